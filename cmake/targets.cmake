@@ -1,0 +1,21 @@
+# Helpers that keep every library's CMakeLists short.
+include(GoogleTest)
+
+# ovrim_library(<target> SOURCES ... [LINK ...])
+function(ovrim_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_LINK} PRIVATE ovrim_options)
+endfunction()
+
+# ovrim_tests(<target> SOURCES ... [LINK ...]): one GoogleTest program per library,
+# registered with CTest test by test.
+function(ovrim_tests target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main ovrim_options)
+  gtest_discover_tests(${target}
+    PROPERTIES ENVIRONMENT "TZ=Europe/Amsterdam;LC_ALL=C.UTF-8"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

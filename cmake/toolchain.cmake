@@ -1,0 +1,29 @@
+# Compiler set-up shared by every target: warnings, sanitizers and ccache.
+
+find_program(OVRIM_CCACHE ccache)
+if(OVRIM_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${OVRIM_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${OVRIM_CCACHE})
+endif()
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+add_library(ovrim_options INTERFACE)
+target_compile_options(ovrim_options INTERFACE -Wall -Wextra -Wno-psabi)
+if(OVRIM_WERROR)
+  target_compile_options(ovrim_options INTERFACE -Werror)
+endif()
+
+if(OVRIM_SANITIZE AND OVRIM_TSAN)
+  message(FATAL_ERROR "OVRIM_SANITIZE and OVRIM_TSAN exclude each other")
+endif()
+if(OVRIM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(OVRIM_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

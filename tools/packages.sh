@@ -1,0 +1,29 @@
+# The Debian packages that building, running and testing need, in one list.
+# Sourced by tools/run.sh and tools/test.sh.
+
+OVRIM_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev
+)
+
+# Installs the packages of the list that are not installed yet; as root directly, else with sudo.
+install_packages() {
+  local missing=() p
+  for p in "${OVRIM_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local su=()
+  [ "$(id -u)" -eq 0 ] || su=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${su[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${su[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure_build <build dir> [cmake options...]: configures (once) and builds with every core.
+configure_build() {
+  local dir=$1; shift
+  cmake -S "$OVRIM_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
