@@ -11,7 +11,7 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_library(ovrim_options INTERFACE)
-target_compile_options(ovrim_options INTERFACE -Wall -Wextra -Wno-psabi)
+target_compile_options(ovrim_options INTERFACE -Wall -Wextra -Wno-psabi -Wno-missing-field-initializers)
 if(OVRIM_WERROR)
   target_compile_options(ovrim_options INTERFACE -Werror)
 endif()

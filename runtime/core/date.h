@@ -46,8 +46,13 @@ bool is_leap_year(int year);
 DateNum add_months(DateNum d, int n);
 // ISO 8601 week number (1..53).
 int iso_week(DateNum d);
+// The first and the last day of the month that holds d (0 for date 0 or a negative date):
+// the bounds of the monthly periods that reports and bookings default to.
+DateNum first_day_of_month(DateNum d);
+DateNum last_day_of_month(DateNum d);
 
-// Time numbers.
+// Time numbers. Parts beyond their range carry over (minute 90 is half past the next hour);
+// a result outside 00:00:00.00 .. 23:59:59.99 gives 0. to_hms gives zeros for time 0.
 TimeNum make_time(int hours, int minutes, int seconds, int hundredths = 0);
 struct Hms {
   int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
@@ -57,6 +62,8 @@ Hms to_hms(TimeNum t);
 
 // The 4-byte record layouts of DATE and TIME fields: day, month, year (little-endian 16-bit),
 // and hundredths, seconds, minutes, hours. Used by the fixed-length file formats.
+// A date or time that the layout cannot hold, and bytes that name no real date or time,
+// become 0. Midnight (time 1) and "no time" share the all-zero bytes and read back as 0.
 std::uint32_t pack_date(DateNum d);
 DateNum unpack_date(std::uint32_t packed);
 std::uint32_t pack_time(TimeNum t);

@@ -1,0 +1,279 @@
+#include "runtime/core/text.h"
+
+#include <array>
+#include <cstdint>
+
+namespace rt {
+
+namespace {
+
+// Bytes 0x80..0x9F are where code page 1252 differs from Latin-1; zero marks the five
+// undefined bytes, which map to the control character of the same number.
+constexpr std::array<char16_t, 32> high_block = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88..8F
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98..9F
+};
+
+using CaseTable = std::array<unsigned char, 256>;
+
+constexpr CaseTable make_upper_table() {
+  CaseTable t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>(b);
+  for (int b = 'a'; b <= 'z'; ++b) t[b] = static_cast<unsigned char>(b - 0x20);
+  for (int b = 0xE0; b <= 0xFE; ++b)
+    if (b != 0xF7) t[b] = static_cast<unsigned char>(b - 0x20);  // ÷ is no letter
+  t[0x9A] = 0x8A;  // š Š
+  t[0x9C] = 0x8C;  // œ Œ
+  t[0x9E] = 0x8E;  // ž Ž
+  t[0xFF] = 0x9F;  // ÿ Ÿ
+  return t;
+}
+
+constexpr CaseTable make_lower_table() {
+  CaseTable t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>(b);
+  for (int b = 'A'; b <= 'Z'; ++b) t[b] = static_cast<unsigned char>(b + 0x20);
+  for (int b = 0xC0; b <= 0xDE; ++b)
+    if (b != 0xD7) t[b] = static_cast<unsigned char>(b + 0x20);  // × is no letter
+  t[0x8A] = 0x9A;
+  t[0x8C] = 0x9C;
+  t[0x8E] = 0x9E;
+  t[0x9F] = 0xFF;
+  return t;
+}
+
+constexpr CaseTable upper_table = make_upper_table();
+constexpr CaseTable lower_table = make_lower_table();
+
+struct Decoded {
+  char32_t c;       // the character; for an invalid byte, its code page 1252 reading
+  std::size_t len;  // bytes taken from the input
+  bool valid;       // false: a single byte read as code page 1252
+};
+
+Decoded decode_at(std::string_view s, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) return {b0, 1, true};
+  const Decoded as_byte{cp1252_to_unicode(b0), 1, false};
+  std::size_t follow;
+  char32_t c;
+  char32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    follow = 1, c = b0 & 0x1Fu, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    follow = 2, c = b0 & 0x0Fu, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    follow = 3, c = b0 & 0x07u, min = 0x10000;
+  } else {
+    return as_byte;
+  }
+  if (s.size() - i <= follow) return as_byte;
+  for (std::size_t k = 1; k <= follow; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0u) != 0x80u) return as_byte;
+    c = (c << 6) | (b & 0x3Fu);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return as_byte;
+  return {c, follow + 1, true};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Sort key of the character at s[i], advancing i: its code page value, or 0x100 plus the
+// code point for a character outside the code page.
+std::uint32_t order_key(std::string_view s, std::size_t& i) {
+  const Decoded d = decode_at(s, i);
+  i += d.len;
+  if (!d.valid) return static_cast<unsigned char>(s[i - 1]);
+  const int b = unicode_to_cp1252(d.c);
+  return b >= 0 ? static_cast<std::uint32_t>(b) : 0x100u + d.c;
+}
+
+// Lexicographic order of the keys, the shorter text padded with spaces. ASCII bytes are their
+// own keys, so the common case needs no decoding.
+template <class Fold>
+int compare_padded(std::string_view a, std::string_view b, Fold fold) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[j]);
+    std::uint32_t kx, ky;
+    if (x < 0x80 && y < 0x80) {
+      if (x == y) {
+        ++i, ++j;
+        continue;
+      }
+      kx = fold(x), ky = fold(y);
+      ++i, ++j;
+    } else {
+      kx = fold(order_key(a, i));
+      ky = fold(order_key(b, j));
+    }
+    if (kx != ky) return kx < ky ? -1 : 1;
+  }
+  while (i < a.size()) {
+    const std::uint32_t k = fold(order_key(a, i));
+    if (k != ' ') return k < ' ' ? -1 : 1;
+  }
+  while (j < b.size()) {
+    const std::uint32_t k = fold(order_key(b, j));
+    if (k != ' ') return k < ' ' ? 1 : -1;
+  }
+  return 0;
+}
+
+std::string map_case(std::string_view s, const CaseTable& table) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+      out += static_cast<char>(table[b0]);
+      ++i;
+      continue;
+    }
+    const Decoded d = decode_at(s, i);
+    const int b = d.valid ? unicode_to_cp1252(d.c) : b0;
+    if (b >= 0)
+      append_utf8(out, cp1252_to_unicode(table[static_cast<unsigned char>(b)]));
+    else
+      out.append(s.substr(i, d.len));
+    i += d.len;
+  }
+  return out;
+}
+
+}  // namespace
+
+char32_t cp1252_to_unicode(unsigned char byte) {
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  const char16_t c = high_block[byte - 0x80];
+  return c != 0 ? c : byte;
+}
+
+int unicode_to_cp1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  if (c >= 0x80 && c <= 0x9F) return high_block[c - 0x80] == 0 ? static_cast<int>(c) : -1;
+  for (std::size_t k = 0; k < high_block.size(); ++k)
+    if (high_block[k] == c) return static_cast<int>(0x80 + k);
+  return -1;
+}
+
+std::string cp1252_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) append_utf8(out, cp1252_to_unicode(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string utf8_to_cp1252(std::string_view utf8, char replacement) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Decoded d = decode_at(utf8, i);
+    if (!d.valid) {
+      out += utf8[i];
+    } else {
+      const int b = unicode_to_cp1252(d.c);
+      out += b >= 0 ? static_cast<char>(b) : replacement;
+    }
+    i += d.len;
+  }
+  return out;
+}
+
+std::string chars_outside_cp1252(std::string_view utf8) {
+  std::string out;
+  std::u32string seen;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Decoded d = decode_at(utf8, i);
+    if (d.valid && unicode_to_cp1252(d.c) < 0 && seen.find(d.c) == std::u32string::npos) {
+      seen += d.c;
+      out.append(utf8.substr(i, d.len));
+    }
+    i += d.len;
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded d = decode_at(text, i);
+    if (!d.valid) return false;
+    i += d.len;
+  }
+  return true;
+}
+
+std::size_t char_count(std::string_view utf8) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++n) i += decode_at(utf8, i).len;
+  return n;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded d = decode_at(text, i);
+    if (d.valid)
+      out.append(text.substr(i, d.len));
+    else
+      append_utf8(out, d.c);
+    i += d.len;
+  }
+  return out;
+}
+
+std::string fit_string(std::string_view utf8, int n) {
+  std::size_t i = 0;
+  bool all_valid = true;
+  for (int taken = 0; taken < n && i < utf8.size(); ++taken) {
+    const Decoded d = decode_at(utf8, i);
+    all_valid = all_valid && d.valid;
+    i += d.len;
+  }
+  const std::string_view kept = utf8.substr(0, i);
+  return all_valid ? std::string(kept) : to_valid_utf8(kept);
+}
+
+std::string_view rtrim(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? text.substr(0, 0) : text.substr(0, end + 1);
+}
+
+int compare_string(std::string_view a, std::string_view b) {
+  return compare_padded(a, b, [](std::uint32_t k) { return k; });
+}
+
+int compare_nocase(std::string_view a, std::string_view b) {
+  return compare_padded(a, b, [](std::uint32_t k) -> std::uint32_t {
+    return k < 0x100 ? upper_table[k] : k;
+  });
+}
+
+std::string fold_nocase(std::string_view utf8) { return map_case(rtrim(utf8), upper_table); }
+
+std::string upper(std::string_view utf8) { return map_case(utf8, upper_table); }
+
+std::string lower(std::string_view utf8) { return map_case(utf8, lower_table); }
+
+}  // namespace rt

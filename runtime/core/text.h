@@ -1,0 +1,71 @@
+#pragma once
+// Text as the records hold it. A STRING(n) field is n characters of code page 1252, padded
+// with spaces; in memory and in the database we keep the same characters as UTF-8 without
+// the padding. These functions give the field semantics on UTF-8 text: cutting to n
+// characters, comparing with trailing spaces ignored, the case folding of NOCASE keys, and
+// the conversion to and from the single-byte files.
+//
+// Invalid UTF-8 never stops a function: a byte that does not start a well-formed sequence
+// (a stray continuation byte, an overlong or truncated sequence, a surrogate, a value above
+// U+10FFFF, 0xF8..0xFF) is read as one code page 1252 character of that byte value, so old
+// single-byte text that slips in reads as it was meant. Text that a function returns is
+// always valid UTF-8.
+//
+// Order: texts compare by the code page 1252 value of their characters, as single-byte keys
+// did. A character outside the code page sorts after all of them, by its code point.
+// Trailing spaces are ignored by comparing as if the shorter text were padded with spaces,
+// the way two STRING fields of different length compare.
+
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Unicode of a code page 1252 byte. The five bytes that the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the same number, so that
+// any byte sequence survives a round trip.
+char32_t cp1252_to_unicode(unsigned char byte);
+// The code page 1252 byte of a character, or -1 when the code page has no such character.
+int unicode_to_cp1252(char32_t c);
+
+// Single-byte text read from a file, as UTF-8.
+std::string cp1252_to_utf8(std::string_view bytes);
+// UTF-8 text as code page 1252 bytes for a file; each character that the code page cannot
+// hold is written as `replacement`.
+std::string utf8_to_cp1252(std::string_view utf8, char replacement = '?');
+// The characters of a text that code page 1252 cannot hold, each once, in order of first
+// appearance, as UTF-8; empty when the whole text fits.
+std::string chars_outside_cp1252(std::string_view utf8);
+
+bool is_valid_utf8(std::string_view text);
+// The text with each invalid byte replaced by the character it stands for in code page 1252.
+std::string to_valid_utf8(std::string_view text);
+// Number of characters, as a STRING field counts them.
+std::size_t char_count(std::string_view utf8);
+
+// The first n characters (all of them when there are fewer), as assigning to a STRING(n)
+// cuts. Never splits a multi-byte character.
+std::string fit_string(std::string_view utf8, int n);
+
+// The text without its trailing spaces (blanks only, not tabs or line breaks). The result
+// points into the argument, hence no overload for a temporary std::string.
+std::string_view rtrim(std::string_view text);
+inline std::string_view rtrim(const char* text) { return rtrim(std::string_view(text)); }
+std::string_view rtrim(std::string&&) = delete;
+
+// Negative, zero or positive as a sorts before, equal to or after b; trailing spaces ignored.
+int compare_string(std::string_view a, std::string_view b);
+
+// The case folding of NOCASE keys: each letter of the code page compares as its capital
+// (é as É, š as Š, œ as Œ, ÿ as Ÿ); accents stay distinct (é is not e), and letters without
+// a capital in the code page (ß, µ, ƒ) stay themselves. Allocates nothing.
+int compare_nocase(std::string_view a, std::string_view b);
+// The text folded as compare_nocase sees it, trailing spaces removed: two texts compare equal
+// under compare_nocase exactly when their folded forms are equal.
+std::string fold_nocase(std::string_view utf8);
+
+// Capitals and small letters of the code page; other characters unchanged.
+std::string upper(std::string_view utf8);
+std::string lower(std::string_view utf8);
+
+}  // namespace rt

@@ -1,0 +1,140 @@
+#pragma once
+// The storage driver interface. A Store is one configured place where tables live (the
+// embedded data folder, a PostgreSQL server, a plain file); each thread talks to it through
+// its own Connection; an opened table on that connection is a TableStore. The file and
+// relation managers are written against these interfaces only, so every driver behaves the
+// same to them: key order with per-component direction, NOCASE and OPT keys, a stable order
+// for duplicates (the row id breaks ties), exact values, transactions with a wait.
+//
+// Drivers never paste a value into SQL: every value is a bound parameter.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/data/status.h"
+#include "runtime/data/table.h"
+
+namespace rt::data {
+
+// A record's place in its table: stable for the record's life, never reused while it exists,
+// and the tie-break of every key order.
+using RowId = std::int64_t;
+
+class TableStore;
+
+// field <op> value, on the read's own table (table 0) or on a joined table (1, 2, ...).
+// Values use the field's storage class: Integer fields (decimals as their scaled integer at
+// the field's places, dates and times as numbers) take int64, Real double, Text string.
+struct Condition {
+  enum class Op : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Contains, StartsWith };
+  int table = 0;
+  int field = 0;  // 0-based index into that table's TableDef::fields
+  Op op = Op::Eq;
+  std::variant<std::int64_t, double, std::string> value;
+  bool nocase = false;  // texts compared with the NOCASE folding
+};
+
+// A table joined to the read's rows: each row of table `left` (0 = the read's own table) is
+// matched with the record of `store` whose fields `right_fields` equal its `left_fields`.
+// An outer join leaves the joined buffer cleared where no record matches.
+struct Join {
+  TableStore* store = nullptr;
+  int left = 0;
+  std::vector<int> left_fields;   // 0-based field indexes in table `left`
+  std::vector<int> right_fields;  // 0-based field indexes in the joined table
+  bool inner = false;
+};
+
+// Which rows a read returns, in which order, from where.
+struct ReadSpec {
+  // Order: a key of the table, each component in its own direction, ties by row id; or no
+  // key: row id order. backward reverses the whole order.
+  const KeyDef* key = nullptr;
+  bool backward = false;
+  // Start: with `from` null, the first row of the order. Otherwise the first row at or after
+  // the position (the key values in *from, then from_row) in the read's direction; with
+  // inclusive false, strictly after it. from_row 0 stands before every row of equal key value
+  // (forward) or after every one (backward), so SET to key values is {from, 0, true} and the
+  // next page after row r is {values of r, r, false}.
+  const Record* from = nullptr;
+  RowId from_row = 0;
+  bool inclusive = true;
+  // Only rows meeting every condition (ANDed). An OPT key order leaves out rows whose key
+  // components are all blank.
+  std::vector<Condition> conditions;
+  std::vector<Join> joins;
+  int limit = 1;
+};
+
+// The rows of one read. Buffers are reused from read to read, so a page costs no allocation
+// once it has been filled before.
+struct Page {
+  int count = 0;
+  std::vector<RowId> ids;
+  std::vector<std::unique_ptr<Record>> rows;                 // the read's own table
+  std::vector<std::vector<std::unique_ptr<Record>>> joined;  // [join][row]
+};
+
+class TableStore {
+public:
+  virtual ~TableStore() = default;
+  virtual const TableDef& def() const = 0;
+  virtual const std::string& file_name() const = 0;
+
+  // Writes all fields, memos and blobs included. DuplicateKey when a unique key (leaving out
+  // blank OPT keys) would hold the value twice; InvalidValue when a field's check() fails.
+  virtual Status insert(const Record& r, RowId& id) = 0;
+  // With `before` given, the row must still hold exactly those values: RecordChanged when it
+  // differs, NoRecord when it is gone. Nothing is written then.
+  virtual Status update(RowId id, const Record& r, const Record* before) = 0;
+  virtual Status erase(RowId id, const Record* before) = 0;
+  virtual Status get(RowId id, Record& out) = 0;
+  virtual Status read(const ReadSpec& spec, Page& page) = 0;
+  // One more than the highest value of the key's last component among the rows whose other
+  // components equal those in `values` (1 when there is none).
+  virtual Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) = 0;
+  virtual Status count(std::int64_t& n) = 0;
+  // Reserves a row for this connection until released or the connection ends; RecordLocked
+  // while another connection (thread or workstation) holds it.
+  virtual Status hold(RowId id) = 0;
+  virtual void release(RowId id) = 0;
+  // Removes every row.
+  virtual Status empty() = 0;
+};
+
+// One thread's connection to a store.
+class Connection {
+public:
+  virtual ~Connection() = default;
+  // Opens the table named `file_name` (as the table's definition names files: "\001\REL001",
+  // "BASIS", "POSTCODE", a path for plain files). A missing table is created when `create`
+  // is set, else FileNotFound.
+  virtual Status open(const TableDef& def, const std::string& file_name, bool create,
+                      std::unique_ptr<TableStore>& out) = 0;
+  virtual bool exists(const TableDef& def, const std::string& file_name) = 0;
+  virtual Status remove(const TableDef& def, const std::string& file_name) = 0;
+
+  // One transaction over every table of this connection. begin waits up to `wait` for other
+  // writers (TransactionTimeout after that); TransactionActive when one is already open.
+  virtual Status begin(std::chrono::milliseconds wait) = 0;
+  virtual Status commit() = 0;
+  virtual Status rollback() = 0;
+  virtual bool in_transaction() const = 0;
+  // Detail of the last failure, for %ErrorText; never holds a password.
+  virtual std::string last_error() const = 0;
+};
+
+// A configured store, shared by all threads.
+class Store {
+public:
+  virtual ~Store() = default;
+  virtual std::string_view driver_name() const = 0;  // "sqlite", "postgres", "ascii", "dos"
+  // The calling thread's connection, made on first use and closed when the thread ends.
+  virtual Connection& connection() = 0;
+};
+
+}  // namespace rt::data

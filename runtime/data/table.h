@@ -1,0 +1,148 @@
+#pragma once
+// Table definitions: what a table declares besides its fields and keys (label, prefix,
+// storage and file name, relations, validation, priming), and the metadata derived from the
+// record struct once per table. Everything here is read-only after it is built and shared
+// by all threads.
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/decimal.h"
+#include "runtime/data/field.h"
+
+namespace rt {
+
+// Where a table's records live.
+enum class Storage : std::uint8_t {
+  Local,   // the installation's local tables, in the working folder
+  Server,  // the data server: per-administration tables and the application-wide server tables
+  Ascii,   // a plain text file, one line a record
+  Dos,     // a plain binary file of fixed-length records
+};
+
+// Relation modes, for update and for delete.
+enum class RelationMode : std::uint8_t { None = 0, Clear = 1, Restrict = 2, Cascade = 3 };
+
+// A relation declared on the parent's side: the child's key whose leading components hold
+// copies of the parent's link fields.
+struct RelationDef {
+  std::string_view child;      // child table label
+  std::string_view child_key;  // key name of the child, without prefix
+  std::vector<std::pair<std::string_view, std::string_view>> links;  // parent field, child field
+  RelationMode on_update = RelationMode::None;
+  RelationMode on_delete = RelationMode::None;
+};
+
+enum class RuleKind : std::uint8_t {
+  Range,      // low .. high, both included               -> message 20
+  InList,     // one of codes (blank only if allowed)      -> message 19
+  MustExist,  // value is a key value of another table     -> message 18
+  Lower,      // value below the bound                     -> message 21
+  Higher,     // value above the bound                     -> message 22
+};
+
+struct ValidationRule {
+  std::string_view field;         // field name without prefix
+  RuleKind kind = RuleKind::Range;
+  Decimal low, high;              // Range; Lower uses high, Higher uses low
+  std::vector<std::string_view> codes;  // InList
+  bool blank_allowed = false;     // InList
+  std::string_view table;         // MustExist: other table label
+  std::string_view key;           // MustExist: its key name
+  std::string_view field_text;    // %Field
+  std::string_view message;       // %Message
+};
+
+// What a table struct declares in its static info().
+struct TableInfo {
+  std::string_view label;         // "RELATIE"
+  std::string_view prefix;        // "REL"
+  std::string_view display_name;  // "Relatie"
+  Storage storage = Storage::Server;
+  // The file name when the table is opened: a fixed name, or the current value of the
+  // table's name variable. Called on the opening thread; must be safe to call from any thread.
+  std::function<std::string()> file_name;
+  std::string_view alias_of;      // label of the table whose file this one opens, if any
+  bool has_owner = false;         // opened with an owner string / password
+  std::vector<RelationDef> relations;  // as parent, in the order the relation manager applies them
+  std::vector<std::string_view> parents;  // labels of the parents (opened together with this table)
+  std::vector<ValidationRule> rules;
+  std::function<void(Record&)> prime;  // insert defaults, before numbering
+};
+
+struct FieldDef {
+  std::string name;  // "NUMMER"
+  int number = 0;    // 1-based
+  FieldType type{};
+  StorageClass storage{};
+  int size = 0, decimals = 0, dim = 1, width = 0;
+  int offset = 0;    // byte offset in the fixed record layout (memos and blobs: -1)
+};
+
+struct KeyPartDef {
+  int field = 0;  // 0-based index into TableDef::fields
+  bool descending = false;
+};
+
+struct KeyDef {
+  std::string name;         // "NummerKey"
+  std::string description;  // "REL:NummerKey", or the Dutch description where one is given
+  std::vector<KeyPartDef> parts;
+  unsigned flags = 0;
+  int index = 0;
+  bool unique() const { return !(flags & key::DUP); }
+  bool nocase() const { return flags & key::NOCASE; }
+  bool optional() const { return flags & key::OPT; }
+  bool primary() const { return flags & key::PRIMARY; }
+  bool autonumbered() const { return flags & key::AUTO; }
+};
+
+struct TableDef {
+  TableInfo info;
+  std::vector<FieldDef> fields;
+  std::vector<KeyDef> keys;
+  int record_size = 0;  // sum of the fixed widths
+  std::function<std::unique_ptr<Record>()> make;
+
+  const FieldDef* find_field(std::string_view name) const;  // case-insensitive, prefix optional
+  const KeyDef* find_key(std::string_view name) const;      // case-insensitive, prefix optional
+  std::string_view label() const { return info.label; }
+  std::string_view prefix() const { return info.prefix; }
+};
+
+// Builds a TableDef from a prototype record and its info.
+TableDef describe_table(const Record& prototype, TableInfo info,
+                        std::function<std::unique_ptr<Record>()> make);
+
+// Every table the program knows, by label; the dictionary registers each table once.
+class Dictionary {
+public:
+  static Dictionary& instance();
+  void add(const TableDef& def);
+  const TableDef* find(std::string_view label) const;  // case-insensitive
+  std::vector<const TableDef*> tables() const;
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<const TableDef*> tables_;
+};
+
+template <class T>
+const TableDef& Table<T>::definition() {
+  static const TableDef def = [] {
+    T prototype;
+    TableDef d = describe_table(prototype, T::info(), [] { return std::make_unique<T>(); });
+    return d;
+  }();
+  return def;
+}
+
+template <class T>
+const TableDef& Table<T>::def() const {
+  return definition();
+}
+
+}  // namespace rt
