@@ -79,7 +79,7 @@ bool write_file_atomically(const fs::path& path, std::string_view bytes) {
 #else
 
 fs::path user_config_dir() {
-  // The base directory specification allows absolute paths only.
+  // XDG takes absolute paths only.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "ovrim";
   std::string home;

@@ -8,8 +8,8 @@
 // Invalid UTF-8 never stops a function: a byte that does not start a well-formed sequence
 // (a stray continuation byte, an overlong or truncated sequence, a surrogate, a value above
 // U+10FFFF, 0xF8..0xFF) is read as one code page 1252 character of that byte value, so old
-// single-byte text that slips in reads as it was meant. Text that a function returns is
-// always valid UTF-8.
+// single-byte text that slips in reads as it was meant. Text that a function builds is
+// always valid UTF-8 (rtrim only returns a part of its argument).
 //
 // Order: texts compare by the code page 1252 value of their characters, as single-byte keys
 // did. A character outside the code page sorts after all of them, by its code point.
