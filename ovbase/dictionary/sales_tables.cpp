@@ -1,0 +1,251 @@
+#include "ovbase/dictionary/sales_tables.h"
+
+#include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/naming.h"
+
+using rt::RelationMode;
+using rt::RuleKind;
+using ovbase::named_by;
+
+thread_local VERKOOPORDER VKO;
+thread_local VERKOOPORDEREXTENSIE VKE;
+thread_local VERKOOPPAKBON VKP;
+thread_local VERKOOPFACTUUR VKF;
+thread_local VERKOOPFACTUURBTW VKB;
+thread_local REGEL REG;
+thread_local VOORSCHOTNOTA VSN;
+thread_local ZENDING ZND;
+thread_local TIKKIE TIK;
+
+rt::TableInfo VERKOOPORDER::info() {
+  return {
+      .label = "VERKOOPORDER",
+      .prefix = "VKO",
+      .display_name = "VerkoopOrder",
+      .storage = rt::Storage::Server,
+      .file_name = named_by(BST::VERKOOPORDER),
+      .has_owner = true,
+      // An order with lines or advance invoices cannot be deleted; its own extension and
+      // web-shop links go with it, payment requests and incoming shop orders only lose the link.
+      .relations =
+          {
+              {.child = "REGEL", .child_key = "OrderKey", .links = {{"NUMMER", "VERKOOPORDER"}},
+               .on_update = RelationMode::None, .on_delete = RelationMode::Restrict},
+              {.child = "VOORSCHOTNOTA", .child_key = "VerkoopOrderKey", .links = {{"NUMMER", "VERKOOPORDER"}},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Restrict},
+              {.child = "VERKOOPORDEREXTENSIE", .child_key = "VerkoopOrderKey",
+               .links = {{"NUMMER", "VERKOOPORDER"}},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Cascade},
+              {.child = "TIKKIE", .child_key = "OrderKey", .links = {{"NUMMER", "ORDER"}},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
+              {.child = "WCKOPPELING", .child_key = "OrderKey", .links = {{"NUMMER", "ORDER"}},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Cascade},
+              {.child = "WCIN", .child_key = "OrderKey", .links = {{"NUMMER", "ORDER"}},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
+          },
+      .parents = {"AFLEVERADRES", "RELATIE", "BETALINGSCONDITIE", "VERZENDWIJZE", "VALUTA", "RAYON",
+                  "PERSOON", "PROJECT"},
+      .rules =
+          {
+              {.field = "RELATIE", .kind = RuleKind::MustExist, .table = "RELATIE", .key = "NummerKey",
+               .field_text = "Geef hier een geldig klantnummer op", .message = "Relatie"},
+              {.field = "VALUTA", .kind = RuleKind::MustExist, .table = "VALUTA", .key = "CodeKey",
+               .field_text = "Geef hier een geldige valutasoort op", .message = "Valuta"},
+              {.field = "BETALINGSCONDITIE", .kind = RuleKind::MustExist, .table = "BETALINGSCONDITIE",
+               .key = "CodeKey", .field_text = "Geef hier een geldige betalingsconditie op",
+               .message = "Betalingsconditie"},
+              {.field = "KORTING", .kind = RuleKind::Lower, .high = 100,
+               .field_text = "Geef hier de orderkorting op", .message = "100"},
+              {.field = "VERZAMELFACTUUR", .kind = RuleKind::InList, .codes = {"0", "1", "2"},
+               .field_text = "Leveringen aan de klant verzamelen op één factuur",
+               .message = "'Nee','Ja','Per order'"},
+          },
+  };
+}
+
+rt::TableInfo VERKOOPORDEREXTENSIE::info() {
+  return {
+      .label = "VERKOOPORDEREXTENSIE",
+      .prefix = "VKE",
+      .display_name = "VerkoopOrderExtensie",
+      .storage = rt::Storage::Server,
+      .file_name = named_by(BST::VERKOOPORDEREXTENSIE),
+      .has_owner = true,
+      .parents = {"VERKOOPORDER", "B2BSYNCIN"},
+  };
+}
+
+rt::TableInfo VERKOOPPAKBON::info() {
+  return {
+      .label = "VERKOOPPAKBON",
+      .prefix = "VKP",
+      .display_name = "VerkoopPakbon",
+      .storage = rt::Storage::Server,
+      .file_name = named_by(BST::VERKOOPPAKBON),
+      .has_owner = true,
+      // Shipments registered with the carrier stay when their packing slip is deleted.
+      .relations =
+          {
+              {.child = "REGEL", .child_key = "PakbonKey", .links = {{"NUMMER", "VERKOOPPAKBON"}},
+               .on_update = RelationMode::None, .on_delete = RelationMode::Restrict},
+              {.child = "ZENDING", .child_key = "PakbonKey", .links = {{"NUMMER", "PAKBON"}},
+               .on_update = RelationMode::None, .on_delete = RelationMode::None},
+          },
+      .parents = {"RELATIE", "VERZENDWIJZE", "PERSOON", "PROJECT"},
+  };
+}
+
+rt::TableInfo VERKOOPFACTUUR::info() {
+  return {
+      .label = "VERKOOPFACTUUR",
+      .prefix = "VKF",
+      .display_name = "VerkoopFactuur",
+      .storage = rt::Storage::Server,
+      .file_name = named_by(BST::VERKOOPFACTUUR),
+      .has_owner = true,
+      // Children hang on the internal ID, except the nutrient-cycle delivery message, which
+      // carries the invoice number and is kept when the invoice goes.
+      .relations =
+          {
+              {.child = "VERKOOPFACTUURBTW", .child_key = "FactuurKey", .links = {{"ID", "FACTUUR"}},
+               .on_update = RelationMode::None, .on_delete = RelationMode::Cascade},
+              {.child = "REGEL", .child_key = "FactuurKey", .links = {{"ID", "VERKOOPFACTUUR"}},
+               .on_update = RelationMode::None, .on_delete = RelationMode::Restrict},
+              {.child = "KRINGLOOPWIJZERLEVERINGSBERICHT", .child_key = "FactuurKey",
+               .links = {{"NUMMER", "FACTUUR"}},
+               .on_update = RelationMode::None, .on_delete = RelationMode::None},
+              {.child = "VOORSCHOTNOTA", .child_key = "VerkoopFactuurKey", .links = {{"ID", "VERKOOPFACTUUR"}},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Cascade},
+          },
+      .parents = {"AFLEVERADRES", "VERZENDWIJZE", "RAYON", "VALUTA", "BETALINGSCONDITIE", "RELATIE",
+                  "PROJECT"},
+      .rules =
+          {
+              {.field = "RELATIE", .kind = RuleKind::MustExist, .table = "RELATIE", .key = "NummerKey",
+               .field_text = "Geef hier een geldig klantnummer op", .message = "Relatie"},
+              {.field = "VALUTA", .kind = RuleKind::MustExist, .table = "VALUTA", .key = "CodeKey",
+               .field_text = "Geef hier een geldige valutasoort op", .message = "Valuta"},
+              {.field = "BETALINGSCONDITIE", .kind = RuleKind::MustExist, .table = "BETALINGSCONDITIE",
+               .key = "CodeKey", .field_text = "Geef hier een geldige betalingsconditie op",
+               .message = "Betalingsconditie"},
+              {.field = "KORTING", .kind = RuleKind::Lower, .high = 100,
+               .field_text = "Geef hier de factuurkorting op", .message = "100"},
+          },
+  };
+}
+
+rt::TableInfo VERKOOPFACTUURBTW::info() {
+  return {
+      .label = "VERKOOPFACTUURBTW",
+      .prefix = "VKB",
+      .display_name = "VerkoopFactuurBTW",
+      .storage = rt::Storage::Server,
+      .file_name = named_by(BST::VERKOOPFACTUURBTW),
+      .has_owner = true,
+      .parents = {"SCHEMA", "VERKOOPFACTUUR", "BTWCODE"},
+  };
+}
+
+rt::TableInfo REGEL::info() {
+  const rt::Decimal highest_line = rt::Decimal::from_scaled(99999, 2);  // 999.99
+  return {
+      .label = "REGEL",
+      .prefix = "REG",
+      .display_name = "Regel",
+      .storage = rt::Storage::Server,
+      .file_name = named_by(BST::REGEL),
+      .has_owner = true,
+      // Serial numbers and stock rows are only looked up from a line, never maintained by it.
+      .relations =
+          {
+              {.child = "SERIENUMMER", .child_key = "VerkoopKey",
+               .links = {{"VERKOOPORDER", "VERKOOPORDER"}, {"VERKOOPORDERREGEL", "VERKOOPREGEL"}},
+               .on_update = RelationMode::None, .on_delete = RelationMode::None},
+              {.child = "VOORRAAD", .child_key = "ArtikelKey",
+               .links = {{"ARTIKEL", "ARTIKEL"}, {"MAGAZIJN", "MAGAZIJN"}},
+               .on_update = RelationMode::None, .on_delete = RelationMode::None},
+          },
+      .parents = {"REPARATIE", "INKOOPORDER", "VERKOOPPAKBON", "VERKOOPORDER", "VERKOOPFACTUUR", "ARTIKEL",
+                  "MAGAZIJN", "BTWCODE", "SCHEMA", "STALDIER", "VERKOOPAFROEPREGEL"},
+      // A repair's line number has no check of its own.
+      .rules =
+          {
+              {.field = "VERKOOPORDERREGEL", .kind = RuleKind::Lower, .high = highest_line,
+               .field_text = "Geef hier het regelnummer op", .message = "999.99"},
+              {.field = "VERKOOPPAKBONREGEL", .kind = RuleKind::Lower, .high = highest_line,
+               .field_text = "Geef hier het regelnummer op", .message = "999.99"},
+              {.field = "INKOOPREGEL", .kind = RuleKind::Lower, .high = highest_line,
+               .field_text = "Geef hier het regelnummer op", .message = "999.99"},
+              {.field = "STAFFEL", .kind = RuleKind::Range, .low = 0, .high = 4,
+               .field_text = "Geef hier een geldige staffel op", .message = "0 .. 4"},
+              {.field = "KORTING", .kind = RuleKind::Range, .low = 0, .high = 100,
+               .field_text = "Geef hier de korting op", .message = "0 .. 100"},
+          },
+      .prime = [](rt::Record& r) { static_cast<REGEL&>(r).EENHEIDPRIJS = 1; },
+  };
+}
+
+rt::TableInfo VOORSCHOTNOTA::info() {
+  return {
+      .label = "VOORSCHOTNOTA",
+      .prefix = "VSN",
+      .display_name = "Voorschotnota",
+      .storage = rt::Storage::Server,
+      .file_name = named_by(BST::VOORSCHOTNOTA),
+      .has_owner = true,
+      .parents = {"VERKOOPORDER", "VERKOOPFACTUUR"},
+      .rules =
+          {
+              {.field = "VERKOOPORDER", .kind = RuleKind::MustExist, .table = "VERKOOPORDER", .key = "NummerKey",
+               .field_text = "Koppelveld met verkooporder", .message = "VerkoopOrder"},
+              {.field = "VERKOOPFACTUUR", .kind = RuleKind::MustExist, .table = "VERKOOPFACTUUR", .key = "IDkey",
+               .field_text = "Koppelveld met verkoopfactuur", .message = "VerkoopFactuur"},
+              {.field = "PERCENTAGE", .kind = RuleKind::Range, .low = 0, .high = 100,
+               .field_text = "VSN:Percentage", .message = "0 .. 100"},
+          },
+  };
+}
+
+rt::TableInfo ZENDING::info() {
+  return {
+      .label = "ZENDING",
+      .prefix = "ZND",
+      .display_name = "Zending",
+      .storage = rt::Storage::Server,
+      .file_name = named_by(BST::ZENDING),
+      .has_owner = true,
+      // Shipments of a repair are found through the repair number, without a relation.
+      .parents = {"VERKOOPPAKBON"},
+  };
+}
+
+rt::TableInfo TIKKIE::info() {
+  return {
+      .label = "TIKKIE",
+      .prefix = "TIK",
+      .display_name = "Tikkie",
+      .storage = rt::Storage::Server,
+      .file_name = named_by(BST::TIKKIE),
+      .has_owner = true,
+      // Requests on an invoice or a reminder carry its number without a relation.
+      .parents = {"RELATIE", "VERKOOPORDER"},
+      .rules =
+          {
+              {.field = "RELATIE", .kind = RuleKind::MustExist, .table = "RELATIE", .key = "NummerKey",
+               .field_text = "TIK:Relatie", .message = "Relatie"},
+          },
+  };
+}
+
+void register_sales_tables() {
+  auto& dictionary = rt::Dictionary::instance();
+  dictionary.add(VERKOOPORDER::definition());
+  dictionary.add(VERKOOPORDEREXTENSIE::definition());
+  dictionary.add(VERKOOPPAKBON::definition());
+  dictionary.add(VERKOOPFACTUUR::definition());
+  dictionary.add(VERKOOPFACTUURBTW::definition());
+  dictionary.add(REGEL::definition());
+  dictionary.add(VOORSCHOTNOTA::definition());
+  dictionary.add(ZENDING::definition());
+  dictionary.add(TIKKIE::definition());
+}
