@@ -318,9 +318,11 @@ bool Picture::parse_number_picture(std::string_view b, Picture& p) {
       if (p.places_ > Decimal::max_scale) return false;
     }
   }
-  p.decimal_ = separator == '.' ? '.' : separator == '`' ? ',' : 0;
+  // The program speaks Dutch whatever the picture's own marks: a decimal comma and a point
+  // between thousands, so "1.234,56" reads the same in every window and report.
+  p.decimal_ = (separator == '.' || separator == '`') ? ',' : 0;
   p.implied_point_ = separator == 'v';
-  if (!explicit_group) p.group_ = has_fill ? 0 : (separator == '`' ? '.' : ',');
+  if (!explicit_group) p.group_ = has_fill ? 0 : '.';
 
   if (i < b.size() && b[i] == '-') {
     if (p.sign_ == Sign::None) p.sign_ = Sign::Trailing;
@@ -483,7 +485,17 @@ std::string Picture::format_number(const Decimal& value) const {
       trail = negative ? ')' : ' ';
       break;
   }
-  const int total = affix_chars_ + (lead ? 1 : 0) + len + (trail ? 1 : 0);
+  int total = affix_chars_ + (lead ? 1 : 0) + len + (trail ? 1 : 0);
+  if (total > width_ && group_) {
+    // A number that only overflows through its thousands points is shown without them:
+    // "12345" in a five-wide column says more than "#####".
+    int kept = 0;
+    for (int i = 0; i < len; ++i)
+      if (body[static_cast<std::size_t>(i)] != group_ || i >= int_len + (int_len - 1) / 3)
+        body[static_cast<std::size_t>(kept++)] = body[static_cast<std::size_t>(i)];
+    total -= len - kept;
+    len = kept;
+  }
   if (total > width_) return overflow();
   const auto pad = static_cast<std::size_t>(width_ - total);
 

@@ -70,7 +70,7 @@ const Case program_pictures[] = {
     {"@n3b", 3, "7", "7", true},
     {"@n4", 4, "12", "12", true},
     {"@n4b", 4, "30", "30", true},
-    {"@n-14", 14, "1234567", "1,234,567", true},
+    {"@n-14", 14, "1234567", "1.234.567", true},
     // leading zeros: fixed-width files, years, account numbers
     {"@n02", 2, "3", "03", true},
     {"@n03", 3, "5", "005", true},
@@ -81,11 +81,11 @@ const Case program_pictures[] = {
     {"@n08", 8, "10234", "00010234", true},
     {"@n08b", 8, "10234", "00010234", true},
     {"@n010", 10, "1234", "0000001234", true},
-    {"@n06.2", 6, "21", "021.00", true},
-    {"@n09.6", 9, "1.08", "01.080000", true},
-    {"@n014.2", 14, "1234.5", "00000001234.50", true},
-    {"@n-012.2", 12, "-1234.5", "-00001234.50", true},
-    {"@n-012.2", 12, "1234.5", "000001234.50", true},
+    {"@n06.2", 6, "21", "021,00", true},
+    {"@n09.6", 9, "1.08", "01,080000", true},
+    {"@n014.2", 14, "1234.5", "00000001234,50", true},
+    {"@n-012.2", 12, "-1234.5", "-00001234,50", true},
+    {"@n-012.2", 12, "1234.5", "000001234,50", true},
     // points between the thousands
     {"@n10.b", 10, "1234567", "1.234.567", true},
     {"@n-12.", 12, "-1234567", "-1.234.567", true},
@@ -109,23 +109,23 @@ const Case program_pictures[] = {
     {"@n-14`2b", 14, "-0.004", "", false},
     {"@N-12`2B", 12, "99.999", "100,00", false},
     // decimal point: file formats, payloads, versions
-    {"@N12.2", 12, "1234.5", "1,234.50", true},
-    {"@n-15.2", 15, "-1234567.5", "-1,234,567.50", true},
-    {"@n4.2", 4, "2.7", "2.70", true},
-    {"@n5.2", 5, "21", "21.00", true},
-    {"@n6.3", 6, "21", "21.000", true},
-    {"@n_10.2b", 10, "1234.5", "1234.50", true},
-    {"@n_12.2", 12, "1234.5", "1234.50", true},
+    {"@N12.2", 12, "1234.5", "1.234,50", true},
+    {"@n-15.2", 15, "-1234567.5", "-1.234.567,50", true},
+    {"@n4.2", 4, "2.7", "2,70", true},
+    {"@n5.2", 5, "21", "21,00", true},
+    {"@n6.3", 6, "21", "21,000", true},
+    {"@n_10.2b", 10, "1234.5", "1234,50", true},
+    {"@n_12.2", 12, "1234.5", "1234,50", true},
     {"@n_12.2b", 12, "0", "", true},
-    {"@n_15.2", 15, "1234567.89", "1234567.89", true},
+    {"@n_15.2", 15, "1234567.89", "1234567,89", true},
     // texts around the number, counted in the width
     {"@n3~%~b", 3, "21", "21%", true},
     {"@n4~%~b", 4, "15", "15%", true},
     {"@n-4~%~b", 4, "-10", "-10%", true},
     {"@n6`2~%~b", 6, "2.5", "2,50%", true},
     {"@n7`2~%~b", 7, "12.5", "12,50%", true},
-    {"@n7.2~%~", 7, "0", "0.00%", true},
-    {"@n7.2~%~b", 7, "21", "21.00%", true},
+    {"@n7.2~%~", 7, "0", "0,00%", true},
+    {"@n7.2~%~b", 7, "21", "21,00%", true},
     {"@n6~ min~b", 6, "15", "15 min", true},
     {"@n7~ dgn~b", 7, "14", "14 dgn", true},
     {"@n8~ dgn~b", 8, "365", "365 dgn", true},
@@ -232,7 +232,7 @@ TEST(Picture, ReadsThePictureItself) {
 
   const Picture payload = pic("n_12.2b  ");  // as the program passes them: no '@', padded
   EXPECT_EQ(payload.text(), "@n_12.2b");
-  EXPECT_FALSE(payload.decimal_comma());
+  EXPECT_TRUE(payload.decimal_comma());  // Dutch whatever mark the picture writes
   EXPECT_FALSE(payload.allows_negative());
   EXPECT_TRUE(payload.blank_when_zero());
 
@@ -293,12 +293,14 @@ TEST(Picture, NegativeValuesInEverySignStyle) {
 }
 
 TEST(Picture, ValuesThatDoNotFitShowHashes) {
-  EXPECT_EQ(pic("@n4").format(dec("1234")), "####");  // the comma counts: "1,234"
+  EXPECT_EQ(pic("@n4").format(dec("1234")), "1234");  // "1.234" does not fit: the points go
+  EXPECT_EQ(pic("@n4").format(dec("12345")), "####");
   EXPECT_EQ(pic("@n_4").format(dec("1234")), "1234");
   EXPECT_EQ(pic("@n_4").format(dec("-1234")), "####");
   EXPECT_EQ(pic("@n-5`2").format(dec("-100")), "#####");
   EXPECT_EQ(pic("@n_3").format(dec("999.5")), "###");  // rounding carries into a fourth digit
-  EXPECT_EQ(pic("@n-14`2").format(dec("-1234567890.12")), "##############");
+  EXPECT_EQ(pic("@n-14`2").format(dec("-1234567890.12")), "-1234567890,12");
+  EXPECT_EQ(pic("@n-14`2").format(dec("-123456789012.12")), "##############");
   EXPECT_EQ(pic("@n4~%~b").format(dec("1000")), "####");
   EXPECT_EQ(pic("@n_8~ dagen~").format(dec("100")), "########");
   EXPECT_EQ(pic("@n_40").format(dec("1234567890123456789012345678901")),
@@ -338,8 +340,8 @@ TEST(Picture, ReadsTypedNumbers) {
     EXPECT_FALSE(amount.parse_number(typed)) << typed;
   }
 
-  EXPECT_EQ(pic("@N12.2").parse_number("1,234.50"), dec("1234.5"));
-  EXPECT_FALSE(pic("@N12.2").parse_number("1.234,50"));  // which is the decimal mark?
+  EXPECT_EQ(pic("@N12.2").parse_number("1.234,50"), dec("1234.5"));
+  EXPECT_FALSE(pic("@N12.2").parse_number("1,234.50"));  // which is the decimal mark?
   EXPECT_EQ(pic("@n_6b").parse_number("1.234"), dec("1234"));
   EXPECT_EQ(pic("@n4~%~b").parse_number("15%"), dec("15"));
   EXPECT_EQ(pic("@n4~%~b").parse_number("15 %"), dec("15"));
