@@ -8,10 +8,11 @@
 //          parentheses. Without a sign a negative value still shows a leading minus (a value
 //          is never shown as something else), but typing a negative value is refused.
 //          fill '0' leading zeros, '*' leading asterisks, '_' leading blanks; any fill drops
-//          the default grouping. group '.' points, '_' blanks. sep '.' decimal point, '`'
-//          decimal comma (Dutch: with it the default grouping is the point, "1.234,56"),
-//          'v' an implied point that is not shown. Without a fill or group the grouping is
-//          ',' (or '.' with the decimal comma). size is the width of the whole text,
+//          the default grouping. group '.' or '_' (blanks). sep '.' or '`' marks the decimal
+//          places, 'v' an implied point that is not shown. Whatever marks the picture writes,
+//          numbers show the Dutch way: a decimal comma and a point between thousands
+//          ("1.234,56"); a value that only overflows through its points loses them. size is
+//          the width of the whole text,
 //          including signs, separators and the texts between tildes; the value is rounded
 //          half away from zero to the places and right-aligned; a value that does not fit
 //          shows as size '#' characters. 'b': blank when the rounded value is zero.
@@ -139,8 +140,8 @@ private:
   bool blank_ = false;
   bool implied_point_ = false;  // 'v'
   bool zero_fill_ = false;      // dates and times: the '0'
-  char group_ = 0;              // ',', '.', ' ' or 0
-  char decimal_ = 0;            // '.', ',' or 0
+  char group_ = 0;              // '.', ' ' or 0
+  char decimal_ = 0;            // ',' or 0
   char separator_ = 0;          // dates and times; 0 for the layout's own
   int width_ = 0;
   int places_ = 0;

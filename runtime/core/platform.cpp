@@ -14,9 +14,16 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <shlobj.h>
+#ifdef _MSC_VER
+#pragma comment(lib, "shell32.lib")
+#pragma comment(lib, "ole32.lib")
+#pragma comment(lib, "uuid.lib")
+#endif
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,26 +83,146 @@ bool write_file_atomically(const fs::path& path, std::string_view bytes) {
   return ok;
 }
 
+namespace {
+
+fs::path known_folder(REFKNOWNFOLDERID id) {
+  PWSTR raw = nullptr;
+  fs::path out;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &raw)) && raw != nullptr)
+    out = fs::path(raw);
+  CoTaskMemFree(raw);  // also after a failure, as the call asks
+  return out;
+}
+
+}  // namespace
+
+fs::path special_folder(SpecialFolderKind kind) {
+  switch (kind) {
+    case SpecialFolderKind::Desktop: return known_folder(FOLDERID_Desktop);
+    case SpecialFolderKind::Documents: return known_folder(FOLDERID_Documents);
+    case SpecialFolderKind::Music: return known_folder(FOLDERID_Music);
+    case SpecialFolderKind::Pictures: return known_folder(FOLDERID_Pictures);
+    case SpecialFolderKind::Videos: return known_folder(FOLDERID_Videos);
+    case SpecialFolderKind::Templates: return known_folder(FOLDERID_Templates);
+    case SpecialFolderKind::AppData: return known_folder(FOLDERID_RoamingAppData);
+    case SpecialFolderKind::LocalAppData: return known_folder(FOLDERID_LocalAppData);
+    case SpecialFolderKind::CommonAppData: return known_folder(FOLDERID_ProgramData);
+    case SpecialFolderKind::CommonDocuments: return known_folder(FOLDERID_PublicDocuments);
+    case SpecialFolderKind::Home: return known_folder(FOLDERID_Profile);
+  }
+  return {};
+}
+
 #else
+
+namespace {
+
+// $HOME, else the password database's entry; empty when neither says.
+std::string home_dir() {
+  if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') return env;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr)
+    return found->pw_dir;
+  return {};
+}
+
+// An XDG base folder: the variable when it holds an absolute path (XDG takes no other),
+// else `fallback` below the home folder.
+fs::path xdg_base(const char* variable, const char* fallback, const std::string& home) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return fs::path(value);
+  if (home.empty()) return {};
+  return fs::path(home) / fallback;
+}
+
+// XDG_<name>_DIR from user-dirs.dirs. The file is written as shell assignments of the forms
+// "$HOME/path" and "/path" with backslash escapes, and nothing else; the last one counts.
+fs::path xdg_user_dir(std::string_view name, const char* fallback, const std::string& home) {
+  fs::path found;
+  const fs::path config = xdg_base("XDG_CONFIG_HOME", ".config", home);
+  std::ifstream in(config / "user-dirs.dirs");
+  const std::string variable = "XDG_" + std::string(name) + "_DIR";
+  std::string line;
+  while (!config.empty() && std::getline(in, line)) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line.compare(i, variable.size(), variable) != 0) continue;
+    i = line.find_first_not_of(" \t", i + variable.size());
+    if (i == std::string::npos || line[i] != '=') continue;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line[i] != '"') continue;
+    std::string value;
+    bool closed = false;
+    for (++i; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        value += line[++i];
+      } else if (line[i] == '"') {
+        closed = true;
+        break;
+      } else {
+        value += line[i];
+      }
+    }
+    if (!closed) continue;
+    constexpr std::string_view home_var = "$HOME";
+    if (value.starts_with(home_var) &&
+        (value.size() == home_var.size() || value[home_var.size()] == '/')) {
+      if (home.empty()) continue;
+      const std::string rest = value.substr(home_var.size());
+      found = rest.find_first_not_of('/') == std::string::npos
+                  ? fs::path(home)
+                  : fs::path(home) / rest.substr(rest.find_first_not_of('/'));
+    } else if (value.starts_with('/')) {
+      found = fs::path(value);
+    }
+  }
+  if (!found.empty() || home.empty()) return found;
+  return fs::path(home) / fallback;
+}
+
+}  // namespace
 
 fs::path user_config_dir() {
   // XDG takes absolute paths only.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "ovrim";
-  std::string home;
-  if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') {
-    home = env;
-  } else {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr)
-      home = found->pw_dir;
-  }
+  const std::string home = home_dir();
   if (home.empty()) return temp_dir() / "ovrim";
   return fs::path(home) / ".config" / "ovrim";
+}
+
+fs::path special_folder(SpecialFolderKind kind) {
+  const std::string home = home_dir();
+  switch (kind) {
+    case SpecialFolderKind::Desktop: return xdg_user_dir("DESKTOP", "Desktop", home);
+    case SpecialFolderKind::Documents: return xdg_user_dir("DOCUMENTS", "Documents", home);
+    case SpecialFolderKind::Music: return xdg_user_dir("MUSIC", "Music", home);
+    case SpecialFolderKind::Pictures: return xdg_user_dir("PICTURES", "Pictures", home);
+    case SpecialFolderKind::Videos: return xdg_user_dir("VIDEOS", "Videos", home);
+    case SpecialFolderKind::Templates: return xdg_user_dir("TEMPLATES", "Templates", home);
+    case SpecialFolderKind::CommonDocuments: return xdg_user_dir("PUBLICSHARE", "Public", home);
+    case SpecialFolderKind::AppData: return xdg_base("XDG_CONFIG_HOME", ".config", home);
+    case SpecialFolderKind::LocalAppData:
+      return xdg_base("XDG_DATA_HOME", ".local/share", home);
+    case SpecialFolderKind::CommonAppData: {
+      // The first absolute entry of the colon-separated list; the XDG default otherwise.
+      const char* dirs = std::getenv("XDG_DATA_DIRS");
+      std::string_view list = dirs != nullptr ? dirs : "";
+      while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        const std::string_view entry = list.substr(0, colon);
+        if (entry.starts_with('/')) return fs::path(entry);
+        if (colon == std::string_view::npos) break;
+        list.remove_prefix(colon + 1);
+      }
+      return fs::path("/usr/local/share");
+    }
+    case SpecialFolderKind::Home: return home.empty() ? fs::path() : fs::path(home);
+  }
+  return {};
 }
 
 bool write_file_atomically(const fs::path& path, std::string_view bytes) {

@@ -104,6 +104,9 @@ public:
   virtual void release(RowId id) = 0;
   // Removes every row.
   virtual Status empty() = 0;
+  // After DuplicateKey: the unique key that would have held the value twice, for the
+  // message; nullptr when the driver cannot tell.
+  virtual const KeyDef* duplicate_key() const { return nullptr; }
 };
 
 // One thread's connection to a store.

@@ -40,8 +40,8 @@ enum class RuleKind : std::uint8_t {
   Range,      // low .. high, both included               -> message 20
   InList,     // one of codes (blank only if allowed)      -> message 19
   MustExist,  // value is a key value of another table     -> message 18
-  Lower,      // value below the bound                     -> message 21
-  Higher,     // value above the bound                     -> message 22
+  Lower,      // at most the bound (the bound is allowed)  -> message 21
+  Higher,     // at least the bound (the bound is allowed) -> message 22
 };
 
 struct ValidationRule {
