@@ -1,0 +1,522 @@
+// The sqlite store and its per-thread connections: database files, schema, transactions,
+// holds. The table operations are in sqlite_table.cpp.
+
+#include "runtime/data/sqlite_driver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <system_error>
+
+#include "runtime/core/text.h"
+#include "runtime/data/sqlite_internal.h"
+
+namespace rt::data {
+
+using namespace sqlite_detail;
+
+namespace {
+
+std::atomic<std::uint64_t> next_store_id{1};
+std::atomic<std::uint64_t> next_connection_id{1};
+
+// The calling thread's connections, one per store; closed when the thread ends.
+struct ThreadConnections {
+  std::vector<std::shared_ptr<SqliteConnection>> list;
+  ~ThreadConnections();
+};
+thread_local bool t_connections_gone = false;
+thread_local ThreadConnections t_connections;
+
+ThreadConnections::~ThreadConnections() {
+  t_connections_gone = true;
+  for (auto& c : list) c->close();
+}
+
+std::string utf8_path(const std::filesystem::path& p) {
+  auto s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
+         });
+}
+
+int nocase_collation_cb(void*, int na, const void* a, int nb, const void* b) {
+  return rt::compare_nocase(std::string_view(static_cast<const char*>(a), na),
+                            std::string_view(static_cast<const char*>(b), nb));
+}
+
+// ovupper(text): the text with every letter as its capital, the folding of NOCASE keys
+// without cutting trailing spaces (a search text may end in one).
+void upper_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  if (!p) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  std::string u = rt::upper(std::string_view(p, sqlite3_value_bytes(argv[0])));
+  sqlite3_result_text(ctx, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+}
+
+const char* column_type(StorageClass s) {
+  switch (s) {
+    case StorageClass::Integer: return "INTEGER NOT NULL DEFAULT 0";
+    case StorageClass::Real: return "REAL NOT NULL DEFAULT 0";
+    case StorageClass::Text: return "TEXT NOT NULL DEFAULT ''";
+    case StorageClass::Blob: return "BLOB NOT NULL DEFAULT x''";
+  }
+  return "";
+}
+
+}  // namespace
+
+namespace sqlite_detail {
+
+std::string sql_name(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string index_name(const std::string& table, const KeyDef& key) {
+  return table + "$" + key.name;
+}
+
+// Reads in the key's order repeat this condition word for word: SQLite uses a partial index
+// only when the query's WHERE holds its condition.
+void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
+                          std::string_view alias) {
+  sql += '(';
+  for (std::size_t i = 0; i < key.parts.size(); ++i) {
+    if (i) sql += " OR ";
+    const auto& f = def.fields[key.parts[i].field];
+    if (!alias.empty()) (sql += alias) += '.';
+    sql += sql_name(f.name);
+    sql += f.storage == StorageClass::Text || f.storage == StorageClass::Blob ? " <> ''" : " <> 0";
+  }
+  sql += ')';
+}
+
+// "\001\REL001", "/001/REL001", "001\REL001" and "REL001": folders and a table name of
+// letters, digits and underscores only, so that no name can leave the data folder or
+// reach another file.
+bool parse_table_name(std::string_view file_name, TableName& out) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  if (!file_name.empty() && (file_name[0] == '\\' || file_name[0] == '/')) start = 1;
+  while (start <= file_name.size()) {
+    std::size_t end = file_name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = file_name.size();
+    parts.push_back(file_name.substr(start, end - start));
+    start = end + 1;
+  }
+  for (auto part : parts) {
+    if (part.empty() || part.size() > 64) return false;
+    for (unsigned char c : part)
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+        return false;
+  }
+  out.dir.clear();
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (i) out.dir += '/';
+    out.dir += parts[i];
+  }
+  out.table = rt::upper(parts.back());
+  return true;
+}
+
+HoldRegistry& HoldRegistry::instance() {
+  // Never destroyed: connections of threads that outlive main() still release into it.
+  static auto* registry = new HoldRegistry;
+  return *registry;
+}
+
+const std::string* HoldRegistry::intern(const std::string& table_identity) {
+  std::lock_guard lock(mutex_);
+  return &*names_.insert(table_identity).first;
+}
+
+bool HoldRegistry::hold(const std::string* table, RowId id, std::uint64_t owner) {
+  std::lock_guard lock(mutex_);
+  auto [it, inserted] = held_.try_emplace({table, id}, owner);
+  return inserted || it->second == owner;
+}
+
+void HoldRegistry::release(const std::string* table, RowId id, std::uint64_t owner) {
+  std::lock_guard lock(mutex_);
+  auto it = held_.find({table, id});
+  if (it != held_.end() && it->second == owner) held_.erase(it);
+}
+
+void HoldRegistry::release_all(std::uint64_t owner) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(held_, [owner](const auto& h) { return h.second == owner; });
+}
+
+// ------------------------------------------------------------------------------------------
+
+SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config)
+    : config_(std::move(config)), id_(next_connection_id++) {
+  std::error_code ec;
+  std::filesystem::create_directories(config_->folder, ec);
+  auto file = config_->folder / config_->db_file;
+  int rc = sqlite3_open_v2(utf8_path(file).c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    error_ = "Database " + utf8_path(file) + " niet te openen: " +
+             (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, statement_wait_ms);
+  sqlite3_create_collation_v2(db_, nocase_collation, SQLITE_UTF8, nullptr, nocase_collation_cb,
+                              nullptr);
+  sqlite3_create_function_v2(db_, "ovupper", 1,
+                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                             upper_function, nullptr, nullptr, nullptr);
+  // WAL lets readers go on while one thread writes; NORMAL is safe with WAL (a power cut
+  // may lose the last commits, never consistency). Relations are the managers' business.
+  exec("PRAGMA journal_mode=WAL");
+  exec("PRAGMA synchronous=NORMAL");
+  exec("PRAGMA foreign_keys=OFF");
+  auto absolute = std::filesystem::weakly_canonical(file, ec);
+  schemas_.push_back(Schema{"", "main", utf8_path(ec ? file : absolute), 0});
+  error_.clear();
+}
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+void SqliteConnection::close() {
+  if (!db_) return;
+  HoldRegistry::instance().release_all(id_);
+  // Roll back explicitly: with tables still open, close_v2 only marks the connection as a
+  // zombie, and an open transaction would keep the write lock until they are gone.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+Status SqliteConnection::fail(Status s, std::string detail) {
+  error_ = std::move(detail);
+  return s;
+}
+
+Status SqliteConnection::fail_sqlite(Status s) {
+  error_ = db_ ? sqlite3_errmsg(db_) : "Verbinding is gesloten";
+  return s;
+}
+
+Status SqliteConnection::prepare(const std::string& sql, Stmt& out, bool persistent) {
+  if (!db_) return fail(Status::NotOpen, "Verbinding is gesloten");
+  Stmt s;
+  if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                         persistent ? SQLITE_PREPARE_PERSISTENT : 0, s.out(), nullptr) != SQLITE_OK)
+    return fail_sqlite();
+  out = std::move(s);
+  return Status::Ok;
+}
+
+Status SqliteConnection::exec(const std::string& sql) {
+  if (!db_) return fail(Status::NotOpen, "Verbinding is gesloten");
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return fail_sqlite();
+  return Status::Ok;
+}
+
+bool SqliteConnection::in_transaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+Status SqliteConnection::begin(std::chrono::milliseconds wait) {
+  if (!db_) return fail(Status::NotOpen, "Verbinding is gesloten");
+  if (in_transaction()) return fail(Status::TransactionActive, "Er loopt al een transactie");
+  // IMMEDIATE takes the write lock now, so that the wait is here and not at some write in
+  // the middle of the transaction. SQLite's busy handler retries until the wait is over.
+  auto ms = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 24 * 3600 * 1000);
+  sqlite3_busy_timeout(db_, static_cast<int>(ms));
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, statement_wait_ms);
+  if (rc == SQLITE_OK) return Status::Ok;
+  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+    return fail(Status::TransactionTimeout,
+                "Database bezet: geen transactie binnen " + std::to_string(ms) + " ms");
+  return fail_sqlite();
+}
+
+Status SqliteConnection::commit() {
+  if (!in_transaction()) return fail(Status::NoTransaction, "Geen transactie om vast te leggen");
+  return exec("COMMIT");
+}
+
+Status SqliteConnection::rollback() {
+  if (!in_transaction()) return fail(Status::NoTransaction, "Geen transactie om terug te draaien");
+  return exec("ROLLBACK");
+}
+
+// ------------------------------------------------------------------------------------------
+// Database files
+
+Status SqliteConnection::find_schema(const std::string& dir, bool create, Schema*& out) {
+  if (!db_) return fail(Status::AccessDenied, error_.empty() ? "Verbinding is gesloten" : error_);
+  for (auto& s : schemas_)
+    if (s.dir == dir) {
+      out = &s;
+      return Status::Ok;
+    }
+  auto file = config_->folder / std::filesystem::path(dir) / config_->db_file;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    if (!create) return fail(Status::FileNotFound, "Bestand " + utf8_path(file) + " bestaat niet");
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // A new file is switched to WAL by a connection of its own: the journal mode cannot
+    // change inside a transaction, and this one may be in one.
+    sqlite3* fresh = nullptr;
+    int rc = sqlite3_open_v2(utf8_path(file).c_str(), &fresh,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(fresh, statement_wait_ms);
+      rc = sqlite3_exec(fresh, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+    std::string why = fresh ? sqlite3_errmsg(fresh) : sqlite3_errstr(rc);
+    sqlite3_close_v2(fresh);
+    if (rc != SQLITE_OK)
+      return fail(Status::AccessDenied, "Database " + utf8_path(file) + " niet aan te maken: " + why);
+  }
+  return attach(dir, file, out);
+}
+
+Status SqliteConnection::attach(const std::string& dir, const std::filesystem::path& file,
+                                Schema*& out) {
+  if (static_cast<int>(schemas_.size()) > sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1))
+    detach_unused();
+  // The alias only has to be unique on this connection; SQLite compares names without
+  // regard to case, while folder names may differ in case alone.
+  std::string alias = "a";
+  for (char c : dir) alias += c == '/' ? '_' : c;
+  for (int n = 2; std::any_of(schemas_.begin(), schemas_.end(),
+                              [&](const Schema& s) { return iequals(s.alias, alias); });
+       ++n)
+    alias = "a" + std::to_string(n) + "_" + alias.substr(1);
+
+  Stmt st;
+  if (Status s = prepare("ATTACH DATABASE ?1 AS " + sql_name(alias), st, false); s != Status::Ok)
+    return s;
+  std::string path = utf8_path(file);
+  sqlite3_bind_text(st.get(), 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
+  if (sqlite3_step(st.get()) != SQLITE_DONE) return fail_sqlite();
+  // Not allowed inside a transaction; the file then keeps the default until a later attach.
+  sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".synchronous=NORMAL").c_str(), nullptr, nullptr,
+               nullptr);
+
+  std::error_code ec;
+  auto absolute = std::filesystem::weakly_canonical(file, ec);
+  schemas_.push_back(Schema{dir, alias, utf8_path(ec ? file : absolute), 0});
+  out = &schemas_.back();
+  return Status::Ok;
+}
+
+void SqliteConnection::detach_unused() {
+  for (auto it = std::next(schemas_.begin()); it != schemas_.end();) {
+    if (it->users == 0 &&
+        sqlite3_exec(db_, ("DETACH DATABASE " + sql_name(it->alias)).c_str(), nullptr, nullptr,
+                     nullptr) == SQLITE_OK)
+      it = schemas_.erase(it);
+    else
+      ++it;
+  }
+}
+
+Status SqliteConnection::table_exists(const Schema& schema, const std::string& table,
+                                      bool& exists) {
+  Stmt st;
+  if (Status s = prepare("SELECT 1 FROM " + sql_name(schema.alias) +
+                             ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                         st, false);
+      s != Status::Ok)
+    return s;
+  sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+  int rc = sqlite3_step(st.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail_sqlite();
+  exists = rc == SQLITE_ROW;
+  return Status::Ok;
+}
+
+namespace {
+
+std::string create_index_sql(const TableDef& def, const Schema& schema, const std::string& table,
+                             const KeyDef& key) {
+  std::string sql = key.unique() ? "CREATE UNIQUE INDEX IF NOT EXISTS " : "CREATE INDEX IF NOT EXISTS ";
+  sql += sql_name(schema.alias) + "." + sql_name(index_name(table, key)) + " ON " + sql_name(table) + " (";
+  for (std::size_t i = 0; i < key.parts.size(); ++i) {
+    const auto& f = def.fields[key.parts[i].field];
+    if (i) sql += ", ";
+    sql += sql_name(f.name);
+    if (f.storage == StorageClass::Text) sql += key.nocase() ? " COLLATE OVNOCASE" : " COLLATE BINARY";
+    if (key.parts[i].descending) sql += " DESC";
+  }
+  sql += ')';
+  if (key.optional()) {
+    sql += " WHERE ";
+    append_opt_condition(sql, def, key, "");
+  }
+  return sql;
+}
+
+}  // namespace
+
+// Creates what is missing: the table, columns of fields the dictionary has gained since,
+// and indexes. Checks first without writing, so that opening an up-to-date table never
+// waits for another thread's write transaction.
+Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema,
+                                       const std::string& table, bool create) {
+  bool exists = false;
+  if (Status s = table_exists(schema, table, exists); s != Status::Ok) return s;
+  if (!exists && !create)
+    return fail(Status::FileNotFound, "Tabel " + table + " bestaat niet in " + schema.path);
+
+  auto missing = [&](std::vector<const FieldDef*>& columns, std::vector<const KeyDef*>& indexes) {
+    columns.clear();
+    indexes.clear();
+    std::vector<std::string> have_columns, have_indexes;
+    Stmt st;
+    if (Status s = prepare("SELECT name FROM pragma_table_info(?1, ?2)", st, false); s != Status::Ok)
+      return s;
+    sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st.get(), 2, schema.alias.data(), static_cast<int>(schema.alias.size()),
+                      SQLITE_STATIC);
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+      have_columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    if (Status s = prepare("SELECT name FROM " + sql_name(schema.alias) +
+                               ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE",
+                           st, false);
+        s != Status::Ok)
+      return s;
+    sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+      have_indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    auto has = [](const std::vector<std::string>& v, std::string_view name) {
+      return std::any_of(v.begin(), v.end(), [&](const std::string& x) { return iequals(x, name); });
+    };
+    if (!have_columns.empty())
+      for (const auto& f : def.fields)
+        if (!has(have_columns, f.name)) columns.push_back(&f);
+    for (const auto& k : def.keys)
+      if (!has(have_indexes, index_name(table, k))) indexes.push_back(&k);
+    return Status::Ok;
+  };
+
+  std::vector<const FieldDef*> columns;
+  std::vector<const KeyDef*> indexes;
+  if (exists) {
+    if (Status s = missing(columns, indexes); s != Status::Ok) return s;
+    if (columns.empty() && indexes.empty()) return Status::Ok;
+  }
+
+  // Inside the caller's transaction a savepoint; otherwise a write transaction of its own
+  // (IMMEDIATE, so that it waits for other writers instead of failing on a stale snapshot).
+  const bool nested = in_transaction();
+  if (Status s = exec(nested ? "SAVEPOINT ov_prepare" : "BEGIN IMMEDIATE"); s != Status::Ok) return s;
+  auto run = [&]() -> Status {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + sql_name(schema.alias) + "." + sql_name(table) +
+                      " (" + sql_name(row_column) + " INTEGER PRIMARY KEY";
+    for (const auto& f : def.fields) sql += ", " + sql_name(f.name) + " " + column_type(f.storage);
+    sql += ')';
+    if (Status s = exec(sql); s != Status::Ok) return s;
+    if (Status s = missing(columns, indexes); s != Status::Ok) return s;  // again, under the lock
+    for (const auto* f : columns)
+      if (Status s = exec("ALTER TABLE " + sql_name(schema.alias) + "." + sql_name(table) +
+                          " ADD COLUMN " + sql_name(f->name) + " " + column_type(f->storage));
+          s != Status::Ok)
+        return s;
+    for (const auto* k : indexes)
+      if (Status s = exec(create_index_sql(def, schema, table, *k)); s != Status::Ok) return s;
+    return Status::Ok;
+  };
+  Status s = run();
+  if (s != Status::Ok) {
+    std::string why = error_;
+    if (nested)
+      sqlite3_exec(db_, "ROLLBACK TO ov_prepare; RELEASE ov_prepare", nullptr, nullptr, nullptr);
+    else
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail(Status::StoreError, "Tabel " + table + " niet aan te maken: " + why);
+  }
+  return exec(nested ? "RELEASE ov_prepare" : "COMMIT");
+}
+
+Status SqliteConnection::open(const TableDef& def, const std::string& file_name, bool create,
+                              std::unique_ptr<TableStore>& out) {
+  TableName name;
+  if (!parse_table_name(file_name, name))
+    return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
+  Schema* schema = nullptr;
+  if (Status s = find_schema(name.dir, create, schema); s != Status::Ok) return s;
+  if (Status s = prepare_table(def, *schema, name.table, create); s != Status::Ok) return s;
+  out = std::make_unique<SqliteTableStore>(shared_from_this(), def, file_name, *schema, name.table);
+  return Status::Ok;
+}
+
+bool SqliteConnection::exists(const TableDef&, const std::string& file_name) {
+  TableName name;
+  Schema* schema = nullptr;
+  bool found = false;
+  return parse_table_name(file_name, name) && find_schema(name.dir, false, schema) == Status::Ok &&
+         table_exists(*schema, name.table, found) == Status::Ok && found;
+}
+
+Status SqliteConnection::remove(const TableDef&, const std::string& file_name) {
+  TableName name;
+  if (!parse_table_name(file_name, name))
+    return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
+  Schema* schema = nullptr;
+  if (Status s = find_schema(name.dir, false, schema); s != Status::Ok) return s;
+  bool found = false;
+  if (Status s = table_exists(*schema, name.table, found); s != Status::Ok) return s;
+  if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
+  return exec("DROP TABLE " + sql_name(schema->alias) + "." + sql_name(name.table));
+}
+
+}  // namespace sqlite_detail
+
+// ------------------------------------------------------------------------------------------
+
+SqliteStore::SqliteStore(std::filesystem::path folder, std::string db_file)
+    : config_(std::make_shared<StoreConfig>(
+          StoreConfig{std::move(folder), std::move(db_file), next_store_id++})) {}
+
+SqliteStore::~SqliteStore() {
+  // This thread's connection goes with the store; other threads close theirs when they end.
+  if (t_connections_gone) return;
+  auto& list = t_connections.list;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if ((*it)->store_id() == config_->id) {
+      (*it)->close();
+      list.erase(it);
+      break;
+    }
+}
+
+const std::filesystem::path& SqliteStore::folder() const { return config_->folder; }
+
+Connection& SqliteStore::connection() {
+  if (t_connections_gone) throw std::logic_error("sqlite connection asked for after thread end");
+  for (auto& c : t_connections.list)
+    if (c->store_id() == config_->id) return *c;
+  return *t_connections.list.emplace_back(std::make_shared<SqliteConnection>(config_));
+}
+
+std::string sqlite_query_plan(TableStore& table, const ReadSpec& spec) {
+  auto* t = dynamic_cast<SqliteTableStore*>(&table);
+  return t ? t->query_plan(spec) : std::string();
+}
+
+}  // namespace rt::data

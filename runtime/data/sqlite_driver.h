@@ -1,0 +1,41 @@
+#pragma once
+// The embedded storage driver: tables in SQLite database files below one data folder.
+//
+// A table's file name picks its database file: "\001\REL001" (or "/001/REL001") is table
+// REL001 in <folder>/001/<db_file>, a bare "POSTCODE" is table POSTCODE in <folder>/<db_file>.
+// Each thread has its own connection; the database files a thread uses are attached to it,
+// so one transaction and one join span all tables of that thread.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "runtime/data/driver.h"
+
+namespace rt::data {
+
+namespace sqlite_detail {
+struct StoreConfig;
+}
+
+class SqliteStore final : public Store {
+public:
+  explicit SqliteStore(std::filesystem::path folder, std::string db_file = "ovrim.db");
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  std::string_view driver_name() const override { return "sqlite"; }
+  Connection& connection() override;
+  const std::filesystem::path& folder() const;
+
+private:
+  std::shared_ptr<const sqlite_detail::StoreConfig> config_;
+};
+
+// The plan SQLite chooses for the first statement of a read on a table of this driver
+// (EXPLAIN QUERY PLAN, one step a line), so that tests can see that key order comes from the
+// key's index and not from sorting. A table of another driver gives an empty text.
+std::string sqlite_query_plan(TableStore& table, const ReadSpec& spec);
+
+}  // namespace rt::data

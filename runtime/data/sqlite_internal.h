@@ -1,0 +1,233 @@
+#pragma once
+// Inside the sqlite driver; included by its own .cpp files only.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <list>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/data/sqlite_driver.h"
+
+namespace rt::data::sqlite_detail {
+
+// The row id column of every table. Lower case, so that it cannot be taken for a dictionary
+// field (those are upper case, and never start with an underscore).
+inline constexpr const char* row_column = "_row";
+inline constexpr const char* nocase_collation = "OVNOCASE";
+// How long a single statement outside a transaction waits for another writer.
+inline constexpr int statement_wait_ms = 5000;
+
+// An owned prepared statement.
+class Stmt {
+public:
+  Stmt() = default;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  Stmt(Stmt&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+  Stmt& operator=(Stmt&& o) noexcept {
+    if (this != &o) {
+      sqlite3_finalize(s_);
+      s_ = std::exchange(o.s_, nullptr);
+    }
+    return *this;
+  }
+  ~Stmt() { sqlite3_finalize(s_); }
+  sqlite3_stmt* get() const { return s_; }
+  sqlite3_stmt** out() { return &s_; }
+  explicit operator bool() const { return s_ != nullptr; }
+
+private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+// Resets a statement when the scope ends: a statement left stepping would keep its read
+// snapshot (and block DETACH and DROP) until the next use.
+class ResetOnExit {
+public:
+  explicit ResetOnExit(sqlite3_stmt* s) : s_(s) {}
+  ResetOnExit(const ResetOnExit&) = delete;
+  ResetOnExit& operator=(const ResetOnExit&) = delete;
+  ~ResetOnExit() { sqlite3_reset(s_); }
+
+private:
+  sqlite3_stmt* s_;
+};
+
+// What every connection of one store shares. Connections keep it alive, so a store may go
+// while threads still hold their connections.
+struct StoreConfig {
+  std::filesystem::path folder;
+  std::string db_file;
+  std::uint64_t id = 0;  // never reused, unlike the store's address
+};
+
+// A table's file name taken apart: the folder below the data folder ("001", '/'-separated,
+// empty for the data folder itself) and the SQL table name (upper case).
+struct TableName {
+  std::string dir;
+  std::string table;
+};
+bool parse_table_name(std::string_view file_name, TableName& out);
+
+// SQL pieces shared by the schema and the statements.
+std::string sql_name(std::string_view name);
+std::string index_name(const std::string& table, const KeyDef& key);
+// The condition of an OPT key's partial index: not all components blank. `alias` qualifies
+// the columns ("t0"), or nothing when empty.
+void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
+                          std::string_view alias);
+
+// One database file on a connection.
+struct Schema {
+  std::string dir;    // as in TableName
+  std::string alias;  // "main", or the alias it is attached under
+  std::string path;   // absolute path of the database file: the identity of its rows' holds
+  int users = 0;      // open tables; an unused attached file may be detached
+};
+
+// Held rows of the whole process, by table identity and row id. Holds on the embedded
+// store are between the threads of this process only: another process that opens the same
+// database files does not see them (several workstations use the server driver).
+class HoldRegistry {
+public:
+  static HoldRegistry& instance();
+  // A stable pointer that stands for the table in the registry.
+  const std::string* intern(const std::string& table_identity);
+  bool hold(const std::string* table, RowId id, std::uint64_t owner);
+  void release(const std::string* table, RowId id, std::uint64_t owner);
+  void release_all(std::uint64_t owner);
+
+private:
+  std::mutex mutex_;
+  std::set<std::string> names_;
+  std::map<std::pair<const std::string*, RowId>, std::uint64_t> held_;
+};
+
+class SqliteConnection final : public Connection,
+                               public std::enable_shared_from_this<SqliteConnection> {
+public:
+  explicit SqliteConnection(std::shared_ptr<const StoreConfig> config);
+  ~SqliteConnection() override;
+
+  Status open(const TableDef& def, const std::string& file_name, bool create,
+              std::unique_ptr<TableStore>& out) override;
+  bool exists(const TableDef& def, const std::string& file_name) override;
+  Status remove(const TableDef& def, const std::string& file_name) override;
+  Status begin(std::chrono::milliseconds wait) override;
+  Status commit() override;
+  Status rollback() override;
+  bool in_transaction() const override;
+  std::string last_error() const override { return error_; }
+
+  // Ends the connection: releases its holds, rolls back an open transaction, closes the
+  // database. Tables still open on it then answer NotOpen.
+  void close();
+  sqlite3* db() const { return db_; }
+  std::uint64_t id() const { return id_; }
+  std::uint64_t store_id() const { return config_->id; }
+
+  Status fail(Status s, std::string detail);
+  // StoreError (or `s`) with SQLite's message of the last failure.
+  Status fail_sqlite(Status s = Status::StoreError);
+  Status prepare(const std::string& sql, Stmt& out, bool persistent = true);
+  Status exec(const std::string& sql);
+
+private:
+  Status find_schema(const std::string& dir, bool create, Schema*& out);
+  Status attach(const std::string& dir, const std::filesystem::path& file, Schema*& out);
+  void detach_unused();
+  Status table_exists(const Schema& schema, const std::string& table, bool& exists);
+  Status prepare_table(const TableDef& def, const Schema& schema, const std::string& table,
+                       bool create);
+
+  std::shared_ptr<const StoreConfig> config_;
+  std::uint64_t id_;
+  sqlite3* db_ = nullptr;
+  std::list<Schema> schemas_;  // the first is the main file; open tables point into the list
+  std::string error_;
+};
+
+class SqliteTableStore final : public TableStore {
+public:
+  SqliteTableStore(std::shared_ptr<SqliteConnection> conn, const TableDef& def,
+                   std::string file_name, Schema& schema, std::string table);
+  ~SqliteTableStore() override;
+
+  const TableDef& def() const override { return def_; }
+  const std::string& file_name() const override { return file_name_; }
+  Status insert(const Record& r, RowId& id) override;
+  Status update(RowId id, const Record& r, const Record* before) override;
+  Status erase(RowId id, const Record* before) override;
+  Status get(RowId id, Record& out) override;
+  Status read(const ReadSpec& spec, Page& page) override;
+  Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) override;
+  Status count(std::int64_t& n) override;
+  Status hold(RowId id) override;
+  void release(RowId id) override;
+  Status empty() override;
+  const KeyDef* duplicate_key() const override { return duplicate_; }
+
+  std::string query_plan(const ReadSpec& spec);
+  const SqliteConnection& connection() const { return *conn_; }
+  const std::string& qualified_name() const { return qualified_; }
+  const std::string& table() const { return table_; }
+  std::uint64_t serial() const { return serial_; }
+
+private:
+  enum class From : std::uint8_t { None, AtKey, AfterRow };
+
+  bool live() const { return conn_->db() != nullptr; }
+  Status not_open();
+  Status ready(Stmt& s, std::string (SqliteTableStore::*build)() const);
+  Status ready_key(std::vector<Stmt>& cache, const KeyDef& key,
+                   std::string (SqliteTableStore::*build)(const KeyDef&) const, Stmt*& out);
+  Status write_failed(const Record& r, RowId self);
+  const KeyDef* find_duplicate(const Record& r, RowId self);
+  Status check_values(const Record& r);
+  Status changed_or_gone(RowId id);
+
+  std::string insert_sql() const;
+  std::string update_sql() const;
+  std::string update_checked_sql() const;
+  std::string erase_sql() const;
+  std::string erase_checked_sql() const;
+  std::string get_sql() const;
+  std::string exists_sql() const;
+  std::string count_sql() const;
+  std::string empty_sql() const;
+  std::string next_number_sql(const KeyDef& key) const;
+  std::string duplicate_sql(const KeyDef& key) const;
+  std::string read_sql(const ReadSpec& spec, const KeyDef* key, From from, int branch) const;
+
+  Status validate(const ReadSpec& spec, const KeyDef*& key);
+  Status read_statement(const ReadSpec& spec, const KeyDef* key, From from, int branch,
+                        sqlite3_stmt*& out);
+  bool branch_is_empty(const ReadSpec& spec, const KeyDef& key, int branch) const;
+  int bind_read(sqlite3_stmt* s, const ReadSpec& spec, const KeyDef* key, int branch, int limit);
+
+  std::shared_ptr<SqliteConnection> conn_;
+  const TableDef& def_;
+  std::string file_name_;
+  Schema& schema_;
+  std::string table_;
+  std::string qualified_;  // "a001"."REL001"
+  std::uint64_t serial_;
+  const std::string* hold_name_;
+  const KeyDef* duplicate_ = nullptr;
+
+  Stmt insert_, update_, update_checked_, erase_, erase_checked_, get_, exists_, count_, empty_;
+  std::vector<Stmt> next_number_, duplicate_probe_;  // by key index
+  std::unordered_map<std::string, Stmt> reads_;      // by shape
+  std::string shape_;                                // reused, so a lookup costs no allocation
+};
+
+}  // namespace rt::data::sqlite_detail

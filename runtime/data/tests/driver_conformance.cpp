@@ -1,0 +1,636 @@
+#include "runtime/data/tests/driver_conformance.h"
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "runtime/core/date.h"
+#include "runtime/core/text.h"
+
+namespace rt::data::conformance {
+
+using namespace std::chrono_literals;
+
+rt::TableInfo TESTART::info() {
+  rt::TableInfo i;
+  i.label = "TESTART";
+  i.prefix = "TST";
+  i.display_name = "TestArt";
+  i.file_name = [] { return std::string(items_file); };
+  return i;
+}
+
+rt::TableInfo TESTGRP::info() {
+  rt::TableInfo i;
+  i.label = "TESTGRP";
+  i.prefix = "TSG";
+  i.display_name = "TestGrp";
+  i.file_name = [] { return std::string(groups_file); };
+  return i;
+}
+
+int field_index(const TableDef& def, std::string_view name) {
+  const FieldDef* f = def.find_field(name);
+  return f ? f->number - 1 : -1;
+}
+
+void DriverConformance::SetUp() {
+  store = GetParam().make();
+  ASSERT_EQ(conn().open(def, items_file, true, items), Status::Ok) << conn().last_error();
+  ASSERT_EQ(conn().open(TESTGRP::definition(), groups_file, true, groups), Status::Ok)
+      << conn().last_error();
+}
+
+void DriverConformance::TearDown() {
+  items.reset();
+  groups.reset();
+  store.reset();
+}
+
+RowId DriverConformance::add(std::int64_t nummer, std::string_view naam, int groep, int datum) {
+  TESTART r;
+  r.NUMMER = nummer;
+  r.NAAM = naam;
+  r.GROEP = groep;
+  r.DATUM = datum;
+  std::int64_t next = 0;
+  EXPECT_EQ(items->next_number(*def.find_key("VolgKey"), r, next), Status::Ok);
+  r.VOLGNR = next;
+  RowId id = 0;
+  EXPECT_EQ(items->insert(r, id), Status::Ok) << conn().last_error();
+  return id;
+}
+
+std::vector<RowId> DriverConformance::read_all(ReadSpec spec, int page_size) {
+  spec.limit = page_size;
+  Page page;
+  TESTART position;
+  std::vector<RowId> out;
+  for (int pages = 0; pages < 10000; ++pages) {
+    EXPECT_EQ(items->read(spec, page), Status::Ok) << conn().last_error();
+    out.insert(out.end(), page.ids.begin(), page.ids.begin() + page.count);
+    if (page.count < page_size) break;
+    position.copy_from(*page.rows[page.count - 1]);
+    spec.from = &position;
+    spec.from_row = page.ids[page.count - 1];
+    spec.inclusive = false;
+  }
+  return out;
+}
+
+std::vector<std::int64_t> DriverConformance::numbers(const ReadSpec& spec) {
+  Page page;
+  EXPECT_EQ(items->read(spec, page), Status::Ok) << conn().last_error();
+  std::vector<std::int64_t> out;
+  for (int i = 0; i < page.count; ++i) out.push_back(static_cast<const TESTART&>(*page.rows[i]).NUMMER);
+  return out;
+}
+
+namespace {
+
+std::int64_t count_of(TableStore& t) {
+  std::int64_t n = -1;
+  EXPECT_EQ(t.count(n), Status::Ok);
+  return n;
+}
+
+// Runs body on a thread of its own, with that thread's connection and its own opening of
+// the items table; the thread ends (and its connection closes) before this returns.
+template <class F>
+void on_other_thread(Store& store, F body) {
+  std::thread t([&] {
+    std::unique_ptr<TableStore> mine;
+    ASSERT_EQ(store.connection().open(TESTART::definition(), items_file, true, mine), Status::Ok);
+    body(store.connection(), *mine);
+  });
+  t.join();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+
+TEST_P(DriverConformance, ValuesRoundTripExactly) {
+  struct Case {
+    std::int64_t nummer;
+    std::string naam;
+    const char* bedrag;
+    DateNum datum;
+    TimeNum tijd;
+    double gewicht;
+    std::string notitie, bijlage;
+  };
+  const Case cases[] = {
+      {1, "Ça va; 'x' \"y\" €", "-1234567.89", make_date(2024, 2, 29), make_time(23, 59, 59, 99),
+       0.1, "regel 1\nregel 2\t'quote'; DROP TABLE x; --", std::string("\0\x01\xff\xfe", 4)},
+      {-2147483648LL, "", "0.01", 4, 1, -1e300, "", ""},
+      {2147483647LL, "twintig tekens lang!", "9999999.99", make_date(9999, 12, 31), 0, 0.0,
+       std::string(2000, 'm'), std::string(100000, '\0')},
+  };
+  std::vector<RowId> ids;
+  for (const auto& c : cases) {
+    TESTART r, got;
+    r.NUMMER = c.nummer;
+    r.NAAM = c.naam;
+    r.BEDRAG = *Decimal::parse(c.bedrag);
+    r.DATUM = c.datum;
+    r.TIJD = c.tijd;
+    r.GEWICHT = c.gewicht;
+    r.NOTITIE = c.notitie;
+    r.BIJLAGE = c.bijlage;
+    RowId id = 0;
+    ASSERT_EQ(items->insert(r, id), Status::Ok) << conn().last_error();
+    ASSERT_EQ(items->get(id, got), Status::Ok);
+    EXPECT_TRUE(got.equals(r)) << c.nummer;
+    EXPECT_EQ(got.BEDRAG.value().to_string(), c.bedrag);
+    EXPECT_EQ(got.NAAM.str(), c.naam);
+    EXPECT_EQ(got.BIJLAGE.bytes(), c.bijlage);
+    EXPECT_EQ(static_cast<double>(got.GEWICHT), c.gewicht);
+    ids.push_back(id);
+  }
+  // An update writes every field too: give each row the values of the next.
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    TESTART source, got;
+    ASSERT_EQ(items->get(ids[(i + 1) % ids.size()], source), Status::Ok);
+    source.NUMMER = static_cast<std::int64_t>(i) + 100;
+    source.NAAM = "bijgewerkt " + std::to_string(i);  // NaamKey is unique
+    ASSERT_EQ(items->update(ids[i], source, nullptr), Status::Ok) << conn().last_error();
+    ASSERT_EQ(items->get(ids[i], got), Status::Ok);
+    EXPECT_TRUE(got.equals(source)) << i;
+  }
+}
+
+TEST_P(DriverConformance, KeyOrderFollowsEachKeyAndDirection) {
+  // nummer, naam, groep, datum
+  const RowId r[] = {0,
+                     add(10, "bakker", 2, 100),
+                     add(20, "Appel", 1, 300),
+                     add(30, "", 1, 300),
+                     add(40, "élan", 1, 200),
+                     add(50, "Zeeman", 2, 100),
+                     add(0, "cor", 0, 0)};
+  struct Case {
+    const char* key;  // nullptr: row id order
+    bool backward;
+    int at;           // -1: from the start; 0: at the key values below; k: at row r[k]
+    bool inclusive;
+    const char* naam;
+    int groep, datum;
+    std::vector<std::int64_t> expected;
+  };
+  const Case cases[] = {
+      {"NummerKey", false, -1, true, "", 0, 0, {10, 20, 30, 40, 50}},  // OPT: 0 left out
+      {"NummerKey", true, -1, true, "", 0, 0, {50, 40, 30, 20, 10}},
+      {"NaamKey", false, -1, true, "", 0, 0, {20, 10, 0, 50, 40}},  // É after Z, blank left out
+      {"NaamKey", true, -1, true, "", 0, 0, {40, 50, 0, 10, 20}},
+      {"DatumKey", false, -1, true, "", 0, 0, {0, 20, 30, 40, 10, 50}},  // DATUM descending, ties by row
+      {"DatumKey", true, -1, true, "", 0, 0, {50, 10, 40, 30, 20, 0}},
+      {"VolgKey", false, -1, true, "", 0, 0, {0, 20, 30, 40, 10, 50}},
+      {nullptr, false, -1, true, "", 0, 0, {10, 20, 30, 40, 50, 0}},
+      {nullptr, true, -1, true, "", 0, 0, {0, 50, 40, 30, 20, 10}},
+      {"DatumKey", false, 0, true, "", 1, 300, {20, 30, 40, 10, 50}},
+      {"DatumKey", true, 0, true, "", 1, 300, {30, 20, 0}},
+      {"DatumKey", false, 0, true, "", 1, 250, {40, 10, 50}},
+      {"DatumKey", true, 0, true, "", 1, 250, {30, 20, 0}},
+      {"DatumKey", false, 2, false, "", 0, 0, {30, 40, 10, 50}},
+      {"DatumKey", false, 3, true, "", 0, 0, {30, 40, 10, 50}},
+      {"DatumKey", true, 3, false, "", 0, 0, {20, 0}},
+      {"DatumKey", true, 3, true, "", 0, 0, {30, 20, 0}},
+      {"NaamKey", false, 0, true, "BAKKER", 0, 0, {10, 0, 50, 40}},
+      {"NaamKey", false, 0, true, "b", 0, 0, {10, 0, 50, 40}},
+      {"NaamKey", true, 0, true, "d", 0, 0, {0, 10, 20}},
+      {"NaamKey", false, 0, true, "ÉLAN", 0, 0, {40}},
+      {nullptr, false, 3, false, "", 0, 0, {40, 50, 0}},
+      {nullptr, true, 3, false, "", 0, 0, {20, 10}},
+  };
+  for (const auto& c : cases) {
+    TESTART position;
+    ReadSpec spec;
+    spec.key = c.key ? def.find_key(c.key) : nullptr;
+    spec.backward = c.backward;
+    spec.inclusive = c.inclusive;
+    spec.limit = 100;
+    if (c.at == 0) {
+      position.NAAM = c.naam;
+      position.GROEP = c.groep;
+      position.DATUM = c.datum;
+      spec.from = &position;
+    } else if (c.at > 0) {
+      ASSERT_EQ(items->get(r[c.at], position), Status::Ok);
+      spec.from = &position;
+      spec.from_row = r[c.at];
+    }
+    EXPECT_EQ(numbers(spec), c.expected)
+        << (c.key ? c.key : "row id") << (c.backward ? " backward" : "") << " at " << c.at;
+  }
+
+  // A page keeps its buffers from read to read.
+  Page page;
+  ReadSpec spec;
+  spec.limit = 3;
+  ASSERT_EQ(items->read(spec, page), Status::Ok);
+  const Record* first = page.rows[0].get();
+  ASSERT_EQ(items->read(spec, page), Status::Ok);
+  EXPECT_EQ(page.rows[0].get(), first);
+}
+
+TEST_P(DriverConformance, NocaseKeyOrdersAndUniquesAsTheFolding) {
+  std::mt19937 rng(7);
+  const char* letters[] = {"a", "A", "b", "é", "É", "e", "z", "Z", "ö", "Ö"};
+  std::vector<std::pair<std::string, RowId>> kept;
+  for (int i = 0; i < 120; ++i) {
+    std::string name;
+    for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) name += letters[rng() % std::size(letters)];
+    const bool clash = std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
+      return compare_nocase(k.first, name) == 0;
+    });
+    TESTART r;
+    r.NAAM = name;
+    RowId id = 0;
+    Status s = items->insert(r, id);
+    ASSERT_EQ(s, clash ? Status::DuplicateKey : Status::Ok) << name;
+    if (clash) {
+      ASSERT_NE(items->duplicate_key(), nullptr);
+      EXPECT_EQ(items->duplicate_key()->name, "NaamKey");
+    } else {
+      kept.emplace_back(name, id);
+    }
+  }
+  std::sort(kept.begin(), kept.end(),
+            [](const auto& a, const auto& b) { return compare_nocase(a.first, b.first) < 0; });
+  std::vector<RowId> expected;
+  for (const auto& k : kept) expected.push_back(k.second);
+  ReadSpec spec;
+  spec.key = def.find_key("NaamKey");
+  EXPECT_EQ(read_all(spec, 7), expected);
+  spec.backward = true;
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(read_all(spec, 7), expected);
+}
+
+TEST_P(DriverConformance, PagesThroughTiesInRowIdOrderBothWays) {
+  std::mt19937 rng(11);
+  struct Row {
+    int groep, datum;
+    RowId id;
+  };
+  std::vector<Row> rows;
+  for (int i = 0; i < 150; ++i) {
+    int groep = 1 + static_cast<int>(rng() % 3), datum = 1 + static_cast<int>(rng() % 4);
+    rows.push_back({groep, datum, add(0, "", groep, datum)});
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    if (a.groep != b.groep) return a.groep < b.groep;
+    if (a.datum != b.datum) return a.datum > b.datum;
+    return a.id < b.id;
+  });
+  for (std::optional<int> only : {std::optional<int>(), std::optional<int>(2)}) {
+    std::vector<RowId> expected;
+    for (const auto& r : rows)
+      if (!only || r.groep == *only) expected.push_back(r.id);
+    for (int page_size : {1, 7, 50}) {
+      ReadSpec spec;
+      spec.key = def.find_key("DatumKey");
+      if (only)
+        spec.conditions.push_back({0, field_index(def, "GROEP"), Condition::Op::Eq, std::int64_t{*only}});
+      EXPECT_EQ(read_all(spec, page_size), expected) << page_size;
+      spec.backward = true;
+      auto reversed = expected;
+      std::reverse(reversed.begin(), reversed.end());
+      EXPECT_EQ(read_all(spec, page_size), reversed) << page_size << " backward";
+    }
+  }
+}
+
+TEST_P(DriverConformance, UniqueKeysRefuseDuplicatesButNotBlanks) {
+  struct Case {
+    std::int64_t nummer1;
+    const char* naam1;
+    std::int64_t nummer2;
+    const char* naam2;
+    const char* duplicate;  // the key that refuses the second, or nullptr
+  };
+  const Case cases[] = {
+      {0, "", 0, "", nullptr},  // blank OPT values may repeat
+      {0, "Jansen", 0, "Jansen", "NaamKey"},
+      {0, "Jansen", 0, "jANSEN", "NaamKey"},
+      {0, "élan", 0, "ÉLAN", "NaamKey"},
+      {0, "Jansen", 0, "Jansen   ", "NaamKey"},
+      {0, "Jansen", 0, "Jänsen", nullptr},
+      {7, "a", 7, "b", "NummerKey"},
+      {7, "a", 8, "b", nullptr},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(items->empty(), Status::Ok);
+    TESTART r;
+    r.NUMMER = c.nummer1;
+    r.NAAM = c.naam1;
+    RowId id = 0;
+    ASSERT_EQ(items->insert(r, id), Status::Ok);
+    r.NUMMER = c.nummer2;
+    r.NAAM = c.naam2;
+    Status s = items->insert(r, id);
+    EXPECT_EQ(s, c.duplicate ? Status::DuplicateKey : Status::Ok) << c.naam1 << " / " << c.naam2;
+    if (c.duplicate) {
+      ASSERT_NE(items->duplicate_key(), nullptr);
+      EXPECT_EQ(items->duplicate_key()->name, c.duplicate);
+      EXPECT_EQ(count_of(*items), 1);
+    }
+  }
+
+  // An update into another row's value is refused and leaves the row as it was.
+  ASSERT_EQ(items->empty(), Status::Ok);
+  add(1, "Aap");
+  RowId beer = add(2, "Beer");
+  TESTART r;
+  ASSERT_EQ(items->get(beer, r), Status::Ok);
+  r.NAAM = "AAP";
+  EXPECT_EQ(items->update(beer, r, nullptr), Status::DuplicateKey);
+  ASSERT_NE(items->duplicate_key(), nullptr);
+  EXPECT_EQ(items->duplicate_key()->name, "NaamKey");
+  ASSERT_EQ(items->get(beer, r), Status::Ok);
+  EXPECT_EQ(r.NAAM.str(), "Beer");
+}
+
+TEST_P(DriverConformance, ConditionsMatchValuesLiterally) {
+  const char* names[] = {"O'Brien; 100%", "100 procent", "a_b", "aXb", "obrien", ""};
+  for (int i = 0; i < 6; ++i) {
+    TESTART r;
+    r.NUMMER = i + 1;
+    r.NAAM = names[i];
+    r.BEDRAG = Decimal(i + 1);
+    RowId id = 0;
+    ASSERT_EQ(items->insert(r, id), Status::Ok);
+  }
+  using Op = Condition::Op;
+  const int naam = field_index(def, "NAAM"), bedrag = field_index(def, "BEDRAG"),
+            nummer = field_index(def, "NUMMER");
+  struct Case {
+    std::vector<Condition> conditions;
+    std::vector<std::int64_t> expected;
+  };
+  const Case cases[] = {
+      {{{0, naam, Op::Contains, std::string("%")}}, {1}},
+      {{{0, naam, Op::Contains, std::string("_")}}, {3}},
+      {{{0, naam, Op::StartsWith, std::string("o'b"), true}}, {1}},
+      {{{0, naam, Op::StartsWith, std::string("o'b")}}, {}},
+      {{{0, naam, Op::Contains, std::string("BRIEN"), true}}, {1, 5}},
+      {{{0, naam, Op::Contains, std::string("BRIEN")}}, {}},
+      {{{0, naam, Op::Eq, std::string("o'brien; 100%"), true}}, {1}},
+      {{{0, naam, Op::Eq, std::string("o'brien; 100%")}}, {}},
+      {{{0, naam, Op::Ne, std::string("a_b")}}, {1, 2, 4, 5, 6}},
+      {{{0, naam, Op::Eq, std::string("OBRIEN"), true}}, {5}},
+      {{{0, naam, Op::Eq, std::string(""), true}}, {6}},  // outside NaamKey, still found
+      {{{0, naam, Op::Contains, std::string("'; DELETE FROM TESTART; --")}}, {}},
+      {{{0, naam, Op::Gt, std::string("Z"), true}}, {}},
+      {{{0, naam, Op::Lt, std::string("B"), true}}, {2, 3, 4, 6}},
+      {{{0, bedrag, Op::Ge, std::int64_t{300}}}, {3, 4, 5, 6}},  // 3.00 as its scaled integer
+      {{{0, bedrag, Op::Lt, std::int64_t{200}}}, {1}},
+      {{{0, naam, Op::Contains, std::string("B"), true}, {0, nummer, Op::Le, std::int64_t{3}}}, {1, 3}},
+  };
+  for (const auto& c : cases) {
+    ReadSpec spec;
+    spec.key = def.find_key("NummerKey");
+    spec.conditions = c.conditions;
+    spec.limit = 100;
+    EXPECT_EQ(numbers(spec), c.expected) << "case " << &c - cases;
+  }
+  EXPECT_EQ(count_of(*items), 6);
+}
+
+TEST_P(DriverConformance, JoinsMatchOrLeaveTheBufferCleared) {
+  for (auto [groep, omschrijving] : {std::pair{1, "Fruit"}, std::pair{2, "Groente"}}) {
+    TESTGRP g;
+    g.GROEP = groep;
+    g.OMSCHRIJVING = omschrijving;
+    RowId id = 0;
+    ASSERT_EQ(groups->insert(g, id), Status::Ok);
+  }
+  add(10, "appel", 1);
+  add(20, "prei", 2);
+  add(30, "steen", 3);
+
+  const auto& gdef = TESTGRP::definition();
+  ReadSpec spec;
+  spec.key = def.find_key("NummerKey");
+  spec.limit = 10;
+  spec.joins.push_back({groups.get(), 0, {field_index(def, "GROEP")}, {field_index(gdef, "GROEP")}, false});
+  auto descriptions = [&](const ReadSpec& s) {
+    Page page;
+    EXPECT_EQ(items->read(s, page), Status::Ok) << conn().last_error();
+    std::vector<std::string> out;
+    for (int i = 0; i < page.count; ++i) {
+      const auto& g = static_cast<const TESTGRP&>(*page.joined[0][i]);
+      out.push_back(std::to_string(static_cast<const TESTART&>(*page.rows[i]).NUMMER) + ":" +
+                    g.OMSCHRIJVING.str() + ":" + std::to_string(g.GROEP));
+    }
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(descriptions(spec), (V{"10:Fruit:1", "20:Groente:2", "30::0"}));
+  spec.joins[0].inner = true;
+  EXPECT_EQ(descriptions(spec), (V{"10:Fruit:1", "20:Groente:2"}));
+  spec.conditions.push_back(
+      {1, field_index(gdef, "OMSCHRIJVING"), Condition::Op::Eq, std::string("groente"), true});
+  EXPECT_EQ(descriptions(spec), (V{"20:Groente:2"}));
+
+  // A table opened on another thread's connection cannot take part.
+  std::unique_ptr<TableStore> foreign;
+  std::thread([&] {
+    EXPECT_EQ(store->connection().open(gdef, groups_file, true, foreign), Status::Ok);
+  }).join();
+  spec.joins[0].store = foreign.get();
+  Page page;
+  EXPECT_EQ(items->read(spec, page), Status::StoreError);
+  EXPECT_FALSE(conn().last_error().empty());
+}
+
+TEST_P(DriverConformance, NextNumberCountsPerLeadingValue) {
+  const KeyDef& volg = *def.find_key("VolgKey");
+  TESTART r;
+  std::int64_t next = 0;
+  ASSERT_EQ(items->next_number(volg, r, next), Status::Ok);
+  EXPECT_EQ(next, 1);
+  add(0, "", 1);
+  add(0, "", 1);
+  r.GROEP = 1;
+  r.VOLGNR = 10;
+  RowId id = 0;
+  ASSERT_EQ(items->insert(r, id), Status::Ok);
+  add(0, "", 3);
+  for (auto [groep, expected] : {std::pair{1, 11}, std::pair{2, 1}, std::pair{3, 2}, std::pair{0, 1}}) {
+    r.GROEP = groep;
+    ASSERT_EQ(items->next_number(volg, r, next), Status::Ok);
+    EXPECT_EQ(next, expected) << "groep " << groep;
+  }
+  add(41, "");
+  ASSERT_EQ(items->next_number(*def.find_key("NummerKey"), r, next), Status::Ok);
+  EXPECT_EQ(next, 42);
+}
+
+TEST_P(DriverConformance, ChangesSinceReadingAreDetected) {
+  RowId id = add(1, "origineel");
+  TESTART read, mine, theirs, now;
+  ASSERT_EQ(items->get(id, read), Status::Ok);
+  theirs.copy_from(read);
+  theirs.NAAM = "door een ander";
+  ASSERT_EQ(items->update(id, theirs, &read), Status::Ok);
+
+  mine.copy_from(read);
+  mine.NAAM = "door mij";
+  EXPECT_EQ(items->update(id, mine, &read), Status::RecordChanged);
+  EXPECT_EQ(items->erase(id, &read), Status::RecordChanged);
+  ASSERT_EQ(items->get(id, now), Status::Ok);
+  EXPECT_EQ(now.NAAM.str(), "door een ander");
+
+  EXPECT_EQ(items->erase(id, &now), Status::Ok);
+  EXPECT_EQ(items->get(id, now), Status::NoRecord);
+  EXPECT_EQ(items->update(id, mine, &read), Status::NoRecord);
+  EXPECT_EQ(items->update(id, mine, nullptr), Status::NoRecord);
+  EXPECT_EQ(items->erase(id, &read), Status::NoRecord);
+  EXPECT_EQ(items->erase(id, nullptr), Status::NoRecord);
+}
+
+TEST_P(DriverConformance, InvalidValuesAreRefusedAndNothingWritten) {
+  RowId id = add(1, "goed");
+  struct Case {
+    const char* what;
+    void (*spoil)(TESTART&);
+  };
+  const Case cases[] = {
+      {"character outside the code page", [](TESTART& r) { r.NAAM = "日本"; }},
+      {"LONG out of range", [](TESTART& r) { r.NUMMER = std::int64_t{1} << 40; }},
+      {"too many digits", [](TESTART& r) { r.BEDRAG = *Decimal::parse("10000000.00"); }},
+  };
+  for (const auto& c : cases) {
+    TESTART r;
+    ASSERT_EQ(items->get(id, r), Status::Ok);
+    c.spoil(r);
+    RowId other = 0;
+    EXPECT_EQ(items->insert(r, other), Status::InvalidValue) << c.what;
+    EXPECT_EQ(items->update(id, r, nullptr), Status::InvalidValue) << c.what;
+  }
+  TESTART r;
+  ASSERT_EQ(items->get(id, r), Status::Ok);
+  EXPECT_EQ(r.NAAM.str(), "goed");
+  EXPECT_EQ(r.NUMMER.value(), 1);
+  EXPECT_EQ(count_of(*items), 1);
+}
+
+TEST_P(DriverConformance, HoldsAreExclusiveBetweenThreads) {
+  RowId id = add(1, "a"), other = add(2, "b");
+  ASSERT_EQ(items->hold(id), Status::Ok);
+  EXPECT_EQ(items->hold(id), Status::Ok);  // holding again is no conflict
+  on_other_thread(*store, [&](Connection&, TableStore& t) {
+    EXPECT_EQ(t.hold(id), Status::RecordLocked);
+    EXPECT_EQ(t.hold(other), Status::Ok);
+    t.release(other);
+  });
+  items->release(id);
+  on_other_thread(*store, [&](Connection&, TableStore& t) {
+    EXPECT_EQ(t.hold(id), Status::Ok);  // kept until this thread ends
+  });
+  EXPECT_EQ(items->hold(id), Status::Ok);
+  EXPECT_EQ(items->hold(other), Status::Ok);
+}
+
+TEST_P(DriverConformance, RollbackLeavesNothingInAnyTable) {
+  ASSERT_EQ(conn().begin(1s), Status::Ok);
+  EXPECT_TRUE(conn().in_transaction());
+  EXPECT_EQ(conn().begin(1s), Status::TransactionActive);
+  add(1, "a");
+  TESTGRP g;
+  g.GROEP = 1;
+  RowId id = 0;
+  ASSERT_EQ(groups->insert(g, id), Status::Ok);
+  ASSERT_EQ(conn().rollback(), Status::Ok);
+  EXPECT_FALSE(conn().in_transaction());
+  EXPECT_EQ(count_of(*items), 0);
+  EXPECT_EQ(count_of(*groups), 0);
+  EXPECT_EQ(conn().commit(), Status::NoTransaction);
+  EXPECT_EQ(conn().rollback(), Status::NoTransaction);
+
+  ASSERT_EQ(conn().begin(1s), Status::Ok);
+  add(1, "a");
+  ASSERT_EQ(groups->insert(g, id), Status::Ok);
+  ASSERT_EQ(conn().commit(), Status::Ok);
+  on_other_thread(*store, [&](Connection&, TableStore& t) { EXPECT_EQ(count_of(t), 1); });
+  EXPECT_EQ(count_of(*groups), 1);
+  ASSERT_EQ(items->empty(), Status::Ok);
+  EXPECT_EQ(count_of(*items), 0);
+}
+
+TEST_P(DriverConformance, BeginWaitsForAnotherWriterAndTimesOut) {
+  std::promise<void> begun, finish;
+  std::thread writer([&] {
+    std::unique_ptr<TableStore> mine;
+    Connection& c = store->connection();
+    EXPECT_EQ(c.open(def, items_file, true, mine), Status::Ok);
+    EXPECT_EQ(c.begin(1s), Status::Ok);
+    TESTART r;
+    RowId id = 0;
+    EXPECT_EQ(mine->insert(r, id), Status::Ok);
+    begun.set_value();
+    finish.get_future().wait();
+    EXPECT_EQ(c.commit(), Status::Ok);
+  });
+  begun.get_future().wait();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(conn().begin(300ms), Status::TransactionTimeout);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 250ms);
+  EXPECT_LT(waited, 5s);
+  EXPECT_FALSE(conn().in_transaction());
+  finish.set_value();
+  writer.join();
+  ASSERT_EQ(conn().begin(2s), Status::Ok);
+  EXPECT_EQ(count_of(*items), 1);
+  EXPECT_EQ(conn().rollback(), Status::Ok);
+}
+
+TEST_P(DriverConformance, WritersOnSeveralThreadsAllSucceed) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      std::unique_ptr<TableStore> mine;
+      ASSERT_EQ(store->connection().open(def, items_file, true, mine), Status::Ok);
+      for (int i = 0; i < 100; ++i) {
+        TESTART r;
+        r.NUMMER = t * 1000 + i + 1;
+        RowId id = 0;
+        ASSERT_EQ(mine->insert(r, id), Status::Ok) << store->connection().last_error();
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(count_of(*items), 400);
+}
+
+TEST_P(DriverConformance, TablesAreNamedCreatedAndRemoved) {
+  const auto& gdef = TESTGRP::definition();
+  std::unique_ptr<TableStore> t;
+  EXPECT_EQ(conn().open(gdef, "\\002\\TESTGRP", false, t), Status::FileNotFound);
+  EXPECT_EQ(conn().open(gdef, "TESTNIEUW", false, t), Status::FileNotFound);
+  EXPECT_FALSE(conn().exists(gdef, "TESTNIEUW"));
+  ASSERT_EQ(conn().open(gdef, "TESTNIEUW", true, t), Status::Ok);
+  EXPECT_TRUE(conn().exists(gdef, "TESTNIEUW"));
+  t.reset();
+  EXPECT_EQ(conn().remove(gdef, "TESTNIEUW"), Status::Ok);
+  EXPECT_FALSE(conn().exists(gdef, "TESTNIEUW"));
+  EXPECT_EQ(conn().remove(gdef, "TESTNIEUW"), Status::FileNotFound);
+
+  // Slashes name the same table as backslashes.
+  add(1, "a");
+  ASSERT_EQ(conn().open(def, "/001/TESTART", false, t), Status::Ok);
+  EXPECT_EQ(count_of(*t), 1);
+
+  for (const char* bad : {"..\\TESTART", "\\001\\..\\TESTART", "C:\\data\\TESTART", "", "\\",
+                          "TEST ART", "TEST;ART", "TEST\"ART", "\\001\\\\TESTART", "001/TESTART/"}) {
+    EXPECT_EQ(conn().open(def, bad, true, t), Status::InvalidFileName) << bad;
+    EXPECT_FALSE(conn().exists(def, bad)) << bad;
+  }
+}
+
+}  // namespace rt::data::conformance
