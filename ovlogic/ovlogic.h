@@ -1,0 +1,7 @@
+#pragma once
+// The business-rule library: everything a caller may use, for those that use much of it.
+
+#include "ovlogic/library.h"
+#include "ovlogic/reservations.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/work_files.h"

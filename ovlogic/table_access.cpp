@@ -1,0 +1,53 @@
+#include "ovlogic/table_access.h"
+
+#include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/adopted.h"
+
+namespace ovlogic {
+
+namespace {
+
+// The thread's manager over the thread's record buffer of the table, reporting through the
+// adopted error object.
+rt::FileManager& with_errors(rt::FileManager& file) {
+  if (rt::ErrorObject* errors = adopted_errors()) file.set_errors(*errors);
+  return file;
+}
+
+}  // namespace
+
+rt::FileManager& basisvar_file() {
+  thread_local rt::FileManager file(BAV);
+  return with_errors(file);
+}
+
+rt::FileManager& configuratie_file() {
+  thread_local rt::FileManager file(CFG);
+  return with_errors(file);
+}
+
+rt::FileManager& usersbev_file() {
+  thread_local rt::FileManager file(USB);
+  return with_errors(file);
+}
+
+rt::FileManager& iphold_file() {
+  thread_local rt::FileManager file(IPH);
+  return with_errors(file);
+}
+
+rt::FileManager& userstmp_file() {
+  thread_local rt::FileManager file(UST);
+  return with_errors(file);
+}
+
+TableUse::TableUse(rt::FileManager& file, bool report) : file_(file), saved_(file.save_state()) {
+  opened_ = report ? file_.open() == rt::Severity::Benign : file_.try_open() == rt::data::Status::Ok;
+}
+
+TableUse::~TableUse() {
+  if (opened_) file_.close();
+  file_.restore_state(saved_);
+}
+
+}  // namespace ovlogic

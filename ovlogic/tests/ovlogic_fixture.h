@@ -1,0 +1,48 @@
+#pragma once
+// Every test: a fresh data folder with an embedded store for the local and the server tables,
+// administration 1 open, user "JAN" signed on, messages recorded. The library is started once
+// for the whole test program, with a settings store in a folder of its own.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/messages.h"
+#include "runtime/data/driver.h"
+#include "runtime/data/file_manager.h"
+
+namespace rt {
+class ErrorObject;
+class SettingsStore;
+}  // namespace rt
+
+namespace ovlogic::testing {
+
+// The objects the test program started the library with.
+rt::ErrorObject& program_errors();
+rt::SettingsStore& program_settings();
+
+// A new empty folder below the system's temporary folder.
+std::filesystem::path make_temp_folder();
+
+class OvlogicTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // "title: text" of each message shown so far.
+  std::vector<std::string> shown() const;
+  // Records in the table of `file`, opened for the count.
+  static std::int64_t count(rt::FileManager& file);
+
+  std::filesystem::path folder_;
+  std::shared_ptr<rt::data::Store> store_;
+  std::shared_ptr<rt::RecordingMessageService> messages_;
+  std::shared_ptr<rt::MessageService> previous_messages_;
+};
+
+}  // namespace ovlogic::testing
