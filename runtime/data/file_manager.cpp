@@ -1,0 +1,829 @@
+#include "runtime/data/file_manager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "runtime/data/stores.h"
+#include "runtime/data/transaction.h"
+
+namespace rt {
+
+namespace {
+
+using data::Status;
+
+// A proposal that another writer took in the meantime is numbered again; more attempts than
+// this mean the store does not keep its writers apart, and the user is asked.
+constexpr int max_number_attempts = 100;
+
+std::optional<Decimal> numeric_value(const FieldBase& f) {
+  switch (f.storage()) {
+    case StorageClass::Integer:
+      if (f.type() == FieldType::Decimal) return Decimal::from_scaled(f.get_int(), f.decimals());
+      return Decimal(static_cast<long long>(f.get_int()));
+    case StorageClass::Real:
+      return Decimal::from_double(f.get_real(), 9);
+    case StorageClass::Text:
+      return Decimal::parse(f.get_text());
+    case StorageClass::Blob:
+      break;
+  }
+  return std::nullopt;
+}
+
+ErrorObject& default_errors() {
+  static ErrorObject errors;
+  return errors;
+}
+
+std::vector<FileManager*>& thread_managers() {
+  thread_local std::vector<FileManager*> managers;
+  return managers;
+}
+
+// ------------------------------------------------------------------------------------------
+// Change hooks
+
+struct HookEntry {
+  int id;
+  std::string label;
+  ChangeHooks hooks;
+};
+
+struct HookRegistry {
+  std::mutex mutex;
+  std::vector<HookEntry> entries;
+  int next_id = 1;
+  std::atomic<int> count{0};  // lets a write without hooks skip the lock
+};
+
+HookRegistry& hook_registry() {
+  static HookRegistry r;
+  return r;
+}
+
+std::vector<ChangeHooks> hooks_for(std::string_view label) {
+  HookRegistry& r = hook_registry();
+  std::vector<ChangeHooks> out;
+  if (r.count.load(std::memory_order_acquire) == 0) return out;
+  std::lock_guard lock(r.mutex);
+  for (const HookEntry& e : r.entries)
+    if (data::same_name(e.label, label)) out.push_back(e.hooks);
+  return out;
+}
+
+std::string trimmed(std::string s) {
+  auto not_space = [](unsigned char c) { return c != ' ' && c != '\t'; };
+  s.erase(s.begin(), std::find_if(s.begin(), s.end(), not_space));
+  s.erase(std::find_if(s.rbegin(), s.rend(), not_space).base(), s.end());
+  return s;
+}
+
+// The file a table opens now: an alias opens the file of the table it aliases.
+std::string current_file_name(const TableDef& def) {
+  const TableInfo* info = &def.info;
+  if (!info->alias_of.empty()) {
+    if (const TableDef* other = Dictionary::instance().find(info->alias_of); other && other->info.file_name)
+      info = &other->info;
+  }
+  if (!info->file_name) info = &def.info;
+  return info->file_name ? trimmed(info->file_name()) : std::string(def.label());
+}
+
+std::string describe_field(const TableDef& def, const FieldBase& f) {
+  return std::string(def.prefix()) + ":" + std::string(f.name()) + " = " + f.to_display();
+}
+
+int message_number(FileManager::Operation op, Status st, bool created) {
+  using Op = FileManager::Operation;
+  if (st == Status::NotOpen) return 45;
+  if (op == Op::Open) return created ? 12 : 29;
+  if (op == Op::Close) return 6;
+  if (st == Status::RecordLocked) return 34;
+  if (op == Op::Read) return 1;
+  if (st == Status::TransactionTimeout || st == Status::TransactionActive ||
+      st == Status::NoTransaction)
+    return 27;
+  if (st == Status::DuplicateKey && op != Op::Delete) return 15;
+  switch (op) {
+    case Op::Insert: return 4;
+    case Op::Update:
+      if (st == Status::RecordChanged) return 7;
+      if (st == Status::NoRecord) return 9;
+      return 31;
+    case Op::Delete:
+      if (st == Status::RecordChanged || st == Status::NoRecord) return 9;
+      return 13;
+    default: return 1;
+  }
+}
+
+}  // namespace
+
+namespace data {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto up = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    return up(static_cast<unsigned char>(x)) == up(static_cast<unsigned char>(y));
+  });
+}
+
+Condition equal_to(int table, int field_index, const FieldBase& value, bool nocase) {
+  Condition c;
+  c.table = table;
+  c.field = field_index;
+  c.op = Condition::Op::Eq;
+  switch (value.storage()) {
+    case StorageClass::Integer: c.value = value.get_int(); break;
+    case StorageClass::Real: c.value = value.get_real(); break;
+    case StorageClass::Text:
+    case StorageClass::Blob:
+      c.value = std::string(value.get_text());
+      c.nocase = nocase;
+      break;
+  }
+  return c;
+}
+
+void assign_value(FieldBase& to, const FieldBase& from) {
+  if (to.storage() == from.storage() && to.type() == from.type() &&
+      to.decimals() == from.decimals()) {
+    to.copy_from(from);
+    return;
+  }
+  if (to.storage() == StorageClass::Text || to.storage() == StorageClass::Blob) {
+    to.set_text(from.storage() == StorageClass::Text ? std::string(from.get_text()) : from.to_display());
+    return;
+  }
+  std::optional<Decimal> v = numeric_value(from);
+  if (!v) {
+    to.clear();
+  } else if (to.storage() == StorageClass::Real) {
+    to.set_real(v->to_double());
+  } else if (to.type() == FieldType::Decimal) {
+    Decimal r = v->round(to.decimals());
+    Int128 scaled = r.mantissa();
+    for (int i = r.scale(); i < to.decimals(); ++i) scaled *= 10;
+    to.set_int(static_cast<std::int64_t>(scaled));
+  } else {
+    to.set_int(v->to_int());
+  }
+}
+
+}  // namespace data
+
+int add_change_hooks(std::string_view label, ChangeHooks hooks) {
+  HookRegistry& r = hook_registry();
+  std::lock_guard lock(r.mutex);
+  int id = r.next_id++;
+  r.entries.push_back({id, std::string(label), std::move(hooks)});
+  r.count.store(static_cast<int>(r.entries.size()), std::memory_order_release);
+  return id;
+}
+
+void remove_change_hooks(int id) {
+  HookRegistry& r = hook_registry();
+  std::lock_guard lock(r.mutex);
+  std::erase_if(r.entries, [id](const HookEntry& e) { return e.id == id; });
+  r.count.store(static_cast<int>(r.entries.size()), std::memory_order_release);
+}
+
+FileManager* find_file_manager(std::string_view label) {
+  auto& managers = thread_managers();
+  for (auto it = managers.rbegin(); it != managers.rend(); ++it)
+    if (data::same_name((*it)->label(), label)) return *it;
+  return nullptr;
+}
+
+// ------------------------------------------------------------------------------------------
+
+FileManager::FileManager(Record& buffer)
+    : buffer_(buffer),
+      def_(buffer.def()),
+      errors_(&default_errors()),
+      name_(def_.info.display_name.empty() ? std::string(def_.label())
+                                           : std::string(def_.info.display_name)) {
+  thread_managers().push_back(this);
+}
+
+FileManager::~FileManager() {
+  release();
+  table_.reset();
+  std::erase(thread_managers(), this);
+}
+
+void FileManager::use() {
+  if (initialized_) return;
+  initialized_ = true;
+  if (std::string file = current_file_name(def_); !file.empty()) name_ = std::move(file);
+  rules_.assign(def_.fields.size() + 1, {});
+  for (const ValidationRule& rule : def_.info.rules)
+    if (const FieldDef* f = def_.find_field(rule.field)) rules_[f->number].push_back(&rule);
+  as_read_ = buffer_.make();
+  cursor_ = buffer_.make();
+}
+
+Status FileManager::fail(Status st, std::string detail) {
+  last_.status = st;
+  last_.detail = std::move(detail);
+  return st;
+}
+
+data::Connection* FileManager::connection() const {
+  if (store_) return &store_->connection();
+  std::shared_ptr<data::Store> s = data::store(def_.info.storage);
+  return s ? &s->connection() : nullptr;
+}
+
+const KeyDef& FileManager::key_def(const Key& key) const {
+  if (!data::same_name(key.record().def().label(), label()))
+    throw std::logic_error("key " + std::string(key.name()) + " is not a key of " + std::string(label()));
+  return def_.keys.at(static_cast<std::size_t>(key.index()));
+}
+
+// ------------------------------------------------------------------------------------------
+// Opening
+
+Status FileManager::try_open() {
+  use();
+  last_ = {};
+  if (open_count_ > 0) {
+    ++open_count_;
+    return Status::Ok;
+  }
+  std::shared_ptr<data::Store> s = data::store(def_.info.storage);
+  if (!s) return fail(Status::StoreError, "Geen gegevensopslag ingesteld");
+  std::string file = current_file_name(def_);
+  data::Connection& c = s->connection();
+  std::unique_ptr<data::TableStore> table;
+  Status st = c.open(def_, file, true, table);
+  if (st != Status::Ok) {
+    std::string detail = c.last_error();
+    last_.created = !c.exists(def_, file);
+    return fail(st, std::move(detail));
+  }
+  store_ = std::move(s);
+  table_ = std::move(table);
+  name_ = table_->file_name();
+  open_count_ = 1;
+  invalidate_page();
+  return Status::Ok;
+}
+
+Severity FileManager::open() {
+  Status st = try_open();
+  return st == Status::Ok ? Severity::Benign : report_last(Operation::Open);
+}
+
+Severity FileManager::close() {
+  if (open_count_ == 0) return Severity::Benign;
+  if (--open_count_ > 0) return Severity::Benign;
+  release();
+  table_.reset();
+  store_.reset();
+  sequence_ = false;
+  invalidate_page();
+  return Severity::Benign;
+}
+
+Status FileManager::ensure_open() {
+  use();
+  if (!table_) return fail(Status::NotOpen);
+  return Status::Ok;
+}
+
+// ------------------------------------------------------------------------------------------
+// Reading
+
+void FileManager::take(const Record& row, data::RowId id) {
+  if (&row != &buffer_) buffer_.copy_from(row);
+  as_read_->copy_from(row);
+  current_ = id;
+}
+
+Status FileManager::read_one(const KeyDef& key, std::vector<data::Condition> conditions) {
+  data::ReadSpec spec;
+  spec.key = &key;
+  spec.conditions = std::move(conditions);
+  spec.limit = 1;
+  single_.count = 0;
+  Status st = table_->read(spec, single_);
+  if (st != Status::Ok) return fail(st, table_ ? connection()->last_error() : std::string());
+  if (single_.count == 0) return fail(Status::NoRecord);
+  take(*single_.rows[0], single_.ids[0]);
+  return Status::Ok;
+}
+
+Status FileManager::try_fetch(const Key& key) {
+  last_ = {};
+  if (Status st = ensure_open(); st != Status::Ok) return st;
+  const KeyDef& k = key_def(key);
+  std::vector<data::Condition> conditions;
+  for (const KeyPartDef& p : k.parts)
+    conditions.push_back(data::equal_to(0, p.field, buffer_.field(p.field + 1), k.nocase()));
+  return read_one(k, std::move(conditions));
+}
+
+Severity FileManager::fetch(const Key& key) {
+  return try_fetch(key) == Status::Ok ? Severity::Benign : report_last(Operation::Read);
+}
+
+void FileManager::start_sequence(const KeyDef* key) {
+  use();
+  sequence_ = true;
+  seq_key_ = key;
+  seq_range_.clear();
+  started_ = false;
+  has_start_ = false;
+  cursor_row_ = 0;
+  invalidate_page();
+}
+
+void FileManager::set(const Key* key) { start_sequence(key ? &key_def(*key) : nullptr); }
+
+void FileManager::set_from(const Key& key) {
+  start_sequence(&key_def(key));
+  cursor_->copy_from(buffer_);
+  has_start_ = true;
+}
+
+void FileManager::set(const Key* key, const RecordPosition& at) {
+  start_sequence(key ? &key_def(*key) : nullptr);
+  if (at.values) {
+    cursor_->copy_from(*at.values);
+    cursor_row_ = at.row;
+    has_start_ = true;
+  }
+}
+
+void FileManager::set_range(const KeyDef& key, std::vector<data::Condition> range) {
+  start_sequence(&key);
+  seq_range_ = std::move(range);
+}
+
+Status FileManager::step(bool backward) {
+  last_ = {};
+  if (Status st = ensure_open(); st != Status::Ok) return st;
+  if (!sequence_) return fail(Status::RecordNotAvailable);
+  if (page_pos_ >= page_.count || page_backward_ != backward) {
+    data::ReadSpec spec;
+    spec.key = seq_key_;
+    spec.backward = backward;
+    spec.conditions = seq_range_;
+    spec.limit = read_ahead;
+    if (started_ || has_start_) {
+      spec.from = cursor_.get();
+      spec.from_row = cursor_row_;
+      spec.inclusive = !started_;
+    }
+    invalidate_page();
+    page_backward_ = backward;
+    if (Status st = table_->read(spec, page_); st != Status::Ok) {
+      std::string detail = connection()->last_error();
+      invalidate_page();
+      return fail(st, std::move(detail));
+    }
+    if (page_.count == 0) return fail(Status::RecordNotAvailable);
+  }
+  const Record& row = *page_.rows[static_cast<std::size_t>(page_pos_)];
+  data::RowId id = page_.ids[static_cast<std::size_t>(page_pos_)];
+  ++page_pos_;
+  take(row, id);
+  cursor_->copy_from(row);
+  cursor_row_ = id;
+  started_ = true;
+  return Status::Ok;
+}
+
+Status FileManager::try_next() { return step(false); }
+Status FileManager::try_previous() { return step(true); }
+
+Severity FileManager::next() {
+  Status st = try_next();
+  if (st == Status::Ok) return Severity::Benign;
+  if (st == Status::RecordNotAvailable) return Severity::Notify;
+  return report_last(Operation::Read);
+}
+
+Severity FileManager::previous() {
+  Status st = try_previous();
+  if (st == Status::Ok) return Severity::Benign;
+  if (st == Status::RecordNotAvailable) return Severity::Notify;
+  return report_last(Operation::Read);
+}
+
+RecordPosition FileManager::position() const {
+  if (current_ == 0 || !as_read_) return {};
+  return {current_, std::shared_ptr<const Record>(as_read_->clone())};
+}
+
+Status FileManager::try_reget(const RecordPosition& at) {
+  last_ = {};
+  if (Status st = ensure_open(); st != Status::Ok) return st;
+  if (!at) return fail(Status::RecordNotAvailable);
+  if (Status st = table_->get(at.row, buffer_); st != Status::Ok)
+    return fail(st, st == Status::NoRecord ? std::string() : connection()->last_error());
+  take(buffer_, at.row);
+  return Status::Ok;
+}
+
+Severity FileManager::reget(const RecordPosition& at) {
+  return try_reget(at) == Status::Ok ? Severity::Benign : report_last(Operation::Read);
+}
+
+// ------------------------------------------------------------------------------------------
+// Writing
+
+const KeyDef* FileManager::auto_key() const {
+  for (const KeyDef& k : def_.keys)
+    if (k.autonumbered()) return &k;
+  return nullptr;
+}
+
+Severity FileManager::prime_record() {
+  use();
+  buffer_.clear();
+  primed_number_ = false;
+  if (def_.info.prime) def_.info.prime(buffer_);
+  const KeyDef* k = auto_key();
+  if (!k) return Severity::Benign;
+  last_ = {};
+  if (!table_) {
+    fail(Status::NotOpen);
+    return report_last(Operation::Insert);
+  }
+  // Only a proposal for the form to show; insert numbers again where it writes.
+  std::int64_t next = 0;
+  if (table_->next_number(*k, buffer_, next) == Status::Ok) {
+    buffer_.field(k->parts.back().field + 1).set_int(next);
+    primed_number_ = true;
+    primed_value_ = next;
+  }
+  return Severity::Benign;
+}
+
+void FileManager::run_before_hooks(Change change) {
+  for (const ChangeHooks& h : hooks_for(label()))
+    if (h.before) h.before(*this, change);
+}
+
+void FileManager::queue_after_hooks(Change change) {
+  std::vector<ChangeHooks> hooks = hooks_for(label());
+  std::erase_if(hooks, [](const ChangeHooks& h) { return !h.after; });
+  if (hooks.empty()) return;
+  std::shared_ptr<const Record> written =
+      change == Change::Delete ? as_read_->clone() : buffer_.clone();
+  Transaction::at_commit([hooks = std::move(hooks), written, change] {
+    for (const ChangeHooks& h : hooks) h.after(change, *written);
+  });
+}
+
+const KeyDef* FileManager::duplicate_key(data::RowId self) {
+  for (const KeyDef& k : def_.keys) {
+    if (!k.unique()) continue;
+    bool blank = true;
+    std::vector<data::Condition> conditions;
+    for (const KeyPartDef& p : k.parts) {
+      const FieldBase& f = buffer_.field(p.field + 1);
+      blank = blank && f.is_blank();
+      conditions.push_back(data::equal_to(0, p.field, f, k.nocase()));
+    }
+    if (blank && k.optional()) continue;
+    data::ReadSpec spec;
+    spec.key = &k;
+    spec.conditions = std::move(conditions);
+    spec.limit = 2;
+    single_.count = 0;
+    if (table_->read(spec, single_) != Status::Ok) continue;
+    for (int i = 0; i < single_.count; ++i)
+      if (single_.ids[static_cast<std::size_t>(i)] != self) return &k;
+  }
+  return nullptr;
+}
+
+Status FileManager::insert_record(bool report) {
+  last_ = {};
+  if (Status st = ensure_open(); st != Status::Ok) return st;
+  if (validate_record(report) != Severity::Benign) {
+    last_.validation = true;
+    return fail(Status::InvalidValue);
+  }
+  run_before_hooks(Change::Insert);
+  if (const FieldBase* bad = buffer_.invalid_field())
+    return fail(Status::InvalidValue, describe_field(def_, *bad));
+
+  const KeyDef* k = auto_key();
+  FieldBase* numbered = k ? &buffer_.field(k->parts.back().field + 1) : nullptr;
+  bool number = numbered && (numbered->is_blank() ||
+                             (primed_number_ && numbered->get_int() == primed_value_));
+  for (int attempt = 1;; ++attempt) {
+    Transaction tx({this}, lock_recover);
+    if (tx.status() != Status::Ok) return fail(tx.status(), tx.error_text());
+    if (number) {
+      std::int64_t next = 0;
+      if (Status st = table_->next_number(*k, buffer_, next); st != Status::Ok) {
+        last_.key = k;
+        last_.numbering = true;
+        return fail(st, connection()->last_error());
+      }
+      numbered->set_int(next);
+      if (numbered->check() != Status::Ok)
+        return fail(Status::InvalidValue, describe_field(def_, *numbered));
+    }
+    data::RowId id = 0;
+    Status st = table_->insert(buffer_, id);
+    if (st == Status::DuplicateKey) {
+      const KeyDef* dup = duplicate_key(0);
+      if (number && dup == k) {
+        if (attempt < max_number_attempts) continue;
+        last_.numbering = true;
+      }
+      last_.key = dup;
+      return fail(st);
+    }
+    if (st != Status::Ok) return fail(st, connection()->last_error());
+    Transaction::note_write(connection());
+    current_ = id;
+    as_read_->copy_from(buffer_);
+    queue_after_hooks(Change::Insert);
+    if (Status c = tx.commit(); c != Status::Ok) {
+      current_ = 0;
+      return fail(c, tx.error_text());
+    }
+    primed_number_ = false;
+    invalidate_page();
+    return Status::Ok;
+  }
+}
+
+Status FileManager::try_insert() { return insert_record(false); }
+
+Severity FileManager::insert() {
+  for (;;) {
+    Status st = insert_record(true);
+    if (st == Status::Ok) return Severity::Benign;
+    if (last_.validation) return Severity::Notify;
+    if (!last_.numbering) return report_last(Operation::Insert);
+    errors().set_file(name_);
+    errors().set_key(last_.key ? last_.key->description : std::string());
+    errors().set_error(static_cast<int>(st), std::string(data::status_text(st)));
+    errors().set_file_error(0, last_.detail);
+    if (errors().throw_message(38) != Severity::Benign) return Severity::Notify;
+  }
+}
+
+Status FileManager::update_record(bool report, bool validate) {
+  last_ = {};
+  if (Status st = ensure_open(); st != Status::Ok) return st;
+  if (current_ == 0) return fail(Status::RecordNotAvailable);
+  if (validate && validate_record(report) != Severity::Benign) {
+    last_.validation = true;
+    return fail(Status::InvalidValue);
+  }
+  run_before_hooks(Change::Update);
+  if (const FieldBase* bad = buffer_.invalid_field())
+    return fail(Status::InvalidValue, describe_field(def_, *bad));
+  Transaction tx({this}, lock_recover);
+  if (tx.status() != Status::Ok) return fail(tx.status(), tx.error_text());
+  Status st = table_->update(current_, buffer_, as_read_.get());
+  if (st == Status::DuplicateKey) {
+    last_.key = duplicate_key(current_);
+    return fail(st);
+  }
+  if (st == Status::RecordChanged || st == Status::NoRecord) return fail(st);
+  if (st != Status::Ok) return fail(st, connection()->last_error());
+  Transaction::note_write(connection());
+  queue_after_hooks(Change::Update);
+  if (Status c = tx.commit(); c != Status::Ok) return fail(c, tx.error_text());
+  as_read_->copy_from(buffer_);
+  invalidate_page();
+  return Status::Ok;
+}
+
+Status FileManager::try_update() { return update_record(false); }
+
+Severity FileManager::update(bool show_current) {
+  Status st = update_record(true);
+  if (st == Status::Ok) return Severity::Benign;
+  if (last_.validation) return Severity::Notify;
+  if (st == Status::RecordChanged && show_current &&
+      table_->get(current_, buffer_) == Status::Ok) {
+    as_read_->copy_from(buffer_);
+    errors().set_file(name_);
+    return errors().throw_message(8);
+  }
+  return report_last(Operation::Update);
+}
+
+Status FileManager::delete_current() {
+  last_ = {};
+  if (Status st = ensure_open(); st != Status::Ok) return st;
+  if (current_ == 0) return fail(Status::RecordNotAvailable);
+  run_before_hooks(Change::Delete);
+  Transaction tx({this}, lock_recover);
+  if (tx.status() != Status::Ok) return fail(tx.status(), tx.error_text());
+  Status st = table_->erase(current_, as_read_.get());
+  if (st == Status::RecordChanged || st == Status::NoRecord) return fail(st);
+  if (st != Status::Ok) return fail(st, connection()->last_error());
+  Transaction::note_write(connection());
+  queue_after_hooks(Change::Delete);
+  if (Status c = tx.commit(); c != Status::Ok) return fail(c, tx.error_text());
+  current_ = 0;
+  invalidate_page();
+  return Status::Ok;
+}
+
+Status FileManager::try_delete_record() { return delete_current(); }
+
+Severity FileManager::delete_record() {
+  return delete_current() == Status::Ok ? Severity::Benign : report_last(Operation::Delete);
+}
+
+Status FileManager::try_hold() {
+  last_ = {};
+  if (Status st = ensure_open(); st != Status::Ok) return st;
+  if (current_ == 0) return fail(Status::RecordNotAvailable);
+  if (held_ == current_) return Status::Ok;
+  if (Status st = table_->hold(current_); st != Status::Ok) return fail(st);
+  release();
+  held_ = current_;
+  return Status::Ok;
+}
+
+Severity FileManager::hold() {
+  return try_hold() == Status::Ok ? Severity::Benign : report_last(Operation::Read);
+}
+
+void FileManager::release() {
+  if (held_ != 0 && table_) table_->release(held_);
+  held_ = 0;
+}
+
+// ------------------------------------------------------------------------------------------
+// Validation
+
+Severity FileManager::validate_field(int number, bool report) {
+  use();
+  if (number < 1 || number >= static_cast<int>(rules_.size())) return Severity::Benign;
+  return validate_rules(number, report);
+}
+
+Severity FileManager::validate_record(bool report, int* failed) {
+  use();
+  for (int n = 1; n < static_cast<int>(rules_.size()); ++n) {
+    if (rules_[static_cast<std::size_t>(n)].empty()) continue;
+    if (validate_rules(n, report) != Severity::Benign) {
+      if (failed) *failed = n;
+      return Severity::Notify;
+    }
+  }
+  return Severity::Benign;
+}
+
+Severity FileManager::validate_rules(int number, bool report) {
+  const FieldBase& field = buffer_.field(number);
+  for (const ValidationRule* rule : rules_[static_cast<std::size_t>(number)]) {
+    errors().set_field(std::string(rule->field_text));
+    int message = 0;
+    std::string text(rule->message);
+    switch (rule->kind) {
+      case RuleKind::Range:
+      case RuleKind::Lower:
+      case RuleKind::Higher: {
+        std::optional<Decimal> v = numeric_value(field);
+        bool ok = false;
+        if (rule->kind == RuleKind::Range) {
+          message = 20;
+          ok = v && *v >= rule->low && *v <= rule->high;
+          if (text.empty())
+            text = rule->low.normalized().to_string() + " .. " + rule->high.normalized().to_string();
+        } else if (rule->kind == RuleKind::Lower) {
+          message = 21;
+          ok = v && *v < rule->high;
+          if (text.empty()) text = rule->high.normalized().to_string();
+        } else {
+          message = 22;
+          ok = v && *v > rule->low;
+          if (text.empty()) text = rule->low.normalized().to_string();
+        }
+        if (ok) message = 0;
+        break;
+      }
+      case RuleKind::InList: {
+        std::string value = field.storage() == StorageClass::Text ? std::string(field.get_text())
+                                                                   : field.to_display();
+        bool ok = value.empty() ? rule->blank_allowed
+                                : std::find(rule->codes.begin(), rule->codes.end(), value) !=
+                                      rule->codes.end();
+        if (!ok) {
+          message = 19;
+          if (text.empty()) {
+            for (std::string_view code : rule->codes) {
+              if (!text.empty()) text += ",";
+              text += "'" + std::string(code) + "'";
+            }
+          }
+        }
+        break;
+      }
+      case RuleKind::MustExist: {
+        FileManager* other = find_file_manager(rule->table);
+        if (!other)
+          throw std::logic_error("no file manager of " + std::string(rule->table) + " on this thread");
+        const KeyDef* k = other->def().find_key(rule->key);
+        if (!k) throw std::logic_error("no key " + std::string(rule->key) + " in " + std::string(rule->table));
+        State saved = other->save_state();
+        bool opened_here = !other->opened();
+        bool found = false;
+        if (!opened_here || other->try_open() == Status::Ok) {
+          FieldBase& target = other->buffer().field(k->parts.front().field + 1);
+          data::assign_value(target, field);
+          found = other->read_one(*k, {data::equal_to(0, k->parts.front().field, target, k->nocase())}) ==
+                  Status::Ok;
+          if (opened_here) other->close();
+        }
+        other->restore_state(saved);
+        if (!found) {
+          message = 18;
+          if (text.empty()) text = other->def().info.display_name;
+        }
+        break;
+      }
+    }
+    if (message != 0) {
+      if (!report) return Severity::Notify;
+      errors().set_file(name_);
+      return errors().throw_message(message, text);
+    }
+  }
+  return Severity::Benign;
+}
+
+// ------------------------------------------------------------------------------------------
+// State
+
+FileManager::State FileManager::save_state() const {
+  State s;
+  s.buffer = buffer_.clone();
+  s.current = current_;
+  if (as_read_) s.as_read = as_read_->clone();
+  if (cursor_) s.cursor = cursor_->clone();
+  s.cursor_row = cursor_row_;
+  s.key = seq_key_;
+  s.range = seq_range_;
+  s.sequence = sequence_;
+  s.started = started_;
+  s.has_start = has_start_;
+  return s;
+}
+
+void FileManager::restore_state(const State& s) {
+  buffer_.copy_from(*s.buffer);
+  current_ = s.current;
+  if (s.as_read) as_read_->copy_from(*s.as_read);
+  if (s.cursor) cursor_->copy_from(*s.cursor);
+  cursor_row_ = s.cursor_row;
+  seq_key_ = s.key;
+  seq_range_ = s.range;
+  sequence_ = s.sequence;
+  started_ = s.started;
+  has_start_ = s.has_start;
+  invalidate_page();
+}
+
+// ------------------------------------------------------------------------------------------
+// Reporting
+
+Severity FileManager::report(Operation op, Status st) {
+  if (last_.status != st) {
+    last_ = {};
+    last_.status = st;
+  }
+  return report_last(op);
+}
+
+Severity FileManager::report_message(int number, Status st, std::string detail) {
+  ErrorObject& e = errors();
+  e.set_file(name_);
+  e.set_error(static_cast<int>(st), std::string(data::status_text(st)));
+  e.set_file_error(0, std::move(detail));
+  return e.throw_message(number);
+}
+
+Severity FileManager::report_last(Operation op) {
+  Status st = last_.status;
+  ErrorObject& e = errors();
+  e.set_file(name_);
+  e.set_error(static_cast<int>(st), std::string(data::status_text(st)));
+  e.set_file_error(0, last_.detail);
+  int number = message_number(op, st, last_.created);
+  if (number == 15) return e.throw_message(15, last_.key ? last_.key->description : std::string());
+  return e.throw_message(number);
+}
+
+}  // namespace rt

@@ -1,0 +1,252 @@
+#pragma once
+// The file manager: record access to one table on one thread, over that thread's record
+// buffer. Every library reads and writes records through it (and deletes and changes linked
+// records through the relation manager), never through a driver directly.
+//
+// Results: the reporting operations return a Severity (Benign on success) and show the
+// failure's numbered message once through the error object; the try_ operations return the
+// store's Status and show nothing.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/errors.h"
+#include "runtime/data/driver.h"
+
+namespace rt {
+
+class FileManager;
+
+// Where a record stands: its row, and its values, so that a key order can be resumed there
+// even when the row itself has gone meanwhile.
+struct RecordPosition {
+  data::RowId row = 0;
+  std::shared_ptr<const Record> values;
+  explicit operator bool() const { return row != 0; }
+};
+
+namespace data {
+// Label and name comparison, without regard to case.
+bool same_name(std::string_view a, std::string_view b);
+// The condition "field `field_index` of table `table` equals the value of `value`".
+Condition equal_to(int table, int field_index, const FieldBase& value, bool nocase);
+// Copies a value between fields whose types may differ (numbers and texts convert).
+void assign_value(FieldBase& to, const FieldBase& from);
+}  // namespace data
+
+// ------------------------------------------------------------------------------------------
+// Change hooks: what the change triggers of a table attach to.
+
+enum class Change : std::uint8_t { Insert, Update, Delete };
+
+struct ChangeHooks {
+  // Just before the store writes (or deletes) the buffer; may set fields, cannot refuse.
+  std::function<void(FileManager&, Change)> before;
+  // After a write that is kept: runs when the write's outermost transaction commits (inside
+  // it), with the record as it was written (as it was, for a delete); never for a write that
+  // is rolled back.
+  std::function<void(Change, const Record& written)> after;
+};
+
+// Registers hooks for every thread's manager of the table `label`; returns an id for removal.
+int add_change_hooks(std::string_view label, ChangeHooks hooks);
+void remove_change_hooks(int id);
+
+// ------------------------------------------------------------------------------------------
+
+class FileManager {
+public:
+  // Waits of the transactions a file manager frames its own writes in.
+  static constexpr std::chrono::milliseconds lock_recover{10000};
+  // Rows read ahead by next() and previous().
+  static constexpr int read_ahead = 16;
+
+  // The manager of the table of `buffer`, on the calling thread, which it must stay on. It is
+  // findable by the table's label through find_file_manager() while it exists.
+  explicit FileManager(Record& buffer);
+  ~FileManager();
+  FileManager(const FileManager&) = delete;
+  FileManager& operator=(const FileManager&) = delete;
+
+  const TableDef& def() const { return def_; }
+  std::string_view label() const { return def_.label(); }
+  Record& buffer() const { return buffer_; }
+  // %File of the messages: the table's display name until first use, then its file name.
+  const std::string& file_name() const { return name_; }
+  bool initialized() const { return initialized_; }
+  void set_errors(ErrorObject& errors) { errors_ = &errors; }
+  ErrorObject& errors() const { return *errors_; }
+
+  // Opening is counted: the file closes when the last open is closed. A missing file is
+  // created. The file name is taken when the file is actually opened (an alias table takes
+  // that of the table it aliases).
+  Severity open();
+  data::Status try_open();
+  Severity close();
+  bool opened() const { return open_count_ > 0; }
+  int open_count() const { return open_count_; }
+
+  // The record whose values of `key` equal those in the buffer.
+  Severity fetch(const Key& key);
+  data::Status try_fetch(const Key& key);
+
+  // Sequential reading. set(key) starts at the beginning of the key order (row order without a
+  // key), set_from(key) at the buffer's values of the key, set(key, position) at a noted
+  // record. next() and previous() read on from the last record read, in either direction;
+  // at the end they return Notify (try_: RecordNotAvailable) without a message.
+  void set(const Key* key = nullptr);
+  void set_from(const Key& key);
+  void set(const Key* key, const RecordPosition& at);
+  Severity next();
+  data::Status try_next();
+  Severity previous();
+  data::Status try_previous();
+
+  // The record last read or written, and reading it again from there.
+  RecordPosition position() const;
+  Severity reget(const RecordPosition& at);
+  data::Status try_reget(const RecordPosition& at);
+
+  // A new record in the buffer: cleared, the table's insert defaults, and the next number of
+  // the first auto-numbered key (a proposal: insert numbers again in its own transaction).
+  Severity prime_record();
+
+  // Validates, numbers, writes. A failing rule shows its message (insert) or none (try_insert,
+  // which returns InvalidValue); a duplicate shows message 15 with the key's description.
+  Severity insert();
+  data::Status try_insert();
+  // Writes the buffer over the record last read, provided it is still as it was read: message 7
+  // when another user changed it (with show_current, the stored record is read into the buffer
+  // and message 8 says so), message 9 when it was deleted.
+  Severity update(bool show_current = false);
+  data::Status try_update();
+  // Deletes the record last read, provided it is still as it was read. No relation rules: those
+  // are the relation manager's.
+  Severity delete_record();
+  data::Status try_delete_record();
+
+  // Reserves the record last read against other threads and workstations until release() or
+  // close; message 34 while another holds it.
+  Severity hold();
+  data::Status try_hold();
+  void release();
+
+  // The table's rules for field `number` (1-based): Benign when valid, Notify when not; with
+  // `report`, the rule's message (18 to 22) is shown. A field without a rule is valid.
+  Severity validate_field(int number, bool report);
+  // Every field that has a rule, in field order, up to the first that fails (its number in
+  // *failed when given).
+  Severity validate_record(bool report = true, int* failed = nullptr);
+
+  // The buffer, the current record and the reading position, to be put back later: what a
+  // lookup in another table saves before it reads and restores afterwards.
+  class State {
+  public:
+    State() = default;
+    State(State&&) = default;
+    State& operator=(State&&) = default;
+
+  private:
+    friend class FileManager;
+    std::unique_ptr<Record> buffer, as_read, cursor;
+    data::RowId current = 0, cursor_row = 0;
+    const KeyDef* key = nullptr;
+    std::vector<data::Condition> range;
+    bool sequence = false, started = false, has_start = false;
+  };
+  State save_state() const;
+  void restore_state(const State& state);
+
+  // Shows the numbered message of a failed operation (the store's code and text as %ErrorText)
+  // and returns its severity. For the relation manager and callers of the try_ operations.
+  enum class Operation : std::uint8_t { Open, Close, Read, Insert, Update, Delete };
+  Severity report(Operation op, data::Status status);
+
+  // The open table, or null; for views and joins.
+  data::TableStore* table_store() const { return table_.get(); }
+  // The calling thread's connection to this table's store (the one it is open on, else the
+  // configured one); null when no store is configured for the table's kind.
+  data::Connection* connection() const;
+
+private:
+  friend class RelationManager;
+  friend class View;
+
+  void use();
+  data::Status fail(data::Status st, std::string detail = {});
+  data::Status ensure_open();
+  const KeyDef& key_def(const Key& key) const;
+  data::Status read_one(const KeyDef& key, std::vector<data::Condition> conditions);
+  data::Status step(bool backward);
+  void take(const Record& row, data::RowId id);
+  void invalidate_page() { page_pos_ = 0; page_.count = 0; }
+  void start_sequence(const KeyDef* key);
+  // Reads the key order only where `range` holds (the relation manager's children).
+  void set_range(const KeyDef& key, std::vector<data::Condition> range);
+  const KeyDef* duplicate_key(data::RowId self);
+  const KeyDef* auto_key() const;
+  Severity validate_rules(int number, bool report);
+  data::Status insert_record(bool report);
+  // Rules are checked on the caller's writes; the relation manager's cascaded writes skip them
+  // (a cleared link must be writable even where the field must name an existing record).
+  data::Status update_record(bool report, bool validate = true);
+  data::Status delete_current();
+  void run_before_hooks(Change change);
+  void queue_after_hooks(Change change);
+  Severity report_last(Operation op);
+  Severity report_message(int number, data::Status st, std::string detail);
+
+  Record& buffer_;
+  const TableDef& def_;
+  ErrorObject* errors_;
+  bool initialized_ = false;
+  std::string name_;
+  int open_count_ = 0;
+  std::shared_ptr<data::Store> store_;
+  std::unique_ptr<data::TableStore> table_;
+
+  // The record last read or written, as it was then: what update and delete compare against.
+  data::RowId current_ = 0;
+  std::unique_ptr<Record> as_read_;
+
+  // Sequential reading: order, range and the last record read (the cursor).
+  bool sequence_ = false;
+  const KeyDef* seq_key_ = nullptr;
+  std::vector<data::Condition> seq_range_;
+  std::unique_ptr<Record> cursor_;
+  data::RowId cursor_row_ = 0;
+  bool started_ = false;    // cursor_ is the record read last
+  bool has_start_ = false;  // not started: cursor_ holds where to start (set_from, set at)
+  bool page_backward_ = false;
+  data::Page page_;
+  int page_pos_ = 0;
+  data::Page single_;  // fetches and duplicate probes
+  // The table's rules by field number (index 0 unused), gathered at first use.
+  std::vector<std::vector<const ValidationRule*>> rules_;
+
+  data::RowId held_ = 0;
+
+  // Numbering proposed by prime_record, renumbered on insert while the field still holds it.
+  bool primed_number_ = false;
+  std::int64_t primed_value_ = 0;
+
+  // Detail of the last failure, for its message.
+  struct LastFailure {
+    data::Status status = data::Status::Ok;
+    std::string detail;
+    const KeyDef* key = nullptr;   // duplicate key
+    bool validation = false;       // a rule failed (and reported itself when asked)
+    bool numbering = false;        // the auto-numbered key could not be numbered
+    bool created = false;          // open tried to create the file
+  } last_;
+};
+
+// The calling thread's file manager of a table, by label (case-insensitive), or null.
+FileManager* find_file_manager(std::string_view label);
+
+}  // namespace rt

@@ -1,0 +1,516 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "runtime/data/file_manager.h"
+#include "runtime/data/tests/fixture_tables.h"
+#include "runtime/data/transaction.h"
+
+namespace rt::fixture {
+namespace {
+
+using data::Status;
+
+class FileManagerTest : public StoreTest {};
+
+TEST_P(FileManagerTest, OpensCountedCreatesMissingFileAndRefusesUseBeforeOpen) {
+  Tables t;
+  EXPECT_EQ(t.klant.file_name(), "Klant");  // the display name until first use
+
+  EXPECT_EQ(t.klant.fetch(t.KLA.NummerKey), Severity::Program);
+  EXPECT_EQ(shown().back(), "File Usage Error: Attempt to use file (\\001\\KLA001) before it was opened");
+  EXPECT_EQ(t.klant.try_insert(), Status::NotOpen);
+  ASSERT_EQ(t.klant.open(), Severity::Benign);
+  t.KLA.NUMMER = 4;
+  EXPECT_EQ(t.klant.try_fetch(t.KLA.NummerKey), Status::NoRecord);
+  EXPECT_EQ(t.klant.fetch(t.KLA.NummerKey), Severity::Notify);
+  EXPECT_EQ(shown().back(), "Record Retrieval Error: Error: (35 - Item niet gevonden) attempting to access a "
+                            "record from the \\001\\KLA001 file.  Returning to previous window.");
+  t.klant.close();
+
+  ASSERT_EQ(t.klant.open(), Severity::Benign);
+  ASSERT_EQ(t.klant.open(), Severity::Benign);
+  EXPECT_EQ(t.klant.open_count(), 2);
+  t.klant.close();
+  EXPECT_TRUE(t.klant.opened());
+  t.klant.close();
+  EXPECT_FALSE(t.klant.opened());
+  EXPECT_EQ(t.klant.close(), Severity::Benign);  // one close too many does no harm
+  EXPECT_EQ(messages_->shown().size(), 2u);
+}
+
+TEST_P(FileManagerTest, PrimingNumbersFromOnePerLeadingValue) {
+  Tables t;
+  t.open_all();
+  for (int expected : {1, 2, 3}) {
+    t.klant.prime_record();
+    EXPECT_EQ(t.KLA.NUMMER, expected);
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  }
+  // A number the caller gives is kept; numbering goes on above it.
+  t.klant.prime_record();
+  t.KLA.NUMMER = 50;
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  t.KLA.clear();
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  EXPECT_EQ(t.KLA.NUMMER, 51);
+
+  struct Case {
+    int klant;
+    int expected;
+  };
+  for (Case c : {Case{7, 1}, Case{7, 2}, Case{8, 1}, Case{7, 3}, Case{8, 2}}) {
+    t.adres.prime_record();
+    t.ADR.KLANT = c.klant;  // set after priming: insert numbers within the final value
+    ASSERT_EQ(t.adres.insert(), Severity::Benign);
+    EXPECT_EQ(t.ADR.VOLGNR, c.expected) << "klant " << c.klant;
+  }
+  EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_P(FileManagerTest, TwoThreadsInsertingAtOnceGetDistinctNumbers) {
+  constexpr int per_thread = 500;
+  std::atomic<int> failures{0};
+  auto insert_many = [&] {
+    KLANT buffer;
+    FileManager klant(buffer);
+    if (klant.open() != Severity::Benign) {
+      ++failures;
+      return;
+    }
+    for (int i = 0; i < per_thread; ++i) {
+      klant.prime_record();
+      buffer.NAAM = "thread";
+      if (klant.insert() != Severity::Benign) ++failures;
+    }
+    klant.close();
+  };
+  std::thread a(insert_many), b(insert_many);
+  a.join();
+  b.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(messages_->shown().empty());
+
+  Tables t;
+  t.open_all();
+  std::set<std::int64_t> numbers;
+  t.klant.set(&t.KLA.NummerKey);
+  while (t.klant.next() == Severity::Benign) numbers.insert(t.KLA.NUMMER);
+  ASSERT_EQ(numbers.size(), 2u * per_thread);
+  EXPECT_EQ(*numbers.begin(), 1);
+  EXPECT_EQ(*numbers.rbegin(), 2 * per_thread);
+}
+
+TEST_P(FileManagerTest, UniqueOptionalKeyAllowsBlanksAndRefusesDuplicates) {
+  Tables t;
+  t.open_all();
+  for (int i = 0; i < 2; ++i) {
+    t.klant.prime_record();
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);  // blank CODE twice
+  }
+  t.klant.prime_record();
+  t.KLA.CODE = "A1";
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+
+  for (const char* code : {"A1", "a1"}) {  // NOCASE: a1 is the same value
+    t.klant.prime_record();
+    t.KLA.CODE = code;
+    EXPECT_EQ(t.klant.try_insert(), Status::DuplicateKey);
+    EXPECT_EQ(t.klant.insert(), Severity::Notify);
+  }
+  EXPECT_EQ(count(t.klant), 3);
+  ASSERT_EQ(messages_->shown().size(), 2u);  // the try_ variant shows nothing
+  EXPECT_EQ(shown().back(), "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: KLA:CodeKey");
+
+  // Changing another record to the taken value is refused the same way, and writes nothing.
+  t.KLA.CODE = "";
+  t.KLA.NUMMER = 1;
+  ASSERT_EQ(t.klant.fetch(t.KLA.NummerKey), Severity::Benign);
+  t.KLA.CODE = "A1";
+  EXPECT_EQ(t.klant.update(), Severity::Notify);
+  EXPECT_EQ(shown().back(), "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: KLA:CodeKey");
+  t.KLA.CODE = "A1";
+  ASSERT_EQ(t.klant.fetch(t.KLA.CodeKey), Severity::Benign);
+  EXPECT_EQ(t.KLA.NUMMER, 3);
+}
+
+TEST_P(FileManagerTest, FieldRulesRefuseWithTheirMessages) {
+  Tables t;
+  t.open_all();
+  t.GRP.NUMMER = 1;
+  ASSERT_EQ(t.groep.insert(), Severity::Benign);
+
+  struct Case {
+    const char* what;
+    std::function<void(CONTROLE&)> set;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"lowest", [](CONTROLE& c) { c.AANTAL = 1; }, nullptr},
+      {"highest", [](CONTROLE& c) { c.AANTAL = 999; }, nullptr},
+      {"below", [](CONTROLE& c) { c.AANTAL = 0; },
+       "Fout: De waarde voor Aantal moet tussen de waarde 1 .. 999 liggen."},
+      {"above", [](CONTROLE& c) { c.AANTAL = 1000; },
+       "Fout: De waarde voor Aantal moet tussen de waarde 1 .. 999 liggen."},
+      {"listed", [](CONTROLE& c) { c.SOORT = "B"; }, nullptr},
+      {"lower case", [](CONTROLE& c) { c.SOORT = "b"; },
+       "Value Error: The value of Soort must be in the list : 'Aankoop','Bestelling'."},
+      {"blank", [](CONTROLE& c) { c.SOORT = ""; },
+       "Value Error: The value of Soort must be in the list : 'Aankoop','Bestelling'."},
+      {"missing group", [](CONTROLE& c) { c.GROEP = 2; },
+       "Fout: De waarde van Groep moet voorkomen in het Groep bestand."},
+      {"not lower", [](CONTROLE& c) { c.LAAG = 100; },
+       "Fout: De waarde van Laag moet lager zijn dan 100."},
+      {"not higher", [](CONTROLE& c) { c.HOOG = 0; },
+       "Fout: De waarde van Hoog moet hoger zijn dan 0."},
+  };
+  std::int64_t written = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The lookup in GROEP leaves that table's buffer and current record as they were.
+    t.GRP.NUMMER = 1;
+    ASSERT_EQ(t.groep.fetch(t.GRP.NummerKey), Severity::Benign);
+    data::RowId group_row = t.groep.position().row;
+    t.GRP.NAAM = "bewerkt";
+
+    t.controle.prime_record();
+    c.set(t.CTL);
+    int field = 0;
+    std::size_t before = messages_->shown().size();
+    if (!c.message) {
+      EXPECT_EQ(t.controle.validate_record(false, &field), Severity::Benign);
+      EXPECT_EQ(t.controle.insert(), Severity::Benign);
+      ++written;
+    } else {
+      // Without reporting: severity 5 and nothing shown.
+      EXPECT_EQ(t.controle.validate_record(false, &field), Severity::Notify);
+      EXPECT_EQ(t.controle.validate_field(field, false), Severity::Notify);
+      EXPECT_EQ(messages_->shown().size(), before);
+      EXPECT_EQ(t.controle.try_insert(), Status::InvalidValue);
+      EXPECT_EQ(t.controle.insert(), Severity::Notify);
+      ASSERT_EQ(messages_->shown().size(), before + 1);
+      EXPECT_EQ(shown().back(), c.message);
+    }
+    EXPECT_EQ(count(t.controle), written);
+    EXPECT_EQ(t.GRP.NAAM.str(), "bewerkt");
+    EXPECT_EQ(t.groep.position().row, group_row);
+  }
+}
+
+TEST_P(FileManagerTest, ValuesRoundTripExactlyAndLongTextIsCut) {
+  Tables t;
+  t.open_all();
+  const std::string tricky = "O'Brien; 100% \"x\" --";
+  t.klant.prime_record();
+  t.KLA.NAAM = tricky;
+  t.KLA.CODE = "ABCDEFGHIJKLMN";
+  t.KLA.BEDRAG = Decimal::parse("-12345.67").value();
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+
+  t.KLA.clear();
+  t.KLA.NUMMER = 1;
+  ASSERT_EQ(t.klant.fetch(t.KLA.NummerKey), Severity::Benign);
+  EXPECT_EQ(t.KLA.NAAM.str(), tricky);
+  EXPECT_EQ(t.KLA.CODE.str(), "ABCDEFGHIJ");
+  EXPECT_EQ(t.KLA.BEDRAG.value().to_string(), "-12345.67");
+
+  // The quoted text is a value like any other for a key search.
+  t.KLA.clear();
+  t.KLA.NAAM = tricky;
+  ASSERT_EQ(t.klant.try_fetch(t.KLA.NaamKey), Status::Ok);
+  EXPECT_EQ(t.KLA.NUMMER, 1);
+}
+
+TEST_P(FileManagerTest, ValueOutsideItsDeclarationIsRefusedAndNothingWritten) {
+  Tables t;
+  t.open_all();
+  t.klant.prime_record();
+  t.KLA.AANTAL = 70000;  // SHORT
+  EXPECT_EQ(t.klant.insert(), Severity::Notify);
+  EXPECT_EQ(shown().back(),
+            "Item niet aangemaakt: Er is en fout opgetreden tijdens het aanmaken van een item.|"
+            "Bestand: \\001\\KLA001|Fout: 47 - Ongeldige waarde voor het veld (KLA:AANTAL = 70000).");
+
+  t.klant.prime_record();
+  t.KLA.BEDRAG = Decimal::parse("123456.78").value();  // DECIMAL(7,2) holds 5 integer digits
+  EXPECT_EQ(t.klant.try_insert(), Status::InvalidValue);
+  EXPECT_EQ(count(t.klant), 0);
+
+  t.klant.prime_record();
+  t.KLA.NAAM = "goed";
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  t.KLA.AANTAL = -40000;
+  EXPECT_EQ(t.klant.update(), Severity::Notify);
+  EXPECT_NE(shown().back().find("Item niet gewijzigd: Een fout (47 - "), std::string::npos);
+  EXPECT_NE(shown().back().find("KLA:AANTAL = -40000"), std::string::npos);
+  t.KLA.clear();
+  t.KLA.NUMMER = 1;
+  ASSERT_EQ(t.klant.fetch(t.KLA.NummerKey), Severity::Benign);
+  EXPECT_EQ(t.KLA.AANTAL, 0);
+}
+
+TEST_P(FileManagerTest, ReadsInKeyOrderBothWaysAcrossPagesAndWrites) {
+  Tables t;
+  t.open_all();
+  constexpr int n = 40;  // more than two pages of read-ahead
+  for (int i = 0; i < n; ++i) {
+    t.klant.prime_record();
+    t.KLA.NAAM = "naam " + std::string(1, static_cast<char>('a' + (i * 7) % 26)) + std::to_string(100 + i);
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  }
+  auto read_all = [&](bool backward) {
+    std::vector<std::string> names;
+    while ((backward ? t.klant.previous() : t.klant.next()) == Severity::Benign)
+      names.emplace_back(t.KLA.NAAM.str());
+    return names;
+  };
+  t.klant.set(&t.KLA.NaamKey);
+  std::vector<std::string> forward = read_all(false);
+  ASSERT_EQ(forward.size(), static_cast<std::size_t>(n));
+  EXPECT_TRUE(std::is_sorted(forward.begin(), forward.end()));
+  t.klant.set(&t.KLA.NaamKey);
+  std::vector<std::string> backward = read_all(true);
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_EQ(backward, forward);
+
+  // From a value: the first record at or after it; turning round reads the one before.
+  t.KLA.NAAM = forward[20];
+  t.klant.set_from(t.KLA.NaamKey);
+  ASSERT_EQ(t.klant.next(), Severity::Benign);
+  EXPECT_EQ(t.KLA.NAAM.str(), forward[20]);
+  ASSERT_EQ(t.klant.next(), Severity::Benign);
+  EXPECT_EQ(t.KLA.NAAM.str(), forward[21]);
+  RecordPosition at = t.klant.position();
+  ASSERT_EQ(t.klant.previous(), Severity::Benign);
+  EXPECT_EQ(t.KLA.NAAM.str(), forward[20]);
+
+  // Deleting while reading: the read goes on after the deleted record.
+  ASSERT_EQ(t.klant.delete_record(), Severity::Benign);
+  ASSERT_EQ(t.klant.previous(), Severity::Benign);
+  EXPECT_EQ(t.KLA.NAAM.str(), forward[19]);
+
+  // Back at a noted position, and reading it again.
+  t.klant.set(&t.KLA.NaamKey, at);
+  ASSERT_EQ(t.klant.next(), Severity::Benign);
+  EXPECT_EQ(t.KLA.NAAM.str(), forward[21]);
+  t.KLA.NAAM = "anders";
+  ASSERT_EQ(t.klant.reget(at), Severity::Benign);
+  EXPECT_EQ(t.KLA.NAAM.str(), forward[21]);
+  EXPECT_EQ(count(t.klant), n - 1);
+  EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_P(FileManagerTest, ChangesByAnotherUserAreDetected) {
+  Tables t;
+  t.open_all();
+  t.klant.prime_record();
+  t.KLA.NAAM = "origineel";
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+
+  auto other_user = [](std::function<void(FileManager&, KLANT&)> act) {
+    std::thread([&] {
+      KLANT buffer;
+      FileManager klant(buffer);
+      ASSERT_EQ(klant.open(), Severity::Benign);
+      buffer.NUMMER = 1;
+      ASSERT_EQ(klant.fetch(buffer.NummerKey), Severity::Benign);
+      act(klant, buffer);
+    }).join();
+  };
+
+  // Changed since read: 7, and nothing written.
+  t.KLA.NAAM = "mijn wijziging";
+  other_user([](FileManager& f, KLANT& b) {
+    b.NAAM = "van de ander";
+    ASSERT_EQ(f.update(), Severity::Benign);
+  });
+  EXPECT_EQ(t.klant.try_update(), Status::RecordChanged);
+  EXPECT_EQ(t.klant.update(), Severity::Notify);
+  EXPECT_EQ(shown().back(), "Item niet gewijzigd: Dit item is gewijzigd door een andere gebruiker of proces.");
+
+  // Asked to show the stored record: 8, with the other user's values in the buffer.
+  EXPECT_EQ(t.klant.update(true), Severity::Notify);
+  EXPECT_EQ(shown().back().substr(0, 85),
+            "Item niet gewijzigd: Dit item is gewijzigd door een andere gebruiker of proces. Deze ");
+  EXPECT_EQ(t.KLA.NAAM.str(), "van de ander");
+  // Read again, the change goes through.
+  t.KLA.NAAM = "mijn wijziging";
+  ASSERT_EQ(t.klant.update(), Severity::Benign);
+
+  // Deleted since read: 9, for an update and for a delete.
+  other_user([](FileManager& f, KLANT&) { ASSERT_EQ(f.delete_record(), Severity::Benign); });
+  EXPECT_EQ(t.klant.update(), Severity::Notify);
+  EXPECT_EQ(shown().back(),
+            "Fout: Dit item is gewijzigd of verwijderd door een andere gebruiker.|"
+            "Fout: (35 - Item niet gevonden) voor toegang tot een item van \\001\\KLA001 bestand.");
+  EXPECT_EQ(t.klant.delete_record(), Severity::Notify);
+  EXPECT_EQ(count(t.klant), 0);
+}
+
+TEST_P(FileManagerTest, RecordHeldByAnotherThreadCannotBeHeld) {
+  Tables t;
+  t.open_all();
+  t.klant.prime_record();
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+
+  std::promise<void> holding, done;
+  std::thread other([&] {
+    KLANT buffer;
+    FileManager klant(buffer);
+    ASSERT_EQ(klant.open(), Severity::Benign);
+    buffer.NUMMER = 1;
+    ASSERT_EQ(klant.fetch(buffer.NummerKey), Severity::Benign);
+    ASSERT_EQ(klant.hold(), Severity::Benign);
+    holding.set_value();
+    done.get_future().wait();
+  });  // the hold ends with the other thread's manager
+  holding.get_future().wait();
+  EXPECT_EQ(t.klant.try_hold(), Status::RecordLocked);
+  EXPECT_EQ(t.klant.hold(), Severity::Notify);
+  EXPECT_EQ(shown().back(), "Item niet geladen: Het item is in gebruik door een andere gebruiker of proces in het "
+                            "\\001\\KLA001 bestand.");
+  done.set_value();
+  other.join();
+  EXPECT_EQ(t.klant.hold(), Severity::Benign);
+}
+
+TEST_P(FileManagerTest, AliasReadsTheSameFileInItsOwnBuffer) {
+  Tables t;
+  t.open_all();
+  for (const char* code : {"A", "B"}) {
+    t.CAT.CODE = code;
+    t.CAT.NAAM = std::string("categorie ") + code;
+    ASSERT_EQ(t.categ.insert(), Severity::Benign);
+  }
+  EXPECT_EQ(t.subcat.file_name(), t.categ.file_name());
+
+  t.CAT.CODE = "A";
+  ASSERT_EQ(t.categ.fetch(t.CAT.CodeKey), Severity::Benign);
+  t.SC1.CODE = "b";
+  ASSERT_EQ(t.subcat.fetch(t.SC1.CodeKey), Severity::Benign);
+  EXPECT_EQ(t.SC1.NAAM.str(), "categorie B");
+  EXPECT_EQ(t.CAT.NAAM.str(), "categorie A");
+
+  // A change through the alias is a change of the same record.
+  t.SC1.NAAM = "via alias";
+  ASSERT_EQ(t.subcat.update(), Severity::Benign);
+  t.CAT.CODE = "B";
+  ASSERT_EQ(t.categ.fetch(t.CAT.CodeKey), Severity::Benign);
+  EXPECT_EQ(t.CAT.NAAM.str(), "via alias");
+}
+
+TEST_P(FileManagerTest, FileNameIsTakenWhenTheFileIsOpened) {
+  Tables t;
+  ASSERT_EQ(t.categ.open(), Severity::Benign);
+  category_file().set("CAT002");  // another administration is chosen while the file is open
+  t.CAT.CODE = "X";
+  ASSERT_EQ(t.categ.insert(), Severity::Benign);
+  EXPECT_EQ(t.categ.file_name(), "CAT001");
+  t.categ.close();
+
+  ASSERT_EQ(t.categ.open(), Severity::Benign);
+  EXPECT_EQ(t.categ.file_name(), "CAT002");
+  EXPECT_EQ(count(t.categ), 0);
+  t.categ.close();
+
+  category_file().set("CAT001");
+  ASSERT_EQ(t.categ.open(), Severity::Benign);
+  EXPECT_EQ(count(t.categ), 1);
+  t.categ.close();
+
+  // A name that cannot become a file: message 12, and the table stays closed.
+  category_file().set("CAT/../../ERGENS");
+  EXPECT_EQ(t.categ.open(), Severity::Fatal);
+  EXPECT_TRUE(shown().back().starts_with("Bestand aanmaken: Fout: (27 - ")) << shown().back();
+  EXPECT_TRUE(shown().back().ends_with(") tijdens het aanmaken Categ.")) << shown().back();
+  EXPECT_FALSE(t.categ.opened());
+}
+
+TEST_P(FileManagerTest, HooksRunBeforeWritesAndAfterCommitOnly) {
+  Tables t;
+  t.open_all();
+  std::vector<std::string> after;
+  int id = add_change_hooks(
+      "klant", {.before = [](FileManager& f, Change c) {
+                  if (c == Change::Insert) static_cast<KLANT&>(f.buffer()).AANTAL = 5;
+                },
+                .after = [&after](Change c, const Record& r) {
+                  after.push_back(std::to_string(static_cast<int>(c)) + " " +
+                                  std::string(static_cast<const KLANT&>(r).NAAM.str()));
+                }});
+
+  {
+    Transaction tx({&t.klant});
+    t.klant.prime_record();
+    t.KLA.NAAM = "teruggedraaid";
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+    EXPECT_TRUE(after.empty());  // not before the commit
+  }  // rolled back
+  EXPECT_TRUE(after.empty());
+  EXPECT_EQ(count(t.klant), 0);
+
+  {
+    Transaction tx({&t.klant});
+    t.klant.prime_record();
+    t.KLA.NAAM = "bewaard";
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+    t.KLA.NAAM = "gewijzigd";
+    ASSERT_EQ(t.klant.update(), Severity::Benign);
+    EXPECT_TRUE(after.empty());
+    ASSERT_EQ(tx.commit(), Status::Ok);
+  }
+  EXPECT_EQ(after, (std::vector<std::string>{"0 bewaard", "1 gewijzigd"}));
+  ASSERT_EQ(t.klant.delete_record(), Severity::Benign);  // its own transaction: at once
+  EXPECT_EQ(after.back(), "2 gewijzigd");
+
+  t.klant.prime_record();
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  EXPECT_EQ(t.KLA.AANTAL, 5);  // set by the before hook, and written
+  remove_change_hooks(id);
+}
+
+TEST_P(FileManagerTest, FailedWriteInsideAnOuterTransactionKeepsItWhole) {
+  Tables t;
+  t.open_all();
+  t.klant.prime_record();
+  t.KLA.CODE = "BEZET";
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+
+  // A refused insert wrote nothing: the outer transaction commits what it did write.
+  {
+    Transaction tx({&t.klant, &t.logboek});
+    ASSERT_EQ(tx.status(), Status::Ok);
+    t.LOG.TEKST = "een";
+    ASSERT_EQ(t.logboek.insert(), Severity::Benign);
+    t.klant.prime_record();
+    t.KLA.CODE = "BEZET";
+    EXPECT_EQ(t.klant.try_insert(), Status::DuplicateKey);
+    EXPECT_EQ(tx.commit(), Status::Ok);
+  }
+  EXPECT_EQ(count(t.logboek), 1);
+
+  // An inner transaction that wrote and then rolled back dooms the outer one.
+  {
+    Transaction tx({&t.logboek});
+    t.LOG.TEKST = "twee";
+    ASSERT_EQ(t.logboek.insert(), Severity::Benign);
+    {
+      Transaction inner({&t.klant, &t.logboek});
+      ASSERT_EQ(inner.status(), Status::Ok);
+      t.klant.prime_record();
+      ASSERT_EQ(t.klant.insert(), Severity::Benign);
+    }
+    EXPECT_NE(tx.commit(), Status::Ok);
+  }
+  EXPECT_EQ(count(t.logboek), 1);
+  EXPECT_EQ(count(t.klant), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, FileManagerTest, ::testing::ValuesIn(drivers()), driver_name);
+
+}  // namespace
+}  // namespace rt::fixture

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/tests/fixture_tables.h"
+#include "runtime/data/transaction.h"
+
+namespace rt::fixture {
+namespace {
+
+using data::Status;
+
+class RelationManagerTest : public StoreTest {
+protected:
+  // HOOFD 1 and 2, each with two REGEL records of two SUBREGEL records each, two NOTITIE
+  // records and one LOGBOEK record.
+  static void build(Tables& t) {
+    for (int h : {1, 2}) {
+      t.hoofd.prime_record();
+      t.HFD.NAAM = "hoofd " + std::to_string(h);
+      ASSERT_EQ(t.hoofd.insert(), Severity::Benign);
+      ASSERT_EQ(t.HFD.NUMMER, h);
+      for (int r = 1; r <= 2; ++r) {
+        t.regel.prime_record();
+        t.RGL.HOOFD = h;
+        ASSERT_EQ(t.regel.insert(), Severity::Benign);
+        for (int s = 1; s <= 2; ++s) {
+          t.subregel.prime_record();
+          t.SRG.HOOFD = h;
+          t.SRG.REGEL = r;
+          ASSERT_EQ(t.subregel.insert(), Severity::Benign);
+        }
+      }
+      for (int n = 1; n <= 2; ++n) {
+        t.NTT.HOOFD = h;
+        t.NTT.NR = n;
+        ASSERT_EQ(t.notitie.insert(), Severity::Benign);
+      }
+      t.LOG.HOOFD = h;
+      ASSERT_EQ(t.logboek.insert(), Severity::Benign);
+    }
+  }
+
+  static void fetch_hoofd(Tables& t, int nummer) {
+    t.HFD.NUMMER = nummer;
+    ASSERT_EQ(t.hoofd.fetch(t.HFD.NummerKey), Severity::Benign);
+  }
+
+  // The whole content of the related tables, to see that a refused write changed nothing.
+  static std::vector<std::string> everything(Tables& t) {
+    std::vector<std::string> all;
+    for (FileManager* f : {&t.hoofd, &t.regel, &t.subregel, &t.slot, &t.notitie, &t.blokkade, &t.logboek})
+      for (const std::string& r : rows(*f)) all.push_back(std::string(f->label()) + " " + r);
+    return all;
+  }
+};
+
+TEST_P(RelationManagerTest, OpenAndCloseTakeTheRelatedTablesAlong) {
+  Tables t;
+  ASSERT_EQ(t.relate_regel.open(), Severity::Benign);
+  EXPECT_TRUE(t.regel.opened());
+  EXPECT_TRUE(t.hoofd.opened());     // its parent
+  EXPECT_TRUE(t.subregel.opened());  // its child
+  EXPECT_FALSE(t.slot.opened());     // not a relation of REGEL
+  t.relate_regel.close();
+  for (FileManager* f : t.all()) EXPECT_FALSE(f->opened()) << f->label();
+}
+
+TEST_P(RelationManagerTest, DeleteCascadesDownClearsAndLeavesOthersAlone) {
+  Tables t;
+  t.open_all();
+  build(t);
+  t.RGL.TEKST = "van de aanroeper";  // the caller's buffer of a related table stays as it was
+  fetch_hoofd(t, 1);
+  ASSERT_EQ(t.relate_hoofd.delete_record(false), Severity::Benign);
+  EXPECT_TRUE(messages_->shown().empty());
+  EXPECT_EQ(t.RGL.TEKST.str(), "van de aanroeper");
+
+  EXPECT_EQ(rows(t.hoofd).size(), 1u);
+  EXPECT_EQ(linked(t.regel, 1), 0);
+  EXPECT_EQ(linked(t.subregel, 1), 0);  // the children's children
+  EXPECT_EQ(linked(t.notitie, 1), 0);
+  EXPECT_EQ(linked(t.notitie, 0), 2);   // cleared, not deleted
+  EXPECT_EQ(linked(t.logboek, 1), 1);   // no rule
+  EXPECT_EQ(linked(t.regel, 2), 2);
+  EXPECT_EQ(linked(t.subregel, 2), 4);
+  EXPECT_EQ(linked(t.notitie, 2), 2);
+}
+
+TEST_P(RelationManagerTest, DeleteAsksFirstAndNoKeepsTheRecord) {
+  Tables t;
+  t.open_all();
+  build(t);
+  fetch_hoofd(t, 1);
+  answer(MessageAnswer::No);
+  EXPECT_EQ(t.relate_hoofd.delete_record(true), Severity::Cancel);
+  EXPECT_EQ(shown(), std::vector<std::string>{
+                         "Bevestig verwijderen: Weet u zeker dat u het geselecteerde record wilt verwijderen?"});
+  EXPECT_EQ(rows(t.hoofd).size(), 2u);
+
+  answer(MessageAnswer::Yes);
+  EXPECT_EQ(t.relate_hoofd.delete_record(true), Severity::Benign);
+  EXPECT_EQ(rows(t.hoofd).size(), 1u);
+}
+
+TEST_P(RelationManagerTest, RestrictRefusesTheDeleteAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(Tables&)> block;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"child", [](Tables& t) {
+         t.BLK.HOOFD = 1;
+         ASSERT_EQ(t.blokkade.insert(), Severity::Benign);
+       }, "\\001\\BLK001"},
+      // Refused three levels down, after the cascade has deleted records on its way there.
+      {"grandchild's child", [](Tables& t) {
+         t.SLT.HOOFD = 1;
+         t.SLT.REGEL = 2;
+         t.SLT.NR = 2;
+         ASSERT_EQ(t.slot.insert(), Severity::Benign);
+       }, "\\001\\SLT001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tables t;
+    t.open_all();
+    for (FileManager* f : t.all()) ASSERT_EQ(f->table_store()->empty(), Status::Ok);
+    build(t);
+    c.block(t);
+    std::vector<std::string> before = everything(t);
+    std::size_t shown_before = messages_->shown().size();
+
+    fetch_hoofd(t, 1);
+    EXPECT_EQ(t.relate_hoofd.delete_record(false), Severity::Notify);
+    ASSERT_EQ(messages_->shown().size(), shown_before + 1);  // no offer to try again
+    EXPECT_EQ(shown().back(), std::string("Referentiële integriteitfout: Dit item is gereleateerd aan een ander bestand ") +
+                                  c.file + " en kan niet worden verwijderd zolang deze relatie bestaat.");
+    EXPECT_EQ(everything(t), before);
+  }
+}
+
+TEST_P(RelationManagerTest, FailedWriteHalfwayRollsEverythingBackAndOffersARetry) {
+  Tables t;
+  t.open_all();
+  build(t);
+  // Clearing note (1,1) would make it (0,1), which this note already is.
+  t.NTT.HOOFD = 0;
+  t.NTT.NR = 1;
+  ASSERT_EQ(t.notitie.insert(), Severity::Benign);
+  std::vector<std::string> before = everything(t);
+
+  fetch_hoofd(t, 1);
+  answer(MessageAnswer::Yes);
+  answer(MessageAnswer::No);
+  EXPECT_EQ(t.relate_hoofd.delete_record(false), Severity::Notify);
+  const std::string duplicate = "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: NTT:HoofdKey";
+  const std::string retry =
+      "Item niet verwijderd: Er is en fout opgetreden tijdens het verwijderen van dit item. Wilt u het opnieuw proberen?";
+  EXPECT_EQ(shown(), (std::vector<std::string>{duplicate, retry, duplicate, retry}));
+  EXPECT_EQ(everything(t), before);  // the cascade to REGEL and SUBREGEL ran first, and is undone
+}
+
+TEST_P(RelationManagerTest, RestrictRefusesTheUpdateAndPutsTheLinkBack) {
+  Tables t;
+  t.open_all();
+  build(t);
+  t.BLK.HOOFD = 1;
+  ASSERT_EQ(t.blokkade.insert(), Severity::Benign);
+  std::vector<std::string> before = everything(t);
+
+  fetch_hoofd(t, 1);
+  t.HFD.NUMMER = 10;
+  t.HFD.NAAM = "nieuwe naam";
+  EXPECT_EQ(t.relate_hoofd.update(), Severity::Notify);
+  EXPECT_EQ(shown(), std::vector<std::string>{
+                         "Referentiële integriteitfout: Dit item is gereleateerd aan een ander bestand "
+                         "\\001\\BLK001. De gekoppelde velden staan geen wijzigingen toe en zijn hersteld naar "
+                         "de originele waarden."});
+  EXPECT_EQ(t.HFD.NUMMER, 1);
+  EXPECT_EQ(t.HFD.NAAM.str(), "nieuwe naam");  // the user's other change stays in the buffer
+  EXPECT_EQ(everything(t), before);
+
+  // Without the link change it saves.
+  ASSERT_EQ(t.relate_hoofd.update(), Severity::Benign);
+  fetch_hoofd(t, 1);
+  EXPECT_EQ(t.HFD.NAAM.str(), "nieuwe naam");
+}
+
+TEST_P(RelationManagerTest, UpdateCarriesTheNewLinkDownAndClears) {
+  Tables t;
+  t.open_all();
+  build(t);
+  t.SLT.HOOFD = 2;
+  t.SLT.REGEL = 1;
+  t.SLT.NR = 2;
+  ASSERT_EQ(t.slot.insert(), Severity::Benign);
+
+  fetch_hoofd(t, 2);
+  t.HFD.NUMMER = 20;
+  ASSERT_EQ(t.relate_hoofd.update(), Severity::Benign);
+  EXPECT_TRUE(messages_->shown().empty());
+  EXPECT_EQ(linked(t.regel, 20), 2);
+  EXPECT_EQ(linked(t.subregel, 20), 4);
+  EXPECT_EQ(linked(t.slot, 20), 1);  // cascaded through SUBREGEL's own rule
+  EXPECT_EQ(linked(t.notitie, 0), 2);
+  EXPECT_EQ(linked(t.logboek, 2), 1);
+  EXPECT_EQ(linked(t.regel, 1), 2);
+  EXPECT_EQ(linked(t.subregel, 1), 4);
+
+  // The record itself is saved, and is the current one for the next change.
+  t.HFD.NAAM = "daarna";
+  ASSERT_EQ(t.relate_hoofd.update(), Severity::Benign);
+  fetch_hoofd(t, 20);
+  EXPECT_EQ(t.HFD.NAAM.str(), "daarna");
+}
+
+TEST_P(RelationManagerTest, FailedUpdateRollsBackAndOffersARetry) {
+  Tables t;
+  t.open_all();
+  build(t);
+  std::vector<std::string> before = everything(t);
+  // HOOFD 2 renumbered to 1: its REGEL records would take the keys of HOOFD 1's.
+  fetch_hoofd(t, 2);
+  t.HFD.NUMMER = 1;
+  answer(MessageAnswer::No);
+  EXPECT_EQ(t.relate_hoofd.update(), Severity::Notify);
+  EXPECT_EQ(shown(), (std::vector<std::string>{
+                         "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: RGL:HoofdKey",
+                         "Item niet gewijzigd: Er is en fout opgetreden bij het wijzigen van dit item. "
+                         "Wilt u het opnieuw proberen?"}));
+  EXPECT_EQ(everything(t), before);
+  EXPECT_EQ(t.HFD.NUMMER, 1);  // a failed write leaves the user's change in the buffer
+}
+
+TEST_P(RelationManagerTest, BusyStoreBeyondTheWaitGivesTransactionError) {
+  Tables t;
+  t.open_all();
+  build(t);
+  fetch_hoofd(t, 1);
+
+  std::promise<void> holding, done;
+  std::thread other([&] {
+    HOOFD buffer;
+    FileManager hoofd(buffer);
+    ASSERT_EQ(hoofd.open(), Severity::Benign);
+    Transaction tx({&hoofd});
+    ASSERT_EQ(tx.status(), Status::Ok);
+    holding.set_value();
+    done.get_future().wait();
+  });
+  holding.get_future().wait();
+  EXPECT_EQ(t.relate_hoofd.delete_record(false), Severity::Notify);
+  done.set_value();
+  other.join();
+
+  ASSERT_EQ(messages_->shown().size(), 1u);
+  EXPECT_TRUE(shown()[0].starts_with(
+      "Transactie fout: Fout: (57 - Het bestand is bezet door een andere gebruiker"))
+      << shown()[0];
+  EXPECT_TRUE(shown()[0].ends_with(") bij opzetten van eem transactieframe voor bestand \\001\\HFD001."));
+  EXPECT_EQ(rows(t.hoofd).size(), 2u);
+  ASSERT_EQ(t.relate_hoofd.delete_record(false), Severity::Benign);
+}
+
+// ------------------------------------------------------------------------------------------
+// A process killed in the middle of a multi-record write leaves all or nothing.
+
+// Runs `body` in a child process and returns how it ended (waitpid status). The parent must
+// not have used the store before: the child makes its own connections.
+int in_child(const std::function<void()>& body) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    try {
+      body();
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Kills the process just before the table's `writes`+1-th write.
+int kill_before_write(std::string_view label, int writes) {
+  auto seen = std::make_shared<int>(0);
+  return add_change_hooks(label, {[seen, writes](FileManager&, Change) {
+                                    if (++*seen > writes) kill(getpid(), SIGKILL);
+                                  },
+                                  nullptr});
+}
+
+bool killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+
+TEST_P(RelationManagerTest, KilledDuringCascadingDeleteLeavesEverything) {
+  ASSERT_EQ(in_child([this] {
+              Tables t;
+              t.open_all();
+              build(t);
+            }),
+            0);
+  int status = in_child([] {
+    Tables t;
+    t.open_all();
+    kill_before_write("SUBREGEL", 3);  // after REGEL 1's subrecords and one of REGEL 2's
+    fetch_hoofd(t, 1);
+    t.relate_hoofd.delete_record(false);
+  });
+  ASSERT_TRUE(killed(status)) << status;
+
+  Tables t;
+  t.open_all();
+  EXPECT_EQ(rows(t.hoofd).size(), 2u);
+  EXPECT_EQ(linked(t.regel, 1), 2);
+  EXPECT_EQ(linked(t.subregel, 1), 4);
+  EXPECT_EQ(linked(t.notitie, 1), 2);
+}
+
+TEST_P(RelationManagerTest, KilledDuringMultiTableTransactionLeavesAllOrNothing) {
+  ASSERT_EQ(in_child([this] {
+              Tables t;
+              t.open_all();
+              build(t);
+            }),
+            0);
+  // Killed before the commit nothing is kept; killed right after it, all five pairs are.
+  for (bool before_commit : {true, false}) {
+    SCOPED_TRACE(before_commit ? "before commit" : "after commit");
+    int status = in_child([before_commit] {
+      Tables t;
+      t.open_all();
+      if (before_commit) kill_before_write("LOGBOEK", 3);
+      Transaction tx({&t.hoofd, &t.logboek});
+      for (int i = 0; i < 5; ++i) {
+        t.hoofd.prime_record();
+        ASSERT_EQ(t.hoofd.insert(), Severity::Benign);
+        t.LOG.HOOFD = t.HFD.NUMMER;
+        ASSERT_EQ(t.logboek.insert(), Severity::Benign);
+      }
+      ASSERT_EQ(tx.commit(), Status::Ok);
+      kill(getpid(), SIGKILL);
+    });
+    ASSERT_TRUE(killed(status)) << status;
+  }
+  Tables t;
+  t.open_all();
+  EXPECT_EQ(rows(t.hoofd).size(), 7u);
+  EXPECT_EQ(rows(t.logboek).size(), 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RelationManagerTest, ::testing::ValuesIn(drivers()), driver_name);
+
+}  // namespace
+}  // namespace rt::fixture

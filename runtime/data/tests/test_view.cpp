@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "runtime/data/tests/fixture_tables.h"
+#include "runtime/data/view.h"
+
+namespace rt::fixture {
+namespace {
+
+using data::Status;
+using Op = data::Condition::Op;
+
+class ViewTest : public StoreTest {
+protected:
+  // Customers 1..30 named "klant 01".."klant 30" with AANTAL = number % 3; customers 1..5
+  // have two addresses each, and one address names customer 99, who does not exist.
+  void fill(Tables& t) {
+    t.open_all();
+    for (int i = 1; i <= 30; ++i) {
+      t.klant.prime_record();
+      t.KLA.NAAM = std::string(i < 10 ? "klant 0" : "klant ") + std::to_string(i);
+      t.KLA.AANTAL = i % 3;
+      ASSERT_EQ(t.klant.insert(), Severity::Benign);
+    }
+    for (int k : {1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 99}) {
+      t.adres.prime_record();
+      t.ADR.KLANT = k;
+      t.ADR.PLAATS = "plaats " + std::to_string(k);
+      ASSERT_EQ(t.adres.insert(), Severity::Benign);
+    }
+  }
+
+  static std::vector<std::string> names(const View& v) {
+    std::vector<std::string> out;
+    for (int i = 0; i < v.size(); ++i) out.emplace_back(static_cast<const KLANT&>(v.row(i)).NAAM.str());
+    return out;
+  }
+  static std::vector<std::string> expected(int from, int to, int step = 1) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; i += step)
+      out.push_back(std::string(i < 10 ? "klant 0" : "klant ") + std::to_string(i));
+    return out;
+  }
+};
+
+TEST_P(ViewTest, PagesThroughTheKeyOrderInBothDirections) {
+  Tables t;
+  fill(t);
+  View v(t.klant);
+  v.order(&t.KLA.NaamKey);
+
+  ASSERT_EQ(v.first(12), Status::Ok);
+  EXPECT_EQ(names(v), expected(1, 12));
+  ASSERT_EQ(v.after(v.position(11), 12), Status::Ok);
+  EXPECT_EQ(names(v), expected(13, 24));
+  RecordPosition second_page = v.position(0);
+  ASSERT_EQ(v.after(v.position(11), 12), Status::Ok);
+  EXPECT_EQ(names(v), expected(25, 30));  // short: the end
+  ASSERT_EQ(v.after(v.position(5), 12), Status::Ok);
+  EXPECT_EQ(v.size(), 0);
+
+  ASSERT_EQ(v.before(second_page, 5), Status::Ok);
+  EXPECT_EQ(names(v), expected(8, 12));  // read backward, given in forward order
+  ASSERT_EQ(v.last(4), Status::Ok);
+  EXPECT_EQ(names(v), expected(27, 30));
+  ASSERT_EQ(v.from(second_page, 2), Status::Ok);
+  EXPECT_EQ(names(v), expected(13, 14));
+}
+
+TEST_P(ViewTest, RangeConditionsAndPredicateLimitTheRows) {
+  Tables t;
+  fill(t);
+  View v(t.klant);
+  v.order(&t.KLA.NaamKey);
+
+  v.filter(0, "AANTAL", Op::Eq, std::int64_t{0});
+  ASSERT_EQ(v.first(100), Status::Ok);
+  EXPECT_EQ(names(v), expected(3, 30, 3));
+
+  // What a condition cannot say: a C++ test on the buffer. Rows it refuses are read past, also
+  // beyond a page of the store, and the buffer is put back afterwards.
+  t.KLA.NAAM = "in bewerking";
+  v.clear_filter();
+  v.filter([&] { return t.KLA.NUMMER % 9 == 0; });
+  ASSERT_EQ(v.first(2), Status::Ok);
+  EXPECT_EQ(names(v), expected(9, 18, 9));
+  ASSERT_EQ(v.after(v.position(1), 2), Status::Ok);
+  EXPECT_EQ(names(v), expected(27, 27));
+  EXPECT_EQ(t.KLA.NAAM.str(), "in bewerking");
+
+  // Text conditions take any character as a value.
+  v.clear_filter();
+  v.filter(0, "NAAM", Op::Contains, std::string("NT 1"), true);
+  ASSERT_EQ(v.first(100), Status::Ok);
+  EXPECT_EQ(names(v), expected(10, 19));
+  v.clear_filter();
+  v.filter(0, "NAAM", Op::Eq, std::string("x' OR '1'='1"));
+  ASSERT_EQ(v.first(100), Status::Ok);
+  EXPECT_EQ(v.size(), 0);
+
+  // A range: the leading key component fixed at the buffer's value.
+  View addresses(t.adres);
+  addresses.order(&t.ADR.KlantKey);
+  t.ADR.KLANT = 4;
+  addresses.range(1);
+  ASSERT_EQ(addresses.last(10), Status::Ok);
+  ASSERT_EQ(addresses.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto& a = static_cast<const ADRES&>(addresses.row(i));
+    EXPECT_EQ(a.KLANT, 4);
+    EXPECT_EQ(a.VOLGNR, i + 1);
+  }
+}
+
+TEST_P(ViewTest, JoinedTableComesWithEachRow) {
+  Tables t;
+  fill(t);
+  View v(t.adres);
+  v.order(&t.ADR.KlantKey);
+  int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  ASSERT_EQ(v.first(100), Status::Ok);
+  ASSERT_EQ(v.size(), 11);
+  for (int i = 0; i < v.size(); ++i) {
+    const auto& a = static_cast<const ADRES&>(v.row(i));
+    const auto& k = static_cast<const KLANT&>(v.joined(klant, i));
+    EXPECT_EQ(k.NUMMER, a.KLANT == 99 ? 0 : a.KLANT.value());  // outer: cleared where none
+  }
+
+  // A condition on the joined table, and an inner join that leaves out the unmatched address.
+  View inner(t.adres);
+  inner.order(&t.ADR.KlantKey);
+  int k2 = inner.join(t.klant, {{"KLANT", "NUMMER"}}, true);
+  ASSERT_EQ(inner.first(100), Status::Ok);
+  EXPECT_EQ(inner.size(), 10);
+  inner.filter(k2, "NAAM", Op::Eq, std::string("klant 03"));
+  ASSERT_EQ(inner.first(100), Status::Ok);
+  EXPECT_EQ(inner.size(), 2);
+}
+
+TEST_P(ViewTest, LoadedRowIsTheCurrentRecordForAnUpdate) {
+  Tables t;
+  fill(t);
+  View v(t.adres);
+  v.order(&t.ADR.KlantKey);
+  v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  ASSERT_EQ(v.first(3), Status::Ok);
+  v.load(2);
+  EXPECT_EQ(t.ADR.KLANT, 2);
+  EXPECT_EQ(t.KLA.NAAM.str(), "klant 02");
+  t.ADR.PLAATS = "verhuisd";
+  ASSERT_EQ(t.adres.update(), Severity::Benign);
+
+  ASSERT_EQ(v.from(v.position(2), 1), Status::Ok);
+  EXPECT_EQ(static_cast<const ADRES&>(v.row(0)).PLAATS.str(), "verhuisd");
+  EXPECT_TRUE(messages_->shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ViewTest, ::testing::ValuesIn(drivers()), driver_name);
+
+}  // namespace
+}  // namespace rt::fixture

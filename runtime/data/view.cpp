@@ -1,0 +1,229 @@
+#include "runtime/data/view.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace rt {
+
+namespace {
+
+using data::Status;
+
+int field_index(const TableDef& def, std::string_view name) {
+  const FieldDef* f = def.find_field(name);
+  if (!f) throw std::logic_error("view names unknown field " + std::string(name) + " of " + std::string(def.label()));
+  return f->number - 1;
+}
+
+}  // namespace
+
+View::View(FileManager& primary) : primary_(primary), cursor_(primary.buffer().make()) {}
+
+View::~View() = default;
+
+const TableDef& View::table_def(int table) const {
+  if (table == 0) return primary_.def();
+  return joins_.at(static_cast<std::size_t>(table - 1)).file->def();
+}
+
+Record& View::table_buffer(int table) const {
+  if (table == 0) return primary_.buffer();
+  return joins_.at(static_cast<std::size_t>(table - 1)).file->buffer();
+}
+
+int View::join(FileManager& other, const std::vector<std::pair<std::string_view, std::string_view>>& links,
+               bool inner, int left) {
+  JoinDef j{&other, left, {}, {}, inner};
+  const TableDef& left_def = table_def(left);
+  for (const auto& [l, r] : links) {
+    j.left_fields.push_back(field_index(left_def, l));
+    j.right_fields.push_back(field_index(other.def(), r));
+  }
+  joins_.push_back(std::move(j));
+  return static_cast<int>(joins_.size());
+}
+
+int View::join(FileManager& other, const Key& key, const std::vector<std::string_view>& left_fields,
+               bool inner, int left) {
+  const KeyDef& k = other.key_def(key);
+  if (left_fields.size() > k.parts.size())
+    throw std::logic_error("join through " + k.name + " names more fields than the key has");
+  JoinDef j{&other, left, {}, {}, inner};
+  const TableDef& left_def = table_def(left);
+  for (std::size_t i = 0; i < left_fields.size(); ++i) {
+    j.left_fields.push_back(field_index(left_def, left_fields[i]));
+    j.right_fields.push_back(k.parts[i].field);
+  }
+  joins_.push_back(std::move(j));
+  return static_cast<int>(joins_.size());
+}
+
+void View::order(const Key* key) {
+  key_ = key ? &primary_.key_def(*key) : nullptr;
+  range_.clear();
+}
+
+void View::range(int components) {
+  range_.clear();
+  if (!key_) return;
+  int n = std::min(components, static_cast<int>(key_->parts.size()));
+  for (int i = 0; i < n; ++i) {
+    int f = key_->parts[static_cast<std::size_t>(i)].field;
+    range_.push_back(data::equal_to(0, f, primary_.buffer().field(f + 1), key_->nocase()));
+  }
+}
+
+void View::filter(data::Condition condition) { conditions_.push_back(std::move(condition)); }
+
+void View::filter(int table, std::string_view field, data::Condition::Op op, Value value, bool nocase) {
+  data::Condition c;
+  c.table = table;
+  c.field = field_index(table_def(table), field);
+  c.op = op;
+  c.value = std::move(value);
+  c.nocase = nocase;
+  conditions_.push_back(std::move(c));
+}
+
+void View::filter(std::function<bool()> predicate) { predicate_ = std::move(predicate); }
+
+void View::clear_filter() {
+  range_.clear();
+  conditions_.clear();
+  predicate_ = nullptr;
+}
+
+Status View::open() {
+  if (Status st = primary_.try_open(); st != Status::Ok) return st;
+  for (std::size_t i = 0; i < joins_.size(); ++i) {
+    if (Status st = joins_[i].file->try_open(); st != Status::Ok) {
+      for (std::size_t j = 0; j < i; ++j) joins_[j].file->close();
+      primary_.close();
+      return st;
+    }
+  }
+  return Status::Ok;
+}
+
+void View::close() {
+  for (auto it = joins_.rbegin(); it != joins_.rend(); ++it) it->file->close();
+  primary_.close();
+}
+
+bool View::accept(int raw_index) {
+  auto i = static_cast<std::size_t>(raw_index);
+  primary_.buffer().copy_from(*raw_.rows[i]);
+  for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*raw_.joined[j][i]);
+  return predicate_();
+}
+
+void View::append(int raw_index) {
+  auto i = static_cast<std::size_t>(raw_index);
+  if (static_cast<std::size_t>(count_) == items_.size()) items_.emplace_back();
+  Item& item = items_[static_cast<std::size_t>(count_)];
+  item.id = raw_.ids[i];
+  if (!item.row) item.row = primary_.buffer().make();
+  item.row->copy_from(*raw_.rows[i]);
+  item.joined.resize(joins_.size());
+  for (std::size_t j = 0; j < joins_.size(); ++j) {
+    if (!item.joined[j]) item.joined[j] = joins_[j].file->buffer().make();
+    item.joined[j]->copy_from(*raw_.joined[j][i]);
+  }
+  ++count_;
+}
+
+Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n) {
+  count_ = 0;
+  if (n <= 0) return Status::Ok;
+  data::TableStore* table = primary_.table_store();
+  if (!table) return Status::NotOpen;
+
+  data::ReadSpec spec;
+  spec.key = key_;
+  spec.backward = backward;
+  spec.from = from;
+  spec.from_row = from ? from_row : 0;
+  spec.inclusive = inclusive;
+  spec.conditions = range_;
+  spec.conditions.insert(spec.conditions.end(), conditions_.begin(), conditions_.end());
+  for (const JoinDef& j : joins_) {
+    data::TableStore* other = j.file->table_store();
+    if (!other) return Status::NotOpen;
+    spec.joins.push_back({other, j.left, j.left_fields, j.right_fields, j.inner});
+  }
+  // Rows the predicate refuses are read past, so read a little more than asked.
+  spec.limit = predicate_ ? std::max(n, 16) : n;
+
+  std::vector<std::unique_ptr<Record>> saved;
+  if (predicate_) {
+    saved.push_back(primary_.buffer().clone());
+    for (const JoinDef& j : joins_) saved.push_back(j.file->buffer().clone());
+  }
+  Status st = Status::Ok;
+  for (;;) {
+    raw_.count = 0;
+    st = table->read(spec, raw_);
+    if (st != Status::Ok) break;
+    for (int i = 0; i < raw_.count && count_ < n; ++i)
+      if (!predicate_ || accept(i)) append(i);
+    if (count_ >= n || raw_.count < spec.limit) break;
+    auto last = static_cast<std::size_t>(raw_.count - 1);
+    cursor_->copy_from(*raw_.rows[last]);
+    spec.from = cursor_.get();
+    spec.from_row = raw_.ids[last];
+    spec.inclusive = false;
+  }
+  if (predicate_) {
+    primary_.buffer().copy_from(*saved[0]);
+    for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*saved[j + 1]);
+  }
+  if (st != Status::Ok) {
+    count_ = 0;
+    return st;
+  }
+  if (backward) std::reverse(items_.begin(), items_.begin() + count_);
+  return Status::Ok;
+}
+
+Status View::first(int n) { return read(nullptr, 0, true, false, n); }
+Status View::last(int n) { return read(nullptr, 0, true, true, n); }
+
+Status View::after(const RecordPosition& at, int n) {
+  return read(at.values.get(), at.row, false, false, n);
+}
+
+Status View::before(const RecordPosition& at, int n) {
+  return read(at.values.get(), at.row, false, true, n);
+}
+
+Status View::from(const RecordPosition& at, int n) {
+  return read(at.values.get(), at.row, true, false, n);
+}
+
+data::RowId View::id(int i) const { return items_.at(static_cast<std::size_t>(i)).id; }
+
+const Record& View::row(int i) const {
+  if (i < 0 || i >= count_) throw std::out_of_range("view row " + std::to_string(i));
+  return *items_[static_cast<std::size_t>(i)].row;
+}
+
+const Record& View::joined(int table, int i) const {
+  if (i < 0 || i >= count_) throw std::out_of_range("view row " + std::to_string(i));
+  return *items_[static_cast<std::size_t>(i)].joined.at(static_cast<std::size_t>(table - 1));
+}
+
+RecordPosition View::position(int i) const {
+  const Record& r = row(i);
+  return {items_[static_cast<std::size_t>(i)].id, std::shared_ptr<const Record>(r.clone())};
+}
+
+void View::load(int i) {
+  const Item& item = items_.at(static_cast<std::size_t>(i));
+  if (i >= count_) throw std::out_of_range("view row " + std::to_string(i));
+  primary_.use();
+  primary_.take(*item.row, item.id);
+  for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*item.joined[j]);
+}
+
+}  // namespace rt

@@ -1,0 +1,102 @@
+#pragma once
+// A view: the rows of a table in a key order, each with the matching records of joined
+// tables, limited by a range (leading key components fixed), conditions the store evaluates
+// and, for what a condition cannot say, a predicate evaluated on the record buffers. It is read
+// a page at a time in either direction from a noted position, so a list never reads a whole
+// table.
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/data/file_manager.h"
+
+namespace rt {
+
+class View {
+public:
+  using Value = decltype(data::Condition::value);
+
+  explicit View(FileManager& primary);
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+  ~View();
+
+  // Joins `other`: each row of table `left` (0: the primary table, then the joined tables in
+  // the order joined) with the record of `other` whose fields equal its fields. An outer join
+  // (the default) leaves the joined record cleared where none matches. Returns the joined
+  // table's number in the view.
+  int join(FileManager& other, const std::vector<std::pair<std::string_view, std::string_view>>& links,
+           bool inner = false, int left = 0);
+  // The same through the leading components of a key of `other`, matched with `left_fields`.
+  int join(FileManager& other, const Key& key, const std::vector<std::string_view>& left_fields,
+           bool inner = false, int left = 0);
+
+  // Key order of the primary table (row order without a key). Clears the range.
+  void order(const Key* key);
+  // Only rows whose first `components` key components equal the primary buffer's values now.
+  void range(int components);
+  void filter(data::Condition condition);
+  void filter(int table, std::string_view field, data::Condition::Op op, Value value,
+              bool nocase = false);
+  // Evaluated with the row in the buffers (the primary's and the joined tables'); the buffers
+  // are put back after a read.
+  void filter(std::function<bool()> predicate);
+  // Removes the range, the conditions and the predicate.
+  void clear_filter();
+
+  // Opens (closes) the primary and the joined tables, counted.
+  data::Status open();
+  void close();
+
+  // Pages: up to n rows, always in the order's forward sequence. A page shorter than n
+  // reached the end of the view in the direction read.
+  data::Status first(int n);
+  data::Status last(int n);
+  data::Status after(const RecordPosition& at, int n);   // strictly after
+  data::Status before(const RecordPosition& at, int n);  // strictly before
+  data::Status from(const RecordPosition& at, int n);    // the row at `at` (if still there) onward
+
+  int size() const { return count_; }
+  data::RowId id(int i) const;
+  const Record& row(int i) const;
+  const Record& joined(int table, int i) const;  // table 1, 2, ...
+  RecordPosition position(int i) const;
+  // Puts row i into the buffers and makes it the primary's current record, so that an update
+  // or delete through the managers applies to it.
+  void load(int i);
+
+private:
+  struct JoinDef {
+    FileManager* file;
+    int left;
+    std::vector<int> left_fields, right_fields;
+    bool inner;
+  };
+  struct Item {
+    data::RowId id = 0;
+    std::unique_ptr<Record> row;
+    std::vector<std::unique_ptr<Record>> joined;
+  };
+
+  const TableDef& table_def(int table) const;
+  Record& table_buffer(int table) const;
+  data::Status read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n);
+  bool accept(int raw_index);
+  void append(int raw_index);
+
+  FileManager& primary_;
+  std::vector<JoinDef> joins_;
+  const KeyDef* key_ = nullptr;
+  std::vector<data::Condition> range_, conditions_;
+  std::function<bool()> predicate_;
+
+  data::Page raw_;
+  std::unique_ptr<Record> cursor_;
+  std::vector<Item> items_;
+  int count_ = 0;
+};
+
+}  // namespace rt
