@@ -265,6 +265,7 @@ Status FileManager::try_open() {
   if (st != Status::Ok) {
     std::string detail = c.last_error();
     last_.created = !c.exists(def_, file);
+    if (!file.empty()) name_ = file;  // the message names the file that failed
     return fail(st, std::move(detail));
   }
   store_ = std::move(s);
@@ -313,7 +314,7 @@ Status FileManager::read_one(const KeyDef& key, std::vector<data::Condition> con
   spec.limit = 1;
   single_.count = 0;
   Status st = table_->read(spec, single_);
-  if (st != Status::Ok) return fail(st, table_ ? connection()->last_error() : std::string());
+  if (st != Status::Ok) return fail(st, connection()->last_error());
   if (single_.count == 0) return fail(Status::NoRecord);
   take(*single_.rows[0], single_.ids[0]);
   return Status::Ok;
@@ -484,6 +485,8 @@ void FileManager::queue_after_hooks(Change change) {
 }
 
 const KeyDef* FileManager::duplicate_key(data::RowId self) {
+  if (const KeyDef* k = table_->duplicate_key()) return k;
+  // The driver cannot tell: look for another record with the buffer's value, key by key.
   for (const KeyDef& k : def_.keys) {
     if (!k.unique()) continue;
     bool blank = true;
@@ -704,11 +707,11 @@ Severity FileManager::validate_rules(int number, bool report) {
             text = rule->low.normalized().to_string() + " .. " + rule->high.normalized().to_string();
         } else if (rule->kind == RuleKind::Lower) {
           message = 21;
-          ok = v && *v < rule->high;
+          ok = v && *v <= rule->high;
           if (text.empty()) text = rule->high.normalized().to_string();
         } else {
           message = 22;
-          ok = v && *v > rule->low;
+          ok = v && *v >= rule->low;
           if (text.empty()) text = rule->low.normalized().to_string();
         }
         if (ok) message = 0;

@@ -163,9 +163,12 @@ TEST_P(FileManagerTest, FieldRulesRefuseWithTheirMessages) {
        "Value Error: The value of Soort must be in the list : 'Aankoop','Bestelling'."},
       {"missing group", [](CONTROLE& c) { c.GROEP = 2; },
        "Fout: De waarde van Groep moet voorkomen in het Groep bestand."},
-      {"not lower", [](CONTROLE& c) { c.LAAG = 100; },
+      // "at most" and "at least": the bound itself is allowed
+      {"at the upper bound", [](CONTROLE& c) { c.LAAG = 100; }, nullptr},
+      {"above the upper bound", [](CONTROLE& c) { c.LAAG = 101; },
        "Fout: De waarde van Laag moet lager zijn dan 100."},
-      {"not higher", [](CONTROLE& c) { c.HOOG = 0; },
+      {"at the lower bound", [](CONTROLE& c) { c.HOOG = 0; }, nullptr},
+      {"below the lower bound", [](CONTROLE& c) { c.HOOG = -1; },
        "Fout: De waarde van Hoog moet hoger zijn dan 0."},
   };
   std::int64_t written = 0;
@@ -426,7 +429,7 @@ TEST_P(FileManagerTest, FileNameIsTakenWhenTheFileIsOpened) {
   category_file().set("CAT/../../ERGENS");
   EXPECT_EQ(t.categ.open(), Severity::Fatal);
   EXPECT_TRUE(shown().back().starts_with("Bestand aanmaken: Fout: (27 - ")) << shown().back();
-  EXPECT_TRUE(shown().back().ends_with(") tijdens het aanmaken Categ.")) << shown().back();
+  EXPECT_TRUE(shown().back().ends_with(") tijdens het aanmaken CAT/../../ERGENS.")) << shown().back();
   EXPECT_FALSE(t.categ.opened());
 }
 

@@ -228,13 +228,14 @@ TEST_P(RelationManagerTest, FailedUpdateRollsBackAndOffersARetry) {
   t.open_all();
   build(t);
   std::vector<std::string> before = everything(t);
-  // HOOFD 2 renumbered to 1: its REGEL records would take the keys of HOOFD 1's.
+  // HOOFD 2 renumbered to 1: its lines would take the keys of HOOFD 1's, found first where the
+  // cascade goes deepest first.
   fetch_hoofd(t, 2);
   t.HFD.NUMMER = 1;
   answer(MessageAnswer::No);
   EXPECT_EQ(t.relate_hoofd.update(), Severity::Notify);
   EXPECT_EQ(shown(), (std::vector<std::string>{
-                         "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: RGL:HoofdKey",
+                         "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: SRG:RegelKey",
                          "Item niet gewijzigd: Er is en fout opgetreden bij het wijzigen van dit item. "
                          "Wilt u het opnieuw proberen?"}));
   EXPECT_EQ(everything(t), before);
