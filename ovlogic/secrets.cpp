@@ -5,9 +5,11 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <random>
+#include <stdexcept>
 #include <sstream>
 #include <system_error>
+
+#include <sodium.h>
 
 #include "ovlogic/adopted.h"
 #include "runtime/core/platform.h"
@@ -27,92 +29,49 @@ constexpr std::size_t nonce_size = 3;
 constexpr std::string_view key_file_name = "ovlogic.key";
 
 // ------------------------------------------------------------------------------------------
-// ChaCha20 (RFC 8439): one 64-byte block of key stream.
+// The cipher and the randomness come from libsodium.
 
-constexpr std::uint32_t rotl(std::uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
-
-void quarter_round(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d) {
-  a += b; d ^= a; d = rotl(d, 16);
-  c += d; b ^= c; b = rotl(b, 12);
-  a += b; d ^= a; d = rotl(d, 8);
-  c += d; b ^= c; b = rotl(b, 7);
+void ensure_sodium() {
+  static const int ready = sodium_init();
+  if (ready < 0) throw std::runtime_error("libsodium kan niet worden gestart");
 }
 
-std::uint32_t load_le(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
-std::array<std::uint8_t, 64> chacha20_block(const Key& key, std::uint32_t counter,
-                                            const std::array<std::uint8_t, 12>& nonce) {
-  std::array<std::uint32_t, 16> state = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
-  for (int i = 0; i < 8; ++i) state[4 + i] = key[i];
-  state[12] = counter;
-  for (int i = 0; i < 3; ++i) state[13 + i] = load_le(nonce.data() + 4 * i);
-  std::array<std::uint32_t, 16> x = state;
-  for (int round = 0; round < 10; ++round) {
-    quarter_round(x[0], x[4], x[8], x[12]);
-    quarter_round(x[1], x[5], x[9], x[13]);
-    quarter_round(x[2], x[6], x[10], x[14]);
-    quarter_round(x[3], x[7], x[11], x[15]);
-    quarter_round(x[0], x[5], x[10], x[15]);
-    quarter_round(x[1], x[6], x[11], x[12]);
-    quarter_round(x[2], x[7], x[8], x[13]);
-    quarter_round(x[3], x[4], x[9], x[14]);
-  }
+// Check byte and key stream for a value: block 0 of ChaCha20 (RFC 8439) under the installation
+// key and the value's nonce; byte 0 is the check byte, bytes 1.. are XORed with the text (at
+// most 63 bytes, more than a protected value can hold).
+std::array<std::uint8_t, 64> key_stream(const Key& key, std::string_view nonce) {
+  ensure_sodium();
+  std::array<unsigned char, crypto_stream_chacha20_ietf_NONCEBYTES> n{};
+  for (std::size_t i = 0; i < nonce.size() && i < n.size(); ++i) n[i] = static_cast<unsigned char>(nonce[i]);
+  std::array<unsigned char, crypto_stream_chacha20_ietf_KEYBYTES> k{};
+  for (std::size_t i = 0; i < key.size(); ++i)
+    for (std::size_t b = 0; b < 4; ++b) k[4 * i + b] = static_cast<unsigned char>(key[i] >> (8 * b));
   std::array<std::uint8_t, 64> out{};
-  for (int i = 0; i < 16; ++i) {
-    const std::uint32_t v = x[i] + state[i];
-    for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<std::uint8_t>(v >> (8 * b));
-  }
+  crypto_stream_chacha20_ietf(out.data(), out.size(), n.data(), k.data());
+  sodium_memzero(k.data(), k.size());
   return out;
 }
 
-// Check byte and key stream for a value: byte 0 of the block is the check byte, bytes 1.. are
-// XORed with the text (at most 63 bytes, more than a protected value can hold).
-std::array<std::uint8_t, 64> key_stream(const Key& key, std::string_view nonce) {
-  std::array<std::uint8_t, 12> n{};
-  for (std::size_t i = 0; i < nonce.size() && i < n.size(); ++i) n[i] = static_cast<std::uint8_t>(nonce[i]);
-  return chacha20_block(key, 0, n);
-}
-
-// ------------------------------------------------------------------------------------------
-// Base64 without padding
-
-constexpr std::string_view alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
+// Base64 without padding.
 std::string to_base64(std::string_view bytes) {
-  std::string out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (unsigned char c : bytes) {
-    acc = (acc << 8) | c;
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      out += alphabet[(acc >> bits) & 0x3f];
-    }
-  }
-  if (bits > 0) out += alphabet[(acc << (6 - bits)) & 0x3f];
+  ensure_sodium();
+  constexpr int variant = sodium_base64_VARIANT_ORIGINAL_NO_PADDING;
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), variant), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), variant);
+  out.resize(std::char_traits<char>::length(out.c_str()));
   return out;
 }
 
 std::optional<std::string> from_base64(std::string_view text) {
-  if (text.size() % 4 == 1) return std::nullopt;
-  std::string out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    const std::size_t v = alphabet.find(c);
-    if (v == std::string_view::npos) return std::nullopt;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xff);
-    }
-  }
+  ensure_sodium();
+  std::string out(text.size(), '\0');
+  std::size_t len = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                        text.size(), nullptr, &len, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0)
+    return std::nullopt;
+  out.resize(len);
   return out;
 }
 
@@ -120,12 +79,9 @@ std::optional<std::string> from_base64(std::string_view text) {
 // The key file: 64 hexadecimal digits.
 
 std::string random_bytes(std::size_t n) {
-  std::random_device device;
-  std::string out;
-  while (out.size() < n) {
-    std::uint32_t v = device();
-    for (int b = 0; b < 4 && out.size() < n; ++b) out += static_cast<char>((v >> (8 * b)) & 0xff);
-  }
+  ensure_sodium();
+  std::string out(n, '\0');
+  randombytes_buf(out.data(), n);
   return out;
 }
 

@@ -3,7 +3,7 @@
 // server's and the data server's), so that they never stand in the clear in the table's
 // database file or in a copy of it.
 //
-// A password is enciphered (ChaCha20) with a random key of this installation and user, kept in
+// A password is enciphered (ChaCha20, through libsodium) with a random key of this installation and user, kept in
 // its own file beside the user's settings store, readable by the user only. The table holds
 // "~~" followed by base64 of a random 3-byte nonce, one check byte and the enciphered text:
 // 40 characters for the longest password that fits (max_secret_length). A value without that
