@@ -1,0 +1,652 @@
+#include "runtime/ui/browse_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+
+#include "runtime/core/settings_store.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/popup.h"
+
+namespace rt::ui {
+
+namespace {
+
+bool is_text_field(const FieldBase& f) {
+  return f.storage() == StorageClass::Text || f.storage() == StorageClass::Blob;
+}
+
+}  // namespace
+
+BrowseManager::BrowseManager(WindowManager& manager, View& view, FileManager& primary, ControlId list,
+                             Request request)
+    : manager_(manager),
+      window_(manager.window()),
+      view_(view),
+      primary_(primary),
+      list_(list),
+      request_(request) {
+  if (window_.control(list).kind != ControlKind::List)
+    throw std::logic_error("browse on " + window_.control(list).name + ", which is no list");
+  manager.add_item(*this);
+  for (Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), ctrl(KeyCode::Enter), shift(KeyCode::Enter),
+                      plain(KeyCode::ContextMenu)})
+    window_.add_key(k);
+}
+
+// A browse that goes before its manager (a procedure left by an exception) must not be
+// killed by it afterwards.
+BrowseManager::~BrowseManager() { manager_.remove_item(*this); }
+
+int BrowseManager::join(FileManager& other,
+                        const std::vector<std::pair<std::string_view, std::string_view>>& links,
+                        bool inner, int left) {
+  joined_.push_back(&other);
+  return view_.join(other, links, inner, left);
+}
+
+int BrowseManager::join(FileManager& other, const Key& key, const std::vector<std::string_view>& left_fields,
+                        bool inner, int left) {
+  joined_.push_back(&other);
+  return view_.join(other, key, left_fields, inner, left);
+}
+
+void BrowseManager::add_sort_order(const Key& key, ControlId tab, ControlId locator) {
+  if (&key.record() != &primary_.buffer())
+    throw std::logic_error("sort order " + std::string(key.name()) + " is no key of the browsed table");
+  orders_.push_back({&key, tab, locator});
+}
+
+void BrowseManager::add_menu_item(std::string text, ControlId button) {
+  menu_items_.emplace_back(std::move(text), button);
+}
+
+void BrowseManager::add_reset_control(ControlId id) { reset_controls_.push_back(id); }
+
+void BrowseManager::set_sort_store(SettingsStore* store, std::string section) {
+  sort_store_ = store;
+  sort_section_ = std::move(section);
+  sort_store_set_ = true;
+}
+
+RecordPosition BrowseManager::selected_position() const {
+  if (selected_ < 0 || selected_ >= static_cast<int>(page_.size())) return {};
+  return page_[static_cast<std::size_t>(selected_)].position;
+}
+
+std::vector<int> BrowseManager::header_sort() const {
+  std::vector<int> out;
+  for (const HeaderColumn& h : header_) out.push_back(h.descending ? -(h.column + 1) : h.column + 1);
+  return out;
+}
+
+// ------------------------------------------------------------------------------------------
+// Order
+
+const BrowseManager::SortOrder* BrowseManager::active_order() const {
+  return active_ < orders_.size() ? &orders_[active_] : nullptr;
+}
+
+// A header sort is read through a key of the table whose leading components are the sorted
+// columns' fields, in their order, read backwards where every direction is the opposite of
+// the key's. Columns that no key orders cannot be sorted by.
+std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<HeaderColumn>& columns) const {
+  if (columns.empty()) return std::nullopt;
+  const int count = static_cast<int>(window_.control(list_).list.columns.size());
+  std::vector<const FieldBase*> fields;
+  for (const HeaderColumn& c : columns) {
+    if (c.column < 0 || c.column >= count) return std::nullopt;
+    const ColumnSource& s = window_.column_source(list_, c.column);
+    if (!s.sortable) return std::nullopt;
+    if (s.sort_key && columns.size() == 1) {
+      const KeyPart& first = s.sort_key->parts().front();
+      return Order{s.sort_key, c.descending != first.descending};
+    }
+    const FieldBase* f = s.value ? s.value->field() : nullptr;
+    if (!f || &f->record() != &primary_.buffer()) return std::nullopt;
+    fields.push_back(f);
+  }
+  for (const Key* k : primary_.buffer().keys()) {
+    const auto& parts = k->parts();
+    if (parts.size() < columns.size()) continue;
+    const bool flip = columns[0].descending != parts[0].descending;
+    bool fits = true;
+    for (std::size_t i = 0; i < columns.size() && fits; ++i)
+      fits = parts[i].field == fields[i] && (columns[i].descending != parts[i].descending) == flip;
+    if (fits) return Order{k, flip};
+  }
+  return std::nullopt;
+}
+
+void BrowseManager::apply_order() {
+  std::optional<Order> o = resolve(header_);
+  if (!o) {
+    header_.clear();
+    const SortOrder* so = active_order();
+    o = Order{so ? so->key : nullptr, false};
+  }
+  order_ = *o;
+  view_.order(order_.key);
+  Control& c = window_.change(list_);
+  for (ListColumn& col : c.list.columns) col.sort = 0;
+  for (std::size_t i = 0; i < header_.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    c.list.columns[static_cast<std::size_t>(header_[i].column)].sort = header_[i].descending ? -n : n;
+  }
+}
+
+std::string BrowseManager::sort_value_name() const { return "SortHeader_" + std::to_string(list_); }
+
+void BrowseManager::restore_header_sort() {
+  SettingsStore* store = sort_store_set_ ? sort_store_ : manager_.settings();
+  if (!store) return;
+  const std::string section = sort_store_set_ ? sort_section_ : manager_.procedure();
+  const std::string text = store->get(section, sort_value_name());
+  std::vector<HeaderColumn> columns;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::size_t comma = rest.find(',');
+    std::string_view part = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    int n = 0;
+    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
+    if (ec != std::errc() || end != part.data() + part.size() || n == 0) return;  // not ours: ignore it
+    columns.push_back({std::abs(n) - 1, n < 0});
+  }
+  if (resolve(columns)) header_ = std::move(columns);
+}
+
+void BrowseManager::save_header_sort() {
+  SettingsStore* store = sort_store_set_ ? sort_store_ : manager_.settings();
+  if (!store) return;
+  const std::string section = sort_store_set_ ? sort_section_ : manager_.procedure();
+  std::string text;
+  for (int n : header_sort()) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(n);
+  }
+  if (!text.empty()) store->put(section, sort_value_name(), text);
+  else if (!store->get(section, sort_value_name()).empty()) store->remove(section, sort_value_name());
+}
+
+// ------------------------------------------------------------------------------------------
+// Reading pages
+
+int BrowseManager::page_size() const { return std::max(1, window_.control(list_).list.page_size); }
+
+std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPosition* at, int n) {
+  std::vector<PageRow> out;
+  if (n <= 0) return out;
+  const bool rev = order_.reversed;
+  data::Status st = data::Status::Ok;
+  switch (how) {
+    case Read::First: st = rev ? view_.last(n) : view_.first(n); break;
+    case Read::Last: st = rev ? view_.first(n) : view_.last(n); break;
+    case Read::After: st = rev ? view_.before(*at, n) : view_.after(*at, n); break;
+    case Read::Before: st = rev ? view_.after(*at, n) : view_.before(*at, n); break;
+    case Read::From:
+      if (rev) {
+        // Backwards, "at or past" a row is everything up to and including it: before the next
+        // row number, or before every row of the value when the position names none.
+        constexpr data::RowId last = std::numeric_limits<data::RowId>::max();
+        RecordPosition p{at->row == 0 || at->row == last ? last : at->row + 1, at->values};
+        st = view_.before(p, n);
+      } else {
+        st = view_.from(*at, n);
+      }
+      break;
+  }
+  if (st != data::Status::Ok) {
+    primary_.report(FileManager::Operation::Read, st);
+    return out;
+  }
+
+  // The rows pass through the buffers so that columns bound to fields and the procedure's
+  // derived columns see them; the buffers are put back afterwards.
+  FileManager::State saved = primary_.save_state();
+  std::vector<std::unique_ptr<Record>> saved_joined;
+  for (FileManager* j : joined_) saved_joined.push_back(j->buffer().clone());
+  const int count = view_.size();
+  out.reserve(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const int i = rev ? count - 1 - k : k;
+    PageRow r;
+    r.position = view_.position(i);
+    primary_.buffer().copy_from(view_.row(i));
+    for (std::size_t j = 0; j < joined_.size(); ++j)
+      joined_[j]->buffer().copy_from(view_.joined(static_cast<int>(j) + 1, i));
+    set_queue_record(r.row);
+    out.push_back(std::move(r));
+  }
+  primary_.restore_state(saved);
+  for (std::size_t j = 0; j < joined_.size(); ++j) joined_[j]->buffer().copy_from(*saved_joined[j]);
+  return out;
+}
+
+void BrowseManager::set_queue_record(ListRow& row) {
+  const Control& list = window_.control(list_);
+  const auto& columns = list.list.columns;
+  row.cells.assign(columns.size(), ListCell{});
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const ColumnSource& s = window_.column_source(list_, static_cast<int>(c));
+    ListCell& cell = row.cells[c];
+    if (columns[c].icon) {
+      if (s.icon) {
+        const std::string n = s.icon->show(nullptr);
+        std::from_chars(n.data(), n.data() + n.size(), cell.icon);
+      }
+      if (s.tooltip) cell.tooltip = s.tooltip->show(nullptr);
+    } else if (s.value) {
+      std::optional<Picture> p =
+          columns[c].picture.empty() ? std::nullopt : Picture::parse(columns[c].picture);
+      cell.text = s.value->show(p ? &*p : nullptr);
+    }
+  }
+}
+
+void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, bool at_bottom) {
+  page_ = std::move(rows);
+  const int size = static_cast<int>(page_.size());
+  selected_ = size == 0 ? -1 : std::clamp(selected, 0, size - 1);
+  Control& c = window_.change(list_);
+  c.list.rows.clear();
+  for (int k = 0; k < size; ++k) {
+    ListRow row = page_[static_cast<std::size_t>(k)].row;
+    // Stripes by position on the page: the 2nd, 4th ... row, whatever scrolled.
+    const Colour background = (k + 1) % 2 == 0 ? stripe_colour : no_colour;
+    for (std::size_t col = 0; col < row.cells.size() && col < c.list.columns.size(); ++col)
+      if (c.list.columns[col].colours) row.cells[col].colours = Colours{no_colour, background, no_colour, no_colour};
+    c.list.rows.push_back(std::move(row));
+  }
+  c.list.selected = selected_;
+  c.list.at_top = at_top;
+  c.list.at_bottom = at_bottom;
+  update_buttons();
+}
+
+void BrowseManager::fill_top() {
+  const int n = page_size();
+  auto rows = read(Read::First, nullptr, n);
+  const bool short_page = static_cast<int>(rows.size()) < n;
+  show(std::move(rows), 0, true, short_page);
+}
+
+void BrowseManager::fill_bottom() {
+  const int n = page_size();
+  auto rows = read(Read::Last, nullptr, n);
+  const bool short_page = static_cast<int>(rows.size()) < n;
+  const int last = static_cast<int>(rows.size()) - 1;
+  show(std::move(rows), last, short_page, true);
+}
+
+void BrowseManager::fill_from(const RecordPosition& at) {
+  const int n = page_size();
+  auto rows = read(Read::From, &at, n);
+  if (rows.empty()) {
+    fill_bottom();
+    return;
+  }
+  int selected = 0;
+  bool at_top = false;
+  const bool at_bottom = static_cast<int>(rows.size()) < n;
+  if (at_bottom) {
+    const int missing = n - static_cast<int>(rows.size());
+    auto before = read(Read::Before, &rows.front().position, missing);
+    at_top = static_cast<int>(before.size()) < missing;
+    selected = static_cast<int>(before.size());
+    rows.insert(rows.begin(), std::make_move_iterator(before.begin()), std::make_move_iterator(before.end()));
+  }
+  show(std::move(rows), selected, at_top, at_bottom);
+}
+
+void BrowseManager::reset_from_top() { fill_top(); }
+
+void BrowseManager::refresh() {
+  if (page_.empty()) {
+    fill_top();
+    return;
+  }
+  const data::RowId keep = selected_position().row;
+  const int index = selected_;
+  const RecordPosition start = page_.front().position;
+  const int n = page_size();
+  auto rows = read(Read::From, &start, n);
+  if (rows.empty()) {
+    fill_bottom();
+    return;
+  }
+  bool at_top = false;
+  const bool at_bottom = static_cast<int>(rows.size()) < n;
+  if (at_bottom) {
+    const int missing = n - static_cast<int>(rows.size());
+    auto before = read(Read::Before, &rows.front().position, missing);
+    at_top = static_cast<int>(before.size()) < missing;
+    rows.insert(rows.begin(), std::make_move_iterator(before.begin()), std::make_move_iterator(before.end()));
+  }
+  int selected = index;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].position.row == keep) selected = static_cast<int>(i);
+  show(std::move(rows), selected, at_top, at_bottom);
+}
+
+void BrowseManager::reset_to(const RecordPosition& at) { fill_from(at); }
+
+void BrowseManager::locate(std::string_view text) {
+  if (!order_.key) return;
+  const FieldBase& first = *order_.key->parts().front().field;
+  std::unique_ptr<Record> values = primary_.buffer().make();
+  FieldBase& target = values->field(first.number());
+  if (is_text_field(first)) {
+    target.set_text(text);
+  } else {
+    std::string_view t = text;
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    std::string digits(t);
+    std::replace(digits.begin(), digits.end(), ',', '.');
+    std::optional<Decimal> v = t.empty() ? std::optional<Decimal>(Decimal(0)) : Decimal::parse(digits);
+    if (!v) return;
+    if (first.type() == FieldType::Decimal) static_cast<DecimalField&>(target) = *v;
+    else if (first.storage() == StorageClass::Real) target.set_real(v->to_double());
+    else target.set_int(v->round(0).to_int());
+  }
+  fill_from(RecordPosition{0, std::shared_ptr<const Record>(std::move(values))});
+}
+
+// ------------------------------------------------------------------------------------------
+// Scrolling
+
+void BrowseManager::scroll_down() {
+  if (page_.empty()) return;
+  const int last = static_cast<int>(page_.size()) - 1;
+  if (selected_ < last) {
+    show(std::move(page_), selected_ + 1, window_.control(list_).list.at_top,
+         window_.control(list_).list.at_bottom);
+    return;
+  }
+  auto more = read(Read::After, &page_.back().position, 1);
+  if (more.empty()) {
+    window_.change(list_).list.at_bottom = true;
+    return;
+  }
+  std::vector<PageRow> rows = std::move(page_);
+  if (static_cast<int>(rows.size()) >= page_size()) rows.erase(rows.begin());
+  rows.push_back(std::move(more.front()));
+  const int sel = static_cast<int>(rows.size()) - 1;
+  show(std::move(rows), sel, false, false);
+}
+
+void BrowseManager::scroll_up() {
+  if (page_.empty()) return;
+  if (selected_ > 0) {
+    show(std::move(page_), selected_ - 1, window_.control(list_).list.at_top,
+         window_.control(list_).list.at_bottom);
+    return;
+  }
+  auto more = read(Read::Before, &page_.front().position, 1);
+  if (more.empty()) {
+    window_.change(list_).list.at_top = true;
+    return;
+  }
+  std::vector<PageRow> rows = std::move(page_);
+  if (static_cast<int>(rows.size()) >= page_size()) rows.pop_back();
+  rows.insert(rows.begin(), std::move(more.front()));
+  show(std::move(rows), 0, false, false);
+}
+
+void BrowseManager::page_down() {
+  if (page_.empty()) return;
+  const int n = page_size();
+  auto more = read(Read::After, &page_.back().position, n);
+  if (more.empty()) {
+    const int last = static_cast<int>(page_.size()) - 1;
+    show(std::move(page_), last, window_.control(list_).list.at_top, true);
+    return;
+  }
+  if (static_cast<int>(more.size()) == n) {
+    show(std::move(more), selected_, false, false);
+    return;
+  }
+  std::vector<PageRow> rows = std::move(page_);
+  for (PageRow& r : more) rows.push_back(std::move(r));
+  if (static_cast<int>(rows.size()) > n) rows.erase(rows.begin(), rows.end() - n);
+  const int last = static_cast<int>(rows.size()) - 1;
+  show(std::move(rows), last, false, true);
+}
+
+void BrowseManager::page_up() {
+  if (page_.empty()) return;
+  const int n = page_size();
+  auto more = read(Read::Before, &page_.front().position, n);
+  if (more.empty()) {
+    show(std::move(page_), 0, true, window_.control(list_).list.at_bottom);
+    return;
+  }
+  if (static_cast<int>(more.size()) == n) {
+    show(std::move(more), selected_, false, false);
+    return;
+  }
+  for (PageRow& r : page_) more.push_back(std::move(r));
+  if (static_cast<int>(more.size()) > n) more.resize(static_cast<std::size_t>(n));
+  show(std::move(more), 0, true, false);
+}
+
+// ------------------------------------------------------------------------------------------
+// Header sort and tabs
+
+void BrowseManager::header_click(int column, std::uint8_t modifiers) {
+  if (modifiers & modifier::Shift) {
+    if (header_.empty()) return;
+    header_.clear();
+    apply_order();
+    fill_top();
+    return;
+  }
+  std::vector<HeaderColumn> want = header_;
+  if (modifiers & modifier::Ctrl) {
+    auto it = std::find_if(want.begin(), want.end(), [&](const HeaderColumn& h) { return h.column == column; });
+    if (it != want.end()) it->descending = !it->descending;
+    else want.push_back({column, false});
+  } else {
+    const bool again = !want.empty() && want.front().column == column;
+    want = {{column, again && !header_.front().descending}};
+  }
+  if (!resolve(want)) return;
+  header_ = std::move(want);
+  apply_order();
+  fill_top();
+}
+
+void BrowseManager::switch_tab(int tab_index) {
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    const ControlId tab = orders_[i].tab;
+    if (tab == 0) continue;
+    const auto tabs = window_.children(window_.control(tab).parent);
+    if (tab_index < 0 || tab_index >= static_cast<int>(tabs.size()) || tabs[static_cast<std::size_t>(tab_index)] != tab)
+      continue;
+    if (i == active_ && header_.empty()) return;
+    const RecordPosition at = selected_position();
+    active_ = i;
+    header_.clear();
+    apply_order();
+    if (at) fill_from(at);
+    else fill_top();
+    return;
+  }
+}
+
+// ------------------------------------------------------------------------------------------
+// Actions
+
+void BrowseManager::update_buttons() {
+  const bool row = selected_ >= 0;
+  for (ControlId id : {change_, delete_, view_control_, select_})
+    if (id) window_.enable(id, row);
+  if (print_) window_.enable(print_, !page_.empty());
+}
+
+bool BrowseManager::load_selected() {
+  const RecordPosition at = selected_position();
+  if (!at) return false;
+  if (primary_.try_reget(at) != data::Status::Ok) {
+    // Deleted by someone else meanwhile: show what is there now.
+    refresh();
+    return false;
+  }
+  return true;
+}
+
+Response BrowseManager::ask(Request request) {
+  if (request_ == Request::View || !form_) return Response::Cancelled;
+  if (request != Request::Insert && !load_selected()) return Response::Cancelled;
+  const Response response = form_(request);
+  if (response == Response::Completed) {
+    if (request == Request::Insert || request == Request::Change) {
+      // The form leaves the saved row in the buffer: show the list around it.
+      const RecordPosition at = primary_.position();
+      if (at) fill_from(at);
+      else refresh();
+    } else {
+      refresh();
+    }
+  }
+  window_.select(list_);
+  return response;
+}
+
+void BrowseManager::select() {
+  if (!load_selected()) return;
+  before_lookup_.reset();
+  manager_.post_completed();
+}
+
+void BrowseManager::press(ControlId button) {
+  window_.post(Event{.kind = EventKind::Accepted, .control = button});
+}
+
+void BrowseManager::context_menu() {
+  std::vector<std::pair<std::string, ControlId>> entries;
+  if (insert_) entries.emplace_back("&Toevoegen", insert_);
+  if (change_) entries.emplace_back("&Wijzigen", change_);
+  if (delete_) entries.emplace_back("&Verwijderen", delete_);
+  if (view_control_) entries.emplace_back("&Raadplegen", view_control_);
+  if (select_ && request_ == Request::Select) entries.emplace_back("&Selecten", select_);
+  for (const auto& item : menu_items_) entries.push_back(item);
+  if (entries.empty()) return;
+  std::vector<PopupItem> items;
+  for (const auto& [text, button] : entries) items.push_back({text, window_.usable(button)});
+  const int chosen = popup(items);
+  if (chosen > 0) press(entries[static_cast<std::size_t>(chosen - 1)].second);
+}
+
+bool BrowseManager::take_key(const Event& e) {
+  struct KeyButton {
+    Keystroke key;
+    ControlId button;
+  };
+  for (KeyButton b : {KeyButton{plain(KeyCode::Insert), insert_}, KeyButton{ctrl(KeyCode::Enter), change_},
+                      KeyButton{plain(KeyCode::Delete), delete_},
+                      KeyButton{shift(KeyCode::Enter), view_control_}}) {
+    if (e.key != b.key) continue;
+    if (b.button && window_.usable(b.button)) press(b.button);
+    return true;
+  }
+  if (e.key == plain(KeyCode::ContextMenu)) {
+    context_menu();
+    return true;
+  }
+  return false;
+}
+
+// ------------------------------------------------------------------------------------------
+// Events
+
+void BrowseManager::reset(bool force) {
+  if (!started_) {
+    started_ = true;
+    if (view_.open() == data::Status::Ok) view_open_ = true;
+    else primary_.report(FileManager::Operation::Open, primary_.try_open());
+    if (request_ == Request::Select)
+      before_lookup_ = std::make_unique<FileManager::State>(primary_.save_state());
+    restore_header_sort();
+    apply_order();
+    if (request_ == Request::Select && header_.empty()) {
+      // A lookup opens at the value the caller's buffer holds.
+      fill_from(RecordPosition{0, std::shared_ptr<const Record>(primary_.buffer().clone())});
+    } else {
+      fill_top();
+    }
+    return;
+  }
+  if (force) refresh();
+}
+
+Severity BrowseManager::take_event(const Event& e) {
+  if (e.control == list_ && e.control != 0) {
+    switch (e.kind) {
+      case EventKind::NewSelection:
+        selected_ = window_.control(list_).list.selected;
+        update_buttons();
+        return Severity::Benign;
+      case EventKind::Accepted:
+        if (e.row < 0) return Severity::Benign;
+        selected_ = window_.control(list_).list.selected;
+        if (request_ == Request::Select && select_ && window_.usable(select_)) select();
+        else if (change_ && window_.usable(change_)) ask(Request::Change);
+        else if (view_control_ && window_.usable(view_control_)) ask(Request::View);
+        return Severity::Notify;
+      case EventKind::ScrollDown: scroll_down(); return Severity::Notify;
+      case EventKind::ScrollUp: scroll_up(); return Severity::Notify;
+      case EventKind::PageDown: page_down(); return Severity::Notify;
+      case EventKind::PageUp: page_up(); return Severity::Notify;
+      case EventKind::ScrollTop: fill_top(); return Severity::Notify;
+      case EventKind::ScrollBottom: fill_bottom(); return Severity::Notify;
+      case EventKind::HeaderClick: header_click(e.row, e.key.modifiers); return Severity::Notify;
+      case EventKind::ContextMenu: context_menu(); return Severity::Notify;
+      case EventKind::Key: return take_key(e) ? Severity::Notify : Severity::Benign;
+      case EventKind::Resize: refresh(); return Severity::Benign;
+      default: return Severity::Benign;
+    }
+  }
+  if (e.control == 0) return Severity::Benign;
+
+  if (e.kind == EventKind::Accepted) {
+    const std::pair<ControlId, Request> actions[] = {{insert_, Request::Insert},
+                                                     {change_, Request::Change},
+                                                     {delete_, Request::Delete},
+                                                     {view_control_, Request::View}};
+    for (auto [button, request] : actions) {
+      if (button != 0 && e.control == button) {
+        ask(request);
+        return Severity::Notify;
+      }
+    }
+    if (select_ != 0 && e.control == select_) {
+      select();
+      return Severity::Notify;
+    }
+    if (std::find(reset_controls_.begin(), reset_controls_.end(), e.control) != reset_controls_.end())
+      fill_top();
+  }
+  if (e.kind == EventKind::Changed || e.kind == EventKind::Accepted) {
+    const SortOrder* so = active_order();
+    if (so && so->locator == e.control) {
+      locate(e.text);
+      return Severity::Notify;
+    }
+  }
+  if (e.kind == EventKind::NewSelection && window_.control(e.control).kind == ControlKind::Sheet)
+    switch_tab(e.row);
+  return Severity::Benign;
+}
+
+void BrowseManager::kill() {
+  save_header_sort();
+  if (before_lookup_ && manager_.response() != Response::Completed) primary_.restore_state(*before_lookup_);
+  before_lookup_.reset();
+  if (view_open_) view_.close();
+  view_open_ = false;
+}
+
+}  // namespace rt::ui

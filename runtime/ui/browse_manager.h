@@ -1,0 +1,175 @@
+#pragma once
+// The browse manager: a list of a window that shows a view page by page in the order of its
+// sort order (one per tab of a sheet), or of the column headers the user clicked. Only the
+// visible page is read and kept; scrolling reads the rows next to it. It connects the list to
+// the window's buttons and keys (insert, change, delete, view, select), calls the update
+// procedure (the form) with the request of the pressed button and re-reads the list after it,
+// and offers the buttons again in the list's context menu.
+//
+// The request the browse was started with decides its mode: Request::None maintains the
+// table, Request::Select is a lookup (the select control ends the window with Completed and the
+// chosen row in the table's record buffer; otherwise the buffer is left as it was), and
+// Request::View shows the table without ever calling the form.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/data/file_manager.h"
+#include "runtime/ui/window_manager.h"
+
+namespace rt {
+class SettingsStore;
+class View;
+}  // namespace rt
+
+namespace rt::ui {
+
+class BrowseManager : public WindowComponent {
+public:
+  // The list control `list` of the manager's window shows `view`, whose primary table is the
+  // table of `primary`. The browse adds itself to the manager.
+  BrowseManager(WindowManager& manager, View& view, FileManager& primary, ControlId list,
+                Request request = Request::None);
+  ~BrowseManager() override;
+
+  // Joins a table to the view (View::join), so that the browse puts its rows in the table's
+  // buffer as well when it builds a list row.
+  int join(FileManager& other, const std::vector<std::pair<std::string_view, std::string_view>>& links,
+           bool inner = false, int left = 0);
+  int join(FileManager& other, const Key& key, const std::vector<std::string_view>& left_fields,
+           bool inner = false, int left = 0);
+
+  // One sort order per tab of a sheet (tab 0: the browse's only order), with the entry of its
+  // incremental, case-insensitive locator on the key's first field (0: none).
+  void add_sort_order(const Key& key, ControlId tab = 0, ControlId locator = 0);
+
+  // The buttons the browse works (0: none). Change, delete, view and select are enabled only
+  // while the list has a selected row; the print button only while it has rows.
+  void set_insert_control(ControlId id) { insert_ = id; }
+  void set_change_control(ControlId id) { change_ = id; }
+  void set_delete_control(ControlId id) { delete_ = id; }
+  void set_view_control(ControlId id) { view_control_ = id; }
+  void set_select_control(ControlId id) { select_ = id; }
+  void set_print_control(ControlId id) { print_ = id; }
+  // The form, called on this thread with the request of the pressed button; its response.
+  void set_update_procedure(std::function<Response(Request)> form) { form_ = std::move(form); }
+  // A further item of the list's context menu, which presses `button`.
+  void add_menu_item(std::string text, ControlId button);
+  // A control whose change re-reads the list from the top (a "show expired" check box).
+  void add_reset_control(ControlId id);
+  // Where the column-header sort is kept ("SortHeader_<list>" in `section`); by default the
+  // manager's settings store under the procedure's name.
+  void set_sort_store(SettingsStore* store, std::string section);
+
+  Request request() const { return request_; }
+  ControlId list() const { return list_; }
+  // Rows on the page, and the selected one (-1: none).
+  int page_rows() const { return static_cast<int>(page_.size()); }
+  int selected() const { return selected_; }
+  // The selected row's place, to find it again.
+  RecordPosition selected_position() const;
+  // The column-header sort: 1-based column numbers, negative when descending.
+  std::vector<int> header_sort() const;
+
+  // Re-reading: from the first row; where the page starts now; around a row.
+  void reset_from_top();
+  void refresh();
+  void reset_to(const RecordPosition& at);
+  // Positions on the first row whose locator field is at or past `text`.
+  void locate(std::string_view text);
+
+  // Puts the selected row in the record buffers (false when it is gone meanwhile).
+  bool load_selected();
+  // Calls the form with `request` for the selected row (for insert: a new one) and re-reads
+  // the list after a completed action; the form's response.
+  virtual Response ask(Request request);
+  // Ends a lookup with the selected row.
+  virtual void select();
+  // Shows the context menu and does what was chosen.
+  virtual void context_menu();
+
+  // Builds one list row from the buffers, which hold the view's row. A procedure computes its
+  // derived columns here and then calls this.
+  virtual void set_queue_record(ListRow& row);
+  // The buttons' states after the list changed.
+  virtual void update_buttons();
+
+  void reset(bool force) override;
+  Severity take_event(const Event& e) override;
+  void kill() override;
+
+private:
+  struct SortOrder {
+    const Key* key;
+    ControlId tab;
+    ControlId locator;
+  };
+  struct HeaderColumn {
+    int column;  // 0-based
+    bool descending;
+  };
+  struct Order {
+    const Key* key = nullptr;
+    bool reversed = false;  // read the key's order backwards
+  };
+  struct PageRow {
+    RecordPosition position;
+    ListRow row;
+  };
+  enum class Read : std::uint8_t { First, Last, After, Before, From };
+
+  std::optional<Order> resolve(const std::vector<HeaderColumn>& columns) const;
+  void apply_order();
+  const SortOrder* active_order() const;
+  std::vector<PageRow> read(Read how, const RecordPosition* at, int n);
+  int page_size() const;
+  void show(std::vector<PageRow> rows, int selected, bool at_top, bool at_bottom);
+  void fill_top();
+  void fill_bottom();
+  void fill_from(const RecordPosition& at);
+  void scroll_down();
+  void scroll_up();
+  void page_down();
+  void page_up();
+  void header_click(int column, std::uint8_t modifiers);
+  void switch_tab(int tab_index);
+  bool take_key(const Event& e);
+  void press(ControlId button);
+  void restore_header_sort();
+  void save_header_sort();
+  std::string sort_value_name() const;
+
+  WindowManager& manager_;
+  Window& window_;
+  View& view_;
+  FileManager& primary_;
+  ControlId list_;
+  Request request_;
+  std::vector<FileManager*> joined_;
+  std::vector<SortOrder> orders_;
+  std::size_t active_ = 0;
+  std::vector<HeaderColumn> header_;
+  Order order_;
+
+  ControlId insert_ = 0, change_ = 0, delete_ = 0, view_control_ = 0, select_ = 0, print_ = 0;
+  std::function<Response(Request)> form_;
+  std::vector<std::pair<std::string, ControlId>> menu_items_;
+  std::vector<ControlId> reset_controls_;
+  SettingsStore* sort_store_ = nullptr;
+  std::string sort_section_;
+  bool sort_store_set_ = false;
+
+  std::vector<PageRow> page_;
+  int selected_ = -1;
+  bool started_ = false;
+  bool view_open_ = false;
+  // A lookup leaves the caller's buffer as it found it unless a row is selected.
+  std::unique_ptr<FileManager::State> before_lookup_;
+};
+
+}  // namespace rt::ui

@@ -1,0 +1,47 @@
+#include "runtime/ui/control.h"
+
+namespace rt::ui {
+
+const char* kind_name(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Prompt: return "prompt";
+    case ControlKind::String: return "string";
+    case ControlKind::Entry: return "entry";
+    case ControlKind::Text: return "text";
+    case ControlKind::Spin: return "spin";
+    case ControlKind::Check: return "check";
+    case ControlKind::Option: return "option";
+    case ControlKind::Radio: return "radio";
+    case ControlKind::DropList: return "drop list";
+    case ControlKind::DropCombo: return "drop combo";
+    case ControlKind::List: return "list";
+    case ControlKind::Button: return "button";
+    case ControlKind::Sheet: return "sheet";
+    case ControlKind::Tab: return "tab";
+    case ControlKind::Group: return "group";
+    case ControlKind::Row: return "row";
+    case ControlKind::Image: return "image";
+    case ControlKind::Progress: return "progress";
+    case ControlKind::Menu: return "menu";
+    case ControlKind::MenuItem: return "menu item";
+    case ControlKind::Toolbar: return "toolbar";
+  }
+  return "control";
+}
+
+std::vector<Choice> parse_choices(std::string_view from) {
+  std::vector<Choice> out;
+  while (!from.empty()) {
+    std::size_t bar = from.find('|');
+    std::string_view part = from.substr(0, bar);
+    from = bar == std::string_view::npos ? std::string_view() : from.substr(bar + 1);
+    if (!part.empty() && part.front() == '#' && !out.empty()) {
+      out.back().value.assign(part.substr(1));
+      continue;
+    }
+    out.push_back({std::string(part), std::string(part)});
+  }
+  return out;
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,147 @@
+#pragma once
+// The controls of a window model as plain values: what a front end shows. The procedure's
+// thread owns the live model; front ends read copies of it (WindowSnapshot), so nothing here
+// points into a procedure's data.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/event.h"
+
+namespace rt::ui {
+
+enum class ControlKind : std::uint8_t {
+  Prompt,     // the label before an entry ("Code:")
+  String,     // text the window shows, not editable
+  Entry,      // one line of input through a picture
+  Text,       // several lines of input
+  Spin,       // a number with up and down buttons
+  Check,      // a check box
+  Option,     // a group of radio buttons; its value is the chosen radio's value
+  Radio,      // one choice of an option group
+  DropList,   // a closed list of choices
+  DropCombo,  // a list of choices that also takes typed text
+  List,       // rows and columns, one page of them at a time
+  Button,
+  Sheet,      // tabs; its value is the index of the chosen tab
+  Tab,
+  Group,      // a framed group of controls
+  Row,        // layout only: its children stand side by side
+  Image,
+  Progress,   // a progress bar; value = position between low and high
+  Menu,       // a menu bar or a menu in it
+  MenuItem,
+  Toolbar,
+};
+
+const char* kind_name(ControlKind kind);
+
+// The runtime's colour values: 0x00BBGGRR, or no_colour for the system's own.
+using Colour = std::int32_t;
+inline constexpr Colour no_colour = -1;
+// Even rows of a list are striped light blue (red 219, green 232, blue 247).
+inline constexpr Colour stripe_colour = 0xF7E8DB;
+
+struct Colours {
+  Colour text = no_colour;
+  Colour background = no_colour;
+  Colour selected_text = no_colour;
+  Colour selected_background = no_colour;
+  friend bool operator==(const Colours&, const Colours&) = default;
+};
+
+enum class Align : std::uint8_t { Left, Center, Right };
+
+struct ListColumn {
+  std::string header;
+  int width = 0;  // in the window's dialog units; 0 hides the column
+  std::string picture;
+  Align align = Align::Left;
+  Align header_align = Align::Left;
+  bool colours = false;    // each cell carries its own colours
+  bool icon = false;       // each cell shows an icon of the list's icon table, with a tooltip
+  bool resizable = true;
+  // Header sort: 0 not sorted, n > 0 ascending as the n-th sort column, -n descending.
+  int sort = 0;
+  friend bool operator==(const ListColumn&, const ListColumn&) = default;
+};
+
+struct ListCell {
+  std::string text;
+  int icon = 0;  // 1-based into ListData::icons; 0 none
+  std::string tooltip;
+  Colours colours;
+  friend bool operator==(const ListCell&, const ListCell&) = default;
+};
+
+struct ListRow {
+  std::vector<ListCell> cells;
+  friend bool operator==(const ListRow&, const ListRow&) = default;
+};
+
+struct ListData {
+  std::vector<ListColumn> columns;
+  std::vector<std::string> icons;  // icon file names ("Icons\cross.ico"), numbered from 1
+  std::vector<ListRow> rows;       // the visible page only
+  int selected = -1;               // index into rows; -1 none
+  int page_size = 10;              // rows that fit, as the front end last reported
+  bool at_top = true;              // no rows above the page
+  bool at_bottom = true;           // no rows below the page
+  friend bool operator==(const ListData&, const ListData&) = default;
+};
+
+// A choice of a drop list or combo: what it shows and what it stores.
+struct Choice {
+  std::string text;
+  std::string value;
+  friend bool operator==(const Choice&, const Choice&) = default;
+};
+
+// "Printer|#P|Excel|#E" gives Printer/P and Excel/E; a choice without "#value" stores its text.
+std::vector<Choice> parse_choices(std::string_view from);
+
+// How a control follows the window when it is resized.
+enum class Grow : std::uint8_t { None, Width, Height, Both };
+
+struct Control {
+  ControlId id = 0;
+  std::string name;  // "?Toevoegen", "?LND:Code"; unique within the window, compared without case
+  ControlKind kind = ControlKind::String;
+  ControlId parent = 0;  // the sheet, tab, group, row, option or menu it sits in; 0 the window
+
+  std::string text;   // caption, label, prompt text, menu text
+  std::string value;  // what the control holds on screen: typed text, "1"/"0" of a check box,
+                      // the chosen value of an option or drop list, a progress position
+  bool enabled = true;
+  bool hidden = false;
+  bool read_only = false;
+  // The text typed last could not be read through the picture; the value shown is what the
+  // user typed, and the variable kept its old value.
+  bool invalid = false;
+  // Immediate entries report every change of their text (Changed events), not only the
+  // accepted text: the locator of a list.
+  bool immediate = false;
+
+  std::string picture;
+  std::string tooltip;
+  std::string icon;  // "Icons\page_white_add.ico"
+  Keystroke key;     // buttons and menu items: the key that presses them
+  bool default_button = false;
+  Colours colours;
+
+  // Layout hints; the front end does the layout.
+  int width = 0;  // entries: characters; lists: dialog units
+  int lines = 0;  // texts: lines; lists: rows
+  Grow grow = Grow::None;
+
+  std::string true_value = "1", false_value = "0";  // check boxes
+  std::vector<Choice> choices;                       // drop lists and combos
+  int low = 0, high = 0, step = 1;                   // spins and progress bars
+  ListData list;                                     // lists
+
+  friend bool operator==(const Control&, const Control&) = default;
+};
+
+}  // namespace rt::ui

@@ -1,0 +1,130 @@
+#pragma once
+// The boundary between the procedures' threads and the front ends. Each open window publishes
+// snapshots of its model (under the window layer's lock) and takes events through its queue;
+// a front end (the Qt layer on the GUI thread, the headless test driver) reads snapshots and
+// posts events through a WindowRef, and never touches a procedure's data.
+//
+// What a front end posts for what the user does:
+//   clicks a button, chooses a menu item        Accepted, control
+//   leaves an entry, spin, combo it changed     Accepted, control, text = what it holds now
+//   types into an immediate entry               Changed, control, text = what it holds now
+//   ticks a check box                           Accepted, control, text = true_value/false_value
+//   picks a radio of an option, a drop choice   Accepted, control (the option, the drop list),
+//                                               text = the radio's true_value, the choice's value
+//   moves the focus to a control                Selected, control
+//   clicks a list row                           NewSelection, control, row
+//   double-clicks a list row, Enter on it       Accepted, control, row
+//   scrolls a list (wheel, bar, arrow keys)     ScrollUp/ScrollDown/PageUp/PageDown/ScrollTop/
+//                                               ScrollBottom, control
+//   clicks a column header                      HeaderClick, control, row = column,
+//                                               key.modifiers = Ctrl/Shift held
+//   right-clicks a control                      ContextMenu, control
+//   presses a key that a button carries, or     Key, control = the focused control, key
+//   one of the snapshot's keys, or Esc
+//   chooses a tab                               NewSelection, control = the sheet, row = tab index
+//   resizes a list so that n rows fit           Resize, control = the list, row = n
+//   moves or resizes the window                 Resize, placement
+//   activates or leaves the window              GainFocus, LoseFocus
+//   closes the window                           CloseRequest
+// Message boxes and popup menus are windows too (WindowKind::Message, WindowKind::Popup): their
+// buttons and items are pressed with Accepted, and CloseRequest dismisses them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/messages.h"
+#include "runtime/ui/control.h"
+#include "runtime/ui/spec.h"
+
+namespace rt::ui {
+
+using WindowId = std::uint64_t;
+
+// A consistent copy of a window model at one moment.
+struct WindowSnapshot {
+  WindowId id = 0;
+  int thread = 0;  // rt::thread_number() of the thread that runs the window
+  std::string procedure;
+  WindowKind kind = WindowKind::Normal;
+  std::string caption;
+  std::string icon;
+  bool resizable = false;
+  WindowPlacement placement;  // width 0: the front end's own choice
+  // Another window of the same thread is open above this one: it takes no input until that
+  // one closes.
+  bool blocked = false;
+  ControlId focus = 0;
+  // The numeric keypad's decimal key should type a comma: the focused control reads numbers
+  // with a decimal comma, and the workstation asks for it (set_keypad_comma_setting).
+  bool keypad_comma = false;
+  int timer = 0;
+  std::vector<Keystroke> keys;  // keys to post besides those of the window's buttons
+  std::vector<Control> controls;  // by number: controls[id - 1]
+  Message message;                // message boxes: the message shown
+  std::uint64_t version = 0;      // grows with every publication
+
+  const Control* control(ControlId id) const;
+  // By name, without regard to case; null when none.
+  const Control* find(std::string_view name) const;
+};
+
+namespace detail {
+struct Channel;
+}
+
+// A handle to a window that any thread may hold; it stays valid after the window closed.
+class WindowRef {
+public:
+  WindowRef() = default;
+  explicit WindowRef(std::shared_ptr<detail::Channel> c) : channel_(std::move(c)) {}
+
+  explicit operator bool() const { return channel_ != nullptr; }
+  WindowId id() const;
+  int thread() const;
+  bool open() const;
+  std::shared_ptr<const WindowSnapshot> snapshot() const;
+  // Queues an event for the window's thread; false, and nothing queued, once it has closed.
+  bool post(Event e) const;
+
+  friend bool operator==(const WindowRef& a, const WindowRef& b) { return a.channel_ == b.channel_; }
+
+private:
+  std::shared_ptr<detail::Channel> channel_;
+};
+
+// Open windows in the order they opened.
+std::vector<WindowRef> open_windows();
+// The window that takes input on a thread: the last one opened there that is still open.
+WindowRef active_window(int thread);
+// Whether the thread waits in a window's accept loop with nothing left in its queue: what a
+// person at the screen would see as "ready".
+bool thread_idle(int thread);
+
+struct DesktopChange {
+  enum class Kind : std::uint8_t { Opened, Published, Closed, Idle };
+  Kind kind;
+  WindowId window;
+  int thread;
+};
+
+// Told of every change, on the thread that made it, with no lock of the window layer held;
+// an observer may read snapshots and post events from there, but should hand longer work to
+// its own thread.
+class DesktopObserver {
+public:
+  virtual ~DesktopObserver();
+  virtual void desktop_changed(const DesktopChange& change) = 0;
+};
+
+void add_observer(std::shared_ptr<DesktopObserver> observer);
+void remove_observer(const DesktopObserver* observer);
+
+// The workstation's wish that the keypad's decimal key type a comma in fields that read
+// decimal commas; the program sets it from its settings.
+void set_keypad_comma_setting(bool on);
+bool keypad_comma_setting();
+
+}  // namespace rt::ui

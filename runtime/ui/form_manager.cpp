@@ -1,0 +1,185 @@
+#include "runtime/ui/form_manager.h"
+
+#include <algorithm>
+#include <map>
+
+#include "runtime/data/relation_manager.h"
+
+namespace rt::ui {
+
+namespace {
+
+// One history record per form procedure and thread, kept for the thread's life.
+Record& history_record(const std::string& procedure, const Record& like) {
+  thread_local std::map<std::string, std::unique_ptr<Record>> histories;
+  std::unique_ptr<Record>& slot = histories[procedure];
+  if (!slot) slot = like.make();
+  return *slot;
+}
+
+}  // namespace
+
+FormManager::FormManager(Window& window, std::string procedure, FileManager& access,
+                         RelationManager& relate, Request request)
+    : WindowManager(window, procedure),
+      access_(access),
+      relate_(relate),
+      request_(request),
+      history_(&history_record(procedure, access.buffer())) {}
+
+void FormManager::add_history_field(ControlId id) {
+  window().control(id);
+  history_fields_.push_back(id);
+}
+
+bool FormManager::value_control(ControlId id) const {
+  switch (window().control(id).kind) {
+    case ControlKind::Entry:
+    case ControlKind::Text:
+    case ControlKind::Spin:
+    case ControlKind::Check:
+    case ControlKind::Option:
+    case ControlKind::DropList:
+    case ControlKind::DropCombo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool FormManager::changed() const {
+  if (original_ && !access_.buffer().equals(*original_)) return true;
+  return std::any_of(window().controls().begin(), window().controls().end(),
+                     [](const Control& c) { return c.invalid; });
+}
+
+Severity FormManager::init() {
+  name_procedure();
+  switch (request_) {
+    case Request::Delete:
+      // No window: the relation manager asks, deletes with the relation rules, and reports.
+      set_response(relate_.delete_record(true) == Severity::Benign ? Response::Completed
+                                                                    : Response::Cancelled);
+      return Severity::Notify;
+    case Request::Insert:
+      if (access_.prime_record() != Severity::Benign) {
+        set_response(Response::Cancelled);
+        return Severity::Notify;
+      }
+      break;
+    default:
+      break;
+  }
+  original_ = access_.buffer().clone();
+  read_at_ = access_.position();
+
+  const std::string* caption = nullptr;
+  if (request_ == Request::View) caption = &captions_.view;
+  if (request_ == Request::Insert) caption = &captions_.insert;
+  if (request_ == Request::Change) caption = &captions_.change;
+  if (caption && !caption->empty()) window().set_caption(*caption);
+  window().add_key(history_key_);
+  open_window();
+  if (request_ == Request::View) set_view_mode();
+  return Severity::Benign;
+}
+
+void FormManager::set_view_mode() {
+  for (const Control& c : window().controls())
+    if (c.kind == ControlKind::Entry || c.kind == ControlKind::Text) window().set_read_only(c.id);
+}
+
+Severity FormManager::take_field_accepted(ControlId id) {
+  if (window().control(id).invalid) return Severity::Notify;
+  Binding* b = window().binding(id);
+  FieldBase* f = b ? b->field() : nullptr;
+  if (f && &f->record() == &access_.buffer() &&
+      access_.validate_field(f->number(), false) != Severity::Benign)
+    return Severity::Notify;
+  return Severity::Benign;
+}
+
+Severity FormManager::take_field_event(const Event& e) {
+  if (e.kind == EventKind::Key && e.key == history_key_ && e.control != 0 &&
+      std::find(history_fields_.begin(), history_fields_.end(), e.control) != history_fields_.end()) {
+    Binding* b = window().binding(e.control);
+    FieldBase* f = b ? b->field() : nullptr;
+    if (f && !window().control(e.control).read_only) {
+      f->copy_from(history_->field(f->number()));
+      if (window().control(e.control).invalid) window().change(e.control).invalid = false;
+      window().display(e.control);
+    }
+    return Severity::Notify;
+  }
+  return WindowManager::take_field_event(e);
+}
+
+Severity FormManager::take_accepted(const Event& e) {
+  if (e.control != ok_control() && e.control != cancel_control() && value_control(e.control) &&
+      take_field_accepted(e.control) != Severity::Benign) {
+    window().select(e.control);
+    return Severity::Notify;
+  }
+  return WindowManager::take_accepted(e);
+}
+
+Severity FormManager::take_close_event() {
+  if ((request_ == Request::Insert || request_ == Request::Change) && changed() &&
+      errors().throw_message(10) != Severity::Benign)
+    return Severity::Notify;
+  return WindowManager::take_close_event();
+}
+
+Severity FormManager::take_completed() {
+  if (request_ == Request::View) {
+    set_response(Response::Cancelled);
+    return Severity::Fatal;
+  }
+  if (request_ != Request::Insert && request_ != Request::Change) return WindowManager::take_completed();
+
+  // Every field is accepted again in screen order; the first that fails takes the focus.
+  for (const Control& c : window().controls()) {
+    if (!value_control(c.id) || c.read_only || !window().usable(c.id)) continue;
+    if (take_field_accepted(c.id) != Severity::Benign) {
+      window().select(c.id);
+      return Severity::Notify;
+    }
+  }
+  history_->copy_from(access_.buffer());
+  if (request_ == Request::Insert) {
+    if (access_.insert() != Severity::Benign) return Severity::Notify;
+    set_response(Response::Completed);
+    return Severity::Fatal;
+  }
+  return save_change();
+}
+
+Severity FormManager::save_change() {
+  if (read_at_) {
+    // Someone else changed the row since the form read it: show the stored row instead. The
+    // user's values are in the history record, so Ctrl+H brings them back field by field.
+    FileManager::State mine = access_.save_state();
+    if (access_.try_reget(read_at_) == data::Status::Ok && !access_.buffer().equals(*read_at_.values)) {
+      errors().set_file(access_.file_name());
+      errors().throw_message(8);
+      original_ = access_.buffer().clone();
+      read_at_ = access_.position();
+      window().discard_refused();
+      return Severity::Notify;
+    }
+    access_.restore_state(mine);
+  }
+  if (relate_.update() == Severity::Benign) {
+    set_response(Response::Completed);
+    return Severity::Fatal;
+  }
+  // "No" to trying the failed write again closes the form without saving; any other failure
+  // has been reported and leaves the user's values in the form.
+  if (errors().last_reported() == 40) {
+    set_response(Response::Cancelled);
+    return Severity::Fatal;
+  }
+  return Severity::Notify;
+}
+
+}  // namespace rt::ui

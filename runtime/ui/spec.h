@@ -1,0 +1,137 @@
+#pragma once
+// Windows are declared, not drawn: a WindowSpec names the window's controls with their texts,
+// the fields or variables they show, their pictures and layout hints (rows, groups, tabs), and
+// the front end lays them out.
+//
+//   WindowSpec spec{.caption = "Land wijzigen"};
+//   spec.controls = {
+//       sheet("?CurrentTab", {tab("Algemeen", {
+//           row({prompt("Code:"), entry(LND.Code).tip("Geef hier de unieke landcode op")}),
+//           row({prompt("CBS:"), spin(LND.CBS, "@n03b", 0, 999)}),
+//       })}),
+//       row({button("?OK", "OK").default_button(), button("?Cancel", "Annuleren")}),
+//   };
+//
+// Controls are numbered in declaration order, depth first, from 1. A control declared without
+// a name gets none; a field's entry is named after the field ("?LND:CODE").
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/binding.h"
+#include "runtime/ui/control.h"
+
+namespace rt {
+class FieldBase;
+class Key;
+}  // namespace rt
+
+namespace rt::ui {
+
+// What a list column shows, besides its look.
+struct ColumnSource {
+  std::shared_ptr<Binding> value;    // the cell's text
+  std::shared_ptr<Binding> icon;     // icon columns: the icon's number
+  std::shared_ptr<Binding> tooltip;  // icon columns: the icon's tooltip
+  // The key whose order sorts the list by this column, where it is not the first key that
+  // begins with the column's field.
+  const Key* sort_key = nullptr;
+  bool sortable = true;
+};
+
+struct ColumnSpec {
+  ListColumn look;
+  ColumnSource source;
+
+  ColumnSpec& colours(bool on = true);
+  ColumnSpec& align(Align a);
+  ColumnSpec& header_align(Align a);
+  ColumnSpec& fixed_width();  // not resizable by the user
+  ColumnSpec& sort_by(const Key& key);
+  ColumnSpec& not_sortable();
+};
+
+ColumnSpec column(std::string header, FieldBase& field, int width, std::string picture = {});
+ColumnSpec column(std::string header, std::shared_ptr<Binding> value, int width,
+                  std::string picture = {});
+// A column of icons from the list's icon table, each with a tooltip.
+ColumnSpec icon_column(std::shared_ptr<Binding> icon, std::shared_ptr<Binding> tooltip, int width);
+
+class ControlSpec {
+public:
+  ControlSpec(ControlKind kind, std::string name, std::string text = {});
+
+  ControlSpec& text(std::string t);
+  ControlSpec& tip(std::string t);
+  ControlSpec& icon(std::string file);
+  ControlSpec& key(Keystroke k);
+  ControlSpec& picture(std::string p);
+  ControlSpec& width(int w);
+  ControlSpec& lines(int n);
+  ControlSpec& grow(Grow g);
+  ControlSpec& hidden(bool on = true);
+  ControlSpec& disabled(bool on = true);
+  ControlSpec& read_only(bool on = true);
+  ControlSpec& immediate(bool on = true);
+  ControlSpec& default_button(bool on = true);
+  ControlSpec& colours(Colours c);
+  ControlSpec& values(std::string true_value, std::string false_value);  // check boxes
+  ControlSpec& choices(std::string_view from);  // "Printer|#P|Excel|#E"
+  ControlSpec& range(int low, int high, int step = 1);
+  ControlSpec& value(std::string v);  // the screen value before the first display
+  ControlSpec& bind(std::shared_ptr<Binding> b);
+  ControlSpec& bind(FieldBase& field);  // and the field's default picture if none is set
+  ControlSpec& contains(std::vector<ControlSpec> children);
+  ControlSpec& columns(std::vector<ColumnSpec> columns);
+  ControlSpec& icons(std::vector<std::string> files);
+
+  Control control;
+  std::shared_ptr<Binding> binding;
+  std::vector<ColumnSource> sources;  // lists: one per column
+  std::vector<ControlSpec> children;
+};
+
+ControlSpec prompt(std::string text, std::string name = {});
+ControlSpec string(std::string name, std::string text);
+ControlSpec string(std::string name, std::shared_ptr<Binding> value, std::string picture = {});
+ControlSpec entry(FieldBase& field, std::string picture = {});
+ControlSpec entry(std::string name, std::shared_ptr<Binding> value, std::string picture);
+ControlSpec text_box(FieldBase& field, int lines);
+ControlSpec spin(FieldBase& field, std::string picture, int low, int high, int step = 1);
+ControlSpec check(std::string text, FieldBase& field);
+ControlSpec check(std::string name, std::string text, std::shared_ptr<Binding> value);
+ControlSpec option(std::string name, std::string text, std::shared_ptr<Binding> value,
+                   std::vector<ControlSpec> radios);
+ControlSpec radio(std::string text, std::string value);
+ControlSpec drop_list(std::string name, std::shared_ptr<Binding> value, std::string_view choices);
+ControlSpec drop_combo(std::string name, std::shared_ptr<Binding> value, std::string_view choices);
+ControlSpec list(std::string name, std::vector<ColumnSpec> columns, int rows = 10);
+ControlSpec button(std::string name, std::string text);
+ControlSpec sheet(std::string name, std::vector<ControlSpec> tabs);
+ControlSpec tab(std::string text, std::vector<ControlSpec> children);
+ControlSpec group(std::string text, std::vector<ControlSpec> children);
+ControlSpec row(std::vector<ControlSpec> children);
+ControlSpec image(std::string name, std::string file);
+ControlSpec progress(std::string name, int low = 0, int high = 100);
+ControlSpec menu(std::string text, std::vector<ControlSpec> items);
+ControlSpec menu_item(std::string name, std::string text);
+ControlSpec toolbar(std::vector<ControlSpec> buttons);
+
+enum class WindowKind : std::uint8_t {
+  Normal,
+  Message,  // a message box (see message_box.h)
+  Popup,    // a popup menu (see popup.h)
+};
+
+struct WindowSpec {
+  std::string caption;
+  std::string icon;
+  bool resizable = false;
+  int timer = 0;                    // hundredths of a second; 0 none
+  std::vector<Keystroke> keys;      // keys the window takes besides its buttons' keys
+  std::vector<ControlSpec> controls;
+  WindowKind kind = WindowKind::Normal;
+};
+
+}  // namespace rt::ui

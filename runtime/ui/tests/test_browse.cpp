@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include "runtime/ui/tests/code_table.h"
+
+namespace rt::ui::fixture {
+namespace {
+
+using testing::DriverError;
+using testing::Screen;
+using Rows = std::vector<std::vector<std::string>>;
+
+// Code and name of each row on the page.
+std::vector<std::string> codes(const Screen& s) {
+  std::vector<std::string> out;
+  for (const auto& r : s.rows("?Browse")) out.push_back(r[1] + " " + r[2]);
+  return out;
+}
+
+class BrowseTest : public CodeTableTest {};
+
+TEST_F(BrowseTest, MaintenanceAddsChangesViewsAndDeletesThroughTheForm) {
+  seed({{"A1", "Appel", 1, 0}, {"B2", "Bes", 2, 0}});
+  auto run = browse();
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Codes");
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"A1 Appel", "B2 Bes"}));
+  EXPECT_EQ(s.selected("?Browse"), 0);
+  EXPECT_TRUE(s.enabled("?Wijzigen"));
+  EXPECT_TRUE(s.enabled("?Verwijderen"));
+  EXPECT_TRUE(s.enabled("?Afdrukken"));
+  EXPECT_TRUE(s.hidden("?Selecteren"));
+
+  // Stripes on the even rows of the colour columns only.
+  ListData list = s.list("?Browse");
+  EXPECT_EQ(list.rows[0].cells[1].colours.background, no_colour);
+  EXPECT_EQ(list.rows[1].cells[1].colours.background, stripe_colour);
+  EXPECT_EQ(list.rows[1].cells[2].colours.background, 0xF7E8DB);
+  EXPECT_EQ(list.rows[1].cells[0].colours.background, no_colour);
+
+  s.press("?Toevoegen");
+  Screen form = run.screen();
+  EXPECT_EQ(form.caption(), "Nieuwe code toevoegen");
+  form.type("?TST:CODE", "C3");
+  form.type("?TST:NAAM", "Citroen");
+  form.press("?OK");
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"A1 Appel", "B2 Bes", "C3 Citroen"}));
+  EXPECT_EQ(s.selected("?Browse"), 2);  // on the saved row
+
+  s.select_row("?Browse", 0);
+  s.press("?Wijzigen");
+  form = run.screen();
+  EXPECT_EQ(form.caption(), "Code wijzigen");
+  EXPECT_EQ(form.value("?TST:NAAM"), "Appel");
+  form.type("?TST:NAAM", "Ananas");
+  form.press("?OK");
+  EXPECT_EQ(codes(s)[0], "A1 Ananas");
+  EXPECT_EQ(s.selected("?Browse"), 0);
+
+  s.select_row("?Browse", 1);
+  s.press("?Raadplegen");
+  form = run.screen();
+  EXPECT_EQ(form.caption(), "Code raadplegen");
+  EXPECT_TRUE(form.read_only("?TST:CODE"));
+  EXPECT_TRUE(form.read_only("?TST:NAAM"));
+  EXPECT_THROW(form.type("?TST:NAAM", "Braam"), DriverError);
+  form.press("?OK");
+  EXPECT_FALSE(form.open());
+
+  for (MessageAnswer a : {MessageAnswer::No, MessageAnswer::Yes}) {
+    s.press("?Verwijderen");
+    Screen box = run.screen();
+    EXPECT_EQ(box.caption(), "Bevestig verwijderen");
+    EXPECT_EQ(box.message().text, "Weet u zeker dat u het geselecteerde record wilt verwijderen?");
+    box.answer(a);
+  }
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"A1 Ananas", "C3 Citroen"}));
+  EXPECT_EQ(stored(), (std::vector<std::string>{"A1|Ananas|1|0", "C3|Citroen|0|0"}));
+
+  s.close();
+  EXPECT_EQ(run.result().response, Response::Cancelled);
+}
+
+TEST_F(BrowseTest, KeysDoubleClickAndContextMenuDoWhatTheButtonsDo) {
+  seed({{"A1", "Appel", 1, 0}, {"B2", "Bes", 2, 0}});
+  auto run = browse();
+  Screen s = run.screen();
+  struct Case {
+    Keystroke key;
+    const char* caption;
+  };
+  for (Case c : {Case{plain(KeyCode::Insert), "Nieuwe code toevoegen"}, Case{ctrl(KeyCode::Enter), "Code wijzigen"},
+                 Case{shift(KeyCode::Enter), "Code raadplegen"}}) {
+    s.key("?Browse", c.key);
+    Screen form = run.screen();
+    EXPECT_EQ(form.caption(), c.caption);
+    form.key(plain(KeyCode::Escape));  // nothing typed: closes without asking
+    EXPECT_FALSE(form.open());
+  }
+  s.key("?Browse", plain(KeyCode::Delete));
+  run.screen().answer(MessageAnswer::No);
+
+  s.open_row("?Browse", 1);
+  Screen form = run.screen();
+  EXPECT_EQ(form.caption(), "Code wijzigen");
+  EXPECT_EQ(form.value("?TST:CODE"), "B2");
+  form.press("?Annuleren");
+
+  s.context_menu("?Browse");
+  Screen menu = run.screen();
+  EXPECT_EQ(menu.items(),
+            (std::vector<std::string>{"&Toevoegen", "&Wijzigen", "&Verwijderen", "&Raadplegen", "Afdrukken"}));
+  menu.choose_item("Afdrukken");
+  s.key("?Browse", plain(KeyCode::F5));
+  s.context_menu("?Browse");
+  run.screen().choose_item("&Raadplegen");
+  EXPECT_EQ(run.screen().caption(), "Code raadplegen");
+  run.screen().close();
+
+  s.close();
+  EXPECT_EQ(run.result().prints, 2);
+}
+
+TEST_F(BrowseTest, AnEmptyTableLeavesOnlyInsertToDo) {
+  auto run = browse();
+  Screen s = run.screen();
+  EXPECT_TRUE(s.rows("?Browse").empty());
+  for (const char* b : {"?Wijzigen", "?Verwijderen", "?Raadplegen", "?Afdrukken"}) EXPECT_FALSE(s.enabled(b)) << b;
+  EXPECT_TRUE(s.enabled("?Toevoegen"));
+  s.key("?Browse", plain(KeyCode::F5));  // the print key does nothing
+  s.close();
+  EXPECT_EQ(run.result().prints, 0);
+}
+
+TEST_F(BrowseTest, ALookupSelectsARowAndClosingItLeavesTheBufferAlone) {
+  seed({{"A1", "Appel", 1, 0}, {"B2", "Bes", 2, 0}});
+  auto run = browse(Request::Select, /*insert_refused=*/true);
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Selecteer een code");
+  EXPECT_EQ(s.snapshot()->icon, "Icons\\magnifier.ico");
+  EXPECT_FALSE(s.hidden("?Selecteren"));
+  EXPECT_TRUE(s.hidden("?Afdrukken"));
+  for (const char* b : {"?Toevoegen", "?Wijzigen", "?Verwijderen"}) EXPECT_FALSE(s.enabled(b)) << b;
+  s.key("?Browse", plain(KeyCode::Insert));  // refused right: the key does nothing either
+  EXPECT_EQ(run.screen().caption(), "Selecteer een code");
+  s.context_menu("?Browse");
+  EXPECT_EQ(run.screen().items(), (std::vector<std::string>{"&Raadplegen", "&Selecten"}));
+  run.screen().close();
+
+  s.select_row("?Browse", 1);
+  s.press("?Selecteren");
+  BrowseOutcome chosen = run.result();
+  EXPECT_EQ(chosen.response, Response::Completed);
+  EXPECT_EQ(chosen.code, "B2");
+
+  // Closed with the close box: cancelled, and the caller's buffer is as it was.
+  auto lookup = driver_->start("BrowseCode", [this] {
+    Tables t;
+    t.TST.CODE = "ZZ";
+    return BrowseCode(t, Request::Select, settings_.get());
+  });
+  Screen l = lookup.screen();
+  l.open_row("?Browse", 0);  // in a lookup a double click selects
+  EXPECT_EQ(lookup.result().code, "A1");
+  auto closed = driver_->start("BrowseCode", [this] {
+    Tables t;
+    t.TST.CODE = "ZZ";
+    return BrowseCode(t, Request::Select, settings_.get());
+  });
+  closed.screen().select_row("?Browse", 0);
+  closed.screen().close();
+  BrowseOutcome cancelled = closed.result();
+  EXPECT_EQ(cancelled.response, Response::Cancelled);
+  EXPECT_EQ(cancelled.code, "ZZ");
+}
+
+TEST_F(BrowseTest, AViewOnlyBrowseNeverOpensTheForm) {
+  seed({{"A1", "Appel", 1, 0}});
+  auto run = browse(Request::View);
+  Screen s = run.screen();
+  s.press("?Raadplegen");
+  s.open_row("?Browse", 0);
+  EXPECT_EQ(run.screen().caption(), "Codes");
+  s.close();
+  EXPECT_EQ(stored(), std::vector<std::string>{"A1|Appel|1|0"});
+}
+
+TEST_F(BrowseTest, HeaderSortIsKeptPerUserAndTabsAndShiftClickDropIt) {
+  seed({{"A1", "Peer", 1, 0}, {"B2", "Appel", 2, 0}, {"C3", "Mango", 3, 0}, {"D4", "appel", 4, 0}});
+  auto run = browse();
+  Screen s = run.screen();
+  s.header_click("?Browse", 2);  // Naam, case-insensitive
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"B2 Appel", "D4 appel", "C3 Mango", "A1 Peer"}));
+  s.header_click("?Browse", 2);  // again: reversed
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"A1 Peer", "C3 Mango", "D4 appel", "B2 Appel"}));
+  EXPECT_EQ(s.list("?Browse").columns[2].sort, -1);
+  s.header_click("?Browse", 0);  // the icon column sorts nothing
+  EXPECT_EQ(s.list("?Browse").columns[2].sort, -1);
+  s.close();
+  run.result();
+  EXPECT_EQ(settings_->get("BrowseCode", "SortHeader_1"), "-3");
+
+  run = browse();
+  Screen again = run.screen();
+  EXPECT_EQ(codes(again), (std::vector<std::string>{"A1 Peer", "C3 Mango", "D4 appel", "B2 Appel"}));
+  // A further column within the same key order; one that no key orders is refused.
+  again.header_click("?Browse", 2);
+  again.header_click("?Browse", 1, modifier::Ctrl);
+  EXPECT_EQ(again.list("?Browse").columns[1].sort, 2);
+  EXPECT_EQ(codes(again), (std::vector<std::string>{"B2 Appel", "D4 appel", "C3 Mango", "A1 Peer"}));
+  again.header_click("?Browse", 1, modifier::Ctrl);
+  EXPECT_EQ(again.list("?Browse").columns[1].sort, 2);
+  // The locator follows the sort column.
+  again.type("?LocatorCode", "m");
+  EXPECT_EQ(again.rows("?Browse")[static_cast<std::size_t>(again.selected("?Browse"))][1], "C3");
+
+  again.header_click("?Browse", 1, modifier::Shift);
+  EXPECT_EQ(codes(again), (std::vector<std::string>{"A1 Peer", "B2 Appel", "C3 Mango", "D4 appel"}));
+  again.header_click("?Browse", 2);
+  again.choose_tab("?CurrentTab", "Naam");  // another sort order clears the header sort
+  EXPECT_EQ(again.list("?Browse").columns[2].sort, 0);
+  EXPECT_EQ(codes(again), (std::vector<std::string>{"B2 Appel", "D4 appel", "C3 Mango", "A1 Peer"}));
+  again.close();
+  run.result();
+  EXPECT_EQ(settings_->get("BrowseCode", "SortHeader_1"), "");
+}
+
+TEST_F(BrowseTest, TheLocatorFindsTheFirstRowAtOrPastWhatIsTypedWithoutRegardToCase) {
+  seed({{"A1", "Appel", 1, 0}, {"B2", "Bes", 2, 0}, {"C3", "Citroen", 3, 0}});
+  auto run = browse();
+  Screen s = run.screen();
+  struct Case {
+    const char* typed;
+    const char* selected;
+  };
+  for (Case c : {Case{"b", "B2"}, Case{"B3", "C3"}, Case{"", "A1"}, Case{"z", "C3"}}) {
+    s.type("?LocatorCode", c.typed);
+    auto rows = s.rows("?Browse");
+    ASSERT_GE(s.selected("?Browse"), 0);
+    EXPECT_EQ(rows[static_cast<std::size_t>(s.selected("?Browse"))][1], c.selected) << c.typed;
+  }
+  s.choose_tab("?CurrentTab", "Naam");
+  s.type("?LocatorNaam", "CI");
+  EXPECT_EQ(s.rows("?Browse")[static_cast<std::size_t>(s.selected("?Browse"))][2], "Citroen");
+  s.close();
+  run.result();
+}
+
+TEST_F(BrowseTest, ExpiredRowsAppearWithTheirIconOnlyWhenAsked) {
+  seed({{"A1", "Appel", 1, 0}, {"B2", "Bes", 2, 1}});
+  auto run = browse();
+  Screen s = run.screen();
+  EXPECT_EQ(codes(s), std::vector<std::string>{"A1 Appel"});
+  s.check("?ToonVervallen", true);
+  ListData list = s.list("?Browse");
+  ASSERT_EQ(list.rows.size(), 2u);
+  EXPECT_EQ(list.icons, std::vector<std::string>{"Icons\\cross.ico"});
+  EXPECT_EQ(list.rows[0].cells[0].icon, 0);
+  EXPECT_EQ(list.rows[1].cells[0].icon, 1);
+  EXPECT_EQ(list.rows[1].cells[0].tooltip, "Vervallen");
+  s.close();
+  run.result();
+}
+
+TEST_F(BrowseTest, AListOverAHundredThousandRowsReadsOnlyPages) {
+  constexpr int total = 100000;
+  {
+    Tables t;
+    ASSERT_EQ(t.access.open(), Severity::Benign);
+    Transaction tx({&t.access});
+    ASSERT_EQ(tx.status(), data::Status::Ok);
+    for (int i = 1; i <= total; ++i) {
+      char code[16];
+      std::snprintf(code, sizeof code, "%06d", i);
+      t.TST.clear();
+      t.TST.CODE = code;
+      t.TST.NAAM = "Rij";
+      data::RowId id = 0;
+      ASSERT_EQ(t.access.table_store()->insert(t.TST, id), data::Status::Ok);
+    }
+    ASSERT_EQ(tx.commit(), data::Status::Ok);
+    t.access.close();
+  }
+  store_->reset();
+
+  auto run = browse();
+  Screen s = run.screen();
+  auto first = [&] { return s.rows("?Browse").front()[1]; };
+  EXPECT_EQ(s.rows("?Browse").size(), 10u);
+  EXPECT_EQ(first(), "000001");
+  s.scroll("?Browse", EventKind::PageDown);
+  s.scroll("?Browse", EventKind::PageDown);
+  EXPECT_EQ(first(), "000021");
+  s.scroll("?Browse", EventKind::PageUp);
+  EXPECT_EQ(first(), "000011");
+  s.scroll("?Browse", EventKind::ScrollBottom);
+  EXPECT_EQ(s.rows("?Browse").back()[1], "100000");
+  EXPECT_EQ(s.selected("?Browse"), 9);
+  s.scroll("?Browse", EventKind::ScrollDown);  // at the end: nothing moves
+  EXPECT_EQ(s.rows("?Browse").back()[1], "100000");
+  EXPECT_TRUE(s.list("?Browse").at_bottom);
+  s.scroll("?Browse", EventKind::ScrollUp);
+  EXPECT_EQ(s.selected("?Browse"), 8);
+  s.type("?LocatorCode", "05");
+  EXPECT_EQ(s.rows("?Browse")[static_cast<std::size_t>(s.selected("?Browse"))][1], "050000");
+  s.header_click("?Browse", 1);  // the code column again: descending, read backwards
+  s.header_click("?Browse", 1);
+  EXPECT_EQ(first(), "100000");
+  s.scroll("?Browse", EventKind::PageDown);
+  EXPECT_EQ(first(), "099990");
+  s.close();
+  run.result();
+  // Ten reads of about a page each; a list that read the table would have read 100,000 rows.
+  EXPECT_LT(store_->rows_read(), 200) << store_->rows_read();
+}
+
+TEST_F(BrowseTest, ScrollingRowByRowKeepsTheStripesOnEvenRows) {
+  seed({{"A1", "a", 0, 0}, {"A2", "b", 0, 0}, {"A3", "c", 0, 0}, {"A4", "d", 0, 0}});
+  auto run = browse();
+  Screen s = run.screen();
+  s.resize_list("?Browse", 3);
+  ASSERT_EQ(s.rows("?Browse").size(), 3u);
+  for (int i = 0; i < 3; ++i) s.scroll("?Browse", EventKind::ScrollDown);
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"A2 b", "A3 c", "A4 d"}));
+  EXPECT_EQ(s.selected("?Browse"), 2);
+  ListData list = s.list("?Browse");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(list.rows[static_cast<std::size_t>(i)].cells[1].colours.background,
+              i == 1 ? stripe_colour : no_colour);
+  s.close();
+  run.result();
+}
+
+}  // namespace
+}  // namespace rt::ui::fixture

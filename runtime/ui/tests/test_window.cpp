@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include "runtime/core/date.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/core/thread.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/popup.h"
+#include "runtime/ui/window_manager.h"
+
+namespace rt::ui {
+namespace {
+
+using testing::Driver;
+using testing::DriverError;
+using testing::Screen;
+
+// A window manager whose accepted buttons a test scripts.
+struct Scripted : WindowManager {
+  using WindowManager::WindowManager;
+  std::function<Severity(const Event&)> on_accepted;
+  std::function<Severity(const Event&)> on_window_event;
+  Severity take_accepted(const Event& e) override {
+    if (on_accepted) {
+      Severity s = on_accepted(e);
+      if (s != Severity::Benign) return s;
+    }
+    return WindowManager::take_accepted(e);
+  }
+  Severity take_window_event(const Event& e) override {
+    if (on_window_event) {
+      Severity s = on_window_event(e);
+      if (s != Severity::Benign) return s;
+    }
+    return WindowManager::take_window_event(e);
+  }
+};
+
+TEST(WindowModel, TypedTextReachesItsVariableThroughThePictureAndRefusedTextKeepsTheFocus) {
+  Driver d;
+  auto run = d.start("Invoer", [] {
+    std::string naam = "Jansen";
+    Decimal bedrag(0);
+    std::int32_t datum = 0;
+    std::uint8_t actief = 0;
+    std::string soort = "B";
+    WindowSpec spec{.caption = "Invoer"};
+    spec.controls = {
+        row({prompt("Naam:"), entry("?Naam", bind(naam), "@s10")}),
+        row({prompt("Bedrag:"), entry("?Bedrag", bind(bedrag), "@n10`2")}),
+        row({prompt("Datum:"), entry("?Datum", bind(datum), "@d17")}),
+        check("?Actief", "Actief", bind(actief)),
+        drop_list("?Soort", bind(soort), "Aankoop|#A|Bestelling|#B"),
+        button("?OK", "OK"),
+    };
+    Window w(std::move(spec));
+    WindowManager m(w, "Invoer");
+    m.set_ok_control(w.id_of("?OK"));
+    Response r = m.run();
+    return std::to_string(static_cast<int>(r)) + "|" + naam + "|" + bedrag.to_string() + "|" +
+           std::to_string(datum) + "|" + std::to_string(actief) + "|" + soort;
+  });
+
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Invoer");
+  EXPECT_EQ(s.procedure(), "Invoer");
+  EXPECT_EQ(s.value("?Naam"), "Jansen");
+  EXPECT_EQ(s.value("?Actief"), "0");
+  EXPECT_EQ(s.value("?Soort"), "B");
+  EXPECT_EQ(s.focus(), "?Naam");  // the first control that takes input
+
+  s.type("?Bedrag", "1234,5");
+  EXPECT_EQ(s.value("?Bedrag"), "  1.234,50");
+  s.type("?Datum", "5-3-2026");
+  EXPECT_EQ(s.value("?Datum"), "05-03-2026");
+
+  s.focus("?Naam");
+  s.type("?Bedrag", "twaalf");
+  EXPECT_EQ(s.value("?Bedrag"), "twaalf");  // nothing the user typed is lost
+  EXPECT_TRUE(s.control("?Bedrag").invalid);
+  EXPECT_EQ(s.focus(), "?Bedrag");
+  s.type("?Bedrag", "12");
+  EXPECT_FALSE(s.control("?Bedrag").invalid);
+
+  s.check("?Actief", true);
+  s.choose("?Soort", "Aankoop");
+  EXPECT_THROW(s.choose("?Soort", "Verkoop"), DriverError);
+  s.press("?OK");
+  EXPECT_EQ(run.result(), "1|Jansen|12.00|" + std::to_string(make_date(2026, 3, 5)) + "|1|A");
+}
+
+TEST(WindowModel, ASecondWindowOnTheThreadBlocksTheFirstUntilItCloses) {
+  Driver d;
+  auto run = d.start("Eerste", [] {
+    WindowSpec spec{.caption = "Eerste"};
+    spec.controls = {button("?Tweede", "Tweede"), button("?Sluiten", "Sluiten")};
+    Window w(std::move(spec));
+    Scripted m(w, "Eerste");
+    m.set_close_control(w.id_of("?Sluiten"), Response::Completed);
+    int second = 0;
+    m.on_accepted = [&](const Event& e) {
+      if (e.control != w.id_of("?Tweede")) return Severity::Benign;
+      WindowSpec spec2{.caption = "Tweede"};
+      spec2.controls = {button("?OK", "OK")};
+      Window w2(std::move(spec2));
+      WindowManager m2(w2, "Tweede");
+      m2.set_ok_control(w2.id_of("?OK"));
+      second = static_cast<int>(m2.run());
+      return Severity::Notify;
+    };
+    Response r = m.run();
+    return std::pair(static_cast<int>(r), second);
+  });
+
+  Screen first = run.screen();
+  first.press("?Tweede");
+  Screen second = run.screen();
+  EXPECT_EQ(second.caption(), "Tweede");
+  EXPECT_TRUE(first.snapshot()->blocked);
+  EXPECT_THROW(first.press("?Sluiten"), DriverError);
+  second.press("?OK");
+  EXPECT_FALSE(second.open());
+  EXPECT_FALSE(first.snapshot()->blocked);
+  EXPECT_EQ(run.screen().caption(), "Eerste");
+  first.press("?Sluiten");
+  EXPECT_EQ(run.result(), std::pair(1, 1));
+}
+
+TEST(WindowModel, EventsAUserCouldNotCauseAreDropped) {
+  Driver d;
+  auto run = d.start("Invoer", [] {
+    std::string code = "A1";
+    int presses = 0;
+    WindowSpec spec{.caption = "Invoer"};
+    spec.controls = {entry("?Code", bind(code), "@s4").read_only(),
+                     button("?Uit", "Uit").disabled(), button("?Verborgen", "Verborgen").hidden(),
+                     group("Groep", {button("?Binnen", "Binnen")}).disabled()};
+    Window w(std::move(spec));
+    Scripted m(w, "Invoer");
+    m.on_accepted = [&](const Event&) {
+      ++presses;
+      return Severity::Notify;
+    };
+    m.run();
+    return code + "|" + std::to_string(presses);
+  });
+  Screen s = run.screen();
+  EXPECT_THROW(s.type("?Code", "B2"), DriverError);
+  EXPECT_THROW(s.press("?Uit"), DriverError);
+  EXPECT_THROW(s.press("?Binnen"), DriverError);  // its group is disabled
+  auto snap = s.snapshot();
+  for (const char* name : {"?Code", "?Uit", "?Verborgen", "?Binnen"})
+    s.ref().post(Event{.kind = EventKind::Accepted, .control = snap->find(name)->id, .text = "B2"});
+  d.wait_idle(run.thread());
+  s.close();
+  EXPECT_EQ(run.result(), "A1|0");
+}
+
+TEST(WindowModel, AButtonsKeyPressesItWhileItIsEnabledAndOtherKeysReachTheManager) {
+  Driver d;
+  auto run = d.start("Toetsen", [] {
+    int printed = 0;
+    std::vector<std::string> keys;
+    WindowSpec spec{.caption = "Toetsen", .keys = {ctrl(letter('h'))}};
+    spec.controls = {entry("?Code", bind([] { return std::string(); }, [](std::string_view) { return true; }), "@s4"),
+                     button("?Afdrukken", "Afdrukken").key(plain(KeyCode::F5)),
+                     button("?Uit", "Uit")};
+    Window w(std::move(spec));
+    struct M : Scripted {
+      using Scripted::Scripted;
+      std::vector<std::string>* keys = nullptr;
+      Severity take_field_event(const Event& e) override {
+        if (e.kind == EventKind::Key) keys->push_back(key_name(e.key) + "@" + window().control(e.control).name);
+        return Severity::Benign;
+      }
+    } m(w, "Toetsen");
+    m.keys = &keys;
+    m.on_accepted = [&](const Event& e) {
+      if (e.control == w.id_of("?Afdrukken")) ++printed;
+      if (e.control == w.id_of("?Uit")) w.disable(w.id_of("?Afdrukken"));
+      return Severity::Notify;
+    };
+    m.run();
+    std::string out = std::to_string(printed);
+    for (const auto& k : keys) out += " " + k;
+    return out;
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.snapshot()->keys, std::vector<Keystroke>{ctrl(letter('h'))});
+  s.key(plain(KeyCode::F5));
+  s.press("?Uit");
+  s.key("?Code", plain(KeyCode::F5));
+  s.key("?Code", ctrl(letter('h')));
+  s.close();
+  EXPECT_EQ(run.result(), "1 F5@?Code Ctrl+H@?Code");
+}
+
+struct BoxCase {
+  MessageButtons buttons;
+  std::optional<MessageAnswer> answer;  // none: the close box
+  MessageAnswer expected;
+  std::vector<std::string> texts;
+};
+
+TEST(MessageBoxes, AreModalWindowsWithDutchButtonsAndCloseToTheSafeAnswer) {
+  const BoxCase cases[] = {
+      {MessageButtons::Ok, std::nullopt, MessageAnswer::Ok, {"OK"}},
+      {MessageButtons::YesNo, MessageAnswer::Yes, MessageAnswer::Yes, {"Ja", "Nee"}},
+      {MessageButtons::YesNo, std::nullopt, MessageAnswer::No, {"Ja", "Nee"}},
+      {MessageButtons::YesNoCancel, std::nullopt, MessageAnswer::Cancel, {"Ja", "Nee", "Annuleren"}},
+      {MessageButtons::OkCancel, MessageAnswer::Ok, MessageAnswer::Ok, {"OK", "Annuleren"}},
+      {MessageButtons::RetryCancel, MessageAnswer::Retry, MessageAnswer::Retry, {"Opnieuw", "Annuleren"}},
+  };
+  Driver d;
+  for (const BoxCase& c : cases) {
+    auto run = d.start("Vraag", [&c] {
+      return show_message(Message{"Titel", "Regel een|Regel twee", MessageIcon::Warning, c.buttons});
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.kind(), WindowKind::Message);
+    EXPECT_EQ(s.caption(), "Titel");
+    EXPECT_EQ(s.message().text, "Regel een|Regel twee");
+    EXPECT_EQ(s.text("?Text"), "Regel een\nRegel twee");
+    EXPECT_EQ(s.message().icon, MessageIcon::Warning);
+    std::vector<std::string> texts;
+    for (const Control& b : s.snapshot()->controls)
+      if (b.kind == ControlKind::Button) texts.push_back(b.text);
+    EXPECT_EQ(texts, c.texts);
+    if (c.answer) s.answer(*c.answer);
+    else s.close();
+    EXPECT_EQ(run.result(), c.expected);
+  }
+}
+
+TEST(MessageBoxes, TheErrorObjectsQuestionsBlockTheWindowThatAsked) {
+  Driver d;
+  auto run = d.start("Vrager", [] {
+    WindowSpec spec{.caption = "Vrager"};
+    spec.controls = {button("?Verwijderen", "Verwijderen")};
+    Window w(std::move(spec));
+    Scripted m(w, "Vrager");
+    std::vector<Severity> answers;
+    m.on_accepted = [&](const Event&) {
+      answers.push_back(ErrorObject().throw_message(11));
+      return Severity::Notify;
+    };
+    m.run();
+    return answers;
+  });
+  Screen s = run.screen();
+  for (MessageAnswer a : {MessageAnswer::No, MessageAnswer::Yes}) {
+    s.press("?Verwijderen");
+    Screen box = run.screen();
+    EXPECT_EQ(box.caption(), "Bevestig verwijderen");
+    EXPECT_EQ(box.message().text, "Weet u zeker dat u het geselecteerde record wilt verwijderen?");
+    EXPECT_EQ(box.message().icon, MessageIcon::Question);
+    EXPECT_TRUE(s.snapshot()->blocked);
+    EXPECT_THROW(box.answer(MessageAnswer::Ok), DriverError);
+    box.answer(a);
+  }
+  s.close();
+  EXPECT_EQ(run.result(), (std::vector<Severity>{Severity::Cancel, Severity::Benign}));
+}
+
+TEST(Popups, GiveTheChosenItemOrZeroWhenDismissed) {
+  Driver d;
+  const std::vector<PopupItem> items = {{"&Toevoegen"}, {"-"}, {"&Wijzigen", false}, {"Afdrukken"}};
+  for (bool dismiss : {false, true}) {
+    auto run = d.start("Menu", [&] { return popup(items); });
+    Screen s = run.screen();
+    EXPECT_EQ(s.kind(), WindowKind::Popup);
+    EXPECT_EQ(s.items(), (std::vector<std::string>{"&Toevoegen", "-", "&Wijzigen", "Afdrukken"}));
+    EXPECT_THROW(s.choose_item("Wijzigen"), DriverError);
+    if (dismiss) s.close();
+    else s.choose_item("Afdrukken");
+    EXPECT_EQ(run.result(), dismiss ? 0 : 4);
+  }
+}
+
+TEST(WindowModel, KeypadCommaFollowsTheFocusedPictureAndTheWorkstationSetting) {
+  Driver d;
+  auto run = d.start("Bedragen", [] {
+    Decimal bedrag(0);
+    int aantal = 0;
+    std::string naam;
+    WindowSpec spec{.caption = "Bedragen"};
+    spec.controls = {entry("?Bedrag", bind(bedrag), "@n10`2"), entry("?Aantal", bind(aantal), "@n5"),
+                     entry("?Naam", bind(naam), "@s20")};
+    Window w(std::move(spec));
+    WindowManager m(w, "Bedragen");
+    m.run();
+  });
+  Screen s = run.screen();
+  struct Case {
+    bool setting;
+    const char* focus;
+    bool expected;
+  };
+  for (Case c : {Case{true, "?Bedrag", true}, Case{true, "?Aantal", false}, Case{true, "?Naam", false},
+                 Case{false, "?Bedrag", false}}) {
+    set_keypad_comma_setting(c.setting);
+    s.focus("?Naam");
+    s.focus(c.focus);
+    EXPECT_EQ(s.keypad_comma(), c.expected) << c.focus << " setting " << c.setting;
+  }
+  set_keypad_comma_setting(false);
+  s.close();
+  run.result();
+}
+
+TEST(WindowModel, TimerEventsArriveUntilTheTimerStops) {
+  Driver d;
+  auto run = d.start("Klok", [] {
+    WindowSpec spec{.caption = "Klok", .timer = 1};
+    Window w(std::move(spec));
+    Scripted m(w, "Klok");
+    int ticks = 0;
+    m.on_window_event = [&](const Event& e) {
+      if (e.kind == EventKind::Timer && ++ticks == 3) m.post_completed();
+      return Severity::Benign;
+    };
+    m.run();
+    return ticks;
+  });
+  EXPECT_EQ(run.result(), 3);
+}
+
+TEST(HeadlessDriver, FollowsWindowsOnThreadsThatItsProceduresStart) {
+  Driver d;
+  auto run = d.start("Hoofdmenu", [] {
+    WindowSpec spec{.caption = "Hoofdmenu"};
+    spec.controls = {button("?Lijst", "Lijst")};
+    Window w(std::move(spec));
+    Scripted m(w, "Hoofdmenu");
+    m.on_accepted = [](const Event&) {
+      rt::start("Lijst", [] {
+        WindowSpec spec2{.caption = "Lijst"};
+        spec2.controls = {button("?OK", "OK")};
+        Window w2(std::move(spec2));
+        WindowManager m2(w2, "Lijst");
+        m2.set_ok_control(w2.id_of("?OK"));
+        m2.run();
+      });
+      return Severity::Notify;
+    };
+    m.run();
+  });
+  run.screen().press("?Lijst");
+  Screen lijst = d.wait_for("Lijst");
+  EXPECT_NE(lijst.ref().thread(), run.thread());
+  EXPECT_FALSE(run.screen().snapshot()->blocked);  // a window of another thread blocks nothing
+  lijst.press("?OK");  // its thread ends rather than becoming idle again
+  EXPECT_FALSE(lijst.open());
+  run.screen().close();
+  run.result();
+}
+
+TEST(HeadlessDriver, HandsOnWhatAProcedureThrew) {
+  Driver d;
+  auto run = d.start("Fout", []() -> int { throw std::runtime_error("kapot"); });
+  EXPECT_THROW(run.result(), std::runtime_error);
+}
+
+class Placement : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-ui-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(Placement, AWindowOpensWhereTheUserLeftItAndCloseControlsGiveTheirResponses) {
+  SettingsStore store("Ovrim27", folder_);
+  Driver d;
+  auto procedure = [&store] {
+    WindowSpec spec{.caption = "Plaats", .resizable = true};
+    spec.controls = {button("?OK", "OK"), button("?Annuleren", "Annuleren"), button("?Sluiten", "Sluiten").hidden()};
+    Window w(std::move(spec));
+    WindowManager m(w, "UpdatePlaats");
+    m.set_settings(&store);
+    m.set_ok_control(w.id_of("?OK"));
+    m.set_cancel_control(w.id_of("?Annuleren"));
+    return m.run();
+  };
+  auto first = d.start("UpdatePlaats", procedure);
+  Screen s = first.screen();
+  EXPECT_EQ(s.snapshot()->placement, WindowPlacement{});
+  s.resize({10, 20, 300, 200, false});
+  s.press("?OK");
+  EXPECT_EQ(first.result(), Response::Completed);
+
+  auto second = d.start("UpdatePlaats", procedure);
+  EXPECT_EQ(second.screen().snapshot()->placement, (WindowPlacement{10, 20, 300, 200, false}));
+  second.screen().press("?Annuleren");
+  EXPECT_EQ(second.result(), Response::Cancelled);
+
+  auto third = d.start("UpdatePlaats", procedure);
+  third.screen().close();
+  EXPECT_EQ(third.result(), Response::Cancelled);
+}
+
+}  // namespace
+}  // namespace rt::ui

@@ -1,0 +1,412 @@
+#include "runtime/ui/window.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "runtime/core/text.h"
+#include "runtime/ui/desktop_internal.h"
+
+namespace rt::ui {
+
+namespace {
+
+// The windows open on this thread, the one taking input last.
+thread_local std::vector<Window*> t_windows;
+
+bool shows_value(ControlKind k) {
+  switch (k) {
+    case ControlKind::Entry:
+    case ControlKind::Text:
+    case ControlKind::Spin:
+    case ControlKind::Check:
+    case ControlKind::Option:
+    case ControlKind::DropList:
+    case ControlKind::DropCombo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Pictures apply to what the user reads and types; choices and check boxes compare plain
+// values.
+bool uses_picture(ControlKind k) {
+  switch (k) {
+    case ControlKind::Entry:
+    case ControlKind::Spin:
+    case ControlKind::DropCombo:
+    case ControlKind::String:
+    case ControlKind::Prompt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool focusable(ControlKind k) {
+  return shows_value(k) || k == ControlKind::List || k == ControlKind::Button;
+}
+
+std::optional<Picture> picture_of(const Control& c) {
+  if (c.picture.empty() || !uses_picture(c.kind)) return std::nullopt;
+  return Picture::parse(c.picture);
+}
+
+bool reads_decimal_comma(const Control& c) {
+  if (c.kind != ControlKind::Entry && c.kind != ControlKind::Spin &&
+      c.kind != ControlKind::DropCombo)
+    return false;
+  std::optional<Picture> p = picture_of(c);
+  return p && p->kind() == Picture::Kind::Number && p->decimal_comma();
+}
+
+}  // namespace
+
+Window::Window(WindowSpec spec)
+    : channel_(detail::make_channel()),
+      kind_(spec.kind),
+      caption_(std::move(spec.caption)),
+      icon_(std::move(spec.icon)),
+      resizable_(spec.resizable),
+      timer_(spec.timer),
+      keys_(std::move(spec.keys)) {
+  for (ControlSpec& c : spec.controls) add(c, 0);
+}
+
+Window::~Window() {
+  if (open_) close();
+}
+
+void Window::add(ControlSpec& spec, ControlId parent) {
+  Control c = std::move(spec.control);
+  c.id = static_cast<ControlId>(controls_.size()) + 1;
+  c.parent = parent;
+  if (c.kind == ControlKind::Check && c.value.empty()) c.value = c.false_value;
+  controls_.push_back(std::move(c));
+  sources_.push_back({std::move(spec.binding), std::move(spec.sources)});
+  const ControlId id = controls_.back().id;
+  for (ControlSpec& child : spec.children) add(child, id);
+}
+
+WindowId Window::id() const { return channel_->id; }
+WindowRef Window::ref() const { return WindowRef(channel_); }
+
+void Window::set_procedure(std::string name) {
+  procedure_ = std::move(name);
+  dirty_ = true;
+}
+
+void Window::check_thread() const {
+  if (std::this_thread::get_id() != channel_->thread)
+    throw std::logic_error("window \"" + caption_ + "\" used from a thread other than its own");
+}
+
+void Window::open() {
+  check_thread();
+  if (open_) return;
+  if (focus_ == 0) {
+    for (const Control& c : controls_)
+      if (focusable(c.kind) && usable(c.id) && !c.read_only) {
+        focus_ = c.id;
+        break;
+      }
+  }
+  if (!t_windows.empty()) t_windows.back()->set_blocked(true);
+  t_windows.push_back(this);
+  open_ = true;
+  display();
+  ++version_;
+  detail::opened(channel_, snapshot());
+  dirty_ = false;
+  next_tick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
+}
+
+void Window::close() {
+  check_thread();
+  if (!open_) return;
+  open_ = false;
+  detail::closed(channel_);
+  const bool was_top = !t_windows.empty() && t_windows.back() == this;
+  std::erase(t_windows, this);
+  if (was_top && !t_windows.empty()) t_windows.back()->set_blocked(false);
+}
+
+void Window::set_blocked(bool on) {
+  if (blocked_ == on) return;
+  blocked_ = on;
+  dirty_ = true;
+  publish();
+}
+
+void Window::set_caption(std::string text) {
+  caption_ = std::move(text);
+  dirty_ = true;
+}
+void Window::set_icon(std::string file) {
+  icon_ = std::move(file);
+  dirty_ = true;
+}
+void Window::set_resizable(bool on) {
+  resizable_ = on;
+  dirty_ = true;
+}
+void Window::set_placement(const WindowPlacement& p) {
+  placement_ = p;
+  dirty_ = true;
+}
+void Window::set_timer(int hundredths) {
+  timer_ = std::max(0, hundredths);
+  next_tick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
+  dirty_ = true;
+}
+void Window::add_key(Keystroke k) {
+  if (std::find(keys_.begin(), keys_.end(), k) == keys_.end()) keys_.push_back(k);
+  dirty_ = true;
+}
+void Window::set_message(Message m) {
+  message_ = std::move(m);
+  dirty_ = true;
+}
+
+const Control& Window::control(ControlId id) const {
+  if (id < 1 || id > static_cast<int>(controls_.size()))
+    throw std::out_of_range("window \"" + caption_ + "\" has no control " + std::to_string(id));
+  return controls_[static_cast<std::size_t>(id - 1)];
+}
+
+Control& Window::at(ControlId id) {
+  control(id);  // checks the number
+  return controls_[static_cast<std::size_t>(id - 1)];
+}
+
+Control& Window::change(ControlId id) {
+  Control& c = at(id);
+  dirty_ = true;
+  return c;
+}
+
+ControlId Window::find(std::string_view name) const {
+  if (name.empty()) return 0;
+  for (const Control& c : controls_)
+    if (!c.name.empty() && compare_nocase(c.name, name) == 0) return c.id;
+  return 0;
+}
+
+ControlId Window::id_of(std::string_view name) const {
+  ControlId id = find(name);
+  if (id == 0)
+    throw std::out_of_range("window \"" + caption_ + "\" has no control " + std::string(name));
+  return id;
+}
+
+std::vector<ControlId> Window::children(ControlId parent) const {
+  std::vector<ControlId> out;
+  for (const Control& c : controls_)
+    if (c.parent == parent) out.push_back(c.id);
+  return out;
+}
+
+void Window::set_text(ControlId id, std::string text) {
+  if (control(id).text != text) change(id).text = std::move(text);
+}
+void Window::set_value(ControlId id, std::string value) {
+  if (control(id).value != value) change(id).value = std::move(value);
+}
+void Window::enable(ControlId id, bool on) {
+  if (control(id).enabled != on) change(id).enabled = on;
+}
+void Window::hide(ControlId id, bool on) {
+  if (control(id).hidden != on) change(id).hidden = on;
+}
+void Window::set_read_only(ControlId id, bool on) {
+  if (control(id).read_only != on) change(id).read_only = on;
+}
+void Window::set_tooltip(ControlId id, std::string text) {
+  if (control(id).tooltip != text) change(id).tooltip = std::move(text);
+}
+void Window::set_picture(ControlId id, std::string picture) {
+  if (control(id).picture == picture) return;
+  change(id).picture = std::move(picture);
+  show(id);
+}
+
+bool Window::usable(ControlId id) const {
+  while (id != 0) {
+    const Control& c = control(id);
+    if (!c.enabled || c.hidden) return false;
+    id = c.parent;
+  }
+  return true;
+}
+
+void Window::select(ControlId id) {
+  control(id);
+  if (focus_ != id) {
+    focus_ = id;
+    dirty_ = true;
+  }
+}
+
+void Window::bind(ControlId id, std::shared_ptr<Binding> binding) {
+  control(id);
+  sources_[static_cast<std::size_t>(id - 1)].binding = std::move(binding);
+  show(id);
+}
+
+Binding* Window::binding(ControlId id) const {
+  control(id);
+  return sources_[static_cast<std::size_t>(id - 1)].binding.get();
+}
+
+const ColumnSource& Window::column_source(ControlId list, int column) const {
+  control(list);
+  const auto& columns = sources_[static_cast<std::size_t>(list - 1)].columns;
+  if (column < 0 || column >= static_cast<int>(columns.size()))
+    throw std::out_of_range("list " + control(list).name + " has no column " + std::to_string(column));
+  return columns[static_cast<std::size_t>(column)];
+}
+
+void Window::show(ControlId id) {
+  const Control& c = control(id);
+  Binding* b = binding(id);
+  if (!b || c.invalid) return;
+  std::optional<Picture> p = picture_of(c);
+  std::string text = b->show(p ? &*p : nullptr);
+  if (c.kind == ControlKind::String || c.kind == ControlKind::Prompt) {
+    if (c.text != text) change(id).text = std::move(text);
+  } else if (c.value != text) {
+    change(id).value = std::move(text);
+  }
+}
+
+void Window::display() {
+  for (const Control& c : controls_) show(c.id);
+}
+
+void Window::display(ControlId id) { show(id); }
+
+void Window::discard_refused() {
+  for (const Control& c : controls_)
+    if (c.invalid) change(c.id).invalid = false;
+  display();
+}
+
+bool Window::take_value(ControlId id, std::string_view text) {
+  Control& c = change(id);
+  c.value.assign(text);
+  Binding* b = binding(id);
+  if (!b) {
+    c.invalid = false;
+    return true;
+  }
+  std::optional<Picture> p = picture_of(c);
+  const bool ok = b->take(text, p ? &*p : nullptr);
+  c.invalid = !ok;
+  if (ok) show(id);
+  return ok;
+}
+
+bool Window::accept(Event& e) {
+  if (e.kind == EventKind::Key) {
+    for (const Control& c : controls_) {
+      if (c.key && c.key == e.key && usable(c.id)) {
+        e = Event{.kind = EventKind::Accepted, .control = c.id, .sequence = e.sequence};
+        return true;
+      }
+    }
+    if (e.control < 0 || e.control > static_cast<int>(controls_.size())) e.control = 0;
+    return true;
+  }
+  if (e.control == 0) {
+    if (e.kind == EventKind::Resize) set_placement(e.placement);
+    return true;
+  }
+  if (e.control < 0 || e.control > static_cast<int>(controls_.size())) return false;
+  if (!usable(e.control)) return false;
+  const Control& c = control(e.control);
+  switch (e.kind) {
+    case EventKind::Selected:
+      select(e.control);
+      break;
+    case EventKind::Accepted:
+    case EventKind::Changed:
+      if (shows_value(c.kind)) {
+        if (c.read_only) return false;
+        // Text the picture cannot read keeps the focus in its control, as typing on would.
+        if (!take_value(e.control, e.text) && e.kind == EventKind::Accepted) select(e.control);
+      } else if (c.kind == ControlKind::List && e.row >= 0) {
+        if (e.row >= static_cast<int>(c.list.rows.size())) return false;
+        change(e.control).list.selected = e.row;
+      }
+      break;
+    case EventKind::NewSelection:
+      if (c.kind == ControlKind::List) {
+        if (e.row < 0 || e.row >= static_cast<int>(c.list.rows.size())) return false;
+        if (c.list.selected != e.row) change(e.control).list.selected = e.row;
+      } else if (c.kind == ControlKind::Sheet) {
+        const auto tabs = children(e.control);
+        if (e.row < 0 || e.row >= static_cast<int>(tabs.size())) return false;
+        set_value(e.control, std::to_string(e.row));
+      }
+      break;
+    case EventKind::Resize:
+      if (c.kind == ControlKind::List && e.row > 0) change(e.control).list.page_size = e.row;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+Event Window::wait_event() {
+  check_thread();
+  if (!open_) throw std::logic_error("window \"" + caption_ + "\" waits for events before it opened");
+  for (;;) {
+    display();
+    publish();
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (timer_ > 0) deadline = next_tick_;
+    std::optional<Event> e = detail::next_event(*channel_, deadline);
+    if (!e) {
+      next_tick_ = std::max(next_tick_ + std::chrono::milliseconds(timer_ * 10),
+                            std::chrono::steady_clock::now());
+      return Event{.kind = EventKind::Timer};
+    }
+    if (accept(*e)) return std::move(*e);
+  }
+}
+
+void Window::post(Event e) { detail::post_own(*channel_, std::move(e)); }
+
+void Window::post_close() { post(Event{.kind = EventKind::CloseRequest}); }
+
+void Window::publish() {
+  if (!open_ || !dirty_) return;
+  ++version_;
+  detail::publish(*channel_, snapshot());
+  dirty_ = false;
+}
+
+std::shared_ptr<const WindowSnapshot> Window::snapshot() const {
+  auto s = std::make_shared<WindowSnapshot>();
+  s->id = channel_->id;
+  s->thread = channel_->thread_number;
+  s->procedure = procedure_;
+  s->kind = kind_;
+  s->caption = caption_;
+  s->icon = icon_;
+  s->resizable = resizable_;
+  s->placement = placement_;
+  s->blocked = blocked_;
+  s->focus = focus_;
+  s->keypad_comma =
+      keypad_comma_setting() && focus_ != 0 && reads_decimal_comma(control(focus_));
+  s->timer = timer_;
+  s->keys = keys_;
+  s->controls = controls_;
+  s->message = message_;
+  s->version = version_;
+  return s;
+}
+
+}  // namespace rt::ui
