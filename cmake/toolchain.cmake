@@ -20,7 +20,10 @@ if(OVRIM_SANITIZE AND OVRIM_TSAN)
   message(FATAL_ERROR "OVRIM_SANITIZE and OVRIM_TSAN exclude each other")
 endif()
 if(OVRIM_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # The null check is left to AddressSanitizer: g++ 12 tests the wrong flags after the weak
+  # init-function check of an extern thread_local and reports a null pointer that is none.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(OVRIM_TSAN)

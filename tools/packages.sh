@@ -4,7 +4,7 @@
 OVRIM_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libsodium-dev
+  libsqlite3-dev libsodium-dev libpq-dev
 )
 
 # Installs the packages of the list that are not installed yet; as root directly, else with sudo.

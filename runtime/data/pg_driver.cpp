@@ -1,0 +1,672 @@
+// The postgres store and its per-thread connections: connecting, schema, transactions,
+// holds. The table operations are in pg_table.cpp.
+
+#include "runtime/data/pg_driver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "runtime/core/text.h"
+#include "runtime/data/pg_internal.h"
+
+namespace rt::data {
+
+using namespace pg_detail;
+
+namespace {
+
+std::atomic<std::uint64_t> next_store_id{1};
+std::atomic<std::uint64_t> next_connection_id{1};
+
+// The calling thread's connections, one per store; closed when the thread ends.
+struct ThreadConnections {
+  std::vector<std::shared_ptr<PgConnection>> list;
+  ~ThreadConnections();
+};
+thread_local bool t_connections_gone = false;
+thread_local ThreadConnections t_connections;
+
+ThreadConnections::~ThreadConnections() {
+  t_connections_gone = true;
+  for (auto& c : list) c->close();
+}
+
+// Notices ("schema already exists, skipping") are no business of the user's terminal.
+void ignore_notice(void*, const char*) {}
+
+// libpq's messages on one line, for %ErrorText.
+std::string trimmed(const char* message) {
+  std::string s;
+  for (const char* p = message ? message : ""; *p; ++p) {
+    const bool blank = *p == '\n' || *p == '\t' || *p == ' ';
+    if (blank && (s.empty() || s.back() == ' ')) continue;
+    s += blank ? ' ' : *p;
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return rt::to_valid_utf8(s);
+}
+
+const char* column_type(StorageClass s) {
+  switch (s) {
+    case StorageClass::Integer: return "BIGINT NOT NULL DEFAULT 0";
+    case StorageClass::Real: return "DOUBLE PRECISION NOT NULL DEFAULT 0";
+    case StorageClass::Text: return "TEXT NOT NULL DEFAULT ''";
+    case StorageClass::Blob: return "BYTEA NOT NULL DEFAULT ''::bytea";
+  }
+  return "";
+}
+
+std::int64_t writer_lock_key(const std::string& schema) {
+  // The lock is the store's: stores of other schemas on the same database do not wait for it.
+  std::uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : "ovrim writers\n" + schema) h = (h ^ c) * 1099511628211ULL;
+  return static_cast<std::int64_t>(h);
+}
+
+constexpr const char* closed_text = "Verbinding is gesloten";
+constexpr const char* lost_in_transaction =
+    "De verbinding met de gegevensserver is verbroken tijdens een transactie";
+
+}  // namespace
+
+namespace pg_detail {
+
+PgConnection::PgConnection(std::shared_ptr<const StoreConfig> config)
+    : config_(std::move(config)), id_(next_connection_id++) {
+  nocase_fn_ = sql_name(config_->server.schema) + ".ovrim_nocase";
+  upper_fn_ = sql_name(config_->server.schema) + ".ovrim_upper";
+  connect();  // a failure is kept in error_ and tried again on first use
+}
+
+PgConnection::~PgConnection() { close(); }
+
+void PgConnection::close() {
+  closed_ = true;
+  transaction_ = false;
+  holds_.clear();
+  if (pg_) PQfinish(pg_);  // the server rolls back and lets the session's holds go
+  pg_ = nullptr;
+}
+
+Status PgConnection::connect() {
+  const PgConfig& c = config_->server;
+  const std::string port = std::to_string(c.port);
+  const std::string options = "-c lock_timeout=" + std::to_string(statement_wait_ms) +
+                              " -c max_parallel_workers_per_gather=0 -c join_collapse_limit=1";
+  std::vector<const char*> keys, values;
+  auto add = [&](const char* k, const std::string& v) {  // v outlives the connecting
+    if (v.empty()) return;
+    keys.push_back(k);
+    values.push_back(v.c_str());
+  };
+  static const std::string application = "ovrim", timeout = "10", encoding = "UTF8";
+  add("host", c.host);
+  add("port", port);
+  add("user", c.user);
+  add("password", c.password);
+  add("dbname", c.database);
+  add("application_name", application);
+  add("connect_timeout", timeout);
+  add("client_encoding", encoding);
+  add("options", options);
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  // expand_dbname 0: the database name is a name, never read as connection settings.
+  PGconn* pg = PQconnectdbParams(keys.data(), values.data(), 0);
+  std::string why;
+  if (!pg) {
+    why = "geen geheugen";
+  } else if (PQstatus(pg) != CONNECTION_OK) {
+    why = trimmed(PQerrorMessage(pg));
+  } else if (const char* e = PQparameterStatus(pg, "server_encoding"); !e || std::strcmp(e, "UTF8") != 0) {
+    why = "de database heeft codering " + std::string(e ? e : "?") + " in plaats van UTF8";
+  } else if (PQserverVersion(pg) < 100000) {
+    why = "PostgreSQL 10 of nieuwer is nodig";
+  }
+  if (!why.empty()) {
+    PQfinish(pg);
+    return fail(Status::AccessDenied, "Geen verbinding met de gegevensserver " + describe(c) + ": " + why);
+  }
+  PQsetNoticeProcessor(pg, ignore_notice, nullptr);
+  pg_ = pg;
+  ++generation_;
+  holds_.clear();
+  error_.clear();
+  return Status::Ok;
+}
+
+Status PgConnection::ready() {
+  if (closed_) return fail(Status::NotOpen, closed_text);
+  if (pg_ && PQstatus(pg_) == CONNECTION_OK) return Status::Ok;
+  if (transaction_) return fail(Status::StoreError, lost_in_transaction);
+  // The server went away (restarted, network): its holds went with the session.
+  if (pg_) PQfinish(pg_);
+  pg_ = nullptr;
+  return connect();
+}
+
+// A connection in a state we cannot follow any more: let it go; the next use connects again.
+void PgConnection::lost() {
+  if (pg_) PQfinish(pg_);
+  pg_ = nullptr;
+  holds_.clear();
+}
+
+Status PgConnection::fail(Status s, std::string detail) {
+  error_ = std::move(detail);
+  return s;
+}
+
+Status PgConnection::fail_result(const Result& r, Status otherwise) {
+  const char* state = r.get() ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+  const char* primary = r.get() ? PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  std::string message = trimmed(primary ? primary : pg_ ? PQerrorMessage(pg_) : closed_text);
+  Status s = otherwise;
+  const std::string_view code = state ? state : "";
+  if (code == "23505") s = Status::DuplicateKey;
+  else if (code == "55P03" || code == "40P01")
+    message = "Gegevens bezet door een andere gebruiker: " + message;
+  else if (code.starts_with("08") || (pg_ && PQstatus(pg_) != CONNECTION_OK))
+    message = "De verbinding met de gegevensserver is verbroken: " + message;
+  return fail(s, std::move(message));
+}
+
+Statement& PgConnection::statement(const std::string& sql, const std::vector<Oid>& types) {
+  statement_key_.assign(sql);
+  statement_key_ += '\0';
+  statement_key_.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+  auto it = statements_.find(statement_key_);
+  if (it == statements_.end()) {
+    auto st = std::make_unique<Statement>();
+    st->name = "ov" + std::to_string(next_statement_++);
+    st->sql = sql;
+    st->types = types;
+    it = statements_.emplace(statement_key_, std::move(st)).first;
+  }
+  return *it->second;
+}
+
+Status PgConnection::prepare(Statement& st) {
+  if (st.generation == generation_) return Status::Ok;
+  Result r(PQprepare(pg_, st.name.c_str(), st.sql.c_str(), static_cast<int>(st.types.size()),
+                     st.types.data()));
+  if (r.status() != PGRES_COMMAND_OK) return fail_result(r);
+  st.generation = generation_;
+  return Status::Ok;
+}
+
+Status PgConnection::run(Statement& st, Params& params, Result& out) {
+  params.finish();
+  for (int attempt = 0;; ++attempt) {
+    if (Status s = ready(); s != Status::Ok) return s;
+    Status s = prepare(st);
+    if (s == Status::Ok) {
+      out.reset(PQexecPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
+                               params.formats(), 1));
+      if (out.status() == PGRES_TUPLES_OK || out.status() == PGRES_COMMAND_OK) return Status::Ok;
+      s = fail_result(out);
+    }
+    // A connection that went since the last statement (a server restart, the network) is
+    // made again once. Outside a transaction this runs no writes (those go through
+    // write()), so nothing can happen twice.
+    if (attempt > 0 || transaction_ || PQstatus(pg_) == CONNECTION_OK) return s;
+    lost();
+  }
+}
+
+Status PgConnection::exec(const char* sql) {
+  if (Status s = ready(); s != Status::Ok) return s;
+  Result r(PQexec(pg_, sql));
+  if (r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) return Status::Ok;
+  return fail_result(r);
+}
+
+Status PgConnection::pipeline(const Step* steps, int n, Result* out) {
+  if (Status s = ready(); s != Status::Ok) return s;
+  for (int i = 0; i < n; ++i)
+    if (steps[i].statement) {
+      if (Status s = prepare(*steps[i].statement); s != Status::Ok) return s;
+      steps[i].params->finish();
+    }
+  if (!PQenterPipelineMode(pg_)) return fail(Status::StoreError, trimmed(PQerrorMessage(pg_)));
+  bool ok = true;
+  for (int i = 0; ok && i < n; ++i) {
+    const Step& s = steps[i];
+    ok = s.statement ? PQsendQueryPrepared(pg_, s.statement->name.c_str(), s.params->size(),
+                                           s.params->values(), s.params->lengths(),
+                                           s.params->formats(), 1)
+                     : PQsendQueryParams(pg_, s.sql, 0, nullptr, nullptr, nullptr, nullptr, 1);
+  }
+  ok = ok && PQpipelineSync(pg_);
+  // Each step answers with its result and a null; the sync closes the round.
+  for (int i = 0; ok && i < n; ++i) {
+    out[i].reset(PQgetResult(pg_));
+    PGresult* end = out[i].get() ? PQgetResult(pg_) : nullptr;
+    ok = out[i].get() && !end;
+    PQclear(end);
+  }
+  if (ok) {
+    Result sync(PQgetResult(pg_));
+    ok = sync.status() == PGRES_PIPELINE_SYNC && PQexitPipelineMode(pg_);
+  }
+  if (!ok) {
+    std::string why = trimmed(PQerrorMessage(pg_));
+    lost();
+    return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
+  }
+  return Status::Ok;
+}
+
+Status PgConnection::run_guarded(Statement& st, Params& params, Result& out) {
+  if (!transaction_) return run(st, params, out);
+  Result r[3];
+  const Step steps[3] = {{nullptr, nullptr, "SAVEPOINT ov_write"},
+                         {&st, &params, nullptr},
+                         {nullptr, nullptr, "RELEASE SAVEPOINT ov_write"}};
+  if (Status s = pipeline(steps, 3, r); s != Status::Ok) return s;
+  if (r[0].status() != PGRES_COMMAND_OK) return fail_result(r[0]);
+  const ExecStatusType rs = r[1].status();
+  if (rs == PGRES_TUPLES_OK || rs == PGRES_COMMAND_OK) {
+    out = std::move(r[1]);
+    return r[2].status() == PGRES_COMMAND_OK ? Status::Ok : fail_result(r[2]);
+  }
+  const Status s = fail_result(r[1]);
+  const std::string why = error_;
+  if (exec("ROLLBACK TO SAVEPOINT ov_write; RELEASE SAVEPOINT ov_write") != Status::Ok) return s;
+  out = std::move(r[1]);
+  return fail(s, why);
+}
+
+// A write outside a transaction takes the writer lock for its own short transaction, as a
+// write on the embedded store takes the database's: it waits while another connection's
+// transaction runs, so that nothing changes under a transaction but what it writes itself.
+// The four steps go in one round trip.
+Status PgConnection::write(Statement& st, Params& params, Result& out, bool guarded) {
+  if (transaction_) return guarded ? run_guarded(st, params, out) : run(st, params, out);
+  lock_params_.clear();
+  lock_params_.int8(config_->writer_lock);
+  Result r[4];
+  const Step steps[4] = {{nullptr, nullptr, "BEGIN"},
+                         {&statement("SELECT pg_advisory_xact_lock($1)", {int8_oid}), &lock_params_, nullptr},
+                         {&st, &params, nullptr},
+                         {nullptr, nullptr, "COMMIT"}};
+  if (Status s = pipeline(steps, 4, r); s != Status::Ok) return s;
+  for (int i = 0; i < 4; ++i) {
+    const ExecStatusType rs = r[i].status();
+    if (rs == PGRES_COMMAND_OK || rs == PGRES_TUPLES_OK) continue;
+    const Status s = fail_result(r[i]);
+    const std::string why = error_;
+    if (PQtransactionStatus(pg_) != PQTRANS_IDLE) PQclear(PQexec(pg_, "ROLLBACK"));
+    return fail(s, why);
+  }
+  out = std::move(r[2]);
+  return Status::Ok;
+}
+
+// ------------------------------------------------------------------------------------------
+// Transactions
+//
+// A transaction holds the store's writer lock from begin to end, so that transactions of all
+// threads and workstations follow one another as the embedded driver's do: begin waits for
+// the writer before it and gives up after its wait. Numbering inside a transaction can
+// therefore not hand one number to two writers.
+
+Status PgConnection::lock_writers(std::chrono::milliseconds wait) {
+  params_.clear();
+  params_.int8(config_->writer_lock);
+  Result r[2];
+  const Step first[2] = {{nullptr, nullptr, "BEGIN"},
+                         {&statement("SELECT pg_try_advisory_xact_lock($1)", {int8_oid}), &params_, nullptr}};
+  if (Status s = pipeline(first, 2, r); s != Status::Ok) return s;
+  if (r[0].status() != PGRES_COMMAND_OK) return fail_result(r[0]);
+  transaction_ = true;
+  if (r[1].status() != PGRES_TUPLES_OK) return fail_result(r[1]);
+  if (r[1].boolean(0, 0)) return Status::Ok;
+
+  const auto ms = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 24 * 3600 * 1000);
+  if (ms > 0) {
+    // Waits in the server's lock queue, so that waiting writers go in turn.
+    Params wait_for, then;
+    wait_for.owned() = std::to_string(ms);
+    then.owned() = std::to_string(statement_wait_ms);
+    Statement& set = statement("SELECT set_config('lock_timeout', $1, true)", {text_oid});
+    const Step waiting[3] = {{&set, &wait_for, nullptr},
+                             {&statement("SELECT pg_advisory_xact_lock($1)", {int8_oid}), &params_, nullptr},
+                             {&set, &then, nullptr}};
+    Result w[3];
+    if (Status s = pipeline(waiting, 3, w); s != Status::Ok) return s;
+    if (w[1].status() == PGRES_TUPLES_OK) return Status::Ok;
+    const char* state = PQresultErrorField(w[1].get(), PG_DIAG_SQLSTATE);
+    if (!state || std::strcmp(state, "55P03") != 0) return fail_result(w[1]);
+  }
+  return fail(Status::TransactionTimeout,
+              "Database bezet: geen transactie binnen " + std::to_string(ms) + " ms");
+}
+
+Status PgConnection::begin(std::chrono::milliseconds wait) {
+  if (Status s = ready(); s != Status::Ok) return s;
+  if (transaction_) return fail(Status::TransactionActive, "Er loopt al een transactie");
+  const Status s = lock_writers(wait);
+  if (s != Status::Ok && transaction_) {
+    const std::string why = error_;
+    rollback();
+    error_ = why;
+  }
+  return s;
+}
+
+Status PgConnection::commit() {
+  if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om vast te leggen");
+  transaction_ = false;
+  if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
+    lost();
+    return fail(Status::StoreError, std::string(lost_in_transaction) + "; er is niets vastgelegd");
+  }
+  Result r(PQexec(pg_, "COMMIT"));
+  if (r.status() != PGRES_COMMAND_OK) {
+    const Status s = fail_result(r);
+    if (PQtransactionStatus(pg_) != PQTRANS_IDLE) PQclear(PQexec(pg_, "ROLLBACK"));
+    return s;
+  }
+  // A transaction that a failed statement spoiled ends in a rollback, not an error.
+  if (std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0)
+    return fail(Status::StoreError, "De transactie is teruggedraaid na een eerdere fout; er is niets vastgelegd");
+  return Status::Ok;
+}
+
+Status PgConnection::rollback() {
+  if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om terug te draaien");
+  transaction_ = false;
+  if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
+    lost();  // the server rolled back when the connection went
+    return Status::Ok;
+  }
+  return exec("ROLLBACK");
+}
+
+// ------------------------------------------------------------------------------------------
+// Holds: session advisory locks on (table, row), so the server itself lets them go when a
+// workstation's connection ends, however it ends. Holding a row twice is one hold, as on
+// the embedded store.
+
+Status PgConnection::hold(std::uint32_t table, RowId id) {
+  if (holds_.count({table, id})) return Status::Ok;
+  params_.clear();
+  params_.int4(static_cast<std::int32_t>(table));
+  params_.int4(static_cast<std::int32_t>(static_cast<std::uint64_t>(id)));
+  Result r;
+  if (Status s = run(statement("SELECT pg_try_advisory_lock($1, $2)", {int4_oid, int4_oid}), params_, r);
+      s != Status::Ok)
+    return s;
+  if (!r.boolean(0, 0))
+    return fail(Status::RecordLocked, "Het item is in gebruik door een andere gebruiker of proces");
+  holds_.insert({table, id});
+  return Status::Ok;
+}
+
+void PgConnection::release(std::uint32_t table, RowId id) {
+  if (!holds_.erase({table, id}) || !pg_ || PQstatus(pg_) != CONNECTION_OK) return;
+  params_.clear();
+  params_.int4(static_cast<std::int32_t>(table));
+  params_.int4(static_cast<std::int32_t>(static_cast<std::uint64_t>(id)));
+  Result r;
+  const std::string keep = error_;
+  if (run(statement("SELECT pg_advisory_unlock($1, $2)", {int4_oid, int4_oid}), params_, r) != Status::Ok &&
+      pg_ && PQtransactionStatus(pg_) == PQTRANS_INERROR) {
+    // A spoiled transaction refuses every statement; a hold must not outlive its release.
+    holds_.insert({table, id});
+  }
+  error_ = keep;
+}
+
+// ------------------------------------------------------------------------------------------
+// Schemas and tables
+
+Status PgConnection::check_table(const TableName& name, std::uint32_t& oid,
+                                 std::vector<std::string>& columns, std::vector<std::string>& indexes,
+                                 bool& functions) {
+  static const std::string sql =
+      "SELECT c.oid::int8, 'c', a.attname::text FROM pg_catalog.pg_class c "
+      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+      "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+      "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p') "
+      "UNION ALL SELECT c.oid::int8, 'i', x.relname::text FROM pg_catalog.pg_class c "
+      "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+      "JOIN pg_catalog.pg_index i ON i.indrelid = c.oid "
+      "JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
+      "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p') "
+      "UNION ALL SELECT 0, 'f', p.proname::text FROM pg_catalog.pg_proc p "
+      "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE n.nspname = $3 AND p.proname IN ('ovrim_nocase', 'ovrim_upper')";
+  params_.clear();
+  params_.bytes(name.schema);
+  params_.bytes(name.table);
+  params_.bytes(config_->server.schema);
+  Result r;
+  if (Status s = run(statement(sql, {text_oid, text_oid, text_oid}), params_, r); s != Status::Ok) return s;
+  columns.clear();
+  indexes.clear();
+  int found_functions = 0;
+  oid = 0;
+  for (int i = 0; i < r.rows(); ++i) {
+    const std::string_view kind = r.bytes(i, 1);
+    if (kind == "f") {
+      ++found_functions;
+      continue;
+    }
+    oid = static_cast<std::uint32_t>(r.int8(i, 0));
+    (kind == "c" ? columns : indexes).emplace_back(r.bytes(i, 2));
+  }
+  functions = found_functions == 2;
+  return Status::Ok;
+}
+
+namespace {
+
+std::string create_index_sql(const PgConnection& conn, const TableDef& def, const TableName& name,
+                             const KeyDef& key) {
+  std::string sql = key.unique() ? "CREATE UNIQUE INDEX IF NOT EXISTS " : "CREATE INDEX IF NOT EXISTS ";
+  sql += sql_name(index_name(name.table, key)) + " ON " + sql_name(name.schema) + "." +
+         sql_name(name.table) + " (";
+  for (std::size_t i = 0; i < key.parts.size(); ++i) {
+    const auto& f = def.fields[key.parts[i].field];
+    if (i) sql += ", ";
+    if (f.storage == StorageClass::Text && key.nocase())
+      sql += conn.nocase_function() + "(" + sql_name(f.name) + ") COLLATE \"C\"";
+    else if (f.storage == StorageClass::Text)
+      sql += sql_name(f.name) + " COLLATE \"C\"";
+    else
+      sql += sql_name(f.name);
+    if (key.parts[i].descending) sql += " DESC";
+  }
+  // The row id breaks ties, as in every index of the embedded store; a unique key has none.
+  if (!key.unique()) sql += ", " + sql_name(row_column);
+  sql += ')';
+  if (key.optional()) {
+    sql += " WHERE ";
+    append_opt_condition(sql, def, key, "");
+  }
+  return sql;
+}
+
+}  // namespace
+
+// Creates what is missing: the schema and its functions, the table, columns of fields the
+// dictionary has gained since, and indexes. Looks first without writing, so that opening an
+// up-to-date table never waits for another workstation's transaction.
+Status PgConnection::prepare_table(const TableDef& def, const TableName& name, bool create,
+                                   std::uint32_t& oid) {
+  std::vector<std::string> columns, indexes;
+  bool functions = false;
+  std::vector<const FieldDef*> new_columns;
+  std::vector<const KeyDef*> new_indexes;
+  auto missing = [&]() -> Status {
+    if (Status s = check_table(name, oid, columns, indexes, functions); s != Status::Ok) return s;
+    new_columns.clear();
+    new_indexes.clear();
+    auto has = [](const std::vector<std::string>& v, const std::string& x) {
+      return std::find(v.begin(), v.end(), x) != v.end();
+    };
+    if (!columns.empty())
+      for (const auto& f : def.fields)
+        if (!has(columns, f.name)) new_columns.push_back(&f);
+    for (const auto& k : def.keys)
+      if (!has(indexes, index_name(name.table, k))) new_indexes.push_back(&k);
+    return Status::Ok;
+  };
+  if (Status s = missing(); s != Status::Ok) return s;
+  const bool exists = !columns.empty();
+  if (!exists && !create)
+    return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet in schema " + name.schema);
+  if (exists && functions && new_columns.empty() && new_indexes.empty()) return Status::Ok;
+
+  // Inside the caller's transaction (which holds the writer lock) a savepoint; otherwise a
+  // transaction of its own that takes the writer lock, so that two workstations never make
+  // the same table at once.
+  const bool nested = transaction_;
+  if (nested) {
+    if (Status s = exec("SAVEPOINT ov_prepare"); s != Status::Ok) return s;
+  } else {
+    if (Status s = exec("BEGIN"); s != Status::Ok) return s;
+    params_.clear();
+    params_.int8(config_->writer_lock);
+    Result r;
+    if (Status s = run(statement("SELECT pg_advisory_xact_lock($1)", {int8_oid}), params_, r); s != Status::Ok) {
+      const std::string why = error_;
+      exec("ROLLBACK");
+      return fail(s, why);
+    }
+  }
+  auto ddl = [&]() -> Status {
+    if (Status s = missing(); s != Status::Ok) return s;  // again, under the lock
+    const std::string schema = sql_name(name.schema), table = schema + "." + sql_name(name.table);
+    if (!functions) {
+      if (Status s = exec(("CREATE SCHEMA IF NOT EXISTS " + sql_name(config_->server.schema)).c_str());
+          s != Status::Ok)
+        return s;
+      for (const auto& f : function_sql(config_->server.schema))
+        if (Status s = exec(f.c_str()); s != Status::Ok) return s;
+    }
+    if (columns.empty()) {
+      if (Status s = exec(("CREATE SCHEMA IF NOT EXISTS " + schema).c_str()); s != Status::Ok) return s;
+      std::string sql = "CREATE TABLE IF NOT EXISTS " + table + " (" + sql_name(row_column) +
+                        " BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+      for (const auto& f : def.fields) sql += ", " + sql_name(f.name) + " " + column_type(f.storage);
+      sql += ')';
+      if (Status s = exec(sql.c_str()); s != Status::Ok) return s;
+      if (Status s = missing(); s != Status::Ok) return s;
+    }
+    for (const auto* f : new_columns)
+      if (Status s = exec(("ALTER TABLE " + table + " ADD COLUMN " + sql_name(f->name) + " " +
+                           column_type(f->storage))
+                              .c_str());
+          s != Status::Ok)
+        return s;
+    for (const auto* k : new_indexes)
+      if (Status s = exec(create_index_sql(*this, def, name, *k).c_str()); s != Status::Ok) return s;
+    return Status::Ok;
+  };
+  Status s = ddl();
+  if (s == Status::Ok) s = exec(nested ? "RELEASE SAVEPOINT ov_prepare" : "COMMIT");
+  if (s != Status::Ok) {
+    const std::string why = error_;
+    if (pg_ && PQstatus(pg_) == CONNECTION_OK)
+      PQclear(PQexec(pg_, nested ? "ROLLBACK TO SAVEPOINT ov_prepare; RELEASE SAVEPOINT ov_prepare" : "ROLLBACK"));
+    return fail(Status::StoreError, "Tabel " + name.table + " niet aan te maken: " + why);
+  }
+  if (Status c = check_table(name, oid, columns, indexes, functions); c != Status::Ok) return c;
+  return Status::Ok;
+}
+
+Status PgConnection::open(const TableDef& def, const std::string& file_name, bool create,
+                          std::unique_ptr<TableStore>& out) {
+  TableName name;
+  if (!parse_table_name(config_->server.schema, file_name, name))
+    return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
+  if (Status s = ready(); s != Status::Ok) return s;
+  std::uint32_t oid = 0;
+  if (Status s = prepare_table(def, name, create, oid); s != Status::Ok) return s;
+  out = std::make_unique<PgTableStore>(shared_from_this(), def, file_name, std::move(name), oid);
+  return Status::Ok;
+}
+
+Status PgConnection::table_exists(const TableName& name, bool& found) {
+  static const std::string sql =
+      "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+      "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')";
+  params_.clear();
+  params_.bytes(name.schema);
+  params_.bytes(name.table);
+  Result r;
+  if (Status s = run(statement(sql, {text_oid, text_oid}), params_, r); s != Status::Ok) return s;
+  found = r.rows() > 0;
+  return Status::Ok;
+}
+
+bool PgConnection::exists(const TableDef&, const std::string& file_name) {
+  TableName name;
+  bool found = false;
+  return parse_table_name(config_->server.schema, file_name, name) &&
+         table_exists(name, found) == Status::Ok && found;
+}
+
+Status PgConnection::remove(const TableDef&, const std::string& file_name) {
+  TableName name;
+  if (!parse_table_name(config_->server.schema, file_name, name))
+    return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
+  bool found = false;
+  if (Status s = table_exists(name, found); s != Status::Ok) return s;
+  if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
+  return exec(("DROP TABLE " + sql_name(name.schema) + "." + sql_name(name.table)).c_str());
+}
+
+Status PgConnection::run_text(const std::string& sql, const std::vector<Oid>& types, Params& params,
+                              Result& out) {
+  if (Status s = ready(); s != Status::Ok) return s;
+  params.finish();
+  out.reset(PQexecParams(pg_, sql.c_str(), params.size(), types.data(), params.values(),
+                         params.lengths(), params.formats(), 0));
+  if (out.status() == PGRES_TUPLES_OK || out.status() == PGRES_COMMAND_OK) return Status::Ok;
+  return fail_result(out);
+}
+
+}  // namespace pg_detail
+
+// ------------------------------------------------------------------------------------------
+
+PgStore::PgStore(PgConfig config) {
+  auto c = std::make_shared<StoreConfig>();
+  c->writer_lock = writer_lock_key(config.schema);
+  c->server = std::move(config);
+  c->id = next_store_id++;
+  config_ = std::move(c);
+}
+
+PgStore::~PgStore() {
+  // This thread's connection goes with the store; other threads close theirs when they end.
+  if (t_connections_gone) return;
+  auto& list = t_connections.list;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if ((*it)->store_id() == config_->id) {
+      (*it)->close();
+      list.erase(it);
+      break;
+    }
+}
+
+const PgConfig& PgStore::config() const { return config_->server; }
+
+Connection& PgStore::connection() {
+  if (t_connections_gone) throw std::logic_error("postgres connection asked for after thread end");
+  for (auto& c : t_connections.list)
+    if (c->store_id() == config_->id) return *c;
+  return *t_connections.list.emplace_back(std::make_shared<PgConnection>(config_));
+}
+
+std::string pg_query_plan(TableStore& table, const ReadSpec& spec) {
+  auto* t = dynamic_cast<PgTableStore*>(&table);
+  return t ? t->query_plan(spec) : std::string();
+}
+
+}  // namespace rt::data

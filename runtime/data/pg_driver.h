@@ -1,0 +1,66 @@
+#pragma once
+// The data-server driver: the tables of several workstations on a PostgreSQL server, through
+// libpq. It behaves as the embedded driver does in everything the managers can see (key
+// order, NOCASE and OPT keys, numbering, changes since reading, holds, transactions with
+// their wait); only more than one workstation can share it.
+//
+// A table's file name picks its schema: "\001\REL001" is table rel001 in schema
+// "<schema>_001", a bare "POSTCODE" is table postcode in "<schema>" (PgConfig::schema).
+// Schemas and tables are made when a table is opened for creation. Each thread has its own
+// connection, closed when the thread ends; holds are advisory locks of that connection's
+// session, so the server lets them go when a workstation's connection ends. Writers take
+// turns as on the embedded store: a transaction holds the store's writer lock from begin to
+// end, and a write outside a transaction takes it for its own moment. Readers never wait.
+
+#include <memory>
+#include <string>
+
+#include "runtime/data/driver.h"
+
+namespace rt::data {
+
+struct PgConfig {
+  std::string host = "localhost";
+  int port = 5432;
+  std::string user;
+  std::string password;  // never logged, shown or put in an error text
+  std::string database = "ovrim";
+  // Schema of the tables without a folder; an administration's folder "001" becomes the
+  // schema "<schema>_001".
+  std::string schema = "ovrim";
+};
+
+// "user@host:port/database", for messages; never the password.
+std::string describe(const PgConfig& config);
+
+// Reads a libpq connection string ("host=127.0.0.1 port=5433 user=u password=p dbname=d",
+// or a postgresql:// URI) into a configuration. False, with the reason in `error`, when it
+// cannot be read.
+bool parse_pg_conninfo(const std::string& conninfo, PgConfig& out, std::string& error);
+
+namespace pg_detail {
+struct StoreConfig;
+}
+
+class PgStore final : public Store {
+public:
+  explicit PgStore(PgConfig config);
+  ~PgStore() override;
+  PgStore(const PgStore&) = delete;
+  PgStore& operator=(const PgStore&) = delete;
+
+  std::string_view driver_name() const override { return "postgres"; }
+  // Always a connection; when the server cannot be reached, its operations fail with the
+  // reason in last_error() and it tries again on the next one.
+  Connection& connection() override;
+  const PgConfig& config() const;
+
+private:
+  std::shared_ptr<const pg_detail::StoreConfig> config_;
+};
+
+// The server's plan for a read on a table of this driver (EXPLAIN, one line a step), so that
+// tests can see that key order comes from the key's index. Another driver's table: empty.
+std::string pg_query_plan(TableStore& table, const ReadSpec& spec);
+
+}  // namespace rt::data

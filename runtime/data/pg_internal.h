@@ -1,0 +1,307 @@
+#pragma once
+// Inside the postgres driver; included by its own .cpp files and its tests only.
+
+#include <libpq-fe.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/data/pg_driver.h"
+
+namespace rt::data::pg_detail {
+
+// The row id column of every table, lower case and with an underscore, so that it cannot be
+// taken for a dictionary field.
+inline constexpr const char* row_column = "_row";
+// How long one statement waits for a row or lock that another connection has, as the
+// embedded driver waits for a busy database.
+inline constexpr int statement_wait_ms = 5000;
+
+// The built-in types that statements bind and read.
+inline constexpr Oid bool_oid = 16, bytea_oid = 17, int8_oid = 20, int4_oid = 23, text_oid = 25,
+                     float8_oid = 701;
+
+// An owned result.
+class Result {
+public:
+  Result() = default;
+  explicit Result(PGresult* r) : r_(r) {}
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  Result(Result&& o) noexcept : r_(std::exchange(o.r_, nullptr)) {}
+  Result& operator=(Result&& o) noexcept {
+    if (this != &o) reset(std::exchange(o.r_, nullptr));
+    return *this;
+  }
+  ~Result() { PQclear(r_); }
+  void reset(PGresult* r = nullptr) {
+    PQclear(r_);
+    r_ = r;
+  }
+  PGresult* get() const { return r_; }
+  ExecStatusType status() const { return r_ ? PQresultStatus(r_) : PGRES_FATAL_ERROR; }
+  int rows() const { return r_ ? PQntuples(r_) : 0; }
+  bool null(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
+  std::string_view bytes(int row, int col) const {
+    return {PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col))};
+  }
+  // Binary int8, int4, float8 and bool columns.
+  std::int64_t int8(int row, int col) const;
+  std::int32_t int4(int row, int col) const;
+  double float8(int row, int col) const;
+  bool boolean(int row, int col) const { return bytes(row, col) == std::string_view("\1", 1); }
+  // Rows that an UPDATE or DELETE touched.
+  long affected() const;
+
+private:
+  PGresult* r_ = nullptr;
+};
+
+// The binary parameters of one execution. Kept from call to call: once its buffers have
+// grown, binding a record costs no allocation.
+class Params {
+public:
+  void clear();
+  void int8(std::int64_t v);
+  void int4(std::int32_t v);
+  void float8(double v);
+  // Text or bytea that outlives the execution.
+  void bytes(std::string_view v);
+  // A buffer of the parameters' own, cleared, to fill with the value.
+  std::string& owned();
+  // Resolves the pointers; call after the last value, before executing.
+  void finish();
+
+  int size() const { return static_cast<int>(slots_.size()); }
+  const char* const* values() const { return values_.data(); }
+  const int* lengths() const { return lengths_.data(); }
+  const int* formats() const { return formats_.data(); }
+
+private:
+  struct Slot {
+    const char* data;  // outside bytes, or nullptr for an owned buffer or a number
+    int length;
+    int index;         // owned_ or numbers_
+  };
+  std::vector<Slot> slots_;
+  std::vector<std::array<char, 8>> numbers_;
+  std::vector<std::string> owned_;
+  std::size_t numbers_used_ = 0, owned_used_ = 0;
+  std::vector<const char*> values_;
+  std::vector<int> lengths_, formats_;
+};
+
+// A statement prepared on one connection, by name; made again after a reconnect.
+struct Statement {
+  std::string name;
+  std::string sql;
+  std::vector<Oid> types;
+  std::uint64_t generation = 0;  // the connection's generation it was prepared in; 0: not yet
+};
+
+// What every connection of one store shares. Connections keep it alive, so a store may go
+// while threads still hold their connections.
+struct StoreConfig {
+  PgConfig server;
+  std::uint64_t id = 0;            // never reused, unlike the store's address
+  std::int64_t writer_lock = 0;    // the advisory lock a transaction holds on this store
+};
+
+// A table's file name taken apart: schema and table as SQL names (not quoted).
+struct TableName {
+  std::string schema;
+  std::string table;
+};
+bool parse_table_name(const std::string& base, std::string_view file_name, TableName& out);
+
+// A quoted SQL identifier.
+std::string sql_name(std::string_view name);
+// The index of a key: "<table>$<key>", shortened with a hash where the server would cut it.
+std::string index_name(const std::string& table, const KeyDef& key);
+// The condition of an OPT key's partial index: not all components blank. `alias` qualifies
+// the columns ("t0"), or nothing when empty.
+void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
+                          std::string_view alias);
+
+// NOCASE order. The server cannot call our folding, so a NOCASE key orders and compares by a
+// sort form that the function <schema>.ovrim_nocase(text) builds on the server and
+// nocase_key() builds here, byte for byte the same for every text a field can hold: with
+// COLLATE "C" (byte order), two sort forms compare as rt::compare_nocase compares the texts
+// (code page order of the capitals, the shorter text padded with spaces). Each character
+// becomes two characters, its folded code page value and a mark; a space's mark tells
+// whether the next other character sorts before or after a space, which is what padding
+// needs; the end is a space with a middle mark.
+void nocase_key(std::string_view text, std::string& out);
+// The CREATE FUNCTION statements of ovrim_nocase and ovrim_upper (rt::upper, for searching
+// inside a text) in `schema`.
+std::vector<std::string> function_sql(const std::string& schema);
+
+class PgConnection final : public Connection, public std::enable_shared_from_this<PgConnection> {
+public:
+  explicit PgConnection(std::shared_ptr<const StoreConfig> config);
+  ~PgConnection() override;
+
+  Status open(const TableDef& def, const std::string& file_name, bool create,
+              std::unique_ptr<TableStore>& out) override;
+  bool exists(const TableDef& def, const std::string& file_name) override;
+  Status remove(const TableDef& def, const std::string& file_name) override;
+  Status begin(std::chrono::milliseconds wait) override;
+  Status commit() override;
+  Status rollback() override;
+  bool in_transaction() const override { return transaction_; }
+  std::string last_error() const override { return error_; }
+
+  // Ends the connection for good: the server rolls back an open transaction and lets its
+  // holds go. Tables still open on it then answer NotOpen.
+  void close();
+  bool closed() const { return closed_; }
+  std::uint64_t id() const { return id_; }
+  std::uint64_t store_id() const { return config_->id; }
+  // "<schema>".ovrim_nocase and "<schema>".ovrim_upper.
+  const std::string& nocase_function() const { return nocase_fn_; }
+  const std::string& upper_function() const { return upper_fn_; }
+
+  Status fail(Status s, std::string detail);
+  // The failure of a result: the status its SQLSTATE stands for (or `otherwise`), with the
+  // server's message.
+  Status fail_result(const Result& r, Status otherwise = Status::StoreError);
+  // A statement of this connection for the text and parameter types, prepared on first use.
+  Statement& statement(const std::string& sql, const std::vector<Oid>& types);
+  // Executes with binary parameters and results. TUPLES_OK and COMMAND_OK are success.
+  Status run(Statement& st, Params& params, Result& out);
+  // The same, inside a transaction guarded by a savepoint, so that a failing statement (a
+  // duplicate key) leaves the transaction usable as the embedded driver does.
+  Status run_guarded(Statement& st, Params& params, Result& out);
+  // A statement that writes: inside the transaction (guarded or not), or in one of its own
+  // that waits for the writer lock.
+  Status write(Statement& st, Params& params, Result& out, bool guarded);
+  Status exec(const char* sql);
+  // Without preparing, with text results: for EXPLAIN.
+  Status run_text(const std::string& sql, const std::vector<Oid>& types, Params& params, Result& out);
+  // A connection that answers, made or made again when it is not in a transaction.
+  Status ready();
+
+  Status hold(std::uint32_t table, RowId id);
+  void release(std::uint32_t table, RowId id);
+
+private:
+  Status connect();
+  void lost();
+  Status prepare(Statement& st);
+  Status table_exists(const TableName& name, bool& found);
+  Status check_table(const TableName& name, std::uint32_t& oid, std::vector<std::string>& columns,
+                     std::vector<std::string>& indexes, bool& functions);
+  Status prepare_table(const TableDef& def, const TableName& name, bool create, std::uint32_t& oid);
+  Status lock_writers(std::chrono::milliseconds wait);
+  // Runs a few statements in one round trip; `out[i]` takes the result of step i.
+  struct Step {
+    Statement* statement;  // or plain `sql` without parameters
+    Params* params;
+    const char* sql;
+  };
+  Status pipeline(const Step* steps, int n, Result* out);
+
+  std::shared_ptr<const StoreConfig> config_;
+  std::uint64_t id_;
+  PGconn* pg_ = nullptr;
+  std::uint64_t generation_ = 0;  // counts (re)connections
+  bool transaction_ = false;
+  bool closed_ = false;
+  std::string error_;
+  std::string nocase_fn_, upper_fn_;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;  // by text and types
+  std::string statement_key_;
+  std::uint64_t next_statement_ = 1;
+  std::set<std::pair<std::uint32_t, RowId>> holds_;
+  Params params_, lock_params_;
+};
+
+class PgTableStore final : public TableStore {
+public:
+  PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& def, std::string file_name,
+               TableName name, std::uint32_t oid);
+
+  const TableDef& def() const override { return def_; }
+  const std::string& file_name() const override { return file_name_; }
+  Status insert(const Record& r, RowId& id) override;
+  Status update(RowId id, const Record& r, const Record* before) override;
+  Status erase(RowId id, const Record* before) override;
+  Status get(RowId id, Record& out) override;
+  Status read(const ReadSpec& spec, Page& page) override;
+  Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) override;
+  Status count(std::int64_t& n) override;
+  Status hold(RowId id) override;
+  void release(RowId id) override;
+  Status empty() override;
+  const KeyDef* duplicate_key() const override { return duplicate_; }
+
+  std::string query_plan(const ReadSpec& spec);
+  const PgConnection& connection() const { return *conn_; }
+  const std::string& qualified_name() const { return qualified_; }
+  const std::string& table() const { return name_.table; }
+  std::uint64_t serial() const { return serial_; }
+
+private:
+  enum class From : std::uint8_t { None, AtKey, AfterRow };
+
+  bool live() const { return !conn_->closed(); }
+  Status not_open();
+  // The statement of this table that `build` writes, looked up once.
+  void ready(Statement*& s, void (PgTableStore::*build)(std::string&, std::vector<Oid>&) const);
+  Status ready_key(std::vector<Statement*>& cache, const KeyDef& key,
+                   void (PgTableStore::*build)(const KeyDef&, std::string&, std::vector<Oid>&) const,
+                   Statement*& out);
+  Status check_values(const Record& r);
+  const KeyDef* find_duplicate(const Record& r, RowId self);
+  Status changed_or_gone(RowId id);
+  void bind_record(const Record& r);
+  void bind_key_value(const FieldBase& f, const FieldDef& d, bool nocase);
+  void add_key_expr(std::string& sql, const TableDef& def, int field, bool nocase,
+                    std::string_view alias) const;
+
+  void insert_sql(std::string& sql, std::vector<Oid>& types) const;
+  void update_sql(std::string& sql, std::vector<Oid>& types) const;
+  void update_checked_sql(std::string& sql, std::vector<Oid>& types) const;
+  void erase_sql(std::string& sql, std::vector<Oid>& types) const;
+  void erase_checked_sql(std::string& sql, std::vector<Oid>& types) const;
+  void get_sql(std::string& sql, std::vector<Oid>& types) const;
+  void exists_sql(std::string& sql, std::vector<Oid>& types) const;
+  void count_sql(std::string& sql, std::vector<Oid>& types) const;
+  void empty_sql(std::string& sql, std::vector<Oid>& types) const;
+  void next_number_sql(const KeyDef& key, std::string& sql, std::vector<Oid>& types) const;
+  void duplicate_sql(const KeyDef& key, std::string& sql, std::vector<Oid>& types) const;
+  void read_sql(const ReadSpec& spec, const KeyDef* key, From from, std::string& sql,
+                std::vector<Oid>& types) const;
+  void branch_sql(const ReadSpec& spec, const KeyDef* key, From from, int branch,
+                  std::string& sql) const;
+
+  Status validate(const ReadSpec& spec, const KeyDef*& key);
+  Status read_statement(const ReadSpec& spec, const KeyDef* key, From from, Statement*& out);
+  Status bind_read(const ReadSpec& spec, const KeyDef* key, From from);
+
+  std::shared_ptr<PgConnection> conn_;
+  const TableDef& def_;
+  std::string file_name_;
+  TableName name_;
+  std::string qualified_;  // "ovrim_001"."testart"
+  std::uint32_t oid_;      // the table's identity on the server, for holds
+  std::uint64_t serial_;
+  const KeyDef* duplicate_ = nullptr;
+
+  Statement *insert_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *erase_ = nullptr,
+            *erase_checked_ = nullptr, *get_ = nullptr, *exists_ = nullptr, *count_ = nullptr,
+            *empty_ = nullptr;
+  std::vector<Statement*> next_number_, duplicate_probe_;  // by key index
+  std::unordered_map<std::string, Statement*> reads_;      // by shape
+  std::string shape_;                                      // reused, so a lookup costs no allocation
+  Params params_;
+};
+
+}  // namespace rt::data::pg_detail

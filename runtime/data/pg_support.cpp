@@ -1,0 +1,359 @@
+// Pieces of the postgres driver that need no server: names, the NOCASE sort form and its
+// server function, binary parameters and results, connection strings.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/core/text.h"
+#include "runtime/data/pg_internal.h"
+
+namespace rt::data {
+
+std::string describe(const PgConfig& c) {
+  return c.user + "@" + (c.host.empty() ? std::string("localhost") : c.host) + ":" +
+         std::to_string(c.port) + "/" + c.database;
+}
+
+bool parse_pg_conninfo(const std::string& conninfo, PgConfig& out, std::string& error) {
+  char* message = nullptr;
+  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &message);
+  if (!options) {
+    // libpq's message names the faulty part of the string, never a value of it.
+    error = message ? rt::to_valid_utf8(message) : "Ongeldige verbindingsgegevens";
+    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+    PQfreemem(message);
+    return false;
+  }
+  PgConfig c;
+  c.host.clear();
+  c.database.clear();
+  std::string address;
+  for (PQconninfoOption* o = options; o->keyword; ++o) {
+    if (!o->val) continue;
+    std::string_view k = o->keyword;
+    if (k == "host") c.host = o->val;
+    else if (k == "hostaddr") address = o->val;
+    else if (k == "port") c.port = std::atoi(o->val);
+    else if (k == "user") c.user = o->val;
+    else if (k == "password") c.password = o->val;
+    else if (k == "dbname") c.database = o->val;
+  }
+  PQconninfoFree(options);
+  if (c.host.empty()) c.host = address;
+  if (c.port <= 0 || c.port > 65535) {
+    error = "Ongeldige poort in de verbindingsgegevens";
+    return false;
+  }
+  if (c.database.empty()) c.database = c.user;
+  out = std::move(c);
+  error.clear();
+  return true;
+}
+
+namespace pg_detail {
+
+namespace {
+
+bool plain_name(std::string_view part) {
+  if (part.empty() || part.size() > 64) return false;
+  return std::all_of(part.begin(), part.end(), [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// The server cuts identifiers to 63 bytes; a cut name could stand for two tables.
+constexpr std::size_t max_identifier = 63;
+
+std::uint64_t fnv1a(std::string_view s) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The capital of each code page byte, as rt::upper maps letters.
+const std::array<unsigned char, 256>& upper_bytes() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const std::string back = rt::utf8_to_cp1252(rt::upper(rt::cp1252_to_utf8(std::string(1, static_cast<char>(b)))));
+      t[b] = back.size() == 1 ? static_cast<unsigned char>(back[0]) : static_cast<unsigned char>(b);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The order of the character at s[i], advancing i, as rt::compare_nocase reads it: its code
+// page value (a byte that starts no well-formed sequence stands for itself), or 0x100 plus
+// the code point for a character outside the code page.
+std::uint32_t order_key(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  ++i;
+  if (b0 < 0x80) return b0;
+  std::size_t follow;
+  char32_t c, min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    follow = 1, c = b0 & 0x1Fu, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    follow = 2, c = b0 & 0x0Fu, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    follow = 3, c = b0 & 0x07u, min = 0x10000;
+  } else {
+    return b0;
+  }
+  if (s.size() - (i - 1) <= follow) return b0;
+  for (std::size_t k = 0; k < follow; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0u) != 0x80u) return b0;
+    c = (c << 6) | (b & 0x3Fu);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return b0;
+  i += follow;
+  const int b = rt::unicode_to_cp1252(c);
+  return b >= 0 ? static_cast<std::uint32_t>(b) : 0x100u + c;
+}
+
+std::uint32_t folded(std::uint32_t k) { return k < 0x100 ? upper_bytes()[k] : k; }
+
+}  // namespace
+
+bool parse_table_name(const std::string& base, std::string_view file_name, TableName& out) {
+  if (!plain_name(base)) return false;
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  if (!file_name.empty() && (file_name[0] == '\\' || file_name[0] == '/')) start = 1;
+  while (start <= file_name.size()) {
+    std::size_t end = file_name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = file_name.size();
+    parts.push_back(file_name.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!std::all_of(parts.begin(), parts.end(), plain_name)) return false;
+  std::string schema = base;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    schema += i ? '/' : '_';
+    schema += parts[i];
+  }
+  // Table names compare without regard to case, as SQL names and the embedded driver do;
+  // folders keep theirs, as folders on the data server's disk would.
+  std::string table(parts.back());
+  for (char& c : table)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  if (schema.size() > max_identifier || table.size() > max_identifier) return false;
+  out.schema = std::move(schema);
+  out.table = std::move(table);
+  return true;
+}
+
+std::string sql_name(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string index_name(const std::string& table, const KeyDef& key) {
+  std::string name = table + "$" + key.name;
+  if (name.size() <= max_identifier) return name;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(name)));
+  return name.substr(0, max_identifier - 17) + "$" + hash;
+}
+
+// Reads in the key's order repeat this condition word for word: the server uses a partial
+// index only when the query's WHERE implies its condition.
+void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
+                          std::string_view alias) {
+  sql += '(';
+  for (std::size_t i = 0; i < key.parts.size(); ++i) {
+    if (i) sql += " OR ";
+    const auto& f = def.fields[key.parts[i].field];
+    if (!alias.empty()) (sql += alias) += '.';
+    sql += sql_name(f.name);
+    switch (f.storage) {
+      case StorageClass::Text: sql += " <> ''"; break;
+      case StorageClass::Blob: sql += " <> ''::bytea"; break;
+      default: sql += " <> 0"; break;
+    }
+  }
+  sql += ')';
+}
+
+void nocase_key(std::string_view text, std::string& out) {
+  out.clear();
+  text = rt::rtrim(text);
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == ' ') {
+      std::size_t j = i;
+      while (text[j] == ' ') ++j;  // the text does not end in a space
+      std::size_t next = j;
+      const char mark = folded(order_key(text, next)) < 0x20 ? '\x01' : '\x03';
+      for (; i < j; ++i) (out += ' ') += mark;
+      continue;
+    }
+    const std::uint32_t k = folded(order_key(text, i));
+    if (k == 0) {
+      out += "\x01\x01";  // before \x01, which the server's texts cannot hold
+    } else if (k < 0x100) {
+      append_utf8(out, k);
+      out += '\x02';
+    } else {
+      append_utf8(out, 0x100);  // after every character of the code page
+      append_utf8(out, k - 0x100);
+      out += '\x02';
+    }
+  }
+  out += " \x02";
+}
+
+std::vector<std::string> function_sql(const std::string& schema) {
+  // Character lists of translate(): for the sort form each character of the code page
+  // becomes the character whose code point is its folded code page value; for searching,
+  // each small letter its capital.
+  std::string sort_from, sort_to, upper_from, upper_to;
+  const auto& up = upper_bytes();
+  for (int b = 1; b < 256; ++b) {
+    const char32_t u = rt::cp1252_to_unicode(static_cast<unsigned char>(b));
+    if (u != up[b]) {
+      append_utf8(sort_from, u);
+      append_utf8(sort_to, up[b]);
+    }
+    const char32_t capital = rt::cp1252_to_unicode(up[b]);
+    if (u != capital) {
+      append_utf8(upper_from, u);
+      append_utf8(upper_to, capital);
+    }
+  }
+  const std::string s = sql_name(schema);
+  return {
+      "CREATE OR REPLACE FUNCTION " + s +
+          ".ovrim_nocase(v text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $ovrim$ "
+          "SELECT regexp_replace(regexp_replace(regexp_replace(translate(rtrim(v, ' '), '" +
+          sort_from + "', '" + sort_to +
+          R"('), '([^ ])', E'\\1\x02', 'g'), ' (?= *[\x01-\x1f])', E' \x01', 'g'), )"
+          R"(' (?!\x01)', E' \x03', 'g') || E' \x02' $ovrim$)",
+      "CREATE OR REPLACE FUNCTION " + s +
+          ".ovrim_upper(v text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $ovrim$ "
+          "SELECT translate(v, '" +
+          upper_from + "', '" + upper_to + "') $ovrim$",
+  };
+}
+
+// ------------------------------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t read_be(const char* p, int n) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+void write_be(std::array<char, 8>& out, std::uint64_t v, int n) {
+  for (int i = n - 1; i >= 0; --i, v >>= 8) out[i] = static_cast<char>(v & 0xFF);
+}
+
+}  // namespace
+
+std::int64_t Result::int8(int row, int col) const {
+  return static_cast<std::int64_t>(read_be(PQgetvalue(r_, row, col), 8));
+}
+
+std::int32_t Result::int4(int row, int col) const {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(read_be(PQgetvalue(r_, row, col), 4)));
+}
+
+double Result::float8(int row, int col) const {
+  const std::uint64_t bits = read_be(PQgetvalue(r_, row, col), 8);
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+long Result::affected() const {
+  const char* n = r_ ? PQcmdTuples(r_) : nullptr;
+  return n && *n ? std::strtol(n, nullptr, 10) : 0;
+}
+
+void Params::clear() {
+  slots_.clear();
+  numbers_used_ = owned_used_ = 0;
+}
+
+void Params::int8(std::int64_t v) {
+  if (numbers_used_ == numbers_.size()) numbers_.emplace_back();
+  write_be(numbers_[numbers_used_], static_cast<std::uint64_t>(v), 8);
+  slots_.push_back({nullptr, 8, static_cast<int>(numbers_used_++)});
+}
+
+void Params::int4(std::int32_t v) {
+  if (numbers_used_ == numbers_.size()) numbers_.emplace_back();
+  write_be(numbers_[numbers_used_], static_cast<std::uint32_t>(v), 4);
+  slots_.push_back({nullptr, 4, static_cast<int>(numbers_used_++)});
+}
+
+void Params::float8(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  if (numbers_used_ == numbers_.size()) numbers_.emplace_back();
+  write_be(numbers_[numbers_used_], bits, 8);
+  slots_.push_back({nullptr, 8, static_cast<int>(numbers_used_++)});
+}
+
+void Params::bytes(std::string_view v) {
+  // A null pointer would be SQL NULL: an empty value points at a constant.
+  slots_.push_back({v.data() ? v.data() : "", static_cast<int>(v.size()), -1});
+}
+
+std::string& Params::owned() {
+  if (owned_used_ == owned_.size()) owned_.emplace_back();
+  std::string& s = owned_[owned_used_];
+  s.clear();
+  slots_.push_back({nullptr, -1, -2 - static_cast<int>(owned_used_++)});
+  return s;
+}
+
+void Params::finish() {
+  values_.resize(slots_.size());
+  lengths_.resize(slots_.size());
+  formats_.assign(slots_.size(), 1);
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    if (s.data) {
+      values_[i] = s.data;
+      lengths_[i] = s.length;
+    } else if (s.index <= -2) {
+      const std::string& o = owned_[static_cast<std::size_t>(-2 - s.index)];
+      values_[i] = o.data();
+      lengths_[i] = static_cast<int>(o.size());
+    } else {
+      values_[i] = numbers_[static_cast<std::size_t>(s.index)].data();
+      lengths_[i] = s.length;
+    }
+  }
+}
+
+}  // namespace pg_detail
+}  // namespace rt::data

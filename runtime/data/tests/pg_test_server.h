@@ -1,0 +1,130 @@
+#pragma once
+// The PostgreSQL server of the storage tests. tools/test.sh starts a private one and names it
+// in OVRIM_TEST_PG (a libpq connection string). Without it the postgres tests are skipped,
+// with the reason; in CI (CI=true) they fail instead, so that a missing server cannot pass
+// for a green run. Every store of a test gets schemas of its own, dropped with the store, so
+// tests may run at once against one database.
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/data/pg_driver.h"
+
+namespace rt::data::pg_test {
+
+// The configured server, or false with the reason.
+inline bool server(PgConfig& out, std::string& why) {
+  const char* conninfo = std::getenv("OVRIM_TEST_PG");
+  if (!conninfo || !*conninfo) {
+    why = "OVRIM_TEST_PG is not set: no PostgreSQL server for the tests (tools/test.sh starts one)";
+    return false;
+  }
+  if (!parse_pg_conninfo(conninfo, out, why)) {
+    why = "OVRIM_TEST_PG cannot be read: " + why;
+    return false;
+  }
+  return true;
+}
+
+// Skips the running test for want of a server; fails it in CI. Works from a helper: called
+// during SetUp it keeps the test body from running either way.
+inline void skip_without_server(const std::string& why) {
+  const char* ci = std::getenv("CI");
+  if (ci && std::string(ci) == "true") GTEST_FAIL() << why;
+  GTEST_SKIP() << why;
+}
+
+// A schema name no other test (of this or another process) uses.
+inline std::string fresh_schema() {
+  static const std::string run = [] {
+    std::random_device rd;
+    return "ovt" + std::to_string(::getpid()) + "x" + std::to_string(rd() % 100000);
+  }();
+  static std::atomic<int> n{0};
+  return run + "n" + std::to_string(n++);
+}
+
+// Runs statements past the driver, on a connection of its own.
+class RawConnection {
+public:
+  explicit RawConnection(const std::string& conninfo) : pg_(PQconnectdb(conninfo.c_str())) {
+    PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
+  }
+  RawConnection() : RawConnection(std::getenv("OVRIM_TEST_PG") ? std::getenv("OVRIM_TEST_PG") : "") {}
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  ~RawConnection() { PQfinish(pg_); }
+  bool ok() const { return PQstatus(pg_) == CONNECTION_OK; }
+  // The first column of each row, as text; the error message as the only row on failure.
+  std::vector<std::string> column(const std::string& sql, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    PGresult* r = PQexecParams(pg_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                               nullptr, nullptr, 0);
+    std::vector<std::string> out;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+      for (int i = 0; i < PQntuples(r); ++i) out.emplace_back(PQgetvalue(r, i, 0), PQgetlength(r, i, 0));
+    } else if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+      out.emplace_back(std::string("error: ") + PQresultErrorMessage(r));
+    }
+    PQclear(r);
+    return out;
+  }
+  std::string text(const std::string& sql, const std::vector<std::string>& params = {}) {
+    auto rows = column(sql, params);
+    return rows.empty() ? std::string() : rows[0];
+  }
+  PGconn* get() const { return pg_; }
+
+private:
+  PGconn* pg_;
+};
+
+// Drops a store's schema and its administrations' schemas.
+inline void drop_schemas(const std::string& schema) {
+  RawConnection raw;
+  if (!raw.ok()) return;
+  for (const auto& name : raw.column(
+           "SELECT nspname FROM pg_namespace WHERE nspname = $1 OR left(nspname, length($1) + 1) = $1 || '_'",
+           {schema}))
+    raw.column("DROP SCHEMA \"" + name + "\" CASCADE");
+}
+
+// A store on the test server in schemas of its own, which go with it.
+class TestStore final : public Store {
+public:
+  explicit TestStore(PgConfig config) : schema_(config.schema), store_(std::make_unique<PgStore>(std::move(config))) {}
+  ~TestStore() override {
+    store_.reset();
+    drop_schemas(schema_);
+  }
+  std::string_view driver_name() const override { return store_->driver_name(); }
+  Connection& connection() override { return store_->connection(); }
+  const PgConfig& config() const { return store_->config(); }
+
+private:
+  std::string schema_;
+  std::unique_ptr<PgStore> store_;
+};
+
+// A fresh store for one test, or null after skip_without_server().
+inline std::unique_ptr<TestStore> make_store() {
+  PgConfig config;
+  std::string why;
+  if (!server(config, why)) {
+    skip_without_server(why);
+    return nullptr;
+  }
+  config.schema = fresh_schema();
+  return std::make_unique<TestStore>(std::move(config));
+}
+
+}  // namespace rt::data::pg_test

@@ -1,0 +1,535 @@
+#include "runtime/data/pg_driver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "runtime/core/text.h"
+#include "runtime/data/pg_internal.h"
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/tests/driver_conformance.h"
+#include "runtime/data/tests/pg_test_server.h"
+
+namespace rt::data {
+namespace {
+
+using namespace std::chrono_literals;
+using conformance::TESTART;
+using conformance::TESTGRP;
+
+// Without a server the suite's SetUp still needs a store that opens its tables: an embedded
+// one in a folder of its own. The skip recorded before keeps the test body from running.
+std::unique_ptr<Store> conformance_store() {
+  if (auto store = pg_test::make_store()) return store;
+  static const auto folder = [] {
+    auto p = std::filesystem::temp_directory_path() / ("ovrim-pg-standin-" + std::to_string(::getpid()));
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                      ("ovrim-pg-standin-" + std::to_string(::getpid())),
+                                  ec);
+    });
+    return p;
+  }();
+  static std::atomic<int> n{0};
+  return std::make_unique<SqliteStore>(folder / std::to_string(n++));
+}
+
+}  // namespace
+
+namespace conformance {
+INSTANTIATE_TEST_SUITE_P(Postgres, DriverConformance,
+                         ::testing::Values(StoreFactory{"postgres", [] { return conformance_store(); }}),
+                         store_factory_name);
+}
+
+namespace {
+
+// ------------------------------------------------------------------------------------------
+// The sort form of NOCASE keys: needs no server.
+
+// Characters of every kind the order has to get right: letters of both cases with and
+// without accents, the code page's own block (€ Š œ Ÿ), spaces and the control characters
+// below them, the character 0, characters outside the code page, and a stray byte.
+const std::vector<std::string>& alphabet() {
+  static const std::vector<std::string> a = {
+      "a", "A", "b", "z", "Z", " ", " ", "\t", "\x01", "\x1f", "!", "0", "~", "\x7f",
+      "é", "É", "e", "ÿ", "Ÿ", "š", "Š", "œ", "Œ", "€", "ß", "µ", "÷", "×", "\u00a0",
+      "\u0081", "\u0080", "日", "\xff", std::string(1, '\0')};
+  return a;
+}
+
+std::string random_text(std::mt19937& rng, const std::vector<std::string>& letters, int max_length) {
+  std::string s;
+  for (int n = static_cast<int>(rng() % (max_length + 1)); n > 0; --n) s += letters[rng() % letters.size()];
+  return s;
+}
+
+int sign(int x) { return (x > 0) - (x < 0); }
+
+TEST(PgSortForm, OrdersAndEqualsAsTheNocaseFolding) {
+  std::mt19937 rng(3);
+  std::string ka, kb;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string a = random_text(rng, alphabet(), 6);
+    const std::string b = i % 3 ? random_text(rng, alphabet(), 6) : rt::lower(a) + (i % 2 ? "  " : "");
+    pg_detail::nocase_key(a, ka);
+    pg_detail::nocase_key(b, kb);
+    ASSERT_EQ(sign(ka.compare(kb)), sign(rt::compare_nocase(a, b)))
+        << "\"" << a << "\" / \"" << b << "\"";
+    ASSERT_TRUE(rt::is_valid_utf8(ka));
+    ASSERT_EQ(ka.find('\0'), std::string::npos);
+  }
+}
+
+TEST(PgNames, FileNamesPickSchemaAndTable) {
+  struct Case {
+    const char* file;
+    bool ok;
+    const char* schema;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"\\001\\REL001", true, "ovrim_001", "rel001"},
+      {"/001/REL001", true, "ovrim_001", "rel001"},
+      {"POSTCODE", true, "ovrim", "postcode"},
+      {"\\A\\b\\Tab_1", true, "ovrim_A/b", "tab_1"},
+      {"..\\REL", false, "", ""},
+      {"\\001\\REL 1", false, "", ""},
+      {"REL\"; DROP", false, "", ""},
+      {"", false, "", ""},
+      {"\\001\\", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    pg_detail::TableName name;
+    ASSERT_EQ(pg_detail::parse_table_name("ovrim", c.file, name), c.ok) << c.file;
+    if (!c.ok) continue;
+    EXPECT_EQ(name.schema, c.schema) << c.file;
+    EXPECT_EQ(name.table, c.table) << c.file;
+  }
+  // The server would cut longer names, and two tables could then share one.
+  pg_detail::TableName name;
+  EXPECT_TRUE(pg_detail::parse_table_name("ovrim", std::string(63, 'T'), name));
+  EXPECT_FALSE(pg_detail::parse_table_name("ovrim", std::string(64, 'T'), name));
+  EXPECT_FALSE(pg_detail::parse_table_name("ovrim", "\\" + std::string(60, '1') + "\\T", name));
+}
+
+TEST(PgConfigText, ConnectionStringsAreReadAndThePasswordNeverShown) {
+  PgConfig c;
+  std::string why;
+  ASSERT_TRUE(parse_pg_conninfo("host=10.0.0.5 port=6543 user=kantoor password=geheim dbname=firma", c, why));
+  EXPECT_EQ(c.host, "10.0.0.5");
+  EXPECT_EQ(c.port, 6543);
+  EXPECT_EQ(c.user, "kantoor");
+  EXPECT_EQ(c.password, "geheim");
+  EXPECT_EQ(c.database, "firma");
+  EXPECT_EQ(describe(c), "kantoor@10.0.0.5:6543/firma");
+  EXPECT_FALSE(parse_pg_conninfo("host=x port='", c, why));
+  EXPECT_FALSE(why.empty());
+}
+
+// ------------------------------------------------------------------------------------------
+// Against the server
+
+class PgDriver : public ::testing::Test {
+protected:
+  void SetUp() override {
+    store = pg_test::make_store();
+    if (!store) return;
+    ASSERT_EQ(conn().open(def, conformance::items_file, true, items), Status::Ok) << conn().last_error();
+  }
+  void TearDown() override {
+    items.reset();
+    store.reset();
+  }
+  Connection& conn() { return store->connection(); }
+  const std::string& schema() const { return store->config().schema; }
+  RowId insert(TableStore& t, std::int64_t nummer, std::string_view naam = "") {
+    TESTART r;
+    r.NUMMER = nummer;
+    r.NAAM = naam;
+    RowId id = 0;
+    EXPECT_EQ(t.insert(r, id), Status::Ok) << conn().last_error();
+    return id;
+  }
+
+  std::unique_ptr<pg_test::TestStore> store;
+  const TableDef& def = TESTART::definition();
+  std::unique_ptr<TableStore> items;
+};
+
+TEST_F(PgDriver, ServerSortFormAndSearchFormEqualOurs) {
+  // Every text a field can hold: the code page without the character 0.
+  std::vector<std::string> letters;
+  for (const auto& s : alphabet())
+    if (s != std::string(1, '\0') && s != "日" && s != "\xff" && s != "\u0080") letters.push_back(s);
+  for (int b = 0x80; b < 0x100; ++b) letters.push_back(rt::cp1252_to_utf8(std::string(1, static_cast<char>(b))));
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  std::mt19937 rng(5);
+  std::string key;
+  for (int i = 0; i < 400; ++i) {
+    const std::string text = i == 0 ? std::string() : random_text(rng, letters, 12);
+    pg_detail::nocase_key(text, key);
+    const auto got = raw.column("SELECT \"" + schema() + "\".ovrim_nocase($1) UNION ALL SELECT \"" +
+                                    schema() + "\".ovrim_upper($1)",
+                                {text});
+    ASSERT_EQ(got.size(), 2u) << (got.empty() ? "" : got[0]);
+    ASSERT_EQ(got[0], key) << "\"" << text << "\"";
+    ASSERT_EQ(got[1], rt::upper(text)) << "\"" << text << "\"";
+  }
+}
+
+TEST_F(PgDriver, TablesAreNamedPerAdministration) {
+  std::unique_ptr<TableStore> other, groups;
+  ASSERT_EQ(conn().open(def, "/002/TESTART", true, other), Status::Ok);
+  ASSERT_EQ(conn().open(TESTGRP::definition(), "TESTGRP", true, groups), Status::Ok);
+  insert(*items, 1);
+  insert(*other, 2);
+  insert(*other, 3);
+  pg_test::RawConnection raw;
+  EXPECT_EQ(raw.text("SELECT count(*) FROM \"" + schema() + "_001\".testart"), "1");
+  EXPECT_EQ(raw.text("SELECT count(*) FROM \"" + schema() + "_002\".testart"), "2");
+  EXPECT_EQ(raw.text("SELECT count(*) FROM \"" + schema() + "\".testgrp"), "0");
+  // Values are stored as the dictionary declares them, for other tools to read.
+  EXPECT_EQ(raw.text("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = $1::regclass "
+                     "AND attname = 'BEDRAG'",
+                     {"\"" + schema() + "_001\".testart"}),
+            "bigint");
+  EXPECT_EQ(raw.text("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = $1::regclass "
+                     "AND attname = 'BIJLAGE'",
+                     {"\"" + schema() + "_001\".testart"}),
+            "bytea");
+}
+
+TEST_F(PgDriver, KeyOrderComesFromTheKeysIndex) {
+  std::unique_ptr<TableStore> groups;
+  ASSERT_EQ(conn().open(TESTGRP::definition(), "TESTGRP", true, groups), Status::Ok);
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  for (int i = 1; i <= 3000; ++i) {
+    TESTART r;
+    r.NUMMER = i;
+    r.NAAM = "naam " + std::to_string(i);
+    r.GROEP = i % 40;
+    r.DATUM = i % 300;
+    r.VOLGNR = i;
+    RowId id = 0;
+    ASSERT_EQ(items->insert(r, id), Status::Ok) << conn().last_error();
+  }
+  for (int g = 0; g < 40; ++g) {
+    TESTGRP r;
+    r.GROEP = g;
+    RowId id = 0;
+    ASSERT_EQ(groups->insert(r, id), Status::Ok);
+  }
+  ASSERT_EQ(conn().commit(), Status::Ok);
+  pg_test::RawConnection raw;
+  raw.column("ANALYZE \"" + schema() + "_001\".testart");
+  raw.column("ANALYZE \"" + schema() + "\".testgrp");
+
+  TESTART position;  // somewhere in the middle of every key
+  position.NUMMER = 1500;
+  position.NAAM = "naam 2";
+  position.GROEP = 20;
+  position.DATUM = 150;
+  position.VOLGNR = 1500;
+  const int nummer = conformance::field_index(def, "NUMMER"), groep = conformance::field_index(def, "GROEP");
+  for (const auto& key : def.keys)
+    for (bool backward : {false, true})
+      for (int from : {0, 1, 2}) {  // start, at key values, after a row
+        ReadSpec spec;
+        spec.key = &key;
+        spec.backward = backward;
+        spec.from = from ? &position : nullptr;
+        spec.from_row = from == 2 ? 1500 : 0;
+        spec.limit = 20;
+        spec.conditions.push_back({0, nummer, Condition::Op::Gt, std::int64_t{3}});
+        spec.joins.push_back({groups.get(), 0, {groep}, {conformance::field_index(TESTGRP::definition(), "GROEP")}, true});
+        const std::string plan = pg_query_plan(*items, spec);
+        const std::string where = key.name + (backward ? " backward" : "") + " from " + std::to_string(from) + "\n" + plan;
+        // The key's index finds the rows (its NOCASE sort form is the same expression), and
+        // a read of the whole order never sorts; a few rows of one value the server may sort.
+        EXPECT_NE(plan.find("testart$" + key.name), std::string::npos) << where;
+        EXPECT_EQ(plan.find("Seq Scan on testart"), std::string::npos) << where;
+        if (from == 0) {
+          EXPECT_EQ(plan.find("Sort"), std::string::npos) << where;
+        }
+      }
+}
+
+// The dictionary may gain fields and keys; an existing table gets the new columns (0 and
+// blank for the rows it has) and the new indexes.
+struct TESTART_V1 : rt::Table<TESTART_V1> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "TESTART";
+    i.prefix = "TST";
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<20> NAAM{this, "NAAM"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
+};
+
+TEST_F(PgDriver, ExistingTablesGainNewColumnsAndIndexes) {
+  std::unique_ptr<TableStore> old;
+  ASSERT_EQ(conn().open(TESTART_V1::definition(), "\\003\\TESTART", true, old), Status::Ok);
+  TESTART_V1 v1;
+  v1.NUMMER = 5;
+  v1.NAAM = "Oud";
+  RowId id = 0;
+  ASSERT_EQ(old->insert(v1, id), Status::Ok);
+  old.reset();
+
+  std::unique_ptr<TableStore> now;
+  ASSERT_EQ(conn().open(def, "\\003\\TESTART", true, now), Status::Ok) << conn().last_error();
+  TESTART r;
+  ASSERT_EQ(now->get(id, r), Status::Ok);
+  EXPECT_EQ(r.NUMMER.value(), 5);
+  EXPECT_EQ(r.NAAM.str(), "Oud");
+  EXPECT_TRUE(r.BEDRAG.value().is_zero());
+  r.NUMMER = 6;
+  r.NAAM = "OUD";
+  EXPECT_EQ(now->insert(r, id), Status::DuplicateKey);  // NaamKey exists now
+}
+
+TEST_F(PgDriver, AFailedWriteLeavesTheTransactionUsable) {
+  insert(*items, 1, "Aap");
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  RowId beer = insert(*items, 2, "Beer");
+  TESTART r;
+  ASSERT_EQ(items->get(beer, r), Status::Ok);
+  TESTART before;
+  before.copy_from(r);
+  r.NAAM = "aap";
+  EXPECT_EQ(items->update(beer, r, &before), Status::DuplicateKey);
+  ASSERT_NE(items->duplicate_key(), nullptr);
+  EXPECT_EQ(items->duplicate_key()->name, "NaamKey");
+  r.NAAM = "Beer";
+  r.NUMMER = 1;
+  RowId id = 0;
+  EXPECT_EQ(items->insert(r, id), Status::DuplicateKey);  // NaamKey and NummerKey: the first
+  EXPECT_EQ(items->duplicate_key()->name, "NummerKey");
+  insert(*items, 3, "Cavia");
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  std::int64_t n = 0;
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, 3);
+}
+
+// Several workstations: each thread is one, with a connection of its own. Inserts number
+// their lines per group; updates add to a counter, re-reading when another got there first.
+TEST_F(PgDriver, EightConnectionsInsertAndUpdateConcurrentlyWithoutLossOrDuplicates) {
+  constexpr int workers = 8, inserts = 40, updates = 40, groups = 3;
+  const KeyDef& volg = *def.find_key("VolgKey");
+  std::atomic<int> updated{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < workers; ++w)
+    threads.emplace_back([&, w] {
+      Connection& c = store->connection();
+      std::unique_ptr<TableStore> t;
+      ASSERT_EQ(c.open(def, conformance::items_file, true, t), Status::Ok) << c.last_error();
+      std::mt19937 rng(static_cast<unsigned>(w));
+      for (int i = 0; i < inserts; ++i) {
+        TESTART r;
+        r.NUMMER = w * 1000 + i + 1;
+        r.NAAM = "w" + std::to_string(w) + " r" + std::to_string(i);
+        r.GROEP = static_cast<int>(rng() % groups) + 1;
+        // Half the workers number inside a transaction, as the file manager does; the others
+        // without one, trying again when another took the number first.
+        const bool transaction = w % 2 == 0;
+        for (int attempt = 0;; ++attempt) {
+          ASSERT_LT(attempt, 1000);
+          if (transaction) {
+            ASSERT_EQ(c.begin(10s), Status::Ok) << c.last_error();
+          }
+          std::int64_t next = 0;
+          ASSERT_EQ(t->next_number(volg, r, next), Status::Ok) << c.last_error();
+          r.VOLGNR = next;
+          RowId id = 0;
+          const Status s = t->insert(r, id);
+          if (transaction) {
+            ASSERT_EQ(s == Status::Ok ? c.commit() : c.rollback(), Status::Ok) << c.last_error();
+          }
+          if (s == Status::Ok) break;
+          ASSERT_EQ(s, Status::DuplicateKey) << c.last_error();
+          ASSERT_EQ(t->duplicate_key(), &volg);
+          ASSERT_FALSE(transaction) << "numbered twice inside transactions";
+        }
+
+        // Add one to the counter of a random row seen so far.
+        for (int u = 0; u < updates / inserts; ++u) {
+          ReadSpec spec;
+          spec.limit = 200;
+          Page page;
+          ASSERT_EQ(t->read(spec, page), Status::Ok) << c.last_error();
+          const int k = static_cast<int>(rng() % static_cast<unsigned>(page.count));
+          RowId id = page.ids[static_cast<std::size_t>(k)];
+          TESTART read, mine;
+          read.copy_from(*page.rows[static_cast<std::size_t>(k)]);
+          for (;;) {
+            mine.copy_from(read);
+            mine.GEWICHT = static_cast<double>(read.GEWICHT) + 1;
+            const Status s = t->update(id, mine, &read);
+            if (s == Status::Ok) break;
+            ASSERT_EQ(s, Status::RecordChanged) << c.last_error();
+            ASSERT_EQ(t->get(id, read), Status::Ok);
+          }
+          ++updated;
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+
+  ReadSpec spec;
+  spec.key = &volg;
+  spec.limit = 100000;
+  Page page;
+  ASSERT_EQ(items->read(spec, page), Status::Ok);
+  ASSERT_EQ(page.count, workers * inserts);
+  std::map<std::int64_t, std::vector<std::int64_t>> numbers;  // per group
+  std::set<std::int64_t> nummers;
+  double total = 0;
+  for (int i = 0; i < page.count; ++i) {
+    const auto& r = static_cast<const TESTART&>(*page.rows[static_cast<std::size_t>(i)]);
+    numbers[r.GROEP].push_back(r.VOLGNR);
+    nummers.insert(r.NUMMER);
+    total += r.GEWICHT;
+  }
+  EXPECT_EQ(nummers.size(), static_cast<std::size_t>(workers * inserts));
+  for (const auto& [group, volgnrs] : numbers)
+    for (std::size_t i = 0; i < volgnrs.size(); ++i)
+      ASSERT_EQ(volgnrs[i], static_cast<std::int64_t>(i) + 1) << "group " << group;  // key order: 1, 2, 3 ...
+  EXPECT_EQ(total, updated.load());  // no update lost
+  EXPECT_EQ(updated.load(), workers * updates);
+}
+
+// Holds are the server's: another connection, of this program or of another workstation,
+// is refused, and the hold goes when the holding connection ends, however it ends.
+TEST_F(PgDriver, HoldsReachAcrossWorkstationsAndEndWithTheConnection) {
+  RowId id = insert(*items, 1, "a");
+  auto other = std::make_unique<PgStore>(store->config());  // another workstation
+  std::unique_ptr<TableStore> theirs;
+  ASSERT_EQ(other->connection().open(def, conformance::items_file, false, theirs), Status::Ok);
+
+  std::promise<void> held, done;
+  std::thread holder([&] {
+    std::unique_ptr<TableStore> t;
+    ASSERT_EQ(store->connection().open(def, conformance::items_file, false, t), Status::Ok);
+    EXPECT_EQ(t->hold(id), Status::Ok);
+    held.set_value();
+    done.get_future().wait();
+  });  // the thread's end closes its connection
+  held.get_future().wait();
+  EXPECT_EQ(theirs->hold(id), Status::RecordLocked);
+  EXPECT_EQ(items->hold(id), Status::RecordLocked);
+  EXPECT_FALSE(conn().last_error().empty());
+  done.set_value();
+  holder.join();
+  EXPECT_EQ(theirs->hold(id), Status::Ok);
+  EXPECT_EQ(items->hold(id), Status::RecordLocked);
+  // A hold survives its transaction's rollback, and erasing the row lets it go.
+  ASSERT_EQ(other->connection().begin(1s), Status::Ok);
+  ASSERT_EQ(other->connection().rollback(), Status::Ok);
+  EXPECT_EQ(items->hold(id), Status::RecordLocked);
+  ASSERT_EQ(theirs->erase(id, nullptr), Status::Ok);
+  EXPECT_EQ(items->hold(id), Status::Ok);
+  theirs.reset();
+  other.reset();
+}
+
+// The server ends the connection (a restart, the network): outside a transaction the next
+// statement connects again; a transaction that was open is lost, and says so.
+TEST_F(PgDriver, AConnectionThatWentIsMadeAgain) {
+  RowId id = insert(*items, 1, "a");
+  ASSERT_EQ(items->hold(id), Status::Ok);
+  pg_test::RawConnection raw;
+  auto end_ours = [&] {
+    std::int64_t n = 0;
+    ASSERT_EQ(items->count(n), Status::Ok);  // so that the server shows our table as our last query
+    ASSERT_EQ(raw.column("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                         "WHERE strpos(query, $1) > 0 AND pid <> pg_backend_pid()",
+                         {"\"" + schema() + "_001\""}),
+              std::vector<std::string>{"t"});
+  };
+  end_ours();
+  std::int64_t n = 0;
+  EXPECT_EQ(items->count(n), Status::Ok) << conn().last_error();
+  EXPECT_EQ(n, 1);
+  // The hold went with the session: another workstation may take the row now.
+  PgStore other(store->config());
+  std::unique_ptr<TableStore> theirs;
+  ASSERT_EQ(other.connection().open(def, conformance::items_file, false, theirs), Status::Ok);
+  EXPECT_EQ(theirs->hold(id), Status::Ok);
+
+  ASSERT_EQ(conn().begin(1s), Status::Ok);
+  insert(*items, 2, "b");
+  end_ours();
+  TESTART r;
+  RowId ignored = 0;
+  EXPECT_EQ(items->insert(r, ignored), Status::StoreError);
+  EXPECT_NE(conn().last_error().find("verbroken"), std::string::npos) << conn().last_error();
+  EXPECT_EQ(conn().commit(), Status::StoreError);
+  EXPECT_FALSE(conn().in_transaction());
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(PgDriver, AServerThatCannotBeReachedOrRefusesIsAnErrorWithoutThePassword) {
+  struct Case {
+    const char* what;
+    void (*spoil)(PgConfig&);
+  };
+  const Case cases[] = {
+      {"wrong password", [](PgConfig& c) { c.password = "Fout-Wachtwoord-123"; }},
+      {"no server on the port", [](PgConfig& c) { c.port = 1; }},
+  };
+  for (const auto& c : cases) {
+    PgConfig config = store->config();
+    c.spoil(config);
+    PgStore bad(config);
+    std::unique_ptr<TableStore> t;
+    EXPECT_EQ(bad.connection().open(def, conformance::items_file, true, t), Status::AccessDenied) << c.what;
+    const std::string error = bad.connection().last_error();
+    EXPECT_NE(error.find(describe(config)), std::string::npos) << error;
+    EXPECT_EQ(error.find(config.password), std::string::npos) << error;
+    EXPECT_EQ(error.find(store->config().password), std::string::npos) << error;
+    EXPECT_FALSE(bad.connection().in_transaction());
+    EXPECT_EQ(bad.connection().begin(1s), Status::AccessDenied) << c.what;
+  }
+}
+
+TEST_F(PgDriver, StoreMayGoWhileAnotherThreadKeepsItsConnection) {
+  auto second = std::make_unique<PgStore>(store->config());
+  std::promise<void> opened, gone;
+  std::unique_ptr<TableStore> left_behind, mine;
+  ASSERT_EQ(second->connection().open(def, conformance::items_file, false, mine), Status::Ok);
+  std::thread worker([&, s = second.get()] {
+    Connection& c = s->connection();
+    std::unique_ptr<TableStore> t;
+    EXPECT_EQ(c.open(def, conformance::items_file, true, t), Status::Ok);
+    EXPECT_EQ(c.open(def, conformance::items_file, true, left_behind), Status::Ok);
+    opened.set_value();
+    gone.get_future().wait();
+    RowId id = 0;
+    TESTART r;
+    EXPECT_EQ(t->insert(r, id), Status::Ok);  // the connection outlives the store
+  });
+  opened.get_future().wait();
+  second.reset();
+  gone.set_value();
+  worker.join();
+  std::int64_t n = 0;
+  EXPECT_EQ(left_behind->count(n), Status::NotOpen);  // its thread has ended
+  EXPECT_EQ(mine->count(n), Status::NotOpen);         // its store went on this thread
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, 1);
+}
+
+}  // namespace
+}  // namespace rt::data
