@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <thread>
 
 #include "runtime/core/date.h"
@@ -277,9 +278,13 @@ TEST_F(PlainDrivers, KeyedOperationsAreRefusedAndTransactionsDoNothing) {
 
 TEST_F(PlainDrivers, TwoThreadsWriteTheirOwnFilesAtTheSameTime) {
   constexpr int lines_each = 300;
+  // Both threads hold their connection at once, so a connection freed by a thread that has
+  // already ended cannot be mistaken for the other thread's.
+  std::latch both_connected(2);
   auto write = [&](const std::string& file, const std::string& text, Connection** used) {
     Connection& c = ascii_.connection();
     *used = &c;
+    both_connected.arrive_and_wait();
     std::unique_ptr<TableStore> t;
     ASSERT_EQ(c.open(EXPORT::definition(), file, true, t), Status::Ok);
     EXPORT rec;
