@@ -4,55 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/tests/table_checks.h"
 
 namespace {
 
-struct Figures {
-  const rt::TableDef& def;
-  int fields, keys, memos, blobs, record;
-  const char* primary;
-  std::vector<std::string> numbered;
-  rt::SharedValue<std::string>* file;
-};
-
-int count_type(const rt::TableDef& d, rt::FieldType t) {
-  return static_cast<int>(std::count_if(d.fields.begin(), d.fields.end(), [t](const rt::FieldDef& f) {
-    return f.type == t;
-  }));
-}
+using table_checks::Figures;
+using table_checks::KeyCount;
 
 TEST(PurchaseTables, FiguresOfEachTable) {
   const Figures cases[] = {
-      {VERKOOPAFROEPCONTRACT::definition(), 19, 8, 2, 1, 158, "NummerKey", {"NummerKey"},
-       &BST::VERKOOPAFROEPCONTRACT},
-      {VERKOOPAFROEPREGEL::definition(), 15, 4, 1, 0, 89, "IdKey", {"IdKey", "ContractKey"},
-       &BST::VERKOOPAFROEPREGEL},
-      {INKOOPORDER::definition(), 24, 11, 0, 0, 162, "IDkey", {"IDkey", "AutoNumKey"}, &BST::INKOOPORDER},
-      {REPARATIE::definition(), 29, 11, 3, 0, 224, "NummerKey", {"NummerKey"}, &BST::REPARATIE},
+      {.def = VERKOOPAFROEPCONTRACT::definition(), .file = &BST::VERKOOPAFROEPCONTRACT, .fields = 19,
+       .record = 158, .keys = KeyCount{8, "NummerKey", {"NummerKey"}}, .memos = 2, .blobs = 1},
+      {.def = VERKOOPAFROEPREGEL::definition(), .file = &BST::VERKOOPAFROEPREGEL, .fields = 15, .record = 89,
+       .keys = KeyCount{4, "IdKey", {"IdKey", "ContractKey"}}, .memos = 1, .blobs = 0},
+      {.def = INKOOPORDER::definition(), .file = &BST::INKOOPORDER, .fields = 24, .record = 162,
+       .keys = KeyCount{11, "IDkey", {"IDkey", "AutoNumKey"}}, .memos = 0, .blobs = 0},
+      {.def = REPARATIE::definition(), .file = &BST::REPARATIE, .fields = 29, .record = 224,
+       .keys = KeyCount{11, "NummerKey", {"NummerKey"}}, .memos = 3, .blobs = 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.def.label()));
-    EXPECT_EQ(static_cast<int>(c.def.fields.size()), c.fields);
-    EXPECT_EQ(static_cast<int>(c.def.keys.size()), c.keys);
-    EXPECT_EQ(count_type(c.def, rt::FieldType::Memo), c.memos);
-    EXPECT_EQ(count_type(c.def, rt::FieldType::Blob), c.blobs);
-    EXPECT_EQ(c.def.record_size, c.record);
-    for (const auto& k : c.def.keys) {
-      EXPECT_EQ(k.primary(), c.primary && k.name == c.primary) << k.name;
-      bool numbered = std::find(c.numbered.begin(), c.numbered.end(), k.name) != c.numbered.end();
-      EXPECT_EQ(k.autonumbered(), numbered) << k.name;
-    }
-    EXPECT_EQ(c.def.info.storage, rt::Storage::Server);
-    EXPECT_TRUE(c.def.info.has_owner);
-    c.file->set("adm7/" + std::string(c.def.label()));
-    EXPECT_EQ(c.def.info.file_name(), "adm7/" + std::string(c.def.label()));
-    c.file->set("");
-  }
+  for (const auto& c : cases) table_checks::expect_figures(c);
 }
 
 // Forms validate a repair by field number, and the memos sit before the customer.

@@ -2,60 +2,38 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/tests/table_checks.h"
 
 namespace {
 
-struct Figures {
-  const rt::TableDef& def;
-  int fields, keys, memos, blobs, record;
-  const char* primary;                // nullptr: no PRIMARY key
-  std::vector<std::string> numbered;  // keys with automatic numbering
-  rt::SharedValue<std::string>* file;
-};
+using table_checks::Figures;
+using table_checks::KeyCount;
 
-int count_type(const rt::TableDef& d, rt::FieldType t) {
-  return static_cast<int>(std::count_if(d.fields.begin(), d.fields.end(), [t](const rt::FieldDef& f) {
-    return f.type == t;
-  }));
-}
-
+// The file is whatever the administration's name variable holds at the time of opening.
 TEST(SalesTables, FiguresOfEachTable) {
   const Figures cases[] = {
-      {VERKOOPORDER::definition(), 24, 11, 0, 0, 133, "NummerKey", {"NummerKey"}, &BST::VERKOOPORDER},
-      {VERKOOPORDEREXTENSIE::definition(), 4, 2, 1, 0, 10, nullptr, {}, &BST::VERKOOPORDEREXTENSIE},
-      {VERKOOPPAKBON::definition(), 14, 5, 0, 0, 139, "NummerKey", {"NummerKey"}, &BST::VERKOOPPAKBON},
-      {VERKOOPFACTUUR::definition(), 27, 10, 0, 0, 162, "IDkey", {"IDkey"}, &BST::VERKOOPFACTUUR},
-      {VERKOOPFACTUURBTW::definition(), 7, 3, 0, 0, 23, "FactuurKey", {}, &BST::VERKOOPFACTUURBTW},
-      {REGEL::definition(), 46, 11, 1, 0, 186, nullptr, {}, &BST::REGEL},
-      {VOORSCHOTNOTA::definition(), 5, 2, 0, 0, 21, nullptr, {}, &BST::VOORSCHOTNOTA},
-      {ZENDING::definition(), 19, 5, 2, 0, 203, nullptr, {}, &BST::ZENDING},
-      {TIKKIE::definition(), 15, 6, 2, 0, 191, nullptr, {}, &BST::TIKKIE},
+      {.def = VERKOOPORDER::definition(), .file = &BST::VERKOOPORDER, .fields = 24, .record = 133,
+       .keys = KeyCount{11, "NummerKey", {"NummerKey"}}, .memos = 0, .blobs = 0},
+      {.def = VERKOOPORDEREXTENSIE::definition(), .file = &BST::VERKOOPORDEREXTENSIE, .fields = 4, .record = 10,
+       .keys = KeyCount{2, "", {}}, .memos = 1, .blobs = 0},
+      {.def = VERKOOPPAKBON::definition(), .file = &BST::VERKOOPPAKBON, .fields = 14, .record = 139,
+       .keys = KeyCount{5, "NummerKey", {"NummerKey"}}, .memos = 0, .blobs = 0},
+      {.def = VERKOOPFACTUUR::definition(), .file = &BST::VERKOOPFACTUUR, .fields = 27, .record = 162,
+       .keys = KeyCount{10, "IDkey", {"IDkey"}}, .memos = 0, .blobs = 0},
+      {.def = VERKOOPFACTUURBTW::definition(), .file = &BST::VERKOOPFACTUURBTW, .fields = 7, .record = 23,
+       .keys = KeyCount{3, "FactuurKey", {}}, .memos = 0, .blobs = 0},
+      {.def = REGEL::definition(), .file = &BST::REGEL, .fields = 46, .record = 186, .keys = KeyCount{11, "", {}},
+       .memos = 1, .blobs = 0},
+      {.def = VOORSCHOTNOTA::definition(), .file = &BST::VOORSCHOTNOTA, .fields = 5, .record = 21,
+       .keys = KeyCount{2, "", {}}, .memos = 0, .blobs = 0},
+      {.def = ZENDING::definition(), .file = &BST::ZENDING, .fields = 19, .record = 203,
+       .keys = KeyCount{5, "", {}}, .memos = 2, .blobs = 0},
+      {.def = TIKKIE::definition(), .file = &BST::TIKKIE, .fields = 15, .record = 191, .keys = KeyCount{6, "", {}},
+       .memos = 2, .blobs = 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.def.label()));
-    EXPECT_EQ(static_cast<int>(c.def.fields.size()), c.fields);
-    EXPECT_EQ(static_cast<int>(c.def.keys.size()), c.keys);
-    EXPECT_EQ(count_type(c.def, rt::FieldType::Memo), c.memos);
-    EXPECT_EQ(count_type(c.def, rt::FieldType::Blob), c.blobs);
-    EXPECT_EQ(c.def.record_size, c.record);
-    for (const auto& k : c.def.keys) {
-      EXPECT_EQ(k.primary(), c.primary && k.name == c.primary) << k.name;
-      bool numbered = std::find(c.numbered.begin(), c.numbered.end(), k.name) != c.numbered.end();
-      EXPECT_EQ(k.autonumbered(), numbered) << k.name;
-    }
-    EXPECT_EQ(c.def.info.storage, rt::Storage::Server);
-    EXPECT_TRUE(c.def.info.has_owner);
-    // The file is whatever the administration's name variable holds at the time of opening.
-    c.file->set("adm7/" + std::string(c.def.label()));
-    EXPECT_EQ(c.def.info.file_name(), "adm7/" + std::string(c.def.label()));
-    c.file->set("");
-  }
+  for (const auto& c : cases) table_checks::expect_figures(c);
 }
 
 TEST(SalesTables, NewLineStartsWithPriceUnitOne) {
@@ -66,7 +44,8 @@ TEST(SalesTables, NewLineStartsWithPriceUnitOne) {
 
 // The relations among the sales, call-off, purchase and repair tables, and towards any table
 // already in the dictionary: the parent's fields exist, the child key's leading components are
-// the child's link fields in order and of the same kind, and both sides name each other.
+// the child's link fields in order and of the same kind, and both sides name each other; a rule
+// names a key that exists and says what it checks.
 TEST(SalesTables, RelationsMatchTheirChildKeys) {
   register_sales_tables();
   register_purchase_tables();
@@ -77,42 +56,10 @@ TEST(SalesTables, RelationsMatchTheirChildKeys) {
       &VERKOOPAFROEPCONTRACT::definition(), &VERKOOPAFROEPREGEL::definition(), &INKOOPORDER::definition(),
       &REPARATIE::definition(),
   };
-  auto& dictionary = rt::Dictionary::instance();
-  for (const rt::TableDef* parent : ours) {
-    ASSERT_EQ(dictionary.find(parent->label()), parent);
-    for (const auto& rel : parent->info.relations) {
-      SCOPED_TRACE(std::string(parent->label()) + " -> " + std::string(rel.child));
-      ASSERT_FALSE(rel.links.empty());
-      for (const auto& [pf, cf] : rel.links) EXPECT_NE(parent->find_field(pf), nullptr) << pf;
-      const rt::TableDef* child = dictionary.find(rel.child);
-      if (!child) continue;  // declared with the other tables
-      const auto& parents = child->info.parents;
-      EXPECT_TRUE(std::find(parents.begin(), parents.end(), parent->label()) != parents.end())
-          << rel.child << " does not name " << parent->label() << " as a parent";
-      const rt::KeyDef* key = child->find_key(rel.child_key);
-      ASSERT_NE(key, nullptr) << rel.child_key;
-      ASSERT_GE(key->parts.size(), rel.links.size());
-      for (std::size_t i = 0; i < rel.links.size(); ++i) {
-        const rt::FieldDef& component = child->fields[key->parts[i].field];
-        EXPECT_EQ(component.name, rel.links[i].second);
-        EXPECT_EQ(component.storage, parent->find_field(rel.links[i].first)->storage) << component.name;
-      }
-    }
-    for (std::string_view label : parent->info.parents) {
-      const rt::TableDef* p = dictionary.find(label);
-      if (!p) continue;
-      const auto& rels = p->info.relations;
-      EXPECT_TRUE(std::any_of(rels.begin(), rels.end(), [&](const rt::RelationDef& r) {
-        return r.child == parent->label();
-      })) << label << " declares no relation to " << parent->label();
-    }
-    for (const auto& rule : parent->info.rules) {
-      if (rule.kind != rt::RuleKind::MustExist) continue;
-      const rt::TableDef* other = dictionary.find(rule.table);
-      if (other) {
-        EXPECT_NE(other->find_key(rule.key), nullptr) << rule.table << ":" << rule.key;
-      }
-    }
+  for (const rt::TableDef* table : ours) {
+    ASSERT_EQ(rt::Dictionary::instance().find(table->label()), table);
+    table_checks::expect_relations_agree(*table);
+    table_checks::expect_rule_messages(*table);
   }
 }
 
