@@ -84,8 +84,15 @@ PgConnection::~PgConnection() { close(); }
 void PgConnection::close() {
   closed_ = true;
   transaction_ = false;
+  if (pg_ && PQstatus(pg_) == CONNECTION_OK) {
+    // The server lets a closed session's locks go only once its backend has noticed the close,
+    // which can be after another workstation already asks for the record: give them back
+    // first, in a round trip that ends before the connection does.
+    PQclear(PQexec(pg_, "ROLLBACK"));
+    PQclear(PQexec(pg_, "SELECT pg_advisory_unlock_all()"));
+  }
   holds_.clear();
-  if (pg_) PQfinish(pg_);  // the server rolls back and lets the session's holds go
+  if (pg_) PQfinish(pg_);  // the server rolls back and lets anything left go
   pg_ = nullptr;
 }
 

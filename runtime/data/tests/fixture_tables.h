@@ -22,6 +22,7 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/sqlite_driver.h"
+#include "runtime/data/tests/pg_test_server.h"
 #include "runtime/data/stores.h"
 
 namespace rt::fixture {
@@ -353,8 +354,11 @@ inline std::string driver_name(const ::testing::TestParamInfo<DriverCase>& info)
 }
 
 inline std::vector<DriverCase> drivers() {
-  return {{"sqlite", [](const std::filesystem::path& folder) {
+  return {{"sqlite", [](const std::filesystem::path& folder) -> std::shared_ptr<data::Store> {
              return std::make_shared<data::SqliteStore>(folder);
+           }},
+          {"postgres", [](const std::filesystem::path&) -> std::shared_ptr<data::Store> {
+             return data::pg_test::make_store();
            }}};
 }
 
@@ -368,6 +372,7 @@ protected:
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     store_ = GetParam().make(folder_);
+    if (!store_) return;  // no server for this driver: skipped (or failed in CI)
     data::set_store(Storage::Server, store_);
     data::set_store(Storage::Local, store_);
     messages_ = std::make_shared<RecordingMessageService>();
