@@ -5,6 +5,7 @@ OVRIM_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libsodium-dev libpq-dev
+  qt6-base-dev famfamfam-silk
 )
 
 # Installs the packages of the list that are not installed yet; as root directly, else with sudo.
