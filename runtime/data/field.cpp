@@ -102,6 +102,13 @@ data::Status DecimalField::check() const {
 
 void TextField::set_text(std::string_view v) {
   int n = type() == FieldType::CString ? size() - 1 : size();
+  v = rtrim(v);
+  // Every row read from a store passes here: a text with no more bytes than the field has
+  // characters cannot be too long, and is taken as it is once it is known to be valid UTF-8.
+  if (v.size() <= static_cast<std::size_t>(n) && is_valid_utf8(v)) {
+    v_.assign(v);
+    return;
+  }
   v_ = fit_string(v, n);
   v_.resize(rtrim(v_).size());
 }

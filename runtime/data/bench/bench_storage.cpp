@@ -90,10 +90,10 @@ std::uint64_t mix(std::uint64_t x) {
 // has none (the key is OPT, so that row is not in it).
 std::vector<Values> make_rows(std::int64_t rows) {
   static constexpr const char* surnames[] = {
-      "Jansen", "de Vries", "van den Berg", "Bakker",     "Visser",      "Smit",
-      "Meijer", "de Boer",  "Mulder",       "de Groot",   "Bos",         "Vos",
-      "Peters", "Hendriks", "van Leeuwen",  "Dekker",     "Brouwer",     "de Wit",
-      "Dijkstra", "Smits",  "de Graaf",     "van der Meer", "van der Linden", "Kok"};
+      "Jansen",  "de Vries", "van den Berg", "Bakker",   "Visser",   "Smit",
+      "Meijer",  "de Boer",  "Mulder",       "de Groot", "Bos",      "Vos",
+      "Peters",  "Hendriks", "van Leeuwen",  "Dekker",   "Brouwer",  "de Wit",
+      "Dijkstra", "Smits",   "de Graaf",     "van der Meer", "van der Linden", "Kok"};
   constexpr std::uint64_t n_surnames = std::size(surnames);
   const std::uint64_t numbers = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(rows) / (2 * n_surnames));
   std::vector<Values> out(static_cast<std::size_t>(rows));
