@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -273,6 +274,10 @@ Status SqliteConnection::find_schema(const std::string& dir, bool create, Schema
     }
   auto file = config_->folder / std::filesystem::path(dir) / config_->db_file;
   std::error_code ec;
+  // Two threads making the same new file at once would fight over its journal mode, and the
+  // loser would get "database is locked" at once rather than after a wait: one at a time.
+  static std::mutex making_files;
+  std::unique_lock making(making_files);
   if (!std::filesystem::exists(file, ec)) {
     if (!create) return fail(Status::FileNotFound, "Bestand " + utf8_path(file) + " bestaat niet");
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -291,6 +296,7 @@ Status SqliteConnection::find_schema(const std::string& dir, bool create, Schema
     if (rc != SQLITE_OK)
       return fail(Status::AccessDenied, "Database " + utf8_path(file) + " niet aan te maken: " + why);
   }
+  making.unlock();
   return attach(dir, file, out);
 }
 

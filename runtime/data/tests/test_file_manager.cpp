@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,7 +94,7 @@ TEST_P(FileManagerTest, TwoThreadsInsertingAtOnceGetDistinctNumbers) {
   a.join();
   b.join();
   EXPECT_EQ(failures, 0);
-  EXPECT_TRUE(messages_->shown().empty());
+  EXPECT_THAT(shown(), ::testing::IsEmpty());
 
   Tables t;
   t.open_all();
