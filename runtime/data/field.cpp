@@ -86,14 +86,16 @@ std::int64_t DecimalField::get_int() const {
   return static_cast<std::int64_t>(v_.round(decimals()).mantissa());
 }
 void DecimalField::set_int(std::int64_t scaled) { v_ = Decimal::from_scaled(scaled, decimals()); }
+// Only DecimalField declares fields of type Decimal, so the type tells the class; this runs for
+// every decimal of every row a page copies.
 void DecimalField::copy_from(const FieldBase& o) {
-  if (auto* d = dynamic_cast<const DecimalField*>(&o))
-    *this = d->value();
+  if (o.type() == FieldType::Decimal)
+    *this = static_cast<const DecimalField&>(o).value();
   else
     set_int(o.get_int());
 }
 bool DecimalField::equals(const FieldBase& o) const {
-  if (auto* d = dynamic_cast<const DecimalField*>(&o)) return v_ == d->value();
+  if (o.type() == FieldType::Decimal) return v_ == static_cast<const DecimalField&>(o).value();
   return get_int() == o.get_int();
 }
 data::Status DecimalField::check() const {
