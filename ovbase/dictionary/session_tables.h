@@ -11,7 +11,8 @@ struct BASIS : rt::Table<BASIS> {
   rt::Short NUMMER{this, "NUMMER"};
   rt::Str<30> NAAM{this, "NAAM"};
   rt::Str<30> MAP{this, "MAP"};
-  rt::Str<8> WACHTWOORD{this, "WACHTWOORD"};
+  // Holds the salted hash of the password (typed with at most 8 characters), never the password.
+  rt::Str<128> WACHTWOORD{this, "WACHTWOORD"};
   rt::Str<3> VALUTA{this, "VALUTA"};
   rt::Str<1> MUNT{this, "MUNT"};
   rt::Str<5> INIT{this, "INIT"};
@@ -53,7 +54,8 @@ struct USERS : rt::Table<USERS> {
   static rt::TableInfo info();
   rt::Str<8> CODE{this, "CODE"};
   rt::Str<30> NAAM{this, "NAAM"};
-  rt::Str<8> WACHTWOORD{this, "WACHTWOORD"};
+  // Holds the salted hash of the password (typed with at most 8 characters), never the password.
+  rt::Str<128> WACHTWOORD{this, "WACHTWOORD"};
   rt::Short ADMINISTRATIE{this, "ADMINISTRATIE"};
   rt::Str<80> EMAIL{this, "EMAIL"};
   rt::Byte AFZENDER{this, "AFZENDER"};

@@ -16,7 +16,7 @@ TEST(SessionTables, EveryTableHasTheFiguresOfTheCatalogue) {
   BST::IPHOLD = std::string("IPHOLD.001");
   using S = rt::Storage;
   const Figures figures[] = {
-      {BASIS::definition(), "BASIS", "BAS", "Basis", "BASIS", 7, 0, 79, KeyCount{1, "NummerKey", {}}, 3, 1, {},
+      {BASIS::definition(), "BASIS", "BAS", "Basis", "BASIS", 7, 0, 199, KeyCount{1, "NummerKey", {}}, 3, 1, {},
        S::Local},
       {BASISJAAR::definition(), "BASISJAAR", "BAJ", "BasisJaar", "BASISJAA", 3, 0, 17, KeyCount{1, "", {}}, 0, 2,
        {"BASIS"}, S::Local},
@@ -24,7 +24,7 @@ TEST(SessionTables, EveryTableHasTheFiguresOfTheCatalogue) {
        0, {"BASIS"}, S::Local},
       {CONFIGURATIE::definition(), "CONFIGURATIE", "CFG", "Configuratie", "Config", 2, 0, 60,
        KeyCount{1, "SleutelKey", {}}, 0, 0, {}, S::Local},
-      {USERS::definition(), "USERS", "USR", "Users", "USERS", 8, 0, 213, KeyCount{2, "CodeKey", {}}, 5, 0, {},
+      {USERS::definition(), "USERS", "USR", "Users", "USERS", 8, 0, 333, KeyCount{2, "CodeKey", {}}, 5, 0, {},
        S::Local},
       {USERSACT::definition(), "USERSACT", "USA", "UsersAct", "USERSACT", 1, 0, 8, KeyCount{1, "Codekey", {}}, 1, 0,
        {"USERS"}, S::Local},
