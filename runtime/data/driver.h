@@ -49,15 +49,26 @@ struct Join {
   bool inner = false;
 };
 
+// One component of an order that no key gives: a field of the read's own table in its
+// direction, a text compared with the NOCASE folding (as a NOCASE key compares) when `nocase`.
+struct OrderPart {
+  int field = 0;  // 0-based index into the table's TableDef::fields; no blob
+  bool descending = false;
+  bool nocase = false;
+};
+
 // Which rows a read returns, in which order, from where.
 struct ReadSpec {
-  // Order: a key of the table, each component in its own direction, ties by row id; or no
-  // key: row id order. backward reverses the whole order.
+  // Order: a key of the table, each component in its own direction, ties by row id; without
+  // a key, the fields of `order` in the same way (a list sorted by a column that no key
+  // holds: every row, none left out as an OPT key would); with neither, row id order.
+  // backward reverses the whole order.
   const KeyDef* key = nullptr;
+  std::vector<OrderPart> order;
   bool backward = false;
   // Start: with `from` null, the first row of the order. Otherwise the first row at or after
-  // the position (the key values in *from, then from_row) in the read's direction; with
-  // inclusive false, strictly after it. from_row 0 stands before every row of equal key value
+  // the position (the order's values in *from, then from_row) in the read's direction; with
+  // inclusive false, strictly after it. from_row 0 stands before every row of equal values
   // (forward) or after every one (backward), so SET to key values is {from, 0, true} and the
   // next page after row r is {values of r, r, false}.
   const Record* from = nullptr;

@@ -303,8 +303,15 @@ Status FileManager::ensure_open() {
 
 void FileManager::take(const Record& row, data::RowId id) {
   if (&row != &buffer_) buffer_.copy_from(row);
+  detach_cursor();
   as_read_->copy_from(row);
   current_ = id;
+}
+
+void FileManager::detach_cursor() {
+  if (!cursor_shared_) return;
+  cursor_->copy_from(*as_read_);
+  cursor_shared_ = false;
 }
 
 Status FileManager::read_one(const KeyDef& key, std::vector<data::Condition> conditions) {
@@ -336,13 +343,19 @@ Severity FileManager::fetch(const Key& key) {
 
 void FileManager::start_sequence(const KeyDef* key) {
   use();
+  detach_cursor();
   sequence_ = true;
   seq_key_ = key;
   seq_range_.clear();
   started_ = false;
   has_start_ = false;
   cursor_row_ = 0;
+  ahead_ = first_ahead_;
   invalidate_page();
+}
+
+void FileManager::set_read_ahead(int rows) {
+  first_ahead_ = rows <= 0 ? read_ahead : std::min(rows, max_read_ahead);
 }
 
 void FileManager::set(const Key* key) { start_sequence(key ? &key_def(*key) : nullptr); }
@@ -372,13 +385,15 @@ Status FileManager::step(bool backward) {
   if (Status st = ensure_open(); st != Status::Ok) return st;
   if (!sequence_) return fail(Status::RecordNotAvailable);
   if (page_pos_ >= page_.count || page_backward_ != backward) {
+    if (page_backward_ != backward) ahead_ = first_ahead_;
     data::ReadSpec spec;
     spec.key = seq_key_;
     spec.backward = backward;
     spec.conditions = seq_range_;
-    spec.limit = read_ahead;
+    spec.limit = ahead_;
+    ahead_ = std::min(ahead_ * 2, max_read_ahead);
     if (started_ || has_start_) {
-      spec.from = cursor_.get();
+      spec.from = &cursor();
       spec.from_row = cursor_row_;
       spec.inclusive = !started_;
     }
@@ -391,12 +406,14 @@ Status FileManager::step(bool backward) {
     }
     if (page_.count == 0) return fail(Status::RecordNotAvailable);
   }
-  const Record& row = *page_.rows[static_cast<std::size_t>(page_pos_)];
-  data::RowId id = page_.ids[static_cast<std::size_t>(page_pos_)];
-  ++page_pos_;
-  take(row, id);
-  cursor_->copy_from(row);
-  cursor_row_ = id;
+  // The page is done with the row: it becomes the record as read, and the cursor, without a
+  // copy; the buffer is the one copy.
+  const auto i = static_cast<std::size_t>(page_pos_++);
+  buffer_.copy_from(*page_.rows[i]);
+  std::swap(as_read_, page_.rows[i]);
+  current_ = page_.ids[i];
+  cursor_shared_ = true;
+  cursor_row_ = current_;
   started_ = true;
   return Status::Ok;
 }
@@ -552,6 +569,7 @@ Status FileManager::insert_record(bool report) {
     if (st != Status::Ok) return fail(st, connection()->last_error());
     Transaction::note_write(connection());
     current_ = id;
+    detach_cursor();
     as_read_->copy_from(buffer_);
     queue_after_hooks(Change::Insert);
     if (Status c = tx.commit(); c != Status::Ok) {
@@ -603,6 +621,7 @@ Status FileManager::update_record(bool report, bool validate) {
   Transaction::note_write(connection());
   queue_after_hooks(Change::Update);
   if (Status c = tx.commit(); c != Status::Ok) return fail(c, tx.error_text());
+  detach_cursor();
   as_read_->copy_from(buffer_);
   invalidate_page();
   return Status::Ok;
@@ -616,6 +635,7 @@ Severity FileManager::update(bool show_current) {
   if (last_.validation) return Severity::Notify;
   if (st == Status::RecordChanged && show_current &&
       table_->get(current_, buffer_) == Status::Ok) {
+    detach_cursor();
     as_read_->copy_from(buffer_);
     errors().set_file(name_);
     return errors().throw_message(8);
@@ -775,7 +795,7 @@ FileManager::State FileManager::save_state() const {
   s.buffer = buffer_.clone();
   s.current = current_;
   if (as_read_) s.as_read = as_read_->clone();
-  if (cursor_) s.cursor = cursor_->clone();
+  if (cursor_) s.cursor = cursor().clone();
   s.cursor_row = cursor_row_;
   s.key = seq_key_;
   s.range = seq_range_;
@@ -788,6 +808,7 @@ FileManager::State FileManager::save_state() const {
 void FileManager::restore_state(const State& s) {
   buffer_.copy_from(*s.buffer);
   current_ = s.current;
+  detach_cursor();
   if (s.as_read) as_read_->copy_from(*s.as_read);
   if (s.cursor) cursor_->copy_from(*s.cursor);
   cursor_row_ = s.cursor_row;

@@ -63,8 +63,12 @@ class FileManager {
 public:
   // Waits of the transactions a file manager frames its own writes in.
   static constexpr std::chrono::milliseconds lock_recover{10000};
-  // Rows read ahead by next() and previous().
+  // Rows that the first statement of a sequence (next() and previous()) reads, unless
+  // set_read_ahead says otherwise; each further statement in the same direction reads twice as
+  // many as the one before, up to max_read_ahead, so that a long run costs few statements and a
+  // short one reads little past its end.
   static constexpr int read_ahead = 16;
+  static constexpr int max_read_ahead = 256;
 
   // The manager of the table of `buffer`, on the calling thread, which it must stay on. It is
   // findable by the table's label through find_file_manager() while it exists.
@@ -106,6 +110,9 @@ public:
   data::Status try_next();
   Severity previous();
   data::Status try_previous();
+  // The rows a caller means to read in a row, such as the page of a list: the first statement
+  // of each sequence reads that many (1 .. max_read_ahead; 0: read_ahead again).
+  void set_read_ahead(int rows);
 
   // The record last read or written, and reading it again from there.
   RecordPosition position() const;
@@ -185,6 +192,10 @@ private:
   data::Status step(bool backward);
   void take(const Record& row, data::RowId id);
   void invalidate_page() { page_pos_ = 0; page_.count = 0; }
+  // The cursor of a sequence is the record as read until something else changes that record;
+  // then it gets a copy of its own.
+  const Record& cursor() const { return cursor_shared_ ? *as_read_ : *cursor_; }
+  void detach_cursor();
   void start_sequence(const KeyDef* key);
   // Reads the key order only where `range` holds (the relation manager's children).
   void set_range(const KeyDef& key, std::vector<data::Condition> range);
@@ -222,9 +233,12 @@ private:
   data::RowId cursor_row_ = 0;
   bool started_ = false;    // cursor_ is the record read last
   bool has_start_ = false;  // not started: cursor_ holds where to start (set_from, set at)
+  bool cursor_shared_ = false;  // cursor() is *as_read_
   bool page_backward_ = false;
   data::Page page_;
   int page_pos_ = 0;
+  int first_ahead_ = read_ahead;  // rows of a sequence's first statement
+  int ahead_ = read_ahead;        // rows of its next statement
   data::Page single_;  // fetches and duplicate probes
   // The table's rules by field number (index 0 unused), gathered at first use.
   std::vector<std::vector<const ValidationRule*>> rules_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/data/pg_driver.h"
+#include "runtime/data/read_check.h"
 
 namespace rt::data::pg_detail {
 
@@ -249,8 +250,6 @@ public:
   std::uint64_t serial() const { return serial_; }
 
 private:
-  enum class From : std::uint8_t { None, AtKey, AfterRow };
-
   bool live() const { return !conn_->closed(); }
   Status not_open();
   // The statement of this table that `build` writes, looked up once.
@@ -277,14 +276,14 @@ private:
   void empty_sql(std::string& sql, std::vector<Oid>& types) const;
   void next_number_sql(const KeyDef& key, std::string& sql, std::vector<Oid>& types) const;
   void duplicate_sql(const KeyDef& key, std::string& sql, std::vector<Oid>& types) const;
-  void read_sql(const ReadSpec& spec, const KeyDef* key, From from, std::string& sql,
-                std::vector<Oid>& types) const;
-  void branch_sql(const ReadSpec& spec, const KeyDef* key, From from, int branch,
-                  std::string& sql) const;
+  void read_sql(const ReadSpec& spec, const ReadPlan& plan, std::string& sql, std::vector<Oid>& types) const;
+  void branch_sql(const ReadSpec& spec, const ReadPlan& plan, int branch, std::string& sql) const;
 
-  Status validate(const ReadSpec& spec, const KeyDef*& key);
-  Status read_statement(const ReadSpec& spec, const KeyDef* key, From from, Statement*& out);
-  Status bind_read(const ReadSpec& spec, const KeyDef* key, From from);
+  // The shared checks (start_read) and this driver's own: joined tables of this connection
+  // whose fields the server can compare, conditions whose values it can take.
+  Status start(const ReadSpec& spec, Page& page);
+  Status read_statement(const ReadSpec& spec, const ReadPlan& plan, Statement*& out);
+  Status bind_read(const ReadSpec& spec, const ReadPlan& plan);
 
   std::shared_ptr<PgConnection> conn_;
   const TableDef& def_;
@@ -300,6 +299,7 @@ private:
             *empty_ = nullptr;
   std::vector<Statement*> next_number_, duplicate_probe_;  // by key index
   std::unordered_map<std::string, Statement*> reads_;      // by shape
+  ReadPlan plan_;                                          // reused, as the shape
   std::string shape_;                                      // reused, so a lookup costs no allocation
   Params params_;
 };

@@ -514,8 +514,9 @@ void PgTableStore::release(RowId id) {
 // ------------------------------------------------------------------------------------------
 // Reads
 //
-// A read from a position is keyset paging over the key (k1..kn) and the row id. The rows
-// after a position (v1..vn, r) are those with
+// A read from a position is keyset paging over the order (k1..kn: a key's components, or
+// those of an order that no key gives) and the row id. The rows after a position
+// (v1..vn, r) are those with
 //     (k1 = v1 AND .. AND kn = vn AND row > r) OR (k1 = v1 AND .. AND kn > vn) OR .. OR (k1 > v1)
 // with each ">" turned to "<" for a component read descending. Each term of that OR is a
 // branch of its own, each ordered and limited, so that the server seeks each in the key's
@@ -523,59 +524,45 @@ void PgTableStore::release(RowId id) {
 // under one LIMIT: the server runs them one after the other (parallel plans are off on
 // our connections) and stops when the page is full, so a page is one round trip and costs
 // the same wherever it starts. A position at key values only (row 0) drops the row-id branch
-// and makes the last component's range inclusive.
+// and makes the last component's range inclusive. An order without an index is read the
+// same way; the server sorts what each branch finds, comparing NOCASE texts by the sort form
+// a NOCASE key's index holds.
 
-Status PgTableStore::validate(const ReadSpec& spec, const KeyDef*& key) {
-  key = nullptr;
-  if (spec.key) {
-    if (spec.key->index < 0 || spec.key->index >= static_cast<int>(def_.keys.size()))
-      return conn_->fail(Status::StoreError, "Sleutel " + spec.key->name + " hoort niet bij " + name_.table);
-    key = &def_.keys[static_cast<std::size_t>(spec.key->index)];
-  }
-  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
-    const auto& join = spec.joins[j];
+Status PgTableStore::start(const ReadSpec& spec, Page& page) {
+  std::string why;
+  const Status checked = start_read(def_, name_.table, spec, page, plan_, why);
+  if (!live()) return not_open();
+  if (checked != Status::Ok) return conn_->fail(checked, std::move(why));
+  for (const auto& join : spec.joins) {
     auto* other = dynamic_cast<const PgTableStore*>(join.store);
     if (!other || &other->connection() != conn_.get())
       return conn_->fail(Status::StoreError,
                          "Koppelen kan alleen met een tabel van dezelfde verbinding (zelfde thread en "
                          "gegevensopslag)");
     const TableDef& left = join.left == 0 ? def_ : spec.joins[static_cast<std::size_t>(join.left - 1)].store->def();
-    bool fields_ok = join.left >= 0 && join.left <= static_cast<int>(j) && !join.left_fields.empty() &&
-                     join.left_fields.size() == join.right_fields.size();
-    for (std::size_t i = 0; fields_ok && i < join.left_fields.size(); ++i) {
-      fields_ok = join.left_fields[i] >= 0 && join.left_fields[i] < static_cast<int>(left.fields.size()) &&
-                  join.right_fields[i] >= 0 &&
-                  join.right_fields[i] < static_cast<int>(other->def().fields.size());
-      // Texts meet texts, numbers numbers: the server compares nothing else.
-      if (fields_ok) {
-        const StorageClass a = left.fields[join.left_fields[i]].storage;
-        const StorageClass b = other->def().fields[join.right_fields[i]].storage;
-        const auto number = [](StorageClass s) { return s == StorageClass::Integer || s == StorageClass::Real; };
-        fields_ok = a == b || (number(a) && number(b));
-      }
+    // Texts meet texts, numbers numbers: the server compares nothing else.
+    for (std::size_t i = 0; i < join.left_fields.size(); ++i) {
+      const StorageClass a = left.fields[static_cast<std::size_t>(join.left_fields[i])].storage;
+      const StorageClass b = other->def().fields[static_cast<std::size_t>(join.right_fields[i])].storage;
+      const auto number = [](StorageClass s) { return s == StorageClass::Integer || s == StorageClass::Real; };
+      if (a != b && !(number(a) && number(b)))
+        return conn_->fail(Status::StoreError, "Ongeldige koppeling met " + other->table());
     }
-    if (!fields_ok) return conn_->fail(Status::StoreError, "Ongeldige koppeling met " + other->table());
   }
   for (const auto& c : spec.conditions) {
-    bool ok = c.table >= 0 && c.table <= static_cast<int>(spec.joins.size()) && c.field >= 0 &&
-              c.field < static_cast<int>(
-                            (c.table == 0 ? def_ : spec.joins[static_cast<std::size_t>(c.table - 1)].store->def())
-                                .fields.size());
-    if (ok) {
-      const TableDef& td = c.table == 0 ? def_ : spec.joins[static_cast<std::size_t>(c.table - 1)].store->def();
-      const Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
-      const auto* text = std::get_if<std::string>(&c.value);
-      // The server's texts cannot hold the character 0; the sort forms never do.
-      ok = form != Form::Invalid &&
-           !(text && (form == Form::Text || form == Form::Upper) && text->find('\0') != std::string::npos);
-    }
-    if (!ok) return conn_->fail(Status::StoreError, "Ongeldige voorwaarde op " + name_.table);
+    const TableDef& td = c.table == 0 ? def_ : spec.joins[static_cast<std::size_t>(c.table - 1)].store->def();
+    const Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
+    const auto* text = std::get_if<std::string>(&c.value);
+    // The server's texts cannot hold the character 0; the sort forms never do.
+    if (form == Form::Invalid ||
+        (text && (form == Form::Text || form == Form::Upper) && text->find('\0') != std::string::npos))
+      return conn_->fail(Status::StoreError, "Ongeldige voorwaarde op " + name_.table);
   }
   return Status::Ok;
 }
 
-void PgTableStore::branch_sql(const ReadSpec& spec, const KeyDef* key, From from, int branch,
-                              std::string& sql) const {
+void PgTableStore::branch_sql(const ReadSpec& spec, const ReadPlan& plan, int branch, std::string& sql) const {
+  const auto& parts = plan.order.parts;
   auto joined = [&](std::size_t j) -> const PgTableStore& {
     return static_cast<const PgTableStore&>(*spec.joins[j].store);
   };
@@ -617,7 +604,7 @@ void PgTableStore::branch_sql(const ReadSpec& spec, const KeyDef* key, From from
     glue = " AND ";
     return sql;
   };
-  if (key && key->optional()) append_opt_condition(term(), def_, *key, "t0");
+  if (plan.order.optional) append_opt_condition(term(), def_, *plan.order.key, "t0");
   int n_param = 0;
   for (const auto& c : spec.conditions) {
     const TableDef& td = def_of(c.table);
@@ -656,74 +643,76 @@ void PgTableStore::branch_sql(const ReadSpec& spec, const KeyDef* key, From from
     param(sql, n_param);
   }
 
-  const int n = key ? static_cast<int>(key->parts.size()) : 0;
+  const int n = static_cast<int>(parts.size());
   for (int i = 0; i <= branch; ++i) {
     term();
     bool descending = spec.backward;
     if (i < n) {
-      add_key_expr(sql, def_, key->parts[static_cast<std::size_t>(i)].field, key->nocase(), "t0");
-      descending = key->parts[static_cast<std::size_t>(i)].descending != spec.backward;
+      const OrderPart& p = parts[static_cast<std::size_t>(i)];
+      add_key_expr(sql, def_, p.field, p.nocase, "t0");
+      descending = p.descending != spec.backward;
     } else {
       sql += "t0." + sql_name(row_column);
     }
     if (i < branch)
       sql += " = ";
-    else if (from == From::AtKey && i == n - 1)
+    else if (plan.from == ReadFrom::AtValues && i == n - 1)
       sql += descending ? " <= " : " >= ";
     else
       sql += descending ? " < " : " > ";
     param(sql, n_param + 1 + i);
   }
 
-  // Ties in key order go by row id. A unique key has none among the rows it orders (an OPT
-  // key's blank rows are left out), so its order is its index's alone.
+  // Ties go by row id. A unique key has none among the rows it orders (an OPT key's blank
+  // rows are left out), so its order is its index's alone.
   sql += " ORDER BY ";
-  if (key)
-    for (std::size_t i = 0; i < key->parts.size(); ++i) {
-      if (i) sql += ", ";
-      add_key_expr(sql, def_, key->parts[i].field, key->nocase(), "t0");
-      if (key->parts[i].descending != spec.backward) sql += " DESC";
-    }
-  if (!key || !key->unique()) {
-    if (key) sql += ", ";
-    sql += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
+  for (const OrderPart& p : parts) {
+    add_key_expr(sql, def_, p.field, p.nocase, "t0");
+    sql += p.descending != spec.backward ? " DESC, " : ", ";
   }
+  if (plan.order.unique)
+    sql.resize(sql.size() - 2);
+  else
+    sql += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
   sql += " LIMIT ";
-  const int positions = from == From::None ? 0 : n + (from == From::AfterRow ? 1 : 0);
-  param(sql, n_param + positions + 1);
+  param(sql, n_param + plan.branches() + 1);
 }
 
-void PgTableStore::read_sql(const ReadSpec& spec, const KeyDef* key, From from, std::string& sql,
+void PgTableStore::read_sql(const ReadSpec& spec, const ReadPlan& plan, std::string& sql,
                             std::vector<Oid>& types) const {
-  const int n = key ? static_cast<int>(key->parts.size()) : 0;
-  const int branches = from == From::None ? 0 : n + (from == From::AfterRow ? 1 : 0);
+  const auto& parts = plan.order.parts;
+  const int n = static_cast<int>(parts.size());
+  const int branches = plan.branches();
   for (const auto& c : spec.conditions) {
     const TableDef& td = c.table == 0 ? def_ : spec.joins[static_cast<std::size_t>(c.table - 1)].store->def();
     types.push_back(form_type(form_of(c, td.fields[static_cast<std::size_t>(c.field)])));
   }
   for (int i = 0; i < branches; ++i)
-    types.push_back(i < n ? storage_type(def_.fields[key->parts[static_cast<std::size_t>(i)].field].storage)
+    types.push_back(i < n ? storage_type(def_.fields[static_cast<std::size_t>(parts[static_cast<std::size_t>(i)].field)].storage)
                           : int8_oid);
   types.push_back(int8_oid);  // the limit
   if (branches <= 1) {
-    branch_sql(spec, key, from, branches - 1, sql);
+    branch_sql(spec, plan, branches - 1, sql);
     return;
   }
   for (int b = branches - 1; b >= 0; --b) {
     sql += b == branches - 1 ? "(" : " UNION ALL (";
-    branch_sql(spec, key, from, b, sql);
+    branch_sql(spec, plan, b, sql);
     sql += ')';
   }
   sql += " LIMIT ";
   param(sql, static_cast<int>(types.size()));
 }
 
-Status PgTableStore::read_statement(const ReadSpec& spec, const KeyDef* key, From from, Statement*& out) {
+Status PgTableStore::read_statement(const ReadSpec& spec, const ReadPlan& plan, Statement*& out) {
   shape_.clear();
   auto put = [this](std::int64_t v) { shape_.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  put(key ? key->index : -1);
+  put(plan.order.key ? plan.order.key->index : -1);
+  put(static_cast<std::int64_t>(plan.order.parts.size()));
+  if (!plan.order.key)
+    for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
   put(spec.backward);
-  put(static_cast<int>(from));
+  put(static_cast<int>(plan.from));
   put(static_cast<std::int64_t>(spec.conditions.size()));
   for (const auto& c : spec.conditions) {
     const TableDef& td = c.table == 0 ? def_ : spec.joins[static_cast<std::size_t>(c.table - 1)].store->def();
@@ -742,14 +731,14 @@ Status PgTableStore::read_statement(const ReadSpec& spec, const KeyDef* key, Fro
   if (it == reads_.end()) {
     std::string sql;
     std::vector<Oid> types;
-    read_sql(spec, key, from, sql, types);
+    read_sql(spec, plan, sql, types);
     it = reads_.emplace(shape_, &conn_->statement(sql, types)).first;
   }
   out = it->second;
   return Status::Ok;
 }
 
-Status PgTableStore::bind_read(const ReadSpec& spec, const KeyDef* key, From from) {
+Status PgTableStore::bind_read(const ReadSpec& spec, const ReadPlan& plan) {
   params_.clear();
   for (const auto& c : spec.conditions) {
     const TableDef& td = c.table == 0 ? def_ : spec.joins[static_cast<std::size_t>(c.table - 1)].store->def();
@@ -795,14 +784,12 @@ Status PgTableStore::bind_read(const ReadSpec& spec, const KeyDef* key, From fro
       case Form::Invalid: return conn_->fail(Status::StoreError, "Ongeldige voorwaarde op " + name_.table);
     }
   }
-  const int n = key ? static_cast<int>(key->parts.size()) : 0;
-  if (from != From::None) {
-    for (int p = 0; p < n; ++p) {
-      const int f = key->parts[static_cast<std::size_t>(p)].field;
-      bind_key_value(*spec.from->fields()[static_cast<std::size_t>(f)], def_.fields[static_cast<std::size_t>(f)],
-                     key->nocase());
+  if (plan.from != ReadFrom::None) {
+    for (const OrderPart& p : plan.order.parts) {
+      const auto f = static_cast<std::size_t>(p.field);
+      bind_key_value(*spec.from->fields()[f], def_.fields[f], p.nocase);
     }
-    if (from == From::AfterRow) {
+    if (plan.from == ReadFrom::AfterRow) {
       // The row-id branch: "at or after" folded into a strict comparison.
       RowId r = spec.from_row;
       if (spec.inclusive) {
@@ -817,22 +804,11 @@ Status PgTableStore::bind_read(const ReadSpec& spec, const KeyDef* key, From fro
 }
 
 Status PgTableStore::read(const ReadSpec& spec, Page& page) {
-  page.count = 0;
-  page.ids.clear();
-  if (!live()) return not_open();
-  const KeyDef* key = nullptr;
-  if (Status s = validate(spec, key); s != Status::Ok) return s;
+  if (Status s = start(spec, page); s != Status::Ok) return s;
   if (spec.limit <= 0) return Status::Ok;
-  page.joined.resize(spec.joins.size());
-
-  From from = From::None;
-  if (spec.from && spec.from_row != 0)
-    from = From::AfterRow;
-  else if (spec.from && key)
-    from = From::AtKey;
   Statement* st = nullptr;
-  if (Status s = read_statement(spec, key, from, st); s != Status::Ok) return s;
-  if (Status s = bind_read(spec, key, from); s != Status::Ok) return s;
+  if (Status s = read_statement(spec, plan_, st); s != Status::Ok) return s;
+  if (Status s = bind_read(spec, plan_); s != Status::Ok) return s;
   Result res;
   if (Status s = conn_->run(*st, params_, res); s != Status::Ok) return s;
 
@@ -858,13 +834,10 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
 }
 
 std::string PgTableStore::query_plan(const ReadSpec& spec) {
-  const KeyDef* key = nullptr;
-  if (!live() || validate(spec, key) != Status::Ok) return conn_->last_error();
-  const From from = spec.from && spec.from_row != 0 ? From::AfterRow
-                    : spec.from && key               ? From::AtKey
-                                                     : From::None;
+  Page page;
+  if (start(spec, page) != Status::Ok) return conn_->last_error();
   Statement* st = nullptr;
-  if (read_statement(spec, key, from, st) != Status::Ok || bind_read(spec, key, from) != Status::Ok)
+  if (read_statement(spec, plan_, st) != Status::Ok || bind_read(spec, plan_) != Status::Ok)
     return conn_->last_error();
   Result res;
   if (conn_->run_text("EXPLAIN " + st->sql, st->types, params_, res) != Status::Ok) return conn_->last_error();

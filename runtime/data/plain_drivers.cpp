@@ -244,6 +244,7 @@ public:
     page.ids.clear();
     page.joined.clear();
     if (spec.key) return refuse("Lezen op volgorde van een sleutel");
+    if (!spec.order.empty()) return refuse("Lezen op volgorde van een kolom");
     if (!spec.joins.empty()) return refuse("Koppelen van tabellen");
     for (const Condition& c : spec.conditions)
       if (c.table != 0 || c.field < 0 || c.field >= static_cast<int>(def_.fields.size()))

@@ -308,10 +308,15 @@ Status SqliteConnection::attach(const std::string& dir, const std::filesystem::p
   // regard to case, while folder names may differ in case alone.
   std::string alias = "a";
   for (char c : dir) alias += c == '/' ? '_' : c;
+  const std::string base = alias.substr(1);
   for (int n = 2; std::any_of(schemas_.begin(), schemas_.end(),
                               [&](const Schema& s) { return iequals(s.alias, alias); });
-       ++n)
-    alias = "a" + std::to_string(n) + "_" + alias.substr(1);
+       ++n) {
+    alias.resize(1);
+    alias += std::to_string(n);
+    alias += '_';
+    alias += base;
+  }
 
   Stmt st;
   if (Status s = prepare("ATTACH DATABASE ?1 AS " + sql_name(alias), st, false); s != Status::Ok)

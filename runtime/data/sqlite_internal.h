@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/data/read_check.h"
 #include "runtime/data/sqlite_driver.h"
 
 namespace rt::data::sqlite_detail {
@@ -183,8 +184,6 @@ public:
   std::uint64_t serial() const { return serial_; }
 
 private:
-  enum class From : std::uint8_t { None, AtKey, AfterRow };
-
   bool live() const { return conn_->db() != nullptr; }
   Status not_open();
   Status ready(Stmt& s, std::string (SqliteTableStore::*build)() const);
@@ -206,13 +205,13 @@ private:
   std::string empty_sql() const;
   std::string next_number_sql(const KeyDef& key) const;
   std::string duplicate_sql(const KeyDef& key) const;
-  std::string read_sql(const ReadSpec& spec, const KeyDef* key, From from, int branch) const;
+  std::string read_sql(const ReadSpec& spec, const ReadPlan& plan, int branch) const;
 
-  Status validate(const ReadSpec& spec, const KeyDef*& key);
-  Status read_statement(const ReadSpec& spec, const KeyDef* key, From from, int branch,
-                        sqlite3_stmt*& out);
-  bool branch_is_empty(const ReadSpec& spec, const KeyDef& key, int branch) const;
-  int bind_read(sqlite3_stmt* s, const ReadSpec& spec, const KeyDef* key, int branch, int limit);
+  // The shared checks (start_read) and this driver's own: joined tables of this connection.
+  Status start(const ReadSpec& spec, Page& page);
+  Status read_statement(const ReadSpec& spec, const ReadPlan& plan, int branch, sqlite3_stmt*& out);
+  bool branch_is_empty(const ReadSpec& spec, const ReadPlan& plan, int branch) const;
+  int bind_read(sqlite3_stmt* s, const ReadSpec& spec, const ReadPlan& plan, int branch, int limit);
 
   std::shared_ptr<SqliteConnection> conn_;
   const TableDef& def_;
@@ -227,6 +226,7 @@ private:
   Stmt insert_, update_, update_checked_, erase_, erase_checked_, get_, exists_, count_, empty_;
   std::vector<Stmt> next_number_, duplicate_probe_;  // by key index
   std::unordered_map<std::string, Stmt> reads_;      // by shape
+  ReadPlan plan_;                                    // reused, as the shape
   std::string shape_;                                // reused, so a lookup costs no allocation
 };
 

@@ -100,13 +100,14 @@ void add_columns(std::string& sql, const TableDef& def, int table) {
   for (const auto& f : def.fields) sql += ", " + a + sql_name(f.name);
 }
 
-// A key component as the index holds it: with the key's collation for texts.
-void add_key_column(std::string& sql, const TableDef& def, const KeyDef& key, std::size_t part,
-                    std::string_view table_alias) {
-  const auto& f = def.fields[key.parts[part].field];
+// A component of an order as a key's index holds it: texts with the NOCASE folding's
+// collation or byte for byte.
+void add_order_column(std::string& sql, const TableDef& def, int field, bool nocase,
+                      std::string_view table_alias) {
+  const auto& f = def.fields[static_cast<std::size_t>(field)];
   if (!table_alias.empty()) (sql += table_alias) += '.';
   sql += sql_name(f.name);
-  if (f.storage == StorageClass::Text) sql += key.nocase() ? " COLLATE OVNOCASE" : " COLLATE BINARY";
+  if (f.storage == StorageClass::Text) sql += nocase ? " COLLATE OVNOCASE" : " COLLATE BINARY";
 }
 
 // The key of `def` whose leading components are `fields`, in that order: a join through it
@@ -240,7 +241,7 @@ std::string SqliteTableStore::next_number_sql(const KeyDef& key) const {
   const char* glue = " WHERE ";
   for (std::size_t i = 0; i + 1 < key.parts.size(); ++i) {
     sql += glue;
-    add_key_column(sql, def_, key, i, "");
+    add_order_column(sql, def_, key.parts[i].field, key.nocase(), "");
     sql += " = ?";
     glue = " AND ";
   }
@@ -254,7 +255,7 @@ std::string SqliteTableStore::next_number_sql(const KeyDef& key) const {
 std::string SqliteTableStore::duplicate_sql(const KeyDef& key) const {
   std::string sql = "SELECT 1 FROM " + qualified_ + " WHERE ";
   for (std::size_t i = 0; i < key.parts.size(); ++i) {
-    add_key_column(sql, def_, key, i, "");
+    add_order_column(sql, def_, key.parts[i].field, key.nocase(), "");
     sql += " = ? AND ";
   }
   return sql + sql_name(row_column) + " <> ? LIMIT 1";
@@ -423,48 +424,35 @@ void SqliteTableStore::release(RowId id) {
 // ------------------------------------------------------------------------------------------
 // Reads
 //
-// A read from a position is keyset paging over the key (k1..kn) and the row id. The rows
-// after a position (v1..vn, r) are those with
+// A read from a position is keyset paging over the order (k1..kn: a key's components, or
+// those of an order that no key gives) and the row id. The rows after a position
+// (v1..vn, r) are those with
 //     (k1 = v1 AND .. AND kn = vn AND row > r) OR (k1 = v1 AND .. AND kn > vn) OR .. OR (k1 > v1)
 // with each ">" turned to "<" for a component read descending. Each term of that OR is a
 // statement of its own ("branch"), run in this order until the page is full: SQLite seeks
 // each one in the key's index (equal prefix, one range), so a page costs the same wherever
 // it starts, in a large table or among many equal values. A position at key values only
-// (row 0) drops the row-id branch and makes the last component's range inclusive.
+// (row 0) drops the row-id branch and makes the last component's range inclusive. An order
+// without an index is read the same way; SQLite sorts what each branch finds.
 
-Status SqliteTableStore::validate(const ReadSpec& spec, const KeyDef*& key) {
-  key = nullptr;
-  if (spec.key) {
-    if (spec.key->index < 0 || spec.key->index >= static_cast<int>(def_.keys.size()))
-      return conn_->fail(Status::StoreError, "Sleutel " + spec.key->name + " hoort niet bij " + table_);
-    key = &def_.keys[spec.key->index];
-  }
-  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
-    const auto& join = spec.joins[j];
+Status SqliteTableStore::start(const ReadSpec& spec, Page& page) {
+  std::string why;
+  const Status checked = start_read(def_, table_, spec, page, plan_, why);
+  if (!live()) return not_open();
+  if (checked != Status::Ok) return conn_->fail(checked, std::move(why));
+  for (const auto& join : spec.joins) {
     auto* other = dynamic_cast<const SqliteTableStore*>(join.store);
     if (!other || &other->connection() != conn_.get())
       return conn_->fail(Status::StoreError,
                          "Koppelen kan alleen met een tabel van dezelfde verbinding (zelfde thread en "
                          "gegevensopslag)");
-    const TableDef& left = join.left == 0 ? def_ : spec.joins[join.left - 1].store->def();
-    bool fields_ok = join.left >= 0 && join.left <= static_cast<int>(j) && !join.left_fields.empty() &&
-                     join.left_fields.size() == join.right_fields.size();
-    for (std::size_t i = 0; fields_ok && i < join.left_fields.size(); ++i)
-      fields_ok = join.left_fields[i] >= 0 && join.left_fields[i] < static_cast<int>(left.fields.size()) &&
-                  join.right_fields[i] >= 0 &&
-                  join.right_fields[i] < static_cast<int>(other->def().fields.size());
-    if (!fields_ok) return conn_->fail(Status::StoreError, "Ongeldige koppeling met " + other->table());
-  }
-  for (const auto& c : spec.conditions) {
-    bool ok = c.table >= 0 && c.table <= static_cast<int>(spec.joins.size()) && c.field >= 0 &&
-              c.field < static_cast<int>((c.table == 0 ? def_ : spec.joins[c.table - 1].store->def()).fields.size());
-    if (!ok) return conn_->fail(Status::StoreError, "Ongeldige voorwaarde op " + table_);
   }
   return Status::Ok;
 }
 
-std::string SqliteTableStore::read_sql(const ReadSpec& spec, const KeyDef* key, From from,
-                                       int branch) const {
+std::string SqliteTableStore::read_sql(const ReadSpec& spec, const ReadPlan& plan, int branch) const {
+  const KeyDef* key = plan.order.key;
+  const auto& parts = plan.order.parts;
   auto joined = [&](std::size_t j) -> const SqliteTableStore& {
     return static_cast<const SqliteTableStore&>(*spec.joins[j].store);
   };
@@ -489,7 +477,7 @@ std::string SqliteTableStore::read_sql(const ReadSpec& spec, const KeyDef* key, 
     for (std::size_t i = 0; i < join.right_fields.size(); ++i) {
       if (i) sql += " AND ";
       if (through)
-        add_key_column(sql, other.def_, *through, i, a);
+        add_order_column(sql, other.def_, join.right_fields[i], through->nocase(), a);
       else
         sql += a + "." + sql_name(other.def_.fields[join.right_fields[i]].name);
       sql += " = " + alias(join.left) + "." + sql_name(left.fields[join.left_fields[i]].name);
@@ -506,7 +494,7 @@ std::string SqliteTableStore::read_sql(const ReadSpec& spec, const KeyDef* key, 
     glue = " AND ";
     return sql;
   };
-  if (key && key->optional()) append_opt_condition(term(), def_, *key, "t0");
+  if (plan.order.optional) append_opt_condition(term(), def_, *key, "t0");
   for (const auto& c : spec.conditions) {
     const TableDef& td = c.table == 0 ? def_ : joined(c.table - 1).def_;
     const FieldDef& f = td.fields[c.field];
@@ -536,19 +524,20 @@ std::string SqliteTableStore::read_sql(const ReadSpec& spec, const KeyDef* key, 
       append_opt_condition(term(), def_, k, "t0");
   }
   if (branch >= 0) {
-    const int n = key ? static_cast<int>(key->parts.size()) : 0;
+    const int n = static_cast<int>(parts.size());
     for (int i = 0; i <= branch; ++i) {
       term();
       bool descending = spec.backward;
       if (i < n) {
-        add_key_column(sql, def_, *key, i, "t0");
-        descending = key->parts[i].descending != spec.backward;
+        const OrderPart& p = parts[static_cast<std::size_t>(i)];
+        add_order_column(sql, def_, p.field, p.nocase, "t0");
+        descending = p.descending != spec.backward;
       } else {
         sql += "t0." + sql_name(row_column);
       }
       if (i < branch)
         sql += " = ?";
-      else if (from == From::AtKey && i == n - 1)
+      else if (plan.from == ReadFrom::AtValues && i == n - 1)
         sql += descending ? " <= ?" : " >= ?";
       else
         sql += descending ? " < ?" : " > ?";
@@ -556,22 +545,24 @@ std::string SqliteTableStore::read_sql(const ReadSpec& spec, const KeyDef* key, 
   }
 
   sql += " ORDER BY ";
-  if (key)
-    for (std::size_t i = 0; i < key->parts.size(); ++i) {
-      add_key_column(sql, def_, *key, i, "t0");
-      sql += key->parts[i].descending != spec.backward ? " DESC, " : ", ";
-    }
+  for (const OrderPart& p : parts) {
+    add_order_column(sql, def_, p.field, p.nocase, "t0");
+    sql += p.descending != spec.backward ? " DESC, " : ", ";
+  }
   sql += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
   return sql + " LIMIT ?";
 }
 
-Status SqliteTableStore::read_statement(const ReadSpec& spec, const KeyDef* key, From from,
-                                        int branch, sqlite3_stmt*& out) {
+Status SqliteTableStore::read_statement(const ReadSpec& spec, const ReadPlan& plan, int branch,
+                                        sqlite3_stmt*& out) {
   shape_.clear();
   auto put = [this](std::int64_t v) { shape_.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  put(key ? key->index : -1);
+  put(plan.order.key ? plan.order.key->index : -1);
+  put(static_cast<std::int64_t>(plan.order.parts.size()));
+  if (!plan.order.key)
+    for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
   put(spec.backward);
-  put(static_cast<int>(from));
+  put(static_cast<int>(plan.from));
   put(branch);
   put(static_cast<std::int64_t>(spec.conditions.size()));
   for (const auto& c : spec.conditions)
@@ -586,21 +577,22 @@ Status SqliteTableStore::read_statement(const ReadSpec& spec, const KeyDef* key,
   auto it = reads_.find(shape_);
   if (it == reads_.end()) {
     Stmt st;
-    if (Status s = conn_->prepare(read_sql(spec, key, from, branch), st); s != Status::Ok) return s;
+    if (Status s = conn_->prepare(read_sql(spec, plan, branch), st); s != Status::Ok) return s;
     it = reads_.emplace(shape_, std::move(st)).first;
   }
   out = it->second.get();
   return Status::Ok;
 }
 
-int SqliteTableStore::bind_read(sqlite3_stmt* s, const ReadSpec& spec, const KeyDef* key,
-                                int branch, int limit) {
+int SqliteTableStore::bind_read(sqlite3_stmt* s, const ReadSpec& spec, const ReadPlan& plan, int branch,
+                                int limit) {
   int i = 1;
   for (const auto& c : spec.conditions) bind_condition(s, i++, c);
-  const int n = key ? static_cast<int>(key->parts.size()) : 0;
+  const auto& parts = plan.order.parts;
+  const int n = static_cast<int>(parts.size());
   for (int p = 0; p <= branch; ++p) {
     if (p < n) {
-      int f = key->parts[p].field;
+      const auto f = static_cast<std::size_t>(parts[static_cast<std::size_t>(p)].field);
       bind_value(s, i++, *spec.from->fields()[f], def_.fields[f]);
       continue;
     }
@@ -616,25 +608,27 @@ int SqliteTableStore::bind_read(sqlite3_stmt* s, const ReadSpec& spec, const Key
   return i;
 }
 
-// A branch that an equality condition on one of its key components rules out is skipped,
-// so that a range read by condition ("the lines of this order") does not scan the whole
-// group of equal values again at its end.
-bool SqliteTableStore::branch_is_empty(const ReadSpec& spec, const KeyDef& key, int branch) const {
-  const int n = static_cast<int>(key.parts.size());
+// A branch that an equality condition on one of its order's components rules out is
+// skipped, so that a range read by condition ("the lines of this order") does not scan the
+// whole group of equal values again at its end.
+bool SqliteTableStore::branch_is_empty(const ReadSpec& spec, const ReadPlan& plan, int branch) const {
+  const auto& parts = plan.order.parts;
+  const int n = static_cast<int>(parts.size());
   for (const auto& c : spec.conditions) {
     if (c.table != 0 || c.op != Condition::Op::Eq) continue;
     for (int p = 0; p <= branch && p < n; ++p) {
-      int f = key.parts[p].field;
-      if (c.field != f) continue;
-      auto cmp = compare_to_field(c, *spec.from->fields()[f], def_.fields[f], key.nocase());
+      const OrderPart& part = parts[static_cast<std::size_t>(p)];
+      if (c.field != part.field) continue;
+      const auto f = static_cast<std::size_t>(part.field);
+      auto cmp = compare_to_field(c, *spec.from->fields()[f], def_.fields[f], part.nocase);
       if (!cmp) continue;
       if (p < branch) {
         if (*cmp != 0) return true;
         continue;
       }
       // The branch holds values strictly after the position's, or at it for the last
-      // component of a position at key values only.
-      const int after = key.parts[p].descending != spec.backward ? -*cmp : *cmp;
+      // component of a position at the order's values only.
+      const int after = part.descending != spec.backward ? -*cmp : *cmp;
       const bool inclusive = spec.from_row == 0 && p == n - 1;
       if (after < 0 || (after == 0 && !inclusive)) return true;
     }
@@ -643,30 +637,18 @@ bool SqliteTableStore::branch_is_empty(const ReadSpec& spec, const KeyDef& key, 
 }
 
 Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
-  page.count = 0;
-  page.ids.clear();
-  if (!live()) return not_open();
-  const KeyDef* key = nullptr;
-  if (Status s = validate(spec, key); s != Status::Ok) return s;
+  if (Status s = start(spec, page); s != Status::Ok) return s;
   if (spec.limit <= 0) return Status::Ok;
-  page.joined.resize(spec.joins.size());
-
-  From from = From::None;
-  if (spec.from && spec.from_row != 0)
-    from = From::AfterRow;
-  else if (spec.from && key)
-    from = From::AtKey;
-  const int n = key ? static_cast<int>(key->parts.size()) : 0;
-  const int branches = from == From::None ? 0 : n + (from == From::AfterRow ? 1 : 0);
+  const ReadPlan& plan = plan_;
   const int own_columns = static_cast<int>(def_.fields.size()) + 1;
 
-  int branch = branches - 1;
+  int branch = plan.branches() - 1;
   do {
-    if (branch >= 0 && key && branch_is_empty(spec, *key, branch)) continue;
+    if (branch >= 0 && branch_is_empty(spec, plan, branch)) continue;
     sqlite3_stmt* st = nullptr;
-    if (Status s = read_statement(spec, key, from, branch, st); s != Status::Ok) return s;
+    if (Status s = read_statement(spec, plan, branch, st); s != Status::Ok) return s;
     ResetOnExit reset(st);
-    bind_read(st, spec, key, branch, spec.limit - page.count);
+    bind_read(st, spec, plan, branch, spec.limit - page.count);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       const auto row = static_cast<std::size_t>(page.count);
@@ -690,15 +672,13 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
 }
 
 std::string SqliteTableStore::query_plan(const ReadSpec& spec) {
-  const KeyDef* key = nullptr;
-  if (!live() || validate(spec, key) != Status::Ok) return conn_->last_error();
-  From from = spec.from && spec.from_row != 0 ? From::AfterRow
-              : spec.from && key               ? From::AtKey
-                                               : From::None;
-  const int n = key ? static_cast<int>(key->parts.size()) : 0;
-  int branch = from == From::None ? -1 : n - (from == From::AtKey ? 1 : 0);
+  Page page;
+  if (start(spec, page) != Status::Ok) return conn_->last_error();
+  // The statement that reads the position's own values: the whole order's first branch.
+  const int branch = plan_.from == ReadFrom::None ? -1 : static_cast<int>(plan_.order.parts.size()) -
+                                                              (plan_.from == ReadFrom::AtValues ? 1 : 0);
   sqlite3_stmt* st = nullptr;
-  if (read_statement(spec, key, from, branch, st) != Status::Ok) return conn_->last_error();
+  if (read_statement(spec, plan_, branch, st) != Status::Ok) return conn_->last_error();
   Stmt plan;
   if (conn_->prepare(std::string("EXPLAIN QUERY PLAN ") + sqlite3_sql(st), plan, false) != Status::Ok)
     return conn_->last_error();

@@ -61,6 +61,18 @@ int View::join(FileManager& other, const Key& key, const std::vector<std::string
 
 void View::order(const Key* key) {
   key_ = key ? &primary_.key_def(*key) : nullptr;
+  order_.clear();
+  range_.clear();
+}
+
+void View::order(std::vector<data::OrderPart> parts) {
+  const TableDef& def = primary_.def();
+  for (const data::OrderPart& p : parts)
+    if (p.field < 0 || p.field >= static_cast<int>(def.fields.size()))
+      throw std::logic_error("view orders by field " + std::to_string(p.field + 1) + ", which " +
+                             std::string(def.label()) + " does not have");
+  key_ = nullptr;
+  order_ = std::move(parts);
   range_.clear();
 }
 
@@ -141,6 +153,7 @@ Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool
 
   data::ReadSpec spec;
   spec.key = key_;
+  spec.order = order_;
   spec.backward = backward;
   spec.from = from;
   spec.from_row = from ? from_row : 0;

@@ -1,9 +1,9 @@
 #pragma once
-// A view: the rows of a table in a key order, each with the matching records of joined
-// tables, limited by a range (leading key components fixed), conditions the store evaluates
-// and, for what a condition cannot say, a predicate evaluated on the record buffers. It is read
-// a page at a time in either direction from a noted position, so a list never reads a whole
-// table.
+// A view: the rows of a table in a key order (or an order of its fields that no key gives),
+// each with the matching records of joined tables, limited by a range (leading key components
+// fixed), conditions the store evaluates and, for what a condition cannot say, a predicate
+// evaluated on the record buffers. It is read a page at a time in either direction from a
+// noted position, so a list never reads a whole table.
 
 #include <functional>
 #include <memory>
@@ -36,6 +36,10 @@ public:
 
   // Key order of the primary table (row order without a key). Clears the range.
   void order(const Key* key);
+  // An order that no key gives: the primary table's fields (0-based, as conditions name them)
+  // each in its direction, texts compared as a NOCASE key compares them where asked, ties by
+  // row; every row is in it. Clears the range, which needs a key.
+  void order(std::vector<data::OrderPart> parts);
   // Only rows whose first `components` key components equal the primary buffer's values now.
   void range(int components);
   void filter(data::Condition condition);
@@ -90,6 +94,7 @@ private:
   FileManager& primary_;
   std::vector<JoinDef> joins_;
   const KeyDef* key_ = nullptr;
+  std::vector<data::OrderPart> order_;
   std::vector<data::Condition> range_, conditions_;
   std::function<bool()> predicate_;
 

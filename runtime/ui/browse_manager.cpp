@@ -58,6 +58,13 @@ void BrowseManager::add_sort_order(const Key& key, ControlId tab, ControlId loca
   orders_.push_back({&key, tab, locator});
 }
 
+void BrowseManager::add_sortable_column(int column, const FieldBase& field, bool nocase) {
+  if (&field.record() != &primary_.buffer())
+    throw std::logic_error("sortable column " + std::to_string(column) + " is no field of the browsed table");
+  if (column < 1) throw std::logic_error("sortable column " + std::to_string(column) + " out of range");
+  sortable_.push_back({column - 1, &field, nocase});
+}
+
 void BrowseManager::add_menu_item(std::string text, ControlId button) {
   menu_items_.emplace_back(std::move(text), button);
 }
@@ -88,35 +95,59 @@ const BrowseManager::SortOrder* BrowseManager::active_order() const {
   return active_ < orders_.size() ? &orders_[active_] : nullptr;
 }
 
+// A column counts as sortable when its field is a component of one of the table's keys (its
+// texts then compare as that key's do) or when the procedure declared it sortable.
+std::optional<BrowseManager::SortField> BrowseManager::sort_field(int column) const {
+  const int count = static_cast<int>(window_.control(list_).list.columns.size());
+  if (column < 0 || column >= count) return std::nullopt;
+  for (const SortableColumn& d : sortable_)
+    if (d.column == column) return SortField{d.field, d.nocase, true};
+  const ColumnSource& s = window_.column_source(list_, column);
+  if (!s.sortable) return std::nullopt;
+  const FieldBase* f = s.value ? s.value->field() : nullptr;
+  if (!f || &f->record() != &primary_.buffer()) return std::nullopt;
+  const Key* holder = s.sort_key;
+  for (const Key* k : primary_.buffer().keys())
+    if (!holder && std::any_of(k->parts().begin(), k->parts().end(), [&](const KeyPart& p) { return p.field == f; }))
+      holder = k;
+  if (!holder) return std::nullopt;
+  return SortField{f, holder->nocase(), false};
+}
+
 // A header sort is read through a key of the table whose leading components are the sorted
 // columns' fields, in their order, read backwards where every direction is the opposite of
-// the key's. Columns that no key orders cannot be sorted by.
+// the key's. Where no key fits, the view orders by the columns' fields themselves.
 std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<HeaderColumn>& columns) const {
   if (columns.empty()) return std::nullopt;
-  const int count = static_cast<int>(window_.control(list_).list.columns.size());
-  std::vector<const FieldBase*> fields;
+  std::vector<SortField> fields;
   for (const HeaderColumn& c : columns) {
-    if (c.column < 0 || c.column >= count) return std::nullopt;
-    const ColumnSource& s = window_.column_source(list_, c.column);
-    if (!s.sortable) return std::nullopt;
-    if (s.sort_key && columns.size() == 1) {
-      const KeyPart& first = s.sort_key->parts().front();
-      return Order{s.sort_key, c.descending != first.descending};
-    }
-    const FieldBase* f = s.value ? s.value->field() : nullptr;
-    if (!f || &f->record() != &primary_.buffer()) return std::nullopt;
-    fields.push_back(f);
+    std::optional<SortField> f = sort_field(c.column);
+    if (!f) return std::nullopt;
+    fields.push_back(*f);
+  }
+  if (columns.size() == 1 && !fields[0].declared) {
+    const ColumnSource& s = window_.column_source(list_, columns[0].column);
+    if (s.sort_key) return Order{s.sort_key, columns[0].descending != s.sort_key->parts().front().descending, {}};
   }
   for (const Key* k : primary_.buffer().keys()) {
     const auto& parts = k->parts();
     if (parts.size() < columns.size()) continue;
     const bool flip = columns[0].descending != parts[0].descending;
     bool fits = true;
-    for (std::size_t i = 0; i < columns.size() && fits; ++i)
-      fits = parts[i].field == fields[i] && (columns[i].descending != parts[i].descending) == flip;
-    if (fits) return Order{k, flip};
+    for (std::size_t i = 0; i < columns.size() && fits; ++i) {
+      // A declared column's texts compare as it says; a key of the other kind does not do.
+      const bool folding_fits = !fields[i].declared || !is_text_field(*fields[i].field) ||
+                                k->nocase() == fields[i].nocase;
+      fits = parts[i].field == fields[i].field && (columns[i].descending != parts[i].descending) == flip &&
+             folding_fits;
+    }
+    if (fits) return Order{k, flip, {}};
   }
-  return std::nullopt;
+  Order o;
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    o.parts.push_back({fields[i].field->number() - 1, columns[i].descending,
+                       fields[i].nocase && is_text_field(*fields[i].field)});
+  return o;
 }
 
 void BrowseManager::apply_order() {
@@ -124,10 +155,13 @@ void BrowseManager::apply_order() {
   if (!o) {
     header_.clear();
     const SortOrder* so = active_order();
-    o = Order{so ? so->key : nullptr, false};
+    o = Order{so ? so->key : nullptr, false, {}};
   }
-  order_ = *o;
-  view_.order(order_.key);
+  order_ = std::move(*o);
+  if (order_.key || order_.parts.empty())
+    view_.order(order_.key);
+  else
+    view_.order(order_.parts);
   Control& c = window_.change(list_);
   for (ListColumn& col : c.list.columns) col.sort = 0;
   for (std::size_t i = 0; i < header_.size(); ++i) {
@@ -333,8 +367,11 @@ void BrowseManager::refresh() {
 void BrowseManager::reset_to(const RecordPosition& at) { fill_from(at); }
 
 void BrowseManager::locate(std::string_view text) {
-  if (!order_.key) return;
-  const FieldBase& first = *order_.key->parts().front().field;
+  const FieldBase* sorted = order_.key              ? order_.key->parts().front().field
+                            : !order_.parts.empty() ? &primary_.buffer().field(order_.parts.front().field + 1)
+                                                    : nullptr;
+  if (!sorted) return;
+  const FieldBase& first = *sorted;
   std::unique_ptr<Record> values = primary_.buffer().make();
   FieldBase& target = values->field(first.number());
   if (is_text_field(first)) {

@@ -47,6 +47,10 @@ public:
   // One sort order per tab of a sheet (tab 0: the browse's only order), with the entry of its
   // incremental, case-insensitive locator on the key's first field (0: none).
   void add_sort_order(const Key& key, ControlId tab = 0, ControlId locator = 0);
+  // A column the header sort may use although no key holds its field: sorted by the field's
+  // value, upper-cased when `nocase` (the "UPPER(field)" expression of a list), ties by row.
+  void add_sortable_column(int column /*1-based list column*/, const FieldBase& field,
+                           bool nocase = true);
 
   // The buttons the browse works (0: none). Change, delete, view and select are enabled only
   // while the list has a selected row; the print button only while it has rows.
@@ -109,6 +113,11 @@ private:
     ControlId tab;
     ControlId locator;
   };
+  struct SortableColumn {
+    int column;  // 0-based
+    const FieldBase* field;
+    bool nocase;
+  };
   struct HeaderColumn {
     int column;  // 0-based
     bool descending;
@@ -116,6 +125,13 @@ private:
   struct Order {
     const Key* key = nullptr;
     bool reversed = false;  // read the key's order backwards
+    std::vector<data::OrderPart> parts;  // without a key: the sorted columns' fields
+  };
+  // What the header sort orders a column by.
+  struct SortField {
+    const FieldBase* field;
+    bool nocase;
+    bool declared;  // by add_sortable_column, not through a key
   };
   struct PageRow {
     RecordPosition position;
@@ -123,6 +139,7 @@ private:
   };
   enum class Read : std::uint8_t { First, Last, After, Before, From };
 
+  std::optional<SortField> sort_field(int column) const;
   std::optional<Order> resolve(const std::vector<HeaderColumn>& columns) const;
   void apply_order();
   const SortOrder* active_order() const;
@@ -152,6 +169,7 @@ private:
   Request request_;
   std::vector<FileManager*> joined_;
   std::vector<SortOrder> orders_;
+  std::vector<SortableColumn> sortable_;
   std::size_t active_ = 0;
   std::vector<HeaderColumn> header_;
   Order order_;

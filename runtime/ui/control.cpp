@@ -1,5 +1,7 @@
 #include "runtime/ui/control.h"
 
+#include "runtime/core/picture.h"
+
 namespace rt::ui {
 
 const char* kind_name(ControlKind kind) {
@@ -25,6 +27,7 @@ const char* kind_name(ControlKind kind) {
     case ControlKind::Menu: return "menu";
     case ControlKind::MenuItem: return "menu item";
     case ControlKind::Toolbar: return "toolbar";
+    case ControlKind::StatusBar: return "status bar";
   }
   return "control";
 }
@@ -42,6 +45,15 @@ std::vector<Choice> parse_choices(std::string_view from) {
     out.push_back({std::string(part), std::string(part)});
   }
   return out;
+}
+
+bool reads_decimal_comma(const Control& c) {
+  if (c.kind != ControlKind::Entry && c.kind != ControlKind::Spin &&
+      c.kind != ControlKind::DropCombo)
+    return false;
+  if (c.picture.find('`') == std::string::npos) return false;
+  std::optional<Picture> p = Picture::parse(c.picture);
+  return p && p->kind() == Picture::Kind::Number;
 }
 
 }  // namespace rt::ui

@@ -31,9 +31,10 @@ enum class ControlKind : std::uint8_t {
   Row,        // layout only: its children stand side by side
   Image,
   Progress,   // a progress bar; value = position between low and high
-  Menu,       // a menu bar or a menu in it
-  MenuItem,
-  Toolbar,
+  Menu,       // a menu of the menu bar, or a sub-menu of the menu it sits in
+  MenuItem,   // an item of a menu or popup; text "-" draws a separator line
+  Toolbar,    // a row of buttons (icons with tooltips) and other controls above the window
+  StatusBar,  // zones of text along the bottom of the window
 };
 
 const char* kind_name(ControlKind kind);
@@ -102,6 +103,26 @@ struct Choice {
 // "Printer|#P|Excel|#E" gives Printer/P and Excel/E; a choice without "#value" stores its text.
 std::vector<Choice> parse_choices(std::string_view from);
 
+// A zone of a status bar. Width in dialog units; a zone of width 0 or less takes the room the
+// others leave.
+struct StatusZone {
+  int width = 0;
+  std::string text;
+  friend bool operator==(const StatusZone&, const StatusZone&) = default;
+};
+
+// What the front end does itself for a menu item or button, before the window gets its
+// Accepted: the standard actions of a desktop program.
+enum class StdAction : std::uint8_t {
+  None,
+  Cut,      // of the control that has the focus, to the clipboard
+  Copy,
+  Paste,
+  Tile,     // the frame's windows side by side
+  Cascade,  // stacked
+  Arrange,  // the minimised ones in a row
+};
+
 // How a control follows the window when it is resized.
 enum class Grow : std::uint8_t { None, Width, Height, Both };
 
@@ -113,7 +134,9 @@ struct Control {
 
   std::string text;   // caption, label, prompt text, menu text
   std::string value;  // what the control holds on screen: typed text, "1"/"0" of a check box,
-                      // the chosen value of an option or drop list, a progress position
+                      // the chosen value of an option or drop list, a progress position;
+                      // menu items: "1" checked, "0" a check mark that is off, empty none
+                      // (choosing an item with a check mark turns it over)
   bool enabled = true;
   bool hidden = false;
   bool read_only = false;
@@ -140,8 +163,15 @@ struct Control {
   std::vector<Choice> choices;                       // drop lists and combos
   int low = 0, high = 0, step = 1;                   // spins and progress bars
   ListData list;                                     // lists
+  std::vector<StatusZone> zones;                     // status bars
+  StdAction action = StdAction::None;                // menu items and buttons
 
   friend bool operator==(const Control&, const Control&) = default;
 };
+
+// Whether the control takes numbers through a picture with a decimal comma, marked by "`" in
+// the picture ("@n10`2"): where the workstation asks for it, the keypad's decimal key types a
+// comma there (keypad_decimal in desktop.h).
+bool reads_decimal_comma(const Control& c);
 
 }  // namespace rt::ui

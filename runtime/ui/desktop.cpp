@@ -66,11 +66,19 @@ std::shared_ptr<const WindowSnapshot> WindowRef::snapshot() const {
 }
 
 bool WindowRef::post(Event e) const {
+  std::vector<Event> one;
+  one.push_back(std::move(e));
+  return post_all(std::move(one));
+}
+
+bool WindowRef::post_all(std::vector<Event> events) const {
   if (!channel_) return false;
   std::lock_guard lock(detail::layer_lock());
   if (!channel_->open) return false;
-  e.sequence = ++channel_->posted;
-  channel_->queue.push_back(std::move(e));
+  for (Event& e : events) {
+    e.sequence = ++channel_->posted;
+    channel_->queue.push_back(std::move(e));
+  }
   channel_->wake.notify_one();
   return true;
 }
@@ -113,6 +121,10 @@ void remove_observer(const DesktopObserver* observer) {
 
 void set_keypad_comma_setting(bool on) { g_keypad_comma = on; }
 bool keypad_comma_setting() { return g_keypad_comma; }
+
+char keypad_decimal(const Control& c) {
+  return keypad_comma_setting() && reads_decimal_comma(c) ? ',' : '.';
+}
 
 namespace detail {
 
@@ -207,6 +219,11 @@ std::optional<Event> next_event(Channel& c,
       c.wake.wait(lock);
     }
   }
+}
+
+std::uint64_t posted(Channel& c) {
+  std::lock_guard lock(layer_lock());
+  return c.posted;
 }
 
 void post_own(Channel& c, Event e) {

@@ -11,14 +11,17 @@
 //   ticks a check box                           Accepted, control, text = true_value/false_value
 //   picks a radio of an option, a drop choice   Accepted, control (the option, the drop list),
 //                                               text = the radio's true_value, the choice's value
-//   moves the focus to a control                Selected, control
+//   moves the focus to a control                Selected, control; when it leaves a value
+//                                               control it changed, that control's Accepted
+//                                               comes first, both posted together (post_all)
 //   clicks a list row                           NewSelection, control, row
 //   double-clicks a list row, Enter on it       Accepted, control, row
 //   scrolls a list (wheel, bar, arrow keys)     ScrollUp/ScrollDown/PageUp/PageDown/ScrollTop/
 //                                               ScrollBottom, control
 //   clicks a column header                      HeaderClick, control, row = column,
 //                                               key.modifiers = Ctrl/Shift held
-//   right-clicks a control                      ContextMenu, control
+//   right-clicks a list, or presses the menu    NewSelection, control, row (the row under the
+//   key on it                                   mouse, if any), then ContextMenu, control
 //   presses a key that a button carries, or     Key, control = the focused control, key
 //   one of the snapshot's keys, or Esc
 //   chooses a tab                               NewSelection, control = the sheet, row = tab index
@@ -26,8 +29,12 @@
 //   moves or resizes the window                 Resize, placement
 //   activates or leaves the window              GainFocus, LoseFocus
 //   closes the window                           CloseRequest
+//   chooses a menu item, a toolbar button       Accepted, control (a standard action is done by
+//                                               the front end first)
 // Message boxes and popup menus are windows too (WindowKind::Message, WindowKind::Popup): their
-// buttons and items are pressed with Accepted, and CloseRequest dismisses them.
+// buttons and items are pressed with Accepted, and CloseRequest dismisses them. A frame
+// (WindowKind::Frame) is the main window itself: its menus, toolbar and status bar are the
+// main window's, its placement the main window's, and its close box the main window's.
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +64,9 @@ struct WindowSnapshot {
   // one closes.
   bool blocked = false;
   ControlId focus = 0;
+  // Grows whenever the procedure moves the focus itself (not when it follows the user): the
+  // front end then moves its own focus there.
+  std::uint64_t focus_serial = 0;
   // The numeric keypad's decimal key should type a comma: the focused control reads numbers
   // with a decimal comma, and the workstation asks for it (set_keypad_comma_setting).
   bool keypad_comma = false;
@@ -88,6 +98,8 @@ public:
   std::shared_ptr<const WindowSnapshot> snapshot() const;
   // Queues an event for the window's thread; false, and nothing queued, once it has closed.
   bool post(Event e) const;
+  // Queues the events together: the window's thread sees none of them before all are queued.
+  bool post_all(std::vector<Event> events) const;
 
   friend bool operator==(const WindowRef& a, const WindowRef& b) { return a.channel_ == b.channel_; }
 
@@ -123,8 +135,11 @@ void add_observer(std::shared_ptr<DesktopObserver> observer);
 void remove_observer(const DesktopObserver* observer);
 
 // The workstation's wish that the keypad's decimal key type a comma in fields that read
-// decimal commas; the program sets it from its settings.
+// decimal commas; the program sets it from its settings. Off until set.
 void set_keypad_comma_setting(bool on);
 bool keypad_comma_setting();
+// What the numeric keypad's decimal key types into the control: ',' where the workstation
+// asks for it and the control reads decimal commas (reads_decimal_comma), '.' elsewhere.
+char keypad_decimal(const Control& c);
 
 }  // namespace rt::ui

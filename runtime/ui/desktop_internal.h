@@ -40,6 +40,8 @@ std::optional<Event> next_event(Channel& c,
                                 std::optional<std::chrono::steady_clock::time_point> deadline);
 // Queues an event from the window's own thread (posted to itself).
 void post_own(Channel& c, Event e);
+// How many events have been posted to the window so far.
+std::uint64_t posted(Channel& c);
 
 void notify(const DesktopChange& change);
 

@@ -256,6 +256,65 @@ std::vector<std::string> Screen::items() const {
   return out;
 }
 
+namespace {
+
+bool is_menu_item(const WindowSnapshot& s, const Control& c) {
+  if (c.kind != ControlKind::MenuItem) return false;
+  const Control* parent = s.control(c.parent);
+  return parent && parent->kind == ControlKind::Menu;
+}
+
+MenuEntry menu_entry(const WindowSnapshot& s, const Control& c) {
+  MenuEntry e;
+  e.name = c.name;
+  e.text = c.text;
+  e.menu = c.kind == ControlKind::Menu;
+  e.separator = c.kind == ControlKind::MenuItem && c.text == "-";
+  e.enabled = c.enabled;
+  e.hidden = c.hidden;
+  if (c.kind == ControlKind::MenuItem && (c.value == "1" || c.value == "0")) e.checked = c.value == "1";
+  e.key = c.key;
+  e.help = c.tooltip;
+  if (e.menu)
+    for (const Control& child : s.controls)
+      if (child.parent == c.id && (child.kind == ControlKind::Menu || child.kind == ControlKind::MenuItem))
+        e.items.push_back(menu_entry(s, child));
+  return e;
+}
+
+const Control& status_bar_of(const WindowSnapshot& s) {
+  for (const Control& c : s.controls)
+    if (c.kind == ControlKind::StatusBar) return c;
+  throw DriverError("window \"" + s.caption + "\" has no status bar");
+}
+
+}  // namespace
+
+std::vector<MenuEntry> Screen::menu_bar() const {
+  auto s = snapshot();
+  std::vector<MenuEntry> out;
+  for (const Control& c : s->controls) {
+    if (c.kind != ControlKind::Menu) continue;
+    const Control* parent = s->control(c.parent);
+    if (!parent || parent->kind != ControlKind::Menu) out.push_back(menu_entry(*s, c));
+  }
+  return out;
+}
+
+std::vector<std::string> Screen::status() const {
+  auto s = snapshot();
+  std::vector<std::string> out;
+  for (const StatusZone& z : status_bar_of(*s).zones) out.push_back(z.text);
+  return out;
+}
+
+std::string Screen::status(int zone) const {
+  std::vector<std::string> zones = status();
+  if (zone < 1 || zone > static_cast<int>(zones.size()))
+    throw DriverError("the status bar has no zone " + std::to_string(zone));
+  return zones[static_cast<std::size_t>(zone - 1)];
+}
+
 // ------------------------------------------------------------------------------------------
 // Screen: acting
 
@@ -278,8 +337,8 @@ const Control& Screen::usable(const WindowSnapshot& s, std::string_view name) co
 }
 
 void Screen::post(std::vector<Event> events) {
-  for (Event& e : events)
-    if (!window_.post(std::move(e))) throw DriverError("window closed while the driver acted on it");
+  // Together, as the front end posts what one gesture does.
+  if (!window_.post_all(std::move(events))) throw DriverError("window closed while the driver acted on it");
   driver_->wait_idle(window_.thread());
 }
 
@@ -290,6 +349,33 @@ void Screen::type(std::string_view name, std::string_view text) {
   post({Event{.kind = EventKind::Selected, .control = c.id},
         Event{.kind = c.immediate ? EventKind::Changed : EventKind::Accepted, .control = c.id,
               .text = std::string(text)}});
+}
+
+void Screen::type_keys(std::string_view name, const std::vector<Keystroke>& keys) {
+  auto s = ready();
+  const Control& c = usable(*s, name);
+  if (c.read_only) throw DriverError("control " + std::string(name) + " is read-only");
+  std::vector<Event> events{Event{.kind = EventKind::Selected, .control = c.id}};
+  std::string text;
+  for (Keystroke k : keys) {
+    const auto code = static_cast<unsigned>(k.key);
+    if ((k.modifiers & ~modifier::Shift) != 0)
+      throw DriverError("type_keys types no " + key_name(k) + "; use key() for keys of the window");
+    if (code >= 0x20 && code < 0x7F) {
+      text += static_cast<char>(code);
+    } else if (k.key == KeyCode::KeypadDecimal) {
+      text += keypad_decimal(c);
+    } else if (k.key == KeyCode::Backspace) {
+      // A whole character, also one of several bytes.
+      while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+      if (!text.empty()) text.pop_back();
+    } else {
+      throw DriverError("type_keys types no " + key_name(k));
+    }
+    if (c.immediate) events.push_back(Event{.kind = EventKind::Changed, .control = c.id, .text = text});
+  }
+  if (!c.immediate) events.push_back(Event{.kind = EventKind::Accepted, .control = c.id, .text = text});
+  post(std::move(events));
 }
 
 void Screen::check(std::string_view name, bool on) {
@@ -380,9 +466,30 @@ void Screen::resize_list(std::string_view list, int rows) {
   post({Event{.kind = EventKind::Resize, .control = usable(*s, list).id, .row = rows}});
 }
 
-void Screen::context_menu(std::string_view name) {
+void Screen::context_menu(std::string_view name, int row) {
   auto s = ready();
-  post({Event{.kind = EventKind::ContextMenu, .control = usable(*s, name).id}});
+  const Control& c = usable(*s, name);
+  std::vector<Event> events;
+  if (row >= 0) {
+    if (c.kind != ControlKind::List || row >= static_cast<int>(c.list.rows.size()))
+      throw DriverError(std::string(name) + " shows no row " + std::to_string(row));
+    events.push_back(Event{.kind = EventKind::NewSelection, .control = c.id, .row = row});
+  }
+  events.push_back(Event{.kind = EventKind::ContextMenu, .control = c.id});
+  post(std::move(events));
+}
+
+void Screen::choose_menu(std::string_view name) {
+  auto s = ready();
+  const Control& c = usable(*s, name);
+  if (!is_menu_item(*s, c)) throw DriverError(std::string(name) + " is no item of a menu");
+  if (c.text == "-") throw DriverError(std::string(name) + " is a separator");
+  post({Event{.kind = EventKind::Accepted, .control = c.id}});
+}
+
+void Screen::activate(bool on) {
+  ready();
+  post({Event{.kind = on ? EventKind::GainFocus : EventKind::LoseFocus}});
 }
 
 void Screen::choose_tab(std::string_view sheet, std::string_view tab_text) {

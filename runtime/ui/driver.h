@@ -87,6 +87,20 @@ struct ResultState<void> : RunState {};
 
 }  // namespace detail
 
+// A menu of a window's menu bar, or one of its items, as the driver reads it.
+struct MenuEntry {
+  std::string name;  // "?FILEMENU"
+  std::string text;  // "&Bestand"
+  bool menu = false;       // a menu or sub-menu: `items` holds what it shows
+  bool separator = false;  // a line
+  bool enabled = true;     // itself, not counting the menus it sits in
+  bool hidden = false;
+  std::optional<bool> checked;  // items with a check mark
+  Keystroke key;
+  std::string help;  // the help text the status bar shows for it
+  std::vector<MenuEntry> items;
+};
+
 // One window as the driver sees it.
 class Screen {
 public:
@@ -117,9 +131,18 @@ public:
   // Message boxes: the message; popups: the items' texts.
   Message message() const;
   std::vector<std::string> items() const;
+  // The menu bar: the window's menus (a frame's are the main window's), in order.
+  std::vector<MenuEntry> menu_bar() const;
+  // The status bar's zone texts, zone 1 first; one zone's text, numbered from 1.
+  std::vector<std::string> status() const;
+  std::string status(int zone) const;
 
   // Acting; each waits until the window's thread is idle again.
   void type(std::string_view name, std::string_view text);
+  // Types key by key into a field that starts empty, then leaves it: characters as they
+  // stand, Backspace takes the last one back, and the keypad's decimal key types what it
+  // types in that field on the screen (keypad_decimal). Keys of other kinds are refused.
+  void type_keys(std::string_view name, const std::vector<Keystroke>& keys);
   void check(std::string_view name, bool on);
   void choose(std::string_view name, std::string_view choice);  // drop lists, options: by text
   void press(std::string_view name);
@@ -131,7 +154,14 @@ public:
   void header_click(std::string_view list, int column, std::uint8_t modifiers = modifier::None);
   void scroll(std::string_view list, EventKind how);
   void resize_list(std::string_view list, int rows);
-  void context_menu(std::string_view name);
+  // The right mouse button on a control; on a list, on `row` when it is one (the row is
+  // selected first, as under the mouse).
+  void context_menu(std::string_view name, int row = -1);
+  // Chooses an item of the menu bar by its name, after checking that it and every menu it
+  // sits in can be used.
+  void choose_menu(std::string_view name);
+  // The window becomes the active one, or stops being it.
+  void activate(bool on = true);
   void choose_tab(std::string_view sheet, std::string_view tab_text);
   void resize(const WindowPlacement& placement);
   void close();

@@ -27,6 +27,7 @@ std::string key_name(Keystroke k) {
     case KeyCode::Home: return out + "Home";
     case KeyCode::End: return out + "End";
     case KeyCode::ContextMenu: return out + "Menu";
+    case KeyCode::KeypadDecimal: return out + "Keypad-decimal";
     default: break;
   }
   if (code > 0x20 && code < 0x7f) return out + static_cast<char>(code);

@@ -32,7 +32,8 @@ enum class KeyCode : std::uint16_t {
   PageDown,
   Home,
   End,
-  ContextMenu,  // the keyboard's menu key
+  ContextMenu,    // the keyboard's menu key
+  KeypadDecimal,  // the numeric keypad's decimal key: types a point, or a comma (keypad_decimal)
   F1 = 0x120,
   F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
@@ -63,7 +64,7 @@ std::string key_name(Keystroke k);
 enum class EventKind : std::uint8_t {
   Accepted,      // a button pressed, a value entered (text), a list row opened (row), a choice made
   Changed,       // text typed so far into an immediate entry (the locator), before it is accepted
-  Selected,      // a control took the focus
+  Selected,      // a control took the focus (the one left before gets its Accepted first)
   NewSelection,  // a list row became the selected one (row), a tab was chosen (row: tab index)
   ScrollUp,      // lists: one row up
   ScrollDown,    // one row down

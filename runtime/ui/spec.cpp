@@ -166,6 +166,14 @@ ControlSpec& ControlSpec::icons(std::vector<std::string> files) {
   control.list.icons = std::move(files);
   return *this;
 }
+ControlSpec& ControlSpec::action(StdAction a) {
+  control.action = a;
+  return *this;
+}
+ControlSpec& ControlSpec::checked(bool on) {
+  control.value = on ? "1" : "0";
+  return *this;
+}
 
 namespace {
 
@@ -297,18 +305,34 @@ ControlSpec progress(std::string name, int low, int high) {
 }
 
 ControlSpec menu(std::string text, std::vector<ControlSpec> items) {
-  ControlSpec s(ControlKind::Menu, {}, std::move(text));
+  return menu({}, std::move(text), std::move(items));
+}
+
+ControlSpec menu(std::string name, std::string text, std::vector<ControlSpec> items) {
+  ControlSpec s(ControlKind::Menu, std::move(name), std::move(text));
   s.contains(std::move(items));
   return s;
+}
+
+ControlSpec separator(std::string name) {
+  return ControlSpec(ControlKind::MenuItem, std::move(name), "-");
 }
 
 ControlSpec menu_item(std::string name, std::string text) {
   return ControlSpec(ControlKind::MenuItem, std::move(name), std::move(text));
 }
 
-ControlSpec toolbar(std::vector<ControlSpec> buttons) {
-  ControlSpec s(ControlKind::Toolbar, {});
-  s.contains(std::move(buttons));
+ControlSpec toolbar(std::vector<ControlSpec> buttons) { return toolbar({}, std::move(buttons)); }
+
+ControlSpec toolbar(std::string name, std::vector<ControlSpec> controls) {
+  ControlSpec s(ControlKind::Toolbar, std::move(name));
+  s.contains(std::move(controls));
+  return s;
+}
+
+ControlSpec status_bar(std::string name, std::vector<int> widths) {
+  ControlSpec s(ControlKind::StatusBar, std::move(name));
+  for (int w : widths) s.control.zones.push_back({w, {}});
   return s;
 }
 

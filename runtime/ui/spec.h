@@ -85,6 +85,8 @@ public:
   ControlSpec& contains(std::vector<ControlSpec> children);
   ControlSpec& columns(std::vector<ColumnSpec> columns);
   ControlSpec& icons(std::vector<std::string> files);
+  ControlSpec& action(StdAction a);   // menu items and buttons: a standard action
+  ControlSpec& checked(bool on);      // menu items: a check mark, on or off
 
   Control control;
   std::shared_ptr<Binding> binding;
@@ -114,14 +116,28 @@ ControlSpec group(std::string text, std::vector<ControlSpec> children);
 ControlSpec row(std::vector<ControlSpec> children);
 ControlSpec image(std::string name, std::string file);
 ControlSpec progress(std::string name, int low = 0, int high = 100);
+// A menu: in a window's menu bar, or a sub-menu of the menu it sits in. Items are menu items,
+// separators and menus; an item's tooltip is the help text the frame's status bar shows while
+// the mouse is on it.
 ControlSpec menu(std::string text, std::vector<ControlSpec> items);
+ControlSpec menu(std::string name, std::string text, std::vector<ControlSpec> items);
 ControlSpec menu_item(std::string name, std::string text);
+// A line between items of a menu or groups of a toolbar.
+ControlSpec separator(std::string name = {});
+// Buttons with an icon show only the icon, their text as the tooltip where they have none;
+// other controls (a read-only entry ...) stand in the toolbar as they are.
 ControlSpec toolbar(std::vector<ControlSpec> buttons);
+ControlSpec toolbar(std::string name, std::vector<ControlSpec> controls);
+// Zones with these widths (dialog units; 0 or less takes what is left), texts set at run time.
+ControlSpec status_bar(std::string name, std::vector<int> widths);
 
 enum class WindowKind : std::uint8_t {
   Normal,
   Message,  // a message box (see message_box.h)
   Popup,    // a popup menu (see popup.h)
+  // The program's main window: its menus are the menu bar, its toolbar the main toolbar and
+  // its status bar the main status bar; the other windows open inside it.
+  Frame,
 };
 
 struct WindowSpec {

@@ -52,12 +52,8 @@ std::optional<Picture> picture_of(const Control& c) {
   return Picture::parse(c.picture);
 }
 
-bool reads_decimal_comma(const Control& c) {
-  if (c.kind != ControlKind::Entry && c.kind != ControlKind::Spin &&
-      c.kind != ControlKind::DropCombo)
-    return false;
-  std::optional<Picture> p = picture_of(c);
-  return p && p->kind() == Picture::Kind::Number && p->decimal_comma();
+bool has_check_mark(const Control& c) {
+  return c.kind == ControlKind::MenuItem && (c.value == "1" || c.value == "0");
 }
 
 }  // namespace
@@ -82,6 +78,8 @@ void Window::add(ControlSpec& spec, ControlId parent) {
   c.id = static_cast<ControlId>(controls_.size()) + 1;
   c.parent = parent;
   if (c.kind == ControlKind::Check && c.value.empty()) c.value = c.false_value;
+  if (c.kind == ControlKind::StatusBar && status_bar_ == 0)
+    status_bar_ = static_cast<ControlId>(controls_.size()) + 1;
   controls_.push_back(std::move(c));
   sources_.push_back({std::move(spec.binding), std::move(spec.sources)});
   const ControlId id = controls_.back().id;
@@ -241,11 +239,38 @@ bool Window::usable(ControlId id) const {
 
 void Window::select(ControlId id) {
   control(id);
-  if (focus_ != id) {
-    focus_ = id;
-    dirty_ = true;
-  }
+  focus_ = id;
+  ++focus_serial_;
+  focus_posted_ = detail::posted(*channel_);
+  dirty_ = true;
 }
+
+std::size_t Window::zone_index(int number) const {
+  if (status_bar_ == 0) throw std::logic_error("window \"" + caption_ + "\" has no status bar");
+  const Control& bar = control(status_bar_);
+  if (number < 1 || number > static_cast<int>(bar.zones.size()))
+    throw std::out_of_range("the status bar of \"" + caption_ + "\" has no zone " + std::to_string(number));
+  return static_cast<std::size_t>(number - 1);
+}
+
+void Window::set_status_text(int number, std::string text) {
+  const std::size_t i = zone_index(number);
+  if (control(status_bar_).zones[i].text != text) change(status_bar_).zones[i].text = std::move(text);
+}
+
+const std::string& Window::status_text(int number) const {
+  const std::size_t i = zone_index(number);
+  return control(status_bar_).zones[i].text;
+}
+
+void Window::set_status_width(int number, int width) {
+  const std::size_t i = zone_index(number);
+  if (control(status_bar_).zones[i].width != width) change(status_bar_).zones[i].width = width;
+}
+
+void Window::set_checked(ControlId id, bool on) { set_value(id, on ? "1" : "0"); }
+
+bool Window::checked(ControlId id) const { return control(id).value == "1"; }
 
 void Window::bind(ControlId id, std::shared_ptr<Binding> binding) {
   control(id);
@@ -326,11 +351,18 @@ bool Window::accept(Event& e) {
   const Control& c = control(e.control);
   switch (e.kind) {
     case EventKind::Selected:
-      select(e.control);
+      // The procedure moved the focus after the user did: the user's move is out of date.
+      if (e.sequence <= focus_posted_) return false;
+      if (focus_ != e.control) {
+        focus_ = e.control;
+        dirty_ = true;
+      }
       break;
     case EventKind::Accepted:
     case EventKind::Changed:
-      if (shows_value(c.kind)) {
+      if (has_check_mark(c) && e.kind == EventKind::Accepted) {
+        set_value(e.control, c.value == "1" ? "0" : "1");
+      } else if (shows_value(c.kind)) {
         if (c.read_only) return false;
         // Text the picture cannot read keeps the focus in its control, as typing on would.
         if (!take_value(e.control, e.text) && e.kind == EventKind::Accepted) select(e.control);
@@ -399,6 +431,7 @@ std::shared_ptr<const WindowSnapshot> Window::snapshot() const {
   s->placement = placement_;
   s->blocked = blocked_;
   s->focus = focus_;
+  s->focus_serial = focus_serial_;
   s->keypad_comma =
       keypad_comma_setting() && focus_ != 0 && reads_decimal_comma(control(focus_));
   s->timer = timer_;

@@ -83,8 +83,18 @@ public:
   bool usable(ControlId id) const;
 
   ControlId focus() const { return focus_; }
-  // Gives the control the focus (the runtime's SELECT).
+  // Gives the control the focus (the runtime's SELECT). A focus move the user made before
+  // this, still queued, is dropped: the procedure's choice stands.
   void select(ControlId id);
+
+  // The status bar's zones, numbered from 1. std::logic_error when the window has no status
+  // bar, std::out_of_range for a zone it does not have.
+  void set_status_text(int zone, std::string text);
+  const std::string& status_text(int zone) const;
+  void set_status_width(int zone, int width);
+  // Menu items with a check mark.
+  void set_checked(ControlId id, bool on);
+  bool checked(ControlId id) const;
 
   void bind(ControlId id, std::shared_ptr<Binding> binding);
   Binding* binding(ControlId id) const;
@@ -125,6 +135,7 @@ private:
   void show(ControlId id);
   std::shared_ptr<const WindowSnapshot> snapshot() const;
   void check_thread() const;
+  std::size_t zone_index(int number) const;
 
   std::shared_ptr<detail::Channel> channel_;
   WindowKind kind_;
@@ -138,6 +149,9 @@ private:
   std::vector<Control> controls_;
   std::vector<Source> sources_;
   ControlId focus_ = 0;
+  std::uint64_t focus_serial_ = 1;  // grows whenever the procedure moves the focus
+  std::uint64_t focus_posted_ = 0;  // events posted up to then do not move it back
+  ControlId status_bar_ = 0;
   bool open_ = false;
   bool blocked_ = false;
   bool dirty_ = true;

@@ -6,8 +6,11 @@
 //   bench_storage [--driver sqlite|postgres] [--rows N] [--small-rows N]
 //
 // The page read is timed at two table sizes (--rows and --small-rows) to show that a page
-// costs the same however large the table is. The postgres driver reads its libpq connection
-// string from OVRIM_BENCH_PG and works in schemas of its own, dropped at the end.
+// costs the same however large the table is. A list as a browse reads it (open, then page after
+// page through a view) is timed over --rows and over 10,000 rows, in key order and sorted by a
+// column that no key holds, so that a cost growing with the table shows. The postgres driver
+// reads its libpq connection string from OVRIM_BENCH_PG and works in schemas of its own,
+// dropped at the end.
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -35,6 +38,7 @@
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
 
 namespace rt::bench {
 namespace {
@@ -63,6 +67,8 @@ constexpr int page_size = 50;
 constexpr int fetch_count = 100000;
 constexpr int page_count = 2000;
 constexpr int update_count = 20000;
+constexpr int browse_pages = 100;
+constexpr std::int64_t browse_small_rows = 10000;
 // Each read and update is timed this many times, each side in turn; the best time counts.
 constexpr int rounds = 3;
 constexpr double aim = 1.5;
@@ -184,6 +190,7 @@ public:
 
   std::int64_t pages(std::span<const std::string> starts) override {
     std::int64_t sum = 0;
+    file_.set_read_ahead(page_size);  // as a list says how many rows it shows
     for (const std::string& start : starts) {
       buffer_.NAAM = start;
       file_.set_from(buffer_.NaamKey);
@@ -194,6 +201,27 @@ public:
         sum += buffer_.NUMMER;
       }
     }
+    return sum;
+  }
+
+  // A list as the browse reads it: opened at its first page, then `pages` pages on, each
+  // after the last row of the one before; in key order, or sorted by a column no key holds.
+  std::int64_t browse(int pages, bool by_column) {
+    View view(file_);
+    if (by_column)
+      view.order({{buffer_.OMSCHRIJVING.number() - 1, false, true}});
+    else
+      view.order(&buffer_.NaamKey);
+    check(view.open(), "open the list");
+    std::int64_t sum = 0;
+    check(view.first(page_size), "first page");
+    for (int p = 0;; ++p) {
+      for (int i = 0; i < view.size(); ++i) sum += view.id(i);
+      if (p == pages || view.size() < page_size) break;
+      const RecordPosition at = view.position(view.size() - 1);
+      check(view.after(at, page_size), "next page");
+    }
+    view.close();
     return sum;
   }
 
@@ -800,6 +828,24 @@ int run(const Options& o) {
   for (auto [n, t] : {std::pair{o.small_rows, small_page}, std::pair{o.rows, page}})
     std::printf("  %-30s %9lld %11.1f %11.1f %8.2f\n", "", static_cast<long long>(n),
                 t.ours * 1000 / page_count, t.raw * 1000 / page_count, t.ours / t.raw);
+  std::fflush(stdout);
+
+  // The list: the large table against a small one, built the same way.
+  auto& large = static_cast<OurSide&>(*p.ours);
+  OurSide small(backend->make_store("browse" + std::to_string(browse_small_rows)));
+  small.insert(make_rows(browse_small_rows));
+  std::printf("\n  list of 50 a page, opened and scrolled %d pages, best of %d rounds\n", browse_pages, rounds);
+  std::printf("  %-30s %9s %11s %11s %8s\n", "order", "records", "ms", "ms/page", "");
+  for (bool by_column : {false, true}) {
+    for (auto [n, side] : {std::pair{browse_small_rows, &small}, std::pair{o.rows, &large}}) {
+      double best = 1e300;
+      for (int r = 0; r < rounds; ++r)
+        best = std::min(best, time_ms([&, side = side] { side->browse(browse_pages, by_column); }));
+      std::printf("  %-30s %9lld %11.1f %11.2f\n", by_column ? "a column no key holds (nocase)" : "NOCASE key",
+                  static_cast<long long>(n), best, best / (browse_pages + 1));
+      std::fflush(stdout);
+    }
+  }
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
 #include <random>
@@ -108,6 +109,19 @@ void on_other_thread(Store& store, F body) {
   });
   t.join();
 }
+
+// The items table as an earlier version of the program declared it.
+struct TESTART_V1 : rt::Table<TESTART_V1> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "TESTART";
+    i.prefix = "TST";
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<20> NAAM{this, "NAAM"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
+};
 
 }  // namespace
 
@@ -303,6 +317,141 @@ TEST_P(DriverConformance, PagesThroughTiesInRowIdOrderBothWays) {
       EXPECT_EQ(read_all(spec, page_size), reversed) << page_size << " backward";
     }
   }
+}
+
+// A list sorted by columns that no key holds: any fields, each in its direction, texts with
+// or without the NOCASE folding, ties by row id, paged both ways like a key order.
+TEST_P(DriverConformance, AnOrderThatNoKeyGivesPagesBothWaysThroughTies) {
+  std::mt19937 rng(13);
+  const char* letters[] = {"a", "A", "b", "B", "é", "É", "e", "z", "Z", " "};
+  for (int i = 0; i < 120; ++i) {
+    TESTART r;
+    r.NUMMER = i + 1;
+    r.VOLGNR = i + 1;
+    r.GROEP = static_cast<int>(rng() % 3);
+    r.BEDRAG = Decimal(static_cast<int>(rng() % 4));
+    std::string notitie;
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) notitie += letters[rng() % std::size(letters)];
+    r.NOTITIE = notitie;
+    RowId id = 0;
+    ASSERT_EQ(items->insert(r, id), Status::Ok) << conn().last_error();
+  }
+  struct Stored {
+    RowId id;
+    std::shared_ptr<const TESTART> r;
+  };
+  std::vector<Stored> all;
+  for (RowId id : read_all(ReadSpec{}, 50)) {
+    auto r = std::make_shared<TESTART>();
+    ASSERT_EQ(items->get(id, *r), Status::Ok);
+    all.push_back({id, std::move(r)});
+  }
+  ASSERT_EQ(all.size(), 120u);
+
+  const int notitie = field_index(def, "NOTITIE"), groep = field_index(def, "GROEP"),
+            bedrag = field_index(def, "BEDRAG");
+  // Negative, zero or positive as a sorts before, with or after b on one component.
+  auto compare = [](const TESTART& a, const TESTART& b, const OrderPart& p) {
+    const FieldBase& x = *a.fields()[static_cast<std::size_t>(p.field)];
+    const FieldBase& y = *b.fields()[static_cast<std::size_t>(p.field)];
+    int c = 0;
+    if (x.storage() == StorageClass::Text)
+      c = p.nocase ? compare_nocase(x.get_text(), y.get_text()) : x.get_text().compare(y.get_text());
+    else
+      c = x.get_int() < y.get_int() ? -1 : (y.get_int() < x.get_int() ? 1 : 0);
+    return p.descending ? -c : c;
+  };
+  const std::vector<std::vector<OrderPart>> orders = {
+      {{notitie, false, true}},
+      {{notitie, true, true}},
+      {{notitie, false, false}},
+      {{groep, true, false}, {notitie, false, true}},
+      {{bedrag, false, false}, {groep, false, false}},
+  };
+  for (const auto& order : orders) {
+    std::vector<Stored> sorted = all;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Stored& a, const Stored& b) {
+      for (const OrderPart& p : order)
+        if (int c = compare(*a.r, *b.r, p); c != 0) return c < 0;
+      return false;  // ties keep row id order
+    });
+    std::vector<RowId> expected;
+    for (const Stored& s : sorted) expected.push_back(s.id);
+    const std::string what = "order on " + std::to_string(order[0].field) + (order[0].descending ? " desc" : "") +
+                             (order[0].nocase ? " nocase" : "") + " + " + std::to_string(order.size() - 1);
+    for (int page_size : {1, 7, 50}) {
+      ReadSpec spec;
+      spec.order = order;
+      EXPECT_EQ(read_all(spec, page_size), expected) << what << ", pages of " << page_size;
+      spec.backward = true;
+      EXPECT_EQ(read_all(spec, page_size), std::vector<RowId>(expected.rbegin(), expected.rend()))
+          << what << ", pages of " << page_size << " backward";
+    }
+    // At values only: the first row at or past them, whatever its row id.
+    const TESTART& middle = *sorted[60].r;
+    auto first_at = std::find_if(sorted.begin(), sorted.end(), [&](const Stored& s) {
+      for (const OrderPart& p : order)
+        if (int c = compare(*s.r, middle, p); c != 0) return c > 0;
+      return true;
+    });
+    ReadSpec spec;
+    spec.order = order;
+    spec.from = &middle;
+    spec.limit = 3;
+    Page page;
+    ASSERT_EQ(items->read(spec, page), Status::Ok) << conn().last_error();
+    ASSERT_GT(page.count, 0);
+    EXPECT_EQ(page.ids[0], first_at->id) << what;
+  }
+
+  // A text's NOCASE order is the NOCASE key's: the folding of the code page's letters.
+  ReadSpec by_key, by_order;
+  by_key.key = def.find_key("NaamKey");
+  by_order.order = {{field_index(def, "NAAM"), false, true}};
+  ASSERT_EQ(items->empty(), Status::Ok);
+  for (const char* naam : {"bakker", "Appel", "élan", "Zeeman", "cor", "ÖZ", "ab", "Ab c"}) add(0, naam);
+  EXPECT_EQ(read_all(by_order, 3), read_all(by_key, 3));
+  by_key.backward = by_order.backward = true;
+  EXPECT_EQ(read_all(by_order, 3), read_all(by_key, 3));
+}
+
+TEST_P(DriverConformance, ReadsThatDoNotFitTheTableAreRefused) {
+  add(1, "a");
+  const auto& gdef = TESTGRP::definition();
+  const int groep = field_index(def, "GROEP"), ggroep = field_index(gdef, "GROEP");
+  const int fields = static_cast<int>(def.fields.size());
+  struct Case {
+    const char* what;
+    std::function<void(ReadSpec&)> spoil;
+  };
+  const Case cases[] = {
+      {"key of another table", [&](ReadSpec& s) { s.key = gdef.find_key("GroepKey"); }},
+      {"order on a field it lacks", [&](ReadSpec& s) { s.order = {{fields, false, false}}; }},
+      {"order on a blob", [&](ReadSpec& s) { s.order = {{field_index(def, "BIJLAGE"), false, false}}; }},
+      {"key and order", [&](ReadSpec& s) {
+         s.key = def.find_key("NummerKey");
+         s.order = {{groep, false, false}};
+       }},
+      {"condition on a field it lacks", [&](ReadSpec& s) { s.conditions = {{0, -1, Condition::Op::Eq, std::int64_t{0}}}; }},
+      {"condition on a table not joined", [&](ReadSpec& s) { s.conditions = {{1, 0, Condition::Op::Eq, std::int64_t{0}}}; }},
+      {"join on a field it lacks", [&](ReadSpec& s) { s.joins = {{groups.get(), 0, {fields}, {ggroep}, false}}; }},
+      {"join on the other's field it lacks", [&](ReadSpec& s) { s.joins = {{groups.get(), 0, {groep}, {5}, false}}; }},
+      {"join from a later table", [&](ReadSpec& s) { s.joins = {{groups.get(), 1, {ggroep}, {ggroep}, false}}; }},
+      {"join without fields", [&](ReadSpec& s) { s.joins = {{groups.get(), 0, {}, {}, false}}; }},
+  };
+  for (const auto& c : cases) {
+    ReadSpec spec;
+    spec.limit = 10;
+    c.spoil(spec);
+    Page page;
+    page.count = 5;
+    EXPECT_EQ(items->read(spec, page), Status::StoreError) << c.what;
+    EXPECT_EQ(page.count, 0) << c.what;
+    EXPECT_FALSE(conn().last_error().empty()) << c.what;
+  }
+  ReadSpec fine;
+  fine.limit = 10;
+  EXPECT_EQ(numbers(fine), std::vector<std::int64_t>{1});
 }
 
 TEST_P(DriverConformance, UniqueKeysRefuseDuplicatesButNotBlanks) {
@@ -621,16 +770,78 @@ TEST_P(DriverConformance, TablesAreNamedCreatedAndRemoved) {
   EXPECT_FALSE(conn().exists(gdef, "TESTNIEUW"));
   EXPECT_EQ(conn().remove(gdef, "TESTNIEUW"), Status::FileNotFound);
 
-  // Slashes name the same table as backslashes.
+  // Slashes name the same table as backslashes; another administration's is another table.
   add(1, "a");
   ASSERT_EQ(conn().open(def, "/001/TESTART", false, t), Status::Ok);
   EXPECT_EQ(count_of(*t), 1);
+  ASSERT_EQ(conn().open(def, "/002/TESTART", true, t), Status::Ok);
+  EXPECT_EQ(count_of(*t), 0);
+  RowId id = 0;
+  TESTART r;
+  ASSERT_EQ(t->insert(r, id), Status::Ok);
+  ASSERT_EQ(t->insert(r, id), Status::Ok);
+  EXPECT_EQ(count_of(*t), 2);
+  EXPECT_EQ(count_of(*items), 1);
 
   for (const char* bad : {"..\\TESTART", "\\001\\..\\TESTART", "C:\\data\\TESTART", "", "\\",
                           "TEST ART", "TEST;ART", "TEST\"ART", "\\001\\\\TESTART", "001/TESTART/"}) {
     EXPECT_EQ(conn().open(def, bad, true, t), Status::InvalidFileName) << bad;
     EXPECT_FALSE(conn().exists(def, bad)) << bad;
   }
+}
+
+// The dictionary may gain fields and keys; an existing table gets the new columns (0 and
+// blank for the rows it has) and the new indexes.
+TEST_P(DriverConformance, ExistingTablesGainNewColumnsAndIndexes) {
+  std::unique_ptr<TableStore> old;
+  ASSERT_EQ(conn().open(TESTART_V1::definition(), "\\003\\TESTART", true, old), Status::Ok);
+  TESTART_V1 v1;
+  v1.NUMMER = 5;
+  v1.NAAM = "Oud";
+  RowId id = 0;
+  ASSERT_EQ(old->insert(v1, id), Status::Ok);
+  old.reset();
+
+  std::unique_ptr<TableStore> now;
+  ASSERT_EQ(conn().open(def, "\\003\\TESTART", true, now), Status::Ok) << conn().last_error();
+  TESTART r;
+  ASSERT_EQ(now->get(id, r), Status::Ok);
+  EXPECT_EQ(r.NUMMER.value(), 5);
+  EXPECT_EQ(r.NAAM.str(), "Oud");
+  EXPECT_TRUE(r.BEDRAG.value().is_zero());
+  EXPECT_EQ(r.NOTITIE.str(), "");
+  r.NUMMER = 6;
+  r.NAAM = "OUD";
+  EXPECT_EQ(now->insert(r, id), Status::DuplicateKey);  // NaamKey exists now
+}
+
+// A thread keeps its connection after the store is gone (the program ends its session while a
+// procedure thread still finishes); a table of a connection that went answers NotOpen.
+TEST_P(DriverConformance, StoreMayGoWhileAnotherThreadKeepsItsConnection) {
+  std::unique_ptr<Store> second = GetParam().again(*store);
+  std::promise<void> opened, gone;
+  std::unique_ptr<TableStore> left_behind, mine;
+  ASSERT_EQ(second->connection().open(def, items_file, false, mine), Status::Ok);
+  std::thread worker([&, s = second.get()] {
+    Connection& c = s->connection();
+    std::unique_ptr<TableStore> t;
+    EXPECT_EQ(c.open(def, items_file, true, t), Status::Ok);
+    EXPECT_EQ(c.open(def, items_file, true, left_behind), Status::Ok);
+    opened.set_value();
+    gone.get_future().wait();
+    TESTART r;
+    RowId id = 0;
+    EXPECT_EQ(t->insert(r, id), Status::Ok);  // the connection outlives the store
+    EXPECT_EQ(count_of(*t), 1);
+  });
+  opened.get_future().wait();
+  second.reset();
+  gone.set_value();
+  worker.join();
+  std::int64_t n = 0;
+  EXPECT_EQ(left_behind->count(n), Status::NotOpen);  // its thread has ended
+  EXPECT_EQ(mine->count(n), Status::NotOpen);         // its store went on this thread
+  EXPECT_EQ(count_of(*items), 1);
 }
 
 }  // namespace rt::data::conformance

@@ -3,7 +3,8 @@
 // instantiates it with a factory of fresh stores:
 //
 //   INSTANTIATE_TEST_SUITE_P(Sqlite, DriverConformance,
-//                            ::testing::Values(StoreFactory{"sqlite", [] { return ...; }}),
+//                            ::testing::Values(StoreFactory{"sqlite", [] { return ...; },
+//                                                           [](Store& first) { return ...; }}),
 //                            store_factory_name);
 
 #include <gtest/gtest.h>
@@ -52,6 +53,8 @@ inline const char* const groups_file = "TESTGRP";
 struct StoreFactory {
   std::string name;                              // the instantiation's name: "sqlite"
   std::function<std::unique_ptr<Store>()> make;  // a fresh, empty store for one test
+  // Another store on the tables of `first`: another workstation, or the program again.
+  std::function<std::unique_ptr<Store>(Store& first)> again;
 };
 inline void PrintTo(const StoreFactory& f, std::ostream* os) { *os << f.name; }
 inline std::string store_factory_name(const ::testing::TestParamInfo<StoreFactory>& info) {

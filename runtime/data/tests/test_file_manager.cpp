@@ -260,7 +260,7 @@ TEST_P(FileManagerTest, ValueOutsideItsDeclarationIsRefusedAndNothingWritten) {
 TEST_P(FileManagerTest, ReadsInKeyOrderBothWaysAcrossPagesAndWrites) {
   Tables t;
   t.open_all();
-  constexpr int n = 40;  // more than two pages of read-ahead
+  constexpr int n = 100;  // several statements of growing read-ahead
   for (int i = 0; i < n; ++i) {
     t.klant.prime_record();
     t.KLA.NAAM = "naam " + std::string(1, static_cast<char>('a' + (i * 7) % 26)) + std::to_string(100 + i);
@@ -304,6 +304,15 @@ TEST_P(FileManagerTest, ReadsInKeyOrderBothWaysAcrossPagesAndWrites) {
   t.KLA.NAAM = "anders";
   ASSERT_EQ(t.klant.reget(at), Severity::Benign);
   EXPECT_EQ(t.KLA.NAAM.str(), forward[21]);
+
+  // Changing the record just read moves it in the order; the read goes on from where it was.
+  t.klant.set(&t.KLA.NaamKey);
+  ASSERT_EQ(t.klant.next(), Severity::Benign);
+  EXPECT_EQ(t.KLA.NAAM.str(), forward[0]);
+  t.KLA.NAAM = "zzz";
+  ASSERT_EQ(t.klant.update(), Severity::Benign);
+  ASSERT_EQ(t.klant.next(), Severity::Benign);
+  EXPECT_EQ(t.KLA.NAAM.str(), forward[1]);
   EXPECT_EQ(count(t.klant), n - 1);
   EXPECT_TRUE(messages_->shown().empty());
 }

@@ -40,11 +40,19 @@ std::unique_ptr<Store> conformance_store() {
   return std::make_unique<SqliteStore>(folder / std::to_string(n++));
 }
 
+// Another store on the same server and schemas (another workstation); beside the stand-in,
+// another on its folder.
+std::unique_ptr<Store> another_store(Store& first) {
+  if (auto* pg = dynamic_cast<pg_test::TestStore*>(&first)) return std::make_unique<PgStore>(pg->config());
+  return std::make_unique<SqliteStore>(dynamic_cast<SqliteStore&>(first).folder());
+}
+
 }  // namespace
 
 namespace conformance {
 INSTANTIATE_TEST_SUITE_P(Postgres, DriverConformance,
-                         ::testing::Values(StoreFactory{"postgres", [] { return conformance_store(); }}),
+                         ::testing::Values(StoreFactory{"postgres", [] { return conformance_store(); },
+                                                        [](Store& first) { return another_store(first); }}),
                          store_factory_name);
 }
 
@@ -262,42 +270,6 @@ TEST_F(PgDriver, KeyOrderComesFromTheKeysIndex) {
       }
 }
 
-// The dictionary may gain fields and keys; an existing table gets the new columns (0 and
-// blank for the rows it has) and the new indexes.
-struct TESTART_V1 : rt::Table<TESTART_V1> {
-  static rt::TableInfo info() {
-    rt::TableInfo i;
-    i.label = "TESTART";
-    i.prefix = "TST";
-    return i;
-  }
-  rt::Long NUMMER{this, "NUMMER"};
-  rt::Str<20> NAAM{this, "NAAM"};
-  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
-};
-
-TEST_F(PgDriver, ExistingTablesGainNewColumnsAndIndexes) {
-  std::unique_ptr<TableStore> old;
-  ASSERT_EQ(conn().open(TESTART_V1::definition(), "\\003\\TESTART", true, old), Status::Ok);
-  TESTART_V1 v1;
-  v1.NUMMER = 5;
-  v1.NAAM = "Oud";
-  RowId id = 0;
-  ASSERT_EQ(old->insert(v1, id), Status::Ok);
-  old.reset();
-
-  std::unique_ptr<TableStore> now;
-  ASSERT_EQ(conn().open(def, "\\003\\TESTART", true, now), Status::Ok) << conn().last_error();
-  TESTART r;
-  ASSERT_EQ(now->get(id, r), Status::Ok);
-  EXPECT_EQ(r.NUMMER.value(), 5);
-  EXPECT_EQ(r.NAAM.str(), "Oud");
-  EXPECT_TRUE(r.BEDRAG.value().is_zero());
-  r.NUMMER = 6;
-  r.NAAM = "OUD";
-  EXPECT_EQ(now->insert(r, id), Status::DuplicateKey);  // NaamKey exists now
-}
-
 TEST_F(PgDriver, AFailedWriteLeavesTheTransactionUsable) {
   insert(*items, 1, "Aap");
   ASSERT_EQ(conn().begin(5s), Status::Ok);
@@ -502,33 +474,6 @@ TEST_F(PgDriver, AServerThatCannotBeReachedOrRefusesIsAnErrorWithoutThePassword)
     EXPECT_FALSE(bad.connection().in_transaction());
     EXPECT_EQ(bad.connection().begin(1s), Status::AccessDenied) << c.what;
   }
-}
-
-TEST_F(PgDriver, StoreMayGoWhileAnotherThreadKeepsItsConnection) {
-  auto second = std::make_unique<PgStore>(store->config());
-  std::promise<void> opened, gone;
-  std::unique_ptr<TableStore> left_behind, mine;
-  ASSERT_EQ(second->connection().open(def, conformance::items_file, false, mine), Status::Ok);
-  std::thread worker([&, s = second.get()] {
-    Connection& c = s->connection();
-    std::unique_ptr<TableStore> t;
-    EXPECT_EQ(c.open(def, conformance::items_file, true, t), Status::Ok);
-    EXPECT_EQ(c.open(def, conformance::items_file, true, left_behind), Status::Ok);
-    opened.set_value();
-    gone.get_future().wait();
-    RowId id = 0;
-    TESTART r;
-    EXPECT_EQ(t->insert(r, id), Status::Ok);  // the connection outlives the store
-  });
-  opened.get_future().wait();
-  second.reset();
-  gone.set_value();
-  worker.join();
-  std::int64_t n = 0;
-  EXPECT_EQ(left_behind->count(n), Status::NotOpen);  // its thread has ended
-  EXPECT_EQ(mine->count(n), Status::NotOpen);         // its store went on this thread
-  ASSERT_EQ(items->count(n), Status::Ok);
-  EXPECT_EQ(n, 1);
 }
 
 }  // namespace

@@ -56,7 +56,11 @@ struct RawDb {
 namespace conformance {
 INSTANTIATE_TEST_SUITE_P(
     Sqlite, DriverConformance,
-    ::testing::Values(StoreFactory{"sqlite", [] { return std::make_unique<SqliteStore>(fresh_folder()); }}),
+    ::testing::Values(StoreFactory{"sqlite", [] { return std::make_unique<SqliteStore>(fresh_folder()); },
+                                   [](Store& first) -> std::unique_ptr<Store> {
+                                     return std::make_unique<SqliteStore>(
+                                         dynamic_cast<SqliteStore&>(first).folder());
+                                   }}),
     store_factory_name);
 }
 
@@ -134,70 +138,6 @@ TEST_F(SqliteDriver, KeyOrderComesFromTheKeysIndex) {
   EXPECT_NE(sqlite_query_plan(*items, spec).find("SEARCH t0 USING INDEX TESTART$NummerKey (NUMMER=?)"),
             std::string::npos)
       << sqlite_query_plan(*items, spec);
-}
-
-// The dictionary may gain fields and keys; an existing table gets the new columns (0 and
-// blank for the rows it has) and the new indexes.
-struct TESTART_V1 : rt::Table<TESTART_V1> {
-  static rt::TableInfo info() {
-    rt::TableInfo i;
-    i.label = "TESTART";
-    i.prefix = "TST";
-    return i;
-  }
-  rt::Long NUMMER{this, "NUMMER"};
-  rt::Str<20> NAAM{this, "NAAM"};
-  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
-};
-
-TEST_F(SqliteDriver, ExistingTablesGainNewColumnsAndIndexes) {
-  std::unique_ptr<TableStore> old;
-  ASSERT_EQ(conn().open(TESTART_V1::definition(), "\\003\\TESTART", true, old), Status::Ok);
-  TESTART_V1 v1;
-  v1.NUMMER = 5;
-  v1.NAAM = "Oud";
-  RowId id = 0;
-  ASSERT_EQ(old->insert(v1, id), Status::Ok);
-  old.reset();
-
-  std::unique_ptr<TableStore> now;
-  ASSERT_EQ(conn().open(def, "\\003\\TESTART", true, now), Status::Ok) << conn().last_error();
-  TESTART r;
-  ASSERT_EQ(now->get(id, r), Status::Ok);
-  EXPECT_EQ(r.NUMMER.value(), 5);
-  EXPECT_EQ(r.NAAM.str(), "Oud");
-  EXPECT_TRUE(r.BEDRAG.value().is_zero());
-  EXPECT_EQ(r.NOTITIE.str(), "");
-  r.NUMMER = 6;
-  r.NAAM = "OUD";
-  EXPECT_EQ(now->insert(r, id), Status::DuplicateKey);  // NaamKey exists now
-}
-
-TEST_F(SqliteDriver, StoreMayGoWhileAnotherThreadKeepsItsConnection) {
-  std::promise<void> opened, gone;
-  std::unique_ptr<TableStore> left_behind;
-  std::thread worker([&, &s = *store] {
-    Connection& c = s.connection();
-    std::unique_ptr<TableStore> t;
-    EXPECT_EQ(c.open(def, conformance::items_file, true, t), Status::Ok);
-    EXPECT_EQ(c.open(def, conformance::items_file, true, left_behind), Status::Ok);
-    opened.set_value();
-    gone.get_future().wait();
-    TESTART r;
-    RowId id = 0;
-    EXPECT_EQ(t->insert(r, id), Status::Ok);  // the connection outlives the store
-    std::int64_t n = 0;
-    EXPECT_EQ(t->count(n), Status::Ok);
-    EXPECT_EQ(n, 1);
-  });
-  opened.get_future().wait();
-  items.reset();
-  store.reset();
-  gone.set_value();
-  worker.join();
-  // A table whose thread has ended answers, without touching the closed connection.
-  std::int64_t n = 0;
-  EXPECT_EQ(left_behind->count(n), Status::NotOpen);
 }
 
 TEST_F(SqliteDriver, OneConnectionReachesMoreFoldersThanCanBeAttachedAtOnce) {

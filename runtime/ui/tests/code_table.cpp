@@ -119,7 +119,7 @@ BrowseOutcome BrowseCode(Tables& t, Request request, SettingsStore* store, bool 
   spec.controls = {
       list("?Browse",
            {icon_column(bind(icon), bind(tip), 0), column("Code", t.TST.CODE, 28).colours(),
-            column("Naam", t.TST.NAAM, 164).colours()})
+            column("Naam", t.TST.NAAM, 164).colours(), column("Getal", t.TST.GETAL, 24)})
           .icons({"Icons\\cross.ico"}),
       row({button("?Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip("Een nieuwe code toevoegen"),
            button("?Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled(),
@@ -162,6 +162,7 @@ BrowseOutcome BrowseCode(Tables& t, Request request, SettingsStore* store, bool 
   const auto tabs = w.children(w.id_of("?CurrentTab"));
   b.add_sort_order(t.TST.CodeKey, tabs[0], w.id_of("?LocatorCode"));
   b.add_sort_order(t.TST.NaamKey, tabs[1], w.id_of("?LocatorNaam"));
+  b.add_sortable_column(4, t.TST.GETAL, false);  // no key holds it
   b.add_reset_control(w.id_of("?ToonVervallen"));
   if (request == Request::Select) {
     w.set_icon("Icons\\magnifier.ico");

@@ -202,13 +202,14 @@ TEST_F(BrowseTest, HeaderSortIsKeptPerUserAndTabsAndShiftClickDropIt) {
   run = browse();
   Screen again = run.screen();
   EXPECT_EQ(codes(again), (std::vector<std::string>{"A1 Peer", "C3 Mango", "D4 appel", "B2 Appel"}));
-  // A further column within the same key order; one that no key orders is refused.
+  // A further column within the same key order, and reversed, where no key has that order.
   again.header_click("?Browse", 2);
   again.header_click("?Browse", 1, modifier::Ctrl);
   EXPECT_EQ(again.list("?Browse").columns[1].sort, 2);
   EXPECT_EQ(codes(again), (std::vector<std::string>{"B2 Appel", "D4 appel", "C3 Mango", "A1 Peer"}));
   again.header_click("?Browse", 1, modifier::Ctrl);
-  EXPECT_EQ(again.list("?Browse").columns[1].sort, 2);
+  EXPECT_EQ(again.list("?Browse").columns[1].sort, -2);
+  EXPECT_EQ(codes(again), (std::vector<std::string>{"D4 appel", "B2 Appel", "C3 Mango", "A1 Peer"}));
   // The locator follows the sort column.
   again.type("?LocatorCode", "m");
   EXPECT_EQ(again.rows("?Browse")[static_cast<std::size_t>(again.selected("?Browse"))][1], "C3");
@@ -222,6 +223,46 @@ TEST_F(BrowseTest, HeaderSortIsKeptPerUserAndTabsAndShiftClickDropIt) {
   again.close();
   run.result();
   EXPECT_EQ(settings_->get("BrowseCode", "SortHeader_1"), "");
+}
+
+// Getal is in no key: the list sorts by the field itself, pages through equal values both
+// ways, and keeps the sort for the next time.
+TEST_F(BrowseTest, AColumnThatNoKeyHoldsSortsPagesAndIsKept) {
+  seed({{"A1", "Peer", 2, 0}, {"B2", "appel", 1, 0}, {"C3", "Mango", 2, 0}, {"D4", "Appel", 1, 0},
+        {"E5", "kiwi", 3, 0}, {"F6", "Bes", 2, 0}});
+  auto run = browse();
+  Screen s = run.screen();
+  s.header_click("?Browse", 3);
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"B2 appel", "D4 Appel", "A1 Peer", "C3 Mango", "F6 Bes", "E5 kiwi"}));
+  s.header_click("?Browse", 3);  // descending; equal numbers still by row
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"E5 kiwi", "A1 Peer", "C3 Mango", "F6 Bes", "B2 appel", "D4 Appel"}));
+  s.header_click("?Browse", 2, modifier::Ctrl);  // then by name, without regard to case
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"E5 kiwi", "F6 Bes", "C3 Mango", "A1 Peer", "B2 appel", "D4 Appel"}));
+  s.close();
+  run.result();
+  EXPECT_EQ(settings_->get("BrowseCode", "SortHeader_1"), "-4,3");
+
+  run = browse();
+  Screen again = run.screen();
+  EXPECT_EQ(again.list("?Browse").columns[3].sort, -1);
+  EXPECT_EQ(again.list("?Browse").columns[2].sort, 2);
+  again.resize_list("?Browse", 4);
+  EXPECT_EQ(codes(again), (std::vector<std::string>{"E5 kiwi", "F6 Bes", "C3 Mango", "A1 Peer"}));
+  again.scroll("?Browse", EventKind::PageDown);
+  EXPECT_EQ(codes(again), (std::vector<std::string>{"C3 Mango", "A1 Peer", "B2 appel", "D4 Appel"}));
+  again.scroll("?Browse", EventKind::ScrollTop);
+  again.scroll("?Browse", EventKind::ScrollDown);
+  again.scroll("?Browse", EventKind::ScrollDown);
+  again.scroll("?Browse", EventKind::ScrollDown);
+  again.scroll("?Browse", EventKind::ScrollDown);  // one row on, past the page
+  EXPECT_EQ(codes(again), (std::vector<std::string>{"F6 Bes", "C3 Mango", "A1 Peer", "B2 appel"}));
+  again.scroll("?Browse", EventKind::PageUp);
+  EXPECT_EQ(codes(again), (std::vector<std::string>{"E5 kiwi", "F6 Bes", "C3 Mango", "A1 Peer"}));
+  // The locator follows the first sort column.
+  again.type("?LocatorCode", "1");
+  EXPECT_EQ(again.rows("?Browse")[static_cast<std::size_t>(again.selected("?Browse"))][1], "B2");
+  again.close();
+  run.result();
 }
 
 TEST_F(BrowseTest, TheLocatorFindsTheFirstRowAtOrPastWhatIsTypedWithoutRegardToCase) {

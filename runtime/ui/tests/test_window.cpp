@@ -19,6 +19,7 @@ namespace {
 
 using testing::Driver;
 using testing::DriverError;
+using testing::MenuEntry;
 using testing::Screen;
 
 // A window manager whose accepted buttons a test scripts.
@@ -283,15 +284,16 @@ TEST(Popups, GiveTheChosenItemOrZeroWhenDismissed) {
   }
 }
 
-TEST(WindowModel, KeypadCommaFollowsTheFocusedPictureAndTheWorkstationSetting) {
+TEST(WindowModel, TheKeypadDecimalKeyTypesACommaOnlyInDecimalCommaFieldsWhileTheWorkstationAsks) {
   Driver d;
   auto run = d.start("Bedragen", [] {
-    Decimal bedrag(0);
+    Decimal bedrag(0), punt(0);
     int aantal = 0;
     std::string naam;
     WindowSpec spec{.caption = "Bedragen"};
-    spec.controls = {entry("?Bedrag", bind(bedrag), "@n10`2"), entry("?Aantal", bind(aantal), "@n5"),
-                     entry("?Naam", bind(naam), "@s20")};
+    spec.controls = {entry("?Bedrag", bind(bedrag), "@n10`2"), entry("?Punt", bind(punt), "@n10.2"),
+                     entry("?Aantal", bind(aantal), "@n5"), entry("?Naam", bind(naam), "@s20"),
+                     entry("?Datum", bind(naam), "@d6`")};
     Window w(std::move(spec));
     WindowManager m(w, "Bedragen");
     m.run();
@@ -299,19 +301,168 @@ TEST(WindowModel, KeypadCommaFollowsTheFocusedPictureAndTheWorkstationSetting) {
   Screen s = run.screen();
   struct Case {
     bool setting;
-    const char* focus;
-    bool expected;
+    const char* field;
+    bool comma;
   };
-  for (Case c : {Case{true, "?Bedrag", true}, Case{true, "?Aantal", false}, Case{true, "?Naam", false},
-                 Case{false, "?Bedrag", false}}) {
+  const Keystroke one = plain(letter('1')), five = plain(letter('5'));
+  for (Case c : {Case{true, "?Bedrag", true}, Case{true, "?Punt", false}, Case{true, "?Aantal", false},
+                 Case{true, "?Naam", false}, Case{true, "?Datum", false}, Case{false, "?Bedrag", false}}) {
     set_keypad_comma_setting(c.setting);
     s.focus("?Naam");
-    s.focus(c.focus);
-    EXPECT_EQ(s.keypad_comma(), c.expected) << c.focus << " setting " << c.setting;
+    s.focus(c.field);
+    EXPECT_EQ(s.keypad_comma(), c.comma) << c.field << " setting " << c.setting;
+    if (std::string(c.field) == "?Naam") {
+      s.type_keys(c.field, {one, plain(KeyCode::KeypadDecimal), five, plain(KeyCode::Backspace), five});
+      EXPECT_EQ(s.value(c.field), "1.5");
+    }
   }
+  // What the key typed reaches the variable through the picture: "1,5" is one and a half.
+  set_keypad_comma_setting(true);
+  s.type_keys("?Bedrag", {one, plain(KeyCode::KeypadDecimal), five});
+  EXPECT_EQ(s.value("?Bedrag"), "      1,50");
+  EXPECT_THROW(s.type_keys("?Bedrag", {plain(KeyCode::F5)}), DriverError);
   set_keypad_comma_setting(false);
   s.close();
   run.result();
+}
+
+TEST(WindowModel, AFocusMoveTheUserMadeBeforeTheProcedureMovedTheFocusIsDropped) {
+  Driver d;
+  auto run = d.start("Velden", [] {
+    std::string code, naam;
+    WindowSpec spec{.caption = "Velden"};
+    spec.controls = {entry("?Code", bind(code), "@s4"), entry("?Naam", bind(naam), "@s20"),
+                     button("?OK", "OK")};
+    Window w(std::move(spec));
+    Scripted m(w, "Velden");
+    // The quiet check of a field: an empty code keeps the focus in the field.
+    m.on_accepted = [&](const Event& e) {
+      if (e.control == w.id_of("?Code") && code.empty()) {
+        w.select(e.control);
+        return Severity::Notify;
+      }
+      return Severity::Benign;
+    };
+    m.run();
+  });
+  Screen s = run.screen();
+  const ControlId code = s.control("?Code").id, naam = s.control("?Naam").id;
+  const std::uint64_t serial = s.snapshot()->focus_serial;
+
+  // Leaving the code for the name, as the front end posts it: the code's text, then the focus.
+  auto leave = [&](const char* text) {
+    s.ref().post_all({Event{.kind = EventKind::Accepted, .control = code, .text = text},
+                      Event{.kind = EventKind::Selected, .control = naam}});
+    d.wait_idle(run.thread());
+  };
+  leave("");
+  EXPECT_EQ(s.focus(), "?Code");
+  EXPECT_GT(s.snapshot()->focus_serial, serial);  // the front end is to follow
+  const std::uint64_t refused = s.snapshot()->focus_serial;
+  leave("NL");
+  EXPECT_EQ(s.focus(), "?Naam");
+  EXPECT_EQ(s.snapshot()->focus_serial, refused);  // following the user moves nothing back
+  s.focus("?Code");  // a later move of the user's own counts again
+  EXPECT_EQ(s.focus(), "?Code");
+  s.close();
+  run.result();
+}
+
+TEST(WindowModel, ContextMenusSelectTheRowUnderTheMouseAndActivationReachesTheWindow) {
+  Driver d;
+  auto run = d.start("Lijst", [] {
+    WindowSpec spec{.caption = "Lijst"};
+    spec.controls = {list("?Lijst", {column("Code", bind([] { return std::string(); }, nullptr), 40)})};
+    Window w(std::move(spec));
+    for (const char* code : {"A", "B", "C"}) w.change(1).list.rows.push_back(ListRow{{ListCell{code}}});
+    std::vector<std::string> seen;
+    struct M : Scripted {
+      using Scripted::Scripted;
+      std::vector<std::string>* seen = nullptr;
+      Severity take_event(const Event& e) override {
+        if (e.kind == EventKind::ContextMenu)
+          seen->push_back("menu@" + std::to_string(window().control(e.control).list.selected));
+        if (e.kind == EventKind::Key) seen->push_back(key_name(e.key));
+        if (e.kind == EventKind::GainFocus || e.kind == EventKind::LoseFocus) seen->push_back(event_name(e.kind));
+        return Scripted::take_event(e);
+      }
+    } m(w, "Lijst");
+    m.seen = &seen;
+    m.run();
+    return seen;
+  });
+  Screen s = run.screen();
+  s.context_menu("?Lijst", 2);
+  s.key("?Lijst", plain(KeyCode::ContextMenu));
+  EXPECT_THROW(s.context_menu("?Lijst", 3), DriverError);
+  s.activate(false);
+  s.activate();
+  s.close();
+  EXPECT_EQ(run.result(), (std::vector<std::string>{"menu@2", "Menu", "LoseFocus", "GainFocus"}));
+}
+
+TEST(FrameWindow, MenusToolbarAndStatusBarAreReadAndWorkedLikeOnTheScreen) {
+  Driver d;
+  auto run = d.start("Hoofdmenu", [] {
+    WindowSpec spec{.caption = "Ovrim", .timer = 0, .kind = WindowKind::Frame};
+    spec.controls = {
+        menu("?FILEMENU", "&Bestand",
+             {menu_item("?PRINTSETUP", "Printerinstelling").tip("Printer kiezen"),
+              menu("?EXPORT", "Exporteren", {menu_item("?EXPORTJOURNAAL", "Journaalposten")}),
+              separator(),
+              menu_item("?EXIT", "Sluiten").tip("Deze applicatie afsluiten").key(ctrl(letter('q')))}),
+        menu("?WINDOWMENU", "&Venster",
+             {menu_item("?TILE", "Naast elkaar").action(StdAction::Tile),
+              menu_item("?RASTER", "Raster").checked(false), menu_item("?HIDDEN", "Verborgen").hidden()}),
+        toolbar("?TOOLBAR", {button("?BUTTON:BASIS", {}).icon("Icons\\folder_database.ico").tip("Selecteer een administratie")}),
+        status_bar("?STATUS", {0, 80, 80, 80}),
+    };
+    Window w(std::move(spec));
+    Scripted m(w, "Hoofdmenu");
+    std::vector<std::string> chosen;
+    m.on_accepted = [&](const Event& e) {
+      const std::string& name = w.control(e.control).name;
+      chosen.push_back(name);
+      if (name == "?PRINTSETUP") w.set_status_text(3, "Printer: PDF");
+      if (name == "?EXPORTJOURNAAL") w.disable(w.id_of("?EXPORT"));
+      if (name == "?EXIT") return Severity::Fatal;
+      return Severity::Notify;
+    };
+    w.set_status_text(4, "Gebruiker: Jansen");
+    m.run();
+    chosen.push_back(w.checked(w.id_of("?RASTER")) ? "raster aan" : "raster uit");
+    return chosen;
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.kind(), WindowKind::Frame);
+  std::vector<MenuEntry> bar = s.menu_bar();
+  ASSERT_EQ(bar.size(), 2u);
+  EXPECT_EQ(bar[0].text, "&Bestand");
+  ASSERT_EQ(bar[0].items.size(), 4u);
+  EXPECT_EQ(bar[0].items[0].help, "Printer kiezen");
+  EXPECT_TRUE(bar[0].items[1].menu);
+  EXPECT_EQ(bar[0].items[1].items.at(0).name, "?EXPORTJOURNAAL");
+  EXPECT_TRUE(bar[0].items[2].separator);
+  EXPECT_EQ(bar[0].items[3].key, ctrl(letter('q')));
+  EXPECT_EQ(bar[1].items[1].checked, std::optional<bool>(false));
+  EXPECT_EQ(bar[1].items[0].checked, std::nullopt);
+  EXPECT_TRUE(bar[1].items[2].hidden);
+
+  EXPECT_EQ(s.status(), (std::vector<std::string>{"", "", "", "Gebruiker: Jansen"}));
+  s.choose_menu("?PRINTSETUP");
+  EXPECT_EQ(s.status(3), "Printer: PDF");
+  EXPECT_THROW(s.status(5), DriverError);
+  s.choose_menu("?EXPORTJOURNAAL");
+  EXPECT_THROW(s.choose_menu("?EXPORTJOURNAAL"), DriverError);  // its menu is disabled now
+  EXPECT_THROW(s.choose_menu("?HIDDEN"), DriverError);
+  EXPECT_THROW(s.choose_menu("?BUTTON:BASIS"), DriverError);  // a button, not a menu item
+  s.choose_menu("?RASTER");
+  EXPECT_EQ(s.menu_bar()[1].items[1].checked, std::optional<bool>(true));
+  s.press("?BUTTON:BASIS");
+  s.choose_menu("?TILE");
+  s.choose_menu("?EXIT");
+  EXPECT_EQ(run.result(), (std::vector<std::string>{"?PRINTSETUP", "?EXPORTJOURNAAL", "?RASTER", "?BUTTON:BASIS",
+                                                    "?TILE", "?EXIT", "raster aan"}));
 }
 
 TEST(WindowModel, TimerEventsArriveUntilTheTimerStops) {

@@ -1,0 +1,85 @@
+#include "runtime/data/read_check.h"
+
+namespace rt::data {
+
+int ReadPlan::branches() const {
+  const int n = static_cast<int>(order.parts.size());
+  switch (from) {
+    case ReadFrom::None: return 0;
+    case ReadFrom::AtValues: return n;
+    case ReadFrom::AfterRow: return n + 1;
+  }
+  return 0;
+}
+
+namespace {
+
+bool field_in(const TableDef& def, int field) {
+  return field >= 0 && field < static_cast<int>(def.fields.size());
+}
+
+Status refuse(std::string& error, std::string why) {
+  error = std::move(why);
+  return Status::StoreError;
+}
+
+}  // namespace
+
+Status start_read(const TableDef& def, std::string_view table, const ReadSpec& spec, Page& page,
+                  ReadPlan& plan, std::string& error) {
+  page.count = 0;
+  page.ids.clear();
+  plan.order.key = nullptr;
+  plan.order.parts.clear();
+  plan.order.optional = plan.order.unique = false;
+  plan.from = ReadFrom::None;
+
+  if (spec.key) {
+    const int index = spec.key->index;
+    if (index < 0 || index >= static_cast<int>(def.keys.size()) ||
+        def.keys[static_cast<std::size_t>(index)].name != spec.key->name)
+      return refuse(error, "Sleutel " + spec.key->name + " hoort niet bij " + std::string(table));
+    if (!spec.order.empty())
+      return refuse(error, "Lezen op sleutel " + spec.key->name + " en ook op een eigen volgorde");
+    const KeyDef& key = def.keys[static_cast<std::size_t>(index)];
+    plan.order.key = &key;
+    plan.order.optional = key.optional();
+    plan.order.unique = key.unique();
+    for (const KeyPartDef& p : key.parts) plan.order.parts.push_back({p.field, p.descending, key.nocase()});
+  } else {
+    for (const OrderPart& p : spec.order) {
+      if (!field_in(def, p.field) || def.fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Blob)
+        return refuse(error, "Ongeldige volgorde op " + std::string(table));
+      plan.order.parts.push_back(p);
+    }
+  }
+
+  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
+    const Join& join = spec.joins[j];
+    if (!join.store) return refuse(error, "Ongeldige koppeling op " + std::string(table));
+    const bool left_ok = join.left >= 0 && join.left <= static_cast<int>(j);
+    const TableDef* left = !left_ok ? nullptr
+                           : join.left == 0 ? &def
+                                            : &spec.joins[static_cast<std::size_t>(join.left - 1)].store->def();
+    const TableDef& right = join.store->def();
+    bool ok = left && !join.left_fields.empty() && join.left_fields.size() == join.right_fields.size();
+    for (std::size_t i = 0; ok && i < join.left_fields.size(); ++i)
+      ok = field_in(*left, join.left_fields[i]) && field_in(right, join.right_fields[i]);
+    if (!ok) return refuse(error, "Ongeldige koppeling met " + std::string(right.label()));
+  }
+  for (const Condition& c : spec.conditions) {
+    const bool ok = c.table >= 0 && c.table <= static_cast<int>(spec.joins.size()) &&
+                    field_in(c.table == 0 ? def : spec.joins[static_cast<std::size_t>(c.table - 1)].store->def(),
+                             c.field);
+    if (!ok) return refuse(error, "Ongeldige voorwaarde op " + std::string(table));
+  }
+
+  if (spec.from && spec.from_row != 0)
+    plan.from = ReadFrom::AfterRow;
+  else if (spec.from && !plan.order.parts.empty())
+    plan.from = ReadFrom::AtValues;
+  page.joined.resize(spec.joins.size());
+  return Status::Ok;
+}
+
+}  // namespace rt::data

@@ -1,0 +1,131 @@
+#include "runtime/office/desktop_open.h"
+
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+extern char** environ;
+#endif
+
+namespace rt::office {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+
+class ShellOpener final : public DocumentOpener {
+public:
+  bool open(const fs::path& file) override {
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+  }
+};
+
+#else
+
+#ifdef __APPLE__
+constexpr const char* launcher = "open";
+#else
+constexpr const char* launcher = "xdg-open";
+#endif
+
+// The launcher runs in a session of its own, with no input and none of our open files, so the
+// program it starts outlives neither more nor less than the user wants; its exit is collected
+// by a thread of its own, as the launcher may wait for the program it started.
+class SpawnOpener final : public DocumentOpener {
+public:
+  bool open(const fs::path& file) override {
+    const std::string path = file.string();
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (posix_spawnattr_init(&attributes) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      return false;
+    }
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
+#ifdef POSIX_SPAWN_SETSID
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+#endif
+    std::string program = launcher;
+    char* argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, launcher, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return true;
+  }
+};
+
+#endif
+
+std::mutex& opener_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<DocumentOpener>& installed() {
+  static std::shared_ptr<DocumentOpener> opener;
+  return opener;
+}
+
+}  // namespace
+
+DocumentOpener::~DocumentOpener() = default;
+
+std::shared_ptr<DocumentOpener> desktop_opener() {
+#ifdef _WIN32
+  static const auto opener = std::make_shared<ShellOpener>();
+#else
+  static const auto opener = std::make_shared<SpawnOpener>();
+#endif
+  return opener;
+}
+
+std::shared_ptr<DocumentOpener> set_document_opener(std::shared_ptr<DocumentOpener> opener) {
+  std::lock_guard lock(opener_mutex());
+  std::shared_ptr<DocumentOpener> previous = std::move(installed());
+  installed() = std::move(opener);
+  return previous ? previous : desktop_opener();
+}
+
+bool open_document(const fs::path& file) {
+  std::error_code ec;
+  // An absolute path: a relative name could start with "-" and be read as an option.
+  const fs::path absolute = fs::absolute(file, ec);
+  if (ec || !fs::is_regular_file(absolute, ec)) return false;
+  std::shared_ptr<DocumentOpener> opener;
+  {
+    std::lock_guard lock(opener_mutex());
+    opener = installed();
+  }
+  if (!opener) opener = desktop_opener();
+  return opener->open(absolute);
+}
+
+}  // namespace rt::office

@@ -1,0 +1,32 @@
+#pragma once
+// Opening a finished file with the program that the user's desktop associates with its type
+// (the spreadsheet program for an .xlsx, the PDF viewer for a .pdf). The one place where the
+// program hands a file to the operating system; tests put an opener of their own in its place
+// so that nothing is launched.
+
+#include <filesystem>
+#include <memory>
+
+namespace rt::office {
+
+class DocumentOpener {
+public:
+  virtual ~DocumentOpener();
+  // Starts the desktop's program for `file` and returns without waiting for it; false when it
+  // could not be started.
+  virtual bool open(const std::filesystem::path& file) = 0;
+};
+
+// The desktop's own opener: xdg-open on Linux and other Unix desktops, "open" on macOS, the
+// shell's open action on Windows. The file is passed as one argument, never through a shell.
+std::shared_ptr<DocumentOpener> desktop_opener();
+
+// Installs the process-wide opener (null puts the desktop's own back) and returns the one that
+// was installed before, so that a test can put it back.
+std::shared_ptr<DocumentOpener> set_document_opener(std::shared_ptr<DocumentOpener> opener);
+
+// Opens `file` with the installed opener; false when the file does not exist or the program
+// could not be started.
+bool open_document(const std::filesystem::path& file);
+
+}  // namespace rt::office

@@ -1,0 +1,137 @@
+#pragma once
+// Spreadsheet files. A workbook is built in memory (sheets, column definitions, cells) and
+// written as an .xlsx file in one go when it is finished.
+//
+// Cells hold what they are told to hold: set_text always makes a text cell, also for text that
+// starts with "=" or looks like a number, so data typed by a user can never turn into a formula
+// or lose its leading zeros. A formula is written only through set_formula.
+//
+// Number formats and formulas are given in the file's own notation, which the spreadsheet
+// program shows in the user's language: "#,##0.00", "=SUM(A2:A9)". The program's callers think
+// in the Dutch notation ("#.##0,00", "=SOM(A2:A9)"); dutch_number_format and dutch_formula
+// translate.
+//
+// Rows and columns count from 1, as the user sees them: row 1, column 1 is cell A1.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/date.h"
+#include "runtime/core/decimal.h"
+
+namespace rt::office {
+
+enum class Align : std::uint8_t { General, Left, Center, Right };
+
+// The number format of date cells: day, month and four-digit year with hyphens.
+inline constexpr std::string_view date_format = "dd-mm-yyyy";
+// The number format that keeps a cell's content as text.
+inline constexpr std::string_view text_format = "@";
+
+struct Column {
+  std::string title;   // bold in row 1; empty leaves row 1 to the cells
+  double width = 0;    // in characters; 0 keeps the spreadsheet program's default
+  std::string format;  // number format of the column's cells; empty: general
+  Align align = Align::General;
+};
+
+enum class CellKind : std::uint8_t { Empty, Text, Number, Date, Formula };
+
+struct Cell {
+  CellKind kind = CellKind::Empty;
+  std::string text;   // Text: the text; Formula: the formula, starting with "="
+  Decimal number;     // Number
+  DateNum date = 0;   // Date
+  std::string format; // number format of this cell alone; empty: the column's
+};
+
+class Sheet {
+public:
+  static constexpr int max_rows = 1048576;
+  static constexpr int max_columns = 16384;
+  // Characters a cell can hold; longer text is cut.
+  static constexpr int max_text = 32767;
+
+  explicit Sheet(std::string name);
+
+  const std::string& name() const { return name_; }
+
+  // Defines column `column`; false (and nothing changed) outside the sheet.
+  bool set_column(int column, Column definition);
+  // The column's definition, or null when it has none.
+  const Column* column(int column) const;
+
+  // Each writes one cell, replacing what it held; false (and nothing written) when the cell is
+  // outside the sheet. Text that is not valid UTF-8 is read as code page 1252.
+  bool set_text(int row, int column, std::string_view text);
+  // `format` overrides the column's number format for this cell.
+  bool set_number(int row, int column, const Decimal& value, std::string format = {});
+  // A date cell shown as dd-mm-yyyy; date 0 leaves the cell empty. A date before 1900, which
+  // spreadsheets cannot hold as a date, becomes the text "dd-mm-yyyy"; a day number after
+  // 31-12-9999 names no date and is refused (false).
+  bool set_date(int row, int column, DateNum date);
+  // `formula` in the file's notation, with or without its leading "=".
+  bool set_formula(int row, int column, std::string_view formula);
+  bool clear(int row, int column);
+
+  // The cell, or null when nothing was written there.
+  const Cell* cell(int row, int column) const;
+  // Every cell that holds something, row by row, each row from left to right.
+  void for_each_cell(const std::function<void(int row, int column, const Cell&)>& visit) const;
+  // The highest row and column that hold a cell or a column definition (0 when none).
+  int last_row() const;
+  int last_column() const;
+
+private:
+  Cell* slot(int row, int column);
+
+  std::string name_;
+  std::vector<Column> columns_;             // index column - 1
+  std::vector<bool> defined_;               // which of columns_ were defined
+  std::map<int, std::vector<Cell>> rows_;   // by row; index column - 1
+};
+
+class Workbook {
+public:
+  Workbook();
+  ~Workbook();
+  Workbook(Workbook&&) noexcept;
+  Workbook& operator=(Workbook&&) noexcept;
+
+  // A new sheet at the end. Characters that sheet names cannot hold ([ ] : * ? / \) become
+  // blanks and the name is cut to 31 characters; an empty or taken name becomes "Blad" and the
+  // sheet's number.
+  Sheet& add_sheet(std::string_view name = {});
+  int sheet_count() const;
+  Sheet& sheet(int index);  // from 0
+  const Sheet& sheet(int index) const;
+
+  // Writes the workbook to `file`, replacing it only once the new file is complete. On failure
+  // false, with the reason in Dutch in *error when given; the old file is then untouched.
+  bool save(const std::filesystem::path& file, std::string* error = nullptr) const;
+
+private:
+  std::vector<std::unique_ptr<Sheet>> sheets_;
+};
+
+// "#.##0,00" -> "#,##0.00", "0,000" -> "0.000", "dd-mm-jjjj" -> "dd-mm-yyyy", "uu:mm" ->
+// "hh:mm": points and commas trade places and the Dutch letters for year and hour become the
+// file's. Quoted text, escaped characters and [...] sections stay as they are.
+std::string dutch_number_format(std::string_view format);
+
+// "=SOM(H2:H9)" -> "=SUM(H2:H9)", "=ALS(A1>0;1,5;0)" -> "=IF(A1>0,1.5,0)": the Dutch names of
+// the common functions become the file's names, argument separators ";" become "," and decimal
+// commas become points. Quoted text stays as it is; names that are not Dutch stay too.
+std::string dutch_formula(std::string_view formula);
+
+// The day number as the spreadsheet's date serial (1 = 1 January 1900); 0 for dates the
+// spreadsheet cannot hold as dates (before 1900, or no date).
+double date_serial(DateNum date);
+
+}  // namespace rt::office

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "runtime/core/date.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/office/spreadsheet.h"
+#include "runtime/office/tests/xlsx_reader.h"
+
+namespace rt::office {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_xlsx;
+using testing::XlsxSheet;
+
+class SpreadsheetFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ovrim-office-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+
+  XlsxSheet save_and_read(const Workbook& book) {
+    const fs::path file = folder_ / "blad.xlsx";
+    std::string error;
+    EXPECT_TRUE(book.save(file, &error)) << error;
+    auto sheets = read_xlsx(file);
+    EXPECT_EQ(sheets.size(), 1u);
+    return sheets.empty() ? XlsxSheet{} : sheets[0];
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(SpreadsheetFile, ColumnsGiveTitlesWidthsAndFormatsAndCellsKeepWhatTheyWereGiven) {
+  Workbook book;
+  Sheet& sheet = book.add_sheet();
+  sheet.set_column(1, {.title = "Code", .width = 6, .format = "@"});
+  sheet.set_column(2, {.title = "Bedrag", .width = 15, .format = "#,##0.00", .align = Align::Right});
+  sheet.set_column(3, {.title = "Datum", .width = 10});
+  sheet.set_column(4, {.title = "Omschrijving", .width = 40});
+  sheet.set_text(2, 1, "00123");
+  sheet.set_number(2, 2, Decimal::from_scaled(123450, 2));
+  sheet.set_date(2, 3, make_date(2026, 12, 12));
+  sheet.set_text(2, 4, "=HYPERLINK(\"http://x\";\"klik\")");
+  sheet.set_text(3, 1, "10");
+  sheet.set_number(3, 2, Decimal(-7), "0.000");
+  sheet.set_formula(4, 2, "=SUM(B2:B3)");
+
+  const XlsxSheet s = save_and_read(book);
+  EXPECT_EQ(s.name, "Blad1");
+  // Titles, bold, in row 1.
+  for (auto [ref, title] : {std::pair{"A1", "Code"}, {"B1", "Bedrag"}, {"C1", "Datum"}, {"D1", "Omschrijving"}}) {
+    ASSERT_TRUE(s.cell(ref)) << ref;
+    EXPECT_EQ(s.cell(ref)->value, title);
+    EXPECT_TRUE(s.cell(ref)->bold) << ref;
+  }
+  // Widths in characters (the file adds the cell's padding).
+  for (auto [column, width] : {std::pair{1, 6.0}, {2, 15.0}, {3, 10.0}, {4, 40.0}}) {
+    EXPECT_GE(s.columns.at(column).width, width) << column;
+    EXPECT_LT(s.columns.at(column).width, width + 1) << column;
+  }
+  // The text column keeps leading zeros, and its empty cells take text too.
+  EXPECT_EQ(s.columns.at(1).number_format, "@");
+  EXPECT_EQ(s.cell("A2")->type, "s");
+  EXPECT_EQ(s.cell("A2")->value, "00123");
+  EXPECT_EQ(s.cell("A2")->number_format, "@");
+  EXPECT_EQ(s.cell("A3")->type, "s");
+  // Numbers with the column's format and alignment, or their own.
+  EXPECT_EQ(s.cell("B2")->type, "n");
+  EXPECT_EQ(std::stod(s.cell("B2")->value), 1234.5);
+  EXPECT_EQ(s.cell("B2")->number_format, "#,##0.00");
+  EXPECT_EQ(s.cell("B2")->align, "right");
+  EXPECT_EQ(std::stod(s.cell("B3")->value), -7);
+  EXPECT_EQ(s.cell("B3")->number_format, "0.000");
+  // A real date.
+  EXPECT_EQ(s.cell("C2")->type, "n");
+  EXPECT_EQ(s.cell("C2")->value, "46368");
+  EXPECT_EQ(s.cell("C2")->number_format, "dd-mm-yyyy");
+  // Text that looks like a formula stays text; only set_formula makes one.
+  EXPECT_EQ(s.cell("D2")->type, "s");
+  EXPECT_EQ(s.cell("D2")->value, "=HYPERLINK(\"http://x\";\"klik\")");
+  EXPECT_TRUE(s.cell("D2")->formula.empty());
+  EXPECT_EQ(s.cell("B4")->formula, "SUM(B2:B3)");
+  EXPECT_EQ(s.cells.size(), 11u);
+}
+
+TEST_F(SpreadsheetFile, CellsOutsideTheSheetAreRefusedAndOverlongOrBadTextIsMadeFit) {
+  Workbook book;
+  Sheet& sheet = book.add_sheet("Gegevens: 2026/1");
+  EXPECT_FALSE(sheet.set_text(0, 1, "x"));
+  EXPECT_FALSE(sheet.set_text(1, 0, "x"));
+  EXPECT_FALSE(sheet.set_number(Sheet::max_rows + 1, 1, Decimal(1)));
+  EXPECT_FALSE(sheet.set_column(Sheet::max_columns + 1, {.title = "x"}));
+  EXPECT_TRUE(sheet.set_text(Sheet::max_rows, Sheet::max_columns, "laatste"));
+  EXPECT_TRUE(sheet.set_text(1, 1, std::string(40000, 'a')));
+  EXPECT_TRUE(sheet.set_text(1, 2, "caf\xe9"));  // code page 1252, not UTF-8
+  EXPECT_TRUE(sheet.set_date(1, 3, make_date(1850, 6, 1)));  // too early for a date cell
+  EXPECT_TRUE(sheet.set_date(1, 4, 0));
+
+  const XlsxSheet s = save_and_read(book);
+  EXPECT_EQ(s.name, "Gegevens  2026 1");
+  EXPECT_EQ(s.cell("A1")->value.size(), static_cast<std::size_t>(Sheet::max_text));
+  EXPECT_EQ(s.cell("B1")->value, "café");
+  EXPECT_EQ(s.cell("C1")->value, "01-06-1850");
+  EXPECT_EQ(s.cell("D1"), nullptr);
+  EXPECT_EQ(s.cell("XFD1048576")->value, "laatste");
+}
+
+TEST_F(SpreadsheetFile, AFailedSaveReportsInDutchAndLeavesNoFileBehind) {
+  Workbook book;
+  book.add_sheet().set_text(1, 1, "x");
+  std::string error;
+  const fs::path file = folder_ / "bestaat-niet" / "blad.xlsx";
+  EXPECT_FALSE(book.save(file, &error));
+  EXPECT_NE(error.find("kon niet worden geschreven"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(folder_ / "bestaat-niet"));
+
+  // An existing file is replaced once the new one is complete.
+  const fs::path existing = folder_ / "oud.xlsx";
+  std::ofstream(existing) << "oud";
+  ASSERT_TRUE(book.save(existing, &error)) << error;
+  EXPECT_EQ(read_xlsx(existing).at(0).cell("A1")->value, "x");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST(SpreadsheetNotation, DutchNumberFormatsAndFormulasBecomeTheFilesNotation) {
+  struct Case {
+    const char* dutch;
+    const char* file;
+  };
+  for (Case c : {Case{"#.##0,00", "#,##0.00"}, Case{"0,000", "0.000"}, Case{"##0,0", "##0.0"},
+                 Case{"#.##0,000000", "#,##0.000000"}, Case{"@", "@"}, Case{"dd-mm-jjjj", "dd-mm-yyyy"},
+                 Case{"uu:mm", "hh:mm"}, Case{"#.##0,00 \"st.\"", "#,##0.00 \"st.\""},
+                 Case{"[Rood]-#.##0,00", "[Rood]-#,##0.00"}, Case{"0\\,0", "0\\,0"}})
+    EXPECT_EQ(dutch_number_format(c.dutch), c.file) << c.dutch;
+
+  for (Case c : {Case{"=SOM(H2:H14)", "=SUM(H2:H14)"}, Case{"=som(H5-I5)", "=SUM(H5-I5)"},
+                 Case{"=ALS(A1>0;1,5;0)", "=IF(A1>0,1.5,0)"},
+                 Case{"=AFRONDEN(GEMIDDELDE(B2:B9);2)", "=ROUND(AVERAGE(B2:B9),2)"},
+                 Case{"=SOM(EN:EN)", "=SUM(EN:EN)"},  // a column, not the function
+                 Case{"=ALS(A1=\"SOM(;)\";WAAR;ONWAAR)", "=IF(A1=\"SOM(;)\",TRUE,FALSE)"},
+                 Case{"='Blad 1'!A1+Blad2!B2", "='Blad 1'!A1+Blad2!B2"},
+                 Case{"=VERT.ZOEKEN(A2;D:E;2;ONWAAR)", "=VLOOKUP(A2,D:E,2,FALSE)"},
+                 Case{"=ONBEKEND(A1)", "=ONBEKEND(A1)"}})
+    EXPECT_EQ(dutch_formula(c.dutch), c.file) << c.dutch;
+}
+
+TEST(SpreadsheetNotation, DaySerialsCountFromTheFirstOf1900WithItsPhantomLeapDay) {
+  struct Case {
+    int y, m, d;
+    double serial;
+  };
+  for (Case c : {Case{1900, 1, 1, 1}, Case{1900, 2, 28, 59}, Case{1900, 3, 1, 61}, Case{2024, 2, 29, 45351},
+                 Case{2026, 12, 12, 46368}, Case{1899, 12, 31, 0}})
+    EXPECT_EQ(date_serial(make_date(c.y, c.m, c.d)), c.serial) << c.y << "-" << c.m << "-" << c.d;
+  EXPECT_EQ(date_serial(0), 0);
+}
+
+// Records what it was asked to open instead of starting a program.
+class RecordingOpener final : public DocumentOpener {
+public:
+  bool open(const fs::path& file) override {
+    std::lock_guard lock(mutex);
+    opened.push_back(file);
+    return answer;
+  }
+  std::mutex mutex;
+  std::vector<fs::path> opened;
+  bool answer = true;
+};
+
+TEST_F(SpreadsheetFile, DocumentsOpenThroughTheInstalledOpenerWithTheirFullPath) {
+  auto opener = std::make_shared<RecordingOpener>();
+  auto previous = set_document_opener(opener);
+  const fs::path file = folder_ / "blad.xlsx";
+  std::ofstream(file) << "x";
+
+  EXPECT_TRUE(open_document(file));
+  EXPECT_FALSE(open_document(folder_ / "ontbreekt.xlsx"));
+  opener->answer = false;
+  EXPECT_FALSE(open_document(file));
+  ASSERT_EQ(opener->opened.size(), 2u);
+  EXPECT_TRUE(opener->opened[0].is_absolute());
+  EXPECT_EQ(opener->opened[0], file);
+
+  EXPECT_EQ(set_document_opener(previous), opener);
+}
+
+}  // namespace
+}  // namespace rt::office

@@ -1,0 +1,257 @@
+#include "runtime/ui/process_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "runtime/core/text.h"
+
+namespace rt::ui {
+
+// Where a row stands between the first and the last row of the view, by the value of one key
+// field: numbers by their value, texts by their first characters after what the first and
+// last value share (as code page bytes, folded when the key ignores case).
+struct ProcessManager::Step {
+  int field = 0;  // number of the field in the table's record
+  bool text = false;
+  bool nocase = false;
+  bool real = false;
+  std::size_t prefix = 0;  // texts: bytes the first and the last value share
+  double first = 0, last = 0;
+
+  std::string bytes_of(const FieldBase& f) const {
+    const std::string_view v = f.get_text();
+    return utf8_to_cp1252(nocase ? fold_nocase(v) : std::string(rtrim(v)));
+  }
+
+  // Four bytes after the shared prefix, as one number.
+  double text_value(const std::string& bytes) const {
+    double v = 0;
+    for (std::size_t i = prefix; i < prefix + 4; ++i)
+      v = v * 256 + (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
+    return v;
+  }
+
+  double value_of(const FieldBase& f) const {
+    if (text) return text_value(bytes_of(f));
+    return real ? f.get_real() : static_cast<double>(f.get_int());
+  }
+
+  // From 0 (the first row's value) to 1 (the last row's).
+  double fraction(const FieldBase& f) const {
+    if (first == last) return 0;
+    const double p = (value_of(f) - first) / (last - first);
+    return std::isfinite(p) ? std::clamp(p, 0.0, 1.0) : 0.0;
+  }
+};
+
+WindowSpec progress_window_spec(std::string caption, std::string cancel_tip) {
+  WindowSpec spec{.caption = std::move(caption), .timer = ProcessManager::default_timer};
+  spec.controls = {
+      progress(std::string(progress_bar_name), 0, 100),
+      string(std::string(progress_status_name), ""),
+      string(std::string(progress_percent_name), ""),
+      button(std::string(progress_cancel_name), "Annuleren").tip(std::move(cancel_tip)),
+  };
+  return spec;
+}
+
+ProcessManager::ProcessManager(Window& window, std::string procedure, View& view, FileManager& primary)
+    : WindowManager(window, std::move(procedure)), view_(view), primary_(primary) {
+  bar_ = window.find(progress_bar_name);
+  percent_text_ = window.find(progress_percent_name);
+  status_ = window.find(progress_status_name);
+  cancel_ = window.find(progress_cancel_name);
+}
+
+ProcessManager::~ProcessManager() {
+  if (view_open_) view_.close();
+}
+
+void ProcessManager::set_status(std::string text) {
+  if (status_) window().set_text(status_, std::move(text));
+}
+
+Severity ProcessManager::take_record() { return Severity::Benign; }
+
+std::string ProcessManager::caption_prefix() { return {}; }
+
+Severity ProcessManager::init() {
+  name_procedure();
+  if (std::string prefix = caption_prefix(); !prefix.empty())
+    window().set_caption(prefix + window().caption());
+  if (data::Status st = view_.open(); st != data::Status::Ok) {
+    primary_.report(FileManager::Operation::Open, st);
+    outcome_ = Outcome::Failed;
+    return Severity::Fatal;
+  }
+  view_open_ = true;
+  window().set_timer(timer_);
+  show_progress();
+  open_window();
+  return Severity::Benign;
+}
+
+void ProcessManager::kill() {
+  if (view_open_) {
+    view_.close();
+    view_open_ = false;
+  }
+  WindowManager::kill();
+}
+
+Severity ProcessManager::take_window_event(const Event& e) {
+  if (e.kind == EventKind::Timer) return cycle();
+  return WindowManager::take_window_event(e);
+}
+
+Severity ProcessManager::take_accepted(const Event& e) {
+  if (e.control != 0 && e.control == cancel_) {
+    if (outcome_ == Outcome::Running) end(Outcome::Cancelled);
+    return Severity::Fatal;
+  }
+  return WindowManager::take_accepted(e);
+}
+
+Severity ProcessManager::take_close_event() {
+  if (outcome_ == Outcome::Running) end(Outcome::Cancelled);
+  return WindowManager::take_close_event();
+}
+
+Severity ProcessManager::cycle() {
+  if (outcome_ != Outcome::Running) return Severity::Fatal;
+  if (!started_) {
+    started_ = true;
+    prepare_step();
+    if (outcome_ != Outcome::Running || !read_page(true)) return Severity::Fatal;
+    if (view_.size() == 0) {
+      end(Outcome::NoRecords);
+      return Severity::Fatal;
+    }
+  }
+  // Most of the timer's period goes to rows; the rest leaves the window to the user.
+  const auto slice = std::chrono::milliseconds(std::max(10, timer_ * 8));
+  const auto start = std::chrono::steady_clock::now();
+  for (int done = 0;;) {
+    if (!next_row()) {
+      if (outcome_ == Outcome::Running) end(Outcome::Completed);
+      return Severity::Fatal;
+    }
+    ++processed_;
+    const Severity s = take_record();
+    update_percent();
+    if (s == Severity::Fatal) {
+      end(Outcome::Cancelled);
+      return Severity::Fatal;
+    }
+    if (!has_next()) {
+      if (outcome_ == Outcome::Running) end(Outcome::Completed);
+      return Severity::Fatal;
+    }
+    if (rows_per_cycle_ > 0 ? ++done >= rows_per_cycle_ : std::chrono::steady_clock::now() - start >= slice)
+      break;
+  }
+  show_progress();
+  return Severity::Benign;
+}
+
+bool ProcessManager::read_page(bool first) {
+  const data::Status st = first ? view_.first(rows_per_page) : view_.after(page_end_, rows_per_page);
+  position_ = 0;
+  if (st != data::Status::Ok) {
+    primary_.report(FileManager::Operation::Read, st);
+    end(Outcome::Failed);
+    return false;
+  }
+  last_page_ = view_.size() < rows_per_page;
+  if (view_.size() > 0) page_end_ = view_.position(view_.size() - 1);
+  return true;
+}
+
+bool ProcessManager::has_next() {
+  if (position_ < view_.size()) return true;
+  if (last_page_ || outcome_ != Outcome::Running) return false;
+  return read_page(false) && view_.size() > 0;
+}
+
+bool ProcessManager::next_row() {
+  if (!has_next()) return false;
+  view_.load(position_++);
+  return true;
+}
+
+void ProcessManager::end(Outcome outcome) {
+  outcome_ = outcome;
+  if (outcome == Outcome::Completed || outcome == Outcome::NoRecords) {
+    percent_ = 100;
+    set_response(Response::Completed);
+  } else {
+    set_response(Response::Cancelled);
+  }
+  show_progress();
+}
+
+void ProcessManager::show_progress() {
+  if (bar_) window().set_value(bar_, std::to_string(percent_));
+  if (percent_text_) window().set_text(percent_text_, std::to_string(percent_) + "%");
+}
+
+void ProcessManager::update_percent() {
+  double fraction = 0;
+  if (step_) {
+    fraction = step_->fraction(primary_.buffer().field(step_->field));
+  } else if (total_ > 0) {
+    fraction = static_cast<double>(processed_) / static_cast<double>(total_);
+  }
+  // The bar never moves back, whatever the collation makes of a value.
+  percent_ = std::max(percent_, std::clamp(static_cast<int>(fraction * 100), 0, 100));
+}
+
+void ProcessManager::prepare_step() {
+  if (progress_key_) {
+    if (view_.first(1) != data::Status::Ok || view_.size() == 0) return;  // reading reports it
+    const std::unique_ptr<Record> first = view_.row(0).clone();
+    if (view_.last(1) != data::Status::Ok || view_.size() == 0) return;
+    const std::unique_ptr<Record> last = view_.row(0).clone();
+    for (const KeyPart& part : progress_key_->parts()) {
+      const int number = part.field->number();
+      const FieldBase& a = first->field(number);
+      const FieldBase& b = last->field(number);
+      if (a.equals(b)) continue;
+      const StorageClass storage = a.storage();
+      if (storage == StorageClass::Blob) break;
+      auto step = std::make_unique<Step>();
+      step->field = number;
+      step->text = storage == StorageClass::Text;
+      step->real = storage == StorageClass::Real;
+      step->nocase = progress_key_->nocase();
+      if (step->text) {
+        const std::string x = step->bytes_of(a), y = step->bytes_of(b);
+        while (step->prefix < x.size() && step->prefix < y.size() && x[step->prefix] == y[step->prefix])
+          ++step->prefix;
+      }
+      step->first = step->value_of(a);
+      step->last = step->value_of(b);
+      if (step->first != step->last) {
+        step_ = std::move(step);
+        return;
+      }
+    }
+  }
+  count_rows();
+}
+
+bool ProcessManager::count_rows() {
+  total_ = 0;
+  data::Status st = view_.first(rows_per_page);
+  while (st == data::Status::Ok) {
+    total_ += view_.size();
+    if (view_.size() < rows_per_page) return true;
+    st = view_.after(view_.position(view_.size() - 1), rows_per_page);
+  }
+  primary_.report(FileManager::Operation::Read, st);
+  end(Outcome::Failed);
+  return false;
+}
+
+}  // namespace rt::ui
