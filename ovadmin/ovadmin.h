@@ -2,6 +2,7 @@
 // The system module library: its entries and the session procedures the program and the other
 // libraries call. Each is defined in the file of its own subject under ovadmin/session/.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ namespace Ovadmin {
 // Run once per process; later calls return at once. Null keeps the library's own object.
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings);
 void KILL();
+
+// The objects the library's windows report through and keep their places in: the ones INIT
+// adopted, else the root library's.
+rt::ErrorObject* errors();
+rt::SettingsStore* settings();
 
 }  // namespace Ovadmin
 
@@ -41,3 +47,24 @@ void APPINFO();
 
 // The own-password form; answers through GLOBALRESPONSE.
 void UPDATEWACHTWOORD();
+
+namespace ovadmin {
+
+// The settings load that INITADMIN starts runs on a thread of its own while the caller goes
+// on. Whoever reads the open administration's settings (the frame before it enables the
+// administration's windows, a window that starts at once) waits for it first; until then the
+// settings may be half those of the previous administration.
+//
+// False from the moment INITADMIN starts a load until that load has ended.
+bool administration_settings_ready();
+// Returns when no load is running (at once when none is).
+void wait_for_administration_settings();
+// The same with a limit: false when the load was still running after `timeout`.
+bool wait_for_administration_settings(std::chrono::milliseconds timeout);
+
+// The application preferences window, which INITADMIN starts on a thread of its own when the
+// data server cannot be reached and the user may change the data-server settings. Installed
+// by the code that provides the window; until then nothing is started.
+void set_application_preferences(void (*procedure)());
+
+}  // namespace ovadmin

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "ovbase/dictionary/dictionary.h"
+#include "ovbase/ovbase.h"
 #include "ovlogic/adopted.h"
 #include "ovlogic/reservations.h"
 
@@ -16,12 +17,13 @@ std::atomic<rt::SettingsStore*> g_settings{nullptr};
 std::once_flag g_init_once;
 std::once_flag g_kill_once;
 
-// The root library's start-up with the same objects. The root library has no INIT entry yet;
-// until it has, the one part of its start-up that this library relies on runs here: the
-// dictionary, through which the managers find related tables. Replace the body by the call of
-// the root library's INIT when that entry exists (it runs once whoever calls it first).
-void start_root_library(rt::ErrorObject* /*errors*/, rt::SettingsStore* /*settings*/) {
+// The root library's start-up with the same objects (it runs once, whoever calls it first).
+// The dictionary, through which the managers find related tables, is registered when the root
+// library is loaded; registering it here as well keeps a program that uses this library
+// without loading the root library first (a test program) working.
+void start_root_library(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   ovbase::register_all_tables();
+  Ovbase::INIT(errors, settings);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #pragma once
 // The business-rule library: everything a caller may use, for those that use much of it.
 
+#include "ovlogic/checks.h"
 #include "ovlogic/library.h"
+#include "ovlogic/report_texts.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/spreadsheet.h"
 #include "ovlogic/work_files.h"

@@ -10,9 +10,9 @@
 //     Severity take_record() override { ...LND.CODE, LND.NAAM are the row... }
 //   };
 //   Window w(progress_window_spec("landen", "Afdrukken annuleren"));
-//   View view(Access::LAND);
+//   View view(*Access::LAND);
 //   view.order(&LND.CodeKey);
-//   ReportLandProcess p(w, "ReportLand", view, Access::LAND);
+//   ReportLandProcess p(w, "ReportLand", view, *Access::LAND);
 //   p.set_progress_key(LND.CodeKey);
 //   p.run();  // returns when the rows are done or the user cancelled
 //

@@ -1,0 +1,63 @@
+// INITAPPLICATIE: the workstation's settings into the session's globals, and the choice of the
+// stores every table is reached through.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/data_server.h"
+#include "ovadmin/session/workstation_settings.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovlogic/settings.h"
+#include "runtime/core/ini.h"
+#include "runtime/data/stores.h"
+
+std::uint8_t INITAPPLICATIE() {
+  using ovadmin::setting_number;
+  // Without a short form of folder names the working folder is used as it is.
+  const std::filesystem::path folder = std::filesystem::current_path();
+  const std::string sysdir = folder.string();
+
+  // The configuration table is the workstation's own: it is read from the working folder
+  // before anything else is decided, as it holds the data server's password.
+  std::shared_ptr<rt::data::Store> workstation = ovadmin::workstation_store(folder);
+  rt::data::set_store(rt::Storage::Local, workstation);
+
+  GLO::VERPLICHTWACHTWOORD = static_cast<std::uint8_t>(
+      setting_number(Ovlogic::GETCONFIGURATIE("UserPasswordRequired"), 0, UINT8_MAX));
+
+  const rt::IniFile appset(ovadmin::appset_file());
+  GLO::MAPAFBEELDING = appset.get("AppSet", "ImageFolder", (folder / "Afbeeldingen").string());
+  GLO::MAPDATASHEET = appset.get("AppSet", "DatasheetFolder", (folder / "Datasheets").string());
+  GLO::PDFENGINE =
+      static_cast<std::uint8_t>(setting_number(appset.get("Appset", "PDFengine", "0"), 0, UINT8_MAX));
+  GLO::PDFPRINTER = appset.get("Appset", "PDFengineName");
+  GLO::PDFMAP = appset.get("Appset", "PDFengineFolder");
+  GLO::ZOEKARTIKELEXTRA = static_cast<std::uint8_t>(
+      setting_number(appset.get("AppSet", "ZoekArtikelExtra", "0"), 0, UINT8_MAX));
+  GLO::ZOEKARTIKELUITGEBREID = static_cast<std::uint8_t>(
+      setting_number(appset.get("AppSet", "ZoekArtikelUitgebreid", "0"), 0, UINT8_MAX));
+  ovadmin::load_workstation_mail_settings(appset);
+
+  // Every administration's tables are on the data server: the embedded one in the working
+  // folder, or the server the settings name.
+  IP::ENABLED = 1;
+  IP::SERVER = appset.get("AppSet", "IPserver");
+  // A port outside 1..32767 cannot be kept; 0 makes the first connection fail with its reason.
+  const std::int64_t port = setting_number(appset.get("AppSet", "IPpoort", "2339"), 0, INT64_MAX);
+  IP::POORT = static_cast<std::int16_t>(port >= 1 && port <= INT16_MAX ? port : 0);
+  IP::GEBRUIKER = appset.get("AppSet", "IPgebruiker");
+  IP::WACHTWOORD = Ovlogic::GETCONFIGURATIE("IPpassword");
+
+  // The connection string says where the data is without the password, so that it can be
+  // shown and copied around; the password reaches the server as a connection parameter only.
+  IP::CONNECTSTRING =
+      IP::SERVER.get().empty() ? std::string() : rt::data::describe(ovadmin::data_server_config());
+  IPDRV::OWNER = IP::CONNECTSTRING.get();
+
+  GLO::SYSDIR = sysdir;
+  ovadmin::use_data_server(workstation);
+  return 0;
+}

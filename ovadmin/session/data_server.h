@@ -1,0 +1,58 @@
+#pragma once
+// Where the session's tables live, as the workstation's data-server settings choose:
+//   - without a data server (IP::SERVER blank): the embedded store in the working folder, for
+//     the installation's tables and every administration's (each in a folder of its own);
+//   - with one: a PostgreSQL server (host IP::SERVER, port IP::POORT, role IP::GEBRUIKER with
+//     password IP::WACHTWOORD, the database named after the role) for all of them, shared by
+//     the workstations, except the workstation's own configuration table CONFIGURATIE, which
+//     stays in the working folder: it holds the password needed to reach the server.
+// The password goes to the server as a connection parameter only; it is never part of a text
+// that is shown or logged (IP::CONNECTSTRING describes the server without it).
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "runtime/data/driver.h"
+#include "runtime/data/pg_driver.h"
+
+namespace ovadmin {
+
+// The PostgreSQL server that the IP:: globals describe.
+rt::data::PgConfig data_server_config();
+
+// The schema of the installation's shared tables on the server ("ovrim"; an administration's
+// tables go to "ovrim_001" and so on). Tests set one of their own before choosing the store.
+void set_data_server_schema(std::string schema);
+std::string data_server_schema();
+
+// The store of the workstation's own tables in `working_folder`.
+std::shared_ptr<rt::data::Store> workstation_store(const std::filesystem::path& working_folder);
+
+// Makes the stores of the local and the server tables the ones the IP:: globals choose, with
+// `workstation` (see workstation_store) for the workstation's own table and, without a data
+// server, for all tables.
+void use_data_server(std::shared_ptr<rt::data::Store> workstation);
+
+// A store that keeps the workstation's configuration table in one store and every other table
+// in another, on one connection per thread: a transaction is the other store's (the
+// configuration table's writes are single records, each kept on its own).
+class WorkstationSplitStore final : public rt::data::Store {
+public:
+  WorkstationSplitStore(std::shared_ptr<rt::data::Store> workstation,
+                        std::shared_ptr<rt::data::Store> shared);
+  ~WorkstationSplitStore() override;
+
+  std::string_view driver_name() const override;  // the shared store's
+  rt::data::Connection& connection() override;
+  const std::shared_ptr<rt::data::Store>& workstation() const { return workstation_; }
+  const std::shared_ptr<rt::data::Store>& shared() const { return shared_; }
+
+private:
+  std::shared_ptr<rt::data::Store> workstation_;
+  std::shared_ptr<rt::data::Store> shared_;
+  std::uint64_t id_;
+};
+
+}  // namespace ovadmin

@@ -1,0 +1,195 @@
+// UPDATEWACHTWOORD: the signed-on user changes the password of the own user record. The form
+// works on the USERS record buffer its caller fetched; only the hash of the new password is
+// stored.
+
+#include "ovadmin/session/password.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sodium.h>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/login_throttle.h"
+#include "ovadmin/session/password_hash.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/checks.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/text.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/ui/form_manager.h"
+#include "runtime/ui/window.h"
+
+namespace ovadmin {
+
+bool set_user_password(USERS& user, std::string_view password) {
+  std::string stored;
+  if (!hash_password(password, stored)) return false;
+  if (rt::char_count(stored) > static_cast<std::size_t>(user.WACHTWOORD.size())) return false;
+  user.WACHTWOORD = stored;
+  sodium_memzero(stored.data(), stored.size());
+  return true;
+}
+
+namespace {
+
+namespace ui = rt::ui;
+using rt::Severity;
+
+constexpr std::string_view mismatch_text =
+    "De verificatie van het wachtwoord is niet juist, u heeft mogelijk een typefout gemaakt.";
+constexpr std::string_view compulsory_text = "U bent verplicht een wachtwoord op te geven.";
+constexpr std::string_view not_stored_text = "Het wachtwoord kan niet worden opgeslagen.";
+
+struct PasswordValues {
+  std::string old_password;
+  std::string new_password;
+  std::string verification;
+
+  ~PasswordValues() {
+    for (std::string* s : {&old_password, &new_password, &verification}) sodium_memzero(s->data(), s->size());
+  }
+};
+
+ui::WindowSpec password_window(PasswordValues& v) {
+  ui::WindowSpec spec{.caption = "Wijzigen eigen wachtwoord", .icon = "Icons\\change_password.ico"};
+  spec.controls = {
+      ui::string("?Uitleg1", "Met deze optie kunt u uw wachtwoord wijzigen. Voer eerst"),
+      ui::string("?Uitleg2", "uw oude wachtwoord in en vervolgens tweemaal het"),
+      ui::string("?Uitleg3", "nieuwe wachtwoord."),
+      ui::row({ui::prompt("Oude wachtwoord:", "?LOC:WachtwoordOud:Prompt"),
+               ui::entry("?LOC:WachtwoordOud", ui::bind(v.old_password), "@s8")
+                   .tip("Voer hier uw huidige wachtwoord in")}),
+      ui::row({ui::prompt("Nieuwe wachtwoord:", "?LOC:WachtwoordNieuw:Prompt").disabled(),
+               ui::entry("?LOC:WachtwoordNieuw", ui::bind(v.new_password), "@s8")
+                   .tip("Voer hier u nieuwe wachtwoord in")
+                   .disabled()}),
+      ui::row({ui::prompt("Verificatie:", "?LOC:WachtwoordVerificatie:Prompt").disabled(),
+               ui::entry("?LOC:WachtwoordVerificatie", ui::bind(v.verification), "@s8").disabled()}),
+      ui::row({ui::button("?OK", "OK").default_button().disabled(), ui::button("?Annuleren", "Annuleren")}),
+  };
+  return spec;
+}
+
+class PasswordForm final : public ui::FormManager {
+public:
+  PasswordForm(ui::Window& w, ui::Request request, PasswordValues& values)
+      : FormManager(w, "UpdateWachtwoord", *Access::USERS, *Relate::USERS, request), v_(values) {
+    old_entry_ = w.id_of("?LOC:WachtwoordOud");
+    new_entry_ = w.id_of("?LOC:WachtwoordNieuw");
+    for (const char* name : {"?LOC:WachtwoordNieuw:Prompt", "?LOC:WachtwoordNieuw",
+                             "?LOC:WachtwoordVerificatie:Prompt", "?LOC:WachtwoordVerificatie", "?OK"})
+      opened_by_old_.push_back(w.id_of(name));
+    set_settings(Ovadmin::settings());
+    set_captions({"Wijzigen eigen wachtwoord", "", "Wijzigen eigen wachtwoord"});
+    set_ok_control(w.id_of("?OK"));
+    set_cancel_control(w.id_of("?Annuleren"));
+  }
+
+  Severity init() override {
+    const Severity s = FormManager::init();
+    if (s == Severity::Benign && request() == ui::Request::Change) check_old_password();
+    return s;
+  }
+
+  Severity take_accepted(const ui::Event& e) override {
+    const Severity s = FormManager::take_accepted(e);
+    if (s == Severity::Benign && e.control == old_entry_) check_old_password();
+    return s;
+  }
+
+  Severity take_completed() override {
+    if (request() != ui::Request::Change) return FormManager::take_completed();
+    if (!old_confirmed_) return Severity::Notify;
+    if (compulsory() && rt::rtrim(v_.new_password).empty()) return refuse_close();
+    if (rt::rtrim(v_.new_password) != rt::rtrim(v_.verification)) {
+      Ovlogic::FOUTIEVEINVOER(mismatch_text);
+      v_.new_password.clear();
+      v_.verification.clear();
+      window().display();
+      window().select(new_entry_);
+      return Severity::Notify;
+    }
+    if (!set_user_password(USR, v_.new_password)) {
+      Ovlogic::FOUTIEVEINVOER(not_stored_text);
+      return Severity::Notify;
+    }
+    return FormManager::take_completed();
+  }
+
+  Severity take_close_event() override {
+    // Under compulsory passwords the user leaves only with a new one; but someone who cannot
+    // confirm the old password cannot type a new one either, and is not locked in.
+    if (request() == ui::Request::Change && compulsory() && old_confirmed_ &&
+        (rt::rtrim(v_.new_password).empty() || rt::rtrim(v_.new_password) != rt::rtrim(v_.verification)))
+      return refuse_close();
+    return FormManager::take_close_event();
+  }
+
+private:
+  static bool compulsory() { return GLO::VERPLICHTWACHTWOORD != 0; }
+
+  Severity refuse_close() {
+    Ovlogic::FOUTIEVEINVOER(compulsory_text);
+    window().select(new_entry_);
+    return Severity::Notify;
+  }
+
+  // The new password can be typed once the old one is confirmed. A user without a password
+  // confirms it by leaving the old-password entry empty. Wrong guesses are slowed down as at
+  // the login: the signed-on user's screen may be left unattended.
+  void check_old_password() {
+    const std::string code = USR.CODE.str();
+    const bool typed = !rt::rtrim(v_.old_password).empty();
+    if (typed) wait_for_password_check(code);
+    const bool confirmed = match_password(USR.WACHTWOORD.str(), v_.old_password) != PasswordMatch::No;
+    if (typed) note_password_check(code, confirmed);
+    old_confirmed_ = confirmed;
+    for (ui::ControlId id : opened_by_old_) window().enable(id, confirmed);
+    if (confirmed) window().select(new_entry_);
+  }
+
+  PasswordValues& v_;
+  ui::ControlId old_entry_ = 0, new_entry_ = 0;
+  std::vector<ui::ControlId> opened_by_old_;
+  bool old_confirmed_ = false;
+};
+
+}  // namespace
+
+}  // namespace ovadmin
+
+void UPDATEWACHTWOORD() {
+  namespace ui = rt::ui;
+  using rt::Severity;
+  const auto request = static_cast<ui::Request>(GLOBALREQUEST);
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = static_cast<std::uint8_t>(ui::Response::Cancelled);
+  rt::ErrorObject errors;
+  if (request == ui::Request::Insert) {
+    errors.throw_message(25);
+    return;
+  }
+  if (request == ui::Request::Delete) {
+    errors.throw_message(14);
+    return;
+  }
+
+  rt::FileManager& users = *Access::USERS;
+  if (users.open() != Severity::Benign) return;
+  // The caller fetched the user; a buffer that was filled otherwise is read again by its code.
+  if (!users.position() && users.fetch(USR.CodeKey) != Severity::Benign) {
+    users.close();
+    return;
+  }
+  ovadmin::PasswordValues values;
+  ui::Window w(ovadmin::password_window(values));
+  ovadmin::PasswordForm form(w, request == ui::Request::Change ? ui::Request::Change : ui::Request::View, values);
+  GLOBALRESPONSE = static_cast<std::uint8_t>(form.run());
+  users.close();
+}

@@ -1,0 +1,72 @@
+// The session's tables on a PostgreSQL data server shared by workstations.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/data_server.h"
+#include "ovadmin/session/tests/session_fixture.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovlogic/settings.h"
+#include "runtime/core/date.h"
+#include "runtime/data/pg_driver.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/pg_test_server.h"
+
+namespace ovadmin::testing {
+namespace {
+
+namespace pg_test = rt::data::pg_test;
+
+using DataServer = SessionTest;
+
+TEST_F(DataServer, EachAdministrationHasASchemaOfItsOwnAndTheConfigurationStaysOnTheWorkstation) {
+  rt::data::PgConfig config;
+  std::string why;
+  if (!pg_test::server(config, why)) {
+    pg_test::skip_without_server(why);
+    return;
+  }
+  config.schema = pg_test::fresh_schema();
+  struct DropAfterwards {
+    std::string schema;
+    ~DropAfterwards() {
+      rt::data::set_store(rt::Storage::Local, nullptr);
+      rt::data::set_store(rt::Storage::Server, nullptr);
+      pg_test::drop_schemas(schema);
+    }
+  } drop{config.schema};
+  auto store = std::make_shared<WorkstationSplitStore>(workstation_store(folder()),
+                                                       std::make_shared<rt::data::PgStore>(config));
+  rt::data::set_store(rt::Storage::Local, store);
+  rt::data::set_store(rt::Storage::Server, store);
+
+  add_administration(7, "Zeven");
+  add_fiscal_year(7, static_cast<std::int16_t>(rt::year_of(rt::today())));
+  add_user("JAN", "Jan Jansen");
+  sign_on("JAN");
+  ASSERT_EQ(Ovlogic::PUTCONFIGURATIE("SMTPpassword", "post-geheim"), 0);
+
+  ASSERT_EQ(INITADMIN(7, ""), 0);
+  wait_for_administration_settings();
+  EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
+  EXPECT_EQ(count("REPARATIESTATUS"), 4);  // written in one transaction by the settings load
+
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  const std::string tables_of =
+      "SELECT count(*) FROM information_schema.tables WHERE table_schema = $1 AND table_type = 'BASE TABLE'";
+  EXPECT_EQ(raw.text(tables_of, {config.schema + "_007"}), "88");
+  const std::string has_table =
+      "SELECT count(*) FROM information_schema.tables WHERE table_schema = $1 AND table_name = $2";
+  EXPECT_EQ(raw.text(has_table, {config.schema + "_007", "rel007"}), "1");
+  EXPECT_EQ(raw.text(has_table, {config.schema, "basis"}), "1");
+  EXPECT_EQ(raw.text(has_table, {config.schema, "config"}), "0");
+  EXPECT_EQ(Ovlogic::GETCONFIGURATIE("SMTPpassword"), "post-geheim");
+}
+
+}  // namespace
+}  // namespace ovadmin::testing

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/shell_open.h"
+#include "ovadmin/session/tests/session_fixture.h"
+#include "ovlogic/adopted.h"
+#include "ovbase/ovbase.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/settings_store.h"
+
+namespace ovadmin::testing {
+namespace {
+
+TEST(OvadminLibrary, OnlyTheFirstInitBindsTheLibraryAndTheLibrariesItStarts) {
+  // The test program's start ran the first INIT; another library's chain calls it again.
+  rt::ErrorObject other_errors;
+  rt::SettingsStore other_settings("Ander", make_temp_folder());
+  Ovadmin::INIT(&other_errors, &other_settings);
+  Ovadmin::INIT(nullptr, nullptr);
+  EXPECT_EQ(Ovadmin::errors(), &program_errors());
+  EXPECT_EQ(Ovadmin::settings(), &program_settings());
+  EXPECT_EQ(Ovbase::global_errors(), &program_errors());
+  EXPECT_EQ(ovlogic::adopted_errors(), &program_errors());
+  std::filesystem::remove_all(other_settings.file().parent_path());
+}
+
+class RecordingOpener final : public ShellOpener {
+public:
+  void open(const std::string& target) override { opened.push_back(target); }
+  std::vector<std::string> opened;
+};
+
+TEST(ShellOpen, HandsTheClippedTargetToTheOpenerAndNothingWhenEmpty) {
+  auto recorder = std::make_shared<RecordingOpener>();
+  auto previous = set_shell_opener(recorder);
+  shell_open("https://www.example.org/ovrim   ");
+  shell_open("   ");
+  shell_open(std::string(300, 'x'));
+  set_shell_opener(previous);
+  ASSERT_EQ(recorder->opened.size(), 2u);
+  EXPECT_EQ(recorder->opened[0], "https://www.example.org/ovrim");
+  EXPECT_EQ(recorder->opened[1], std::string(255, 'x'));
+}
+
+}  // namespace
+}  // namespace ovadmin::testing

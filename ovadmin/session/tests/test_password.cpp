@@ -1,0 +1,207 @@
+// The own-password window through the headless driver.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/login_throttle.h"
+#include "ovadmin/session/password_hash.h"
+#include "ovadmin/session/tests/session_fixture.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/window_manager.h"
+
+namespace ovadmin::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using rt::MessageAnswer;
+using rt::ui::Request;
+using rt::ui::Response;
+using rt::ui::testing::Driver;
+template <class R>
+using ProcedureRun = rt::ui::testing::Run<R>;
+using rt::ui::testing::Screen;
+
+constexpr const char* mismatch =
+    "Foutieve invoer: De verificatie van het wachtwoord is niet juist, u heeft mogelijk een typefout gemaakt.";
+constexpr const char* compulsory = "Foutieve invoer: U bent verplicht een wachtwoord op te geven.";
+
+const char* const opened_by_old[] = {"?LOC:WachtwoordNieuw", "?LOC:WachtwoordVerificatie", "?OK"};
+
+// Time stands still for the password checks, except while one waits: the waits are recorded
+// and move the clock on, as sleeping would.
+class StillClock final : public PasswordClock {
+public:
+  LoginThrottle::Clock::time_point now() override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  void sleep_for(std::chrono::milliseconds wait) override {
+    std::lock_guard lock(mutex_);
+    waits_.push_back(wait);
+    now_ += wait;
+  }
+  std::vector<std::chrono::milliseconds> waits() const {
+    std::lock_guard lock(mutex_);
+    return waits_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  LoginThrottle::Clock::time_point now_ = LoginThrottle::Clock::now();
+  std::vector<std::chrono::milliseconds> waits_;
+};
+
+class OwnPasswordTest : public SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    login_throttle().clear();
+    set_password_clock(clock_);
+    std::string stored;
+    ASSERT_TRUE(hash_password("oud", stored));
+    add_user("PIET", "Piet Peters", stored);
+    driver_ = std::make_unique<Driver>();
+  }
+  void TearDown() override {
+    driver_.reset();
+    set_password_clock(nullptr);
+    login_throttle().clear();
+    SessionTest::TearDown();
+  }
+
+  // The form on a thread of its own for PIET, as the frame's menu calls it.
+  ProcedureRun<Response> own_password(Request request = Request::Change) {
+    return driver_->start("UpdateWachtwoord", [request] {
+      rt::FileManager* users = Access::USERS;
+      users->open();
+      USR.clear();
+      USR.CODE = "PIET";
+      users->fetch(USR.CodeKey);
+      GLOBALREQUEST = static_cast<std::uint8_t>(request);
+      UPDATEWACHTWOORD();
+      users->close();
+      return static_cast<Response>(GLOBALRESPONSE);
+    });
+  }
+
+  static std::string stored() {
+    rt::FileManager* users = Access::USERS;
+    users->open();
+    USR.clear();
+    USR.CODE = "PIET";
+    users->fetch(USR.CodeKey);
+    std::string out = USR.WACHTWOORD.str();
+    users->close();
+    return out;
+  }
+
+  static bool opened(const Screen& s) {
+    bool all = true, none = true;
+    for (const char* name : opened_by_old) (s.enabled(name) ? none : all) = false;
+    EXPECT_TRUE(all || none);
+    return all;
+  }
+
+  static std::string text_of(const Screen& box) { return box.caption() + ": " + box.message().text; }
+
+  std::shared_ptr<StillClock> clock_ = std::make_shared<StillClock>();
+  std::unique_ptr<Driver> driver_;
+};
+
+TEST_F(OwnPasswordTest, TheOldPasswordOpensTheNewEntriesWhichMustAgree) {
+  auto run = own_password();
+  Screen f = run.screen();
+  EXPECT_EQ(f.caption(), "Wijzigen eigen wachtwoord");
+  EXPECT_FALSE(opened(f));
+  f.type("?LOC:WachtwoordOud", "fout");
+  f.type("?LOC:WachtwoordOud", "Oud");
+  EXPECT_FALSE(opened(f));
+  // The second guess waited for the first one's failure.
+  EXPECT_EQ(clock_->waits(), std::vector<std::chrono::milliseconds>{1000ms});
+  f.type("?LOC:WachtwoordOud", "oud");
+  EXPECT_TRUE(opened(f));
+  EXPECT_EQ(f.focus(), "?LOC:WachtwoordNieuw");
+
+  f.type("?LOC:WachtwoordNieuw", "nieuw1");
+  f.type("?LOC:WachtwoordVerificatie", "nieuw2");
+  f.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(text_of(box), mismatch);
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(f.value("?LOC:WachtwoordNieuw"), "");
+  EXPECT_EQ(f.value("?LOC:WachtwoordVerificatie"), "");
+  EXPECT_EQ(f.focus(), "?LOC:WachtwoordNieuw");
+
+  f.type("?LOC:WachtwoordNieuw", "123456789");  // eight characters at most
+  EXPECT_EQ(f.value("?LOC:WachtwoordNieuw"), "12345678");
+  f.type("?LOC:WachtwoordVerificatie", "12345678");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), Response::Completed);
+  EXPECT_TRUE(is_password_hash(stored()));
+  EXPECT_EQ(match_password(stored(), "12345678"), PasswordMatch::Yes);
+}
+
+TEST_F(OwnPasswordTest, WithoutCompulsoryPasswordsEmptyNewEntriesRemoveThePassword) {
+  auto run = own_password();
+  Screen f = run.screen();
+  f.type("?LOC:WachtwoordOud", "oud");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), Response::Completed);
+  EXPECT_EQ(stored(), "");
+}
+
+TEST_F(OwnPasswordTest, CompulsoryPasswordsKeepTheFormOpenUntilANewOneAgrees) {
+  GLO::VERPLICHTWACHTWOORD = 1;
+  auto unconfirmed = own_password();  // without the old password no new one can be typed
+  unconfirmed.screen().press("?Annuleren");
+  EXPECT_EQ(unconfirmed.result(), Response::Cancelled);
+
+  auto run = own_password();
+  Screen f = run.screen();
+  f.type("?LOC:WachtwoordOud", "oud");
+  for (const char* button : {"?Annuleren", "?OK"}) {
+    f.press(button);
+    Screen box = run.screen();
+    EXPECT_EQ(text_of(box), compulsory) << button;
+    box.answer(MessageAnswer::Ok);
+    EXPECT_EQ(f.focus(), "?LOC:WachtwoordNieuw");
+  }
+  f.type("?LOC:WachtwoordNieuw", "a");
+  f.type("?LOC:WachtwoordVerificatie", "a");
+  f.press("?Annuleren");
+  EXPECT_EQ(run.result(), Response::Cancelled);
+  EXPECT_EQ(match_password(stored(), "oud"), PasswordMatch::Yes);
+}
+
+TEST_F(OwnPasswordTest, AddingAndDeletingAreRefusedAndViewingChangesNothing) {
+  const std::pair<Request, const char*> refused[] = {
+      {Request::Insert, "Ongeldig actie: Met dit formulier kunt u geen item toevoegen"},
+      {Request::Delete, "Ongeldig actie: Met dit formulier kunt u geen item verwijderen"}};
+  for (auto [request, text] : refused) {
+    auto run = own_password(request);
+    Screen box = run.screen();
+    EXPECT_EQ(text_of(box), text);
+    box.answer(MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), Response::Cancelled);
+  }
+  auto run = own_password(Request::View);
+  Screen f = run.screen();
+  EXPECT_TRUE(f.read_only("?LOC:WachtwoordOud"));
+  f.press("?Annuleren");
+  EXPECT_EQ(run.result(), Response::Cancelled);
+  EXPECT_EQ(match_password(stored(), "oud"), PasswordMatch::Yes);
+}
+
+}  // namespace
+}  // namespace ovadmin::testing

@@ -1,0 +1,40 @@
+#pragma once
+// The views of the library's procedures that are open on a thread. A procedure opens its view
+// through an OpenView, which closes it again when it goes; a view that outlives its procedure
+// (one kept for the thread's life) is closed when the thread ends, by the library's thread-end
+// step, before the root library ends the thread's file managers that the view reads through.
+
+#include "runtime/data/status.h"
+
+namespace rt {
+class View;
+}
+
+namespace ovcodes {
+
+class OpenView {
+public:
+  // Opens `view` (its tables, counted) and notes it as open on the calling thread.
+  explicit OpenView(rt::View& view);
+  // Closes the view, unless the thread's end closed it already.
+  ~OpenView();
+  OpenView(const OpenView&) = delete;
+  OpenView& operator=(const OpenView&) = delete;
+
+  // The outcome of opening; the view is noted as open only when it is Ok.
+  rt::data::Status status() const { return status_; }
+
+private:
+  friend void close_thread_views();
+  rt::View& view_;
+  rt::data::Status status_;
+  bool open_ = false;
+};
+
+// Closes every view still open on the calling thread: the library's thread-end step.
+void close_thread_views();
+
+// How many views of the library's procedures are open on the calling thread.
+int open_thread_views();
+
+}  // namespace ovcodes

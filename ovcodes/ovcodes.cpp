@@ -1,0 +1,148 @@
+#include "ovcodes/ovcodes.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/ovbase.h"
+#include "ovcodes/trade/land.h"
+#include "ovcodes/open_views.h"
+#include "ovlogic/library.h"
+#include "ovpick/ovpick.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/core/thread.h"
+#include "runtime/data/file_manager.h"
+
+// The tables the library uses, in the order INIT hands them the error object.
+#define OVCODES_TABLES(X)                                                                          \
+  X(BASIS) X(REPARATIE) X(REGEL) X(ACTIVITEIT) X(AANMANINGFACTUUR) X(ACTIVITEITSOORT) X(GERELATEERD) \
+  X(ARTIKELCATEGORIE) X(AANMANING) X(CATEGORIE) X(LOGMAIL) X(AFLEVERADRES)                        \
+  X(ARTIKELMUTATIEMAGAZIJNPRIJS) X(INTERESSE) X(BRANCHE) X(BASISJAAR) X(USERS) X(BASISVAR)         \
+  X(KOSTENPLAATS) X(GERELATEERDARTIKEL) X(BETALINGSCONDITIE) X(BOEKINGSREGEL) X(GROOTBOEKJOURNAAL) \
+  X(DAGBOEKJOURNAAL) X(FUNCTIE) X(GROEP) X(RELATIE) X(SCHEMA) X(VOORRAAD) X(RUBRIEK) X(LAND)       \
+  X(MAGAZIJN) X(VERKOOPFACTUUR) X(USERSACT) X(PRIJSAFSPRAAK) X(DAGBOEK) X(SAMENSTELLING)           \
+  X(PRIJSINKOOP) X(RELATIEBRANCHE) X(PERSOONINTERESSE) X(PRIJSVERKOOP) X(PERSOON) X(ARTIKEL)       \
+  X(VALUTA) X(TAALARTIKEL) X(TAAL) X(BTWCODE) X(TRAJECT) X(USERSBEV) X(USERSAGN) X(RAYON)          \
+  X(VERZENDWIJZE) X(VERKOOPORDER) X(INKOOPORDER) X(VERKOOPPAKBON) X(PRODUCT) X(VERKOOPFACTUURBTW)  \
+  X(OPENPOSTEN) X(MERK) X(FAVORIET) X(STALDIER) X(BETAALMODULE) X(BOEKINGSVOORSTEL) X(VERKOOPDOEL) \
+  X(VOERSOORT) X(USERSBLK) X(ADRCODE) X(REFERENTIEGROOTBOEKSCHEMA) X(TEONTVANGENFACTUREN)          \
+  X(RELATIEARTIKEL) X(VOORSCHOTNOTA) X(TAALCATEGORIE) X(TAALTEKST) X(REPARATIESTATUS) X(B2BSYNCIN) \
+  X(VERKOOPORDEREXTENSIE) X(VOORRAADSUB) X(VERKOOPAFROEPCONTRACT) X(VERKOOPAFROEPREGEL) X(TIKKIE)  \
+  X(PROJECT) X(DOSSIERINDEX) X(WCKOPPELING) X(WCIN) X(SUBCATEGORIE2) X(SUBCATEGORIE1)              \
+  X(SUBCATEGORIE3)
+
+namespace Ovcodes {
+
+namespace {
+
+// Touched only by load and unload, on the first thread, while no other thread runs.
+struct Library {
+  bool loaded = false;
+  int thread_hooks = 0;
+  std::unique_ptr<rt::ErrorObject> own_errors;
+  std::unique_ptr<rt::SettingsStore> own_settings;
+};
+Library g_library;
+
+// Read by every procedure of the library, on any thread.
+std::atomic<rt::ErrorObject*> g_errors{nullptr};
+std::atomic<rt::SettingsStore*> g_settings{nullptr};
+std::atomic<bool> g_init_done{false};
+std::atomic<bool> g_kill_done{false};
+
+#define OVCODES_COUNT(table) +1
+constexpr std::size_t table_count = 0 OVCODES_TABLES(OVCODES_COUNT);
+#undef OVCODES_COUNT
+static_assert(table_count == 87);
+
+// The calling thread's file managers of the library's tables; null where the thread has none.
+std::array<rt::FileManager*, table_count> thread_file_managers() {
+#define OVCODES_ACCESS(table) Access::table,
+  return {OVCODES_TABLES(OVCODES_ACCESS)};
+#undef OVCODES_ACCESS
+}
+
+constexpr Export g_exports[] = {
+    {"BROWSELAND", BrowseLand},
+    {"UPDATELAND", UpdateLand},
+    {"PRESETLAND", PresetLand},
+};
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return upper(x) == upper(y);
+  });
+}
+
+}  // namespace
+
+void load() {
+  Library& lib = g_library;
+  if (lib.loaded) return;
+  lib.loaded = true;
+  g_init_done = false;
+  g_kill_done = false;
+
+  lib.own_errors = std::make_unique<rt::ErrorObject>();
+  lib.own_settings = std::make_unique<rt::SettingsStore>("Ovrim27");
+  g_settings = lib.own_settings.get();
+  g_errors = lib.own_errors.get();
+
+  // Tables opened from this library reach the same data server as the program's.
+  IPDRV::OWNER = IP::CONNECTSTRING;
+
+  // The error context is the thread's own from its start (rt::ErrorObject keeps it per
+  // thread), so a thread's start needs nothing of this library; its end closes its views.
+  lib.thread_hooks = rt::add_thread_hooks({}, [] { ovcodes::close_thread_views(); });
+}
+
+void unload() {
+  Library& lib = g_library;
+  if (!lib.loaded) return;
+  rt::remove_thread_hooks(lib.thread_hooks);
+  ovcodes::close_thread_views();
+  g_settings = nullptr;
+  g_errors = nullptr;
+  lib.own_settings.reset();
+  lib.own_errors.reset();
+  lib = Library{};
+}
+
+void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
+  const std::array<rt::FileManager*, table_count> managers = thread_file_managers();
+  if (g_init_done.exchange(true)) return;
+  if (errors != nullptr) g_errors = errors;
+  if (settings != nullptr) g_settings = settings;
+  if (rt::ErrorObject* e = g_errors.load()) {
+    for (rt::FileManager* m : managers)
+      if (m != nullptr) m->set_errors(*e);
+  }
+  Ovbase::INIT(errors, settings);
+  Ovlogic::INIT(errors, settings);
+  Ovpick::INIT(errors, settings);
+}
+
+void KILL() {
+  if (g_kill_done.exchange(true)) return;
+  Ovbase::KILL();
+  Ovlogic::KILL();
+  Ovpick::KILL();
+}
+
+rt::ErrorObject* errors() { return g_errors.load(); }
+rt::SettingsStore* settings() { return g_settings.load(); }
+
+std::span<const Export> exports() { return g_exports; }
+
+void (*find_export(std::string_view name))() {
+  for (const Export& e : g_exports)
+    if (same_name(e.name, name)) return e.procedure;
+  return nullptr;
+}
+
+}  // namespace Ovcodes

@@ -1,0 +1,143 @@
+#include "ovcodes/tests/ovcodes_fixture.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/change_triggers.h"
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/ovbase.h"
+#include "ovcodes/ovcodes.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/core/thread.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/stores.h"
+
+namespace ovcodes::testing {
+
+namespace {
+
+std::filesystem::path make_temp_folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ovcodes-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
+  return pattern;
+}
+
+std::filesystem::path& settings_folder() {
+  static std::filesystem::path folder = make_temp_folder();
+  return folder;
+}
+
+// The settings folder goes with the test program.
+class SettingsFolder : public ::testing::Environment {
+public:
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(settings_folder(), ec);
+  }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new SettingsFolder);
+
+}  // namespace
+
+rt::ErrorObject& program_errors() {
+  static rt::ErrorObject errors;
+  return errors;
+}
+
+rt::SettingsStore& program_settings() {
+  static rt::SettingsStore settings("Ovrim27", settings_folder());
+  return settings;
+}
+
+void LibraryTest::SetUp() {
+  folder_ = make_temp_folder();
+  store_ = std::make_shared<rt::data::SqliteStore>(folder_);
+  rt::data::set_store(rt::Storage::Local, store_);
+  rt::data::set_store(rt::Storage::Server, store_);
+  const char* program[] = {"ovrim"};
+  Ovbase::load(1, program);
+  Ovcodes::load();
+#define OVCODES_NAME_FILE(table) BST::table = std::string("\\001\\" #table);
+  OVBASE_ADMINISTRATION_TABLES(OVCODES_NAME_FILE)
+#undef OVCODES_NAME_FILE
+  GLO::ADMIN = 1;
+  GLO::USER = "JAN";
+}
+
+void LibraryTest::TearDown() {
+  rt::join_all();
+  Ovcodes::unload();
+  Ovbase::unload();
+  rt::data::set_store(rt::Storage::Local, nullptr);
+  rt::data::set_store(rt::Storage::Server, nullptr);
+  store_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+void CodeTableTest::SetUp() {
+  LibraryTest::SetUp();
+  ovbase::register_change_triggers();
+  Ovcodes::INIT(&program_errors(), &program_settings());
+  // What an earlier test left of the lists' sort orders.
+  for (const char* procedure : {"BrowseLand", "BrowseTest"})
+    program_settings().remove(procedure, "SortHeader_1");
+  driver_ = std::make_unique<rt::ui::testing::Driver>();
+}
+
+void CodeTableTest::TearDown() {
+  driver_.reset();  // closes what is still open and waits for the procedures' threads
+  Ovcodes::KILL();
+  LibraryTest::TearDown();
+}
+
+void CodeTableTest::seed(std::initializer_list<std::tuple<const char*, const char*, int, int>> rows) {
+  rt::FileManager& land = *Access::LAND;
+  ASSERT_EQ(land.open(), rt::Severity::Benign);
+  for (const auto& [code, naam, eu, cbs] : rows) {
+    LND.clear();
+    LND.CODE = code;
+    LND.NAAM = naam;
+    LND.EU = eu;
+    LND.CBS = cbs;
+    ASSERT_EQ(land.insert(), rt::Severity::Benign) << code;
+  }
+  land.close();
+}
+
+std::vector<std::string> CodeTableTest::stored() {
+  rt::FileManager& land = *Access::LAND;
+  std::vector<std::string> out;
+  if (land.open() != rt::Severity::Benign) return out;
+  land.set(&LND.CodeKey);
+  while (land.try_next() == rt::data::Status::Ok)
+    out.push_back(LND.CODE.str() + "|" + LND.NAAM.str() + "|" + std::to_string(LND.EU.value()) + "|" +
+                  std::to_string(LND.CBS.value()));
+  land.close();
+  return out;
+}
+
+rt::ui::testing::Run<CodeTableTest::Outcome> CodeTableTest::start(const char* name, void (*procedure)(), int request,
+                                                                  std::string code) {
+  return driver_->start(name, [procedure, request, code] {
+    // A form works on the row its caller left in the buffer.
+    if (!code.empty()) {
+      Relate::LAND->open();
+      LND.CODE = code;
+      Access::LAND->fetch(LND.CodeKey);
+    }
+    GLOBALREQUEST = static_cast<std::uint8_t>(request);
+    procedure();
+    Outcome out{GLOBALRESPONSE, LND.CODE.str()};
+    if (!code.empty()) Relate::LAND->close();
+    return out;
+  });
+}
+
+}  // namespace ovcodes::testing

@@ -1,0 +1,69 @@
+#include "ovcodes/trade/land.h"
+
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovcodes/common/code_table.h"
+
+namespace ovcodes {
+
+using rt::ui::Align;
+using Kind = FormField::Kind;
+
+CodeBrowse land_browse() {
+  CodeBrowse b;
+  b.procedure = "BrowseLand";
+  b.access = Access::LAND;
+  b.relate = Relate::LAND;
+  b.caption = "Landen";
+  b.select_caption = "Selecteer een land";
+  b.columns = {
+      {.header = "Code", .field = &LND.CODE, .width = 28, .header_align = Align::Center},
+      // No key holds the name, yet the list sorts by it.
+      {.header = "Naam", .field = &LND.NAAM, .width = 164, .sortable = true},
+  };
+  b.orders = {{"Algemeen", &LND.CodeKey}};
+  b.tips = {
+      .insert = "Een nieuw land toevoegen",
+      .change = "Geselecteerde land wijzigen",
+      .remove = "Geselecteerde land verwijderen",
+      .view = "Geselecteerde land raadplegen",
+      .select = "Kies het geselecteerde land",
+      .print = "Landen afdrukken of exporteren (F5)",
+  };
+  b.select_text = "Selecteteren";
+  b.print_key = rt::ui::plain(rt::ui::KeyCode::F5);
+  b.right = 8;
+  b.update = UpdateLand;
+  b.print = PresetLand;
+  return b;
+}
+
+CodeForm land_form() {
+  CodeForm f;
+  f.procedure = "UpdateLand";
+  f.access = Access::LAND;
+  f.relate = Relate::LAND;
+  f.captions = {"Land raadplegen", "Nieuw land toevoegen", "Land wijzigen"};
+  f.tabs = {{"Algemeen",
+             {
+                 {.kind = Kind::Entry, .prompt = "Code:", .field = &LND.CODE, .width = 2,
+                  .tooltip = "Geef hier de unieke (internationale) landcode op", .history = true,
+                  .read_only_in_view = true},
+                 {.kind = Kind::Entry, .prompt = "Naam:", .field = &LND.NAAM, .width = 40,
+                  .tooltip = "Voer hier de landnaam in", .history = true, .read_only_in_view = true},
+                 {.kind = Kind::Check, .prompt = "EU lidstaat", .field = &LND.EU,
+                  .tooltip = "Geef aan of het land lid is van de EU (i.v.m. intracommunautaire transacties)",
+                  .history = true},
+                 {.kind = Kind::Spin, .prompt = "CBS:", .field = &LND.CBS, .picture = "@n03b", .low = 0,
+                  .high = 999, .tooltip = "Geef hier de CBS code van het land op", .history = true},
+             }}};
+  f.saved_key = saved_key(B2B::SAVELAND, LND.CODE);
+  return f;
+}
+
+}  // namespace ovcodes
+
+void BrowseLand() { ovcodes::run_browse(ovcodes::land_browse()); }
+
+void UpdateLand() { ovcodes::run_form(ovcodes::land_form()); }

@@ -1,0 +1,271 @@
+#include "ovlogic/spreadsheet.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/table_access.h"
+#include "ovlogic/work_files.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/messages.h"
+#include "runtime/core/text.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/office/spreadsheet.h"
+
+namespace ovlogic {
+
+namespace {
+
+namespace office = rt::office;
+
+constexpr std::string_view message_title = "Werkblad";
+// Names tried before giving up on finding a free one (each skipped name was left by a run).
+constexpr int max_name_attempts = 1000;
+// Digits a spreadsheet number holds exactly; a longer number is kept as text.
+constexpr int max_number_digits = 15;
+
+struct OpenWorkbook {
+  office::Workbook book;
+  office::Sheet* sheet = nullptr;
+};
+
+// The workbooks of this thread's reports, by the number the caller gave.
+std::map<std::int32_t, OpenWorkbook>& open_workbooks() {
+  thread_local std::map<std::int32_t, OpenWorkbook> books;
+  return books;
+}
+
+office::Sheet* sheet_of(std::int32_t ole) {
+  auto& books = open_workbooks();
+  auto it = books.find(ole);
+  return it == books.end() ? nullptr : it->second.sheet;
+}
+
+void tell(std::string text) {
+  rt::message_service()->show({.title = std::string(message_title),
+                               .text = std::move(text),
+                               .icon = rt::MessageIcon::Exclamation});
+}
+
+// A new, empty file "OV" + number + ".xlsx" in the temporary folder, created here so that no
+// other run (of this process or another sharing the folder) takes the same name, and noted
+// among the user's temporary files for the clean-up. Empty when no name could be had.
+std::string new_workbook_file() {
+  static std::atomic<std::uint64_t> counter{0};
+  const std::string folder = Ovlogic::GETTEMPFOLDER();
+  for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
+    const std::string path = folder + "OV" + std::to_string(counter.fetch_add(1) + 1) + ".xlsx";
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wx");
+    if (!f) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    std::fclose(f);
+    rt::FileManager& file = userstmp_file();
+    TableUse use(file, false);
+    if (use) {
+      auto& ust = static_cast<USERSTMP&>(file.buffer());
+      ust.clear();
+      ust.USERID = GLO::USERID.load();
+      ust.BESTAND = path;
+      file.try_insert();
+    }
+    return path;
+  }
+  return {};
+}
+
+void finish(OpenWorkbook& open) {
+  const std::string path = new_workbook_file();
+  if (path.empty()) {
+    tell("Het werkblad kon niet worden opgeslagen: er is geen tijdelijk bestand te maken in " +
+         Ovlogic::GETTEMPFOLDER() + ".");
+    return;
+  }
+  std::string error;
+  if (!open.book.save(path, &error)) {
+    std::remove(path.c_str());
+    tell("Het werkblad kon niet worden opgeslagen.|" + error);
+    return;
+  }
+  if (!office::open_document(path))
+    tell("Het werkblad is opgeslagen als " + path + ", maar kon niet worden geopend.|Open het bestand zelf.");
+}
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return rt::rtrim(s);
+}
+
+int digit_count(std::string_view s) {
+  int n = 0;
+  for (char c : s) n += std::isdigit(static_cast<unsigned char>(c)) ? 1 : 0;
+  return n;
+}
+
+// A number as a caller writes it without a format: digits with an optional minus and one
+// decimal point or comma, no superfluous leading zero, no more digits than stay exact.
+std::optional<rt::Decimal> plain_number(std::string_view s) {
+  if (s.empty() || digit_count(s) > max_number_digits) return std::nullopt;
+  std::string_view digits = s.front() == '-' ? s.substr(1) : s;
+  if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits.front()))) return std::nullopt;
+  if (digits.size() > 1 && digits[0] == '0' && digits[1] != '.' && digits[1] != ',') return std::nullopt;
+  return rt::Decimal::parse(s);
+}
+
+// A number as a picture may show it: a minus before or after, thousands separators, and a
+// decimal point or comma. With both a point and a comma, the last one is the decimal
+// separator; a single one of either kind is the decimal separator; several are thousands.
+std::optional<rt::Decimal> formatted_number(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && s.front() == '-') {
+    negative = true;
+    s = trim(s.substr(1));
+  } else if (!s.empty() && s.back() == '-') {
+    negative = true;
+    s = trim(s.substr(0, s.size() - 1));
+  }
+  if (s.empty() || digit_count(s) > max_number_digits) return std::nullopt;
+  const std::size_t points = std::count(s.begin(), s.end(), '.');
+  const std::size_t commas = std::count(s.begin(), s.end(), ',');
+  char decimal = 0;
+  if (points && commas) decimal = s.find_last_of(".,") == s.rfind('.') ? '.' : ',';
+  else if (points == 1) decimal = '.';
+  else if (commas == 1) decimal = ',';
+  std::string plain = negative ? "-" : "";
+  for (char c : s) {
+    if (c == decimal) plain += '.';
+    else if (c == '.' || c == ',') continue;
+    else if (std::isdigit(static_cast<unsigned char>(c))) plain += c;
+    else return std::nullopt;
+  }
+  return rt::Decimal::parse(plain);
+}
+
+std::optional<std::int64_t> whole_number(std::string_view s) {
+  if (s.empty() || s.size() > 9) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : s) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// "0.00" for two decimals: the number format of a "Dn" cell in a column without one.
+std::string decimals_format(int places) {
+  return places > 0 ? "0." + std::string(static_cast<std::size_t>(places), '0') : "0";
+}
+
+bool is_number_format(const office::Column* column) {
+  return column && !column->format.empty() && column->format != office::text_format;
+}
+
+office::Align alignment(std::string_view letter) {
+  const std::string code = upper_ascii(trim(letter));
+  if (code == "L") return office::Align::Left;
+  if (code == "C") return office::Align::Center;
+  if (code == "R") return office::Align::Right;
+  return office::Align::General;
+}
+
+}  // namespace
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+void EXCELWERKBLAD(std::int32_t ole, std::uint8_t action, std::int32_t) {
+  auto& books = ovlogic::open_workbooks();
+  auto it = books.find(ole);
+  if (action == 1) {
+    if (it != books.end()) {
+      ovlogic::OpenWorkbook earlier = std::move(it->second);
+      books.erase(it);
+      ovlogic::finish(earlier);
+    }
+    ovlogic::OpenWorkbook& open = books[ole];
+    open.sheet = &open.book.add_sheet();
+  } else if (action == 255 && it != books.end()) {
+    ovlogic::OpenWorkbook finished = std::move(it->second);
+    books.erase(it);
+    ovlogic::finish(finished);
+  }
+}
+
+void EXCELKOLOM(std::int32_t ole, std::int32_t column, std::string_view title, std::int32_t width,
+                std::string_view format, std::string_view alignment, std::uint8_t) {
+  rt::office::Sheet* sheet = ovlogic::sheet_of(ole);
+  if (!sheet) return;
+  sheet->set_column(column, {.title = std::string(rt::rtrim(title)),
+                             .width = width > 0 ? static_cast<double>(width) : 0.0,
+                             .format = rt::office::dutch_number_format(ovlogic::trim(format)),
+                             .align = ovlogic::alignment(alignment)});
+}
+
+void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, std::string_view value,
+              std::string_view format) {
+  using namespace ovlogic;
+  rt::office::Sheet* sheet = sheet_of(ole);
+  if (!sheet) return;
+  const std::string code = upper_ascii(trim(format));
+  const std::string_view text = rt::rtrim(value);
+  const rt::office::Column* def = sheet->column(column);
+
+  if (code.empty()) {
+    if (text.empty()) return;
+    if (!(def && def->format == rt::office::text_format))
+      if (std::optional<rt::Decimal> n = plain_number(text)) {
+        sheet->set_number(row, column, *n);
+        return;
+      }
+    sheet->set_text(row, column, text);
+    return;
+  }
+  if (code == "D") {
+    const std::string_view number = trim(text);
+    if (number.empty()) return;
+    if (std::optional<std::int64_t> day = whole_number(number))
+      if (sheet->set_date(row, column, static_cast<rt::DateNum>(*day))) return;
+    sheet->set_text(row, column, text);
+    return;
+  }
+  // "Dn" and "Dnb": n decimals, and with "b" blank when 0.
+  if (code.size() >= 2 && code[0] == 'D' && std::isdigit(static_cast<unsigned char>(code[1])) &&
+      (code.size() == 2 || (code.size() == 3 && code[2] == 'B'))) {
+    const int places = code[1] - '0';
+    const bool blank_when_zero = code.size() == 3;
+    std::optional<rt::Decimal> n = formatted_number(trim(text));
+    if (!n) {
+      if (!text.empty()) sheet->set_text(row, column, text);
+      return;
+    }
+    const rt::Decimal rounded = n->round(places);
+    if (blank_when_zero && rounded.is_zero()) return;
+    sheet->set_number(row, column, rounded, is_number_format(def) ? std::string() : decimals_format(places));
+    return;
+  }
+  // "A", and codes this library does not know: the text as it is.
+  if (!text.empty()) sheet->set_text(row, column, text);
+}
+
+void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, const Formula& formula) {
+  rt::office::Sheet* sheet = ovlogic::sheet_of(ole);
+  if (!sheet) return;
+  sheet->set_formula(row, column, rt::office::dutch_formula(ovlogic::trim(formula.text())));
+}
+
+}  // namespace Ovlogic

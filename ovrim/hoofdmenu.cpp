@@ -1,0 +1,381 @@
+#include "ovrim/hoofdmenu.h"
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovrim/frame_settings.h"
+#include "ovrim/frame_window.h"
+#include "ovrim/rights.h"
+#include "runtime/core/messages.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/text.h"
+#include "runtime/core/thread.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/ui/window_manager.h"
+
+namespace ovrim {
+
+namespace {
+
+using rt::Severity;
+using rt::ui::ControlId;
+using rt::ui::Event;
+using rt::ui::EventKind;
+
+constexpr int minute = 6000;  // the timer's period, in hundredths of a second
+
+constexpr std::string_view refuse_switch =
+    "U kunt pas een administratie openen, als alle schermen van de huidige administratie zijn gesloten.";
+constexpr std::string_view refuse_create =
+    "U kunt de pas een administratie aanmaken, als alle schermen van de huidige administratie zijn gesloten.";
+
+class Frame final : public rt::ui::WindowManager, public FrameControls {
+public:
+  Frame(rt::ui::Window& window, const FrameServices& services)
+      : WindowManager(window, "Hoofdmenu"), services_(services) {
+    set_settings(services.settings);
+    for (const rt::ui::Control& c : window.controls()) {
+      if (c.name.empty()) continue;
+      state_[rt::fold_nocase(c.name)] = c.enabled;
+      if (!available(c.name)) window.disable(c.id);
+    }
+  }
+
+  Severity init() override {
+    name_procedure();
+    request_ = GLOBALREQUEST;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+
+    CON::VOORKEUREN = settings_file_name(std::filesystem::current_path());
+    const WorkstationSettings ws = read_workstation_settings(ini_reader(CON::VOORKEUREN.get()));
+    GLO::PUNTISCOMMA = ws.punt_is_komma;
+    GLO::DECIMALEKORTING = ws.decimale_korting;
+    GLO::REALTIMESYNCVOORRAADINDEX = ws.realtime_sync_voorraad_index;
+    rt::ui::set_keypad_comma_setting(GLO::PUNTISCOMMA != 0);
+
+    // The installation's tables live where the application initialisation finds them, so
+    // they are opened after it.
+    if (services_.init_applicatie() != 0) return Severity::Fatal;
+    open_tables();
+
+    window().set_caption(frame_caption(IP::ENABLED != 0));
+    open_window();
+    window().hide(id("?GROOTBOEKNOGTEBOEKEN"));
+    return Severity::Benign;
+  }
+
+  void ask() override {
+    if (!open_session()) window().post_close();
+    WindowManager::ask();
+  }
+
+  void kill() override {
+    if (closed_) return;
+    closed_ = true;
+    window().set_timer(0);
+    close_other_windows();
+    if (services_.add_remove_temp_file) services_.add_remove_temp_file("", 3);
+    remember_administration();
+    WindowManager::kill();
+    close_tables();
+    GLOBALRESPONSE = static_cast<std::uint8_t>(response());
+  }
+
+  Severity take_window_event(const Event& e) override {
+    if (e.kind == EventKind::Timer) {
+      tick();
+      return Severity::Notify;
+    }
+    return WindowManager::take_window_event(e);
+  }
+
+  Severity take_close_event() override {
+    if (GLO::USERADMINISTRATIE != 0 && services_.unsent_nutrient_messages &&
+        services_.unsent_nutrient_messages() != 0) {
+      start_procedure("KRINGLOOPWIJZER", {});
+      return Severity::Notify;
+    }
+    return WindowManager::take_close_event();
+  }
+
+  Severity take_accepted(const Event& e) override {
+    const Command* command = find_command(window().control(e.control).name);
+    if (!command) return WindowManager::take_accepted(e);
+    carry_out(*command);
+    return Severity::Notify;
+  }
+
+  // FrameControls: what the rights give, shown only where the program can carry it out.
+  void enable(std::string_view name, bool on) override {
+    const ControlId c = window().find(name);
+    if (c == 0) return;
+    state_[rt::fold_nocase(name)] = on;
+    window().enable(c, on && available(name));
+  }
+
+  bool enabled(std::string_view name) const override {
+    auto it = state_.find(rt::fold_nocase(name));
+    return it != state_.end() && it->second;
+  }
+
+private:
+  ControlId id(std::string_view name) const { return window().id_of(name); }
+
+  bool has_procedure(std::string_view name) const { return services_.procedures.contains(name); }
+
+  bool available(std::string_view control) const {
+    const Command* c = find_command(control);
+    if (!c) return true;
+    switch (c->kind) {
+      case CommandKind::Calculator: return static_cast<bool>(services_.calculator);
+      case CommandKind::PrinterSetup: return static_cast<bool>(services_.printer_dialog);
+      default: return command_available(*c, services_.procedures);
+    }
+  }
+
+  void set_zone(int zone, std::string text) { window().set_status_text(zone, std::move(text)); }
+
+  void start_procedure(std::string_view name, Arguments arguments) {
+    auto it = services_.procedures.find(name);
+    if (it == services_.procedures.end()) return;
+    if (services_.start) {
+      services_.start(std::string(name), it->second, std::move(arguments));
+      return;
+    }
+    rt::start(std::string(name),
+              [procedure = it->second, arguments = std::move(arguments)] { procedure(arguments); });
+  }
+
+  // Called on the frame's own thread: blocks the frame until it returns.
+  void call_procedure(std::string_view name, const Arguments& arguments = {}) {
+    auto it = services_.procedures.find(name);
+    if (it != services_.procedures.end()) it->second(arguments);
+  }
+
+  void open_tables() {
+    basis_open_ = Relate::BASIS->open() == Severity::Benign;
+    users_open_ = Access::USERS->open() == Severity::Benign;
+    sessions_open_ = Access::USERSACT->open() == Severity::Benign;
+  }
+
+  void close_tables() {
+    if (basis_open_) Relate::BASIS->close();
+    if (users_open_) Access::USERS->close();
+    if (sessions_open_) Access::USERSACT->close();
+    basis_open_ = users_open_ = sessions_open_ = false;
+  }
+
+  // Signs the user on and opens the user's administration; false when nobody signed on.
+  bool open_session() {
+    window().set_timer(0);
+    if (services_.aanmelden() != 0) return false;
+
+    GLO::PRINTER = services_.default_printer ? services_.default_printer() : std::string();
+    set_zone(zone_printer, "Printer: " + GLO::PRINTER.get());
+    set_zone(zone_booking_date, "Boekingsdatum: " + rt::format_date("@d6-", GLO::BOEKINGSDATUM.load()));
+    set_zone(zone_user, "Gebruiker: " + GLO::USERNAME.get());
+
+    const UserFrameSettings user =
+        read_user_frame_settings(ini_reader(CON::VOORKEUREN.get()), GLO::USER.get());
+    // The tab bar and scroll bars of the client area (user.tabs ...) belong to the front end,
+    // which the window model cannot tell them yet.
+    B2B::NIEUWEORDERINDICATOR = user.online_order_indicator;
+    B2B::MELDINGSINDICATOR = user.online_warning_indicator;
+    WC::NIEUWEORDERINDICATOR = user.woocommerce_order_indicator;
+    GLO::USERSKIPVOORKEURPRINTER = user.skip_printer_redirection;
+    GLO::REMINDERRELATIEVERKOOP = user.reminder_sales;
+    GLO::REMINDERRELATIEINKOOP = user.reminder_purchase;
+
+    BAS.NUMMER = GLO::USERADMINISTRATIE.load();
+    if (!basis_open_ || Access::BASIS->try_fetch(BAS.NummerKey) != rt::data::Status::Ok)
+      GLO::USERADMINISTRATIE = 999;
+
+    if (services_.init_admin(GLO::USERADMINISTRATIE.load(), "") == 0)
+      administration_opened();
+    else
+      administration_closed();
+    return true;
+  }
+
+  // After INITADMIN opened an administration: its line in the toolbar, the rights, the
+  // indicators and the timer.
+  void administration_opened() {
+    if (services_.wait_for_administration_settings) services_.wait_for_administration_settings();
+    const std::string line = services_.basis_id ? services_.basis_id(0) : administration_line();
+    window().set_text(id("?LOC:ADMINISTRATIE"), rt::fit_string(line, 60));
+    apply_rights();
+    indicators();
+    window().set_timer(minute);
+  }
+
+  // Without an open administration only the administration's choice stays usable.
+  void administration_closed() {
+    window().set_timer(0);
+    for (std::string_view menu : administration_menus()) enable(menu, false);
+    for (std::string_view button : administration_buttons()) enable(button, false);
+  }
+
+  void apply_rights() {
+    const std::string user = GLO::USER.get();
+    RightsContext context;
+    context.denied = [this, &user](int right) {
+      return services_.bevoegdheid && services_.bevoegdheid(user, static_cast<std::int16_t>(right)) != 0;
+    };
+    context.crm_autostart = read_crm_autostart(ini_reader(CON::VOORKEUREN.get()), user);
+    context.start_crm = [this] { start_procedure("MAINCRM", {}); };
+    apply_frame_rights(*this, context);
+  }
+
+  // Each indicator that the user switched on shows its button while its check says so; one
+  // that is off is never touched.
+  void indicator(std::uint8_t on, const std::function<std::uint8_t()>& check, std::string_view button) {
+    if (on == 0 || !check) return;
+    window().hide(id(button), check() == 0);
+  }
+
+  void indicators() {
+    indicator(B2B::NIEUWEORDERINDICATOR, services_.check_online_orders, button_online_orders);
+    indicator(B2B::MELDINGSINDICATOR, services_.check_melding_online, button_online_warning);
+    indicator(WC::NIEUWEORDERINDICATOR, services_.check_woocommerce_orders, button_woocommerce_orders);
+  }
+
+  void tick() {
+    indicators();
+    // The reminder windows mark their entries open and clear the mark when they close; the
+    // frame only reads the queue.
+    for (std::int32_t number : due_reminders(GLO::HERINNERING.rows(), rt::today(), rt::clock_time()))
+      start_procedure("HERINNERINGCRM", {std::to_string(number)});
+  }
+
+  // Opening or creating an administration changes the file names every thread uses, so it
+  // waits until no other window or process is running.
+  bool others_running(std::string_view text, std::string_view title) {
+    if (rt::procedure_threads_alive() == 0) return false;
+    rt::message_service()->show(rt::Message{.title = std::string(title),
+                                            .text = std::string(text),
+                                            .icon = rt::MessageIcon::Exclamation,
+                                            .buttons = rt::MessageButtons::Ok});
+    return true;
+  }
+
+  void switch_administration() {
+    if (others_running(refuse_switch, "Openen administratie")) return;
+    GLOBALREQUEST = 4;
+    call_procedure("BROWSEBASIS");
+    if (GLOBALRESPONSE != 1) return;
+    if (services_.init_admin(static_cast<std::int16_t>(BAS.NUMMER.value()), "") != 0) {
+      administration_closed();
+      return;
+    }
+    GLO::ADMIN = static_cast<std::int16_t>(BAS.NUMMER.value());
+    GLO::ADMINNAME = BAS.NAAM.str();
+    GLO::ADMINMAP = BAS.MAP.str();
+    GLO::ADMINVALUTA = BAS.VALUTA.str();
+    GLO::ADMINMUNT = BAS.MUNT.str();
+    for (std::string_view menu : administration_menus()) enable(menu, true);
+    administration_opened();
+  }
+
+  void create_administration() {
+    if (others_running(refuse_create, "Aanmaken nieuwe administratie")) return;
+    GLOBALREQUEST = 1;
+    call_procedure("WIZARDBASIS");
+    if (GLOBALRESPONSE != 1) return;
+    const std::string line = services_.basis_id ? services_.basis_id(0) : administration_line();
+    window().set_text(id("?LOC:ADMINISTRATIE"), rt::fit_string(line, 60));
+  }
+
+  void change_password() {
+    USR.CODE = GLO::USER.get();
+    if (users_open_) Access::USERS->try_fetch(USR.CodeKey);
+    GLOBALREQUEST = 2;
+    call_procedure("UPDATEWACHTWOORD");
+  }
+
+  void printer_setup() {
+    std::optional<std::string> printer = services_.printer_dialog();
+    if (!printer) return;
+    GLO::PRINTER = *printer;
+    set_zone(zone_printer, "Printer: " + GLO::PRINTER.get());
+  }
+
+  void confirm_and_start(const Command& command) {
+    const rt::MessageAnswer answer =
+        rt::message_service()->show(rt::Message{.title = "Bevestiging",
+                                                .text = "Weet u zeker dat u de banknummers wilt exporteren?",
+                                                .icon = rt::MessageIcon::Question,
+                                                .buttons = rt::MessageButtons::YesNo,
+                                                .default_answer = rt::MessageAnswer::Yes});
+    if (answer == rt::MessageAnswer::Yes) start_procedure(command.procedure, command_arguments(command));
+  }
+
+  void carry_out(const Command& command) {
+    if (!available(command.control)) return;
+    switch (command.kind) {
+      case CommandKind::Start: start_procedure(command.procedure, command_arguments(command)); break;
+      case CommandKind::Confirm: confirm_and_start(command); break;
+      case CommandKind::Calculator: services_.calculator(); break;
+      case CommandKind::PrinterSetup: printer_setup(); break;
+      case CommandKind::ChangePassword: change_password(); break;
+      case CommandKind::SelectAdministration:
+        if (command.control == "?BUTTON:BASIS")
+          switch_administration();
+        else
+          window().post(Event{.kind = EventKind::Accepted, .control = id("?BUTTON:BASIS")});
+        break;
+      case CommandKind::CreateAdministration: create_administration(); break;
+      case CommandKind::OnlineWarning:
+        call_procedure(command.procedure);
+        indicator(B2B::MELDINGSINDICATOR, services_.check_melding_online, button_online_warning);
+        break;
+      case CommandKind::Exit: window().post_close(); break;
+      case CommandKind::Standard: break;  // the front end's own
+    }
+  }
+
+  // The next sign-on opens the administration this session ended in.
+  void remember_administration() {
+    if (!users_open_ || GLO::ADMIN == 0) return;
+    USR.CODE = GLO::USER.get();
+    if (Access::USERS->try_fetch(USR.CodeKey) != rt::data::Status::Ok) return;
+    USR.ADMINISTRATIE = GLO::ADMIN.load();
+    Access::USERS->update();
+  }
+
+  // The session's other windows close with the frame; each may still ask its user something
+  // (unsaved changes), so the frame asks each once and waits for their threads to end.
+  void close_other_windows() {
+    const int self = rt::thread_number();
+    std::set<rt::ui::WindowId> asked;
+    while (rt::procedure_threads_alive() > 0) {
+      for (const rt::ui::WindowRef& w : rt::ui::open_windows())
+        if (w.thread() != self && asked.insert(w.id()).second) w.post(Event{.kind = EventKind::CloseRequest});
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  const FrameServices& services_;
+  std::map<std::string, bool> state_;  // by folded name: what design and rights gave
+  std::uint8_t request_ = 0;
+  bool basis_open_ = false, users_open_ = false, sessions_open_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+void run_frame(const FrameServices& services) {
+  rt::ui::Window window(frame_window_spec());
+  Frame frame(window, services);
+  frame.run();
+}
+
+}  // namespace ovrim

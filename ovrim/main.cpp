@@ -1,0 +1,44 @@
+// The program. The screen belongs to the process's first thread; the program itself (start-up,
+// the frame, shut-down) runs on a thread of its own, as every window of the session does.
+
+#include <memory>
+
+#include "ovbase/ovbase.h"
+#include "ovcodes/ovcodes.h"
+#include "ovrim/hoofdmenu.h"
+#include "ovrim/program.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/messages.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/core/thread.h"
+#include "runtime/qt/application.h"
+#include "runtime/qt/report_devices.h"
+#include "runtime/report/devices.h"
+#include "runtime/ui/message_box.h"
+
+int main(int argc, char** argv) {
+  Ovbase::load(argc, argv);
+  Ovcodes::load();
+
+  // Borrowed by every library until the process ends.
+  static rt::ErrorObject errors;
+  static rt::SettingsStore settings("Ovrim27");
+
+  int result = 0;
+  {
+    rt::qt::Application app(argc, argv);
+    rt::set_message_service(std::make_shared<rt::ui::WindowMessageService>());
+    rt::report::set_devices(rt::qt::make_report_devices());
+    app.start("Ovrim", [] {
+      ovrim::run_program(ovrim::Program{errors, settings, ovrim::program_libraries(), [] { Hoofdmenu(); }});
+    });
+    result = app.exec();
+    rt::join_all();
+    rt::report::set_devices(nullptr);
+  }
+
+  rt::set_message_service(nullptr);
+  Ovcodes::unload();
+  Ovbase::unload();
+  return result;
+}

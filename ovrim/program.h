@@ -1,0 +1,50 @@
+#pragma once
+// The program's life: start-up, the frame, shut-down. The program owns the two objects every
+// library borrows for the whole session (the error object and the settings store), brings the
+// libraries up in a fixed order, runs the frame until the user closes it, and shuts the
+// libraries down in the same order.
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "ovrim/commands.h"
+
+namespace rt {
+class ErrorObject;
+class SettingsStore;
+}  // namespace rt
+
+namespace ovrim {
+
+// A library's two entries. Each acts only on its first call in the process and calls the
+// entries of the libraries it uses itself, so a library comes up at the first call that
+// reaches it, from the program or from another library.
+struct LibraryEntries {
+  std::string_view name;  // "Ovbase"
+  void (*init)(rt::ErrorObject* errors, rt::SettingsStore* settings) = nullptr;
+  void (*kill)() = nullptr;
+};
+
+struct Program {
+  rt::ErrorObject& errors;
+  rt::SettingsStore& settings;
+  // In the order of their INIT calls, which is also the order of their KILL calls. A library
+  // whose entries are null is not part of the program yet and is passed over.
+  std::vector<LibraryEntries> libraries;
+  // The frame: returns when it has closed.
+  std::function<void()> frame;
+};
+
+// Start-up, the frame, shut-down, on the calling thread.
+void run_program(const Program& program);
+
+// The libraries the program links, in the order the program calls them: Ovbase, Ovmaster,
+// Ovadmin, Ovlogic, Ovledger, Ovrepair, Ovshop, Ovcontact, Ovcodes, Ovtrade, Ovmineral,
+// Ovdossier, Ovfreight; with null entries for those not built yet.
+std::vector<LibraryEntries> program_libraries();
+
+// The procedures the program's frame can reach, by the names its commands give.
+ProcedureTable program_procedures();
+
+}  // namespace ovrim

@@ -1,0 +1,66 @@
+// What the program has of its libraries: their entries, and the procedures the frame's commands
+// reach. A library that joins the program adds its entries in program_libraries() and its
+// procedures in program_procedures(), a line each; the frame enables a command as soon as its
+// procedure is there.
+
+#include "ovadmin/ovadmin.h"
+#include "ovbase/ovbase.h"
+#include "ovcodes/ovcodes.h"
+#include "ovlogic/library.h"
+#include "ovlogic/settings.h"
+#include "ovrim/hoofdmenu.h"
+#include "ovrim/program.h"
+
+namespace ovrim {
+
+ProcedureTable program_procedures() {
+  ProcedureTable procedures = {
+      {"APPINFO", [](const Arguments&) { APPINFO(); }},
+      {"UPDATEWACHTWOORD", [](const Arguments&) { UPDATEWACHTWOORD(); }},
+  };
+  // The code tables: each list the library exports is there as soon as the library has it.
+  for (const Command& c : frame_commands())
+    if (void (*procedure)() = Ovcodes::find_export(c.procedure))
+      procedures.emplace(std::string(c.procedure), [procedure](const Arguments&) { procedure(); });
+  return procedures;
+}
+
+namespace {
+
+FrameServices program_services() {
+  FrameServices s;
+  s.init_applicatie = [] { return INITAPPLICATIE(); };
+  s.aanmelden = [] { return AANMELDEN(); };
+  s.init_admin = [](std::int16_t number, std::string_view password) { return INITADMIN(number, password); };
+  s.wait_for_administration_settings = [] { ovadmin::wait_for_administration_settings(); };
+  s.bevoegdheid = [](std::string_view user, std::int16_t right) {
+    return Ovlogic::GETBEVOEGDHEID(user, right);
+  };
+  s.procedures = program_procedures();
+  s.settings = Ovbase::settings();
+  return s;
+}
+
+}  // namespace
+
+std::vector<LibraryEntries> program_libraries() {
+  return {
+      {"Ovbase", &Ovbase::INIT, &Ovbase::KILL},
+      {"Ovmaster"},
+      {"Ovadmin", &Ovadmin::INIT, &Ovadmin::KILL},
+      {"Ovlogic", &Ovlogic::INIT, &Ovlogic::KILL},
+      {"Ovledger"},
+      {"Ovrepair"},
+      {"Ovshop"},
+      {"Ovcontact"},
+      {"Ovcodes", &Ovcodes::INIT, &Ovcodes::KILL},
+      {"Ovtrade"},
+      {"Ovmineral"},
+      {"Ovdossier"},
+      {"Ovfreight"},
+  };
+}
+
+}  // namespace ovrim
+
+void Hoofdmenu() { ovrim::run_frame(ovrim::program_services()); }

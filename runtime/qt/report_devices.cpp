@@ -1,0 +1,97 @@
+#include "runtime/qt/report_devices.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QThread>
+
+#include <utility>
+
+#include "runtime/qt/report_paint.h"
+#include "runtime/qt/report_pdf.h"
+#include "runtime/qt/report_printer.h"
+
+namespace rt::qt {
+namespace {
+
+// Dialogs and the printer set-up belong to the GUI thread; a report's thread waits for them.
+template <class F>
+void on_gui_thread(F&& f) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) {
+    f();
+    return;
+  }
+  QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::BlockingQueuedConnection);
+}
+
+QApplication* widgets_application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+class QtDevices final : public report::Devices {
+public:
+  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<QtTextMetrics>(); }
+
+  std::unique_ptr<report::PageSink> pdf(const std::filesystem::path& file, const report::DocumentInfo& info,
+                                        std::string& why) override {
+    auto sink = std::make_unique<PdfSink>(file, info);
+    if (!sink->ready()) {
+      why = sink->error();
+      return nullptr;
+    }
+    return sink;
+  }
+
+  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest& request, std::string& why) override {
+    std::unique_ptr<QPrinter> chosen;
+    on_gui_thread([&] {
+      if (request.ask && !widgets_application()) {
+        why = "Op deze werkplek kan geen printer worden gekozen.";
+        return;
+      }
+      const QStringList printers = QPrinterInfo::availablePrinterNames();
+      if (!request.ask && printers.isEmpty()) {
+        why = "Er is geen printer beschikbaar.";
+        return;
+      }
+      auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      // A printer that is not installed leaves the default one.
+      const QString name = QString::fromStdString(request.printer);
+      if (!name.isEmpty() && printers.contains(name)) p->setPrinterName(name);
+      const std::string& job = request.job_name.empty() ? request.info.title : request.job_name;
+      p->setDocName(QString::fromStdString(job));
+      p->setCreator(QString::fromStdString(request.info.creator));
+      if (request.ask) {
+        QPrintDialog dialog(p.get(), QApplication::activeWindow());
+        dialog.setWindowTitle(QStringLiteral("Afdrukken"));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, request.pages > 0);
+        if (request.pages > 0) dialog.setMinMax(1, request.pages);
+        if (dialog.exec() != QDialog::Accepted) return;  // cancelled: no message
+      }
+      chosen = std::move(p);
+    });
+    if (!chosen) return nullptr;
+    return std::make_unique<PrinterSink>(std::move(chosen));
+  }
+
+  std::filesystem::path choose_pdf_file(const std::string& suggested) override {
+    std::filesystem::path chosen;
+    on_gui_thread([&] {
+      if (!widgets_application()) return;
+      QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Opslaan als PDF"),
+                                                  QString::fromStdString(suggested),
+                                                  QStringLiteral("PDF-bestanden (*.pdf)"));
+      if (file.isEmpty()) return;
+      if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+      chosen = file.toStdString();
+    });
+    return chosen;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<report::Devices> make_report_devices() { return std::make_shared<QtDevices>(); }
+
+}  // namespace rt::qt

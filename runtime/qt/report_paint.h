@@ -1,0 +1,55 @@
+#pragma once
+// Report pages on Qt devices: the fonts that measure the layout, and the painting of a page's
+// display list, shared by the preview, the printer and the PDF writer so that all three show
+// the same page.
+
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "runtime/report/metrics.h"
+#include "runtime/report/page.h"
+
+class QFont;
+class QPainter;
+
+namespace rt::qt {
+
+// The Qt font of a report font, sized for a painter that works in thousandths of an inch on a
+// device of `device_dpi` dots per inch (the device's logical resolution).
+QFont report_font(const report::Font& font, double device_dpi);
+
+// Paints pages with the painter's coordinates in thousandths of an inch from the paper's
+// corner: the caller scales the painter from its device (scale(dpi / 1000.0)). It keeps the
+// pictures it has read, so a letterhead's logo is read once and a PDF embeds it once.
+class PagePainter {
+public:
+  void paint(QPainter& painter, const report::Page& page);
+
+private:
+  const QImage& picture(const std::string& file);
+  std::map<std::string, QImage> pictures_;
+};
+
+// Measures with Qt's fonts at a resolution of a thousand dots per inch, without hinting, so the
+// layout matches the PDF and the printer. One object serves one print run on one thread (it
+// keeps the fonts it has measured); any thread will do once a QGuiApplication exists.
+class QtTextMetrics final : public report::TextMetrics {
+public:
+  QtTextMetrics();
+  int width(const report::Font& font, std::string_view text) override;
+  int line_height(const report::Font& font) override;
+  std::optional<report::Size> image_size(const std::string& file) override;
+
+private:
+  const QFontMetricsF& metrics_of(const report::Font& font);
+  QImage device_;  // a thousand dots per inch: measures come out in thousandths of an inch
+  std::map<std::tuple<std::string, int, bool, bool>, QFontMetricsF> fonts_;
+};
+
+}  // namespace rt::qt

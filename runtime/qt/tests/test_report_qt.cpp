@@ -1,0 +1,298 @@
+// Report pages through Qt: the fonts that measure them, PDF files read back with pdftotext and
+// pdfinfo, a printer (Qt's PDF printer stands in for a real one), and the preview in the
+// desktop.
+
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QPrinter>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "runtime/qt/desktop.h"
+#include "runtime/qt/report_devices.h"
+#include "runtime/qt/report_paint.h"
+#include "runtime/qt/report_pdf.h"
+#include "runtime/qt/report_preview.h"
+#include "runtime/qt/report_printer.h"
+#include "runtime/report/print_job.h"
+#include "runtime/report/renderer.h"
+#include "runtime/ui/driver.h"
+
+namespace rt::qt {
+namespace {
+
+using report::Aggregate;
+using report::Band;
+using report::Destination;
+using report::Output;
+using report::Outcome;
+using report::Report;
+
+// The program's QApplication: made here unless another part of the test program made one.
+void ensure_application() {
+  if (QCoreApplication::instance()) return;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "rt_qt_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// pdfinfo's lines as name and value.
+std::map<std::string, std::string> pdf_info(const std::filesystem::path& file) {
+  std::map<std::string, std::string> info;
+  std::istringstream lines(run("pdfinfo " + quoted(file) + " 2>&1"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::size_t start = line.find_first_not_of(' ', colon + 1);
+    info[line.substr(0, colon)] = start == std::string::npos ? std::string() : line.substr(start);
+  }
+  return info;
+}
+
+std::string pdf_text(const std::filesystem::path& file, const std::string& options = "-layout") {
+  return run("pdftotext " + options + " " + quoted(file) + " - 2>&1");
+}
+
+class ReportQtTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { ensure_application(); }
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("rt_qt_report_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    previous_ = report::set_devices(make_report_devices());
+  }
+  void TearDown() override {
+    report::set_devices(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // A list of countries over as many pages as it takes, with a total at the end.
+  Report countries() {
+    Report r;
+    r.info = {.title = "Landen", .subject = "Landen", .author = "Jan de Vries", .keywords = "landen, codes",
+              .creator = "Ovrim", .producer = "Ovrim"};
+    r.header = report::band("HEADER", 700, {
+        report::text("Landen", {0, 0, 3000, 0}).bold().size(14),
+        report::page_number("@n~blad: ~_9", {6000, 0, 1400, 0}),
+        report::box({0, 400, 7480, 250}).filled(0xEEEEEE),
+        report::text("Code", {50, 430, 800, 0}),
+        report::text("Naam", {900, 430, 3000, 0}),
+    });
+    r.footer = report::band("FOOTER", 300, {
+        report::line(0, 0, 7480, 0),
+        report::text("Alle rechten voorbehouden", {0, 50, 4000, 0}).italic(),
+    });
+    r.bands.push_back(report::band("DETAIL", 200, {
+        report::value(ui::bind(code_), "@s3", {50, 0, 800, 0}),
+        report::value(ui::bind(name_), "@s30", {900, 0, 4000, 0}),
+    }));
+    r.bands.push_back(report::band("TOTAAL", 300, {
+        report::text("Aantal landen:", {900, 100, 2000, 0}),
+        report::total(Aggregate::Count, nullptr, "@n5", {3000, 100, 800, 0}).right(),
+    }).on_request());
+    return r;
+  }
+  void feed(report::PrintJob& job, int rows) {
+    for (int i = 1; i <= rows; ++i) {
+      code_ = (i < 10 ? "L0" : "L") + std::to_string(i);
+      name_ = i == 7 ? "Curaçao één" : "Land " + std::to_string(i);
+      job.row();
+    }
+    job.print("TOTAAL");
+  }
+
+  std::filesystem::path folder_;
+  std::string code_, name_;
+
+private:
+  std::shared_ptr<report::Devices> previous_;
+};
+
+TEST_F(ReportQtTest, FontsMeasureWidthsAndLinesInThousandthsOfAnInch) {
+  QtTextMetrics m;
+  const report::Font regular{.family = "Arial", .size = 10};
+  const report::Font bold{.family = "Arial", .size = 10, .bold = true};
+  const report::Font large{.family = "Arial", .size = 20};
+  EXPECT_EQ(m.width(regular, ""), 0);
+  EXPECT_GT(m.width(regular, "MMMMMMMMMM"), m.width(regular, "iiiiiiiiii"));
+  EXPECT_GT(m.width(bold, "Omschrijving"), m.width(regular, "Omschrijving"));
+  const int w10 = m.width(regular, "Rekeningschema"), w20 = m.width(large, "Rekeningschema");
+  EXPECT_NEAR(w20, 2 * w10, 2 * w10 / 50);
+  // A 10-point line is 139 thousandths of an inch of type plus the font's leading.
+  EXPECT_GT(m.line_height(regular), 139);
+  EXPECT_LT(m.line_height(regular), 250);
+
+  // Another thread measures the same with its own object.
+  int other = 0;
+  std::thread([&] {
+    QtTextMetrics mine;
+    other = mine.width(regular, "Rekeningschema");
+  }).join();
+  EXPECT_EQ(other, w10);
+
+  QImage logo(200, 100, QImage::Format_RGB32);
+  logo.fill(Qt::blue);
+  logo.setDotsPerMeterX(3937);  // 100 dots per inch
+  logo.setDotsPerMeterY(3937);
+  const std::filesystem::path file = folder_ / "logo.png";
+  ASSERT_TRUE(logo.save(QString::fromStdString(file.string())));
+  EXPECT_EQ(m.image_size(file.string()), (report::Size{2000, 1000}));
+  EXPECT_FALSE(m.image_size((folder_ / "none.png").string()));
+}
+
+TEST_F(ReportQtTest, PdfHoldsThePagesTextAndDocumentInformation) {
+  const std::filesystem::path file = folder_ / "landen.pdf";
+  Report r = countries();
+  report::PrintJob job(r, Output{.to = Destination::Pdf, .file = file});
+  ASSERT_TRUE(job.open());
+  feed(job, 70);
+  ASSERT_EQ(job.finish(), Outcome::Printed);
+
+  const std::map<std::string, std::string> info = pdf_info(file);
+  EXPECT_EQ(info.at("Title"), "Landen");
+  EXPECT_EQ(info.at("Subject"), "Landen");
+  EXPECT_EQ(info.at("Author"), "Jan de Vries");
+  EXPECT_EQ(info.at("Keywords"), "landen, codes");
+  EXPECT_EQ(info.at("Creator"), "Ovrim");
+  EXPECT_EQ(info.at("Producer"), "Ovrim");
+  EXPECT_EQ(info.at("Pages"), "2");
+  EXPECT_NE(info.at("Page size").find("(A4)"), std::string::npos) << info.at("Page size");
+
+  const std::string page1 = pdf_text(file, "-layout -f 1 -l 1"), page2 = pdf_text(file, "-layout -f 2 -l 2");
+  for (const char* expected : {"Landen", "blad: 1", "Code", "Naam", "L01", "Land 1", "Curaçao één", "Alle rechten voorbehouden"})
+    EXPECT_NE(page1.find(expected), std::string::npos) << expected << " in\n" << page1;
+  EXPECT_LT(page1.find("Land 5"), page1.find("Land 6"));
+  for (const char* expected : {"blad: 2", "L70", "Land 70", "Aantal landen:", "70"})
+    EXPECT_NE(page2.find(expected), std::string::npos) << expected << " in\n" << page2;
+  EXPECT_EQ(page1.find("Land 70"), std::string::npos);
+
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("/FlateDecode"), std::string::npos) << "text and pictures are compressed";
+}
+
+TEST_F(ReportQtTest, LandscapePagesLieOnTheirSide) {
+  const std::filesystem::path file = folder_ / "breed.pdf";
+  Report r = countries();
+  r.page.landscape = true;
+  report::PrintJob job(r, Output{.to = Destination::Pdf, .file = file});
+  feed(job, 3);
+  ASSERT_EQ(job.finish(), Outcome::Printed);
+  const std::string size = pdf_info(file).at("Page size");
+  double w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(size.c_str(), "%lf x %lf", &w, &h), 2) << size;
+  EXPECT_NEAR(w, 841.89, 1);
+  EXPECT_NEAR(h, 595.28, 1);
+}
+
+TEST_F(ReportQtTest, PdfThatCannotBeWrittenIsRefusedAndAnAbortedOneRemoved) {
+  std::string why;
+  EXPECT_FALSE(report::devices()->pdf("/nonexistent/folder/x.pdf", {}, why));
+  EXPECT_EQ(why, "Het PDF-bestand /nonexistent/folder/x.pdf kan niet worden geschreven.");
+
+  const std::filesystem::path file = folder_ / "half.pdf";
+  Report r = countries();
+  {
+    report::PrintJob job(r, Output{.to = Destination::Pdf, .file = file});
+    feed(job, 80);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    job.cancel();
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(ReportQtTest, PrinterPrintsThePagesOfTheChosenRange) {
+  const std::filesystem::path file = folder_ / "printer.pdf";
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(QString::fromStdString(file.string()));
+  printer->setPrintRange(QPrinter::PageRange);
+  printer->setFromTo(2, 2);
+  PrinterSink sink(std::move(printer));
+  Report r = countries();
+  QtTextMetrics metrics;
+  report::Renderer renderer(r, sink, metrics);
+  for (int i = 1; i <= 120; ++i) {
+    code_ = "P" + std::to_string(i);
+    name_ = "Land " + std::to_string(i);
+    renderer.row();
+  }
+  renderer.finish();
+  ASSERT_TRUE(sink.finish()) << sink.error();
+  EXPECT_EQ(pdf_info(file).at("Pages"), "1");
+  const std::string text = pdf_text(file);
+  EXPECT_NE(text.find("blad: 2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("blad: 1"), std::string::npos);
+}
+
+TEST_F(ReportQtTest, PreviewShowsTheModelsPageInItsWindow) {
+  ui::testing::Driver driver;
+  Desktop desktop;
+  ReportPreviews previews(desktop);
+  desktop.main_window()->show();
+  auto run = driver.start("ReportLanden", [&] {
+    Report r = countries();
+    report::PrintJob job(r, Output{});
+    feed(job, 70);
+    return job.finish();
+  });
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) {
+      driver.wait_idle(run.thread());
+      QApplication::processEvents();
+    }
+  };
+  settle();
+  ui::testing::Screen preview = run.screen();
+  auto* view = qobject_cast<QScrollArea*>(previews.page_view(preview.ref().id()));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->property("page").toInt(), 1);
+  // Zoomed to the page's width: the paper fills the view across.
+  EXPECT_GT(view->widget()->width(), view->viewport()->width() / 2);
+  EXPECT_TRUE(desktop.save_screenshot(preview.ref().id(), "qt_report_preview.png"));
+
+  preview.press("?Volgende");
+  settle();
+  EXPECT_EQ(view->property("page").toInt(), 2);
+  preview.choose("?Zoom", "100%");
+  settle();
+  EXPECT_NEAR(view->widget()->width(), 8.268 * view->logicalDpiX(), 2);
+
+  preview.press("?Sluiten");
+  EXPECT_EQ(run.result(), Outcome::Cancelled);
+  settle();
+  EXPECT_EQ(previews.page_view(preview.ref().id()), nullptr);
+}
+
+}  // namespace
+}  // namespace rt::qt

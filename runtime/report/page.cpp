@@ -1,0 +1,192 @@
+#include "runtime/report/page.h"
+
+#include <utility>
+
+namespace rt::report {
+namespace {
+
+// Little-endian whatever the machine, so a page file reads the same everywhere.
+class Writer {
+public:
+  void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
+  void i32(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<char>((u >> shift) & 0xFF));
+  }
+  void text(std::string_view s) {
+    i32(static_cast<std::int32_t>(s.size()));
+    out_.append(s);
+  }
+  void rect(const Rect& r) {
+    i32(r.x);
+    i32(r.y);
+    i32(r.width);
+    i32(r.height);
+  }
+  void font(const Font& f) {
+    text(f.family);
+    i32(f.size);
+    u8(static_cast<std::uint8_t>((f.bold ? 1 : 0) | (f.italic ? 2 : 0)));
+  }
+  std::string take() { return std::move(out_); }
+
+private:
+  std::string out_;
+};
+
+class Reader {
+public:
+  explicit Reader(std::string_view in) : in_(in) {}
+  bool ok() const { return ok_; }
+  bool at_end() const { return pos_ == in_.size(); }
+
+  std::uint8_t u8() {
+    if (!need(1)) return 0;
+    return static_cast<std::uint8_t>(in_[pos_++]);
+  }
+  std::int32_t i32() {
+    if (!need(4)) return 0;
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(in_[pos_++])) << (8 * i);
+    return static_cast<std::int32_t>(u);
+  }
+  std::string text() {
+    const std::int32_t n = i32();
+    if (n < 0 || !need(static_cast<std::size_t>(n))) {
+      ok_ = false;
+      return {};
+    }
+    std::string s(in_.substr(pos_, static_cast<std::size_t>(n)));
+    pos_ += static_cast<std::size_t>(n);
+    return s;
+  }
+  Rect rect() {
+    Rect r;
+    r.x = i32();
+    r.y = i32();
+    r.width = i32();
+    r.height = i32();
+    return r;
+  }
+  Font font() {
+    Font f;
+    f.family = text();
+    f.size = i32();
+    const std::uint8_t style = u8();
+    f.bold = style & 1;
+    f.italic = style & 2;
+    return f;
+  }
+
+private:
+  bool need(std::size_t n) {
+    if (!ok_ || in_.size() - pos_ < n) {
+      ok_ = false;
+      return false;
+    }
+    return true;
+  }
+  std::string_view in_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+constexpr std::uint8_t page_mark = 0x50;  // 'P'
+
+}  // namespace
+
+std::string encode_page(const Page& page) {
+  Writer w;
+  w.u8(page_mark);
+  w.i32(page.number);
+  w.i32(page.width);
+  w.i32(page.height);
+  w.i32(static_cast<std::int32_t>(page.items.size()));
+  for (const Item& item : page.items) {
+    w.u8(static_cast<std::uint8_t>(item.index()));
+    if (const auto* t = std::get_if<TextItem>(&item)) {
+      w.rect(t->box);
+      w.text(t->text);
+      w.font(t->font);
+      w.u8(static_cast<std::uint8_t>(t->align));
+      w.i32(t->colour);
+    } else if (const auto* l = std::get_if<LineItem>(&item)) {
+      w.i32(l->x1);
+      w.i32(l->y1);
+      w.i32(l->x2);
+      w.i32(l->y2);
+      w.i32(l->pen);
+      w.i32(l->colour);
+    } else if (const auto* b = std::get_if<BoxItem>(&item)) {
+      w.rect(b->box);
+      w.i32(b->pen);
+      w.i32(b->border);
+      w.i32(b->fill);
+    } else if (const auto* img = std::get_if<ImageItem>(&item)) {
+      w.rect(img->box);
+      w.text(img->file);
+    }
+  }
+  return w.take();
+}
+
+std::optional<Page> decode_page(std::string_view bytes) {
+  Reader r(bytes);
+  if (r.u8() != page_mark) return std::nullopt;
+  Page page;
+  page.number = r.i32();
+  page.width = r.i32();
+  page.height = r.i32();
+  const std::int32_t n = r.i32();
+  // Every item takes more than one byte: a count beyond the bytes left is a damaged page.
+  if (!r.ok() || n < 0 || static_cast<std::size_t>(n) > bytes.size()) return std::nullopt;
+  page.items.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n && r.ok(); ++i) {
+    switch (r.u8()) {
+      case 0: {
+        TextItem t;
+        t.box = r.rect();
+        t.text = r.text();
+        t.font = r.font();
+        const std::uint8_t align = r.u8();
+        if (align > static_cast<std::uint8_t>(Align::Right)) return std::nullopt;
+        t.align = static_cast<Align>(align);
+        t.colour = r.i32();
+        page.items.emplace_back(std::move(t));
+        break;
+      }
+      case 1: {
+        LineItem l;
+        l.x1 = r.i32();
+        l.y1 = r.i32();
+        l.x2 = r.i32();
+        l.y2 = r.i32();
+        l.pen = r.i32();
+        l.colour = r.i32();
+        page.items.emplace_back(l);
+        break;
+      }
+      case 2: {
+        BoxItem b;
+        b.box = r.rect();
+        b.pen = r.i32();
+        b.border = r.i32();
+        b.fill = r.i32();
+        page.items.emplace_back(b);
+        break;
+      }
+      case 3: {
+        ImageItem img;
+        img.box = r.rect();
+        img.file = r.text();
+        page.items.emplace_back(std::move(img));
+        break;
+      }
+      default: return std::nullopt;
+    }
+  }
+  if (!r.ok() || !r.at_end()) return std::nullopt;
+  return page;
+}
+
+}  // namespace rt::report

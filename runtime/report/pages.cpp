@@ -1,0 +1,156 @@
+#include "runtime/report/pages.h"
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <list>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace rt::report {
+
+PageSink::~PageSink() = default;
+bool PageSink::finish() { return true; }
+void PageSink::abort() {}
+std::string PageSink::error() const { return {}; }
+
+namespace {
+
+constexpr std::size_t recent_pages = 4;
+
+// A name no other store of this or another process uses: a random part per process, a count
+// per store.
+std::filesystem::path unique_file(const std::filesystem::path& folder) {
+  static const std::string process = [] {
+    std::random_device random;
+    return std::to_string(random()) + std::to_string(random());
+  }();
+  static std::atomic<unsigned> counter{0};
+  return folder / ("ovrim-pages-" + process + "-" + std::to_string(counter++) + ".tmp");
+}
+
+}  // namespace
+
+struct PageStore::State {
+  State(int in_memory, std::filesystem::path folder) : in_memory(in_memory), folder(std::move(folder)) {}
+  std::shared_ptr<const Page> read_spilled(std::size_t i);
+
+  const int in_memory;
+  const std::filesystem::path folder;
+  std::mutex mutex;
+  // Per page: in memory, or its place in the file.
+  struct Slot {
+    std::shared_ptr<const Page> page;
+    std::uint64_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  std::vector<Slot> slots;
+  std::filesystem::path file;
+  std::fstream stream;
+  std::uint64_t end = 0;
+  bool file_failed = false;
+  // The pages read back last, so paging to and fro does not read the file each time.
+  std::list<std::pair<std::size_t, std::shared_ptr<const Page>>> recent;
+};
+
+PageStore::PageStore(int in_memory, std::filesystem::path folder)
+    : state_(std::make_unique<State>(in_memory < 1 ? 1 : in_memory, std::move(folder))) {}
+
+PageStore::~PageStore() {
+  if (state_->stream.is_open()) state_->stream.close();
+  if (!state_->file.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(state_->file, ec);
+  }
+}
+
+void PageStore::add(Page page) {
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  State::Slot slot;
+  if (static_cast<int>(s.slots.size()) < s.in_memory || s.file_failed) {
+    slot.page = std::make_shared<const Page>(std::move(page));
+    s.slots.push_back(std::move(slot));
+    return;
+  }
+  if (!s.stream.is_open()) {
+    std::error_code ec;
+    std::filesystem::path folder = s.folder.empty() ? std::filesystem::temp_directory_path(ec) : s.folder;
+    s.file = unique_file(folder);
+    s.stream.open(s.file, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!s.stream.is_open()) {
+      s.file_failed = true;
+      s.file.clear();
+      slot.page = std::make_shared<const Page>(std::move(page));
+      s.slots.push_back(std::move(slot));
+      return;
+    }
+  }
+  const std::string bytes = encode_page(page);
+  s.stream.clear();
+  s.stream.seekp(static_cast<std::streamoff>(s.end));
+  s.stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  s.stream.flush();
+  if (!s.stream) {
+    // A full disk: this page and the ones after it stay in memory.
+    s.file_failed = true;
+    s.stream.clear();
+    slot.page = std::make_shared<const Page>(std::move(page));
+  } else {
+    slot.offset = s.end;
+    slot.length = static_cast<std::uint32_t>(bytes.size());
+    s.end += bytes.size();
+  }
+  s.slots.push_back(std::move(slot));
+}
+
+int PageStore::count() const {
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  return static_cast<int>(s.slots.size());
+}
+
+bool PageStore::spilled() const {
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  return s.end > 0;
+}
+
+std::shared_ptr<const Page> PageStore::page(int i) const {
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  if (i < 0 || static_cast<std::size_t>(i) >= s.slots.size())
+    throw std::out_of_range("no page " + std::to_string(i + 1) + " of " + std::to_string(s.slots.size()));
+  const State::Slot& slot = s.slots[static_cast<std::size_t>(i)];
+  if (slot.page) return slot.page;
+  return s.read_spilled(static_cast<std::size_t>(i));
+}
+
+std::shared_ptr<const Page> PageStore::State::read_spilled(std::size_t i) {
+  State& s = *this;
+  for (auto it = s.recent.begin(); it != s.recent.end(); ++it) {
+    if (it->first != i) continue;
+    s.recent.splice(s.recent.begin(), s.recent, it);
+    return s.recent.front().second;
+  }
+  const Slot& slot = s.slots[i];
+  std::string bytes(slot.length, '\0');
+  s.stream.clear();
+  s.stream.seekg(static_cast<std::streamoff>(slot.offset));
+  s.stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::optional<Page> page;
+  if (s.stream) page = decode_page(bytes);
+  // The file was written by this object moments ago; if it cannot be read back the system
+  // failed under us, and a blank page would silently print wrong.
+  if (!page) throw std::runtime_error("page " + std::to_string(i + 1) + " cannot be read back from " + s.file.string());
+  auto shared = std::make_shared<const Page>(std::move(*page));
+  s.recent.emplace_front(i, shared);
+  if (s.recent.size() > recent_pages) s.recent.pop_back();
+  return shared;
+}
+
+}  // namespace rt::report

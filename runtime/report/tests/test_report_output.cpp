@@ -1,0 +1,330 @@
+// Where pages go: the page store of the preview, the print job's outputs and the preview
+// window, driven headless the way a user works it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/messages.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/report/preview.h"
+#include "runtime/report/print_job.h"
+#include "runtime/report/tests/report_fixture.h"
+#include "runtime/ui/driver.h"
+
+namespace rt::report {
+namespace {
+
+using fixture::KeepPages;
+
+Page sample_page(int number) {
+  Page p{.number = number, .width = 8268, .height = 11693};
+  p.items.emplace_back(TextItem{.box = {100, 200, 3000, 166}, .text = "Pagina " + std::to_string(number) + " – één",
+                                .font = {.family = "Arial", .size = 10, .bold = true}, .align = Align::Right,
+                                .colour = 0x0000FF});
+  p.items.emplace_back(LineItem{.x1 = 0, .y1 = 500, .x2 = 7000, .y2 = 500, .pen = 10});
+  p.items.emplace_back(BoxItem{.box = {0, 600, 7000, 300}, .pen = 5, .border = no_colour, .fill = 0xDDDDDD});
+  p.items.emplace_back(ImageItem{.box = {-50, 1000, 1000, 500}, .file = "logo.png"});
+  return p;
+}
+
+class TempFolder {
+public:
+  TempFolder() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("rt_report_tests_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
+
+TEST(PageStore, PagesBeyondTheFirstLiveInATemporaryFileAndReadBackTheSame) {
+  TempFolder folder;
+  std::vector<Page> pages;
+  {
+    PageStore store(2, folder.path());
+    for (int i = 1; i <= 10; ++i) {
+      pages.push_back(sample_page(i));
+      store.add(pages.back());
+    }
+    EXPECT_EQ(store.count(), 10);
+    EXPECT_TRUE(store.spilled());
+    for (int i : {9, 0, 3, 9, 4, 1, 8, 7, 6, 5, 2, 3}) EXPECT_EQ(*store.page(i), pages[static_cast<std::size_t>(i)]) << i;
+    EXPECT_THROW(store.page(10), std::out_of_range);
+    EXPECT_FALSE(std::filesystem::is_empty(folder.path()));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the store removes its file";
+}
+
+TEST(PageStore, PagesStayInMemoryWhenTheFileCannotBeMade) {
+  PageStore store(1, "/nonexistent/folder/for/pages");
+  for (int i = 1; i <= 3; ++i) store.add(sample_page(i));
+  EXPECT_FALSE(store.spilled());
+  EXPECT_EQ(*store.page(2), sample_page(3));
+}
+
+TEST(PageEncoding, RoundTripsEveryKindOfItemAndRefusesDamagedBytes) {
+  const Page page = sample_page(7);
+  const std::string bytes = encode_page(page);
+  ASSERT_EQ(decode_page(bytes), page);
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) EXPECT_FALSE(decode_page(bytes.substr(0, cut))) << cut;
+  EXPECT_FALSE(decode_page(bytes + "x"));
+  std::string bad_kind = bytes;
+  bad_kind[17] = 9;  // the first item's kind, after the mark and four numbers
+  EXPECT_FALSE(decode_page(bad_kind));
+}
+
+// ------------------------------------------------------------------------------------------
+// Outputs through devices that keep what they are given.
+
+struct Recorded {
+  std::vector<Page> pages;
+  bool finished = false;
+  bool aborted = false;
+  std::filesystem::path file;
+  DocumentInfo info;
+  PrinterRequest request;
+};
+
+class RecordingSink final : public PageSink {
+public:
+  explicit RecordingSink(std::shared_ptr<Recorded> r) : r_(std::move(r)) {}
+  void add(Page page) override { r_->pages.push_back(std::move(page)); }
+  bool finish() override {
+    r_->finished = true;
+    return true;
+  }
+  void abort() override { r_->aborted = true; }
+
+private:
+  std::shared_ptr<Recorded> r_;
+};
+
+class FakeDevices final : public Devices {
+public:
+  std::unique_ptr<TextMetrics> metrics() override { return std::make_unique<FixedMetrics>(); }
+  std::unique_ptr<PageSink> pdf(const std::filesystem::path& file, const DocumentInfo& info, std::string& why) override {
+    if (!pdf_error.empty()) {
+      why = pdf_error;
+      return nullptr;
+    }
+    pdfs.push_back(std::make_shared<Recorded>());
+    pdfs.back()->file = file;
+    pdfs.back()->info = info;
+    return std::make_unique<RecordingSink>(pdfs.back());
+  }
+  std::unique_ptr<PageSink> printer(const PrinterRequest& request, std::string&) override {
+    if (printer_cancels) return nullptr;
+    printed.push_back(std::make_shared<Recorded>());
+    printed.back()->request = request;
+    return std::make_unique<RecordingSink>(printed.back());
+  }
+  std::filesystem::path choose_pdf_file(const std::string& suggested) override {
+    suggestions.push_back(suggested);
+    return chosen;
+  }
+
+  std::string pdf_error;
+  bool printer_cancels = false;
+  std::filesystem::path chosen;
+  std::vector<std::string> suggestions;
+  std::vector<std::shared_ptr<Recorded>> pdfs, printed;
+};
+
+class OutputTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    previous_devices_ = set_devices(devices_);
+    previous_messages_ = set_message_service(messages_);
+  }
+  void TearDown() override {
+    set_devices(previous_devices_);
+    set_message_service(previous_messages_);
+  }
+
+  // Three pages of 8 rows each (a page 2000 high without margins, header and footer 200).
+  Report three_pages() {
+    Report r;
+    r.info = {.title = "Landen", .subject = "Landen", .author = "Jan", .creator = "Ovrim", .producer = "Ovrim"};
+    r.page = PageFormat{.width = 4000, .height = 2000, .left = 0, .top = 0, .right = 0, .bottom = 0};
+    r.header = band("HEADER", 200, {text("Landen", {0, 0, 1000, 0})});
+    r.footer = band("FOOTER", 200, {page_number("@n~blad: ~_9", {0, 0, 1000, 0})});
+    r.bands.push_back(band("DETAIL", 200, {value(ui::bind(code_), "", {0, 0, 1000, 0})}));
+    return r;
+  }
+  void feed(PrintJob& job, int rows) {
+    for (int i = 1; i <= rows; ++i) {
+      code_ = "R" + std::to_string(i);
+      job.row();
+    }
+  }
+
+  std::shared_ptr<FakeDevices> devices_ = std::make_shared<FakeDevices>();
+  std::shared_ptr<RecordingMessageService> messages_ = std::make_shared<RecordingMessageService>();
+  std::string code_;
+
+private:
+  std::shared_ptr<Devices> previous_devices_;
+  std::shared_ptr<MessageService> previous_messages_;
+};
+
+TEST_F(OutputTest, PdfAndPrinterTakeThePagesAsTheyCome) {
+  Report r = three_pages();
+  {
+    PrintJob job(r, Output{.to = Destination::Pdf, .file = "/tmp/landen.pdf"});
+    ASSERT_TRUE(job.open());
+    feed(job, 9);
+    ASSERT_EQ(devices_->pdfs.size(), 1u);
+    EXPECT_EQ(devices_->pdfs[0]->pages.size(), 1u) << "page 1 went out as soon as row 9 needed page 2";
+    EXPECT_EQ(job.finish(), Outcome::Printed);
+    EXPECT_EQ(devices_->pdfs[0]->pages.size(), 2u);
+    EXPECT_TRUE(devices_->pdfs[0]->finished);
+    EXPECT_EQ(devices_->pdfs[0]->file, "/tmp/landen.pdf");
+    EXPECT_EQ(devices_->pdfs[0]->info, r.info);
+  }
+  {
+    PrintJob job(r, Output{.to = Destination::Printer, .ask = false, .printer = "Kantoor", .job_name = "Offerte 12"});
+    feed(job, 3);  // the first row opens the job
+    EXPECT_EQ(job.finish(), Outcome::Printed);
+    ASSERT_EQ(devices_->printed.size(), 1u);
+    const PrinterRequest& asked = devices_->printed[0]->request;
+    EXPECT_FALSE(asked.ask);
+    EXPECT_EQ(asked.printer, "Kantoor");
+    EXPECT_EQ(asked.job_name, "Offerte 12");
+    EXPECT_EQ(asked.info.title, "Landen");
+    EXPECT_EQ(devices_->printed[0]->pages.size(), 1u);
+  }
+  EXPECT_TRUE(messages_->shown().empty());
+}
+
+TEST_F(OutputTest, CancellingAndFailingOutputsPrintNothing) {
+  Report r = three_pages();
+  {  // No file named: the user is asked, and cancels.
+    PrintJob job(r, Output{.to = Destination::Pdf});
+    EXPECT_FALSE(job.open());
+    feed(job, 3);
+    EXPECT_EQ(job.finish(), Outcome::Cancelled);
+    EXPECT_EQ(devices_->suggestions, (std::vector<std::string>{"Landen.pdf"}));
+  }
+  {  // The print dialog is cancelled.
+    devices_->printer_cancels = true;
+    PrintJob job(r, Output{.to = Destination::Printer});
+    EXPECT_FALSE(job.open());
+    EXPECT_EQ(job.finish(), Outcome::Cancelled);
+  }
+  EXPECT_TRUE(messages_->shown().empty()) << "cancelling is the user's own choice: no message";
+  {  // The file cannot be written: the user is told why.
+    devices_->pdf_error = "Het bestand /x/y.pdf kan niet worden geschreven.";
+    PrintJob job(r, Output{.to = Destination::Pdf, .file = "/x/y.pdf"});
+    feed(job, 3);
+    EXPECT_EQ(job.finish(), Outcome::Failed);
+    ASSERT_EQ(messages_->shown().size(), 1u);
+    EXPECT_EQ(messages_->shown()[0].text, "Het bestand /x/y.pdf kan niet worden geschreven.");
+    EXPECT_EQ(messages_->shown()[0].title, "Afdrukken");
+  }
+  devices_->pdf_error.clear();
+  {  // The run is cancelled halfway: the output is dropped.
+    PrintJob job(r, Output{.to = Destination::Pdf, .file = "/tmp/half.pdf"});
+    feed(job, 12);
+    job.cancel();
+    feed(job, 12);
+    EXPECT_EQ(job.finish(), Outcome::Cancelled);
+    ASSERT_EQ(devices_->pdfs.size(), 1u);
+    EXPECT_TRUE(devices_->pdfs[0]->aborted);
+    EXPECT_FALSE(devices_->pdfs[0]->finished);
+    EXPECT_EQ(devices_->pdfs[0]->pages.size(), 1u);
+  }
+}
+
+TEST_F(OutputTest, PreviewPagesThroughSavesAsPdfAndPrints) {
+  TempFolder folder;
+  SettingsStore settings("Ovrimtest", folder.path());
+  ui::testing::Driver driver;
+  devices_->chosen = folder.path() / "landen.pdf";
+  auto run = driver.start("ReportLanden", [&] {
+    Report r = three_pages();
+    PrintJob job(r, Output{.settings = &settings, .in_memory = 1, .temp_folder = folder.path()});
+    feed(job, 20);
+    return job.finish();
+  });
+
+  ui::testing::Screen preview = run.screen();
+  EXPECT_EQ(preview.caption(), "Afdrukvoorbeeld Landen");
+  EXPECT_TRUE(preview.snapshot()->placement.maximized);
+  EXPECT_EQ(preview.value("?Pagina"), "1");
+  EXPECT_EQ(preview.text("?Aantal"), "van 3");
+  EXPECT_EQ(preview.value("?Zoom"), "W");
+  std::shared_ptr<const PageStore> pages = preview_pages(preview.ref().id());
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->count(), 3);
+  EXPECT_TRUE(pages->spilled());
+  EXPECT_TRUE(fixture::has_text(*pages->page(2), "blad: 3"));
+
+  struct Step {
+    std::function<void()> act;
+    const char* page;
+  } steps[] = {
+      {[&] { preview.press("?Volgende"); }, "2"},
+      {[&] { preview.press("?Laatste"); }, "3"},
+      {[&] { preview.press("?Volgende"); }, "3"},
+      {[&] { preview.key(ui::plain(ui::KeyCode::PageUp)); }, "2"},
+      {[&] { preview.key(ui::ctrl(ui::KeyCode::Home)); }, "1"},
+      {[&] { preview.press("?Vorige"); }, "1"},
+      {[&] { preview.key(ui::ctrl(ui::KeyCode::End)); }, "3"},
+      {[&] { preview.press("?Eerste"); }, "1"},
+      {[&] { preview.type("?Pagina", "2"); }, "2"},
+      {[&] { preview.type("?Pagina", "99"); }, "3"},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(preview.value("?Pagina"), s.page);
+  }
+  preview.type("?Pagina", "twee");
+  EXPECT_TRUE(preview.control("?Pagina").invalid);
+  preview.choose("?Zoom", "Hele pagina");
+  EXPECT_EQ(preview.value("?Zoom"), "P");
+
+  preview.press("?Pdf");
+  ASSERT_EQ(devices_->pdfs.size(), 1u);
+  EXPECT_EQ(devices_->pdfs[0]->file, folder.path() / "landen.pdf");
+  EXPECT_EQ(devices_->pdfs[0]->pages.size(), 3u);
+  EXPECT_TRUE(devices_->pdfs[0]->finished);
+  EXPECT_TRUE(preview.open()) << "saving leaves the preview open";
+
+  preview.resize(WindowPlacement{.x = 10, .y = 20, .width = 800, .height = 600});
+  preview.press("?Afdrukken");
+  EXPECT_EQ(run.result(), Outcome::Printed);
+  ASSERT_EQ(devices_->printed.size(), 1u);
+  EXPECT_TRUE(devices_->printed[0]->request.ask);
+  EXPECT_EQ(devices_->printed[0]->request.pages, 3);
+  ASSERT_EQ(devices_->printed[0]->pages.size(), 3u);
+  EXPECT_EQ(devices_->printed[0]->pages[2].number, 3);
+  EXPECT_FALSE(preview_pages(preview.ref().id()));
+  EXPECT_EQ(settings.fetch_window("Afdrukvoorbeeld"), (WindowPlacement{.x = 10, .y = 20, .width = 800, .height = 600}));
+}
+
+TEST_F(OutputTest, ClosingThePreviewWithoutPrintingCancels) {
+  ui::testing::Driver driver;
+  auto run = driver.start("ReportLanden", [&] {
+    Report r = three_pages();
+    PrintJob job(r, Output{});
+    return job.finish();
+  });
+  ui::testing::Screen preview = run.screen();
+  EXPECT_EQ(preview.text("?Aantal"), "van 1");
+  preview.press("?Sluiten");
+  EXPECT_EQ(run.result(), Outcome::Cancelled);
+  EXPECT_TRUE(devices_->printed.empty());
+}
+
+}  // namespace
+}  // namespace rt::report

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/ui/process_manager.h"
+#include "runtime/ui/tests/code_table.h"
+
+namespace rt::ui {
+namespace {
+
+using fixture::CodeTableTest;
+using fixture::Tables;
+
+// A table with a numeric key, for progress by number steps.
+struct STAP : Table<STAP> {
+  static TableInfo info() {
+    TableInfo i;
+    i.label = "STAP";
+    i.prefix = "STP";
+    i.display_name = "Stap";
+    i.file_name = [] { return std::string("\\001\\STP001"); };
+    return i;
+  }
+  Long NUMMER{this, "NUMMER"};
+  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
+};
+
+// What a run did, gathered on the procedure's thread.
+struct RunLog {
+  std::vector<std::string> rows;  // each row's key and the percentage shown as it came
+  std::string caption;            // the window's caption during the run
+  ProcessManager::Outcome outcome = ProcessManager::Outcome::Running;
+  Response response = Response::None;
+  std::int64_t processed = 0;
+  int percent = -1;
+  std::string buffer;  // the key in the table's buffer after the run
+};
+
+// A process whose rows a test watches; `on_row` may act on the manager after each row.
+struct Watched : ProcessManager {
+  Watched(Window& w, View& v, FileManager& f, std::function<std::string()> key)
+      : ProcessManager(w, "ReportCode", v, f), key_(std::move(key)) {}
+
+  Severity take_record() override {
+    log.rows.push_back(key_() + " " + window().control(window().id_of(progress_percent_name)).text);
+    if (log.caption.empty()) log.caption = window().caption();
+    return on_row ? on_row(*this) : Severity::Benign;
+  }
+  std::string caption_prefix() override { return prefix; }
+
+  RunLog finish() {
+    log.response = run();
+    log.outcome = outcome();
+    log.processed = rows_processed();
+    log.percent = percent();
+    log.buffer = key_();
+    return log;
+  }
+
+  RunLog log;
+  std::string prefix;
+  std::function<Severity(Watched&)> on_row;
+
+private:
+  std::function<std::string()> key_;
+};
+
+// Polls the screen until `done` holds (the process shows its progress between ticks, when
+// nothing waits for the driver).
+bool eventually(const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class Process : public CodeTableTest {
+protected:
+  // The code table in the order of `key` (0: no progress key, counted rows), one row a tick.
+  testing::Run<RunLog> report(const std::string& key, std::function<Severity(Watched&)> on_row = {},
+                              int rows_per_cycle = 1) {
+    return driver_->start("ReportCode", [key, on_row, rows_per_cycle] {
+      Tables t;
+      View view(t.access);
+      view.order(key == "NaamKey" ? &t.TST.NaamKey : &t.TST.CodeKey);
+      Window w(progress_window_spec("codes", "Afdrukken annuleren"));
+      Watched p(w, view, t.access, [&] { return t.TST.CODE.str(); });
+      if (!key.empty()) p.set_progress_key(key == "NaamKey" ? t.TST.NaamKey : t.TST.CodeKey);
+      p.set_timer(1);
+      p.set_rows_per_cycle(rows_per_cycle);
+      p.prefix = "Afdrukken ";
+      p.on_row = on_row;
+      return p.finish();
+    });
+  }
+};
+
+TEST_F(Process, RowsComeInKeyOrderAndTheProgressFollowsTheKeyOrTheRowCount) {
+  seed({{"E", "X", 5, 0}, {"A", "X", 1, 0}, {"C", "X", 3, 0}, {"B", "X", 2, 0}, {"D", "X", 4, 0}});
+  struct Case {
+    const char* key;
+    std::vector<std::string> rows;
+  };
+  // By the code's letters A..E, by the code where the names are all alike, and by count.
+  const std::vector<std::string> by_value = {"A 0%", "B 0%", "C 25%", "D 50%", "E 75%"};
+  for (const Case& c : {Case{"CodeKey", by_value}, Case{"NaamKey", by_value},
+                        Case{"", {"A 0%", "B 20%", "C 40%", "D 60%", "E 80%"}}}) {
+    const RunLog log = report(c.key).result();
+    EXPECT_EQ(log.rows, c.rows) << c.key;
+    EXPECT_EQ(log.outcome, ProcessManager::Outcome::Completed) << c.key;
+    EXPECT_EQ(log.response, Response::Completed) << c.key;
+    EXPECT_EQ(log.processed, 5) << c.key;
+    EXPECT_EQ(log.percent, 100) << c.key;
+    EXPECT_EQ(log.caption, "Afdrukken codes") << c.key;
+    EXPECT_EQ(log.buffer, "E") << c.key;  // the buffer holds the last row read
+  }
+}
+
+TEST_F(Process, NumberStepsFollowTheValueNotTheCount) {
+  static std::once_flag once;
+  std::call_once(once, [] { Dictionary::instance().add(STAP::definition()); });
+  {
+    STAP stp;
+    FileManager access(stp);
+    ASSERT_EQ(access.open(), Severity::Benign);
+    for (int n : {110, 10, 60, 20}) {
+      stp.NUMMER = n;
+      ASSERT_EQ(access.insert(), Severity::Benign);
+    }
+    access.close();
+  }
+  auto run = driver_->start("ReportStap", [] {
+    STAP stp;
+    FileManager access(stp);
+    View view(access);
+    view.order(&stp.NummerKey);
+    Window w(progress_window_spec("stappen", "Afdrukken annuleren"));
+    Watched p(w, view, access, [&] { return std::to_string(stp.NUMMER.value()); });
+    p.set_progress_key(stp.NummerKey);
+    p.set_timer(1);
+    p.set_rows_per_cycle(1);
+    return p.finish();
+  });
+  const RunLog log = run.result();
+  EXPECT_EQ(log.rows, (std::vector<std::string>{"10 0%", "20 0%", "60 10%", "110 50%"}));
+  EXPECT_EQ(log.percent, 100);
+}
+
+TEST_F(Process, CancelStopsTheReadingAndKeepsTheRowsDone) {
+  seed({{"A", "a", 1, 0}, {"B", "b", 2, 0}, {"C", "c", 3, 0}, {"D", "d", 4, 0}, {"E", "e", 5, 0}, {"F", "f", 6, 0}});
+  // After the third row the ticks stop, so that the test presses "Annuleren" right there.
+  auto run = report("", [](Watched& p) {
+    if (p.rows_processed() == 3) p.window().set_timer(0);
+    return Severity::Benign;
+  });
+  testing::Screen s = run.screen();
+  EXPECT_EQ(s.text(progress_cancel_name), "Annuleren");
+  EXPECT_EQ(s.tooltip(progress_cancel_name), "Afdrukken annuleren");
+  ASSERT_TRUE(eventually([&] { return s.text(progress_percent_name) == "50%"; }))
+      << s.text(progress_percent_name);
+  EXPECT_EQ(s.value(progress_bar_name), "50");
+  s.press(progress_cancel_name);
+
+  const RunLog log = run.result();
+  EXPECT_EQ(log.rows, (std::vector<std::string>{"A 0%", "B 16%", "C 33%"}));
+  EXPECT_EQ(log.outcome, ProcessManager::Outcome::Cancelled);
+  EXPECT_EQ(log.response, Response::Cancelled);
+  EXPECT_EQ(log.processed, 3);
+  EXPECT_EQ(log.buffer, "C");
+}
+
+TEST_F(Process, ARowThatAsksToStopEndsTheRunLikeCancel) {
+  seed({{"A", "a", 1, 0}, {"B", "b", 2, 0}, {"C", "c", 3, 0}});
+  const RunLog log = report("CodeKey", [](Watched& p) {
+                       return p.rows_processed() == 2 ? Severity::Fatal : Severity::Benign;
+                     }).result();
+  EXPECT_EQ(log.rows, (std::vector<std::string>{"A 0%", "B 0%"}));
+  EXPECT_EQ(log.outcome, ProcessManager::Outcome::Cancelled);
+}
+
+TEST_F(Process, AnEmptyViewEndsAtOnce) {
+  for (const char* key : {"CodeKey", ""}) {
+    const RunLog log = report(key).result();
+    EXPECT_TRUE(log.rows.empty()) << key;
+    EXPECT_EQ(log.outcome, ProcessManager::Outcome::NoRecords) << key;
+    EXPECT_EQ(log.response, Response::Completed) << key;
+    EXPECT_EQ(log.processed, 0) << key;
+  }
+}
+
+TEST_F(Process, TheWindowTakesCancelBetweenCyclesOfALongRun) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < 300; ++i) codes.push_back("R" + std::to_string(1000 + i));
+  {
+    Tables t;
+    ASSERT_EQ(t.access.open(), Severity::Benign);
+    for (const std::string& code : codes) {
+      t.TST.clear();
+      t.TST.CODE = code;
+      ASSERT_EQ(t.access.insert(), Severity::Benign);
+    }
+    t.access.close();
+  }
+  // Rows that take a while, as many a tick as fit in most of its period.
+  auto run = report(
+      "CodeKey",
+      [](Watched&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Severity::Benign;
+      },
+      0);
+  testing::Screen s = run.screen();
+  ASSERT_TRUE(eventually([&] { return s.text(progress_percent_name) != "0%"; }))
+      << "shown " << s.text(progress_percent_name) << ", timer " << s.snapshot()->timer;
+  s.press(progress_cancel_name);
+
+  const RunLog log = run.result();
+  EXPECT_EQ(log.outcome, ProcessManager::Outcome::Cancelled);
+  EXPECT_GT(log.processed, 0);
+  EXPECT_LT(log.processed, 300);
+  ASSERT_EQ(log.rows.size(), static_cast<std::size_t>(log.processed));
+  for (std::size_t i = 0; i < log.rows.size(); ++i)
+    EXPECT_EQ(log.rows[i].substr(0, 5), codes[i]) << i;
+}
+
+}  // namespace
+}  // namespace rt::ui
