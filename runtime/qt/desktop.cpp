@@ -2,37 +2,24 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCursor>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QShortcut>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QTableWidget>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
-#include <QWheelEvent>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -40,6 +27,8 @@
 #include <vector>
 
 #include "runtime/qt/icons.h"
+#include "runtime/qt/mirror.h"
+#include "runtime/ui/message_box.h"
 
 namespace rt::qt {
 
@@ -55,150 +44,81 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QColor colour(ui::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-// List widths are in dialog units: about a quarter of an average character.
-int pixels(int dialog_units) { return dialog_units * 7 / 4; }
-
-Qt::Alignment alignment(ui::Align a) {
-  switch (a) {
-    case ui::Align::Center: return Qt::AlignCenter;
-    case ui::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    case ui::Align::Left: break;
-  }
-  return Qt::AlignLeft | Qt::AlignVCenter;
+// Windows that name no icon of their own show a plain window.
+QIcon window_icon(const std::string& file, const char* fallback) {
+  QIcon icon = load_icon(file);
+  return icon.isNull() ? load_icon(fallback) : icon;
 }
 
-std::uint8_t modifiers(Qt::KeyboardModifiers m) {
-  std::uint8_t out = ui::modifier::None;
-  if (m & Qt::ShiftModifier) out |= ui::modifier::Shift;
-  if (m & Qt::ControlModifier) out |= ui::modifier::Ctrl;
-  if (m & Qt::AltModifier) out |= ui::modifier::Alt;
-  return out;
-}
-
-// The key sequence of a model's keystroke; empty for keys Qt has no name for.
-QKeySequence key_sequence(ui::Keystroke k) {
-  using ui::KeyCode;
-  int key = 0;
-  const auto code = static_cast<std::uint16_t>(k.key);
-  if (code >= 0x20 && code < 0x7F) key = code;
-  else if (k.key >= KeyCode::F1 && k.key <= KeyCode::F12) key = Qt::Key_F1 + (code - static_cast<int>(KeyCode::F1));
-  else {
-    switch (k.key) {
-      case KeyCode::Enter: key = Qt::Key_Return; break;
-      case KeyCode::Escape: key = Qt::Key_Escape; break;
-      case KeyCode::Tab: key = Qt::Key_Tab; break;
-      case KeyCode::Backspace: key = Qt::Key_Backspace; break;
-      case KeyCode::Insert: key = Qt::Key_Insert; break;
-      case KeyCode::Delete: key = Qt::Key_Delete; break;
-      case KeyCode::Up: key = Qt::Key_Up; break;
-      case KeyCode::Down: key = Qt::Key_Down; break;
-      case KeyCode::Left: key = Qt::Key_Left; break;
-      case KeyCode::Right: key = Qt::Key_Right; break;
-      case KeyCode::PageUp: key = Qt::Key_PageUp; break;
-      case KeyCode::PageDown: key = Qt::Key_PageDown; break;
-      case KeyCode::Home: key = Qt::Key_Home; break;
-      case KeyCode::End: key = Qt::Key_End; break;
-      case KeyCode::ContextMenu: key = Qt::Key_Menu; break;
-      default: return {};
-    }
-  }
-  Qt::KeyboardModifiers m;
-  if (k.modifiers & ui::modifier::Shift) m |= Qt::ShiftModifier;
-  if (k.modifiers & ui::modifier::Ctrl) m |= Qt::ControlModifier;
-  if (k.modifiers & ui::modifier::Alt) m |= Qt::AltModifier;
-  return QKeySequence(QKeyCombination(m, static_cast<Qt::Key>(key)));
-}
-
-// A list shows one page: the procedure reads the next page when the user scrolls past the
-// edge, so wheel and edge keys become scroll events, and a new height tells how many rows fit.
-class ListFilter final : public QObject {
+// The main window: its close box, placement and activation belong to the frame model when
+// one is shown.
+class MainWindow final : public QMainWindow {
 public:
-  ListFilter(QTableWidget* table, WindowRef ref, ControlId id) : QObject(table), table_(table), ref_(std::move(ref)), id_(id) {}
-  int page_size = 0;
+  std::function<bool()> on_close;  // true: the frame takes the request
+  std::function<void()> on_placement;
+  std::function<void(bool)> on_activation;
 
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Wheel) {
-      const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
-      if (dy != 0) post(dy > 0 ? EventKind::ScrollUp : EventKind::ScrollDown);
-      return true;
-    }
-    if (e->type() == QEvent::KeyPress && watched == table_) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      const int row = table_->currentRow(), last = table_->rowCount() - 1;
-      const bool ctrl = k->modifiers() & Qt::ControlModifier;
-      switch (k->key()) {
-        case Qt::Key_Up: if (row <= 0) return post(EventKind::ScrollUp); break;
-        case Qt::Key_Down: if (row >= last) return post(EventKind::ScrollDown); break;
-        case Qt::Key_PageUp: return post(EventKind::PageUp);
-        case Qt::Key_PageDown: return post(EventKind::PageDown);
-        case Qt::Key_Home: if (ctrl) return post(EventKind::ScrollTop); break;
-        case Qt::Key_End: if (ctrl) return post(EventKind::ScrollBottom); break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-          if (row >= 0) ref_.post(Event{.kind = EventKind::Accepted, .control = id_, .row = row});
-          return true;
-        default: break;
-      }
-    }
-    if (e->type() == QEvent::Resize && watched == table_->viewport()) {
-      const int h = table_->verticalHeader()->defaultSectionSize();
-      const int fit = h > 0 ? std::max(1, table_->viewport()->height() / h) : 0;
-      if (fit > 0 && fit != page_size) {
-        page_size = fit;
-        ref_.post(Event{.kind = EventKind::Resize, .control = id_, .row = fit});
-      }
-    }
-    return false;
+protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (on_close && on_close()) e->ignore();
+    else e->accept();
   }
-
-private:
-  bool post(EventKind kind) {
-    ref_.post(Event{.kind = kind, .control = id_});
-    return true;
+  void moveEvent(QMoveEvent* e) override {
+    QMainWindow::moveEvent(e);
+    if (on_placement) on_placement();
   }
-  QTableWidget* table_;
-  WindowRef ref_;
-  ControlId id_;
-};
-
-// Several-line texts have no "editing finished": leaving them accepts their text.
-class FocusOutFilter final : public QObject {
-public:
-  FocusOutFilter(QPlainTextEdit* edit, WindowRef ref, ControlId id) : QObject(edit), edit_(edit), ref_(std::move(ref)), id_(id) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::FocusOut && edit_->document()->isModified()) {
-      edit_->document()->setModified(false);
-      ref_.post(Event{.kind = EventKind::Accepted, .control = id_, .text = edit_->toPlainText().toStdString()});
-    }
-    return false;
+  void resizeEvent(QResizeEvent* e) override {
+    QMainWindow::resizeEvent(e);
+    if (on_placement) on_placement();
   }
-
-private:
-  QPlainTextEdit* edit_;
-  WindowRef ref_;
-  ControlId id_;
+  void changeEvent(QEvent* e) override {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && on_activation) on_activation(isActiveWindow());
+    if (e->type() == QEvent::WindowStateChange && on_placement) on_placement();
+  }
 };
 
 // One window model as an MDI sub window.
 class WindowView final : public QMdiSubWindow {
 public:
-  explicit WindowView(WindowRef ref) : ref_(std::move(ref)) {
+  WindowView(WindowRef ref, QMdiArea* area)
+      : content_(new QWidget), mirror_(std::move(ref), content_, nullptr, area) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    content_ = new QWidget;
     setWidget(content_);
   }
 
+  detail::Mirror& mirror() { return mirror_; }
+
   void update_from(const std::shared_ptr<const WindowSnapshot>& s) {
-    if (!s || s->version == version_) return;
-    if (!built_) build(*s);
-    version_ = s->version;
-    snapshot_ = s;
+    if (!s || (mirror_.snapshot() && mirror_.snapshot()->version == s->version)) return;
+    const bool first = !mirror_.built();
+    mirror_.update(s);
     setWindowTitle(q(s->caption));
-    if (!s->icon.empty()) setWindowIcon(load_icon(s->icon));
-    content_->setEnabled(!s->blocked);
-    for (const Control& c : s->controls) update_control(*s, c);
+    setWindowIcon(window_icon(s->icon, "application_form"));
+    if (first) {
+      initial_ = s->placement;
+      reported_ = s->placement;
+      adjustSize();
+    }
+    if (!resizable_ || *resizable_ != s->resizable) {
+      resizable_ = s->resizable;
+      if (s->resizable) {
+        setMinimumSize(minimumSizeHint());
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The size the user left it at, once the window is known to be resizable.
+        if (initial_.width > 0) resize(initial_.width, initial_.height);
+      }
+    }
+    // A window that cannot be resized keeps the size its controls need.
+    if (!s->resizable && !isMaximized() && size() != sizeHint()) setFixedSize(sizeHint());
+    if (first && initial_.width > 0) move(initial_.x, initial_.y);
+  }
+
+  // After the first show: a window the user left maximised comes back so.
+  void shown() {
+    shown_ = true;
+    if (initial_.maximized && resizable_.value_or(false)) showMaximized();
+    report();
   }
 
   // The model closed: the sub window goes without asking it again.
@@ -214,392 +134,158 @@ protected:
       return;
     }
     e->ignore();
-    ref_.post(Event{.kind = EventKind::CloseRequest});
+    mirror_.post(Event{.kind = EventKind::CloseRequest});
+  }
+  void moveEvent(QMoveEvent* e) override {
+    QMdiSubWindow::moveEvent(e);
+    placement_changed();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QMdiSubWindow::resizeEvent(e);
+    placement_changed();
+  }
+  void changeEvent(QEvent* e) override {
+    QMdiSubWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) placement_changed();
   }
 
 private:
-  void post(Event e) const { ref_.post(std::move(e)); }
-
-  void build(const WindowSnapshot& s) {
-    built_ = true;
-    for (const Control& c : s.controls) children_[c.parent].push_back(c.id);
-    auto* layout = new QVBoxLayout(content_);
-    for (ControlId id : children_[0]) add(s, *s.control(id), layout);
-    layout->addStretch();
-    // The window's own keys and those of its buttons go to the control that has the focus.
-    std::vector<ui::Keystroke> keys = s.keys;
-    for (const Control& c : s.controls)
-      if (c.key && (c.kind == ControlKind::Button || c.kind == ControlKind::MenuItem)) keys.push_back(c.key);
-    for (ui::Keystroke k : keys) {
-      QKeySequence seq = key_sequence(k);
-      if (seq.isEmpty()) continue;
-      auto* shortcut = new QShortcut(seq, content_);
-      shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-      QObject::connect(shortcut, &QShortcut::activated, content_, [this, k] {
-        post(Event{.kind = EventKind::Key, .control = snapshot_ ? snapshot_->focus : 0, .key = k});
-      });
-    }
+  // Where the user puts the window goes to the model, once per turn of the event loop.
+  void placement_changed() {
+    if (!isMaximized() && !isMinimized()) normal_ = geometry();
+    if (!shown_ || closing_ || report_pending_) return;
+    report_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      report_pending_ = false;
+      report();
+    });
+  }
+  void report() {
+    if (closing_) return;
+    const QRect g = isMaximized() || isMinimized() ? normal_ : geometry();
+    if (g.isEmpty()) return;
+    const WindowPlacement p{g.x(), g.y(), g.width(), g.height(), isMaximized()};
+    if (p == reported_) return;
+    reported_ = p;
+    mirror_.post(Event{.kind = EventKind::Resize, .placement = p});
   }
 
-  // Builds the control's widget (and its children's) into `into`.
-  void add(const WindowSnapshot& s, const Control& c, QBoxLayout* into) {
-    QWidget* w = nullptr;
-    const ControlId id = c.id;
-    switch (c.kind) {
-      case ControlKind::Prompt:
-      case ControlKind::String: w = new QLabel; break;
-      case ControlKind::Image: w = new QLabel; break;
-      case ControlKind::Entry:
-      case ControlKind::DropCombo: {
-        QLineEdit* edit;
-        if (c.kind == ControlKind::DropCombo) {
-          auto* combo = new QComboBox;
-          combo->setEditable(true);
-          edit = combo->lineEdit();
-          QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id, combo](int i) {
-            post(Event{.kind = EventKind::Accepted, .control = id, .text = combo->itemData(i).toString().toStdString()});
-          });
-          w = combo;
-        } else {
-          edit = new QLineEdit;
-          if (c.width > 0) edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * std::min(c.width, 60) + 12);
-          w = edit;
-        }
-        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, id, edit] {
-          if (!edit->isModified()) return;
-          edit->setModified(false);
-          post(Event{.kind = EventKind::Accepted, .control = id, .text = edit->text().toStdString()});
-        });
-        if (c.immediate)
-          QObject::connect(edit, &QLineEdit::textEdited, edit, [this, id](const QString& t) {
-            post(Event{.kind = EventKind::Changed, .control = id, .text = t.toStdString()});
-          });
-        break;
-      }
-      case ControlKind::Text: {
-        auto* edit = new QPlainTextEdit;
-        if (c.lines > 0) edit->setFixedHeight(edit->fontMetrics().lineSpacing() * c.lines + 10);
-        edit->installEventFilter(new FocusOutFilter(edit, ref_, id));
-        w = edit;
-        break;
-      }
-      case ControlKind::Spin: {
-        auto* spin = new QSpinBox;
-        spin->setRange(c.low, c.high);
-        spin->setSingleStep(c.step);
-        QObject::connect(spin, &QSpinBox::editingFinished, spin, [this, id, spin] {
-          post(Event{.kind = EventKind::Accepted, .control = id, .text = spin->text().toStdString()});
-        });
-        w = spin;
-        break;
-      }
-      case ControlKind::Check: {
-        auto* box = new QCheckBox;
-        QObject::connect(box, &QCheckBox::clicked, box, [this, id](bool on) {
-          const Control* m = snapshot_ ? snapshot_->control(id) : nullptr;
-          if (m) post(Event{.kind = EventKind::Accepted, .control = id, .text = on ? m->true_value : m->false_value});
-        });
-        w = box;
-        break;
-      }
-      case ControlKind::Option: {
-        auto* box = new QGroupBox;
-        auto* l = new QVBoxLayout(box);
-        for (ControlId r : children_[id]) {
-          const Control& radio = *s.control(r);
-          auto* b = new QRadioButton;
-          b->setObjectName(q(radio.name));
-          QObject::connect(b, &QRadioButton::clicked, b, [this, id, value = radio.true_value] {
-            post(Event{.kind = EventKind::Accepted, .control = id, .text = value});
-          });
-          widgets_[r] = b;
-          l->addWidget(b);
-        }
-        w = box;
-        break;
-      }
-      case ControlKind::Radio: return;  // built by its option
-      case ControlKind::DropList: {
-        auto* combo = new QComboBox;
-        QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id, combo](int i) {
-          post(Event{.kind = EventKind::Accepted, .control = id, .text = combo->itemData(i).toString().toStdString()});
-        });
-        w = combo;
-        break;
-      }
-      case ControlKind::List: w = make_list(c); break;
-      case ControlKind::Button: {
-        auto* b = new QPushButton;
-        QObject::connect(b, &QPushButton::clicked, b, [this, id] { post(Event{.kind = EventKind::Accepted, .control = id}); });
-        w = b;
-        break;
-      }
-      case ControlKind::Sheet: {
-        auto* tabs = new QTabWidget;
-        for (ControlId t : children_[id]) {
-          const Control& tab = *s.control(t);
-          auto* page = new QWidget;
-          page->setObjectName(q(tab.name));
-          auto* l = new QVBoxLayout(page);
-          for (ControlId child : children_[t]) add(s, *s.control(child), l);
-          l->addStretch();
-          tabs->addTab(page, q(tab.text));
-          widgets_[t] = page;
-        }
-        QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this, id](int i) {
-          if (!updating_) post(Event{.kind = EventKind::NewSelection, .control = id, .row = i});
-        });
-        w = tabs;
-        break;
-      }
-      case ControlKind::Tab: return;  // built by its sheet
-      case ControlKind::Group:
-      case ControlKind::Row: {
-        QBoxLayout* l;
-        if (c.kind == ControlKind::Group) {
-          auto* box = new QGroupBox;
-          l = new QVBoxLayout(box);
-          w = box;
-        } else {
-          w = new QWidget;
-          l = new QHBoxLayout(w);
-          l->setContentsMargins(0, 0, 0, 0);
-        }
-        for (ControlId child : children_[id]) add(s, *s.control(child), l);
-        if (c.kind == ControlKind::Row) l->addStretch();
-        break;
-      }
-      case ControlKind::Progress: w = new QProgressBar; break;
-      case ControlKind::Menu: {
-        // A menu of the window: in the menu bar of the sub window's content.
-        auto* layout = content_->layout();
-        auto* bar = qobject_cast<QMenuBar*>(layout->menuBar());
-        if (!bar) {
-          bar = new QMenuBar;
-          layout->setMenuBar(bar);
-        }
-        QMenu* m = bar->addMenu(q(c.text));
-        m->setObjectName(q(c.name));
-        for (ControlId item : children_[id]) {
-          const Control& mi = *s.control(item);
-          QAction* a = m->addAction(q(mi.text));
-          a->setObjectName(q(mi.name));
-          QObject::connect(a, &QAction::triggered, m, [this, item] { post(Event{.kind = EventKind::Accepted, .control = item}); });
-          actions_[item] = a;
-        }
-        return;
-      }
-      case ControlKind::MenuItem: return;  // built by its menu
-      case ControlKind::Toolbar: {
-        auto* bar = new QToolBar;
-        for (ControlId b : children_[id]) {
-          const Control& button = *s.control(b);
-          QAction* a = bar->addAction(load_icon(button.icon), q(button.text));
-          a->setObjectName(q(button.name));
-          QObject::connect(a, &QAction::triggered, bar, [this, b] { post(Event{.kind = EventKind::Accepted, .control = b}); });
-          actions_[b] = a;
-        }
-        w = bar;
-        break;
-      }
+  QWidget* content_;
+  detail::Mirror mirror_;
+  std::optional<bool> resizable_;
+  WindowPlacement initial_, reported_;
+  QRect normal_;
+  bool shown_ = false;
+  bool closing_ = false;
+  bool report_pending_ = false;
+};
+
+// A message box of the model as a Qt dialog over the window of its thread.
+class MessageView final : public QMessageBox {
+public:
+  MessageView(WindowRef ref, const WindowSnapshot& s, QWidget* parent) : QMessageBox(parent), ref_(std::move(ref)) {
+    setWindowModality(Qt::NonModal);  // the window below is blocked by its model; others go on
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(q(s.caption));
+    const Control* text = s.find("?Text");
+    setText(text ? q(text->text) : q(s.message.text));
+    setTextFormat(Qt::PlainText);
+    switch (s.message.icon) {
+      case MessageIcon::Stop: setIcon(QMessageBox::Critical); break;
+      case MessageIcon::Warning:
+      case MessageIcon::Exclamation: setIcon(QMessageBox::Warning); break;
+      case MessageIcon::Question: setIcon(QMessageBox::Question); break;
+      case MessageIcon::Information: setIcon(QMessageBox::Information); break;
     }
+    setWindowIcon(window_icon(ui::icon_file(s.message.icon), "application"));
+    for (const Control& c : s.controls) {
+      if (c.kind != ControlKind::Button) continue;
+      QPushButton* b = addButton(q(c.text), role(c.name));
+      b->setObjectName(q(c.name));
+      buttons_[b] = c.id;
+      if (c.default_button) setDefaultButton(b);
+    }
+    QObject::connect(this, &QMessageBox::buttonClicked, this, [this](QAbstractButton* b) {
+      auto it = buttons_.find(b);
+      if (it != buttons_.end()) ref_.post(Event{.kind = EventKind::Accepted, .control = it->second});
+    });
+  }
+
+  void model_closed() {
+    closing_ = true;
+    close();
+  }
+
+  // Centred over the window it belongs to, and inside the main window.
+  void place_over(QWidget* w, QWidget* main) {
     if (!w) return;
-    w->setObjectName(q(c.name));
-    widgets_[id] = w;
-    into->addWidget(w);
+    adjustSize();
+    const QPoint centre = w->mapToGlobal(w->rect().center());
+    QPoint at = centre - QPoint(width() / 2, height() / 2);
+    const QRect room(main->mapToGlobal(QPoint(0, 0)), main->size());
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
+    at.setY(std::clamp(at.y(), room.top() + title, std::max(room.top() + title, room.bottom() - height())));
+    move(at);
   }
 
-  QTableWidget* make_list(const Control& c) {
-    auto* t = new QTableWidget;
-    const ControlId id = c.id;
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the list holds one page only
-    t->verticalHeader()->hide();
-    t->horizontalHeader()->setSectionsClickable(true);
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->setMinimumHeight(t->verticalHeader()->defaultSectionSize() * std::max(3, c.lines) + t->horizontalHeader()->sizeHint().height() + 4);
-    auto* filter = new ListFilter(t, ref_, id);
-    list_filters_[t] = filter;
-    t->installEventFilter(filter);
-    t->viewport()->installEventFilter(filter);
-    QObject::connect(t, &QTableWidget::itemSelectionChanged, t, [this, id, t] {
-      if (!updating_ && t->currentRow() >= 0) post(Event{.kind = EventKind::NewSelection, .control = id, .row = t->currentRow()});
-    });
-    QObject::connect(t, &QTableWidget::cellDoubleClicked, t, [this, id](int row, int) {
-      post(Event{.kind = EventKind::Accepted, .control = id, .row = row});
-    });
-    QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this, id](int column) {
-      post(Event{.kind = EventKind::HeaderClick, .control = id, .row = column,
-                 .key = ui::Keystroke{ui::KeyCode::None, modifiers(QApplication::keyboardModifiers())}});
-    });
-    return t;
-  }
-
-  void update_list(QTableWidget* t, const ui::ListData& d) {
-    if (t->columnCount() != static_cast<int>(d.columns.size())) t->setColumnCount(static_cast<int>(d.columns.size()));
-    for (int c = 0; c < static_cast<int>(d.columns.size()); ++c) {
-      const ui::ListColumn& col = d.columns[c];
-      QString header = q(col.header);
-      if (col.sort != 0) header += col.sort > 0 ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
-      auto* h = new QTableWidgetItem(header);
-      h->setTextAlignment(alignment(col.header_align));
-      t->setHorizontalHeaderItem(c, h);
-      t->setColumnHidden(c, col.width == 0);
-      if (col.width > 0 && t->columnWidth(c) == t->horizontalHeader()->defaultSectionSize()) t->setColumnWidth(c, pixels(col.width));
-    }
-    t->setRowCount(static_cast<int>(d.rows.size()));
-    for (int r = 0; r < static_cast<int>(d.rows.size()); ++r) {
-      const auto& cells = d.rows[r].cells;
-      for (int c = 0; c < static_cast<int>(cells.size()) && c < t->columnCount(); ++c) {
-        const ui::ListCell& cell = cells[c];
-        auto* item = new QTableWidgetItem(q(cell.text));
-        item->setTextAlignment(alignment(d.columns[c].align));
-        if (cell.icon > 0 && cell.icon <= static_cast<int>(d.icons.size())) item->setIcon(load_icon(d.icons[cell.icon - 1]));
-        if (!cell.tooltip.empty()) item->setToolTip(q(cell.tooltip));
-        if (cell.colours.text != ui::no_colour) item->setForeground(colour(cell.colours.text));
-        if (cell.colours.background != ui::no_colour) item->setBackground(colour(cell.colours.background));
-        t->setItem(r, c, item);
-      }
-    }
-    if (d.selected >= 0 && d.selected < t->rowCount()) t->selectRow(d.selected);
-    else t->clearSelection();
-    if (ListFilter* f = list_filters_[t]; f && f->page_size == 0) f->page_size = d.page_size;
-  }
-
-  void update_control(const WindowSnapshot& s, const Control& c) {
-    if (auto a = actions_.find(c.id); a != actions_.end()) {
-      a->second->setText(q(c.text));
-      a->second->setEnabled(c.enabled);
-      a->second->setVisible(!c.hidden);
-      if (!c.tooltip.empty()) a->second->setToolTip(q(c.tooltip));
+protected:
+  // Esc and the close box ask the model, which answers as the message's buttons allow.
+  void closeEvent(QCloseEvent* e) override {
+    if (closing_) {
+      e->accept();
       return;
     }
-    auto found = widgets_.find(c.id);
-    if (found == widgets_.end()) return;
-    QWidget* w = found->second;
-    updating_ = true;
-    const QSignalBlocker block(w);
-    if (c.kind == ControlKind::Tab) {
-      if (auto* tabs = qobject_cast<QTabWidget*>(widgets_[c.parent])) {
-        const int i = tabs->indexOf(w);
-        tabs->setTabText(i, q(c.text));
-        tabs->setTabVisible(i, !c.hidden);
-        tabs->setTabEnabled(i, c.enabled);
-      }
-      updating_ = false;
+    e->ignore();
+    ref_.post(Event{.kind = EventKind::CloseRequest});
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->matches(QKeySequence::Cancel)) {
+      ref_.post(Event{.kind = EventKind::CloseRequest});
       return;
     }
-    w->setEnabled(c.enabled);
-    w->setVisible(!c.hidden);
-    QString tip = q(c.tooltip);
-    if (c.key && (c.kind == ControlKind::Button)) tip += (tip.isEmpty() ? "" : " ") + QString("(%1)").arg(q(ui::key_name(c.key)));
-    w->setToolTip(tip);
-    switch (c.kind) {
-      case ControlKind::Prompt:
-      case ControlKind::String: static_cast<QLabel*>(w)->setText(q(c.value.empty() ? c.text : c.value)); break;
-      case ControlKind::Image: {
-        QIcon icon = load_icon(c.icon);
-        static_cast<QLabel*>(w)->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
-        break;
-      }
-      case ControlKind::Entry: {
-        auto* edit = static_cast<QLineEdit*>(w);
-        edit->setReadOnly(c.read_only);
-        if (!edit->isModified() && edit->text() != q(c.value)) edit->setText(q(c.value));
-        edit->setStyleSheet(c.invalid ? "background: #ffd8d8" : "");
-        break;
-      }
-      case ControlKind::DropCombo:
-      case ControlKind::DropList: {
-        auto* combo = static_cast<QComboBox*>(w);
-        bool same = combo->count() == static_cast<int>(c.choices.size());
-        for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == q(c.choices[i].text);
-        if (!same) {
-          combo->clear();
-          for (const ui::Choice& ch : c.choices) combo->addItem(q(ch.text), q(ch.value));
-        }
-        const int i = combo->findData(q(c.value));
-        if (c.kind == ControlKind::DropList || i >= 0) combo->setCurrentIndex(i);
-        else if (!combo->lineEdit()->isModified()) combo->setEditText(q(c.value));
-        break;
-      }
-      case ControlKind::Text: {
-        auto* edit = static_cast<QPlainTextEdit*>(w);
-        edit->setReadOnly(c.read_only);
-        if (!edit->document()->isModified() && edit->toPlainText() != q(c.value)) edit->setPlainText(q(c.value));
-        break;
-      }
-      case ControlKind::Spin: {
-        auto* spin = static_cast<QSpinBox*>(w);
-        spin->setReadOnly(c.read_only);
-        spin->setValue(QString::fromStdString(c.value).trimmed().toInt());
-        break;
-      }
-      case ControlKind::Check: {
-        auto* box = static_cast<QCheckBox*>(w);
-        box->setText(q(c.text));
-        box->setChecked(c.value == c.true_value);
-        break;
-      }
-      case ControlKind::Option: {
-        static_cast<QGroupBox*>(w)->setTitle(q(c.text));
-        for (ControlId r : children_[c.id]) {
-          const Control* radio = s.control(r);
-          if (auto* b = qobject_cast<QRadioButton*>(widgets_[r]); b && radio) {
-            const QSignalBlocker rb(b);
-            b->setText(q(radio->text));
-            b->setChecked(radio->true_value == c.value);
-          }
-        }
-        break;
-      }
-      case ControlKind::Radio: break;  // set with its option
-      case ControlKind::List: update_list(static_cast<QTableWidget*>(w), c.list); break;
-      case ControlKind::Button: {
-        auto* b = static_cast<QPushButton*>(w);
-        b->setText(q(c.text));
-        b->setIcon(load_icon(c.icon));
-        b->setDefault(c.default_button);
-        break;
-      }
-      case ControlKind::Sheet: {
-        auto* tabs = static_cast<QTabWidget*>(w);
-        bool ok = false;
-        const int i = QString::fromStdString(c.value).toInt(&ok);
-        if (ok && i >= 0 && i < tabs->count()) tabs->setCurrentIndex(i);
-        break;
-      }
-      case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(q(c.text)); break;
-      case ControlKind::Progress: {
-        auto* bar = static_cast<QProgressBar*>(w);
-        bar->setRange(c.low, c.high);
-        bar->setValue(QString::fromStdString(c.value).trimmed().toInt());
-        break;
-      }
-      case ControlKind::Tab:
-      case ControlKind::Row:
-      case ControlKind::Menu:
-      case ControlKind::MenuItem:
-      case ControlKind::Toolbar: break;
-    }
-    updating_ = false;
+    QMessageBox::keyPressEvent(e);
+  }
+
+private:
+  static ButtonRole role(const std::string& name) {
+    if (name == "?Ja") return YesRole;
+    if (name == "?Nee") return NoRole;
+    if (name == "?Annuleren") return RejectRole;
+    if (name == "?OK" || name == "?Opnieuw") return AcceptRole;
+    return ActionRole;
   }
 
   WindowRef ref_;
-  QWidget* content_ = nullptr;
-  bool built_ = false;
+  std::map<QAbstractButton*, ControlId> buttons_;
   bool closing_ = false;
-  bool updating_ = false;
-  std::uint64_t version_ = 0;
-  std::shared_ptr<const WindowSnapshot> snapshot_;
-  std::map<ControlId, std::vector<ControlId>> children_;
-  std::map<ControlId, QWidget*> widgets_;
-  std::map<ControlId, QAction*> actions_;
-  // The filters carry no meta object of their own, so they cannot be found by type.
-  std::map<QTableWidget*, ListFilter*> list_filters_;
 };
+
+// A dialog or menu as a picture with a title bar drawn by the style, for screenshots: a
+// window on its own carries no frame of its own where no window manager draws one.
+QPixmap with_title_bar(QWidget* w, bool title) {
+  QPixmap body = w->grab();
+  if (!title) return body;
+  QStyle* style = w->style();
+  const int bar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+  QPixmap out(body.width() + 2, body.height() + bar + 1);
+  out.fill(w->palette().color(QPalette::Window));
+  QPainter p(&out);
+  QStyleOptionTitleBar opt;
+  opt.initFrom(w);
+  opt.rect = QRect(0, 0, out.width(), bar);
+  opt.text = w->windowTitle();
+  opt.icon = w->windowIcon();
+  opt.titleBarState = QStyle::State_Active;  // as an MDI window's active title bar
+  opt.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  opt.subControls = QStyle::SC_TitleBarLabel | QStyle::SC_TitleBarSysMenu | QStyle::SC_TitleBarCloseButton;
+  opt.state |= QStyle::State_Active | QStyle::State_Enabled;
+  style->drawComplexControl(QStyle::CC_TitleBar, &opt, &p, w);
+  p.drawPixmap(1, bar, body);
+  p.setPen(w->palette().color(QPalette::Dark));
+  p.drawRect(out.rect().adjusted(0, 0, -1, -1));
+  return out;
+}
 
 }  // namespace
 
@@ -625,32 +311,72 @@ struct Desktop::Impl {
     }
   };
 
-  QMainWindow* main = nullptr;
+  MainWindow* main = nullptr;
   QMdiArea* area = nullptr;
+  QString title = QStringLiteral("Ovrim");
   std::map<ui::WindowId, QPointer<WindowView>> views;
+  std::map<ui::WindowId, QPointer<MessageView>> messages;
   std::map<ui::WindowId, QPointer<QMenu>> menus;
+  std::unique_ptr<detail::Mirror> frame;
+  WindowPlacement frame_reported;
+  bool frame_report_pending = false;
+  QPointer<QMdiSubWindow> active;
+  std::vector<QMetaObject::Connection> connections;
   std::shared_ptr<Link> link = std::make_shared<Link>();
   std::shared_ptr<Observer> observer = std::make_shared<Observer>();
 
   void sync() {
     std::set<ui::WindowId> open;
-    for (const WindowRef& ref : ui::open_windows()) {
+    // The window each thread shows below its message boxes, for placing them.
+    std::map<int, QWidget*> below;
+    const std::vector<WindowRef> windows = ui::open_windows();
+    // The windows right below a popup menu of their thread.
+    std::set<ui::WindowId> under_popup;
+    {
+      std::map<int, ui::WindowId> last;
+      for (const WindowRef& ref : windows) {
+        auto s = ref.snapshot();
+        if (!s) continue;
+        if (s->kind == ui::WindowKind::Popup) under_popup.insert(last[s->thread]);
+        else last[s->thread] = ref.id();
+      }
+    }
+    for (const WindowRef& ref : windows) {
       auto s = ref.snapshot();
       if (!s) continue;
-      open.insert(ref.id());
-      if (s->kind == ui::WindowKind::Popup) {
-        if (!menus.count(ref.id())) show_popup(ref, *s);
-        continue;
+      const ui::WindowId id = ref.id();
+      open.insert(id);
+      switch (s->kind) {
+        case ui::WindowKind::Popup:
+          if (!menus.count(id)) show_popup(ref, *s);
+          continue;
+        case ui::WindowKind::Message:
+          if (!messages.count(id)) show_message(ref, *s, below.count(s->thread) ? below[s->thread] : main);
+          continue;
+        case ui::WindowKind::Frame:
+          if (!frame || frame->ref() == ref) {
+            update_frame(ref, s);
+            below[s->thread] = main;
+            continue;
+          }
+          break;  // a second frame shows as a window
+        case ui::WindowKind::Normal:
+          break;
       }
-      QPointer<WindowView>& v = views[ref.id()];
+      QPointer<WindowView>& v = views[id];
       if (!v) {
-        v = new WindowView(ref);
+        v = new WindowView(ref, area);
         area->addSubWindow(v);
+        v->mirror().set_under_popup(under_popup.count(id) > 0);
         v->update_from(s);
         v->show();
+        v->shown();
       } else {
+        v->mirror().set_under_popup(under_popup.count(id) > 0);
         v->update_from(s);
       }
+      if (area->activeSubWindow() == v && v->mirror().focus_pending()) v->mirror().apply_focus();
+      below[s->thread] = v;
     }
     for (auto it = views.begin(); it != views.end();) {
       if (open.count(it->first)) { ++it; continue; }
@@ -660,6 +386,14 @@ struct Desktop::Impl {
       }
       it = views.erase(it);
     }
+    for (auto it = messages.begin(); it != messages.end();) {
+      if (open.count(it->first)) { ++it; continue; }
+      if (it->second) {
+        it->second->model_closed();
+        it->second->deleteLater();
+      }
+      it = messages.erase(it);
+    }
     for (auto it = menus.begin(); it != menus.end();) {
       if (open.count(it->first)) { ++it; continue; }
       if (it->second) {
@@ -668,12 +402,128 @@ struct Desktop::Impl {
       }
       it = menus.erase(it);
     }
+    if (frame && !open.count(frame->ref().id())) {
+      frame.reset();
+      main->setWindowTitle(title);
+      main->setWindowIcon(load_icon("Icons\\ovrim.ico"));
+    }
+  }
+
+  bool current() const {
+    for (const WindowRef& ref : ui::open_windows()) {
+      auto s = ref.snapshot();
+      if (!s) continue;
+      const ui::WindowId id = ref.id();
+      switch (s->kind) {
+        case ui::WindowKind::Popup:
+          if (!menus.count(id)) return false;
+          continue;
+        case ui::WindowKind::Message:
+          if (!messages.count(id)) return false;
+          continue;
+        default:
+          break;
+      }
+      const detail::Mirror* m = nullptr;
+      if (frame && frame->ref() == ref) m = frame.get();
+      else if (auto v = views.find(id); v != views.end() && v->second) m = &v->second->mirror();
+      if (!m || !m->snapshot() || m->snapshot()->version != s->version) return false;
+    }
+    return !link->pending;
+  }
+
+  void update_frame(const WindowRef& ref, const std::shared_ptr<const WindowSnapshot>& s) {
+    const bool first = !frame;
+    if (first) {
+      frame = std::make_unique<detail::Mirror>(ref, nullptr, main, area);
+      frame_reported = s->placement;
+    } else if (frame->snapshot() && frame->snapshot()->version == s->version) {
+      return;
+    }
+    frame->update(s);
+    main->setWindowTitle(s->caption.empty() ? title : q(s->caption));
+    main->setWindowIcon(window_icon(s->icon, "application"));
+    if (first && s->placement.width > 0) {
+      const WindowPlacement& p = s->placement;
+      main->setGeometry(p.x, p.y, p.width, p.height);
+      if (p.maximized) main->setWindowState(main->windowState() | Qt::WindowMaximized);
+    }
+  }
+
+  void frame_placement() {
+    if (!frame || frame_report_pending || !main->isVisible()) return;
+    frame_report_pending = true;
+    QTimer::singleShot(0, main, [this] {
+      frame_report_pending = false;
+      if (!frame) return;
+      const QRect g = main->isMaximized() ? main->normalGeometry() : main->geometry();
+      const WindowPlacement p{g.x(), g.y(), g.width(), g.height(), main->isMaximized()};
+      if (g.isEmpty() || p == frame_reported) return;
+      frame_reported = p;
+      frame->post(Event{.kind = EventKind::Resize, .placement = p});
+    });
+  }
+
+  // The mirror that shows `w`, and the control of it; null when it is none of ours.
+  detail::Mirror* mirror_of(const QWidget* w, ControlId& control) {
+    control = 0;
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+      const QVariant v = p->property(detail::window_property);
+      if (!v.isValid()) continue;
+      const ui::WindowId id = v.toULongLong();
+      detail::Mirror* m = nullptr;
+      if (frame && frame->ref().id() == id) m = frame.get();
+      else if (auto it = views.find(id); it != views.end() && it->second) m = &it->second->mirror();
+      if (m) control = m->control_of(w);
+      return m;
+    }
+    return nullptr;
+  }
+
+  // The user moved the focus: the field left gets its Accepted (when it was changed), the
+  // control entered its Selected, together where both are of one window.
+  void focus_changed(QWidget* old, QWidget* now) {
+    ControlId left = 0, entered = 0;
+    detail::Mirror* from = mirror_of(old, left);
+    detail::Mirror* to = mirror_of(now, entered);
+    std::optional<Event> leaving = from && left ? from->leave(left) : std::nullopt;
+    const bool select = to && entered && !detail::applying_focus() && to->takes_focus(entered) &&
+                        to->snapshot() && !to->snapshot()->blocked;
+    if (from && from == to) {
+      std::vector<Event> events;
+      if (leaving) events.push_back(std::move(*leaving));
+      if (select) events.push_back(Event{.kind = EventKind::Selected, .control = entered});
+      if (!events.empty()) from->post_all(std::move(events));
+      return;
+    }
+    if (leaving) from->post(std::move(*leaving));
+    if (select) to->post(Event{.kind = EventKind::Selected, .control = entered});
+  }
+
+  void activated(QMdiSubWindow* w) {
+    if (active == w) return;
+    if (auto* old = dynamic_cast<WindowView*>(active.data())) old->mirror().post(Event{.kind = EventKind::LoseFocus});
+    active = w;
+    if (auto* v = dynamic_cast<WindowView*>(w)) {
+      v->mirror().post(Event{.kind = EventKind::GainFocus});
+      if (v->mirror().focus_pending()) v->mirror().apply_focus();
+    }
+  }
+
+  void show_message(const WindowRef& ref, const WindowSnapshot& s, QWidget* over) {
+    auto* box = new MessageView(ref, s, main);
+    messages[ref.id()] = box;
+    box->show();
+    box->place_over(over ? over : main, main);
+    box->raise();
+    box->activateWindow();
   }
 
   // A popup menu of the model: its items are pressed with Accepted; leaving it without a
   // choice dismisses it.
   void show_popup(const WindowRef& ref, const WindowSnapshot& s) {
     auto* menu = new QMenu(main);
+    menu->setObjectName(QStringLiteral("?Popup"));
     auto chosen = std::make_shared<bool>(false);
     for (const Control& c : s.controls) {
       if (c.kind != ControlKind::MenuItem && c.kind != ControlKind::Button) continue;
@@ -683,7 +533,13 @@ struct Desktop::Impl {
       }
       QAction* a = menu->addAction(q(c.text));
       a->setEnabled(c.enabled);
+      a->setVisible(!c.hidden);
       a->setObjectName(q(c.name));
+      a->setIcon(load_icon(c.icon));
+      if (c.value == "1" || c.value == "0") {
+        a->setCheckable(true);
+        a->setChecked(c.value == "1");
+      }
       QObject::connect(a, &QAction::triggered, menu, [ref, id = c.id, chosen] {
         *chosen = true;
         ref.post(Event{.kind = EventKind::Accepted, .control = id});
@@ -696,20 +552,54 @@ struct Desktop::Impl {
       });
     });
     menus[ref.id()] = menu;
-    menu->popup(QCursor::pos());
+    menu->popup(detail::take_popup_anchor().value_or(QCursor::pos()));
+  }
+
+  QPixmap frame_shot() const {
+    QPixmap shot = main->grab();
+    QPainter p(&shot);
+    const QPoint origin = main->mapToGlobal(QPoint(0, 0));
+    auto paint = [&](QWidget* w, bool title) {
+      if (!w || !w->isVisible()) return;
+      QPixmap picture = with_title_bar(w, title);
+      const int bar = picture.height() - w->height() - (title ? 1 : 0);
+      p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - origin - QPoint(title ? 1 : 0, bar), picture);
+    };
+    for (const auto& [id, box] : messages) paint(box, true);
+    for (const auto& [id, menu] : menus) paint(menu, false);
+    return shot;
   }
 };
 
 Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
-  impl_->main = new QMainWindow;
-  impl_->main->setWindowTitle(QStringLiteral("Ovrim"));
+  auto* main = new MainWindow;
+  impl_->main = main;
+  main->setWindowTitle(impl_->title);
+  main->setWindowIcon(load_icon("Icons\\ovrim.ico"));
   impl_->area = new QMdiArea;
-  impl_->main->setCentralWidget(impl_->area);
-  impl_->main->resize(1024, 700);
+  impl_->area->setObjectName(QStringLiteral("?MdiArea"));
+  impl_->area->setBackground(QColor(171, 171, 171));
+  main->setCentralWidget(impl_->area);
+  main->resize(1024, 700);
+  Impl* impl = impl_.get();
+  main->on_close = [impl] {
+    if (!impl->frame) return false;
+    impl->frame->post(Event{.kind = EventKind::CloseRequest});
+    return true;
+  };
+  main->on_placement = [impl] { impl->frame_placement(); };
+  main->on_activation = [impl](bool active) {
+    if (impl->frame) impl->frame->post(Event{.kind = active ? EventKind::GainFocus : EventKind::LoseFocus});
+  };
+  impl_->connections = {
+      QObject::connect(impl_->area, &QMdiArea::subWindowActivated, main, [impl](QMdiSubWindow* w) { impl->activated(w); }),
+      QObject::connect(qApp, &QApplication::focusChanged, main, [impl](QWidget* old, QWidget* now) {
+        impl->focus_changed(old, now);
+      })};
   {
     std::lock_guard lock(impl_->link->mutex);
-    impl_->link->target = impl_->main;
-    impl_->link->impl = impl_.get();
+    impl_->link->target = main;
+    impl_->link->impl = impl;
   }
   impl_->observer->link = impl_->link;
   ui::add_observer(impl_->observer);
@@ -722,9 +612,17 @@ Desktop::~Desktop() {
     impl_->link->target = nullptr;
   }
   ui::remove_observer(impl_->observer.get());
+  // Widgets going away move the focus about: nobody is to be told of it any more.
+  for (const QMetaObject::Connection& c : impl_->connections) QObject::disconnect(c);
   for (auto& [id, v] : impl_->views)
     if (v) v->model_closed();
-  delete impl_->main;  // drops any sync still queued for it
+  for (auto& [id, m] : impl_->messages)
+    if (m) m->model_closed();
+  impl_->frame.reset();
+  impl_->main->on_close = nullptr;
+  impl_->main->on_placement = nullptr;
+  impl_->main->on_activation = nullptr;
+  delete impl_->main;  // drops any sync still queued for it, and the views, dialogs and menus
 }
 
 QMainWindow* Desktop::main_window() const { return impl_->main; }
@@ -732,10 +630,30 @@ QMdiArea* Desktop::area() const { return impl_->area; }
 
 QWidget* Desktop::view(ui::WindowId id) const {
   if (auto v = impl_->views.find(id); v != impl_->views.end() && v->second) return v->second.data();
+  if (auto m = impl_->messages.find(id); m != impl_->messages.end() && m->second) return m->second.data();
   if (auto m = impl_->menus.find(id); m != impl_->menus.end() && m->second) return m->second.data();
+  if (impl_->frame && impl_->frame->ref().id() == id) return impl_->main;
   return nullptr;
 }
 
 void Desktop::sync() { impl_->sync(); }
+
+bool Desktop::current() const { return impl_->current(); }
+
+bool Desktop::save_screenshot(const std::string& png) const {
+  return impl_->frame_shot().save(QString::fromStdString(png), "PNG");
+}
+
+bool Desktop::save_screenshot(ui::WindowId id, const std::string& png) const {
+  const QString file = QString::fromStdString(png);
+  if (impl_->frame && impl_->frame->ref().id() == id) return save_screenshot(png);
+  if (auto v = impl_->views.find(id); v != impl_->views.end() && v->second && v->second->isVisible())
+    return v->second->grab().save(file, "PNG");
+  if (auto m = impl_->messages.find(id); m != impl_->messages.end() && m->second && m->second->isVisible())
+    return with_title_bar(m->second, true).save(file, "PNG");
+  if (auto m = impl_->menus.find(id); m != impl_->menus.end() && m->second && m->second->isVisible())
+    return m->second->grab().save(file, "PNG");
+  return false;
+}
 
 }  // namespace rt::qt

@@ -1,0 +1,1240 @@
+#include "runtime/qt/mirror.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "runtime/core/picture.h"
+#include "runtime/qt/icons.h"
+
+namespace rt::qt::detail {
+
+using ui::Control;
+using ui::ControlId;
+using ui::ControlKind;
+using ui::Event;
+using ui::EventKind;
+using ui::WindowSnapshot;
+
+namespace {
+
+std::optional<QPoint> g_popup_anchor;
+bool g_applying_focus = false;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QColor colour(ui::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Dialog units across: a quarter of the font's average character.
+int pixels(const QWidget* w, int dialog_units) {
+  return dialog_units * w->fontMetrics().averageCharWidth() / 4;
+}
+
+Qt::Alignment alignment(ui::Align a) {
+  switch (a) {
+    case ui::Align::Center: return Qt::AlignCenter;
+    case ui::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case ui::Align::Left: break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+std::uint8_t modifiers(Qt::KeyboardModifiers m) {
+  std::uint8_t out = ui::modifier::None;
+  if (m & Qt::ShiftModifier) out |= ui::modifier::Shift;
+  if (m & Qt::ControlModifier) out |= ui::modifier::Ctrl;
+  if (m & Qt::AltModifier) out |= ui::modifier::Alt;
+  return out;
+}
+
+// The key sequence of a model's keystroke; empty for keys Qt has no name for.
+QKeySequence key_sequence(ui::Keystroke k) {
+  using ui::KeyCode;
+  int key = 0;
+  const auto code = static_cast<std::uint16_t>(k.key);
+  if (code > 0x20 && code < 0x7F) {
+    key = code;
+  } else if (k.key >= KeyCode::F1 && k.key <= KeyCode::F12) {
+    key = Qt::Key_F1 + (code - static_cast<int>(KeyCode::F1));
+  } else {
+    switch (k.key) {
+      case KeyCode::Enter: key = Qt::Key_Return; break;
+      case KeyCode::Escape: key = Qt::Key_Escape; break;
+      case KeyCode::Tab: key = Qt::Key_Tab; break;
+      case KeyCode::Backspace: key = Qt::Key_Backspace; break;
+      case KeyCode::Insert: key = Qt::Key_Insert; break;
+      case KeyCode::Delete: key = Qt::Key_Delete; break;
+      case KeyCode::Up: key = Qt::Key_Up; break;
+      case KeyCode::Down: key = Qt::Key_Down; break;
+      case KeyCode::Left: key = Qt::Key_Left; break;
+      case KeyCode::Right: key = Qt::Key_Right; break;
+      case KeyCode::PageUp: key = Qt::Key_PageUp; break;
+      case KeyCode::PageDown: key = Qt::Key_PageDown; break;
+      case KeyCode::Home: key = Qt::Key_Home; break;
+      case KeyCode::End: key = Qt::Key_End; break;
+      case KeyCode::ContextMenu: key = Qt::Key_Menu; break;
+      default: return {};
+    }
+  }
+  Qt::KeyboardModifiers m;
+  if (k.modifiers & ui::modifier::Shift) m |= Qt::ShiftModifier;
+  if (k.modifiers & ui::modifier::Ctrl) m |= Qt::ControlModifier;
+  if (k.modifiers & ui::modifier::Alt) m |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(m, static_cast<Qt::Key>(key)));
+}
+
+// Characters an entry of this picture shows; 0 when the picture does not say.
+int picture_width(const Control& c) {
+  if (c.width > 0) return c.width;
+  if (c.picture.empty()) return 0;
+  std::optional<Picture> p = Picture::parse(c.picture);
+  return p ? p->width() : 0;
+}
+
+bool number_picture(const Control& c) {
+  if (c.picture.empty()) return false;
+  std::optional<Picture> p = Picture::parse(c.picture);
+  return p && (p->kind() == Picture::Kind::Number || p->kind() == Picture::Kind::Scientific);
+}
+
+bool value_kind(ControlKind k) {
+  switch (k) {
+    case ControlKind::Entry:
+    case ControlKind::Text:
+    case ControlKind::Spin:
+    case ControlKind::Check:
+    case ControlKind::Option:
+    case ControlKind::DropList:
+    case ControlKind::DropCombo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the control, or one inside it, should take the room a window gains in height.
+bool grows_in_height(const WindowSnapshot& s, const Control& c,
+                     const std::map<ControlId, std::vector<ControlId>>& children) {
+  if (c.kind == ControlKind::List || c.kind == ControlKind::Text) return true;
+  if (c.grow == ui::Grow::Height || c.grow == ui::Grow::Both) return true;
+  auto it = children.find(c.id);
+  if (it == children.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(), [&](ControlId child) {
+    const Control* cc = s.control(child);
+    return cc && grows_in_height(s, *cc, children);
+  });
+}
+
+// The line edit of an editable widget: an entry, a combo's, a spin's.
+QLineEdit* line_edit_of(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->findChild<QLineEdit*>();
+  return nullptr;
+}
+
+// The numeric keypad's decimal key types what the model says it types in the focused control
+// (a comma in decimal-comma fields where the workstation asks for it); other keys pass.
+class KeypadFilter final : public QObject {
+public:
+  KeypadFilter(QObject* parent, Mirror* mirror) : QObject(parent), mirror_(mirror) {}
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (!(k->modifiers() & Qt::KeypadModifier)) return false;
+    if (k->key() != Qt::Key_Period && k->key() != Qt::Key_Comma) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    const auto& s = mirror_->snapshot();
+    const Control* c = s && w ? s->control(mirror_->control_of(w)) : nullptr;
+    if (!c || ui::keypad_decimal(*c) != ',' || k->text() == QStringLiteral(",")) return false;
+    QKeyEvent comma(k->type(), Qt::Key_Comma, k->modifiers(), QStringLiteral(","), k->isAutoRepeat(), k->count());
+    QCoreApplication::sendEvent(watched, &comma);
+    return true;
+  }
+
+private:
+  Mirror* mirror_;
+};
+
+}  // namespace
+
+void set_popup_anchor(QPoint global) { g_popup_anchor = global; }
+
+std::optional<QPoint> take_popup_anchor() {
+  std::optional<QPoint> a = g_popup_anchor;
+  g_popup_anchor.reset();
+  return a;
+}
+
+bool applying_focus() { return g_applying_focus; }
+
+// ------------------------------------------------------------------------------------------
+// Lists
+
+namespace {
+
+// A list shows one page: the procedure reads the next page when the user scrolls past the
+// edge, so wheel, edge keys and the scroll bar become scroll events, and a new height tells
+// how many rows fit.
+class ListFilter final : public QObject {
+public:
+  ListFilter(QTableWidget* table, Mirror* mirror, ControlId id)
+      : QObject(table), table_(table), mirror_(mirror), id_(id) {}
+  int page_size = 0;
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Wheel: {
+        const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
+        if (dy != 0) post(dy > 0 ? EventKind::ScrollUp : EventKind::ScrollDown);
+        return true;
+      }
+      case QEvent::KeyPress:
+        if (watched == table_) return key(static_cast<QKeyEvent*>(e));
+        return false;
+      case QEvent::ContextMenu: {
+        auto* m = static_cast<QContextMenuEvent*>(e);
+        std::vector<Event> events;
+        if (m->reason() == QContextMenuEvent::Mouse) {
+          set_popup_anchor(m->globalPos());
+          const int row = table_->rowAt(table_->viewport()->mapFrom(static_cast<QWidget*>(watched), m->pos()).y());
+          if (row >= 0 && row != table_->currentRow())
+            events.push_back(Event{.kind = EventKind::NewSelection, .control = id_, .row = row});
+        } else {
+          const int row = std::max(0, table_->currentRow());
+          const QRect r = table_->visualRect(table_->model()->index(row, 0));
+          set_popup_anchor(table_->viewport()->mapToGlobal(r.isValid() ? r.bottomLeft() : QPoint(0, 0)));
+        }
+        events.push_back(Event{.kind = EventKind::ContextMenu, .control = id_});
+        mirror_->post_all(std::move(events));
+        return true;
+      }
+      case QEvent::Resize:
+        if (watched == table_->viewport()) {
+          const int h = table_->verticalHeader()->defaultSectionSize();
+          const int fit = h > 0 ? std::max(1, table_->viewport()->height() / h) : 0;
+          if (fit > 0 && fit != page_size) {
+            page_size = fit;
+            mirror_->post(Event{.kind = EventKind::Resize, .control = id_, .row = fit});
+          }
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+private:
+  bool key(QKeyEvent* k) {
+    const int row = table_->currentRow(), last = table_->rowCount() - 1;
+    const bool ctrl = k->modifiers() & Qt::ControlModifier;
+    switch (k->key()) {
+      case Qt::Key_Up: return row <= 0 ? post(EventKind::ScrollUp) : false;
+      case Qt::Key_Down: return row >= last ? post(EventKind::ScrollDown) : false;
+      case Qt::Key_PageUp: return post(EventKind::PageUp);
+      case Qt::Key_PageDown: return post(EventKind::PageDown);
+      case Qt::Key_Home: return ctrl ? post(EventKind::ScrollTop) : false;
+      case Qt::Key_End: return ctrl ? post(EventKind::ScrollBottom) : false;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        // Enter with a modifier is a key of the window (Ctrl+Enter changes the row ...).
+        if (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) return false;
+        if (row >= 0) mirror_->post(Event{.kind = EventKind::Accepted, .control = id_, .row = row});
+        return true;
+      default:
+        return false;
+    }
+  }
+  bool post(EventKind kind) {
+    mirror_->post(Event{.kind = kind, .control = id_});
+    return true;
+  }
+  QTableWidget* table_;
+  Mirror* mirror_;
+  ControlId id_;
+};
+
+}  // namespace
+
+struct Mirror::ListParts {
+  QTableWidget* table = nullptr;
+  QScrollBar* bar = nullptr;
+  ListFilter* filter = nullptr;
+  std::vector<int> widths;  // the model's column widths as last applied
+};
+
+// ------------------------------------------------------------------------------------------
+// Building
+
+Mirror::Mirror(ui::WindowRef ref, QWidget* content, QMainWindow* frame, QMdiArea* area)
+    : ref_(std::move(ref)), content_(content), frame_(frame), area_(area) {
+  if (content_) content_->setProperty(window_property, QVariant::fromValue<qulonglong>(ref_.id()));
+}
+
+Mirror::~Mirror() {
+  if (!frame_) return;  // a sub window's widgets go with the sub window
+  // The main window stays: what the frame put into it goes.
+  for (auto& [id, menu] : menus_) delete menu.data();
+  for (auto& piece : frame_pieces_) delete piece.data();
+  for (auto& [id, labels] : zones_)
+    for (auto& l : labels) delete l.data();
+  for (auto& shortcut : shortcuts_) delete shortcut.data();
+  delete keypad_.data();
+}
+
+void Mirror::register_widget(ControlId id, QWidget* w) {
+  const Control* c = snapshot_->control(id);
+  if (c) w->setObjectName(q(c->name));
+  w->setProperty(control_property, id);
+  widgets_[id] = w;
+}
+
+void Mirror::build(const WindowSnapshot& s) {
+  built_ = true;
+  for (const Control& c : s.controls) children_[c.parent].push_back(c.id);
+
+  QVBoxLayout* layout = nullptr;
+  if (content_) {
+    layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(11, 9, 11, 9);
+    layout->setSpacing(7);
+  }
+  bool grows = false;
+  for (ControlId id : children_[0]) {
+    const Control& c = *s.control(id);
+    if (c.kind == ControlKind::Menu) {
+      if (QMenuBar* bar = window_menu_bar()) add_menu(s, c, bar, nullptr);
+      continue;
+    }
+    if (c.kind == ControlKind::Toolbar) {
+      add_toolbar(s, c, layout);
+      continue;
+    }
+    if (c.kind == ControlKind::StatusBar) continue;  // at the bottom, below
+    if (frame_ || !layout) continue;  // a frame shows only its bars
+    add(s, c, layout);
+    if (QWidget* w = outer_.count(id) ? outer_[id].data() : widget(id); w && grows_in_height(s, c, children_)) {
+      layout->setStretchFactor(w, 1);
+      grows = true;
+    }
+  }
+  if (layout && !frame_ && !grows) layout->addStretch();
+  for (ControlId id : children_[0])
+    if (s.control(id)->kind == ControlKind::StatusBar) add_status_bar(*s.control(id), layout);
+  align_prompts();
+  add_shortcuts(s);
+}
+
+QMenuBar* Mirror::window_menu_bar() {
+  if (!menu_bar_) {
+    if (frame_) {
+      menu_bar_ = frame_->menuBar();
+    } else if (content_ && content_->layout()) {
+      auto* bar = new QMenuBar;
+      content_->layout()->setMenuBar(bar);
+      menu_bar_ = bar;
+    }
+  }
+  return menu_bar_;
+}
+
+QObject* Mirror::keypad_filter() {
+  if (!keypad_) keypad_ = new KeypadFilter(content_ ? static_cast<QObject*>(content_) : frame_.data(), this);
+  return keypad_;
+}
+
+void Mirror::add(const WindowSnapshot& s, const Control& c, QBoxLayout* into) {
+  const ControlId id = c.id;
+  switch (c.kind) {
+    case ControlKind::Radio:    // built by its option
+    case ControlKind::Tab:      // built by its sheet
+    case ControlKind::MenuItem: // built by its menu
+      return;
+    case ControlKind::Menu:
+      if (QMenuBar* bar = window_menu_bar()) add_menu(s, c, bar, nullptr);
+      return;
+    case ControlKind::Toolbar:
+      add_toolbar(s, c, into);
+      return;
+    case ControlKind::StatusBar:
+      add_status_bar(c, into);
+      return;
+    case ControlKind::Group:
+    case ControlKind::Row: {
+      QWidget* w;
+      QBoxLayout* l;
+      if (c.kind == ControlKind::Group) {
+        auto* box = new QGroupBox;
+        l = new QVBoxLayout(box);
+        l->setContentsMargins(9, 6, 9, 9);
+        l->setSpacing(6);
+        w = box;
+      } else {
+        w = new QWidget;
+        l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(6);
+      }
+      register_widget(id, w);
+      const auto& kids = children_[id];
+      // A row of buttons only is a row of commands: it keeps to the right, as dialogs do.
+      const bool buttons_only = c.kind == ControlKind::Row && !kids.empty() &&
+                                std::all_of(kids.begin(), kids.end(), [&](ControlId k) {
+                                  return s.control(k)->kind == ControlKind::Button;
+                                });
+      if (buttons_only) l->addStretch();
+      bool grows = false;
+      for (ControlId child : kids) {
+        add(s, *s.control(child), l);
+        if (c.kind == ControlKind::Group && grows_in_height(s, *s.control(child), children_)) {
+          if (QWidget* cw = outer_.count(child) ? outer_[child].data() : widget(child)) l->setStretchFactor(cw, 1);
+          grows = true;
+        }
+      }
+      if (c.kind == ControlKind::Row && !buttons_only) l->addStretch();
+      if (c.kind == ControlKind::Group && !grows) l->addStretch();
+      into->addWidget(w);
+      return;
+    }
+    case ControlKind::Sheet: {
+      auto* tabs = new QTabWidget;
+      register_widget(id, tabs);
+      for (ControlId t : children_[id]) {
+        const Control& tab = *s.control(t);
+        auto* page = new QWidget;
+        page->setObjectName(q(tab.name));
+        page->setProperty(control_property, t);
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(9, 9, 9, 9);
+        l->setSpacing(7);
+        bool grows = false;
+        for (ControlId child : children_[t]) {
+          add(s, *s.control(child), l);
+          if (grows_in_height(s, *s.control(child), children_)) {
+            if (QWidget* cw = outer_.count(child) ? outer_[child].data() : widget(child)) l->setStretchFactor(cw, 1);
+            grows = true;
+          }
+        }
+        if (!grows) l->addStretch();
+        tabs->addTab(page, q(tab.text));
+        widgets_[t] = page;
+      }
+      QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this, id](int i) {
+        if (!updating_) post(Event{.kind = EventKind::NewSelection, .control = id, .row = i});
+      });
+      into->addWidget(tabs);
+      return;
+    }
+    default:
+      break;
+  }
+  QWidget* w = make_widget(s, c);
+  if (!w) return;
+  if (!widgets_.count(id)) register_widget(id, w);
+  QWidget* outer = outer_.count(id) ? outer_[id].data() : w;
+  into->addWidget(outer);
+}
+
+QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
+  const ControlId id = c.id;
+  switch (c.kind) {
+    case ControlKind::Prompt:
+    case ControlKind::String: {
+      auto* l = new QLabel;
+      l->setTextFormat(Qt::PlainText);
+      if (c.kind == ControlKind::String) l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      return l;
+    }
+    case ControlKind::Image: {
+      auto* l = new QLabel;
+      l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+      return l;
+    }
+    case ControlKind::Entry:
+    case ControlKind::DropCombo: {
+      QLineEdit* edit;
+      QWidget* w;
+      if (c.kind == ControlKind::DropCombo) {
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        edit = combo->lineEdit();
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id, combo](int i) {
+          const QString value = combo->itemData(i).toString();
+          shown_[id] = combo->currentText();
+          post(Event{.kind = EventKind::Accepted, .control = id, .text = value.toStdString()});
+        });
+        w = combo;
+      } else {
+        edit = new QLineEdit;
+        w = edit;
+      }
+      if (const int chars = picture_width(c); chars > 0) {
+        const int px = edit->fontMetrics().horizontalAdvance(QString(std::min(chars, 60), QLatin1Char('0'))) + 14;
+        if (c.grow == ui::Grow::Width || c.grow == ui::Grow::Both) w->setMinimumWidth(std::min(px, 120));
+        else w->setFixedWidth(std::max(px, c.kind == ControlKind::DropCombo ? 80 : 40));
+      }
+      if (number_picture(c)) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      edit->installEventFilter(keypad_filter());
+      // Enter accepts what was typed; leaving the field does so too (the focus tracker).
+      QObject::connect(edit, &QLineEdit::returnPressed, edit, [this, id] {
+        if (std::optional<Event> e = leave(id)) post(std::move(*e));
+      });
+      if (c.immediate)
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, id](const QString& t) {
+          shown_[id] = t;
+          post(Event{.kind = EventKind::Changed, .control = id, .text = t.toStdString()});
+        });
+      return w;
+    }
+    case ControlKind::Text: {
+      auto* edit = new QPlainTextEdit;
+      edit->setTabChangesFocus(true);
+      if (c.lines > 0) edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * c.lines + 12);
+      return edit;
+    }
+    case ControlKind::Spin: {
+      auto* spin = new QSpinBox;
+      spin->setRange(c.low, c.high);
+      spin->setSingleStep(c.step);
+      spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (const int chars = picture_width(c); chars > 0)
+        spin->setFixedWidth(spin->fontMetrics().horizontalAdvance(QString(std::min(chars, 20), QLatin1Char('0'))) + 40);
+      if (QLineEdit* e = line_edit_of(spin)) e->installEventFilter(keypad_filter());
+      return spin;
+    }
+    case ControlKind::Check: {
+      auto* box = new QCheckBox;
+      QObject::connect(box, &QCheckBox::clicked, box, [this, id](bool on) {
+        const Control* m = snapshot_ ? snapshot_->control(id) : nullptr;
+        if (m) post(Event{.kind = EventKind::Accepted, .control = id, .text = on ? m->true_value : m->false_value});
+      });
+      return box;
+    }
+    case ControlKind::Option: {
+      auto* box = new QGroupBox;
+      auto* l = new QVBoxLayout(box);
+      l->setSpacing(4);
+      for (ControlId r : children_[id]) {
+        const Control& radio = *s.control(r);
+        auto* b = new QRadioButton;
+        b->setObjectName(q(radio.name));
+        b->setProperty(control_property, id);  // the option takes the events of its radios
+        QObject::connect(b, &QRadioButton::clicked, b, [this, id, value = radio.true_value] {
+          post(Event{.kind = EventKind::Accepted, .control = id, .text = value});
+        });
+        widgets_[r] = b;
+        l->addWidget(b);
+      }
+      return box;
+    }
+    case ControlKind::DropList: {
+      auto* combo = new QComboBox;
+      QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id, combo](int i) {
+        post(Event{.kind = EventKind::Accepted, .control = id, .text = combo->itemData(i).toString().toStdString()});
+      });
+      return combo;
+    }
+    case ControlKind::List: return make_list(c);
+    case ControlKind::Button: {
+      auto* b = new QPushButton;
+      b->setAutoDefault(false);
+      b->setMinimumWidth(std::max(b->fontMetrics().horizontalAdvance(QStringLiteral("Annuleren")) + 24, 80));
+      QObject::connect(b, &QPushButton::clicked, b, [this, id, action = c.action] {
+        standard_action(action);
+        press(id);
+      });
+      return b;
+    }
+    case ControlKind::Progress: {
+      auto* bar = new QProgressBar;
+      bar->setTextVisible(true);
+      bar->setMinimumWidth(200);
+      return bar;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+QWidget* Mirror::make_list(const Control& c) {
+  const ControlId id = c.id;
+  auto parts = std::make_unique<ListParts>();
+  auto* t = new QTableWidget;
+  t->setSelectionBehavior(QAbstractItemView::SelectRows);
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the list holds one page only
+  t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  t->setShowGrid(false);  // the rows are striped instead
+  t->setWordWrap(false);
+  t->setTextElideMode(Qt::ElideRight);
+  t->setIconSize(QSize(16, 16));
+  t->verticalHeader()->hide();
+  t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
+  t->horizontalHeader()->setSectionsClickable(true);
+  t->horizontalHeader()->setHighlightSections(false);
+  t->horizontalHeader()->setStretchLastSection(true);
+  t->horizontalHeader()->setMinimumSectionSize(4);
+  const int rows = std::max(5, c.lines > 0 ? c.lines : c.list.page_size);
+  t->setMinimumHeight(t->verticalHeader()->defaultSectionSize() * rows + t->horizontalHeader()->sizeHint().height() + 4);
+  int width = 0;
+  for (const ui::ListColumn& col : c.list.columns) width += pixels(t, col.width);
+  t->setMinimumWidth(std::clamp(width + 24, 200, 900));
+
+  // The scroll bar says where the page stands in the whole list, and scrolls it.
+  auto* bar = new QScrollBar(Qt::Vertical);
+  bar->setRange(0, 2);
+  bar->setPageStep(1);
+  QObject::connect(bar, &QScrollBar::actionTriggered, bar, [this, id, bar](int action) {
+    EventKind kind;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: kind = EventKind::ScrollDown; break;
+      case QAbstractSlider::SliderSingleStepSub: kind = EventKind::ScrollUp; break;
+      case QAbstractSlider::SliderPageStepAdd: kind = EventKind::PageDown; break;
+      case QAbstractSlider::SliderPageStepSub: kind = EventKind::PageUp; break;
+      case QAbstractSlider::SliderToMinimum: kind = EventKind::ScrollTop; break;
+      case QAbstractSlider::SliderToMaximum: kind = EventKind::ScrollBottom; break;
+      default: return;
+    }
+    // The model says where the page stands once it has read it.
+    bar->setSliderPosition(bar->value());
+    post(Event{.kind = kind, .control = id});
+  });
+  QObject::connect(bar, &QScrollBar::sliderReleased, bar, [this, id, bar] {
+    const int at = bar->sliderPosition();
+    if (at <= bar->minimum()) post(Event{.kind = EventKind::ScrollTop, .control = id});
+    else if (at >= bar->maximum()) post(Event{.kind = EventKind::ScrollBottom, .control = id});
+  });
+
+  // The list and its scroll bar in one frame, as one control.
+  auto* outer = new QFrame;
+  outer->setFrameShape(QFrame::StyledPanel);
+  outer->setFrameShadow(QFrame::Sunken);
+  t->setFrameShape(QFrame::NoFrame);
+  auto* l = new QHBoxLayout(outer);
+  l->setContentsMargins(1, 1, 1, 1);
+  l->setSpacing(0);
+  l->addWidget(t, 1);
+  l->addWidget(bar);
+
+  auto* filter = new ListFilter(t, this, id);
+  t->installEventFilter(filter);
+  t->viewport()->installEventFilter(filter);
+  QObject::connect(t, &QTableWidget::itemSelectionChanged, t, [this, id, t] {
+    if (!updating_ && t->currentRow() >= 0) post(Event{.kind = EventKind::NewSelection, .control = id, .row = t->currentRow()});
+  });
+  QObject::connect(t, &QTableWidget::cellDoubleClicked, t, [this, id](int row, int) {
+    post(Event{.kind = EventKind::Accepted, .control = id, .row = row});
+  });
+  QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this, id](int column) {
+    post(Event{.kind = EventKind::HeaderClick, .control = id, .row = column,
+               .key = ui::Keystroke{ui::KeyCode::None, modifiers(QApplication::keyboardModifiers())}});
+  });
+  parts->table = t;
+  parts->bar = bar;
+  parts->filter = filter;
+  lists_[id] = std::move(parts);
+  register_widget(id, t);
+  outer_[id] = outer;
+  return t;
+}
+
+QAction* Mirror::make_action(const Control& c, QObject* owner) {
+  auto* a = new QAction(owner);
+  a->setObjectName(q(c.name));
+  a->setProperty(control_property, c.id);
+  const ControlId id = c.id;
+  QObject::connect(a, &QAction::triggered, owner, [this, id, action = c.action] {
+    standard_action(action);
+    press(id);
+  });
+  actions_[id] = a;
+  return a;
+}
+
+void Mirror::add_menu(const WindowSnapshot& s, const Control& c, QMenuBar* bar, QMenu* parent) {
+  QMenu* m = parent ? parent->addMenu(q(c.text)) : bar->addMenu(q(c.text));
+  m->setObjectName(q(c.name));
+  m->menuAction()->setObjectName(q(c.name));
+  m->setToolTipsVisible(false);
+  menus_[c.id] = m;
+  for (ControlId item : children_[c.id]) {
+    const Control& mi = *s.control(item);
+    if (mi.kind == ControlKind::Menu) {
+      add_menu(s, mi, bar, m);
+    } else if (mi.kind == ControlKind::MenuItem) {
+      QAction* a = mi.text == "-" ? m->addSeparator() : make_action(mi, m);
+      if (mi.text == "-") {
+        a->setObjectName(q(mi.name));
+        actions_[item] = a;
+      } else {
+        m->addAction(a);
+      }
+    }
+  }
+}
+
+void Mirror::add_toolbar(const WindowSnapshot& s, const Control& c, QBoxLayout* into) {
+  auto* bar = new QToolBar;
+  bar->setObjectName(q(c.name.empty() ? std::string("?Toolbar") : c.name));
+  bar->setProperty(window_property, QVariant::fromValue<qulonglong>(ref_.id()));
+  bar->setProperty(control_property, c.id);
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setIconSize(QSize(16, 16));
+  bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  widgets_[c.id] = bar;
+  for (ControlId child : children_[c.id]) {
+    const Control& b = *s.control(child);
+    if ((b.kind == ControlKind::Button || b.kind == ControlKind::MenuItem) && b.text == "-" && b.icon.empty()) {
+      QAction* sep = bar->addSeparator();
+      sep->setObjectName(q(b.name));
+      actions_[child] = sep;
+    } else if (b.kind == ControlKind::Button || b.kind == ControlKind::MenuItem) {
+      QAction* a = make_action(b, bar);
+      bar->addAction(a);
+      if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+        button->setObjectName(q(b.name));
+        button->setFocusPolicy(Qt::NoFocus);
+        // Buttons without a picture show their text.
+        if (b.icon.empty() || load_icon(b.icon).isNull()) button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      }
+    } else {
+      QWidget* w = make_widget(s, b);
+      if (!w) continue;
+      register_widget(child, w);
+      if (auto* label = qobject_cast<QLabel*>(w)) label->setContentsMargins(6, 0, 6, 0);
+      // A read-only field in a toolbar is a line of text there.
+      if (auto* edit = qobject_cast<QLineEdit*>(w); edit && b.read_only) {
+        edit->setFrame(false);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->setProperty("rt.flat", true);
+      }
+      bar->addWidget(w);
+    }
+  }
+  if (frame_) {
+    frame_->addToolBar(Qt::TopToolBarArea, bar);
+    frame_pieces_.emplace_back(bar);
+  } else if (into) {
+    into->insertWidget(0, bar);
+  }
+}
+
+void Mirror::add_status_bar(const Control& c, QBoxLayout* into) {
+  QStatusBar* bar;
+  if (frame_) {
+    bar = frame_->statusBar();
+  } else {
+    if (!into) return;
+    bar = new QStatusBar;
+    bar->setSizeGripEnabled(false);
+    into->addWidget(bar);
+  }
+  bar->setProperty(window_property, QVariant::fromValue<qulonglong>(ref_.id()));
+  status_bar_ = bar;
+  widgets_[c.id] = bar;
+  std::vector<QPointer<QLabel>> labels;
+  for (std::size_t i = 0; i < c.zones.size(); ++i) {
+    auto* l = new QLabel;
+    l->setObjectName(q(c.name) + QStringLiteral(":%1").arg(i + 1));
+    l->setTextFormat(Qt::PlainText);
+    l->setContentsMargins(4, 0, 4, 0);
+    // The first zone gives way to the help text of the menu item under the mouse; the others
+    // stay.
+    if (i == 0) bar->addWidget(l, 1);
+    else bar->addPermanentWidget(l);
+    labels.emplace_back(l);
+  }
+  zones_[c.id] = std::move(labels);
+}
+
+void Mirror::add_shortcuts(const WindowSnapshot& s) {
+  QWidget* host = content_ ? content_.data() : static_cast<QWidget*>(frame_.data());
+  if (!host) return;
+  // The window's own keys and those of its buttons and items go to the control with the focus;
+  // Esc too, which closes a window unless its procedure takes it.
+  std::vector<ui::Keystroke> keys = s.keys;
+  for (const Control& c : s.controls)
+    if (c.key && (c.kind == ControlKind::Button || c.kind == ControlKind::MenuItem)) keys.push_back(c.key);
+  if (!frame_) keys.push_back(ui::plain(ui::KeyCode::Escape));
+  for (ui::Keystroke k : keys) {
+    const auto token = std::pair<int, int>(static_cast<int>(k.key), k.modifiers);
+    if (shortcut_keys_.count(token)) continue;
+    QKeySequence seq = key_sequence(k);
+    if (seq.isEmpty()) continue;
+    shortcut_keys_.insert(token);
+    auto* shortcut = new QShortcut(seq, host);
+    shortcuts_.emplace_back(shortcut);
+    shortcut->setContext(frame_ ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, host, [this, k] {
+      // What the focused field holds counts before the key does.
+      std::vector<Event> events;
+      const ControlId focus = snapshot_ ? snapshot_->focus : 0;
+      if (QWidget* w = QApplication::focusWidget()) {
+        if (ControlId id = control_of(w)) {
+          if (std::optional<Event> e = leave(id)) events.push_back(std::move(*e));
+        }
+      }
+      events.push_back(Event{.kind = EventKind::Key, .control = focus, .key = k});
+      post_all(std::move(events));
+    });
+  }
+}
+
+// Prompts that begin the rows of one group line up, so their fields do too.
+void Mirror::align_prompts() {
+  std::map<ControlId, std::vector<QLabel*>> by_parent;
+  for (const auto& [row, kids] : children_) {
+    const Control* r = snapshot_->control(row);
+    if (!r || r->kind != ControlKind::Row || kids.empty()) continue;
+    const Control* first = snapshot_->control(kids.front());
+    if (!first || first->kind != ControlKind::Prompt) continue;
+    if (auto* label = qobject_cast<QLabel*>(widget(first->id))) by_parent[r->parent].push_back(label);
+    // The prompt names the field after it: its mnemonic moves there.
+    if (kids.size() > 1)
+      if (auto* label = qobject_cast<QLabel*>(widget(first->id))) label->setBuddy(widget(kids[1]));
+  }
+  for (auto& [parent, labels] : by_parent) {
+    if (labels.size() < 2) continue;
+    int width = 0;
+    for (QLabel* l : labels) width = std::max(width, l->fontMetrics().horizontalAdvance(l->text()) + 8);
+    for (QLabel* l : labels) l->setMinimumWidth(std::max(width, 60));
+  }
+}
+
+// ------------------------------------------------------------------------------------------
+// Updating
+
+QWidget* Mirror::widget(ControlId id) const {
+  auto it = widgets_.find(id);
+  return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+QAction* Mirror::action(ControlId id) const {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second.data();
+}
+
+ControlId Mirror::control_of(const QWidget* w) const {
+  ControlId found = 0;
+  for (; w; w = w->parentWidget()) {
+    if (const QVariant v = w->property(control_property); v.isValid() && found == 0) found = v.toInt();
+    // Only widgets inside this window's own roots are its controls.
+    if (const QVariant v = w->property(window_property); v.isValid())
+      return v.toULongLong() == ref_.id() ? found : 0;
+  }
+  return 0;
+}
+
+bool Mirror::takes_focus(ControlId id) const {
+  const Control* c = snapshot_ ? snapshot_->control(id) : nullptr;
+  return c && (value_kind(c->kind) || c->kind == ControlKind::List || c->kind == ControlKind::Button);
+}
+
+std::optional<QString> Mirror::widget_text(ControlId id) const {
+  QWidget* w = widget(id);
+  const Control* c = snapshot_ ? snapshot_->control(id) : nullptr;
+  if (!w || !c) return std::nullopt;
+  switch (c->kind) {
+    case ControlKind::Entry:
+      return static_cast<QLineEdit*>(w)->text();
+    case ControlKind::DropCombo:
+      return static_cast<QComboBox*>(w)->currentText();
+    case ControlKind::Spin:
+      return static_cast<QSpinBox*>(w)->text();
+    case ControlKind::Text:
+      return static_cast<QPlainTextEdit*>(w)->toPlainText();
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Event> Mirror::leave(ControlId id) {
+  const Control* c = snapshot_ ? snapshot_->control(id) : nullptr;
+  if (!c || c->read_only || !c->enabled) return std::nullopt;
+  std::optional<QString> text = widget_text(id);
+  if (!text) return std::nullopt;
+  auto shown = shown_.find(id);
+  if (shown != shown_.end() && shown->second == *text) return std::nullopt;
+  shown_[id] = *text;
+  if (c->kind == ControlKind::DropCombo) {
+    // A choice's text stands for its value.
+    for (const ui::Choice& ch : c->choices)
+      if (q(ch.text) == *text) return Event{.kind = EventKind::Accepted, .control = id, .text = ch.value};
+  }
+  return Event{.kind = c->immediate ? EventKind::Changed : EventKind::Accepted, .control = id,
+               .text = text->toStdString()};
+}
+
+void Mirror::show_text(ControlId id, const QString& text) {
+  std::optional<QString> now = widget_text(id);
+  auto shown = shown_.find(id);
+  // Text the user changed and has not left yet stays as it is.
+  if (now && shown != shown_.end() && *now != shown->second) return;
+  shown_[id] = text;
+  if (now && *now == text) return;
+  QWidget* w = widget(id);
+  const Control& c = *snapshot_->control(id);
+  switch (c.kind) {
+    case ControlKind::Entry: static_cast<QLineEdit*>(w)->setText(text); break;
+    case ControlKind::DropCombo: static_cast<QComboBox*>(w)->setEditText(text); break;
+    case ControlKind::Text: static_cast<QPlainTextEdit*>(w)->setPlainText(text); break;
+    case ControlKind::Spin: {
+      auto* spin = static_cast<QSpinBox*>(w);
+      spin->setValue(text.trimmed().toInt());
+      shown_[id] = spin->text();
+      break;
+    }
+    default: break;
+  }
+}
+
+void Mirror::press(ControlId id) {
+  // A button pressed without taking the focus (a key, a toolbar): the field the user is in
+  // counts first, as if it had been left.
+  std::vector<Event> events;
+  if (QWidget* w = QApplication::focusWidget()) {
+    if (ControlId focused = control_of(w); focused && focused != id) {
+      if (std::optional<Event> e = leave(focused)) events.push_back(std::move(*e));
+    }
+  }
+  events.push_back(Event{.kind = EventKind::Accepted, .control = id});
+  post_all(std::move(events));
+}
+
+bool Mirror::focus_pending() const {
+  return snapshot_ && snapshot_->focus_serial != focus_followed_;
+}
+
+void Mirror::apply_focus() {
+  if (!snapshot_) return;
+  focus_followed_ = snapshot_->focus_serial;
+  QWidget* w = widget(snapshot_->focus);
+  if (!w || snapshot_->blocked || !w->isEnabled() || !w->isVisibleTo(w->window())) return;
+  if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) w = combo->lineEdit();
+  if (w->hasFocus()) return;
+  g_applying_focus = true;
+  w->setFocus(Qt::OtherFocusReason);
+  g_applying_focus = false;
+}
+
+void Mirror::standard_action(ui::StdAction a) {
+  QWidget* focus = QApplication::focusWidget();
+  QLineEdit* edit = focus ? line_edit_of(focus) : nullptr;
+  auto* text = qobject_cast<QPlainTextEdit*>(focus);
+  switch (a) {
+    case ui::StdAction::None: break;
+    case ui::StdAction::Cut:
+      if (edit) edit->cut();
+      else if (text) text->cut();
+      break;
+    case ui::StdAction::Copy:
+      if (edit) edit->copy();
+      else if (text) text->copy();
+      break;
+    case ui::StdAction::Paste:
+      if (edit) edit->paste();
+      else if (text) text->paste();
+      break;
+    case ui::StdAction::Tile:
+      if (area_) area_->tileSubWindows();
+      break;
+    case ui::StdAction::Cascade:
+      if (area_) area_->cascadeSubWindows();
+      break;
+    case ui::StdAction::Arrange:
+      if (area_) {
+        // The minimised windows in a row along the bottom of the area.
+        int x = 0;
+        for (QMdiSubWindow* w : area_->subWindowList())
+          if (w->isMinimized()) {
+            w->move(x, area_->viewport()->height() - w->height());
+            x += w->width();
+          }
+      }
+      break;
+  }
+}
+
+void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
+  if (!s) return;
+  snapshot_ = s;
+  if (!built_) build(*s);
+  if (frame_) {
+    if (menu_bar_) menu_bar_->setEnabled(!s->blocked);
+    for (auto& piece : frame_pieces_)
+      if (piece) piece->setEnabled(!s->blocked);
+  } else if (content_) {
+    // A popup menu of the window's thread leaves the window looking as it was.
+    content_->setEnabled(!s->blocked || under_popup_);
+  }
+  updating_ = true;
+  for (const Control& c : s->controls) update_control(*s, c);
+  updating_ = false;
+  add_shortcuts(*s);  // keys the procedure added since
+}
+
+void Mirror::update_action(const Control& c, QAction* a) {
+  if (a->isSeparator()) {
+    a->setVisible(!c.hidden);
+    return;
+  }
+  QString text = q(c.text);
+  const bool in_toolbar = qobject_cast<QToolBar*>(a->parent()) != nullptr;
+  if (in_toolbar && text.isEmpty()) text = q(c.tooltip);
+  // Menus show an item's key after its text; the key itself goes to the window (add_shortcuts).
+  if (!in_toolbar && c.key) text += QStringLiteral("\t") + q(ui::key_name(c.key));
+  a->setText(text);
+  a->setIcon(load_icon(c.icon));
+  a->setIconVisibleInMenu(!c.icon.empty());
+  a->setEnabled(c.enabled);
+  a->setVisible(!c.hidden);
+  a->setCheckable(c.value == "1" || c.value == "0");
+  a->setChecked(c.value == "1");
+  // The help text of a menu item shows in the status bar while the mouse is on it.
+  a->setStatusTip(in_toolbar ? QString() : q(c.tooltip));
+  QString tip = q(c.tooltip.empty() ? c.text : c.tooltip);
+  tip.remove(QLatin1Char('&'));
+  if (c.key) tip += QStringLiteral(" (%1)").arg(q(ui::key_name(c.key)));
+  a->setToolTip(tip);
+}
+
+void Mirror::update_status(const Control& c) {
+  auto it = zones_.find(c.id);
+  if (it == zones_.end()) return;
+  auto& labels = it->second;
+  for (std::size_t i = 0; i < labels.size() && i < c.zones.size(); ++i) {
+    QLabel* l = labels[i];
+    if (!l) continue;
+    l->setText(q(c.zones[i].text));
+    // A zone is at least as wide as the model says, and wider where its text needs it.
+    const int w = c.zones[i].width;
+    l->setMinimumWidth(w > 0 ? pixels(l, w) : 0);
+  }
+  if (QWidget* bar = widget(c.id)) bar->setVisible(!c.hidden);
+}
+
+void Mirror::update_list(ControlId id, const ui::ListData& d) {
+  ListParts& p = *lists_[id];
+  QTableWidget* t = p.table;
+  const int columns = static_cast<int>(d.columns.size());
+  if (t->columnCount() != columns) t->setColumnCount(columns);
+  if (p.widths.size() != d.columns.size()) p.widths.assign(d.columns.size(), -1);
+  for (int c = 0; c < columns; ++c) {
+    const ui::ListColumn& col = d.columns[c];
+    QString header = q(col.header);
+    if (col.sort != 0) header += col.sort > 0 ? QStringLiteral(" \u25B4") : QStringLiteral(" \u25BE");
+    auto* h = new QTableWidgetItem(header);
+    h->setTextAlignment(alignment(col.header_align));
+    t->setHorizontalHeaderItem(c, h);
+    t->setColumnHidden(c, col.width == 0);
+    // The model's widths apply when they change; in between the user may drag them.
+    if (p.widths[c] != col.width) {
+      p.widths[c] = col.width;
+      if (col.width > 0) t->setColumnWidth(c, std::max(pixels(t, col.width), col.icon ? 22 : 16));
+    }
+    t->horizontalHeader()->setSectionResizeMode(c, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+  }
+  t->setRowCount(static_cast<int>(d.rows.size()));
+  for (int r = 0; r < static_cast<int>(d.rows.size()); ++r) {
+    const auto& cells = d.rows[r].cells;
+    for (int c = 0; c < columns; ++c) {
+      auto* item = new QTableWidgetItem;
+      if (c < static_cast<int>(cells.size())) {
+        const ui::ListCell& cell = cells[c];
+        item->setText(q(cell.text));
+        if (cell.icon > 0 && cell.icon <= static_cast<int>(d.icons.size())) item->setIcon(load_icon(d.icons[cell.icon - 1]));
+        if (!cell.tooltip.empty()) item->setToolTip(q(cell.tooltip));
+        if (cell.colours.text != ui::no_colour) item->setForeground(colour(cell.colours.text));
+        if (cell.colours.background != ui::no_colour) item->setBackground(colour(cell.colours.background));
+      }
+      item->setTextAlignment(alignment(d.columns[c].align));
+      t->setItem(r, c, item);
+    }
+  }
+  if (d.selected >= 0 && d.selected < t->rowCount()) t->selectRow(d.selected);
+  else t->clearSelection();
+  if (p.filter->page_size == 0) p.filter->page_size = d.page_size;
+  p.bar->setValue(d.at_top ? 0 : d.at_bottom ? 2 : 1);
+  p.bar->setEnabled(!(d.at_top && d.at_bottom));
+}
+
+void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
+  if (QAction* a = action(c.id)) {
+    update_action(c, a);
+    return;
+  }
+  if (auto m = menus_.find(c.id); m != menus_.end() && m->second) {
+    QAction* a = m->second->menuAction();
+    a->setText(q(c.text));
+    a->setEnabled(c.enabled);
+    a->setVisible(!c.hidden);
+    return;
+  }
+  if (c.kind == ControlKind::StatusBar) {
+    update_status(c);
+    return;
+  }
+  QWidget* w = widget(c.id);
+  if (!w) return;
+  const QSignalBlocker block(w);
+  if (c.kind == ControlKind::Tab) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget(c.parent))) {
+      const int i = tabs->indexOf(w);
+      tabs->setTabText(i, q(c.text));
+      tabs->setTabVisible(i, !c.hidden);
+      tabs->setTabEnabled(i, c.enabled);
+      if (!c.icon.empty()) tabs->setTabIcon(i, load_icon(c.icon));
+    }
+    return;
+  }
+  if (c.kind == ControlKind::Radio) {
+    // Set with its option, below; only its own states here.
+    w->setEnabled(c.enabled);
+    w->setVisible(!c.hidden);
+    return;
+  }
+  QWidget* outer = outer_.count(c.id) ? outer_[c.id].data() : w;
+  w->setEnabled(c.enabled);
+  outer->setEnabled(c.enabled);
+  // A widget in a toolbar is shown through its action.
+  if (auto* bar = qobject_cast<QToolBar*>(outer->parentWidget())) {
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == outer) a->setVisible(!c.hidden);
+  } else {
+    outer->setVisible(!c.hidden);
+  }
+  QString tip = q(c.tooltip);
+  if (c.key && c.kind == ControlKind::Button) tip += (tip.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(%1)").arg(q(ui::key_name(c.key)));
+  w->setToolTip(tip);
+  switch (c.kind) {
+    case ControlKind::Prompt:
+    case ControlKind::String: static_cast<QLabel*>(w)->setText(q(c.value.empty() ? c.text : c.value)); break;
+    case ControlKind::Image: {
+      QIcon icon = load_icon(c.icon);
+      static_cast<QLabel*>(w)->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+      break;
+    }
+    case ControlKind::Entry: {
+      auto* edit = static_cast<QLineEdit*>(w);
+      edit->setReadOnly(c.read_only);
+      show_text(c.id, q(c.value));
+      // Read-only fields look it; text the picture refused stands out until it is corrected.
+      QPalette pal = QApplication::palette(edit);
+      const bool flat = edit->property("rt.flat").toBool();
+      pal.setBrush(QPalette::Base, c.invalid ? QBrush(QColor(255, 224, 224))
+                                   : c.read_only ? (flat ? QBrush(Qt::transparent) : pal.window())
+                                                 : pal.base());
+      edit->setPalette(pal);
+      break;
+    }
+    case ControlKind::DropCombo:
+    case ControlKind::DropList: {
+      auto* combo = static_cast<QComboBox*>(w);
+      bool same = combo->count() == static_cast<int>(c.choices.size());
+      for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == q(c.choices[i].text);
+      if (!same) {
+        combo->clear();
+        for (const ui::Choice& ch : c.choices) combo->addItem(q(ch.text), q(ch.value));
+      }
+      const int i = combo->findData(q(c.value));
+      if (c.kind == ControlKind::DropList) {
+        combo->setCurrentIndex(i);
+      } else {
+        show_text(c.id, i >= 0 ? combo->itemText(i) : q(c.value));
+        if (combo->lineEdit()) combo->lineEdit()->setReadOnly(c.read_only);
+      }
+      break;
+    }
+    case ControlKind::Text: {
+      auto* edit = static_cast<QPlainTextEdit*>(w);
+      edit->setReadOnly(c.read_only);
+      show_text(c.id, q(c.value));
+      break;
+    }
+    case ControlKind::Spin: {
+      auto* spin = static_cast<QSpinBox*>(w);
+      spin->setReadOnly(c.read_only);
+      spin->setRange(c.low, c.high);
+      show_text(c.id, q(c.value));
+      break;
+    }
+    case ControlKind::Check: {
+      auto* box = static_cast<QCheckBox*>(w);
+      box->setText(q(c.text));
+      box->setChecked(c.value == c.true_value);
+      break;
+    }
+    case ControlKind::Option: {
+      static_cast<QGroupBox*>(w)->setTitle(q(c.text));
+      for (ControlId r : children_[c.id]) {
+        const Control* radio = s.control(r);
+        if (auto* b = qobject_cast<QRadioButton*>(widget(r)); b && radio) {
+          const QSignalBlocker rb(b);
+          b->setText(q(radio->text));
+          b->setChecked(radio->true_value == c.value);
+        }
+      }
+      break;
+    }
+    case ControlKind::List: update_list(c.id, c.list); break;
+    case ControlKind::Button: {
+      auto* b = static_cast<QPushButton*>(w);
+      b->setText(q(c.text));
+      b->setIcon(load_icon(c.icon));
+      b->setDefault(c.default_button);
+      break;
+    }
+    case ControlKind::Sheet: {
+      auto* tabs = static_cast<QTabWidget*>(w);
+      bool ok = false;
+      const int i = QString::fromStdString(c.value).toInt(&ok);
+      if (ok && i >= 0 && i < tabs->count()) tabs->setCurrentIndex(i);
+      break;
+    }
+    case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(q(c.text)); break;
+    case ControlKind::Progress: {
+      auto* bar = static_cast<QProgressBar*>(w);
+      bar->setRange(c.low, c.high);
+      bar->setValue(QString::fromStdString(c.value).trimmed().toInt());
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace rt::qt::detail

@@ -1,0 +1,147 @@
+#pragma once
+// Inside the Qt front end: the widgets of one window model. A mirror builds them from the
+// model's first snapshot, brings them up to date with each later one, and posts what the user
+// does with them to the window. An ordinary window's controls go into the content of its MDI
+// sub window; a frame's menus, toolbar and status bar become the main window's.
+//
+// Everything here runs on the GUI thread.
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "runtime/ui/desktop.h"
+
+class QAction;
+class QBoxLayout;
+class QLabel;
+class QMainWindow;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
+class QObject;
+class QScrollBar;
+class QStatusBar;
+class QTableWidget;
+class QToolBar;
+class QWidget;
+
+namespace rt::qt::detail {
+
+// Where the next popup menu opens: the place of the right click, or of the row the menu key
+// was pressed on. Taken once; without one a popup opens at the mouse.
+void set_popup_anchor(QPoint global);
+std::optional<QPoint> take_popup_anchor();
+
+// Whether the front end itself is moving Qt's focus to follow a model; the focus tracker
+// posts no Selected for such a move.
+bool applying_focus();
+
+// The dynamic properties that tie widgets to models: "rt.window" on the root widgets of a
+// mirror (the window id), "rt.control" on the widget of each control (its number).
+inline constexpr const char* window_property = "rt.window";
+inline constexpr const char* control_property = "rt.control";
+
+class Mirror {
+public:
+  // `content` takes an ordinary window's controls; `frame`, when set, the menus, toolbar and
+  // status bar of a frame. `area` is the MDI area the standard window actions work on.
+  Mirror(ui::WindowRef ref, QWidget* content, QMainWindow* frame, QMdiArea* area);
+  // A frame's menus, toolbar and status bar leave the main window with it.
+  ~Mirror();
+  Mirror(const Mirror&) = delete;
+  Mirror& operator=(const Mirror&) = delete;
+
+  const ui::WindowRef& ref() const { return ref_; }
+  const std::shared_ptr<const ui::WindowSnapshot>& snapshot() const { return snapshot_; }
+  bool built() const { return built_; }
+
+  // Brings the widgets up to date; builds them from the first snapshot.
+  void update(const std::shared_ptr<const ui::WindowSnapshot>& s);
+  // What blocks the window is a popup menu of its thread, not a window that takes its input.
+  void set_under_popup(bool on) { under_popup_ = on; }
+
+  // The control whose widget `w` is or sits in; 0 when it is none of this window's.
+  ui::ControlId control_of(const QWidget* w) const;
+  QWidget* widget(ui::ControlId id) const;
+  QAction* action(ui::ControlId id) const;
+  // Whether the model lets the control take the focus (the user's moves to it are posted).
+  bool takes_focus(ui::ControlId id) const;
+  // Leaving the control: its Accepted with the text it holds, when the user changed that text
+  // since the model last showed it (and the change has not been posted yet).
+  std::optional<ui::Event> leave(ui::ControlId id);
+
+  // The control pressed (a button, an item): its Accepted, after the Accepted of the field
+  // the user is in when it holds changed text.
+  void press(ui::ControlId id);
+
+  // Whether the procedure moved the focus since the front end last followed it.
+  bool focus_pending() const;
+  // Gives the model's focus control Qt's focus.
+  void apply_focus();
+
+  bool post(ui::Event e) const { return ref_.post(std::move(e)); }
+  bool post_all(std::vector<ui::Event> events) const { return ref_.post_all(std::move(events)); }
+
+private:
+  struct ListParts;
+
+  void build(const ui::WindowSnapshot& s);
+  QMenuBar* window_menu_bar();
+  QObject* keypad_filter();
+  void add(const ui::WindowSnapshot& s, const ui::Control& c, QBoxLayout* into);
+  QWidget* make_widget(const ui::WindowSnapshot& s, const ui::Control& c);
+  QWidget* make_list(const ui::Control& c);
+  void add_menu(const ui::WindowSnapshot& s, const ui::Control& c, QMenuBar* bar, QMenu* parent);
+  void add_toolbar(const ui::WindowSnapshot& s, const ui::Control& c, QBoxLayout* into);
+  void add_status_bar(const ui::Control& c, QBoxLayout* into);
+  QAction* make_action(const ui::Control& c, QObject* owner);
+  void add_shortcuts(const ui::WindowSnapshot& s);
+  void align_prompts();
+  void register_widget(ui::ControlId id, QWidget* w);
+
+  void update_control(const ui::WindowSnapshot& s, const ui::Control& c);
+  void update_action(const ui::Control& c, QAction* a);
+  void update_list(ui::ControlId id, const ui::ListData& d);
+  void update_status(const ui::Control& c);
+  // The text a value control's widget holds now, and whether it has one.
+  std::optional<QString> widget_text(ui::ControlId id) const;
+  void show_text(ui::ControlId id, const QString& text);
+  void standard_action(ui::StdAction a);
+
+  ui::WindowRef ref_;
+  QPointer<QWidget> content_;
+  QPointer<QMainWindow> frame_;
+  QPointer<QMdiArea> area_;
+  std::shared_ptr<const ui::WindowSnapshot> snapshot_;
+  bool built_ = false;
+  bool updating_ = false;
+  bool under_popup_ = false;
+  std::uint64_t focus_followed_ = 0;
+
+  std::map<ui::ControlId, std::vector<ui::ControlId>> children_;
+  std::map<ui::ControlId, QPointer<QWidget>> widgets_;
+  std::map<ui::ControlId, QPointer<QWidget>> outer_;  // what to hide where it is not the widget
+  std::map<ui::ControlId, QPointer<QAction>> actions_;
+  std::map<ui::ControlId, QPointer<QMenu>> menus_;
+  std::map<ui::ControlId, std::unique_ptr<ListParts>> lists_;
+  std::map<ui::ControlId, std::vector<QPointer<QLabel>>> zones_;
+  // What each value control showed last as the model's value, or as the user's text once it
+  // was posted: a widget holding anything else holds text the user changed.
+  std::map<ui::ControlId, QString> shown_;
+  std::set<std::pair<int, int>> shortcut_keys_;
+  std::vector<QPointer<QObject>> shortcuts_;
+  // The frame's pieces of the main window, taken off again with the mirror.
+  QPointer<QMenuBar> menu_bar_;
+  std::vector<QPointer<QWidget>> frame_pieces_;
+  QPointer<QStatusBar> status_bar_;
+  QPointer<QObject> keypad_;
+};
+
+}  // namespace rt::qt::detail
