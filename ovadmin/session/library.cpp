@@ -5,6 +5,7 @@
 
 #include "ovadmin/ovadmin.h"
 #include "ovbase/ovbase.h"
+#include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
 
@@ -26,6 +27,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
     Ovbase::INIT(errors, settings);
     Ovpick::INIT(errors, settings);
     Ovlogic::INIT(errors, settings);
+    Ovcodes::INIT(errors, settings);
   });
 }
 
@@ -34,6 +36,7 @@ void KILL() {
     Ovbase::KILL();
     Ovpick::KILL();
     Ovlogic::KILL();
+    Ovcodes::KILL();
   });
 }
 

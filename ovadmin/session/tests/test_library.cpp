@@ -9,6 +9,8 @@
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovlogic/adopted.h"
 #include "ovbase/ovbase.h"
+#include "ovcodes/ovcodes.h"
+#include "ovpick/ovpick.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
 
@@ -25,6 +27,8 @@ TEST(OvadminLibrary, OnlyTheFirstInitBindsTheLibraryAndTheLibrariesItStarts) {
   EXPECT_EQ(Ovadmin::settings(), &program_settings());
   EXPECT_EQ(Ovbase::global_errors(), &program_errors());
   EXPECT_EQ(ovlogic::adopted_errors(), &program_errors());
+  EXPECT_EQ(Ovpick::errors(), &program_errors());
+  EXPECT_EQ(Ovcodes::errors(), &program_errors());
   std::filesystem::remove_all(other_settings.file().parent_path());
 }
 
