@@ -1,6 +1,5 @@
 #include "ovrim/hoofdmenu.h"
 
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -51,6 +50,7 @@ public:
 
   Severity init() override {
     name_procedure();
+    // Taken over like every window's request, though nobody opens the frame with one.
     request_ = GLOBALREQUEST;
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
@@ -88,6 +88,12 @@ public:
     WindowManager::kill();
     close_tables();
     GLOBALRESPONSE = static_cast<std::uint8_t>(response());
+  }
+
+  // Esc closes a dialog, not the program.
+  Severity take_event(const Event& e) override {
+    if (e.kind == EventKind::Key && e.key == rt::ui::plain(rt::ui::KeyCode::Escape)) return Severity::Notify;
+    return WindowManager::take_event(e);
   }
 
   Severity take_window_event(const Event& e) override {
@@ -129,8 +135,6 @@ public:
 
 private:
   ControlId id(std::string_view name) const { return window().id_of(name); }
-
-  bool has_procedure(std::string_view name) const { return services_.procedures.contains(name); }
 
   bool available(std::string_view control) const {
     const Command* c = find_command(control);
@@ -351,14 +355,20 @@ private:
     Access::USERS->update();
   }
 
-  // The session's other windows close with the frame; each may still ask its user something
-  // (unsaved changes), so the frame asks each once and waits for their threads to end.
+  // The session's other windows close with the frame. Each may still ask its user something
+  // (unsaved changes): the frame asks each window once, leaves the questions to the user, and
+  // waits until every other thread has ended.
   void close_other_windows() {
     const int self = rt::thread_number();
     std::set<rt::ui::WindowId> asked;
     while (rt::procedure_threads_alive() > 0) {
-      for (const rt::ui::WindowRef& w : rt::ui::open_windows())
-        if (w.thread() != self && asked.insert(w.id()).second) w.post(Event{.kind = EventKind::CloseRequest});
+      for (const rt::ui::WindowRef& w : rt::ui::open_windows()) {
+        if (w.thread() == self || asked.contains(w.id())) continue;
+        const auto snapshot = w.snapshot();
+        if (!snapshot || snapshot->kind == rt::ui::WindowKind::Message) continue;
+        asked.insert(w.id());
+        w.post(Event{.kind = EventKind::CloseRequest});
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }

@@ -23,7 +23,7 @@ There is no display to show the program on. On a machine without one, run it on 
 X server:
 
     sudo apt-get install xvfb
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash tools/run.sh
+    xvfb-run -a -s "-screen 0 1600x1000x24" bash $OVRIM_ROOT/tools/run.sh
 
 (or set QT_QPA_PLATFORM, e.g. to "vnc" to reach it with a VNC viewer on port 5900).
 EOF

@@ -2,6 +2,7 @@
 # Installs what is missing, builds and runs every test.
 #   tools/test.sh              the ordinary build
 #   tools/test.sh --sanitize   the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   tools/test.sh --threads    the tests of threads, window models and storage under ThreadSanitizer
 set -euo pipefail
 OVRIM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$OVRIM_ROOT/tools/packages.sh"
@@ -11,13 +12,23 @@ install_packages postgresql
 
 dir=$OVRIM_ROOT/build
 opts=(-DOVRIM_WERROR=ON)
+# Under ThreadSanitizer only the runtime's own tests run: they are the ones with threads of
+# their own, and the rest would only double the build time.
+tsan_tests=(runtime/core/rt_core_tests runtime/data/rt_data_tests runtime/ui/rt_ui_tests
+            runtime/report/rt_report_tests)
 case "${1:-}" in
   --sanitize) dir=$OVRIM_ROOT/build-asan; opts+=(-DOVRIM_SANITIZE=ON -DOVRIM_BENCHMARKS=OFF) ;;
+  --threads) dir=$OVRIM_ROOT/build-tsan; opts+=(-DOVRIM_TSAN=ON -DOVRIM_BENCHMARKS=OFF) ;;
   "") ;;
-  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--sanitize | --threads]" >&2; exit 2 ;;
 esac
 
-configure_build "$dir" "${opts[@]}"
+if [ "${1:-}" = --threads ]; then
+  cmake -S "$OVRIM_ROOT" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target "${tsan_tests[@]##*/}"
+else
+  configure_build "$dir" "${opts[@]}"
+fi
 if pg_start; then
   trap pg_stop EXIT
 elif [ "${CI:-}" = true ]; then
@@ -28,5 +39,13 @@ else
 fi
 export TZ=Europe/Amsterdam
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+if [ "${1:-}" = --threads ]; then
+  for t in "${tsan_tests[@]}"; do
+    echo "== $t"
+    "./$t" --gtest_brief=1
+  done
+else
+  ctest --output-on-failure -j "$(nproc)" --timeout 300
+fi

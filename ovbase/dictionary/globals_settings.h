@@ -14,7 +14,9 @@
 #include "ovbase/dictionary/globals_types.h"
 
 namespace CON {
-extern ovbase::Text<40> VOORKEUREN;  // full path of the settings file
+// Folders and files are held at the length the file system allows (like SYSDIR), not cut to
+// the 40 characters of a name.
+extern ovbase::Text<254> VOORKEUREN;  // full path of the settings file
 }
 
 namespace GLO {
@@ -24,9 +26,9 @@ extern ovbase::Text<254> SYSDIR;  // short form of the working folder
 extern ovbase::Text<80> PRINTER;  // the current default printer
 extern std::atomic<std::uint8_t> PDFENGINE;
 extern ovbase::Text<40> PDFPRINTER;
-extern ovbase::Text<40> PDFMAP;
-extern ovbase::Text<40> MAPAFBEELDING;
-extern ovbase::Text<40> MAPDATASHEET;
+extern ovbase::Text<254> PDFMAP;
+extern ovbase::Text<254> MAPAFBEELDING;
+extern ovbase::Text<254> MAPDATASHEET;
 extern std::atomic<std::uint8_t> ZOEKARTIKELUITGEBREID;
 extern std::atomic<std::uint8_t> ZOEKARTIKELEXTRA;
 extern std::atomic<std::uint8_t> PUNTISCOMMA;  // the keypad's point types a decimal comma
@@ -106,7 +108,7 @@ extern ovbase::OneBased<ovbase::Text<20>, 6> TEKSTMARKER;
 extern ovbase::OneBased<ovbase::Text<30>, 6> TEKSTTRAJECT;
 
 // The open administration: outside services.
-extern ovbase::Text<40> MAPWEBEXPORT;
+extern ovbase::Text<254> MAPWEBEXPORT;
 extern std::atomic<std::uint8_t> TIKKIEACTIEF;
 extern ovbase::Text<30> TIKKIEIBAN;
 extern std::atomic<std::uint16_t> TIKKIEMAXAMOUNT;  // whole euros

@@ -297,6 +297,10 @@ TEST_F(FrameTest, ClosingIsRefusedWhileNutrientMessagesAreToBeSentNow) {
   Screen s = open_frame();
   clear_log();
 
+  // Esc closes dialogs, never the program.
+  s.key(rt::ui::plain(rt::ui::KeyCode::Escape));
+  EXPECT_THAT(log(), IsEmpty());
+
   s.close();
   EXPECT_TRUE(s.open());
   EXPECT_THAT(log(), ElementsAre("start KRINGLOOPWIJZER()"));

@@ -9,7 +9,9 @@
 
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
 #include "ovrim/hoofdmenu.h"
+#include "runtime/data/file_manager.h"
 #include "runtime/qt/application.h"
 #include "runtime/ui/driver.h"
 
@@ -55,6 +57,50 @@ TEST_F(FrameSmoke, SignOnOpenTheAdministrationAndTheCountries) {
   while (!run.ended()) app.settle(std::chrono::milliseconds(200));
   run.result();
   EXPECT_FALSE(countries.open());
+}
+
+// Empties a table of the installation through the test thread's managers.
+void empty_table(rt::FileManager* file) {
+  ASSERT_EQ(file->open(), rt::Severity::Benign);
+  ASSERT_EQ(file->table_store()->empty(), rt::data::Status::Ok);
+  file->close();
+}
+
+// A first start: no users and no administrations. ADMIN signs on without a password, sets one,
+// and finds the frame without an administration.
+TEST_F(FrameSmoke, FirstStartAsksForAPasswordAndShowsTheFrameWithoutAdministration) {
+  empty_table(Access::USERS);
+  empty_table(Access::BASIS);
+  rt::qt::Application app({.offscreen = true});
+  app.show();
+  Driver driver;
+  auto run = driver.start("Hoofdmenu", [] { Hoofdmenu(); });
+
+  Screen login = run.screen();
+  login.type("?Gebruikerscode", "ADMIN");
+  login.press("?OK");
+
+  Screen password = run.screen();
+  ASSERT_EQ(password.caption(), "Wijzigen eigen wachtwoord");
+  password.type("?LOC:WachtwoordNieuw", "geheim");
+  password.type("?LOC:WachtwoordVerificatie", "geheim");
+  password.press("?OK");
+
+  Screen refusal = run.screen();
+  ASSERT_EQ(refusal.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(refusal.message().title, "Openen administratie");
+  refusal.answer(rt::MessageAnswer::Ok);
+
+  Screen frame = run.screen();
+  ASSERT_EQ(frame.kind(), rt::ui::WindowKind::Frame);
+  EXPECT_EQ(frame.status(4), "Gebruiker: Beheerder");
+  EXPECT_FALSE(frame.enabled("?STAM"));
+  EXPECT_TRUE(frame.enabled("?HELPINFO"));
+  ASSERT_TRUE(app.settle());
+  EXPECT_TRUE(app.save_screenshot(shot("ovrim_frame_first_start.png")));
+
+  frame.choose_menu("?EXIT");
+  run.result();
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ bool value_kind(ControlKind k) {
 // Whether the control, or one inside it, should take the room a window gains in height.
 bool grows_in_height(const WindowSnapshot& s, const Control& c,
                      const std::map<ControlId, std::vector<ControlId>>& children) {
-  if (c.kind == ControlKind::List || c.kind == ControlKind::Text) return true;
+  if (c.kind == ControlKind::List || (c.kind == ControlKind::Text && c.lines <= 0)) return true;
   if (c.grow == ui::Grow::Height || c.grow == ui::Grow::Both) return true;
   auto it = children.find(c.id);
   if (it == children.end()) return false;
@@ -307,7 +307,7 @@ Mirror::~Mirror() {
   if (!frame_) return;  // a sub window's widgets go with the sub window
   // The main window stays: what the frame put into it goes.
   for (auto& [id, menu] : menus_) delete menu.data();
-  for (auto& piece : frame_pieces_) delete piece.data();
+  for (auto& bar : frame_bars_) delete bar.data();
   for (auto& [id, labels] : zones_)
     for (auto& l : labels) delete l.data();
   for (auto& shortcut : shortcuts_) delete shortcut.data();
@@ -522,7 +522,12 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
     case ControlKind::Text: {
       auto* edit = new QPlainTextEdit;
       edit->setTabChangesFocus(true);
-      if (c.lines > 0) edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * c.lines + 12);
+      // As many lines as the model asks for, more only where it lets the text grow.
+      if (c.lines > 0) {
+        const int h = edit->fontMetrics().lineSpacing() * c.lines + 2 * edit->frameWidth() + 8;
+        if (c.grow == ui::Grow::Height || c.grow == ui::Grow::Both) edit->setMinimumHeight(h);
+        else edit->setFixedHeight(h);
+      }
       return edit;
     }
     case ControlKind::Spin: {
@@ -748,7 +753,7 @@ void Mirror::add_toolbar(const WindowSnapshot& s, const Control& c, QBoxLayout* 
   }
   if (frame_) {
     frame_->addToolBar(Qt::TopToolBarArea, bar);
-    frame_pieces_.emplace_back(bar);
+    frame_bars_.emplace_back(bar);
   } else if (into) {
     into->insertWidget(0, bar);
   }
@@ -797,21 +802,28 @@ void Mirror::add_shortcuts(const WindowSnapshot& s) {
     QKeySequence seq = key_sequence(k);
     if (seq.isEmpty()) continue;
     shortcut_keys_.insert(token);
-    auto* shortcut = new QShortcut(seq, host);
-    shortcuts_.emplace_back(shortcut);
-    shortcut->setContext(frame_ ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, host, [this, k] {
-      // What the focused field holds counts before the key does.
-      std::vector<Event> events;
-      const ControlId focus = snapshot_ ? snapshot_->focus : 0;
-      if (QWidget* w = QApplication::focusWidget()) {
-        if (ControlId id = control_of(w)) {
-          if (std::optional<Event> e = leave(id)) events.push_back(std::move(*e));
+    std::vector<QKeySequence> sequences{seq};
+    // Enter is the main keyboard's and the keypad's.
+    if (k.key == ui::KeyCode::Enter)
+      sequences.emplace_back(QKeyCombination(seq[0].keyboardModifiers() | Qt::KeypadModifier, Qt::Key_Enter));
+    for (const QKeySequence& sequence : sequences) {
+      auto* shortcut = new QShortcut(sequence, host);
+      shortcuts_.emplace_back(shortcut);
+      shortcut->setContext(frame_ ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
+      QObject::connect(shortcut, &QShortcut::activated, host, [this, k] {
+        // The key goes to the control the user is in, after what that control holds.
+        std::vector<Event> events;
+        ControlId focus = snapshot_ ? snapshot_->focus : 0;
+        if (QWidget* w = QApplication::focusWidget()) {
+          if (ControlId id = control_of(w)) {
+            focus = id;
+            if (std::optional<Event> e = leave(id)) events.push_back(std::move(*e));
+          }
         }
-      }
-      events.push_back(Event{.kind = EventKind::Key, .control = focus, .key = k});
-      post_all(std::move(events));
-    });
+        events.push_back(Event{.kind = EventKind::Key, .control = focus, .key = k});
+        post_all(std::move(events));
+      });
+    }
   }
 }
 
@@ -891,6 +903,8 @@ std::optional<Event> Mirror::leave(ControlId id) {
   auto shown = shown_.find(id);
   if (shown != shown_.end() && shown->second == *text) return std::nullopt;
   shown_[id] = *text;
+  // The model shows what it made of the text next time, even where its value stays the same.
+  refresh_.insert(id);
   if (c->kind == ControlKind::DropCombo) {
     // A choice's text stands for its value.
     for (const ui::Choice& ch : c->choices)
@@ -992,18 +1006,23 @@ void Mirror::standard_action(ui::StdAction a) {
 
 void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
   if (!s) return;
+  std::shared_ptr<const WindowSnapshot> before = built_ ? snapshot_ : nullptr;
   snapshot_ = s;
   if (!built_) build(*s);
   if (frame_) {
     if (menu_bar_) menu_bar_->setEnabled(!s->blocked);
-    for (auto& piece : frame_pieces_)
-      if (piece) piece->setEnabled(!s->blocked);
+    for (auto& bar : frame_bars_)
+      if (bar) bar->setEnabled(!s->blocked);
   } else if (content_) {
     // A popup menu of the window's thread leaves the window looking as it was.
     content_->setEnabled(!s->blocked || under_popup_);
   }
   updating_ = true;
-  for (const Control& c : s->controls) update_control(*s, c);
+  for (const Control& c : s->controls) {
+    // Only what changed: a list rebuilt for nothing would lose the user's place in it.
+    const Control* was = before ? before->control(c.id) : nullptr;
+    if (!was || !(*was == c) || refresh_.erase(c.id) > 0) update_control(*s, c);
+  }
   updating_ = false;
   add_shortcuts(*s);  // keys the procedure added since
 }

@@ -135,11 +135,13 @@ private:
   // What each value control showed last as the model's value, or as the user's text once it
   // was posted: a widget holding anything else holds text the user changed.
   std::map<ui::ControlId, QString> shown_;
+  std::set<ui::ControlId> refresh_;  // left with changed text: shown again at the next update
   std::set<std::pair<int, int>> shortcut_keys_;
   std::vector<QPointer<QObject>> shortcuts_;
-  // The frame's pieces of the main window, taken off again with the mirror.
+  // The menu bar the menus went into, and the toolbars a frame put into the main window
+  // (taken off again with the mirror).
   QPointer<QMenuBar> menu_bar_;
-  std::vector<QPointer<QWidget>> frame_pieces_;
+  std::vector<QPointer<QWidget>> frame_bars_;
   QPointer<QStatusBar> status_bar_;
   QPointer<QObject> keypad_;
 };

@@ -4,8 +4,8 @@
 // row, as a report procedure does:
 //
 //   Report r = land_report();                       // the declaration, see report.h
-//   r.info = {.title = "Landen", .subject = "Landen", .author = GLO::USERNAME,
-//             .creator = CON::APPLICATIE, .producer = CON::APPLICATIE};
+//   r.info = {.title = "Landen", .subject = "Landen", .author = user_name,
+//             .creator = application, .producer = application};
 //   PrintJob job(r, Output{.to = Destination::Preview, .settings = &store});
 //   if (!job.open()) return;                       // cancelled, or the user has been told
 //   while (next row of the view) { derived locals ...; job.row(); }

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -227,11 +229,14 @@ TEST_F(DesktopTest, AFieldCheckTakesTheFocusBackAndTheKeypadTypesACommaWhereTheM
   auto run = driver_->start("Velden", [] {
     std::string code;
     Decimal bedrag(0);
-    std::string naam;
+    std::string naam, memo;
+    int aantal = 0;
     ui::WindowSpec spec{.caption = "Velden"};
     spec.controls = {ui::row({ui::prompt("Code:"), ui::entry("?Code", ui::bind(code), "@s4")}),
                      ui::row({ui::prompt("Bedrag:"), ui::entry("?Bedrag", ui::bind(bedrag), "@n10`2")}),
-                     ui::row({ui::prompt("Naam:"), ui::entry("?Naam", ui::bind(naam), "@s20")})};
+                     ui::row({ui::prompt("Naam:"), ui::entry("?Naam", ui::bind(naam), "@s20")}),
+                     ui::row({ui::prompt("Aantal:"), ui::ControlSpec(ui::ControlKind::Spin, "?Aantal").bind(ui::bind(aantal)).picture("@n3").range(0, 100)}),
+                     ui::ControlSpec(ui::ControlKind::Text, "?Memo").bind(ui::bind(memo)).lines(3)};
     ui::Window w(std::move(spec));
     Scripted m(w, "Velden");
     m.on_event = [&](const ui::Event& e) {
@@ -243,7 +248,7 @@ TEST_F(DesktopTest, AFieldCheckTakesTheFocusBackAndTheKeypadTypesACommaWhereTheM
       return Severity::Benign;
     };
     m.run();
-    return code + "|" + bedrag.to_string();
+    return code + "|" + bedrag.to_string() + "|" + std::to_string(aantal) + "|" + memo;
   });
   settle();
   QMdiSubWindow* view = sub_window(desktop(), "Velden");
@@ -289,8 +294,20 @@ TEST_F(DesktopTest, AFieldCheckTakesTheFocusBackAndTheKeypadTypesACommaWhereTheM
   ui::set_keypad_comma_setting(false);
   settle();
   EXPECT_EQ(bedrag->text(), "      2,50");
+
+  // Spins and texts are read as the focus leaves them too.
+  auto* aantal = view->findChild<QSpinBox*>("?Aantal");
+  auto* memo = view->findChild<QPlainTextEdit*>("?Memo");
+  ASSERT_TRUE(aantal && memo);
+  move_focus(aantal);
+  aantal->setValue(7);
+  move_focus(memo);
+  memo->setPlainText("Twee\nregels");
+  move_focus(code);
+  settle();
+  EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), shot("fields")));
   view->close();
-  EXPECT_EQ(run.result(), "NL|2.50");
+  EXPECT_EQ(run.result(), "NL|2.50|7|Twee\nregels");
 }
 
 TEST_F(DesktopTest, MessageBoxesAreDialogsWithTheirIconAndDutchButtonsOverTheWindowThatAsked) {
