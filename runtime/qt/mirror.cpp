@@ -1021,7 +1021,8 @@ void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
   for (const Control& c : s->controls) {
     // Only what changed: a list rebuilt for nothing would lose the user's place in it.
     const Control* was = before ? before->control(c.id) : nullptr;
-    if (!was || !(*was == c) || refresh_.erase(c.id) > 0) update_control(*s, c);
+    const bool left = refresh_.erase(c.id) > 0;
+    if (!was || !(*was == c) || left) update_control(*s, c);
   }
   updating_ = false;
   add_shortcuts(*s);  // keys the procedure added since

@@ -294,6 +294,11 @@ TEST_F(DesktopTest, AFieldCheckTakesTheFocusBackAndTheKeypadTypesACommaWhereTheM
   ui::set_keypad_comma_setting(false);
   settle();
   EXPECT_EQ(bedrag->text(), "      2,50");
+  move_focus(bedrag);
+  bedrag->setText("2,5");  // the same amount once more: shown the model's way again
+  move_focus(code);
+  settle();
+  EXPECT_EQ(bedrag->text(), "      2,50");
 
   // Spins and texts are read as the focus leaves them too.
   auto* aantal = view->findChild<QSpinBox*>("?Aantal");
