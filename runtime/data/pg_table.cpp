@@ -17,6 +17,8 @@ namespace rt::data::pg_detail {
 namespace {
 
 std::atomic<std::uint64_t> next_serial{1};
+// The branch number of a statement that holds every branch of a read, ORed.
+constexpr int every_branch = -2;
 
 Oid storage_type(StorageClass s) {
   switch (s) {
@@ -524,9 +526,10 @@ void PgTableStore::release(RowId id) {
 // under one LIMIT: the server runs them one after the other (parallel plans are off on
 // our connections) and stops when the page is full, so a page is one round trip and costs
 // the same wherever it starts. A position at key values only (row 0) drops the row-id branch
-// and makes the last component's range inclusive. An order without an index is read the
-// same way; the server sorts what each branch finds, comparing NOCASE texts by the sort form
-// a NOCASE key's index holds.
+// and makes the last component's range inclusive. An order without an index has nothing to
+// seek in: its branches are ORed in one statement, so that a page scans the table once, and
+// the server sorts what it finds, comparing NOCASE texts by the sort form a NOCASE key's index
+// holds.
 
 Status PgTableStore::start(const ReadSpec& spec, Page& page) {
   std::string why;
@@ -562,7 +565,6 @@ Status PgTableStore::start(const ReadSpec& spec, Page& page) {
 }
 
 void PgTableStore::branch_sql(const ReadSpec& spec, const ReadPlan& plan, int branch, std::string& sql) const {
-  const auto& parts = plan.order.parts;
   auto joined = [&](std::size_t j) -> const PgTableStore& {
     return static_cast<const PgTableStore&>(*spec.joins[j].store);
   };
@@ -578,6 +580,31 @@ void PgTableStore::branch_sql(const ReadSpec& spec, const ReadPlan& plan, int br
   // The joins keep the order written (join_collapse_limit is 1), so the read's own table is
   // the outer loop and its key still gives the order.
   sql += " FROM " + qualified_ + " AS t0";
+  // Without an index a NOCASE component's sort form is worked out for every row: once a row
+  // (OFFSET 0 keeps the server from folding the subquery in and working it out each time the
+  // statement names it), not once for each comparison and again for the sort.
+  const auto& parts = plan.order.parts;
+  auto folded = [&](const OrderPart& p) {
+    return !plan.order.key && p.nocase && def_.fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
+  };
+  if (std::any_of(parts.begin(), parts.end(), folded)) {
+    sql += " CROSS JOIN LATERAL (SELECT ";
+    const char* comma = "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (!folded(parts[i])) continue;
+      sql += comma;
+      comma = ", ";
+      add_key_expr(sql, def_, parts[i].field, true, "t0");
+      sql += " AS o" + std::to_string(i);
+    }
+    sql += " OFFSET 0) AS k";
+  }
+  auto order_expr = [&](std::size_t i) {
+    if (folded(parts[i]))
+      sql += "k.o" + std::to_string(i);
+    else
+      add_key_expr(sql, def_, parts[i].field, parts[i].nocase, "t0");
+  };
   for (std::size_t j = 0; j < spec.joins.size(); ++j) {
     const auto& join = spec.joins[j];
     const auto& other = joined(j);
@@ -643,32 +670,44 @@ void PgTableStore::branch_sql(const ReadSpec& spec, const ReadPlan& plan, int br
     param(sql, n_param);
   }
 
+  // The terms of one branch, ANDed; component i is parameter n_param + 1 + i in every branch.
   const int n = static_cast<int>(parts.size());
-  for (int i = 0; i <= branch; ++i) {
-    term();
-    bool descending = spec.backward;
-    if (i < n) {
-      const OrderPart& p = parts[static_cast<std::size_t>(i)];
-      add_key_expr(sql, def_, p.field, p.nocase, "t0");
-      descending = p.descending != spec.backward;
-    } else {
-      sql += "t0." + sql_name(row_column);
+  auto keyset = [&](int b) {
+    for (int i = 0; i <= b; ++i) {
+      if (i) sql += " AND ";
+      bool descending = spec.backward;
+      if (i < n) {
+        order_expr(static_cast<std::size_t>(i));
+        descending = parts[static_cast<std::size_t>(i)].descending != spec.backward;
+      } else {
+        sql += "t0." + sql_name(row_column);
+      }
+      if (i < b)
+        sql += " = ";
+      else if (plan.from == ReadFrom::AtValues && i == n - 1)
+        sql += descending ? " <= " : " >= ";
+      else
+        sql += descending ? " < " : " > ";
+      param(sql, n_param + 1 + i);
     }
-    if (i < branch)
-      sql += " = ";
-    else if (plan.from == ReadFrom::AtValues && i == n - 1)
-      sql += descending ? " <= " : " >= ";
-    else
-      sql += descending ? " < " : " > ";
-    param(sql, n_param + 1 + i);
+  };
+  if (branch == every_branch) {
+    term() += "((";
+    for (int b = plan.branches() - 1; b >= 0; --b) {
+      keyset(b);
+      sql += b ? ") OR (" : "))";
+    }
+  } else if (branch >= 0) {
+    term();
+    keyset(branch);
   }
 
   // Ties go by row id. A unique key has none among the rows it orders (an OPT key's blank
   // rows are left out), so its order is its index's alone.
   sql += " ORDER BY ";
-  for (const OrderPart& p : parts) {
-    add_key_expr(sql, def_, p.field, p.nocase, "t0");
-    sql += p.descending != spec.backward ? " DESC, " : ", ";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    order_expr(i);
+    sql += parts[i].descending != spec.backward ? " DESC, " : ", ";
   }
   if (plan.order.unique)
     sql.resize(sql.size() - 2);
@@ -691,8 +730,9 @@ void PgTableStore::read_sql(const ReadSpec& spec, const ReadPlan& plan, std::str
     types.push_back(i < n ? storage_type(def_.fields[static_cast<std::size_t>(parts[static_cast<std::size_t>(i)].field)].storage)
                           : int8_oid);
   types.push_back(int8_oid);  // the limit
-  if (branches <= 1) {
-    branch_sql(spec, plan, branches - 1, sql);
+  if (branches <= 1 || !plan.order.key) {
+    // Without an index each branch would scan the whole table: one statement holds them all.
+    branch_sql(spec, plan, branches <= 1 ? branches - 1 : every_branch, sql);
     return;
   }
   for (int b = branches - 1; b >= 0; --b) {

@@ -14,6 +14,8 @@ namespace rt::data::sqlite_detail {
 namespace {
 
 std::atomic<std::uint64_t> next_serial{1};
+// The branch number of a statement that holds every branch of a read, ORed.
+constexpr int every_branch = -2;
 constexpr char empty_bytes[] = "";
 
 void bind_value(sqlite3_stmt* s, int i, const FieldBase& f, const FieldDef& d) {
@@ -433,7 +435,8 @@ void SqliteTableStore::release(RowId id) {
 // each one in the key's index (equal prefix, one range), so a page costs the same wherever
 // it starts, in a large table or among many equal values. A position at key values only
 // (row 0) drops the row-id branch and makes the last component's range inclusive. An order
-// without an index is read the same way; SQLite sorts what each branch finds.
+// without an index has nothing to seek in: its branches are ORed in one statement, so that a
+// page scans the table once, and SQLite sorts what it finds.
 
 Status SqliteTableStore::start(const ReadSpec& spec, Page& page) {
   std::string why;
@@ -523,10 +526,11 @@ std::string SqliteTableStore::read_sql(const ReadSpec& spec, const ReadPlan& pla
         }))
       append_opt_condition(term(), def_, k, "t0");
   }
-  if (branch >= 0) {
+  // The terms of one branch, ANDed.
+  auto keyset = [&](int b) {
     const int n = static_cast<int>(parts.size());
-    for (int i = 0; i <= branch; ++i) {
-      term();
+    for (int i = 0; i <= b; ++i) {
+      if (i) sql += " AND ";
       bool descending = spec.backward;
       if (i < n) {
         const OrderPart& p = parts[static_cast<std::size_t>(i)];
@@ -535,13 +539,23 @@ std::string SqliteTableStore::read_sql(const ReadSpec& spec, const ReadPlan& pla
       } else {
         sql += "t0." + sql_name(row_column);
       }
-      if (i < branch)
+      if (i < b)
         sql += " = ?";
       else if (plan.from == ReadFrom::AtValues && i == n - 1)
         sql += descending ? " <= ?" : " >= ?";
       else
         sql += descending ? " < ?" : " > ?";
     }
+  };
+  if (branch == every_branch) {
+    term() += "((";
+    for (int b = plan.branches() - 1; b >= 0; --b) {
+      keyset(b);
+      sql += b ? ") OR (" : "))";
+    }
+  } else if (branch >= 0) {
+    term();
+    keyset(branch);
   }
 
   sql += " ORDER BY ";
@@ -590,20 +604,26 @@ int SqliteTableStore::bind_read(sqlite3_stmt* s, const ReadSpec& spec, const Rea
   for (const auto& c : spec.conditions) bind_condition(s, i++, c);
   const auto& parts = plan.order.parts;
   const int n = static_cast<int>(parts.size());
-  for (int p = 0; p <= branch; ++p) {
-    if (p < n) {
-      const auto f = static_cast<std::size_t>(parts[static_cast<std::size_t>(p)].field);
-      bind_value(s, i++, *spec.from->fields()[f], def_.fields[f]);
-      continue;
+  auto keyset = [&](int b) {
+    for (int p = 0; p <= b; ++p) {
+      if (p < n) {
+        const auto f = static_cast<std::size_t>(parts[static_cast<std::size_t>(p)].field);
+        bind_value(s, i++, *spec.from->fields()[f], def_.fields[f]);
+        continue;
+      }
+      // The row-id branch: "at or after" folded into a strict comparison.
+      RowId r = spec.from_row;
+      if (spec.inclusive) {
+        if (!spec.backward && r > LLONG_MIN) --r;
+        if (spec.backward && r < LLONG_MAX) ++r;
+      }
+      sqlite3_bind_int64(s, i++, r);
     }
-    // The row-id branch: "at or after" folded into a strict comparison.
-    RowId r = spec.from_row;
-    if (spec.inclusive) {
-      if (!spec.backward && r > LLONG_MIN) --r;
-      if (spec.backward && r < LLONG_MAX) ++r;
-    }
-    sqlite3_bind_int64(s, i++, r);
-  }
+  };
+  if (branch == every_branch)
+    for (int b = plan.branches() - 1; b >= 0; --b) keyset(b);
+  else
+    keyset(branch);
   sqlite3_bind_int(s, i, limit);
   return i;
 }
@@ -642,7 +662,9 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
   const ReadPlan& plan = plan_;
   const int own_columns = static_cast<int>(def_.fields.size()) + 1;
 
-  int branch = plan.branches() - 1;
+  // Without an index each branch would scan the whole table: one statement holds them all.
+  const bool at_once = !plan.order.key && plan.branches() > 1;
+  int branch = at_once ? every_branch : plan.branches() - 1;
   do {
     if (branch >= 0 && branch_is_empty(spec, plan, branch)) continue;
     sqlite3_stmt* st = nullptr;
@@ -667,16 +689,18 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
       ++page.count;
     }
     if (rc != SQLITE_DONE) return conn_->fail_sqlite();
-  } while (--branch >= 0 && page.count < spec.limit);
+  } while (!at_once && --branch >= 0 && page.count < spec.limit);
   return Status::Ok;
 }
 
 std::string SqliteTableStore::query_plan(const ReadSpec& spec) {
   Page page;
   if (start(spec, page) != Status::Ok) return conn_->last_error();
-  // The statement that reads the position's own values: the whole order's first branch.
-  const int branch = plan_.from == ReadFrom::None ? -1 : static_cast<int>(plan_.order.parts.size()) -
-                                                              (plan_.from == ReadFrom::AtValues ? 1 : 0);
+  // The statement that reads the position's own values: the whole order's first branch (all
+  // of them where no index holds the order).
+  const int branch = plan_.from == ReadFrom::None                         ? -1
+                     : !plan_.order.key && plan_.branches() > 1           ? every_branch
+                     : static_cast<int>(plan_.order.parts.size()) - (plan_.from == ReadFrom::AtValues ? 1 : 0);
   sqlite3_stmt* st = nullptr;
   if (read_statement(spec, plan_, branch, st) != Status::Ok) return conn_->last_error();
   Stmt plan;

@@ -7,8 +7,8 @@
 //
 // The page read is timed at two table sizes (--rows and --small-rows) to show that a page
 // costs the same however large the table is. A list as a browse reads it (open, then page after
-// page through a view) is timed over --rows and over 10,000 rows, in key order and sorted by a
-// column that no key holds, so that a cost growing with the table shows. The postgres driver
+// page through a view) is timed over --rows and over 10,000 rows, in key order (100 pages) and
+// sorted by a column that no key holds (10 pages), so that a cost growing with the table shows. The postgres driver
 // reads its libpq connection string from OVRIM_BENCH_PG and works in schemas of its own,
 // dropped at the end.
 
@@ -68,6 +68,8 @@ constexpr int fetch_count = 100000;
 constexpr int page_count = 2000;
 constexpr int update_count = 20000;
 constexpr int browse_pages = 100;
+// Sorted by a column that no key holds, each page sorts the table: fewer pages, one round.
+constexpr int column_pages = 10;
 constexpr std::int64_t browse_small_rows = 10000;
 // Each read and update is timed this many times, each side in turn; the best time counts.
 constexpr int rounds = 3;
@@ -834,18 +836,20 @@ int run(const Options& o) {
   auto& large = static_cast<OurSide&>(*p.ours);
   OurSide small(backend->make_store("browse" + std::to_string(browse_small_rows)));
   small.insert(make_rows(browse_small_rows));
-  std::printf("\n  list of 50 a page, opened and scrolled %d pages, best of %d rounds\n", browse_pages, rounds);
-  std::printf("  %-30s %9s %11s %11s %8s\n", "order", "records", "ms", "ms/page", "");
+  std::printf("\n  list of 50 a page: opened, then scrolled page by page\n");
+  std::printf("  %-30s %9s %9s %11s %11s\n", "order", "records", "pages", "ms", "ms/page");
   for (bool by_column : {false, true}) {
+    const int pages = by_column ? column_pages : browse_pages;
     for (auto [n, side] : {std::pair{browse_small_rows, &small}, std::pair{o.rows, &large}}) {
       double best = 1e300;
-      for (int r = 0; r < rounds; ++r)
-        best = std::min(best, time_ms([&, side = side] { side->browse(browse_pages, by_column); }));
-      std::printf("  %-30s %9lld %11.1f %11.2f\n", by_column ? "a column no key holds (nocase)" : "NOCASE key",
-                  static_cast<long long>(n), best, best / (browse_pages + 1));
+      for (int r = 0; r < (by_column ? 1 : rounds); ++r)
+        best = std::min(best, time_ms([&, side = side] { side->browse(pages, by_column); }));
+      std::printf("  %-30s %9lld %9d %11.1f %11.2f\n", by_column ? "a column no key holds, NOCASE" : "NOCASE key",
+                  static_cast<long long>(n), pages + 1, best, best / (pages + 1));
       std::fflush(stdout);
     }
   }
+  std::printf("  (key order: best of %d rounds; a column no key holds: one round)\n", rounds);
   return 0;
 }
 

@@ -582,6 +582,10 @@ TEST_P(DriverConformance, JoinsMatchOrLeaveTheBufferCleared) {
   EXPECT_EQ(descriptions(spec), (V{"10:Fruit:1", "20:Groente:2", "30::0"}));
   spec.joins[0].inner = true;
   EXPECT_EQ(descriptions(spec), (V{"10:Fruit:1", "20:Groente:2"}));
+  // The same in an order that no key gives.
+  spec.key = nullptr;
+  spec.order = {{field_index(def, "NAAM"), true, true}};
+  EXPECT_EQ(descriptions(spec), (V{"20:Groente:2", "10:Fruit:1"}));
   spec.conditions.push_back(
       {1, field_index(gdef, "OMSCHRIJVING"), Condition::Op::Eq, std::string("groente"), true});
   EXPECT_EQ(descriptions(spec), (V{"20:Groente:2"}));
