@@ -190,8 +190,7 @@ private:
 
     const UserFrameSettings user =
         read_user_frame_settings(ini_reader(CON::VOORKEUREN.get()), GLO::USER.get());
-    // The tab bar and scroll bars of the client area (user.tabs ...) belong to the front end,
-    // which the window model cannot tell them yet.
+    window().set_mdi_look({user.tabs, user.tabs_at_bottom, user.tab_style, user.scroll_bars});
     B2B::NIEUWEORDERINDICATOR = user.online_order_indicator;
     B2B::MELDINGSINDICATOR = user.online_warning_indicator;
     WC::NIEUWEORDERINDICATOR = user.woocommerce_order_indicator;

@@ -25,7 +25,7 @@ std::uint8_t AANMELDENADMINISTRATIE(std::string_view password) {
                                    ui::string("?Uitleg1", "De door u gekozen administratie is beveiligd"),
                                    ui::string("?Uitleg2", "met een wachtwoord.")}),
                           ui::row({ui::prompt("&Wachtwoord:"),
-                                   ui::entry("?Wachtwoord", ui::bind(typed), "@s8")
+                                   ui::entry("?Wachtwoord", ui::bind(typed), "@s8").password()
                                        .tip("Voer hier uw wachtwoord in")})})}),
       ui::row({ui::button("?OK", "OK").tip("Aanmelden bij de applicatie").default_button(),
                ui::button("?Annuleren", "Annuleren").tip("Aanmelden afbreken en applicatie afsluiten")}),

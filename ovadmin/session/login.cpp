@@ -174,7 +174,7 @@ ui::WindowSpec login_window(LoginValues& v) {
                                    ui::entry("?Gebruikerscode", ui::bind(v.code), "@s8")
                                        .tip("Voer hier uw gebruikerscode in")}),
                           ui::row({ui::prompt("Wachtwoord:"),
-                                   ui::entry("?Wachtwoord", ui::bind(v.password), "@s8")
+                                   ui::entry("?Wachtwoord", ui::bind(v.password), "@s8").password()
                                        .tip("Voer hier uw wachtwoord in")}),
                           ui::row({ui::prompt("Boekingsdatum:"),
                                    ui::entry("?GLO:BOEKINGSDATUM", ui::bind(v.date), "@d6-b")

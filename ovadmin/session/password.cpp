@@ -63,14 +63,14 @@ ui::WindowSpec password_window(PasswordValues& v) {
       ui::string("?Uitleg2", "uw oude wachtwoord in en vervolgens tweemaal het"),
       ui::string("?Uitleg3", "nieuwe wachtwoord."),
       ui::row({ui::prompt("Oude wachtwoord:", "?LOC:WachtwoordOud:Prompt"),
-               ui::entry("?LOC:WachtwoordOud", ui::bind(v.old_password), "@s8")
+               ui::entry("?LOC:WachtwoordOud", ui::bind(v.old_password), "@s8").password()
                    .tip("Voer hier uw huidige wachtwoord in")}),
       ui::row({ui::prompt("Nieuwe wachtwoord:", "?LOC:WachtwoordNieuw:Prompt").disabled(),
-               ui::entry("?LOC:WachtwoordNieuw", ui::bind(v.new_password), "@s8")
+               ui::entry("?LOC:WachtwoordNieuw", ui::bind(v.new_password), "@s8").password()
                    .tip("Voer hier u nieuwe wachtwoord in")
                    .disabled()}),
       ui::row({ui::prompt("Verificatie:", "?LOC:WachtwoordVerificatie:Prompt").disabled(),
-               ui::entry("?LOC:WachtwoordVerificatie", ui::bind(v.verification), "@s8").disabled()}),
+               ui::entry("?LOC:WachtwoordVerificatie", ui::bind(v.verification), "@s8").password().disabled()}),
       ui::row({ui::button("?OK", "OK").default_button().disabled(), ui::button("?Annuleren", "Annuleren")}),
   };
   return spec;

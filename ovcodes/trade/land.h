@@ -1,15 +1,21 @@
 #pragma once
 // The countries (LAND): their list, which is also the country lookup of the other libraries,
-// their form and their print options window. Each takes its request from GLOBALREQUEST and
-// answers in GLOBALRESPONSE (see ovcodes/code_table.h).
+// their form, their print options window and their report. Each takes its request from
+// GLOBALREQUEST and answers in GLOBALRESPONSE (see ovcodes/common/code_table.h).
+
+#include <string_view>
 
 namespace ovcodes {
 struct CodeBrowse;
 struct CodeForm;
+struct CodePreset;
+struct CodeReport;
 
-// The declarations of the two windows, on the calling thread's buffer and managers.
+// The declarations of the windows and the report, on the calling thread's buffer and managers.
 CodeBrowse land_browse();
 CodeForm land_form();
+CodePreset land_preset();
+CodeReport land_report();
 }  // namespace ovcodes
 
 // The list: maintenance from the menu (0), lookup (4), view only (6).
@@ -18,3 +24,5 @@ void BrowseLand();
 void UpdateLand();
 // The print options window of the countries.
 void PresetLand();
+// The report of all countries: "E" into a spreadsheet, anything else printed.
+void ReportLand(std::string_view output);

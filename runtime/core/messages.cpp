@@ -15,6 +15,9 @@ bool offers(MessageButtons buttons, MessageAnswer answer) {
     case MessageButtons::OkCancel: return answer == MessageAnswer::Ok || answer == MessageAnswer::Cancel;
     case MessageButtons::RetryCancel:
       return answer == MessageAnswer::Retry || answer == MessageAnswer::Cancel;
+    case MessageButtons::AbortRetryIgnore:
+      return answer == MessageAnswer::Abort || answer == MessageAnswer::Retry ||
+             answer == MessageAnswer::Ignore;
   }
   return false;
 }

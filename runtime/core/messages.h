@@ -12,9 +12,9 @@
 namespace rt {
 
 enum class MessageIcon { Stop, Warning, Question, Information, Exclamation };
-enum class MessageButtons { Ok, YesNo, YesNoCancel, OkCancel, RetryCancel };
+enum class MessageButtons { Ok, YesNo, YesNoCancel, OkCancel, RetryCancel, AbortRetryIgnore };
 // The button the user chose.
-enum class MessageAnswer { Ok, Yes, No, Cancel, Retry };
+enum class MessageAnswer { Ok, Yes, No, Cancel, Retry, Ignore, Abort };
 
 struct Message {
   std::string title;

@@ -1,6 +1,7 @@
 #include "runtime/qt/desktop.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -15,9 +16,12 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -43,6 +47,12 @@ using ui::WindowSnapshot;
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
 
 // Windows that name no icon of their own show a plain window.
 QIcon window_icon(const std::string& file, const char* fallback) {
@@ -88,6 +98,8 @@ public:
   }
 
   detail::Mirror& mirror() { return mirror_; }
+  // Custom content shown in it, by the control it sits in.
+  std::map<ControlId, QPointer<QWidget>> contents;
 
   void update_from(const std::shared_ptr<const WindowSnapshot>& s) {
     if (!s || (mirror_.snapshot() && mirror_.snapshot()->version == s->version)) return;
@@ -251,7 +263,8 @@ private:
   static ButtonRole role(const std::string& name) {
     if (name == "?Ja") return YesRole;
     if (name == "?Nee") return NoRole;
-    if (name == "?Annuleren") return RejectRole;
+    if (name == "?Annuleren" || name == "?Afbreken") return RejectRole;
+    if (name == "?Negeren") return AcceptRole;
     if (name == "?OK" || name == "?Opnieuw") return AcceptRole;
     return ActionRole;
   }
@@ -287,6 +300,35 @@ QPixmap with_title_bar(QWidget* w, bool title) {
   return out;
 }
 
+// The tab bar of the frame's windows in the user's style: 0 the platform's own, 1 black and
+// white, 2 in colour, 3 square, 4 blocks side by side.
+QString tab_style_sheet(int style, bool at_bottom) {
+  const QString edge = at_bottom ? QStringLiteral("bottom") : QStringLiteral("top");
+  switch (style) {
+    case 1:
+      return QStringLiteral(
+          "QTabBar::tab { background: white; color: black; border: 1px solid black; padding: 3px 10px; }"
+          "QTabBar::tab:selected { background: black; color: white; }");
+    case 2:
+      return QStringLiteral(
+                 "QTabBar::tab { background: #dbe8f7; color: #1f3b63; border: 1px solid #8fa9cc;"
+                 " border-%1-left-radius: 4px; border-%1-right-radius: 4px; padding: 3px 10px; }"
+                 "QTabBar::tab:selected { background: #f7d774; color: black; }")
+          .arg(edge);
+    case 3:
+      return QStringLiteral(
+          "QTabBar::tab { background: palette(button); border: 1px solid palette(mid); border-radius: 0px;"
+          " padding: 3px 10px; margin-right: -1px; }"
+          "QTabBar::tab:selected { background: palette(base); }");
+    case 4:
+      return QStringLiteral(
+          "QTabBar::tab { background: #c8c8c8; color: black; border: none; margin: 2px 1px; padding: 4px 12px; }"
+          "QTabBar::tab:selected { background: #3c6eb4; color: white; }");
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 struct Desktop::Impl {
@@ -319,8 +361,10 @@ struct Desktop::Impl {
   std::map<ui::WindowId, QPointer<QMenu>> menus;
   std::unique_ptr<detail::Mirror> frame;
   WindowPlacement frame_reported;
+  ui::MdiLook mdi_look;
   bool frame_report_pending = false;
   QPointer<QMdiSubWindow> active;
+  std::vector<Content> contents;
   std::vector<QMetaObject::Connection> connections;
   std::shared_ptr<Link> link = std::make_shared<Link>();
   std::shared_ptr<Observer> observer = std::make_shared<Observer>();
@@ -375,6 +419,7 @@ struct Desktop::Impl {
         v->mirror().set_under_popup(under_popup.count(id) > 0);
         v->update_from(s);
       }
+      fill_contents(*v, ref, s);
       if (area->activeSubWindow() == v && v->mirror().focus_pending()) v->mirror().apply_focus();
       below[s->thread] = v;
     }
@@ -404,6 +449,7 @@ struct Desktop::Impl {
     }
     if (frame && !open.count(frame->ref().id())) {
       frame.reset();
+      apply_mdi_look({});
       main->setWindowTitle(title);
       main->setWindowIcon(load_icon("Icons\\ovrim.ico"));
     }
@@ -441,12 +487,61 @@ struct Desktop::Impl {
       return;
     }
     frame->update(s);
+    apply_mdi_look(s->mdi_look);
     main->setWindowTitle(s->caption.empty() ? title : q(s->caption));
     main->setWindowIcon(window_icon(s->icon, "application"));
     if (first && s->placement.width > 0) {
       const WindowPlacement& p = s->placement;
       main->setGeometry(p.x, p.y, p.width, p.height);
       if (p.maximized) main->setWindowState(main->windowState() | Qt::WindowMaximized);
+    }
+  }
+
+  // Puts the registered contents into the window's controls of their names, and keeps them up
+  // to date.
+  void fill_contents(WindowView& v, const WindowRef& ref, const std::shared_ptr<const WindowSnapshot>& s) {
+    // A copy: a content's callbacks may register or remove contents.
+    const std::vector<Content> registered = contents;
+    for (const Content& content : registered) {
+      const Control* c = s->find(content.control);
+      if (!c) continue;
+      QPointer<QWidget>& shown = v.contents[c->id];
+      if (!shown) {
+        QWidget* host = v.mirror().widget(c->id);
+        QWidget* made = host && content.make ? content.make(ref) : nullptr;
+        if (!made) continue;
+        auto* layout = qobject_cast<QBoxLayout*>(host->layout());
+        if (!layout) {
+          delete host->layout();
+          layout = new QVBoxLayout(host);
+          layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->insertWidget(0, made, 1);
+        host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        made->show();
+        shown = made;
+      }
+      if (content.update) content.update(shown, s);
+    }
+  }
+
+  void apply_mdi_look(const ui::MdiLook& look) {
+    if (look == mdi_look) return;
+    mdi_look = look;
+    area->setViewMode(look.tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    const Qt::ScrollBarPolicy bars = look.scroll_bars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    area->setHorizontalScrollBarPolicy(bars);
+    area->setVerticalScrollBarPolicy(bars);
+    if (!look.tabs) return;
+    area->setTabPosition(look.tabs_at_bottom ? QTabWidget::South : QTabWidget::North);
+    area->setTabsClosable(true);
+    area->setTabsMovable(true);
+    area->setDocumentMode(look.tab_style == 4);
+    // The area's own tab bar only: a style sheet on the area would reach the windows' sheets.
+    if (auto* bar = area->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+      bar->setObjectName(QStringLiteral("?MdiTabs"));
+      bar->setExpanding(false);  // each tab as wide as its caption
+      bar->setStyleSheet(tab_style_sheet(look.tab_style, look.tabs_at_bottom));
     }
   }
 
@@ -637,6 +732,26 @@ QWidget* Desktop::view(ui::WindowId id) const {
 }
 
 void Desktop::sync() { impl_->sync(); }
+
+void Desktop::add_content(Content content) {
+  remove_content(content.control);
+  impl_->contents.push_back(std::move(content));
+  impl_->sync();
+}
+
+void Desktop::remove_content(std::string_view control) {
+  std::erase_if(impl_->contents, [&](const Content& c) { return same_name(c.control, control); });
+}
+
+QWidget* Desktop::content(ui::WindowId id, std::string_view control) const {
+  auto v = impl_->views.find(id);
+  if (v == impl_->views.end() || !v->second) return nullptr;
+  auto s = v->second->mirror().snapshot();
+  const Control* c = s ? s->find(control) : nullptr;
+  if (!c) return nullptr;
+  auto it = v->second->contents.find(c->id);
+  return it == v->second->contents.end() ? nullptr : it->second.data();
+}
 
 bool Desktop::current() const { return impl_->current(); }
 

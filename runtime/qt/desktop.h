@@ -12,8 +12,10 @@
 // This header needs no Qt: the program and tests that only start the desktop and save
 // screenshots include it (or application.h) without Qt's headers.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/ui/desktop.h"
 
@@ -41,6 +43,23 @@ public:
   void sync();
   // Whether every view shows its window's latest snapshot.
   bool current() const;
+
+  // Custom content: what the desktop cannot draw from a model (a report's page). A window that
+  // has a control of the content's name (an empty group, compared without case) gets the
+  // widget `make` builds for it, inside that control, once the window is shown; `make` returns
+  // null for a window it has nothing for, and is asked again at the next change. `update` is
+  // called on every change of the window's model while the content is shown. The content goes
+  // with the window's view; registering a name again replaces what it makes from then on.
+  struct Content {
+    std::string control;
+    std::function<QWidget*(const ui::WindowRef& window)> make;
+    std::function<void(QWidget* content, const std::shared_ptr<const ui::WindowSnapshot>& s)> update;
+  };
+  void add_content(Content content);
+  // Stops making and updating it; what was made stays with its windows.
+  void remove_content(std::string_view control);
+  // The content shown in the window for that control; null when there is none.
+  QWidget* content(ui::WindowId id, std::string_view control) const;
 
   // Screenshots as PNG files: the whole main window with the dialogs and menus open over it,
   // or one window with its title bar. False when the window is not shown or the file cannot

@@ -122,6 +122,11 @@ int picture_width(const Control& c) {
   return p ? p->width() : 0;
 }
 
+// Buttons are at least as wide as the widest of a dialog's usual ones.
+int button_width(const QWidget* b) {
+  return std::max(b->fontMetrics().horizontalAdvance(QStringLiteral("Annuleren")) + 24, 80);
+}
+
 bool number_picture(const Control& c) {
   if (c.picture.empty()) return false;
   std::optional<Picture> p = Picture::parse(c.picture);
@@ -307,6 +312,8 @@ Mirror::~Mirror() {
   if (!frame_) return;  // a sub window's widgets go with the sub window
   // The main window stays: what the frame put into it goes.
   for (auto& [id, menu] : menus_) delete menu.data();
+  for (auto& [id, a] : actions_)
+    if (a && menu_bar_ && a->parent() == menu_bar_) delete a.data();
   for (auto& bar : frame_bars_) delete bar.data();
   for (auto& [id, labels] : zones_)
     for (auto& l : labels) delete l.data();
@@ -336,6 +343,11 @@ void Mirror::build(const WindowSnapshot& s) {
     const Control& c = *s.control(id);
     if (c.kind == ControlKind::Menu) {
       if (QMenuBar* bar = window_menu_bar()) add_menu(s, c, bar, nullptr);
+      continue;
+    }
+    if (c.kind == ControlKind::MenuItem) {
+      // An item on the menu bar itself, chosen with one click.
+      if (QMenuBar* bar = window_menu_bar(); bar && c.text != "-") bar->addAction(make_action(c, bar));
       continue;
     }
     if (c.kind == ControlKind::Toolbar) {
@@ -463,6 +475,22 @@ void Mirror::add(const WindowSnapshot& s, const Control& c, QBoxLayout* into) {
   QWidget* w = make_widget(s, c);
   if (!w) return;
   if (!widgets_.count(id)) register_widget(id, w);
+  const Control* parent = s.control(c.parent);
+  if (c.kind == ControlKind::Check && (!parent || parent->kind != ControlKind::Row)) {
+    // A check box on a line of its own stands under the fields, past their prompts
+    // (align_prompts sets how far).
+    auto* line = new QWidget;
+    auto* l = new QHBoxLayout(line);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto* indent = new QWidget;
+    indent->setObjectName(QStringLiteral("rt.indent"));
+    indent->setFixedWidth(0);
+    l->addWidget(indent);
+    l->addWidget(w);
+    l->addStretch();
+    outer_[id] = line;
+  }
   QWidget* outer = outer_.count(id) ? outer_[id].data() : w;
   into->addWidget(outer);
 }
@@ -576,7 +604,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
     case ControlKind::Button: {
       auto* b = new QPushButton;
       b->setAutoDefault(false);
-      b->setMinimumWidth(std::max(b->fontMetrics().horizontalAdvance(QStringLiteral("Annuleren")) + 24, 80));
+      b->setMinimumWidth(button_width(b));
       QObject::connect(b, &QPushButton::clicked, b, [this, id, action = c.action] {
         standard_action(action);
         press(id);
@@ -841,10 +869,20 @@ void Mirror::align_prompts() {
       if (auto* label = qobject_cast<QLabel*>(widget(first->id))) label->setBuddy(widget(kids[1]));
   }
   for (auto& [parent, labels] : by_parent) {
-    if (labels.size() < 2) continue;
     int width = 0;
     for (QLabel* l : labels) width = std::max(width, l->fontMetrics().horizontalAdvance(l->text()) + 8);
-    for (QLabel* l : labels) l->setMinimumWidth(std::max(width, 60));
+    if (labels.size() >= 2) {
+      width = std::max(width, 60);
+      for (QLabel* l : labels) l->setMinimumWidth(width);
+    }
+    // Check boxes on lines of their own line up with the fields.
+    for (ControlId child : children_[parent]) {
+      const Control* c = snapshot_->control(child);
+      QWidget* line = outer_.count(child) ? outer_[child].data() : nullptr;
+      if (!c || c->kind != ControlKind::Check || !line) continue;
+      if (auto* indent = line->findChild<QWidget*>(QStringLiteral("rt.indent"), Qt::FindDirectChildrenOnly))
+        indent->setFixedWidth(width + 6);  // the prompt and the row's spacing
+    }
   }
 }
 
@@ -1172,6 +1210,7 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
     case ControlKind::Entry: {
       auto* edit = static_cast<QLineEdit*>(w);
       edit->setReadOnly(c.read_only);
+      edit->setEchoMode(c.password ? QLineEdit::Password : QLineEdit::Normal);
       show_text(c.id, q(c.value));
       // Read-only fields look it; text the picture refused stands out until it is corrected.
       QPalette pal = QApplication::palette(edit);
@@ -1237,6 +1276,8 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
       b->setText(q(c.text));
       b->setIcon(load_icon(c.icon));
       b->setDefault(c.default_button);
+      // Never narrower than its text and icon: a row of buttons widens its window instead.
+      b->setMinimumWidth(std::max(button_width(b), b->sizeHint().width()));
       break;
     }
     case ControlKind::Sheet: {

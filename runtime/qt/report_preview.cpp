@@ -1,18 +1,13 @@
 #include "runtime/qt/report_preview.h"
 
-#include <QBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
-#include <mutex>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -152,89 +147,36 @@ private:
 }  // namespace
 
 struct ReportPreviews::Impl {
-  // What the observer reaches from the procedures' threads, cleared before this goes.
-  struct Link {
-    std::mutex mutex;
-    QObject* target = nullptr;
-    Impl* impl = nullptr;
-    std::atomic<bool> pending{false};
-  };
-  struct Observer final : ui::DesktopObserver {
-    std::shared_ptr<Link> link;
-    void desktop_changed(const ui::DesktopChange&) override {
-      std::lock_guard lock(link->mutex);
-      if (!link->target || link->pending.exchange(true)) return;
-      Impl* impl = link->impl;
-      QMetaObject::invokeMethod(link->target, [impl] {
-        impl->link->pending = false;
-        impl->sync();
-      }, Qt::QueuedConnection);
-    }
-  };
-
   explicit Impl(Desktop& d) : desktop(d) {}
 
   Desktop& desktop;
-  QObject anchor;  // queued syncs run in its thread, the GUI thread
-  std::shared_ptr<Link> link = std::make_shared<Link>();
-  std::shared_ptr<Observer> observer = std::make_shared<Observer>();
   std::map<ui::WindowId, QPointer<PageView>> views;
-
-  void sync() {
-    desktop.sync();
-    std::set<ui::WindowId> open;
-    for (const ui::WindowRef& ref : ui::open_windows()) {
-      std::shared_ptr<const report::PageStore> pages = report::preview_pages(ref.id());
-      if (!pages) continue;
-      auto s = ref.snapshot();
-      if (!s) continue;
-      open.insert(ref.id());
-      QPointer<PageView>& view = views[ref.id()];
-      if (!view && !attach(ref, pages, view)) continue;
-      view->update_from(s);
-    }
-    for (auto it = views.begin(); it != views.end();)
-      it = open.count(it->first) ? std::next(it) : views.erase(it);
-  }
-
-  // Puts a page view into the preview's page area, once the desktop shows the window.
-  bool attach(const ui::WindowRef& ref, std::shared_ptr<const report::PageStore> pages, QPointer<PageView>& view) {
-    QWidget* host = desktop.view(ref.id());
-    QWidget* area = host ? host->findChild<QWidget*>(QStringLiteral("?Paginas")) : nullptr;
-    if (!area) return false;
-    auto* layout = qobject_cast<QBoxLayout*>(area->layout());
-    if (!layout) {
-      delete area->layout();
-      layout = new QVBoxLayout(area);
-    }
-    view = new PageView(ref, std::move(pages));
-    layout->insertWidget(0, view, 1);
-    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    view->show();
-    return true;
-  }
 };
 
+// The desktop puts a page view into every preview's page area and keeps it up to date.
 ReportPreviews::ReportPreviews(Desktop& desktop) : impl_(std::make_unique<Impl>(desktop)) {
-  {
-    std::lock_guard lock(impl_->link->mutex);
-    impl_->link->target = &impl_->anchor;
-    impl_->link->impl = impl_.get();
-  }
-  impl_->observer->link = impl_->link;
-  ui::add_observer(impl_->observer);
-  impl_->sync();
+  Impl* impl = impl_.get();
+  desktop.add_content(Desktop::Content{
+      .control = "?Paginas",
+      .make = [impl](const ui::WindowRef& ref) -> QWidget* {
+        std::shared_ptr<const report::PageStore> pages = report::preview_pages(ref.id());
+        if (!pages) return nullptr;
+        // Views of windows that have closed go with their windows.
+        std::erase_if(impl->views, [](const auto& v) { return v.second.isNull(); });
+        auto* view = new PageView(ref, std::move(pages));
+        impl->views[ref.id()] = view;
+        return view;
+      },
+      .update =
+          [](QWidget* content, const std::shared_ptr<const ui::WindowSnapshot>& s) {
+            if (auto* view = dynamic_cast<PageView*>(content)) view->update_from(s);
+          },
+  });
 }
 
-ReportPreviews::~ReportPreviews() {
-  {
-    std::lock_guard lock(impl_->link->mutex);
-    impl_->link->target = nullptr;
-  }
-  ui::remove_observer(impl_->observer.get());
-}
+ReportPreviews::~ReportPreviews() { impl_->desktop.remove_content("?Paginas"); }
 
-void ReportPreviews::sync() { impl_->sync(); }
+void ReportPreviews::sync() { impl_->desktop.sync(); }
 
 QWidget* ReportPreviews::page_view(ui::WindowId window) const {
   auto it = impl_->views.find(window);

@@ -146,6 +146,9 @@ struct Control {
   // Immediate entries report every change of their text (Changed events), not only the
   // accepted text: the locator of a list.
   bool immediate = false;
+  // Entries of a password: the screen shows a dot for each character typed and lets nothing
+  // be copied from it. The typed text goes only into `value`, as with any entry.
+  bool password = false;
 
   std::string picture;
   std::string tooltip;

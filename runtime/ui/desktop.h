@@ -60,6 +60,7 @@ struct WindowSnapshot {
   std::string icon;
   bool resizable = false;
   WindowPlacement placement;  // width 0: the front end's own choice
+  MdiLook mdi_look;           // frames
   // Another window of the same thread is open above this one: it takes no input until that
   // one closes.
   bool blocked = false;

@@ -258,8 +258,10 @@ std::vector<std::string> Screen::items() const {
 
 namespace {
 
+// An item of a menu, or one that stands on the menu bar itself.
 bool is_menu_item(const WindowSnapshot& s, const Control& c) {
   if (c.kind != ControlKind::MenuItem) return false;
+  if (c.parent == 0) return s.kind != WindowKind::Popup;
   const Control* parent = s.control(c.parent);
   return parent && parent->kind == ControlKind::Menu;
 }
@@ -294,6 +296,10 @@ std::vector<MenuEntry> Screen::menu_bar() const {
   auto s = snapshot();
   std::vector<MenuEntry> out;
   for (const Control& c : s->controls) {
+    if (c.kind == ControlKind::MenuItem && c.parent == 0 && is_menu_item(*s, c)) {
+      out.push_back(menu_entry(*s, c));
+      continue;
+    }
     if (c.kind != ControlKind::Menu) continue;
     const Control* parent = s->control(c.parent);
     if (!parent || parent->kind != ControlKind::Menu) out.push_back(menu_entry(*s, c));

@@ -131,7 +131,8 @@ public:
   // Message boxes: the message; popups: the items' texts.
   Message message() const;
   std::vector<std::string> items() const;
-  // The menu bar: the window's menus (a frame's are the main window's), in order.
+  // The menu bar: the window's menus and the items that stand on it (a frame's are the main
+  // window's), in order.
   std::vector<MenuEntry> menu_bar() const;
   // The status bar's zone texts, zone 1 first; one zone's text, numbered from 1.
   std::vector<std::string> status() const;

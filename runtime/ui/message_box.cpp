@@ -14,6 +14,8 @@ std::string button_text(MessageAnswer answer) {
     case MessageAnswer::No: return "Nee";
     case MessageAnswer::Cancel: return "Annuleren";
     case MessageAnswer::Retry: return "Opnieuw";
+    case MessageAnswer::Ignore: return "Negeren";
+    case MessageAnswer::Abort: return "Afbreken";
   }
   return "OK";
 }
@@ -39,12 +41,16 @@ std::vector<MessageAnswer> answers(MessageButtons buttons) {
       return {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
     case MessageButtons::OkCancel: return {MessageAnswer::Ok, MessageAnswer::Cancel};
     case MessageButtons::RetryCancel: return {MessageAnswer::Retry, MessageAnswer::Cancel};
+    case MessageButtons::AbortRetryIgnore:
+      return {MessageAnswer::Abort, MessageAnswer::Retry, MessageAnswer::Ignore};
   }
   return {MessageAnswer::Ok};
 }
 
 MessageAnswer answer_on_close(MessageButtons buttons) {
   if (offers(buttons, MessageAnswer::Cancel)) return MessageAnswer::Cancel;
+  // Nothing is done that the user did not choose: closing stops the work.
+  if (offers(buttons, MessageAnswer::Abort)) return MessageAnswer::Abort;
   if (offers(buttons, MessageAnswer::No)) return MessageAnswer::No;
   return MessageAnswer::Ok;
 }

@@ -10,13 +10,14 @@
 
 namespace rt::ui {
 
-// "OK", "Ja", "Nee", "Annuleren", "Opnieuw".
+// "OK", "Ja", "Nee", "Annuleren", "Opnieuw", "Negeren", "Afbreken".
 std::string button_text(MessageAnswer answer);
 // The icon file a front end shows for the message's icon.
 std::string icon_file(MessageIcon icon);
 
 // Shows the message as a modal window on the calling thread and waits for the answer. Closing
-// the box answers Cancel where it offers Cancel, otherwise No where it offers No, otherwise OK.
+// the box answers Cancel where it offers Cancel, Abort where it offers Abort, otherwise No
+// where it offers No, otherwise OK.
 MessageAnswer show_message(const Message& message);
 
 // The message service of a program with a screen: every message becomes a message window.

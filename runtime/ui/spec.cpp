@@ -110,6 +110,10 @@ ControlSpec& ControlSpec::immediate(bool on) {
   control.immediate = on;
   return *this;
 }
+ControlSpec& ControlSpec::password(bool on) {
+  control.password = on;
+  return *this;
+}
 ControlSpec& ControlSpec::default_button(bool on) {
   control.default_button = on;
   return *this;

@@ -74,6 +74,7 @@ public:
   ControlSpec& disabled(bool on = true);
   ControlSpec& read_only(bool on = true);
   ControlSpec& immediate(bool on = true);
+  ControlSpec& password(bool on = true);  // entries: the typed text is not shown
   ControlSpec& default_button(bool on = true);
   ControlSpec& colours(Colours c);
   ControlSpec& values(std::string true_value, std::string false_value);  // check boxes
@@ -138,6 +139,17 @@ enum class WindowKind : std::uint8_t {
   // The program's main window: its menus are the menu bar, its toolbar the main toolbar and
   // its status bar the main status bar; the other windows open inside it.
   Frame,
+};
+
+// How a frame shows the windows open inside it: as overlapping windows, or with a tab bar of
+// them (at the top or the bottom, in one of five styles: 0 standard, 1 black and white,
+// 2 colour, 3 square, 4 block); with scroll bars where windows stand outside its client area.
+struct MdiLook {
+  bool tabs = false;
+  bool tabs_at_bottom = false;
+  int tab_style = 0;
+  bool scroll_bars = false;
+  friend bool operator==(const MdiLook&, const MdiLook&) = default;
 };
 
 struct WindowSpec {

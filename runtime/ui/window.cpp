@@ -152,6 +152,12 @@ void Window::set_placement(const WindowPlacement& p) {
   placement_ = p;
   dirty_ = true;
 }
+void Window::set_mdi_look(const MdiLook& look) {
+  mdi_look_ = look;
+  // A style the front end does not know is the standard one.
+  if (mdi_look_.tab_style < 0 || mdi_look_.tab_style > 4) mdi_look_.tab_style = 0;
+  dirty_ = true;
+}
 void Window::set_timer(int hundredths) {
   timer_ = std::max(0, hundredths);
   next_tick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
@@ -429,6 +435,7 @@ std::shared_ptr<const WindowSnapshot> Window::snapshot() const {
   s->icon = icon_;
   s->resizable = resizable_;
   s->placement = placement_;
+  s->mdi_look = mdi_look_;
   s->blocked = blocked_;
   s->focus = focus_;
   s->focus_serial = focus_serial_;

@@ -57,6 +57,9 @@ public:
   void set_timer(int hundredths);
   // A key the front end should post although no button carries it (Ctrl+H, Insert ...).
   void add_key(Keystroke k);
+  // Frames: how the windows inside it are shown; the other windows ignore it.
+  const MdiLook& mdi_look() const { return mdi_look_; }
+  void set_mdi_look(const MdiLook& look);
   const Message& message() const { return message_; }
   void set_message(Message m);
 
@@ -146,6 +149,7 @@ private:
   int timer_;
   std::vector<Keystroke> keys_;
   Message message_;
+  MdiLook mdi_look_;
   std::vector<Control> controls_;
   std::vector<Source> sources_;
   ControlId focus_ = 0;

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -315,6 +316,37 @@ TEST_F(DesktopTest, AFieldCheckTakesTheFocusBackAndTheKeypadTypesACommaWhereTheM
   EXPECT_EQ(run.result(), "NL|2.50|7|Twee\nregels");
 }
 
+TEST_F(DesktopTest, APasswordEntryShowsDotsWhileTheProcedureReadsWhatWasTyped) {
+  auto run = driver_->start("Aanmelden", [] {
+    std::string code, wachtwoord;
+    ui::WindowSpec spec{.caption = "Aanmelden"};
+    spec.controls = {ui::row({ui::prompt("Gebruikerscode:"), ui::entry("?Code", ui::bind(code), "@s8")}),
+                     ui::row({ui::prompt("Wachtwoord:"), ui::entry("?Wachtwoord", ui::bind(wachtwoord), "@s8").password()}),
+                     ui::row({ui::button("?OK", "OK")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Aanmelden");
+    m.set_ok_control(w.id_of("?OK"));
+    m.run();
+    return code + "|" + wachtwoord;
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Aanmelden");
+  ASSERT_NE(view, nullptr);
+  auto* code = view->findChild<QLineEdit*>("?Code");
+  auto* password = view->findChild<QLineEdit*>("?Wachtwoord");
+  ASSERT_TRUE(code && password);
+  EXPECT_EQ(code->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  code->setText("JAN");
+  move_focus(password);
+  password->setText("geheim");
+  move_focus(code);
+  settle();
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);  // still, once the model showed it again
+  view->findChild<QPushButton*>("?OK")->click();
+  EXPECT_EQ(run.result(), "JAN|geheim");
+}
+
 TEST_F(DesktopTest, MessageBoxesAreDialogsWithTheirIconAndDutchButtonsOverTheWindowThatAsked) {
   struct Case {
     MessageIcon icon;
@@ -329,6 +361,8 @@ TEST_F(DesktopTest, MessageBoxesAreDialogsWithTheirIconAndDutchButtonsOverTheWin
       {MessageIcon::Question, MessageButtons::YesNo, QMessageBox::Question, {"Ja", "Nee"}, nullptr, MessageAnswer::No},
       {MessageIcon::Exclamation, MessageButtons::RetryCancel, QMessageBox::Warning, {"Opnieuw", "Annuleren"}, "?Opnieuw", MessageAnswer::Retry},
       {MessageIcon::Stop, MessageButtons::YesNoCancel, QMessageBox::Critical, {"Ja", "Nee", "Annuleren"}, nullptr, MessageAnswer::Cancel},
+      {MessageIcon::Stop, MessageButtons::AbortRetryIgnore, QMessageBox::Critical, {"Afbreken", "Opnieuw", "Negeren"}, "?Negeren", MessageAnswer::Ignore},
+      {MessageIcon::Stop, MessageButtons::AbortRetryIgnore, QMessageBox::Critical, {"Afbreken", "Opnieuw", "Negeren"}, nullptr, MessageAnswer::Abort},
   };
   for (const Case& c : cases) {
     auto run = driver_->start("Vrager", [&c] {
@@ -389,6 +423,7 @@ TEST_F(DesktopTest, AFrameIsTheMainWindowWithItsMenusToolbarAndStatusBar) {
                  {ui::menu_item("?PRINTSETUP", "Printerinstelling"),
                   ui::menu("?EXPORT", "Exporteren", {ui::menu_item("?EXPORTJOURNAAL", "Journaalposten")}),
                   ui::separator(), ui::menu_item("?EXIT", "Sluiten").tip("Deze applicatie afsluiten")}),
+        ui::menu_item("?PROJECTENDOSSIER", "Dossier"),
         ui::menu("?WINDOWMENU", "&Venster",
                  {ui::menu_item("?TILE", "Naast elkaar").action(ui::StdAction::Tile).tip("Toon alle open vensters"),
                   ui::menu_item("?RASTER", "Raster").checked(true)}),
@@ -410,10 +445,12 @@ TEST_F(DesktopTest, AFrameIsTheMainWindowWithItsMenusToolbarAndStatusBar) {
       chosen.push_back(name);
       if (name == "?PRINTSETUP") w.set_status_text(3, "Printer: PDF");
       if (name == "?BUTTON:BASIS") w.disable(w.id_of("?EXPORT"));
+      if (name == "?PROJECTENDOSSIER") w.set_mdi_look({});
       return Severity::Notify;
     };
     w.set_status_text(2, "Boekingsdatum: 05-03-2026");
     w.set_status_text(4, "Gebruiker: Jansen");
+    w.set_mdi_look({.tabs = true, .tabs_at_bottom = true, .tab_style = 3, .scroll_bars = true});
     m.run();
     return chosen;
   };
@@ -436,7 +473,9 @@ TEST_F(DesktopTest, AFrameIsTheMainWindowWithItsMenusToolbarAndStatusBar) {
   ASSERT_NE(sub_window(desktop(), "Landen"), nullptr);  // the other windows open inside it
 
   QList<QAction*> menus = main->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 2);
+  ASSERT_EQ(menus.size(), 3);
+  EXPECT_EQ(menus[1]->text(), "Dossier");  // an item on the menu bar itself
+  EXPECT_EQ(menus[1]->menu(), nullptr);
   EXPECT_EQ(menus[0]->text(), "&Bestand");
   QMenu* file = menus[0]->menu();
   ASSERT_NE(file, nullptr);
@@ -471,8 +510,21 @@ TEST_F(DesktopTest, AFrameIsTheMainWindowWithItsMenusToolbarAndStatusBar) {
   EXPECT_EQ(zone(3)->text(), "Printer: PDF");
   EXPECT_FALSE(main->findChild<QMenu*>("?EXPORT")->menuAction()->isEnabled());
   EXPECT_FALSE(raster->isChecked());
-  EXPECT_EQ(run.screen().menu_bar()[1].items[1].checked, std::optional<bool>(false));
+  EXPECT_EQ(run.screen().menu_bar()[2].items[1].checked, std::optional<bool>(false));
+
+  // The user's look of the windows inside: tabs at the bottom in the square style, scroll bars.
+  QMdiArea* area = desktop().area();
+  EXPECT_EQ(area->viewMode(), QMdiArea::TabbedView);
+  EXPECT_EQ(area->tabPosition(), QTabWidget::South);
+  auto* tabs = area->findChild<QTabBar*>("?MdiTabs");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_TRUE(tabs->styleSheet().contains("border-radius: 0px"));
+  EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   EXPECT_TRUE(desktop().save_screenshot(shot("frame")));
+  menus[1]->trigger();  // the frame goes back to overlapping windows
+  settle();
+  EXPECT_EQ(area->viewMode(), QMdiArea::SubWindowView);
+  EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
   // Moving the main window moves the frame's placement; its close box asks the frame.
   main->setGeometry(60, 50, 900, 600);
@@ -481,7 +533,7 @@ TEST_F(DesktopTest, AFrameIsTheMainWindowWithItsMenusToolbarAndStatusBar) {
   child.screen().press("?OK");
   main->close();
   EXPECT_TRUE(main->isVisible());  // the frame decides, and closes its window
-  EXPECT_EQ(run.result(), (std::vector<std::string>{"?PRINTSETUP", "?BUTTON:BASIS", "?RASTER"}));
+  EXPECT_EQ(run.result(), (std::vector<std::string>{"?PRINTSETUP", "?BUTTON:BASIS", "?RASTER", "?PROJECTENDOSSIER"}));
   settle();
   EXPECT_EQ(store->fetch_window("Hoofdmenu"), (WindowPlacement{60, 50, 900, 600, false}));
   EXPECT_TRUE(main->menuBar()->actions().isEmpty());

@@ -46,7 +46,7 @@ struct Scripted : WindowManager {
 TEST(WindowModel, TypedTextReachesItsVariableThroughThePictureAndRefusedTextKeepsTheFocus) {
   Driver d;
   auto run = d.start("Invoer", [] {
-    std::string naam = "Jansen";
+    std::string naam = "Jansen", wachtwoord;
     Decimal bedrag(0);
     std::int32_t datum = 0;
     std::uint8_t actief = 0;
@@ -54,6 +54,7 @@ TEST(WindowModel, TypedTextReachesItsVariableThroughThePictureAndRefusedTextKeep
     WindowSpec spec{.caption = "Invoer"};
     spec.controls = {
         row({prompt("Naam:"), entry("?Naam", bind(naam), "@s10")}),
+        row({prompt("Wachtwoord:"), entry("?Wachtwoord", bind(wachtwoord), "@s8").password()}),
         row({prompt("Bedrag:"), entry("?Bedrag", bind(bedrag), "@n10`2")}),
         row({prompt("Datum:"), entry("?Datum", bind(datum), "@d17")}),
         check("?Actief", "Actief", bind(actief)),
@@ -64,7 +65,7 @@ TEST(WindowModel, TypedTextReachesItsVariableThroughThePictureAndRefusedTextKeep
     WindowManager m(w, "Invoer");
     m.set_ok_control(w.id_of("?OK"));
     Response r = m.run();
-    return std::to_string(static_cast<int>(r)) + "|" + naam + "|" + bedrag.to_string() + "|" +
+    return std::to_string(static_cast<int>(r)) + "|" + naam + "|" + wachtwoord + "|" + bedrag.to_string() + "|" +
            std::to_string(datum) + "|" + std::to_string(actief) + "|" + soort;
   });
 
@@ -76,6 +77,10 @@ TEST(WindowModel, TypedTextReachesItsVariableThroughThePictureAndRefusedTextKeep
   EXPECT_EQ(s.value("?Soort"), "B");
   EXPECT_EQ(s.focus(), "?Naam");  // the first control that takes input
 
+  // A password entry is marked for the screen; the driver types into it as into any entry.
+  EXPECT_TRUE(s.control("?Wachtwoord").password);
+  EXPECT_FALSE(s.control("?Naam").password);
+  s.type("?Wachtwoord", "geheim");
   s.type("?Bedrag", "1234,5");
   EXPECT_EQ(s.value("?Bedrag"), "  1.234,50");
   s.type("?Datum", "5-3-2026");
@@ -93,7 +98,7 @@ TEST(WindowModel, TypedTextReachesItsVariableThroughThePictureAndRefusedTextKeep
   s.choose("?Soort", "Aankoop");
   EXPECT_THROW(s.choose("?Soort", "Verkoop"), DriverError);
   s.press("?OK");
-  EXPECT_EQ(run.result(), "1|Jansen|12.00|" + std::to_string(make_date(2026, 3, 5)) + "|1|A");
+  EXPECT_EQ(run.result(), "1|Jansen|geheim|12.00|" + std::to_string(make_date(2026, 3, 5)) + "|1|A");
 }
 
 TEST(WindowModel, ASecondWindowOnTheThreadBlocksTheFirstUntilItCloses) {
@@ -217,6 +222,8 @@ TEST(MessageBoxes, AreModalWindowsWithDutchButtonsAndCloseToTheSafeAnswer) {
       {MessageButtons::YesNoCancel, std::nullopt, MessageAnswer::Cancel, {"Ja", "Nee", "Annuleren"}},
       {MessageButtons::OkCancel, MessageAnswer::Ok, MessageAnswer::Ok, {"OK", "Annuleren"}},
       {MessageButtons::RetryCancel, MessageAnswer::Retry, MessageAnswer::Retry, {"Opnieuw", "Annuleren"}},
+      {MessageButtons::AbortRetryIgnore, MessageAnswer::Ignore, MessageAnswer::Ignore, {"Afbreken", "Opnieuw", "Negeren"}},
+      {MessageButtons::AbortRetryIgnore, std::nullopt, MessageAnswer::Abort, {"Afbreken", "Opnieuw", "Negeren"}},
   };
   Driver d;
   for (const BoxCase& c : cases) {
@@ -411,6 +418,7 @@ TEST(FrameWindow, MenusToolbarAndStatusBarAreReadAndWorkedLikeOnTheScreen) {
               menu("?EXPORT", "Exporteren", {menu_item("?EXPORTJOURNAAL", "Journaalposten")}),
               separator(),
               menu_item("?EXIT", "Sluiten").tip("Deze applicatie afsluiten").key(ctrl(letter('q')))}),
+        menu_item("?PROJECTENDOSSIER", "Dossier"),  // on the menu bar itself
         menu("?WINDOWMENU", "&Venster",
              {menu_item("?TILE", "Naast elkaar").action(StdAction::Tile),
               menu_item("?RASTER", "Raster").checked(false), menu_item("?HIDDEN", "Verborgen").hidden()}),
@@ -429,14 +437,20 @@ TEST(FrameWindow, MenusToolbarAndStatusBarAreReadAndWorkedLikeOnTheScreen) {
       return Severity::Notify;
     };
     w.set_status_text(4, "Gebruiker: Jansen");
+    w.set_mdi_look({.tabs = true, .tabs_at_bottom = true, .tab_style = 7, .scroll_bars = true});
     m.run();
     chosen.push_back(w.checked(w.id_of("?RASTER")) ? "raster aan" : "raster uit");
     return chosen;
   });
   Screen s = run.screen();
   EXPECT_EQ(s.kind(), WindowKind::Frame);
+  // An unknown tab style is the standard one.
+  EXPECT_EQ(s.snapshot()->mdi_look, (MdiLook{.tabs = true, .tabs_at_bottom = true, .tab_style = 0, .scroll_bars = true}));
   std::vector<MenuEntry> bar = s.menu_bar();
-  ASSERT_EQ(bar.size(), 2u);
+  ASSERT_EQ(bar.size(), 3u);
+  EXPECT_EQ(bar[1].name, "?PROJECTENDOSSIER");
+  EXPECT_FALSE(bar[1].menu);
+  bar.erase(bar.begin() + 1);
   EXPECT_EQ(bar[0].text, "&Bestand");
   ASSERT_EQ(bar[0].items.size(), 4u);
   EXPECT_EQ(bar[0].items[0].help, "Printer kiezen");
@@ -457,12 +471,13 @@ TEST(FrameWindow, MenusToolbarAndStatusBarAreReadAndWorkedLikeOnTheScreen) {
   EXPECT_THROW(s.choose_menu("?HIDDEN"), DriverError);
   EXPECT_THROW(s.choose_menu("?BUTTON:BASIS"), DriverError);  // a button, not a menu item
   s.choose_menu("?RASTER");
-  EXPECT_EQ(s.menu_bar()[1].items[1].checked, std::optional<bool>(true));
+  EXPECT_EQ(s.menu_bar()[2].items[1].checked, std::optional<bool>(true));
   s.press("?BUTTON:BASIS");
   s.choose_menu("?TILE");
+  s.choose_menu("?PROJECTENDOSSIER");
   s.choose_menu("?EXIT");
   EXPECT_EQ(run.result(), (std::vector<std::string>{"?PRINTSETUP", "?EXPORTJOURNAAL", "?RASTER", "?BUTTON:BASIS",
-                                                    "?TILE", "?EXIT", "raster aan"}));
+                                                    "?TILE", "?PROJECTENDOSSIER", "?EXIT", "raster aan"}));
 }
 
 TEST(WindowModel, TimerEventsArriveUntilTheTimerStops) {

@@ -1,0 +1,100 @@
+#include "ovcodes/common/code_preset.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "ovbase/dictionary/globals_session.h"
+#include "ovcodes/ovcodes.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/window_manager.h"
+
+namespace ovcodes {
+
+using rt::Severity;
+using rt::ui::ControlId;
+using rt::ui::Event;
+using rt::ui::Response;
+
+namespace {
+
+class PresetWindow final : public rt::ui::WindowManager {
+public:
+  PresetWindow(rt::ui::Window& w, const CodePreset& d, const std::string& output, Response on_cancel)
+      : WindowManager(w, d.procedure), d_(d), output_(output), on_cancel_(on_cancel) {
+    choice_ = w.id_of("?Uitvoer");
+    printer_picture_ = w.id_of("?PrinterPicture");
+    sheet_picture_ = w.id_of("?ExcelPicture");
+    set_ok_control(w.id_of("?OK"));
+    set_close_control(w.id_of("?Annuleren"), on_cancel);
+  }
+
+  Severity take_accepted(const Event& e) override {
+    if (e.control == choice_) {
+      show_pictures();
+      return Severity::Notify;
+    }
+    return WindowManager::take_accepted(e);
+  }
+
+  // The report runs inside the window, which stays open (and disabled) below its progress
+  // window and preview.
+  Severity take_completed() override {
+    if (d_.report) d_.report(output_);
+    window().display();
+    return WindowManager::take_completed();
+  }
+
+  // The close box and Esc end the window as "Annuleren" does.
+  Severity take_close_event() override {
+    if (response() == Response::None) set_response(on_cancel_);
+    return WindowManager::take_close_event();
+  }
+
+private:
+  void show_pictures() {
+    window().hide(printer_picture_, output_ != output_printer);
+    window().hide(sheet_picture_, output_ != output_sheet);
+  }
+
+  const CodePreset& d_;
+  const std::string& output_;
+  Response on_cancel_;
+  ControlId choice_ = 0, printer_picture_ = 0, sheet_picture_ = 0;
+};
+
+rt::ui::WindowSpec preset_spec(const CodePreset& d, std::string& output) {
+  using namespace rt::ui;
+  std::vector<ControlSpec> general;
+  general.push_back(row({
+      prompt("Uitvoer naar:"),
+      drop_list("?Uitvoer", bind(output), "Printer|#P|Excel|#E"),
+      image("?PrinterPicture", "Icons\\print.ico"),
+      image("?ExcelPicture", "Icons\\table_excel.ico").hidden(),
+  }));
+  for (const ControlSpec& option : d.options) general.push_back(option);
+
+  WindowSpec spec{.caption = "Afdrukken " + d.plural, .icon = "Icons\\print.ico"};
+  spec.controls.push_back(sheet("?CurrentTab", {tab("Algemeen", std::move(general))}));
+  spec.controls.push_back(row({
+      button("?OK", "OK").default_button(),
+      button("?Annuleren", "Annuleren"),
+  }));
+  return spec;
+}
+
+}  // namespace
+
+void run_preset(const CodePreset& d) {
+  // The caller's request, taken over; the report starts with clean request globals.
+  const std::uint8_t request = GLOBALREQUEST;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+
+  std::string output(output_printer);
+  rt::ui::Window w(preset_spec(d, output));
+  PresetWindow m(w, d, output, request == 4 ? Response::Cancelled : Response::Completed);
+  if (d.keep_position) m.set_settings(Ovcodes::settings());
+  GLOBALRESPONSE = m.run() == Response::Completed ? 1 : 2;
+}
+
+}  // namespace ovcodes

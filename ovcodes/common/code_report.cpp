@@ -1,0 +1,208 @@
+#include "ovcodes/common/code_report.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "ovbase/dictionary/globals_constants.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovcodes/common/code_preset.h"
+#include "ovcodes/ovcodes.h"
+#include "ovlogic/report_texts.h"
+#include "ovlogic/spreadsheet.h"
+#include "runtime/core/date.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/view.h"
+#include "runtime/report/print_job.h"
+#include "runtime/report/report.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/process_manager.h"
+
+namespace ovcodes {
+
+namespace report = rt::report;
+using rt::Severity;
+using rt::ui::Response;
+
+namespace {
+
+// The texts of the page header and footer, filled once the report has opened.
+struct PageTexts {
+  std::string identification = "Administratie";
+  rt::DateNum date = 0;
+  rt::TimeNum time = 0;
+  std::string footer;
+  std::string company;
+
+  void fill() {
+    identification = Ovlogic::GETBASISID(0);
+    date = rt::today();
+    time = rt::clock_time();
+    footer = Ovlogic::GETPRINTSTRINGREPORTFOOTER();
+    company = GLO::AANGEVERNAAM.get();
+  }
+};
+
+report::Align align_of(rt::ui::Align a) {
+  switch (a) {
+    case rt::ui::Align::Center: return report::Align::Center;
+    case rt::ui::Align::Right: return report::Align::Right;
+    default: return report::Align::Left;
+  }
+}
+
+// The page of every code-table report, A4 upright, its columns side by side from the left
+// margin in the widths the table gives.
+report::Report layout(const CodeReport& d, PageTexts& texts) {
+  using namespace report;
+  Report r;
+  r.info = DocumentInfo{.title = d.title,
+                        .subject = d.title,
+                        .author = GLO::USERNAME.get(),
+                        .keywords = {},
+                        .creator = std::string(CON::APPLICATIE),
+                        .producer = std::string(CON::APPLICATIE)};
+  const int width = r.page.body_width();
+  constexpr int inset = 50;  // the column texts stand clear of the box's border
+
+  std::vector<Control> header = {
+      text(d.title, {0, 0, 4500, 0}).named("?Titel").size(14).bold(),
+      value(rt::ui::bind(texts.identification), "", {0, 320, 5000, 0}).named("?Administratie").size(9),
+      value(rt::ui::bind(texts.date), "@d06-", {width - 2200, 0, 1200, 0}).named("?Datum").size(9),
+      value(rt::ui::bind(texts.time), "@t7", {width - 900, 0, 900, 0}).named("?Tijd").size(9).right(),
+      page_number("@n~blad: ~_9", {width - 2200, 320, 2200, 0}).named("?Blad").size(9),
+      box({0, 620, width, 260}).named("?Kolommen"),
+  };
+  std::vector<Control> detail;
+  int x = 0;
+  for (const ReportColumn& c : d.columns) {
+    const Rect cell{x + inset, 0, c.width - 2 * inset, 0};
+    header.push_back(text(c.title, {cell.x, 660, cell.width, 0}).bold().aligned(align_of(c.align)));
+    detail.push_back(value(c.value, c.picture, cell).aligned(align_of(c.align)));
+    x += c.width;
+  }
+  r.header = band("HEADER", 960, std::move(header));
+  r.bands.push_back(band("DETAIL", 200, std::move(detail)));
+  r.footer = band("FOOTER", 320, {
+      line(0, 60, width, 60),
+      value(rt::ui::bind(texts.company), "", {0, 120, 3500, 0}).named("?Bedrijf").size(8),
+      value(rt::ui::bind(texts.footer), "", {width - 4500, 120, 4500, 0}).named("?Voettekst").size(8).right(),
+  });
+  return r;
+}
+
+class ReportProcess final : public rt::ui::ProcessManager {
+public:
+  ReportProcess(rt::ui::Window& w, rt::View& view, const CodeReport& d, report::PrintJob* job, std::int32_t ole)
+      : ProcessManager(w, d.procedure, view, *d.access), d_(d), job_(job), ole_(ole) {}
+
+  std::string caption_prefix() override { return job_ == nullptr ? "Exporteren " : "Afdrukken "; }
+
+  Severity take_record() override {
+    if (d_.on_row) d_.on_row();
+    if (job_ != nullptr) {
+      job_->row();
+    } else {
+      write_row();
+    }
+    return Severity::Benign;
+  }
+
+private:
+  // The sheet is made with the first row, so that a run without rows starts none.
+  void write_row() {
+    if (rows_ == 0) {
+      Ovlogic::EXCELWERKBLAD(ole_, 1, 1);
+      std::int32_t column = 0;
+      for (const SheetColumn& c : d_.sheet) Ovlogic::EXCELKOLOM(ole_, ++column, c.title, c.width, c.format);
+      rows_ = 1;
+    }
+    ++rows_;
+    std::int32_t column = 0;
+    for (const SheetColumn& c : d_.sheet) {
+      ++column;
+      Ovlogic::EXCELCEL(ole_, rows_, column, c.value ? c.value() : std::string(), c.cell_format);
+    }
+  }
+
+  const CodeReport& d_;
+  report::PrintJob* job_;
+  std::int32_t ole_;
+  std::int32_t rows_ = 0;  // the sheet's rows so far, its title row counted
+};
+
+// Closes the table at every way out of the report.
+class TableOpen {
+public:
+  explicit TableOpen(rt::RelationManager& relate) : relate_(relate), open_(relate.open() == Severity::Benign) {}
+  ~TableOpen() {
+    if (open_) relate_.close();
+  }
+  TableOpen(const TableOpen&) = delete;
+  TableOpen& operator=(const TableOpen&) = delete;
+  explicit operator bool() const { return open_; }
+
+private:
+  rt::RelationManager& relate_;
+  bool open_;
+};
+
+}  // namespace
+
+void run_report(const CodeReport& d, std::string_view output) {
+  if (d.access == nullptr || d.relate == nullptr || d.order == nullptr)
+    throw std::logic_error(d.procedure + " runs without its table's managers or report key");
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  const bool to_sheet = output == output_sheet;
+
+  TableOpen table(*d.relate);
+  if (!table) {
+    GLOBALRESPONSE = 2;
+    return;
+  }
+
+  rt::ui::WindowSpec spec = rt::ui::progress_window_spec(d.plural, "Afdrukken annuleren");
+  // Its number names the report's workbook, so that no other report on the thread writes
+  // into it.
+  spec.controls.push_back(rt::ui::ControlSpec(rt::ui::ControlKind::Group, "?Werkblad").hidden());
+  rt::ui::Window w(std::move(spec));
+  const auto ole = static_cast<std::int32_t>(w.id_of("?Werkblad"));
+
+  rt::View view(*d.access);
+  view.order(d.order);
+  if (d.filter) view.filter(d.filter);
+
+  PageTexts texts;
+  report::Report page = layout(d, texts);
+  std::optional<report::PrintJob> job;
+  if (!to_sheet) {
+    job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = Ovcodes::settings()});
+    if (!job->open()) {
+      GLOBALRESPONSE = 2;
+      return;
+    }
+    texts.fill();
+  }
+
+  ReportProcess process(w, view, d, job ? &*job : nullptr, ole);
+  process.set_progress_key(*d.order);
+  process.set_timer(rt::ui::ProcessManager::default_timer);
+  process.set_status("");
+  const Response response = process.run();
+
+  if (to_sheet) {
+    // Also after a cancel, and when no sheet was started.
+    Ovlogic::EXCELWERKBLAD(ole, 255);
+  } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
+             process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
+    job->finish();  // the preview, until the user closes it
+  } else {
+    job->cancel();
+  }
+  GLOBALRESPONSE = response == Response::Completed ? 1 : 2;
+}
+
+}  // namespace ovcodes

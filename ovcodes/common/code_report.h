@@ -1,0 +1,77 @@
+#pragma once
+// The report of a code table: all its rows in the order of its report key, either printed
+// through the print preview (from which the user prints them or saves them as PDF) or, with
+// the output "E", written into a spreadsheet that opens when the run ends. A progress window
+// runs it ("Afdrukken landen", "Exporteren landen"); its "Annuleren" stops the reading, and
+// what was written into the sheet so far stays and is opened all the same.
+//
+//   void ReportLand(std::string_view output) { ovcodes::run_report(ovcodes::land_report(), output); }
+//
+// Every code-table report has the same page: a header with the title, the administration's
+// identification line, the print date and time, the page number and a box with the column
+// titles; a line per row; a footer with the system's footer text and the company name.
+//
+// It runs on the caller's thread and reads through that thread's record buffer, so the buffer
+// holds the last row read when it returns (the list re-reads its page). GLOBALRESPONSE is 1
+// when the run went through to the end, 2 when it was cancelled.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/control.h"
+
+namespace rt {
+class FileManager;
+class Key;
+class RelationManager;
+}  // namespace rt
+
+namespace rt::ui {
+class Binding;
+}
+
+namespace ovcodes {
+
+// A printed column, left to right.
+struct ReportColumn {
+  std::string title;
+  std::shared_ptr<rt::ui::Binding> value;  // a field (rt::ui::bind(LND.CODE)) or a derived local
+  std::string picture;                     // empty: the value as it stands
+  int width = 0;                           // thousandths of an inch
+  rt::ui::Align align = rt::ui::Align::Left;
+};
+
+// A column of the spreadsheet, from column 1.
+struct SheetColumn {
+  std::string title;   // row 1
+  int width = 0;       // characters
+  std::string format;  // the column's format: "@" text; empty: general
+  std::function<std::string()> value;  // the cell's text, from the buffers
+  std::string cell_format;             // "A", "D2b" ...; empty: the text as it stands
+};
+
+struct CodeReport {
+  std::string procedure;  // "ReportLand": the error context
+  rt::FileManager* access = nullptr;
+  rt::RelationManager* relate = nullptr;
+
+  std::string plural;  // "landen": the progress window's caption
+  std::string title;   // "Landen": the page header's title and the PDF document's
+  const rt::Key* order = nullptr;  // the report key: the order of the rows and of the progress
+
+  std::vector<ReportColumn> columns;
+  std::vector<SheetColumn> sheet;
+
+  // Hooks. Computes the row's derived locals from the buffers, before the row is output.
+  std::function<void()> on_row;
+  // A filter on the buffers: false leaves the row out.
+  std::function<bool()> filter;
+};
+
+// Runs the report on the calling thread; any output other than "E" prints.
+void run_report(const CodeReport& report, std::string_view output);
+
+}  // namespace ovcodes

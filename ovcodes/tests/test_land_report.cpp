@@ -1,0 +1,381 @@
+// The countries' print options window and their report, printed and exported.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovcodes/common/code_report.h"
+#include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/trade/land.h"
+#include "ovlogic/report_texts.h"
+#include "runtime/core/date.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/core/thread.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/office/tests/xlsx_reader.h"
+#include "runtime/qt/application.h"
+#include "runtime/qt/report_devices.h"
+#include "runtime/report/devices.h"
+#include "runtime/report/preview.h"
+#include "runtime/report/tests/report_fixture.h"
+#include "runtime/ui/process_manager.h"
+
+namespace ovcodes::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace report = rt::report;
+using rt::office::testing::read_xlsx;
+using rt::office::testing::XlsxSheet;
+using rt::ui::testing::Screen;
+
+// Keeps the files it is asked to open instead of starting the spreadsheet program.
+class RecordingOpener final : public rt::office::DocumentOpener {
+public:
+  bool open(const fs::path& file) override {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(file);
+    return true;
+  }
+  std::vector<fs::path> opened() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<fs::path> opened_;
+};
+
+// No printer and no PDF writer: what the report asks of them is kept.
+class RecordingDevices final : public report::Devices {
+public:
+  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<report::FixedMetrics>(); }
+  std::unique_ptr<report::PageSink> pdf(const fs::path& file, const report::DocumentInfo& info, std::string&) override {
+    std::lock_guard lock(mutex);
+    pdfs.push_back({file, info});
+    return std::make_unique<report::fixture::KeepPages>();
+  }
+  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest& request, std::string&) override {
+    std::lock_guard lock(mutex);
+    printed.push_back(request.info);
+    return std::make_unique<report::fixture::KeepPages>();
+  }
+  fs::path choose_pdf_file(const std::string&) override { return chosen; }
+
+  std::mutex mutex;
+  fs::path chosen;
+  std::vector<std::pair<fs::path, report::DocumentInfo>> pdfs;
+  std::vector<report::DocumentInfo> printed;
+};
+
+class LandReportTest : public CodeTableTest {
+protected:
+  void SetUp() override {
+    CodeTableTest::SetUp();
+    GLO::USERMAP = (folder_ / "jan").string();
+    GLO::USERNAME = "Jan Jansen";
+    GLO::ADMINNAME = "Handelmaatschappij Jansen";
+    GLO::AANGEVERNAAM = "Jansen Handel B.V.";
+    previous_opener_ = rt::office::set_document_opener(opener_);
+    previous_devices_ = report::set_devices(devices_);
+  }
+  void TearDown() override {
+    CodeTableTest::TearDown();
+    report::set_devices(previous_devices_);
+    rt::office::set_document_opener(previous_opener_);
+    GLO::USERMAP = "";
+    GLO::USERNAME = "";
+    GLO::ADMINNAME = "";
+    GLO::AANGEVERNAAM = "";
+  }
+
+  // The sheets opened so far, each as its one sheet.
+  std::vector<XlsxSheet> opened_sheets() {
+    std::vector<XlsxSheet> out;
+    for (const fs::path& file : opener_->opened()) {
+      auto sheets = read_xlsx(file);
+      EXPECT_EQ(sheets.size(), 1u) << file;
+      if (!sheets.empty()) out.push_back(sheets[0]);
+    }
+    return out;
+  }
+
+  // The countries' report on a thread of its own, with `each_row` run after each row's own
+  // step; its result is GLOBALRESPONSE.
+  rt::ui::testing::Run<int> report_with(std::string output, std::function<void()> each_row) {
+    return driver_->start("ReportLand", [output, each_row] {
+      CodeReport d = land_report();
+      d.on_row = [derive = d.on_row, each_row] {
+        derive();
+        each_row();
+      };
+      run_report(d, output);
+      return int{GLOBALRESPONSE};
+    });
+  }
+
+  std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
+  std::shared_ptr<RecordingDevices> devices_ = std::make_shared<RecordingDevices>();
+
+private:
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+  std::shared_ptr<report::Devices> previous_devices_;
+};
+
+// The front end's devices, with the file that the user would choose in the save dialog given.
+class GivenPdfFile final : public report::Devices {
+public:
+  GivenPdfFile(std::shared_ptr<report::Devices> qt, fs::path file) : qt_(std::move(qt)), file_(std::move(file)) {}
+  std::unique_ptr<report::TextMetrics> metrics() override { return qt_->metrics(); }
+  std::unique_ptr<report::PageSink> pdf(const fs::path& file, const report::DocumentInfo& info,
+                                        std::string& why) override {
+    return qt_->pdf(file, info, why);
+  }
+  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override { return nullptr; }
+  fs::path choose_pdf_file(const std::string&) override { return file_; }
+
+private:
+  std::shared_ptr<report::Devices> qt_;
+  fs::path file_;
+};
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The caption of the window the calling procedure's thread shows now.
+std::string own_caption() { return rt::ui::active_window(rt::thread_number()).snapshot()->caption; }
+
+TEST_F(LandReportTest, TheOptionsWindowStartsWithPrinterEveryTimeAndItsPictureFollowsTheChoice) {
+  auto run = start("PresetLand", PresetLand, 0);
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Afdrukken landen");
+  EXPECT_EQ(s.snapshot()->icon, "Icons\\print.ico");
+  EXPECT_EQ(s.control("?Uitvoer").choices.size(), 2u);
+  auto pictures = [&s] { return std::pair{!s.hidden("?PrinterPicture"), !s.hidden("?ExcelPicture")}; };
+  EXPECT_EQ(s.value("?Uitvoer"), "P");
+  EXPECT_EQ(pictures(), std::pair(true, false));
+  s.choose("?Uitvoer", "Excel");
+  EXPECT_EQ(s.value("?Uitvoer"), "E");
+  EXPECT_EQ(pictures(), std::pair(false, true));
+  s.choose("?Uitvoer", "Printer");
+  EXPECT_EQ(pictures(), std::pair(true, false));
+  s.choose("?Uitvoer", "Excel");
+  const rt::WindowPlacement moved{.x = 60, .y = 50, .width = 300, .height = 160};
+  s.resize(moved);
+  s.press("?Annuleren");
+  EXPECT_EQ(run.result().response, 1) << "the list that opened it does not look";
+  EXPECT_TRUE(opener_->opened().empty());
+
+  // Opened again: "Printer", where the user left it; from a lookup "Annuleren" answers 2.
+  auto again = start("PresetLand", PresetLand, 4);
+  Screen a = again.screen();
+  EXPECT_EQ(a.value("?Uitvoer"), "P");
+  EXPECT_FALSE(a.hidden("?PrinterPicture"));
+  EXPECT_TRUE(a.hidden("?ExcelPicture"));
+  EXPECT_EQ(a.snapshot()->placement, moved);
+  a.press("?Annuleren");
+  EXPECT_EQ(again.result().response, 2);
+}
+
+TEST_F(LandReportTest, ExcelWritesTitlesInRowOneAndTheCountriesBelowAndPrintsNothing) {
+  seed({{"NL", "Nederland", 1, 0}, {"CH", "Zwitserland", 0, 39}, {"BE", "Belgie", 1, 17}});
+  auto run = start("PresetLand", PresetLand, 0);
+  Screen s = run.screen();
+  s.choose("?Uitvoer", "Excel");
+  s.press("?OK");
+  EXPECT_EQ(run.result(), (Outcome{1, "NL"})) << "the buffer holds the last row read";
+  EXPECT_TRUE(devices_->printed.empty());
+  EXPECT_TRUE(devices_->pdfs.empty());
+
+  const std::vector<XlsxSheet> sheets = opened_sheets();
+  ASSERT_EQ(sheets.size(), 1u);
+  const XlsxSheet& sheet = sheets[0];
+  std::vector<std::vector<std::string>> rows;
+  for (int row = 1; row <= 5; ++row) {
+    std::vector<std::string> cells;
+    for (const char* column : {"A", "B", "C", "D"}) {
+      const auto* cell = sheet.cell(column + std::to_string(row));
+      cells.push_back(cell != nullptr ? cell->value : "-");
+    }
+    rows.push_back(cells);
+  }
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"Code", "Naam", "EU-lidstaat", "CBS"},
+                      {"BE", "Belgie", "Ja", "017"},
+                      {"CH", "Zwitserland", "Nee", "039"},
+                      {"NL", "Nederland", "Ja", "-"},  // CBS 0: an empty cell
+                      {"-", "-", "-", "-"},
+                  }));
+  // The widths as given; only the code column is a text column, and no cell has a format of
+  // its own.
+  const std::vector<std::pair<double, std::string>> columns = {{5, "@"}, {24, "General"}, {10, "General"}, {4, "General"}};
+  for (int c = 1; c <= 4; ++c) {
+    SCOPED_TRACE(c);
+    ASSERT_TRUE(sheet.columns.count(c));
+    EXPECT_GE(sheet.columns.at(c).width, columns[c - 1].first);
+    EXPECT_LT(sheet.columns.at(c).width, columns[c - 1].first + 1);
+    EXPECT_EQ(sheet.columns.at(c).number_format, columns[c - 1].second);
+  }
+  for (const auto& [ref, cell] : sheet.cells) {
+    if (ref[1] == '1') continue;  // the titles
+    EXPECT_EQ(cell.number_format, ref[0] == 'A' ? "@" : "General") << ref;
+    EXPECT_EQ(cell.type, "s") << ref << ": codes stay text";
+  }
+}
+
+TEST_F(LandReportTest, PrintedPagesCarryTheStandardHeaderAndFooterAndTheCountries) {
+  seed({{"NL", "Nederland", 1, 0}, {"CH", "Zwitserland", 0, 39}, {"BE", "Belgie", 1, 17}});
+  const std::string today = rt::Picture::parse("@d06-")->format_date(rt::today());
+  auto run = start("PresetLand", PresetLand, 0);
+  run.screen().press("?OK");
+
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Landen");
+  const auto pages = report::preview_pages(preview.ref().id());
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->count(), 1);
+  const report::Page& page = *pages->page(0);
+  std::vector<std::string> texts = report::fixture::reading_order(page);
+  // The header: title, date, time; the identification line and the page; the column titles.
+  ASSERT_GE(texts.size(), 9u);
+  EXPECT_EQ(texts[0], "Landen");
+  EXPECT_EQ(texts[1], today);
+  EXPECT_TRUE(texts[2].size() == 5 && texts[2][2] == ':' &&
+              rt::Picture::parse("@t7")->parse_time(texts[2]).has_value())
+      << texts[2];
+  texts.erase(texts.begin() + 1, texts.begin() + 3);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Landen", "001 - Handelmaatschappij Jansen", "blad: 1",
+                       "Code", "Naam", "CBS-code", "EU-lidstaat",
+                       "BE", "Belgie", "017", "Ja",
+                       "CH", "Zwitserland", "039", "Nee",
+                       "NL", "Nederland", "Ja",  // CBS 0 prints nothing
+                       "Jansen Handel B.V.", Ovlogic::GETPRINTSTRINGREPORTFOOTER(),
+                   }));
+  EXPECT_EQ(report::fixture::text_item(page, "017").align, report::Align::Right);
+  EXPECT_EQ(report::fixture::text_item(page, "Landen").font.family, "Arial");
+
+  // Saved as PDF from the preview, with the report's document information.
+  devices_->chosen = folder_ / "landen.pdf";
+  preview.press("?Pdf");
+  ASSERT_EQ(devices_->pdfs.size(), 1u);
+  EXPECT_EQ(devices_->pdfs[0].second, (report::DocumentInfo{.title = "Landen",
+                                                             .subject = "Landen",
+                                                             .author = "Jan Jansen",
+                                                             .creator = "Ovrim",
+                                                             .producer = "Ovrim"}));
+  preview.press("?Sluiten");
+  EXPECT_EQ(run.result().response, 1);
+  EXPECT_TRUE(opener_->opened().empty()) << "no sheet";
+}
+
+TEST_F(LandReportTest, APdfSavedFromThePreviewReadsBackWithTheHeaderTheRowsAndTheDocumentInformation) {
+  seed({{"NL", "Nederland", 1, 0}, {"BE", "Belgie", 1, 17}});
+  const fs::path file = folder_ / "landen.pdf";
+  {
+    rt::qt::Application app({.offscreen = true});
+    report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), file));
+    auto run = start("PresetLand", PresetLand, 0);
+    run.screen().press("?OK");
+    Screen preview = driver_->wait_for("Afdrukvoorbeeld Landen");
+    preview.press("?Pdf");
+    preview.press("?Sluiten");
+    EXPECT_EQ(run.result().response, 1);
+    report::set_devices(devices_);  // the front end's go with the application
+  }
+  ASSERT_TRUE(fs::exists(file));
+  const std::string quoted = "'" + file.string() + "'";
+  const std::string text = output_of("pdftotext -layout " + quoted + " - 2>&1");
+  for (const std::string& expected :
+       {std::string("Landen"), std::string("001 - Handelmaatschappij Jansen"),
+        rt::Picture::parse("@d06-")->format_date(rt::today()), std::string("blad: 1"), std::string("CBS-code"),
+        std::string("Belgie"), std::string("017"), std::string("Jansen Handel B.V.")})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  // pdfinfo's lines, as name and value.
+  std::map<std::string, std::string> info;
+  std::istringstream lines(output_of("pdfinfo " + quoted + " 2>&1"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(':');
+    const std::size_t value = line.find_first_not_of(' ', colon + 1);
+    if (colon != std::string::npos && value != std::string::npos) info[line.substr(0, colon)] = line.substr(value);
+  }
+  for (const auto& [name, value] : std::map<std::string, std::string>{{"Title", "Landen"},
+                                                                      {"Subject", "Landen"},
+                                                                      {"Author", "Jan Jansen"},
+                                                                      {"Creator", "Ovrim"},
+                                                                      {"Producer", "Ovrim"},
+                                                                      {"Pages", "1"}})
+    EXPECT_EQ(info[name], value) << name;
+}
+
+TEST_F(LandReportTest, TheProgressCaptionNamesTheOutputAndAnEmptyExportStartsNoSheet) {
+  // Without countries no sheet is started, and finishing it opens nothing.
+  auto empty = driver_->start("ReportLand", [] {
+    ReportLand("E");
+    return int{GLOBALRESPONSE};
+  });
+  EXPECT_EQ(empty.result(), 1);
+  EXPECT_TRUE(opener_->opened().empty());
+
+  seed({{"BE", "Belgie", 1, 17}});
+  struct Case {
+    const char* output;
+    const char* caption;
+  };
+  for (const Case c : {Case{"E", "Exporteren landen"}, Case{"P", "Afdrukken landen"}}) {
+    std::string seen;
+    auto run = report_with(c.output, [&seen] { seen = own_caption(); });
+    if (std::string(c.output) == "P") driver_->wait_for("Afdrukvoorbeeld Landen").press("?Sluiten");
+    EXPECT_EQ(run.result(), 1) << c.output;
+    EXPECT_EQ(seen, c.caption);
+  }
+  EXPECT_EQ(opener_->opened().size(), 1u);
+}
+
+TEST_F(LandReportTest, CancellingMidwayKeepsTheRowsWrittenAndPrintsNothing) {
+  seed({{"AT", "Oostenrijk", 1, 38}, {"BE", "Belgie", 1, 17}, {"CH", "Zwitserland", 0, 39}, {"DE", "Duitsland", 1, 43}});
+  for (const char* output : {"E", "P"}) {
+    SCOPED_TRACE(output);
+    // "Annuleren" comes after the second row; the pause ends the progress window's cycle
+    // there, so that the window takes it before the next row.
+    int rows = 0;
+    auto run = report_with(output, [&rows] {
+      if (++rows != 2) return;
+      const rt::ui::WindowRef progress = rt::ui::active_window(rt::thread_number());
+      const rt::ui::Control* cancel = progress.snapshot()->find(rt::ui::progress_cancel_name);
+      ASSERT_NE(cancel, nullptr);
+      progress.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    });
+    EXPECT_EQ(run.result(), 2);
+    EXPECT_EQ(rows, 2);
+  }
+  EXPECT_TRUE(devices_->printed.empty());
+  const std::vector<XlsxSheet> sheets = opened_sheets();
+  ASSERT_EQ(sheets.size(), 1u) << "the sheet is finished and opened all the same";
+  EXPECT_EQ(sheets[0].cell("A3")->value, "BE");
+  EXPECT_EQ(sheets[0].cell("A4"), nullptr);
+}
+
+}  // namespace
+}  // namespace ovcodes::testing
