@@ -122,6 +122,30 @@ int picture_width(const Control& c) {
   return p ? p->width() : 0;
 }
 
+// A spin box that shows its number the way the control's picture does: leading zeros, blank
+// for zero. Typing a blank means zero.
+class PictureSpin final : public QSpinBox {
+public:
+  explicit PictureSpin(const std::string& picture) : picture_(Picture::parse(picture)) {}
+
+protected:
+  QString textFromValue(int value) const override {
+    if (!picture_) return QSpinBox::textFromValue(value);
+    return QString::fromStdString(picture_->format(rt::Decimal(value))).trimmed();
+  }
+  int valueFromText(const QString& text) const override {
+    const QString t = text.trimmed();
+    return t.isEmpty() ? 0 : t.toInt();
+  }
+  QValidator::State validate(QString& input, int& pos) const override {
+    if (input.trimmed().isEmpty()) return QValidator::Acceptable;
+    return QSpinBox::validate(input, pos);
+  }
+
+private:
+  std::optional<Picture> picture_;
+};
+
 // Buttons are at least as wide as the widest of a dialog's usual ones.
 int button_width(const QWidget* b) {
   return std::max(b->fontMetrics().horizontalAdvance(QStringLiteral("Annuleren")) + 24, 80);
@@ -559,7 +583,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       return edit;
     }
     case ControlKind::Spin: {
-      auto* spin = new QSpinBox;
+      auto* spin = new PictureSpin(c.picture);
       spin->setRange(c.low, c.high);
       spin->setSingleStep(c.step);
       spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
