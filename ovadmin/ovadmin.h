@@ -48,6 +48,15 @@ void APPINFO();
 // The own-password form; answers through GLOBALRESPONSE.
 void UPDATEWACHTWOORD();
 
+// The new-administration wizard, called with GLOBALREQUEST 1: stores the administration, opens
+// it and fills it with the base data of the chosen chart. GLOBALRESPONSE 1 when it is the
+// session's open administration now.
+void WIZARDBASIS();
+
+// Fills the open administration with the base data of chart kind `kind` (E, O, 4 or 6) from
+// "Defaults.txt" in the working folder, behind a progress window.
+void PROCESSBASIS(std::string_view kind);
+
 namespace ovadmin {
 
 // The settings load that INITADMIN starts runs on a thread of its own while the caller goes

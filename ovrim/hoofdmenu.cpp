@@ -199,8 +199,16 @@ private:
     GLO::REMINDERRELATIEINKOOP = user.reminder_purchase;
 
     BAS.NUMMER = GLO::USERADMINISTRATIE.load();
-    if (!basis_open_ || Access::BASIS->try_fetch(BAS.NummerKey) != rt::data::Status::Ok)
+    if (!basis_open_ || Access::BASIS->try_fetch(BAS.NummerKey) != rt::data::Status::Ok) {
       GLO::USERADMINISTRATIE = 999;
+      // A new installation has no administration at all: offer to make the first one rather
+      // than refusing a number nobody chose.
+      if (basis_open_ && no_administrations()) {
+        administration_closed();
+        if (available("?BESTANDADMINISTRATIEWIZARD") && offer_first_administration()) create_administration();
+        return true;
+      }
+    }
 
     if (services_.init_admin(GLO::USERADMINISTRATIE.load(), "") == 0)
       administration_opened();
@@ -209,9 +217,25 @@ private:
     return true;
   }
 
+  bool no_administrations() {
+    Access::BASIS->set(&BAS.NummerKey);
+    return Access::BASIS->try_next() != rt::data::Status::Ok;
+  }
+
+  bool offer_first_administration() {
+    const rt::MessageAnswer answer = rt::message_service()->show(
+        rt::Message{.title = "Aanmaken nieuwe administratie",
+                    .text = "Er is nog geen administratie. Wilt u nu een nieuwe administratie aanmaken?",
+                    .icon = rt::MessageIcon::Question,
+                    .buttons = rt::MessageButtons::YesNo,
+                    .default_answer = rt::MessageAnswer::Yes});
+    return answer == rt::MessageAnswer::Yes;
+  }
+
   // After INITADMIN opened an administration: its line in the toolbar, the rights, the
   // indicators and the timer.
   void administration_opened() {
+    administration_open_ = true;
     if (services_.wait_for_administration_settings) services_.wait_for_administration_settings();
     const std::string line = services_.basis_id ? services_.basis_id(0) : administration_line();
     window().set_text(id("?LOC:ADMINISTRATIE"), rt::fit_string(line, 60));
@@ -222,6 +246,7 @@ private:
 
   // Without an open administration only the administration's choice stays usable.
   void administration_closed() {
+    administration_open_ = false;
     window().set_timer(0);
     for (std::string_view menu : administration_menus()) enable(menu, false);
     for (std::string_view button : administration_buttons()) enable(button, false);
@@ -293,6 +318,15 @@ private:
     GLOBALREQUEST = 1;
     call_procedure("WIZARDBASIS");
     if (GLOBALRESPONSE != 1) return;
+    if (services_.wait_for_administration_settings) services_.wait_for_administration_settings();
+    // The wizard opened the new administration itself. Where none was open before, its menus,
+    // rights and timer are switched on now; otherwise it would stay unusable until the next
+    // start.
+    if (!administration_open_ && GLO::ADMIN.load() != 0) {
+      for (std::string_view menu : administration_menus()) enable(menu, true);
+      administration_opened();
+      return;
+    }
     const std::string line = services_.basis_id ? services_.basis_id(0) : administration_line();
     window().set_text(id("?LOC:ADMINISTRATIE"), rt::fit_string(line, 60));
   }
@@ -376,6 +410,7 @@ private:
   std::map<std::string, bool> state_;  // by folded name: what design and rights gave
   std::uint8_t request_ = 0;
   bool basis_open_ = false, users_open_ = false, sessions_open_ = false;
+  bool administration_open_ = false;
   bool closed_ = false;
 };
 

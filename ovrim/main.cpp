@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "ovadmin/session/process_basis.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovrim/hoofdmenu.h"
@@ -17,6 +18,9 @@
 #include "runtime/ui/message_box.h"
 
 int main(int argc, char** argv) {
+  // A new administration is filled from the base data in the working folder; a first start
+  // puts the shipped file there.
+  ovadmin::install_defaults_file();
   Ovbase::load(argc, argv);
   Ovcodes::load();
 

@@ -17,6 +17,7 @@ ProcedureTable program_procedures() {
   ProcedureTable procedures = {
       {"APPINFO", [](const Arguments&) { APPINFO(); }},
       {"UPDATEWACHTWOORD", [](const Arguments&) { UPDATEWACHTWOORD(); }},
+      {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
   };
   // The code tables: each list the library exports is there as soon as the library has it.
   for (const Command& c : frame_commands())

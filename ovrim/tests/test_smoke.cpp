@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 
+#include "ovadmin/session/process_basis.h"
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
@@ -67,10 +70,12 @@ void empty_table(rt::FileManager* file) {
 }
 
 // A first start: no users and no administrations. ADMIN signs on without a password, sets one,
-// and finds the frame without an administration.
-TEST_F(FrameSmoke, FirstStartAsksForAPasswordAndShowsTheFrameWithoutAdministration) {
+// is offered a new administration, makes one through the wizard and finds it filled with the
+// base data: the frame's menus work and the countries are there.
+TEST_F(FrameSmoke, FirstStartAsksForAPasswordAndMakesTheFirstAdministration) {
   empty_table(Access::USERS);
   empty_table(Access::BASIS);
+  ASSERT_TRUE(ovadmin::install_defaults_file());
   rt::qt::Application app({.offscreen = true});
   app.show();
   Driver driver;
@@ -86,18 +91,37 @@ TEST_F(FrameSmoke, FirstStartAsksForAPasswordAndShowsTheFrameWithoutAdministrati
   password.type("?LOC:WachtwoordVerificatie", "geheim");
   password.press("?OK");
 
-  Screen refusal = run.screen();
-  ASSERT_EQ(refusal.kind(), rt::ui::WindowKind::Message);
-  EXPECT_EQ(refusal.message().title, "Openen administratie");
-  refusal.answer(rt::MessageAnswer::Ok);
+  Screen offer = run.screen();
+  ASSERT_EQ(offer.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(offer.message().title, "Aanmaken nieuwe administratie");
+  offer.answer(rt::MessageAnswer::Yes);
 
+  Screen wizard = run.screen();
+  ASSERT_EQ(wizard.caption(), "Aanmaken nieuwe administratie");
+  EXPECT_EQ(wizard.value("?BAS:NUMMER"), "001");
+  wizard.type("?BAS:NAAM", "Eerste administratie");
+  while (std::stoi(wizard.value("?Sheet")) < 4) wizard.press("?Volgende");
+  ASSERT_TRUE(app.settle());
+  EXPECT_TRUE(app.save_screenshot(shot("ovrim_wizard_last_step.png")));
+  wizard.press("?OK");
+
+  // The base data are read behind a progress window; the frame comes back when it is done.
   Screen frame = run.screen();
+  for (int i = 0; i < 600 && frame.kind() != rt::ui::WindowKind::Frame; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    frame = run.screen();
+  }
   ASSERT_EQ(frame.kind(), rt::ui::WindowKind::Frame);
   EXPECT_EQ(frame.status(4), "Gebruiker: Beheerder");
-  EXPECT_FALSE(frame.enabled("?STAM"));
-  EXPECT_TRUE(frame.enabled("?HELPINFO"));
+  EXPECT_EQ(frame.text("?LOC:ADMINISTRATIE"), "001 - Eerste administratie");
+  EXPECT_TRUE(frame.enabled("?STAMLANDEN"));
   ASSERT_TRUE(app.settle());
   EXPECT_TRUE(app.save_screenshot(shot("ovrim_frame_first_start.png")));
+
+  frame.choose_menu("?STAMLANDEN");
+  Screen countries = driver.wait_for("Landen");
+  EXPECT_FALSE(countries.rows("?Browse").empty());
+  countries.close();
 
   frame.choose_menu("?EXIT");
   run.result();

@@ -3,14 +3,16 @@
 
 Fixed columns, code page 1252, CR LF line ends. Countries come from the ISO 3166-1 list and its
 Dutch names as Debian's iso-codes package ships them; EU membership from the list of the 27 member
-states. Run it again after changing the tables below:
+states. The program carries the same lines in defaults_data.cpp, from which it writes the file
+into its working folder when the file is not there. Run it again after changing the tables
+below; it rewrites both files beside itself:
 
-    python3 ovadmin/session/defaults/make_defaults.py > ovadmin/session/defaults/Defaults.txt
+    python3 ovadmin/session/defaults/make_defaults.py
 """
 
 import gettext
 import json
-import sys
+import os
 
 CHART_SETS = {"E": "PRE0", "O": "PRE1", "4": "PRE4", "6": "PRE6"}
 
@@ -342,10 +344,60 @@ def code_tables():
     return out
 
 
+def c_literal(data):
+    """The bytes as a C++ string literal of plain ASCII: other bytes as three-digit octal
+    escapes, which no following character can lengthen."""
+    out = []
+    for b in data:
+        if b == 0x22 or b == 0x5C:
+            out.append("\\" + chr(b))
+        elif 0x20 <= b < 0x7F:
+            out.append(chr(b))
+        else:
+            out.append("\\%03o" % b)
+    return '"' + "".join(out) + '"'
+
+
+def source(lines):
+    body = "".join("    " + c_literal(l) + ",\n" for l in lines)
+    return (
+        "// Written by make_defaults.py together with Defaults.txt: change the script, not this file.\n"
+        "// The lines of Defaults.txt as code page 1252 bytes, without their line ends.\n"
+        "\n"
+        "#include \"ovadmin/session/defaults/defaults_data.h\"\n"
+        "\n"
+        "#include <string_view>\n"
+        "\n"
+        "namespace ovadmin {\n"
+        "\n"
+        "namespace {\n"
+        "\n"
+        "constexpr std::string_view lines[] = {\n"
+        + body +
+        "};\n"
+        "\n"
+        "}  // namespace\n"
+        "\n"
+        "std::string shipped_defaults() {\n"
+        "  std::string out;\n"
+        "  for (std::string_view line : lines) {\n"
+        "    out.append(line);\n"
+        "    out.append(\"\\r\\n\");\n"
+        "  }\n"
+        "  return out;\n"
+        "}\n"
+        "\n"
+        "}  // namespace ovadmin\n"
+    )
+
+
 def main():
-    lines = charts() + code_tables()
-    data = "".join(l.rstrip() + "\r\n" for l in lines).encode("cp1252")
-    sys.stdout.buffer.write(data)
+    lines = [l.rstrip().encode("cp1252") for l in charts() + code_tables()]
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "Defaults.txt"), "wb") as f:
+        f.write(b"".join(l + b"\r\n" for l in lines))
+    with open(os.path.join(here, "defaults_data.cpp"), "w", encoding="ascii", newline="\n") as f:
+        f.write(source(lines))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,649 @@
+// WIZARDBASIS: a new administration in five steps. The first step is the administration's
+// record itself (number, name, folder, password, currency); the others are its first
+// settings and the choice of a standard chart of accounts. Nothing is stored before
+// "Voltooien": then the record, its first fiscal year and its settings are written together,
+// the administration is opened, and the chosen chart with the code tables is loaded from the
+// base data file. An administration that cannot be opened is removed again, so that no
+// half-made administration stays behind; the wizard then stays open with what was typed.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <sodium.h>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/administration_files.h"
+#include "ovadmin/session/password_hash.h"
+#include "ovadmin/session/settings_load.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/checks.h"
+#include "ovlogic/settings.h"
+#include "runtime/core/date.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/text.h"
+#include "runtime/core/thread.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/transaction.h"
+#include "runtime/ui/form_manager.h"
+#include "runtime/ui/window.h"
+
+namespace ovadmin {
+
+namespace {
+
+namespace ui = rt::ui;
+using rt::Severity;
+using rt::data::Status;
+
+constexpr int step_count = 5;
+constexpr std::string_view euro_sign = "€";  // code 128 of the code page
+
+constexpr std::string_view number_in_use = "Het door u opgegeven administratienummer wordt al gebruikt";
+constexpr std::string_view number_required = "U bent verplicht een administratienummer op te geven";
+constexpr std::string_view name_required = "U bent verplicht de naam van de administratie op te geven";
+constexpr std::string_view folder_required = "U bent verplicht de map van de administratie op te geven";
+constexpr std::string_view password_required = "U bent verplicht een wachtwoord op te geven.";
+constexpr std::string_view password_not_stored = "Het wachtwoord kan niet worden opgeslagen.";
+
+constexpr std::string_view chart_choices =
+    "Eenmanszaak|#E|Openbare Vennootschap|#O|B.V. met 4 cijferig rekeningschema|#4|"
+    "B.V. met 6 cijferig rekeningschema|#6|Geen (zelf invoeren)|#G";
+
+// The answers of steps 2 to 4 and the password, kept apart from the record until the end.
+struct Answers {
+  std::uint8_t protect = 0;
+  std::string password;  // as typed; only its hash is ever stored
+  std::string kind = "E";
+  std::uint8_t positions = 4;
+  std::int32_t closing = 0, transit = 0, differences = 0, not_invoiced = 0, price_differences = 0,
+               stock_corrections = 0;
+  std::string vat_return = "M";
+  std::uint8_t relation_positions = 6;
+  std::uint8_t article_positions = 14;
+  std::uint8_t article_positions_variable = 1;
+  std::int32_t first_invoice = 400000, first_packing_slip = 300000, first_order = 200000,
+               first_purchase_order = 100000;
+  std::string stock_booking = "M";
+  std::uint8_t packing_slip_info = 0;
+  std::string packing_list_order = "R";
+
+  Answers() = default;
+  Answers(const Answers&) = default;
+  Answers& operator=(const Answers&) = default;
+  ~Answers() { sodium_memzero(password.data(), password.size()); }
+  bool operator==(const Answers&) const = default;
+
+  void forget_password() {
+    sodium_memzero(password.data(), password.size());
+    password.clear();
+  }
+};
+
+// The chart values of a standard chart kind; none for "G", which leaves them to the user.
+struct ChartAccounts {
+  std::uint8_t positions;
+  std::int32_t closing, transit, differences, not_invoiced, price_differences, stock_corrections;
+};
+
+std::optional<ChartAccounts> chart_accounts(std::string_view kind) {
+  if (kind == "E" || kind == "O" || kind == "4") return ChartAccounts{4, 2900, 2901, 9000, 1290, 3005, 4303};
+  if (kind == "6") return ChartAccounts{6, 290000, 290001, 900000, 120900, 300500, 412003};
+  return std::nullopt;
+}
+
+// The settings the administration starts with, in the order they are written.
+std::vector<std::pair<std::string_view, std::string>> first_settings(const Answers& a) {
+  auto n = [](auto v) { return std::to_string(v); };
+  return {
+      {"PositiesSchema", n(a.positions)},
+      {"PositiesRelatie", n(a.relation_positions)},
+      {"PositiesArtikel", n(a.article_positions)},
+      {"PositiesArtikelVar", n(a.article_positions_variable)},
+      {"RekeningSluit", n(a.closing)},
+      {"RekeningPeriode", n(a.transit)},
+      {"RekeningVerschillen", n(a.differences)},
+      {"RekeningTeOntvangenFacturen", n(a.not_invoiced)},
+      {"RekeningVoorraadcorrectie", n(a.stock_corrections)},
+      {"RekeningPrijsverschillen", n(a.price_differences)},
+      {"PeriodiekAangifteOB", a.vat_return},
+      {"EersteInkooporder", n(a.first_purchase_order)},
+      {"EersteVerkooporder", n(a.first_order)},
+      {"EerstePakbon", n(a.first_packing_slip)},
+      {"EersteFactuur", n(a.first_invoice)},
+      {"LayoutAanvraag", "3"},
+      {"LayoutBevestiging", "6"},
+      {"LayoutFactuur", "9"},
+      {"LayoutInkooporder", "4"},
+      {"LayoutOfferte", "5"},
+      {"LayoutPakbon", "7"},
+      {"LayoutRekeningoverzicht", "1"},
+      {"InkoopVoorraadFinancieel", a.stock_booking},
+      {"PakbonInfoFactuur", n(a.packing_slip_info)},
+      {"Paklijstsortering", a.packing_list_order},
+  };
+}
+
+// The working folder and the number in three digits. Where the working folder's name is too
+// long for the record's folder, the folder is named relative to the working folder, which is
+// the program's current folder: a cut name would point somewhere else.
+std::string folder_of(std::int64_t number, int room) {
+  if (!valid_administration_number(static_cast<int>(number))) return {};
+  const std::string digits = administration_folder(static_cast<std::int16_t>(number)).substr(1);
+  std::string working = GLO::SYSDIR.get();
+  if (working.empty()) {
+    std::error_code ec;
+    working = std::filesystem::current_path(ec).string();
+  }
+  const std::string full = (std::filesystem::path(working) / digits).string();
+  return rt::char_count(full) <= static_cast<std::size_t>(room) ? full : digits;
+}
+
+ui::ControlSpec local_spin(std::string name, std::shared_ptr<ui::Binding> value, std::string picture,
+                           int low, int high) {
+  return ui::ControlSpec(ui::ControlKind::Spin, std::move(name)).bind(std::move(value)).picture(std::move(picture)).range(low, high);
+}
+
+ui::WindowSpec wizard_window(Answers& a) {
+  using namespace rt::ui;
+  auto account = [](const char* text, const char* name, std::int32_t& value) {
+    return row({prompt(text), entry(name, bind(value), "@n04b").width(6)});
+  };
+  auto first_number = [](const char* text, const char* name, std::int32_t& value) {
+    return row({prompt(text), entry(name, bind(value), "@n_9").width(9)});
+  };
+  WindowSpec spec{.caption = "Aanmaken nieuwe administratie", .icon = "Icons\\wizard.ico"};
+  spec.controls = {
+      sheet("?Sheet",
+            {tab("Stap 1",
+                 {string("?Stap1:Regel1",
+                         "Deze wizard helpt u bij het aanmaken van een nieuwe administratie. Stap voor"),
+                  string("?Stap1:Regel2", "stap kunt u alle relevante gegevens voor uw administratie opgeven."),
+                  string("?Stap1:Regel3", "Elke administratie krijgt een uniek nummer."),
+                  row({prompt("N&ummer:"), spin(BAS.NUMMER, "@n03", 1, 999)}),
+                  row({prompt("&Naam:"), entry(BAS.NAAM)}),
+                  row({prompt("&Map:"), entry(BAS.MAP)}),
+                  check("?LOC:WACHTWOORD", "Toegang tot de administratie beveiligen met een wachtwoord",
+                        bind(a.protect)),
+                  row({prompt("&Wachtwoord:", "?BAS:WACHTWOORD:Prompt"),
+                       entry("?BAS:WACHTWOORD", bind(a.password), "@s8").password()}),
+                  row({prompt("&Valuta:"), entry(BAS.VALUTA)}),
+                  row({prompt("M&unt:"), entry(BAS.MUNT)})}),
+             tab("Stap 2",
+                 {string("?Stap2:Regel1",
+                         "U kunt ervoor kiezen een standaard rekeningschema te laden en dit naar eigen"),
+                  string("?Stap2:Regel2", "wens aan te passen. Hiermee kunt u veel tijd besparen."),
+                  row({prompt("&Rekeningschema:"), drop_list("?LOC:SOORT", bind(a.kind), chart_choices)}),
+                  row({prompt("P&osities rekeningschema:"),
+                       local_spin("?LOC:POSITIESSCHEMA", bind(a.positions), "@n1", 3, 6)}),
+                  account("&Systeem sluitrekening:", "?LOC:REKENINGSLUIT", a.closing),
+                  account("P&eriode tussenrekening:", "?LOC:REKENINGPERIODE", a.transit),
+                  account("Be&talingsverschillen:", "?LOC:REKENINGVERSCHILLEN", a.differences),
+                  account("Nog te ontvangen facturen:", "?LOC:REKENINGTEONTVANGENFACTUREN", a.not_invoiced),
+                  account("Prijsverschillen inkoop:", "?LOC:REKENINGPRIJSVERSCHILLEN", a.price_differences),
+                  account("Voorraad correcties:", "?LOC:REKENINGVOORRAADCORRECTIE", a.stock_corrections),
+                  row({prompt("&Periodiek BTW-aangifte:"),
+                       drop_list("?LOC:BTWAANGIFTE", bind(a.vat_return), "Maand|#M|Kwartaal|#K|Jaar|#J")})}),
+             tab("Stap 3",
+                 {string("?Stap3:Regel1",
+                         "De gegevens voor de sub-administratie debiteuren en crediteuren. En indien"),
+                  string("?Stap3:Regel2", "u gebruik maakt van de module order/factuur ook van artikelen."),
+                  row({prompt("Posities &relatienummer:"),
+                       local_spin("?LOC:POSITIESRELATIE", bind(a.relation_positions), "@n1", 4, 8)}),
+                  row({prompt("Posities &artikelcode:"),
+                       local_spin("?LOC:POSITIESARTIKEL", bind(a.article_positions), "@n2", 1, 14)}),
+                  check("?LOC:POSITIESARTIKELVAR", "Aantal posities artikelcode is variabel",
+                        bind(a.article_positions_variable)),
+                  first_number("Eerste &verkoopfactuur:", "?LOC:EERSTEFACTUUR", a.first_invoice),
+                  first_number("Eerste &pakbon:", "?LOC:EERSTEPAKBON", a.first_packing_slip),
+                  first_number("Eerste &verkooporder:", "?LOC:EERSTEORDER", a.first_order),
+                  first_number("Eerste &inkooporder:", "?LOC:EERSTEINKOOP", a.first_purchase_order)}),
+             tab("Stap 4",
+                 {string("?Stap4:Regel1", "De volgende instellingen doet u voor de order- en voorraadadministratie."),
+                  row({prompt("Boeken financiële voorraad:"),
+                       drop_list("?LOC:BOEKENFINVOORRAAD", bind(a.stock_booking),
+                                 "bij inkoopfactuur|#I|bij ontvangst|#M")}),
+                  check("?LOC:PAKBONINFO", "Pakbon informatie tonen op factuur", bind(a.packing_slip_info)),
+                  row({prompt("Paklijst sorteren op:"),
+                       drop_list("?LOC:PAKLIJSTSORTEREN", bind(a.packing_list_order),
+                                 "Orderregel|#R|Magazijnlocatie|#L")})}),
+             tab("Stap 5",
+                 {string("?Stap5:Regel1", "Alle benodigde gegevens zijn ingevoerd. Klik op voltooien.")})}),
+      row({button("?Vorige", "<<   Vorige"), button("?Volgende", "Volgende   >>").default_button(),
+           button("?OK", "Voltooien").hidden(), button("?Annuleren", "Annuleren")}),
+  };
+  return spec;
+}
+
+class Wizard final : public ui::FormManager {
+public:
+  Wizard(ui::Window& w, ui::Request request, Answers& answers)
+      : FormManager(w, "WizardBasis", *Access::BASIS, *Relate::BASIS, request), a_(answers) {
+    set_settings(Ovadmin::settings());
+    set_captions({"Aanmaken nieuwe administratie", "Aanmaken nieuwe administratie", ""});
+    set_ok_control(w.id_of("?OK"));
+    set_cancel_control(w.id_of("?Annuleren"));
+    sheet_ = w.id_of("?Sheet");
+    tabs_ = w.children(sheet_);
+    previous_ = w.id_of("?Vorige");
+    next_ = w.id_of("?Volgende");
+    number_ = w.id_of("?BAS:NUMMER");
+    name_ = w.id_of("?BAS:NAAM");
+    folder_ = w.id_of("?BAS:MAP");
+    protect_ = w.id_of("?LOC:WACHTWOORD");
+    password_prompt_ = w.id_of("?BAS:WACHTWOORD:Prompt");
+    password_ = w.id_of("?BAS:WACHTWOORD");
+    kind_ = w.id_of("?LOC:SOORT");
+    positions_ = w.id_of("?LOC:POSITIESSCHEMA");
+    for (const char* name : {"?LOC:REKENINGSLUIT", "?LOC:REKENINGPERIODE", "?LOC:REKENINGVERSCHILLEN",
+                             "?LOC:REKENINGTEONTVANGENFACTUREN", "?LOC:REKENINGPRIJSVERSCHILLEN",
+                             "?LOC:REKENINGVOORRAADCORRECTIE"})
+      accounts_.push_back(w.id_of(name));
+    spins_ = {positions_, w.id_of("?LOC:POSITIESRELATIE"), w.id_of("?LOC:POSITIESARTIKEL")};
+  }
+
+  Severity init() override {
+    const Severity s = FormManager::init();
+    if (s != Severity::Benign) return s;
+    if (request() == ui::Request::Insert) propose();
+    if (request() == ui::Request::View) show_stored_settings();
+    last_number_ = BAS.NUMMER;
+    if (request() == ui::Request::Insert) apply_kind();
+    else refresh_account_pictures();
+    apply_password_rule();
+    show_step(1);
+    opened_record_ = BAS.clone();
+    opened_answers_ = a_;
+    return s;
+  }
+
+  Severity take_field_accepted(ui::ControlId id) override {
+    if (id == number_ && !window().control(id).invalid)
+      return access().validate_field(BAS.NUMMER.number(), true) == Severity::Benign ? Severity::Benign
+                                                                                      : Severity::Notify;
+    return FormManager::take_field_accepted(id);
+  }
+
+  Severity take_accepted(const ui::Event& e) override {
+    const Severity s = FormManager::take_accepted(e);
+    if (s != Severity::Benign) return s;
+    if (e.control == next_) {
+      if (step_ > 1 || request() != ui::Request::Insert || check_first_step()) show_step(step_ + 1);
+      return Severity::Notify;
+    }
+    if (e.control == previous_) {
+      show_step(step_ - 1);
+      return Severity::Notify;
+    }
+    if (e.control == number_) {
+      folder_follows_number();
+    } else if (e.control == kind_) {
+      apply_kind();
+    } else if (e.control == protect_) {
+      apply_password_rule();
+    } else if (std::find(spins_.begin(), spins_.end(), e.control) != spins_.end()) {
+      keep_in_range(e.control);
+      if (e.control == positions_) refresh_account_pictures();
+    }
+    return s;
+  }
+
+  void set_view_mode() override {
+    for (const ui::Control& c : window().controls()) {
+      switch (c.kind) {
+        case ui::ControlKind::Entry:
+        case ui::ControlKind::Spin: window().set_read_only(c.id); break;
+        case ui::ControlKind::Check:
+        case ui::ControlKind::DropList: window().disable(c.id); break;
+        default: break;
+      }
+    }
+  }
+
+  // Leaving a wizard that shows only what it proposed asks nothing.
+  Severity take_close_event() override {
+    if (request() == ui::Request::Insert && !touched()) return WindowManager::take_close_event();
+    return FormManager::take_close_event();
+  }
+
+  Severity take_completed() override {
+    if (request() != ui::Request::Insert) return FormManager::take_completed();
+    // What the first step checks holds for what is stored, whatever changed since.
+    if (!check_first_step() || !check_folder()) return Severity::Notify;
+
+    const auto number = static_cast<std::int16_t>(BAS.NUMMER.value());
+    const std::string name = BAS.NAAM.str(), folder = BAS.MAP.str(), currency = BAS.VALUTA.str(),
+                      sign = BAS.MUNT.str();
+    if (!store_administration()) return Severity::Notify;
+    if (INITADMIN(number, a_.password) != 0) {
+      // The opening has said why; what was stored for it goes again.
+      remove_administration(number);
+      return Severity::Notify;
+    }
+    GLO::ADMIN = number;
+    GLO::ADMINNAME = name;
+    GLO::ADMINMAP = folder;
+    GLO::ADMINVALUTA = currency;
+    GLO::ADMINMUNT = sign;
+    if (a_.kind != "G") {
+      // The settings load makes the system accounts, which the base data then completes; it
+      // must have ended before, and runs again after, so that the session holds the settings
+      // the base data set (payment condition, shipping method, warehouse).
+      wait_for_administration_settings();
+      PROCESSBASIS(a_.kind);
+      mark_settings_loading();
+      rt::start("OPENADMIN", [] { OPENADMIN(); });
+    }
+    set_response(ui::Response::Completed);
+    return Severity::Fatal;
+  }
+
+private:
+  // The lowest number from 1 upward that no administration has.
+  void propose() {
+    rt::FileManager& file = access();
+    std::int64_t counter = 1;
+    file.set(&BAS.NummerKey);
+    while (file.next() == Severity::Benign && BAS.NUMMER <= counter) counter = BAS.NUMMER + 1;
+    BAS.clear();
+    BAS.NUMMER = counter;
+    BAS.VALUTA = "EUR";
+    BAS.MUNT = euro_sign;
+    BAS.MAP = folder_of(counter, BAS.MAP.size());
+  }
+
+  // What the viewed administration's settings hold; the chart it was made with is not kept.
+  void show_stored_settings() {
+    const auto number = static_cast<std::int16_t>(BAS.NUMMER.value());
+    auto text = [number](std::string_view key, std::string& value) {
+      value = Ovlogic::GETBASISVAR(number, key, value);
+    };
+    auto whole = [number](std::string_view key, auto& value) {
+      const std::string stored = Ovlogic::GETBASISVAR(number, key, std::to_string(value));
+      try {
+        value = static_cast<std::remove_reference_t<decltype(value)>>(std::stol(stored));
+      } catch (const std::exception&) {
+      }
+    };
+    a_.kind = "G";
+    a_.protect = BAS.WACHTWOORD.str().empty() ? 0 : 1;
+    whole("PositiesSchema", a_.positions);
+    whole("PositiesRelatie", a_.relation_positions);
+    whole("PositiesArtikel", a_.article_positions);
+    whole("PositiesArtikelVar", a_.article_positions_variable);
+    whole("RekeningSluit", a_.closing);
+    whole("RekeningPeriode", a_.transit);
+    whole("RekeningVerschillen", a_.differences);
+    whole("RekeningTeOntvangenFacturen", a_.not_invoiced);
+    whole("RekeningVoorraadcorrectie", a_.stock_corrections);
+    whole("RekeningPrijsverschillen", a_.price_differences);
+    text("PeriodiekAangifteOB", a_.vat_return);
+    whole("EersteInkooporder", a_.first_purchase_order);
+    whole("EersteVerkooporder", a_.first_order);
+    whole("EerstePakbon", a_.first_packing_slip);
+    whole("EersteFactuur", a_.first_invoice);
+    text("InkoopVoorraadFinancieel", a_.stock_booking);
+    whole("PakbonInfoFactuur", a_.packing_slip_info);
+    text("Paklijstsortering", a_.packing_list_order);
+  }
+
+  void show_step(int step) {
+    step_ = std::clamp(step, 1, step_count);
+    for (int i = 0; i < static_cast<int>(tabs_.size()); ++i) window().hide(tabs_[static_cast<std::size_t>(i)], i != step_ - 1);
+    window().set_value(sheet_, std::to_string(step_ - 1));
+    window().enable(previous_, step_ > 1);
+    const bool last = step_ == step_count;
+    window().hide(next_, last);
+    window().hide(ok_control(), !last);
+    window().change(next_).default_button = !last;
+    window().change(ok_control()).default_button = last;
+  }
+
+  void refuse(std::string_view message, ui::ControlId field) {
+    show_step(1);
+    Ovlogic::FOUTIEVEINVOER(message);
+    window().select(field);
+  }
+
+  bool number_taken() {
+    rt::FileManager& file = access();
+    const rt::FileManager::State mine = file.save_state();
+    const Status st = file.try_fetch(BAS.NummerKey);
+    file.restore_state(mine);
+    if (st == Status::Ok) return true;
+    if (st == Status::NoRecord) return false;
+    file.report(rt::FileManager::Operation::Read, st);
+    return true;
+  }
+
+  bool check_first_step() {
+    if (number_taken()) {
+      refuse(number_in_use, number_);
+      return false;
+    }
+    if (BAS.NUMMER == 0) {
+      refuse(number_required, number_);
+      return false;
+    }
+    if (access().validate_field(BAS.NUMMER.number(), true) != Severity::Benign) {
+      show_step(1);
+      window().select(number_);
+      return false;
+    }
+    if (rt::rtrim(BAS.NAAM.str()).empty()) {
+      refuse(name_required, name_);
+      return false;
+    }
+    // An administration meant to be protected is not left open by an empty password.
+    if (a_.protect != 0 && rt::rtrim(a_.password).empty()) {
+      refuse(password_required, password_);
+      return false;
+    }
+    if (rt::rtrim(BAS.VALUTA.str()).empty()) {
+      BAS.VALUTA = "EUR";
+      BAS.MUNT = euro_sign;
+    }
+    return true;
+  }
+
+  // The administration's own folder must be usable; one that is not there yet is made.
+  bool check_folder() {
+    const std::string folder(rt::rtrim(BAS.MAP.str()));
+    if (folder.empty()) {
+      refuse(folder_required, folder_);
+      return false;
+    }
+    if (Ovlogic::CHECKDIR(folder, 0) == 0 || Ovlogic::CHECKDIR(folder, 1) == 0) return true;
+    refuse("De map " + folder + " kan niet worden aangemaakt of er kan niet in worden geschreven", folder_);
+    return false;
+  }
+
+  void folder_follows_number() {
+    if (BAS.NUMMER == last_number_) return;
+    last_number_ = BAS.NUMMER;
+    BAS.MAP = folder_of(BAS.NUMMER, BAS.MAP.size());
+  }
+
+  void apply_kind() {
+    const std::optional<ChartAccounts> chart = chart_accounts(a_.kind);
+    if (chart) {
+      a_.positions = chart->positions;
+      a_.closing = chart->closing;
+      a_.transit = chart->transit;
+      a_.differences = chart->differences;
+      a_.not_invoiced = chart->not_invoiced;
+      a_.price_differences = chart->price_differences;
+      a_.stock_corrections = chart->stock_corrections;
+      a_.relation_positions = 6;
+    }
+    window().enable(positions_, !chart);
+    for (ui::ControlId id : accounts_) window().enable(id, !chart);
+    refresh_account_pictures();
+  }
+
+  void refresh_account_pictures() {
+    const std::string picture = "@n0" + std::to_string(a_.positions) + "b";
+    for (ui::ControlId id : accounts_) window().set_picture(id, picture);
+  }
+
+  void apply_password_rule() {
+    const bool on = a_.protect != 0;
+    if (!on) a_.forget_password();
+    if (request() == ui::Request::View) return;
+    window().enable(password_prompt_, on);
+    window().enable(password_, on);
+  }
+
+  // A spin takes no value beyond its bounds.
+  void keep_in_range(ui::ControlId id) {
+    const ui::Control& c = window().control(id);
+    ui::Binding* b = window().binding(id);
+    if (b == nullptr) return;
+    const std::string shown = b->show(nullptr);
+    long value = 0;
+    try {
+      value = std::stol(shown);
+    } catch (const std::exception&) {
+      return;
+    }
+    const long kept = std::clamp(value, static_cast<long>(c.low), static_cast<long>(c.high));
+    if (kept != value) b->take(std::to_string(kept), nullptr);
+  }
+
+  bool touched() const {
+    if (!opened_record_ || !BAS.equals(*opened_record_) || !(a_ == opened_answers_)) return true;
+    return std::any_of(window().controls().begin(), window().controls().end(),
+                       [](const ui::Control& c) { return c.invalid; });
+  }
+
+  // The record, its first fiscal year and its settings, all or nothing. On failure the user
+  // has been told why and the record buffer holds what was typed.
+  bool store_administration() {
+    const std::unique_ptr<rt::Record> typed = BAS.clone();
+    auto give_up = [&] {
+      BAS.copy_from(*typed);
+      return false;
+    };
+    std::string stored;
+    if (a_.protect != 0 && (!hash_password(a_.password, stored) ||
+                            rt::char_count(stored) > static_cast<std::size_t>(BAS.WACHTWOORD.size()))) {
+      sodium_memzero(stored.data(), stored.size());
+      refuse(password_not_stored, password_);
+      return false;
+    }
+    BAS.WACHTWOORD = stored;
+    sodium_memzero(stored.data(), stored.size());
+    if (access().validate_record(true) != Severity::Benign) return give_up();
+
+    rt::FileManager& years = *Access::BASISJAAR;
+    rt::Transaction tx({&access(), &years, Access::BASISVAR});
+    if (tx.status() != Status::Ok) {
+      access().report(rt::FileManager::Operation::Insert, tx.status());
+      return give_up();
+    }
+    Status st = access().try_insert();
+    if (st != Status::Ok) {
+      tx.rollback();
+      access().report(rt::FileManager::Operation::Insert, st);
+      return give_up();
+    }
+    const auto number = static_cast<std::int16_t>(BAS.NUMMER.value());
+    BAJ.clear();
+    BAJ.NUMMER = number;
+    BAJ.JAAR = rt::year_of(GLO::BOEKINGSDATUM.load());
+    st = years.try_insert();
+    if (st != Status::Ok) {
+      tx.rollback();
+      years.report(rt::FileManager::Operation::Insert, st);
+      return give_up();
+    }
+    for (const auto& [key, value] : first_settings(a_)) {
+      if (Ovlogic::PUTBASISVAR(number, key, value) != 0) {  // it has shown why
+        tx.rollback();
+        return give_up();
+      }
+    }
+    st = tx.commit();
+    if (st != Status::Ok) {
+      access().report(rt::FileManager::Operation::Insert, st);
+      return give_up();
+    }
+    return true;
+  }
+
+  // Everything stored for the administration: its record with its fiscal years and settings.
+  void remove_administration(std::int16_t number) {
+    const std::unique_ptr<rt::Record> typed = BAS.clone();
+    BAS.clear();
+    BAS.NUMMER = number;
+    if (access().try_fetch(BAS.NummerKey) == Status::Ok) relate().delete_record(false);
+    BAS.copy_from(*typed);
+  }
+
+  Answers& a_;
+  ui::ControlId sheet_ = 0, previous_ = 0, next_ = 0, number_ = 0, name_ = 0, folder_ = 0, protect_ = 0,
+                password_prompt_ = 0, password_ = 0, kind_ = 0, positions_ = 0;
+  std::vector<ui::ControlId> tabs_, accounts_, spins_;
+  int step_ = 1;
+  std::int64_t last_number_ = 0;
+  std::unique_ptr<rt::Record> opened_record_;
+  Answers opened_answers_;
+};
+
+// Closes the administrations table however the wizard ends.
+class BasisOpen {
+public:
+  BasisOpen() : open_(Relate::BASIS->open() == Severity::Benign) {}
+  ~BasisOpen() {
+    if (open_) Relate::BASIS->close();
+  }
+  BasisOpen(const BasisOpen&) = delete;
+  BasisOpen& operator=(const BasisOpen&) = delete;
+  explicit operator bool() const { return open_; }
+
+private:
+  bool open_;
+};
+
+}  // namespace
+
+}  // namespace ovadmin
+
+void WIZARDBASIS() {
+  namespace ui = rt::ui;
+  const auto request = static_cast<ui::Request>(GLOBALREQUEST);
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = static_cast<std::uint8_t>(ui::Response::Cancelled);
+  switch (request) {
+    case ui::Request::Change:
+      Access::BASIS->errors().throw_message(44);
+      return;
+    case ui::Request::Delete:
+      Access::BASIS->errors().throw_message(14);
+      return;
+    case ui::Request::Insert:
+    case ui::Request::View:
+      break;
+    default:
+      return;
+  }
+  const ovadmin::BasisOpen open;
+  if (!open) return;
+  ovadmin::Answers answers;
+  ui::Window w(ovadmin::wizard_window(answers));
+  ovadmin::Wizard wizard(w, request, answers);
+  GLOBALRESPONSE = static_cast<std::uint8_t>(wizard.run());
+}
