@@ -5,47 +5,20 @@
 
 #include "runtime/core/text.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#include <shellapi.h>
-#else
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char** environ;
-#endif
+#include "runtime/office/desktop_open.h"
 
 namespace ovadmin {
 
 namespace {
 
+// The desktop's own opener, the one the program hands its documents to as well.
 class DesktopOpener final : public ShellOpener {
 public:
   void open(const std::string& target) override {
-#if defined(_WIN32)
-    const int n = MultiByteToWideChar(CP_UTF8, 0, target.c_str(), -1, nullptr, 0);
-    if (n <= 0) return;
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, target.c_str(), -1, wide.data(), n);
-    ShellExecuteW(nullptr, nullptr, wide.c_str(), nullptr, L"", SW_SHOWNORMAL);
-#else
-#if defined(__APPLE__)
-    const char* program = "open";
-#else
-    const char* program = "xdg-open";
-#endif
-    // "--" would be read as a file name by xdg-open; a target that starts with '-' is a file
-    // in the working folder, named so that it cannot pass for an option.
-    std::string argument = target.front() == '-' ? "./" + target : target;
-    char* const argv[] = {const_cast<char*>(program), argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0) {
-      // The opener hands the target to the desktop and ends; wait for it so that no child is
-      // left behind unreaped.
-      int status = 0;
-      waitpid(child, &status, 0);
-    }
-#endif
+    // A target that starts with '-' is a file in the working folder, named so that it cannot
+    // pass for an option of the opener.
+    const std::string argument = target.front() == '-' ? "./" + target : target;
+    rt::office::desktop_opener()->open(argument);
   }
 };
 
