@@ -88,7 +88,7 @@ constexpr CatalogueMessage catalogue[] = {
     {39, Severity::Question, "Item niet verwijderd",
      "Er is en fout opgetreden tijdens het verwijderen van dit item. Wilt u het opnieuw proberen?"},
     {40, Severity::Question, "Item niet gewijzigd",
-     "Er is en fout opgetreden bij het wijzigen van dit item. Wilt u het opnieuw proberen?"},
+     "Er is en fout opgetreden bij het wijzigen van dit item. Wilt u het opnieuw proberen?", true},
     {41, Severity::Question, "Gegevens opslaan",
      "Wilt u de wijzigingen opslaan?"},
     {42, Severity::Question, "Beginning of File Error",
@@ -242,9 +242,13 @@ Severity ErrorObject::throw_message(int number, std::string_view message) {
       return m.severity;
     case Severity::Question:
       box.icon = MessageIcon::Question;
-      box.buttons = MessageButtons::YesNo;
+      box.buttons = m.with_cancel ? MessageButtons::YesNoCancel : MessageButtons::YesNo;
       box.default_answer = MessageAnswer::Yes;
-      return show(std::move(box), number) == MessageAnswer::Yes ? Severity::Benign : Severity::Cancel;
+      switch (show(std::move(box), number)) {
+        case MessageAnswer::Yes: return Severity::Benign;
+        case MessageAnswer::Cancel: return m.with_cancel ? Severity::Notify : Severity::Cancel;
+        default: return Severity::Cancel;
+      }
     case Severity::Program:
     case Severity::Fatal:
       box.icon = MessageIcon::Stop;

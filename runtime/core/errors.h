@@ -30,6 +30,8 @@ struct CatalogueMessage {
   Severity severity;
   std::string_view title;
   std::string_view text;  // with placeholders; a '|' starts a new line
+  // A question that also offers "Annuleren": Yes is Benign, No is Cancel, Annuleren is Notify.
+  bool with_cancel = false;
 };
 
 // Every numbered message, in number order.

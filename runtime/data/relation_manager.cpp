@@ -311,7 +311,8 @@ Severity RelationManager::update() {
       return Severity::Notify;
     }
     report(o);
-    if (me.errors().throw_message(40) != Severity::Benign) return Severity::Notify;
+    // "No" gives up the change (Cancel), "Annuleren" goes back to it (Notify).
+    if (const Severity answer = me.errors().throw_message(40); answer != Severity::Benign) return answer;
   }
 }
 

@@ -56,7 +56,8 @@ public:
   // Writes the buffer over the record last read with the update rules of its relations: where
   // linking fields changed, the children found through the old values are refused (37, and the
   // linking fields are put back), cleared or given the new values. A failed write shows its
-  // message and then 40 asks whether to try again.
+  // message and then 40 asks whether to try again: "No" returns Cancel (the change is given
+  // up), "Annuleren" Notify (the caller goes back to the change).
   Severity update();
 
 private:

@@ -169,13 +169,14 @@ Severity FormManager::save_change() {
     }
     access_.restore_state(mine);
   }
-  if (relate_.update() == Severity::Benign) {
+  const Severity saved = relate_.update();
+  if (saved == Severity::Benign) {
     set_response(Response::Completed);
     return Severity::Fatal;
   }
-  // "No" to trying the failed write again closes the form without saving; any other failure
-  // has been reported and leaves the user's values in the form.
-  if (errors().last_reported() == 40) {
+  // "No" to trying the failed write again closes the form without saving; "Annuleren" and any
+  // other failure (reported already) leave the user's values in the form.
+  if (saved == Severity::Cancel && errors().last_reported() == 40) {
     set_response(Response::Cancelled);
     return Severity::Fatal;
   }

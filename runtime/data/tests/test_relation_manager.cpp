@@ -230,16 +230,23 @@ TEST_P(RelationManagerTest, FailedUpdateRollsBackAndOffersARetry) {
   std::vector<std::string> before = everything(t);
   // HOOFD 2 renumbered to 1: its lines would take the keys of HOOFD 1's, found first where the
   // cascade goes deepest first.
-  fetch_hoofd(t, 2);
-  t.HFD.NUMMER = 1;
-  answer(MessageAnswer::No);
-  EXPECT_EQ(t.relate_hoofd.update(), Severity::Notify);
-  EXPECT_EQ(shown(), (std::vector<std::string>{
-                         "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: SRG:RegelKey",
-                         "Item niet gewijzigd: Er is en fout opgetreden bij het wijzigen van dit item. "
-                         "Wilt u het opnieuw proberen?"}));
-  EXPECT_EQ(everything(t), before);
-  EXPECT_EQ(t.HFD.NUMMER, 1);  // a failed write leaves the user's change in the buffer
+  // "No" gives the change up, "Annuleren" goes back to it; neither writes anything.
+  for (const auto& [given, result] : {std::pair{MessageAnswer::No, Severity::Cancel},
+                                      std::pair{MessageAnswer::Cancel, Severity::Notify}}) {
+    fetch_hoofd(t, 2);
+    t.HFD.NUMMER = 1;
+    answer(given);
+    const std::size_t earlier = shown().size();
+    EXPECT_EQ(t.relate_hoofd.update(), result);
+    const std::vector<std::string> all = shown();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end()),
+              (std::vector<std::string>{
+                  "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: SRG:RegelKey",
+                  "Item niet gewijzigd: Er is en fout opgetreden bij het wijzigen van dit item. "
+                  "Wilt u het opnieuw proberen?"}));
+    EXPECT_EQ(everything(t), before);
+    EXPECT_EQ(t.HFD.NUMMER, 1);  // a failed write leaves the user's change in the buffer
+  }
 }
 
 TEST_P(RelationManagerTest, BusyStoreBeyondTheWaitGivesTransactionError) {

@@ -66,6 +66,31 @@ TEST_F(FormTest, ADuplicateKeyIsReportedAndTheFormStaysOpenWithTheUsersValues) {
   EXPECT_EQ(stored(), (std::vector<std::string>{"A1|Appel|1|0", "A2|Aardbei|0|0"}));
 }
 
+// A change that cannot be written asks whether to try again: "Annuleren" goes back to the
+// form with the user's values, "No" closes it without saving.
+TEST_F(FormTest, AFailedChangeOffersRetryNoAndCancel) {
+  seed({{"A1", "Appel", 1, 0}, {"B2", "Banaan", 2, 0}});
+  auto run = form(Request::Change, "B2");
+  Screen f = run.screen();
+  f.type("?TST:CODE", "A1");
+  f.type("?TST:NAAM", "Bes");
+  for (MessageAnswer given : {MessageAnswer::Cancel, MessageAnswer::No}) {
+    f.press("?OK");
+    Screen duplicate = run.screen();
+    EXPECT_EQ(duplicate.caption(), "Geen unieke waarde");
+    duplicate.answer(MessageAnswer::Ok);
+    Screen retry = run.screen();
+    EXPECT_EQ(retry.caption(), "Item niet gewijzigd");
+    retry.answer(given);
+    if (given == MessageAnswer::Cancel) {
+      ASSERT_TRUE(f.open());
+      EXPECT_EQ(f.value("?TST:NAAM"), "Bes");
+    }
+  }
+  EXPECT_EQ(run.result(), Response::Cancelled);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"A1|Appel|1|0", "B2|Banaan|2|0"}));
+}
+
 TEST_F(FormTest, AFieldThatBreaksItsRuleTakesTheFocusBackQuietlyAndOkSavesNothing) {
   auto run = form(Request::Insert);
   Screen f = run.screen();
