@@ -3,6 +3,9 @@
 // procedures in program_procedures(), a line each; the frame enables a command as soon as its
 // procedure is there.
 
+#include <optional>
+#include <string>
+
 #include "ovadmin/ovadmin.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
@@ -10,6 +13,9 @@
 #include "ovlogic/settings.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
+#include "runtime/core/messages.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/report/devices.h"
 
 namespace ovrim {
 
@@ -36,6 +42,19 @@ FrameServices program_services() {
   s.wait_for_administration_settings = [] { ovadmin::wait_for_administration_settings(); };
   s.bevoegdheid = [](std::string_view user, std::int16_t right) {
     return Ovlogic::GETBEVOEGDHEID(user, right);
+  };
+  s.default_printer = [] { return rt::report::devices()->default_printer(); };
+  s.printer_dialog = []() -> std::optional<std::string> {
+    std::string printer = rt::report::devices()->choose_printer();
+    if (printer.empty()) return std::nullopt;
+    return printer;
+  };
+  s.calculator = [] {
+    if (!rt::office::start_calculator())
+      rt::message_service()->show(rt::Message{.title = "Rekenmachine",
+                                              .text = "Er is op deze werkplek geen rekenmachine gevonden.",
+                                              .icon = rt::MessageIcon::Exclamation,
+                                              .buttons = rt::MessageButtons::Ok});
   };
   s.procedures = program_procedures();
   s.settings = Ovbase::settings();

@@ -45,40 +45,44 @@ constexpr const char* launcher = "open";
 constexpr const char* launcher = "xdg-open";
 #endif
 
-// The launcher runs in a session of its own, with no input and none of our open files, so the
-// program it starts outlives neither more nor less than the user wants; its exit is collected
-// by a thread of its own, as the launcher may wait for the program it started.
+// A program started for the user runs in a session of its own, with no input and none of our
+// open files, so it outlives neither more nor less than the user wants; its exit is collected
+// by a thread of its own, as a launcher may wait for the program it started.
+bool spawn_detached(const char* program, const char* argument) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return false;
+  }
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
+#ifdef POSIX_SPAWN_SETSID
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+#endif
+  std::string name = program;
+  char* argv[] = {name.data(), const_cast<char*>(argument), nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return false;
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
 class SpawnOpener final : public DocumentOpener {
 public:
   bool open(const fs::path& file) override {
     const std::string path = file.string();
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    if (posix_spawnattr_init(&attributes) != 0) {
-      posix_spawn_file_actions_destroy(&actions);
-      return false;
-    }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-#ifdef POSIX_SPAWN_SETSID
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-#endif
-    std::string program = launcher;
-    char* argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, launcher, &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return false;
-    std::thread([pid] {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-    return true;
+    return spawn_detached(launcher, path.c_str());
   }
 };
 
@@ -126,6 +130,19 @@ bool open_document(const fs::path& file) {
   }
   if (!opener) opener = desktop_opener();
   return opener->open(absolute);
+}
+
+bool start_calculator() {
+#ifdef _WIN32
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", L"calc.exe", nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+#else
+  // The desktops' own calculators, the most common first; the first one installed starts.
+  for (const char* program : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"})
+    if (spawn_detached(program, nullptr)) return true;
+  return false;
+#endif
 }
 
 }  // namespace rt::office

@@ -29,4 +29,7 @@ std::shared_ptr<DocumentOpener> set_document_opener(std::shared_ptr<DocumentOpen
 // could not be started.
 bool open_document(const std::filesystem::path& file);
 
+// Starts the desktop's calculator without waiting for it; false when none could be started.
+bool start_calculator();
+
 }  // namespace rt::office

@@ -1,5 +1,7 @@
 #include "runtime/qt/report_devices.h"
 
+#include <mutex>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
@@ -57,7 +59,7 @@ public:
       }
       auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
       // A printer that is not installed leaves the default one.
-      const QString name = QString::fromStdString(request.printer);
+      const QString name = QString::fromStdString(request.printer.empty() ? chosen_printer() : request.printer);
       if (!name.isEmpty() && printers.contains(name)) p->setPrinterName(name);
       const std::string& job = request.job_name.empty() ? request.info.title : request.job_name;
       p->setDocName(QString::fromStdString(job));
@@ -75,6 +77,31 @@ public:
     return std::make_unique<PrinterSink>(std::move(chosen));
   }
 
+  std::string default_printer() override {
+    std::string name = chosen_printer();
+    if (name.empty()) on_gui_thread([&] { name = QPrinterInfo::defaultPrinterName().toStdString(); });
+    return name;
+  }
+
+  std::string choose_printer() override {
+    std::string name;
+    on_gui_thread([&] {
+      if (!widgets_application() || QPrinterInfo::availablePrinterNames().isEmpty()) return;
+      QPrinter p(QPrinter::HighResolution);
+      const QString current = QString::fromStdString(chosen_printer());
+      if (!current.isEmpty()) p.setPrinterName(current);
+      QPrintDialog dialog(&p, QApplication::activeWindow());
+      dialog.setWindowTitle(QStringLiteral("Printerinstelling"));
+      if (dialog.exec() != QDialog::Accepted) return;
+      name = p.printerName().toStdString();
+    });
+    if (!name.empty()) {
+      std::lock_guard lock(mutex_);
+      chosen_ = name;
+    }
+    return name;
+  }
+
   std::filesystem::path choose_pdf_file(const std::string& suggested) override {
     std::filesystem::path chosen;
     on_gui_thread([&] {
@@ -88,6 +115,15 @@ public:
     });
     return chosen;
   }
+
+private:
+  std::string chosen_printer() {
+    std::lock_guard lock(mutex_);
+    return chosen_;
+  }
+
+  std::mutex mutex_;
+  std::string chosen_;  // the printer set-up's choice for this session
 };
 
 }  // namespace

@@ -37,6 +37,12 @@ public:
   virtual std::unique_ptr<PageSink> printer(const PrinterRequest& request, std::string& why) = 0;
   // Asks where to save a PDF file, offering `suggested`; empty when the user cancelled.
   virtual std::filesystem::path choose_pdf_file(const std::string& suggested) = 0;
+  // The printer a print job without a printer of its own goes to: the one the user chose in the
+  // printer set-up, else the workstation's default; empty when there is none.
+  virtual std::string default_printer() { return {}; }
+  // The printer set-up: the user chooses the printer print jobs go to from now on; its name,
+  // empty when the user cancelled or nothing can be chosen here.
+  virtual std::string choose_printer() { return {}; }
 };
 
 // Installs the devices for the whole process (null puts the headless stand-in back) and
