@@ -1,24 +1,22 @@
 #include "ovpick/ovpick.h"
 
-#include <atomic>
 #include <mutex>
 
+#include "ovbase/adopted_objects.h"
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
 
 namespace Ovpick {
 
 namespace {
-std::atomic<rt::ErrorObject*> g_errors{nullptr};
-std::atomic<rt::SettingsStore*> g_settings{nullptr};
+ovbase::AdoptedObjects g_objects;
 std::once_flag g_init_once;
 std::once_flag g_kill_once;
 }  // namespace
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   std::call_once(g_init_once, [&] {
-    if (errors != nullptr) g_errors.store(errors, std::memory_order_release);
-    if (settings != nullptr) g_settings.store(settings, std::memory_order_release);
+    g_objects.adopt(errors, settings);
     // The file managers take their error object from the root library, which adopts the same
     // object here, so there is nothing to hand them one by one.
     Ovbase::INIT(errors, settings);
@@ -33,14 +31,7 @@ void KILL() {
   });
 }
 
-rt::ErrorObject* errors() {
-  rt::ErrorObject* e = g_errors.load(std::memory_order_acquire);
-  return e != nullptr ? e : Ovbase::global_errors();
-}
-
-rt::SettingsStore* settings() {
-  rt::SettingsStore* s = g_settings.load(std::memory_order_acquire);
-  return s != nullptr ? s : Ovbase::settings();
-}
+rt::ErrorObject* errors() { return g_objects.errors(); }
+rt::SettingsStore* settings() { return g_objects.settings(); }
 
 }  // namespace Ovpick

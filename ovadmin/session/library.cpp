@@ -1,9 +1,9 @@
 // The library's two entries and the objects it reports through.
 
-#include <atomic>
 #include <mutex>
 
 #include "ovadmin/ovadmin.h"
+#include "ovbase/adopted_objects.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
@@ -12,16 +12,14 @@
 namespace Ovadmin {
 
 namespace {
-std::atomic<rt::ErrorObject*> g_errors{nullptr};
-std::atomic<rt::SettingsStore*> g_settings{nullptr};
+ovbase::AdoptedObjects g_objects;
 std::once_flag g_init_once;
 std::once_flag g_kill_once;
 }  // namespace
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   std::call_once(g_init_once, [&] {
-    if (errors != nullptr) g_errors.store(errors, std::memory_order_release);
-    if (settings != nullptr) g_settings.store(settings, std::memory_order_release);
+    g_objects.adopt(errors, settings);
     // Every file manager reports through the root library's error object, which adopts the
     // same object in its INIT: nothing is handed to the managers one by one.
     Ovbase::INIT(errors, settings);
@@ -40,14 +38,7 @@ void KILL() {
   });
 }
 
-rt::ErrorObject* errors() {
-  rt::ErrorObject* e = g_errors.load(std::memory_order_acquire);
-  return e != nullptr ? e : Ovbase::global_errors();
-}
-
-rt::SettingsStore* settings() {
-  rt::SettingsStore* s = g_settings.load(std::memory_order_acquire);
-  return s != nullptr ? s : Ovbase::settings();
-}
+rt::ErrorObject* errors() { return g_objects.errors(); }
+rt::SettingsStore* settings() { return g_objects.settings(); }
 
 }  // namespace Ovadmin
