@@ -17,6 +17,7 @@
 #include "ovadmin/session/login_throttle.h"
 #include "ovadmin/session/password_hash.h"
 #include "ovadmin/session/tests/session_fixture.h"
+#include "ovadmin/session/tests/still_clock.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
@@ -60,30 +61,6 @@ std::string stored_password(std::string_view code) {
   users->close();
   return out;
 }
-
-// Time stands still for the password checks, except while one waits: the waits are recorded
-// and move the clock on, as sleeping would.
-class StillClock final : public PasswordClock {
-public:
-  LoginThrottle::Clock::time_point now() override {
-    std::lock_guard lock(mutex_);
-    return now_;
-  }
-  void sleep_for(std::chrono::milliseconds wait) override {
-    std::lock_guard lock(mutex_);
-    waits_.push_back(wait);
-    now_ += wait;
-  }
-  std::vector<std::chrono::milliseconds> waits() const {
-    std::lock_guard lock(mutex_);
-    return waits_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  LoginThrottle::Clock::time_point now_ = LoginThrottle::Clock::now();
-  std::vector<std::chrono::milliseconds> waits_;
-};
 
 class LoginTest : public SessionTest {
 protected:
