@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     app.start("Ovrim", [] {
       ovrim::run_program(ovrim::Program{errors, settings, ovrim::program_libraries(), [] { Hoofdmenu(); }});
     });
+    // The sign-on dialog and every window after it live in the main window's area.
+    app.show();
     result = app.exec();
     rt::join_all();
     rt::report::set_devices(nullptr);

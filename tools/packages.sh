@@ -6,7 +6,7 @@ OVRIM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libsodium-dev libpq-dev
   qt6-base-dev famfamfam-silk
-  libxlsxwriter-dev poppler-utils unzip libpugixml-dev
+  libxlsxwriter-dev zlib1g-dev poppler-utils unzip libpugixml-dev
 )
 
 # Installs the packages of the list that are not installed yet; as root directly, else with sudo.
