@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -100,6 +101,9 @@ public:
   detail::Mirror& mirror() { return mirror_; }
   // Custom content shown in it, by the control it sits in.
   std::map<ControlId, QPointer<QWidget>> contents;
+  // A message box of its thread was answered: the window takes the focus back once its model
+  // lets it.
+  bool focus_back = false;
 
   void update_from(const std::shared_ptr<const WindowSnapshot>& s) {
     if (!s || (mirror_.snapshot() && mirror_.snapshot()->version == s->version)) return;
@@ -228,6 +232,9 @@ public:
     close();
   }
 
+  // The window of the thread that the message belongs to, when it is one of the sub windows.
+  QPointer<WindowView> owner;
+
   // Centred over the window it belongs to, and inside the main window.
   void place_over(QWidget* w, QWidget* main) {
     if (!w) return;
@@ -272,6 +279,57 @@ private:
   WindowRef ref_;
   std::map<QAbstractButton*, ControlId> buttons_;
   bool closing_ = false;
+};
+
+// The keys of the whole desktop, before any window's own: Alt and F10 open the frame's menu bar,
+// and an open drop list takes Esc and Enter itself instead of the window below it.
+class KeyboardFilter final : public QObject {
+public:
+  KeyboardFilter(QObject* parent, QMainWindow* main) : QObject(parent), main_(main) {}
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (e->type() == QEvent::ShortcutOverride) {
+      switch (k->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          if (!QApplication::activePopupWidget()) return false;
+          k->accept();  // the key goes to the drop list, not to a shortcut of the window
+          return true;
+        case Qt::Key_F10:
+          if (mods != Qt::NoModifier || !menu_bar()) return false;
+          k->accept();
+          return true;
+        default:
+          return false;
+      }
+    }
+    if (k->key() != Qt::Key_F10 || mods != Qt::NoModifier) return false;
+    QMenuBar* bar = menu_bar();
+    if (!bar) return false;
+    // What Alt pressed and released alone tells the menu bar: into its keyboard mode, or out.
+    // (A key event of Alt itself reports the Alt modifier turned over: as pressed, here.)
+    QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar->window(), &alt);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar->window(), &release);
+    return true;
+  }
+
+private:
+  // The frame's menu bar, when there is one to open.
+  QMenuBar* menu_bar() const {
+    if (!main_ || QApplication::activePopupWidget()) return nullptr;
+    QMenuBar* bar = main_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar || !bar->isVisible() || !bar->isEnabled() || bar->actions().isEmpty()) return nullptr;
+    if (QApplication::activeWindow() != main_) return nullptr;
+    return bar;
+  }
+
+  QPointer<QMainWindow> main_;
 };
 
 // A dialog or menu as a picture with a title bar drawn by the style, for screenshots: a
@@ -434,11 +492,13 @@ struct Desktop::Impl {
     for (auto it = messages.begin(); it != messages.end();) {
       if (open.count(it->first)) { ++it; continue; }
       if (it->second) {
+        if (it->second->owner) it->second->owner->focus_back = true;
         it->second->model_closed();
         it->second->deleteLater();
       }
       it = messages.erase(it);
     }
+    give_focus_back();
     for (auto it = menus.begin(); it != menus.end();) {
       if (open.count(it->first)) { ++it; continue; }
       if (it->second) {
@@ -452,6 +512,23 @@ struct Desktop::Impl {
       apply_mdi_look({});
       main->setWindowTitle(title);
       main->setWindowIcon(load_icon("Icons\\ovrim.ico"));
+    }
+  }
+
+  // A window whose message box was answered gets the focus again, on the control that had it
+  // (or that its procedure chose meanwhile), once it takes input again: the box going away
+  // leaves Qt to activate whatever it likes, the window below that waits for the form too.
+  void give_focus_back() {
+    for (auto& [id, v] : views) {
+      if (!v || !v->focus_back) continue;
+      const auto& s = v->mirror().snapshot();
+      if (!s || s->blocked) continue;
+      if (std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.second && m.second->owner == v; }))
+        continue;
+      v->focus_back = false;
+      main->activateWindow();
+      area->setActiveSubWindow(v);
+      v->mirror().apply_focus();
     }
   }
 
@@ -607,6 +684,7 @@ struct Desktop::Impl {
 
   void show_message(const WindowRef& ref, const WindowSnapshot& s, QWidget* over) {
     auto* box = new MessageView(ref, s, main);
+    box->owner = dynamic_cast<WindowView*>(over);
     messages[ref.id()] = box;
     box->show();
     box->place_over(over ? over : main, main);
@@ -620,13 +698,22 @@ struct Desktop::Impl {
     auto* menu = new QMenu(main);
     menu->setObjectName(QStringLiteral("?Popup"));
     auto chosen = std::make_shared<bool>(false);
+    std::vector<const Control*> items;
+    std::vector<QString> texts;
+    for (const Control& c : s.controls) {
+      if ((c.kind != ControlKind::MenuItem && c.kind != ControlKind::Button) || c.text == "-") continue;
+      items.push_back(&c);
+      texts.push_back(q(c.text));
+    }
+    const std::vector<QChar> letters = detail::choose_mnemonics(texts);
     for (const Control& c : s.controls) {
       if (c.kind != ControlKind::MenuItem && c.kind != ControlKind::Button) continue;
       if (c.text == "-") {
         menu->addSeparator();
         continue;
       }
-      QAction* a = menu->addAction(q(c.text));
+      const auto item = std::find(items.begin(), items.end(), &c) - items.begin();
+      QAction* a = menu->addAction(detail::with_mnemonic(q(c.text), letters[static_cast<std::size_t>(item)]));
       a->setEnabled(c.enabled);
       a->setVisible(!c.hidden);
       a->setObjectName(q(c.name));
@@ -686,6 +773,7 @@ Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
   main->on_activation = [impl](bool active) {
     if (impl->frame) impl->frame->post(Event{.kind = active ? EventKind::GainFocus : EventKind::LoseFocus});
   };
+  qApp->installEventFilter(new KeyboardFilter(main, main));
   impl_->connections = {
       QObject::connect(impl_->area, &QMdiArea::subWindowActivated, main, [impl](QMdiSubWindow* w) { impl->activated(w); }),
       QObject::connect(qApp, &QApplication::focusChanged, main, [impl](QWidget* old, QWidget* now) {
