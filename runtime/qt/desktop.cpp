@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -282,7 +283,9 @@ private:
 };
 
 // The keys of the whole desktop, before any window's own: Alt and F10 open the frame's menu bar,
-// and an open drop list takes Esc and Enter itself instead of the window below it.
+// and an open drop list takes Esc and Enter itself instead of the window below it. Alt and a
+// letter go to the window the user works in when it has that mnemonic itself, and to the menu
+// bar otherwise: Qt would let the two take turns.
 class KeyboardFilter final : public QObject {
 public:
   KeyboardFilter(QObject* parent, QMainWindow* main) : QObject(parent), main_(main) {}
@@ -291,6 +294,10 @@ public:
     if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (mods == Qt::AltModifier && window_mnemonic(k->key(), e->type() == QEvent::KeyPress)) {
+      k->accept();
+      return true;
+    }
     if (e->type() == QEvent::ShortcutOverride) {
       switch (k->key()) {
         case Qt::Key_Escape:
@@ -320,6 +327,42 @@ public:
   }
 
 private:
+  // Whether the sub window with the focus has a mnemonic Alt+key of its own: a prompt's, a
+  // button's or a tab's. `act` does what the mnemonic does.
+  static bool window_mnemonic(int key, bool act) {
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !sub; w = w->parentWidget())
+      sub = qobject_cast<QMdiSubWindow*>(w);
+    if (!sub || !sub->widget() || QApplication::activePopupWidget()) return false;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key)));
+    for (QWidget* w : sub->widget()->findChildren<QWidget*>()) {
+      if (!w->isVisible() || !w->isEnabled()) continue;
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        QWidget* buddy = label->buddy();
+        if (!buddy || !buddy->isEnabled() || QKeySequence::mnemonic(label->text()) != wanted) continue;
+        if (act) buddy->setFocus(Qt::ShortcutFocusReason);
+        return true;
+      }
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (QKeySequence::mnemonic(button->text()) != wanted) continue;
+        if (act) {
+          if (button->focusPolicy() & Qt::TabFocus) button->setFocus(Qt::ShortcutFocusReason);
+          button->click();
+        }
+        return true;
+      }
+      if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+          if (!tabs->isTabEnabled(i) || !tabs->isTabVisible(i) || QKeySequence::mnemonic(tabs->tabText(i)) != wanted)
+            continue;
+          if (act) tabs->setCurrentIndex(i);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
   // The frame's menu bar, when there is one to open.
   QMenuBar* menu_bar() const {
     if (!main_ || QApplication::activePopupWidget()) return nullptr;

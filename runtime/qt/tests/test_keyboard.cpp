@@ -237,9 +237,10 @@ TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
     m.run();
   });
   auto child = driver_->start("Landen", [] {
-    std::string code = "NL";
+    std::string code = "NL", eenheid;
     ui::WindowSpec spec{.caption = "Landen"};
-    spec.controls = {ui::row({ui::prompt("&Code:"), ui::entry("?Code", ui::bind(code), "@s2")})};
+    spec.controls = {ui::row({ui::prompt("&Code:"), ui::entry("?Code", ui::bind(code), "@s2")}),
+                     ui::row({ui::prompt("&Eenheid:"), ui::entry("?Eenheid", ui::bind(eenheid), "@s10")})};
     ui::Window w(std::move(spec));
     ui::WindowManager m(w, "Landen");
     m.run();
@@ -264,17 +265,29 @@ TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
   struct Case {
     const char* name;
     std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
-    const char* menu;
+    const char* menu;  // null: no menu opens, the window's own mnemonic takes the key
   };
   const Case cases[] = {
       {"F10, B", {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_B, Qt::NoModifier}}, "?FILEMENU"},
       {"Alt, E", {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_E, Qt::NoModifier}}, "?WINDOWMENU"},
       {"Alt+V", {{Qt::Key_V, Qt::AltModifier}}, "?VERKOOP"},
+      {"Alt+E", {{Qt::Key_E, Qt::AltModifier}}, nullptr},  // "&Eenheid:" before "V&enster"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     code->setFocus(Qt::TabFocusReason);
     settle();
+    if (!c.menu) {
+      // Every time: Qt would let the two owners of one mnemonic take turns.
+      for (int time = 1; time <= 2; ++time) {
+        code->setFocus(Qt::TabFocusReason);
+        key(c.keys[0].first, c.keys[0].second);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << time;
+        EXPECT_EQ(QApplication::focusWidget(), landen->findChild<QLineEdit*>("?Eenheid")) << time;
+        if (QApplication::activePopupWidget()) key(Qt::Key_Escape);
+      }
+      continue;
+    }
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
       key(c.keys[i].first, c.keys[i].second);
       if (i + 1 < c.keys.size()) {
