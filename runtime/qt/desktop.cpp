@@ -532,15 +532,22 @@ struct Desktop::Impl {
       }
       it = views.erase(it);
     }
+    bool answered = false;
     for (auto it = messages.begin(); it != messages.end();) {
       if (open.count(it->first)) { ++it; continue; }
       if (it->second) {
         if (it->second->owner) it->second->owner->focus_back = true;
+        // The box hides as soon as it is answered: then nothing of the program is active.
+        QWidget* active = QApplication::activeWindow();
+        answered = answered || !active || active == it->second;
         it->second->model_closed();
         it->second->deleteLater();
       }
       it = messages.erase(it);
     }
+    // The keys go back to the main window, which the box stood over: without a window manager
+    // to do so (or with one that picks another window) they would go nowhere.
+    if (answered && messages.empty()) main->activateWindow();
     give_focus_back();
     for (auto it = menus.begin(); it != menus.end();) {
       if (open.count(it->first)) { ++it; continue; }

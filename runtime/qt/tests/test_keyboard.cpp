@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/core/errors.h"
 #include "runtime/qt/application.h"
 #include "runtime/qt/desktop.h"
 #include "runtime/ui/tests/code_table.h"
@@ -223,6 +224,8 @@ TEST_F(KeyboardTest, EscOnAnOpenDropListClosesTheListNotTheWindow) {
 
 TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
   auto frame = driver_->start("Hoofdmenu", [] {
+    // A question before the frame shows: once it is answered the keys go to the main window.
+    message_service()->show(Message{"Ovrim", "Er is nog geen administratie.", MessageIcon::Question, MessageButtons::Ok});
     ui::WindowSpec spec{.caption = "Ovrim", .resizable = true, .kind = ui::WindowKind::Frame};
     spec.controls = {
         ui::menu("?FILEMENU", "Bestand",
@@ -247,6 +250,11 @@ TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
   });
   settle();
   QMainWindow* main = desktop().main_window();
+  auto* question = qobject_cast<QMessageBox*>(desktop().view(frame.screen().ref().id()));
+  ASSERT_NE(question, nullptr);
+  question->defaultButton()->click();
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), main);
   QMenuBar* bar = main->menuBar();
   auto text = [main](const char* name) { return main->findChild<QAction*>(name)->text().toStdString(); };
   // Menus without any mnemonic get one each, a free letter; one that has its own keeps it.
