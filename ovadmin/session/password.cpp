@@ -4,6 +4,7 @@
 
 #include "ovadmin/session/password.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -157,7 +158,11 @@ private:
   void check_old_password() {
     const std::string code = USR.CODE.str();
     const bool typed = !rt::rtrim(v_.old_password).empty();
-    if (typed) wait_for_password_check(code);
+    if (typed)
+      wait_for_password_check(code, [this](std::chrono::milliseconds wait) {
+        window().set_busy(wait.count() > 0);
+        window().publish();
+      });
     const bool confirmed = match_password(USR.WACHTWOORD.str(), v_.old_password) != PasswordMatch::No;
     if (typed) note_password_check(code, confirmed);
     old_confirmed_ = confirmed;

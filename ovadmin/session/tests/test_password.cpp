@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/core/thread.h"
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window_manager.h"
 
@@ -97,6 +100,9 @@ protected:
 };
 
 TEST_F(OwnPasswordTest, TheOldPasswordOpensTheNewEntriesWhichMustAgree) {
+  std::atomic<bool> busy_while_waiting = false;
+  clock_->set_while_waiting(
+      [&] { busy_while_waiting = rt::ui::active_window(rt::thread_number()).snapshot()->busy; });
   auto run = own_password();
   Screen f = run.screen();
   EXPECT_EQ(f.caption(), "Wijzigen eigen wachtwoord");
@@ -104,8 +110,10 @@ TEST_F(OwnPasswordTest, TheOldPasswordOpensTheNewEntriesWhichMustAgree) {
   f.type("?LOC:WachtwoordOud", "fout");
   f.type("?LOC:WachtwoordOud", "Oud");
   EXPECT_FALSE(opened(f));
-  // The second guess waited for the first one's failure.
+  // The second guess waited for the first one's failure, with a busy cursor meanwhile.
   EXPECT_EQ(clock_->waits(), std::vector<std::chrono::milliseconds>{1000ms});
+  EXPECT_TRUE(busy_while_waiting);
+  EXPECT_FALSE(f.snapshot()->busy);
   f.type("?LOC:WachtwoordOud", "oud");
   EXPECT_TRUE(opened(f));
   EXPECT_EQ(f.focus(), "?LOC:WachtwoordNieuw");
