@@ -68,7 +68,7 @@ ui::WindowSpec password_window(PasswordValues& v) {
                    .tip("Voer hier uw huidige wachtwoord in")}),
       ui::row({ui::prompt("Nieuwe wachtwoord:", "?LOC:WachtwoordNieuw:Prompt").disabled(),
                ui::entry("?LOC:WachtwoordNieuw", ui::bind(v.new_password), "@s8").password()
-                   .tip("Voer hier u nieuwe wachtwoord in")
+                   .tip("Voer hier uw nieuwe wachtwoord in")
                    .disabled()}),
       ui::row({ui::prompt("Verificatie:", "?LOC:WachtwoordVerificatie:Prompt").disabled(),
                ui::entry("?LOC:WachtwoordVerificatie", ui::bind(v.verification), "@s8").password().disabled()}),

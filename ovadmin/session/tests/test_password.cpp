@@ -106,6 +106,7 @@ TEST_F(OwnPasswordTest, TheOldPasswordOpensTheNewEntriesWhichMustAgree) {
   auto run = own_password();
   Screen f = run.screen();
   EXPECT_EQ(f.caption(), "Wijzigen eigen wachtwoord");
+  EXPECT_EQ(f.tooltip("?LOC:WachtwoordNieuw"), "Voer hier uw nieuwe wachtwoord in");
   EXPECT_FALSE(opened(f));
   f.type("?LOC:WachtwoordOud", "fout");
   f.type("?LOC:WachtwoordOud", "Oud");
