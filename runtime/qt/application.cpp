@@ -1,9 +1,12 @@
 #include "runtime/qt/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <mutex>
 #include <thread>
@@ -31,6 +34,7 @@ struct Application::Impl {
   std::vector<std::string> args;
   std::vector<char*> argv;
   std::unique_ptr<QApplication> app;  // only when this made it
+  std::unique_ptr<QTranslator> dutch;  // Qt's own texts, while installed
   std::unique_ptr<Desktop> desktop;
   std::shared_ptr<Runs> runs = std::make_shared<Runs>();
 
@@ -52,9 +56,20 @@ struct Application::Impl {
     }
     // The program ends when its procedures do, not when a window happens to be the last.
     QApplication::setQuitOnLastWindowClosed(false);
+    translate_qt();
     desktop = std::make_unique<Desktop>();
     std::lock_guard lock(runs->mutex);
     runs->target = desktop->main_window();
+  }
+
+  // Qt's own dialogs (files, printing, colours) and its standard buttons speak Dutch, as every
+  // window of the program does. Without the translations installed they stay in English.
+  void translate_qt() {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Dutch, QLocale::Netherlands), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      return;
+    if (QCoreApplication::installTranslator(translator.get())) dutch = std::move(translator);
   }
 };
 
@@ -73,6 +88,8 @@ Application::~Application() {
     std::lock_guard lock(impl_->runs->mutex);
     impl_->runs->target = nullptr;
   }
+  if (impl_->dutch) QCoreApplication::removeTranslator(impl_->dutch.get());
+  impl_->dutch.reset();
   impl_->desktop.reset();
   impl_->app.reset();
 }

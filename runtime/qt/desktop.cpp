@@ -816,6 +816,10 @@ Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
   Impl* impl = impl_.get();
   main->on_close = [impl] {
     if (!impl->frame) return false;
+    // A window the frame's own thread shows over it (the sign-on, a question) holds that
+    // thread: it is asked to close first, or the frame would never hear the request.
+    const ui::WindowRef top = ui::active_window(impl->frame->ref().thread());
+    if (top && !(top == impl->frame->ref())) top.post(Event{.kind = EventKind::CloseRequest});
     impl->frame->post(Event{.kind = EventKind::CloseRequest});
     return true;
   };

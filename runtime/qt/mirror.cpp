@@ -1232,6 +1232,11 @@ void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
     // A popup menu of the window's thread leaves the window looking as it was.
     content_->setEnabled(!s->blocked || under_popup_);
   }
+  // While the procedure works the window cannot answer: say so with the cursor.
+  if (QWidget* root = frame_ ? static_cast<QWidget*>(frame_) : content_.data()) {
+    if (s->busy) root->setCursor(Qt::BusyCursor);
+    else if (before && before->busy) root->unsetCursor();
+  }
   updating_ = true;
   for (const Control& c : s->controls) {
     // Only what changed: a list rebuilt for nothing would lose the user's place in it.

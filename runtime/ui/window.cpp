@@ -171,6 +171,11 @@ void Window::set_message(Message m) {
   message_ = std::move(m);
   dirty_ = true;
 }
+void Window::set_busy(bool on) {
+  if (busy_ == on) return;
+  busy_ = on;
+  dirty_ = true;
+}
 
 const Control& Window::control(ControlId id) const {
   if (id < 1 || id > static_cast<int>(controls_.size()))
@@ -437,6 +442,7 @@ std::shared_ptr<const WindowSnapshot> Window::snapshot() const {
   s->placement = placement_;
   s->mdi_look = mdi_look_;
   s->blocked = blocked_;
+  s->busy = busy_;
   s->focus = focus_;
   s->focus_serial = focus_serial_;
   s->keypad_comma =
