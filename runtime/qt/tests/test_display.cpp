@@ -3,13 +3,25 @@
 // windows run in the program's own Application, as the program builds it.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +58,35 @@ protected:
 
   std::unique_ptr<Application> app_;
 };
+
+void key(QWidget* w, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &release);
+}
+
+// A click on the left end of the widget, where a check box or radio button has its box.
+void click(QWidget* w) {
+  const QPointF at(6, w->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+// What a control's widget shows the user as its value.
+QString shown(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+  if (auto* e = qobject_cast<QSpinBox*>(w)) return e->text();
+  if (auto* e = qobject_cast<QCheckBox*>(w)) return e->isChecked() ? "aan" : "uit";
+  if (auto* e = qobject_cast<QComboBox*>(w)) return e->currentText();
+  QString chosen;
+  for (QRadioButton* b : w->findChildren<QRadioButton*>())
+    if (b->isChecked()) chosen += b->text();
+  return chosen;
+}
 
 // Pixels of the picture that are neither the grey around the paper nor the paper itself: ink.
 int ink(const QImage& picture) {
@@ -86,6 +127,117 @@ TEST_F(DisplayTest, ThePrintPreviewPaintsThePageInTheProgramsWindow) {
   preview.press("?Sluiten");
   EXPECT_EQ(run.result(), report::Outcome::Cancelled);
   report::set_devices(before);
+}
+
+// A form asked to show a row only: every kind of control that takes a value refuses what the
+// user does to it, whatever the form's own view mode left open; its buttons still work.
+TEST_F(DisplayTest, AFormThatOnlyShowsARowTakesNoInputInAnyControl) {
+  seed({{"A1", "Appel", 7, 0}});
+  auto run = driver_->start("ToonCode", [] {
+    ui::fixture::Tables t;
+    std::string memo = "Notitie", soort = "J", eenheid = "KG", verpakking = "Doos";
+    ui::WindowSpec spec{.caption = "Code"};
+    spec.controls = {
+        ui::row({ui::prompt("Code:"), ui::entry(t.TST.CODE)}),
+        ui::row({ui::prompt("Getal:"), ui::spin(t.TST.GETAL, "@n4b", 0, 999)}),
+        ui::check("Vervallen", t.TST.VERVALLEN),
+        ui::option("?Soort", "Soort", ui::bind(soort), {ui::radio("Ja", "J"), ui::radio("Nee", "N")}),
+        ui::row({ui::prompt("Eenheid:"), ui::drop_list("?Eenheid", ui::bind(eenheid), "Kilo|#KG|Stuk|#ST")}),
+        ui::row({ui::prompt("Verpakking:"), ui::drop_combo("?Verpakking", ui::bind(verpakking), "Doos|Zak")}),
+        ui::ControlSpec(ui::ControlKind::Text, "?Memo").bind(ui::bind(memo)).lines(3),
+        ui::row({ui::button("?OK", "OK"), ui::button("?Annuleren", "Annuleren")}),
+    };
+    ui::Window w(std::move(spec));
+    struct Form final : ui::FormManager {
+      using FormManager::FormManager;
+      void set_view_mode() override {}  // a form whose own view mode leaves everything open
+    } f(w, "ToonCode", t.access, t.relate, ui::Request::View);
+    f.set_ok_control(w.id_of("?OK"));
+    f.set_cancel_control(w.id_of("?Annuleren"));
+    t.relate.open();
+    t.TST.CODE = "A1";
+    t.access.fetch(t.TST.CodeKey);
+    const ui::Response r = f.run();
+    t.relate.close();
+    return r;
+  });
+  settle();
+  QMdiSubWindow* form = sub_window(desktop(), "Code");
+  ASSERT_NE(form, nullptr);
+  ui::testing::Screen screen = run.screen();
+  struct Case {
+    const char* control;
+    std::function<void(QWidget*)> try_input;
+  };
+  const Case cases[] = {
+      {"?TST:CODE", [](QWidget* w) { key(w, Qt::Key_X, "x"); }},
+      {"?TST:GETAL", [](QWidget* w) { key(w, Qt::Key_Up); }},
+      {"?TST:VERVALLEN", [](QWidget* w) { click(w); }},
+      {"?Soort", [](QWidget* w) {
+         for (QRadioButton* b : w->findChildren<QRadioButton*>()) click(b);
+       }},
+      {"?Eenheid", [](QWidget* w) { key(w, Qt::Key_Down); }},
+      {"?Verpakking", [](QWidget* w) { key(w, Qt::Key_Down); key(w, Qt::Key_X, "x"); }},
+      {"?Memo", [](QWidget* w) { key(w, Qt::Key_X, "x"); }},
+  };
+  for (const Case& c : cases) {
+    auto* w = form->findChild<QWidget*>(c.control);
+    ASSERT_NE(w, nullptr) << c.control;
+    const QString before = shown(w);
+    const std::string value = screen.value(c.control);
+    w->setFocus();
+    c.try_input(w);
+    form->findChild<QPushButton*>("?OK")->setFocus();  // leaving it posts what it holds
+    settle();
+    EXPECT_EQ(screen.value(c.control), value) << c.control;
+    EXPECT_EQ(shown(w), before) << c.control;
+  }
+  form->findChild<QPushButton*>("?Annuleren")->click();
+  EXPECT_EQ(run.result(), ui::Response::Cancelled);
+}
+
+// Prompts of different lengths still start their entries at one x, also on a tab; a password
+// entry has room for eight of its dots.
+TEST_F(DisplayTest, EntriesLineUpAndAPasswordShowsEightCharacters) {
+  auto run = driver_->start("Aanmelden", [] {
+    std::string code, wachtwoord;
+    DateNum datum = 0;
+    std::uint8_t onthouden = 0;
+    ui::WindowSpec spec{.caption = "Aanmelden"};
+    spec.controls = {
+        ui::sheet("?Sheet",
+                  {ui::tab("Algemeen",
+                           {ui::row({ui::prompt("Gebruikerscode:"), ui::entry("?Code", ui::bind(code), "@s8")}),
+                            ui::row({ui::prompt("Wachtwoord:"), ui::entry("?Wachtwoord", ui::bind(wachtwoord), "@s8").password()}),
+                            ui::row({ui::prompt("Boekingsdatum:"), ui::entry("?Datum", ui::bind(datum), "@d6-b")}),
+                            ui::check("?Onthouden", "Onthouden", ui::bind(onthouden))})}),
+        ui::row({ui::button("?OK", "OK"), ui::button("?Annuleren", "Annuleren")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Aanmelden");
+    m.set_ok_control(w.id_of("?OK"));
+    m.set_cancel_control(w.id_of("?Annuleren"));
+    m.run();
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Aanmelden");
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_display_aligned.png"));
+  auto x = [&](const char* name) {
+    QWidget* w = view->findChild<QWidget*>(name);
+    return w ? w->mapTo(view, QPoint(0, 0)).x() : -1;
+  };
+  EXPECT_GT(x("?Code"), 0);
+  EXPECT_EQ(x("?Wachtwoord"), x("?Code"));
+  EXPECT_EQ(x("?Datum"), x("?Code"));
+  EXPECT_EQ(x("?Onthouden"), x("?Code"));  // a check box on its own line stands under them
+
+  auto* password = view->findChild<QLineEdit*>("?Wachtwoord");
+  ASSERT_NE(password, nullptr);
+  const QChar dot(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password));
+  const int frame = password->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, password);
+  EXPECT_GE(password->width() - 2 * frame - 4, password->fontMetrics().horizontalAdvance(QString(8, dot)));
+  run.screen().press("?Annuleren");
+  run.result();
 }
 
 }  // namespace
