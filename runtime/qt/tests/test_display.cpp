@@ -16,13 +16,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTableWidget>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/qt/application.h"
@@ -59,16 +63,17 @@ protected:
   std::unique_ptr<Application> app_;
 };
 
-void key(QWidget* w, int key, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+void key(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(w, &release);
 }
 
-// A click on the left end of the widget, where a check box or radio button has its box.
-void click(QWidget* w) {
-  const QPointF at(6, w->height() / 2.0);
+// A click on the left end of the widget, where a check box or radio button has its box, or
+// at the point given.
+void click(QWidget* w, std::optional<QPoint> point = std::nullopt) {
+  const QPointF at = point ? QPointF(*point) : QPointF(6, w->height() / 2.0);
   QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -237,6 +242,110 @@ TEST_F(DisplayTest, EntriesLineUpAndAPasswordShowsEightCharacters) {
   const int frame = password->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, password);
   EXPECT_GE(password->width() - 2 * frame - 4, password->fontMetrics().horizontalAdvance(QString(8, dot)));
   run.screen().press("?Annuleren");
+  run.result();
+}
+
+// A resizable window keeps what its controls need however small the user drags it, and a form
+// opened over a maximised list opens at its own size.
+TEST_F(DisplayTest, WindowsKeepTheirControlsVisibleAndAFormOpensAtItsOwnSize) {
+  seed({{"A1", "Appel", 1, 0}, {"B2", "Bes", 2, 0}});
+  auto run = browse();
+  settle();
+  QMdiSubWindow* codes = sub_window(desktop(), "Codes");
+  ASSERT_NE(codes, nullptr);
+  codes->resize(60, 60);
+  settle();
+  EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_display_small.png"));
+  for (const char* name : {"?Toevoegen", "?Wijzigen", "?Verwijderen", "?Raadplegen", "?Afdrukken"}) {
+    auto* b = codes->findChild<QPushButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_GE(b->width(), b->sizeHint().width()) << name;  // the whole text
+    EXPECT_LE(b->mapTo(codes, QPoint(b->width(), 0)).x(), codes->width()) << name;
+  }
+  auto* locator = codes->findChild<QLineEdit*>("?LocatorCode");
+  ASSERT_NE(locator, nullptr);
+  EXPECT_TRUE(locator->isVisible());
+  EXPECT_GE(locator->width(), locator->minimumSizeHint().width());
+  EXPECT_LE(locator->mapTo(codes, QPoint(0, locator->height())).y(), codes->height());
+  auto* list = codes->findChild<QTableWidget*>("?Browse");
+  ASSERT_NE(list, nullptr);
+  EXPECT_GE(list->viewport()->height(), 3 * list->verticalHeader()->defaultSectionSize());
+
+  codes->showMaximized();
+  settle();
+  codes->findChild<QPushButton*>("?Toevoegen")->click();
+  settle();
+  QMdiSubWindow* form = sub_window(desktop(), "Nieuwe code toevoegen");
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->isMaximized());
+  EXPECT_LT(form->width(), desktop().area()->viewport()->width() * 3 / 4);
+  EXPECT_TRUE(codes->isMaximized());
+  EXPECT_TRUE(desktop().save_screenshot("qt_display_form_over_maximised_list.png"));
+  form->findChild<QPushButton*>("?Annuleren")->click();
+  settle();
+  EXPECT_TRUE(codes->isMaximized());
+  codes->close();
+  run.result();
+}
+
+// The list's own scroll bar (beside the table, in the list's frame): 0 at the top, 1 between, 2
+// at the bottom.
+QScrollBar* list_bar(QTableWidget* list) {
+  for (QScrollBar* bar : list->parentWidget()->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+    if (bar->orientation() == Qt::Vertical) return bar;
+  return nullptr;
+}
+
+// A click on a column header sorts the list around the selected row, which stays selected, and
+// empties the locator; the scroll bar says where the page stands.
+TEST_F(DisplayTest, AHeaderSortKeepsTheSelectedRowAndTheScrollBarShowsWhereThePageIs) {
+  ui::fixture::Tables t;
+  ASSERT_EQ(t.access.open(), Severity::Benign);
+  for (int i = 1; i <= 30; ++i) {  // names in the opposite order of the codes
+    t.TST.clear();
+    t.TST.CODE = (i < 10 ? "A0" : "A") + std::to_string(i);
+    t.TST.NAAM = "Naam " + std::to_string(100 - i);
+    ASSERT_EQ(t.access.insert(), Severity::Benign);
+  }
+  t.access.close();
+  auto run = browse();
+  settle();
+  QMdiSubWindow* codes = sub_window(desktop(), "Codes");
+  ASSERT_NE(codes, nullptr);
+  auto* list = codes->findChild<QTableWidget*>("?Browse");
+  auto* locator = codes->findChild<QLineEdit*>("?LocatorCode");
+  ASSERT_TRUE(list && locator);
+  QScrollBar* bar = list_bar(list);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_GT(list->rowCount(), 5);
+  ASSERT_LT(list->rowCount(), 30);
+  EXPECT_EQ(list->item(0, 1)->text(), "A01");
+  EXPECT_EQ(bar->value(), 0);  // the first row shows
+
+  locator->setFocus();
+  key(locator, Qt::Key_A, "A");
+  settle();
+  list->setFocus();
+  list->selectRow(3);
+  settle();
+  ASSERT_EQ(run.screen().selected("?Browse"), 3);
+  QHeaderView* header = list->horizontalHeader();
+  click(header->viewport(), QPoint(header->sectionViewportPosition(2) + 10, header->height() / 2));
+  settle();
+  EXPECT_EQ(run.screen().list("?Browse").columns[2].sort, 1);
+  ASSERT_GE(list->currentRow(), 0);
+  EXPECT_EQ(list->item(list->currentRow(), 1)->text(), "A04");
+  EXPECT_TRUE(list->item(list->currentRow(), 1)->isSelected());
+  EXPECT_EQ(locator->text(), "");
+  EXPECT_EQ(list->item(list->rowCount() - 1, 1)->text(), "A01");  // by name, A04 is near the end
+  EXPECT_EQ(bar->value(), 2);
+  EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_display_sorted.png"));
+
+  key(list, Qt::Key_Home, {}, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(list->item(0, 1)->text(), "A30");
+  EXPECT_EQ(bar->value(), 0);
+  codes->close();
   run.result();
 }
 
