@@ -548,6 +548,8 @@ struct Desktop::Impl {
   void apply_mdi_look(const ui::MdiLook& look) {
     if (look == mdi_look) return;
     mdi_look = look;
+    // Tabs show each window maximised; side by side, each opens at its own size.
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !look.tabs);
     area->setViewMode(look.tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
     const Qt::ScrollBarPolicy bars = look.scroll_bars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     area->setHorizontalScrollBarPolicy(bars);
