@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,7 +21,6 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
-#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,10 @@ int ink(const QImage& picture) {
 }
 
 TEST_F(DisplayTest, ThePrintPreviewPaintsThePageInTheProgramsWindow) {
-  std::shared_ptr<report::Devices> before = report::set_devices(make_report_devices());
+  struct Devices {  // the program's, as it sets them, for this test only
+    std::shared_ptr<report::Devices> before = report::set_devices(make_report_devices());
+    ~Devices() { report::set_devices(before); }
+  } devices;
   auto run = driver_->start("ReportLanden", [] {
     std::string code;
     report::Report r;
@@ -131,7 +134,6 @@ TEST_F(DisplayTest, ThePrintPreviewPaintsThePageInTheProgramsWindow) {
   EXPECT_GT(ink(pages->grab().toImage()), 50);
   preview.press("?Sluiten");
   EXPECT_EQ(run.result(), report::Outcome::Cancelled);
-  report::set_devices(before);
 }
 
 // A form asked to show a row only: every kind of control that takes a value refuses what the
