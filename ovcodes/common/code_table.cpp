@@ -300,7 +300,8 @@ public:
     return FormManager::init();
   }
 
-  // Only the fields the table names: a country's check box and spin box stay as they are.
+  // The fields the table names; the form manager then locks every other control that takes a
+  // value, since a record that is only shown takes no input at all.
   void set_view_mode() override {
     for (ControlId id : read_only_in_view) {
       if (window().control(id).kind == rt::ui::ControlKind::DropList) window().disable(id);

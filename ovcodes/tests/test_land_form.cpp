@@ -136,10 +136,10 @@ TEST_F(LandFormTest, ViewingKeepsCodeAndNameReadOnlyAndSavesNothing) {
   EXPECT_EQ(f.caption(), "Land raadplegen");
   EXPECT_TRUE(f.read_only("?LND:CODE"));
   EXPECT_TRUE(f.read_only("?LND:NAAM"));
-  EXPECT_FALSE(f.read_only("?LND:EU"));
-  EXPECT_FALSE(f.read_only("?LND:CBS"));
-  f.check("?LND:EU", false);
-  f.type("?LND:CBS", "7");
+  EXPECT_TRUE(f.read_only("?LND:EU"));
+  EXPECT_TRUE(f.read_only("?LND:CBS"));
+  f.check("?LND:EU", false);  // refused: the model drops it
+  EXPECT_THROW(f.type("?LND:CBS", "7"), rt::ui::testing::DriverError);
   f.press("?OK");
   EXPECT_EQ(run.result().response, 2);
   EXPECT_EQ(stored(), std::vector<std::string>{"NL|Nederland|1|6"});

@@ -14,6 +14,7 @@
 
 #include "runtime/core/thread.h"
 #include "runtime/qt/desktop.h"
+#include "runtime/qt/report_preview.h"
 
 namespace rt::qt {
 
@@ -36,6 +37,8 @@ struct Application::Impl {
   std::unique_ptr<QApplication> app;  // only when this made it
   std::unique_ptr<QTranslator> dutch;  // Qt's own texts, while installed
   std::unique_ptr<Desktop> desktop;
+  // The page of every print preview the program shows; goes before the desktop.
+  std::unique_ptr<ReportPreviews> previews;
   std::shared_ptr<Runs> runs = std::make_shared<Runs>();
 
   void make(const Options& options, int* given_argc, char** given_argv) {
@@ -58,6 +61,7 @@ struct Application::Impl {
     QApplication::setQuitOnLastWindowClosed(false);
     translate_qt();
     desktop = std::make_unique<Desktop>();
+    previews = std::make_unique<ReportPreviews>(*desktop);
     std::lock_guard lock(runs->mutex);
     runs->target = desktop->main_window();
   }
@@ -88,6 +92,7 @@ Application::~Application() {
     std::lock_guard lock(impl_->runs->mutex);
     impl_->runs->target = nullptr;
   }
+  impl_->previews.reset();
   if (impl_->dutch) QCoreApplication::removeTranslator(impl_->dutch.get());
   impl_->dutch.reset();
   impl_->desktop.reset();
