@@ -51,7 +51,8 @@ std::optional<int> compare_with(const FieldBase& f, const Decimal& bound) {
   return v < b ? -1 : (v == b ? 0 : 1);
 }
 
-// The nearest 64-bit integer to the value's integer part.
+// The value's integer part; beyond 18 digits, which no integer field holds, the 64-bit extreme
+// of its sign.
 std::int64_t saturated_int(const Decimal& v) {
   if (v.integer_digits() > 18) return v.sign() < 0 ? INT64_MIN : INT64_MAX;
   return v.to_int();
@@ -795,8 +796,13 @@ Severity FileManager::validate_rules(int number, bool report) {
         if (!opened_here || other->try_open() == Status::Ok) {
           FieldBase& target = other->buffer().field(k->parts.front().field + 1);
           data::assign_value(target, field);
-          // A value that either field refuses is in no record; the store is not asked.
-          found = field.check() == Status::Ok && target.check() == Status::Ok &&
+          // A value that either field refuses, or a text that is no number for a numeric key
+          // (too many digits, say), is in no record; the store is not asked.
+          const bool numeric_target =
+              target.storage() == StorageClass::Integer || target.storage() == StorageClass::Real;
+          const bool converts = !numeric_target || field.is_blank() ||
+                                field.storage() != StorageClass::Text || numeric_value(field);
+          found = converts && field.check() == Status::Ok && target.check() == Status::Ok &&
                   other->read_one(*k, {data::equal_to(0, k->parts.front().field, target, k->nocase())}) ==
                       Status::Ok;
           if (opened_here) other->close();

@@ -210,7 +210,11 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config,
 SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::close() {
-  for (auto& e : extra_) e->close();
+  // Tables may keep an extra connection beyond this one; it then reports to nobody.
+  for (auto& e : extra_) {
+    e->close();
+    e->leader_ = nullptr;
+  }
   if (!db_) return;
   HoldRegistry::instance().release_all(id_);
   // Roll back explicitly: with tables still open, close_v2 only marks the connection as a

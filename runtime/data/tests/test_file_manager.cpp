@@ -323,6 +323,8 @@ TEST_P(FileManagerTest, EveryRuleAnswersWithItsMessageWhateverTheNumber) {
       {"group as text", [](METING& m) { m.GROEPCODE = "1"; }, nullptr},
       {"20 digits", [](METING& m) { m.GROEPCODE = "12345678901234567890"; }, exists},
       {"-20 digits", [](METING& m) { m.GROEPCODE = "-12345678901234567891"; }, exists},
+      {"more digits than any number", [](METING& m) { m.GROEPCODE = std::string(40, '9'); },
+       exists},
       // cut to the LONG it is looked up as, 2^32 + 1 would be group 1
       {"2^32 + 1", [](METING& m) { m.GROEPCODE = "4294967297"; }, exists},
   };
