@@ -118,7 +118,11 @@ std::string current_file_name(const TableDef& def) {
 }
 
 std::string describe_field(const TableDef& def, const FieldBase& f) {
-  return std::string(def.prefix()) + ":" + std::string(f.name()) + " = " + f.to_display();
+  std::string name = std::string(def.prefix()) + ":" + std::string(f.name());
+  // The value itself would end the message where its 0 stands.
+  if (f.storage() == StorageClass::Text && f.get_text().find('\0') != std::string_view::npos)
+    return name + " bevat het teken 0";
+  return name + " = " + f.to_display();
 }
 
 int message_number(FileManager::Operation op, Status st, bool created) {

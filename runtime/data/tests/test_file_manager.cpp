@@ -365,7 +365,8 @@ TEST_P(FileManagerTest, OneRulePerTypeWhicheverDriverStores) {
     std::function<void(const METING&)> read_back;
   };
   const Case cases[] = {
-      {"text with a 0", [](METING& m) { m.TEKST = std::string("a\0b", 3); }, "MET:TEKST", nullptr},
+      {"text with a 0", [](METING& m) { m.TEKST = std::string("a\0b", 3); }, "MET:TEKST bevat het teken 0",
+       nullptr},
       {"NaN", [](METING& m) { m.GEWICHT = std::nan(""); }, "MET:GEWICHT", nullptr},
       {"infinity", [](METING& m) { m.GEWICHT = -std::numeric_limits<double>::infinity(); },
        "MET:GEWICHT", nullptr},
