@@ -1,6 +1,7 @@
 #include "runtime/data/field.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "runtime/core/text.h"
@@ -82,8 +83,15 @@ std::string RealField::to_display() const {
   return std::string(buf, r.ptr);
 }
 
+data::Status RealField::check() const {
+  return std::isfinite(v_) ? data::Status::Ok : data::Status::InvalidValue;
+}
+
 std::int64_t DecimalField::get_int() const {
-  return static_cast<std::int64_t>(v_.round(decimals()).mantissa());
+  const Int128 m = v_.round(decimals()).mantissa();
+  if (m > INT64_MAX) return INT64_MAX;
+  if (m < INT64_MIN) return INT64_MIN;
+  return static_cast<std::int64_t>(m);
 }
 void DecimalField::set_int(std::int64_t scaled) { v_ = Decimal::from_scaled(scaled, decimals()); }
 // Only DecimalField declares fields of type Decimal, so the type tells the class; this runs for
@@ -115,7 +123,16 @@ void TextField::set_text(std::string_view v) {
   v_.resize(rtrim(v_).size());
 }
 data::Status TextField::check() const {
+  // A 0 would end the text in one store and be refused by another.
+  if (v_.find('\0') != std::string::npos) return data::Status::InvalidValue;
   return chars_outside_cp1252(v_).empty() ? data::Status::Ok : data::Status::InvalidValue;
+}
+
+data::Status check_day_number(FieldType type, std::int64_t v) {
+  if (v == 0) return data::Status::Ok;
+  if (type == FieldType::Time) return v >= 1 && v <= 8640000 ? data::Status::Ok : data::Status::InvalidValue;
+  static const DateNum last = make_date(9999, 12, 31);
+  return v >= 1 && v <= last ? data::Status::Ok : data::Status::InvalidValue;
 }
 
 template <FieldType FT, int K>

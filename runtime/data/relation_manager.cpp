@@ -195,7 +195,8 @@ RelationManager::Outcome RelationManager::visit_children(const Relation& rel, co
 }
 
 RelationManager::Outcome RelationManager::apply_delete_rules() {
-  std::unique_ptr<Record> values = file_.buffer().clone();
+  // The children of the record as it was read, whatever the buffer holds by now.
+  std::unique_ptr<Record> values = file_.as_read_->clone();
   for (const Relation& r : relations()) {
     if (!r.parent_side || r.on_delete == RelationMode::None) continue;
     if (Outcome o = visit_children(r, *values, *values, true); !o.ok()) return o;
@@ -241,7 +242,10 @@ Severity RelationManager::delete_record(bool ask) {
   }
   if (ask && me.errors().throw_message(11) != Severity::Benign) return Severity::Cancel;
 
-  RecordPosition at = me.position();
+  // The record as it was read: the delete compares the stored row with it, so a change by
+  // another user since then refuses the delete (message 9) instead of being deleted unseen.
+  const data::RowId row = me.current_;
+  const std::unique_ptr<Record> as_read = me.as_read_->clone();
   std::vector<FileManager*> tables = transaction_tables();
   for (;;) {
     Transaction tx(tables, logout_timeout);
@@ -250,9 +254,10 @@ Severity RelationManager::delete_record(bool ask) {
       t->report_message(27, tx.status(), tx.error_text());
       return Severity::Notify;
     }
-    Outcome o;
-    if (Status st = me.try_reget(at); st != Status::Ok) o = {st, &me, Op::Delete};
-    if (o.ok()) o = apply_delete_rules();
+    me.current_ = row;
+    me.detach_cursor();
+    me.as_read_->copy_from(*as_read);
+    Outcome o = apply_delete_rules();
     if (o.ok()) {
       if (Status st = me.try_delete_record(); st != Status::Ok) o = {st, &me, Op::Delete};
     }
@@ -265,6 +270,9 @@ Severity RelationManager::delete_record(bool ask) {
     tx.rollback();
     report(o);
     if (o.refusal) return Severity::Notify;
+    // Changed or gone since it was read: trying again cannot help.
+    if (o.where == &me && (o.status == Status::RecordChanged || o.status == Status::NoRecord))
+      return Severity::Notify;
     if (me.errors().throw_message(39) != Severity::Benign) return Severity::Notify;
   }
 }

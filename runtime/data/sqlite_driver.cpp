@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -164,11 +165,15 @@ void HoldRegistry::release_all(std::uint64_t owner) {
 
 // ------------------------------------------------------------------------------------------
 
-SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config)
-    : config_(std::move(config)), id_(next_connection_id++) {
+// The main database of an extra connection: no folder is named so.
+constexpr const char* extra_main_dir = "*";
+
+SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config,
+                                   SqliteConnection* leader)
+    : config_(std::move(config)), id_(next_connection_id++), leader_(leader) {
   std::error_code ec;
   std::filesystem::create_directories(config_->folder, ec);
-  auto file = config_->folder / config_->db_file;
+  auto file = leader_ ? std::filesystem::path(":memory:") : config_->folder / config_->db_file;
   int rc = sqlite3_open_v2(utf8_path(file).c_str(), &db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -181,6 +186,8 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config)
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, statement_wait_ms);
+  // As many attached files as this build of SQLite allows at all.
+  sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, std::numeric_limits<int>::max());
   sqlite3_create_collation_v2(db_, nocase_collation, SQLITE_UTF8, nullptr, nocase_collation_cb,
                               nullptr);
   sqlite3_create_function_v2(db_, "ovupper", 1,
@@ -191,14 +198,23 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config)
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=NORMAL");
   exec("PRAGMA foreign_keys=OFF");
-  auto absolute = std::filesystem::weakly_canonical(file, ec);
-  schemas_.push_back(Schema{"", "main", utf8_path(ec ? file : absolute), 0});
+  if (leader_) {
+    schemas_.push_back(Schema{extra_main_dir, "main", ":memory:", 0});
+  } else {
+    auto absolute = std::filesystem::weakly_canonical(file, ec);
+    schemas_.push_back(Schema{"", "main", utf8_path(ec ? file : absolute), 0});
+  }
   error_.clear();
 }
 
 SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::close() {
+  // Tables may keep an extra connection beyond this one; it then reports to nobody.
+  for (auto& e : extra_) {
+    e->close();
+    e->leader_ = nullptr;
+  }
   if (!db_) return;
   HoldRegistry::instance().release_all(id_);
   // Roll back explicitly: with tables still open, close_v2 only marks the connection as a
@@ -208,14 +224,16 @@ void SqliteConnection::close() {
   db_ = nullptr;
 }
 
+// An extra connection's failures are the thread connection's last error too: that is the one
+// the managers ask.
 Status SqliteConnection::fail(Status s, std::string detail) {
   error_ = std::move(detail);
+  if (leader_) leader_->error_ = error_;
   return s;
 }
 
 Status SqliteConnection::fail_sqlite(Status s) {
-  error_ = db_ ? sqlite3_errmsg(db_) : "Verbinding is gesloten";
-  return s;
+  return fail(s, db_ ? sqlite3_errmsg(db_) : "Verbinding is gesloten");
 }
 
 Status SqliteConnection::prepare(const std::string& sql, Stmt& out, bool persistent) {
@@ -245,33 +263,61 @@ Status SqliteConnection::begin(std::chrono::milliseconds wait) {
   sqlite3_busy_timeout(db_, static_cast<int>(ms));
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(db_, statement_wait_ms);
-  if (rc == SQLITE_OK) return Status::Ok;
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
     return fail(Status::TransactionTimeout,
                 "Database bezet: geen transactie binnen " + std::to_string(ms) + " ms");
-  return fail_sqlite();
+  if (rc != SQLITE_OK) return fail_sqlite();
+  for (auto& e : extra_) {
+    if (Status s = e->begin(wait); s != Status::Ok) {
+      const std::string why = error_;
+      rollback();
+      return fail(s, why);
+    }
+  }
+  return Status::Ok;
 }
 
+// In WAL mode SQLite keeps a transaction over several files atomic per file only, attached or
+// not; the extra connections lose nothing there.
 Status SqliteConnection::commit() {
   if (!in_transaction()) return fail(Status::NoTransaction, "Geen transactie om vast te leggen");
+  for (auto& e : extra_) {
+    if (!e->in_transaction()) continue;
+    if (Status s = e->exec("COMMIT"); s != Status::Ok) {
+      const std::string why = error_;
+      rollback();
+      return fail(s, why);
+    }
+  }
   return exec("COMMIT");
 }
 
 Status SqliteConnection::rollback() {
   if (!in_transaction()) return fail(Status::NoTransaction, "Geen transactie om terug te draaien");
+  for (auto& e : extra_)
+    if (e->in_transaction()) e->exec("ROLLBACK");
   return exec("ROLLBACK");
 }
 
 // ------------------------------------------------------------------------------------------
 // Database files
 
-Status SqliteConnection::find_schema(const std::string& dir, bool create, Schema*& out) {
+Status SqliteConnection::find_schema(const std::string& dir, bool create, SqliteConnection*& owner,
+                                     Schema*& out) {
   if (!db_) return fail(Status::AccessDenied, error_.empty() ? "Verbinding is gesloten" : error_);
+  owner = this;
   for (auto& s : schemas_)
     if (s.dir == dir) {
       out = &s;
       return Status::Ok;
     }
+  for (auto& e : extra_)
+    for (auto& s : e->schemas_)
+      if (s.dir == dir) {
+        owner = e.get();
+        out = &s;
+        return Status::Ok;
+      }
   auto file = config_->folder / std::filesystem::path(dir) / config_->db_file;
   std::error_code ec;
   // Two threads making the same new file at once would fight over its journal mode, and the
@@ -297,13 +343,31 @@ Status SqliteConnection::find_schema(const std::string& dir, bool create, Schema
       return fail(Status::AccessDenied, "Database " + utf8_path(file) + " niet aan te maken: " + why);
   }
   making.unlock();
-  return attach(dir, file, out);
+  return attach(dir, file, owner, out);
+}
+
+bool SqliteConnection::has_room() const {
+  return static_cast<int>(schemas_.size()) - 1 < sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
 }
 
 Status SqliteConnection::attach(const std::string& dir, const std::filesystem::path& file,
-                                Schema*& out) {
-  if (static_cast<int>(schemas_.size()) > sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1))
-    detach_unused();
+                                SqliteConnection*& owner, Schema*& out) {
+  if (!has_room()) detach_unused();
+  if (!has_room() && !leader_) {
+    // Every place holds a file in use: an extra connection takes this one.
+    for (auto& e : extra_) {
+      if (!e->has_room()) e->detach_unused();
+      if (e->has_room()) return e->attach(dir, file, owner, out);
+    }
+    auto e = std::make_shared<SqliteConnection>(config_, this);
+    if (!e->db_) return fail(Status::StoreError, e->error_);
+    // Inside the thread's transaction from the start, as the files attached here are.
+    if (in_transaction())
+      if (Status s = e->exec("BEGIN IMMEDIATE"); s != Status::Ok) return s;
+    extra_.push_back(e);
+    return e->attach(dir, file, owner, out);
+  }
+  owner = this;
   // The alias only has to be unique on this connection; SQLite compares names without
   // regard to case, while folder names may differ in case alone.
   std::string alias = "a";
@@ -470,18 +534,22 @@ Status SqliteConnection::open(const TableDef& def, const std::string& file_name,
   if (!parse_table_name(file_name, name))
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
   Schema* schema = nullptr;
-  if (Status s = find_schema(name.dir, create, schema); s != Status::Ok) return s;
-  if (Status s = prepare_table(def, *schema, name.table, create); s != Status::Ok) return s;
-  out = std::make_unique<SqliteTableStore>(shared_from_this(), def, file_name, *schema, name.table);
+  SqliteConnection* owner = nullptr;
+  if (Status s = find_schema(name.dir, create, owner, schema); s != Status::Ok) return s;
+  if (Status s = owner->prepare_table(def, *schema, name.table, create); s != Status::Ok) return s;
+  out = std::make_unique<SqliteTableStore>(owner->shared_from_this(), def, file_name, *schema,
+                                           name.table);
   return Status::Ok;
 }
 
 bool SqliteConnection::exists(const TableDef&, const std::string& file_name) {
   TableName name;
   Schema* schema = nullptr;
+  SqliteConnection* owner = nullptr;
   bool found = false;
-  return parse_table_name(file_name, name) && find_schema(name.dir, false, schema) == Status::Ok &&
-         table_exists(*schema, name.table, found) == Status::Ok && found;
+  return parse_table_name(file_name, name) &&
+         find_schema(name.dir, false, owner, schema) == Status::Ok &&
+         owner->table_exists(*schema, name.table, found) == Status::Ok && found;
 }
 
 Status SqliteConnection::remove(const TableDef&, const std::string& file_name) {
@@ -489,11 +557,12 @@ Status SqliteConnection::remove(const TableDef&, const std::string& file_name) {
   if (!parse_table_name(file_name, name))
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
   Schema* schema = nullptr;
-  if (Status s = find_schema(name.dir, false, schema); s != Status::Ok) return s;
+  SqliteConnection* owner = nullptr;
+  if (Status s = find_schema(name.dir, false, owner, schema); s != Status::Ok) return s;
   bool found = false;
-  if (Status s = table_exists(*schema, name.table, found); s != Status::Ok) return s;
+  if (Status s = owner->table_exists(*schema, name.table, found); s != Status::Ok) return s;
   if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
-  return exec("DROP TABLE " + sql_name(schema->alias) + "." + sql_name(name.table));
+  return owner->exec("DROP TABLE " + sql_name(schema->alias) + "." + sql_name(name.table));
 }
 
 }  // namespace sqlite_detail

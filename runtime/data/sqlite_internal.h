@@ -113,10 +113,18 @@ private:
   std::map<std::pair<const std::string*, RowId>, std::uint64_t> held_;
 };
 
+// A thread's connection to the store. One SQLite connection attaches only so many database
+// files (a compile-time limit, 10 in Debian's build); the folders beyond that which are in use
+// at the same time go to further SQLite connections that this one owns ("extra"), each with a
+// private in-memory main database. begin, commit and rollback take them along, so the thread
+// keeps one transaction over every table it has open; a join needs both tables on the same
+// SQLite connection.
 class SqliteConnection final : public Connection,
                                public std::enable_shared_from_this<SqliteConnection> {
 public:
-  explicit SqliteConnection(std::shared_ptr<const StoreConfig> config);
+  // `leader`: the thread's connection that an extra connection serves; null for that one.
+  explicit SqliteConnection(std::shared_ptr<const StoreConfig> config,
+                            SqliteConnection* leader = nullptr);
   ~SqliteConnection() override;
 
   Status open(const TableDef& def, const std::string& file_name, bool create,
@@ -143,8 +151,11 @@ public:
   Status exec(const std::string& sql);
 
 private:
-  Status find_schema(const std::string& dir, bool create, Schema*& out);
-  Status attach(const std::string& dir, const std::filesystem::path& file, Schema*& out);
+  // The file of folder `dir` and the connection it is attached to (this one or an extra).
+  Status find_schema(const std::string& dir, bool create, SqliteConnection*& owner, Schema*& out);
+  Status attach(const std::string& dir, const std::filesystem::path& file,
+                SqliteConnection*& owner, Schema*& out);
+  bool has_room() const;
   void detach_unused();
   Status table_exists(const Schema& schema, const std::string& table, bool& exists);
   Status prepare_table(const TableDef& def, const Schema& schema, const std::string& table,
@@ -155,6 +166,8 @@ private:
   sqlite3* db_ = nullptr;
   std::list<Schema> schemas_;  // the first is the main file; open tables point into the list
   std::string error_;
+  SqliteConnection* leader_ = nullptr;
+  std::vector<std::shared_ptr<SqliteConnection>> extra_;
 };
 
 class SqliteTableStore final : public TableStore {
