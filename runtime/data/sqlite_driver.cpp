@@ -2,6 +2,7 @@
 // holds. The table operations are in sqlite_table.cpp.
 
 #include "runtime/data/sqlite_driver.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <atomic>
@@ -593,7 +594,7 @@ SqliteStore::~SqliteStore() {
 const std::filesystem::path& SqliteStore::folder() const { return config_->folder; }
 
 Connection& SqliteStore::connection() {
-  if (t_connections_gone) throw std::logic_error("sqlite connection asked for after thread end");
+  if (t_connections_gone) rt::fault("sqlite connection asked for after thread end");
   for (auto& c : t_connections.list)
     if (c->store_id() == config_->id) return *c;
   return *t_connections.list.emplace_back(std::make_shared<SqliteConnection>(config_));
