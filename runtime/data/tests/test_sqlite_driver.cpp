@@ -188,6 +188,8 @@ TEST(SqliteHoldPeer, ServesOrdersOfAnotherProcess) {
 class Peer {
 public:
   explicit Peer(const fs::path& folder) {
+    // A peer that died early must fail the test, not end it by a write to its closed pipe.
+    ::signal(SIGPIPE, SIG_IGN);
     int to[2], from[2];
     if (::pipe(to) != 0 || ::pipe(from) != 0) return;
     pid_ = ::fork();
