@@ -15,6 +15,7 @@
 #include <sodium.h>
 
 #include "ovadmin/ovadmin.h"
+#include "runtime/core/fault.h"
 #include "ovadmin/session/login_throttle.h"
 #include "ovadmin/session/password.h"
 #include "ovadmin/session/password_hash.h"
@@ -74,7 +75,7 @@ void create_first_user_if_none() {
     if (t.status() != Status::Ok) {
       users.report(FileManager::Operation::Insert, t.status());
     } else {
-      if (sodium_init() < 0) throw std::runtime_error("libsodium kan niet worden gestart");
+      if (sodium_init() < 0) rt::fault<std::runtime_error>("libsodium kan niet worden gestart");
       USR.clear();
       USR.CODE = first_user_code;
       USR.NAAM = first_user_name;

@@ -1,4 +1,5 @@
 #include "ovcodes/common/code_table.h"
+#include "runtime/core/fault.h"
 
 #include <stdexcept>
 #include <utility>
@@ -39,7 +40,7 @@ std::uint8_t response_value(Response r) { return r == Response::Completed ? 1 : 
 
 void check_managers(const std::string& procedure, const rt::FileManager* access, const rt::RelationManager* relate) {
   if (access == nullptr || relate == nullptr)
-    throw std::logic_error(procedure + " runs on a thread without the table's managers");
+    rt::fault(procedure + " runs on a thread without the table's managers");
 }
 
 // Closes the table at every way out of a procedure that opened it.

@@ -1,4 +1,5 @@
 #include "runtime/data/field.h"
+#include "runtime/core/fault.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace rt {
 namespace {
 
 [[noreturn]] void wrong_access(const FieldBase& f, const char* what) {
-  throw std::logic_error("field " + std::string(f.name()) + " has no " + what + " value");
+  rt::fault("field " + std::string(f.name()) + " has no " + what + " value");
 }
 
 // Range of the integer types, for the elements of dimensioned fields.
@@ -243,7 +244,7 @@ void Record::clear() {
 
 void Record::copy_from(const Record& other) {
   if (other.fields_.size() != fields_.size())
-    throw std::logic_error("copy between records of different tables");
+    rt::fault("copy between records of different tables");
   for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->copy_from(*other.fields_[i]);
 }
 

@@ -1,4 +1,5 @@
 #include "runtime/data/file_manager.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <atomic>
@@ -271,7 +272,7 @@ data::Connection* FileManager::connection() const {
 
 const KeyDef& FileManager::key_def(const Key& key) const {
   if (!data::same_name(key.record().def().label(), label()))
-    throw std::logic_error("key " + std::string(key.name()) + " is not a key of " + std::string(label()));
+    rt::fault("key " + std::string(key.name()) + " is not a key of " + std::string(label()));
   return def_.keys.at(static_cast<std::size_t>(key.index()));
 }
 
@@ -791,9 +792,9 @@ Severity FileManager::validate_rules(int number, bool report) {
       case RuleKind::MustExist: {
         FileManager* other = find_file_manager(rule->table);
         if (!other)
-          throw std::logic_error("no file manager of " + std::string(rule->table) + " on this thread");
+          rt::fault("no file manager of " + std::string(rule->table) + " on this thread");
         const KeyDef* k = other->def().find_key(rule->key);
-        if (!k) throw std::logic_error("no key " + std::string(rule->key) + " in " + std::string(rule->table));
+        if (!k) rt::fault("no key " + std::string(rule->key) + " in " + std::string(rule->table));
         State saved = other->save_state();
         bool opened_here = !other->opened();
         bool found = false;

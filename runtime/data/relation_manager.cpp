@@ -1,4 +1,5 @@
 #include "runtime/data/relation_manager.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -20,7 +21,7 @@ std::vector<RelationManager*>& thread_managers() {
 
 int field_index(const TableDef& def, std::string_view name) {
   const FieldDef* f = def.find_field(name);
-  if (!f) throw std::logic_error("relation names unknown field " + std::string(name) + " of " + std::string(def.label()));
+  if (!f) rt::fault("relation names unknown field " + std::string(name) + " of " + std::string(def.label()));
   return f->number - 1;
 }
 
@@ -55,14 +56,14 @@ const std::vector<RelationManager::Relation>& RelationManager::relations() {
   for (const RelationDef& rd : def.info.relations) {
     RelationManager* child = find_relation_manager(rd.child);
     if (!child)
-      throw std::logic_error("no relation manager of " + std::string(rd.child) + " on this thread");
+      rt::fault("no relation manager of " + std::string(rd.child) + " on this thread");
     const TableDef& child_def = child->file().def();
     Relation r;
     r.related = child;
     r.parent_side = true;
     r.child_key = child_def.find_key(rd.child_key);
     if (!r.child_key)
-      throw std::logic_error("no key " + std::string(rd.child_key) + " in " + std::string(rd.child));
+      rt::fault("no key " + std::string(rd.child_key) + " in " + std::string(rd.child));
     for (const auto& [parent_field, child_field] : rd.links)
       r.links.emplace_back(field_index(def, parent_field), field_index(child_def, child_field));
     r.on_update = rd.on_update;
@@ -71,7 +72,7 @@ const std::vector<RelationManager::Relation>& RelationManager::relations() {
   }
   for (std::string_view parent : def.info.parents) {
     RelationManager* p = find_relation_manager(parent);
-    if (!p) throw std::logic_error("no relation manager of " + std::string(parent) + " on this thread");
+    if (!p) rt::fault("no relation manager of " + std::string(parent) + " on this thread");
     Relation r;
     r.related = p;
     list.push_back(std::move(r));

@@ -2,6 +2,7 @@
 // holds. The table operations are in sqlite_table.cpp.
 
 #include "runtime/data/sqlite_driver.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <atomic>
@@ -141,26 +142,100 @@ HoldRegistry& HoldRegistry::instance() {
   return *registry;
 }
 
-const std::string* HoldRegistry::intern(const std::string& table_identity) {
+const HoldTable* HoldRegistry::intern(const std::string& db_path, const std::string& table) {
   std::lock_guard lock(mutex_);
-  return &*names_.insert(table_identity).first;
+  return &*tables_.insert(HoldTable{db_path, table}).first;
 }
 
-bool HoldRegistry::hold(const std::string* table, RowId id, std::uint64_t owner) {
-  std::lock_guard lock(mutex_);
-  auto [it, inserted] = held_.try_emplace({table, id}, owner);
-  return inserted || it->second == owner;
+std::filesystem::path HoldRegistry::lock_file(const std::string& db_path) {
+  std::string name = db_path + "-holds";
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
-void HoldRegistry::release(const std::string* table, RowId id, std::uint64_t owner) {
+std::uint64_t HoldRegistry::lock_offset(std::string_view table, RowId id) {
+  // FNV-1a over the name and the id's bytes, least significant first, then a finishing mix
+  // so that neighbouring ids land far apart. 2^62 bytes make a false refusal (two rows on
+  // one byte) as good as impossible.
+  std::uint64_t h = 0xcbf29ce484222325u;
+  auto add = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3u; };
+  for (char c : table) add(static_cast<unsigned char>(c));
+  add(0);
+  auto v = static_cast<std::uint64_t>(id);
+  for (int i = 0; i < 8; ++i) add(static_cast<unsigned char>(v >> (8 * i)));
+  h ^= h >> 30;
+  h *= 0xbf58476d1ce4e5b9u;
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebu;
+  h ^= h >> 31;
+  return h >> 2;
+}
+
+Status HoldRegistry::hold(const HoldTable* table, RowId id, std::uint64_t owner,
+                          std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (auto it = held_.find({table, id}); it != held_.end())
+    return it->second.owner == owner ? Status::Ok : Status::RecordLocked;
+  std::uint64_t offset = lock_offset(table->table, id);
+  LockFile& file = files_[table->db_path];
+  if (!file.locks) {
+    std::string why;
+    file.locks = rt::ByteLocks::open(lock_file(table->db_path), why);
+    if (!file.locks) {
+      files_.erase(table->db_path);
+      error = "Vergrendelbestand " + table->db_path + "-holds niet te openen: " + why;
+      return Status::StoreError;
+    }
+  }
+  if (int& n = file.bytes[offset]; n > 0) {
+    ++n;  // another row of this process on the same byte: it is ours already
+  } else {
+    std::string why;
+    switch (file.locks->try_lock(offset, why)) {
+      case rt::ByteLocks::Result::Taken: n = 1; break;
+      case rt::ByteLocks::Result::Busy:
+        unlock(table, offset);  // drops the unused entry, and the file when nothing is left
+        return Status::RecordLocked;
+      case rt::ByteLocks::Result::Failed:
+        unlock(table, offset);
+        error = "Vergrendelen in " + table->db_path + "-holds mislukt: " + why;
+        return Status::StoreError;
+    }
+  }
+  held_.emplace(std::pair{table, id}, Held{owner, offset});
+  return Status::Ok;
+}
+
+// Under the mutex: one held row less on the byte; the byte goes when no row uses it, the
+// file when no byte is left.
+void HoldRegistry::unlock(const HoldTable* table, std::uint64_t offset) {
+  auto f = files_.find(table->db_path);
+  if (f == files_.end()) return;
+  LockFile& file = f->second;
+  if (auto b = file.bytes.find(offset); b != file.bytes.end() && --b->second <= 0) {
+    if (b->second == 0) file.locks->unlock(offset);
+    file.bytes.erase(b);
+  }
+  if (file.bytes.empty()) files_.erase(f);
+}
+
+void HoldRegistry::release(const HoldTable* table, RowId id, std::uint64_t owner) {
   std::lock_guard lock(mutex_);
   auto it = held_.find({table, id});
-  if (it != held_.end() && it->second == owner) held_.erase(it);
+  if (it == held_.end() || it->second.owner != owner) return;
+  unlock(table, it->second.offset);
+  held_.erase(it);
 }
 
 void HoldRegistry::release_all(std::uint64_t owner) {
   std::lock_guard lock(mutex_);
-  std::erase_if(held_, [owner](const auto& h) { return h.second == owner; });
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->second.owner == owner) {
+      unlock(it->first.first, it->second.offset);
+      it = held_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 // ------------------------------------------------------------------------------------------
@@ -588,7 +663,7 @@ SqliteStore::~SqliteStore() {
 const std::filesystem::path& SqliteStore::folder() const { return config_->folder; }
 
 Connection& SqliteStore::connection() {
-  if (t_connections_gone) throw std::logic_error("sqlite connection asked for after thread end");
+  if (t_connections_gone) rt::fault("sqlite connection asked for after thread end");
   for (auto& c : t_connections.list)
     if (c->store_id() == config_->id) return *c;
   return *t_connections.list.emplace_back(std::make_shared<SqliteConnection>(config_));

@@ -1,4 +1,5 @@
 #include "runtime/ui/browse_manager.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <charconv>
@@ -28,7 +29,7 @@ BrowseManager::BrowseManager(WindowManager& manager, View& view, FileManager& pr
       list_(list),
       request_(request) {
   if (window_.control(list).kind != ControlKind::List)
-    throw std::logic_error("browse on " + window_.control(list).name + ", which is no list");
+    rt::fault("browse on " + window_.control(list).name + ", which is no list");
   manager.add_item(*this);
   for (Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), ctrl(KeyCode::Enter), shift(KeyCode::Enter),
                       plain(KeyCode::ContextMenu)})
@@ -54,14 +55,14 @@ int BrowseManager::join(FileManager& other, const Key& key, const std::vector<st
 
 void BrowseManager::add_sort_order(const Key& key, ControlId tab, ControlId locator) {
   if (&key.record() != &primary_.buffer())
-    throw std::logic_error("sort order " + std::string(key.name()) + " is no key of the browsed table");
+    rt::fault("sort order " + std::string(key.name()) + " is no key of the browsed table");
   orders_.push_back({&key, tab, locator});
 }
 
 void BrowseManager::add_sortable_column(int column, const FieldBase& field, bool nocase) {
   if (&field.record() != &primary_.buffer())
-    throw std::logic_error("sortable column " + std::to_string(column) + " is no field of the browsed table");
-  if (column < 1) throw std::logic_error("sortable column " + std::to_string(column) + " out of range");
+    rt::fault("sortable column " + std::to_string(column) + " is no field of the browsed table");
+  if (column < 1) rt::fault("sortable column " + std::to_string(column) + " out of range");
   sortable_.push_back({column - 1, &field, nocase});
 }
 
