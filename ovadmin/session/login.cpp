@@ -121,7 +121,8 @@ bool read_rights(std::string_view code, Rights& rights) {
 
 // Holds the user's USERSACT row, adding it the first time the user signs on. The hold is the
 // store's, on this thread's connection: on the data server a session lock that the server lets
-// go when the workstation's connection ends, however it ends. The table stays open on this
+// go when the workstation's connection ends, on the embedded store a lock on the database's
+// hold file that the system lets go when the program ends, however it ends. The table stays open on this
 // thread for the rest of its life, so that nothing closing it lets the hold go.
 Outcome take_session(std::string_view code) {
   FileManager& act = *Access::USERSACT;
