@@ -11,6 +11,7 @@
 
 #include "runtime/core/thread.h"
 #include "runtime/qt/desktop.h"
+#include "runtime/qt/report_preview.h"
 
 namespace rt::qt {
 
@@ -32,6 +33,8 @@ struct Application::Impl {
   std::vector<char*> argv;
   std::unique_ptr<QApplication> app;  // only when this made it
   std::unique_ptr<Desktop> desktop;
+  // The page of every print preview the program shows; goes before the desktop.
+  std::unique_ptr<ReportPreviews> previews;
   std::shared_ptr<Runs> runs = std::make_shared<Runs>();
 
   void make(const Options& options, int* given_argc, char** given_argv) {
@@ -53,6 +56,7 @@ struct Application::Impl {
     // The program ends when its procedures do, not when a window happens to be the last.
     QApplication::setQuitOnLastWindowClosed(false);
     desktop = std::make_unique<Desktop>();
+    previews = std::make_unique<ReportPreviews>(*desktop);
     std::lock_guard lock(runs->mutex);
     runs->target = desktop->main_window();
   }
@@ -73,6 +77,7 @@ Application::~Application() {
     std::lock_guard lock(impl_->runs->mutex);
     impl_->runs->target = nullptr;
   }
+  impl_->previews.reset();
   impl_->desktop.reset();
   impl_->app.reset();
 }

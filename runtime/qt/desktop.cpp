@@ -120,7 +120,7 @@ public:
     if (!resizable_ || *resizable_ != s->resizable) {
       resizable_ = s->resizable;
       if (s->resizable) {
-        setMinimumSize(minimumSizeHint());
+        keep_minimum();
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         // The size the user left it at, once the window is known to be resizable.
         if (initial_.width > 0) resize(initial_.width, initial_.height);
@@ -134,6 +134,7 @@ public:
   // After the first show: a window the user left maximised comes back so.
   void shown() {
     shown_ = true;
+    keep_minimum();
     if (initial_.maximized && resizable_.value_or(false)) showMaximized();
     report();
   }
@@ -145,6 +146,13 @@ public:
   }
 
 protected:
+  // The controls laid out anew (shown, hidden, other texts): the window grows to what they
+  // need at least.
+  bool event(QEvent* e) override {
+    const bool done = QMdiSubWindow::event(e);
+    if (e->type() == QEvent::LayoutRequest) keep_minimum();
+    return done;
+  }
   void closeEvent(QCloseEvent* e) override {
     if (closing_) {
       e->accept();
@@ -163,10 +171,22 @@ protected:
   }
   void changeEvent(QEvent* e) override {
     QMdiSubWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange) placement_changed();
+    if (e->type() == QEvent::WindowStateChange) {
+      keep_minimum();
+      placement_changed();
+    }
   }
 
 private:
+  // A resizable window never gets smaller than its controls need: buttons keep their texts,
+  // a list a few rows. The size its layout needs is known once it is shown, and changes with
+  // its controls and its state (a minimised window is as small as its title).
+  void keep_minimum() {
+    if (!shown_ || !resizable_.value_or(false)) return;
+    const QSize least = minimumSizeHint();
+    if (minimumSize() != least) setMinimumSize(least);
+  }
+
   // Where the user puts the window goes to the model, once per turn of the event loop.
   void placement_changed() {
     if (!isMaximized() && !isMinimized()) normal_ = geometry();
@@ -811,6 +831,8 @@ Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
   impl_->area = new QMdiArea;
   impl_->area->setObjectName(QStringLiteral("?MdiArea"));
   impl_->area->setBackground(QColor(171, 171, 171));
+  // A window opens at its own size, also over a maximised one (a form over its list).
+  impl_->area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   main->setCentralWidget(impl_->area);
   main->resize(1024, 700);
   Impl* impl = impl_.get();

@@ -27,6 +27,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -165,6 +166,20 @@ bool value_kind(ControlKind k) {
     case ControlKind::Spin:
     case ControlKind::Check:
     case ControlKind::Option:
+    case ControlKind::DropList:
+    case ControlKind::DropCombo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Controls whose value is chosen rather than typed.
+bool chosen_kind(ControlKind k) {
+  switch (k) {
+    case ControlKind::Check:
+    case ControlKind::Option:
+    case ControlKind::Radio:
     case ControlKind::DropList:
     case ControlKind::DropCombo:
       return true;
@@ -499,7 +514,6 @@ void Mirror::build(const WindowSnapshot& s) {
   if (layout && !frame_ && !grows) layout->addStretch();
   for (ControlId id : children_[0])
     if (s.control(id)->kind == ControlKind::StatusBar) add_status_bar(*s.control(id), layout);
-  align_prompts();
   add_shortcuts(s);
 }
 
@@ -665,7 +679,11 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
         w = edit;
       }
       if (const int chars = picture_width(c); chars > 0) {
-        const int px = edit->fontMetrics().horizontalAdvance(QString(std::min(chars, 60), QLatin1Char('0'))) + 14;
+        // A password shows a dot for each character, wider than a digit, and at least eight.
+        const QChar shown = c.password ? QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit))
+                                       : QLatin1Char('0');
+        const int count = std::min(c.password ? std::max(chars, 8) : chars, 60);
+        const int px = edit->fontMetrics().horizontalAdvance(QString(count, shown)) + 14;
         if (c.grow == ui::Grow::Width || c.grow == ui::Grow::Both) w->setMinimumWidth(std::min(px, 120));
         else w->setFixedWidth(std::max(px, c.kind == ControlKind::DropCombo ? 80 : 40));
       }
@@ -1031,7 +1049,7 @@ void Mirror::align_prompts() {
   }
   for (auto& [parent, labels] : by_parent) {
     int width = 0;
-    for (QLabel* l : labels) width = std::max(width, l->fontMetrics().horizontalAdvance(l->text()) + 8);
+    for (QLabel* l : labels) width = std::max(width, l->sizeHint().width() + 8);
     if (labels.size() >= 2) {
       width = std::max(width, 60);
       for (QLabel* l : labels) l->setMinimumWidth(width);
@@ -1233,12 +1251,18 @@ void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
     content_->setEnabled(!s->blocked || under_popup_);
   }
   updating_ = true;
+  bool prompts = !before;
   for (const Control& c : s->controls) {
     // Only what changed: a list rebuilt for nothing would lose the user's place in it.
     const Control* was = before ? before->control(c.id) : nullptr;
     const bool left = refresh_.erase(c.id) > 0;
-    if (!was || !(*was == c) || left) update_control(*s, c);
+    if (!was || !(*was == c) || left) {
+      update_control(*s, c);
+      if (c.kind == ControlKind::Prompt) prompts = true;
+    }
   }
+  // Measured by their texts, which the widgets hold only now.
+  if (prompts) align_prompts();
   updating_ = false;
   add_shortcuts(*s);  // keys the procedure added since
 }
@@ -1364,8 +1388,10 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
     return;
   }
   QWidget* outer = outer_.count(c.id) ? outer_[c.id].data() : w;
-  w->setEnabled(c.enabled);
-  outer->setEnabled(c.enabled);
+  // Choices cannot be read-only in Qt: a read-only one takes no input by being disabled.
+  const bool enabled = c.enabled && !(c.read_only && chosen_kind(c.kind));
+  w->setEnabled(enabled);
+  outer->setEnabled(enabled);
   // A widget in a toolbar is shown through its action.
   if (auto* bar = qobject_cast<QToolBar*>(outer->parentWidget())) {
     for (QAction* a : bar->actions())
