@@ -1209,7 +1209,12 @@ QList<QKeySequence> Mirror::own_keys() const {
 bool Mirror::replace_lost_focus(ControlId had) {
   if (!snapshot_ || !content_ || snapshot_->blocked || focus_pending()) return false;
   const Control* c = snapshot_->control(had);
-  if (!c || (c->enabled && !c->hidden)) return false;
+  if (!c) return false;
+  // Gone itself, or with the tab or group it sits in.
+  bool gone = false;
+  for (const Control* p = c; p && !gone; p = p->parent ? snapshot_->control(p->parent) : nullptr)
+    gone = p->hidden || !p->enabled;
+  if (!gone) return false;
   QWidget* focus = QApplication::focusWidget();
   const bool on_control = focus && content_->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled() &&
                           (focus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;

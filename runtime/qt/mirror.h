@@ -103,10 +103,11 @@ public:
   bool enter();
   // The keys the window takes itself (its own, its buttons' and items'), as Qt's sequences.
   QList<QKeySequence> own_keys() const;
-  // The control that had the focus (`had`) was hidden or disabled by the model, which chose no
-  // other: a button's focus goes to the default button, where Enter goes on; a field's stays
-  // where Qt passed it unless that is nowhere. Failing a default button, the window's first
-  // control that takes Tab. True when it moved the focus.
+  // The control that had the focus (`had`) was hidden or disabled by the model, itself or with
+  // its tab, and the model chose no other: a button's focus goes to the default button, where
+  // Enter goes on; a field's stays where Qt passed it unless that is nowhere (a tab without
+  // fields). Failing a default button, the window's first control that takes Tab. True when
+  // it moved the focus.
   bool replace_lost_focus(ui::ControlId had);
 
   bool post(ui::Event e) const { return ref_.post(std::move(e)); }

@@ -222,14 +222,16 @@ TEST_F(KeyboardTest, EscOnAnOpenDropListClosesTheListNotTheWindow) {
   EXPECT_EQ(run.result(), "M|NL");
 }
 
-// A window whose "?Volgende" hides itself and shows "?OK" as the default button, as the last
-// step of a wizard does, and whose "?Uit" disables itself; Ctrl+W is its own key when asked.
+// A window whose "?Volgende" goes from its first tab to its last, which has no field, and
+// hides itself for "?OK" as the default button, as the last step of a wizard does; its "?Uit"
+// disables itself. Ctrl+W is its own key when asked.
 std::string steps(bool own_ctrl_w) {
   std::string naam, keys;
   ui::WindowSpec spec{.caption = "Stappen"};
   if (own_ctrl_w) spec.keys = {ui::ctrl(ui::letter('W'))};
-  spec.controls = {ui::row({ui::prompt("Naam:"), ui::entry("?Naam", ui::bind(naam), "@s20")}),
-                   ui::row({ui::prompt("Soort:"), ui::drop_list("?Soort", ui::bind(keys), "Maand|#M|Kwartaal|#K")}),
+  spec.controls = {ui::sheet("?Stappen", {ui::tab("Stap 1", {ui::row({ui::prompt("Naam:"), ui::entry("?Naam", ui::bind(naam), "@s20")}),
+                                                              ui::row({ui::prompt("Soort:"), ui::drop_list("?Soort", ui::bind(keys), "Maand|#M|Kwartaal|#K")})}),
+                                          ui::tab("Stap 2", {ui::string("?Klaar", "Klik op Voltooien.")})}),
                    ui::row({ui::button("?Uit", "Uit"), ui::button("?Volgende", "Volgende").default_button(),
                             ui::button("?OK", "Voltooien").hidden(), ui::button("?Annuleren", "Annuleren")})};
   ui::Window w(std::move(spec));
@@ -239,6 +241,9 @@ std::string steps(bool own_ctrl_w) {
     rt::Severity take_accepted(const ui::Event& e) override {
       const std::string& name = window().control(e.control).name;
       if (name == "?Volgende") {
+        const ui::ControlId sheet = window().id_of("?Stappen");
+        window().hide(window().children(sheet).front());
+        window().set_value(sheet, "1");
         window().hide(e.control);
         window().hide(window().id_of("?OK"), false);
         window().change(e.control).default_button = false;
@@ -265,21 +270,26 @@ std::string steps(bool own_ctrl_w) {
   return std::string(r == ui::Response::Completed ? "OK" : "Annuleren") + "|" + m.keys;
 }
 
-TEST_F(KeyboardTest, AButtonThatHidesOrDisablesItselfLeavesTheFocusOnTheDefaultButton) {
+TEST_F(KeyboardTest, AControlThatGoesAwayLeavesTheFocusWhereEnterGoesOn) {
   struct Case {
-    const char* pressed;
+    const char* focus;  // where the key is pressed
+    Qt::Key key;
     const char* focus_after;
   };
-  const Case cases[] = {{"?Volgende", "?OK"}, {"?Uit", "?Volgende"}};
+  const Case cases[] = {
+      {"?Volgende", Qt::Key_Space, "?OK"},  // the button hides itself
+      {"?Uit", Qt::Key_Space, "?Volgende"},  // the button disables itself
+      {"?Naam", Qt::Key_Return, "?OK"},      // its tab goes, and the next has no field
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pressed);
+    SCOPED_TRACE(c.focus);
     auto run = driver_->start("Stappen", [] { return steps(false); });
     settle();
     QMdiSubWindow* view = sub_window("Stappen");
     ASSERT_NE(view, nullptr);
-    view->findChild<QPushButton*>(c.pressed)->setFocus(Qt::TabFocusReason);
+    view->findChild<QWidget*>(c.focus)->setFocus(Qt::TabFocusReason);
     settle();
-    key(Qt::Key_Space);
+    key(c.key);
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->objectName().toStdString(), c.focus_after);
