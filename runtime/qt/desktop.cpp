@@ -110,6 +110,7 @@ public:
     if (!s || (mirror_.snapshot() && mirror_.snapshot()->version == s->version)) return;
     const bool first = !mirror_.built();
     mirror_.update(s);
+    keep_own_keys();
     setWindowTitle(q(s->caption));
     setWindowIcon(window_icon(s->icon, "application_form"));
     if (first) {
@@ -197,6 +198,18 @@ private:
       report();
     });
   }
+  // A key the window takes itself is not the sub window's too (Ctrl+W closes a window that has
+  // no use for it): Qt would find the key ambiguous and do neither, or the wrong one.
+  void keep_own_keys() {
+    const QList<QKeySequence> own = mirror_.own_keys();
+    QList<QAction*> acts = actions();
+    if (QMenu* menu = systemMenu()) acts += menu->actions();
+    for (QAction* a : acts) {
+      QList<QKeySequence> keys = a->shortcuts();
+      if (keys.removeIf([&](const QKeySequence& k) { return own.contains(k); }) > 0) a->setShortcuts(keys);
+    }
+  }
+
   void report() {
     if (closing_) return;
     const QRect g = isMaximized() || isMinimized() ? normal_ : geometry();

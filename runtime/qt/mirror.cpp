@@ -1199,6 +1199,46 @@ bool Mirror::enter() {
   return false;
 }
 
+QList<QKeySequence> Mirror::own_keys() const {
+  QList<QKeySequence> keys;
+  for (const QPointer<QObject>& o : shortcuts_)
+    if (auto* shortcut = qobject_cast<QShortcut*>(o.data())) keys << shortcut->key();
+  return keys;
+}
+
+bool Mirror::replace_lost_focus(ControlId had) {
+  if (!snapshot_ || !content_ || snapshot_->blocked || focus_pending()) return false;
+  const Control* c = snapshot_->control(had);
+  if (!c) return false;
+  // Gone itself, or with the tab or group it sits in.
+  bool gone = false;
+  for (const Control* p = c; p && !gone; p = p->parent ? snapshot_->control(p->parent) : nullptr)
+    gone = p->hidden || !p->enabled;
+  if (!gone) return false;
+  QWidget* focus = QApplication::focusWidget();
+  const bool on_control = focus && content_->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled() &&
+                          (focus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+  if (on_control) {
+    if (c->kind != ControlKind::Button) return false;
+    if (auto* b = qobject_cast<QPushButton*>(focus); b && b->isDefault()) return false;
+  }
+  QWidget* to = nullptr;
+  for (const Control& d : snapshot_->controls) {
+    if (d.kind != ControlKind::Button || !d.default_button || !d.enabled || d.hidden) continue;
+    if (QWidget* b = widget(d.id); b && b->isVisibleTo(content_) && b->isEnabled()) to = b;
+    break;
+  }
+  for (QWidget* w = content_->nextInFocusChain(); !to && w && w != content_; w = w->nextInFocusChain()) {
+    if (!content_->isAncestorOf(w)) break;
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(content_) &&
+        w->isEnabled())
+      to = w;
+  }
+  if (!to || to == focus) return false;
+  to->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
 void Mirror::standard_action(ui::StdAction a) {
   QWidget* focus = QApplication::focusWidget();
   QLineEdit* edit = focus ? line_edit_of(focus) : nullptr;
@@ -1240,6 +1280,7 @@ void Mirror::standard_action(ui::StdAction a) {
 void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
   if (!s) return;
   std::shared_ptr<const WindowSnapshot> before = built_ ? snapshot_ : nullptr;
+  const ControlId had = before ? control_of(QApplication::focusWidget()) : 0;
   snapshot_ = s;
   if (!built_) build(*s);
   if (frame_) {
@@ -1270,6 +1311,7 @@ void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
   if (prompts) align_prompts();
   updating_ = false;
   add_shortcuts(*s);  // keys the procedure added since
+  if (had) replace_lost_focus(had);
 }
 
 void Mirror::update_action(const Control& c, QAction* a) {

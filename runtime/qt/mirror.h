@@ -6,6 +6,8 @@
 //
 // Everything here runs on the GUI thread.
 
+#include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -99,6 +101,14 @@ public:
   // Enter that no control took: presses the button that has the focus, else the window's
   // default button when it can be pressed. False when there is neither.
   bool enter();
+  // The keys the window takes itself (its own, its buttons' and items'), as Qt's sequences.
+  QList<QKeySequence> own_keys() const;
+  // The control that had the focus (`had`) was hidden or disabled by the model, itself or with
+  // its tab, and the model chose no other: a button's focus goes to the default button, where
+  // Enter goes on; a field's stays where Qt passed it unless that is nowhere (a tab without
+  // fields). Failing a default button, the window's first control that takes Tab. True when
+  // it moved the focus.
+  bool replace_lost_focus(ui::ControlId had);
 
   bool post(ui::Event e) const { return ref_.post(std::move(e)); }
   bool post_all(std::vector<ui::Event> events) const { return ref_.post_all(std::move(events)); }

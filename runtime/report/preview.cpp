@@ -90,8 +90,9 @@ public:
     if (e.kind == ui::EventKind::Key) {
       if (e.key == ui::plain(ui::KeyCode::PageDown)) return go(shown_.page + 1), rt::Severity::Notify;
       if (e.key == ui::plain(ui::KeyCode::PageUp)) return go(shown_.page - 1), rt::Severity::Notify;
-      if (e.key == ui::ctrl(ui::KeyCode::Home)) return go(1), rt::Severity::Notify;
-      if (e.key == ui::ctrl(ui::KeyCode::End)) return go(count()), rt::Severity::Notify;
+      // Home and End alone as well: the page number's entry keeps them for its text.
+      if (e.key == ui::ctrl(ui::KeyCode::Home) || e.key == ui::plain(ui::KeyCode::Home)) return go(1), rt::Severity::Notify;
+      if (e.key == ui::ctrl(ui::KeyCode::End) || e.key == ui::plain(ui::KeyCode::End)) return go(count()), rt::Severity::Notify;
     }
     return ui::WindowManager::take_event(e);
   }
@@ -167,7 +168,7 @@ ui::WindowSpec preview_spec(const DocumentInfo& info, Shown& shown, int pages) {
       .icon = "Icons\\print.ico",
       .resizable = true,
       .keys = {ui::plain(ui::KeyCode::PageUp), ui::plain(ui::KeyCode::PageDown), ui::ctrl(ui::KeyCode::Home),
-               ui::ctrl(ui::KeyCode::End)},
+               ui::ctrl(ui::KeyCode::End), ui::plain(ui::KeyCode::Home), ui::plain(ui::KeyCode::End)},
   };
   spec.controls.push_back(ui::row({
       ui::button("?Eerste", "").icon("Icons\\resultset_first.ico").tip("Eerste pagina"),

@@ -222,6 +222,109 @@ TEST_F(KeyboardTest, EscOnAnOpenDropListClosesTheListNotTheWindow) {
   EXPECT_EQ(run.result(), "M|NL");
 }
 
+// A window whose "?Volgende" goes from its first tab to its last, which has no field, and
+// hides itself for "?OK" as the default button, as the last step of a wizard does; its "?Uit"
+// disables itself. Ctrl+W is its own key when asked.
+std::string steps(bool own_ctrl_w) {
+  std::string naam, keys;
+  ui::WindowSpec spec{.caption = "Stappen"};
+  if (own_ctrl_w) spec.keys = {ui::ctrl(ui::letter('W'))};
+  spec.controls = {ui::sheet("?Stappen", {ui::tab("Stap 1", {ui::row({ui::prompt("Naam:"), ui::entry("?Naam", ui::bind(naam), "@s20")}),
+                                                              ui::row({ui::prompt("Soort:"), ui::drop_list("?Soort", ui::bind(keys), "Maand|#M|Kwartaal|#K")})}),
+                                          ui::tab("Stap 2", {ui::string("?Klaar", "Klik op Voltooien.")})}),
+                   ui::row({ui::button("?Uit", "Uit"), ui::button("?Volgende", "Volgende").default_button(),
+                            ui::button("?OK", "Voltooien").hidden(), ui::button("?Annuleren", "Annuleren")})};
+  ui::Window w(std::move(spec));
+  struct Steps final : ui::WindowManager {
+    using ui::WindowManager::WindowManager;
+    std::string keys;
+    rt::Severity take_accepted(const ui::Event& e) override {
+      const std::string& name = window().control(e.control).name;
+      if (name == "?Volgende") {
+        const ui::ControlId sheet = window().id_of("?Stappen");
+        window().hide(window().children(sheet).front());
+        window().set_value(sheet, "1");
+        window().hide(e.control);
+        window().hide(window().id_of("?OK"), false);
+        window().change(e.control).default_button = false;
+        window().change(window().id_of("?OK")).default_button = true;
+        return rt::Severity::Notify;
+      }
+      if (name == "?Uit") {
+        window().enable(e.control, false);
+        return rt::Severity::Notify;
+      }
+      return ui::WindowManager::take_accepted(e);
+    }
+    rt::Severity take_event(const ui::Event& e) override {
+      if (e.kind == ui::EventKind::Key && e.key == ui::ctrl(ui::letter('W'))) {
+        keys += "^W";
+        return rt::Severity::Notify;
+      }
+      return ui::WindowManager::take_event(e);
+    }
+  } m(w, "Stappen");
+  m.set_ok_control(w.id_of("?OK"));
+  m.set_cancel_control(w.id_of("?Annuleren"));
+  const ui::Response r = m.run();
+  return std::string(r == ui::Response::Completed ? "OK" : "Annuleren") + "|" + m.keys;
+}
+
+TEST_F(KeyboardTest, AControlThatGoesAwayLeavesTheFocusWhereEnterGoesOn) {
+  struct Case {
+    const char* focus;  // where the key is pressed
+    Qt::Key key;
+    const char* focus_after;
+  };
+  const Case cases[] = {
+      {"?Volgende", Qt::Key_Space, "?OK"},  // the button hides itself
+      {"?Uit", Qt::Key_Space, "?Volgende"},  // the button disables itself
+      {"?Naam", Qt::Key_Return, "?OK"},      // its tab goes, and the next has no field
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focus);
+    auto run = driver_->start("Stappen", [] { return steps(false); });
+    settle();
+    QMdiSubWindow* view = sub_window("Stappen");
+    ASSERT_NE(view, nullptr);
+    view->findChild<QWidget*>(c.focus)->setFocus(Qt::TabFocusReason);
+    settle();
+    key(c.key);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName().toStdString(), c.focus_after);
+    // And Enter there goes on: the default button, or the one with the focus.
+    key(Qt::Key_Return);
+    if (c.focus_after == std::string("?OK")) {
+      EXPECT_EQ(run.result(), "OK|");
+      continue;
+    }
+    view->findChild<QPushButton*>("?Annuleren")->click();
+    run.result();
+  }
+}
+
+TEST_F(KeyboardTest, CtrlWIsTheWindowsOwnKeyWhenItHasOneAndClosesItOtherwise) {
+  for (bool own : {true, false}) {
+    SCOPED_TRACE(own ? "own key" : "no key of its own");
+    auto run = driver_->start("Stappen", [own] { return steps(own); });
+    settle();
+    QMdiSubWindow* view = sub_window("Stappen");
+    ASSERT_NE(view, nullptr);
+    view->findChild<QLineEdit*>("?Naam")->setFocus(Qt::TabFocusReason);
+    settle();
+    key(Qt::Key_W, Qt::ControlModifier);
+    if (!own) {
+      EXPECT_EQ(run.result(), "Annuleren|");
+      continue;
+    }
+    ASSERT_EQ(sub_window("Stappen"), view);
+    key(Qt::Key_W, Qt::ControlModifier);
+    view->findChild<QPushButton*>("?Annuleren")->click();
+    EXPECT_EQ(run.result(), "Annuleren|^W^W");
+  }
+}
+
 TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
   auto frame = driver_->start("Hoofdmenu", [] {
     // A question before the frame shows: once it is answered the keys go to the main window.

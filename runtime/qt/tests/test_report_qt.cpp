@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +294,59 @@ TEST_F(ReportQtTest, PreviewShowsTheModelsPageInItsWindow) {
   EXPECT_EQ(run.result(), Outcome::Cancelled);
   settle();
   EXPECT_EQ(previews.page_view(preview.ref().id()), nullptr);
+}
+
+TEST_F(ReportQtTest, PreviewPagesThroughAndClosesByKeyboard) {
+  ui::testing::Driver driver;
+  Desktop desktop;
+  ReportPreviews previews(desktop);
+  desktop.main_window()->show();
+  desktop.main_window()->activateWindow();
+  auto run = driver.start("ReportLanden", [&] {
+    Report r = countries();
+    report::PrintJob job(r, Output{});
+    feed(job, 250);
+    return job.finish();
+  });
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) {
+      driver.wait_idle(run.thread());
+      QApplication::processEvents();
+    }
+  };
+  settle();
+  ui::testing::Screen preview = run.screen();
+  auto* view = qobject_cast<QScrollArea*>(previews.page_view(preview.ref().id()));
+  ASSERT_NE(view, nullptr);
+  const int last = std::atoi(preview.snapshot()->find("?Aantal")->text.substr(4).c_str());
+  ASSERT_GE(last, 4);
+  auto* number = desktop.view(preview.ref().id())->findChild<QLineEdit*>("?Pagina");
+  ASSERT_NE(number, nullptr);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    QWidget* focus;  // null: where the window put it
+    int page;
+  };
+  const Case cases[] = {
+      {Qt::Key_PageDown, Qt::NoModifier, nullptr, 2}, {Qt::Key_PageDown, Qt::NoModifier, view, 3},
+      {Qt::Key_End, Qt::NoModifier, nullptr, last},   {Qt::Key_PageUp, Qt::NoModifier, view, last - 1},
+      {Qt::Key_Home, Qt::NoModifier, view, 1},        {Qt::Key_End, Qt::ControlModifier, nullptr, last},
+      {Qt::Key_Home, Qt::ControlModifier, view, 1},
+      // In the page number's entry Home and End move the cursor; the page stays.
+      {Qt::Key_End, Qt::NoModifier, number, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(QKeyCombination(c.mods, c.key)).toString().toStdString());
+    if (c.focus) c.focus->setFocus(Qt::TabFocusReason);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, c.key, c.mods);
+    settle();
+    EXPECT_EQ(view->property("page").toInt(), c.page);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(run.result(), Outcome::Cancelled);
 }
 
 }  // namespace
