@@ -25,6 +25,39 @@ Status refuse(std::string& error, std::string why) {
 
 }  // namespace
 
+bool has_sort_column(const TableDef& def, int field) {
+  if (!field_in(def, field) || def.fields[static_cast<std::size_t>(field)].storage != StorageClass::Text)
+    return false;
+  for (const auto& k : def.keys)
+    if (k.nocase())
+      for (const auto& p : k.parts)
+        if (p.field == field) return true;
+  return false;
+}
+
+std::string sort_column(const FieldDef& field) { return "_sort_" + field.name; }
+
+std::vector<int> sort_fields(const TableDef& def) {
+  std::vector<int> out;
+  for (int f = 0; f < static_cast<int>(def.fields.size()); ++f)
+    if (has_sort_column(def, f)) out.push_back(f);
+  return out;
+}
+
+std::string table_definition(const TableDef& def) {
+  // The first word names the form of the sort columns: a new form rebuilds every table.
+  std::string out = "dutch-1";
+  for (const auto& f : def.fields)
+    out += " " + f.name + ":" + std::to_string(static_cast<int>(f.storage));
+  for (int f : sort_fields(def)) out += " " + sort_column(def.fields[static_cast<std::size_t>(f)]);
+  for (const auto& k : def.keys) {
+    out += " key " + k.name + ":" + std::to_string(k.flags);
+    for (const auto& p : k.parts)
+      out += (p.descending ? " -" : " +") + def.fields[static_cast<std::size_t>(p.field)].name;
+  }
+  return out;
+}
+
 Status start_read(const TableDef& def, std::string_view table, const ReadSpec& spec, Page& page,
                   ReadPlan& plan, std::string& error) {
   page.count = 0;

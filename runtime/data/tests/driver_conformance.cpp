@@ -198,8 +198,8 @@ TEST_P(DriverConformance, KeyOrderFollowsEachKeyAndDirection) {
   const Case cases[] = {
       {"NummerKey", false, -1, true, "", 0, 0, {10, 20, 30, 40, 50}},  // OPT: 0 left out
       {"NummerKey", true, -1, true, "", 0, 0, {50, 40, 30, 20, 10}},
-      {"NaamKey", false, -1, true, "", 0, 0, {20, 10, 0, 50, 40}},  // É after Z, blank left out
-      {"NaamKey", true, -1, true, "", 0, 0, {40, 50, 0, 10, 20}},
+      {"NaamKey", false, -1, true, "", 0, 0, {20, 10, 0, 40, 50}},  // É among the E's, blank left out
+      {"NaamKey", true, -1, true, "", 0, 0, {50, 40, 0, 10, 20}},
       {"DatumKey", false, -1, true, "", 0, 0, {0, 20, 30, 40, 10, 50}},  // DATUM descending, ties by row
       {"DatumKey", true, -1, true, "", 0, 0, {50, 10, 40, 30, 20, 0}},
       {"VolgKey", false, -1, true, "", 0, 0, {0, 20, 30, 40, 10, 50}},
@@ -213,10 +213,10 @@ TEST_P(DriverConformance, KeyOrderFollowsEachKeyAndDirection) {
       {"DatumKey", false, 3, true, "", 0, 0, {30, 40, 10, 50}},
       {"DatumKey", true, 3, false, "", 0, 0, {20, 0}},
       {"DatumKey", true, 3, true, "", 0, 0, {30, 20, 0}},
-      {"NaamKey", false, 0, true, "BAKKER", 0, 0, {10, 0, 50, 40}},
-      {"NaamKey", false, 0, true, "b", 0, 0, {10, 0, 50, 40}},
+      {"NaamKey", false, 0, true, "BAKKER", 0, 0, {10, 0, 40, 50}},
+      {"NaamKey", false, 0, true, "b", 0, 0, {10, 0, 40, 50}},
       {"NaamKey", true, 0, true, "d", 0, 0, {0, 10, 20}},
-      {"NaamKey", false, 0, true, "ÉLAN", 0, 0, {40}},
+      {"NaamKey", false, 0, true, "ÉLAN", 0, 0, {40, 50}},
       {nullptr, false, 3, false, "", 0, 0, {40, 50, 0}},
       {nullptr, true, 3, false, "", 0, 0, {20, 10}},
   };
@@ -274,7 +274,7 @@ TEST_P(DriverConformance, NocaseKeyOrdersAndUniquesAsTheFolding) {
     }
   }
   std::sort(kept.begin(), kept.end(),
-            [](const auto& a, const auto& b) { return compare_nocase(a.first, b.first) < 0; });
+            [](const auto& a, const auto& b) { return collate_nocase(a.first, b.first) < 0; });
   std::vector<RowId> expected;
   for (const auto& k : kept) expected.push_back(k.second);
   ReadSpec spec;
@@ -356,7 +356,7 @@ TEST_P(DriverConformance, AnOrderThatNoKeyGivesPagesBothWaysThroughTies) {
     const FieldBase& y = *b.fields()[static_cast<std::size_t>(p.field)];
     int c = 0;
     if (x.storage() == StorageClass::Text)
-      c = p.nocase ? compare_nocase(x.get_text(), y.get_text()) : x.get_text().compare(y.get_text());
+      c = p.nocase ? collate_nocase(x.get_text(), y.get_text()) : x.get_text().compare(y.get_text());
     else
       c = x.get_int() < y.get_int() ? -1 : (y.get_int() < x.get_int() ? 1 : 0);
     return p.descending ? -c : c;
