@@ -56,6 +56,11 @@ inline bool by_sort_column(const TableDef& def, int field, bool nocase) {
 // key with its flags and components. A driver keeps it with the table; when the dictionary's
 // text differs on opening, the table's columns and indexes are rebuilt, keeping its rows.
 std::string table_definition(const TableDef& def);
+// The part of it that describes one key.
+std::string key_definition(const TableDef& def, const KeyDef& key);
+// Whether a stored definition held `part` (a sort column's name, or a key_definition) in the
+// form that `wanted` has: what it holds need not be made again.
+bool definition_keeps(const std::string& stored, const std::string& wanted, const std::string& part);
 
 // Empties the page and checks the read against the table `def` (called `table` in messages):
 // the key is one of the table's, an order names fields of it (no blob), and the conditions'

@@ -405,17 +405,6 @@ std::string index_statement(const TableDef& def, const std::string& table, const
   return (key.unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + sql;
 }
 
-// Whether a definition text (table_definition) names a word: a column that it had.
-bool names(const std::string& definition, const std::string& word) {
-  for (std::size_t at = definition.find(word); at != std::string::npos; at = definition.find(word, at + 1))
-    if ((at == 0 || definition[at - 1] == ' ') &&
-        (at + word.size() == definition.size() || definition[at + word.size()] == ' '))
-      return true;
-  return false;
-}
-
-std::string first_word(const std::string& s) { return s.substr(0, s.find(' ')); }
-
 }  // namespace
 
 Status SqliteConnection::stored_definition(const Schema& schema, const std::string& table,
@@ -505,7 +494,6 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
           return s;
     // A sort column is filled from its text unless the stored definition kept it up to date.
     std::string refill;
-    const bool same_form = !stored.empty() && first_word(stored) == first_word(wanted);
     for (int f : sorted) {
       const std::string column = sort_column(def.fields[static_cast<std::size_t>(f)]);
       if (!has_column(column))
@@ -513,7 +501,7 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
                             column_type(StorageClass::Blob));
             s != Status::Ok)
           return s;
-      if (!same_form || !names(stored, column))
+      if (!definition_keeps(stored, wanted, column))
         refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + sort_function + "(" +
                   sql_name(def.fields[static_cast<std::size_t>(f)].name) + ")";
     }
