@@ -648,7 +648,8 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     const std::string why = error_;
     if (pg_ && PQstatus(pg_) == CONNECTION_OK)
       PQclear(PQexec(pg_, nested ? "ROLLBACK TO SAVEPOINT ov_prepare; RELEASE SAVEPOINT ov_prepare" : "ROLLBACK"));
-    return fail(Status::StoreError, "Tabel " + name.table + " niet aan te maken: " + why);
+    return fail(Status::StoreError,
+                "Tabel " + name.table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
   if (Status c = check_table(name, oid, columns, indexes, functions); c != Status::Ok) return c;
   return Status::Ok;

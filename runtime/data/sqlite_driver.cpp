@@ -546,7 +546,7 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
       sqlite3_exec(db_, "ROLLBACK TO ov_prepare; RELEASE ov_prepare", nullptr, nullptr, nullptr);
     else
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return fail(Status::StoreError, "Tabel " + table + " niet aan te maken: " + why);
+    return fail(Status::StoreError, "Tabel " + table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
   return exec(nested ? "RELEASE ov_prepare" : "COMMIT");
 }
