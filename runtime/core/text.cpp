@@ -372,6 +372,10 @@ int collate_nocase(std::string_view a, std::string_view b) {
   a = rtrim(a), b = rtrim(b);
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
+    if (a[i] == b[j] && static_cast<unsigned char>(a[i]) < 0x80) {  // same character, same weights
+      ++i, ++j;
+      continue;
+    }
     const std::uint32_t x = weights_at(o, a, i).letter, y = weights_at(o, b, j).letter;
     if (x != y) return x < y ? -1 : 1;
   }

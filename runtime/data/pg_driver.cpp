@@ -74,7 +74,8 @@ namespace pg_detail {
 
 PgConnection::PgConnection(std::shared_ptr<const StoreConfig> config)
     : config_(std::move(config)), id_(next_connection_id++) {
-  nocase_fn_ = sql_name(config_->server.schema) + ".ovrim_sortkey";
+  sort_fn_ = sql_name(config_->server.schema) + ".ovrim_sortkey";
+  definitions_ = sql_name(config_->server.schema) + "." + sql_name(definitions_table);
   upper_fn_ = sql_name(config_->server.schema) + ".ovrim_upper";
   connect();  // a failure is kept in error_ and tried again on first use
 }
@@ -502,7 +503,7 @@ std::string create_index_sql(const TableDef& def, const TableName& name,
 Status PgConnection::stored_definition(const TableName& name, std::string& out) {
   out.clear();
   params_.clear();
-  params_.bytes(name.schema);
+  params_.bytes(config_->server.schema);
   params_.bytes(definitions_table);
   Result r;
   if (Status s = run(statement("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
@@ -513,10 +514,10 @@ Status PgConnection::stored_definition(const TableName& name, std::string& out) 
     return s;
   if (r.rows() == 0) return Status::Ok;
   params_.clear();
+  params_.bytes(name.schema);
   params_.bytes(name.table);
-  if (Status s = run(statement("SELECT definition FROM " + sql_name(name.schema) + "." + sql_name(definitions_table) +
-                                   " WHERE name = $1",
-                               {text_oid}),
+  if (Status s = run(statement("SELECT definition FROM " + definitions_ + " WHERE schema_name = $1 AND table_name = $2",
+                               {text_oid, text_oid}),
                      params_, r);
       s != Status::Ok)
     return s;
@@ -586,8 +587,9 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
       if (Status s = exec(sql.c_str()); s != Status::Ok) return s;
       if (Status s = check_table(name, oid, columns, indexes, functions); s != Status::Ok) return s;
     }
-    if (Status s = exec(("CREATE TABLE IF NOT EXISTS " + schema + "." + sql_name(definitions_table) +
-                         " (name TEXT PRIMARY KEY, definition TEXT NOT NULL)")
+    if (Status s = exec(("CREATE TABLE IF NOT EXISTS " + definitions_ +
+                         " (schema_name TEXT, table_name TEXT, definition TEXT NOT NULL, "
+                         "PRIMARY KEY (schema_name, table_name))")
                             .c_str());
         s != Status::Ok)
       return s;
@@ -613,7 +615,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
             s != Status::Ok)
           return s;
       if (!definition_keeps(stored, wanted, column))
-        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + nocase_fn_ + "(" + sql_name(field.name) + ")";
+        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + sort_fn_ + "(" + sql_name(field.name) + ")";
     }
     if (!refill.empty())
       if (Status s = exec(("UPDATE " + table + " SET " + refill).c_str()); s != Status::Ok) return s;
@@ -633,13 +635,14 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
       if (!present[k])
         if (Status s = exec(create_index_sql(def, name, def.keys[k]).c_str()); s != Status::Ok) return s;
     params_.clear();
+    params_.bytes(name.schema);
     params_.bytes(name.table);
     params_.bytes(wanted);
     Result r;
-    return run(statement("INSERT INTO " + schema + "." + sql_name(definitions_table) +
-                             " (name, definition) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET "
-                             "definition = EXCLUDED.definition",
-                         {text_oid, text_oid}),
+    return run(statement("INSERT INTO " + definitions_ +
+                             " (schema_name, table_name, definition) VALUES ($1, $2, $3) ON CONFLICT "
+                             "(schema_name, table_name) DO UPDATE SET definition = EXCLUDED.definition",
+                         {text_oid, text_oid, text_oid}),
                params_, r);
   };
   Status s = ddl();
@@ -700,10 +703,10 @@ Status PgConnection::remove(const TableDef&, const std::string& file_name) {
   std::string stored;
   if (stored_definition(name, stored) == Status::Ok && !stored.empty()) {
     params_.clear();
+    params_.bytes(name.schema);
     params_.bytes(name.table);
     Result r;
-    run(statement("DELETE FROM " + sql_name(name.schema) + "." + sql_name(definitions_table) + " WHERE name = $1",
-                  {text_oid}),
+    run(statement("DELETE FROM " + definitions_ + " WHERE schema_name = $1 AND table_name = $2", {text_oid, text_oid}),
         params_, r);
   }
   return Status::Ok;

@@ -138,7 +138,8 @@ void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& k
 // The CREATE FUNCTION statements of ovrim_sortkey and ovrim_upper (rt::upper, for searching
 // inside a text) in `schema`.
 std::vector<std::string> function_sql(const std::string& schema);
-// The table of each schema that keeps each table's definition (table_definition).
+// The table of the store's own schema that keeps each table's definition (table_definition), by
+// schema and table: an administration's schema holds the dictionary's tables only.
 inline constexpr const char* definitions_table = "_ovrim_tables";
 
 class PgConnection final : public Connection, public std::enable_shared_from_this<PgConnection> {
@@ -163,7 +164,7 @@ public:
   std::uint64_t id() const { return id_; }
   std::uint64_t store_id() const { return config_->id; }
   // "<schema>".ovrim_sortkey and "<schema>".ovrim_upper.
-  const std::string& nocase_function() const { return nocase_fn_; }
+  const std::string& sort_function() const { return sort_fn_; }
   const std::string& upper_function() const { return upper_fn_; }
 
   Status fail(Status s, std::string detail);
@@ -214,7 +215,8 @@ private:
   bool transaction_ = false;
   bool closed_ = false;
   std::string error_;
-  std::string nocase_fn_, upper_fn_;
+  std::string sort_fn_, upper_fn_;
+  std::string definitions_;  // "<schema>"._ovrim_tables
   std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;  // by text and types
   std::string statement_key_;
   std::uint64_t next_statement_ = 1;

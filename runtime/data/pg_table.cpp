@@ -208,7 +208,7 @@ void PgTableStore::add_key_expr(std::string& sql, const TableDef& def, int field
   }
   column += sql_name(f.name);
   if (f.storage == StorageClass::Text && nocase)
-    sql += conn_->nocase_function() + "(" + column + ")";
+    sql += conn_->sort_function() + "(" + column + ")";
   else if (f.storage == StorageClass::Text)
     sql += column + " COLLATE \"C\"";
   else
