@@ -207,13 +207,14 @@ std::vector<std::string> function_sql(const std::string& schema) {
   }
   const std::string s = sql_name(schema);
   return {
+      // One expression, so that the server inlines it into each statement instead of calling
+      // it row by row; STABLE as convert_to is, or it would not.
       "CREATE OR REPLACE FUNCTION " + s +
-          ".ovrim_sortkey(v text) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $ovrim$ "
-          "SELECT convert_to(translate(t, " + literal(from) + ", " + literal(letters) +
-          ") || CASE WHEN m = '' THEN '' ELSE chr(1) || m END, 'UTF8') "
-          "FROM (SELECT t, rtrim(regexp_replace(translate(t, " + literal(from) + ", " + literal(marks) +
-          "), '[^' || chr(1) || '-' || chr(127) || ']', chr(2), 'g'), chr(2)) AS m "
-          "FROM (SELECT rtrim(v, ' ') AS t) AS a) AS b $ovrim$",
+          ".ovrim_sortkey(v text) RETURNS bytea LANGUAGE sql STABLE PARALLEL SAFE AS $ovrim$ "
+          "SELECT convert_to(translate(rtrim(v, ' '), " + literal(from) + ", " + literal(letters) +
+          ") || regexp_replace(rtrim(regexp_replace(translate(rtrim(v, ' '), " + literal(from) + ", " +
+          literal(marks) + "), '[^' || chr(1) || '-' || chr(127) || ']', chr(2), 'g'), chr(2)), "
+          "'^(.)', chr(1) || E'\\\\1'), 'UTF8') $ovrim$",
       "CREATE OR REPLACE FUNCTION " + s +
           ".ovrim_upper(v text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $ovrim$ "
           "SELECT translate(v, " + literal(upper_from) + ", " + literal(upper_to) + ") $ovrim$",

@@ -332,7 +332,7 @@ const KeyDef* SqliteTableStore::find_duplicate(const Record& r, RowId self) {
     int i = 1;
     for (const auto& p : key.parts)
       bind_key_value(st->get(), i++, *fields[p.field], def_.fields[p.field],
-                     by_sort_column(def_, p.field, key.nocase()), scratch_);
+                     sorted_[static_cast<std::size_t>(p.field)] && key.nocase(), scratch_);
     sqlite3_bind_int64(st->get(), i, self);
     if (sqlite3_step(st->get()) == SQLITE_ROW) return &key;
   }
@@ -427,7 +427,7 @@ Status SqliteTableStore::next_number(const KeyDef& key, const Record& values, st
   const auto& fields = values.fields();
   for (std::size_t i = 0; i + 1 < k.parts.size(); ++i)
     bind_key_value(st->get(), static_cast<int>(i) + 1, *fields[k.parts[i].field], def_.fields[k.parts[i].field],
-                   by_sort_column(def_, k.parts[i].field, k.nocase()), scratch_);
+                   sorted_[static_cast<std::size_t>(k.parts[i].field)] && k.nocase(), scratch_);
   if (sqlite3_step(st->get()) != SQLITE_ROW) return conn_->fail_sqlite();
   next = sqlite3_column_type(st->get(), 0) == SQLITE_NULL ? 1 : sqlite3_column_int64(st->get(), 0) + 1;
   return Status::Ok;
