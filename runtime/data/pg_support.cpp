@@ -212,9 +212,11 @@ std::vector<std::string> function_sql(const std::string& schema) {
       "CREATE OR REPLACE FUNCTION " + s +
           ".ovrim_sortkey(v text) RETURNS bytea LANGUAGE sql STABLE PARALLEL SAFE AS $ovrim$ "
           "SELECT convert_to(translate(rtrim(v, ' '), " + literal(from) + ", " + literal(letters) +
-          ") || regexp_replace(rtrim(regexp_replace(translate(rtrim(v, ' '), " + literal(from) + ", " +
+          // Printable ASCII has no marks: most texts skip that part.
+          ") || CASE WHEN v ~ '^[ -~]*$' THEN '' ELSE "
+          "regexp_replace(rtrim(regexp_replace(translate(rtrim(v, ' '), " + literal(from) + ", " +
           literal(marks) + "), '[^' || chr(1) || '-' || chr(127) || ']', chr(2), 'g'), chr(2)), "
-          "'^(.)', chr(1) || E'\\\\1'), 'UTF8') $ovrim$",
+          "'^(.)', chr(1) || E'\\\\1') END, 'UTF8') $ovrim$",
       "CREATE OR REPLACE FUNCTION " + s +
           ".ovrim_upper(v text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $ovrim$ "
           "SELECT translate(v, " + literal(upper_from) + ", " + literal(upper_to) + ") $ovrim$",
