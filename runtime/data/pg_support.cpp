@@ -191,9 +191,16 @@ std::vector<std::string> function_sql(const std::string& schema) {
   // as rt::nocase_sort_key weighs it; a character outside the code page is its own letter
   // weight (always 0x80 or more) and has no mark. For searching, each small letter becomes
   // its capital.
+  // translate() looks each character up from the front of its list: the common ones first.
+  std::vector<int> bytes;
+  for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
+  for (int b = 'A'; b <= 'Z'; ++b) bytes.push_back(b);
+  for (int b = '0'; b <= '9'; ++b) bytes.push_back(b);
+  for (int b = 1; b < 256; ++b)
+    if (std::find(bytes.begin(), bytes.end(), b) == bytes.end()) bytes.push_back(b);
   std::string from, letters, marks, upper_from, upper_to;
   const auto& up = upper_bytes();
-  for (int b = 1; b < 256; ++b) {
+  for (int b : bytes) {
     const auto byte = static_cast<unsigned char>(b);
     const char32_t u = rt::cp1252_to_unicode(byte);
     append_utf8(from, u);
