@@ -4,7 +4,7 @@
 OVRIM_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libsodium-dev libpq-dev
+  libsqlite3-dev sqlite3 libsodium-dev libpq-dev
   qt6-base-dev qt6-translations-l10n famfamfam-silk
   libxlsxwriter-dev zlib1g-dev poppler-utils unzip libpugixml-dev
 )

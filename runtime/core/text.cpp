@@ -1,6 +1,8 @@
 #include "runtime/core/text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 
 namespace rt {
@@ -161,6 +163,101 @@ std::string map_case(std::string_view s, const CaseTable& table) {
   return out;
 }
 
+// Dutch order of the code page. Letter weights count up from 0x02 (the blank, the lowest, so
+// that a text sorts before every longer text it begins, as padding with spaces would have
+// it); 0x01 separates the letter weights from the mark weights in a sort form. Mark weights
+// start at 0x02 (no mark); the order of the marks is the usual one of accents.
+struct DutchOrder {
+  std::array<unsigned char, 256> letter{};
+  std::array<unsigned char, 256> mark{};
+};
+
+enum Mark : unsigned char {
+  none = 0x02, acute, grave, circumflex, caron, ring, diaeresis, tilde, cedilla, stroke,
+  ligature, hook, ordinal,
+};
+
+DutchOrder make_dutch_order() {
+  DutchOrder o;
+  std::array<bool, 256> placed{};
+  unsigned char next = 0x02;
+  auto weigh = [&](int b, unsigned char letter, unsigned char mark) {
+    o.letter[b] = letter;
+    o.mark[b] = mark;
+    placed[b] = true;
+  };
+  // Blanks; then the control characters, as one letter told apart by their marks.
+  weigh(' ', next, none);
+  weigh(0xA0, next++, acute);
+  unsigned char control_mark = none;
+  for (int b = 0; b < 256; ++b)
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0 && high_block[b - 0x80] == 0))
+      weigh(b, next, control_mark++);
+  ++next;
+  // Letters with their variants, by the capital (small letters fold to it below).
+  struct Variant {
+    unsigned char byte, base, mark;
+  };
+  static constexpr Variant variants[] = {
+      {0xC0, 'A', grave},      {0xC1, 'A', acute},     {0xC2, 'A', circumflex}, {0xC3, 'A', tilde},
+      {0xC4, 'A', diaeresis},  {0xC5, 'A', ring},      {0xC6, 'A', ligature},   {0xAA, 'A', ordinal},
+      {0xC7, 'C', cedilla},    {0xD0, 'D', stroke},    {0xC8, 'E', grave},      {0xC9, 'E', acute},
+      {0xCA, 'E', circumflex}, {0xCB, 'E', diaeresis}, {0x83, 'F', hook},       {0xCC, 'I', grave},
+      {0xCD, 'I', acute},      {0xCE, 'I', circumflex}, {0xCF, 'I', diaeresis}, {0xD1, 'N', tilde},
+      {0xD2, 'O', grave},      {0xD3, 'O', acute},     {0xD4, 'O', circumflex}, {0xD5, 'O', tilde},
+      {0xD6, 'O', diaeresis},  {0xD8, 'O', stroke},    {0x8C, 'O', ligature},   {0xBA, 'O', ordinal},
+      {0x8A, 'S', caron},      {0xDF, 'S', ligature},  {0xD9, 'U', grave},      {0xDA, 'U', acute},
+      {0xDB, 'U', circumflex}, {0xDC, 'U', diaeresis}, {0xDD, 'Y', acute},      {0x9F, 'Y', diaeresis},
+      {0x8E, 'Z', caron},      {0xB9, '1', ordinal},   {0xB2, '2', ordinal},    {0xB3, '3', ordinal},
+  };
+  auto is_variant = [](int b) {
+    for (const auto& v : variants)
+      if (v.byte == b) return true;
+    return false;
+  };
+  // Punctuation and signs in code page order, then digits, letters and Þ.
+  for (int b = 0x21; b < 256; ++b) {
+    const bool alnum = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+    if (placed[b] || alnum || is_variant(b) || upper_table[b] != b || b == 0xDE) continue;
+    if (b >= 0xC0 && b != 0xD7 && b != 0xF7) continue;  // letters of the upper half
+    weigh(b, next++, none);
+  }
+  for (int b = '0'; b <= '9'; ++b) weigh(b, next++, none);
+  for (int b = 'A'; b <= 'Z'; ++b) weigh(b, next++, none);
+  weigh(0xDE, next++, none);
+  for (const auto& v : variants) weigh(v.byte, o.letter[v.base], v.mark);
+  for (int b = 0; b < 256; ++b)
+    if (upper_table[b] != b) weigh(b, o.letter[upper_table[b]], o.mark[upper_table[b]]);
+  // One byte of UTF-8 each, so that a sort form is valid UTF-8 and a server can build it.
+  if (next > 0x80 || !std::all_of(placed.begin(), placed.end(), [](bool p) { return p; })) std::abort();
+  return o;
+}
+
+const DutchOrder& dutch_order() {
+  static const DutchOrder order = make_dutch_order();
+  return order;
+}
+
+// The letter weight of the character at s[i] (its code point when outside the code page,
+// always 0x80 or more) and its mark weight, advancing i.
+struct Weights {
+  std::uint32_t letter;
+  unsigned char mark;
+};
+
+Weights weights_at(const DutchOrder& o, std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return {o.letter[b0], o.mark[b0]};
+  }
+  const Decoded d = decode_at(s, i);
+  i += d.len;
+  const int b = d.valid ? unicode_to_cp1252(d.c) : b0;
+  if (b < 0) return {d.c, none};
+  return {o.letter[static_cast<unsigned char>(b)], o.mark[static_cast<unsigned char>(b)]};
+}
+
 }  // namespace
 
 char32_t cp1252_to_unicode(unsigned char byte) {
@@ -269,6 +366,55 @@ int compare_nocase(std::string_view a, std::string_view b) {
     return k < 0x100 ? upper_table[k] : k;
   });
 }
+
+int collate_nocase(std::string_view a, std::string_view b) {
+  const DutchOrder& o = dutch_order();
+  a = rtrim(a), b = rtrim(b);
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i] == b[j] && static_cast<unsigned char>(a[i]) < 0x80) {  // same character, same weights
+      ++i, ++j;
+      continue;
+    }
+    const std::uint32_t x = weights_at(o, a, i).letter, y = weights_at(o, b, j).letter;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  // Same letters, so as many characters: the marks decide.
+  for (i = 0, j = 0; i < a.size();) {
+    const unsigned char x = weights_at(o, a, i).mark, y = weights_at(o, b, j).mark;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+void nocase_sort_key(std::string_view utf8, std::string& out) {
+  const DutchOrder& o = dutch_order();
+  utf8 = rtrim(utf8);
+  out.clear();
+  std::size_t marked = 0;  // characters up to the last with a mark
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++n) {
+    const Weights w = weights_at(o, utf8, i);
+    if (w.letter < 0x80)
+      out += static_cast<char>(w.letter);
+    else
+      append_utf8(out, w.letter);
+    if (w.mark != none) marked = n + 1;
+  }
+  if (marked == 0) return;
+  out += '\x01';
+  for (std::size_t i = 0; marked-- > 0;) out += static_cast<char>(weights_at(o, utf8, i).mark);
+}
+
+std::string nocase_sort_key(std::string_view utf8) {
+  std::string out;
+  nocase_sort_key(utf8, out);
+  return out;
+}
+
+unsigned char nocase_letter_weight(unsigned char byte) { return dutch_order().letter[byte]; }
+unsigned char nocase_mark_weight(unsigned char byte) { return dutch_order().mark[byte]; }
 
 std::string fold_nocase(std::string_view utf8) { return map_case(rtrim(utf8), upper_table); }
 

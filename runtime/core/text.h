@@ -60,6 +60,27 @@ int compare_string(std::string_view a, std::string_view b);
 // (é as É, š as Š, œ as Œ, ÿ as Ÿ); accents stay distinct (é is not e), and letters without
 // a capital in the code page (ß, µ, ƒ) stay themselves. Allocates nothing.
 int compare_nocase(std::string_view a, std::string_view b);
+// The order of NOCASE keys: Dutch alphabetical order. Blanks come first, then punctuation
+// and signs, digits and letters; an accented letter sorts right after its base letter
+// (e < é < è < ê < ë < f). Letters decide first and accents only where the letters tie, so
+// "éa" sorts before "eb". Letters fold as compare_nocase folds them, trailing spaces are
+// ignored, and two texts are equal exactly when compare_nocase calls them equal (é is not
+// e). A character outside the code page sorts after every letter, by its code point.
+// Allocates nothing.
+int collate_nocase(std::string_view a, std::string_view b);
+// The sort form of a text in that order, replacing `out`: two sort forms compare byte for
+// byte (unsigned, a prefix first) as collate_nocase compares their texts, and are equal
+// exactly when the texts are. Valid UTF-8 without NUL bytes: for each character a letter
+// weight (one byte for a character of the code page, the character itself otherwise), then,
+// where any character carries an accent or other mark, byte 0x01 and a mark weight for each
+// character up to the last marked one. Key indexes of both storage drivers hold these bytes.
+void nocase_sort_key(std::string_view utf8, std::string& out);
+std::string nocase_sort_key(std::string_view utf8);
+// The weights of the code page character `byte` in that form, folded: its letter weight
+// (below 0x80) and its mark weight (0x02 for none). A server builds the sort form from these.
+unsigned char nocase_letter_weight(unsigned char byte);
+unsigned char nocase_mark_weight(unsigned char byte);
+
 // The text folded as compare_nocase sees it, trailing spaces removed: two texts compare equal
 // under compare_nocase exactly when their folded forms are equal.
 std::string fold_nocase(std::string_view utf8);

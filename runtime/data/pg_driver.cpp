@@ -75,7 +75,8 @@ namespace pg_detail {
 
 PgConnection::PgConnection(std::shared_ptr<const StoreConfig> config)
     : config_(std::move(config)), id_(next_connection_id++) {
-  nocase_fn_ = sql_name(config_->server.schema) + ".ovrim_nocase";
+  sort_fn_ = sql_name(config_->server.schema) + ".ovrim_sortkey";
+  definitions_ = sql_name(config_->server.schema) + "." + sql_name(definitions_table);
   upper_fn_ = sql_name(config_->server.schema) + ".ovrim_upper";
   connect();  // a failure is kept in error_ and tried again on first use
 }
@@ -446,7 +447,7 @@ Status PgConnection::check_table(const TableName& name, std::uint32_t& oid,
       "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p') "
       "UNION ALL SELECT 0, 'f', p.proname::text FROM pg_catalog.pg_proc p "
       "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE n.nspname = $3 AND p.proname IN ('ovrim_nocase', 'ovrim_upper')";
+      "WHERE n.nspname = $3 AND p.proname IN ('ovrim_sortkey', 'ovrim_upper')";
   params_.clear();
   params_.bytes(name.schema);
   params_.bytes(name.table);
@@ -472,7 +473,7 @@ Status PgConnection::check_table(const TableName& name, std::uint32_t& oid,
 
 namespace {
 
-std::string create_index_sql(const PgConnection& conn, const TableDef& def, const TableName& name,
+std::string create_index_sql(const TableDef& def, const TableName& name,
                              const KeyDef& key) {
   std::string sql = key.unique() ? "CREATE UNIQUE INDEX IF NOT EXISTS " : "CREATE INDEX IF NOT EXISTS ";
   sql += sql_name(index_name(name.table, key)) + " ON " + sql_name(name.schema) + "." +
@@ -480,8 +481,8 @@ std::string create_index_sql(const PgConnection& conn, const TableDef& def, cons
   for (std::size_t i = 0; i < key.parts.size(); ++i) {
     const auto& f = def.fields[key.parts[i].field];
     if (i) sql += ", ";
-    if (f.storage == StorageClass::Text && key.nocase())
-      sql += conn.nocase_function() + "(" + sql_name(f.name) + ") COLLATE \"C\"";
+    if (by_sort_column(def, key.parts[i].field, key.nocase()))
+      sql += sql_name(sort_column(f));
     else if (f.storage == StorageClass::Text)
       sql += sql_name(f.name) + " COLLATE \"C\"";
     else
@@ -500,34 +501,51 @@ std::string create_index_sql(const PgConnection& conn, const TableDef& def, cons
 
 }  // namespace
 
-// Creates what is missing: the schema and its functions, the table, columns of fields the
-// dictionary has gained since, and indexes. Looks first without writing, so that opening an
-// up-to-date table never waits for another workstation's transaction.
+Status PgConnection::stored_definition(const TableName& name, std::string& out) {
+  out.clear();
+  params_.clear();
+  params_.bytes(config_->server.schema);
+  params_.bytes(definitions_table);
+  Result r;
+  if (Status s = run(statement("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
+                               "n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname = $2",
+                               {text_oid, text_oid}),
+                     params_, r);
+      s != Status::Ok)
+    return s;
+  if (r.rows() == 0) return Status::Ok;
+  params_.clear();
+  params_.bytes(name.schema);
+  params_.bytes(name.table);
+  if (Status s = run(statement("SELECT definition FROM " + definitions_ + " WHERE schema_name = $1 AND table_name = $2",
+                               {text_oid, text_oid}),
+                     params_, r);
+      s != Status::Ok)
+    return s;
+  if (r.rows() > 0) out = r.bytes(0, 0);
+  return Status::Ok;
+}
+
+// Makes the schema and its functions and the table, or brings the table to the dictionary's
+// definition: columns of fields (and sort columns) it lacks, sort columns filled from their
+// texts where the stored definition did not have them, and the indexes of keys that are new
+// or changed made again. Each table keeps the definition it was last brought to, so that
+// opening an up-to-date table only reads, and never waits for another workstation's
+// transaction. All of it is one transaction.
 Status PgConnection::prepare_table(const TableDef& def, const TableName& name, bool create,
                                    std::uint32_t& oid) {
   std::vector<std::string> columns, indexes;
   bool functions = false;
-  std::vector<const FieldDef*> new_columns;
-  std::vector<const KeyDef*> new_indexes;
-  auto missing = [&]() -> Status {
-    if (Status s = check_table(name, oid, columns, indexes, functions); s != Status::Ok) return s;
-    new_columns.clear();
-    new_indexes.clear();
-    auto has = [](const std::vector<std::string>& v, const std::string& x) {
-      return std::find(v.begin(), v.end(), x) != v.end();
-    };
-    if (!columns.empty())
-      for (const auto& f : def.fields)
-        if (!has(columns, f.name)) new_columns.push_back(&f);
-    for (const auto& k : def.keys)
-      if (!has(indexes, index_name(name.table, k))) new_indexes.push_back(&k);
-    return Status::Ok;
-  };
-  if (Status s = missing(); s != Status::Ok) return s;
+  const std::string wanted = table_definition(def);
+  std::string stored;
+  if (Status s = check_table(name, oid, columns, indexes, functions); s != Status::Ok) return s;
   const bool exists = !columns.empty();
   if (!exists && !create)
     return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet in schema " + name.schema);
-  if (exists && functions && new_columns.empty() && new_indexes.empty()) return Status::Ok;
+  if (exists && functions) {
+    if (Status s = stored_definition(name, stored); s != Status::Ok) return s;
+    if (stored == wanted) return Status::Ok;
+  }
 
   // Inside the caller's transaction (which holds the writer lock) a savepoint; otherwise a
   // transaction of its own that takes the writer lock, so that two workstations never make
@@ -547,7 +565,8 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     }
   }
   auto ddl = [&]() -> Status {
-    if (Status s = missing(); s != Status::Ok) return s;  // again, under the lock
+    // Again, under the lock.
+    if (Status s = check_table(name, oid, columns, indexes, functions); s != Status::Ok) return s;
     const std::string schema = sql_name(name.schema), table = schema + "." + sql_name(name.table);
     if (!functions) {
       if (Status s = exec(("CREATE SCHEMA IF NOT EXISTS " + sql_name(config_->server.schema)).c_str());
@@ -556,24 +575,76 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
       for (const auto& f : function_sql(config_->server.schema))
         if (Status s = exec(f.c_str()); s != Status::Ok) return s;
     }
+    const std::vector<int> sorted = sort_fields(def);
     if (columns.empty()) {
       if (Status s = exec(("CREATE SCHEMA IF NOT EXISTS " + schema).c_str()); s != Status::Ok) return s;
       std::string sql = "CREATE TABLE IF NOT EXISTS " + table + " (" + sql_name(row_column) +
                         " BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
       for (const auto& f : def.fields) sql += ", " + sql_name(f.name) + " " + column_type(f.storage);
+      for (int f : sorted)
+        sql += ", " + sql_name(sort_column(def.fields[static_cast<std::size_t>(f)])) + " " +
+               column_type(StorageClass::Blob);
       sql += ')';
       if (Status s = exec(sql.c_str()); s != Status::Ok) return s;
-      if (Status s = missing(); s != Status::Ok) return s;
+      if (Status s = check_table(name, oid, columns, indexes, functions); s != Status::Ok) return s;
     }
-    for (const auto* f : new_columns)
-      if (Status s = exec(("ALTER TABLE " + table + " ADD COLUMN " + sql_name(f->name) + " " +
-                           column_type(f->storage))
-                              .c_str());
-          s != Status::Ok)
-        return s;
-    for (const auto* k : new_indexes)
-      if (Status s = exec(create_index_sql(*this, def, name, *k).c_str()); s != Status::Ok) return s;
-    return Status::Ok;
+    if (Status s = exec(("CREATE TABLE IF NOT EXISTS " + definitions_ +
+                         " (schema_name TEXT, table_name TEXT, definition TEXT NOT NULL, "
+                         "PRIMARY KEY (schema_name, table_name))")
+                            .c_str());
+        s != Status::Ok)
+      return s;
+    if (Status s = stored_definition(name, stored); s != Status::Ok) return s;
+    auto has = [](const std::vector<std::string>& v, const std::string& x) {
+      return std::find(v.begin(), v.end(), x) != v.end();
+    };
+    for (const auto& f : def.fields)
+      if (!has(columns, f.name))
+        if (Status s = exec(("ALTER TABLE " + table + " ADD COLUMN " + sql_name(f.name) + " " + column_type(f.storage))
+                                .c_str());
+            s != Status::Ok)
+          return s;
+    // A sort column is filled from its text unless the stored definition kept it up to date.
+    std::string refill;
+    for (int f : sorted) {
+      const FieldDef& field = def.fields[static_cast<std::size_t>(f)];
+      const std::string column = sort_column(field);
+      if (!has(columns, column))
+        if (Status s = exec(("ALTER TABLE " + table + " ADD COLUMN " + sql_name(column) + " " +
+                             column_type(StorageClass::Blob))
+                                .c_str());
+            s != Status::Ok)
+          return s;
+      if (!definition_keeps(stored, wanted, column))
+        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + sort_fn_ + "(" + sql_name(field.name) + ")";
+    }
+    if (!refill.empty())
+      if (Status s = exec(("UPDATE " + table + " SET " + refill).c_str()); s != Status::Ok) return s;
+    // Indexes of keys that are gone or changed are dropped, then the missing made.
+    std::vector<bool> present(def.keys.size(), false);
+    for (const auto& index : indexes) {
+      if (index.find('$') == std::string::npos) continue;  // the row id's
+      bool keep = false;
+      for (std::size_t k = 0; k < def.keys.size(); ++k)
+        if (index == index_name(name.table, def.keys[k]) &&
+            definition_keeps(stored, wanted, key_definition(def, def.keys[k])))
+          keep = present[k] = true;
+      if (!keep)
+        if (Status s = exec(("DROP INDEX " + schema + "." + sql_name(index)).c_str()); s != Status::Ok) return s;
+    }
+    for (std::size_t k = 0; k < def.keys.size(); ++k)
+      if (!present[k])
+        if (Status s = exec(create_index_sql(def, name, def.keys[k]).c_str()); s != Status::Ok) return s;
+    params_.clear();
+    params_.bytes(name.schema);
+    params_.bytes(name.table);
+    params_.bytes(wanted);
+    Result r;
+    return run(statement("INSERT INTO " + definitions_ +
+                             " (schema_name, table_name, definition) VALUES ($1, $2, $3) ON CONFLICT "
+                             "(schema_name, table_name) DO UPDATE SET definition = EXCLUDED.definition",
+                         {text_oid, text_oid, text_oid}),
+               params_, r);
   };
   Status s = ddl();
   if (s == Status::Ok) s = exec(nested ? "RELEASE SAVEPOINT ov_prepare" : "COMMIT");
@@ -581,7 +652,8 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     const std::string why = error_;
     if (pg_ && PQstatus(pg_) == CONNECTION_OK)
       PQclear(PQexec(pg_, nested ? "ROLLBACK TO SAVEPOINT ov_prepare; RELEASE SAVEPOINT ov_prepare" : "ROLLBACK"));
-    return fail(Status::StoreError, "Tabel " + name.table + " niet aan te maken: " + why);
+    return fail(Status::StoreError,
+                "Tabel " + name.table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
   if (Status c = check_table(name, oid, columns, indexes, functions); c != Status::Ok) return c;
   return Status::Ok;
@@ -626,7 +698,19 @@ Status PgConnection::remove(const TableDef&, const std::string& file_name) {
   bool found = false;
   if (Status s = table_exists(name, found); s != Status::Ok) return s;
   if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
-  return exec(("DROP TABLE " + sql_name(name.schema) + "." + sql_name(name.table)).c_str());
+  if (Status s = exec(("DROP TABLE " + sql_name(name.schema) + "." + sql_name(name.table)).c_str()); s != Status::Ok)
+    return s;
+  // A table made again under the name starts from its own definition.
+  std::string stored;
+  if (stored_definition(name, stored) == Status::Ok && !stored.empty()) {
+    params_.clear();
+    params_.bytes(name.schema);
+    params_.bytes(name.table);
+    Result r;
+    run(statement("DELETE FROM " + definitions_ + " WHERE schema_name = $1 AND table_name = $2", {text_oid, text_oid}),
+        params_, r);
+  }
+  return Status::Ok;
 }
 
 Status PgConnection::run_text(const std::string& sql, const std::vector<Oid>& types, Params& params,

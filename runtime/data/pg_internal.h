@@ -131,18 +131,16 @@ std::string index_name(const std::string& table, const KeyDef& key);
 void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
                           std::string_view alias);
 
-// NOCASE order. The server cannot call our folding, so a NOCASE key orders and compares by a
-// sort form that the function <schema>.ovrim_nocase(text) builds on the server and
-// nocase_key() builds here, byte for byte the same for every text a field can hold: with
-// COLLATE "C" (byte order), two sort forms compare as rt::compare_nocase compares the texts
-// (code page order of the capitals, the shorter text padded with spaces). Each character
-// becomes two characters, its folded code page value and a mark; a space's mark tells
-// whether the next other character sorts before or after a space, which is what padding
-// needs; the end is a space with a middle mark.
-void nocase_key(std::string_view text, std::string& out);
-// The CREATE FUNCTION statements of ovrim_nocase and ovrim_upper (rt::upper, for searching
+// NOCASE order. A NOCASE key's text components have sort columns (bytea) that hold
+// rt::nocase_sort_key of the text, written with each row. Where a text has no sort column (a
+// join's other side, an order or condition that no key gives) the server builds the same
+// bytes with the function <schema>.ovrim_sortkey(text).
+// The CREATE FUNCTION statements of ovrim_sortkey and ovrim_upper (rt::upper, for searching
 // inside a text) in `schema`.
 std::vector<std::string> function_sql(const std::string& schema);
+// The table of the store's own schema that keeps each table's definition (table_definition), by
+// schema and table: an administration's schema holds the dictionary's tables only.
+inline constexpr const char* definitions_table = "_ovrim_tables";
 
 class PgConnection final : public Connection, public std::enable_shared_from_this<PgConnection> {
 public:
@@ -165,8 +163,8 @@ public:
   bool closed() const { return closed_; }
   std::uint64_t id() const { return id_; }
   std::uint64_t store_id() const { return config_->id; }
-  // "<schema>".ovrim_nocase and "<schema>".ovrim_upper.
-  const std::string& nocase_function() const { return nocase_fn_; }
+  // "<schema>".ovrim_sortkey and "<schema>".ovrim_upper.
+  const std::string& sort_function() const { return sort_fn_; }
   const std::string& upper_function() const { return upper_fn_; }
 
   Status fail(Status s, std::string detail);
@@ -200,6 +198,7 @@ private:
   Status check_table(const TableName& name, std::uint32_t& oid, std::vector<std::string>& columns,
                      std::vector<std::string>& indexes, bool& functions);
   Status prepare_table(const TableDef& def, const TableName& name, bool create, std::uint32_t& oid);
+  Status stored_definition(const TableName& name, std::string& out);
   Status lock_writers(std::chrono::milliseconds wait);
   // Runs a few statements in one round trip; `out[i]` takes the result of step i.
   struct Step {
@@ -216,7 +215,8 @@ private:
   bool transaction_ = false;
   bool closed_ = false;
   std::string error_;
-  std::string nocase_fn_, upper_fn_;
+  std::string sort_fn_, upper_fn_;
+  std::string definitions_;  // "<schema>"._ovrim_tables
   std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;  // by text and types
   std::string statement_key_;
   std::uint64_t next_statement_ = 1;
@@ -261,6 +261,7 @@ private:
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status changed_or_gone(RowId id);
   void bind_record(const Record& r);
+  void bind_sort_forms(const Record& r);
   void bind_key_value(const FieldBase& f, const FieldDef& d, bool nocase);
   void add_key_expr(std::string& sql, const TableDef& def, int field, bool nocase,
                     std::string_view alias) const;
@@ -302,6 +303,7 @@ private:
   ReadPlan plan_;                                          // reused, as the shape
   std::string shape_;                                      // reused, so a lookup costs no allocation
   Params params_;
+  std::vector<int> sort_fields_;  // fields with a sort column
 };
 
 }  // namespace rt::data::pg_detail

@@ -102,37 +102,6 @@ const std::array<unsigned char, 256>& upper_bytes() {
   return table;
 }
 
-// The order of the character at s[i], advancing i, as rt::compare_nocase reads it: its code
-// page value (a byte that starts no well-formed sequence stands for itself), or 0x100 plus
-// the code point for a character outside the code page.
-std::uint32_t order_key(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  ++i;
-  if (b0 < 0x80) return b0;
-  std::size_t follow;
-  char32_t c, min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    follow = 1, c = b0 & 0x1Fu, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    follow = 2, c = b0 & 0x0Fu, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    follow = 3, c = b0 & 0x07u, min = 0x10000;
-  } else {
-    return b0;
-  }
-  if (s.size() - (i - 1) <= follow) return b0;
-  for (std::size_t k = 0; k < follow; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0u) != 0x80u) return b0;
-    c = (c << 6) | (b & 0x3Fu);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return b0;
-  i += follow;
-  const int b = rt::unicode_to_cp1252(c);
-  return b >= 0 ? static_cast<std::uint32_t>(b) : 0x100u + c;
-}
-
-std::uint32_t folded(std::uint32_t k) { return k < 0x100 ? upper_bytes()[k] : k; }
 
 }  // namespace
 
@@ -201,45 +170,42 @@ void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& k
   sql += ')';
 }
 
-void nocase_key(std::string_view text, std::string& out) {
-  out.clear();
-  text = rt::rtrim(text);
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == ' ') {
-      std::size_t j = i;
-      while (text[j] == ' ') ++j;  // the text does not end in a space
-      std::size_t next = j;
-      const char mark = folded(order_key(text, next)) < 0x20 ? '\x01' : '\x03';
-      for (; i < j; ++i) (out += ' ') += mark;
-      continue;
-    }
-    const std::uint32_t k = folded(order_key(text, i));
-    if (k == 0) {
-      out += "\x01\x01";  // before \x01, which the server's texts cannot hold
-    } else if (k < 0x100) {
-      append_utf8(out, k);
-      out += '\x02';
-    } else {
-      append_utf8(out, 0x100);  // after every character of the code page
-      append_utf8(out, k - 0x100);
-      out += '\x02';
-    }
+namespace {
+
+// A literal of the server: E'...', which reads the same whatever standard_conforming_strings
+// says.
+std::string literal(const std::string& text) {
+  std::string out = "E'";
+  for (char c : text) {
+    if (c == '\\' || c == '\'') out += '\\';
+    out += c;
   }
-  out += " \x02";
+  return out + "'";
 }
 
+}  // namespace
+
 std::vector<std::string> function_sql(const std::string& schema) {
-  // Character lists of translate(): for the sort form each character of the code page
-  // becomes the character whose code point is its folded code page value; for searching,
-  // each small letter its capital.
-  std::string sort_from, sort_to, upper_from, upper_to;
+  // Character lists of translate(): each character of the code page (the server's texts hold
+  // no NUL) becomes the character whose code point is its letter weight, or its mark weight,
+  // as rt::nocase_sort_key weighs it; a character outside the code page is its own letter
+  // weight (always 0x80 or more) and has no mark. For searching, each small letter becomes
+  // its capital.
+  // translate() looks each character up from the front of its list: the common ones first.
+  std::vector<int> bytes;
+  for (int b = 'a'; b <= 'z'; ++b) bytes.push_back(b);
+  for (int b = 'A'; b <= 'Z'; ++b) bytes.push_back(b);
+  for (int b = '0'; b <= '9'; ++b) bytes.push_back(b);
+  for (int b = 1; b < 256; ++b)
+    if (std::find(bytes.begin(), bytes.end(), b) == bytes.end()) bytes.push_back(b);
+  std::string from, letters, marks, upper_from, upper_to;
   const auto& up = upper_bytes();
-  for (int b = 1; b < 256; ++b) {
-    const char32_t u = rt::cp1252_to_unicode(static_cast<unsigned char>(b));
-    if (u != up[b]) {
-      append_utf8(sort_from, u);
-      append_utf8(sort_to, up[b]);
-    }
+  for (int b : bytes) {
+    const auto byte = static_cast<unsigned char>(b);
+    const char32_t u = rt::cp1252_to_unicode(byte);
+    append_utf8(from, u);
+    letters += static_cast<char>(rt::nocase_letter_weight(byte));
+    marks += static_cast<char>(rt::nocase_mark_weight(byte));
     const char32_t capital = rt::cp1252_to_unicode(up[b]);
     if (u != capital) {
       append_utf8(upper_from, u);
@@ -248,16 +214,19 @@ std::vector<std::string> function_sql(const std::string& schema) {
   }
   const std::string s = sql_name(schema);
   return {
+      // One expression, so that the server inlines it into each statement instead of calling
+      // it row by row; STABLE as convert_to is, or it would not.
       "CREATE OR REPLACE FUNCTION " + s +
-          ".ovrim_nocase(v text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $ovrim$ "
-          "SELECT regexp_replace(regexp_replace(regexp_replace(translate(rtrim(v, ' '), '" +
-          sort_from + "', '" + sort_to +
-          R"('), '([^ ])', E'\\1\x02', 'g'), ' (?= *[\x01-\x1f])', E' \x01', 'g'), )"
-          R"(' (?!\x01)', E' \x03', 'g') || E' \x02' $ovrim$)",
+          ".ovrim_sortkey(v text) RETURNS bytea LANGUAGE sql STABLE PARALLEL SAFE AS $ovrim$ "
+          "SELECT convert_to(translate(rtrim(v, ' '), " + literal(from) + ", " + literal(letters) +
+          // Printable ASCII has no marks: most texts skip that part.
+          ") || CASE WHEN v ~ '^[ -~]*$' THEN '' ELSE "
+          "regexp_replace(rtrim(regexp_replace(translate(rtrim(v, ' '), " + literal(from) + ", " +
+          literal(marks) + "), '[^' || chr(1) || '-' || chr(127) || ']', chr(2), 'g'), chr(2)), "
+          "'^(.)', chr(1) || E'\\\\1') END, 'UTF8') $ovrim$",
       "CREATE OR REPLACE FUNCTION " + s +
           ".ovrim_upper(v text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $ovrim$ "
-          "SELECT translate(v, '" +
-          upper_from + "', '" + upper_to + "') $ovrim$",
+          "SELECT translate(v, " + literal(upper_from) + ", " + literal(upper_to) + ") $ovrim$",
   };
 }
 

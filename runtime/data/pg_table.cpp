@@ -20,6 +20,14 @@ std::atomic<std::uint64_t> next_serial{1};
 // The branch number of a statement that holds every branch of a read, ORed.
 constexpr int every_branch = -2;
 
+Oid storage_type(StorageClass s);
+
+// The type of a key component's value: the sort form (bytea) of a NOCASE text.
+Oid key_type(const TableDef& def, int field, bool nocase) {
+  const StorageClass s = def.fields[static_cast<std::size_t>(field)].storage;
+  return nocase && s == StorageClass::Text ? bytea_oid : storage_type(s);
+}
+
 Oid storage_type(StorageClass s) {
   switch (s) {
     case StorageClass::Integer: return int8_oid;
@@ -138,7 +146,8 @@ Oid form_type(Form f) {
   switch (f) {
     case Form::Integer: return int8_oid;
     case Form::Real: return float8_oid;
-    case Form::Bytes: return bytea_oid;
+    case Form::Bytes:
+    case Form::Nocase: return bytea_oid;
     default: return text_oid;
   }
 }
@@ -155,7 +164,8 @@ PgTableStore::PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& d
       oid_(oid),
       serial_(next_serial++),
       next_number_(def.keys.size(), nullptr),
-      duplicate_probe_(def.keys.size(), nullptr) {}
+      duplicate_probe_(def.keys.size(), nullptr),
+      sort_fields_(sort_fields(def)) {}
 
 Status PgTableStore::not_open() {
   return conn_->fail(Status::NotOpen, "Tabel " + name_.table + ": de verbinding is gesloten");
@@ -185,16 +195,20 @@ Status PgTableStore::ready_key(std::vector<Statement*>& cache, const KeyDef& key
   return Status::Ok;
 }
 
-// A key component as the key's index holds it: NOCASE texts by their sort form, other texts
-// byte for byte.
+// A key component as the key's index holds it: NOCASE texts by their sort form (the sort
+// column, or the server's function where the field has none), other texts byte for byte.
 void PgTableStore::add_key_expr(std::string& sql, const TableDef& def, int field, bool nocase,
                                 std::string_view table_alias) const {
   const auto& f = def.fields[static_cast<std::size_t>(field)];
   std::string column;
   if (!table_alias.empty()) (column += table_alias) += '.';
+  if (f.storage == StorageClass::Text && by_sort_column(def, field, nocase)) {
+    sql += column + sql_name(sort_column(f));
+    return;
+  }
   column += sql_name(f.name);
   if (f.storage == StorageClass::Text && nocase)
-    sql += conn_->nocase_function() + "(" + column + ") COLLATE \"C\"";
+    sql += conn_->sort_function() + "(" + column + ")";
   else if (f.storage == StorageClass::Text)
     sql += column + " COLLATE \"C\"";
   else
@@ -208,7 +222,7 @@ void PgTableStore::bind_key_value(const FieldBase& f, const FieldDef& d, bool no
     case StorageClass::Blob: params_.bytes(f.get_text()); return;
     case StorageClass::Text:
       if (nocase)
-        nocase_key(f.get_text(), params_.owned());
+        rt::nocase_sort_key(f.get_text(), params_.owned());
       else if (d.dim > 1)
         params_.owned() = f.get_text();  // a dimensioned field builds its text on each call
       else
@@ -220,6 +234,11 @@ void PgTableStore::bind_key_value(const FieldBase& f, const FieldDef& d, bool no
 void PgTableStore::bind_record(const Record& r) {
   const auto& fields = r.fields();
   for (std::size_t i = 0; i < def_.fields.size(); ++i) bind_key_value(*fields[i], def_.fields[i], false);
+}
+
+void PgTableStore::bind_sort_forms(const Record& r) {
+  const auto& fields = r.fields();
+  for (int f : sort_fields_) rt::nocase_sort_key(fields[static_cast<std::size_t>(f)]->get_text(), params_.owned());
 }
 
 // ------------------------------------------------------------------------------------------
@@ -236,6 +255,12 @@ void PgTableStore::insert_sql(std::string& sql, std::vector<Oid>& types) const {
     param(values, static_cast<int>(i) + 1);
     types.push_back(storage_type(def_.fields[i].storage));
   }
+  for (int f : sort_fields_) {
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)]));
+    values += ", ";
+    param(values, static_cast<int>(types.size()) + 1);
+    types.push_back(bytea_oid);
+  }
   sql += ") VALUES (" + values + ") ON CONFLICT DO NOTHING RETURNING " + sql_name(row_column);
 }
 
@@ -246,6 +271,11 @@ void PgTableStore::update_sql(std::string& sql, std::vector<Oid>& types) const {
     sql += (n ? ", " : "") + sql_name(f.name) + " = ";
     param(sql, ++n);
     types.push_back(storage_type(f.storage));
+  }
+  for (int f : sort_fields_) {
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)])) + " = ";
+    param(sql, ++n);
+    types.push_back(bytea_oid);
   }
   sql += " WHERE " + sql_name(row_column) + " = ";
   param(sql, ++n);
@@ -306,7 +336,7 @@ void PgTableStore::next_number_sql(const KeyDef& key, std::string& sql, std::vec
     add_key_expr(sql, def_, key.parts[i].field, key.nocase(), "");
     sql += " = ";
     param(sql, static_cast<int>(i) + 1);
-    types.push_back(storage_type(def_.fields[key.parts[i].field].storage));
+    types.push_back(key_type(def_, key.parts[i].field, key.nocase()));
     glue = " AND ";
   }
   if (key.optional()) {
@@ -322,7 +352,7 @@ void PgTableStore::duplicate_sql(const KeyDef& key, std::string& sql, std::vecto
     sql += " = ";
     param(sql, static_cast<int>(i) + 1);
     sql += " AND ";
-    types.push_back(storage_type(def_.fields[key.parts[i].field].storage));
+    types.push_back(key_type(def_, key.parts[i].field, key.nocase()));
   }
   if (key.optional()) {
     append_opt_condition(sql, def_, key, "");
@@ -393,6 +423,7 @@ Status PgTableStore::insert(const Record& r, RowId& id) {
   ready(insert_, &PgTableStore::insert_sql);
   params_.clear();
   bind_record(r);
+  bind_sort_forms(r);
   Result res;
   if (Status s = conn_->write(*insert_, params_, res, false); s != Status::Ok) return s;
   if (res.rows() == 1) {
@@ -412,6 +443,7 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   ready(which, before ? &PgTableStore::update_checked_sql : &PgTableStore::update_sql);
   params_.clear();
   bind_record(r);
+  bind_sort_forms(r);
   params_.int8(id);
   if (before) bind_record(*before);
   // Only a write that changes a unique key's value can fail on a duplicate; inside a
@@ -660,7 +692,7 @@ void PgTableStore::branch_sql(const ReadSpec& spec, const ReadPlan& plan, int br
       continue;
     }
     if (form == Form::Nocase)
-      sql += conn_->nocase_function() + "(" + col + ") COLLATE \"C\"";
+      add_key_expr(sql, td, c.field, true, alias(c.table));
     else if (form == Form::Text)
       sql += col + " COLLATE \"C\"";
     else
@@ -727,7 +759,7 @@ void PgTableStore::read_sql(const ReadSpec& spec, const ReadPlan& plan, std::str
     types.push_back(form_type(form_of(c, td.fields[static_cast<std::size_t>(c.field)])));
   }
   for (int i = 0; i < branches; ++i)
-    types.push_back(i < n ? storage_type(def_.fields[static_cast<std::size_t>(parts[static_cast<std::size_t>(i)].field)].storage)
+    types.push_back(i < n ? key_type(def_, parts[static_cast<std::size_t>(i)].field, parts[static_cast<std::size_t>(i)].nocase)
                           : int8_oid);
   types.push_back(int8_oid);  // the limit
   if (branches <= 1 || !plan.order.key) {
@@ -816,9 +848,9 @@ Status PgTableStore::bind_read(const ReadSpec& spec, const ReadPlan& plan) {
       }
       case Form::Nocase:
         if (auto* text = std::get_if<std::string>(&c.value))
-          nocase_key(*text, params_.owned());
+          rt::nocase_sort_key(*text, params_.owned());
         else
-          nocase_key(value_text(c), params_.owned());
+          rt::nocase_sort_key(value_text(c), params_.owned());
         break;
       case Form::Bytes: params_.bytes(std::get<std::string>(c.value)); break;
       case Form::Invalid: return conn_->fail(Status::StoreError, "Ongeldige voorwaarde op " + name_.table);

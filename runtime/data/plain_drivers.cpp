@@ -139,7 +139,7 @@ int compare_field(const FieldBase& f, const Condition& c) {
       break;
   }
   std::string a = field_text(f), b = value_text(v);
-  return c.nocase ? compare_nocase(a, b) : compare_string(a, b);
+  return c.nocase ? collate_nocase(a, b) : compare_string(a, b);
 }
 
 bool meets(const Record& r, const Condition& c) {

@@ -25,6 +25,55 @@ Status refuse(std::string& error, std::string why) {
 
 }  // namespace
 
+bool has_sort_column(const TableDef& def, int field) {
+  if (!field_in(def, field) || def.fields[static_cast<std::size_t>(field)].storage != StorageClass::Text)
+    return false;
+  for (const auto& k : def.keys)
+    if (k.nocase())
+      for (const auto& p : k.parts)
+        if (p.field == field) return true;
+  return false;
+}
+
+std::string sort_column(const FieldDef& field) { return "_sort_" + field.name; }
+
+std::vector<int> sort_fields(const TableDef& def) {
+  std::vector<int> out;
+  for (int f = 0; f < static_cast<int>(def.fields.size()); ++f)
+    if (has_sort_column(def, f)) out.push_back(f);
+  return out;
+}
+
+std::string table_definition(const TableDef& def) {
+  // The first word names the form of the sort columns: a new form rebuilds every table.
+  std::string out = "dutch-1";
+  for (const auto& f : def.fields)
+    out += " " + f.name + ":" + std::to_string(static_cast<int>(f.storage));
+  for (int f : sort_fields(def)) out += " " + sort_column(def.fields[static_cast<std::size_t>(f)]);
+  for (const auto& k : def.keys) out += " " + key_definition(def, k);
+  return out;
+}
+
+std::string key_definition(const TableDef& def, const KeyDef& key) {
+  std::string out = "key " + key.name + ":" + std::to_string(key.flags);
+  for (const auto& p : key.parts) {
+    const auto& f = def.fields[static_cast<std::size_t>(p.field)];
+    out += (p.descending ? " -" : " +") + f.name + ":" + std::to_string(static_cast<int>(f.storage));
+  }
+  return out;
+}
+
+bool definition_keeps(const std::string& stored, const std::string& wanted, const std::string& part) {
+  if (stored.substr(0, stored.find(' ')) != wanted.substr(0, wanted.find(' '))) return false;
+  for (std::size_t at = stored.find(part); at != std::string::npos; at = stored.find(part, at + 1)) {
+    const std::size_t end = at + part.size();
+    if (at > 0 && stored[at - 1] == ' ' && (end == stored.size() || stored[end] == ' ') &&
+        (part.rfind("key ", 0) != 0 || end == stored.size() || stored.compare(end, 5, " key ") == 0))
+      return true;
+  }
+  return false;
+}
+
 Status start_read(const TableDef& def, std::string_view table, const ReadSpec& spec, Page& page,
                   ReadPlan& plan, std::string& error) {
   page.count = 0;

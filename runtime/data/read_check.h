@@ -37,6 +37,31 @@ struct ReadPlan {
   int branches() const;
 };
 
+// NOCASE keys order by sort forms (rt::nocase_sort_key), which each driver keeps in a hidden
+// column beside the text: one for every text field that is a component of a NOCASE key.
+// Indexes, keyset paging and locators compare those bytes, so both drivers order alike and
+// a database file needs nothing of ours to be read and checked.
+bool has_sort_column(const TableDef& def, int field);
+// The hidden column of a field: "_sort_" and the field's name. Lower case and with an
+// underscore, so that it cannot be taken for a dictionary field.
+std::string sort_column(const FieldDef& field);
+// The fields with a sort column, in field order.
+std::vector<int> sort_fields(const TableDef& def);
+// Whether a component or condition on `field` compares by the sort column.
+inline bool by_sort_column(const TableDef& def, int field, bool nocase) {
+  return nocase && has_sort_column(def, field);
+}
+
+// What a driver makes of a table, as a text: its columns (with the hidden ones), and each
+// key with its flags and components. A driver keeps it with the table; when the dictionary's
+// text differs on opening, the table's columns and indexes are rebuilt, keeping its rows.
+std::string table_definition(const TableDef& def);
+// The part of it that describes one key.
+std::string key_definition(const TableDef& def, const KeyDef& key);
+// Whether a stored definition held `part` (a sort column's name, or a key_definition) in the
+// form that `wanted` has: what it holds need not be made again.
+bool definition_keeps(const std::string& stored, const std::string& wanted, const std::string& part);
+
 // Empties the page and checks the read against the table `def` (called `table` in messages):
 // the key is one of the table's, an order names fields of it (no blob), and the conditions'
 // and joins' tables and fields exist, each join's left table coming before it. Ok with the

@@ -53,6 +53,21 @@ int nocase_collation_cb(void*, int na, const void* a, int nb, const void* b) {
                             std::string_view(static_cast<const char*>(b), nb));
 }
 
+int order_collation_cb(void*, int na, const void* a, int nb, const void* b) {
+  return rt::collate_nocase(std::string_view(static_cast<const char*>(a), na),
+                            std::string_view(static_cast<const char*>(b), nb));
+}
+
+void sort_key_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  if (!p) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  std::string k = rt::nocase_sort_key(std::string_view(p, sqlite3_value_bytes(argv[0])));
+  sqlite3_result_blob64(ctx, k.data(), k.size(), SQLITE_TRANSIENT);
+}
+
 // ovupper(text): the text with every letter as its capital, the folding of NOCASE keys
 // without cutting trailing spaces (a search text may end in one).
 void upper_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -265,6 +280,10 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config,
   sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, std::numeric_limits<int>::max());
   sqlite3_create_collation_v2(db_, nocase_collation, SQLITE_UTF8, nullptr, nocase_collation_cb,
                               nullptr);
+  sqlite3_create_collation_v2(db_, order_collation, SQLITE_UTF8, nullptr, order_collation_cb, nullptr);
+  sqlite3_create_function_v2(db_, sort_function, 1,
+                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                             sort_key_function, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db_, "ovupper", 1,
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              upper_function, nullptr, nullptr, nullptr);
@@ -502,15 +521,19 @@ Status SqliteConnection::table_exists(const Schema& schema, const std::string& t
 
 namespace {
 
-std::string create_index_sql(const TableDef& def, const Schema& schema, const std::string& table,
-                             const KeyDef& key) {
-  std::string sql = key.unique() ? "CREATE UNIQUE INDEX IF NOT EXISTS " : "CREATE INDEX IF NOT EXISTS ";
-  sql += sql_name(schema.alias) + "." + sql_name(index_name(table, key)) + " ON " + sql_name(table) + " (";
+// A key's index as SQLite keeps its statement in sqlite_master: from the index's name on.
+std::string index_statement(const TableDef& def, const std::string& table, const KeyDef& key) {
+  std::string sql = sql_name(index_name(table, key)) + " ON " + sql_name(table) + " (";
   for (std::size_t i = 0; i < key.parts.size(); ++i) {
-    const auto& f = def.fields[key.parts[i].field];
+    const int field = key.parts[i].field;
+    const auto& f = def.fields[static_cast<std::size_t>(field)];
     if (i) sql += ", ";
-    sql += sql_name(f.name);
-    if (f.storage == StorageClass::Text) sql += key.nocase() ? " COLLATE OVNOCASE" : " COLLATE BINARY";
+    if (by_sort_column(def, field, key.nocase())) {
+      sql += sql_name(sort_column(f));
+    } else {
+      sql += sql_name(f.name);
+      if (f.storage == StorageClass::Text) sql += " COLLATE BINARY";
+    }
     if (key.parts[i].descending) sql += " DESC";
   }
   sql += ')';
@@ -518,77 +541,141 @@ std::string create_index_sql(const TableDef& def, const Schema& schema, const st
     sql += " WHERE ";
     append_opt_condition(sql, def, key, "");
   }
-  return sql;
+  return (key.unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + sql;
 }
 
 }  // namespace
 
-// Creates what is missing: the table, columns of fields the dictionary has gained since,
-// and indexes. Checks first without writing, so that opening an up-to-date table never
-// waits for another thread's write transaction.
+Status SqliteConnection::stored_definition(const Schema& schema, const std::string& table,
+                                           std::string& out) {
+  out.clear();
+  bool has = false;
+  if (Status s = table_exists(schema, definitions_table, has); s != Status::Ok || !has) return s;
+  Stmt st;
+  if (Status s = prepare("SELECT definition FROM " + sql_name(schema.alias) + "." + sql_name(definitions_table) +
+                             " WHERE name = ?1",
+                         st, false);
+      s != Status::Ok)
+    return s;
+  sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(st.get());
+  if (rc == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? Status::Ok : fail_sqlite();
+}
+
+// Makes the table, or brings it to the dictionary's definition: columns of fields (and sort
+// columns) it lacks, sort columns filled from their texts where the stored definition did
+// not have them, and indexes whose statement differs made again. Each table keeps the
+// definition it was last brought to, so that opening an up-to-date table only reads, and
+// never waits for another thread's write transaction. All of it is one transaction.
 Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema,
                                        const std::string& table, bool create) {
   bool exists = false;
   if (Status s = table_exists(schema, table, exists); s != Status::Ok) return s;
   if (!exists && !create)
     return fail(Status::FileNotFound, "Tabel " + table + " bestaat niet in " + schema.path);
-
-  auto missing = [&](std::vector<const FieldDef*>& columns, std::vector<const KeyDef*>& indexes) {
-    columns.clear();
-    indexes.clear();
-    std::vector<std::string> have_columns, have_indexes;
-    Stmt st;
-    if (Status s = prepare("SELECT name FROM pragma_table_info(?1, ?2)", st, false); s != Status::Ok)
-      return s;
-    sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
-    sqlite3_bind_text(st.get(), 2, schema.alias.data(), static_cast<int>(schema.alias.size()),
-                      SQLITE_STATIC);
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
-      have_columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-    if (Status s = prepare("SELECT name FROM " + sql_name(schema.alias) +
-                               ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE",
-                           st, false);
-        s != Status::Ok)
-      return s;
-    sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
-      have_indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-    auto has = [](const std::vector<std::string>& v, std::string_view name) {
-      return std::any_of(v.begin(), v.end(), [&](const std::string& x) { return iequals(x, name); });
-    };
-    if (!have_columns.empty())
-      for (const auto& f : def.fields)
-        if (!has(have_columns, f.name)) columns.push_back(&f);
-    for (const auto& k : def.keys)
-      if (!has(have_indexes, index_name(table, k))) indexes.push_back(&k);
-    return Status::Ok;
-  };
-
-  std::vector<const FieldDef*> columns;
-  std::vector<const KeyDef*> indexes;
+  const std::string wanted = table_definition(def);
+  std::string stored;
   if (exists) {
-    if (Status s = missing(columns, indexes); s != Status::Ok) return s;
-    if (columns.empty() && indexes.empty()) return Status::Ok;
+    if (Status s = stored_definition(schema, table, stored); s != Status::Ok) return s;
+    if (stored == wanted) return Status::Ok;
   }
 
   // Inside the caller's transaction a savepoint; otherwise a write transaction of its own
   // (IMMEDIATE, so that it waits for other writers instead of failing on a stale snapshot).
   const bool nested = in_transaction();
   if (Status s = exec(nested ? "SAVEPOINT ov_prepare" : "BEGIN IMMEDIATE"); s != Status::Ok) return s;
+  const std::string schema_name = sql_name(schema.alias), qualified = schema_name + "." + sql_name(table);
   auto run = [&]() -> Status {
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + sql_name(schema.alias) + "." + sql_name(table) +
-                      " (" + sql_name(row_column) + " INTEGER PRIMARY KEY";
+    if (Status s = stored_definition(schema, table, stored); s != Status::Ok) return s;  // again, under the lock
+    if (stored == wanted) return Status::Ok;
+    const std::vector<int> sorted = sort_fields(def);
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + qualified + " (" + sql_name(row_column) + " INTEGER PRIMARY KEY";
     for (const auto& f : def.fields) sql += ", " + sql_name(f.name) + " " + column_type(f.storage);
+    for (int f : sorted) sql += ", " + sql_name(sort_column(def.fields[static_cast<std::size_t>(f)])) + " " +
+                                column_type(StorageClass::Blob);
     sql += ')';
     if (Status s = exec(sql); s != Status::Ok) return s;
-    if (Status s = missing(columns, indexes); s != Status::Ok) return s;  // again, under the lock
-    for (const auto* f : columns)
-      if (Status s = exec("ALTER TABLE " + sql_name(schema.alias) + "." + sql_name(table) +
-                          " ADD COLUMN " + sql_name(f->name) + " " + column_type(f->storage));
-          s != Status::Ok)
+    if (Status s = exec("CREATE TABLE IF NOT EXISTS " + schema_name + "." + sql_name(definitions_table) +
+                        " (name TEXT PRIMARY KEY, definition TEXT NOT NULL)");
+        s != Status::Ok)
+      return s;
+
+    std::vector<std::string> have_columns;
+    std::vector<std::pair<std::string, std::string>> have_indexes;  // name, statement
+    Stmt st;
+    if (Status s = prepare("SELECT name FROM pragma_table_info(?1, ?2)", st, false); s != Status::Ok) return s;
+    sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st.get(), 2, schema.alias.data(), static_cast<int>(schema.alias.size()), SQLITE_STATIC);
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+      have_columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    if (Status s = prepare("SELECT name, sql FROM " + schema_name +
+                               ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
+                               "AND sql IS NOT NULL",
+                           st, false);
+        s != Status::Ok)
+      return s;
+    sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+      have_indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
+                                reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+    st = Stmt();
+    auto has_column = [&](std::string_view name) {
+      return std::any_of(have_columns.begin(), have_columns.end(),
+                         [&](const std::string& x) { return iequals(x, name); });
+    };
+
+    for (const auto& f : def.fields)
+      if (!has_column(f.name))
+        if (Status s = exec("ALTER TABLE " + qualified + " ADD COLUMN " + sql_name(f.name) + " " +
+                            column_type(f.storage));
+            s != Status::Ok)
+          return s;
+    // A sort column is filled from its text unless the stored definition kept it up to date.
+    std::string refill;
+    for (int f : sorted) {
+      const std::string column = sort_column(def.fields[static_cast<std::size_t>(f)]);
+      if (!has_column(column))
+        if (Status s = exec("ALTER TABLE " + qualified + " ADD COLUMN " + sql_name(column) + " " +
+                            column_type(StorageClass::Blob));
+            s != Status::Ok)
+          return s;
+      if (!definition_keeps(stored, wanted, column))
+        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + sort_function + "(" +
+                  sql_name(def.fields[static_cast<std::size_t>(f)].name) + ")";
+    }
+    if (!refill.empty())
+      if (Status s = exec("UPDATE " + qualified + " SET " + refill); s != Status::Ok) return s;
+
+    // Indexes: those of keys that are gone or changed are dropped, then the missing made.
+    std::vector<std::string> statements;
+    for (const auto& k : def.keys) statements.push_back(index_statement(def, table, k));
+    std::vector<bool> present(def.keys.size(), false);
+    for (const auto& [name, statement] : have_indexes) {
+      bool keep = false;
+      for (std::size_t k = 0; k < def.keys.size(); ++k)
+        if (iequals(name, index_name(table, def.keys[k])) && statement == statements[k]) keep = present[k] = true;
+      if (!keep)
+        if (Status s = exec("DROP INDEX " + schema_name + "." + sql_name(name)); s != Status::Ok) return s;
+    }
+    for (std::size_t k = 0; k < def.keys.size(); ++k) {
+      if (present[k]) continue;
+      // The name qualified by the file, as SQLite wants it; the statement it keeps starts at
+      // the name.
+      const std::string& statement = statements[k];
+      const std::size_t at = statement.find(" INDEX ") + 7;
+      if (Status s = exec(statement.substr(0, at) + schema_name + "." + statement.substr(at)); s != Status::Ok)
         return s;
-    for (const auto* k : indexes)
-      if (Status s = exec(create_index_sql(def, schema, table, *k)); s != Status::Ok) return s;
+    }
+
+    if (Status s = prepare("INSERT OR REPLACE INTO " + schema_name + "." + sql_name(definitions_table) +
+                               " (name, definition) VALUES (?1, ?2)",
+                           st, false);
+        s != Status::Ok)
+      return s;
+    sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st.get(), 2, wanted.data(), static_cast<int>(wanted.size()), SQLITE_STATIC);
+    if (sqlite3_step(st.get()) != SQLITE_DONE) return fail_sqlite();
     return Status::Ok;
   };
   Status s = run();
@@ -598,7 +685,7 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
       sqlite3_exec(db_, "ROLLBACK TO ov_prepare; RELEASE ov_prepare", nullptr, nullptr, nullptr);
     else
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return fail(Status::StoreError, "Tabel " + table + " niet aan te maken: " + why);
+    return fail(Status::StoreError, "Tabel " + table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
   return exec(nested ? "RELEASE ov_prepare" : "COMMIT");
 }
@@ -637,7 +724,19 @@ Status SqliteConnection::remove(const TableDef&, const std::string& file_name) {
   bool found = false;
   if (Status s = owner->table_exists(*schema, name.table, found); s != Status::Ok) return s;
   if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
-  return owner->exec("DROP TABLE " + sql_name(schema->alias) + "." + sql_name(name.table));
+  if (Status s = owner->exec("DROP TABLE " + sql_name(schema->alias) + "." + sql_name(name.table)); s != Status::Ok)
+    return s;
+  // A table made again under the name starts from its own definition.
+  bool kept = false;
+  if (owner->table_exists(*schema, definitions_table, kept) == Status::Ok && kept) {
+    Stmt st;
+    if (owner->prepare("DELETE FROM " + sql_name(schema->alias) + "." + sql_name(definitions_table) + " WHERE name = ?1",
+                       st, false) == Status::Ok) {
+      sqlite3_bind_text(st.get(), 1, name.table.data(), static_cast<int>(name.table.size()), SQLITE_STATIC);
+      sqlite3_step(st.get());
+    }
+  }
+  return Status::Ok;
 }
 
 }  // namespace sqlite_detail

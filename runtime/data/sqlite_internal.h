@@ -25,7 +25,16 @@ namespace rt::data::sqlite_detail {
 // The row id column of every table. Lower case, so that it cannot be taken for a dictionary
 // field (those are upper case, and never start with an underscore).
 inline constexpr const char* row_column = "_row";
+// The code page order that NOCASE indexes had before they held sort forms: only indexes of
+// files made then name it, until their table is rebuilt on opening.
 inline constexpr const char* nocase_collation = "OVNOCASE";
+// NOCASE order (rt::collate_nocase) in statements, for texts without a sort column; never in
+// a file's schema, so that the stock shell can read and check every file.
+inline constexpr const char* order_collation = "OVORDER";
+// ovsortkey(text): rt::nocase_sort_key, for statements only (joins through a NOCASE key).
+inline constexpr const char* sort_function = "ovsortkey";
+// The table of each database file that keeps each table's definition (table_definition).
+inline constexpr const char* definitions_table = "_ovrim_tables";
 // How long a single statement outside a transaction waits for another writer.
 inline constexpr int statement_wait_ms = 5000;
 
@@ -189,6 +198,7 @@ private:
   Status table_exists(const Schema& schema, const std::string& table, bool& exists);
   Status prepare_table(const TableDef& def, const Schema& schema, const std::string& table,
                        bool create);
+  Status stored_definition(const Schema& schema, const std::string& table, std::string& out);
 
   std::shared_ptr<const StoreConfig> config_;
   std::uint64_t id_;
@@ -235,6 +245,7 @@ private:
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status check_values(const Record& r);
   Status changed_or_gone(RowId id);
+  int bind_sort_forms(sqlite3_stmt* s, int first, const Record& r);
 
   std::string insert_sql() const;
   std::string update_sql() const;
@@ -270,6 +281,10 @@ private:
   std::unordered_map<std::string, Stmt> reads_;      // by shape
   ReadPlan plan_;                                    // reused, as the shape
   std::string shape_;                                // reused, so a lookup costs no allocation
+  std::vector<int> sort_fields_;                     // fields with a sort column
+  std::vector<char> sorted_;                         // by field: has a sort column
+  std::vector<std::string> sort_forms_;              // bound by a write, by sort_fields_
+  std::string scratch_;
 };
 
 }  // namespace rt::data::sqlite_detail

@@ -37,6 +37,15 @@ void bind_value(sqlite3_stmt* s, int i, const FieldBase& f, const FieldDef& d) {
   }
 }
 
+// A key component's value as its index holds it: the sort form of a text that a NOCASE key
+// orders by (built in `scratch`, copied by SQLite), any other value as it is.
+void bind_key_value(sqlite3_stmt* s, int i, const FieldBase& f, const FieldDef& d, bool by_sort,
+                    std::string& scratch) {
+  if (!by_sort) return bind_value(s, i, f, d);
+  rt::nocase_sort_key(f.get_text(), scratch);
+  sqlite3_bind_blob64(s, i, scratch.data(), scratch.size(), SQLITE_TRANSIENT);
+}
+
 void load_value(sqlite3_stmt* s, int col, FieldBase& f, const FieldDef& d) {
   switch (d.storage) {
     case StorageClass::Integer: f.set_int(sqlite3_column_int64(s, col)); return;
@@ -102,14 +111,19 @@ void add_columns(std::string& sql, const TableDef& def, int table) {
   for (const auto& f : def.fields) sql += ", " + a + sql_name(f.name);
 }
 
-// A component of an order as a key's index holds it: texts with the NOCASE folding's
-// collation or byte for byte.
+// A component of an order as a key's index holds it: a NOCASE text by its sort column, other
+// texts byte for byte. A NOCASE text without a sort column (an order no key gives) compares
+// in the same order through the connection's collation.
 void add_order_column(std::string& sql, const TableDef& def, int field, bool nocase,
                       std::string_view table_alias) {
   const auto& f = def.fields[static_cast<std::size_t>(field)];
   if (!table_alias.empty()) (sql += table_alias) += '.';
+  if (by_sort_column(def, field, nocase)) {
+    sql += sql_name(sort_column(f));
+    return;
+  }
   sql += sql_name(f.name);
-  if (f.storage == StorageClass::Text) sql += nocase ? " COLLATE OVNOCASE" : " COLLATE BINARY";
+  if (f.storage == StorageClass::Text) sql += nocase ? std::string(" COLLATE ") + order_collation : " COLLATE BINARY";
 }
 
 // The key of `def` whose leading components are `fields`, in that order: a join through it
@@ -139,7 +153,7 @@ std::optional<int> compare_to_field(const Condition& c, const FieldBase& f, cons
     case StorageClass::Text:
       if (auto* v = std::get_if<std::string>(&c.value)) {
         if (c.nocase != nocase) return std::nullopt;
-        int r = nocase ? rt::compare_nocase(*v, f.get_text()) : std::string_view(*v).compare(f.get_text());
+        int r = nocase ? rt::collate_nocase(*v, f.get_text()) : std::string_view(*v).compare(f.get_text());
         return sign(r, 0);
       }
       return std::nullopt;
@@ -161,7 +175,11 @@ SqliteTableStore::SqliteTableStore(std::shared_ptr<SqliteConnection> conn, const
       serial_(next_serial++),
       hold_name_(HoldRegistry::instance().intern(schema.path, table_)),
       next_number_(def.keys.size()),
-      duplicate_probe_(def.keys.size()) {
+      duplicate_probe_(def.keys.size()),
+      sort_fields_(sort_fields(def)),
+      sort_forms_(sort_fields_.size()) {
+  sorted_.assign(def.fields.size(), 0);
+  for (int f : sort_fields_) sorted_[static_cast<std::size_t>(f)] = 1;
   ++schema_.users;
 }
 
@@ -189,11 +207,16 @@ Status SqliteTableStore::ready_key(std::vector<Stmt>& cache, const KeyDef& key,
 // ------------------------------------------------------------------------------------------
 // SQL of the fixed statements
 
+// Writes set the fields and then the sort columns (bind_sort_forms).
 std::string SqliteTableStore::insert_sql() const {
   std::string sql = "INSERT INTO " + qualified_ + " (", values;
   for (std::size_t i = 0; i < def_.fields.size(); ++i) {
     sql += (i ? ", " : "") + sql_name(def_.fields[i].name);
     values += i ? ", ?" : "?";
+  }
+  for (int f : sort_fields_) {
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)]));
+    values += ", ?";
   }
   return sql + ") VALUES (" + values + ")";
 }
@@ -202,7 +225,18 @@ std::string SqliteTableStore::update_sql() const {
   std::string sql = "UPDATE " + qualified_ + " SET ";
   for (std::size_t i = 0; i < def_.fields.size(); ++i)
     sql += (i ? ", " : "") + sql_name(def_.fields[i].name) + " = ?";
+  for (int f : sort_fields_) sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)])) + " = ?";
   return sql + " WHERE " + sql_name(row_column) + " = ?";
+}
+
+int SqliteTableStore::bind_sort_forms(sqlite3_stmt* s, int first, const Record& r) {
+  const auto& fields = r.fields();
+  for (std::size_t i = 0; i < sort_fields_.size(); ++i) {
+    std::string& form = sort_forms_[i];
+    rt::nocase_sort_key(fields[static_cast<std::size_t>(sort_fields_[i])]->get_text(), form);
+    sqlite3_bind_blob64(s, first++, form.data(), form.size(), SQLITE_STATIC);
+  }
+  return first;
 }
 
 // The stored row must still equal `before`, field for field, within the one statement that
@@ -296,7 +330,9 @@ const KeyDef* SqliteTableStore::find_duplicate(const Record& r, RowId self) {
     if (ready_key(duplicate_probe_, key, &SqliteTableStore::duplicate_sql, st) != Status::Ok) continue;
     ResetOnExit reset(st->get());
     int i = 1;
-    for (const auto& p : key.parts) bind_value(st->get(), i++, *fields[p.field], def_.fields[p.field]);
+    for (const auto& p : key.parts)
+      bind_key_value(st->get(), i++, *fields[p.field], def_.fields[p.field],
+                     sorted_[static_cast<std::size_t>(p.field)] && key.nocase(), scratch_);
     sqlite3_bind_int64(st->get(), i, self);
     if (sqlite3_step(st->get()) == SQLITE_ROW) return &key;
   }
@@ -323,7 +359,7 @@ Status SqliteTableStore::insert(const Record& r, RowId& id) {
   if (Status s = ready(insert_, &SqliteTableStore::insert_sql); s != Status::Ok) return s;
   sqlite3_stmt* st = insert_.get();
   ResetOnExit reset(st);
-  bind_record(st, 1, r, def_);
+  bind_sort_forms(st, bind_record(st, 1, r, def_), r);
   if (sqlite3_step(st) != SQLITE_DONE) {
     Status s = write_failed(r, 0);
     return s;
@@ -342,7 +378,7 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
     return s;
   sqlite3_stmt* st = which.get();
   ResetOnExit reset(st);
-  int next = bind_record(st, 1, r, def_);
+  int next = bind_sort_forms(st, bind_record(st, 1, r, def_), r);
   sqlite3_bind_int64(st, next++, id);
   if (before) bind_record(st, next, *before, def_);
   if (sqlite3_step(st) != SQLITE_DONE) return write_failed(r, id);
@@ -390,7 +426,8 @@ Status SqliteTableStore::next_number(const KeyDef& key, const Record& values, st
   const auto& k = def_.keys[key.index];
   const auto& fields = values.fields();
   for (std::size_t i = 0; i + 1 < k.parts.size(); ++i)
-    bind_value(st->get(), static_cast<int>(i) + 1, *fields[k.parts[i].field], def_.fields[k.parts[i].field]);
+    bind_key_value(st->get(), static_cast<int>(i) + 1, *fields[k.parts[i].field], def_.fields[k.parts[i].field],
+                   sorted_[static_cast<std::size_t>(k.parts[i].field)] && k.nocase(), scratch_);
   if (sqlite3_step(st->get()) != SQLITE_ROW) return conn_->fail_sqlite();
   next = sqlite3_column_type(st->get(), 0) == SQLITE_NULL ? 1 : sqlite3_column_int64(st->get(), 0) + 1;
   return Status::Ok;
@@ -484,11 +521,17 @@ std::string SqliteTableStore::read_sql(const ReadSpec& spec, const ReadPlan& pla
     sql += (join.inner ? " CROSS JOIN " : " LEFT JOIN ") + other.qualified_ + " AS " + a + " ON ";
     for (std::size_t i = 0; i < join.right_fields.size(); ++i) {
       if (i) sql += " AND ";
+      const std::string left_column = alias(join.left) + "." + sql_name(left.fields[join.left_fields[i]].name);
+      if (through && by_sort_column(other.def_, join.right_fields[i], through->nocase())) {
+        add_order_column(sql, other.def_, join.right_fields[i], true, a);
+        sql += " = " + std::string(sort_function) + "(" + left_column + ")";
+        continue;
+      }
       if (through)
-        add_order_column(sql, other.def_, join.right_fields[i], through->nocase(), a);
+        add_order_column(sql, other.def_, join.right_fields[i], through && through->nocase(), a);
       else
         sql += a + "." + sql_name(other.def_.fields[join.right_fields[i]].name);
-      sql += " = " + alias(join.left) + "." + sql_name(left.fields[join.left_fields[i]].name);
+      sql += " = " + left_column;
     }
     if (through && through->optional()) {
       sql += " AND ";
@@ -519,7 +562,10 @@ std::string SqliteTableStore::read_sql(const ReadSpec& spec, const ReadPlan& pla
       default: break;
     }
     static constexpr const char* ops[] = {" = ?", " <> ?", " < ?", " <= ?", " > ?", " >= ?"};
-    term() += col + (nocase ? " COLLATE OVNOCASE" : "") + ops[static_cast<int>(c.op)];
+    if (nocase && by_sort_column(td, c.field, true))
+      term() += alias(c.table) + "." + sql_name(sort_column(f)) + ops[static_cast<int>(c.op)];
+    else
+      term() += col + (nocase ? std::string(" COLLATE ") + order_collation : "") + ops[static_cast<int>(c.op)];
   }
   // A filled-in value asked for puts its row in every OPT key over that field; saying so
   // lets SQLite use those keys' partial indexes to find it.
@@ -606,14 +652,30 @@ Status SqliteTableStore::read_statement(const ReadSpec& spec, const ReadPlan& pl
 int SqliteTableStore::bind_read(sqlite3_stmt* s, const ReadSpec& spec, const ReadPlan& plan, int branch,
                                 int limit) {
   int i = 1;
-  for (const auto& c : spec.conditions) bind_condition(s, i++, c);
+  for (const auto& c : spec.conditions) {
+    const TableDef& td = c.table == 0 ? def_ : spec.joins[static_cast<std::size_t>(c.table - 1)].store->def();
+    const bool by_sort = c.op != Condition::Op::Contains && c.op != Condition::Op::StartsWith && c.nocase &&
+                         by_sort_column(td, c.field, true);
+    if (!by_sort) {
+      bind_condition(s, i++, c);
+      continue;
+    }
+    if (auto* t = std::get_if<std::string>(&c.value))
+      rt::nocase_sort_key(*t, scratch_);
+    else if (auto* n = std::get_if<std::int64_t>(&c.value))
+      rt::nocase_sort_key(std::to_string(*n), scratch_);
+    else
+      rt::nocase_sort_key(std::to_string(std::get<double>(c.value)), scratch_);
+    sqlite3_bind_blob64(s, i++, scratch_.data(), scratch_.size(), SQLITE_TRANSIENT);
+  }
   const auto& parts = plan.order.parts;
   const int n = static_cast<int>(parts.size());
   auto keyset = [&](int b) {
     for (int p = 0; p <= b; ++p) {
       if (p < n) {
-        const auto f = static_cast<std::size_t>(parts[static_cast<std::size_t>(p)].field);
-        bind_value(s, i++, *spec.from->fields()[f], def_.fields[f]);
+        const OrderPart& part = parts[static_cast<std::size_t>(p)];
+        const auto f = static_cast<std::size_t>(part.field);
+        bind_key_value(s, i++, *spec.from->fields()[f], def_.fields[f], sorted_[f] && part.nocase, scratch_);
         continue;
       }
       // The row-id branch: "at or after" folded into a strict comparison.

@@ -278,11 +278,6 @@ private:
   sqlite3_stmt* s_ = nullptr;
 };
 
-int nocase_collation(void*, int na, const void* a, int nb, const void* b) {
-  return rt::compare_nocase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
-                            std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
-}
-
 sqlite3* open_raw(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -292,7 +287,6 @@ sqlite3* open_raw(const std::filesystem::path& file) {
   }
   // As the driver sets up its connections.
   sqlite3_busy_timeout(db, 5000);
-  sqlite3_create_collation_v2(db, "OVNOCASE", SQLITE_UTF8, nullptr, nocase_collation, nullptr);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   return db;
@@ -315,6 +309,8 @@ public:
       sqlite3_bind_int64(s, 3, v.bedrag);
       sqlite3_bind_int64(s, 4, v.datum);
       sqlite3_bind_text(s, 5, v.omschrijving.data(), static_cast<int>(v.omschrijving.size()), SQLITE_STATIC);
+      rt::nocase_sort_key(v.naam, sort_form_);
+      sqlite3_bind_blob(s, 6, sort_form_.data(), static_cast<int>(sort_form_.size()), SQLITE_STATIC);
       step_done(s, "insert");
     }
     exec("COMMIT");
@@ -334,7 +330,8 @@ public:
     std::int64_t sum = 0;
     sqlite3_stmt* s = page_.get();
     for (const std::string& start : starts) {
-      sqlite3_bind_text(s, 1, start.data(), static_cast<int>(start.size()), SQLITE_STATIC);
+      rt::nocase_sort_key(start, sort_form_);
+      sqlite3_bind_blob(s, 1, sort_form_.data(), static_cast<int>(sort_form_.size()), SQLITE_STATIC);
       sqlite3_bind_int(s, 2, page_size);
       int rc;
       while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -357,6 +354,8 @@ public:
       bind_values(s, 1, changed_);
       sqlite3_bind_int64(s, 6, row_.row);
       bind_values(s, 7, row_);
+      rt::nocase_sort_key(changed_.naam, sort_form_);
+      sqlite3_bind_blob(s, 12, sort_form_.data(), static_cast<int>(sort_form_.size()), SQLITE_STATIC);
       step_done(s, "update");
       if (sqlite3_changes(db_) != 1) fail("raw sqlite, update: the record was changed or is gone");
       sum += changed_.bedrag;
@@ -412,25 +411,26 @@ private:
   } connection_;
   sqlite3* db_ = connection_.db;
   Row row_, changed_;
+  std::string sort_form_;
   Statement number_{db_, R"(SELECT MAX(NUMMER) FROM BENCH WHERE (NUMMER <> 0))"};
-  Statement insert_{db_, R"(INSERT INTO BENCH (NUMMER, NAAM, BEDRAG, DATUM, OMSCHRIJVING)
-                            VALUES (?1, ?2, ?3, ?4, ?5))"};
+  Statement insert_{db_, R"(INSERT INTO BENCH (NUMMER, NAAM, BEDRAG, DATUM, OMSCHRIJVING, _sort_NAAM)
+                            VALUES (?1, ?2, ?3, ?4, ?5, ?6))"};
   Statement fetch_{db_, R"(SELECT _row, NUMMER, NAAM, BEDRAG, DATUM, OMSCHRIJVING FROM BENCH
                            WHERE NUMMER = ?1 AND (NUMMER <> 0))"};
   Statement page_{db_, R"(SELECT _row, NUMMER, NAAM, BEDRAG, DATUM, OMSCHRIJVING FROM BENCH
-                          WHERE (NAAM <> '') AND NAAM COLLATE OVNOCASE >= ?1
-                          ORDER BY NAAM COLLATE OVNOCASE, _row LIMIT ?2)"};
+                          WHERE (NAAM <> '') AND _sort_NAAM >= ?1
+                          ORDER BY _sort_NAAM, _row LIMIT ?2)"};
   // The whole record, provided it is still as it was read: what the driver writes too.
   Statement update_{db_, R"(UPDATE BENCH SET NUMMER = ?1, NAAM = ?2, BEDRAG = ?3, DATUM = ?4,
-                            OMSCHRIJVING = ?5
+                            OMSCHRIJVING = ?5, _sort_NAAM = ?12
                             WHERE _row = ?6 AND NUMMER = ?7 AND NAAM = ?8 AND BEDRAG = ?9
                               AND DATUM = ?10 AND OMSCHRIJVING = ?11)"};
 };
 
 // ------------------------------------------------------------------------------------------
 // Raw PostgreSQL: the driver's schema and table, statements written by hand with binary
-// parameters and results. The NOCASE key is an index on the schema's sort-form function of the
-// column; the statements compare that same expression, so the server uses the index.
+// parameters and results. The NOCASE key is an index on the column's sort column, which the
+// statements write and compare with the sort form built here.
 
 std::int64_t be64(const char* p) {
   std::uint64_t v = 0;
@@ -453,25 +453,23 @@ public:
     if (PQstatus(pg_) != CONNECTION_OK) fail(std::string("raw postgres, connect: ") + PQerrorMessage(pg_));
     PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
     const std::string t = "\"" + schema_ + "\".\"bench\"";
-    const std::string nocase = "\"" + schema_ + "\".ovrim_nocase";
     const std::string columns = R"("_row", "NUMMER", "NAAM", "BEDRAG", "DATUM", "OMSCHRIJVING")";
     prepare("number", "SELECT MAX(\"NUMMER\") FROM " + t + " WHERE (\"NUMMER\" <> 0)", "");
     prepare("insert",
-            "INSERT INTO " + t + R"( ("NUMMER", "NAAM", "BEDRAG", "DATUM", "OMSCHRIJVING"))" +
-                " VALUES ($1, $2, $3, $4, $5)",
-            "itiit");
+            "INSERT INTO " + t + R"( ("NUMMER", "NAAM", "BEDRAG", "DATUM", "OMSCHRIJVING", "_sort_NAAM"))" +
+                " VALUES ($1, $2, $3, $4, $5, $6)",
+            "itiitb");
     prepare("fetch",
             "SELECT " + columns + " FROM " + t + " WHERE \"NUMMER\" = $1 AND (\"NUMMER\" <> 0)", "i");
     prepare("page",
-            "SELECT " + columns + " FROM " + t + " WHERE (\"NAAM\" <> '') AND " + nocase +
-                "(\"NAAM\") COLLATE \"C\" >= " + nocase + "($1) COLLATE \"C\" ORDER BY " + nocase +
-                "(\"NAAM\") COLLATE \"C\", \"_row\" LIMIT $2",
-            "ti");
+            "SELECT " + columns + " FROM " + t +
+                " WHERE (\"NAAM\" <> '') AND \"_sort_NAAM\" >= $1 ORDER BY \"_sort_NAAM\", \"_row\" LIMIT $2",
+            "bi");
     prepare("update",
             "UPDATE " + t + R"( SET "NUMMER" = $1, "NAAM" = $2, "BEDRAG" = $3, "DATUM" = $4,)" +
-                R"( "OMSCHRIJVING" = $5 WHERE "_row" = $6 AND "NUMMER" = $7 AND "NAAM" = $8)" +
+                R"( "OMSCHRIJVING" = $5, "_sort_NAAM" = $12 WHERE "_row" = $6 AND "NUMMER" = $7 AND "NAAM" = $8)" +
                 R"( AND "BEDRAG" = $9 AND "DATUM" = $10 AND "OMSCHRIJVING" = $11)",
-            "itiitiitiit");
+            "itiitiitiitb");
   }
   ~RawPostgres() override { PQfinish(pg_); }
 
@@ -486,6 +484,7 @@ public:
       params_.int8(v.bedrag);
       params_.int8(v.datum);
       params_.text(v.omschrijving);
+      rt::nocase_sort_key(v.naam, params_.next());
       run("insert", false);
     }
     command("COMMIT");
@@ -505,7 +504,7 @@ public:
     std::int64_t sum = 0;
     for (const std::string& start : starts) {
       params_.clear();
-      params_.text(start);
+      rt::nocase_sort_key(start, params_.next());
       params_.int8(page_size);
       run("page", true);
       for (int i = 0; i < PQntuples(result_); ++i) {
@@ -526,6 +525,7 @@ public:
       bind_values(changed_);
       params_.int8(row_.row);
       bind_values(row_);
+      rt::nocase_sort_key(changed_.naam, params_.next());
       run("update", false);
       if (std::strcmp(PQcmdTuples(result_), "1") != 0)
         fail("raw postgres, update: the record was changed or is gone");
@@ -563,10 +563,10 @@ private:
     }
   };
 
-  // `types`: one letter a parameter, i for int8 and t for text.
+  // `types`: one letter a parameter, i for int8, t for text and b for bytea.
   void prepare(const char* name, const std::string& sql, std::string_view types) {
     std::vector<Oid> oids;
-    for (char t : types) oids.push_back(t == 'i' ? 20 : 25);
+    for (char t : types) oids.push_back(t == 'i' ? 20 : t == 'b' ? 17 : 25);
     PGresult* r = PQprepare(pg_, name, sql.c_str(), static_cast<int>(oids.size()), oids.data());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);

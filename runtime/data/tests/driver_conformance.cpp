@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <future>
 #include <limits>
 #include <optional>
@@ -125,6 +126,32 @@ struct TESTART_V1 : rt::Table<TESTART_V1> {
   rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
 };
 
+// The items table as another version declared its keys: NAAM byte for byte, DATUM ascending,
+// and a key over NUMMER and NAAM that the current version lacks.
+struct TESTART_V2 : rt::Table<TESTART_V2> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "TESTART";
+    i.prefix = "TST";
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<20> NAAM{this, "NAAM"};
+  rt::Dec<9, 2> BEDRAG{this, "BEDRAG"};
+  rt::Date DATUM{this, "DATUM"};
+  rt::Time TIJD{this, "TIJD"};
+  rt::Short GROEP{this, "GROEP"};
+  rt::Long VOLGNR{this, "VOLGNR"};
+  rt::Real GEWICHT{this, "GEWICHT"};
+  rt::Memo<2000> NOTITIE{this, "NOTITIE"};
+  rt::Blob BIJLAGE{this, "BIJLAGE"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
+  rt::Key NaamKey{this, "NaamKey", {NAAM}, rt::key::OPT};
+  rt::Key DatumKey{this, "DatumKey", {GROEP, DATUM}, rt::key::DUP};
+  rt::Key VolgKey{this, "VolgKey", {GROEP, VOLGNR}, rt::key::AUTO | rt::key::OPT};
+  rt::Key BeideKey{this, "BeideKey", {NUMMER, NAAM}, rt::key::NOCASE};
+};
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------
@@ -201,8 +228,8 @@ TEST_P(DriverConformance, KeyOrderFollowsEachKeyAndDirection) {
   const Case cases[] = {
       {"NummerKey", false, -1, true, "", 0, 0, {10, 20, 30, 40, 50}},  // OPT: 0 left out
       {"NummerKey", true, -1, true, "", 0, 0, {50, 40, 30, 20, 10}},
-      {"NaamKey", false, -1, true, "", 0, 0, {20, 10, 0, 50, 40}},  // É after Z, blank left out
-      {"NaamKey", true, -1, true, "", 0, 0, {40, 50, 0, 10, 20}},
+      {"NaamKey", false, -1, true, "", 0, 0, {20, 10, 0, 40, 50}},  // É among the E's, blank left out
+      {"NaamKey", true, -1, true, "", 0, 0, {50, 40, 0, 10, 20}},
       {"DatumKey", false, -1, true, "", 0, 0, {0, 20, 30, 40, 10, 50}},  // DATUM descending, ties by row
       {"DatumKey", true, -1, true, "", 0, 0, {50, 10, 40, 30, 20, 0}},
       {"VolgKey", false, -1, true, "", 0, 0, {0, 20, 30, 40, 10, 50}},
@@ -216,10 +243,10 @@ TEST_P(DriverConformance, KeyOrderFollowsEachKeyAndDirection) {
       {"DatumKey", false, 3, true, "", 0, 0, {30, 40, 10, 50}},
       {"DatumKey", true, 3, false, "", 0, 0, {20, 0}},
       {"DatumKey", true, 3, true, "", 0, 0, {30, 20, 0}},
-      {"NaamKey", false, 0, true, "BAKKER", 0, 0, {10, 0, 50, 40}},
-      {"NaamKey", false, 0, true, "b", 0, 0, {10, 0, 50, 40}},
+      {"NaamKey", false, 0, true, "BAKKER", 0, 0, {10, 0, 40, 50}},
+      {"NaamKey", false, 0, true, "b", 0, 0, {10, 0, 40, 50}},
       {"NaamKey", true, 0, true, "d", 0, 0, {0, 10, 20}},
-      {"NaamKey", false, 0, true, "ÉLAN", 0, 0, {40}},
+      {"NaamKey", false, 0, true, "ÉLAN", 0, 0, {40, 50}},
       {nullptr, false, 3, false, "", 0, 0, {40, 50, 0}},
       {nullptr, true, 3, false, "", 0, 0, {20, 10}},
   };
@@ -277,7 +304,7 @@ TEST_P(DriverConformance, NocaseKeyOrdersAndUniquesAsTheFolding) {
     }
   }
   std::sort(kept.begin(), kept.end(),
-            [](const auto& a, const auto& b) { return compare_nocase(a.first, b.first) < 0; });
+            [](const auto& a, const auto& b) { return collate_nocase(a.first, b.first) < 0; });
   std::vector<RowId> expected;
   for (const auto& k : kept) expected.push_back(k.second);
   ReadSpec spec;
@@ -286,6 +313,130 @@ TEST_P(DriverConformance, NocaseKeyOrdersAndUniquesAsTheFolding) {
   spec.backward = true;
   std::reverse(expected.begin(), expected.end());
   EXPECT_EQ(read_all(spec, 7), expected);
+}
+
+// Dutch alphabetical order: blanks, digits, then letters, an accented letter right after its
+// base letter and the letters deciding before the accents; capitals fold, accents stay apart.
+TEST_P(DriverConformance, NocaseKeyFollowsDutchOrderAndKeepsAccentsApart) {
+  const std::vector<std::string> in_order = {
+      "0", "10", "9", "a", "Á", "à", "ä", "a b", "aa", "B", "c", "Ç", "d", "e", "É", "è", "ê", "ë",
+      "éa", "EB", "f", "i", "ï", "j", "n", "ñ", "o", "Ö", "p", "u", "ü", "v", "Z"};
+  std::vector<std::size_t> shuffled(in_order.size());
+  std::iota(shuffled.begin(), shuffled.end(), 0);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+  std::vector<RowId> ids(in_order.size());
+  for (std::size_t i : shuffled) ids[i] = add(static_cast<std::int64_t>(i) + 1, in_order[i]);
+  // Equality is the folding's: another case is the same value, another accent is not.
+  for (const char* same : {"A", "á", "E", "é", "ÉA", "ö", "z"}) {
+    TESTART r;
+    r.NAAM = same;
+    RowId id = 0;
+    EXPECT_EQ(items->insert(r, id), Status::DuplicateKey) << same;
+  }
+
+  ReadSpec spec;
+  spec.key = def.find_key("NaamKey");
+  EXPECT_EQ(read_all(spec, 4), ids);
+  spec.backward = true;
+  EXPECT_EQ(read_all(spec, 4), std::vector<RowId>(ids.rbegin(), ids.rend()));
+
+  // A locator finds the first value at or after the one asked for, forwards and backwards.
+  struct Case {
+    const char* at;
+    bool backward;
+    std::vector<std::int64_t> first;  // NUMMER = 1 + position in in_order
+  };
+  const Case cases[] = {
+      {"é", false, {15, 16, 17}},  // É itself
+      {"E", false, {14, 15, 16}},
+      {"eA", false, {19, 20}},     // after ë (shorter), before éa (its accent)
+      {"ë", true, {18, 17, 16}},
+      {"à", false, {6, 7, 8}},
+      {"Ñ", false, {26, 27}},
+      {"ÿ", false, {33}},          // after v, before z
+      {"b", true, {10, 9, 8}},
+      {"1", false, {2, 3, 4}},     // 10 before 9
+  };
+  for (const auto& c : cases) {
+    TESTART position;
+    position.NAAM = c.at;
+    ReadSpec at;
+    at.key = spec.key;
+    at.backward = c.backward;
+    at.from = &position;
+    at.limit = static_cast<int>(c.first.size());
+    EXPECT_EQ(numbers(at), c.first) << c.at << (c.backward ? " backwards" : "");
+  }
+}
+
+// Each table keeps the definition it was made to; opening it under a definition whose keys
+// differ in flags, components or direction makes those indexes again and keeps every row.
+TEST_P(DriverConformance, ChangedKeysAreRebuiltOnOpeningAndKeepTheRows) {
+  items.reset();
+  std::unique_ptr<TableStore> v2;
+  ASSERT_EQ(conn().open(TESTART_V2::definition(), items_file, true, v2), Status::Ok) << conn().last_error();
+  const struct {
+    int nummer;
+    const char* naam;
+    int datum;
+  } rows[] = {{1, "Zeeman", 30}, {2, "élan", 10}, {3, "appel", 20}, {4, "Bakker", 40}};
+  for (const auto& row : rows) {
+    TESTART_V2 r;
+    r.NUMMER = row.nummer;
+    r.NAAM = row.naam;
+    r.DATUM = row.datum;
+    r.VOLGNR = row.nummer;
+    RowId id = 0;
+    ASSERT_EQ(v2->insert(r, id), Status::Ok) << conn().last_error();
+  }
+  auto order = [&](TableStore& t, const TableDef& d, const char* key) {
+    ReadSpec spec;
+    spec.key = d.find_key(key);
+    spec.limit = 10;
+    Page page;
+    std::vector<std::int64_t> out;
+    EXPECT_EQ(t.read(spec, page), Status::Ok) << conn().last_error();
+    for (int i = 0; i < page.count; ++i) out.push_back(page.rows[static_cast<std::size_t>(i)]->fields()[0]->get_int());
+    return out;
+  };
+  EXPECT_EQ(order(*v2, TESTART_V2::definition(), "NaamKey"), (std::vector<std::int64_t>{4, 1, 3, 2}));
+  EXPECT_EQ(order(*v2, TESTART_V2::definition(), "DatumKey"), (std::vector<std::int64_t>{2, 3, 1, 4}));
+  TESTART_V2 twice;
+  twice.NUMMER = 9;
+  twice.NAAM = "APPEL";
+  RowId id = 0;
+  EXPECT_EQ(v2->insert(twice, id), Status::Ok);  // byte for byte another name
+  ASSERT_EQ(v2->erase(id, nullptr), Status::Ok);
+  v2.reset();
+
+  for (int round = 0; round < 2; ++round) {  // the second opening finds it up to date
+    ASSERT_EQ(conn().open(def, items_file, true, items), Status::Ok) << conn().last_error();
+    std::int64_t n = 0;
+    ASSERT_EQ(items->count(n), Status::Ok);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(order(*items, def, "NaamKey"), (std::vector<std::int64_t>{3, 4, 2, 1}));
+    EXPECT_EQ(order(*items, def, "DatumKey"), (std::vector<std::int64_t>{4, 1, 3, 2}));
+    TESTART r;
+    r.NUMMER = 9;
+    r.NAAM = "APPEL";
+    EXPECT_EQ(items->insert(r, id), Status::DuplicateKey);  // NOCASE now
+    items.reset();
+  }
+
+  // Back to the other definition: its byte-for-byte key again, and its key over two fields
+  // holds the rows that came meanwhile too.
+  ASSERT_EQ(conn().open(TESTART_V2::definition(), items_file, true, v2), Status::Ok) << conn().last_error();
+  EXPECT_EQ(order(*v2, TESTART_V2::definition(), "NaamKey"), (std::vector<std::int64_t>{4, 1, 3, 2}));
+  EXPECT_EQ(order(*v2, TESTART_V2::definition(), "BeideKey"), (std::vector<std::int64_t>{1, 2, 3, 4}));
+  ASSERT_EQ(v2->insert(twice, id), Status::Ok);
+  v2.reset();
+
+  // A definition the rows do not fit (NAAM unique without regard to case, "appel" and
+  // "APPEL") is refused with the reason, and leaves the table as it was.
+  EXPECT_EQ(conn().open(def, items_file, true, items), Status::StoreError);
+  EXPECT_NE(rt::upper(conn().last_error()).find("TESTART NIET BIJ TE WERKEN"), std::string::npos) << conn().last_error();
+  ASSERT_EQ(conn().open(TESTART_V2::definition(), items_file, true, v2), Status::Ok) << conn().last_error();
+  EXPECT_EQ(order(*v2, TESTART_V2::definition(), "NaamKey"), (std::vector<std::int64_t>{9, 4, 1, 3, 2}));
 }
 
 TEST_P(DriverConformance, PagesThroughTiesInRowIdOrderBothWays) {
@@ -359,7 +510,7 @@ TEST_P(DriverConformance, AnOrderThatNoKeyGivesPagesBothWaysThroughTies) {
     const FieldBase& y = *b.fields()[static_cast<std::size_t>(p.field)];
     int c = 0;
     if (x.storage() == StorageClass::Text)
-      c = p.nocase ? compare_nocase(x.get_text(), y.get_text()) : x.get_text().compare(y.get_text());
+      c = p.nocase ? collate_nocase(x.get_text(), y.get_text()) : x.get_text().compare(y.get_text());
     else
       c = x.get_int() < y.get_int() ? -1 : (y.get_int() < x.get_int() ? 1 : 0);
     return p.descending ? -c : c;

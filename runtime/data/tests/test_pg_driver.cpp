@@ -80,16 +80,17 @@ std::string random_text(std::mt19937& rng, const std::vector<std::string>& lette
 
 int sign(int x) { return (x > 0) - (x < 0); }
 
-TEST(PgSortForm, OrdersAndEqualsAsTheNocaseFolding) {
+TEST(SortForm, OrdersAsTheKeyOrderAndEqualsAsTheNocaseFolding) {
   std::mt19937 rng(3);
   std::string ka, kb;
   for (int i = 0; i < 40000; ++i) {
     const std::string a = random_text(rng, alphabet(), 6);
     const std::string b = i % 3 ? random_text(rng, alphabet(), 6) : rt::lower(a) + (i % 2 ? "  " : "");
-    pg_detail::nocase_key(a, ka);
-    pg_detail::nocase_key(b, kb);
-    ASSERT_EQ(sign(ka.compare(kb)), sign(rt::compare_nocase(a, b)))
+    rt::nocase_sort_key(a, ka);
+    rt::nocase_sort_key(b, kb);
+    ASSERT_EQ(sign(ka.compare(kb)), sign(rt::collate_nocase(a, b)))
         << "\"" << a << "\" / \"" << b << "\"";
+    ASSERT_EQ(ka == kb, rt::compare_nocase(a, b) == 0) << "\"" << a << "\" / \"" << b << "\"";
     ASSERT_TRUE(rt::is_valid_utf8(ka));
     ASSERT_EQ(ka.find('\0'), std::string::npos);
   }
@@ -172,10 +173,10 @@ protected:
 };
 
 TEST_F(PgDriver, ServerSortFormAndSearchFormEqualOurs) {
-  // Every text a field can hold: the code page without the character 0.
+  // Every text the server can hold: no character 0, no stray byte.
   std::vector<std::string> letters;
   for (const auto& s : alphabet())
-    if (s != std::string(1, '\0') && s != "日" && s != "\xff" && s != "\u0080") letters.push_back(s);
+    if (s != std::string(1, '\0') && s != "\xff") letters.push_back(s);
   for (int b = 0x80; b < 0x100; ++b) letters.push_back(rt::cp1252_to_utf8(std::string(1, static_cast<char>(b))));
   pg_test::RawConnection raw;
   ASSERT_TRUE(raw.ok());
@@ -183,12 +184,17 @@ TEST_F(PgDriver, ServerSortFormAndSearchFormEqualOurs) {
   std::string key;
   for (int i = 0; i < 400; ++i) {
     const std::string text = i == 0 ? std::string() : random_text(rng, letters, 12);
-    pg_detail::nocase_key(text, key);
-    const auto got = raw.column("SELECT \"" + schema() + "\".ovrim_nocase($1) UNION ALL SELECT \"" +
+    rt::nocase_sort_key(text, key);
+    const auto got = raw.column("SELECT encode(\"" + schema() + "\".ovrim_sortkey($1), 'hex') UNION ALL SELECT \"" +
                                     schema() + "\".ovrim_upper($1)",
                                 {text});
     ASSERT_EQ(got.size(), 2u) << (got.empty() ? "" : got[0]);
-    ASSERT_EQ(got[0], key) << "\"" << text << "\"";
+    std::string hex;
+    for (unsigned char c : key) {
+      static constexpr char digits[] = "0123456789abcdef";
+      (hex += digits[c >> 4]) += digits[c & 15];
+    }
+    ASSERT_EQ(got[0], hex) << "\"" << text << "\"";
     ASSERT_EQ(got[1], rt::upper(text)) << "\"" << text << "\"";
   }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "runtime/core/text.h"
 #include "runtime/data/tests/driver_conformance.h"
 
 namespace rt::data {
@@ -144,6 +145,72 @@ TEST_F(SqliteDriver, KeyOrderComesFromTheKeysIndex) {
   EXPECT_NE(sqlite_query_plan(*items, spec).find("SEARCH t0 USING INDEX TESTART$NummerKey (NUMMER=?)"),
             std::string::npos)
       << sqlite_query_plan(*items, spec);
+}
+
+// What the stock sqlite3 shell says of a database file: `PRAGMA integrity_check`, its output
+// and error output. Empty when there is no shell on this machine.
+std::string shell_check(const fs::path& file) {
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) return {};
+  const std::string command = "sqlite3 '" + file.string() + "' 'PRAGMA integrity_check' 2>&1";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// Keys hold sort forms in columns of their own: nothing of the program is needed to read a
+// file and check its indexes. A file whose NOCASE index still names the collation the
+// program used to register is brought to that form when its table opens.
+TEST_F(SqliteDriver, TheStockShellReadsAndChecksEveryFile) {
+  const fs::path file = folder / "001" / "ovrim.db";
+  std::int64_t nummer = 0;
+  for (const char* naam : {"Zeeman", "élan", "Appel", "eend", "Ëlla", "çava", "", "Über"}) {
+    TESTART r;
+    r.NAAM = naam;
+    r.NUMMER = ++nummer;
+    RowId id = 0;
+    ASSERT_EQ(items->insert(r, id), Status::Ok) << naam << ": " << conn().last_error();
+  }
+  items.reset();
+  store.reset();
+  const std::string first = shell_check(file);
+  if (first.empty()) GTEST_SKIP() << "no sqlite3 shell (Debian package sqlite3)";
+  EXPECT_EQ(first, "ok\n");
+
+  // As an earlier version left the file: the NOCASE index on the text with its collation,
+  // no definitions kept.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_create_collation(db, "OVNOCASE", SQLITE_UTF8, nullptr, [](void*, int na, const void* a, int nb, const void* b) {
+      return rt::compare_nocase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
+                                std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
+    });
+    for (const char* sql : {"DROP INDEX \"TESTART$NaamKey\"",
+                            "CREATE UNIQUE INDEX \"TESTART$NaamKey\" ON \"TESTART\" (\"NAAM\" COLLATE OVNOCASE) "
+                            "WHERE (\"NAAM\" <> '')",
+                            "UPDATE TESTART SET _sort_NAAM = x''", "DROP TABLE _ovrim_tables"})
+      EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  EXPECT_NE(shell_check(file).find("no such collation sequence"), std::string::npos);
+
+  store = std::make_unique<SqliteStore>(folder);
+  ASSERT_EQ(conn().open(def, conformance::items_file, true, items), Status::Ok) << conn().last_error();
+  ReadSpec spec;
+  spec.key = def.find_key("NaamKey");
+  spec.limit = 20;
+  Page page;
+  ASSERT_EQ(items->read(spec, page), Status::Ok);
+  std::vector<std::string> names;
+  for (int i = 0; i < page.count; ++i) names.emplace_back(static_cast<TESTART&>(*page.rows[static_cast<std::size_t>(i)]).NAAM.str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Appel", "çava", "eend", "élan", "Ëlla", "Über", "Zeeman"}));
+  items.reset();
+  store.reset();
+  EXPECT_EQ(shell_check(file), "ok\n");
 }
 
 TEST_F(SqliteDriver, OneConnectionReachesMoreFoldersThanCanBeAttachedAtOnce) {
