@@ -65,11 +65,15 @@ def open_form(d, w, key, title):
     return f
 
 
-def close_message(d, title, answer="Return"):
-    """Waits for a message box, answers it, and returns its text."""
+def close_message(d, title, answer=None):
+    """Waits for a message box, answers it with its default button (Enter) or the named one
+    (Tab to it, space), and returns its text."""
     t = wait_for(f'the message "{title}"', lambda: [m for m in d.messages() if m[0] == title], 10)[0][1]
     d.shot("message-" + title.lower().replace(" ", "-").replace("!", ""))
-    d.key(answer)
+    if answer is None:
+        d.key("Return")
+    else:
+        d.press(answer)
     wait_for(f'the message "{title}" to close', lambda: not [m for m in d.messages() if m[0] == title], 10)
     return t
 
@@ -89,23 +93,28 @@ def back_in_form(d, form):
 
 
 def empty_form(d, w, table):
-    """OK on an empty form stores nothing: the form stays, or says why."""
-    open_form(d, w, "Insert", NEW)
-    d.press_default(NEW, "OK", lambda: d.window(NEW) is None or d.messages())
-    settles(lambda: d.window(NEW) is None or d.messages(), 3)
-    for _ in d.messages():
-        d.key("Return")
-    if d.window(NEW) is not None:
-        back_in_form(d, d.window(NEW))
-        d.key("Escape")
-        if settles(lambda: d.messages(), 2):
-            close_message(d, "Wijzigingen niet opslaan!", "j")
-        d.wait_gone(NEW)
-    to_list(d, w)
-    d.key("ctrl+Home")
-    settles(lambda: False, 0.5)
-    top = d.rows(table)[:1]
-    d.check(top and top[0][0].strip(), f"OK on an empty form stored a country without a code: {top}")
+    """OK on a form without a code stores nothing: the form stays, or says why."""
+    for name in ("", "Naamloos"):
+        open_form(d, w, "Insert", NEW)
+        if name:
+            d.key("Tab")
+            d.type(name)
+        d.press_default(NEW, "OK", lambda: d.window(NEW) is None or d.messages())
+        settles(lambda: d.window(NEW) is None or d.messages(), 3)
+        for _ in d.messages():
+            d.key("Return")
+        if d.window(NEW) is not None:
+            back_in_form(d, d.window(NEW))
+            d.key("Escape")
+            if settles(lambda: d.messages(), 2):
+                close_message(d, "Wijzigingen niet opslaan!", "Ja")
+            d.wait_gone(NEW)
+        to_list(d, w)
+        d.key("ctrl+Home")
+        settles(lambda: d.selected_row(table)[:1] == d.rows(table)[0][:1], 3)
+        top = d.rows(table)[:1]
+        d.check(top and top[0][0].strip(),
+                f"OK on a form with only the name {name!r} stored a country without a code: {top}")
 
 
 def add(d, w, table):
@@ -146,11 +155,12 @@ def duplicate_and_cancel(d, w, table):
     back_in_form(d, d.window(NEW))
     # Esc with changes asks first; "Nee" keeps the form and what was typed.
     d.key("Escape")
-    close_message(d, "Wijzigingen niet opslaan!", "n")
+    close_message(d, "Wijzigingen niet opslaan!", "Nee")
     d.check(d.window(NEW) is not None, '"Nee" on cancelling closed the form')
+    back_in_form(d, d.window(NEW))
     d.check(d.text(d.field("Naam:", root=d.window(NEW))) == "Dubbel", "the typed name is lost after \"Nee\"")
     d.key("Escape")
-    close_message(d, "Wijzigingen niet opslaan!", "j")
+    close_message(d, "Wijzigingen niet opslaan!", "Ja")
     d.wait_gone(NEW)
     locate(d, w, table, "NL", "Nederland")
 
@@ -203,10 +213,10 @@ def delete(d, w, table):
     locate(d, w, table, "XQ", "Proefland")
     to_list(d, w)
     d.key("Delete")
-    close_message(d, "Bevestig verwijderen", "n")
+    close_message(d, "Bevestig verwijderen", "Nee")
     d.check(d.selected_row(table)[:1] == ["XQ"], "answering \"Nee\" removed the country")
     d.key("Delete")
-    close_message(d, "Bevestig verwijderen", "j")
+    close_message(d, "Bevestig verwijderen", "Ja")
     d.check(settles(lambda: "XQ" not in [r[0] for r in d.rows(table)], 5), "the country is still in the list")
     d.shot("deleted")
 

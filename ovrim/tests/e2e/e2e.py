@@ -80,6 +80,8 @@ class Desktop:
         self.tmp = Path(tempfile.mkdtemp(prefix=f"ovrim-e2e-{scenario}-"))
         self.home = self.tmp / "home"
         self.work = self.tmp / "work"
+        self.bin = self.tmp / "bin"
+        self.opened = self.tmp / "opened"
         self.shots = BUILD / "e2e-screenshots" / scenario
         self.faults = []
         self.steps = 0
@@ -114,10 +116,15 @@ class Desktop:
             shutil.rmtree(self.shots)
         self.shots.mkdir(parents=True)
         runtime = self.tmp / "run"
-        for d in (self.home, self.work, runtime):
+        for d in (self.home, self.work, runtime, self.bin, self.opened, self.tmp / "tmp"):
             d.mkdir(mode=0o700)
+        # The desktop's opener keeps what the program gives it to show, so the walk can read it.
+        opener = self.bin / "xdg-open"
+        opener.write_text(f'#!/bin/sh\ncp -- "$1" "{self.opened}/"\n')
+        opener.chmod(0o755)
         self.env = {
-            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "PATH": f"{self.bin}:/usr/local/bin:/usr/bin:/bin",
+            "TMPDIR": str(self.tmp / "tmp"),
             "HOME": str(self.home),
             "XDG_RUNTIME_DIR": str(runtime),
             "XDG_CONFIG_HOME": str(self.home / ".config"),
@@ -490,6 +497,8 @@ class Desktop:
         return path
 
     def fault(self, message):
+        if message in self.faults:
+            return
         self.faults.append(message)
         print(f"FAULT: {message}", flush=True)
         try:
