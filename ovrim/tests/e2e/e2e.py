@@ -491,8 +491,11 @@ class Desktop:
     # ---- record -----------------------------------------------------------------------------
 
     def shot(self, step):
+        """A screenshot of the step, kept with the scenario's pictures."""
         self.steps += 1
-        path = self.shots / f"{self.steps:02d}-{step}.png"
+        return self.snap(self.shots / f"{self.steps:02d}-{step}.png")
+
+    def snap(self, path):
         subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True, timeout=30)
         return path
 

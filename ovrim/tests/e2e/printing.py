@@ -77,13 +77,17 @@ def drop_list_escape(d, options):
 def page_shows_report(d, preview):
     """The page area shows the report, not an empty grey field."""
     close = wait_for("the preview's buttons", lambda: d.find("push button", "Sluiten", root=preview))
-    settles(lambda: False, 1.0)  # the page is painted after the window shows
-    png = d.shot("preview")
     x, y, w, h = d.extents(preview)
     _, by, _, bh = d.extents(close)
     top = by + bh + 8
     box = (max(x, 0) + 8, top, w - 16, y + h - top - 8)
-    share = d.dark_share(png, box)
+    probe = d.tmp / "preview.png"
+
+    def dark():  # the page is painted a moment after the window shows
+        d.snap(probe)
+        return d.dark_share(probe, box) > 0.002
+    settles(dark, 5, 0.5)
+    share = d.dark_share(d.shot("preview"), box)
     d.check(share > 0.002, f"the preview's page area is empty ({share:.4%} dark pixels)")
 
 
