@@ -28,6 +28,7 @@ def walk(d):
     view(d, w, table)
     delete(d, w, table)
     sort_by_header(d, w, table)
+    minimum_size(d, w)
 
 
 def to_list(d, w):
@@ -100,7 +101,8 @@ def empty_form(d, w, table):
             d.key("Tab")
             d.type(name)
         d.press_default(NEW, "OK", lambda: d.window(NEW) is None or d.messages())
-        settles(lambda: d.window(NEW) is None or d.messages(), 3)
+        d.check(not settles(lambda: d.window(NEW) is None, 3),
+                f"OK on a form with only the name {name!r} closes it and stores a country without a code")
         for _ in d.messages():
             d.key("Return")
         if d.window(NEW) is not None:
@@ -230,6 +232,26 @@ def sort_by_header(d, w, table):
     d.shot("sorted-by-name")
     d.check(d.selected_row(table)[:1] == ["NL"], f"sorting lost the selected row: {d.selected_row(table)}")
     d.check(d.text(d.field("Ga naar:", root=w)) == "", "sorting leaves the old \"Ga naar:\" text")
+
+
+def minimum_size(d, w):
+    """Dragging the window's corner far in with the mouse leaves its controls whole: the window
+    stops at a minimum size."""
+    x, y, width, height = d.extents(w)
+    d.xdo("mousemove", "--sync", str(x + width - 3), str(y + height - 3))
+    d.xdo("mousedown", "1")
+    for step in range(1, 6):
+        d.xdo("mousemove", "--sync", str(x + width - 3 - step * (width - 60) // 5),
+              str(y + height - 3 - step * (height - 60) // 5))
+    d.xdo("mouseup", "1")
+    settles(lambda: d.extents(w)[2] < width, 2)
+    d.shot("shrunk")
+    x, y, width, height = d.extents(w)
+    for name in ("Toevoegen", "Afdrukken"):
+        b = d.find("push button", name, root=w)
+        bx, by, bw, bh = d.extents(b) if b else (0, 0, 0, 0)
+        d.check(b is not None and bw > 0 and bx + bw <= x + width and by + bh <= y + height,
+                f'the window "{w.name}" shrinks until "{name}" is cut off ({width}x{height})')
 
 
 if __name__ == "__main__":

@@ -150,7 +150,7 @@ class Desktop:
         r, w = os.pipe()
         try:
             self._spawn(["dbus-daemon", "--session", "--nofork", f"--print-address={w}"], pass_fds=(w,),
-                        stderr=subprocess.DEVNULL)
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(w)
             w = -1
             self.env["DBUS_SESSION_BUS_ADDRESS"] = _read_line(r, 20, "the session bus")
@@ -373,7 +373,8 @@ class Desktop:
         try:
             return self.tab_to(name, role, limit=limit)
         except Stop as e:
-            self.fault(str(e))
+            print(e, flush=True)
+            self.fault(f"Tab does not reach {role} {name!r}" if name else f"Tab does not reach a {role}")
         target = self.find(role, name, root=root)
         if target is None:
             raise Stop(f"no {role} {name!r} on the screen")

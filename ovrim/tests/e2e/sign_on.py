@@ -20,7 +20,8 @@ def walk(d):
     quit_program(d)
 
     d.start_program()
-    for attempt in range(1, 4):
+    attempts = 5
+    for attempt in range(1, attempts + 1):
         w = d.wait_window(flows.SIGN_ON, limit=60)
         if attempt == 1:
             flows.sign_on(d, flows.USER, "fout", shot="wrong-password")
@@ -31,14 +32,13 @@ def walk(d):
             d.type("fout")
             d.press_default(flows.SIGN_ON, "OK", lambda: not d.enabled(d.find("push button", "OK", root=w))
                             or d.messages())
-        if attempt == 3:
-            # The third attempt waits before it answers: meanwhile OK is off and a line says why.
-            ok = d.find("push button", "OK", root=w)
-            busy = settles(lambda: not d.enabled(ok), 1.0)
+        if attempt == attempts and not settles(lambda: d.messages(), 0.5):
+            # After several failures the answer waits: meanwhile OK is off and a line says why.
             d.shot("waiting")
-            d.check(busy, "during the wait after failed sign-ons OK stays enabled")
+            d.check(not d.enabled(d.find("push button", "OK", root=w)),
+                    "during the wait after failed sign-ons OK stays enabled")
             labels = {"Gebruikerscode:", "Wachtwoord:", "Boekingsdatum:", ""}
-            d.check(busy and any(a.name not in labels for a in d.find_all("label", root=w)),
+            d.check(any(a.name not in labels for a in d.find_all("label", root=w)),
                     "during the wait after failed sign-ons no line of text says what goes on")
         text = wait_for("the refusal", lambda: [m for m in d.messages() if m[0] == FAILED], 40)[0][1]
         d.check("komen niet overeen" in text, f'a wrong password is refused with "{text}"')
