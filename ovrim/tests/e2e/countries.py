@@ -122,9 +122,7 @@ def empty_form(d, w, table):
 def add(d, w, table):
     f = open_form(d, w, "Insert", NEW)
     d.shot("new-country")
-    # The entries line up under each other.
-    lefts = {d.extents(d.field(n, root=f))[0] for n in ("Code:", "Naam:", "CBS:")}
-    d.check(len(lefts) == 1, f"the entries of the form do not line up: left edges {sorted(lefts)}")
+    d.lined_up(f, ("Code:", "Naam:", "CBS:"))
     d.type("XQ")
     d.key("Tab")
     d.wait_focus("the name", lambda x: x.name == "Naam:")

@@ -321,6 +321,16 @@ class Desktop:
         return self.find(role=role, root=root, where=lambda a: a.name == label and a.getRoleName() in (
             "text", "password text", "spin button", "combo box", "check box", "entry"))
 
+    def lined_up(self, window, labels):
+        """The entries of these labels start at one left edge: a fault where they do not."""
+        lefts = {}
+        for label in labels:
+            f = self.field(label, root=window)
+            if f is not None:
+                lefts[label] = self.extents(f)[0]
+        return self.check(len(set(lefts.values())) <= 1,
+                          f'the entries of "{window.name}" do not line up: left edges {lefts}')
+
     def extents(self, acc):
         e = acc.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
         return e.x, e.y, e.width, e.height
@@ -370,11 +380,13 @@ class Desktop:
 
     def reach(self, name, role, root, limit=12):
         """Tab to a control; where Tab does not get there, that is a fault and the mouse clicks it."""
-        try:
-            return self.tab_to(name, role, limit=limit)
-        except Stop as e:
-            print(e, flush=True)
-            self.fault(f"Tab does not reach {role} {name!r}" if name else f"Tab does not reach a {role}")
+        fault = f"Tab does not reach {role} {name!r}" if name else f"Tab does not reach a {role}"
+        if fault not in self.faults:  # a way already found blocked is not tried again
+            try:
+                return self.tab_to(name, role, limit=limit)
+            except Stop as e:
+                print(e, flush=True)
+                self.fault(fault)
         target = self.find(role, name, root=root)
         if target is None:
             raise Stop(f"no {role} {name!r} on the screen")
@@ -400,10 +412,12 @@ class Desktop:
     def press_default(self, window_title, button, done, limit=3):
         """Enter should press the default button of a dialog or form; where it does not, that is
         a fault, and the button is pressed by Tab and space so that the walk can go on."""
-        self.key("Return")
-        if settles(done, limit):
-            return True
-        self.fault(f'Enter does not press "{button}" in "{window_title}"')
+        fault = f'Enter does not press "{button}" in "{window_title}"'
+        if fault not in self.faults:  # a way already found blocked is not tried again
+            self.key("Return")
+            if settles(done, limit):
+                return True
+            self.fault(fault)
         self.press(button)
         return False
 
@@ -529,6 +543,8 @@ class Desktop:
 def run(scenario, walk):
     """Runs one scenario: exit 0 when it passed, 1 when it met faults or stopped."""
     print(f"== {scenario}", flush=True)
+    # Stopped from outside (a time limit), the scenario still stops what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     code = 0
     with Desktop(scenario) as d:
         try:

@@ -37,12 +37,13 @@ def first_start(d, through_run_sh=False):
     """From an empty working folder to the frame with a new administration: sign on as ADMIN
     without a password, give the new password, make the first administration with the wizard."""
     d.start_program(through_run_sh=through_run_sh, limit=300 if through_run_sh else 60)
-    d.wait_window(SIGN_ON, limit=60)
+    d.lined_up(d.wait_window(SIGN_ON, limit=60), ("Gebruikerscode:", "Wachtwoord:", "Boekingsdatum:"))
     d.shot("sign-on")
     sign_on(d, USER, "")
 
     w = d.wait_window(OWN_PASSWORD, limit=30)
     d.shot("new-password")
+    d.lined_up(w, ("Oude wachtwoord:", "Nieuwe wachtwoord:", "Verificatie:"))
     # On a first start there is no old password to type: the dialog asks for the new one.
     texts = " ".join(a.name for a in d.find_all("label", root=w))
     d.check("oude wachtwoord in" not in texts,
@@ -76,6 +77,7 @@ def wizard(d):
     w = d.wait_window(NEW_ADMINISTRATION, limit=30)
     d.wait_focus("the number to have the focus", lambda f: f.name == "Nummer:")
     d.shot("wizard-step-1")
+    d.lined_up(w, ("Nummer:", "Naam:", "Map:", "Valuta:", "Munt:"))
     d.key("alt+n")
     d.wait_focus("Alt+N to reach the name", lambda f: f.name == "Naam:")
     d.type(ADMINISTRATION_NAME)
