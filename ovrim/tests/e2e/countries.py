@@ -185,16 +185,18 @@ def view(d, w, table):
     code = d.field("Code:", root=f)
     d.type("ZZ")
     d.check(d.text(code) == "XQ", f'the code can be typed over in "{VIEW}": {d.text(code)!r}')
-    d.key("Tab", "Tab")
-    eu = d.wait_focus("the EU box", lambda x: x.getRoleName() == "check box")
+    # The box and the number are either out of the Tab order or do not change.
+    eu = d.field("EU lidstaat", root=f)
     ticked = d.atspi.STATE_CHECKED in d.states(eu)
-    d.key("space")
+    if reachable(d, "EU lidstaat", "check box"):
+        d.key("space")
     d.check(not settles(lambda: (d.atspi.STATE_CHECKED in d.states(eu)) != ticked, 1),
             f'the EU box can be ticked in "{VIEW}"')
-    d.key("Tab")
-    cbs = d.wait_focus("the CBS code", lambda x: x.name == "CBS:")
+    cbs = d.field("CBS:", root=f)
     before = d.text(cbs)
-    d.key("Up")
+    if reachable(d, "CBS:", "spin button"):
+        d.key("Up")
+        d.type("9")
     d.check(not settles(lambda: d.text(cbs) != before, 1), f'the CBS code can be changed in "{VIEW}"')
     d.key("Escape")
     if not settles(lambda: d.window(VIEW) is None, 3):
@@ -207,6 +209,14 @@ def view(d, w, table):
             d.text(d.field("CBS:", root=f)) == "123", "viewing changed the stored country")
     d.key("Escape")
     d.wait_gone(VIEW)
+
+
+def reachable(d, name, role):
+    try:
+        d.tab_to(name, role, limit=6)
+        return True
+    except Stop:
+        return False
 
 
 def delete(d, w, table):

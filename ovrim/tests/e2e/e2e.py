@@ -85,6 +85,7 @@ class Desktop:
         self.shots = BUILD / "e2e-screenshots" / scenario
         self.faults = []
         self.steps = 0
+        self.started = time.monotonic()
         self.procs = []
         self.program = None
         self.env = None
@@ -508,6 +509,7 @@ class Desktop:
     def shot(self, step):
         """A screenshot of the step, kept with the scenario's pictures."""
         self.steps += 1
+        print(f"  {time.monotonic() - self.started:6.1f} s  {self.steps:02d}-{step}", flush=True)
         return self.snap(self.shots / f"{self.steps:02d}-{step}.png")
 
     def snap(self, path):
