@@ -80,9 +80,13 @@ def close_message(d, title, answer=None):
 
 
 def focus_in(d, window):
-    f = d.focused()
-    names = {a.name for a in d.find_all(root=window)}
-    return f is not None and f.name in names and d.find(root=window, where=lambda a: a == f) is not None
+    """True when the focused control sits in this window."""
+    a = d.focused()
+    while a is not None:
+        if a.getRoleName() in ("frame", "dialog", "alert", "window"):
+            return a.name == window.name
+        a = a.parent
+    return False
 
 
 def back_in_form(d, form):

@@ -25,7 +25,11 @@ REPO = Path(__file__).resolve().parents[3]
 BUILD = Path(os.environ.get("OVRIM_BUILD", REPO / "build"))
 PROGRAM = BUILD / "ovrim" / "ovrim"
 SCREEN = (1600, 1000)
+TRACE = os.environ.get("OVRIM_E2E_TRACE") == "1"  # every key and click in the log, with its time
 PROGRAM_TITLE = "Ovrim"
+# These claim the focus state while their current item is shown, whether they hold the focus or not.
+_WEAK = ("page tab", "page tab list", "table", "table cell", "list", "list item", "menu bar", "popup menu",
+         "tool bar")
 _CONTAINERS = ("application", "frame", "dialog", "alert", "window", "filler", "panel", "layered pane",
                "scroll pane", "viewport", "internal frame", "desktop frame", "split pane")
 
@@ -232,7 +236,15 @@ class Desktop:
     def atspi(self):
         if self._atspi is None:
             import pyatspi  # after the bus is in the environment
+            from gi.repository import GLib
             self._atspi = pyatspi
+            self._events = GLib.MainContext.default()
+            self._last_focus = None
+
+            def on_focus(event):
+                if event.detail1:
+                    self._last_focus = event.source
+            pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
         return self._atspi
 
     def app(self):
@@ -297,9 +309,20 @@ class Desktop:
 
     def focused(self):
         """The innermost object with the keyboard focus."""
+        # The program tells where the focus goes; what it told last is taken when it still holds
+        # the focus (a quick answer), else the tree is searched.
+        focused = self.atspi.STATE_FOCUSED
+        while self._events.iteration(False):
+            pass
+        last = self._last_focus
+        try:
+            if last is not None and last.getRoleName() not in _CONTAINERS + _WEAK and \
+                    {focused, self.atspi.STATE_SHOWING} <= self.states(last):
+                return last
+        except Exception:  # gone with its window
+            pass
         # Containers carry the state along with what they hold, and the current tab of a tab bar
         # claims it whether the bar has the focus or not: they count only when nothing else does.
-        focused = self.atspi.STATE_FOCUSED
         best = weak = None
         for a in self.walk(skip=("tool bar", "status bar")):
             if focused in self.states(a):
@@ -348,6 +371,8 @@ class Desktop:
     # ---- keyboard and mouse ---------------------------------------------------------------
 
     def xdo(self, *args):
+        if TRACE:
+            print(f"  {time.monotonic() - self.started:6.1f} s    xdotool {' '.join(args)}", flush=True)
         subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30)
 
     def key(self, *keys):
