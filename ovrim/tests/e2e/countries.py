@@ -250,10 +250,10 @@ def minimum_size(d, w):
     """Dragging the window's corner far in with the mouse leaves its controls whole: the window
     stops at a minimum size."""
     x, y, width, height = d.extents(w)
-    d.xdo("mousemove", "--sync", str(x + width - 3), str(y + height - 3))
+    d.xdo("mousemove", str(x + width - 3), str(y + height - 3))
     d.xdo("mousedown", "1")
     for step in range(1, 6):
-        d.xdo("mousemove", "--sync", str(x + width - 3 - step * (width - 60) // 5),
+        d.xdo("mousemove", str(x + width - 3 - step * (width - 60) // 5),
               str(y + height - 3 - step * (height - 60) // 5))
     d.xdo("mouseup", "1")
     settles(lambda: d.extents(w)[2] < width, 2)

@@ -383,7 +383,7 @@ class Desktop:
 
     def click(self, acc, button=1, double=False):
         x, y, w, h = self.extents(acc)
-        self.xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+        self.xdo("mousemove", str(x + w // 2), str(y + h // 2))
         self.xdo("click", *(["--repeat", "2"] if double else []), str(button))
 
     def wait_focus(self, what, probe, limit=5):
