@@ -1,4 +1,5 @@
 #include "ovlogic/secrets.h"
+#include "runtime/core/fault.h"
 
 #include <array>
 #include <cstdint>
@@ -33,7 +34,7 @@ constexpr std::string_view key_file_name = "ovlogic.key";
 
 void ensure_sodium() {
   static const int ready = sodium_init();
-  if (ready < 0) throw std::runtime_error("libsodium kan niet worden gestart");
+  if (ready < 0) rt::fault<std::runtime_error>("libsodium kan niet worden gestart");
 }
 
 // Check byte and key stream for a value: block 0 of ChaCha20 (RFC 8439) under the installation

@@ -339,6 +339,15 @@ private:
   }
 
   void printer_setup() {
+    if (services_.printer_installed && !services_.printer_installed()) {
+      rt::message_service()->show(rt::Message{
+          .title = "Printerinstelling",
+          .text = "Er is op deze werkplek geen printer geïnstalleerd. Voeg een printer toe in de "
+                  "printerinstellingen van het besturingssysteem en kies daarna opnieuw Printerinstelling.",
+          .icon = rt::MessageIcon::Information,
+          .buttons = rt::MessageButtons::Ok});
+      return;
+    }
     std::optional<std::string> printer = services_.printer_dialog();
     if (!printer) return;
     GLO::PRINTER = *printer;

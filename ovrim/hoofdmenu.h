@@ -48,6 +48,9 @@ struct FrameServices {
   // printer, nullopt when cancelled), the calculator.
   std::function<std::string()> default_printer;
   std::function<std::optional<std::string>()> printer_dialog;
+  // Whether the workstation has a printer at all: without one the printer set-up says so
+  // rather than showing nothing. Null counts as yes.
+  std::function<bool()> printer_installed;
   std::function<void()> calculator;
 
   // The procedures the commands start or call, by name (commands.h).

@@ -49,6 +49,7 @@ FrameServices program_services() {
     if (printer.empty()) return std::nullopt;
     return printer;
   };
+  s.printer_installed = [] { return rt::report::devices()->has_printer(); };
   s.calculator = [] {
     if (!rt::office::start_calculator())
       rt::message_service()->show(rt::Message{.title = "Rekenmachine",

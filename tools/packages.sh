@@ -5,7 +5,7 @@ OVRIM_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libsodium-dev libpq-dev
-  qt6-base-dev famfamfam-silk
+  qt6-base-dev qt6-translations-l10n famfamfam-silk
   libxlsxwriter-dev zlib1g-dev poppler-utils unzip libpugixml-dev
   # The end-to-end suite: a virtual screen with a window manager, the session and accessibility
   # buses, keyboard and mouse, screenshots, and Debian's own Python with its accessibility module.

@@ -1,4 +1,5 @@
 #include "ovadmin/session/administration_files.h"
+#include "runtime/core/fault.h"
 
 #include <array>
 #include <stdexcept>
@@ -102,7 +103,7 @@ const std::array<AdministrationTable, 88> tables = {{
 
 std::string three_digits(std::int16_t number) {
   if (!valid_administration_number(number))
-    throw std::out_of_range("administration number " + std::to_string(number) + " has no files");
+    rt::fault<std::out_of_range>("administration number " + std::to_string(number) + " has no files");
   const int n = number;
   return {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
           static_cast<char>('0' + n % 10)};

@@ -20,7 +20,8 @@ namespace {
 namespace ui = rt::ui;
 using rt::Severity;
 
-// Where the link button leads: the supplier's site, to be filled in for a release.
+// Where the link button leads: the supplier's site, to be filled in for a release. Until then
+// the button says so.
 constexpr std::string_view web_address = "https://ovrim.example/";
 
 std::string version_line() {
@@ -51,7 +52,7 @@ public:
 
   Severity take_accepted(const ui::Event& e) override {
     if (e.control == link_) {
-      shell_open(web_address);
+      open_website(web_address);
       return Severity::Notify;
     }
     return WindowManager::take_accepted(e);

@@ -4,6 +4,7 @@
 // globals.
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <sodium.h>
 
 #include "ovadmin/ovadmin.h"
+#include "runtime/core/fault.h"
 #include "ovadmin/session/login_throttle.h"
 #include "ovadmin/session/password.h"
 #include "ovadmin/session/password_hash.h"
@@ -73,7 +75,7 @@ void create_first_user_if_none() {
     if (t.status() != Status::Ok) {
       users.report(FileManager::Operation::Insert, t.status());
     } else {
-      if (sodium_init() < 0) throw std::runtime_error("libsodium kan niet worden gestart");
+      if (sodium_init() < 0) rt::fault<std::runtime_error>("libsodium kan niet worden gestart");
       USR.clear();
       USR.CODE = first_user_code;
       USR.NAAM = first_user_name;
@@ -180,6 +182,8 @@ ui::WindowSpec login_window(LoginValues& v) {
                                    ui::entry("?GLO:BOEKINGSDATUM", ui::bind(v.date), "@d6-b")
                                        .tip("Geef hier de datum op waarop u wilt boeken")
                                        .range(earliest_date(), latest_date())})})}),
+      // Shown only while an attempt waits after failures.
+      ui::string("?Wachten", "").hidden(),
       ui::row({ui::button("?OK", "OK").tip("Aanmelden bij de applicatie").default_button(),
                ui::button("?Annuleren", "Annuleren").tip("Aanmelden afbreken en applicatie afsluiten")}),
   };
@@ -192,6 +196,8 @@ public:
       : WindowManager(w, "Aanmelden"), code(values.code), password(values.password), date(values.date) {
     code_entry_ = w.id_of("?Gebruikerscode");
     date_entry_ = w.id_of("?GLO:BOEKINGSDATUM");
+    wait_line_ = w.id_of("?Wachten");
+    ok_button_ = w.id_of("?OK");
     set_settings(Ovadmin::settings());
     set_ok_control(w.id_of("?OK"));
     set_cancel_control(w.id_of("?Annuleren"));
@@ -247,6 +253,12 @@ public:
       return Severity::Notify;
     }
     if (in_the_clear) replace_password_in_the_clear();
+    // A user who must have a password and has none chooses one now; giving that up gives up
+    // the sign-on, and the program ends as it does when the login is cancelled.
+    if (GLO::VERPLICHTWACHTWOORD != 0 && rt::rtrim(password).empty() && !choose_password_at_sign_on()) {
+      post_cancelled();
+      return Severity::Notify;
+    }
     sign_on(rights);
     return WindowManager::take_completed();
   }
@@ -255,7 +267,7 @@ private:
   // Reads the user into the USERS buffer and checks the password; refuses an unknown code
   // and a wrong password alike, after the same wait and in about the same time.
   Outcome check_password(const std::string& entered, bool& in_the_clear) {
-    wait_for_password_check(entered);
+    wait_for_password_check(entered, [this](std::chrono::milliseconds wait) { show_wait(wait); });
     FileManager& users = *Access::USERS;
     USR.clear();
     USR.CODE = entered;
@@ -271,6 +283,22 @@ private:
     if (match == PasswordMatch::No) return Refusal{std::string(mismatch_text)};
     in_the_clear = match == PasswordMatch::YesInTheClear;
     return std::nullopt;
+  }
+
+  // The wait after failed attempts can last half a minute: the window says that it waits, and
+  // takes no second OK meanwhile.
+  void show_wait(std::chrono::milliseconds wait) {
+    ui::Window& w = window();
+    const bool waiting = wait.count() > 0;
+    if (waiting) {
+      const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+      w.set_text(wait_line_, "Even geduld: na een mislukte poging wacht het aanmelden " + std::to_string(seconds) +
+                                 (seconds == 1 ? " seconde." : " seconden."));
+    }
+    w.hide(wait_line_, !waiting);
+    w.enable(ok_button_, !waiting);
+    w.set_busy(waiting);
+    w.publish();
   }
 
   // A password an older version stored in the clear has let its user in; from now on only its
@@ -301,10 +329,6 @@ private:
     GLO::USERDOSSIERTOEGANG = dossiers;
     GLO::ALLEENEIGENORDERSFACTUREN = Ovlogic::GETBEVOEGDHEID(user, own_orders_right) == 0 ? 1 : 0;
 
-    if (GLO::VERPLICHTWACHTWOORD != 0 && rt::rtrim(password).empty()) {
-      GLOBALREQUEST = static_cast<std::uint8_t>(ui::Request::Change);
-      UPDATEWACHTWOORD();
-    }
     fill_app_users();
   }
 
@@ -321,7 +345,7 @@ private:
   std::string& code;
   std::string& password;
   rt::DateNum& date;
-  ui::ControlId code_entry_ = 0, date_entry_ = 0;
+  ui::ControlId code_entry_ = 0, date_entry_ = 0, wait_line_ = 0, ok_button_ = 0;
   rt::DateNum accepted_date_ = 0;
 };
 

@@ -86,10 +86,20 @@ void set_password_clock(std::shared_ptr<PasswordClock> clock) {
   slot.clock = clock ? std::move(clock) : std::make_shared<RealClock>();
 }
 
-void wait_for_password_check(std::string_view code) {
+void wait_for_password_check(std::string_view code,
+                             const std::function<void(std::chrono::milliseconds)>& waiting) {
   const std::shared_ptr<PasswordClock> clock = password_clock();
   const std::chrono::milliseconds wait = login_throttle().wait_before(code, clock->now());
-  if (wait.count() > 0) clock->sleep_for(wait);
+  if (wait.count() <= 0) return;
+  if (waiting) waiting(wait);
+  // Told that the wait is over however it ends.
+  struct Over {
+    const std::function<void(std::chrono::milliseconds)>& waiting;
+    ~Over() {
+      if (waiting) waiting(std::chrono::milliseconds(0));
+    }
+  } over{waiting};
+  clock->sleep_for(wait);
 }
 
 void note_password_check(std::string_view code, bool matched) {

@@ -7,6 +7,7 @@
 // besides.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,11 @@ private:
 // The process's counts, shared by the login and the own-password window.
 LoginThrottle& login_throttle();
 
-// Before a password of `code` is checked: waits as long as the throttle asks.
-void wait_for_password_check(std::string_view code);
+// Before a password of `code` is checked: waits as long as the throttle asks. `waiting` is
+// told how long just before a wait and zero when it is over, so that a window can show the
+// user that it waits rather than look as if it hangs.
+void wait_for_password_check(std::string_view code,
+                             const std::function<void(std::chrono::milliseconds)>& waiting = {});
 // After the check: counts a failure, or starts the code afresh.
 void note_password_check(std::string_view code, bool matched);
 

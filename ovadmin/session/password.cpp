@@ -4,6 +4,7 @@
 
 #include "ovadmin/session/password.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,7 +68,7 @@ ui::WindowSpec password_window(PasswordValues& v) {
                    .tip("Voer hier uw huidige wachtwoord in")}),
       ui::row({ui::prompt("Nieuwe wachtwoord:", "?LOC:WachtwoordNieuw:Prompt").disabled(),
                ui::entry("?LOC:WachtwoordNieuw", ui::bind(v.new_password), "@s8").password()
-                   .tip("Voer hier u nieuwe wachtwoord in")
+                   .tip("Voer hier uw nieuwe wachtwoord in")
                    .disabled()}),
       ui::row({ui::prompt("Verificatie:", "?LOC:WachtwoordVerificatie:Prompt").disabled(),
                ui::entry("?LOC:WachtwoordVerificatie", ui::bind(v.verification), "@s8").password().disabled()}),
@@ -76,10 +77,13 @@ ui::WindowSpec password_window(PasswordValues& v) {
   return spec;
 }
 
+// Where the form was called from: the menu, or the sign-on of a user who must choose one.
+enum class Caller : std::uint8_t { Menu, SignOn };
+
 class PasswordForm final : public ui::FormManager {
 public:
-  PasswordForm(ui::Window& w, ui::Request request, PasswordValues& values)
-      : FormManager(w, "UpdateWachtwoord", *Access::USERS, *Relate::USERS, request), v_(values) {
+  PasswordForm(ui::Window& w, ui::Request request, PasswordValues& values, Caller caller)
+      : FormManager(w, "UpdateWachtwoord", *Access::USERS, *Relate::USERS, request), v_(values), caller_(caller) {
     old_entry_ = w.id_of("?LOC:WachtwoordOud");
     new_entry_ = w.id_of("?LOC:WachtwoordNieuw");
     for (const char* name : {"?LOC:WachtwoordNieuw:Prompt", "?LOC:WachtwoordNieuw",
@@ -92,6 +96,7 @@ public:
   }
 
   Severity init() override {
+    if (request() == ui::Request::Change && rt::rtrim(USR.WACHTWOORD.str()).empty()) explain_first_password();
     const Severity s = FormManager::init();
     if (s == Severity::Benign && request() == ui::Request::Change) check_old_password();
     return s;
@@ -122,15 +127,6 @@ public:
     return FormManager::take_completed();
   }
 
-  Severity take_close_event() override {
-    // Under compulsory passwords the user leaves only with a new one; but someone who cannot
-    // confirm the old password cannot type a new one either, and is not locked in.
-    if (request() == ui::Request::Change && compulsory() && old_confirmed_ &&
-        (rt::rtrim(v_.new_password).empty() || rt::rtrim(v_.new_password) != rt::rtrim(v_.verification)))
-      return refuse_close();
-    return FormManager::take_close_event();
-  }
-
 private:
   static bool compulsory() { return GLO::VERPLICHTWACHTWOORD != 0; }
 
@@ -140,13 +136,33 @@ private:
     return Severity::Notify;
   }
 
+  // A user without a password has no old one to type: the old-password entry goes, and the
+  // text says what to do instead. At the sign-on, cancelling gives up the sign-on.
+  void explain_first_password() {
+    ui::Window& w = window();
+    for (const char* name : {"?LOC:WachtwoordOud:Prompt", "?LOC:WachtwoordOud"}) w.hide(w.id_of(name));
+    w.set_text(w.id_of("?Uitleg1"), "U heeft nog geen wachtwoord. Kies een wachtwoord van");
+    w.set_text(w.id_of("?Uitleg2"), "ten hoogste acht tekens en voer het tweemaal in.");
+    const ui::ControlId third = w.id_of("?Uitleg3");
+    if (caller_ == Caller::SignOn) {
+      w.set_text(third, "Met Annuleren breekt u het aanmelden af.");
+      w.set_tooltip(w.id_of("?Annuleren"), "Aanmelden afbreken en applicatie afsluiten");
+    } else {
+      w.hide(third);
+    }
+  }
+
   // The new password can be typed once the old one is confirmed. A user without a password
   // confirms it by leaving the old-password entry empty. Wrong guesses are slowed down as at
   // the login: the signed-on user's screen may be left unattended.
   void check_old_password() {
     const std::string code = USR.CODE.str();
     const bool typed = !rt::rtrim(v_.old_password).empty();
-    if (typed) wait_for_password_check(code);
+    if (typed)
+      wait_for_password_check(code, [this](std::chrono::milliseconds wait) {
+        window().set_busy(wait.count() > 0);
+        window().publish();
+      });
     const bool confirmed = match_password(USR.WACHTWOORD.str(), v_.old_password) != PasswordMatch::No;
     if (typed) note_password_check(code, confirmed);
     old_confirmed_ = confirmed;
@@ -155,18 +171,13 @@ private:
   }
 
   PasswordValues& v_;
+  Caller caller_;
   ui::ControlId old_entry_ = 0, new_entry_ = 0;
   std::vector<ui::ControlId> opened_by_old_;
   bool old_confirmed_ = false;
 };
 
-}  // namespace
-
-}  // namespace ovadmin
-
-void UPDATEWACHTWOORD() {
-  namespace ui = rt::ui;
-  using rt::Severity;
+void run_password_form(Caller caller) {
   const auto request = static_cast<ui::Request>(GLOBALREQUEST);
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = static_cast<std::uint8_t>(ui::Response::Cancelled);
@@ -187,9 +198,21 @@ void UPDATEWACHTWOORD() {
     users.close();
     return;
   }
-  ovadmin::PasswordValues values;
-  ui::Window w(ovadmin::password_window(values));
-  ovadmin::PasswordForm form(w, request == ui::Request::Change ? ui::Request::Change : ui::Request::View, values);
+  PasswordValues values;
+  ui::Window w(password_window(values));
+  PasswordForm form(w, request == ui::Request::Change ? ui::Request::Change : ui::Request::View, values, caller);
   GLOBALRESPONSE = static_cast<std::uint8_t>(form.run());
   users.close();
 }
+
+}  // namespace
+
+bool choose_password_at_sign_on() {
+  GLOBALREQUEST = static_cast<std::uint8_t>(ui::Request::Change);
+  run_password_form(Caller::SignOn);
+  return GLOBALRESPONSE == static_cast<std::uint8_t>(ui::Response::Completed);
+}
+
+}  // namespace ovadmin
+
+void UPDATEWACHTWOORD() { ovadmin::run_password_form(ovadmin::Caller::Menu); }

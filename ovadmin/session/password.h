@@ -13,4 +13,9 @@ namespace ovadmin {
 // was and nothing may be stored.
 bool set_user_password(USERS& user, std::string_view password);
 
+// UPDATEWACHTWOORD as the sign-on runs it for the user in the USERS buffer, who must have a
+// password and has none yet: the same form, which asks for no old password and whose
+// "Annuleren" gives up the sign-on. True when a new password was stored.
+bool choose_password_at_sign_on();
+
 }  // namespace ovadmin

@@ -1,4 +1,5 @@
 #include "ovadmin/session/password_hash.h"
+#include "runtime/core/fault.h"
 
 #include <array>
 #include <stdexcept>
@@ -13,7 +14,7 @@ namespace {
 
 void ensure_sodium() {
   static const int ready = sodium_init();
-  if (ready < 0) throw std::runtime_error("libsodium kan niet worden gestart");
+  if (ready < 0) rt::fault<std::runtime_error>("libsodium kan niet worden gestart");
 }
 
 // A password in the clear never had more than password_length characters, and the hash

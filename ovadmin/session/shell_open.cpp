@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 
 #include "runtime/office/desktop_open.h"
@@ -14,11 +15,11 @@ namespace {
 // The desktop's own opener, the one the program hands its documents to as well.
 class DesktopOpener final : public ShellOpener {
 public:
-  void open(const std::string& target) override {
+  bool open(const std::string& target) override {
     // A target that starts with '-' is a file in the working folder, named so that it cannot
     // pass for an option of the opener.
     const std::string argument = target.front() == '-' ? "./" + target : target;
-    rt::office::desktop_opener()->open(argument);
+    return rt::office::desktop_opener()->open(argument);
   }
 };
 
@@ -43,11 +44,53 @@ std::shared_ptr<ShellOpener> set_shell_opener(std::shared_ptr<ShellOpener> opene
   return std::exchange(g_opener, std::move(opener));
 }
 
-void shell_open(std::string_view target) {
+bool shell_open(std::string_view target) {
   std::string text(rt::rtrim(target));
   text = rt::fit_string(text, 255);
-  if (text.empty()) return;
-  current_opener()->open(text);
+  if (text.empty()) return false;
+  return current_opener()->open(text);
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  text = rt::rtrim(text);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+}  // namespace
+
+bool example_address(std::string_view address) {
+  std::string host = rt::lower(trimmed(address));
+  if (const auto scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
+  host = host.substr(0, host.find_first_of("/:?#"));
+  if (const auto at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  auto is_or_under = [&host](std::string_view domain) {
+    return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                              host[host.size() - domain.size() - 1] == '.');
+  };
+  for (std::string_view domain : {"example.com", "example.org", "example.net", "example", "invalid", "test"})
+    if (is_or_under(domain)) return true;
+  return false;
+}
+
+bool open_website(std::string_view address) {
+  const std::string shown(trimmed(address));
+  std::string why;
+  if (shown.empty() || example_address(shown))
+    why = "Het adres van de website is in deze versie nog niet ingesteld. Vraag uw leverancier naar het adres.";
+  else if (!shell_open(shown))
+    why = "De website " + shown +
+          " kan niet worden geopend: op deze werkplek is geen programma gevonden dat webadressen opent. "
+          "Open het adres zelf in een webbrowser.";
+  if (why.empty()) return true;
+  rt::message_service()->show(rt::Message{.title = "Website",
+                                          .text = std::move(why),
+                                          .icon = rt::MessageIcon::Information,
+                                          .buttons = rt::MessageButtons::Ok});
+  return false;
 }
 
 }  // namespace ovadmin

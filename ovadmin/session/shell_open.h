@@ -12,8 +12,9 @@ namespace ovadmin {
 class ShellOpener {
 public:
   virtual ~ShellOpener();
-  // Hands `target` to the desktop; the outcome is not reported.
-  virtual void open(const std::string& target) = 0;
+  // Hands `target` to the desktop; false when that could not be done (no program to hand it
+  // to). What the desktop's program makes of it is not known here.
+  virtual bool open(const std::string& target) = 0;
 };
 
 // The desktop's opener: on Windows the shell's default verb, elsewhere "xdg-open" (macOS
@@ -26,7 +27,15 @@ std::shared_ptr<ShellOpener> desktop_opener();
 std::shared_ptr<ShellOpener> set_shell_opener(std::shared_ptr<ShellOpener> opener);
 
 // Opens the file or web address `target` (trailing blanks do not count; at most 255
-// characters are passed on). An empty target opens nothing.
-void shell_open(std::string_view target);
+// characters are passed on). An empty target opens nothing. False when nothing was opened.
+bool shell_open(std::string_view target);
+
+// Whether a web address only stands for one: its host is one of the names kept for examples
+// (example.com, example.org, example.net, and the domains .example, .invalid, .test).
+bool example_address(std::string_view address);
+
+// Opens the web address `address` for the user, who is told in a message why, when it only
+// stands for an address or the desktop has nothing to open it with. False then.
+bool open_website(std::string_view address);
 
 }  // namespace ovadmin

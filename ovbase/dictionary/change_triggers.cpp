@@ -1,4 +1,5 @@
 #include "ovbase/dictionary/change_triggers.h"
+#include "runtime/core/fault.h"
 
 #include <array>
 #include <cstdint>
@@ -83,9 +84,9 @@ std::uint8_t action_of(rt::Change change) {
 
 // A trigger must never disturb the write; what escapes it is a fault of the program, shown as
 // such, and the write stands.
-void report_fault(const char* what) noexcept {
+void report_fault(const char* what, const std::exception* e = nullptr) noexcept {
   try {
-    rt::ErrorObject().report_fault(what);
+    rt::ErrorObject().report_fault(e ? rt::describe_exception(*e) : std::string(what));
   } catch (...) {
   }
 }
@@ -95,7 +96,7 @@ void guarded(Work&& work) noexcept {
   try {
     work();
   } catch (const std::exception& e) {
-    report_fault(e.what());
+    report_fault(e.what(), &e);
   } catch (...) {
     report_fault("Onbekende fout bij het aanmaken van een synchronisatiebericht");
   }

@@ -1,4 +1,5 @@
 #include "ovbase/dictionary/globals.h"
+#include "runtime/core/fault.h"
 
 #include <stdexcept>
 #include <string>
@@ -139,7 +140,7 @@ namespace ovbase {
 
 namespace detail {
 void throw_bad_index(int n, std::size_t size) {
-  throw std::out_of_range("element " + std::to_string(n) + " outside 1.." + std::to_string(size));
+  rt::fault<std::out_of_range>("element " + std::to_string(n) + " outside 1.." + std::to_string(size));
 }
 }  // namespace detail
 

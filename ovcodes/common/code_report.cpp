@@ -1,4 +1,5 @@
 #include "ovcodes/common/code_report.h"
+#include "runtime/core/fault.h"
 
 #include <cstdint>
 #include <optional>
@@ -153,7 +154,7 @@ private:
 
 void run_report(const CodeReport& d, std::string_view output) {
   if (d.access == nullptr || d.relate == nullptr || d.order == nullptr)
-    throw std::logic_error(d.procedure + " runs without its table's managers or report key");
+    rt::fault(d.procedure + " runs without its table's managers or report key");
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
   const bool to_sheet = output == output_sheet;

@@ -1,4 +1,5 @@
 #include "ovcodes/common/code_table.h"
+#include "runtime/core/fault.h"
 
 #include <stdexcept>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "ovcodes/open_views.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/settings.h"
+#include "runtime/core/messages.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
@@ -38,7 +40,7 @@ std::uint8_t response_value(Response r) { return r == Response::Completed ? 1 : 
 
 void check_managers(const std::string& procedure, const rt::FileManager* access, const rt::RelationManager* relate) {
   if (access == nullptr || relate == nullptr)
-    throw std::logic_error(procedure + " runs on a thread without the table's managers");
+    rt::fault(procedure + " runs on a thread without the table's managers");
 }
 
 // Closes the table at every way out of a procedure that opened it.
@@ -264,19 +266,43 @@ void run_browse(const CodeBrowse& d) {
 
 namespace {
 
+// A key the form does not store blank (required_keys below).
+struct RequiredKey {
+  const rt::Key* key;
+  ControlId control;   // the first of its fields on the form
+  std::string prompt;  // that field's prompt, as the message names it
+};
+
 class FormWindow final : public rt::ui::FormManager {
 public:
   FormWindow(rt::ui::Window& w, const CodeForm& d, Request request)
       : FormManager(w, d.procedure, *d.access, *d.relate, request), d_(d) {}
 
   std::vector<ControlId> read_only_in_view;
+  std::vector<RequiredKey> required;
+
+  Severity take_completed() override {
+    if (request() == Request::Insert || request() == Request::Change) {
+      for (const RequiredKey& r : required) {
+        if (!r.key->all_blank()) continue;
+        rt::message_service()->show({.title = "Fout",
+                                     .text = "De waarde voor " + r.prompt + " moet worden ingevuld.",
+                                     .icon = rt::MessageIcon::Exclamation,
+                                     .buttons = rt::MessageButtons::Ok});
+        window().select(r.control);
+        return Severity::Notify;
+      }
+    }
+    return FormManager::take_completed();
+  }
 
   Severity init() override {
     if (request() != Request::Delete && d_.before_show) d_.before_show(window());
     return FormManager::init();
   }
 
-  // Only the fields the table names: a country's check box and spin box stay as they are.
+  // The fields the table names; the form manager then locks every other control that takes a
+  // value, since a record that is only shown takes no input at all.
   void set_view_mode() override {
     for (ControlId id : read_only_in_view) {
       if (window().control(id).kind == rt::ui::ControlKind::DropList) window().disable(id);
@@ -298,6 +324,51 @@ private:
 
 std::string control_name(const rt::FieldBase& f) {
   return "?" + std::string(f.record().def().prefix()) + ":" + std::string(f.name());
+}
+
+// "&Code:" names the field Code in a message.
+std::string field_label(const FormField& f) {
+  std::string label;
+  for (char c : f.prompt)
+    if (c != '&') label += c;
+  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+  return label;
+}
+
+// The keys the table's list is sorted by, from its declaration beside the form's.
+std::vector<const rt::Key*> list_keys(std::string_view table) {
+  std::vector<const rt::Key*> keys;
+  for (const CodeTable& t : code_tables()) {
+    if (table != t.table) continue;
+    for (const SortOrder& order : t.browse().orders) keys.push_back(order.key);
+  }
+  return keys;
+}
+
+// The unique keys of text by which the list shows the rows, when the form shows their fields.
+// A row that is blank in such a key would be missing from the list (its keys leave blank rows
+// out) or sit there without a code. Keys that number themselves may be blank until stored.
+std::vector<RequiredKey> required_keys(const CodeForm& d, const rt::ui::Window& w) {
+  std::vector<RequiredKey> out;
+  auto on_form = [&d](const rt::FieldBase* field) -> const FormField* {
+    for (const FormTab& t : d.tabs)
+      for (const FormField& f : t.fields)
+        if (f.field == field) return &f;
+    return nullptr;
+  };
+  if (d.access == nullptr) return out;
+  for (const rt::Key* key : list_keys(d.access->buffer().def().label())) {
+    if (key == nullptr || !key->unique() || key->autonumbered() || key->parts().empty()) continue;
+    bool text = true;
+    for (const rt::KeyPart& part : key->parts()) {
+      const rt::FieldType type = part.field->type();
+      text = text && (type == rt::FieldType::String || type == rt::FieldType::CString) && on_form(part.field);
+    }
+    if (!text) continue;
+    const FormField& shown = *on_form(key->parts().front().field);
+    out.push_back({key, w.id_of(control_name(*shown.field)), field_label(shown)});
+  }
+  return out;
 }
 
 ControlSpec field_control(const FormField& f) {
@@ -366,6 +437,7 @@ void run_form(const CodeForm& d) {
       if (field.read_only_in_view) f.read_only_in_view.push_back(id);
     }
   }
+  f.required = required_keys(d, w);
   rt::ui::Resizer resizer(f);
 
   TableOpen table(*d.relate);

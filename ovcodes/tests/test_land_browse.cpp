@@ -65,7 +65,7 @@ TEST_F(LandBrowseTest, MaintenanceShowsEveryButtonAndPrintsFromButtonKeyAndMenu)
            Button{"?Wijzigen", "Wijzigen", "Icons\\page_white_edit.ico", "Geselecteerde land wijzigen", true},
            Button{"?Verwijderen", "Verwijderen", "Icons\\page_white_delete.ico", "Geselecteerde land verwijderen", true},
            Button{"?Raadplegen", "Raadplegen", "Icons\\page_white_magnify.ico", "Geselecteerde land raadplegen", true},
-           Button{"?Selecteren", "Selecteteren", "Icons\\page_white_get.ico", "Kies het geselecteerde land", false},
+           Button{"?Selecteren", "Selecteren", "Icons\\page_white_get.ico", "Kies het geselecteerde land", false},
            Button{"?Afdrukken", "Afdrukken", "Icons\\print.ico", "Landen afdrukken of exporteren (F5)", true},
            Button{"?Sluiten", "Sluiten", "", "Venster sluiten", false},
        }) {

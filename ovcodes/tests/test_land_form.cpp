@@ -76,6 +76,39 @@ TEST_F(LandFormTest, AddingTwoCountriesFromTheListWithCtrlHAndADuplicateCode) {
   run.result();
 }
 
+TEST_F(LandFormTest, ACountryWithoutACodeIsNeverStored) {
+  seed({{"NL", "Nederland", 1, 6}});
+  struct Case {
+    int request;
+    const char* row;   // the row a change starts from
+    const char* code;  // typed, and refused
+    const char* name;
+    const char* fixed;  // the code typed next
+  } cases[] = {
+      {1, "", "", "", "AD"},            // OK on an empty form
+      {1, "", "  ", "Spanje", "ES"},    // blanks only
+      {2, "NL", "", "Nederland", "NL"},  // the code of a country wiped
+  };
+  for (const Case& c : cases) {
+    auto run = start("UpdateLand", UpdateLand, c.request, c.row);
+    Screen f = run.screen();
+    f.type("?LND:CODE", c.code);
+    f.type("?LND:NAAM", c.name);
+    f.press("?OK");
+    Screen box = run.screen();
+    ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message) << c.fixed;
+    EXPECT_EQ(box.caption() + ": " + box.message().text, "Fout: De waarde voor Code moet worden ingevuld.");
+    box.answer(MessageAnswer::Ok);
+    EXPECT_TRUE(f.open()) << c.fixed;
+    EXPECT_EQ(f.focus(), "?LND:CODE") << c.fixed;
+    EXPECT_EQ(f.value("?LND:NAAM"), c.name) << c.fixed;  // nothing typed is lost
+    f.type("?LND:CODE", c.fixed);
+    f.press("?OK");
+    EXPECT_EQ(run.result().response, 1) << c.fixed;
+  }
+  EXPECT_EQ(stored(), (std::vector<std::string>{"AD||0|0", "ES|Spanje|0|0", "NL|Nederland|1|6"}));
+}
+
 TEST_F(LandFormTest, CancellingAsksOnlyAfterAChange) {
   auto untouched = start("UpdateLand", UpdateLand, 1);
   untouched.screen().press("?Annuleren");
@@ -103,10 +136,10 @@ TEST_F(LandFormTest, ViewingKeepsCodeAndNameReadOnlyAndSavesNothing) {
   EXPECT_EQ(f.caption(), "Land raadplegen");
   EXPECT_TRUE(f.read_only("?LND:CODE"));
   EXPECT_TRUE(f.read_only("?LND:NAAM"));
-  EXPECT_FALSE(f.read_only("?LND:EU"));
-  EXPECT_FALSE(f.read_only("?LND:CBS"));
-  f.check("?LND:EU", false);
-  f.type("?LND:CBS", "7");
+  EXPECT_TRUE(f.read_only("?LND:EU"));
+  EXPECT_TRUE(f.read_only("?LND:CBS"));
+  f.check("?LND:EU", false);  // refused: the model drops it
+  EXPECT_THROW(f.type("?LND:CBS", "7"), rt::ui::testing::DriverError);
   f.press("?OK");
   EXPECT_EQ(run.result().response, 2);
   EXPECT_EQ(stored(), std::vector<std::string>{"NL|Nederland|1|6"});

@@ -31,7 +31,6 @@ CodeBrowse land_browse() {
       .select = "Kies het geselecteerde land",
       .print = "Landen afdrukken of exporteren (F5)",
   };
-  b.select_text = "Selecteteren";
   b.print_key = rt::ui::plain(rt::ui::KeyCode::F5);
   b.right = 8;
   b.update = UpdateLand;

@@ -347,6 +347,33 @@ TEST_F(FrameTest, OwnPasswordIsChangedOnTheFramesThread) {
   EXPECT_THAT(log(), ElementsAre("UPDATEWACHTWOORD request 2 for JAN Jan Jansen"));
 }
 
+TEST_F(FrameTest, PrinterSetUpChoosesThePrinterOrSaysThatThereIsNone) {
+  std::atomic<bool> installed = false;
+  services_.printer_installed = [&installed] { return installed.load(); };
+  services_.printer_dialog = [this]() -> std::optional<std::string> {
+    note("printer dialog");
+    return std::string("Magazijnprinter");
+  };
+  Screen s = open_frame();
+  clear_log();
+  s.choose_menu("?PRINTSETUP");
+  Screen box = screen();
+  ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(box.message().title, "Printerinstelling");
+  EXPECT_EQ(box.message().text,
+            "Er is op deze werkplek geen printer geïnstalleerd. Voeg een printer toe in de printerinstellingen "
+            "van het besturingssysteem en kies daarna opnieuw Printerinstelling.");
+  box.answer(rt::MessageAnswer::Ok);
+  EXPECT_THAT(log(), IsEmpty());
+  EXPECT_EQ(s.status(zone_printer), "Printer: Kantoorprinter");
+
+  installed = true;
+  s.choose_menu("?PRINTSETUP");
+  EXPECT_THAT(log(), ElementsAre("printer dialog"));
+  EXPECT_EQ(s.status(zone_printer), "Printer: Magazijnprinter");
+  EXPECT_EQ(GLO::PRINTER.get(), "Magazijnprinter");
+}
+
 TEST_F(FrameTest, BankNumbersAreExportedOnlyAfterConfirmation) {
   services_.procedures["PROCESSBANKNUMMERS"] = [](const Arguments&) {};
   Screen s = open_frame();

@@ -1,4 +1,5 @@
 #include "runtime/core/errors.h"
+#include "runtime/core/fault.h"
 
 #include "runtime/core/messages.h"
 
@@ -187,7 +188,7 @@ std::string substitute(std::string_view text, const ThreadContext& c, std::strin
 
 const CatalogueMessage& entry(int number) {
   const CatalogueMessage* m = find_message(number);
-  if (!m) throw std::out_of_range("no message number " + std::to_string(number));
+  if (!m) rt::fault<std::out_of_range>("no message number " + std::to_string(number));
   return *m;
 }
 

@@ -1,4 +1,5 @@
 #include "runtime/core/messages.h"
+#include "runtime/core/fault.h"
 
 #include <stdexcept>
 #include <utility>
@@ -32,7 +33,7 @@ MessageAnswer RecordingMessageService::show(const Message& message) {
   MessageAnswer answer = script_.front();
   script_.pop_front();
   if (!offers(message.buttons, answer))
-    throw std::logic_error("scripted answer not offered by message box \"" + message.title + "\"");
+    rt::fault("scripted answer not offered by message box \"" + message.title + "\"");
   return answer;
 }
 

@@ -1,4 +1,5 @@
 #include "runtime/core/picture.h"
+#include "runtime/core/fault.h"
 
 #include "runtime/core/text.h"
 
@@ -1073,7 +1074,7 @@ namespace {
 
 Picture picture_or_throw(std::string_view picture) {
   if (auto p = Picture::parse(picture)) return std::move(*p);
-  throw std::invalid_argument("not a picture: " + std::string(picture));
+  rt::fault<std::invalid_argument>("not a picture: " + std::string(picture));
 }
 
 }  // namespace

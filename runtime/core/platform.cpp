@@ -113,6 +113,50 @@ fs::path special_folder(SpecialFolderKind kind) {
   return {};
 }
 
+namespace {
+
+std::string system_message(DWORD code) {
+  return std::system_category().message(static_cast<int>(code));
+}
+
+OVERLAPPED at_offset(std::uint64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return o;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteLocks> ByteLocks::open(const fs::path& path, std::string& error) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = system_message(GetLastError());
+    return nullptr;
+  }
+  return std::unique_ptr<ByteLocks>(new ByteLocks(h));
+}
+
+ByteLocks::~ByteLocks() { CloseHandle(static_cast<HANDLE>(handle_)); }
+
+ByteLocks::Result ByteLocks::try_lock(std::uint64_t offset, std::string& error) {
+  OVERLAPPED o = at_offset(offset);
+  if (LockFileEx(static_cast<HANDLE>(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                 0, 1, 0, &o))
+    return Result::Taken;
+  DWORD code = GetLastError();
+  if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return Result::Busy;
+  error = system_message(code);
+  return Result::Failed;
+}
+
+void ByteLocks::unlock(std::uint64_t offset) {
+  OVERLAPPED o = at_offset(offset);
+  UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &o);
+}
+
 #else
 
 namespace {
@@ -268,6 +312,57 @@ bool write_file_atomically(const fs::path& path, std::string_view bytes) {
   }
   return true;
 }
+
+namespace {
+
+// Open-file-description locks belong to the open file, not to the process: two opens in one
+// process refuse each other, and closing some other descriptor of the file lets nothing go.
+// Where the system lacks them the classic process locks serve, as long as the caller opens a
+// file only once per process.
+#ifdef F_OFD_SETLK
+constexpr int set_lock = F_OFD_SETLK;
+#else
+constexpr int set_lock = F_SETLK;
+#endif
+
+bool lock_byte(int fd, std::uint64_t offset, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = 1;
+  fl.l_pid = 0;  // required by the open-file-description locks
+  int rc;
+  do {
+    rc = fcntl(fd, set_lock, &fl);
+  } while (rc == -1 && errno == EINTR);
+  return rc == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteLocks> ByteLocks::open(const fs::path& path, std::string& error) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) {
+    error = std::generic_category().message(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<ByteLocks>(new ByteLocks(fd));
+}
+
+ByteLocks::~ByteLocks() { ::close(fd_); }
+
+ByteLocks::Result ByteLocks::try_lock(std::uint64_t offset, std::string& error) {
+  if (lock_byte(fd_, offset, F_WRLCK)) return Result::Taken;
+  if (errno == EAGAIN || errno == EACCES) return Result::Busy;
+  error = std::generic_category().message(errno);
+  return Result::Failed;
+}
+
+void ByteLocks::unlock(std::uint64_t offset) { lock_byte(fd_, offset, F_UNLCK); }
 
 #endif
 

@@ -1,7 +1,10 @@
 #pragma once
 // The few things that differ between operating systems, kept behind one interface.
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace rt {
@@ -38,5 +41,38 @@ enum class SpecialFolderKind {
 // system does not say. Not created here. On POSIX the user folders are those of
 // $XDG_CONFIG_HOME/user-dirs.dirs, else the usual English names below $HOME.
 std::filesystem::path special_folder(SpecialFolderKind kind);
+
+// A file whose bytes serve as locks that other processes respect: on this machine, and on
+// other machines that open the same file in a shared folder. A byte locked here stays locked
+// until unlocked, or until this object is destroyed or the process ends, however it ends: the
+// system lets the locks go with the open file, so a crash leaves no stale lock. Two of these
+// objects on one file refuse each other's bytes even within one process. The file's contents
+// are never read or written; a byte may lie far beyond its end.
+class ByteLocks {
+public:
+  enum class Result { Taken, Busy, Failed };
+
+  // Opens `path`, creating it (not its folder) when it is missing. Null when that fails, with
+  // the system's reason in `error`.
+  static std::unique_ptr<ByteLocks> open(const std::filesystem::path& path, std::string& error);
+  ~ByteLocks();
+  ByteLocks(const ByteLocks&) = delete;
+  ByteLocks& operator=(const ByteLocks&) = delete;
+
+  // Locks the byte at `offset` (below 2^62) without waiting: Busy while another holder has
+  // it; Failed, with the system's reason in `error`, when the system cannot lock. Each byte
+  // is locked at most once by one object before it is unlocked again.
+  Result try_lock(std::uint64_t offset, std::string& error);
+  void unlock(std::uint64_t offset);
+
+private:
+#ifdef _WIN32
+  explicit ByteLocks(void* handle) : handle_(handle) {}
+  void* handle_;
+#else
+  explicit ByteLocks(int fd) : fd_(fd) {}
+  int fd_;
+#endif
+};
 
 }  // namespace rt

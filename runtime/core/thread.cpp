@@ -1,6 +1,7 @@
 #include "runtime/core/thread.h"
 
 #include "runtime/core/errors.h"
+#include "runtime/core/fault.h"
 
 #include <condition_variable>
 #include <exception>
@@ -52,7 +53,7 @@ std::string describe(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& ex) {
-    return ex.what();
+    return describe_exception(ex);
   } catch (...) {
     return "onbekende fout";
   }
@@ -196,7 +197,7 @@ int procedure_threads_alive() {
 }
 
 void join_all() {
-  if (t_number > 1) throw std::logic_error("join_all called from a started thread");
+  if (t_number > 1) fault("join_all called from a started thread");
   Registry& r = registry();
   std::unique_lock lock(r.mutex);
   for (;;) {

@@ -1,6 +1,8 @@
 #include "runtime/data/field.h"
+#include "runtime/core/fault.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "runtime/core/text.h"
@@ -11,7 +13,7 @@ namespace rt {
 namespace {
 
 [[noreturn]] void wrong_access(const FieldBase& f, const char* what) {
-  throw std::logic_error("field " + std::string(f.name()) + " has no " + what + " value");
+  rt::fault("field " + std::string(f.name()) + " has no " + what + " value");
 }
 
 // Range of the integer types, for the elements of dimensioned fields.
@@ -82,8 +84,15 @@ std::string RealField::to_display() const {
   return std::string(buf, r.ptr);
 }
 
+data::Status RealField::check() const {
+  return std::isfinite(v_) ? data::Status::Ok : data::Status::InvalidValue;
+}
+
 std::int64_t DecimalField::get_int() const {
-  return static_cast<std::int64_t>(v_.round(decimals()).mantissa());
+  const Int128 m = v_.round(decimals()).mantissa();
+  if (m > INT64_MAX) return INT64_MAX;
+  if (m < INT64_MIN) return INT64_MIN;
+  return static_cast<std::int64_t>(m);
 }
 void DecimalField::set_int(std::int64_t scaled) { v_ = Decimal::from_scaled(scaled, decimals()); }
 // Only DecimalField declares fields of type Decimal, so the type tells the class; this runs for
@@ -115,7 +124,16 @@ void TextField::set_text(std::string_view v) {
   v_.resize(rtrim(v_).size());
 }
 data::Status TextField::check() const {
+  // A 0 would end the text in one store and be refused by another.
+  if (v_.find('\0') != std::string::npos) return data::Status::InvalidValue;
   return chars_outside_cp1252(v_).empty() ? data::Status::Ok : data::Status::InvalidValue;
+}
+
+data::Status check_day_number(FieldType type, std::int64_t v) {
+  if (v == 0) return data::Status::Ok;
+  if (type == FieldType::Time) return v >= 1 && v <= 8640000 ? data::Status::Ok : data::Status::InvalidValue;
+  static const DateNum last = make_date(9999, 12, 31);
+  return v >= 1 && v <= last ? data::Status::Ok : data::Status::InvalidValue;
 }
 
 template <FieldType FT, int K>
@@ -226,7 +244,7 @@ void Record::clear() {
 
 void Record::copy_from(const Record& other) {
   if (other.fields_.size() != fields_.size())
-    throw std::logic_error("copy between records of different tables");
+    rt::fault("copy between records of different tables");
   for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->copy_from(*other.fields_[i]);
 }
 

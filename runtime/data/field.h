@@ -15,6 +15,7 @@
 // struct. Values are exact: integers as integers, DECIMAL(n,m) as rt::Decimal, texts as UTF-8
 // limited to code page 1252, dates and times as day and time numbers.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -130,16 +131,19 @@ class RealField final : public FieldBase {
 public:
   RealField(Record* owner, const char* name, bool single = false)
       : FieldBase(owner, name, single ? FieldType::SReal : FieldType::Real) {}
-  RealField& operator=(double v) { v_ = v; return *this; }
+  // -0.0 is kept as 0: one zero, displayed and stored alike by every driver.
+  RealField& operator=(double v) { v_ = v == 0 ? 0.0 : v; return *this; }
   RealField& operator=(const RealField& o) { v_ = o.v_; return *this; }
   operator double() const { return v_; }
   double get_real() const override { return v_; }
-  void set_real(double v) override { v_ = v; }
+  void set_real(double v) override { *this = v; }
   void clear() override { v_ = 0; }
   bool is_blank() const override { return v_ == 0; }
   void copy_from(const FieldBase& o) override { v_ = o.get_real(); }
   bool equals(const FieldBase& o) const override { return v_ == o.get_real(); }
   std::string to_display() const override;
+  // NaN and infinity are no values a store keeps.
+  data::Status check() const override;
 
 private:
   double v_ = 0;
@@ -160,7 +164,9 @@ public:
   DecimalField& operator+=(const Decimal& d) { return *this = v_ + d; }
   DecimalField& operator-=(const Decimal& d) { return *this = v_ - d; }
 
-  // The scaled integer: 12.50 in DECIMAL(7,2) is 1250.
+  // The scaled integer: 12.50 in DECIMAL(7,2) is 1250. A value beyond the 64-bit range (which
+  // check() refuses) gives the nearest 64-bit value, never its cut-off low part: it then
+  // compares with stored values as the value itself does, and equals none of them.
   std::int64_t get_int() const override;
   void set_int(std::int64_t scaled) override;
   void clear() override { v_ = Decimal(0).round(decimals()); }
@@ -205,6 +211,7 @@ public:
   void copy_from(const FieldBase& o) override { v_.assign(o.get_text()); }
   bool equals(const FieldBase& o) const override { return v_ == o.get_text(); }
   std::string to_display() const override { return v_; }
+  // Characters outside code page 1252, and the character 0, are refused.
   data::Status check() const override;
 
 private:
@@ -252,7 +259,11 @@ private:
   std::string v_;
 };
 
-// DATE and TIME hold day and time numbers (0: none).
+// DATE 0 or a day number up to 31 December 9999; TIME 0 or 1 .. 8640000 (see date.h).
+data::Status check_day_number(FieldType type, std::int64_t v);
+
+// DATE and TIME hold day and time numbers (0: none). A number beyond 32 bits is kept as the
+// nearest 32-bit one, which check() refuses, never as its cut-off low part.
 template <FieldType FT>
 class DayField final : public FieldBase {
 public:
@@ -261,12 +272,15 @@ public:
   DayField& operator=(const DayField& o) { v_ = o.v_; return *this; }
   operator std::int32_t() const { return v_; }
   std::int64_t get_int() const override { return v_; }
-  void set_int(std::int64_t v) override { v_ = static_cast<std::int32_t>(v); }
+  void set_int(std::int64_t v) override {
+    v_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  }
   void clear() override { v_ = 0; }
   bool is_blank() const override { return v_ == 0; }
   void copy_from(const FieldBase& o) override { set_int(o.get_int()); }
   bool equals(const FieldBase& o) const override { return v_ == o.get_int(); }
   std::string to_display() const override { return std::to_string(v_); }
+  data::Status check() const override { return check_day_number(FT, v_); }
 
 private:
   std::int32_t v_ = 0;

@@ -1,7 +1,9 @@
 #include "runtime/data/file_manager.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -20,19 +22,41 @@ using data::Status;
 // this mean the store does not keep its writers apart, and the user is asked.
 constexpr int max_number_attempts = 100;
 
+// The field's value as a number; none for a blob, a text that is no number, and a REAL that is
+// NaN, infinite or beyond what a Decimal holds at all.
 std::optional<Decimal> numeric_value(const FieldBase& f) {
   switch (f.storage()) {
     case StorageClass::Integer:
-      if (f.type() == FieldType::Decimal) return Decimal::from_scaled(f.get_int(), f.decimals());
+      if (f.type() == FieldType::Decimal) return static_cast<const DecimalField&>(f).value();
       return Decimal(static_cast<long long>(f.get_int()));
-    case StorageClass::Real:
-      return Decimal::from_double(f.get_real(), 9);
+    case StorageClass::Real: {
+      const double v = f.get_real();
+      if (!std::isfinite(v) || std::fabs(v) >= 1e30) return std::nullopt;
+      // Nine places while the digits last (Decimal::max_digits), whole units beyond.
+      return Decimal::from_double(v, std::fabs(v) < 1e20 ? 9 : 0);
+    }
     case StorageClass::Text:
       return Decimal::parse(f.get_text());
     case StorageClass::Blob:
       break;
   }
   return std::nullopt;
+}
+
+// The field's value against a rule's bound (<0, 0, >0); none when the field holds no number.
+std::optional<int> compare_with(const FieldBase& f, const Decimal& bound) {
+  if (std::optional<Decimal> v = numeric_value(f)) return *v < bound ? -1 : (*v == bound ? 0 : 1);
+  if (f.storage() != StorageClass::Real || !std::isfinite(f.get_real())) return std::nullopt;
+  // Far beyond every bound's digits: the double comparison is exact enough.
+  const double v = f.get_real(), b = bound.to_double();
+  return v < b ? -1 : (v == b ? 0 : 1);
+}
+
+// The value's integer part; beyond 18 digits, which no integer field holds, the 64-bit extreme
+// of its sign.
+std::int64_t saturated_int(const Decimal& v) {
+  if (v.integer_digits() > 18) return v.sign() < 0 ? INT64_MIN : INT64_MAX;
+  return v.to_int();
 }
 
 ErrorObject& default_errors() {
@@ -95,7 +119,11 @@ std::string current_file_name(const TableDef& def) {
 }
 
 std::string describe_field(const TableDef& def, const FieldBase& f) {
-  return std::string(def.prefix()) + ":" + std::string(f.name()) + " = " + f.to_display();
+  std::string name = std::string(def.prefix()) + ":" + std::string(f.name());
+  // The value itself would end the message where its 0 stands.
+  if (f.storage() == StorageClass::Text && f.get_text().find('\0') != std::string_view::npos)
+    return name + " bevat het teken 0";
+  return name + " = " + f.to_display();
 }
 
 int message_number(FileManager::Operation op, Status st, bool created) {
@@ -166,12 +194,14 @@ void assign_value(FieldBase& to, const FieldBase& from) {
   } else if (to.storage() == StorageClass::Real) {
     to.set_real(v->to_double());
   } else if (to.type() == FieldType::Decimal) {
-    Decimal r = v->round(to.decimals());
-    Int128 scaled = r.mantissa();
-    for (int i = r.scale(); i < to.decimals(); ++i) scaled *= 10;
-    to.set_int(static_cast<std::int64_t>(scaled));
+    // A value with more digits than the field holds becomes the nearest 64-bit scaled value,
+    // which the field's check refuses and no stored value equals.
+    if (v->integer_digits() > to.size() - to.decimals())
+      to.set_int(v->sign() < 0 ? INT64_MIN : INT64_MAX);
+    else
+      static_cast<DecimalField&>(to) = *v;
   } else {
-    to.set_int(v->to_int());
+    to.set_int(saturated_int(*v));
   }
 }
 
@@ -242,7 +272,7 @@ data::Connection* FileManager::connection() const {
 
 const KeyDef& FileManager::key_def(const Key& key) const {
   if (!data::same_name(key.record().def().label(), label()))
-    throw std::logic_error("key " + std::string(key.name()) + " is not a key of " + std::string(label()));
+    rt::fault("key " + std::string(key.name()) + " is not a key of " + std::string(label()));
   return def_.keys.at(static_cast<std::size_t>(key.index()));
 }
 
@@ -332,8 +362,12 @@ Status FileManager::try_fetch(const Key& key) {
   if (Status st = ensure_open(); st != Status::Ok) return st;
   const KeyDef& k = key_def(key);
   std::vector<data::Condition> conditions;
-  for (const KeyPartDef& p : k.parts)
-    conditions.push_back(data::equal_to(0, p.field, buffer_.field(p.field + 1), k.nocase()));
+  for (const KeyPartDef& p : k.parts) {
+    const FieldBase& f = buffer_.field(p.field + 1);
+    // No stored record holds a value its field refuses, whatever the store would make of it.
+    if (f.check() != Status::Ok) return fail(Status::NoRecord);
+    conditions.push_back(data::equal_to(0, p.field, f, k.nocase()));
+  }
   return read_one(k, std::move(conditions));
 }
 
@@ -718,20 +752,21 @@ Severity FileManager::validate_rules(int number, bool report) {
       case RuleKind::Range:
       case RuleKind::Lower:
       case RuleKind::Higher: {
-        std::optional<Decimal> v = numeric_value(field);
+        std::optional<int> above_low = compare_with(field, rule->low);
+        std::optional<int> below_high = compare_with(field, rule->high);
         bool ok = false;
         if (rule->kind == RuleKind::Range) {
           message = 20;
-          ok = v && *v >= rule->low && *v <= rule->high;
+          ok = above_low && below_high && *above_low >= 0 && *below_high <= 0;
           if (text.empty())
             text = rule->low.normalized().to_string() + " .. " + rule->high.normalized().to_string();
         } else if (rule->kind == RuleKind::Lower) {
           message = 21;
-          ok = v && *v <= rule->high;
+          ok = below_high && *below_high <= 0;
           if (text.empty()) text = rule->high.normalized().to_string();
         } else {
           message = 22;
-          ok = v && *v >= rule->low;
+          ok = above_low && *above_low >= 0;
           if (text.empty()) text = rule->low.normalized().to_string();
         }
         if (ok) message = 0;
@@ -757,17 +792,24 @@ Severity FileManager::validate_rules(int number, bool report) {
       case RuleKind::MustExist: {
         FileManager* other = find_file_manager(rule->table);
         if (!other)
-          throw std::logic_error("no file manager of " + std::string(rule->table) + " on this thread");
+          rt::fault("no file manager of " + std::string(rule->table) + " on this thread");
         const KeyDef* k = other->def().find_key(rule->key);
-        if (!k) throw std::logic_error("no key " + std::string(rule->key) + " in " + std::string(rule->table));
+        if (!k) rt::fault("no key " + std::string(rule->key) + " in " + std::string(rule->table));
         State saved = other->save_state();
         bool opened_here = !other->opened();
         bool found = false;
         if (!opened_here || other->try_open() == Status::Ok) {
           FieldBase& target = other->buffer().field(k->parts.front().field + 1);
           data::assign_value(target, field);
-          found = other->read_one(*k, {data::equal_to(0, k->parts.front().field, target, k->nocase())}) ==
-                  Status::Ok;
+          // A value that either field refuses, or a text that is no number for a numeric key
+          // (too many digits, say), is in no record; the store is not asked.
+          const bool numeric_target =
+              target.storage() == StorageClass::Integer || target.storage() == StorageClass::Real;
+          const bool converts = !numeric_target || field.is_blank() ||
+                                field.storage() != StorageClass::Text || numeric_value(field);
+          found = converts && field.check() == Status::Ok && target.check() == Status::Ok &&
+                  other->read_one(*k, {data::equal_to(0, k->parts.front().field, target, k->nocase())}) ==
+                      Status::Ok;
           if (opened_here) other->close();
         }
         other->restore_state(saved);

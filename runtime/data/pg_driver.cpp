@@ -2,6 +2,7 @@
 // holds. The table operations are in pg_table.cpp.
 
 #include "runtime/data/pg_driver.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <atomic>
@@ -665,7 +666,7 @@ PgStore::~PgStore() {
 const PgConfig& PgStore::config() const { return config_->server; }
 
 Connection& PgStore::connection() {
-  if (t_connections_gone) throw std::logic_error("postgres connection asked for after thread end");
+  if (t_connections_gone) rt::fault("postgres connection asked for after thread end");
   for (auto& c : t_connections.list)
     if (c->store_id() == config_->id) return *c;
   return *t_connections.list.emplace_back(std::make_shared<PgConnection>(config_));

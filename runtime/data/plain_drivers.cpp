@@ -1,4 +1,5 @@
 #include "runtime/data/plain_drivers.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -310,7 +311,7 @@ protected:
 
   void same_table(const Record& r) const {
     if (r.fields().size() != def_.fields.size())
-      throw std::logic_error("record of another table used with " + std::string(def_.label()));
+      rt::fault("record of another table used with " + std::string(def_.label()));
   }
 
   Status fail(Status s, std::string text) {
@@ -591,7 +592,7 @@ public:
     }
     // A table that does not fit the file's layout is a fault of its declaration.
     if (kind_ == Kind::Ascii ? !AsciiTable::fits(def) : !DosTable::fits(def))
-      throw std::logic_error("table " + std::string(def.label()) + " cannot be stored in a " +
+      rt::fault("table " + std::string(def.label()) + " cannot be stored in a " +
                              (kind_ == Kind::Ascii ? "text file" : "file of fixed-length records"));
     std::unique_ptr<PlainTable> t;
     if (kind_ == Kind::Ascii)

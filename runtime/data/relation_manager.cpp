@@ -1,4 +1,5 @@
 #include "runtime/data/relation_manager.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -20,7 +21,7 @@ std::vector<RelationManager*>& thread_managers() {
 
 int field_index(const TableDef& def, std::string_view name) {
   const FieldDef* f = def.find_field(name);
-  if (!f) throw std::logic_error("relation names unknown field " + std::string(name) + " of " + std::string(def.label()));
+  if (!f) rt::fault("relation names unknown field " + std::string(name) + " of " + std::string(def.label()));
   return f->number - 1;
 }
 
@@ -55,14 +56,14 @@ const std::vector<RelationManager::Relation>& RelationManager::relations() {
   for (const RelationDef& rd : def.info.relations) {
     RelationManager* child = find_relation_manager(rd.child);
     if (!child)
-      throw std::logic_error("no relation manager of " + std::string(rd.child) + " on this thread");
+      rt::fault("no relation manager of " + std::string(rd.child) + " on this thread");
     const TableDef& child_def = child->file().def();
     Relation r;
     r.related = child;
     r.parent_side = true;
     r.child_key = child_def.find_key(rd.child_key);
     if (!r.child_key)
-      throw std::logic_error("no key " + std::string(rd.child_key) + " in " + std::string(rd.child));
+      rt::fault("no key " + std::string(rd.child_key) + " in " + std::string(rd.child));
     for (const auto& [parent_field, child_field] : rd.links)
       r.links.emplace_back(field_index(def, parent_field), field_index(child_def, child_field));
     r.on_update = rd.on_update;
@@ -71,7 +72,7 @@ const std::vector<RelationManager::Relation>& RelationManager::relations() {
   }
   for (std::string_view parent : def.info.parents) {
     RelationManager* p = find_relation_manager(parent);
-    if (!p) throw std::logic_error("no relation manager of " + std::string(parent) + " on this thread");
+    if (!p) rt::fault("no relation manager of " + std::string(parent) + " on this thread");
     Relation r;
     r.related = p;
     list.push_back(std::move(r));
@@ -195,7 +196,8 @@ RelationManager::Outcome RelationManager::visit_children(const Relation& rel, co
 }
 
 RelationManager::Outcome RelationManager::apply_delete_rules() {
-  std::unique_ptr<Record> values = file_.buffer().clone();
+  // The children of the record as it was read, whatever the buffer holds by now.
+  std::unique_ptr<Record> values = file_.as_read_->clone();
   for (const Relation& r : relations()) {
     if (!r.parent_side || r.on_delete == RelationMode::None) continue;
     if (Outcome o = visit_children(r, *values, *values, true); !o.ok()) return o;
@@ -241,7 +243,10 @@ Severity RelationManager::delete_record(bool ask) {
   }
   if (ask && me.errors().throw_message(11) != Severity::Benign) return Severity::Cancel;
 
-  RecordPosition at = me.position();
+  // The record as it was read: the delete compares the stored row with it, so a change by
+  // another user since then refuses the delete (message 9) instead of being deleted unseen.
+  const data::RowId row = me.current_;
+  const std::unique_ptr<Record> as_read = me.as_read_->clone();
   std::vector<FileManager*> tables = transaction_tables();
   for (;;) {
     Transaction tx(tables, logout_timeout);
@@ -250,9 +255,10 @@ Severity RelationManager::delete_record(bool ask) {
       t->report_message(27, tx.status(), tx.error_text());
       return Severity::Notify;
     }
-    Outcome o;
-    if (Status st = me.try_reget(at); st != Status::Ok) o = {st, &me, Op::Delete};
-    if (o.ok()) o = apply_delete_rules();
+    me.current_ = row;
+    me.detach_cursor();
+    me.as_read_->copy_from(*as_read);
+    Outcome o = apply_delete_rules();
     if (o.ok()) {
       if (Status st = me.try_delete_record(); st != Status::Ok) o = {st, &me, Op::Delete};
     }
@@ -265,6 +271,9 @@ Severity RelationManager::delete_record(bool ask) {
     tx.rollback();
     report(o);
     if (o.refusal) return Severity::Notify;
+    // Changed or gone since it was read: trying again cannot help.
+    if (o.where == &me && (o.status == Status::RecordChanged || o.status == Status::NoRecord))
+      return Severity::Notify;
     if (me.errors().throw_message(39) != Severity::Benign) return Severity::Notify;
   }
 }

@@ -2,9 +2,11 @@
 // holds. The table operations are in sqlite_table.cpp.
 
 #include "runtime/data/sqlite_driver.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -140,35 +142,113 @@ HoldRegistry& HoldRegistry::instance() {
   return *registry;
 }
 
-const std::string* HoldRegistry::intern(const std::string& table_identity) {
+const HoldTable* HoldRegistry::intern(const std::string& db_path, const std::string& table) {
   std::lock_guard lock(mutex_);
-  return &*names_.insert(table_identity).first;
+  return &*tables_.insert(HoldTable{db_path, table}).first;
 }
 
-bool HoldRegistry::hold(const std::string* table, RowId id, std::uint64_t owner) {
-  std::lock_guard lock(mutex_);
-  auto [it, inserted] = held_.try_emplace({table, id}, owner);
-  return inserted || it->second == owner;
+std::filesystem::path HoldRegistry::lock_file(const std::string& db_path) {
+  std::string name = db_path + "-holds";
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
-void HoldRegistry::release(const std::string* table, RowId id, std::uint64_t owner) {
+std::uint64_t HoldRegistry::lock_offset(std::string_view table, RowId id) {
+  // FNV-1a over the name and the id's bytes, least significant first, then a finishing mix
+  // so that neighbouring ids land far apart. 2^62 bytes make a false refusal (two rows on
+  // one byte) as good as impossible.
+  std::uint64_t h = 0xcbf29ce484222325u;
+  auto add = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3u; };
+  for (char c : table) add(static_cast<unsigned char>(c));
+  add(0);
+  auto v = static_cast<std::uint64_t>(id);
+  for (int i = 0; i < 8; ++i) add(static_cast<unsigned char>(v >> (8 * i)));
+  h ^= h >> 30;
+  h *= 0xbf58476d1ce4e5b9u;
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebu;
+  h ^= h >> 31;
+  return h >> 2;
+}
+
+Status HoldRegistry::hold(const HoldTable* table, RowId id, std::uint64_t owner,
+                          std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (auto it = held_.find({table, id}); it != held_.end())
+    return it->second.owner == owner ? Status::Ok : Status::RecordLocked;
+  std::uint64_t offset = lock_offset(table->table, id);
+  LockFile& file = files_[table->db_path];
+  if (!file.locks) {
+    std::string why;
+    file.locks = rt::ByteLocks::open(lock_file(table->db_path), why);
+    if (!file.locks) {
+      files_.erase(table->db_path);
+      error = "Vergrendelbestand " + table->db_path + "-holds niet te openen: " + why;
+      return Status::StoreError;
+    }
+  }
+  if (int& n = file.bytes[offset]; n > 0) {
+    ++n;  // another row of this process on the same byte: it is ours already
+  } else {
+    std::string why;
+    switch (file.locks->try_lock(offset, why)) {
+      case rt::ByteLocks::Result::Taken: n = 1; break;
+      case rt::ByteLocks::Result::Busy:
+        unlock(table, offset);  // drops the unused entry, and the file when nothing is left
+        return Status::RecordLocked;
+      case rt::ByteLocks::Result::Failed:
+        unlock(table, offset);
+        error = "Vergrendelen in " + table->db_path + "-holds mislukt: " + why;
+        return Status::StoreError;
+    }
+  }
+  held_.emplace(std::pair{table, id}, Held{owner, offset});
+  return Status::Ok;
+}
+
+// Under the mutex: one held row less on the byte; the byte goes when no row uses it, the
+// file when no byte is left.
+void HoldRegistry::unlock(const HoldTable* table, std::uint64_t offset) {
+  auto f = files_.find(table->db_path);
+  if (f == files_.end()) return;
+  LockFile& file = f->second;
+  if (auto b = file.bytes.find(offset); b != file.bytes.end() && --b->second <= 0) {
+    if (b->second == 0) file.locks->unlock(offset);
+    file.bytes.erase(b);
+  }
+  if (file.bytes.empty()) files_.erase(f);
+}
+
+void HoldRegistry::release(const HoldTable* table, RowId id, std::uint64_t owner) {
   std::lock_guard lock(mutex_);
   auto it = held_.find({table, id});
-  if (it != held_.end() && it->second == owner) held_.erase(it);
+  if (it == held_.end() || it->second.owner != owner) return;
+  unlock(table, it->second.offset);
+  held_.erase(it);
 }
 
 void HoldRegistry::release_all(std::uint64_t owner) {
   std::lock_guard lock(mutex_);
-  std::erase_if(held_, [owner](const auto& h) { return h.second == owner; });
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->second.owner == owner) {
+      unlock(it->first.first, it->second.offset);
+      it = held_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 // ------------------------------------------------------------------------------------------
 
-SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config)
-    : config_(std::move(config)), id_(next_connection_id++) {
+// The main database of an extra connection: no folder is named so.
+constexpr const char* extra_main_dir = "*";
+
+SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config,
+                                   SqliteConnection* leader)
+    : config_(std::move(config)), id_(next_connection_id++), leader_(leader) {
   std::error_code ec;
   std::filesystem::create_directories(config_->folder, ec);
-  auto file = config_->folder / config_->db_file;
+  auto file = leader_ ? std::filesystem::path(":memory:") : config_->folder / config_->db_file;
   int rc = sqlite3_open_v2(utf8_path(file).c_str(), &db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -181,6 +261,8 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config)
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, statement_wait_ms);
+  // As many attached files as this build of SQLite allows at all.
+  sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, std::numeric_limits<int>::max());
   sqlite3_create_collation_v2(db_, nocase_collation, SQLITE_UTF8, nullptr, nocase_collation_cb,
                               nullptr);
   sqlite3_create_function_v2(db_, "ovupper", 1,
@@ -191,14 +273,23 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config)
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=NORMAL");
   exec("PRAGMA foreign_keys=OFF");
-  auto absolute = std::filesystem::weakly_canonical(file, ec);
-  schemas_.push_back(Schema{"", "main", utf8_path(ec ? file : absolute), 0});
+  if (leader_) {
+    schemas_.push_back(Schema{extra_main_dir, "main", ":memory:", 0});
+  } else {
+    auto absolute = std::filesystem::weakly_canonical(file, ec);
+    schemas_.push_back(Schema{"", "main", utf8_path(ec ? file : absolute), 0});
+  }
   error_.clear();
 }
 
 SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::close() {
+  // Tables may keep an extra connection beyond this one; it then reports to nobody.
+  for (auto& e : extra_) {
+    e->close();
+    e->leader_ = nullptr;
+  }
   if (!db_) return;
   HoldRegistry::instance().release_all(id_);
   // Roll back explicitly: with tables still open, close_v2 only marks the connection as a
@@ -208,14 +299,16 @@ void SqliteConnection::close() {
   db_ = nullptr;
 }
 
+// An extra connection's failures are the thread connection's last error too: that is the one
+// the managers ask.
 Status SqliteConnection::fail(Status s, std::string detail) {
   error_ = std::move(detail);
+  if (leader_) leader_->error_ = error_;
   return s;
 }
 
 Status SqliteConnection::fail_sqlite(Status s) {
-  error_ = db_ ? sqlite3_errmsg(db_) : "Verbinding is gesloten";
-  return s;
+  return fail(s, db_ ? sqlite3_errmsg(db_) : "Verbinding is gesloten");
 }
 
 Status SqliteConnection::prepare(const std::string& sql, Stmt& out, bool persistent) {
@@ -245,33 +338,61 @@ Status SqliteConnection::begin(std::chrono::milliseconds wait) {
   sqlite3_busy_timeout(db_, static_cast<int>(ms));
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(db_, statement_wait_ms);
-  if (rc == SQLITE_OK) return Status::Ok;
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
     return fail(Status::TransactionTimeout,
                 "Database bezet: geen transactie binnen " + std::to_string(ms) + " ms");
-  return fail_sqlite();
+  if (rc != SQLITE_OK) return fail_sqlite();
+  for (auto& e : extra_) {
+    if (Status s = e->begin(wait); s != Status::Ok) {
+      const std::string why = error_;
+      rollback();
+      return fail(s, why);
+    }
+  }
+  return Status::Ok;
 }
 
+// In WAL mode SQLite keeps a transaction over several files atomic per file only, attached or
+// not; the extra connections lose nothing there.
 Status SqliteConnection::commit() {
   if (!in_transaction()) return fail(Status::NoTransaction, "Geen transactie om vast te leggen");
+  for (auto& e : extra_) {
+    if (!e->in_transaction()) continue;
+    if (Status s = e->exec("COMMIT"); s != Status::Ok) {
+      const std::string why = error_;
+      rollback();
+      return fail(s, why);
+    }
+  }
   return exec("COMMIT");
 }
 
 Status SqliteConnection::rollback() {
   if (!in_transaction()) return fail(Status::NoTransaction, "Geen transactie om terug te draaien");
+  for (auto& e : extra_)
+    if (e->in_transaction()) e->exec("ROLLBACK");
   return exec("ROLLBACK");
 }
 
 // ------------------------------------------------------------------------------------------
 // Database files
 
-Status SqliteConnection::find_schema(const std::string& dir, bool create, Schema*& out) {
+Status SqliteConnection::find_schema(const std::string& dir, bool create, SqliteConnection*& owner,
+                                     Schema*& out) {
   if (!db_) return fail(Status::AccessDenied, error_.empty() ? "Verbinding is gesloten" : error_);
+  owner = this;
   for (auto& s : schemas_)
     if (s.dir == dir) {
       out = &s;
       return Status::Ok;
     }
+  for (auto& e : extra_)
+    for (auto& s : e->schemas_)
+      if (s.dir == dir) {
+        owner = e.get();
+        out = &s;
+        return Status::Ok;
+      }
   auto file = config_->folder / std::filesystem::path(dir) / config_->db_file;
   std::error_code ec;
   // Two threads making the same new file at once would fight over its journal mode, and the
@@ -297,13 +418,31 @@ Status SqliteConnection::find_schema(const std::string& dir, bool create, Schema
       return fail(Status::AccessDenied, "Database " + utf8_path(file) + " niet aan te maken: " + why);
   }
   making.unlock();
-  return attach(dir, file, out);
+  return attach(dir, file, owner, out);
+}
+
+bool SqliteConnection::has_room() const {
+  return static_cast<int>(schemas_.size()) - 1 < sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
 }
 
 Status SqliteConnection::attach(const std::string& dir, const std::filesystem::path& file,
-                                Schema*& out) {
-  if (static_cast<int>(schemas_.size()) > sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1))
-    detach_unused();
+                                SqliteConnection*& owner, Schema*& out) {
+  if (!has_room()) detach_unused();
+  if (!has_room() && !leader_) {
+    // Every place holds a file in use: an extra connection takes this one.
+    for (auto& e : extra_) {
+      if (!e->has_room()) e->detach_unused();
+      if (e->has_room()) return e->attach(dir, file, owner, out);
+    }
+    auto e = std::make_shared<SqliteConnection>(config_, this);
+    if (!e->db_) return fail(Status::StoreError, e->error_);
+    // Inside the thread's transaction from the start, as the files attached here are.
+    if (in_transaction())
+      if (Status s = e->exec("BEGIN IMMEDIATE"); s != Status::Ok) return s;
+    extra_.push_back(e);
+    return e->attach(dir, file, owner, out);
+  }
+  owner = this;
   // The alias only has to be unique on this connection; SQLite compares names without
   // regard to case, while folder names may differ in case alone.
   std::string alias = "a";
@@ -470,18 +609,22 @@ Status SqliteConnection::open(const TableDef& def, const std::string& file_name,
   if (!parse_table_name(file_name, name))
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
   Schema* schema = nullptr;
-  if (Status s = find_schema(name.dir, create, schema); s != Status::Ok) return s;
-  if (Status s = prepare_table(def, *schema, name.table, create); s != Status::Ok) return s;
-  out = std::make_unique<SqliteTableStore>(shared_from_this(), def, file_name, *schema, name.table);
+  SqliteConnection* owner = nullptr;
+  if (Status s = find_schema(name.dir, create, owner, schema); s != Status::Ok) return s;
+  if (Status s = owner->prepare_table(def, *schema, name.table, create); s != Status::Ok) return s;
+  out = std::make_unique<SqliteTableStore>(owner->shared_from_this(), def, file_name, *schema,
+                                           name.table);
   return Status::Ok;
 }
 
 bool SqliteConnection::exists(const TableDef&, const std::string& file_name) {
   TableName name;
   Schema* schema = nullptr;
+  SqliteConnection* owner = nullptr;
   bool found = false;
-  return parse_table_name(file_name, name) && find_schema(name.dir, false, schema) == Status::Ok &&
-         table_exists(*schema, name.table, found) == Status::Ok && found;
+  return parse_table_name(file_name, name) &&
+         find_schema(name.dir, false, owner, schema) == Status::Ok &&
+         owner->table_exists(*schema, name.table, found) == Status::Ok && found;
 }
 
 Status SqliteConnection::remove(const TableDef&, const std::string& file_name) {
@@ -489,11 +632,12 @@ Status SqliteConnection::remove(const TableDef&, const std::string& file_name) {
   if (!parse_table_name(file_name, name))
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
   Schema* schema = nullptr;
-  if (Status s = find_schema(name.dir, false, schema); s != Status::Ok) return s;
+  SqliteConnection* owner = nullptr;
+  if (Status s = find_schema(name.dir, false, owner, schema); s != Status::Ok) return s;
   bool found = false;
-  if (Status s = table_exists(*schema, name.table, found); s != Status::Ok) return s;
+  if (Status s = owner->table_exists(*schema, name.table, found); s != Status::Ok) return s;
   if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
-  return exec("DROP TABLE " + sql_name(schema->alias) + "." + sql_name(name.table));
+  return owner->exec("DROP TABLE " + sql_name(schema->alias) + "." + sql_name(name.table));
 }
 
 }  // namespace sqlite_detail
@@ -519,7 +663,7 @@ SqliteStore::~SqliteStore() {
 const std::filesystem::path& SqliteStore::folder() const { return config_->folder; }
 
 Connection& SqliteStore::connection() {
-  if (t_connections_gone) throw std::logic_error("sqlite connection asked for after thread end");
+  if (t_connections_gone) rt::fault("sqlite connection asked for after thread end");
   for (auto& c : t_connections.list)
     if (c->store_id() == config_->id) return *c;
   return *t_connections.list.emplace_back(std::make_shared<SqliteConnection>(config_));

@@ -4,7 +4,9 @@
 // A table's file name picks its database file: "\001\REL001" (or "/001/REL001") is table
 // REL001 in <folder>/001/<db_file>, a bare "POSTCODE" is table POSTCODE in <folder>/<db_file>.
 // Each thread has its own connection; the database files a thread uses are attached to it,
-// so one transaction and one join span all tables of that thread.
+// so one transaction and one join span all tables of that thread. Files beyond what SQLite
+// attaches to one connection, all in use at once, go to further connections that the thread's
+// connection takes along in its transactions; a join needs both tables on one of them.
 
 #include <filesystem>
 #include <memory>

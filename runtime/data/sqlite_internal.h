@@ -11,10 +11,12 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "runtime/core/platform.h"
 #include "runtime/data/read_check.h"
 #include "runtime/data/sqlite_driver.h"
 
@@ -95,28 +97,63 @@ struct Schema {
   int users = 0;      // open tables; an unused attached file may be detached
 };
 
-// Held rows of the whole process, by table identity and row id. Holds on the embedded
-// store are between the threads of this process only: another process that opens the same
-// database files does not see them (several workstations use the server driver).
+// A table as holds know it: its database file and its SQL name.
+struct HoldTable {
+  std::string db_path;
+  std::string table;
+  auto operator<=>(const HoldTable&) const = default;
+};
+
+// Held rows of the whole process, by table and row id; a row is held by one connection. So
+// that other processes (a second copy of the program, another workstation on the same
+// folder) see it too, a held row also locks one byte of a lock file beside its database
+// file, chosen by a hash of table and row id, for as long as any connection of this process
+// holds it. The system lets those bytes go when the process ends, however it ends.
 class HoldRegistry {
 public:
   static HoldRegistry& instance();
   // A stable pointer that stands for the table in the registry.
-  const std::string* intern(const std::string& table_identity);
-  bool hold(const std::string* table, RowId id, std::uint64_t owner);
-  void release(const std::string* table, RowId id, std::uint64_t owner);
+  const HoldTable* intern(const std::string& db_path, const std::string& table);
+  // Ok; RecordLocked while another connection or process holds the row; StoreError, with
+  // the reason in `error`, when the lock file cannot be used.
+  Status hold(const HoldTable* table, RowId id, std::uint64_t owner, std::string& error);
+  void release(const HoldTable* table, RowId id, std::uint64_t owner);
   void release_all(std::uint64_t owner);
 
+  // The lock file of a database file, and the byte of it that stands for a row. Every copy
+  // of the program must agree on both, whatever its system.
+  static std::filesystem::path lock_file(const std::string& db_path);
+  static std::uint64_t lock_offset(std::string_view table, RowId id);
+
 private:
+  struct LockFile {
+    std::unique_ptr<rt::ByteLocks> locks;
+    std::map<std::uint64_t, int> bytes;  // locked bytes, by how many held rows share each
+  };
+  struct Held {
+    std::uint64_t owner;
+    std::uint64_t offset;
+  };
+  void unlock(const HoldTable* table, std::uint64_t offset);
+
   std::mutex mutex_;
-  std::set<std::string> names_;
-  std::map<std::pair<const std::string*, RowId>, std::uint64_t> held_;
+  std::set<HoldTable> tables_;
+  std::map<std::string, LockFile> files_;  // by database path; open only while rows are held
+  std::map<std::pair<const HoldTable*, RowId>, Held> held_;
 };
 
+// A thread's connection to the store. One SQLite connection attaches only so many database
+// files (a compile-time limit, 10 in Debian's build); the folders beyond that which are in use
+// at the same time go to further SQLite connections that this one owns ("extra"), each with a
+// private in-memory main database. begin, commit and rollback take them along, so the thread
+// keeps one transaction over every table it has open; a join needs both tables on the same
+// SQLite connection.
 class SqliteConnection final : public Connection,
                                public std::enable_shared_from_this<SqliteConnection> {
 public:
-  explicit SqliteConnection(std::shared_ptr<const StoreConfig> config);
+  // `leader`: the thread's connection that an extra connection serves; null for that one.
+  explicit SqliteConnection(std::shared_ptr<const StoreConfig> config,
+                            SqliteConnection* leader = nullptr);
   ~SqliteConnection() override;
 
   Status open(const TableDef& def, const std::string& file_name, bool create,
@@ -143,8 +180,11 @@ public:
   Status exec(const std::string& sql);
 
 private:
-  Status find_schema(const std::string& dir, bool create, Schema*& out);
-  Status attach(const std::string& dir, const std::filesystem::path& file, Schema*& out);
+  // The file of folder `dir` and the connection it is attached to (this one or an extra).
+  Status find_schema(const std::string& dir, bool create, SqliteConnection*& owner, Schema*& out);
+  Status attach(const std::string& dir, const std::filesystem::path& file,
+                SqliteConnection*& owner, Schema*& out);
+  bool has_room() const;
   void detach_unused();
   Status table_exists(const Schema& schema, const std::string& table, bool& exists);
   Status prepare_table(const TableDef& def, const Schema& schema, const std::string& table,
@@ -155,6 +195,8 @@ private:
   sqlite3* db_ = nullptr;
   std::list<Schema> schemas_;  // the first is the main file; open tables point into the list
   std::string error_;
+  SqliteConnection* leader_ = nullptr;
+  std::vector<std::shared_ptr<SqliteConnection>> extra_;
 };
 
 class SqliteTableStore final : public TableStore {
@@ -220,7 +262,7 @@ private:
   std::string table_;
   std::string qualified_;  // "a001"."REL001"
   std::uint64_t serial_;
-  const std::string* hold_name_;
+  const HoldTable* hold_name_;
   const KeyDef* duplicate_ = nullptr;
 
   Stmt insert_, update_, update_checked_, erase_, erase_checked_, get_, exists_, count_, empty_;

@@ -159,7 +159,7 @@ SqliteTableStore::SqliteTableStore(std::shared_ptr<SqliteConnection> conn, const
       table_(std::move(table)),
       qualified_(sql_name(schema.alias) + "." + sql_name(table_)),
       serial_(next_serial++),
-      hold_name_(HoldRegistry::instance().intern(schema.path + '\n' + table_)),
+      hold_name_(HoldRegistry::instance().intern(schema.path, table_)),
       next_number_(def.keys.size()),
       duplicate_probe_(def.keys.size()) {
   ++schema_.users;
@@ -415,8 +415,13 @@ Status SqliteTableStore::empty() {
 
 Status SqliteTableStore::hold(RowId id) {
   if (!live()) return not_open();
-  if (HoldRegistry::instance().hold(hold_name_, id, conn_->id())) return Status::Ok;
-  return conn_->fail(Status::RecordLocked, "Het item is in gebruik door een andere gebruiker of proces");
+  std::string error;
+  switch (Status s = HoldRegistry::instance().hold(hold_name_, id, conn_->id(), error)) {
+    case Status::Ok: return s;
+    case Status::RecordLocked:
+      return conn_->fail(s, "Het item is in gebruik door een andere gebruiker of proces");
+    default: return conn_->fail(s, std::move(error));
+  }
 }
 
 void SqliteTableStore::release(RowId id) {

@@ -1,4 +1,5 @@
 #include "runtime/data/table.h"
+#include "runtime/core/fault.h"
 
 #include <stdexcept>
 
@@ -23,7 +24,7 @@ std::string_view without_prefix(std::string_view name) {
 }
 
 [[noreturn]] void bad_definition(const TableInfo& info, const std::string& what) {
-  throw std::logic_error("table " + std::string(info.label) + ": " + what);
+  rt::fault("table " + std::string(info.label) + ": " + what);
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ void Dictionary::add(const TableDef& def) {
   for (const auto* t : tables_)
     if (t == &def) return;
   for (const auto* t : tables_)
-    if (iequals(t->label(), def.label())) throw std::logic_error("table " + std::string(def.label()) + " declared twice");
+    if (iequals(t->label(), def.label())) rt::fault("table " + std::string(def.label()) + " declared twice");
   tables_.push_back(&def);
 }
 

@@ -1,4 +1,5 @@
 #include "runtime/data/view.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,7 +13,7 @@ using data::Status;
 
 int field_index(const TableDef& def, std::string_view name) {
   const FieldDef* f = def.find_field(name);
-  if (!f) throw std::logic_error("view names unknown field " + std::string(name) + " of " + std::string(def.label()));
+  if (!f) rt::fault("view names unknown field " + std::string(name) + " of " + std::string(def.label()));
   return f->number - 1;
 }
 
@@ -48,7 +49,7 @@ int View::join(FileManager& other, const Key& key, const std::vector<std::string
                bool inner, int left) {
   const KeyDef& k = other.key_def(key);
   if (left_fields.size() > k.parts.size())
-    throw std::logic_error("join through " + k.name + " names more fields than the key has");
+    rt::fault("join through " + k.name + " names more fields than the key has");
   JoinDef j{&other, left, {}, {}, inner};
   const TableDef& left_def = table_def(left);
   for (std::size_t i = 0; i < left_fields.size(); ++i) {
@@ -69,7 +70,7 @@ void View::order(std::vector<data::OrderPart> parts) {
   const TableDef& def = primary_.def();
   for (const data::OrderPart& p : parts)
     if (p.field < 0 || p.field >= static_cast<int>(def.fields.size()))
-      throw std::logic_error("view orders by field " + std::to_string(p.field + 1) + ", which " +
+      rt::fault("view orders by field " + std::to_string(p.field + 1) + ", which " +
                              std::string(def.label()) + " does not have");
   key_ = nullptr;
   order_ = std::move(parts);
@@ -217,12 +218,12 @@ Status View::from(const RecordPosition& at, int n) {
 data::RowId View::id(int i) const { return items_.at(static_cast<std::size_t>(i)).id; }
 
 const Record& View::row(int i) const {
-  if (i < 0 || i >= count_) throw std::out_of_range("view row " + std::to_string(i));
+  if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
   return *items_[static_cast<std::size_t>(i)].row;
 }
 
 const Record& View::joined(int table, int i) const {
-  if (i < 0 || i >= count_) throw std::out_of_range("view row " + std::to_string(i));
+  if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
   return *items_[static_cast<std::size_t>(i)].joined.at(static_cast<std::size_t>(table - 1));
 }
 
@@ -232,7 +233,7 @@ RecordPosition View::position(int i) const {
 }
 
 void View::load(int i) {
-  if (i < 0 || i >= count_) throw std::out_of_range("view row " + std::to_string(i));
+  if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
   const Item& item = items_[static_cast<std::size_t>(i)];
   primary_.use();
   primary_.take(*item.row, item.id);

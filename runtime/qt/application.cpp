@@ -1,9 +1,12 @@
 #include "runtime/qt/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <mutex>
 #include <thread>
@@ -11,6 +14,7 @@
 
 #include "runtime/core/thread.h"
 #include "runtime/qt/desktop.h"
+#include "runtime/qt/report_preview.h"
 
 namespace rt::qt {
 
@@ -31,7 +35,10 @@ struct Application::Impl {
   std::vector<std::string> args;
   std::vector<char*> argv;
   std::unique_ptr<QApplication> app;  // only when this made it
+  std::unique_ptr<QTranslator> dutch;  // Qt's own texts, while installed
   std::unique_ptr<Desktop> desktop;
+  // The page of every print preview the program shows; goes before the desktop.
+  std::unique_ptr<ReportPreviews> previews;
   std::shared_ptr<Runs> runs = std::make_shared<Runs>();
 
   void make(const Options& options, int* given_argc, char** given_argv) {
@@ -52,9 +59,21 @@ struct Application::Impl {
     }
     // The program ends when its procedures do, not when a window happens to be the last.
     QApplication::setQuitOnLastWindowClosed(false);
+    translate_qt();
     desktop = std::make_unique<Desktop>();
+    previews = std::make_unique<ReportPreviews>(*desktop);
     std::lock_guard lock(runs->mutex);
     runs->target = desktop->main_window();
+  }
+
+  // Qt's own dialogs (files, printing, colours) and its standard buttons speak Dutch, as every
+  // window of the program does. Without the translations installed they stay in English.
+  void translate_qt() {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Dutch, QLocale::Netherlands), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      return;
+    if (QCoreApplication::installTranslator(translator.get())) dutch = std::move(translator);
   }
 };
 
@@ -73,6 +92,9 @@ Application::~Application() {
     std::lock_guard lock(impl_->runs->mutex);
     impl_->runs->target = nullptr;
   }
+  impl_->previews.reset();
+  if (impl_->dutch) QCoreApplication::removeTranslator(impl_->dutch.get());
+  impl_->dutch.reset();
   impl_->desktop.reset();
   impl_->app.reset();
 }

@@ -6,10 +6,12 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -100,6 +102,9 @@ public:
   detail::Mirror& mirror() { return mirror_; }
   // Custom content shown in it, by the control it sits in.
   std::map<ControlId, QPointer<QWidget>> contents;
+  // A message box of its thread was answered: the window takes the focus back once its model
+  // lets it.
+  bool focus_back = false;
 
   void update_from(const std::shared_ptr<const WindowSnapshot>& s) {
     if (!s || (mirror_.snapshot() && mirror_.snapshot()->version == s->version)) return;
@@ -115,7 +120,7 @@ public:
     if (!resizable_ || *resizable_ != s->resizable) {
       resizable_ = s->resizable;
       if (s->resizable) {
-        setMinimumSize(minimumSizeHint());
+        keep_minimum();
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         // The size the user left it at, once the window is known to be resizable.
         if (initial_.width > 0) resize(initial_.width, initial_.height);
@@ -129,6 +134,7 @@ public:
   // After the first show: a window the user left maximised comes back so.
   void shown() {
     shown_ = true;
+    keep_minimum();
     if (initial_.maximized && resizable_.value_or(false)) showMaximized();
     report();
   }
@@ -140,6 +146,13 @@ public:
   }
 
 protected:
+  // The controls laid out anew (shown, hidden, other texts): the window grows to what they
+  // need at least.
+  bool event(QEvent* e) override {
+    const bool done = QMdiSubWindow::event(e);
+    if (e->type() == QEvent::LayoutRequest) keep_minimum();
+    return done;
+  }
   void closeEvent(QCloseEvent* e) override {
     if (closing_) {
       e->accept();
@@ -158,10 +171,22 @@ protected:
   }
   void changeEvent(QEvent* e) override {
     QMdiSubWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange) placement_changed();
+    if (e->type() == QEvent::WindowStateChange) {
+      keep_minimum();
+      placement_changed();
+    }
   }
 
 private:
+  // A resizable window never gets smaller than its controls need: buttons keep their texts,
+  // a list a few rows. The size its layout needs is known once it is shown, and changes with
+  // its controls and its state (a minimised window is as small as its title).
+  void keep_minimum() {
+    if (!shown_ || !resizable_.value_or(false)) return;
+    const QSize least = minimumSizeHint();
+    if (minimumSize() != least) setMinimumSize(least);
+  }
+
   // Where the user puts the window goes to the model, once per turn of the event loop.
   void placement_changed() {
     if (!isMaximized() && !isMinimized()) normal_ = geometry();
@@ -228,6 +253,9 @@ public:
     close();
   }
 
+  // The window of the thread that the message belongs to, when it is one of the sub windows.
+  QPointer<WindowView> owner;
+
   // Centred over the window it belongs to, and inside the main window.
   void place_over(QWidget* w, QWidget* main) {
     if (!w) return;
@@ -272,6 +300,99 @@ private:
   WindowRef ref_;
   std::map<QAbstractButton*, ControlId> buttons_;
   bool closing_ = false;
+};
+
+// The keys of the whole desktop, before any window's own: Alt and F10 open the frame's menu bar,
+// and an open drop list takes Esc and Enter itself instead of the window below it. Alt and a
+// letter go to the window the user works in when it has that mnemonic itself, and to the menu
+// bar otherwise: Qt would let the two take turns.
+class KeyboardFilter final : public QObject {
+public:
+  KeyboardFilter(QObject* parent, QMainWindow* main) : QObject(parent), main_(main) {}
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (mods == Qt::AltModifier && window_mnemonic(k->key(), e->type() == QEvent::KeyPress)) {
+      k->accept();
+      return true;
+    }
+    if (e->type() == QEvent::ShortcutOverride) {
+      switch (k->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          if (!QApplication::activePopupWidget()) return false;
+          k->accept();  // the key goes to the drop list, not to a shortcut of the window
+          return true;
+        case Qt::Key_F10:
+          if (mods != Qt::NoModifier || !menu_bar()) return false;
+          k->accept();
+          return true;
+        default:
+          return false;
+      }
+    }
+    if (k->key() != Qt::Key_F10 || mods != Qt::NoModifier) return false;
+    QMenuBar* bar = menu_bar();
+    if (!bar) return false;
+    // What Alt pressed and released alone tells the menu bar: into its keyboard mode, or out.
+    // (A key event of Alt itself reports the Alt modifier turned over: as pressed, here.)
+    QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar->window(), &alt);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar->window(), &release);
+    return true;
+  }
+
+private:
+  // Whether the sub window with the focus has a mnemonic Alt+key of its own: a prompt's, a
+  // button's or a tab's. `act` does what the mnemonic does.
+  static bool window_mnemonic(int key, bool act) {
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !sub; w = w->parentWidget())
+      sub = qobject_cast<QMdiSubWindow*>(w);
+    if (!sub || !sub->widget() || QApplication::activePopupWidget()) return false;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key)));
+    for (QWidget* w : sub->widget()->findChildren<QWidget*>()) {
+      if (!w->isVisible() || !w->isEnabled()) continue;
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        QWidget* buddy = label->buddy();
+        if (!buddy || !buddy->isEnabled() || QKeySequence::mnemonic(label->text()) != wanted) continue;
+        if (act) buddy->setFocus(Qt::ShortcutFocusReason);
+        return true;
+      }
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (QKeySequence::mnemonic(button->text()) != wanted) continue;
+        if (act) {
+          if (button->focusPolicy() & Qt::TabFocus) button->setFocus(Qt::ShortcutFocusReason);
+          button->click();
+        }
+        return true;
+      }
+      if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+          if (!tabs->isTabEnabled(i) || !tabs->isTabVisible(i) || QKeySequence::mnemonic(tabs->tabText(i)) != wanted)
+            continue;
+          if (act) tabs->setCurrentIndex(i);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // The frame's menu bar, when there is one to open.
+  QMenuBar* menu_bar() const {
+    if (!main_ || QApplication::activePopupWidget()) return nullptr;
+    QMenuBar* bar = main_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar || !bar->isVisible() || !bar->isEnabled() || bar->actions().isEmpty()) return nullptr;
+    if (QApplication::activeWindow() != main_) return nullptr;
+    return bar;
+  }
+
+  QPointer<QMainWindow> main_;
 };
 
 // A dialog or menu as a picture with a title bar drawn by the style, for screenshots: a
@@ -431,14 +552,23 @@ struct Desktop::Impl {
       }
       it = views.erase(it);
     }
+    bool answered = false;
     for (auto it = messages.begin(); it != messages.end();) {
       if (open.count(it->first)) { ++it; continue; }
       if (it->second) {
+        if (it->second->owner) it->second->owner->focus_back = true;
+        // The box hides as soon as it is answered: then nothing of the program is active.
+        QWidget* active = QApplication::activeWindow();
+        answered = answered || !active || active == it->second;
         it->second->model_closed();
         it->second->deleteLater();
       }
       it = messages.erase(it);
     }
+    // The keys go back to the main window, which the box stood over: without a window manager
+    // to do so (or with one that picks another window) they would go nowhere.
+    if (answered && messages.empty()) main->activateWindow();
+    give_focus_back();
     for (auto it = menus.begin(); it != menus.end();) {
       if (open.count(it->first)) { ++it; continue; }
       if (it->second) {
@@ -452,6 +582,23 @@ struct Desktop::Impl {
       apply_mdi_look({});
       main->setWindowTitle(title);
       main->setWindowIcon(load_icon("Icons\\ovrim.ico"));
+    }
+  }
+
+  // A window whose message box was answered gets the focus again, on the control that had it
+  // (or that its procedure chose meanwhile), once it takes input again: the box going away
+  // leaves Qt to activate whatever it likes, the window below that waits for the form too.
+  void give_focus_back() {
+    for (auto& [id, v] : views) {
+      if (!v || !v->focus_back) continue;
+      const auto& s = v->mirror().snapshot();
+      if (!s || s->blocked) continue;
+      if (std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.second && m.second->owner == v; }))
+        continue;
+      v->focus_back = false;
+      main->activateWindow();
+      area->setActiveSubWindow(v);
+      v->mirror().apply_focus();
     }
   }
 
@@ -528,6 +675,8 @@ struct Desktop::Impl {
   void apply_mdi_look(const ui::MdiLook& look) {
     if (look == mdi_look) return;
     mdi_look = look;
+    // Tabs show each window maximised; side by side, each opens at its own size.
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !look.tabs);
     area->setViewMode(look.tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
     const Qt::ScrollBarPolicy bars = look.scroll_bars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     area->setHorizontalScrollBarPolicy(bars);
@@ -607,6 +756,7 @@ struct Desktop::Impl {
 
   void show_message(const WindowRef& ref, const WindowSnapshot& s, QWidget* over) {
     auto* box = new MessageView(ref, s, main);
+    box->owner = dynamic_cast<WindowView*>(over);
     messages[ref.id()] = box;
     box->show();
     box->place_over(over ? over : main, main);
@@ -620,13 +770,22 @@ struct Desktop::Impl {
     auto* menu = new QMenu(main);
     menu->setObjectName(QStringLiteral("?Popup"));
     auto chosen = std::make_shared<bool>(false);
+    std::vector<const Control*> items;
+    std::vector<QString> texts;
+    for (const Control& c : s.controls) {
+      if ((c.kind != ControlKind::MenuItem && c.kind != ControlKind::Button) || c.text == "-") continue;
+      items.push_back(&c);
+      texts.push_back(q(c.text));
+    }
+    const std::vector<QChar> letters = detail::choose_mnemonics(texts);
     for (const Control& c : s.controls) {
       if (c.kind != ControlKind::MenuItem && c.kind != ControlKind::Button) continue;
       if (c.text == "-") {
         menu->addSeparator();
         continue;
       }
-      QAction* a = menu->addAction(q(c.text));
+      const auto item = std::find(items.begin(), items.end(), &c) - items.begin();
+      QAction* a = menu->addAction(detail::with_mnemonic(q(c.text), letters[static_cast<std::size_t>(item)]));
       a->setEnabled(c.enabled);
       a->setVisible(!c.hidden);
       a->setObjectName(q(c.name));
@@ -674,11 +833,17 @@ Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
   impl_->area = new QMdiArea;
   impl_->area->setObjectName(QStringLiteral("?MdiArea"));
   impl_->area->setBackground(QColor(171, 171, 171));
+  // A window opens at its own size, also over a maximised one (a form over its list).
+  impl_->area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   main->setCentralWidget(impl_->area);
   main->resize(1024, 700);
   Impl* impl = impl_.get();
   main->on_close = [impl] {
     if (!impl->frame) return false;
+    // A window the frame's own thread shows over it (the sign-on, a question) holds that
+    // thread: it is asked to close first, or the frame would never hear the request.
+    const ui::WindowRef top = ui::active_window(impl->frame->ref().thread());
+    if (top && !(top == impl->frame->ref())) top.post(Event{.kind = EventKind::CloseRequest});
     impl->frame->post(Event{.kind = EventKind::CloseRequest});
     return true;
   };
@@ -686,6 +851,7 @@ Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
   main->on_activation = [impl](bool active) {
     if (impl->frame) impl->frame->post(Event{.kind = active ? EventKind::GainFocus : EventKind::LoseFocus});
   };
+  qApp->installEventFilter(new KeyboardFilter(main, main));
   impl_->connections = {
       QObject::connect(impl_->area, &QMdiArea::subWindowActivated, main, [impl](QMdiSubWindow* w) { impl->activated(w); }),
       QObject::connect(qApp, &QApplication::focusChanged, main, [impl](QWidget* old, QWidget* now) {

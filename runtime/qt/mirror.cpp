@@ -20,12 +20,14 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -172,6 +174,20 @@ bool value_kind(ControlKind k) {
   }
 }
 
+// Controls whose value is chosen rather than typed.
+bool chosen_kind(ControlKind k) {
+  switch (k) {
+    case ControlKind::Check:
+    case ControlKind::Option:
+    case ControlKind::Radio:
+    case ControlKind::DropList:
+    case ControlKind::DropCombo:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether the control, or one inside it, should take the room a window gains in height.
 bool grows_in_height(const WindowSnapshot& s, const Control& c,
                      const std::map<ControlId, std::vector<ControlId>>& children) {
@@ -217,7 +233,112 @@ private:
   Mirror* mirror_;
 };
 
+// Enter that reaches the window, no control having taken it, presses the default button, as
+// in a dialog.
+class EnterFilter final : public QObject {
+public:
+  EnterFilter(QObject* parent, Mirror* mirror) : QObject(parent), mirror_(mirror) {}
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != parent() || e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+    if (k->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) return false;
+    return mirror_->enter();
+  }
+
+private:
+  Mirror* mirror_;
+};
+
+// Alt and F10 put a menu bar of this style into its keyboard mode (the desktop sends it what
+// Alt would); the rest is the application's style.
+class KeyboardMenuBarStyle final : public QProxyStyle {
+public:
+  KeyboardMenuBarStyle() : QProxyStyle(QApplication::style()->name()) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+// Where the letter goes: before the first word that begins with it, else at its first place;
+// -1 when the text lacks it. "&&" is an ampersand, no letter.
+qsizetype mnemonic_place(const QString& t, QChar letter) {
+  qsizetype any = -1;
+  bool word_start = true;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const QChar c = t[i];
+    if (c == u'&') {
+      ++i;
+      word_start = false;
+      continue;
+    }
+    if (c.toUpper() == letter) {
+      if (word_start) return i;
+      if (any < 0) any = i;
+    }
+    word_start = !c.isLetterOrNumber();
+  }
+  return any;
+}
+
+bool has_mnemonic(const QString& t) {
+  for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+    if (t[i] != u'&') continue;
+    if (t[i + 1] != u'&') return true;
+    ++i;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<QChar> choose_mnemonics(const std::vector<QString>& texts) {
+  std::vector<QChar> out(texts.size());
+  if (std::any_of(texts.begin(), texts.end(), has_mnemonic)) return out;
+  std::set<char16_t> used;
+  // The first free letter or digit that begins a word, else the first free one anywhere.
+  auto pick = [&used](const QString& t, bool word_starts) -> QChar {
+    bool word_start = true;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+      const QChar c = t[i];
+      if (c == u'&') {
+        ++i;
+        word_start = false;
+        continue;
+      }
+      if (c.isLetterOrNumber() && (word_start || !word_starts) && !used.count(c.toUpper().unicode()))
+        return c.toUpper();
+      word_start = !c.isLetterOrNumber();
+    }
+    return {};
+  };
+  for (std::size_t n = 0; n < texts.size(); ++n) {
+    QChar c = pick(texts[n], true);
+    if (c.isNull()) c = pick(texts[n], false);
+    if (c.isNull()) continue;
+    used.insert(c.unicode());
+    out[n] = c;
+  }
+  return out;
+}
+
+QString with_mnemonic(QString text, QChar letter) {
+  const qsizetype at = letter.isNull() ? -1 : mnemonic_place(text, letter);
+  if (at >= 0) text.insert(at, u'&');
+  return text;
+}
+
+QStyle* keyboard_menu_bar_style() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new KeyboardMenuBarStyle;
+    style->setParent(qApp);  // goes with the application
+  }
+  return style;
+}
 
 void set_popup_anchor(QPoint global) { g_popup_anchor = global; }
 
@@ -343,6 +464,7 @@ Mirror::~Mirror() {
     for (auto& l : labels) delete l.data();
   for (auto& shortcut : shortcuts_) delete shortcut.data();
   delete keypad_.data();
+  delete enter_.data();
 }
 
 void Mirror::register_widget(ControlId id, QWidget* w) {
@@ -355,12 +477,15 @@ void Mirror::register_widget(ControlId id, QWidget* w) {
 void Mirror::build(const WindowSnapshot& s) {
   built_ = true;
   for (const Control& c : s.controls) children_[c.parent].push_back(c.id);
+  choose_menu_mnemonics(s);
 
   QVBoxLayout* layout = nullptr;
   if (content_) {
     layout = new QVBoxLayout(content_);
     layout->setContentsMargins(11, 9, 11, 9);
     layout->setSpacing(7);
+    enter_ = new EnterFilter(content_, this);
+    content_->installEventFilter(enter_);
   }
   bool grows = false;
   for (ControlId id : children_[0]) {
@@ -389,7 +514,6 @@ void Mirror::build(const WindowSnapshot& s) {
   if (layout && !frame_ && !grows) layout->addStretch();
   for (ControlId id : children_[0])
     if (s.control(id)->kind == ControlKind::StatusBar) add_status_bar(*s.control(id), layout);
-  align_prompts();
   add_shortcuts(s);
 }
 
@@ -397,6 +521,7 @@ QMenuBar* Mirror::window_menu_bar() {
   if (!menu_bar_) {
     if (frame_) {
       menu_bar_ = frame_->menuBar();
+      menu_bar_->setStyle(keyboard_menu_bar_style());
     } else if (content_ && content_->layout()) {
       auto* bar = new QMenuBar;
       content_->layout()->setMenuBar(bar);
@@ -554,7 +679,11 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
         w = edit;
       }
       if (const int chars = picture_width(c); chars > 0) {
-        const int px = edit->fontMetrics().horizontalAdvance(QString(std::min(chars, 60), QLatin1Char('0'))) + 14;
+        // A password shows a dot for each character, wider than a digit, and at least eight.
+        const QChar shown = c.password ? QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit))
+                                       : QLatin1Char('0');
+        const int count = std::min(c.password ? std::max(chars, 8) : chars, 60);
+        const int px = edit->fontMetrics().horizontalAdvance(QString(count, shown)) + 14;
         if (c.grow == ui::Grow::Width || c.grow == ui::Grow::Both) w->setMinimumWidth(std::min(px, 120));
         else w->setFixedWidth(std::max(px, c.kind == ControlKind::DropCombo ? 80 : 40));
       }
@@ -653,6 +782,7 @@ QWidget* Mirror::make_list(const Control& c) {
   t->setSelectionBehavior(QAbstractItemView::SelectRows);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setTabKeyNavigation(false);  // Tab leaves the list for the next control
   t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the list holds one page only
   t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   t->setShowGrid(false);  // the rows are striped instead
@@ -743,7 +873,7 @@ QAction* Mirror::make_action(const Control& c, QObject* owner) {
 }
 
 void Mirror::add_menu(const WindowSnapshot& s, const Control& c, QMenuBar* bar, QMenu* parent) {
-  QMenu* m = parent ? parent->addMenu(q(c.text)) : bar->addMenu(q(c.text));
+  QMenu* m = parent ? parent->addMenu(menu_text(c)) : bar->addMenu(menu_text(c));
   m->setObjectName(q(c.name));
   m->menuAction()->setObjectName(q(c.name));
   m->setToolTipsVisible(false);
@@ -879,6 +1009,31 @@ void Mirror::add_shortcuts(const WindowSnapshot& s) {
   }
 }
 
+// The texts of the menu bar, and of each menu, as one group each.
+void Mirror::choose_menu_mnemonics(const WindowSnapshot& s) {
+  auto group = [&](const std::vector<ControlId>& ids) {
+    std::vector<ControlId> members;
+    std::vector<QString> texts;
+    for (ControlId id : ids) {
+      const Control* c = s.control(id);
+      if (!c || (c->kind != ControlKind::Menu && c->kind != ControlKind::MenuItem) || c->text == "-") continue;
+      members.push_back(id);
+      texts.push_back(q(c->text));
+    }
+    const std::vector<QChar> letters = choose_mnemonics(texts);
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (!letters[i].isNull()) mnemonics_[members[i]] = letters[i];
+  };
+  group(children_[0]);
+  for (const Control& c : s.controls)
+    if (c.kind == ControlKind::Menu) group(children_[c.id]);
+}
+
+QString Mirror::menu_text(const Control& c) const {
+  auto it = mnemonics_.find(c.id);
+  return it == mnemonics_.end() ? q(c.text) : with_mnemonic(q(c.text), it->second);
+}
+
 // Prompts that begin the rows of one group line up, so their fields do too.
 void Mirror::align_prompts() {
   std::map<ControlId, std::vector<QLabel*>> by_parent;
@@ -894,7 +1049,7 @@ void Mirror::align_prompts() {
   }
   for (auto& [parent, labels] : by_parent) {
     int width = 0;
-    for (QLabel* l : labels) width = std::max(width, l->fontMetrics().horizontalAdvance(l->text()) + 8);
+    for (QLabel* l : labels) width = std::max(width, l->sizeHint().width() + 8);
     if (labels.size() >= 2) {
       width = std::max(width, 60);
       for (QLabel* l : labels) l->setMinimumWidth(width);
@@ -1028,6 +1183,22 @@ void Mirror::apply_focus() {
   g_applying_focus = false;
 }
 
+bool Mirror::enter() {
+  if (!snapshot_ || !content_) return false;
+  if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && control_of(b) && b->isEnabled()) {
+    b->click();
+    return true;
+  }
+  for (const Control& c : snapshot_->controls) {
+    if (c.kind != ControlKind::Button || !c.default_button || !c.enabled || c.hidden) continue;
+    if (auto* b = qobject_cast<QPushButton*>(widget(c.id)); b && b->isEnabled()) {
+      b->click();
+      return true;
+    }
+  }
+  return false;
+}
+
 void Mirror::standard_action(ui::StdAction a) {
   QWidget* focus = QApplication::focusWidget();
   QLineEdit* edit = focus ? line_edit_of(focus) : nullptr;
@@ -1079,13 +1250,24 @@ void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
     // A popup menu of the window's thread leaves the window looking as it was.
     content_->setEnabled(!s->blocked || under_popup_);
   }
+  // While the procedure works the window cannot answer: say so with the cursor.
+  if (QWidget* root = frame_ ? static_cast<QWidget*>(frame_) : content_.data()) {
+    if (s->busy) root->setCursor(Qt::BusyCursor);
+    else if (before && before->busy) root->unsetCursor();
+  }
   updating_ = true;
+  bool prompts = !before;
   for (const Control& c : s->controls) {
     // Only what changed: a list rebuilt for nothing would lose the user's place in it.
     const Control* was = before ? before->control(c.id) : nullptr;
     const bool left = refresh_.erase(c.id) > 0;
-    if (!was || !(*was == c) || left) update_control(*s, c);
+    if (!was || !(*was == c) || left) {
+      update_control(*s, c);
+      if (c.kind == ControlKind::Prompt) prompts = true;
+    }
   }
+  // Measured by their texts, which the widgets hold only now.
+  if (prompts) align_prompts();
   updating_ = false;
   add_shortcuts(*s);  // keys the procedure added since
 }
@@ -1095,8 +1277,8 @@ void Mirror::update_action(const Control& c, QAction* a) {
     a->setVisible(!c.hidden);
     return;
   }
-  QString text = q(c.text);
   const bool in_toolbar = qobject_cast<QToolBar*>(a->parent()) != nullptr;
+  QString text = in_toolbar ? q(c.text) : menu_text(c);
   if (in_toolbar && text.isEmpty()) text = q(c.tooltip);
   // Menus show an item's key after its text; the key itself goes to the window (add_shortcuts).
   if (!in_toolbar && c.key) text += QStringLiteral("\t") + q(ui::key_name(c.key));
@@ -1182,7 +1364,7 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
   }
   if (auto m = menus_.find(c.id); m != menus_.end() && m->second) {
     QAction* a = m->second->menuAction();
-    a->setText(q(c.text));
+    a->setText(menu_text(c));
     a->setEnabled(c.enabled);
     a->setVisible(!c.hidden);
     return;
@@ -1211,8 +1393,10 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
     return;
   }
   QWidget* outer = outer_.count(c.id) ? outer_[c.id].data() : w;
-  w->setEnabled(c.enabled);
-  outer->setEnabled(c.enabled);
+  // Choices cannot be read-only in Qt: a read-only one takes no input by being disabled.
+  const bool enabled = c.enabled && !(c.read_only && chosen_kind(c.kind));
+  w->setEnabled(enabled);
+  outer->setEnabled(enabled);
   // A widget in a toolbar is shown through its action.
   if (auto* bar = qobject_cast<QToolBar*>(outer->parentWidget())) {
     for (QAction* a : bar->actions())

@@ -28,6 +28,7 @@ class QMenuBar;
 class QObject;
 class QScrollBar;
 class QStatusBar;
+class QStyle;
 class QTableWidget;
 class QToolBar;
 class QWidget;
@@ -42,6 +43,16 @@ std::optional<QPoint> take_popup_anchor();
 // Whether the front end itself is moving Qt's focus to follow a model; the focus tracker
 // posts no Selected for such a move.
 bool applying_focus();
+
+// Menu texts that carry no mnemonic ("&" before a letter; "&&" is an ampersand) get one each
+// when none of the texts of their menu carries one: the letters chosen, in order, null where a
+// text has none free (or the texts choose their own). with_mnemonic puts the letter's "&" in.
+std::vector<QChar> choose_mnemonics(const std::vector<QString>& texts);
+QString with_mnemonic(QString text, QChar letter);
+
+// The style of a menu bar that Alt and F10 open, as on Windows desktops, whatever the
+// application's style does.
+QStyle* keyboard_menu_bar_style();
 
 // The dynamic properties that tie widgets to models: "rt.window" on the root widgets of a
 // mirror (the window id), "rt.control" on the widget of each control (its number).
@@ -85,6 +96,9 @@ public:
   bool focus_pending() const;
   // Gives the model's focus control Qt's focus.
   void apply_focus();
+  // Enter that no control took: presses the button that has the focus, else the window's
+  // default button when it can be pressed. False when there is neither.
+  bool enter();
 
   bool post(ui::Event e) const { return ref_.post(std::move(e)); }
   bool post_all(std::vector<ui::Event> events) const { return ref_.post_all(std::move(events)); }
@@ -104,6 +118,8 @@ private:
   QAction* make_action(const ui::Control& c, QObject* owner);
   void add_shortcuts(const ui::WindowSnapshot& s);
   void align_prompts();
+  void choose_menu_mnemonics(const ui::WindowSnapshot& s);
+  QString menu_text(const ui::Control& c) const;
   void register_widget(ui::ControlId id, QWidget* w);
 
   void update_control(const ui::WindowSnapshot& s, const ui::Control& c);
@@ -136,6 +152,7 @@ private:
   // was posted: a widget holding anything else holds text the user changed.
   std::map<ui::ControlId, QString> shown_;
   std::set<ui::ControlId> refresh_;  // left with changed text: shown again at the next update
+  std::map<ui::ControlId, QChar> mnemonics_;  // menus and items whose texts carry none
   std::set<std::pair<int, int>> shortcut_keys_;
   std::vector<QPointer<QObject>> shortcuts_;
   // The menu bar the menus went into, and the toolbars a frame put into the main window
@@ -144,6 +161,7 @@ private:
   std::vector<QPointer<QWidget>> frame_bars_;
   QPointer<QStatusBar> status_bar_;
   QPointer<QObject> keypad_;
+  QPointer<QObject> enter_;
 };
 
 }  // namespace rt::qt::detail

@@ -83,6 +83,12 @@ public:
     return name;
   }
 
+  bool has_printer() override {
+    bool any = false;
+    on_gui_thread([&] { any = !QPrinterInfo::availablePrinterNames().isEmpty(); });
+    return any;
+  }
+
   std::string choose_printer() override {
     std::string name;
     on_gui_thread([&] {

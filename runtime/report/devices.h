@@ -40,6 +40,8 @@ public:
   // The printer a print job without a printer of its own goes to: the one the user chose in the
   // printer set-up, else the workstation's default; empty when there is none.
   virtual std::string default_printer() { return {}; }
+  // Whether the workstation has any printer to print on.
+  virtual bool has_printer() { return false; }
   // The printer set-up: the user chooses the printer print jobs go to from now on; its name,
   // empty when the user cancelled or nothing can be chosen here.
   virtual std::string choose_printer() { return {}; }

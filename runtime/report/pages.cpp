@@ -1,4 +1,5 @@
 #include "runtime/report/pages.h"
+#include "runtime/core/fault.h"
 
 #include <atomic>
 #include <cstdint>
@@ -124,7 +125,7 @@ std::shared_ptr<const Page> PageStore::page(int i) const {
   State& s = *state_;
   std::lock_guard lock(s.mutex);
   if (i < 0 || static_cast<std::size_t>(i) >= s.slots.size())
-    throw std::out_of_range("no page " + std::to_string(i + 1) + " of " + std::to_string(s.slots.size()));
+    rt::fault<std::out_of_range>("no page " + std::to_string(i + 1) + " of " + std::to_string(s.slots.size()));
   const State::Slot& slot = s.slots[static_cast<std::size_t>(i)];
   if (slot.page) return slot.page;
   return s.read_spilled(static_cast<std::size_t>(i));
@@ -146,7 +147,7 @@ std::shared_ptr<const Page> PageStore::State::read_spilled(std::size_t i) {
   if (s.stream) page = decode_page(bytes);
   // The file was written by this object moments ago; if it cannot be read back the system
   // failed under us, and a blank page would silently print wrong.
-  if (!page) throw std::runtime_error("page " + std::to_string(i + 1) + " cannot be read back from " + s.file.string());
+  if (!page) rt::fault<std::runtime_error>("page " + std::to_string(i + 1) + " cannot be read back from " + s.file.string());
   auto shared = std::make_shared<const Page>(std::move(*page));
   s.recent.emplace_front(i, shared);
   if (s.recent.size() > recent_pages) s.recent.pop_back();

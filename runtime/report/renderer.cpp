@@ -1,4 +1,5 @@
 #include "runtime/report/renderer.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <optional>
@@ -423,7 +424,7 @@ struct Renderer::Impl {
   // Rows, groups and totals
 
   void begin() {
-    if (finished) throw std::logic_error("report printed after it was finished");
+    if (finished) rt::fault("report printed after it was finished");
     if (begun) return;
     begun = true;
     for (Band* b : report.all_bands())

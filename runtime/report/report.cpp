@@ -1,4 +1,5 @@
 #include "runtime/report/report.h"
+#include "runtime/core/fault.h"
 
 #include <stdexcept>
 #include <utility>
@@ -247,18 +248,18 @@ Band* Report::find_band(int id) {
 
 Band& Report::band(std::string_view name) {
   if (Band* b = find_band(name)) return *b;
-  throw std::out_of_range("report has no band " + std::string(name));
+  rt::fault<std::out_of_range>("report has no band " + std::string(name));
 }
 
 Band& Report::band(int id) {
   if (Band* b = find_band(id)) return *b;
-  throw std::out_of_range("report has no band " + std::to_string(id));
+  rt::fault<std::out_of_range>("report has no band " + std::to_string(id));
 }
 
 Group& Report::group(std::string_view name) {
   for (Group& g : groups)
     if (compare_nocase(g.name, name) == 0) return g;
-  throw std::out_of_range("report has no group " + std::string(name));
+  rt::fault<std::out_of_range>("report has no group " + std::string(name));
 }
 
 Control* Report::find(std::string_view name) {
@@ -278,12 +279,12 @@ Control* Report::find(int id) {
 
 Control& Report::control(std::string_view name) {
   if (Control* c = find(name)) return *c;
-  throw std::out_of_range("report has no control " + std::string(name));
+  rt::fault<std::out_of_range>("report has no control " + std::string(name));
 }
 
 Control& Report::control(int id) {
   if (Control* c = find(id)) return *c;
-  throw std::out_of_range("report has no control " + std::to_string(id));
+  rt::fault<std::out_of_range>("report has no control " + std::to_string(id));
 }
 
 }  // namespace rt::report

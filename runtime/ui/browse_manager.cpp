@@ -1,4 +1,5 @@
 #include "runtime/ui/browse_manager.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <charconv>
@@ -28,7 +29,7 @@ BrowseManager::BrowseManager(WindowManager& manager, View& view, FileManager& pr
       list_(list),
       request_(request) {
   if (window_.control(list).kind != ControlKind::List)
-    throw std::logic_error("browse on " + window_.control(list).name + ", which is no list");
+    rt::fault("browse on " + window_.control(list).name + ", which is no list");
   manager.add_item(*this);
   for (Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), ctrl(KeyCode::Enter), shift(KeyCode::Enter),
                       plain(KeyCode::ContextMenu)})
@@ -54,14 +55,14 @@ int BrowseManager::join(FileManager& other, const Key& key, const std::vector<st
 
 void BrowseManager::add_sort_order(const Key& key, ControlId tab, ControlId locator) {
   if (&key.record() != &primary_.buffer())
-    throw std::logic_error("sort order " + std::string(key.name()) + " is no key of the browsed table");
+    rt::fault("sort order " + std::string(key.name()) + " is no key of the browsed table");
   orders_.push_back({&key, tab, locator});
 }
 
 void BrowseManager::add_sortable_column(int column, const FieldBase& field, bool nocase) {
   if (&field.record() != &primary_.buffer())
-    throw std::logic_error("sortable column " + std::to_string(column) + " is no field of the browsed table");
-  if (column < 1) throw std::logic_error("sortable column " + std::to_string(column) + " out of range");
+    rt::fault("sortable column " + std::to_string(column) + " is no field of the browsed table");
+  if (column < 1) rt::fault("sortable column " + std::to_string(column) + " out of range");
   sortable_.push_back({column - 1, &field, nocase});
 }
 
@@ -299,39 +300,59 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
   update_buttons();
 }
 
+// The scroll bar shows where the page stands in the whole list, so a page never guesses its
+// edges: it reads one row more than it shows, and a page that ends where it starts reading
+// looks one row past its other end.
+bool BrowseManager::first_of_list(const std::vector<PageRow>& rows) {
+  return rows.empty() || read(Read::Before, &rows.front().position, 1).empty();
+}
+
 void BrowseManager::fill_top() {
   const int n = page_size();
-  auto rows = read(Read::First, nullptr, n);
-  const bool short_page = static_cast<int>(rows.size()) < n;
-  show(std::move(rows), 0, true, short_page);
+  auto rows = read(Read::First, nullptr, n + 1);
+  const bool at_bottom = static_cast<int>(rows.size()) <= n;
+  if (!at_bottom) rows.pop_back();
+  show(std::move(rows), 0, true, at_bottom);
 }
 
 void BrowseManager::fill_bottom() {
   const int n = page_size();
-  auto rows = read(Read::Last, nullptr, n);
-  const bool short_page = static_cast<int>(rows.size()) < n;
+  auto rows = read(Read::Last, nullptr, n + 1);
+  const bool at_top = static_cast<int>(rows.size()) <= n;
+  if (!at_top) rows.erase(rows.begin());
   const int last = static_cast<int>(rows.size()) - 1;
-  show(std::move(rows), last, short_page, true);
+  show(std::move(rows), last, at_top, true);
+}
+
+// The page from `at` on, topped up from before it where the list ends first; where `at` now
+// stands on the page.
+BrowseManager::Page BrowseManager::read_from(const RecordPosition& at) {
+  const int n = page_size();
+  Page page;
+  page.rows = read(Read::From, &at, n + 1);
+  page.at_bottom = static_cast<int>(page.rows.size()) <= n;
+  if (!page.at_bottom) {
+    page.rows.pop_back();
+    page.at_top = first_of_list(page.rows);
+    return page;
+  }
+  if (page.rows.empty()) return page;
+  const int missing = n - static_cast<int>(page.rows.size());
+  auto before = read(Read::Before, &page.rows.front().position, missing + 1);
+  page.at_top = static_cast<int>(before.size()) <= missing;
+  if (!page.at_top) before.erase(before.begin());
+  page.start = static_cast<int>(before.size());
+  page.rows.insert(page.rows.begin(), std::make_move_iterator(before.begin()), std::make_move_iterator(before.end()));
+  return page;
 }
 
 void BrowseManager::fill_from(const RecordPosition& at) {
-  const int n = page_size();
-  auto rows = read(Read::From, &at, n);
-  if (rows.empty()) {
+  Page page = read_from(at);
+  if (page.rows.empty()) {
     fill_bottom();
     return;
   }
-  int selected = 0;
-  bool at_top = false;
-  const bool at_bottom = static_cast<int>(rows.size()) < n;
-  if (at_bottom) {
-    const int missing = n - static_cast<int>(rows.size());
-    auto before = read(Read::Before, &rows.front().position, missing);
-    at_top = static_cast<int>(before.size()) < missing;
-    selected = static_cast<int>(before.size());
-    rows.insert(rows.begin(), std::make_move_iterator(before.begin()), std::make_move_iterator(before.end()));
-  }
-  show(std::move(rows), selected, at_top, at_bottom);
+  show(std::move(page.rows), page.start, page.at_top, page.at_bottom);
 }
 
 void BrowseManager::reset_from_top() { fill_top(); }
@@ -342,26 +363,15 @@ void BrowseManager::refresh() {
     return;
   }
   const data::RowId keep = selected_position().row;
-  const int index = selected_;
-  const RecordPosition start = page_.front().position;
-  const int n = page_size();
-  auto rows = read(Read::From, &start, n);
-  if (rows.empty()) {
+  int selected = selected_;
+  Page page = read_from(page_.front().position);
+  if (page.rows.empty()) {
     fill_bottom();
     return;
   }
-  bool at_top = false;
-  const bool at_bottom = static_cast<int>(rows.size()) < n;
-  if (at_bottom) {
-    const int missing = n - static_cast<int>(rows.size());
-    auto before = read(Read::Before, &rows.front().position, missing);
-    at_top = static_cast<int>(before.size()) < missing;
-    rows.insert(rows.begin(), std::make_move_iterator(before.begin()), std::make_move_iterator(before.end()));
-  }
-  int selected = index;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].position.row == keep) selected = static_cast<int>(i);
-  show(std::move(rows), selected, at_top, at_bottom);
+  for (std::size_t i = 0; i < page.rows.size(); ++i)
+    if (page.rows[i].position.row == keep) selected = static_cast<int>(i);
+  show(std::move(page.rows), selected, page.at_top, page.at_bottom);
 }
 
 void BrowseManager::reset_to(const RecordPosition& at) { fill_from(at); }
@@ -402,16 +412,18 @@ void BrowseManager::scroll_down() {
          window_.control(list_).list.at_bottom);
     return;
   }
-  auto more = read(Read::After, &page_.back().position, 1);
+  auto more = read(Read::After, &page_.back().position, 2);
   if (more.empty()) {
     window_.change(list_).list.at_bottom = true;
     return;
   }
+  const bool at_bottom = more.size() < 2;
   std::vector<PageRow> rows = std::move(page_);
-  if (static_cast<int>(rows.size()) >= page_size()) rows.erase(rows.begin());
+  const bool full = static_cast<int>(rows.size()) >= page_size();
+  if (full) rows.erase(rows.begin());
   rows.push_back(std::move(more.front()));
   const int sel = static_cast<int>(rows.size()) - 1;
-  show(std::move(rows), sel, false, false);
+  show(std::move(rows), sel, !full && window_.control(list_).list.at_top, at_bottom);
 }
 
 void BrowseManager::scroll_up() {
@@ -421,52 +433,67 @@ void BrowseManager::scroll_up() {
          window_.control(list_).list.at_bottom);
     return;
   }
-  auto more = read(Read::Before, &page_.front().position, 1);
+  // Rows before come in list order: the nearest one last.
+  auto more = read(Read::Before, &page_.front().position, 2);
   if (more.empty()) {
     window_.change(list_).list.at_top = true;
     return;
   }
+  const bool at_top = more.size() < 2;
   std::vector<PageRow> rows = std::move(page_);
-  if (static_cast<int>(rows.size()) >= page_size()) rows.pop_back();
-  rows.insert(rows.begin(), std::move(more.front()));
-  show(std::move(rows), 0, false, false);
+  const bool full = static_cast<int>(rows.size()) >= page_size();
+  if (full) rows.pop_back();
+  rows.insert(rows.begin(), std::move(more.back()));
+  show(std::move(rows), 0, at_top, !full && window_.control(list_).list.at_bottom);
 }
 
 void BrowseManager::page_down() {
   if (page_.empty()) return;
   const int n = page_size();
-  auto more = read(Read::After, &page_.back().position, n);
+  auto more = read(Read::After, &page_.back().position, n + 1);
   if (more.empty()) {
     const int last = static_cast<int>(page_.size()) - 1;
     show(std::move(page_), last, window_.control(list_).list.at_top, true);
     return;
   }
-  if (static_cast<int>(more.size()) == n) {
+  if (static_cast<int>(more.size()) > n) {
+    more.pop_back();
     show(std::move(more), selected_, false, false);
+    return;
+  }
+  if (static_cast<int>(more.size()) == n) {
+    show(std::move(more), selected_, false, true);
     return;
   }
   std::vector<PageRow> rows = std::move(page_);
   for (PageRow& r : more) rows.push_back(std::move(r));
+  const bool at_top = static_cast<int>(rows.size()) <= n && window_.control(list_).list.at_top;
   if (static_cast<int>(rows.size()) > n) rows.erase(rows.begin(), rows.end() - n);
   const int last = static_cast<int>(rows.size()) - 1;
-  show(std::move(rows), last, false, true);
+  show(std::move(rows), last, at_top, true);
 }
 
 void BrowseManager::page_up() {
   if (page_.empty()) return;
   const int n = page_size();
-  auto more = read(Read::Before, &page_.front().position, n);
+  auto more = read(Read::Before, &page_.front().position, n + 1);
   if (more.empty()) {
     show(std::move(page_), 0, true, window_.control(list_).list.at_bottom);
     return;
   }
-  if (static_cast<int>(more.size()) == n) {
+  if (static_cast<int>(more.size()) > n) {
+    more.erase(more.begin());
     show(std::move(more), selected_, false, false);
     return;
   }
+  if (static_cast<int>(more.size()) == n) {
+    show(std::move(more), selected_, true, false);
+    return;
+  }
   for (PageRow& r : page_) more.push_back(std::move(r));
+  const bool at_bottom = static_cast<int>(more.size()) <= n && window_.control(list_).list.at_bottom;
   if (static_cast<int>(more.size()) > n) more.resize(static_cast<std::size_t>(n));
-  show(std::move(more), 0, true, false);
+  show(std::move(more), 0, true, at_bottom);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -477,7 +504,7 @@ void BrowseManager::header_click(int column, std::uint8_t modifiers) {
     if (header_.empty()) return;
     header_.clear();
     apply_order();
-    fill_top();
+    show_sorted();
     return;
   }
   std::vector<HeaderColumn> want = header_;
@@ -492,7 +519,21 @@ void BrowseManager::header_click(int column, std::uint8_t modifiers) {
   if (!resolve(want)) return;
   header_ = std::move(want);
   apply_order();
-  fill_top();
+  show_sorted();
+}
+
+// In a new order the row the user had selected stays selected, among its new neighbours. The
+// locator's text was looked for in the old order: it goes.
+void BrowseManager::show_sorted() {
+  if (const SortOrder* so = active_order(); so && so->locator) {
+    if (!window_.take_value(so->locator, "")) {
+      window_.change(so->locator).invalid = false;
+      window_.display(so->locator);
+    }
+  }
+  const RecordPosition at = selected_position();
+  if (at) fill_from(at);
+  else fill_top();
 }
 
 void BrowseManager::switch_tab(int tab_index) {

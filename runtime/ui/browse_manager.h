@@ -146,6 +146,13 @@ private:
   std::vector<PageRow> read(Read how, const RecordPosition* at, int n);
   int page_size() const;
   void show(std::vector<PageRow> rows, int selected, bool at_top, bool at_bottom);
+  struct Page {
+    std::vector<PageRow> rows;
+    int start = 0;  // where the row read from stands on the page
+    bool at_top = false, at_bottom = false;
+  };
+  bool first_of_list(const std::vector<PageRow>& rows);
+  Page read_from(const RecordPosition& at);
   void fill_top();
   void fill_bottom();
   void fill_from(const RecordPosition& at);
@@ -154,6 +161,7 @@ private:
   void page_down();
   void page_up();
   void header_click(int column, std::uint8_t modifiers);
+  void show_sorted();
   void switch_tab(int tab_index);
   bool take_key(const Event& e);
   void press(ControlId button);

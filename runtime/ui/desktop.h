@@ -64,6 +64,8 @@ struct WindowSnapshot {
   // Another window of the same thread is open above this one: it takes no input until that
   // one closes.
   bool blocked = false;
+  // The procedure is working and takes no input meanwhile: a busy cursor over the window.
+  bool busy = false;
   ControlId focus = 0;
   // Grows whenever the procedure moves the focus itself (not when it follows the user): the
   // front end then moves its own focus there.

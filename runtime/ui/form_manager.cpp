@@ -80,8 +80,18 @@ Severity FormManager::init() {
   if (caption && !caption->empty()) window().set_caption(*caption);
   window().add_key(history_key_);
   open_window();
-  if (request_ == Request::View) set_view_mode();
+  if (request_ == Request::View) {
+    set_view_mode();
+    lock_for_view();
+  }
   return Severity::Benign;
+}
+
+// Whatever a form's own view mode leaves open, a row that is only shown takes no input. The
+// locator of a list in the form (an immediate entry) only finds rows, and stays.
+void FormManager::lock_for_view() {
+  for (const Control& c : window().controls())
+    if (value_control(c.id) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
 }
 
 void FormManager::set_view_mode() {

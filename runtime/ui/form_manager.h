@@ -60,11 +60,13 @@ public:
   // the dictionary's rules for its field, quietly. Notify refuses the value; the field keeps
   // the focus and "OK" saves nothing.
   virtual Severity take_field_accepted(ControlId id);
-  // View request: the entries become read-only.
+  // View request: what the form does besides; afterwards every control that takes a value
+  // is read-only, whatever this left.
   virtual void set_view_mode();
 
 private:
   bool value_control(ControlId id) const;
+  void lock_for_view();
   Severity save_change();
 
   FileManager& access_;

@@ -1,4 +1,5 @@
 #include "runtime/ui/window.h"
+#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -96,7 +97,7 @@ void Window::set_procedure(std::string name) {
 
 void Window::check_thread() const {
   if (std::this_thread::get_id() != channel_->thread)
-    throw std::logic_error("window \"" + caption_ + "\" used from a thread other than its own");
+    rt::fault("window \"" + caption_ + "\" used from a thread other than its own");
 }
 
 void Window::open() {
@@ -171,10 +172,15 @@ void Window::set_message(Message m) {
   message_ = std::move(m);
   dirty_ = true;
 }
+void Window::set_busy(bool on) {
+  if (busy_ == on) return;
+  busy_ = on;
+  dirty_ = true;
+}
 
 const Control& Window::control(ControlId id) const {
   if (id < 1 || id > static_cast<int>(controls_.size()))
-    throw std::out_of_range("window \"" + caption_ + "\" has no control " + std::to_string(id));
+    rt::fault<std::out_of_range>("window \"" + caption_ + "\" has no control " + std::to_string(id));
   return controls_[static_cast<std::size_t>(id - 1)];
 }
 
@@ -199,7 +205,7 @@ ControlId Window::find(std::string_view name) const {
 ControlId Window::id_of(std::string_view name) const {
   ControlId id = find(name);
   if (id == 0)
-    throw std::out_of_range("window \"" + caption_ + "\" has no control " + std::string(name));
+    rt::fault<std::out_of_range>("window \"" + caption_ + "\" has no control " + std::string(name));
   return id;
 }
 
@@ -252,10 +258,10 @@ void Window::select(ControlId id) {
 }
 
 std::size_t Window::zone_index(int number) const {
-  if (status_bar_ == 0) throw std::logic_error("window \"" + caption_ + "\" has no status bar");
+  if (status_bar_ == 0) rt::fault("window \"" + caption_ + "\" has no status bar");
   const Control& bar = control(status_bar_);
   if (number < 1 || number > static_cast<int>(bar.zones.size()))
-    throw std::out_of_range("the status bar of \"" + caption_ + "\" has no zone " + std::to_string(number));
+    rt::fault<std::out_of_range>("the status bar of \"" + caption_ + "\" has no zone " + std::to_string(number));
   return static_cast<std::size_t>(number - 1);
 }
 
@@ -293,7 +299,7 @@ const ColumnSource& Window::column_source(ControlId list, int column) const {
   control(list);
   const auto& columns = sources_[static_cast<std::size_t>(list - 1)].columns;
   if (column < 0 || column >= static_cast<int>(columns.size()))
-    throw std::out_of_range("list " + control(list).name + " has no column " + std::to_string(column));
+    rt::fault<std::out_of_range>("list " + control(list).name + " has no column " + std::to_string(column));
   return columns[static_cast<std::size_t>(column)];
 }
 
@@ -398,7 +404,7 @@ bool Window::accept(Event& e) {
 
 Event Window::wait_event() {
   check_thread();
-  if (!open_) throw std::logic_error("window \"" + caption_ + "\" waits for events before it opened");
+  if (!open_) rt::fault("window \"" + caption_ + "\" waits for events before it opened");
   for (;;) {
     display();
     publish();
@@ -437,6 +443,7 @@ std::shared_ptr<const WindowSnapshot> Window::snapshot() const {
   s->placement = placement_;
   s->mdi_look = mdi_look_;
   s->blocked = blocked_;
+  s->busy = busy_;
   s->focus = focus_;
   s->focus_serial = focus_serial_;
   s->keypad_comma =

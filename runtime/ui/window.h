@@ -62,6 +62,10 @@ public:
   void set_mdi_look(const MdiLook& look);
   const Message& message() const { return message_; }
   void set_message(Message m);
+  // The procedure is busy and takes no input for a while (the front end shows a busy cursor);
+  // publish() shows it before the work starts.
+  bool busy() const { return busy_; }
+  void set_busy(bool on);
 
   // Controls, numbered from 1.
   const std::vector<Control>& controls() const { return controls_; }
@@ -158,6 +162,7 @@ private:
   ControlId status_bar_ = 0;
   bool open_ = false;
   bool blocked_ = false;
+  bool busy_ = false;
   bool dirty_ = true;
   std::uint64_t version_ = 0;
   std::chrono::steady_clock::time_point next_tick_;

@@ -3,7 +3,9 @@
 // the waits are recorded and move the clock on, as sleeping would.
 
 #include <chrono>
+#include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "ovadmin/session/login_throttle.h"
@@ -17,9 +19,19 @@ public:
     return now_;
   }
   void sleep_for(std::chrono::milliseconds wait) override {
+    std::function<void()> watch;
+    {
+      std::lock_guard lock(mutex_);
+      waits_.push_back(wait);
+      now_ += wait;
+      watch = while_waiting_;
+    }
+    if (watch) watch();
+  }
+  // Runs on the waiting thread during every wait: what a person sees meanwhile.
+  void set_while_waiting(std::function<void()> watch) {
     std::lock_guard lock(mutex_);
-    waits_.push_back(wait);
-    now_ += wait;
+    while_waiting_ = std::move(watch);
   }
   std::vector<std::chrono::milliseconds> waits() const {
     std::lock_guard lock(mutex_);
@@ -30,6 +42,7 @@ private:
   mutable std::mutex mutex_;
   LoginThrottle::Clock::time_point now_ = LoginThrottle::Clock::now();
   std::vector<std::chrono::milliseconds> waits_;
+  std::function<void()> while_waiting_;
 };
 
 }  // namespace ovadmin::testing

@@ -34,7 +34,10 @@ TEST(OvadminLibrary, OnlyTheFirstInitBindsTheLibraryAndTheLibrariesItStarts) {
 
 class RecordingOpener final : public ShellOpener {
 public:
-  void open(const std::string& target) override { opened.push_back(target); }
+  bool open(const std::string& target) override {
+    opened.push_back(target);
+    return true;
+  }
   std::vector<std::string> opened;
 };
 

@@ -30,6 +30,7 @@
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/tests/pg_test_server.h"
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/driver.h"
 
 namespace ovadmin::testing {
@@ -184,8 +185,36 @@ TEST(LoginThrottle, TheWaitDoublesWithEachFailureOfACodeUpToHalfAMinute) {
 
 TEST_F(LoginTest, EveryFailedAttemptOfACodeMakesItsNextAttemptWaitLongerUntilOneSucceeds) {
   add_user("PIET", "Piet Peters", hashed("geheim"));
+  // What the login window shows while an attempt waits.
+  struct Seen {
+    bool busy, ok_enabled, line_hidden;
+    std::string line;
+  };
+  std::mutex seen_mutex;
+  std::vector<Seen> seen;
+  clock_->set_while_waiting([&] {
+    const auto s = rt::ui::active_window(rt::thread_number()).snapshot();
+    std::lock_guard lock(seen_mutex);
+    seen.push_back({s->busy, s->find("?OK")->enabled, s->find("?Wachten")->hidden, s->find("?Wachten")->text});
+  });
   auto run = login();
   for (const char* password : {"a", "b", "c"}) refused(run, "piet", password).answer(MessageAnswer::Ok);
+  {
+    std::lock_guard lock(seen_mutex);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& during : seen) {
+      EXPECT_TRUE(during.busy);
+      EXPECT_FALSE(during.ok_enabled);
+      EXPECT_FALSE(during.line_hidden);
+    }
+    EXPECT_EQ(seen[0].line, "Even geduld: na een mislukte poging wacht het aanmelden 1 seconde.");
+    EXPECT_EQ(seen[1].line, "Even geduld: na een mislukte poging wacht het aanmelden 2 seconden.");
+  }
+  // Once the wait is over the window is as before.
+  const auto after = run.screen().snapshot();
+  EXPECT_FALSE(after->busy);
+  EXPECT_TRUE(after->find("?OK")->enabled);
+  EXPECT_TRUE(after->find("?Wachten")->hidden);
   refused(run, "KLAAS", "x").answer(MessageAnswer::Ok);  // another code has its own count
   attempt(run, "PIET", "geheim");
   EXPECT_EQ(run.result(), 0);
@@ -240,17 +269,41 @@ TEST_F(LoginTest, OneSignOnPerUserCodeAcrossWorkstationsOfTheDataServer) {
   rt::data::set_store(rt::Storage::Local, store_);
 }
 
-TEST_F(LoginTest, TheFirstStartMakesAdminWhoMustChooseAPasswordAtTheFirstSignOn) {
+TEST_F(LoginTest, TheFirstStartMakesAdminWhoMustChooseAPasswordAtTheFirstSignOnOrGiveItUp) {
   rt::data::set_store(rt::Storage::Local, std::make_shared<rt::data::SqliteStore>(folder() / "nieuw"));
+  // Giving the new password up, by the button or the close box, gives the sign-on up: the
+  // program ends as after a cancelled login, and nothing is stored.
+  for (bool close_box : {false, true}) {
+    auto run = login();
+    attempt(run, "admin", "");
+    Screen form = run.screen();
+    ASSERT_EQ(form.caption(), "Wijzigen eigen wachtwoord");
+    // No password yet: nothing old to type, and the text says what to do instead.
+    EXPECT_TRUE(form.hidden("?LOC:WachtwoordOud"));
+    EXPECT_TRUE(form.hidden("?LOC:WachtwoordOud:Prompt"));
+    EXPECT_EQ(form.text("?Uitleg1") + " " + form.text("?Uitleg2") + " " + form.text("?Uitleg3"),
+              "U heeft nog geen wachtwoord. Kies een wachtwoord van ten hoogste acht tekens en voer het tweemaal in. "
+              "Met Annuleren breekt u het aanmelden af.");
+    EXPECT_EQ(form.tooltip("?Annuleren"), "Aanmelden afbreken en applicatie afsluiten");
+    EXPECT_TRUE(form.enabled("?LOC:WachtwoordNieuw"));
+    EXPECT_EQ(form.focus(), "?LOC:WachtwoordNieuw");
+    form.type("?LOC:WachtwoordNieuw", "half");
+    if (close_box) form.close();
+    else form.press("?Annuleren");
+    EXPECT_EQ(run.result(), 1) << close_box;
+    EXPECT_EQ(GLO::USER.get(), "") << close_box;
+    EXPECT_EQ(stored_password("ADMIN"), "") << close_box;
+    rt::join_all();
+  }
+
   auto run = login();
   attempt(run, "admin", "");
   Screen form = run.screen();
-  ASSERT_EQ(form.caption(), "Wijzigen eigen wachtwoord");
-  EXPECT_TRUE(form.enabled("?LOC:WachtwoordNieuw"));  // no password yet: nothing to confirm
-  form.press("?Annuleren");
+  form.press("?OK");
   Screen box = run.screen();
   EXPECT_EQ(text_of(box), "Foutieve invoer: U bent verplicht een wachtwoord op te geven.");
   box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(form.focus(), "?LOC:WachtwoordNieuw");
   form.type("?LOC:WachtwoordNieuw", "begin1");
   form.type("?LOC:WachtwoordVerificatie", "begin1");
   form.press("?OK");

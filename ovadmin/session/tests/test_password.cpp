@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/core/thread.h"
+#include "runtime/ui/desktop.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window_manager.h"
 
@@ -97,15 +100,21 @@ protected:
 };
 
 TEST_F(OwnPasswordTest, TheOldPasswordOpensTheNewEntriesWhichMustAgree) {
+  std::atomic<bool> busy_while_waiting = false;
+  clock_->set_while_waiting(
+      [&] { busy_while_waiting = rt::ui::active_window(rt::thread_number()).snapshot()->busy; });
   auto run = own_password();
   Screen f = run.screen();
   EXPECT_EQ(f.caption(), "Wijzigen eigen wachtwoord");
+  EXPECT_EQ(f.tooltip("?LOC:WachtwoordNieuw"), "Voer hier uw nieuwe wachtwoord in");
   EXPECT_FALSE(opened(f));
   f.type("?LOC:WachtwoordOud", "fout");
   f.type("?LOC:WachtwoordOud", "Oud");
   EXPECT_FALSE(opened(f));
-  // The second guess waited for the first one's failure.
+  // The second guess waited for the first one's failure, with a busy cursor meanwhile.
   EXPECT_EQ(clock_->waits(), std::vector<std::chrono::milliseconds>{1000ms});
+  EXPECT_TRUE(busy_while_waiting);
+  EXPECT_FALSE(f.snapshot()->busy);
   f.type("?LOC:WachtwoordOud", "oud");
   EXPECT_TRUE(opened(f));
   EXPECT_EQ(f.focus(), "?LOC:WachtwoordNieuw");
@@ -138,27 +147,64 @@ TEST_F(OwnPasswordTest, WithoutCompulsoryPasswordsEmptyNewEntriesRemoveThePasswo
   EXPECT_EQ(stored(), "");
 }
 
-TEST_F(OwnPasswordTest, CompulsoryPasswordsKeepTheFormOpenUntilANewOneAgrees) {
+TEST_F(OwnPasswordTest, CompulsoryPasswordsRefuseAnEmptyNewOneButTheFormCanBeLeft) {
   GLO::VERPLICHTWACHTWOORD = 1;
-  auto unconfirmed = own_password();  // without the old password no new one can be typed
-  unconfirmed.screen().press("?Annuleren");
-  EXPECT_EQ(unconfirmed.result(), Response::Cancelled);
-
   auto run = own_password();
   Screen f = run.screen();
   f.type("?LOC:WachtwoordOud", "oud");
-  for (const char* button : {"?Annuleren", "?OK"}) {
-    f.press(button);
-    Screen box = run.screen();
-    EXPECT_EQ(text_of(box), compulsory) << button;
-    box.answer(MessageAnswer::Ok);
-    EXPECT_EQ(f.focus(), "?LOC:WachtwoordNieuw");
-  }
+  f.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(text_of(box), compulsory);
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(f.focus(), "?LOC:WachtwoordNieuw");
+  // Leaving keeps the password the user has; nobody is shut in a form to keep a rule that
+  // the old password already meets.
   f.type("?LOC:WachtwoordNieuw", "a");
-  f.type("?LOC:WachtwoordVerificatie", "a");
   f.press("?Annuleren");
   EXPECT_EQ(run.result(), Response::Cancelled);
   EXPECT_EQ(match_password(stored(), "oud"), PasswordMatch::Yes);
+}
+
+TEST_F(OwnPasswordTest, AUserWithoutAPasswordIsNotAskedForAnOldOne) {
+  struct Case {
+    bool has_password;
+    const char* explanation;
+  } cases[] = {
+      {true, "Met deze optie kunt u uw wachtwoord wijzigen. Voer eerst uw oude wachtwoord in en vervolgens tweemaal "
+             "het nieuwe wachtwoord."},
+      {false, "U heeft nog geen wachtwoord. Kies een wachtwoord van ten hoogste acht tekens en voer het tweemaal in."},
+  };
+  for (const Case& c : cases) {
+    if (!c.has_password) {
+      rt::FileManager* users = Access::USERS;
+      users->open();
+      USR.clear();
+      USR.CODE = "PIET";
+      users->fetch(USR.CodeKey);
+      USR.WACHTWOORD = "";
+      ASSERT_EQ(users->update(), rt::Severity::Benign);
+      users->close();
+    }
+    auto run = own_password();
+    Screen f = run.screen();
+    EXPECT_EQ(f.hidden("?LOC:WachtwoordOud"), !c.has_password) << c.has_password;
+    EXPECT_EQ(f.hidden("?LOC:WachtwoordOud:Prompt"), !c.has_password) << c.has_password;
+    EXPECT_EQ(opened(f), !c.has_password) << c.has_password;
+    std::string explanation = f.text("?Uitleg1") + " " + f.text("?Uitleg2");
+    if (!f.hidden("?Uitleg3")) explanation += " " + f.text("?Uitleg3");
+    EXPECT_EQ(explanation, c.explanation);
+    EXPECT_EQ(f.tooltip("?Annuleren"), "") << c.has_password;  // from the menu: only the form ends
+    if (c.has_password) {
+      f.press("?Annuleren");
+      EXPECT_EQ(run.result(), Response::Cancelled);
+      continue;
+    }
+    f.type("?LOC:WachtwoordNieuw", "eerste");
+    f.type("?LOC:WachtwoordVerificatie", "eerste");
+    f.press("?OK");
+    EXPECT_EQ(run.result(), Response::Completed);
+  }
+  EXPECT_EQ(match_password(stored(), "eerste"), PasswordMatch::Yes);
 }
 
 TEST_F(OwnPasswordTest, AddingAndDeletingAreRefusedAndViewingChangesNothing) {

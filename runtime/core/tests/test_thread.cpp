@@ -1,6 +1,7 @@
 #include "runtime/core/thread.h"
 
 #include "runtime/core/errors.h"
+#include "runtime/core/fault.h"
 #include "runtime/core/messages.h"
 
 #include <gtest/gtest.h>
@@ -188,13 +189,18 @@ TEST_F(ThreadTest, FaultInAProcedureIsReportedAndEndsOnlyItsThread) {
   rt::join_all();
   rt::start("ProcessOpenposten", [] { throw 42; });
   rt::join_all();
+  const unsigned line = __LINE__ + 1;
+  rt::start("BrowseArtikel", [] { rt::fault<std::out_of_range>("lijst heeft geen kolom 9"); });
+  rt::join_all();
 
-  EXPECT_EQ(log.get(), (std::vector<std::string>{"end", "end"}));
+  EXPECT_EQ(log.get(), (std::vector<std::string>{"end", "end", "end"}));
   auto shown = screen_->shown();
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].title, "Programmafout");
   EXPECT_EQ(shown[0].text, "Er is een programmafout opgetreden in UpdateRelatie.|vector::at");
   EXPECT_EQ(shown[1].text, "Er is een programmafout opgetreden in ProcessOpenposten.|onbekende fout");
+  EXPECT_EQ(shown[2].text, "Er is een programmafout opgetreden in BrowseArtikel.|lijst heeft geen kolom 9"
+                           "|Plaats: runtime/core/tests/test_thread.cpp, regel " + std::to_string(line));
 }
 
 TEST_F(ThreadTest, FailedStartHookSkipsTheProcedureAndUndoesTheEarlierHooks) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <future>
+#include <limits>
 #include <optional>
 #include <random>
 #include <thread>
@@ -141,7 +143,7 @@ TEST_P(DriverConformance, ValuesRoundTripExactly) {
       {1, "Ça va; 'x' \"y\" €", "-1234567.89", make_date(2024, 2, 29), make_time(23, 59, 59, 99),
        0.1, "regel 1\nregel 2\t'quote'; DROP TABLE x; --", std::string("\0\x01\xff\xfe", 4)},
       {-2147483648LL, "", "0.01", 4, 1, -1e300, "", ""},
-      {2147483647LL, "twintig tekens lang!", "9999999.99", make_date(9999, 12, 31), 0, 0.0,
+      {2147483647LL, "twintig tekens lang!", "9999999.99", make_date(9999, 12, 31), 0, -0.0,
        std::string(2000, 'm'), std::string(100000, '\0')},
   };
   std::vector<RowId> ids;
@@ -163,6 +165,7 @@ TEST_P(DriverConformance, ValuesRoundTripExactly) {
     EXPECT_EQ(got.NAAM.str(), c.naam);
     EXPECT_EQ(got.BIJLAGE.bytes(), c.bijlage);
     EXPECT_EQ(static_cast<double>(got.GEWICHT), c.gewicht);
+    EXPECT_EQ(std::signbit(static_cast<double>(got.GEWICHT)), c.gewicht < 0);  // one zero
     ids.push_back(id);
   }
   // An update writes every field too: give each row the values of the next.
@@ -657,6 +660,12 @@ TEST_P(DriverConformance, InvalidValuesAreRefusedAndNothingWritten) {
       {"character outside the code page", [](TESTART& r) { r.NAAM = "日本"; }},
       {"LONG out of range", [](TESTART& r) { r.NUMMER = std::int64_t{1} << 40; }},
       {"too many digits", [](TESTART& r) { r.BEDRAG = *Decimal::parse("10000000.00"); }},
+      {"character 0 in a text", [](TESTART& r) { r.NAAM = std::string("a\0b", 3); }},
+      {"NaN", [](TESTART& r) { r.GEWICHT = std::nan(""); }},
+      {"infinity", [](TESTART& r) { r.GEWICHT = std::numeric_limits<double>::infinity(); }},
+      {"negative day", [](TESTART& r) { r.DATUM = -1; }},
+      {"day after 9999", [](TESTART& r) { r.DATUM = make_date(9999, 12, 31) + 1; }},
+      {"time beyond the day", [](TESTART& r) { r.TIJD = 8640001; }},
   };
   for (const auto& c : cases) {
     TESTART r;

@@ -154,6 +154,31 @@ struct CONTROLE : Table<CONTROLE> {
   Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY | key::OPT | key::AUTO};
 };
 
+// A key of 18 digits, a REAL under a range rule and beside it one without, a text that must
+// name a GROEP (a LONG key), and a date and time.
+struct METING : Table<METING> {
+  static TableInfo info() {
+    TableInfo i = table_info("METING", "MET", "Meting", "\\001\\MET001");
+    ValidationRule range = rule("WAARDE", RuleKind::Range, "Waarde", "0 .. 100");
+    range.low = Decimal(0);
+    range.high = Decimal(100);
+    ValidationRule exists = rule("GROEPCODE", RuleKind::MustExist, "Groepcode", "Groep");
+    exists.table = "GROEP";
+    exists.key = "NummerKey";
+    i.rules = {range, exists};
+    i.prime = [](Record& r) { static_cast<METING&>(r).GROEPCODE = "1"; };
+    return i;
+  }
+  Dec<18, 0> NUMMER{this, "NUMMER"};
+  Real WAARDE{this, "WAARDE"};
+  Real GEWICHT{this, "GEWICHT"};
+  Str<30> GROEPCODE{this, "GROEPCODE"};
+  Str<20> TEKST{this, "TEKST"};
+  rt::Date DATUM{this, "DATUM"};
+  rt::Time TIJD{this, "TIJD"};
+  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY | key::OPT};
+};
+
 struct HOOFD : Table<HOOFD> {
   static TableInfo info() {
     TableInfo i = table_info("HOOFD", "HFD", "Hoofd", "\\001\\HFD001");
@@ -276,6 +301,7 @@ struct Tables {
   ADRES ADR;
   GROEP GRP;
   CONTROLE CTL;
+  METING MET;
   HOOFD HFD;
   REGEL RGL;
   SUBREGEL SRG;
@@ -286,14 +312,15 @@ struct Tables {
   CATEG CAT;
   SUBCAT SC1;
 
-  FileManager klant{KLA}, adres{ADR}, groep{GRP}, controle{CTL}, hoofd{HFD}, regel{RGL},
-      subregel{SRG}, slot{SLT}, notitie{NTT}, blokkade{BLK}, logboek{LOG}, categ{CAT}, subcat{SC1};
+  FileManager klant{KLA}, adres{ADR}, groep{GRP}, controle{CTL}, meting{MET}, hoofd{HFD},
+      regel{RGL}, subregel{SRG}, slot{SLT}, notitie{NTT}, blokkade{BLK}, logboek{LOG}, categ{CAT},
+      subcat{SC1};
   RelationManager relate_hoofd{hoofd}, relate_regel{regel}, relate_subregel{subregel},
       relate_slot{slot}, relate_notitie{notitie}, relate_blokkade{blokkade},
       relate_logboek{logboek};
 
   std::vector<FileManager*> all() {
-    return {&klant, &adres, &groep, &controle, &hoofd, &regel, &subregel,
+    return {&klant, &adres, &groep, &controle, &meting, &hoofd, &regel, &subregel,
             &slot, &notitie, &blokkade, &logboek, &categ, &subcat};
   }
   void open_all() {
@@ -305,10 +332,10 @@ inline void register_tables() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const TableDef* d : {&KLANT::definition(), &ADRES::definition(), &GROEP::definition(),
-                              &CONTROLE::definition(), &HOOFD::definition(), &REGEL::definition(),
-                              &SUBREGEL::definition(), &SLOT::definition(), &NOTITIE::definition(),
-                              &BLOKKADE::definition(), &LOGBOEK::definition(), &CATEG::definition(),
-                              &SUBCAT::definition()})
+                              &CONTROLE::definition(), &METING::definition(), &HOOFD::definition(),
+                              &REGEL::definition(), &SUBREGEL::definition(), &SLOT::definition(),
+                              &NOTITIE::definition(), &BLOKKADE::definition(), &LOGBOEK::definition(),
+                              &CATEG::definition(), &SUBCAT::definition()})
       Dictionary::instance().add(*d);
   });
 }

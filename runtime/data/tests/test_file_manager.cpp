@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <future>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -255,6 +257,218 @@ TEST_P(FileManagerTest, ValueOutsideItsDeclarationIsRefusedAndNothingWritten) {
   t.KLA.NUMMER = 1;
   ASSERT_EQ(t.klant.fetch(t.KLA.NummerKey), Severity::Benign);
   EXPECT_EQ(t.KLA.AANTAL, 0);
+}
+
+TEST_P(FileManagerTest, KeyValueItsFieldRefusesMatchesNoRecord) {
+  Tables t;
+  t.open_all();
+  t.GRP.NUMMER = 1;
+  ASSERT_EQ(t.groep.insert(), Severity::Benign);
+  for (int n : {5, 6}) {
+    t.meting.prime_record();
+    t.MET.NUMMER = n;
+    ASSERT_EQ(t.meting.insert(), Severity::Benign);
+  }
+  const Int128 two_64 = Int128(1) << 64;
+  struct Case {
+    const char* what;
+    Decimal value;
+    int first_from;  // NUMMER that set_from + next reads first; 0: none
+  };
+  const Case cases[] = {
+      {"2^64 + 5", Decimal::from_scaled(two_64 + 5, 0), 0},
+      {"2^63 + 5", Decimal::from_scaled((Int128(1) << 63) + 5, 0), 0},
+      {"19 digits", Decimal::parse("1000000000000000005").value(), 0},
+      {"-2^64 + 5", Decimal::from_scaled(-two_64 + 5, 0), 5},
+      {"-(19 digits)", Decimal::parse("-1000000000000000005").value(), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.MET.clear();
+    t.MET.NUMMER = c.value;
+    ASSERT_NE(t.MET.NUMMER.check(), Status::Ok);
+    EXPECT_EQ(t.meting.try_fetch(t.MET.NummerKey), Status::NoRecord);
+    EXPECT_EQ(t.meting.fetch(t.MET.NummerKey), Severity::Notify);
+    t.MET.NUMMER = c.value;
+    t.meting.set_from(t.MET.NummerKey);
+    if (c.first_from == 0) {
+      EXPECT_EQ(t.meting.try_next(), Status::RecordNotAvailable);
+    } else {
+      ASSERT_EQ(t.meting.try_next(), Status::Ok);
+      EXPECT_EQ(t.MET.NUMMER.value(), Decimal(c.first_from));
+    }
+  }
+}
+
+TEST_P(FileManagerTest, EveryRuleAnswersWithItsMessageWhateverTheNumber) {
+  Tables t;
+  t.open_all();
+  t.GRP.NUMMER = 1;
+  ASSERT_EQ(t.groep.insert(), Severity::Benign);
+  const double inf = std::numeric_limits<double>::infinity();
+  const char* const range = "Fout: De waarde voor Waarde moet tussen de waarde 0 .. 100 liggen.";
+  const char* const exists = "Fout: De waarde van Groepcode moet voorkomen in het Groep bestand.";
+  struct Case {
+    const char* what;
+    std::function<void(METING&)> set;
+    const char* message;  // nullptr: valid
+  };
+  const Case cases[] = {
+      {"within", [](METING& m) { m.WAARDE = 99.5; }, nullptr},
+      {"small fraction", [](METING& m) { m.WAARDE = 1e-30; }, nullptr},
+      {"1e30", [](METING& m) { m.WAARDE = 1e30; }, range},
+      {"-1e300", [](METING& m) { m.WAARDE = -1e300; }, range},
+      {"infinity", [inf](METING& m) { m.WAARDE = inf; }, range},
+      {"NaN", [](METING& m) { m.WAARDE = std::nan(""); }, range},
+      {"group as text", [](METING& m) { m.GROEPCODE = "1"; }, nullptr},
+      {"20 digits", [](METING& m) { m.GROEPCODE = "12345678901234567890"; }, exists},
+      {"-20 digits", [](METING& m) { m.GROEPCODE = "-12345678901234567891"; }, exists},
+      {"more digits than any number", [](METING& m) { m.GROEPCODE = std::string(40, '9'); },
+       exists},
+      // cut to the LONG it is looked up as, 2^32 + 1 would be group 1
+      {"2^32 + 1", [](METING& m) { m.GROEPCODE = "4294967297"; }, exists},
+  };
+  std::int64_t written = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.meting.prime_record();
+    t.MET.NUMMER = Decimal(100 + written);
+    c.set(t.MET);
+    std::size_t before = messages_->shown().size();
+    if (!c.message) {
+      EXPECT_EQ(t.meting.validate_record(true), Severity::Benign);
+      EXPECT_EQ(t.meting.insert(), Severity::Benign);
+      ++written;
+    } else {
+      int field = 0;
+      EXPECT_EQ(t.meting.validate_record(false, &field), Severity::Notify);
+      EXPECT_EQ(t.meting.validate_field(field, true), Severity::Notify);
+      EXPECT_EQ(t.meting.insert(), Severity::Notify);
+      ASSERT_EQ(messages_->shown().size(), before + 2);
+      EXPECT_EQ(shown()[before], c.message);
+      EXPECT_EQ(shown().back(), c.message);
+    }
+    EXPECT_EQ(count(t.meting), written);
+  }
+}
+
+TEST_P(FileManagerTest, OneRulePerTypeWhicheverDriverStores) {
+  Tables t;
+  t.open_all();
+  t.GRP.NUMMER = 1;
+  ASSERT_EQ(t.groep.insert(), Severity::Benign);
+  const DateNum last_day = make_date(9999, 12, 31);
+  struct Case {
+    const char* what;
+    std::function<void(METING&)> set;
+    const char* refused;  // the field in the message; nullptr: stored
+    std::function<void(const METING&)> read_back;
+  };
+  const Case cases[] = {
+      {"text with a 0", [](METING& m) { m.TEKST = std::string("a\0b", 3); }, "MET:TEKST bevat het teken 0",
+       nullptr},
+      {"NaN", [](METING& m) { m.GEWICHT = std::nan(""); }, "MET:GEWICHT", nullptr},
+      {"infinity", [](METING& m) { m.GEWICHT = -std::numeric_limits<double>::infinity(); },
+       "MET:GEWICHT", nullptr},
+      {"-0.0", [](METING& m) { m.GEWICHT = -0.0; }, nullptr,
+       [](const METING& m) {
+         EXPECT_EQ(m.GEWICHT, 0.0);
+         EXPECT_FALSE(std::signbit(m.GEWICHT));
+         EXPECT_EQ(m.GEWICHT.to_display(), "0");
+       }},
+      {"day -1", [](METING& m) { m.DATUM = -1; }, "MET:DATUM", nullptr},
+      {"day 1", [](METING& m) { m.DATUM = 1; }, nullptr,
+       [](const METING& m) { EXPECT_EQ(m.DATUM, 1); }},
+      {"31 December 9999", [last_day](METING& m) { m.DATUM = last_day; }, nullptr,
+       [last_day](const METING& m) { EXPECT_EQ(m.DATUM, last_day); }},
+      {"the day after", [last_day](METING& m) { m.DATUM = last_day + 1; }, "MET:DATUM", nullptr},
+      {"day 2^32 + 5", [](METING& m) { m.DATUM.set_int((std::int64_t{1} << 32) + 5); }, "MET:DATUM",
+       nullptr},
+      {"time 23:59:59.99", [](METING& m) { m.TIJD = 8640000; }, nullptr,
+       [](const METING& m) { EXPECT_EQ(m.TIJD, 8640000); }},
+      {"time 8640001", [](METING& m) { m.TIJD = 8640001; }, "MET:TIJD", nullptr},
+      {"time -1", [](METING& m) { m.TIJD = -1; }, "MET:TIJD", nullptr},
+  };
+  std::int64_t written = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.meting.prime_record();
+    t.MET.NUMMER = Decimal(1000 + written);
+    c.set(t.MET);
+    if (c.refused) {
+      EXPECT_EQ(t.meting.try_insert(), Status::InvalidValue);
+      EXPECT_EQ(t.meting.insert(), Severity::Notify);
+      EXPECT_THAT(shown().back(), ::testing::StartsWith("Item niet aangemaakt: "));
+      EXPECT_THAT(shown().back(), ::testing::HasSubstr(std::string("Ongeldige waarde voor het veld (") + c.refused));
+      EXPECT_EQ(count(t.meting), written);
+      continue;
+    }
+    ASSERT_EQ(t.meting.insert(), Severity::Benign);
+    ++written;
+    t.MET.clear();
+    t.MET.NUMMER = Decimal(1000 + written - 1);
+    ASSERT_EQ(t.meting.fetch(t.MET.NummerKey), Severity::Benign);
+    c.read_back(t.MET);
+  }
+  // A changed record is held to the same rules.
+  t.MET.DATUM = -1;
+  EXPECT_EQ(t.meting.try_update(), Status::InvalidValue);
+}
+
+TEST_P(FileManagerTest, TablesInManyFoldersOpenAtOnceOnOneThread) {
+  // More folders than one embedded connection attaches (10 to 125, as SQLite is built).
+  constexpr int folders = 140;
+  struct Open {
+    CATEG buffer;
+    FileManager file{buffer};
+  };
+  std::vector<std::unique_ptr<Open>> open;
+  auto open_folder = [&](int i) {
+    category_file().set("\\" + std::to_string(100 + i) + "\\CAT001");
+    Open& o = *open.emplace_back(std::make_unique<Open>());
+    ASSERT_EQ(o.file.open(), Severity::Benign) << i;
+  };
+  for (int i = 0; i < 8; ++i) open_folder(i);
+
+  // One transaction over them, into which the other folders are opened as well: kept whole ...
+  {
+    Transaction tx({&open[0]->file});
+    ASSERT_EQ(tx.status(), Status::Ok);
+    for (int i = 8; i < folders; ++i) open_folder(i);
+    for (int i = 0; i < folders; ++i) {
+      open[i]->buffer.CODE = "F" + std::to_string(i);
+      ASSERT_EQ(open[i]->file.insert(), Severity::Benign) << i;
+    }
+    ASSERT_EQ(tx.commit(), Status::Ok);
+  }
+  // ... or not at all.
+  {
+    std::vector<FileManager*> files;
+    for (auto& o : open) files.push_back(&o->file);
+    Transaction tx(files);
+    ASSERT_EQ(tx.status(), Status::Ok);
+    for (auto& o : open) {
+      o->buffer.CODE = "X";
+      ASSERT_EQ(o->file.insert(), Severity::Benign);
+    }
+    tx.rollback();
+  }
+  for (int i = 0; i < folders; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(count(open[i]->file), 1);
+    open[i]->buffer.CODE = "F" + std::to_string(i);
+    EXPECT_EQ(open[i]->file.try_fetch(open[i]->buffer.CodeKey), Status::Ok);
+  }
+  EXPECT_THAT(shown(), ::testing::IsEmpty());
+
+  // Closed and opened again, in another order, each folder still has its own record.
+  for (auto& o : open) o->file.close();
+  for (int i = folders; i-- > 0;) {
+    category_file().set("\\" + std::to_string(100 + i) + "\\CAT001");
+    ASSERT_EQ(open[i]->file.open(), Severity::Benign) << i;
+    open[i]->buffer.CODE = "F" + std::to_string(i);
+    EXPECT_EQ(open[i]->file.try_fetch(open[i]->buffer.CodeKey), Status::Ok) << i;
+  }
 }
 
 TEST_P(FileManagerTest, ReadsInKeyOrderBothWaysAcrossPagesAndWrites) {

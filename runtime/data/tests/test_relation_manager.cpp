@@ -110,6 +110,50 @@ TEST_P(RelationManagerTest, DeleteAsksFirstAndNoKeepsTheRecord) {
   EXPECT_EQ(rows(t.hoofd).size(), 1u);
 }
 
+TEST_P(RelationManagerTest, DeleteOfARecordChangedOrDeletedSinceItWasReadIsRefused) {
+  Tables t;
+  t.open_all();
+  build(t);
+  const std::string message9 =
+      "Fout: Dit item is gewijzigd of verwijderd door een andere gebruiker.|"
+      "Fout: (%s) voor toegang tot een item van \\001\\HFD001 bestand.";
+  struct Case {
+    const char* what;
+    std::function<void(FileManager&)> other_user;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"changed", [](FileManager& f) {
+         static_cast<HOOFD&>(f.buffer()).NAAM = "van de ander";
+         ASSERT_EQ(f.update(), Severity::Benign);
+       }, "89 - Item is gewijzigd door een andere gebruiker"},
+      {"deleted", [](FileManager& f) { ASSERT_EQ(f.delete_record(), Severity::Benign); },
+       "35 - Item niet gevonden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fetch_hoofd(t, 1);
+    std::thread([&] {
+      HOOFD buffer;
+      FileManager hoofd(buffer);
+      ASSERT_EQ(hoofd.open(), Severity::Benign);
+      buffer.NUMMER = 1;
+      ASSERT_EQ(hoofd.fetch(buffer.NummerKey), Severity::Benign);
+      c.other_user(hoofd);
+    }).join();
+    const std::vector<std::string> before = everything(t);
+    const std::size_t shown_before = shown().size();
+    EXPECT_EQ(t.relate_hoofd.delete_record(false), Severity::Notify);
+    std::string expected = message9;
+    expected.replace(expected.find("%s"), 2, c.error);
+    // One message, and no offer to try again.
+    const std::vector<std::string> all = shown();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(shown_before), all.end()),
+              std::vector<std::string>{expected});
+    EXPECT_EQ(everything(t), before);  // the children are all still there
+  }
+}
+
 TEST_P(RelationManagerTest, RestrictRefusesTheDeleteAndChangesNothing) {
   struct Case {
     const char* what;

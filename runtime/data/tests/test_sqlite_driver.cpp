@@ -1,11 +1,17 @@
 #include "runtime/data/sqlite_driver.h"
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <iostream>
+#include <string>
 #include <thread>
 
 #include "runtime/data/tests/driver_conformance.h"
@@ -151,6 +157,118 @@ TEST_F(SqliteDriver, OneConnectionReachesMoreFoldersThanCanBeAttachedAtOnce) {
       ASSERT_EQ(t->count(n), Status::Ok);
       EXPECT_EQ(n, round + 1);
     }
+}
+
+// Holds between processes. The other process is this test program again, started with the
+// store's folder in OVRIM_HOLD_PEER: it then runs only the peer below, which takes orders on
+// its standard input ("hold N", "release N") and answers each with one line.
+
+constexpr const char* peer_variable = "OVRIM_HOLD_PEER";
+
+TEST(SqliteHoldPeer, ServesOrdersOfAnotherProcess) {
+  const char* folder = std::getenv(peer_variable);
+  if (!folder) GTEST_SKIP() << "the other side of the holds between processes";
+  SqliteStore store{fs::path(folder)};
+  std::unique_ptr<TableStore> items;
+  ASSERT_EQ(store.connection().open(TESTART::definition(), conformance::items_file, false, items),
+            Status::Ok);
+  std::string order;
+  RowId id = 0;
+  while (std::cin >> order >> id) {
+    if (order == "hold") {
+      Status s = items->hold(id);
+      std::cout << (s == Status::Ok ? "ok" : s == Status::RecordLocked ? "locked" : "fault") << std::endl;
+    } else {
+      items->release(id);
+      std::cout << "released" << std::endl;
+    }
+  }
+}
+
+class Peer {
+public:
+  explicit Peer(const fs::path& folder) {
+    // A peer that died early must fail the test, not end it by a write to its closed pipe.
+    ::signal(SIGPIPE, SIG_IGN);
+    int to[2], from[2];
+    if (::pipe(to) != 0 || ::pipe(from) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(to[0], 0);
+      ::dup2(from[1], 1);
+      ::close(to[1]);
+      ::close(from[0]);
+      ::setenv(peer_variable, folder.c_str(), 1);
+      ::execl("/proc/self/exe", "peer", "--gtest_filter=SqliteHoldPeer.*", nullptr);
+      ::_exit(127);
+    }
+    ::close(to[0]);
+    ::close(from[1]);
+    orders_ = ::fdopen(to[1], "w");
+    answers_ = ::fdopen(from[0], "r");
+  }
+  ~Peer() {
+    if (orders_) std::fclose(orders_);
+    if (answers_) std::fclose(answers_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+
+  // The peer's answer to one order; empty when it is gone. The answer is the last line it
+  // writes before reading on, so test output of its own is passed over.
+  std::string ask(const std::string& order, RowId id) {
+    if (!orders_ || !answers_) return {};
+    std::fprintf(orders_, "%s %lld\n", order.c_str(), static_cast<long long>(id));
+    std::fflush(orders_);
+    char line[256];
+    while (std::fgets(line, sizeof line, answers_)) {
+      std::string answer(line);
+      while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+      if (answer == "ok" || answer == "locked" || answer == "fault" || answer == "released")
+        return answer;
+    }
+    return {};
+  }
+  void kill_hard() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+private:
+  pid_t pid_ = -1;
+  std::FILE* orders_ = nullptr;
+  std::FILE* answers_ = nullptr;
+};
+
+TEST_F(SqliteDriver, HoldsAreExclusiveBetweenProcesses) {
+  RowId id = insert(*items, 1), other = insert(*items, 2);
+  Peer peer(folder);
+
+  ASSERT_EQ(peer.ask("hold", id), "ok");
+  EXPECT_EQ(items->hold(id), Status::RecordLocked);
+  EXPECT_EQ(items->hold(other), Status::Ok);
+  EXPECT_EQ(peer.ask("hold", other), "locked");
+  EXPECT_EQ(peer.ask("release", id), "released");
+  EXPECT_EQ(items->hold(id), Status::Ok);
+  EXPECT_EQ(peer.ask("hold", id), "locked");
+
+  // Let go by a release, or by the end of the thread that held it: free for the peer.
+  items->release(other);
+  EXPECT_EQ(peer.ask("hold", other), "ok");
+  items->release(id);
+  std::thread([&] {
+    std::unique_ptr<TableStore> mine;
+    ASSERT_EQ(store->connection().open(def, conformance::items_file, false, mine), Status::Ok);
+    EXPECT_EQ(mine->hold(id), Status::Ok);
+    EXPECT_EQ(peer.ask("hold", id), "locked");
+  }).join();
+  EXPECT_EQ(peer.ask("hold", id), "ok");
+  EXPECT_EQ(peer.ask("hold", id), "ok");  // holding again is no conflict
+
+  // A process that dies leaves no hold behind.
+  peer.kill_hard();
+  EXPECT_EQ(items->hold(id), Status::Ok);
+  EXPECT_EQ(items->hold(other), Status::Ok);
 }
 
 }  // namespace

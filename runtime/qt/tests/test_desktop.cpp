@@ -571,6 +571,75 @@ TEST_F(DesktopTest, AWindowOpensWhereTheUserLeftIt) {
   second.result();
 }
 
+TEST_F(DesktopTest, ABusyWindowShowsABusyCursorUntilItIsDone) {
+  auto run = driver_->start("Werk", [] {
+    ui::WindowSpec spec{.caption = "Werk"};
+    spec.controls = {ui::row({ui::button("?Werk", "Werk"), ui::button("?Klaar", "Klaar"), ui::button("?OK", "OK")})};
+    ui::Window w(std::move(spec));
+    Scripted m(w, "Werk");
+    m.set_ok_control(w.id_of("?OK"));
+    m.on_event = [&](const ui::Event& e) {
+      if (e.kind != ui::EventKind::Accepted || e.control == w.id_of("?OK")) return Severity::Benign;
+      w.set_busy(e.control == w.id_of("?Werk"));
+      return Severity::Notify;
+    };
+    m.run();
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Werk");
+  ASSERT_NE(view, nullptr);
+  QWidget* content = view->widget();
+  EXPECT_NE(content->cursor().shape(), Qt::BusyCursor);
+  run.screen().press("?Werk");
+  settle();
+  EXPECT_EQ(content->cursor().shape(), Qt::BusyCursor);
+  run.screen().press("?Klaar");
+  settle();
+  EXPECT_NE(content->cursor().shape(), Qt::BusyCursor);
+  run.screen().press("?OK");
+  run.result();
+}
+
+// The frame's thread shows the sign-on over the frame before the frame takes any event, as the
+// program does.
+struct FrameWithSignOn final : ui::WindowManager {
+  using WindowManager::WindowManager;
+  ui::Response signed_on = ui::Response::None;
+  void ask() override {
+    ui::WindowSpec spec{.caption = "Aanmelden"};
+    spec.controls = {ui::row({ui::button("?OK", "OK"), ui::button("?Annuleren", "Annuleren")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager login(w, "Aanmelden");
+    login.set_ok_control(w.id_of("?OK"));
+    login.set_cancel_control(w.id_of("?Annuleren"));
+    signed_on = login.run();
+    if (signed_on != ui::Response::Completed) window().post_close();
+    WindowManager::ask();
+  }
+};
+
+TEST_F(DesktopTest, ClosingTheMainWindowClosesWhatTheFramesThreadShowsOverTheFrameAndThenTheFrame) {
+  auto run = driver_->start("Hoofdmenu", [] {
+    ui::WindowSpec spec{.caption = "Ovrim", .resizable = true, .kind = ui::WindowKind::Frame};
+    spec.controls = {ui::menu("?FILEMENU", "&Bestand", {ui::menu_item("?EXIT", "Sluiten")})};
+    ui::Window w(std::move(spec));
+    FrameWithSignOn m(w, "Hoofdmenu");
+    m.run();
+    return m.signed_on;
+  });
+  settle();
+  ASSERT_NE(sub_window(desktop(), "Aanmelden"), nullptr);
+  desktop().main_window()->close();
+  EXPECT_EQ(run.result(), ui::Response::Cancelled);
+  EXPECT_TRUE(ui::open_windows().empty());
+}
+
+TEST_F(DesktopTest, QtsOwnTextsAreDutch) {
+  // What Qt's dialogs and standard buttons show.
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Annuleren");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:").toStdString(), "Bestands&naam:");
+}
+
 TEST(Application, RunsAProcedureOnAThreadOfItsOwnUntilItReturns) {
   Application app(Application::Options{.offscreen = true});
   app.show();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "runtime/ui/tests/code_table.h"
 
 namespace rt::ui::fixture {
@@ -225,6 +227,81 @@ TEST_F(BrowseTest, HeaderSortIsKeptPerUserAndTabsAndShiftClickDropIt) {
   EXPECT_EQ(settings_->get("BrowseCode", "SortHeader_1"), "");
 }
 
+// A header sort re-reads the list around the row the user had selected, which stays selected;
+// the locator's text, looked up in the old order, goes.
+TEST_F(BrowseTest, AHeaderSortKeepsTheSelectedRowAndClearsTheLocator) {
+  seed({{"A1", "Peer", 1, 0}, {"B2", "Appel", 2, 0}, {"C3", "Mango", 3, 0}, {"D4", "Kiwi", 4, 0},
+        {"E5", "Bes", 5, 0}, {"F6", "Druif", 6, 0}});
+  auto run = browse();
+  Screen s = run.screen();
+  s.resize_list("?Browse", 3);
+  auto selected = [&] { return s.rows("?Browse")[static_cast<std::size_t>(s.selected("?Browse"))][1]; };
+  s.type("?LocatorCode", "d");
+  ASSERT_EQ(selected(), "D4");
+  struct Step {
+    int column;
+    std::uint8_t modifiers;
+    std::vector<std::string> page;
+  };
+  for (const Step& step : {Step{2, modifier::None, {"D4 Kiwi", "C3 Mango", "A1 Peer"}},
+                           Step{2, modifier::None, {"D4 Kiwi", "F6 Druif", "E5 Bes"}},
+                           Step{3, modifier::Ctrl, {"D4 Kiwi", "F6 Druif", "E5 Bes"}},
+                           Step{0, modifier::Shift, {"D4 Kiwi", "E5 Bes", "F6 Druif"}}}) {
+    s.header_click("?Browse", step.column, step.modifiers);
+    EXPECT_EQ(selected(), "D4") << step.column;
+    EXPECT_EQ(codes(s), step.page) << step.column;
+    EXPECT_EQ(s.value("?LocatorCode"), "") << step.column;
+  }
+  s.close();
+  run.result();
+}
+
+// The scroll bar shows whether the page holds the list's first or last row, whichever way the
+// page was read: a full page is no proof of more rows past it.
+TEST_F(BrowseTest, ThePageKnowsWhetherItHoldsTheFirstOrTheLastRow) {
+  seed({{"A01", "a", 0, 0}, {"A02", "a", 0, 0}, {"A03", "a", 0, 0}, {"A04", "a", 0, 0}, {"A05", "a", 0, 0},
+        {"A06", "a", 0, 0}, {"A07", "a", 0, 0}, {"A08", "a", 0, 0}, {"A09", "a", 0, 0}});
+  auto run = browse();
+  Screen s = run.screen();
+  auto times = [&](EventKind how, int n) {
+    return [&s, how, n] {
+      for (int i = 0; i < n; ++i) s.scroll("?Browse", how);
+    };
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* first;
+    bool at_top, at_bottom;
+  };
+  const Step steps[] = {
+      {"resized", [&] { s.resize_list("?Browse", 3); }, "A01", true, false},
+      {"sorted", [&] { s.header_click("?Browse", 1); }, "A01", true, false},
+      {"page down", times(EventKind::PageDown, 1), "A04", false, false},
+      {"page down to the end", times(EventKind::PageDown, 1), "A07", false, true},
+      {"page up", times(EventKind::PageUp, 1), "A04", false, false},
+      {"page up to the start", times(EventKind::PageUp, 1), "A01", true, false},
+      {"row down past the page", times(EventKind::ScrollDown, 3), "A02", false, false},
+      {"row down to the end", times(EventKind::ScrollDown, 5), "A07", false, true},
+      {"row up to the start", times(EventKind::ScrollUp, 8), "A01", true, false},
+      {"bottom", times(EventKind::ScrollBottom, 1), "A07", false, true},
+      {"resized at the bottom", [&] { s.resize_list("?Browse", 4); }, "A06", false, true},
+      {"top", times(EventKind::ScrollTop, 1), "A01", true, false},
+      {"resized at the top", [&] { s.resize_list("?Browse", 3); }, "A01", true, false},
+      {"all rows fit", [&] { s.resize_list("?Browse", 9); }, "A01", true, true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const ListData list = s.list("?Browse");
+    ASSERT_FALSE(list.rows.empty()) << step.what;
+    EXPECT_EQ(list.rows.front().cells[1].text, step.first) << step.what;
+    EXPECT_EQ(list.at_top, step.at_top) << step.what;
+    EXPECT_EQ(list.at_bottom, step.at_bottom) << step.what;
+  }
+  s.close();
+  run.result();
+}
+
 // Getal is in no key: the list sorts by the field itself, pages through equal values both
 // ways, and keeps the sort for the next time.
 TEST_F(BrowseTest, AColumnThatNoKeyHoldsSortsPagesAndIsKept) {
@@ -345,9 +422,9 @@ TEST_F(BrowseTest, AListOverAHundredThousandRowsReadsOnlyPages) {
   EXPECT_EQ(s.rows("?Browse")[static_cast<std::size_t>(s.selected("?Browse"))][1], "050000");
   s.header_click("?Browse", 1);  // the code column again: descending, read backwards
   s.header_click("?Browse", 1);
-  EXPECT_EQ(first(), "100000");
+  EXPECT_EQ(first(), "050000");  // the selected row stays where the user is
   s.scroll("?Browse", EventKind::PageDown);
-  EXPECT_EQ(first(), "099990");
+  EXPECT_EQ(first(), "049990");
   s.close();
   run.result();
   // Ten reads of about a page each; a list that read the table would have read 100,000 rows.

@@ -1,0 +1,327 @@
+// Working by keyboard alone: Enter, Tab, Esc, Alt and F10 on the Qt front end, sent through
+// QTest as a keyboard sends them (the shortcut check first, then the key to the focused widget).
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/core/errors.h"
+#include "runtime/qt/application.h"
+#include "runtime/qt/desktop.h"
+#include "runtime/ui/tests/code_table.h"
+#include "runtime/ui/window_manager.h"
+
+namespace rt::qt {
+namespace {
+
+class KeyboardTest : public ui::fixture::CodeTableTest {
+protected:
+  void SetUp() override {
+    CodeTableTest::SetUp();
+    app_ = std::make_unique<Application>(Application::Options{.offscreen = true});
+    app_->show();
+    desktop().main_window()->activateWindow();
+  }
+  void TearDown() override {
+    app_.reset();
+    CodeTableTest::TearDown();
+  }
+  Desktop& desktop() { return app_->desktop(); }
+  void settle() { ASSERT_TRUE(app_->settle()); }
+
+  QMdiSubWindow* sub_window(const QString& caption) {
+    for (QMdiSubWindow* w : desktop().area()->subWindowList())
+      if (w->windowTitle() == caption && w->isVisible()) return w;
+    return nullptr;
+  }
+  // A key as the keyboard gives it: to the widget that has the focus, or to an open popup.
+  void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    if (QWidget* popup = QApplication::activePopupWidget())
+      focus = popup->focusWidget() ? popup->focusWidget() : popup;
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, static_cast<Qt::Key>(k), mods);
+    settle();
+  }
+
+  std::unique_ptr<Application> app_;
+};
+
+// A form with a field, a memo, and OK (the default button) and Annuleren; it ends with the
+// button that ended it and what the fields held.
+std::string form(bool ok_enabled) {
+  std::string naam, memo, ended = "?";
+  ui::WindowSpec spec{.caption = "Artikel"};
+  spec.controls = {ui::row({ui::prompt("&Naam:"), ui::entry("?Naam", ui::bind(naam), "@s20")}),
+                   ui::ControlSpec(ui::ControlKind::Text, "?Memo").bind(ui::bind(memo)).lines(3),
+                   ui::row({ui::button("?OK", "OK").default_button().disabled(!ok_enabled),
+                            ui::button("?Annuleren", "Annuleren")})};
+  ui::Window w(std::move(spec));
+  ui::WindowManager m(w, "Artikel");
+  m.set_ok_control(w.id_of("?OK"));
+  m.set_cancel_control(w.id_of("?Annuleren"));
+  const ui::Response r = m.run();
+  ended = r == ui::Response::Completed ? "OK" : "Annuleren";
+  return ended + "|" + naam + "|" + memo;
+}
+
+TEST_F(KeyboardTest, EnterPressesTheButtonWithTheFocusOrTheDefaultButtonButMakesANewLineInAMemo) {
+  struct Case {
+    const char* name;
+    bool ok_enabled;
+    const char* focus;  // the control Enter is pressed in
+    Qt::KeyboardModifiers mods;
+    const char* result;  // null: the window stays open
+  };
+  const Case cases[] = {
+      {"field", true, "?Naam", Qt::NoModifier, "OK|Jansen|"},
+      {"keypad", true, "?Naam", Qt::KeypadModifier, "OK|Jansen|"},
+      {"focused button", true, "?Annuleren", Qt::NoModifier, "Annuleren|Jansen|"},
+      {"memo", true, "?Memo", Qt::NoModifier, nullptr},
+      {"default disabled", false, "?Naam", Qt::NoModifier, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = driver_->start("Artikel", [&c] { return form(c.ok_enabled); });
+    settle();
+    QMdiSubWindow* view = sub_window("Artikel");
+    ASSERT_NE(view, nullptr);
+    auto* naam = view->findChild<QLineEdit*>("?Naam");
+    auto* memo = view->findChild<QPlainTextEdit*>("?Memo");
+    ASSERT_TRUE(naam && memo);
+    EXPECT_EQ(QApplication::focusWidget(), naam);
+    QTest::keyClicks(naam, "Jansen");
+    view->findChild<QWidget*>(c.focus)->setFocus(Qt::TabFocusReason);
+    if (c.focus == std::string("?Memo")) QTest::keyClicks(memo, "a");
+    key(Qt::Key_Return, c.mods);
+    if (c.result) {
+      EXPECT_EQ(run.result(), c.result);
+      continue;
+    }
+    ASSERT_EQ(sub_window("Artikel"), view);
+    if (c.focus == std::string("?Memo")) {
+      EXPECT_EQ(memo->toPlainText(), "a\n");
+      EXPECT_EQ(QApplication::focusWidget(), memo);
+    }
+    view->findChild<QPushButton*>("?Annuleren")->click();
+    EXPECT_EQ(run.result().substr(0, 10), "Annuleren|");
+  }
+}
+
+TEST_F(KeyboardTest, AfterAMessageBoxTheFocusIsBackInTheFormAndTypingGoesThere) {
+  seed({{"A1", "Appel", 1, 0}});
+  auto run = browse();
+  settle();
+  QMdiSubWindow* codes = sub_window("Codes");
+  ASSERT_NE(codes, nullptr);
+  codes->findChild<QPushButton*>("?Toevoegen")->click();
+  settle();
+  QMdiSubWindow* form = sub_window("Nieuwe code toevoegen");
+  ASSERT_NE(form, nullptr);
+  auto* code = form->findChild<QLineEdit*>("?TST:CODE");
+  auto* naam = form->findChild<QLineEdit*>("?TST:NAAM");
+  ASSERT_TRUE(code && naam);
+  QTest::keyClicks(code, "A1");  // a code that exists already
+  key(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), naam);
+  QTest::keyClicks(naam, "Peer");
+  key(Qt::Key_Return);
+
+  auto* box = qobject_cast<QMessageBox*>(desktop().view(run.screen().ref().id()));
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(form->widget()->isEnabled());
+  box->defaultButton()->click();
+  settle();
+  EXPECT_EQ(desktop().area()->activeSubWindow(), form);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == code || focus == naam) << focus->objectName().toStdString();
+  auto* edit = qobject_cast<QLineEdit*>(focus);
+  ASSERT_NE(edit, nullptr);
+  const QString before = edit->text();
+  QTest::keyClicks(edit, "X");
+  EXPECT_EQ(edit->text().size(), before.size() + 1);
+  form->findChild<QPushButton*>("?Annuleren")->click();
+  settle();
+  if (auto* sure = qobject_cast<QMessageBox*>(desktop().view(run.screen().ref().id())))
+    sure->findChild<QPushButton*>("?Ja")->click();  // the changes go
+  settle();
+  codes->close();
+  run.result();
+}
+
+TEST_F(KeyboardTest, TabLeavesAListWithoutMovingItsSelection) {
+  seed({{"A1", "Appel", 1, 0}, {"B2", "Bes", 2, 0}});
+  auto run = browse();
+  settle();
+  QMdiSubWindow* codes = sub_window("Codes");
+  ASSERT_NE(codes, nullptr);
+  auto* list = codes->findChild<QTableWidget*>("?Browse");
+  ASSERT_NE(list, nullptr);
+  for (Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::ShiftModifier}) {
+    list->setFocus(Qt::TabFocusReason);
+    list->selectRow(1);
+    settle();
+    const int column = list->currentColumn();
+    key(Qt::Key_Tab, mods);
+    EXPECT_NE(QApplication::focusWidget(), list) << "shift " << (mods != Qt::NoModifier);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->currentColumn(), column);
+    EXPECT_EQ(run.screen().snapshot()->find("?Browse")->list.selected, 1);
+  }
+  codes->close();
+  run.result();
+}
+
+TEST_F(KeyboardTest, EscOnAnOpenDropListClosesTheListNotTheWindow) {
+  auto run = driver_->start("Soort", [] {
+    std::string soort = "M", land = "NL";
+    ui::WindowSpec spec{.caption = "Soort"};
+    spec.controls = {ui::row({ui::prompt("Soort:"), ui::drop_list("?Soort", ui::bind(soort), "Maand|#M|Kwartaal|#K")}),
+                     ui::row({ui::prompt("Land:"), ui::drop_combo("?Land", ui::bind(land), "NL|DE|BE")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Soort");
+    m.run();
+    return soort + "|" + land;
+  });
+  settle();
+  QMdiSubWindow* view = sub_window("Soort");
+  ASSERT_NE(view, nullptr);
+  for (const char* name : {"?Soort", "?Land"}) {
+    SCOPED_TRACE(name);
+    auto* combo = view->findChild<QComboBox*>(name);
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus(Qt::TabFocusReason);
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    key(Qt::Key_Escape);
+    ASSERT_EQ(sub_window("Soort"), view);
+    EXPECT_FALSE(combo->view()->isVisible());
+    // The offscreen platform leaves the closed list the active window; a desktop gives the
+    // activation back to the window below.
+    desktop().main_window()->activateWindow();
+    settle();
+    EXPECT_TRUE(combo->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == combo);
+  }
+  key(Qt::Key_Escape);  // with the lists closed, Esc closes the window
+  EXPECT_EQ(run.result(), "M|NL");
+}
+
+TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
+  auto frame = driver_->start("Hoofdmenu", [] {
+    // A question before the frame shows: once it is answered the keys go to the main window.
+    message_service()->show(Message{"Ovrim", "Er is nog geen administratie.", MessageIcon::Question, MessageButtons::Ok});
+    ui::WindowSpec spec{.caption = "Ovrim", .resizable = true, .kind = ui::WindowKind::Frame};
+    spec.controls = {
+        ui::menu("?FILEMENU", "Bestand",
+                 {ui::menu_item("?PRINTSETUP", "&Printerinstelling"), ui::separator(), ui::menu_item("?EXIT", "Sluiten")}),
+        ui::menu("?VERKOOP", "Verkoop",
+                 {ui::menu_item("?ORDERS", "Orders"), ui::menu_item("?OMZETLANDEN", "Omzet landen"),
+                  ui::menu_item("?VERLIESWINST", "Verlies- && winstrekening")}),
+        ui::menu("?WINDOWMENU", "Venster", {ui::menu_item("?TILE", "Naast elkaar")}),
+    };
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Hoofdmenu");
+    m.run();
+  });
+  auto child = driver_->start("Landen", [] {
+    std::string code = "NL", eenheid;
+    ui::WindowSpec spec{.caption = "Landen"};
+    spec.controls = {ui::row({ui::prompt("&Code:"), ui::entry("?Code", ui::bind(code), "@s2")}),
+                     ui::row({ui::prompt("&Eenheid:"), ui::entry("?Eenheid", ui::bind(eenheid), "@s10")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Landen");
+    m.run();
+  });
+  settle();
+  QMainWindow* main = desktop().main_window();
+  auto* question = qobject_cast<QMessageBox*>(desktop().view(frame.screen().ref().id()));
+  ASSERT_NE(question, nullptr);
+  question->defaultButton()->click();
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), main);
+  QMenuBar* bar = main->menuBar();
+  auto text = [main](const char* name) { return main->findChild<QAction*>(name)->text().toStdString(); };
+  // Menus without any mnemonic get one each, a free letter; one that has its own keeps it.
+  EXPECT_EQ(text("?FILEMENU"), "&Bestand");
+  EXPECT_EQ(text("?VERKOOP"), "&Verkoop");
+  EXPECT_EQ(text("?WINDOWMENU"), "V&enster");
+  EXPECT_EQ(text("?ORDERS"), "&Orders");
+  EXPECT_EQ(text("?OMZETLANDEN"), "Omzet &landen");
+  EXPECT_EQ(text("?VERLIESWINST"), "&Verlies- && winstrekening");
+  EXPECT_EQ(text("?PRINTSETUP"), "&Printerinstelling");
+  EXPECT_EQ(text("?EXIT"), "Sluiten");
+
+  QMdiSubWindow* landen = sub_window("Landen");
+  ASSERT_NE(landen, nullptr);
+  auto* code = landen->findChild<QLineEdit*>("?Code");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+    const char* menu;  // null: no menu opens, the window's own mnemonic takes the key
+  };
+  const Case cases[] = {
+      {"F10, B", {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_B, Qt::NoModifier}}, "?FILEMENU"},
+      {"Alt, E", {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_E, Qt::NoModifier}}, "?WINDOWMENU"},
+      {"Alt+V", {{Qt::Key_V, Qt::AltModifier}}, "?VERKOOP"},
+      {"Alt+E", {{Qt::Key_E, Qt::AltModifier}}, nullptr},  // "&Eenheid:" before "V&enster"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    code->setFocus(Qt::TabFocusReason);
+    settle();
+    if (!c.menu) {
+      // Every time: Qt would let the two owners of one mnemonic take turns.
+      for (int time = 1; time <= 2; ++time) {
+        code->setFocus(Qt::TabFocusReason);
+        key(c.keys[0].first, c.keys[0].second);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << time;
+        EXPECT_EQ(QApplication::focusWidget(), landen->findChild<QLineEdit*>("?Eenheid")) << time;
+        if (QApplication::activePopupWidget()) key(Qt::Key_Escape);
+      }
+      continue;
+    }
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      key(c.keys[i].first, c.keys[i].second);
+      if (i + 1 < c.keys.size()) {
+        // The menu bar is open: its first menu lit, the keys its own, no menu dropped yet.
+        EXPECT_EQ(QApplication::focusWidget(), bar);
+        EXPECT_EQ(bar->activeAction(), bar->actions().front());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+      }
+    }
+    auto* menu = main->findChild<QMenu*>(c.menu);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), menu);
+    // Esc closes the menu, and Esc again leaves the menu bar for the field the user was in.
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_EQ(sub_window("Landen"), landen);
+    if (QApplication::focusWidget() == bar) key(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    ASSERT_EQ(sub_window("Landen"), landen);
+  }
+  child.screen().close();
+  child.result();
+  frame.screen().close();
+  frame.result();
+}
+
+}  // namespace
+}  // namespace rt::qt
