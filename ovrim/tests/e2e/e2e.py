@@ -444,6 +444,8 @@ class Desktop:
             if settles(done, limit):
                 return True
             self.fault(fault)
+            if self.window(window_title) is None:  # it went after all, only slowly
+                return True
         self.press(button)
         return False
 

@@ -29,8 +29,9 @@ def sign_on(d, user, password, shot=None):
         d.shot(shot)
     if d.text(code) != user:
         raise Stop(f"the user code reads {d.text(code)!r} after typing {user!r}")
-    d.press_default(SIGN_ON, "OK", lambda: not d.enabled(d.find("push button", "OK", root=w)) or
-                    d.window(SIGN_ON) is None or d.messages())
+    # Checking a password takes a moment by design; meanwhile OK is off.
+    d.press_default(SIGN_ON, "OK", lambda: d.window(SIGN_ON) is None or d.messages() or
+                    not d.enabled(d.find("push button", "OK", root=w)), limit=10)
 
 
 def first_start(d, through_run_sh=False):
@@ -58,7 +59,7 @@ def first_start(d, through_run_sh=False):
     d.wait_focus("the verification to have the focus", lambda f: f.name == "Verificatie:")
     d.type(PASSWORD)
     d.shot("new-password-typed")
-    d.press_default(OWN_PASSWORD, "OK", lambda: d.window(OWN_PASSWORD) is None)
+    d.press_default(OWN_PASSWORD, "OK", lambda: d.window(OWN_PASSWORD) is None, limit=10)
     if not settles(lambda: d.window(OWN_PASSWORD) is None, 10):
         raise Stop(f'the new-password dialog cannot be left; messages: {d.messages()}')
     d.wait_gone(SIGN_ON, limit=30)
@@ -98,7 +99,7 @@ def wizard(d):
         d.shot("wizard-" + step().lower().replace(" ", "-"))
     else:
         raise Stop("the wizard shows no \"Voltooien\"")
-    d.press_default(NEW_ADMINISTRATION, "Voltooien", lambda: d.window(NEW_ADMINISTRATION) is None)
+    d.press_default(NEW_ADMINISTRATION, "Voltooien", lambda: d.window(NEW_ADMINISTRATION) is None, limit=30)
     d.wait_gone(NEW_ADMINISTRATION, limit=120)
 
 

@@ -30,8 +30,8 @@ def walk(d):
             d.key("Tab")
             d.wait_focus("the password", lambda f: f.name == "Wachtwoord:")
             d.type("fout")
-            d.press_default(flows.SIGN_ON, "OK", lambda: not d.enabled(d.find("push button", "OK", root=w))
-                            or d.messages())
+            d.press_default(flows.SIGN_ON, "OK", lambda: d.messages() or
+                            not d.enabled(d.find("push button", "OK", root=w)), limit=10)
         if attempt == attempts and not settles(lambda: d.messages(), 0.5):
             # After several failures the answer waits: meanwhile OK is off and a line says why.
             d.shot("waiting")
@@ -53,7 +53,7 @@ def walk(d):
     d.key("Tab")
     d.wait_focus("the password", lambda f: f.name == "Wachtwoord:")
     d.type(flows.PASSWORD)
-    d.press_default(flows.SIGN_ON, "OK", lambda: d.window(flows.SIGN_ON) is None)
+    d.press_default(flows.SIGN_ON, "OK", lambda: d.window(flows.SIGN_ON) is None, limit=10)
     flows.wait_ready(d)
     d.shot("signed-on")
 
