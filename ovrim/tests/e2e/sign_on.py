@@ -53,7 +53,10 @@ def walk(d):
     d.key("Tab")
     d.wait_focus("the password", lambda f: f.name == "Wachtwoord:")
     d.type(flows.PASSWORD)
-    d.press_default(flows.SIGN_ON, "OK", lambda: d.window(flows.SIGN_ON) is None, limit=10)
+    # The right password too waits out the failures before it.
+    d.press_default(flows.SIGN_ON, "OK", lambda: d.window(flows.SIGN_ON) is None or
+                    not d.enabled(d.find("push button", "OK", root=w)), limit=10)
+    d.wait_gone(flows.SIGN_ON, limit=45)
     flows.wait_ready(d)
     d.shot("signed-on")
 
