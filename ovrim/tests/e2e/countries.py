@@ -148,7 +148,7 @@ def add(d, w, table):
 
 
 def duplicate_and_cancel(d, w, table):
-    f = open_form(d, w, "Insert", NEW)
+    open_form(d, w, "Insert", NEW)
     d.type("NL")
     d.key("Tab")
     d.type("Dubbel")
@@ -171,7 +171,7 @@ def duplicate_and_cancel(d, w, table):
 
 def change(d, w, table):
     locate(d, w, table, "XQ", "Testland")
-    f = open_form(d, w, "ctrl+Return", CHANGE)
+    open_form(d, w, "ctrl+Return", CHANGE)
     d.key("Tab")
     d.wait_focus("the name", lambda x: x.name == "Naam:")
     d.key("ctrl+a")

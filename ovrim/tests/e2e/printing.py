@@ -7,7 +7,7 @@ import zipfile
 
 import e2e
 import flows
-from e2e import Stop, settles, wait_for
+from e2e import settles, wait_for
 
 OPTIONS = "Afdrukken landen"
 PREVIEW = "Afdrukvoorbeeld Landen"
@@ -17,7 +17,7 @@ SAVE_PDF = "Opslaan als PDF"
 def walk(d):
     flows.first_start(d)
     flows.wait_ready(d)
-    w = flows.open_countries(d)
+    flows.open_countries(d)
 
     options = print_options(d)
     drop_list_escape(d, options)
@@ -35,7 +35,7 @@ def walk(d):
     d.wait_gone(PREVIEW)
 
     options = print_options(d)
-    combo = d.reach(None, "combo box", options)
+    d.reach(None, "combo box", options)
     d.key("Down")
     wait_for("the choice Excel", lambda: d.find("combo box", "Excel", root=options), 5)
     d.shot("options-excel")
@@ -52,7 +52,8 @@ def walk(d):
 
 def print_options(d):
     """F5 in the list: the print options window."""
-    flows.open_countries(d) if d.window(flows.COUNTRIES) is None else None
+    if d.window(flows.COUNTRIES) is None:
+        flows.open_countries(d)
     d.key("F5")
     o = d.wait_window(OPTIONS)
     d.shot("print-options")
