@@ -1,0 +1,121 @@
+"""Walks that several scenarios share: the first start and signing on."""
+
+from e2e import Stop, settles, wait_for
+
+USER = "ADMIN"
+PASSWORD = "Gr4sland"
+SIGN_ON = "Aanmelden"
+OWN_PASSWORD = "Wijzigen eigen wachtwoord"
+NEW_ADMINISTRATION = "Aanmaken nieuwe administratie"
+ADMINISTRATION_NAME = "Proefbedrijf"
+
+
+def frame(d):
+    """The program's main window."""
+    return d.find("frame", where=lambda a: a.name.startswith("Ovrim"))
+
+
+def sign_on(d, user, password, shot=None):
+    """Types the user code and the password in the sign-on dialog and presses OK (Enter)."""
+    w = d.wait_window(SIGN_ON, limit=60)
+    code = d.field("Gebruikerscode:", root=w)
+    d.wait_focus("the user code to have the focus", lambda f: f.name == "Gebruikerscode:")
+    d.type(user)
+    d.key("Tab")
+    d.wait_focus("the password to have the focus", lambda f: f.name == "Wachtwoord:")
+    if password:
+        d.type(password)
+    if shot:
+        d.shot(shot)
+    if d.text(code) != user:
+        raise Stop(f"the user code reads {d.text(code)!r} after typing {user!r}")
+    # Checking a password takes a moment by design; meanwhile OK is off.
+    d.press_default(SIGN_ON, "OK", lambda: d.window(SIGN_ON) is None or d.messages() or
+                    not d.enabled(d.find("push button", "OK", root=w)), limit=10)
+
+
+def first_start(d, through_run_sh=False):
+    """From an empty working folder to the frame with a new administration: sign on as ADMIN
+    without a password, give the new password, make the first administration with the wizard."""
+    d.start_program(through_run_sh=through_run_sh, limit=300 if through_run_sh else 60)
+    d.lined_up(d.wait_window(SIGN_ON, limit=60), ("Gebruikerscode:", "Wachtwoord:", "Boekingsdatum:"))
+    d.shot("sign-on")
+    sign_on(d, USER, "")
+
+    w = d.wait_window(OWN_PASSWORD, limit=30)
+    d.shot("new-password")
+    d.lined_up(w, ("Oude wachtwoord:", "Nieuwe wachtwoord:", "Verificatie:"))
+    # On a first start there is no old password to type: the dialog asks for the new one.
+    texts = " ".join(a.name for a in d.find_all("label", root=w))
+    d.check("oude wachtwoord in" not in texts,
+            f'the new-password dialog of the first start asks for the old password: "{texts}"')
+    new = wait_for("the new-password entry", lambda: d.field("Nieuwe wachtwoord:", root=w))
+    if not settles(lambda: d.focused() is not None and d.focused().name == "Nieuwe wachtwoord:", 3):
+        d.fault("the new-password dialog does not start in the new password")
+        d.tab_to("Nieuwe wachtwoord:", role="password text")
+    d.check(d.enabled(new), "the new-password entry is disabled on the first start")
+    d.type(PASSWORD)
+    d.key("Tab")
+    d.wait_focus("the verification to have the focus", lambda f: f.name == "Verificatie:")
+    d.type(PASSWORD)
+    d.shot("new-password-typed")
+    d.press_default(OWN_PASSWORD, "OK", lambda: d.window(OWN_PASSWORD) is None, limit=10)
+    if not settles(lambda: d.window(OWN_PASSWORD) is None, 10):
+        raise Stop(f'the new-password dialog cannot be left; messages: {d.messages()}')
+    d.wait_gone(SIGN_ON, limit=30)
+
+    # No administration yet: the frame offers to make one.
+    wait_for("the offer of a new administration",
+             lambda: any(t == NEW_ADMINISTRATION for t, _ in d.messages()), limit=60)
+    d.shot("offer-new-administration")
+    d.key("Return")  # "Ja" has the focus
+    wizard(d)
+
+
+def wizard(d):
+    """Walks the new-administration wizard by keyboard: a name on the first step, the proposals
+    of the others, and "Voltooien" on the last."""
+    w = d.wait_window(NEW_ADMINISTRATION, limit=30)
+    d.wait_focus("the number to have the focus", lambda f: f.name == "Nummer:")
+    d.shot("wizard-step-1")
+    d.lined_up(w, ("Nummer:", "Naam:", "Map:", "Valuta:", "Munt:"))
+    d.key("alt+n")
+    d.wait_focus("Alt+N to reach the name", lambda f: f.name == "Naam:")
+    d.type(ADMINISTRATION_NAME)
+
+    def step():
+        tabs = d.find("page tab list", root=w)
+        return tabs.name if tabs else ""
+
+    def button(prefix):
+        return d.find("push button", root=w, where=lambda a: a.name.startswith(prefix))
+
+    for _ in range(10):
+        if button("Voltooien"):
+            break
+        before = step()
+        d.press_default(NEW_ADMINISTRATION, button("Volgende").name, lambda: step() != before)
+        wait_for("the next step of the wizard", lambda: step() != before)
+        d.shot("wizard-" + step().lower().replace(" ", "-"))
+    else:
+        raise Stop("the wizard shows no \"Voltooien\"")
+    d.press_default(NEW_ADMINISTRATION, "Voltooien", lambda: d.window(NEW_ADMINISTRATION) is None, limit=30)
+    d.wait_gone(NEW_ADMINISTRATION, limit=120)
+
+
+def wait_ready(d):
+    """The frame with an open administration: its menus are switched on."""
+    wait_for("the frame's menus to be switched on", lambda: d.find(
+        "menu item", "Landen", hidden=True, skip=(), where=d.enabled), limit=60)
+    return frame(d)
+
+
+COUNTRIES = "Landen"
+
+
+def open_countries(d):
+    """Stamgegevens, Landen; the list has the focus."""
+    d.open_menu("Stamgegevens", "Landen")
+    w = d.wait_window(COUNTRIES)
+    d.wait_focus("the list to have the focus", lambda f: f.getRoleName() in ("table cell", "table"))
+    return w
