@@ -65,7 +65,8 @@ void build(Tables& t) {
 
 std::vector<std::string> everything(Tables& t) {
   std::vector<std::string> all;
-  for (FileManager* f : {&t.hoofd, &t.regel, &t.subregel, &t.slot, &t.notitie, &t.blokkade, &t.logboek})
+  for (FileManager* f : {&t.klant, &t.hoofd, &t.regel, &t.subregel, &t.slot, &t.notitie, &t.blokkade,
+                         &t.logboek})
     for (const std::string& r : rows(*f)) all.push_back(std::string(f->label()) + " " + r);
   return all;
 }
@@ -207,6 +208,33 @@ std::vector<Operation> operations() {
          EXPECT_EQ(t.HFD.NAAM.str(), "gewijzigd");
        },
        false},
+      // A change trigger that writes a record of its own: kept together with the write, or
+      // neither is.
+      {"InsertWithTriggeredWrite",
+       [](Tables& t) {
+         t.klant.prime_record();
+         t.KLA.NAAM = "nieuwe klant";
+       },
+       [](Tables& t) {
+         int id = add_change_hooks("KLANT", {nullptr, [&t](Change c, const Record& written) {
+                                               if (c != Change::Insert) return;
+                                               t.LOG.HOOFD = static_cast<const KLANT&>(written).NUMMER;
+                                               t.LOG.TEKST = "klant aangemaakt";
+                                               t.logboek.insert();
+                                             }});
+         const bool ok = t.klant.insert() == Severity::Benign;
+         remove_change_hooks(id);
+         return ok;
+       },
+       [](Tables& t) {
+         t.klant.prime_record();
+         EXPECT_EQ(t.klant.insert(), Severity::Benign);
+       },
+       [](Tables& t) {
+         t.LOG.HOOFD = t.KLA.NUMMER;
+         fetch(t.logboek, t.LOG.HoofdKey);
+         EXPECT_EQ(t.LOG.TEKST.str(), "klant aangemaakt");
+       }},
   };
 }
 
