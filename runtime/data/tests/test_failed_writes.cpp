@@ -21,14 +21,21 @@ namespace {
 using data::Status;
 using data::testing::FailingStore;
 
-// Answers every question with "No" (do not try again), and keeps what it showed.
+// Answers the first `yes` questions with "Yes" (try again) and every other one with "No", and
+// keeps what it showed.
 class RefusingMessages final : public MessageService {
 public:
   MessageAnswer show(const Message& m) override {
     shown.push_back(m.title + ": " + m.text);
-    return offers(m.buttons, MessageAnswer::No) ? MessageAnswer::No : m.default_answer;
+    if (!offers(m.buttons, MessageAnswer::No)) return m.default_answer;
+    if (yes > 0) {
+      --yes;
+      return MessageAnswer::Yes;
+    }
+    return MessageAnswer::No;
   }
   std::vector<std::string> shown;
+  int yes = 0;
 };
 
 // HOOFD 1 and 2, each with two REGEL of two SUBREGEL each, two NOTITIE and one LOGBOEK; a SLOT
@@ -101,6 +108,8 @@ struct Operation {
   std::function<void(Tables&)> done;
   // The operation shows its failure itself (a bare transaction leaves that to its caller).
   bool shows = true;
+  // It offers to try again after a failed write.
+  bool retries = false;
 };
 void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
@@ -120,7 +129,8 @@ std::vector<Operation> operations() {
          EXPECT_EQ(linked(t.subregel, 1), 0);
          EXPECT_EQ(linked(t.notitie, 1), 0);
          EXPECT_EQ(linked(t.notitie, 0), 2);
-       }},
+       },
+       true, true},
       {"CascadingDeleteFromAChild",
        [](Tables& t) {
          t.RGL.HOOFD = 1;
@@ -135,7 +145,8 @@ std::vector<Operation> operations() {
        [](Tables& t) {
          EXPECT_EQ(linked(t.regel, 1), 1);
          EXPECT_EQ(linked(t.subregel, 1), 2);
-       }},
+       },
+       true, true},
       {"CascadingKeyChange",
        [](Tables& t) {
          fetch_hoofd(t, 2);
@@ -156,7 +167,8 @@ std::vector<Operation> operations() {
          EXPECT_EQ(linked(t.notitie, 0), 2);
          EXPECT_EQ(linked(t.logboek, 2), 1);
          fetch_hoofd(t, 20);
-       }},
+       },
+       true, true},
       {"InsertWithNumbering",
        [](Tables& t) {
          t.regel.prime_record();
@@ -206,6 +218,36 @@ std::vector<Operation> operations() {
          EXPECT_EQ(linked(t.logboek, 3), 1);
          fetch_hoofd(t, 1);
          EXPECT_EQ(t.HFD.NAAM.str(), "gewijzigd");
+       },
+       false},
+      // Deleted with its rules as one step of the caller's transaction.
+      {"DeleteWithRulesInsideATransaction",
+       [](Tables& t) {
+         t.LOG.HOOFD = 2;
+         fetch(t.logboek, t.LOG.HoofdKey);
+         fetch_hoofd(t, 1);
+       },
+       [](Tables& t) {
+         Transaction tx({&t.hoofd, &t.logboek});
+         if (tx.status() != Status::Ok) return false;
+         t.LOG.TEKST = "hoofd 1 weg";
+         if (t.logboek.update() != Severity::Benign) return false;
+         if (t.relate_hoofd.delete_record(false) != Severity::Benign) return false;
+         return tx.commit() == Status::Ok;
+       },
+       // What a rolled-back transaction had done to the buffers is read again.
+       [](Tables& t) {
+         fetch_hoofd(t, 1);
+         t.HFD.NAAM = "nog hier";
+         EXPECT_EQ(t.hoofd.update(), Severity::Benign);
+       },
+       [](Tables& t) {
+         EXPECT_EQ(rows(t.hoofd).size(), 1u);
+         EXPECT_EQ(linked(t.regel, 1), 0);
+         EXPECT_EQ(linked(t.subregel, 1), 0);
+         t.LOG.HOOFD = 2;
+         fetch(t.logboek, t.LOG.HoofdKey);
+         EXPECT_EQ(t.LOG.TEKST.str(), "hoofd 1 weg");
        },
        false},
       // A change trigger that writes a record of its own: kept together with the write, or
@@ -316,12 +358,50 @@ TEST_P(FailedWriteTest, EachFailingWriteLeavesAllAsItWas) {
   }
 }
 
+// The operations that offer to try again after a failed write.
+std::vector<Operation> retrying_operations() {
+  std::vector<Operation> ops = operations();
+  std::erase_if(ops, [](const Operation& op) { return !op.retries; });
+  return ops;
+}
+
+class RetryAfterFailedWriteTest : public FailedWriteTest {};
+
+// Tried again after the failed write, the operation is done once and whole.
+TEST_P(RetryAfterFailedWriteTest, TryingAgainDoesItOnce) {
+  const Operation& op = std::get<1>(GetParam());
+  Tables t;
+  t.open_all();
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " fails");
+    ASSERT_LT(n, 100) << "the operation never ends";
+    for (FileManager* f : t.all()) ASSERT_EQ(f->table_store()->empty(), Status::Ok);
+    build(t);
+    op.prepare(t);
+    if (HasFatalFailure()) return;
+
+    messages_->yes = 1;
+    store_->fail_at(n);
+    const bool reported_ok = op.run(t);
+    const bool failed = store_->failed();
+    store_->fail_at(0);
+    EXPECT_EQ(messages_->yes, failed ? 0 : 1);
+    EXPECT_TRUE(reported_ok);
+    op.done(t);
+    if (!failed || HasFailure()) return;
+  }
+}
+
 std::string param_name(const ::testing::TestParamInfo<Param>& info) {
   return std::get<1>(info.param).name + "_" + std::get<0>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FailedWriteTest,
                          ::testing::Combine(::testing::ValuesIn(drivers()), ::testing::ValuesIn(operations())),
+                         param_name);
+INSTANTIATE_TEST_SUITE_P(Drivers, RetryAfterFailedWriteTest,
+                         ::testing::Combine(::testing::ValuesIn(drivers()),
+                                            ::testing::ValuesIn(retrying_operations())),
                          param_name);
 
 }  // namespace
