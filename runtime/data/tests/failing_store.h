@@ -17,46 +17,61 @@ namespace rt::data::testing {
 
 inline constexpr const char* injected_failure = "Schrijven mislukt (opzettelijk, voor de test)";
 
+// Which write fails; shared by a store's connections and tables, which may outlive it.
+struct FaultPlan {
+  std::atomic<int> writes{0}, fail_at{0};
+  std::atomic<bool> failed{false};
+
+  // Counts a write; false when it is the one to fail.
+  bool pass() {
+    if (++writes != fail_at.load()) return true;
+    failed.store(true);
+    return false;
+  }
+};
+
 class FailingStore final : public Store {
 public:
   explicit FailingStore(std::shared_ptr<Store> real) : real_(std::move(real)) {}
 
   // Counts writes from zero again and fails the nth (1-based) from now; 0 fails none.
   void fail_at(int n) {
-    writes_.store(0);
-    failed_.store(false);
-    fail_at_.store(n);
+    plan_->writes.store(0);
+    plan_->failed.store(false);
+    plan_->fail_at.store(n);
   }
   // Writes since the last fail_at, the failed one included.
-  int writes() const { return writes_.load(); }
+  int writes() const { return plan_->writes.load(); }
   // Whether the chosen write came and was failed.
-  bool failed() const { return failed_.load(); }
+  bool failed() const { return plan_->failed.load(); }
 
-  // Counts a write; false when it is the one to fail.
-  bool pass() {
-    int n = ++writes_;
-    if (n != fail_at_.load()) return true;
-    failed_.store(true);
-    return false;
-  }
+  Store& real() { return *real_; }
 
   std::string_view driver_name() const override { return real_->driver_name(); }
   Connection& connection() override;
 
 private:
   std::shared_ptr<Store> real_;
-  std::atomic<int> writes_{0}, fail_at_{0};
-  std::atomic<bool> failed_{false};
+  std::shared_ptr<FaultPlan> plan_ = std::make_shared<FaultPlan>();
   std::mutex mutex_;
   std::map<Connection*, std::unique_ptr<Connection>> connections_;
 };
 
-class FailingConnection;
+// Whether a connection's last failure was the injected one, for its last_error.
+struct InjectedMark {
+  bool set = false;
+  // Whether this write goes through.
+  bool pass(FaultPlan& plan) {
+    set = !plan.pass();
+    return !set;
+  }
+};
 
 class FailingTable final : public TableStore {
 public:
-  FailingTable(FailingStore& store, FailingConnection& connection, std::unique_ptr<TableStore> real)
-      : store_(store), connection_(connection), real_(std::move(real)) {}
+  FailingTable(std::shared_ptr<FaultPlan> plan, std::shared_ptr<InjectedMark> mark,
+               std::unique_ptr<TableStore> real)
+      : plan_(std::move(plan)), mark_(std::move(mark)), real_(std::move(real)) {}
 
   TableStore& real() { return *real_; }
 
@@ -87,31 +102,22 @@ private:
   template <class Write>
   Status write(Write&& w);
 
-  FailingStore& store_;
-  FailingConnection& connection_;
+  std::shared_ptr<FaultPlan> plan_;
+  std::shared_ptr<InjectedMark> mark_;
   std::unique_ptr<TableStore> real_;
 };
 
 class FailingConnection final : public Connection {
 public:
-  FailingConnection(FailingStore& store, Connection& real) : store_(store), real_(real) {}
-
-  // Whether this write goes through; when not, the failure's text is what last_error tells.
-  bool pass() {
-    if (store_.pass()) {
-      injected_ = false;
-      return true;
-    }
-    injected_ = true;
-    return false;
-  }
+  FailingConnection(std::shared_ptr<FaultPlan> plan, Connection& real)
+      : plan_(std::move(plan)), real_(real) {}
 
   Status open(const TableDef& def, const std::string& file_name, bool create,
               std::unique_ptr<TableStore>& out) override {
-    injected_ = false;
+    mark_->set = false;
     std::unique_ptr<TableStore> table;
     Status st = real_.open(def, file_name, create, table);
-    if (st == Status::Ok) out = std::make_unique<FailingTable>(store_, *this, std::move(table));
+    if (st == Status::Ok) out = std::make_unique<FailingTable>(plan_, mark_, std::move(table));
     return st;
   }
   bool exists(const TableDef& def, const std::string& file_name) override {
@@ -121,39 +127,39 @@ public:
     return real_.remove(def, file_name);
   }
   Status begin(std::chrono::milliseconds wait) override {
-    injected_ = false;
+    mark_->set = false;
     return real_.begin(wait);
   }
   // A failed commit keeps the transaction open, as a store that could not write it does:
   // the caller must still roll it back.
   Status commit() override {
-    if (!pass()) return Status::StoreError;
+    if (!mark_->pass(*plan_)) return Status::StoreError;
     return real_.commit();
   }
   Status rollback() override {
-    injected_ = false;
+    mark_->set = false;
     return real_.rollback();
   }
   bool in_transaction() const override { return real_.in_transaction(); }
-  std::string last_error() const override { return injected_ ? injected_failure : real_.last_error(); }
+  std::string last_error() const override { return mark_->set ? injected_failure : real_.last_error(); }
 
 private:
-  FailingStore& store_;
+  std::shared_ptr<FaultPlan> plan_;
+  std::shared_ptr<InjectedMark> mark_ = std::make_shared<InjectedMark>();
   Connection& real_;
-  bool injected_ = false;
 };
 
 inline Connection& FailingStore::connection() {
   Connection& real = real_->connection();
   std::lock_guard lock(mutex_);
   std::unique_ptr<Connection>& c = connections_[&real];
-  if (!c) c = std::make_unique<FailingConnection>(*this, real);
+  if (!c) c = std::make_unique<FailingConnection>(plan_, real);
   return *c;
 }
 
 template <class Write>
 Status FailingTable::write(Write&& w) {
-  if (!connection_.pass()) return Status::StoreError;
+  if (!mark_->pass(*plan_)) return Status::StoreError;
   return w();
 }
 
