@@ -108,12 +108,14 @@ data::Status Transaction::commit() {
 
   // Queued work may write and queue more; all of it belongs to this transaction.
   {
-    Transaction* const outer_work = std::exchange(t_running_queued, this);
+    struct Running {
+      Transaction* before;
+      ~Running() { t_running_queued = before; }
+    } running{std::exchange(t_running_queued, this)};
     while (!at_commit_.empty() && !doomed_) {
       auto work = std::exchange(at_commit_, {});
       for (auto& w : work) w();
     }
-    t_running_queued = outer_work;
   }
   if (doomed_) {
     rollback();
