@@ -560,8 +560,27 @@ const KeyDef* FileManager::duplicate_key(data::RowId self) {
   return nullptr;
 }
 
+namespace {
+
+// Passes a failed write on to the transactions (see Transaction::note_failed_write).
+class FailedWriteNotice {
+public:
+  explicit FailedWriteNotice(const Status& outcome) : outcome_(outcome) {}
+  ~FailedWriteNotice() {
+    if (outcome_ != Status::Ok) Transaction::note_failed_write();
+  }
+  FailedWriteNotice(const FailedWriteNotice&) = delete;
+  FailedWriteNotice& operator=(const FailedWriteNotice&) = delete;
+
+private:
+  const Status& outcome_;
+};
+
+}  // namespace
+
 Status FileManager::insert_record(bool report) {
   last_ = {};
+  const FailedWriteNotice notice(last_.status);
   if (Status st = ensure_open(); st != Status::Ok) return st;
   if (validate_record(report) != Severity::Benign) {
     last_.validation = true;
@@ -634,6 +653,7 @@ Severity FileManager::insert() {
 
 Status FileManager::update_record(bool report, bool validate) {
   last_ = {};
+  const FailedWriteNotice notice(last_.status);
   if (Status st = ensure_open(); st != Status::Ok) return st;
   if (current_ == 0) return fail(Status::RecordNotAvailable);
   if (validate && validate_record(report) != Severity::Benign) {
@@ -679,6 +699,7 @@ Severity FileManager::update(bool show_current) {
 
 Status FileManager::delete_current() {
   last_ = {};
+  const FailedWriteNotice notice(last_.status);
   if (Status st = ensure_open(); st != Status::Ok) return st;
   if (current_ == 0) return fail(Status::RecordNotAvailable);
   run_before_hooks(Change::Delete);

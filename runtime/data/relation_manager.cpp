@@ -269,6 +269,11 @@ Severity RelationManager::delete_record(bool ask) {
       o = {st, &me, Op::Delete};
     }
     tx.rollback();
+    // The record is still there, so it stays the current one: a commit that failed after the
+    // delete itself had gone through must not leave the manager without it.
+    me.current_ = row;
+    me.detach_cursor();
+    me.as_read_->copy_from(*as_read);
     report(o);
     if (o.refusal) return Severity::Notify;
     // Changed or gone since it was read: trying again cannot help.

@@ -10,6 +10,8 @@ namespace rt {
 namespace {
 
 thread_local Transaction* t_innermost = nullptr;
+// The outermost transaction while its commit runs the queued work.
+thread_local Transaction* t_running_queued = nullptr;
 
 }  // namespace
 
@@ -105,9 +107,15 @@ data::Status Transaction::commit() {
   }
 
   // Queued work may write and queue more; all of it belongs to this transaction.
-  while (!at_commit_.empty() && !doomed_) {
-    auto work = std::exchange(at_commit_, {});
-    for (auto& w : work) w();
+  {
+    struct Running {
+      Transaction* before;
+      ~Running() { t_running_queued = before; }
+    } running{std::exchange(t_running_queued, this)};
+    while (!at_commit_.empty() && !doomed_) {
+      auto work = std::exchange(at_commit_, {});
+      for (auto& w : work) w();
+    }
   }
   if (doomed_) {
     rollback();
@@ -171,6 +179,10 @@ void Transaction::mark_written(Transaction* from, data::Connection* connection) 
 }
 
 void Transaction::note_write(data::Connection* connection) { mark_written(t_innermost, connection); }
+
+void Transaction::note_failed_write() {
+  if (t_running_queued) t_running_queued->doomed_ = true;
+}
 
 bool Transaction::active_on_thread() { return t_innermost != nullptr; }
 

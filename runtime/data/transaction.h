@@ -52,6 +52,11 @@ public:
   static void at_commit(std::function<void()> work);
   // Tells the thread's innermost transaction that a record was written on `connection`.
   static void note_write(data::Connection* connection);
+  // Tells the thread's transactions that a write failed. Queued work (a change trigger) has
+  // no caller to hand a failure to, so a write of its that fails dooms the transaction whose
+  // commit runs it: the commit rolls back and reports the failure instead of keeping the
+  // record without the trigger's writes.
+  static void note_failed_write();
   // Whether a transaction is active on the calling thread.
   static bool active_on_thread();
 
