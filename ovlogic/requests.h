@@ -18,4 +18,10 @@ void set_request(rt::ui::Request request);
 void set_response(rt::ui::Response response);
 rt::ui::Response last_response();
 
+// The answer of a window that completed, or else cancelled: a window that ended without an
+// answer of its own counts as cancelled to its caller.
+inline rt::ui::Response completed_or_cancelled(rt::ui::Response response) {
+  return response == rt::ui::Response::Completed ? response : rt::ui::Response::Cancelled;
+}
+
 }  // namespace ovlogic
