@@ -139,7 +139,7 @@ std::uint8_t reserve(const Document& doc) {
     }
   }
   FileManager& file = iphold_file();
-  TableUse use(file, true);
+  const rt::OpenGuard use(file, ovlogic::use_reported);
   if (!use) return 1;
   RowId row = 0;
   switch (take_row(file, doc, row)) {
@@ -169,7 +169,7 @@ std::uint8_t release(const Document& doc) {
     reg.held.erase(it);
   }
   FileManager& file = iphold_file();
-  TableUse use(file, false);
+  const rt::OpenGuard use(file, ovlogic::use_silent);
   if (use) remove_row(file, doc, row);
   return 0;
 }
@@ -192,7 +192,7 @@ void release_process_reservations() {
     if (doc.file == file_name) rows.emplace_back(doc, reservation.row);
   if (rows.empty()) return;
   FileManager& file = iphold_file();
-  TableUse use(file, false);
+  const rt::OpenGuard use(file, ovlogic::use_silent);
   if (!use) return;
   for (const auto& [doc, row] : rows) remove_row(file, doc, row);
 }

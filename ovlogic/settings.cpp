@@ -65,12 +65,11 @@ bool is_signed_on_user(std::string_view user) {
 
 namespace Ovlogic {
 
-using ovlogic::TableUse;
 using rt::data::Status;
 
 std::string GETBASISVAR(std::int16_t admin, std::string_view key, std::string_view default_value) {
   rt::FileManager& file = ovlogic::basisvar_file();
-  TableUse use(file, false);
+  const rt::OpenGuard use(file, ovlogic::use_silent);
   if (!use) return std::string(default_value);
   auto& bav = static_cast<BASISVAR&>(file.buffer());
   bav.clear();
@@ -82,7 +81,7 @@ std::string GETBASISVAR(std::int16_t admin, std::string_view key, std::string_vi
 
 std::uint8_t PUTBASISVAR(std::int16_t admin, std::string_view key, std::string_view value) {
   rt::FileManager& file = ovlogic::basisvar_file();
-  TableUse use(file, true);
+  const rt::OpenGuard use(file, ovlogic::use_reported);
   if (!use) return 1;
   auto& bav = static_cast<BASISVAR&>(file.buffer());
   return ovlogic::put_record(
@@ -96,7 +95,7 @@ std::uint8_t PUTBASISVAR(std::int16_t admin, std::string_view key, std::string_v
 
 void DELBASISVAR(std::int16_t admin, std::string_view key) {
   rt::FileManager& file = ovlogic::basisvar_file();
-  TableUse use(file, true);
+  const rt::OpenGuard use(file, ovlogic::use_reported);
   if (!use) return;
   auto& bav = static_cast<BASISVAR&>(file.buffer());
   bav.clear();
@@ -107,7 +106,7 @@ void DELBASISVAR(std::int16_t admin, std::string_view key) {
 
 std::string GETCONFIGURATIE(std::string_view key) {
   rt::FileManager& file = ovlogic::configuratie_file();
-  TableUse use(file, false);
+  const rt::OpenGuard use(file, ovlogic::use_silent);
   if (!use) return {};
   auto& cfg = static_cast<CONFIGURATIE&>(file.buffer());
   cfg.clear();
@@ -138,7 +137,7 @@ std::uint8_t PUTCONFIGURATIE(std::string_view key, std::string_view value) {
     }
   }
   rt::FileManager& file = ovlogic::configuratie_file();
-  TableUse use(file, true);
+  const rt::OpenGuard use(file, ovlogic::use_reported);
   if (!use) return 1;
   auto& cfg = static_cast<CONFIGURATIE&>(file.buffer());
   return ovlogic::put_record(
@@ -149,7 +148,7 @@ std::uint8_t GETBEVOEGDHEID(std::string_view user, std::int16_t right) {
   if (right < 1 || right > 999) return 0;
   if (ovlogic::is_signed_on_user(user)) return GLO::USERBEVOEGDHEID[right].load();
   rt::FileManager& file = ovlogic::usersbev_file();
-  TableUse use(file, false);
+  const rt::OpenGuard use(file, ovlogic::use_silent);
   if (!use) return 0;
   auto& usb = static_cast<USERSBEV&>(file.buffer());
   usb.clear();

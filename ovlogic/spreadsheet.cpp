@@ -69,7 +69,7 @@ std::string new_workbook_file() {
     }
     std::fclose(f);
     rt::FileManager& file = userstmp_file();
-    TableUse use(file, false);
+    const rt::OpenGuard use(file, ovlogic::use_silent);
     if (use) {
       auto& ust = static_cast<USERSTMP&>(file.buffer());
       ust.clear();

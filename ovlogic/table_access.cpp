@@ -41,13 +41,4 @@ rt::FileManager& userstmp_file() {
   return with_errors(file);
 }
 
-TableUse::TableUse(rt::FileManager& file, bool report) : file_(file), saved_(file.save_state()) {
-  opened_ = report ? file_.open() == rt::Severity::Benign : file_.try_open() == rt::data::Status::Ok;
-}
-
-TableUse::~TableUse() {
-  if (opened_) file_.close();
-  file_.restore_state(saved_);
-}
-
 }  // namespace ovlogic

@@ -1,11 +1,12 @@
 #pragma once
-// The calling thread's file managers of the tables this library reads and writes, and the
-// frame every operation puts around its use of one. Not part of the library's interface.
+// The calling thread's file managers of the tables this library reads and writes, and how every
+// operation opens one. Not part of the library's interface.
 //
 // Each table is reached through one function, so that when the root library gives every thread
 // its managers, only these functions change.
 
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
 
 namespace ovlogic {
 
@@ -15,22 +16,10 @@ rt::FileManager& usersbev_file();
 rt::FileManager& iphold_file();
 rt::FileManager& userstmp_file();
 
-// Opens the table for one operation and, when the operation is done, closes it and puts the
-// caller's buffer and reading position back: a caller that works on the same table finds it
-// as it left it. With `report`, a table that cannot be opened is reported (else silent).
-class TableUse {
-public:
-  TableUse(rt::FileManager& file, bool report);
-  ~TableUse();
-  TableUse(const TableUse&) = delete;
-  TableUse& operator=(const TableUse&) = delete;
-
-  explicit operator bool() const { return opened_; }
-
-private:
-  rt::FileManager& file_;
-  rt::FileManager::State saved_;
-  bool opened_ = false;
-};
+// How every operation here opens its table: when it is done, the caller's buffer and reading
+// position are put back, so that a caller working on the same table finds it as it left it.
+// Reported: a table that cannot be opened shows its message; silent: the operation falls back.
+inline constexpr rt::OpenGuard::Options use_reported{.report = true, .keep_position = true};
+inline constexpr rt::OpenGuard::Options use_silent{.report = false, .keep_position = true};
 
 }  // namespace ovlogic

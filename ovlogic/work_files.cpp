@@ -93,7 +93,7 @@ bool claim_new_file(const std::string& path, bool& exists) {
 // Notes the file among the user's temporary files. Silent: the file is usable without it.
 void record_temp_file(const std::string& path) {
   rt::FileManager& file = userstmp_file();
-  TableUse use(file, false);
+  const rt::OpenGuard use(file, ovlogic::use_silent);
   if (!use) return;
   auto& ust = static_cast<USERSTMP&>(file.buffer());
   ust.clear();

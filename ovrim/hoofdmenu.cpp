@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/requests.h"
 #include "ovrim/frame_settings.h"
 #include "ovrim/frame_window.h"
 #include "ovrim/rights.h"
@@ -17,6 +19,7 @@
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/core/thread.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/ui/window_manager.h"
 
@@ -28,6 +31,8 @@ using rt::Severity;
 using rt::ui::ControlId;
 using rt::ui::Event;
 using rt::ui::EventKind;
+using rt::ui::Request;
+using rt::ui::Response;
 
 constexpr int minute = 6000;  // the timer's period, in hundredths of a second
 
@@ -51,9 +56,7 @@ public:
   Severity init() override {
     name_procedure();
     // Taken over like every window's request, though nobody opens the frame with one.
-    request_ = GLOBALREQUEST;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
+    ovlogic::take_request();
 
     CON::VOORKEUREN = settings_file_name(std::filesystem::current_path());
     const WorkstationSettings ws = read_workstation_settings(ini_reader(CON::VOORKEUREN.get()));
@@ -87,7 +90,7 @@ public:
     remember_administration();
     WindowManager::kill();
     close_tables();
-    GLOBALRESPONSE = static_cast<std::uint8_t>(response());
+    ovlogic::set_response(response());
   }
 
   // Esc closes a dialog, not the program.
@@ -165,18 +168,20 @@ private:
     if (it != services_.procedures.end()) it->second(arguments);
   }
 
+  // Each on its own: the frame works on with the tables that did open.
   void open_tables() {
-    basis_open_ = Relate::BASIS->open() == Severity::Benign;
-    users_open_ = Access::USERS->open() == Severity::Benign;
-    sessions_open_ = Access::USERSACT->open() == Severity::Benign;
+    basis_.emplace(Relate::BASIS);
+    users_.emplace(Access::USERS);
+    sessions_.emplace(Access::USERSACT);
   }
 
   void close_tables() {
-    if (basis_open_) Relate::BASIS->close();
-    if (users_open_) Access::USERS->close();
-    if (sessions_open_) Access::USERSACT->close();
-    basis_open_ = users_open_ = sessions_open_ = false;
+    basis_.reset();
+    users_.reset();
+    sessions_.reset();
   }
+
+  static bool is_open(const std::optional<rt::OpenGuard>& table) { return table && *table; }
 
   // Signs the user on and opens the user's administration; false when nobody signed on.
   bool open_session() {
@@ -199,11 +204,11 @@ private:
     GLO::REMINDERRELATIEINKOOP = user.reminder_purchase;
 
     BAS.NUMMER = GLO::USERADMINISTRATIE.load();
-    if (!basis_open_ || Access::BASIS->try_fetch(BAS.NummerKey) != rt::data::Status::Ok) {
+    if (!is_open(basis_) || Access::BASIS->try_fetch(BAS.NummerKey) != rt::data::Status::Ok) {
       GLO::USERADMINISTRATIE = 999;
       // A new installation has no administration at all: offer to make the first one rather
       // than refusing a number nobody chose.
-      if (basis_open_ && no_administrations()) {
+      if (is_open(basis_) && no_administrations()) {
         administration_closed();
         if (available("?BESTANDADMINISTRATIEWIZARD") && offer_first_administration()) create_administration();
         return true;
@@ -297,9 +302,9 @@ private:
 
   void switch_administration() {
     if (others_running(refuse_switch, "Openen administratie")) return;
-    GLOBALREQUEST = 4;
+    ovlogic::set_request(Request::Select);
     call_procedure("BROWSEBASIS");
-    if (GLOBALRESPONSE != 1) return;
+    if (ovlogic::last_response() != Response::Completed) return;
     if (services_.init_admin(static_cast<std::int16_t>(BAS.NUMMER.value()), "") != 0) {
       administration_closed();
       return;
@@ -315,9 +320,9 @@ private:
 
   void create_administration() {
     if (others_running(refuse_create, "Aanmaken nieuwe administratie")) return;
-    GLOBALREQUEST = 1;
+    ovlogic::set_request(Request::Insert);
     call_procedure("WIZARDBASIS");
-    if (GLOBALRESPONSE != 1) return;
+    if (ovlogic::last_response() != Response::Completed) return;
     if (services_.wait_for_administration_settings) services_.wait_for_administration_settings();
     // The wizard opened the new administration itself. Where none was open before, its menus,
     // rights and timer are switched on now; otherwise it would stay unusable until the next
@@ -333,8 +338,8 @@ private:
 
   void change_password() {
     USR.CODE = GLO::USER.get();
-    if (users_open_) Access::USERS->try_fetch(USR.CodeKey);
-    GLOBALREQUEST = 2;
+    if (is_open(users_)) Access::USERS->try_fetch(USR.CodeKey);
+    ovlogic::set_request(Request::Change);
     call_procedure("UPDATEWACHTWOORD");
   }
 
@@ -390,7 +395,7 @@ private:
 
   // The next sign-on opens the administration this session ended in.
   void remember_administration() {
-    if (!users_open_ || GLO::ADMIN == 0) return;
+    if (!is_open(users_) || GLO::ADMIN == 0) return;
     USR.CODE = GLO::USER.get();
     if (Access::USERS->try_fetch(USR.CodeKey) != rt::data::Status::Ok) return;
     USR.ADMINISTRATIE = GLO::ADMIN.load();
@@ -417,8 +422,7 @@ private:
 
   const FrameServices& services_;
   std::map<std::string, bool> state_;  // by folded name: what design and rights gave
-  std::uint8_t request_ = 0;
-  bool basis_open_ = false, users_open_ = false, sessions_open_ = false;
+  std::optional<rt::OpenGuard> basis_, users_, sessions_;
   bool administration_open_ = false;
   bool closed_ = false;
 };

@@ -10,7 +10,6 @@
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/administration_files.h"
-#include "ovadmin/session/open_tables.h"
 #include "ovadmin/session/password_hash.h"
 #include "ovadmin/session/remote_commands.h"
 #include "ovadmin/session/settings_load.h"
@@ -23,6 +22,7 @@
 #include "runtime/core/text.h"
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
 
 namespace ovadmin {
 
@@ -186,9 +186,8 @@ std::uint8_t INITADMIN(std::int16_t number, std::string_view password) {
 
   Administration admin;
   {
-    const OpenTables open({Access::BASIS, Access::BASISJAAR, Access::USERSBLK});
-    if (!open.has(Access::BASIS) || !open.has(Access::BASISJAAR) || !open.has(Access::USERSBLK))
-      return 1;
+    const rt::OpenGuard open({Access::BASIS, Access::BASISJAAR, Access::USERSBLK});
+    if (!open) return 1;
     Refusal refusal = check_access(number, password, admin);
     if (!refusal) refusal = check_data_server(number);
     if (!refusal) refusal = check_fiscal_year(number);

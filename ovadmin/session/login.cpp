@@ -27,6 +27,7 @@
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/window_manager.h"
@@ -68,7 +69,8 @@ using Outcome = std::optional<Refusal>;
 // ADMIN for one. Two workstations starting at once make one ADMIN: the second finds it there.
 void create_first_user_if_none() {
   FileManager& users = *Access::USERS;
-  if (users.try_open() != Status::Ok) return;  // the login's own open reports it
+  const rt::OpenGuard open(users, {.report = false});
+  if (!open) return;  // the login's own open reports it
   std::int64_t count = -1;
   if (users.table_store()->count(count) == Status::Ok && count == 0) {
     rt::Transaction t({&users, Access::CONFIGURATIE});
@@ -94,7 +96,6 @@ void create_first_user_if_none() {
     }
     USR.clear();
   }
-  users.close();
 }
 
 // The rights of `code` as the rights table gives them; a right without a record is 0
@@ -103,7 +104,8 @@ void create_first_user_if_none() {
 bool read_rights(std::string_view code, Rights& rights) {
   rights.fill(0);
   FileManager& bev = *Access::USERSBEV;
-  if (bev.open() != Severity::Benign) return false;
+  const rt::OpenGuard open(bev);
+  if (!open) return false;
   USB.clear();
   USB.USER = code;
   USB.ACTIVITEIT = SHRT_MIN;
@@ -115,7 +117,6 @@ bool read_rights(std::string_view code, Rights& rights) {
   }
   const bool read = st == Status::Ok || st == Status::RecordNotAvailable;
   if (!read) bev.report(FileManager::Operation::Read, st);
-  bev.close();
   return read;
 }
 
@@ -357,14 +358,13 @@ private:
 std::uint8_t AANMELDEN() {
   using namespace ovadmin;
   create_first_user_if_none();
-  FileManager& users = *Access::USERS;
-  if (users.open() != Severity::Benign) return 1;
+  const rt::OpenGuard open(*Access::USERS);
+  if (!open) return 1;
 
   LoginValues values;
   ui::Window w(login_window(values));
   LoginWindow m(w, values);
   const ui::Response response = m.run();
   sodium_memzero(values.password.data(), values.password.size());
-  users.close();
   return response == ui::Response::Completed ? 0 : 1;
 }

@@ -19,9 +19,11 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/checks.h"
+#include "ovlogic/requests.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/window.h"
@@ -178,9 +180,8 @@ private:
 };
 
 void run_password_form(Caller caller) {
-  const auto request = static_cast<ui::Request>(GLOBALREQUEST);
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = static_cast<std::uint8_t>(ui::Response::Cancelled);
+  const ui::Request request = ovlogic::take_request();
+  ovlogic::set_response(ui::Response::Cancelled);
   rt::ErrorObject errors;
   if (request == ui::Request::Insert) {
     errors.throw_message(25);
@@ -192,25 +193,22 @@ void run_password_form(Caller caller) {
   }
 
   rt::FileManager& users = *Access::USERS;
-  if (users.open() != Severity::Benign) return;
+  const rt::OpenGuard open(users);
+  if (!open) return;
   // The caller fetched the user; a buffer that was filled otherwise is read again by its code.
-  if (!users.position() && users.fetch(USR.CodeKey) != Severity::Benign) {
-    users.close();
-    return;
-  }
+  if (!users.position() && users.fetch(USR.CodeKey) != Severity::Benign) return;
   PasswordValues values;
   ui::Window w(password_window(values));
   PasswordForm form(w, request == ui::Request::Change ? ui::Request::Change : ui::Request::View, values, caller);
-  GLOBALRESPONSE = static_cast<std::uint8_t>(form.run());
-  users.close();
+  ovlogic::set_response(form.run());
 }
 
 }  // namespace
 
 bool choose_password_at_sign_on() {
-  GLOBALREQUEST = static_cast<std::uint8_t>(ui::Request::Change);
+  ovlogic::set_request(ui::Request::Change);
   run_password_form(Caller::SignOn);
-  return GLOBALRESPONSE == static_cast<std::uint8_t>(ui::Response::Completed);
+  return ovlogic::last_response() == ui::Response::Completed;
 }
 
 }  // namespace ovadmin

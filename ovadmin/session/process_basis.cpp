@@ -19,7 +19,6 @@
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/defaults/defaults_data.h"
-#include "ovadmin/session/open_tables.h"
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
@@ -34,6 +33,7 @@
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/plain_drivers.h"
 #include "runtime/data/status.h"
 #include "runtime/data/stores.h"
@@ -465,10 +465,10 @@ void PROCESSBASIS(std::string_view kind) {
 
   BST::EXPORT = std::string(defaults_file_name);
   if (!defaults_file_present(BST::EXPORT)) return;
-  const OpenTables tables({Access::RUBRIEK, Access::SCHEMA, Access::DAGBOEK, Access::BTWCODE,
-                           Access::GROEP, Access::LAND, Access::BETALINGSCONDITIE,
-                           Access::VERZENDWIJZE, Access::MAGAZIJN});
-  if (!tables.has(Access::MAGAZIJN)) return;  // the first that failed has been reported
+  const rt::OpenGuard tables({Access::RUBRIEK, Access::SCHEMA, Access::DAGBOEK, Access::BTWCODE,
+                              Access::GROEP, Access::LAND, Access::BETALINGSCONDITIE,
+                              Access::VERZENDWIJZE, Access::MAGAZIJN});
+  if (!tables) return;  // the first that failed has been reported
 
   rt::View view(*Access::EXPORT);
   rt::ui::Window w(rt::ui::progress_window_spec("Administratie aanmaken", ""));

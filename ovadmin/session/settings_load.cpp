@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "ovadmin/ovadmin.h"
-#include "ovadmin/session/open_tables.h"
 #include "ovadmin/session/workstation_settings.h"
 #include "ovbase/dictionary/agri_tables.h"
 #include "ovbase/dictionary/crm_tables.h"
@@ -28,6 +27,7 @@
 #include "runtime/core/ini.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 
 namespace ovadmin {
@@ -107,7 +107,7 @@ constexpr std::array<const char*, 6> colour_names = {"Paars", "Blauw", "Groen",
                                                      "Geel",  "Orange", "Rood"};
 
 // 1. The administration's own currency exists.
-void ensure_base_currency(const OpenTables& open) {
+void ensure_base_currency(const rt::OpenGuard& open) {
   rt::FileManager* file = Access::VALUTA;
   const std::string code = GLO::ADMINVALUTA.get();
   // A blank code names no currency; a record for it would only be in the way.
@@ -125,7 +125,7 @@ void ensure_base_currency(const OpenTables& open) {
 }
 
 // 2. The system accounts the settings name exist.
-void ensure_system_accounts(std::int16_t admin, const OpenTables& open) {
+void ensure_system_accounts(std::int16_t admin, const rt::OpenGuard& open) {
   rt::FileManager* file = Access::SCHEMA;
   if (!open.has(file)) return;
   struct Account {
@@ -179,7 +179,7 @@ std::vector<Setting> colour_texts(const std::string& prefix, ovbase::OneBased<ov
 }
 
 // 13. The signed-on user's reminders, rebuilt from the activities.
-void rebuild_reminders(const OpenTables& open) {
+void rebuild_reminders(const rt::OpenGuard& open) {
   GLO::HERINNERING.clear();
   rt::FileManager* file = Access::ACTIVITEIT;
   if (!open.has(file)) return;
@@ -190,7 +190,7 @@ void rebuild_reminders(const OpenTables& open) {
 }
 
 // 14. The repair statuses a new administration starts with.
-void ensure_repair_statuses(const OpenTables& open) {
+void ensure_repair_statuses(const rt::OpenGuard& open) {
   rt::FileManager* file = Access::REPARATIESTATUS;
   if (!open.has(file)) return;
   std::int64_t records = -1;
@@ -211,8 +211,8 @@ void ensure_repair_statuses(const OpenTables& open) {
 
 void run_settings_load() {
   const std::int16_t admin = GLO::ADMIN.load();
-  const OpenTables open({Access::ACTIVITEIT, Access::BASIS, Access::VALUTA,
-                         Access::REPARATIESTATUS, Access::SCHEMA, Access::BASISVAR});
+  const rt::OpenGuard open({Access::ACTIVITEIT, Access::BASIS, Access::VALUTA,
+                            Access::REPARATIESTATUS, Access::SCHEMA, Access::BASISVAR});
 
   ensure_base_currency(open);
   ensure_system_accounts(admin, open);

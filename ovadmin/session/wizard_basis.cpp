@@ -30,12 +30,14 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/checks.h"
+#include "ovlogic/requests.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/text.h"
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/transaction.h"
 #include "runtime/ui/form_manager.h"
@@ -603,30 +605,14 @@ private:
   Answers opened_answers_;
 };
 
-// Closes the administrations table however the wizard ends.
-class BasisOpen {
-public:
-  BasisOpen() : open_(Relate::BASIS->open() == Severity::Benign) {}
-  ~BasisOpen() {
-    if (open_) Relate::BASIS->close();
-  }
-  BasisOpen(const BasisOpen&) = delete;
-  BasisOpen& operator=(const BasisOpen&) = delete;
-  explicit operator bool() const { return open_; }
-
-private:
-  bool open_;
-};
-
 }  // namespace
 
 }  // namespace ovadmin
 
 void WIZARDBASIS() {
   namespace ui = rt::ui;
-  const auto request = static_cast<ui::Request>(GLOBALREQUEST);
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = static_cast<std::uint8_t>(ui::Response::Cancelled);
+  const ui::Request request = ovlogic::take_request();
+  ovlogic::set_response(ui::Response::Cancelled);
   switch (request) {
     case ui::Request::Change:
       Access::BASIS->errors().throw_message(44);
@@ -640,10 +626,10 @@ void WIZARDBASIS() {
     default:
       return;
   }
-  const ovadmin::BasisOpen open;
+  const rt::OpenGuard open(Relate::BASIS);
   if (!open) return;
   ovadmin::Answers answers;
   ui::Window w(ovadmin::wizard_window(answers));
   ovadmin::Wizard wizard(w, request, answers);
-  GLOBALRESPONSE = static_cast<std::uint8_t>(wizard.run());
+  ovlogic::set_response(wizard.run());
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "ovbase/dictionary/globals_session.h"
 #include "ovcodes/ovcodes.h"
+#include "ovlogic/requests.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/window_manager.h"
 
@@ -13,6 +13,7 @@ namespace ovcodes {
 using rt::Severity;
 using rt::ui::ControlId;
 using rt::ui::Event;
+using rt::ui::Request;
 using rt::ui::Response;
 
 namespace {
@@ -86,15 +87,13 @@ rt::ui::WindowSpec preset_spec(const CodePreset& d, std::string& output) {
 
 void run_preset(const CodePreset& d) {
   // The caller's request, taken over; the report starts with clean request globals.
-  const std::uint8_t request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
+  const Request request = ovlogic::take_request();
 
   std::string output(output_printer);
   rt::ui::Window w(preset_spec(d, output));
-  PresetWindow m(w, d, output, request == 4 ? Response::Cancelled : Response::Completed);
+  PresetWindow m(w, d, output, request == Request::Select ? Response::Cancelled : Response::Completed);
   if (d.keep_position) m.set_settings(Ovcodes::settings());
-  GLOBALRESPONSE = m.run() == Response::Completed ? 1 : 2;
+  ovlogic::set_response(ovlogic::completed_or_cancelled(m.run()));
 }
 
 }  // namespace ovcodes

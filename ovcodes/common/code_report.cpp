@@ -12,8 +12,10 @@
 #include "ovcodes/common/code_preset.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/report_texts.h"
+#include "ovlogic/requests.h"
 #include "ovlogic/spreadsheet.h"
 #include "runtime/core/date.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 #include "runtime/report/print_job.h"
@@ -134,34 +136,17 @@ private:
   std::int32_t rows_ = 0;  // the sheet's rows so far, its title row counted
 };
 
-// Closes the table at every way out of the report.
-class TableOpen {
-public:
-  explicit TableOpen(rt::RelationManager& relate) : relate_(relate), open_(relate.open() == Severity::Benign) {}
-  ~TableOpen() {
-    if (open_) relate_.close();
-  }
-  TableOpen(const TableOpen&) = delete;
-  TableOpen& operator=(const TableOpen&) = delete;
-  explicit operator bool() const { return open_; }
-
-private:
-  rt::RelationManager& relate_;
-  bool open_;
-};
-
 }  // namespace
 
 void run_report(const CodeReport& d, std::string_view output) {
   if (d.access == nullptr || d.relate == nullptr || d.order == nullptr)
     rt::fault(d.procedure + " runs without its table's managers or report key");
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
+  ovlogic::take_request();  // a report asks nothing of its caller's request
   const bool to_sheet = output == output_sheet;
 
-  TableOpen table(*d.relate);
+  const rt::OpenGuard table(*d.relate);
   if (!table) {
-    GLOBALRESPONSE = 2;
+    ovlogic::set_response(Response::Cancelled);
     return;
   }
 
@@ -182,7 +167,7 @@ void run_report(const CodeReport& d, std::string_view output) {
   if (!to_sheet) {
     job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = Ovcodes::settings()});
     if (!job->open()) {
-      GLOBALRESPONSE = 2;
+      ovlogic::set_response(Response::Cancelled);
       return;
     }
     texts.fill();
@@ -203,7 +188,7 @@ void run_report(const CodeReport& d, std::string_view output) {
   } else {
     job->cancel();
   }
-  GLOBALRESPONSE = response == Response::Completed ? 1 : 2;
+  ovlogic::set_response(ovlogic::completed_or_cancelled(response));
 }
 
 }  // namespace ovcodes

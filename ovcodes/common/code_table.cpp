@@ -7,9 +7,11 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovcodes/open_views.h"
 #include "ovcodes/ovcodes.h"
+#include "ovlogic/requests.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/settings_store.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/browse_manager.h"
@@ -24,40 +26,15 @@ using rt::ui::Event;
 using rt::ui::EventKind;
 using rt::ui::Request;
 using rt::ui::Response;
+using ovlogic::completed_or_cancelled;
+using ovlogic::set_response;
 
 namespace {
-
-// The caller's request, taken over; the request globals are cleared at once so that the
-// procedures this one calls start clean.
-std::uint8_t take_request() {
-  const std::uint8_t request = GLOBALREQUEST;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  return request;
-}
-
-std::uint8_t response_value(Response r) { return r == Response::Completed ? 1 : 2; }
 
 void check_managers(const std::string& procedure, const rt::FileManager* access, const rt::RelationManager* relate) {
   if (access == nullptr || relate == nullptr)
     rt::fault(procedure + " runs on a thread without the table's managers");
 }
-
-// Closes the table at every way out of a procedure that opened it.
-class TableOpen {
-public:
-  explicit TableOpen(rt::RelationManager& relate) : relate_(relate), open_(relate.open() == Severity::Benign) {}
-  ~TableOpen() {
-    if (open_) relate_.close();
-  }
-  TableOpen(const TableOpen&) = delete;
-  TableOpen& operator=(const TableOpen&) = delete;
-  explicit operator bool() const { return open_; }
-
-private:
-  rt::RelationManager& relate_;
-  bool open_;
-};
 
 // ------------------------------------------------------------------------------------------
 // The list
@@ -175,8 +152,8 @@ bool insert_refused(const CodeBrowse& d) {
 
 void run_browse(const CodeBrowse& d) {
   check_managers(d.procedure, d.access, d.relate);
-  const std::uint8_t asked = take_request();
-  const Request request = asked == 4 ? Request::Select : asked == 6 ? Request::View : Request::None;
+  const Request asked = ovlogic::take_request();
+  const Request request = asked == Request::Select || asked == Request::View ? asked : Request::None;
   const bool select = request == Request::Select;
 
   BrowseLocals locals;
@@ -189,9 +166,9 @@ void run_browse(const CodeBrowse& d) {
   // nobody chose from is cancelled.
   m.set_close_control(w.id_of("?Sluiten"), select ? Response::Cancelled : Response::Completed);
 
-  TableOpen table(*d.relate);
+  const rt::OpenGuard table(*d.relate);
   if (!table) {
-    GLOBALRESPONSE = 2;
+    set_response(Response::Cancelled);
     return;
   }
 
@@ -223,9 +200,9 @@ void run_browse(const CodeBrowse& d) {
   b.set_view_control(view_button);
   b.set_update_procedure([&d](Request r) {
     if (d.update == nullptr) return Response::Cancelled;
-    GLOBALREQUEST = static_cast<std::uint8_t>(r);
+    ovlogic::set_request(r);
     d.update();
-    return GLOBALRESPONSE == 1 ? Response::Completed : Response::Cancelled;
+    return completed_or_cancelled(ovlogic::last_response());
   });
 
   if (select) {
@@ -258,7 +235,7 @@ void run_browse(const CodeBrowse& d) {
   }
   if (settings != nullptr) b.set_sort_store(settings, settings->name() + "\\" + d.procedure);
 
-  GLOBALRESPONSE = response_value(m.run());
+  set_response(completed_or_cancelled(m.run()));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -417,10 +394,10 @@ SavedKey saved_key_number(std::function<void(std::int64_t)> set, const rt::Field
 
 void run_form(const CodeForm& d) {
   check_managers(d.procedure, d.access, d.relate);
-  const auto request = static_cast<Request>(take_request());
+  const Request request = ovlogic::take_request();
 
   if (request == Request::Delete && d.delete_guard && !d.delete_guard()) {
-    GLOBALRESPONSE = 2;
+    set_response(Response::Cancelled);
     return;
   }
 
@@ -440,9 +417,9 @@ void run_form(const CodeForm& d) {
   f.required = required_keys(d, w);
   rt::ui::Resizer resizer(f);
 
-  TableOpen table(*d.relate);
+  const rt::OpenGuard table(*d.relate);
   if (!table) {
-    GLOBALRESPONSE = 2;
+    set_response(Response::Cancelled);
     return;
   }
   // The change triggers tell a changed key from a new row by the key the row had when the form
@@ -455,7 +432,7 @@ void run_form(const CodeForm& d) {
   } saved{d.saved_key};
   if (request == Request::Change && d.saved_key.fill) d.saved_key.fill();
 
-  GLOBALRESPONSE = response_value(f.run());
+  set_response(completed_or_cancelled(f.run()));
 }
 
 }  // namespace ovcodes

@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovlogic/requests.h"
 #include "runtime/data/relation_manager.h"
 
 namespace ovcodes::testing {
@@ -276,7 +277,7 @@ TEST_F(LandFormTest, ChangingTheCodeHandsThePortalTheOldCodeAndEmptiesItAfterwar
     Relate::LAND->open();
     LND.CODE = "NL";
     Access::LAND->fetch(LND.CodeKey);
-    GLOBALREQUEST = 2;
+    ovlogic::set_request(rt::ui::Request::Change);
     UpdateLand();
     Relate::LAND->close();
     return std::pair(int{GLOBALRESPONSE}, B2B::SAVELAND);

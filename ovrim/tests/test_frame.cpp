@@ -12,6 +12,7 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/requests.h"
 #include "ovlogic/settings.h"
 #include "ovrim/frame_settings.h"
 #include "ovrim/frame_window.h"
@@ -190,11 +191,11 @@ TEST_F(FrameTest, FailedOpeningLeavesOnlyTheChoiceOfAnotherAdministration) {
     BAS.NUMMER = 2;
     BAS.NAAM = "Tweede administratie";
     BAS.VALUTA = "EUR";
-    GLOBALRESPONSE = 1;
+    ovlogic::set_response(rt::ui::Response::Completed);
   };
   services_.procedures["WIZARDBASIS"] = [this](const Arguments&) {
     note("WIZARDBASIS request " + std::to_string(GLOBALREQUEST));
-    GLOBALRESPONSE = 1;
+    ovlogic::set_response(rt::ui::Response::Completed);
   };
   services_.init_admin = [this, open = services_.init_admin](std::int16_t number, std::string_view pw) {
     return number == 1 ? (note("INITADMIN(1)"), std::uint8_t{1}) : open(number, pw);

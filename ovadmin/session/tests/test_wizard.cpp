@@ -22,6 +22,7 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/requests.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/data/file_manager.h"
@@ -499,7 +500,7 @@ TEST_F(Wizard, ChangeAndDeleteAreRefusedAndViewShowsTheAdministrationReadOnly) {
     BAS.clear();
     BAS.NUMMER = 1;
     basis.fetch(BAS.NummerKey);
-    GLOBALREQUEST = 6;
+    ovlogic::set_request(rt::ui::Request::View);
     WIZARDBASIS();
     basis.close();
     return GLOBALRESPONSE;
