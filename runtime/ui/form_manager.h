@@ -77,7 +77,6 @@ private:
   std::vector<ControlId> history_fields_;
   Record* history_;
   std::unique_ptr<Record> original_;
-  RecordPosition read_at_;  // the row as the form read it, for the conflict check
 };
 
 }  // namespace rt::ui
