@@ -153,6 +153,9 @@ public:
   // *failed when given).
   Severity validate_record(bool report = true, int* failed = nullptr);
 
+  // What the relation manager and views need besides the operations above: the write of a
+  // change in steps, the record as read, and the current record put back or chosen.
+  //
   // A change written in steps, for the relation manager, which writes the related records in
   // between inside a transaction of its own over all of them and may try again after a
   // rollback. prepare_change validates the buffer once, as update() does (showing the rule's
@@ -243,6 +246,8 @@ private:
   // too): the last step before the store writes.
   data::Status prepare_write(Change change);
   data::Status insert_record(bool report);
+  // The write of a change whose rules were checked (or are skipped): for a caller whose
+  // try_current() succeeded.
   data::Status update_record();
   data::Status delete_current();
   void run_before_hooks(Change change);
