@@ -578,17 +578,25 @@ private:
 
 }  // namespace
 
+Status FileManager::check_rules(bool report) {
+  if (validate_record(report) == Severity::Benign) return Status::Ok;
+  last_.validation = true;
+  return fail(Status::InvalidValue);
+}
+
+Status FileManager::prepare_write(Change change) {
+  run_before_hooks(change);
+  if (const FieldBase* bad = buffer_.invalid_field())
+    return fail(Status::InvalidValue, describe_field(def_, *bad));
+  return Status::Ok;
+}
+
 Status FileManager::insert_record(bool report) {
   last_ = {};
   const FailedWriteNotice notice(last_.status);
   if (Status st = ensure_open(); st != Status::Ok) return st;
-  if (validate_record(report) != Severity::Benign) {
-    last_.validation = true;
-    return fail(Status::InvalidValue);
-  }
-  run_before_hooks(Change::Insert);
-  if (const FieldBase* bad = buffer_.invalid_field())
-    return fail(Status::InvalidValue, describe_field(def_, *bad));
+  if (Status st = check_rules(report); st != Status::Ok) return st;
+  if (Status st = prepare_write(Change::Insert); st != Status::Ok) return st;
 
   const KeyDef* k = auto_key();
   FieldBase* numbered = k ? &buffer_.field(k->parts.back().field + 1) : nullptr;
@@ -651,18 +659,31 @@ Severity FileManager::insert() {
   }
 }
 
-Status FileManager::update_record(bool report, bool validate) {
+Status FileManager::try_current() {
   last_ = {};
   const FailedWriteNotice notice(last_.status);
   if (Status st = ensure_open(); st != Status::Ok) return st;
   if (current_ == 0) return fail(Status::RecordNotAvailable);
-  if (validate && validate_record(report) != Severity::Benign) {
-    last_.validation = true;
-    return fail(Status::InvalidValue);
-  }
-  run_before_hooks(Change::Update);
-  if (const FieldBase* bad = buffer_.invalid_field())
-    return fail(Status::InvalidValue, describe_field(def_, *bad));
+  return Status::Ok;
+}
+
+const Record& FileManager::as_read() const {
+  if (!as_read_) rt::fault("no record of " + std::string(label()) + " was read");
+  return *as_read_;
+}
+
+void FileManager::set_current(data::RowId row, const Record& values) {
+  use();
+  detach_cursor();
+  if (&values != as_read_.get()) as_read_->copy_from(values);
+  current_ = row;
+}
+
+// The store compares the record as read with the stored one in the statement that writes, so
+// a change by another user is found there and only there: nothing can slip in between.
+Status FileManager::update_record() {
+  const FailedWriteNotice notice(last_.status);
+  if (Status st = prepare_write(Change::Update); st != Status::Ok) return st;
   Transaction tx({this}, lock_recover);
   if (tx.status() != Status::Ok) return fail(tx.status(), tx.error_text());
   Status st = table_->update(current_, buffer_, as_read_.get());
@@ -681,20 +702,39 @@ Status FileManager::update_record(bool report, bool validate) {
   return Status::Ok;
 }
 
-Status FileManager::try_update() { return update_record(false); }
+Status FileManager::try_update() {
+  if (Status st = try_current(); st != Status::Ok) return st;
+  if (Status st = check_rules(false); st != Status::Ok) return st;
+  return update_record();
+}
 
 Severity FileManager::update(bool show_current) {
-  Status st = update_record(true);
-  if (st == Status::Ok) return Severity::Benign;
+  Status st = try_current();
+  if (st == Status::Ok) st = check_rules(true);
   if (last_.validation) return Severity::Notify;
-  if (st == Status::RecordChanged && show_current &&
-      table_->get(current_, buffer_) == Status::Ok) {
-    detach_cursor();
-    as_read_->copy_from(buffer_);
-    errors().set_file(name_);
-    return errors().throw_message(8);
-  }
+  if (st == Status::Ok) st = update_record();
+  if (st == Status::Ok) return Severity::Benign;
+  if (st == Status::RecordChanged && show_current)
+    if (std::optional<Severity> answer = show_stored()) return *answer;
   return report_last(Operation::Update);
+}
+
+Severity FileManager::prepare_change() {
+  if (try_current() != Status::Ok) return report_last(Operation::Update);
+  return check_rules(true) == Status::Ok ? Severity::Benign : Severity::Notify;
+}
+
+Status FileManager::write_change() {
+  if (Status st = try_current(); st != Status::Ok) return st;
+  return update_record();
+}
+
+std::optional<Severity> FileManager::show_stored() {
+  if (!table_ || current_ == 0 || table_->get(current_, buffer_) != Status::Ok) return std::nullopt;
+  detach_cursor();
+  as_read_->copy_from(buffer_);
+  errors().set_file(name_);
+  return errors().throw_message(8);
 }
 
 Status FileManager::delete_current() {
@@ -891,6 +931,13 @@ Severity FileManager::report(Operation op, Status st) {
     last_ = {};
     last_.status = st;
   }
+  return report_last(op);
+}
+
+Severity FileManager::report(Operation op, Status st, std::string detail) {
+  last_ = {};
+  last_.status = st;
+  last_.detail = std::move(detail);
   return report_last(op);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,11 +145,43 @@ public:
   void release();
 
   // The table's rules for field `number` (1-based): Benign when valid, Notify when not; with
-  // `report`, the rule's message (18 to 22) is shown. A field without a rule is valid.
+  // `report`, the rule's message (18 to 22) is shown. A field without a rule is valid. This is
+  // the one evaluation of a field's rules: the writes validate through it, and a form checks a
+  // field with it when the field is accepted.
   Severity validate_field(int number, bool report);
   // Every field that has a rule, in field order, up to the first that fails (its number in
   // *failed when given).
   Severity validate_record(bool report = true, int* failed = nullptr);
+
+  // What the relation manager and views need besides the operations above: the write of a
+  // change in steps, the record as read, and the current record put back or chosen.
+  //
+  // A change written in steps, for the relation manager, which writes the related records in
+  // between inside a transaction of its own over all of them and may try again after a
+  // rollback. prepare_change validates the buffer once, as update() does (showing the rule's
+  // message); write_change then writes it over the record last read, provided that record is
+  // still as it was read, without validating again. A cascaded change of a related record
+  // goes through write_change alone: it skips the rules, since a cleared link must be writable
+  // even where the field must name an existing record. Hooks and the type checks of the
+  // fields run in write_change, once per write.
+  Severity prepare_change();
+  data::Status write_change();
+  // Whether the file is open with a record last read or written: what a change or delete of
+  // it needs. Otherwise the failure, for report().
+  data::Status try_current();
+  // The record last read or written, as it was then: what update and delete compare with to
+  // tell whether another user changed or deleted it meanwhile.
+  const Record& as_read() const;
+  // Makes `values`, at `row`, the record last read, the buffer untouched: a caller whose write
+  // was rolled back puts back the record it compares with before it tries again, and a view
+  // makes one of its rows the current record.
+  void set_current(data::RowId row, const Record& values);
+  // After a change refused because another user changed the record (RecordChanged): reads the
+  // stored record into the buffer as the record read and says so (message 8), returning the
+  // message's answer; none, and nothing shown, when the record can no longer be read.
+  std::optional<Severity> show_stored();
+  // The outcome of the last operation (Ok when it succeeded).
+  data::Status last_status() const { return last_.status; }
 
   // The buffer, the current record and the reading position, to be put back later: what a
   // lookup in another table saves before it reads and restores afterwards.
@@ -173,6 +206,16 @@ public:
   // and returns its severity. For the relation manager and callers of the try_ operations.
   enum class Operation : std::uint8_t { Open, Close, Read, Insert, Update, Delete };
   Severity report(Operation op, data::Status status);
+  // The same with the failure's detail (%ErrorText) given, such as a commit's.
+  Severity report(Operation op, data::Status status, std::string detail);
+  // Shows message `number` about this file with the store's code and detail.
+  Severity report_message(int number, data::Status st, std::string detail);
+
+  // The definition of one of this table's keys; a key of another table is a program fault.
+  const KeyDef& key_def(const Key& key) const;
+  // Reads the key order of `key` only where `range` holds, from its start (the relation
+  // manager's children of a record).
+  void set_range(const KeyDef& key, std::vector<data::Condition> range);
 
   // The open table, or null; for views and joins.
   data::TableStore* table_store() const { return table_.get(); }
@@ -181,13 +224,9 @@ public:
   data::Connection* connection() const;
 
 private:
-  friend class RelationManager;
-  friend class View;
-
   void use();
   data::Status fail(data::Status st, std::string detail = {});
   data::Status ensure_open();
-  const KeyDef& key_def(const Key& key) const;
   data::Status read_one(const KeyDef& key, std::vector<data::Condition> conditions);
   data::Status step(bool backward);
   void take(const Record& row, data::RowId id);
@@ -197,20 +236,23 @@ private:
   const Record& cursor() const { return cursor_shared_ ? *as_read_ : *cursor_; }
   void detach_cursor();
   void start_sequence(const KeyDef* key);
-  // Reads the key order only where `range` holds (the relation manager's children).
-  void set_range(const KeyDef& key, std::vector<data::Condition> range);
   const KeyDef* duplicate_key(data::RowId self);
   const KeyDef* auto_key() const;
   Severity validate_rules(int number, bool report);
+  // The rules of a write, checked once before anything is written: Ok, or InvalidValue with
+  // the rule's message shown when `report`.
+  data::Status check_rules(bool report);
+  // The before hooks, then the type check of every field (which catches a value a hook set
+  // too): the last step before the store writes.
+  data::Status prepare_write(Change change);
   data::Status insert_record(bool report);
-  // Rules are checked on the caller's writes; the relation manager's cascaded writes skip them
-  // (a cleared link must be writable even where the field must name an existing record).
-  data::Status update_record(bool report, bool validate = true);
+  // The write of a change whose rules were checked (or are skipped): for a caller whose
+  // try_current() succeeded.
+  data::Status update_record();
   data::Status delete_current();
   void run_before_hooks(Change change);
   void queue_after_hooks(Change change);
   Severity report_last(Operation op);
-  Severity report_message(int number, data::Status st, std::string detail);
 
   Record& buffer_;
   const TableDef& def_;

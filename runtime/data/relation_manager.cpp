@@ -2,6 +2,7 @@
 #include "runtime/core/fault.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,7 @@ struct RelationManager::Outcome {
   FileManager* where = nullptr;
   Op op = Op::Read;
   int refusal = 0;  // 36 or 37: a restrict rule refused, `where` is the child's table
+  std::optional<std::string> detail;  // the failure's own detail, else the table's last one
   bool ok() const { return status == Status::Ok && refusal == 0; }
 };
 
@@ -113,8 +115,9 @@ Status RelationManager::try_open() {
 }
 
 Severity RelationManager::open() {
-  if (try_open() == Status::Ok) return Severity::Benign;
-  return last_failed_->report_last(Op::Open);
+  const Status st = try_open();
+  if (st == Status::Ok) return Severity::Benign;
+  return last_failed_->report(Op::Open, st);
 }
 
 Severity RelationManager::close() {
@@ -197,7 +200,7 @@ RelationManager::Outcome RelationManager::visit_children(const Relation& rel, co
 
 RelationManager::Outcome RelationManager::apply_delete_rules() {
   // The children of the record as it was read, whatever the buffer holds by now.
-  std::unique_ptr<Record> values = file_.as_read_->clone();
+  std::unique_ptr<Record> values = file_.as_read().clone();
   for (const Relation& r : relations()) {
     if (!r.parent_side || r.on_delete == RelationMode::None) continue;
     if (Outcome o = visit_children(r, *values, *values, true); !o.ok()) return o;
@@ -218,15 +221,16 @@ RelationManager::Outcome RelationManager::apply_update_rules(const Record& befor
 }
 
 RelationManager::Outcome RelationManager::save_with_rules() {
-  std::unique_ptr<Record> before = file_.as_read_->clone();
+  std::unique_ptr<Record> before = file_.as_read().clone();
   std::unique_ptr<Record> after = file_.buffer().clone();
   if (Outcome o = apply_update_rules(*before, *after); !o.ok()) return o;
-  if (Status st = file_.update_record(false, false); st != Status::Ok) return {st, &file_, Op::Update};
+  if (Status st = file_.write_change(); st != Status::Ok) return {st, &file_, Op::Update};
   return {};
 }
 
 Severity RelationManager::report(const Outcome& o) {
   if (o.refusal) return o.where->report_message(o.refusal, Status::Ok, {});
+  if (o.detail) return o.where->report(o.op, o.status, *o.detail);
   return o.where->report(o.op, o.status);
 }
 
@@ -235,18 +239,13 @@ Severity RelationManager::report(const Outcome& o) {
 
 Severity RelationManager::delete_record(bool ask) {
   FileManager& me = file_;
-  me.last_ = {};
-  if (Status st = me.ensure_open(); st != Status::Ok) return me.report_last(Op::Delete);
-  if (me.current_ == 0) {
-    me.fail(Status::RecordNotAvailable);
-    return me.report_last(Op::Delete);
-  }
+  if (Status st = me.try_current(); st != Status::Ok) return me.report(Op::Delete, st);
   if (ask && me.errors().throw_message(11) != Severity::Benign) return Severity::Cancel;
 
   // The record as it was read: the delete compares the stored row with it, so a change by
   // another user since then refuses the delete (message 9) instead of being deleted unseen.
-  const data::RowId row = me.current_;
-  const std::unique_ptr<Record> as_read = me.as_read_->clone();
+  const data::RowId row = me.position().row;
+  const std::unique_ptr<Record> as_read = me.as_read().clone();
   std::vector<FileManager*> tables = transaction_tables();
   for (;;) {
     Transaction tx(tables, logout_timeout);
@@ -255,9 +254,7 @@ Severity RelationManager::delete_record(bool ask) {
       t->report_message(27, tx.status(), tx.error_text());
       return Severity::Notify;
     }
-    me.current_ = row;
-    me.detach_cursor();
-    me.as_read_->copy_from(*as_read);
+    me.set_current(row, *as_read);
     Outcome o = apply_delete_rules();
     if (o.ok()) {
       if (Status st = me.try_delete_record(); st != Status::Ok) o = {st, &me, Op::Delete};
@@ -265,15 +262,12 @@ Severity RelationManager::delete_record(bool ask) {
     if (o.ok()) {
       Status st = tx.commit();
       if (st == Status::Ok) return Severity::Benign;
-      me.fail(st, tx.error_text());
-      o = {st, &me, Op::Delete};
+      o = {st, &me, Op::Delete, 0, tx.error_text()};
     }
     tx.rollback();
     // The record is still there, so it stays the current one: a commit that failed after the
     // delete itself had gone through must not leave the manager without it.
-    me.current_ = row;
-    me.detach_cursor();
-    me.as_read_->copy_from(*as_read);
+    me.set_current(row, *as_read);
     report(o);
     if (o.refusal) return Severity::Notify;
     // Changed or gone since it was read: trying again cannot help.
@@ -283,15 +277,12 @@ Severity RelationManager::delete_record(bool ask) {
   }
 }
 
-Severity RelationManager::update() {
+Severity RelationManager::update(bool show_current) {
   FileManager& me = file_;
-  me.last_ = {};
-  if (Status st = me.ensure_open(); st != Status::Ok) return me.report_last(Op::Update);
-  if (me.current_ == 0) {
-    me.fail(Status::RecordNotAvailable);
-    return me.report_last(Op::Update);
-  }
-  if (me.validate_record(true) != Severity::Benign) return Severity::Notify;
+  // Validated once, before any related record is touched; the tries below write without
+  // validating again.
+  if (Severity s = me.prepare_change(); s != Severity::Benign) return s;
+  const data::RowId row = me.position().row;
 
   std::vector<FileManager*> tables = transaction_tables();
   for (;;) {
@@ -301,20 +292,23 @@ Severity RelationManager::update() {
       t->report_message(27, tx.status(), tx.error_text());
       return Severity::Notify;
     }
-    std::unique_ptr<Record> before = me.as_read_->clone();
+    std::unique_ptr<Record> before = me.as_read().clone();
     std::unique_ptr<Record> after = me.buffer().clone();
     Outcome o = apply_update_rules(*before, *after);
     if (o.ok()) {
-      if (Status st = me.update_record(false, false); st != Status::Ok) o = {st, &me, Op::Update};
+      if (Status st = me.write_change(); st != Status::Ok) o = {st, &me, Op::Update};
     }
     if (o.ok()) {
       Status st = tx.commit();
       if (st == Status::Ok) return Severity::Benign;
-      me.fail(st, tx.error_text());
-      o = {st, &me, Op::Update};
+      o = {st, &me, Op::Update, 0, tx.error_text()};
     }
     tx.rollback();
-    me.as_read_->copy_from(*before);
+    me.set_current(row, *before);
+    // Another user changed the record since it was read: the file manager found it in its
+    // write, and shows the stored record when the caller wants it.
+    if (show_current && o.where == &me && o.status == Status::RecordChanged)
+      if (std::optional<Severity> answer = me.show_stored()) return *answer;
     if (o.refusal) {
       // The refused change is undone in the buffer; the user's other changes stay.
       for (const Relation& r : relations())

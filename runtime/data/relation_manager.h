@@ -57,8 +57,10 @@ public:
   // linking fields changed, the children found through the old values are refused (37, and the
   // linking fields are put back), cleared or given the new values. A failed write shows its
   // message and then 40 asks whether to try again: "No" returns Cancel (the change is given
-  // up), "Annuleren" Notify (the caller goes back to the change).
-  Severity update();
+  // up), "Annuleren" Notify (the caller goes back to the change). With `show_current`, a
+  // record that another user changed since it was read is not written: the stored record is
+  // read into the buffer instead and message 8 says so, without the question.
+  Severity update(bool show_current = false);
 
 private:
   struct Outcome;

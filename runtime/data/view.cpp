@@ -235,8 +235,8 @@ RecordPosition View::position(int i) const {
 void View::load(int i) {
   if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
   const Item& item = items_[static_cast<std::size_t>(i)];
-  primary_.use();
-  primary_.take(*item.row, item.id);
+  primary_.buffer().copy_from(*item.row);
+  primary_.set_current(item.id, *item.row);
   for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*item.joined[j]);
 }
 

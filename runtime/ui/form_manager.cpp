@@ -71,7 +71,6 @@ Severity FormManager::init() {
       break;
   }
   original_ = access_.buffer().clone();
-  read_at_ = access_.position();
 
   const std::string* caption = nullptr;
   if (request_ == Request::View) caption = &captions_.view;
@@ -165,24 +164,18 @@ Severity FormManager::take_completed() {
 }
 
 Severity FormManager::save_change() {
-  if (read_at_) {
-    // Someone else changed the row since the form read it: show the stored row instead. The
-    // user's values are in the history record, so Ctrl+H brings them back field by field.
-    FileManager::State mine = access_.save_state();
-    if (access_.try_reget(read_at_) == data::Status::Ok && !access_.buffer().equals(*read_at_.values)) {
-      errors().set_file(access_.file_name());
-      errors().throw_message(8);
-      original_ = access_.buffer().clone();
-      read_at_ = access_.position();
-      window().discard_refused();
-      return Severity::Notify;
-    }
-    access_.restore_state(mine);
-  }
-  const Severity saved = relate_.update();
+  // The file manager tells whether someone else changed the row since the form read it, and
+  // then puts the stored row in the buffer. The user's values are in the history record, so
+  // Ctrl+H brings them back field by field.
+  const Severity saved = relate_.update(true);
   if (saved == Severity::Benign) {
     set_response(Response::Completed);
     return Severity::Fatal;
+  }
+  if (access_.last_status() == data::Status::RecordChanged && errors().last_reported() == 8) {
+    original_ = access_.buffer().clone();
+    window().discard_refused();
+    return Severity::Notify;
   }
   // "No" to trying the failed write again closes the form without saving; "Annuleren" and any
   // other failure (reported already) leave the user's values in the form.

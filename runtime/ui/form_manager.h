@@ -2,9 +2,10 @@
 // The form manager: a window manager in its form role, showing, adding, changing or deleting
 // one row of a table as its caller asks (Request). It saves through the table's file manager
 // (insert) and relation manager (change, delete), checks fields quietly when the user leaves
-// them, accepts every field again on "OK", asks before a cancel throws changes away, detects a
-// row changed by someone else since the form read it, and keeps a history record per form
-// procedure and thread from which Ctrl+H puts a field's last saved value back.
+// them, accepts every field again on "OK", asks before a cancel throws changes away, shows the
+// stored row when the file manager's write finds it changed by someone else since the form
+// read it, and keeps a history record per form procedure and thread from which Ctrl+H puts a
+// field's last saved value back.
 //
 // The caller leaves the row in the table's record buffer for change, view and delete; the form
 // leaves the saved row there. The response is Completed when the row was saved or deleted,
@@ -77,7 +78,6 @@ private:
   std::vector<ControlId> history_fields_;
   Record* history_;
   std::unique_ptr<Record> original_;
-  RecordPosition read_at_;  // the row as the form read it, for the conflict check
 };
 
 }  // namespace rt::ui

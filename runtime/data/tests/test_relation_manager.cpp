@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <future>
@@ -291,6 +292,149 @@ TEST_P(RelationManagerTest, FailedUpdateRollsBackAndOffersARetry) {
     EXPECT_EQ(everything(t), before);
     EXPECT_EQ(t.HFD.NUMMER, 1);  // a failed write leaves the user's change in the buffer
   }
+}
+
+// A record changed or deleted by another user since it was read is found by the write itself;
+// the caller that asks for it gets the stored record in the buffer (message 8) instead of the
+// question whether to try again.
+TEST_P(RelationManagerTest, UpdateOfARecordChangedOrDeletedSinceItWasReadIsRefused) {
+  Tables t;
+  t.open_all();
+  build(t);
+  struct Case {
+    const char* what;
+    int number;
+    bool deleted;
+    bool show_current;
+    std::vector<std::string> messages;
+    const char* in_buffer;  // NAAM in the buffer afterwards
+  };
+  const std::string retry =
+      "Item niet gewijzigd: Er is en fout opgetreden bij het wijzigen van dit item. Wilt u het opnieuw proberen?";
+  const Case cases[] = {
+      {"changed, shown", 1, false, true,
+       {"Item niet gewijzigd: Dit item is gewijzigd door een andere gebruiker of proces. Deze gegevens "
+        "worden nu getoond. Gebruik Ctrl+H om uw wijzigen terug te herstellen."},
+       "changed, shown"},
+      {"changed, not shown", 1, false, false,
+       {"Item niet gewijzigd: Dit item is gewijzigd door een andere gebruiker of proces.", retry}, "van mij"},
+      {"deleted", 2, true, true,
+       {"Fout: Dit item is gewijzigd of verwijderd door een andere gebruiker.|Fout: (35 - Item niet "
+        "gevonden) voor toegang tot een item van \\001\\HFD001 bestand.",
+        retry},
+       "van mij"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fetch_hoofd(t, c.number);
+    std::thread([&] {
+      HOOFD buffer;
+      FileManager hoofd(buffer);
+      ASSERT_EQ(hoofd.open(), Severity::Benign);
+      buffer.NUMMER = c.number;
+      ASSERT_EQ(hoofd.fetch(buffer.NummerKey), Severity::Benign);
+      buffer.NAAM = c.what;
+      ASSERT_EQ(c.deleted ? hoofd.delete_record() : hoofd.update(), Severity::Benign);
+    }).join();
+    const std::vector<std::string> before = everything(t);
+    t.HFD.NUMMER = c.number + 10;  // the children would follow
+    t.HFD.NAAM = "van mij";
+    if (c.messages.back() == retry) answer(MessageAnswer::Cancel);
+    const std::size_t earlier = shown().size();
+    EXPECT_EQ(t.relate_hoofd.update(c.show_current), Severity::Notify);
+    const std::vector<std::string> all = shown();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end()),
+              c.messages);
+    EXPECT_EQ(everything(t), before);
+    EXPECT_EQ(t.HFD.NAAM.str(), c.in_buffer);
+    if (!c.show_current) {
+      // The record as read is still the one compared with: the change stays refused.
+      answer(MessageAnswer::No);
+      EXPECT_EQ(t.relate_hoofd.update(), Severity::Cancel);
+      EXPECT_EQ(everything(t), before);
+    }
+  }
+  // The stored record shown is the one read now: saving it again goes through.
+  fetch_hoofd(t, 1);
+  t.HFD.NAAM = "opnieuw";
+  ASSERT_EQ(t.relate_hoofd.update(true), Severity::Benign);
+}
+
+// A lookup table whose every open is counted. Closed while a rule that names it runs, it is
+// opened by each evaluation of that rule: the count tells how often a write validated.
+std::atomic<int> lookup_opens{0};
+
+struct LIJST : Table<LIJST> {
+  static TableInfo info() {
+    TableInfo i = table_info("LIJST", "LST", "Lijst", "LST001");
+    i.file_name = [] {
+      ++lookup_opens;
+      return std::string("LST001");
+    };
+    return i;
+  }
+  Long NUMMER{this, "NUMMER"};
+  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
+};
+
+struct KEUZE : Table<KEUZE> {
+  static TableInfo info() {
+    TableInfo i = table_info("KEUZE", "KZE", "Keuze", "KZE001");
+    ValidationRule exists = rule("LIJST", RuleKind::MustExist, "Lijst", "Lijst");
+    exists.table = "LIJST";
+    exists.key = "NummerKey";
+    i.rules = {exists};
+    return i;
+  }
+  Long NUMMER{this, "NUMMER"};
+  Long LIJST{this, "LIJST"};
+  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
+};
+
+TEST_P(RelationManagerTest, EveryWriteValidatesOnce) {
+  LIJST LST;
+  KEUZE KZE;
+  FileManager lijst(LST), keuze(KZE);
+  RelationManager relate(keuze);
+  ASSERT_EQ(lijst.open(), Severity::Benign);
+  LST.NUMMER = 7;
+  ASSERT_EQ(lijst.insert(), Severity::Benign);
+  lijst.close();
+  ASSERT_EQ(relate.open(), Severity::Benign);
+
+  lookup_opens = 0;
+  KZE.LIJST = 7;
+  ASSERT_EQ(keuze.validate_record(false), Severity::Benign);
+  const int once = lookup_opens.exchange(0);
+  ASSERT_GT(once, 0);
+
+  struct Case {
+    const char* what;
+    std::function<bool()> write;
+  };
+  int n = 0;
+  const Case cases[] = {
+      {"insert", [&] { KZE.NUMMER = ++n; return keuze.insert() == Severity::Benign; }},
+      {"try_insert", [&] { KZE.NUMMER = ++n; return keuze.try_insert() == Status::Ok; }},
+      {"update", [&] { return keuze.update() == Severity::Benign; }},
+      {"try_update", [&] { return keuze.try_update() == Status::Ok; }},
+      {"update with relations", [&] { return relate.update() == Severity::Benign; }},
+      {"update with relations, stored record shown", [&] { return relate.update(true) == Severity::Benign; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KZE.LIJST = 7;
+    EXPECT_TRUE(c.write());
+    EXPECT_EQ(lookup_opens.exchange(0), once);
+  }
+  // A value the rule refuses: validated once, its message once, nothing written.
+  const std::size_t earlier = shown().size();
+  KZE.LIJST = 8;
+  EXPECT_EQ(relate.update(), Severity::Notify);
+  EXPECT_EQ(lookup_opens.exchange(0), once);
+  EXPECT_EQ(shown().size(), earlier + 1);
+  EXPECT_EQ(shown().back(), "Fout: De waarde van Lijst moet voorkomen in het Lijst bestand.");
+  relate.close();
 }
 
 TEST_P(RelationManagerTest, BusyStoreBeyondTheWaitGivesTransactionError) {

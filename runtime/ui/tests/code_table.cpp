@@ -9,19 +9,26 @@ namespace rt::ui::fixture {
 
 class CountingStore::Table final : public data::TableStore {
 public:
-  Table(std::unique_ptr<data::TableStore> inner, std::atomic<std::int64_t>& count)
-      : inner_(std::move(inner)), count_(count) {}
+  Table(std::unique_ptr<data::TableStore> inner, Counts& counts)
+      : inner_(std::move(inner)), counts_(counts) {}
   const TableDef& def() const override { return inner_->def(); }
   const std::string& file_name() const override { return inner_->file_name(); }
   data::Status insert(const Record& r, data::RowId& id) override { return inner_->insert(r, id); }
   data::Status update(data::RowId id, const Record& r, const Record* before) override {
+    if (before) ++counts_.compared_writes;
     return inner_->update(id, r, before);
   }
-  data::Status erase(data::RowId id, const Record* before) override { return inner_->erase(id, before); }
-  data::Status get(data::RowId id, Record& out) override { return inner_->get(id, out); }
+  data::Status erase(data::RowId id, const Record* before) override {
+    if (before) ++counts_.compared_writes;
+    return inner_->erase(id, before);
+  }
+  data::Status get(data::RowId id, Record& out) override {
+    ++counts_.rows_reread;
+    return inner_->get(id, out);
+  }
   data::Status read(const data::ReadSpec& spec, data::Page& page) override {
     data::Status st = inner_->read(spec, page);
-    count_ += page.count;
+    counts_.rows_read += page.count;
     return st;
   }
   data::Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) override {
@@ -35,17 +42,17 @@ public:
 
 private:
   std::unique_ptr<data::TableStore> inner_;
-  std::atomic<std::int64_t>& count_;
+  Counts& counts_;
 };
 
 class CountingStore::Connection final : public data::Connection {
 public:
-  Connection(data::Connection& inner, std::atomic<std::int64_t>& count) : inner_(inner), count_(count) {}
+  Connection(data::Connection& inner, Counts& counts) : inner_(inner), counts_(counts) {}
   data::Status open(const TableDef& def, const std::string& file_name, bool create,
                     std::unique_ptr<data::TableStore>& out) override {
     std::unique_ptr<data::TableStore> table;
     data::Status st = inner_.open(def, file_name, create, table);
-    if (table) out = std::make_unique<Table>(std::move(table), count_);
+    if (table) out = std::make_unique<Table>(std::move(table), counts_);
     return st;
   }
   bool exists(const TableDef& def, const std::string& file_name) override { return inner_.exists(def, file_name); }
@@ -60,7 +67,7 @@ public:
 
 private:
   data::Connection& inner_;
-  std::atomic<std::int64_t>& count_;
+  Counts& counts_;
 };
 
 CountingStore::CountingStore(std::shared_ptr<data::Store> inner) : inner_(std::move(inner)) {}
@@ -72,7 +79,7 @@ data::Connection& CountingStore::connection() {
   std::unique_ptr<Connection>& c = connections_[&inner];
   // A thread's connection may take the address of one whose thread has ended; the wrapper
   // holds nothing of its own, so it serves the new one as well.
-  if (!c) c = std::make_unique<Connection>(inner, rows_read_);
+  if (!c) c = std::make_unique<Connection>(inner, counts_);
   return *c;
 }
 

@@ -57,21 +57,35 @@ struct Tables {
   RelationManager relate{access};
 };
 
-// Rows read from the store, counted, so that a test can see what a list fetched.
+// Rows read from the store, counted, so that a test can see what a list fetched; and the
+// rows read again by position and the writes compared with a record as read, so that it can
+// see how a change was checked against other users' changes.
 class CountingStore final : public data::Store {
 public:
+  struct Counts {
+    std::atomic<std::int64_t> rows_read{0};
+    std::atomic<std::int64_t> rows_reread{0};
+    std::atomic<std::int64_t> compared_writes{0};
+  };
+
   explicit CountingStore(std::shared_ptr<data::Store> inner);
   ~CountingStore() override;
   std::string_view driver_name() const override { return inner_->driver_name(); }
   data::Connection& connection() override;
-  std::int64_t rows_read() const { return rows_read_; }
-  void reset() { rows_read_ = 0; }
+  std::int64_t rows_read() const { return counts_.rows_read; }
+  std::int64_t rows_reread() const { return counts_.rows_reread; }
+  std::int64_t compared_writes() const { return counts_.compared_writes; }
+  void reset() {
+    counts_.rows_read = 0;
+    counts_.rows_reread = 0;
+    counts_.compared_writes = 0;
+  }
 
 private:
   class Table;
   class Connection;
   std::shared_ptr<data::Store> inner_;
-  std::atomic<std::int64_t> rows_read_{0};
+  Counts counts_;
   std::mutex mutex_;
   std::unordered_map<data::Connection*, std::unique_ptr<Connection>> connections_;
 };

@@ -189,5 +189,42 @@ TEST_F(FormTest, ARowChangedByAnotherThreadIsShownAndCtrlHRestoresTheUsersValues
   EXPECT_EQ(stored(), std::vector<std::string>{"A1|Mijn appel|1|0"});
 }
 
+// Whether someone else changed the row is found once, by the write comparing the row as read
+// with the stored one; the form reads the row again only to show what the other user stored.
+TEST_F(FormTest, AChangeIsComparedWithTheRowAsReadOnlyWhereItIsWritten) {
+  seed({{"A1", "Appel", 1, 0}});
+  for (bool changed_meanwhile : {false, true}) {
+    SCOPED_TRACE(changed_meanwhile ? "changed meanwhile" : "not changed");
+    auto run = form(Request::Change, "A1");
+    Screen f = run.screen();
+    f.type("?TST:NAAM", "Mijn appel");
+    if (changed_meanwhile) {
+      Tables other;
+      ASSERT_EQ(other.access.open(), Severity::Benign);
+      other.TST.CODE = "A1";
+      ASSERT_EQ(other.access.fetch(other.TST.CodeKey), Severity::Benign);
+      other.TST.NAAM = "Zijn appel";
+      ASSERT_EQ(other.access.update(), Severity::Benign);
+      other.access.close();
+    }
+    store_->reset();
+    f.press("?OK");
+    if (changed_meanwhile) {
+      Screen box = run.screen();
+      EXPECT_EQ(box.caption(), "Item niet gewijzigd");
+      box.answer(MessageAnswer::Ok);
+      EXPECT_EQ(f.value("?TST:NAAM"), "Zijn appel");
+      EXPECT_EQ(store_->rows_reread(), 1);
+      EXPECT_EQ(store_->compared_writes(), 1);
+      f.press("?Annuleren");
+    } else {
+      EXPECT_EQ(run.result(), Response::Completed);
+      EXPECT_EQ(store_->rows_reread(), 0);
+      EXPECT_EQ(store_->compared_writes(), 1);
+    }
+  }
+  EXPECT_EQ(stored(), std::vector<std::string>{"A1|Zijn appel|1|0"});
+}
+
 }  // namespace
 }  // namespace rt::ui::fixture
