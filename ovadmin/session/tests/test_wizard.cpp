@@ -120,15 +120,10 @@ protected:
   template <class Run>
   static void close_leaving_what_was_typed(Run& run, Screen& s) {
     s.close();
-    for (int i = 0; i < 100 && !run.ended(); ++i) {
-      try {
-        Screen next = run.screen();
-        if (next.kind() == rt::ui::WindowKind::Message) next.answer(rt::MessageAnswer::Yes);
-        else next.close();
-      } catch (const rt::ui::testing::DriverError&) {
-        if (!run.ended()) throw;
-      }
-    }
+    Screen q = run.screen();
+    ASSERT_EQ(q.kind(), rt::ui::WindowKind::Message) << q.caption() << " sheet " << s.value("?Sheet");
+    q.answer(rt::MessageAnswer::Yes);
+    run.result();
   }
 
   std::unique_ptr<Driver> driver_;
