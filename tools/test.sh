@@ -22,6 +22,9 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: $0 [--sanitize | --threads]" >&2; exit 2 ;;
 esac
+# CI wants the line numbers in a failure's backtrace, not the full debug information, which
+# costs a third of the compile time.
+if [ "${CI:-}" = true ]; then opts+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"); fi
 
 # Prints the time a step took: on the clock, and on the processors (user + system, children
 # included), which is what it costs on a machine with fewer cores.
