@@ -115,14 +115,13 @@ protected:
     return n;
   }
 
-  // Closes the wizard and answers its question to leave what was typed. On a busy machine the
-  // close may reach the window while it is still settling on its step; it is asked again then.
+  // Closes the wizard and answers its question to leave what was typed.
   template <class Run>
   static void close_leaving_what_was_typed(Run& run, Screen& s) {
     s.close();
-    Screen q = run.screen();
-    ASSERT_EQ(q.kind(), rt::ui::WindowKind::Message) << q.caption() << " sheet " << s.value("?Sheet");
-    q.answer(rt::MessageAnswer::Yes);
+    Screen question = run.screen();
+    ASSERT_EQ(question.kind(), rt::ui::WindowKind::Message) << question.caption();
+    question.answer(rt::MessageAnswer::Yes);
     run.result();
   }
 
