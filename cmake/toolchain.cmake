@@ -2,8 +2,13 @@
 
 find_program(OVRIM_CCACHE ccache)
 if(OVRIM_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${OVRIM_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${OVRIM_CCACHE})
+  # The cache is keyed on paths relative to the project (and not on the build folder), so that
+  # every clone and worktree on a machine, and every fresh clone CI makes, shares one cache.
+  # It lives where ccache keeps it by default, between runs; CCACHE_DIR chooses another.
+  set(OVRIM_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      CCACHE_NOHASHDIR=true ${OVRIM_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${OVRIM_CCACHE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${OVRIM_CCACHE_LAUNCHER})
 endif()
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
@@ -18,6 +23,11 @@ endif()
 
 if(OVRIM_SANITIZE AND OVRIM_TSAN)
   message(FATAL_ERROR "OVRIM_SANITIZE and OVRIM_TSAN exclude each other")
+endif()
+if(OVRIM_SANITIZE OR OVRIM_TSAN)
+  # The sanitizer builds exist to run the tests: -O1 as the sanitizers advise, and line tables
+  # for their reports instead of full debug information, which cost much compile time.
+  add_compile_options(-O1 -g1)
 endif()
 if(OVRIM_SANITIZE)
   # The null check is left to AddressSanitizer: g++ 12 tests the wrong flags after the weak

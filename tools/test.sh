@@ -22,12 +22,23 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: $0 [--sanitize | --threads]" >&2; exit 2 ;;
 esac
+# CI wants the line numbers in a failure's backtrace, not the full debug information, which
+# costs a third of the compile time.
+if [ "${CI:-}" = true ]; then opts+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"); fi
+
+# Prints the time a step took: on the clock, and on the processors (user + system, children
+# included), which is what it costs on a machine with fewer cores.
+timed() {
+  local TIMEFORMAT="== $1: %0R s, processors %0U s user + %0S s system"
+  shift
+  time "$@"
+}
 
 if [ "${1:-}" = --threads ]; then
   cmake -S "$OVRIM_ROOT" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
-  cmake --build "$dir" -j "$(nproc)" --target "${tsan_tests[@]##*/}"
+  timed build cmake --build "$dir" -j "$(nproc)" --target "${tsan_tests[@]##*/}"
 else
-  configure_build "$dir" "${opts[@]}"
+  timed build configure_build "$dir" "${opts[@]}"
 fi
 if pg_start; then
   trap pg_stop EXIT
@@ -36,16 +47,21 @@ elif [ "${CI:-}" = true ]; then
   exit 1
 else
   echo "No PostgreSQL server: its storage tests are skipped" >&2
+  # Said again after the tests, where it is not lost among their output.
+  trap 'echo "*** SKIPPED: the storage tests against PostgreSQL (no server; install postgresql)" >&2' EXIT
 fi
 export TZ=Europe/Amsterdam
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cd "$dir"
-if [ "${1:-}" = --threads ]; then
-  for t in "${tsan_tests[@]}"; do
-    echo "== $t"
-    "./$t" --gtest_brief=1
-  done
-else
-  ctest --output-on-failure -j "$(nproc)" --timeout 300
-fi
+run_tests() {
+  if [ "${1:-}" = --threads ]; then
+    for t in "${tsan_tests[@]}"; do
+      echo "== $t"
+      "./$t" --gtest_brief=1
+    done
+  else
+    ctest --output-on-failure -j "$(nproc)" --timeout 300
+  fi
+}
+timed tests run_tests "$@"

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ovadmin/session/tests/session_fixture.h"
@@ -252,10 +255,16 @@ TEST_F(FrameTest, SwitchingAndCreatingWaitUntilNoOtherWindowRuns) {
   Screen s = open_frame();
   clear_log();
 
-  std::atomic<bool> release{false};
-  rt::start("Achtergrond", [&release] {
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  });
+  // A thread that runs until released: by the test, or at its end however it ends.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  struct Release {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~Release() {
+      *flag = true;
+      flag->notify_all();
+    }
+  } release_at_end{release};
+  rt::start("Achtergrond", [release] { release->wait(false); });
 
   const struct {
     const char* control;
@@ -285,8 +294,12 @@ TEST_F(FrameTest, SwitchingAndCreatingWaitUntilNoOtherWindowRuns) {
   }
   EXPECT_THAT(log(), IsEmpty());
 
-  release = true;
-  while (rt::procedure_threads_alive() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  *release = true;
+  release->notify_all();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (rt::procedure_threads_alive() > 1 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(rt::procedure_threads_alive(), 1) << "the background thread did not end";
   s.press("?BUTTON:BASIS");
   EXPECT_THAT(log(), ElementsAre("BROWSEBASIS"));
 }

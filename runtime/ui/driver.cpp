@@ -21,7 +21,9 @@ void RunState::begin(const std::shared_ptr<RunState>& self) {
   {
     std::lock_guard lock(self->signal->mutex);
     self->thread = thread_number();
-    self->signal->threads[self->thread].run = self;
+    auto& occupant = self->signal->threads[self->thread];
+    occupant.run = self;
+    self->generation = occupant.generation;
   }
   self->signal->changed.notify_all();
 }
@@ -60,7 +62,7 @@ Driver::Driver(std::chrono::milliseconds timeout)
   hooks_ = add_thread_hooks(
       [signal] {
         std::lock_guard lock(signal->mutex);
-        signal->threads[thread_number()] = {};
+        signal->threads[thread_number()] = {.generation = ++signal->generations};
       },
       [signal] {
         {
@@ -100,11 +102,20 @@ void Driver::wait_until(const std::function<bool()>& ready, std::string_view wha
   }
 }
 
-void Driver::wait_idle(int thread) {
+std::uint64_t Driver::generation(int thread) {
+  std::lock_guard lock(signal_->mutex);
+  auto it = signal_->threads.find(thread);
+  return it == signal_->threads.end() ? 0 : it->second.generation;
+}
+
+void Driver::wait_idle(int thread) { wait_idle(thread, generation(thread)); }
+
+void Driver::wait_idle(int thread, std::uint64_t generation) {
   wait_until(
       [&] {
-        if (thread_idle(thread)) return true;
         auto it = signal_->threads.find(thread);
+        if (it != signal_->threads.end() && it->second.generation != generation) return true;
+        if (thread_idle(thread)) return true;
         if (it == signal_->threads.end()) return false;
         if (it->second.ended) return true;
         std::shared_ptr<detail::RunState> run = it->second.run.lock();
@@ -115,6 +126,30 @@ void Driver::wait_idle(int thread) {
 
 void Driver::wait_done(const detail::RunState& state) {
   wait_until([&] { return state.done; }, "a procedure to end");
+}
+
+Screen Driver::screen(const detail::RunState& state) {
+  int thread = 0;
+  {
+    std::lock_guard lock(signal_->mutex);
+    thread = state.thread;
+  }
+  wait_until(
+      [&] {
+        if (state.done) return true;
+        auto it = signal_->threads.find(state.thread);
+        return it != signal_->threads.end() && it->second.generation == state.generation &&
+               thread_idle(state.thread);
+      },
+      "thread " + std::to_string(thread) + " to become idle");
+  WindowRef w;
+  {
+    std::lock_guard lock(signal_->mutex);
+    if (state.done) throw DriverError("procedure on thread " + std::to_string(thread) + " has ended");
+    w = active_window(thread);
+  }
+  if (!w) throw DriverError("thread " + std::to_string(thread) + " shows no window");
+  return Screen(*this, w);
 }
 
 Screen Driver::screen(int thread) {
@@ -343,9 +378,12 @@ const Control& Screen::usable(const WindowSnapshot& s, std::string_view name) co
 }
 
 void Screen::post(std::vector<Event> events) {
+  // The generation before the events go: the thread may end on them, and its number go to
+  // another thread before the wait looks.
+  const std::uint64_t generation = driver_->generation(window_.thread());
   // Together, as the front end posts what one gesture does.
   if (!window_.post_all(std::move(events))) throw DriverError("window closed while the driver acted on it");
-  driver_->wait_idle(window_.thread());
+  driver_->wait_idle(window_.thread(), generation);
 }
 
 void Screen::type(std::string_view name, std::string_view text) {

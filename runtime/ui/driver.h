@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -54,12 +55,16 @@ struct RunState;
 struct Signal final : DesktopObserver {
   std::mutex mutex;
   std::condition_variable changed;
-  // Under mutex: what runs on each thread number now.
+  // Under mutex: what runs on each thread number now. A number goes to a new thread as soon
+  // as its thread has ended, so a wait for one thread keeps the generation it began with: a
+  // new generation under the number means that thread has ended.
   struct Occupant {
+    std::uint64_t generation = 0;
     bool ended = false;
     std::weak_ptr<RunState> run;  // a procedure the driver started, if it is one
   };
   std::map<int, Occupant> threads;
+  std::uint64_t generations = 0;
 
   void desktop_changed(const DesktopChange&) override;
   void poke();
@@ -69,6 +74,7 @@ struct RunState {
   std::shared_ptr<Signal> signal;
   // Under signal->mutex:
   int thread = 0;  // set by the procedure's thread as it begins
+  std::uint64_t generation = 0;  // its thread's, under that number
   bool done = false;
   std::exception_ptr error;
 
@@ -215,6 +221,10 @@ public:
   // Until the thread waits in an accept loop with nothing queued, or its procedure has
   // returned, or the thread has ended.
   void wait_idle(int thread);
+  // The same for the thread that ran under the number when `generation` was taken.
+  void wait_idle(int thread, std::uint64_t generation);
+  // What runs under the thread number now, for wait_idle.
+  std::uint64_t generation(int thread);
   // The thread's active window once it is idle; DriverError when it shows none.
   Screen screen(int thread);
   // Waits for a window with this caption on any thread, whose thread is idle.
@@ -233,6 +243,9 @@ private:
   // timeout.
   void wait_until(const std::function<bool()>& ready, std::string_view what);
   void wait_done(const detail::RunState& state);
+  // The run's thread once it is idle; DriverError once the procedure has returned (its thread
+  // number may already belong to another thread then).
+  Screen screen(const detail::RunState& state);
   void track(std::shared_ptr<detail::RunState> state);
   std::string describe_desktop() const;
 
@@ -265,13 +278,13 @@ Run<std::invoke_result_t<F&>> Driver::start(std::string name, F procedure) {
   });
   track(state);
   wait_until([&] { return state->thread != 0; }, "procedure " + std::to_string(thread) + " to begin");
-  wait_idle(thread);
+  wait_idle(thread, state->generation);
   return Run<R>(*this, thread, std::move(state));
 }
 
 template <class R>
 Screen Run<R>::screen() const {
-  return driver_->screen(thread_);
+  return driver_->screen(*state_);
 }
 
 template <class R>

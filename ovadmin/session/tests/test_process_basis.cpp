@@ -79,7 +79,8 @@ protected:
 };
 
 TEST_F(ProcessBasis, TheProgramShipsTheFileBesideItsScriptAndPutsItInAFolderThatLacksIt) {
-  const std::filesystem::path source = OVADMIN_SHIPPED_DEFAULTS;
+  const std::filesystem::path source =
+      std::filesystem::path(OVRIM_SOURCE_DIR) / "ovadmin" / "session" / "defaults" / "Defaults.txt";
   ASSERT_TRUE(std::filesystem::exists(source)) << source;
   const std::string shipped = shipped_defaults();
   EXPECT_EQ(shipped, read_bytes(source)) << "run make_defaults.py after changing the base data";

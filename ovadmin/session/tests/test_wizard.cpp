@@ -116,20 +116,14 @@ protected:
     return n;
   }
 
-  // Closes the wizard and answers its question to leave what was typed. On a busy machine the
-  // close may reach the window while it is still settling on its step; it is asked again then.
+  // Closes the wizard and answers its question to leave what was typed.
   template <class Run>
   static void close_leaving_what_was_typed(Run& run, Screen& s) {
     s.close();
-    for (int i = 0; i < 100 && !run.ended(); ++i) {
-      try {
-        Screen next = run.screen();
-        if (next.kind() == rt::ui::WindowKind::Message) next.answer(rt::MessageAnswer::Yes);
-        else next.close();
-      } catch (const rt::ui::testing::DriverError&) {
-        if (!run.ended()) throw;
-      }
-    }
+    Screen question = run.screen();
+    ASSERT_EQ(question.kind(), rt::ui::WindowKind::Message) << question.caption();
+    question.answer(rt::MessageAnswer::Yes);
+    run.result();
   }
 
   std::unique_ptr<Driver> driver_;

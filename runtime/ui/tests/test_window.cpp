@@ -138,6 +138,33 @@ TEST(WindowModel, ASecondWindowOnTheThreadBlocksTheFirstUntilItCloses) {
   EXPECT_EQ(run.result(), std::pair(1, 1));
 }
 
+// A thread number goes to the next thread as soon as its thread has ended: a run's screen is
+// its own thread's, never that of the procedure that has its number now.
+TEST(WindowModel, ARunThatHasEndedShowsNoWindowOfTheThreadThatGotItsNumber) {
+  Driver d;
+  auto window = [](const char* caption) {
+    return [caption] {
+      WindowSpec spec{.caption = caption};
+      spec.controls = {button("?Sluiten", "Sluiten")};
+      Window w(std::move(spec));
+      WindowManager m(w, caption);
+      m.set_close_control(w.id_of("?Sluiten"), Response::Completed);
+      return static_cast<int>(m.run());
+    };
+  };
+  auto first = d.start("Eerste", window("Eerste"));
+  first.screen().press("?Sluiten");
+  EXPECT_EQ(first.result(), 1);
+  join_all();  // its number is free now
+  auto second = d.start("Tweede", window("Tweede"));
+  ASSERT_EQ(second.thread(), first.thread());
+  EXPECT_THROW(first.screen(), DriverError);
+  Screen s = second.screen();
+  EXPECT_EQ(s.caption(), "Tweede");
+  s.press("?Sluiten");
+  EXPECT_EQ(second.result(), 1);
+}
+
 TEST(WindowModel, EventsAUserCouldNotCauseAreDropped) {
   Driver d;
   auto run = d.start("Invoer", [] {
