@@ -33,6 +33,7 @@
 #include "runtime/qt/desktop.h"
 #include "runtime/qt/icons.h"
 #include "runtime/ui/message_box.h"
+#include "runtime/qt/tests/desktop_fixture.h"
 #include "runtime/ui/tests/code_table.h"
 #include "runtime/ui/window_manager.h"
 
@@ -80,11 +81,7 @@ struct Scripted : ui::WindowManager {
   }
 };
 
-QMdiSubWindow* sub_window(Desktop& d, const QString& caption) {
-  for (QMdiSubWindow* w : d.area()->subWindowList())
-    if (w->windowTitle() == caption && w->isVisible()) return w;
-  return nullptr;
-}
+using fixture::sub_window;
 
 // Moves Qt's focus as a click or Tab would.
 void move_focus(QWidget* to) {
@@ -120,23 +117,7 @@ TEST(Icons, NamesMapToSilkPicturesThatExist) {
   EXPECT_TRUE(load_icon("").isNull());
 }
 
-class DesktopTest : public ui::fixture::CodeTableTest {
-protected:
-  void SetUp() override {
-    CodeTableTest::SetUp();
-    app_ = std::make_unique<Application>(Application::Options{.offscreen = true});
-    app_->show();
-    desktop().main_window()->activateWindow();
-  }
-  void TearDown() override {
-    app_.reset();
-    CodeTableTest::TearDown();
-  }
-  Desktop& desktop() { return app_->desktop(); }
-  void settle() { ASSERT_TRUE(app_->settle()); }
-
-  std::unique_ptr<Application> app_;
-};
+class DesktopTest : public fixture::DesktopTest {};
 
 TEST_F(DesktopTest, ShowsTheBrowseAndPostsWhatTheUserDoes) {
   seed({{"A1", "Appel", 1, 0}, {"B2", "Bes", 2, 1}});

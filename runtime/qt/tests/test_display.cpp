@@ -34,34 +34,15 @@
 #include "runtime/qt/report_devices.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/print_job.h"
+#include "runtime/qt/tests/desktop_fixture.h"
 #include "runtime/ui/tests/code_table.h"
 
 namespace rt::qt {
 namespace {
 
-QMdiSubWindow* sub_window(Desktop& d, const QString& caption) {
-  for (QMdiSubWindow* w : d.area()->subWindowList())
-    if (w->windowTitle() == caption && w->isVisible()) return w;
-  return nullptr;
-}
+using fixture::sub_window;
 
-class DisplayTest : public ui::fixture::CodeTableTest {
-protected:
-  void SetUp() override {
-    CodeTableTest::SetUp();
-    app_ = std::make_unique<Application>(Application::Options{.offscreen = true});
-    app_->show();
-    desktop().main_window()->activateWindow();
-  }
-  void TearDown() override {
-    app_.reset();
-    CodeTableTest::TearDown();
-  }
-  Desktop& desktop() { return app_->desktop(); }
-  void settle() { ASSERT_TRUE(app_->settle()); }
-
-  std::unique_ptr<Application> app_;
-};
+class DisplayTest : public fixture::DesktopTest {};
 
 void key(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);

@@ -23,32 +23,16 @@
 #include "runtime/core/errors.h"
 #include "runtime/qt/application.h"
 #include "runtime/qt/desktop.h"
+#include "runtime/qt/tests/desktop_fixture.h"
 #include "runtime/ui/tests/code_table.h"
 #include "runtime/ui/window_manager.h"
 
 namespace rt::qt {
 namespace {
 
-class KeyboardTest : public ui::fixture::CodeTableTest {
+class KeyboardTest : public fixture::DesktopTest {
 protected:
-  void SetUp() override {
-    CodeTableTest::SetUp();
-    app_ = std::make_unique<Application>(Application::Options{.offscreen = true});
-    app_->show();
-    desktop().main_window()->activateWindow();
-  }
-  void TearDown() override {
-    app_.reset();
-    CodeTableTest::TearDown();
-  }
-  Desktop& desktop() { return app_->desktop(); }
-  void settle() { ASSERT_TRUE(app_->settle()); }
-
-  QMdiSubWindow* sub_window(const QString& caption) {
-    for (QMdiSubWindow* w : desktop().area()->subWindowList())
-      if (w->windowTitle() == caption && w->isVisible()) return w;
-    return nullptr;
-  }
+  QMdiSubWindow* sub_window(const QString& caption) { return fixture::sub_window(desktop(), caption); }
   // A key as the keyboard gives it: to the widget that has the focus, or to an open popup.
   void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* focus = QApplication::focusWidget();
@@ -58,8 +42,6 @@ protected:
     QTest::keyClick(focus, static_cast<Qt::Key>(k), mods);
     settle();
   }
-
-  std::unique_ptr<Application> app_;
 };
 
 // A form with a field, a memo, and OK (the default button) and Annuleren; it ends with the
