@@ -38,32 +38,10 @@ public:
   int yes = 0;
 };
 
-// HOOFD 1 and 2, each with two REGEL of two SUBREGEL each, two NOTITIE and one LOGBOEK; a SLOT
-// under HOOFD 2, so that a change of HOOFD 2's number cascades three levels down.
+// The two families, and a SLOT under HOOFD 2, so that a change of HOOFD 2's number cascades
+// three levels down.
 void build(Tables& t) {
-  for (int h : {1, 2}) {
-    t.hoofd.prime_record();
-    t.HFD.NAAM = "hoofd " + std::to_string(h);
-    ASSERT_EQ(t.hoofd.insert(), Severity::Benign);
-    for (int r = 1; r <= 2; ++r) {
-      t.regel.prime_record();
-      t.RGL.HOOFD = h;
-      ASSERT_EQ(t.regel.insert(), Severity::Benign);
-      for (int s = 1; s <= 2; ++s) {
-        t.subregel.prime_record();
-        t.SRG.HOOFD = h;
-        t.SRG.REGEL = r;
-        ASSERT_EQ(t.subregel.insert(), Severity::Benign);
-      }
-    }
-    for (int n = 1; n <= 2; ++n) {
-      t.NTT.HOOFD = h;
-      t.NTT.NR = n;
-      ASSERT_EQ(t.notitie.insert(), Severity::Benign);
-    }
-    t.LOG.HOOFD = h;
-    ASSERT_EQ(t.logboek.insert(), Severity::Benign);
-  }
+  add_two_families(t);
   t.SLT.HOOFD = 2;
   t.SLT.REGEL = 1;
   t.SLT.NR = 2;

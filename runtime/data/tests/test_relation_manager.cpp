@@ -20,34 +20,7 @@ using data::Status;
 
 class RelationManagerTest : public StoreTest {
 protected:
-  // HOOFD 1 and 2, each with two REGEL records of two SUBREGEL records each, two NOTITIE
-  // records and one LOGBOEK record.
-  static void build(Tables& t) {
-    for (int h : {1, 2}) {
-      t.hoofd.prime_record();
-      t.HFD.NAAM = "hoofd " + std::to_string(h);
-      ASSERT_EQ(t.hoofd.insert(), Severity::Benign);
-      ASSERT_EQ(t.HFD.NUMMER, h);
-      for (int r = 1; r <= 2; ++r) {
-        t.regel.prime_record();
-        t.RGL.HOOFD = h;
-        ASSERT_EQ(t.regel.insert(), Severity::Benign);
-        for (int s = 1; s <= 2; ++s) {
-          t.subregel.prime_record();
-          t.SRG.HOOFD = h;
-          t.SRG.REGEL = r;
-          ASSERT_EQ(t.subregel.insert(), Severity::Benign);
-        }
-      }
-      for (int n = 1; n <= 2; ++n) {
-        t.NTT.HOOFD = h;
-        t.NTT.NR = n;
-        ASSERT_EQ(t.notitie.insert(), Severity::Benign);
-      }
-      t.LOG.HOOFD = h;
-      ASSERT_EQ(t.logboek.insert(), Severity::Benign);
-    }
-  }
+  static void build(Tables& t) { add_two_families(t); }
 
   static void fetch_hoofd(Tables& t, int nummer) {
     t.HFD.NUMMER = nummer;
