@@ -1,6 +1,9 @@
 #include "runtime/data/tests/driver_conformance.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -17,6 +20,20 @@
 namespace rt::data::conformance {
 
 using namespace std::chrono_literals;
+
+std::filesystem::path fresh_store_folder() {
+  struct TempRoot {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("ovrim-stores-" + std::to_string(::getpid()));
+    ~TempRoot() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static TempRoot root;
+  static std::atomic<int> n{0};
+  return root.path / std::to_string(n++);
+}
 
 rt::TableInfo TESTART::info() {
   rt::TableInfo i;
@@ -113,14 +130,17 @@ void on_other_thread(Store& store, F body) {
   t.join();
 }
 
+// The name and prefix of the items table in the versions below.
+rt::TableInfo earlier_info() {
+  rt::TableInfo i;
+  i.label = "TESTART";
+  i.prefix = "TST";
+  return i;
+}
+
 // The items table as an earlier version of the program declared it.
 struct TESTART_V1 : rt::Table<TESTART_V1> {
-  static rt::TableInfo info() {
-    rt::TableInfo i;
-    i.label = "TESTART";
-    i.prefix = "TST";
-    return i;
-  }
+  static rt::TableInfo info() { return earlier_info(); }
   rt::Long NUMMER{this, "NUMMER"};
   rt::Str<20> NAAM{this, "NAAM"};
   rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
@@ -129,12 +149,7 @@ struct TESTART_V1 : rt::Table<TESTART_V1> {
 // The items table as another version declared its keys: NAAM byte for byte, DATUM ascending,
 // and a key over NUMMER and NAAM that the current version lacks.
 struct TESTART_V2 : rt::Table<TESTART_V2> {
-  static rt::TableInfo info() {
-    rt::TableInfo i;
-    i.label = "TESTART";
-    i.prefix = "TST";
-    return i;
-  }
+  static rt::TableInfo info() { return earlier_info(); }
   rt::Long NUMMER{this, "NUMMER"};
   rt::Str<20> NAAM{this, "NAAM"};
   rt::Dec<9, 2> BEDRAG{this, "BEDRAG"};

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -49,6 +50,10 @@ struct TESTGRP : rt::Table<TESTGRP> {
 
 inline const char* const items_file = "\\001\\TESTART";
 inline const char* const groups_file = "TESTGRP";
+
+// A new folder for a store, below one temporary folder of the test program that goes when the
+// program ends.
+std::filesystem::path fresh_store_folder();
 
 struct StoreFactory {
   std::string name;                              // the instantiation's name: "sqlite"

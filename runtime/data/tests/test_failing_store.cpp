@@ -16,20 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempRoot {
-  fs::path path = fs::temp_directory_path() / ("ovrim-failing-" + std::to_string(::getpid()));
-  ~TempRoot() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-fs::path fresh_folder() {
-  static TempRoot root;
-  static std::atomic<int> n{0};
-  return root.path / std::to_string(n++);
-}
-
 std::unique_ptr<Store> failing(std::shared_ptr<Store> real) {
   return std::make_unique<testing::FailingStore>(std::move(real));
 }
@@ -39,7 +25,7 @@ std::unique_ptr<Store> failing(std::shared_ptr<Store> real) {
 INSTANTIATE_TEST_SUITE_P(
     FailingSqlite, DriverConformance,
     ::testing::Values(StoreFactory{"sqlite_passed_through",
-                                   [] { return failing(std::make_shared<SqliteStore>(fresh_folder())); },
+                                   [] { return failing(std::make_shared<SqliteStore>(fresh_store_folder())); },
                                    [](Store& first) {
                                      auto& real = dynamic_cast<SqliteStore&>(
                                          dynamic_cast<testing::FailingStore&>(first).real());

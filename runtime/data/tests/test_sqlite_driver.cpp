@@ -20,25 +20,10 @@
 namespace rt::data {
 namespace {
 
+using conformance::fresh_store_folder;
 using conformance::TESTART;
 using conformance::TESTGRP;
 namespace fs = std::filesystem;
-
-// Every store of this program gets a folder of its own below one temporary folder, which
-// goes when the program ends.
-struct TempRoot {
-  fs::path path = fs::temp_directory_path() / ("ovrim-sqlite-" + std::to_string(::getpid()));
-  ~TempRoot() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-fs::path fresh_folder() {
-  static TempRoot root;
-  static std::atomic<int> n{0};
-  return root.path / std::to_string(n++);
-}
 
 // Opens a database file directly, past the driver, to see what it wrote.
 struct RawDb {
@@ -63,7 +48,7 @@ struct RawDb {
 namespace conformance {
 INSTANTIATE_TEST_SUITE_P(
     Sqlite, DriverConformance,
-    ::testing::Values(StoreFactory{"sqlite", [] { return std::make_unique<SqliteStore>(fresh_folder()); },
+    ::testing::Values(StoreFactory{"sqlite", [] { return std::make_unique<SqliteStore>(fresh_store_folder()); },
                                    [](Store& first) -> std::unique_ptr<Store> {
                                      return std::make_unique<SqliteStore>(
                                          dynamic_cast<SqliteStore&>(first).folder());
@@ -87,7 +72,7 @@ protected:
     return id;
   }
 
-  fs::path folder = fresh_folder();
+  fs::path folder = fresh_store_folder();
   std::unique_ptr<SqliteStore> store = std::make_unique<SqliteStore>(folder);
   const TableDef& def = TESTART::definition();
   std::unique_ptr<TableStore> items;
@@ -106,7 +91,7 @@ TEST_F(SqliteDriver, FileNamesPickTheDatabaseFile) {
   EXPECT_EQ(RawDb(folder / "001" / "ovrim.db").text("PRAGMA journal_mode"), "wal");
 
   // Another database file name, as a store may be configured with.
-  fs::path elsewhere = fresh_folder();
+  fs::path elsewhere = fresh_store_folder();
   SqliteStore named(elsewhere, "andere.db");
   std::unique_ptr<TableStore> t;
   ASSERT_EQ(named.connection().open(def, "TESTART", true, t), Status::Ok);

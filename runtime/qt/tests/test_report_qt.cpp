@@ -98,6 +98,15 @@ protected:
     std::filesystem::remove_all(folder_);
   }
 
+  // Lets the preview's thread and the screen catch up, a few turns over.
+  template <class Thread>
+  static void settle_preview(ui::testing::Driver& driver, Thread thread) {
+    for (int i = 0; i < 5; ++i) {
+      driver.wait_idle(thread);
+      QApplication::processEvents();
+    }
+  }
+
   // A list of countries over as many pages as it takes, with a total at the end.
   Report countries() {
     Report r;
@@ -268,12 +277,7 @@ TEST_F(ReportQtTest, PreviewShowsTheModelsPageInItsWindow) {
     feed(job, 70);
     return job.finish();
   });
-  auto settle = [&] {
-    for (int i = 0; i < 5; ++i) {
-      driver.wait_idle(run.thread());
-      QApplication::processEvents();
-    }
-  };
+  auto settle = [&] { settle_preview(driver, run.thread()); };
   settle();
   ui::testing::Screen preview = run.screen();
   auto* view = qobject_cast<QScrollArea*>(previews.page_view(preview.ref().id()));
@@ -308,12 +312,7 @@ TEST_F(ReportQtTest, PreviewPagesThroughAndClosesByKeyboard) {
     feed(job, 250);
     return job.finish();
   });
-  auto settle = [&] {
-    for (int i = 0; i < 5; ++i) {
-      driver.wait_idle(run.thread());
-      QApplication::processEvents();
-    }
-  };
+  auto settle = [&] { settle_preview(driver, run.thread()); };
   settle();
   ui::testing::Screen preview = run.screen();
   auto* view = qobject_cast<QScrollArea*>(previews.page_view(preview.ref().id()));
