@@ -263,10 +263,10 @@ public:
   }
 };
 
-// Where the letter goes: before the first word that begins with it, else at its first place;
-// -1 when the text lacks it. "&&" is an ampersand, no letter.
-qsizetype mnemonic_place(const QString& t, QChar letter) {
-  qsizetype any = -1;
+// The place of the first character of a text that `wanted(character, begins_a_word)` accepts,
+// passing over "&&" and a mnemonic's mark; -1 when there is none.
+template <class Wanted>
+qsizetype find_character(const QString& t, Wanted wanted) {
   bool word_start = true;
   for (qsizetype i = 0; i < t.size(); ++i) {
     const QChar c = t[i];
@@ -275,13 +275,18 @@ qsizetype mnemonic_place(const QString& t, QChar letter) {
       word_start = false;
       continue;
     }
-    if (c.toUpper() == letter) {
-      if (word_start) return i;
-      if (any < 0) any = i;
-    }
+    if (wanted(c, word_start)) return i;
     word_start = !c.isLetterOrNumber();
   }
-  return any;
+  return -1;
+}
+
+// Where the letter goes: before the first word that begins with it, else at its first place;
+// -1 when the text lacks it.
+qsizetype mnemonic_place(const QString& t, QChar letter) {
+  const auto same = [letter](QChar c) { return c.toUpper() == letter; };
+  const qsizetype word = find_character(t, [&](QChar c, bool starts) { return starts && same(c); });
+  return word >= 0 ? word : find_character(t, [&](QChar c, bool) { return same(c); });
 }
 
 bool has_mnemonic(const QString& t) {
@@ -301,19 +306,10 @@ std::vector<QChar> choose_mnemonics(const std::vector<QString>& texts) {
   std::set<char16_t> used;
   // The first free letter or digit that begins a word, else the first free one anywhere.
   auto pick = [&used](const QString& t, bool word_starts) -> QChar {
-    bool word_start = true;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-      const QChar c = t[i];
-      if (c == u'&') {
-        ++i;
-        word_start = false;
-        continue;
-      }
-      if (c.isLetterOrNumber() && (word_start || !word_starts) && !used.count(c.toUpper().unicode()))
-        return c.toUpper();
-      word_start = !c.isLetterOrNumber();
-    }
-    return {};
+    const qsizetype at = find_character(t, [&](QChar c, bool starts) {
+      return c.isLetterOrNumber() && (starts || !word_starts) && !used.count(c.toUpper().unicode());
+    });
+    return at < 0 ? QChar() : t[at].toUpper();
   };
   for (std::size_t n = 0; n < texts.size(); ++n) {
     QChar c = pick(texts[n], true);
