@@ -3,7 +3,7 @@
 // The values live in GLOBALREQUEST and GLOBALRESPONSE, which procedures of other libraries read
 // and write as numbers; these functions are the only way this program's windows touch them.
 
-#include "runtime/ui/window_manager.h"
+#include "runtime/ui/kit/call.h"
 
 namespace ovlogic {
 
@@ -18,10 +18,7 @@ void set_request(rt::ui::Request request);
 void set_response(rt::ui::Response response);
 rt::ui::Response last_response();
 
-// The answer of a window that completed, or else cancelled: a window that ended without an
-// answer of its own counts as cancelled to its caller.
-inline rt::ui::Response completed_or_cancelled(rt::ui::Response response) {
-  return response == rt::ui::Response::Completed ? response : rt::ui::Response::Cancelled;
-}
+// The answer of a window that completed, or else cancelled.
+using rt::ui::completed_or_cancelled;
 
 }  // namespace ovlogic

@@ -1,4 +1,4 @@
-#include "ovcodes/common/code_report.h"
+#include "ovlogic/table_report.h"
 #include "runtime/core/fault.h"
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 #include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
-#include "ovcodes/common/code_preset.h"
-#include "ovcodes/ovcodes.h"
 #include "ovlogic/report_texts.h"
 #include "ovlogic/requests.h"
 #include "ovlogic/spreadsheet.h"
@@ -20,10 +18,11 @@
 #include "runtime/data/view.h"
 #include "runtime/report/print_job.h"
 #include "runtime/report/report.h"
+#include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/process_manager.h"
 
-namespace ovcodes {
+namespace ovlogic {
 
 namespace report = rt::report;
 using rt::Severity;
@@ -56,9 +55,9 @@ report::Align align_of(rt::ui::Align a) {
   }
 }
 
-// The page of every code-table report, A4 upright, its columns side by side from the left
+// The page of every such report, A4 upright, its columns side by side from the left
 // margin in the widths the table gives.
-report::Report layout(const CodeReport& d, PageTexts& texts) {
+report::Report layout(const TableReport& d, PageTexts& texts) {
   using namespace report;
   Report r;
   r.info = DocumentInfo{.title = d.title,
@@ -98,7 +97,7 @@ report::Report layout(const CodeReport& d, PageTexts& texts) {
 
 class ReportProcess final : public rt::ui::ProcessManager {
 public:
-  ReportProcess(rt::ui::Window& w, rt::View& view, const CodeReport& d, report::PrintJob* job, std::int32_t ole)
+  ReportProcess(rt::ui::Window& w, rt::View& view, const TableReport& d, report::PrintJob* job, std::int32_t ole)
       : ProcessManager(w, d.procedure, view, *d.access), d_(d), job_(job), ole_(ole) {}
 
   std::string caption_prefix() override { return job_ == nullptr ? "Exporteren " : "Afdrukken "; }
@@ -130,7 +129,7 @@ private:
     }
   }
 
-  const CodeReport& d_;
+  const TableReport& d_;
   report::PrintJob* job_;
   std::int32_t ole_;
   std::int32_t rows_ = 0;  // the sheet's rows so far, its title row counted
@@ -138,15 +137,15 @@ private:
 
 }  // namespace
 
-void run_report(const CodeReport& d, std::string_view output) {
+void run_report(const TableReport& d, std::string_view output, rt::SettingsStore* settings) {
   if (d.access == nullptr || d.relate == nullptr || d.order == nullptr)
     rt::fault(d.procedure + " runs without its table's managers or report key");
-  ovlogic::take_request();  // a report asks nothing of its caller's request
-  const bool to_sheet = output == output_sheet;
+  take_request();  // a report asks nothing of its caller's request
+  const bool to_sheet = output == rt::ui::output_sheet;
 
   const rt::OpenGuard table(*d.relate);
   if (!table) {
-    ovlogic::set_response(Response::Cancelled);
+    set_response(Response::Cancelled);
     return;
   }
 
@@ -165,9 +164,9 @@ void run_report(const CodeReport& d, std::string_view output) {
   report::Report page = layout(d, texts);
   std::optional<report::PrintJob> job;
   if (!to_sheet) {
-    job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = Ovcodes::settings()});
+    job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = settings});
     if (!job->open()) {
-      ovlogic::set_response(Response::Cancelled);
+      set_response(Response::Cancelled);
       return;
     }
     texts.fill();
@@ -188,7 +187,7 @@ void run_report(const CodeReport& d, std::string_view output) {
   } else {
     job->cancel();
   }
-  ovlogic::set_response(ovlogic::completed_or_cancelled(response));
+  set_response(completed_or_cancelled(response));
 }
 
-}  // namespace ovcodes
+}  // namespace ovlogic
