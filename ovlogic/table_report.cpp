@@ -10,10 +10,9 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovlogic/report_texts.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "ovlogic/spreadsheet.h"
 #include "runtime/core/date.h"
-#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 #include "runtime/report/print_job.h"
@@ -140,54 +139,46 @@ private:
 void run_report(const TableReport& d, std::string_view output, rt::SettingsStore* settings) {
   if (d.access == nullptr || d.relate == nullptr || d.order == nullptr)
     rt::fault(d.procedure + " runs without its table's managers or report key");
-  take_request();  // a report asks nothing of its caller's request
-  const bool to_sheet = output == rt::ui::output_sheet;
+  // A report asks nothing of its caller's request.
+  run_window({d.relate}, settings, [&d, output, settings](const rt::ui::Call&) {
+    const bool to_sheet = output == rt::ui::output_sheet;
+    rt::ui::WindowSpec spec = rt::ui::progress_window_spec(d.plural, "Afdrukken annuleren");
+    // Its number names the report's workbook, so that no other report on the thread writes
+    // into it.
+    spec.controls.push_back(rt::ui::ControlSpec(rt::ui::ControlKind::Group, "?Werkblad").hidden());
+    rt::ui::Window w(std::move(spec));
+    const auto ole = static_cast<std::int32_t>(w.id_of("?Werkblad"));
 
-  const rt::OpenGuard table(*d.relate);
-  if (!table) {
-    set_response(Response::Cancelled);
-    return;
-  }
+    rt::View view(*d.access);
+    view.order(d.order);
+    if (d.filter) view.filter(d.filter);
 
-  rt::ui::WindowSpec spec = rt::ui::progress_window_spec(d.plural, "Afdrukken annuleren");
-  // Its number names the report's workbook, so that no other report on the thread writes
-  // into it.
-  spec.controls.push_back(rt::ui::ControlSpec(rt::ui::ControlKind::Group, "?Werkblad").hidden());
-  rt::ui::Window w(std::move(spec));
-  const auto ole = static_cast<std::int32_t>(w.id_of("?Werkblad"));
-
-  rt::View view(*d.access);
-  view.order(d.order);
-  if (d.filter) view.filter(d.filter);
-
-  PageTexts texts;
-  report::Report page = layout(d, texts);
-  std::optional<report::PrintJob> job;
-  if (!to_sheet) {
-    job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = settings});
-    if (!job->open()) {
-      set_response(Response::Cancelled);
-      return;
+    PageTexts texts;
+    report::Report page = layout(d, texts);
+    std::optional<report::PrintJob> job;
+    if (!to_sheet) {
+      job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = settings});
+      if (!job->open()) return Response::Cancelled;
+      texts.fill();
     }
-    texts.fill();
-  }
 
-  ReportProcess process(w, view, d, job ? &*job : nullptr, ole);
-  process.set_progress_key(*d.order);
-  process.set_timer(rt::ui::ProcessManager::default_timer);
-  process.set_status("");
-  const Response response = process.run();
+    ReportProcess process(w, view, d, job ? &*job : nullptr, ole);
+    process.set_progress_key(*d.order);
+    process.set_timer(rt::ui::ProcessManager::default_timer);
+    process.set_status("");
+    const Response response = process.run();
 
-  if (to_sheet) {
-    // Also after a cancel, and when no sheet was started.
-    Ovlogic::EXCELWERKBLAD(ole, 255);
-  } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
-             process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
-    job->finish();  // the preview, until the user closes it
-  } else {
-    job->cancel();
-  }
-  set_response(completed_or_cancelled(response));
+    if (to_sheet) {
+      // Also after a cancel, and when no sheet was started.
+      Ovlogic::EXCELWERKBLAD(ole, 255);
+    } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
+               process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
+      job->finish();  // the preview, until the user closes it
+    } else {
+      job->cancel();
+    }
+    return completed_or_cancelled(response);
+  });
 }
 
 }  // namespace ovlogic
