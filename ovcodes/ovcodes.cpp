@@ -68,9 +68,9 @@ std::array<rt::FileManager*, table_count> thread_file_managers() {
 }
 
 constexpr Export g_exports[] = {
-    {"BROWSELAND", BrowseLand},
-    {"UPDATELAND", UpdateLand},
-    {"PRESETLAND", PresetLand},
+    {.name = "BROWSELAND", .procedure = BrowseLand},
+    {.name = "UPDATELAND", .procedure = UpdateLand},
+    {.name = "PRESETLAND", .procedure = PresetLand},
 };
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -141,9 +141,9 @@ rt::SettingsStore* settings() { return g_settings.load(); }
 
 std::span<const Export> exports() { return g_exports; }
 
-void (*find_export(std::string_view name))() {
+const Export* find_export(std::string_view name) {
   for (const Export& e : g_exports)
-    if (same_name(e.name, name)) return e.procedure;
+    if (same_name(e.name, name)) return &e;
   return nullptr;
 }
 

@@ -47,15 +47,23 @@ void KILL();
 rt::ErrorObject* errors();
 rt::SettingsStore* settings();
 
-// A procedure the library exports, by its exported name (the procedure's name in capitals).
+// A procedure the library exports, by its exported name (the procedure's name in capitals),
+// with or without the text argument its callers pass.
 struct Export {
   std::string_view name;  // "BROWSELAND"
-  void (*procedure)();
+  void (*procedure)() = nullptr;
+  void (*with_argument)(std::string_view argument) = nullptr;
+
+  // Calls it; one without an argument ignores `argument`.
+  void operator()(std::string_view argument = {}) const {
+    if (with_argument != nullptr) with_argument(argument);
+    else if (procedure != nullptr) procedure();
+  }
 };
 
-// The exported procedures without parameters that exist so far.
+// The exported procedures that exist so far.
 std::span<const Export> exports();
 // The exported procedure of that name (compared without case), or null.
-void (*find_export(std::string_view name))();
+const Export* find_export(std::string_view name);
 
 }  // namespace Ovcodes

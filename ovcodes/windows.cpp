@@ -5,14 +5,13 @@
 
 namespace ovcodes {
 
-using rt::ui::DeclaredWindow;
 using rt::ui::DeclKind;
 
 void register_windows() {
   rt::ui::register_windows("Ovcodes", {
-      DeclaredWindow{.procedure = "BrowseLand", .kind = DeclKind::List, .list = land_browse},
-      DeclaredWindow{.procedure = "UpdateLand", .kind = DeclKind::Form, .form = land_form},
-      DeclaredWindow{.procedure = "PresetLand", .kind = DeclKind::PrintOptions, .print_options = land_preset},
+      {.procedure = "BrowseLand", .kind = DeclKind::List, .run = BrowseLand, .list = land_browse},
+      {.procedure = "UpdateLand", .kind = DeclKind::Form, .run = UpdateLand, .form = land_form},
+      {.procedure = "PresetLand", .kind = DeclKind::PrintOptions, .run = PresetLand, .print_options = land_preset},
   });
 }
 

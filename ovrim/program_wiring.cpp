@@ -25,10 +25,13 @@ ProcedureTable program_procedures() {
       {"UPDATEWACHTWOORD", [](const Arguments&) { UPDATEWACHTWOORD(); }},
       {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
   };
-  // The code tables: each list the library exports is there as soon as the library has it.
+  // The code tables: each list the library exports is there as soon as the library has it,
+  // with the first of the command's arguments where it takes one (BROWSEGROEP("D")).
   for (const Command& c : frame_commands())
-    if (void (*procedure)() = Ovcodes::find_export(c.procedure))
-      procedures.emplace(std::string(c.procedure), [procedure](const Arguments&) { procedure(); });
+    if (const Ovcodes::Export* e = Ovcodes::find_export(c.procedure))
+      procedures.emplace(std::string(c.procedure), [e](const Arguments& arguments) {
+        (*e)(arguments.empty() ? std::string_view() : std::string_view(arguments.front()));
+      });
   return procedures;
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ovadmin/ovadmin.h"
+#include "ovadmin/session/windows.h"
 #include "ovbase/adopted_objects.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
@@ -26,6 +27,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
     Ovpick::INIT(errors, settings);
     Ovlogic::INIT(errors, settings);
     Ovcodes::INIT(errors, settings);
+    ovadmin::register_windows();
   });
 }
 

@@ -8,14 +8,15 @@
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
-#include "runtime/data/open_view.h"
 #include "ovcodes/ovcodes.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_view.h"
 #include "runtime/data/view.h"
+#include "runtime/ui/kit/registry.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -95,6 +96,21 @@ TEST_F(LibraryFrameTest, AViewAThreadLeavesOpenIsClosedBeforeTheThreadsManagersG
 
   EXPECT_EQ(open_at_end, 0);
   EXPECT_EQ(noted_at_end, 0);
+}
+
+// The program reaches the declared windows through the export table: each is there under its
+// name in capitals, and is the procedure that the registry runs.
+TEST_F(LibraryFrameTest, EveryDeclaredWindowIsExportedUnderItsName) {
+  Ovcodes::INIT(&program_errors(), &program_settings());
+  std::vector<rt::ui::DeclaredWindow> windows;
+  for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows())
+    if (l.library == "Ovcodes") windows = l.windows;
+  ASSERT_FALSE(windows.empty());
+  for (const rt::ui::DeclaredWindow& w : windows) {
+    const Ovcodes::Export* e = Ovcodes::find_export(w.procedure);
+    ASSERT_NE(e, nullptr) << w.procedure;
+    EXPECT_TRUE(e->procedure == w.run && e->with_argument == w.run_with) << w.procedure;
+  }
 }
 
 }  // namespace

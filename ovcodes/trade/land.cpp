@@ -13,7 +13,7 @@ namespace ovcodes {
 using rt::ui::Align;
 using Kind = rt::ui::FormField::Kind;
 
-rt::ui::ListDecl land_browse() {
+rt::ui::ListDecl land_browse(std::string_view) {
   rt::ui::ListDecl b;
   b.procedure = "BrowseLand";
   b.access = Access::LAND;

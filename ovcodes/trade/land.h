@@ -18,7 +18,7 @@ struct TableReport;
 namespace ovcodes {
 
 // The declarations of the windows and the report, on the calling thread's buffer and managers.
-rt::ui::ListDecl land_browse();
+rt::ui::ListDecl land_browse(std::string_view argument = {});
 rt::ui::FormDecl land_form();
 rt::ui::PrintOptionsDecl land_preset();
 ovlogic::TableReport land_report();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "runtime/ui/window_manager.h"
 
@@ -18,6 +19,9 @@ namespace rt::ui {
 // A window procedure without parameters, as a declaration names the form or print options
 // window its list calls.
 using Procedure = void (*)();
+// A window procedure that takes one text argument, as the menus pass it ("D" for the groups
+// of debtors in BrowseGroep("D")).
+using ArgumentProcedure = void (*)(std::string_view argument);
 
 struct Call {
   // What the caller asked of the window.

@@ -94,7 +94,7 @@ std::vector<RequiredKey> required_keys(const FormDecl& d, const Window& w) {
         if (f.field == field) return &f;
     return nullptr;
   };
-  for (const SortOrder& order : d.list().orders) {
+  for (const SortOrder& order : d.list({}).orders) {
     const Key* key = order.key;
     if (key == nullptr || !key->unique() || key->autonumbered() || key->parts().empty()) continue;
     bool text = true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -73,7 +74,7 @@ struct FormDecl {
 
   // The table's list: a unique key of text it sorts by, whose fields the form shows, is not
   // stored blank (the row would be missing from the list or sit there without a code).
-  ListDecl (*list)() = nullptr;
+  ListDecl (*list)(std::string_view argument) = nullptr;
 
   // Hooks. Runs before a delete is asked; false refuses it (the hook tells the user why).
   std::function<bool()> delete_guard;

@@ -30,3 +30,24 @@ std::vector<LibraryWindows> declared_windows() {
 }
 
 }  // namespace rt::ui
+
+namespace rt::ui {
+
+std::vector<Request> requests_of(const DeclaredWindow& w) {
+  if (!w.requests.empty()) return w.requests;
+  switch (w.kind) {
+    case DeclKind::List: return {Request::None, Request::Select, Request::View};
+    case DeclKind::Form: return {Request::Insert, Request::View};
+    case DeclKind::PrintOptions: return {Request::None, Request::Select};
+    case DeclKind::Wizard: return {Request::Insert};
+    case DeclKind::Window: break;
+  }
+  return {Request::None};
+}
+
+void run_declared(const DeclaredWindow& w, std::string_view argument) {
+  if (w.run_with != nullptr) w.run_with(argument);
+  else if (w.run != nullptr) w.run();
+}
+
+}  // namespace rt::ui

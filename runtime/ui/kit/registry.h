@@ -1,7 +1,7 @@
 #pragma once
-// Every library's declared windows in one list, so that one walk can open each of them in every
-// request it takes and check that what it names exists. A library registers its windows once,
-// at its INIT; the program's frame and the tests read them here.
+// Every library's declared windows in one list, so that the program reaches them by name and
+// one walk can open each of them in every request it takes and check that what it names
+// exists. A library registers its windows once, at its INIT.
 
 #include <cstdint>
 #include <string>
@@ -14,14 +14,28 @@
 
 namespace rt::ui {
 
-enum class DeclKind : std::uint8_t { List, Form, PrintOptions };
+enum class DeclKind : std::uint8_t {
+  List,          // a ListDecl
+  Form,          // a FormDecl
+  PrintOptions,  // a PrintOptionsDecl
+  Wizard,        // a wizard of pages
+  Window,        // a window written by hand around the kit's managers
+};
 
-// One declared window: the procedure the library exports for it, and the factory that builds
-// its declaration on the calling thread (the one its kind names; the others stay null).
+// One declared window.
 struct DeclaredWindow {
-  std::string procedure;  // "BrowseLand"
+  std::string procedure;  // "BrowseLand", as the library exports it
   DeclKind kind = DeclKind::List;
-  ListDecl (*list)() = nullptr;
+  Procedure run = nullptr;               // the procedure, where it takes no argument, or:
+  ArgumentProcedure run_with = nullptr;  // the procedure with its text argument
+  std::vector<std::string> arguments;    // the arguments its callers pass run_with ("D", "C")
+  // The requests it takes; empty: its kind's (requests_of).
+  std::vector<Request> requests;
+  // What its callers do first on the calling thread (fill the buffer with the row it shows).
+  Procedure before = nullptr;
+  // The declaration, built on the calling thread (the factory its kind names; the others
+  // stay null). A list's factory takes the procedure's argument.
+  ListDecl (*list)(std::string_view argument) = nullptr;
   FormDecl (*form)() = nullptr;
   PrintOptionsDecl (*print_options)() = nullptr;
 };
@@ -36,5 +50,13 @@ void register_windows(std::string_view library, std::vector<DeclaredWindow> wind
 
 // Every library's registered windows, in the order the libraries registered.
 std::vector<LibraryWindows> declared_windows();
+
+// The requests a window takes: its own list, else its kind's: a list maintains, looks up and
+// shows; a form adds and shows (a change and a delete need a row); a print options window
+// prints and is looked up; a wizard adds.
+std::vector<Request> requests_of(const DeclaredWindow& window);
+
+// Calls the window's procedure with `argument` (ignored by one that takes none).
+void run_declared(const DeclaredWindow& window, std::string_view argument);
 
 }  // namespace rt::ui

@@ -1,0 +1,35 @@
+#include "ovadmin/session/windows.h"
+
+#include <string_view>
+
+#include "ovadmin/ovadmin.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "runtime/ui/kit/registry.h"
+
+namespace ovadmin {
+
+using rt::ui::DeclKind;
+using rt::ui::Request;
+
+void register_windows() {
+  rt::ui::register_windows("Ovadmin", {
+      {.procedure = "AANMELDEN", .kind = DeclKind::Window, .run = [] { AANMELDEN(); }, .requests = {Request::None}},
+      {.procedure = "AANMELDENADMINISTRATIE",
+       .kind = DeclKind::Window,
+       .run_with = [](std::string_view password) { AANMELDENADMINISTRATIE(password); },
+       .arguments = {""},
+       .requests = {Request::None}},
+      // The frame's menu calls it for the signed-on user, whose row it reads by the code.
+      {.procedure = "UPDATEWACHTWOORD",
+       .kind = DeclKind::Window,
+       .run = UPDATEWACHTWOORD,
+       .requests = {Request::Change, Request::View},
+       .before = [] { USR.CODE = GLO::USER.get(); }},
+      {.procedure = "APPINFO", .kind = DeclKind::Window, .run = APPINFO, .requests = {Request::None}},
+      {.procedure = "WIZARDBASIS", .kind = DeclKind::Wizard, .run = WIZARDBASIS,
+       .requests = {Request::Insert, Request::View}},
+  });
+}
+
+}  // namespace ovadmin

@@ -1,0 +1,180 @@
+// Every declared window of every library: what its declaration names exists, and the window
+// opens in each request it takes, shows every control and closes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovadmin/session/tests/session_fixture.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovlogic/windows.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/table.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/kit/registry.h"
+
+namespace ovrim::testing {
+namespace {
+
+using rt::ui::DeclaredWindow;
+using rt::ui::DeclKind;
+using rt::ui::Request;
+using rt::ui::testing::Driver;
+using rt::ui::testing::Screen;
+
+class DeclaredWindowsTest : public ovadmin::testing::SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    sign_on("JAN");
+    driver_ = std::make_unique<Driver>();
+  }
+  void TearDown() override {
+    driver_.reset();
+    SessionTest::TearDown();
+  }
+
+  std::unique_ptr<Driver> driver_;
+};
+
+std::vector<DeclaredWindow> all_windows() {
+  std::vector<DeclaredWindow> out;
+  for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) out.insert(out.end(), l.windows.begin(), l.windows.end());
+  return out;
+}
+
+// The registered window whose procedure `procedure` is, when it is of `kind`.
+const DeclaredWindow* registered(rt::ui::Procedure procedure, DeclKind kind) {
+  static const std::vector<DeclaredWindow> windows = all_windows();
+  for (const DeclaredWindow& w : windows)
+    if (procedure != nullptr && w.run == procedure && w.kind == kind) return &w;
+  return nullptr;
+}
+
+// What is wrong with a declaration, one line per fault; built on the thread that runs it.
+std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argument) {
+  std::vector<std::string> out;
+  auto fault = [&](const std::string& what) { out.push_back(what); };
+  if (w.run == nullptr && w.run_with == nullptr) fault("names no procedure");
+  auto managers = [&](const rt::FileManager* access, const rt::RelationManager* relate) {
+    if (access == nullptr || relate == nullptr) {
+      fault("names no managers");
+      return false;
+    }
+    if (&relate->file() != access) fault("its relation manager is not its file manager's");
+    return true;
+  };
+
+  switch (w.kind) {
+    case DeclKind::List: {
+      if (w.list == nullptr) {
+        fault("has no declaration");
+        break;
+      }
+      const rt::ui::ListDecl b = w.list(argument);
+      if (b.procedure != w.procedure) fault("declares " + b.procedure);
+      if (!managers(b.access, b.relate)) break;
+      const rt::Record& record = b.access->buffer();
+      auto of_table = [&](const rt::FieldBase* field) { return field != nullptr && &field->record() == &record; };
+      if (const DeclaredWindow* form = registered(b.form, DeclKind::Form); form == nullptr)
+        fault("calls no declared form");
+      else if (form->form != nullptr && form->form().access != b.access)
+        fault("calls the form of another table");
+      if (b.print_options != nullptr && registered(b.print_options, DeclKind::PrintOptions) == nullptr)
+        fault("prints through no declared print options window");
+      if (b.caption.empty() || b.select_caption.empty()) fault("lacks a caption");
+      for (const rt::ui::ColumnDecl& c : b.columns)
+        if (c.field != nullptr ? !of_table(c.field) : c.value == nullptr)
+          fault("column " + c.header + " shows nothing of the table");
+      if (b.orders.empty()) fault("has no sort order");
+      for (const rt::ui::SortOrder& o : b.orders)
+        if (o.key == nullptr || &o.key->record() != &record) fault("sort order " + o.tab + " is no key of the table");
+      if (b.expired != nullptr && !of_table(b.expired)) fault("the expired flag is no field of the table");
+      break;
+    }
+    case DeclKind::Form: {
+      if (w.form == nullptr) {
+        fault("has no declaration");
+        break;
+      }
+      const rt::ui::FormDecl f = w.form();
+      if (f.procedure != w.procedure) fault("declares " + f.procedure);
+      if (!managers(f.access, f.relate)) break;
+      const rt::Record& record = f.access->buffer();
+      if (f.tabs.empty()) fault("has no tab");
+      for (const rt::ui::FormTab& tab : f.tabs)
+        for (const rt::ui::FormField& field : tab.fields)
+          if (field.field == nullptr || &field.field->record() != &record)
+            fault("field " + field.prompt + " is no field of the table");
+      if (f.list != nullptr && f.list({}).access != f.access) fault("its list shows another table");
+      break;
+    }
+    case DeclKind::PrintOptions: {
+      if (w.print_options == nullptr) {
+        fault("has no declaration");
+        break;
+      }
+      const rt::ui::PrintOptionsDecl p = w.print_options();
+      if (p.procedure != w.procedure) fault("declares " + p.procedure);
+      if (!p.report) fault("runs no report");
+      break;
+    }
+    case DeclKind::Wizard:
+    case DeclKind::Window:
+      break;
+  }
+  return out;
+}
+
+// Reads every control the way the front end does; a control that cannot be read throws.
+void read_every_control(const Screen& s) {
+  const auto snapshot = s.snapshot();
+  ASSERT_NE(snapshot, nullptr);
+  for (const rt::ui::Control& c : snapshot->controls) {
+    if (c.name.empty()) continue;
+    SCOPED_TRACE(c.name);
+    (void)s.text(c.name);
+    (void)s.value(c.name);
+    (void)s.enabled(c.name);
+    (void)s.hidden(c.name);
+    (void)s.tooltip(c.name);
+    if (c.kind == rt::ui::ControlKind::List) (void)s.rows(c.name);
+  }
+}
+
+TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndOpensInEachRequest) {
+  std::vector<std::string> libraries;
+  for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
+  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovcodes", "Ovadmin"}));
+
+  for (const DeclaredWindow& w : all_windows()) {
+    const std::vector<std::string> arguments = w.arguments.empty() ? std::vector<std::string>{""} : w.arguments;
+    for (const std::string& argument : arguments) {
+      SCOPED_TRACE(w.procedure + "(\"" + argument + "\")");
+      auto checked = driver_->start("Declaraties", [&w, &argument] { return faults(w, argument); });
+      EXPECT_EQ(checked.result(), std::vector<std::string>{});
+
+      for (Request request : rt::ui::requests_of(w)) {
+        SCOPED_TRACE("request " + std::to_string(static_cast<int>(request)));
+        auto run = driver_->start(w.procedure, [&w, &argument, request] {
+          if (w.before != nullptr) w.before();
+          return ovlogic::call_window([&] { rt::ui::run_declared(w, argument); }, request);
+        });
+        Screen s = run.screen();
+        read_every_control(s);
+        s.close();
+        // A window written by hand may answer otherwise than through the request globals.
+        const rt::ui::Response response = run.result();
+        if (w.kind != DeclKind::Window) {
+          EXPECT_TRUE(response == rt::ui::Response::Completed || response == rt::ui::Response::Cancelled);
+        }
+      }
+      EXPECT_EQ(shown(), std::vector<std::string>{});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ovrim::testing
