@@ -61,7 +61,7 @@ rt::ui::FormDecl land_form() {
                   .high = 999, .tooltip = "Geef hier de CBS code van het land op", .history = true},
              }}};
   f.saved_key = rt::ui::saved_key(B2B::SAVELAND, LND.CODE);
-  f.list = land_browse;
+  f.list = [] { return land_browse(); };
   return f;
 }
 

@@ -108,7 +108,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
         for (const rt::ui::FormField& field : tab.fields)
           if (field.field == nullptr || &field.field->record() != &record)
             fault("field " + field.prompt + " is no field of the table");
-      if (f.list != nullptr && f.list({}).access != f.access) fault("its list shows another table");
+      if (f.list && f.list().access != f.access) fault("its list shows another table");
       break;
     }
     case DeclKind::PrintOptions: {

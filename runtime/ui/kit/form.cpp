@@ -87,14 +87,14 @@ std::string field_label(const FormField& f) {
 // out) or sit there without a code. Keys that number themselves may be blank until stored.
 std::vector<RequiredKey> required_keys(const FormDecl& d, const Window& w) {
   std::vector<RequiredKey> out;
-  if (d.list == nullptr) return out;
+  if (!d.list) return out;
   auto on_form = [&d](const FieldBase* field) -> const FormField* {
     for (const FormTab& t : d.tabs)
       for (const FormField& f : t.fields)
         if (f.field == field) return &f;
     return nullptr;
   };
-  for (const SortOrder& order : d.list({}).orders) {
+  for (const SortOrder& order : d.list().orders) {
     const Key* key = order.key;
     if (key == nullptr || !key->unique() || key->autonumbered() || key->parts().empty()) continue;
     bool text = true;

@@ -74,7 +74,7 @@ struct FormDecl {
 
   // The table's list: a unique key of text it sorts by, whose fields the form shows, is not
   // stored blank (the row would be missing from the list or sit there without a code).
-  ListDecl (*list)(std::string_view argument) = nullptr;
+  std::function<ListDecl()> list;
 
   // Hooks. Runs before a delete is asked; false refuses it (the hook tells the user why).
   std::function<bool()> delete_guard;

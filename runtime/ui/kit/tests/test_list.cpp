@@ -1,0 +1,118 @@
+// The declared list: what each request shows and answers, the procedures it calls, its sort
+// orders and header sort, and the rows with a Vervallen flag.
+#include <gtest/gtest.h>
+
+#include "runtime/core/settings_store.h"
+#include "runtime/ui/kit/tests/kit_fixture.h"
+
+namespace rt::ui::kit_testing {
+namespace {
+
+using fixture::CodeTableTest;
+using testing::Screen;
+using Rows = std::vector<std::vector<std::string>>;
+
+class KitListTest : public CodeTableTest {
+protected:
+  testing::Run<std::pair<Response, std::string>> list(Request request, bool refused = false) {
+    return driver_->start("BrowseCode", [this, request, refused] {
+      Tables t;
+      const Response r = run_list(code_list(t), recording_call(request, settings_.get(), calls_, refused));
+      return std::pair{r, t.TST.CODE.str()};
+    });
+  }
+
+  Calls calls_;
+};
+
+TEST_F(KitListTest, EachRequestShowsItsButtonsAndCaption) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}});
+  struct Case {
+    Request request;
+    bool refused;
+    const char* caption;
+    bool select_shown, print_shown, insert_enabled;
+  };
+  for (const Case& c : {Case{Request::None, false, "Codes", false, true, true},
+                        Case{Request::Select, false, "Selecteer een code", true, false, true},
+                        Case{Request::Select, true, "Selecteer een code", true, false, false},
+                        Case{Request::View, false, "Codes", false, true, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.request) * 10 + c.refused);
+    auto run = list(c.request, c.refused);
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), c.caption);
+    EXPECT_EQ(s.rows("?Browse"), (Rows{{"", "A", "Mango"}, {"", "B", "Appel"}}));
+    EXPECT_EQ(!s.hidden("?Selecteren"), c.select_shown);
+    EXPECT_EQ(!s.hidden("?Afdrukken"), c.print_shown);
+    EXPECT_EQ(s.enabled("?Toevoegen"), c.insert_enabled);
+    s.close();
+    EXPECT_EQ(run.result().first, Response::Cancelled);
+  }
+}
+
+TEST_F(KitListTest, ButtonsCallTheFormWithTheirRequestAndALookupAnswersTheChosenRow) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}});
+  auto run = list(Request::None);
+  Screen s = run.screen();
+  s.press("?Toevoegen");
+  s.select_row("?Browse", 1);
+  s.press("?Wijzigen");
+  s.press("?Raadplegen");
+  s.press("?Afdrukken");
+  EXPECT_EQ(calls_.taken(), (std::vector<std::string>{"form 1", "form 2", "form 6", "print 0"}));
+  s.close();
+  run.result();
+
+  auto lookup = list(Request::Select);
+  Screen l = lookup.screen();
+  EXPECT_FALSE(l.enabled("?Wijzigen"));
+  EXPECT_FALSE(l.enabled("?Verwijderen"));
+  l.select_row("?Browse", 1);
+  l.press("?Selecteren");
+  EXPECT_EQ(lookup.result(), (std::pair{Response::Completed, std::string("B")}));
+}
+
+TEST_F(KitListTest, AnotherTabClearsTheHeaderSortAndTheLocatorFindsOnTheTabsKey) {
+  seed({{"A", "Mango", 0, 0}, {"C", "Peer", 0, 0}, {"D", "Banaan", 0, 0}});
+  auto run = list(Request::None);
+  Screen s = run.screen();
+  s.header_click("?Browse", 1);
+  s.header_click("?Browse", 1);  // code, descending
+  EXPECT_EQ(s.rows("?Browse"), (Rows{{"", "D", "Banaan"}, {"", "C", "Peer"}, {"", "A", "Mango"}}));
+  s.header_click("?Browse", 2);  // no key holds the name, yet it sorts
+  EXPECT_EQ(s.rows("?Browse"), (Rows{{"", "D", "Banaan"}, {"", "A", "Mango"}, {"", "C", "Peer"}}));
+  s.choose_tab("?CurrentTab", "Naam");
+  EXPECT_EQ(s.list("?Browse").columns[2].sort, 0);
+  s.type("?Locator2", "p");
+  EXPECT_EQ(s.selected("?Browse"), 2);
+  s.close();
+  run.result();
+  EXPECT_EQ(settings_->get("Ovrim27\\BrowseCode", "SortHeader_1"), "");
+}
+
+TEST_F(KitListTest, ExpiredRowsShowWithTheirCrossOnlyWhileTheBoxIsTicked) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 1}, {"C", "Peer", 0, 0}});
+  auto run = list(Request::None);
+  Screen s = run.screen();
+  EXPECT_EQ(s.text("?ToonVervallen"), "Toon vervallen codes");
+  EXPECT_EQ(s.rows("?Browse"), (Rows{{"", "A", "Mango"}, {"", "C", "Peer"}}));
+  EXPECT_EQ(s.list("?Browse").columns[0].width, 0);
+
+  s.check("?ToonVervallen", true);
+  ListData shown = s.list("?Browse");
+  EXPECT_EQ(shown.columns[0].width, 14);
+  EXPECT_EQ(shown.icons, std::vector<std::string>{"Icons\\cross.ico"});
+  ASSERT_EQ(shown.rows.size(), 3u);
+  EXPECT_EQ(shown.rows[1].cells[0].icon, 1);
+  EXPECT_EQ(shown.rows[1].cells[0].tooltip, "Vervallen");
+  EXPECT_EQ(shown.rows[0].cells[0].icon, 0);
+  EXPECT_EQ(s.focus(), "?Browse");
+
+  s.check("?ToonVervallen", false);
+  EXPECT_EQ(s.rows("?Browse").size(), 2u);
+  s.close();
+  run.result();
+}
+
+}  // namespace
+}  // namespace rt::ui::kit_testing
