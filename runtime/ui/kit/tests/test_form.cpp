@@ -1,0 +1,146 @@
+// The declared form: keys its list shows rows by are not stored blank, a table's own field
+// check, the saved key of a change, a refused delete, and what a view locks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/core/settings_store.h"
+#include "runtime/ui/kit/tests/kit_fixture.h"
+
+namespace rt::ui::kit_testing {
+namespace {
+
+using fixture::CodeTableTest;
+using testing::Screen;
+
+// What the hooks saw, read by the test after the window's thread has ended.
+struct Seen {
+  std::string saved_at_show;  // the saved key when the window was shown
+  bool delete_asked = false;
+};
+
+FormDecl code_form(Tables& t, std::string& saved, Seen& seen, bool allow_delete) {
+  using Kind = FormField::Kind;
+  FormDecl f;
+  f.procedure = "UpdateCode";
+  f.access = &t.access;
+  f.relate = &t.relate;
+  f.captions = {"Code raadplegen", "Nieuwe code toevoegen", "Code wijzigen"};
+  f.tabs = {{"Algemeen",
+             {{.kind = Kind::Entry, .prompt = "&Code:", .field = &t.TST.CODE, .read_only_in_view = true},
+              {.kind = Kind::Entry, .prompt = "Naam:", .field = &t.TST.NAAM},
+              {.kind = Kind::Spin, .prompt = "Getal:", .field = &t.TST.GETAL, .low = 0, .high = 999},
+              {.kind = Kind::Check, .prompt = "Vervallen", .field = &t.TST.VERVALLEN, .read_only_in_view = true}}}};
+  f.saved_key = saved_key(saved, t.TST.CODE);
+  f.list = [&t] { return code_list(t); };
+  f.delete_guard = [&seen, allow_delete] {
+    seen.delete_asked = true;
+    return allow_delete;
+  };
+  // The table's own rule: no number above 100.
+  f.field_check = [&t](const FieldBase& field) {
+    return &field == &t.TST.GETAL && t.TST.GETAL > 100 ? Severity::Notify : Severity::Benign;
+  };
+  f.before_show = [&saved, &seen](Window&) { seen.saved_at_show = saved; };
+  return f;
+}
+
+class KitFormTest : public CodeTableTest {
+protected:
+  struct Outcome {
+    Response response;
+    std::string saved_after;
+    Seen seen;
+  };
+
+  testing::Run<Outcome> form(Request request, std::string code = {}, bool allow_delete = true) {
+    return driver_->start("UpdateCode", [this, request, code, allow_delete] {
+      Tables t;
+      std::string saved;
+      Seen seen;
+      t.access.open();
+      if (!code.empty()) {
+        t.TST.CODE = code;
+        t.access.fetch(t.TST.CodeKey);
+      }
+      const Response r = run_form(code_form(t, saved, seen, allow_delete), recording_call(request, settings_.get(), calls_));
+      t.access.close();
+      return Outcome{r, saved, seen};
+    });
+  }
+
+  Calls calls_;
+};
+
+TEST_F(KitFormTest, ABlankListKeyIsRefusedByNameAndTheTablesOwnCheckRefusesQuietly) {
+  auto run = form(Request::Insert);
+  Screen f = run.screen();
+  EXPECT_EQ(f.caption(), "Nieuwe code toevoegen");
+  f.type("?TST:NAAM", "Kers");
+  f.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.caption(), "Fout");
+  EXPECT_EQ(box.message().text, "De waarde voor Code moet worden ingevuld.");
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(f.focus(), "?TST:CODE");
+
+  f.type("?TST:CODE", "K1");
+  f.type("?TST:GETAL", "500");
+  EXPECT_EQ(f.focus(), "?TST:GETAL");
+  EXPECT_EQ(run.screen().ref(), f.ref());  // no message
+  f.press("?OK");
+  EXPECT_TRUE(f.open());
+  EXPECT_TRUE(stored().empty());
+  f.type("?TST:GETAL", "50");
+  f.press("?OK");
+  EXPECT_EQ(run.result().response, Response::Completed);
+  EXPECT_EQ(stored(), std::vector<std::string>{"K1|Kers|50|0"});
+}
+
+TEST_F(KitFormTest, AChangeKeepsTheRowsKeyWhileOpenAndEmptiesItHoweverItEnds) {
+  seed({{"A1", "Appel", 1, 0}});
+  for (const char* button : {"?OK", "?Annuleren"}) {
+    SCOPED_TRACE(button);
+    auto run = form(Request::Change, "A1");
+    Screen f = run.screen();
+    EXPECT_EQ(f.caption(), "Code wijzigen");
+    f.press(button);
+    const Outcome o = run.result();
+    EXPECT_EQ(o.seen.saved_at_show, "A1");
+    EXPECT_EQ(o.saved_after, "");
+  }
+  // An insert has no row to keep.
+  auto run = form(Request::Insert);
+  run.screen().press("?Annuleren");
+  EXPECT_EQ(run.result().seen.saved_at_show, "");
+}
+
+TEST_F(KitFormTest, ADeleteTheTableRefusesShowsNothingAndKeepsTheRow) {
+  seed({{"A1", "Appel", 1, 0}});
+  auto refused = form(Request::Delete, "A1", false);
+  const Outcome o = refused.result();
+  EXPECT_TRUE(o.seen.delete_asked);
+  EXPECT_EQ(o.response, Response::Cancelled);
+  EXPECT_EQ(stored().size(), 1u);
+
+  auto allowed = form(Request::Delete, "A1", true);
+  Screen box = allowed.screen();
+  EXPECT_EQ(box.caption(), "Bevestig verwijderen");
+  box.answer(MessageAnswer::Yes);
+  EXPECT_EQ(allowed.result().response, Response::Completed);
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(KitFormTest, AViewLocksTheDeclaredFieldsAndAnswersCancelled) {
+  seed({{"A1", "Appel", 7, 1}});
+  auto run = form(Request::View, "A1");
+  Screen f = run.screen();
+  EXPECT_EQ(f.caption(), "Code raadplegen");
+  EXPECT_EQ(f.value("?TST:CODE"), "A1");
+  EXPECT_TRUE(f.read_only("?TST:CODE"));
+  f.press("?OK");
+  EXPECT_EQ(run.result().response, Response::Cancelled);
+}
+
+}  // namespace
+}  // namespace rt::ui::kit_testing

@@ -1,0 +1,70 @@
+// The declared print options window: the output choice reaches the report, and what each way
+// of closing answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/ui/kit/tests/kit_fixture.h"
+
+namespace rt::ui::kit_testing {
+namespace {
+
+using fixture::CodeTableTest;
+using testing::Screen;
+
+class KitPrintOptionsTest : public CodeTableTest {
+protected:
+  struct Outcome {
+    Response response;
+    std::vector<std::string> reports;  // the output of each report run
+  };
+
+  testing::Run<Outcome> options(Request request) {
+    return driver_->start("PresetCode", [this, request] {
+      std::vector<std::string> reports;
+      const PrintOptionsDecl d{.procedure = "PresetCode",
+                               .plural = "codes",
+                               .report = [&reports](std::string_view output) { reports.emplace_back(output); }};
+      const Response r = run_print_options(d, recording_call(request, settings_.get(), calls_));
+      return Outcome{r, reports};
+    });
+  }
+
+  Calls calls_;
+};
+
+TEST_F(KitPrintOptionsTest, TheChosenOutputReachesTheReportAndOnlyALookupIsCancelled) {
+  struct Case {
+    Request request;
+    const char* choice;  // empty: left at "Printer"
+    const char* button;  // empty: the close box
+    Response response;
+    std::vector<std::string> reports;
+  };
+  for (const Case& c : {Case{Request::None, "", "?OK", Response::Completed, {"P"}},
+                        Case{Request::None, "Excel", "?OK", Response::Completed, {"E"}},
+                        Case{Request::None, "Excel", "?Annuleren", Response::Completed, {}},
+                        Case{Request::None, "", "", Response::Completed, {}},
+                        Case{Request::Select, "", "?Annuleren", Response::Cancelled, {}},
+                        Case{Request::Select, "", "", Response::Cancelled, {}}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.request)) + " " + c.choice + " " + c.button);
+    auto run = options(c.request);
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Afdrukken codes");
+    EXPECT_EQ(s.hidden("?ExcelPicture"), true);
+    if (*c.choice != '\0') {
+      s.choose("?Uitvoer", c.choice);
+      EXPECT_TRUE(s.hidden("?PrinterPicture"));
+      EXPECT_FALSE(s.hidden("?ExcelPicture"));
+    }
+    if (*c.button != '\0') s.press(c.button);
+    else s.close();
+    const Outcome o = run.result();
+    EXPECT_EQ(o.response, c.response);
+    EXPECT_EQ(o.reports, c.reports);
+  }
+}
+
+}  // namespace
+}  // namespace rt::ui::kit_testing
