@@ -171,19 +171,6 @@ TEST_F(LandBrowseTest, RightEightOnlyStopsAddingFromTheLookup) {
   }
 }
 
-TEST_F(LandBrowseTest, AViewOnlyListNeverOpensTheForm) {
-  seed({{"NL", "Nederland", 1, 6}});
-  auto run = start("BrowseLand", BrowseLand, 6);
-  Screen s = run.screen();
-  EXPECT_EQ(s.caption(), "Landen");
-  for (const char* b : {"?Toevoegen", "?Wijzigen", "?Verwijderen"}) EXPECT_FALSE(s.enabled(b)) << b;
-  s.press("?Raadplegen");
-  s.open_row("?Browse", 0);
-  EXPECT_EQ(run.screen().caption(), "Landen");
-  s.close();
-  EXPECT_EQ(run.result().response, 2);
-}
-
 TEST_F(LandBrowseTest, SortingByTheNameHeaderAndThePlaceAreKeptForTheNextTime) {
   seed({{"NL", "nederland", 1, 6}, {"BE", "Belgie", 1, 17}, {"AT", "Oostenrijk", 1, 38}, {"DE", "duitsland", 1, 43}});
   auto run = start("BrowseLand", BrowseLand, 0);

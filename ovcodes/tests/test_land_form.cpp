@@ -77,59 +77,6 @@ TEST_F(LandFormTest, AddingTwoCountriesFromTheListWithCtrlHAndADuplicateCode) {
   run.result();
 }
 
-TEST_F(LandFormTest, ACountryWithoutACodeIsNeverStored) {
-  seed({{"NL", "Nederland", 1, 6}});
-  struct Case {
-    int request;
-    const char* row;   // the row a change starts from
-    const char* code;  // typed, and refused
-    const char* name;
-    const char* fixed;  // the code typed next
-  } cases[] = {
-      {1, "", "", "", "AD"},            // OK on an empty form
-      {1, "", "  ", "Spanje", "ES"},    // blanks only
-      {2, "NL", "", "Nederland", "NL"},  // the code of a country wiped
-  };
-  for (const Case& c : cases) {
-    auto run = start("UpdateLand", UpdateLand, c.request, c.row);
-    Screen f = run.screen();
-    f.type("?LND:CODE", c.code);
-    f.type("?LND:NAAM", c.name);
-    f.press("?OK");
-    Screen box = run.screen();
-    ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message) << c.fixed;
-    EXPECT_EQ(box.caption() + ": " + box.message().text, "Fout: De waarde voor Code moet worden ingevuld.");
-    box.answer(MessageAnswer::Ok);
-    EXPECT_TRUE(f.open()) << c.fixed;
-    EXPECT_EQ(f.focus(), "?LND:CODE") << c.fixed;
-    EXPECT_EQ(f.value("?LND:NAAM"), c.name) << c.fixed;  // nothing typed is lost
-    f.type("?LND:CODE", c.fixed);
-    f.press("?OK");
-    EXPECT_EQ(run.result().response, 1) << c.fixed;
-  }
-  EXPECT_EQ(stored(), (std::vector<std::string>{"AD||0|0", "ES|Spanje|0|0", "NL|Nederland|1|6"}));
-}
-
-TEST_F(LandFormTest, CancellingAsksOnlyAfterAChange) {
-  auto untouched = start("UpdateLand", UpdateLand, 1);
-  untouched.screen().press("?Annuleren");
-  EXPECT_EQ(untouched.result().response, 2);
-
-  auto run = start("UpdateLand", UpdateLand, 1);
-  Screen f = run.screen();
-  f.type("?LND:NAAM", "Spanje");
-  f.press("?Annuleren");
-  Screen box = run.screen();
-  EXPECT_EQ(box.caption(), "Wijzigingen niet opslaan!");
-  EXPECT_EQ(box.message().text, "Weet u zeker dat u wilt annuleren?");
-  box.answer(MessageAnswer::No);
-  EXPECT_EQ(f.value("?LND:NAAM"), "Spanje");
-  f.key(plain(KeyCode::Escape));
-  run.screen().answer(MessageAnswer::Yes);
-  EXPECT_EQ(run.result().response, 2);
-  EXPECT_TRUE(stored().empty());
-}
-
 TEST_F(LandFormTest, ViewingKeepsCodeAndNameReadOnlyAndSavesNothing) {
   seed({{"NL", "Nederland", 1, 6}});
   auto run = start("UpdateLand", UpdateLand, 6, "NL");
@@ -181,35 +128,6 @@ TEST_F(LandFormTest, DeletingAsksWithoutShowingTheFormAndARelationRefusesIt) {
   yes.screen().answer(MessageAnswer::Yes);
   EXPECT_EQ(yes.result().response, 1);
   EXPECT_EQ(stored(), std::vector<std::string>{"NL|Nederland|1|6"});
-}
-
-TEST_F(LandFormTest, ARowChangedMeanwhileIsShownAndCtrlHBringsTheUsersValuesBack) {
-  seed({{"NL", "Nederland", 1, 6}});
-  auto run = start("UpdateLand", UpdateLand, 2, "NL");
-  Screen f = run.screen();
-  EXPECT_EQ(f.caption(), "Land wijzigen");
-  f.type("?LND:NAAM", "Holland");
-
-  ASSERT_EQ(Access::LAND->open(), rt::Severity::Benign);  // another user, on the test's thread
-  LND.CODE = "NL";
-  ASSERT_EQ(Access::LAND->fetch(LND.CodeKey), rt::Severity::Benign);
-  LND.NAAM = "Nederland (NL)";
-  ASSERT_EQ(Access::LAND->update(), rt::Severity::Benign);
-  Access::LAND->close();
-
-  f.press("?OK");
-  Screen box = run.screen();
-  EXPECT_EQ(box.caption(), "Item niet gewijzigd");
-  EXPECT_EQ(box.message().text,
-            "Dit item is gewijzigd door een andere gebruiker of proces. Deze gegevens worden nu getoond. "
-            "Gebruik Ctrl+H om uw wijzigen terug te herstellen.");
-  box.answer(MessageAnswer::Ok);
-  EXPECT_EQ(f.value("?LND:NAAM"), "Nederland (NL)");
-  f.key("?LND:NAAM", ctrl(letter('h')));
-  EXPECT_EQ(f.value("?LND:NAAM"), "Holland");
-  f.press("?OK");
-  EXPECT_EQ(run.result().response, 1);
-  EXPECT_EQ(stored(), std::vector<std::string>{"NL|Holland|1|6"});
 }
 
 TEST_F(LandFormTest, ACbsCodeAbove999IsRefusedQuietlyHereAndWithItsMessageWhenSaved) {

@@ -72,18 +72,44 @@ protected:
   Calls calls_;
 };
 
-TEST_F(KitFormTest, ABlankListKeyIsRefusedByNameAndTheTablesOwnCheckRefusesQuietly) {
+TEST_F(KitFormTest, ARowWithoutItsListKeyIsNeverStoredAndNothingTypedIsLost) {
+  seed({{"A1", "Appel", 1, 0}});
+  struct Case {
+    Request request;
+    const char* row;    // the row a change starts from
+    const char* code;   // typed, and refused
+    const char* name;
+    const char* fixed;  // the code typed next
+  } cases[] = {
+      {Request::Insert, "", "", "", "B1"},           // OK on an empty form
+      {Request::Insert, "", "  ", "Kers", "C1"},     // blanks only
+      {Request::Change, "A1", "", "Appel", "A1"},    // the code of a row wiped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixed);
+    auto run = form(c.request, c.row);
+    Screen f = run.screen();
+    f.type("?TST:CODE", c.code);
+    f.type("?TST:NAAM", c.name);
+    f.press("?OK");
+    Screen box = run.screen();
+    ASSERT_EQ(box.kind(), WindowKind::Message);
+    EXPECT_EQ(box.caption() + ": " + box.message().text, "Fout: De waarde voor Code moet worden ingevuld.");
+    box.answer(MessageAnswer::Ok);
+    EXPECT_TRUE(f.open());
+    EXPECT_EQ(f.focus(), "?TST:CODE");
+    EXPECT_EQ(f.value("?TST:NAAM"), c.name);
+    f.type("?TST:CODE", c.fixed);
+    f.press("?OK");
+    EXPECT_EQ(run.result().response, Response::Completed);
+  }
+  EXPECT_EQ(stored(), (std::vector<std::string>{"A1|Appel|1|0", "B1||0|0", "C1|Kers|0|0"}));
+}
+
+TEST_F(KitFormTest, TheTablesOwnCheckRefusesAValueQuietlyAndOkStoresNothingUntilItIsPut) {
   auto run = form(Request::Insert);
   Screen f = run.screen();
   EXPECT_EQ(f.caption(), "Nieuwe code toevoegen");
-  f.type("?TST:NAAM", "Kers");
-  f.press("?OK");
-  Screen box = run.screen();
-  EXPECT_EQ(box.caption(), "Fout");
-  EXPECT_EQ(box.message().text, "De waarde voor Code moet worden ingevuld.");
-  box.answer(MessageAnswer::Ok);
-  EXPECT_EQ(f.focus(), "?TST:CODE");
-
   f.type("?TST:CODE", "K1");
   f.type("?TST:GETAL", "500");
   EXPECT_EQ(f.focus(), "?TST:GETAL");
@@ -94,7 +120,7 @@ TEST_F(KitFormTest, ABlankListKeyIsRefusedByNameAndTheTablesOwnCheckRefusesQuiet
   f.type("?TST:GETAL", "50");
   f.press("?OK");
   EXPECT_EQ(run.result().response, Response::Completed);
-  EXPECT_EQ(stored(), std::vector<std::string>{"K1|Kers|50|0"});
+  EXPECT_EQ(stored(), std::vector<std::string>{"K1||50|0"});
 }
 
 TEST_F(KitFormTest, AChangeKeepsTheRowsKeyWhileOpenAndEmptiesItHoweverItEnds) {

@@ -45,6 +45,13 @@ TEST_F(KitListTest, EachRequestShowsItsButtonsAndCaption) {
     EXPECT_EQ(!s.hidden("?Selecteren"), c.select_shown);
     EXPECT_EQ(!s.hidden("?Afdrukken"), c.print_shown);
     EXPECT_EQ(s.enabled("?Toevoegen"), c.insert_enabled);
+    if (c.request == Request::View) {
+      // Only shown: no button and no double click reaches the form.
+      for (const char* b : {"?Wijzigen", "?Verwijderen"}) EXPECT_FALSE(s.enabled(b)) << b;
+      s.press("?Raadplegen");
+      s.open_row("?Browse", 0);
+      EXPECT_EQ(calls_.taken(), std::vector<std::string>{});
+    }
     s.close();
     EXPECT_EQ(run.result().first, Response::Cancelled);
   }
