@@ -159,21 +159,6 @@ bool number_picture(const Control& c) {
   return p && (p->kind() == Picture::Kind::Number || p->kind() == Picture::Kind::Scientific);
 }
 
-bool value_kind(ControlKind k) {
-  switch (k) {
-    case ControlKind::Entry:
-    case ControlKind::Text:
-    case ControlKind::Spin:
-    case ControlKind::Check:
-    case ControlKind::Option:
-    case ControlKind::DropList:
-    case ControlKind::DropCombo:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Controls whose value is chosen rather than typed.
 bool chosen_kind(ControlKind k) {
   switch (k) {
@@ -1087,7 +1072,7 @@ ControlId Mirror::control_of(const QWidget* w) const {
 
 bool Mirror::takes_focus(ControlId id) const {
   const Control* c = snapshot_ ? snapshot_->control(id) : nullptr;
-  return c && (value_kind(c->kind) || c->kind == ControlKind::List || c->kind == ControlKind::Button);
+  return c && (ui::takes_value(c->kind) || c->kind == ControlKind::List || c->kind == ControlKind::Button);
 }
 
 std::optional<QString> Mirror::widget_text(ControlId id) const {

@@ -32,21 +32,6 @@ void FormManager::add_history_field(ControlId id) {
   history_fields_.push_back(id);
 }
 
-bool FormManager::value_control(ControlId id) const {
-  switch (window().control(id).kind) {
-    case ControlKind::Entry:
-    case ControlKind::Text:
-    case ControlKind::Spin:
-    case ControlKind::Check:
-    case ControlKind::Option:
-    case ControlKind::DropList:
-    case ControlKind::DropCombo:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool FormManager::changed() const {
   if (original_ && !access_.buffer().equals(*original_)) return true;
   return std::any_of(window().controls().begin(), window().controls().end(),
@@ -90,7 +75,7 @@ bool FormManager::init() {
 // locator of a list in the form (an immediate entry) only finds rows, and stays.
 void FormManager::lock_for_view() {
   for (const Control& c : window().controls())
-    if (value_control(c.id) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
+    if (takes_value(c.kind) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
 }
 
 void FormManager::set_view_mode() {
@@ -124,8 +109,8 @@ Next FormManager::take_field_event(const Event& e) {
 }
 
 Next FormManager::take_accepted(const Event& e) {
-  if (e.control != ok_control() && e.control != cancel_control() && value_control(e.control) &&
-      take_field_accepted(e.control) != Next::Default) {
+  if (e.control != ok_control() && e.control != cancel_control() &&
+      takes_value(window().control(e.control).kind) && take_field_accepted(e.control) != Next::Default) {
     window().select(e.control);
     return Next::Handled;
   }
@@ -148,7 +133,7 @@ Next FormManager::take_completed() {
 
   // Every field is accepted again in screen order; the first that fails takes the focus.
   for (const Control& c : window().controls()) {
-    if (!value_control(c.id) || c.read_only || !window().usable(c.id)) continue;
+    if (!takes_value(c.kind) || c.read_only || !window().usable(c.id)) continue;
     if (take_field_accepted(c.id) != Next::Default) {
       window().select(c.id);
       return Next::Handled;

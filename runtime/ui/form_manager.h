@@ -66,7 +66,6 @@ public:
   virtual void set_view_mode();
 
 private:
-  bool value_control(ControlId id) const;
   void lock_for_view();
   Next save_change();
 
