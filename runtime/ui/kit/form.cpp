@@ -28,7 +28,7 @@ public:
   std::vector<ControlId> read_only_in_view;
   std::vector<RequiredKey> required;
 
-  Severity take_completed() override {
+  Next take_completed() override {
     if (request() == Request::Insert || request() == Request::Change) {
       for (const RequiredKey& r : required) {
         if (!r.key->all_blank()) continue;
@@ -37,13 +37,13 @@ public:
                                      .icon = rt::MessageIcon::Exclamation,
                                      .buttons = rt::MessageButtons::Ok});
         window().select(r.control);
-        return Severity::Notify;
+        return Next::Handled;
       }
     }
     return FormManager::take_completed();
   }
 
-  Severity init() override {
+  bool init() override {
     if (request() != Request::Delete && d_.before_show) d_.before_show(window());
     return FormManager::init();
   }
@@ -57,12 +57,12 @@ public:
     }
   }
 
-  Severity take_field_accepted(ControlId id) override {
-    Severity s = FormManager::take_field_accepted(id);
-    if (s != Severity::Benign || !d_.field_check) return s;
+  Next take_field_accepted(ControlId id) override {
+    Next s = FormManager::take_field_accepted(id);
+    if (s != Next::Default || !d_.field_check) return s;
     Binding* b = window().binding(id);
     FieldBase* f = b != nullptr ? b->field() : nullptr;
-    return f != nullptr ? d_.field_check(*f) : Severity::Benign;
+    return f == nullptr || d_.field_check(*f) ? Next::Default : Next::Handled;
   }
 
 private:

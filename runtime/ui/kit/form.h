@@ -14,7 +14,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "runtime/core/errors.h"
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/kit/call.h"
 #include "runtime/ui/kit/list.h"
@@ -79,8 +78,8 @@ struct FormDecl {
   // Hooks. Runs before a delete is asked; false refuses it (the hook tells the user why).
   std::function<bool()> delete_guard;
   // A table's own check of a field when it is accepted and again on "OK", after the
-  // dictionary's: Notify refuses the value quietly.
-  std::function<Severity(const FieldBase&)> field_check;
+  // dictionary's: false refuses the value quietly.
+  std::function<bool(const FieldBase&)> field_check;
   // Just before the window is shown (pictures that follow settings).
   std::function<void(Window&)> before_show;
 };

@@ -29,27 +29,27 @@ public:
 
   ControlId list = 0, print = 0, expired = 0;
 
-  Severity init() override {
-    const Severity s = WindowManager::init();
-    if (s == Severity::Benign && request_ != Request::Select)
+  bool init() override {
+    const bool opened = WindowManager::init();
+    if (opened && request_ != Request::Select)
       window().post(Event{.kind = EventKind::ScrollTop, .control = list});
-    return s;
+    return opened;
   }
 
-  Severity take_accepted(const Event& e) override {
+  Next take_accepted(const Event& e) override {
     if (print != 0 && e.control == print) {
       window().display();
       if (d_.print_options != nullptr) call_.call_procedure(d_.print_options, Request::None);
       reset(false);
       window().select(list);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (expired != 0 && e.control == expired) {
       // The browse has re-read the list already; the cross column takes room only while
       // expired rows are shown.
       window().change(list).list.columns.front().width = locals_.show_expired != 0 ? 14 : 0;
       window().select(list);
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_accepted(e);
   }

@@ -39,7 +39,7 @@ FormDecl code_form(Tables& t, std::string& saved, Seen& seen, bool allow_delete)
   };
   // The table's own rule: no number above 100.
   f.field_check = [&t](const FieldBase& field) {
-    return &field == &t.TST.GETAL && t.TST.GETAL > 100 ? Severity::Notify : Severity::Benign;
+    return &field != &t.TST.GETAL || t.TST.GETAL <= 100;
   };
   f.before_show = [&saved, &seen](Window&) { seen.saved_at_show = saved; };
   return f;
