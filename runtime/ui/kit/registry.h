@@ -1,7 +1,7 @@
 #pragma once
-// Every library's declared windows in one list, so that the program reaches them by name and
-// one walk can open each of them in every request it takes and check that what it names
-// exists. A library registers its windows once, at its INIT.
+// Every library's declared windows in one list, so that one walk can open each of them in
+// every request it takes and check that what it names exists. A library registers its windows
+// once, at its INIT; a library that adds a window adds its line there.
 
 #include <cstdint>
 #include <string>
