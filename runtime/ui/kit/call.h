@@ -19,8 +19,7 @@ namespace rt::ui {
 // A window procedure without parameters, as a declaration names the form or print options
 // window its list calls.
 using Procedure = void (*)();
-// A window procedure that takes one text argument, as the menus pass it ("D" for the groups
-// of debtors in BrowseGroep("D")).
+// A window procedure that takes one text argument, as the menus pass it (BrowseGroep("D")).
 using ArgumentProcedure = void (*)(std::string_view argument);
 
 struct Call {
