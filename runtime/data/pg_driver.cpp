@@ -2,13 +2,13 @@
 // holds. The table operations are in pg_table.cpp.
 
 #include "runtime/data/pg_driver.h"
-#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "runtime/core/text.h"
+#include "runtime/data/thread_connections.h"
 #include "runtime/data/pg_internal.h"
 
 namespace rt::data {
@@ -20,18 +20,6 @@ namespace {
 std::atomic<std::uint64_t> next_store_id{1};
 std::atomic<std::uint64_t> next_connection_id{1};
 
-// The calling thread's connections, one per store; closed when the thread ends.
-struct ThreadConnections {
-  std::vector<std::shared_ptr<PgConnection>> list;
-  ~ThreadConnections();
-};
-thread_local bool t_connections_gone = false;
-thread_local ThreadConnections t_connections;
-
-ThreadConnections::~ThreadConnections() {
-  t_connections_gone = true;
-  for (auto& c : list) c->close();
-}
 
 // Notices ("schema already exists, skipping") are no business of the user's terminal.
 void ignore_notice(void*, const char*) {}
@@ -75,9 +63,7 @@ namespace pg_detail {
 
 PgConnection::PgConnection(std::shared_ptr<const StoreConfig> config)
     : config_(std::move(config)), id_(next_connection_id++) {
-  sort_fn_ = sql_name(config_->server.schema) + ".ovrim_sortkey";
   definitions_ = sql_name(config_->server.schema) + "." + sql_name(definitions_table);
-  upper_fn_ = sql_name(config_->server.schema) + ".ovrim_upper";
   connect();  // a failure is kept in error_ and tried again on first use
 }
 
@@ -494,7 +480,7 @@ std::string create_index_sql(const TableDef& def, const TableName& name,
   sql += ')';
   if (key.optional()) {
     sql += " WHERE ";
-    append_opt_condition(sql, def, key, "");
+    append_opt_condition(sql, def, key, "", "''::bytea");
   }
   return sql;
 }
@@ -616,7 +602,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
             s != Status::Ok)
           return s;
       if (!definition_keeps(stored, wanted, column))
-        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + sort_fn_ + "(" + sql_name(field.name) + ")";
+        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + config_->dialect.sort_function + "(" + sql_name(field.name) + ")";
     }
     if (!refill.empty())
       if (Status s = exec(("UPDATE " + table + " SET " + refill).c_str()); s != Status::Ok) return s;
@@ -730,6 +716,7 @@ Status PgConnection::run_text(const std::string& sql, const std::vector<Oid>& ty
 PgStore::PgStore(PgConfig config) {
   auto c = std::make_shared<StoreConfig>();
   c->writer_lock = writer_lock_key(config.schema);
+  c->dialect = dialect(config.schema);
   c->server = std::move(config);
   c->id = next_store_id++;
   config_ = std::move(c);
@@ -737,23 +724,14 @@ PgStore::PgStore(PgConfig config) {
 
 PgStore::~PgStore() {
   // This thread's connection goes with the store; other threads close theirs when they end.
-  if (t_connections_gone) return;
-  auto& list = t_connections.list;
-  for (auto it = list.begin(); it != list.end(); ++it)
-    if ((*it)->store_id() == config_->id) {
-      (*it)->close();
-      list.erase(it);
-      break;
-    }
+  ThreadConnections<PgConnection>::drop(config_->id);
 }
 
 const PgConfig& PgStore::config() const { return config_->server; }
 
 Connection& PgStore::connection() {
-  if (t_connections_gone) rt::fault("postgres connection asked for after thread end");
-  for (auto& c : t_connections.list)
-    if (c->store_id() == config_->id) return *c;
-  return *t_connections.list.emplace_back(std::make_shared<PgConnection>(config_));
+  return ThreadConnections<PgConnection>::get(config_->id,
+                                          [&] { return std::make_shared<PgConnection>(config_); });
 }
 
 std::string pg_query_plan(TableStore& table, const ReadSpec& spec) {

@@ -15,12 +15,10 @@
 
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/read_check.h"
+#include "runtime/data/statements.h"
 
 namespace rt::data::pg_detail {
 
-// The row id column of every table, lower case and with an underscore, so that it cannot be
-// taken for a dictionary field.
-inline constexpr const char* row_column = "_row";
 // How long one statement waits for a row or lock that another connection has, as the
 // embedded driver waits for a busy database.
 inline constexpr int statement_wait_ms = 5000;
@@ -111,6 +109,7 @@ struct Statement {
 // while threads still hold their connections.
 struct StoreConfig {
   PgConfig server;
+  SqlDialect dialect;              // names the functions of the store's schema
   std::uint64_t id = 0;            // never reused, unlike the store's address
   std::int64_t writer_lock = 0;    // the advisory lock a transaction holds on this store
 };
@@ -122,14 +121,12 @@ struct TableName {
 };
 bool parse_table_name(const std::string& base, std::string_view file_name, TableName& out);
 
-// A quoted SQL identifier.
-std::string sql_name(std::string_view name);
 // The index of a key: "<table>$<key>", shortened with a hash where the server would cut it.
 std::string index_name(const std::string& table, const KeyDef& key);
-// The condition of an OPT key's partial index: not all components blank. `alias` qualifies
-// the columns ("t0"), or nothing when empty.
-void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
-                          std::string_view alias);
+// The dialect of the statements on the store's schema `schema`.
+SqlDialect dialect(const std::string& schema);
+// The server's type of each parameter.
+std::vector<Oid> param_oids(const ParamTypes& types);
 
 // NOCASE order. A NOCASE key's text components have sort columns (bytea) that hold
 // rt::nocase_sort_key of the text, written with each row. Where a text has no sort column (a
@@ -163,9 +160,7 @@ public:
   bool closed() const { return closed_; }
   std::uint64_t id() const { return id_; }
   std::uint64_t store_id() const { return config_->id; }
-  // "<schema>".ovrim_sortkey and "<schema>".ovrim_upper.
-  const std::string& sort_function() const { return sort_fn_; }
-  const std::string& upper_function() const { return upper_fn_; }
+  const SqlDialect& dialect() const { return config_->dialect; }
 
   Status fail(Status s, std::string detail);
   // The failure of a result: the status its SQLSTATE stands for (or `otherwise`), with the
@@ -215,7 +210,6 @@ private:
   bool transaction_ = false;
   bool closed_ = false;
   std::string error_;
-  std::string sort_fn_, upper_fn_;
   std::string definitions_;  // "<schema>"._ovrim_tables
   std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;  // by text and types
   std::string statement_key_;
@@ -245,54 +239,33 @@ public:
 
   std::string query_plan(const ReadSpec& spec);
   const PgConnection& connection() const { return *conn_; }
-  const std::string& qualified_name() const { return qualified_; }
+  const std::string& qualified_name() const { return sql_.qualified(); }
   const std::string& table() const { return name_.table; }
-  std::uint64_t serial() const { return serial_; }
+  const TableStatements& statements() const { return sql_; }
 
 private:
   bool live() const { return !conn_->closed(); }
   Status not_open();
-  // The statement of this table that `build` writes, looked up once.
-  void ready(Statement*& s, void (PgTableStore::*build)(std::string&, std::vector<Oid>&) const);
-  Status ready_key(std::vector<Statement*>& cache, const KeyDef& key,
-                   void (PgTableStore::*build)(const KeyDef&, std::string&, std::vector<Oid>&) const,
-                   Statement*& out);
+  // The statement that `build` writes, looked up once.
+  template <class Build>
+  Statement& ready(Statement*& s, Build build);
+  Status ready_key(std::vector<Statement*>& cache, const KeyDef& key, Statement*& out,
+                   std::string (TableStatements::*build)(const KeyDef&, ParamTypes&) const);
   Status check_values(const Record& r);
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status changed_or_gone(RowId id);
-  void bind_record(const Record& r);
-  void bind_sort_forms(const Record& r);
-  void bind_key_value(const FieldBase& f, const FieldDef& d, bool nocase);
-  void add_key_expr(std::string& sql, const TableDef& def, int field, bool nocase,
-                    std::string_view alias) const;
 
-  void insert_sql(std::string& sql, std::vector<Oid>& types) const;
-  void update_sql(std::string& sql, std::vector<Oid>& types) const;
-  void update_checked_sql(std::string& sql, std::vector<Oid>& types) const;
-  void erase_sql(std::string& sql, std::vector<Oid>& types) const;
-  void erase_checked_sql(std::string& sql, std::vector<Oid>& types) const;
-  void get_sql(std::string& sql, std::vector<Oid>& types) const;
-  void exists_sql(std::string& sql, std::vector<Oid>& types) const;
-  void count_sql(std::string& sql, std::vector<Oid>& types) const;
-  void empty_sql(std::string& sql, std::vector<Oid>& types) const;
-  void next_number_sql(const KeyDef& key, std::string& sql, std::vector<Oid>& types) const;
-  void duplicate_sql(const KeyDef& key, std::string& sql, std::vector<Oid>& types) const;
-  void read_sql(const ReadSpec& spec, const ReadPlan& plan, std::string& sql, std::vector<Oid>& types) const;
-  void branch_sql(const ReadSpec& spec, const ReadPlan& plan, int branch, std::string& sql) const;
-
-  // The shared checks (start_read) and this driver's own: joined tables of this connection
-  // whose fields the server can compare, conditions whose values it can take.
+  // The shared checks (start_read, check_read) and this driver's own: joined tables of
+  // this connection.
   Status start(const ReadSpec& spec, Page& page);
-  Status read_statement(const ReadSpec& spec, const ReadPlan& plan, Statement*& out);
-  Status bind_read(const ReadSpec& spec, const ReadPlan& plan);
+  Statement& read_statement(const ReadSpec& spec, std::uint64_t branches);
 
   std::shared_ptr<PgConnection> conn_;
   const TableDef& def_;
   std::string file_name_;
   TableName name_;
-  std::string qualified_;  // "ovrim_001"."testart"
-  std::uint32_t oid_;      // the table's identity on the server, for holds
-  std::uint64_t serial_;
+  TableStatements sql_;
+  std::uint32_t oid_;  // the table's identity on the server, for holds
   const KeyDef* duplicate_ = nullptr;
 
   Statement *insert_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *erase_ = nullptr,
@@ -302,8 +275,9 @@ private:
   std::unordered_map<std::string, Statement*> reads_;      // by shape
   ReadPlan plan_;                                          // reused, as the shape
   std::string shape_;                                      // reused, so a lookup costs no allocation
+  std::vector<const TableStatements*> joined_;             // reused: the joined tables' statements
+  ParamTypes types_;
   Params params_;
-  std::vector<int> sort_fields_;  // fields with a sort column
 };
 
 }  // namespace rt::data::pg_detail
