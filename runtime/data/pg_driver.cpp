@@ -61,10 +61,58 @@ constexpr const char* lost_in_transaction =
 
 namespace pg_detail {
 
+std::unique_ptr<Link> LinkPool::borrow(std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (!idle_.empty()) {
+      std::unique_ptr<Link> link = std::move(idle_.back());
+      idle_.pop_back();
+      return link;
+    }
+    if (open_ < size_) {
+      ++open_;
+      return std::make_unique<Link>();
+    }
+    if (freed_.wait_until(lock, until) == std::cv_status::timeout && idle_.empty() && open_ >= size_) return nullptr;
+  }
+}
+
+void LinkPool::give_back(std::unique_ptr<Link> link) {
+  if (!link) return;
+  const bool good = link->pg && PQstatus(link->pg) == CONNECTION_OK &&
+                    PQtransactionStatus(link->pg) == PQTRANS_IDLE;
+  {
+    std::lock_guard lock(mutex_);
+    if (good)
+      idle_.push_back(std::move(link));
+    else
+      --open_;
+  }
+  freed_.notify_one();
+  // A link that went is closed here, outside the lock.
+}
+
+Statement& Statements::get(const std::string& sql, const std::vector<Oid>& types) {
+  std::lock_guard lock(mutex_);
+  key_.assign(sql);
+  key_ += '\0';
+  key_.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+  auto it = by_text_.find(key_);
+  if (it == by_text_.end()) {
+    auto st = std::make_unique<Statement>();
+    st->index = by_text_.size();
+    st->name = "ov" + std::to_string(st->index + 1);
+    st->sql = sql;
+    st->types = types;
+    it = by_text_.emplace(key_, std::move(st)).first;
+  }
+  return *it->second;
+}
+
 PgConnection::PgConnection(std::shared_ptr<const StoreConfig> config)
     : config_(std::move(config)), id_(next_connection_id++) {
   definitions_ = sql_name(config_->server.schema) + "." + sql_name(definitions_table);
-  connect();  // a failure is kept in error_ and tried again on first use
 }
 
 PgConnection::~PgConnection() { close(); }
@@ -73,15 +121,22 @@ void PgConnection::close() {
   closed_ = true;
   transaction_ = false;
   if (pg_ && PQstatus(pg_) == CONNECTION_OK) {
-    // The server lets a closed session's locks go only once its backend has noticed the close,
-    // which can be after another workstation already asks for the record: give them back
-    // first, in a round trip that ends before the connection does.
+    // The server lets a session's locks go only once it has noticed the close, which can be
+    // after another workstation already asks for the record: give them back first, in a
+    // round trip that ends before the connection goes back to the pool or closes.
     PQclear(PQexec(pg_, "ROLLBACK"));
-    PQclear(PQexec(pg_, "SELECT pg_advisory_unlock_all()"));
+    if (!holds_.empty()) PQclear(PQexec(pg_, "SELECT pg_advisory_unlock_all()"));
   }
   holds_.clear();
-  if (pg_) PQfinish(pg_);  // the server rolls back and lets anything left go
+  settle();
+}
+
+// Gives the server connection back to the pool when nothing of this thread stays on its
+// session: no transaction, no held rows.
+void PgConnection::settle() {
+  if (!link_ || transaction_ || !holds_.empty()) return;
   pg_ = nullptr;
+  config_->pool->give_back(std::move(link_));
 }
 
 Status PgConnection::connect() {
@@ -95,7 +150,9 @@ Status PgConnection::connect() {
     keys.push_back(k);
     values.push_back(v.c_str());
   };
-  static const std::string application = "ovrim", timeout = "10", encoding = "UTF8";
+  // The server's list of sessions tells the program's stores apart by their schema.
+  const std::string application = ("ovrim " + c.schema).substr(0, 63);
+  static const std::string timeout = "10", encoding = "UTF8";
   add("host", c.host);
   add("port", port);
   add("user", c.user);
@@ -124,8 +181,8 @@ Status PgConnection::connect() {
     return fail(Status::AccessDenied, "Geen verbinding met de gegevensserver " + describe(c) + ": " + why);
   }
   PQsetNoticeProcessor(pg, ignore_notice, nullptr);
-  pg_ = pg;
-  ++generation_;
+  pg_ = link_->pg = pg;
+  link_->prepared.clear();
   holds_.clear();
   error_.clear();
   return Status::Ok;
@@ -133,17 +190,29 @@ Status PgConnection::connect() {
 
 Status PgConnection::ready() {
   if (closed_) return fail(Status::NotOpen, closed_text);
+  if (!link_) {
+    if (transaction_) return fail(Status::StoreError, lost_in_transaction);
+    link_ = config_->pool->borrow(std::chrono::milliseconds(config_->server.pool_wait_ms));
+    if (!link_)
+      return fail(Status::StoreError, "Alle " + std::to_string(config_->pool->size()) +
+                                          " verbindingen met de gegevensserver zijn in gebruik; probeer het "
+                                          "later opnieuw");
+    pg_ = link_->pg;
+  }
   if (pg_ && PQstatus(pg_) == CONNECTION_OK) return Status::Ok;
   if (transaction_) return fail(Status::StoreError, lost_in_transaction);
   // The server went away (restarted, network): its holds went with the session.
-  if (pg_) PQfinish(pg_);
-  pg_ = nullptr;
+  lost();
   return connect();
 }
 
 // A connection in a state we cannot follow any more: let it go; the next use connects again.
 void PgConnection::lost() {
-  if (pg_) PQfinish(pg_);
+  if (link_) {
+    if (link_->pg) PQfinish(link_->pg);
+    link_->pg = nullptr;
+    link_->prepared.clear();
+  }
   pg_ = nullptr;
   holds_.clear();
 }
@@ -168,26 +237,17 @@ Status PgConnection::fail_result(const Result& r, Status otherwise) {
 }
 
 Statement& PgConnection::statement(const std::string& sql, const std::vector<Oid>& types) {
-  statement_key_.assign(sql);
-  statement_key_ += '\0';
-  statement_key_.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
-  auto it = statements_.find(statement_key_);
-  if (it == statements_.end()) {
-    auto st = std::make_unique<Statement>();
-    st->name = "ov" + std::to_string(next_statement_++);
-    st->sql = sql;
-    st->types = types;
-    it = statements_.emplace(statement_key_, std::move(st)).first;
-  }
-  return *it->second;
+  return config_->statements->get(sql, types);
 }
 
 Status PgConnection::prepare(Statement& st) {
-  if (st.generation == generation_) return Status::Ok;
+  std::vector<char>& prepared = link_->prepared;
+  if (st.index < prepared.size() && prepared[st.index]) return Status::Ok;
   Result r(PQprepare(pg_, st.name.c_str(), st.sql.c_str(), static_cast<int>(st.types.size()),
                      st.types.data()));
   if (r.status() != PGRES_COMMAND_OK) return fail_result(r);
-  st.generation = generation_;
+  if (prepared.size() <= st.index) prepared.resize(st.index + 1, 0);
+  prepared[st.index] = 1;
   return Status::Ok;
 }
 
@@ -340,6 +400,7 @@ Status PgConnection::lock_writers(std::chrono::milliseconds wait) {
 }
 
 Status PgConnection::begin(std::chrono::milliseconds wait) {
+  Lease lease(*this);
   if (Status s = ready(); s != Status::Ok) return s;
   if (transaction_) return fail(Status::TransactionActive, "Er loopt al een transactie");
   const Status s = lock_writers(wait);
@@ -352,6 +413,7 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
 }
 
 Status PgConnection::commit() {
+  Lease lease(*this);
   if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om vast te leggen");
   transaction_ = false;
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
@@ -371,6 +433,7 @@ Status PgConnection::commit() {
 }
 
 Status PgConnection::rollback() {
+  Lease lease(*this);
   if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om terug te draaien");
   transaction_ = false;
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
@@ -647,6 +710,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
 
 Status PgConnection::open(const TableDef& def, const std::string& file_name, bool create,
                           std::unique_ptr<TableStore>& out) {
+  Lease lease(*this);
   TableName name;
   if (!parse_table_name(config_->server.schema, file_name, name))
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
@@ -671,6 +735,7 @@ Status PgConnection::table_exists(const TableName& name, bool& found) {
 }
 
 bool PgConnection::exists(const TableDef&, const std::string& file_name) {
+  Lease lease(*this);
   TableName name;
   bool found = false;
   return parse_table_name(config_->server.schema, file_name, name) &&
@@ -678,6 +743,7 @@ bool PgConnection::exists(const TableDef&, const std::string& file_name) {
 }
 
 Status PgConnection::remove(const TableDef&, const std::string& file_name) {
+  Lease lease(*this);
   TableName name;
   if (!parse_table_name(config_->server.schema, file_name, name))
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
@@ -717,6 +783,8 @@ PgStore::PgStore(PgConfig config) {
   auto c = std::make_shared<StoreConfig>();
   c->writer_lock = writer_lock_key(config.schema);
   c->dialect = dialect(config.schema);
+  c->pool = std::make_shared<LinkPool>(config.pool_size);
+  c->statements = std::make_shared<Statements>();
   c->server = std::move(config);
   c->id = next_store_id++;
   config_ = std::move(c);

@@ -4,8 +4,11 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -97,12 +100,62 @@ private:
   std::vector<int> lengths_, formats_;
 };
 
-// A statement prepared on one connection, by name; made again after a reconnect.
+// A statement of the store, by name; prepared on each server connection that runs it, on
+// first use there.
 struct Statement {
   std::string name;
   std::string sql;
   std::vector<Oid> types;
-  std::uint64_t generation = 0;  // the connection's generation it was prepared in; 0: not yet
+  std::size_t index = 0;  // the store's count of statements when it was made
+};
+
+// The statements of one store, shared by its threads: each server connection of the pool
+// prepares each statement once, whichever thread asks.
+class Statements {
+public:
+  Statement& get(const std::string& sql, const std::vector<Oid>& types);
+
+private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> by_text_;  // by text and types
+  std::string key_;
+};
+
+// One connection to the server. A thread borrows one from the store's pool for a statement
+// or a transaction and gives it back after; while the thread holds rows or has a
+// transaction open, it keeps its connection, whose session the holds and the transaction
+// belong to.
+struct Link {
+  PGconn* pg = nullptr;
+  std::vector<char> prepared;  // by Statement::index
+  Link() = default;
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+  ~Link() {
+    if (pg) PQfinish(pg);
+  }
+};
+
+// The server connections of one program's store: at most `size` at a time, whatever the
+// number of threads, so that many workstations with many windows each stay within what the
+// server allows.
+class LinkPool {
+public:
+  explicit LinkPool(int size) : size_(size < 1 ? 1 : size) {}
+  // An idle connection, or a new one (not yet connected: pg null) while fewer than `size`
+  // are open, or one that another thread gives back within `wait`; null when none came.
+  std::unique_ptr<Link> borrow(std::chrono::milliseconds wait);
+  // A connection that is still good waits for the next thread; one that went (pg null or
+  // broken) frees its place.
+  void give_back(std::unique_ptr<Link> link);
+  int size() const { return size_; }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<Link>> idle_;
+  int open_ = 0;  // borrowed or idle
+  const int size_;
 };
 
 // What every connection of one store shares. Connections keep it alive, so a store may go
@@ -110,6 +163,8 @@ struct Statement {
 struct StoreConfig {
   PgConfig server;
   SqlDialect dialect;              // names the functions of the store's schema
+  std::shared_ptr<LinkPool> pool;
+  std::shared_ptr<Statements> statements;
   std::uint64_t id = 0;            // never reused, unlike the store's address
   std::int64_t writer_lock = 0;    // the advisory lock a transaction holds on this store
 };
@@ -179,8 +234,27 @@ public:
   Status exec(const char* sql);
   // Without preparing, with text results: for EXPLAIN.
   Status run_text(const std::string& sql, const std::vector<Oid>& types, Params& params, Result& out);
-  // A connection that answers, made or made again when it is not in a transaction.
+  // A connection that answers: borrowed from the pool, made or made again when it is not
+  // in a transaction.
   Status ready();
+
+  // Keeps the borrowed server connection for one operation of the thread (nested ones
+  // included) and gives it back to the pool when the outermost ends, unless the thread
+  // holds rows or has a transaction open.
+  class Lease {
+  public:
+    explicit Lease(PgConnection& c) : c_(c) { ++c_.leases_; }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() {
+      if (--c_.leases_ == 0) c_.settle();
+    }
+
+  private:
+    PgConnection& c_;
+  };
+  // Whether this thread has a server connection of the pool now.
+  bool has_link() const { return link_ != nullptr; }
 
   Status hold(std::uint32_t table, RowId id);
   void release(std::uint32_t table, RowId id);
@@ -188,6 +262,7 @@ public:
 private:
   Status connect();
   void lost();
+  void settle();
   Status prepare(Statement& st);
   Status table_exists(const TableName& name, bool& found);
   Status check_table(const TableName& name, std::uint32_t& oid, std::vector<std::string>& columns,
@@ -205,15 +280,13 @@ private:
 
   std::shared_ptr<const StoreConfig> config_;
   std::uint64_t id_;
-  PGconn* pg_ = nullptr;
-  std::uint64_t generation_ = 0;  // counts (re)connections
+  std::unique_ptr<Link> link_;  // borrowed from the pool
+  PGconn* pg_ = nullptr;        // link_'s, while it is borrowed
+  int leases_ = 0;
   bool transaction_ = false;
   bool closed_ = false;
   std::string error_;
   std::string definitions_;  // "<schema>"._ovrim_tables
-  std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;  // by text and types
-  std::string statement_key_;
-  std::uint64_t next_statement_ = 1;
   std::set<std::pair<std::uint32_t, RowId>> holds_;
   Params params_, lock_params_;
 };

@@ -163,6 +163,7 @@ Status PgTableStore::changed_or_gone(RowId id) {
 }
 
 Status PgTableStore::insert(const Record& r, RowId& id) {
+  PgConnection::Lease lease(*conn_);
   duplicate_ = nullptr;
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
@@ -183,6 +184,7 @@ Status PgTableStore::insert(const Record& r, RowId& id) {
 }
 
 Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
+  PgConnection::Lease lease(*conn_);
   duplicate_ = nullptr;
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
@@ -216,6 +218,7 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
 }
 
 Status PgTableStore::erase(RowId id, const Record* before) {
+  PgConnection::Lease lease(*conn_);
   duplicate_ = nullptr;
   if (!live()) return not_open();
   Statement& st = ready(before ? erase_checked_ : erase_,
@@ -233,6 +236,7 @@ Status PgTableStore::erase(RowId id, const Record* before) {
 }
 
 Status PgTableStore::get(RowId id, Record& out) {
+  PgConnection::Lease lease(*conn_);
   if (!live()) return not_open();
   Statement& st = ready(get_, [&](ParamTypes& t) { return sql_.get_sql(t); });
   params_.clear();
@@ -245,6 +249,7 @@ Status PgTableStore::get(RowId id, Record& out) {
 }
 
 Status PgTableStore::next_number(const KeyDef& key, const Record& values, std::int64_t& next) {
+  PgConnection::Lease lease(*conn_);
   if (!live()) return not_open();
   Statement* st = nullptr;
   if (Status s = ready_key(next_number_, key, st, &TableStatements::next_number_sql); s != Status::Ok) return s;
@@ -267,6 +272,7 @@ Status PgTableStore::next_number(const KeyDef& key, const Record& values, std::i
 }
 
 Status PgTableStore::count(std::int64_t& n) {
+  PgConnection::Lease lease(*conn_);
   if (!live()) return not_open();
   Statement& st = ready(count_, [&](ParamTypes&) { return sql_.count_sql(); });
   params_.clear();
@@ -277,6 +283,7 @@ Status PgTableStore::count(std::int64_t& n) {
 }
 
 Status PgTableStore::empty() {
+  PgConnection::Lease lease(*conn_);
   if (!live()) return not_open();
   Statement& st = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); });
   params_.clear();
@@ -285,11 +292,13 @@ Status PgTableStore::empty() {
 }
 
 Status PgTableStore::hold(RowId id) {
+  PgConnection::Lease lease(*conn_);
   if (!live()) return not_open();
   return conn_->hold(oid_, id);
 }
 
 void PgTableStore::release(RowId id) {
+  PgConnection::Lease lease(*conn_);
   if (live()) conn_->release(oid_, id);
 }
 
@@ -327,6 +336,7 @@ Statement& PgTableStore::read_statement(const ReadSpec& spec, std::uint64_t bran
 }
 
 Status PgTableStore::read(const ReadSpec& spec, Page& page) {
+  PgConnection::Lease lease(*conn_);
   if (Status s = start(spec, page); s != Status::Ok) return s;
   if (spec.limit <= 0) return Status::Ok;
   const std::uint64_t branches = sql_.branches(spec, plan_);
@@ -360,6 +370,7 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
 }
 
 std::string PgTableStore::query_plan(const ReadSpec& spec) {
+  PgConnection::Lease lease(*conn_);
   Page page;
   if (start(spec, page) != Status::Ok) return conn_->last_error();
   Statement& st = read_statement(spec, sql_.branches(spec, plan_));

@@ -458,6 +458,93 @@ TEST_F(PgDriver, AConnectionThatWentIsMadeAgain) {
   EXPECT_EQ(n, 1);
 }
 
+
+// Forty window threads through a pool of four server connections: every transaction and
+// hold comes out right, a held row stays with the thread that holds it while other threads
+// take turns on the other connections, and the server never sees more than four.
+TEST_F(PgDriver, ManyThreadsShareAFewServerConnections) {
+  PgConfig config = store->config();
+  config.schema = pg_test::fresh_schema();
+  config.pool_size = 4;
+  pg_test::TestStore pooled(config);
+  RowId shared = 0;
+  {
+    std::unique_ptr<TableStore> t;
+    ASSERT_EQ(pooled.connection().open(def, conformance::items_file, true, t), Status::Ok)
+        << pooled.connection().last_error();
+    shared = insert(*t, 1, "gedeeld");
+  }
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  auto connections = [&] {
+    return std::stoi(raw.text("SELECT count(*) FROM pg_stat_activity WHERE application_name = $1",
+                              {"ovrim " + config.schema}));
+  };
+  std::atomic<bool> running{true};
+  std::atomic<int> most{0};
+  std::thread watcher([&] {
+    while (running) most = std::max(most.load(), connections());
+  });
+
+  constexpr int threads = 40, rounds = 5;
+  const KeyDef& volg = *def.find_key("VolgKey");
+  std::atomic<int> owners{0}, held{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < threads; ++w)
+    workers.emplace_back([&, w] {
+      Connection& c = pooled.connection();
+      std::unique_ptr<TableStore> t;
+      ASSERT_EQ(c.open(def, conformance::items_file, false, t), Status::Ok) << c.last_error();
+      for (int r = 0; r < rounds; ++r) {
+        ASSERT_EQ(c.begin(60s), Status::Ok) << c.last_error();
+        TESTART rec;
+        rec.GROEP = w + 1;
+        std::int64_t next = 0;
+        ASSERT_EQ(t->next_number(volg, rec, next), Status::Ok) << c.last_error();
+        rec.VOLGNR = next;
+        RowId id = 0;
+        ASSERT_EQ(t->insert(rec, id), Status::Ok) << c.last_error();
+        ASSERT_EQ(c.commit(), Status::Ok) << c.last_error();
+
+        const Status s = t->hold(shared);
+        if (s == Status::RecordLocked) continue;
+        ASSERT_EQ(s, Status::Ok) << c.last_error();
+        EXPECT_EQ(++owners, 1) << "two threads hold one row";
+        ++held;
+        TESTART row;
+        ASSERT_EQ(t->get(shared, row), Status::Ok) << c.last_error();
+        const std::int64_t nummer = row.NUMMER;
+        row.NUMMER = nummer + 1;
+        ASSERT_EQ(t->update(shared, row, nullptr), Status::Ok) << c.last_error();
+        --owners;
+        t->release(shared);
+      }
+    });
+  for (auto& w : workers) w.join();
+  running = false;
+  watcher.join();
+
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, 4);
+  std::unique_ptr<TableStore> t;
+  ASSERT_EQ(pooled.connection().open(def, conformance::items_file, false, t), Status::Ok);
+  std::int64_t n = 0;
+  ASSERT_EQ(t->count(n), Status::Ok);
+  EXPECT_EQ(n, threads * rounds + 1);
+  TESTART row;
+  ASSERT_EQ(t->get(shared, row), Status::Ok);
+  EXPECT_GT(held, 0);
+  EXPECT_EQ(static_cast<std::int64_t>(row.NUMMER), 1 + held.load());
+  // Each thread numbered its own group 1, 2, 3, ... without a gap or a double.
+  for (int w = 0; w < threads; ++w) {
+    TESTART probe;
+    probe.GROEP = w + 1;
+    std::int64_t next = 0;
+    ASSERT_EQ(t->next_number(volg, probe, next), Status::Ok);
+    EXPECT_EQ(next, rounds + 1) << "group " << w + 1;
+  }
+}
+
 TEST_F(PgDriver, AServerThatCannotBeReachedOrRefusesIsAnErrorWithoutThePassword) {
   struct Case {
     const char* what;
