@@ -120,6 +120,8 @@ PgConnection::~PgConnection() { close(); }
 void PgConnection::close() {
   closed_ = true;
   transaction_ = false;
+  if (pg_ && !sent_.empty()) collect();
+  end_deferring();
   if (pg_ && PQstatus(pg_) == CONNECTION_OK) {
     // The server lets a session's locks go only once it has noticed the close, which can be
     // after another workstation already asks for the record: give them back first, in a
@@ -199,7 +201,7 @@ Status PgConnection::ready() {
                                           "later opnieuw");
     pg_ = link_->pg;
   }
-  if (pg_ && PQstatus(pg_) == CONNECTION_OK) return Status::Ok;
+  if (pg_ && PQstatus(pg_) == CONNECTION_OK) return sent_.empty() ? Status::Ok : collect();
   if (transaction_) return fail(Status::StoreError, lost_in_transaction);
   // The server went away (restarted, network): its holds went with the session.
   lost();
@@ -215,6 +217,7 @@ void PgConnection::lost() {
   }
   pg_ = nullptr;
   holds_.clear();
+  sent_.clear();
 }
 
 Status PgConnection::fail(Status s, std::string detail) {
@@ -360,6 +363,91 @@ Status PgConnection::write(Statement& st, Params& params, Result& out, bool guar
 }
 
 // ------------------------------------------------------------------------------------------
+// Writes whose answers wait
+
+Status PgConnection::send(Statement& st, Params& params, const TableDef& def, const std::string& table) {
+  if (!transaction_ || !pg_ || PQstatus(pg_) != CONNECTION_OK) return fail(Status::StoreError, lost_in_transaction);
+  // Preparing waits for its answer: outside the pipeline, once per statement and connection.
+  const std::vector<char>& prepared = link_->prepared;
+  if (st.index >= prepared.size() || !prepared[st.index]) {
+    if (Status s = collect(); s != Status::Ok) return s;
+    if (Status s = prepare(st); s != Status::Ok) return s;
+  }
+  if (PQpipelineStatus(pg_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(pg_))
+    return fail(Status::StoreError, trimmed(PQerrorMessage(pg_)));
+  params.finish();
+  if (!PQsendQueryPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
+                           params.formats(), 1)) {
+    const std::string why = trimmed(PQerrorMessage(pg_));
+    lost();
+    return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
+  }
+  sent_.push_back({&def, table});
+  return static_cast<int>(sent_.size()) >= deferred_batch ? collect() : Status::Ok;
+}
+
+Status PgConnection::collect() {
+  if (sent_.empty()) return Status::Ok;
+  Status first = Status::Ok;
+  std::string why;
+  bool ok = PQpipelineSync(pg_) == 1;
+  // Each write answers with its result and a null; after the first failure the server
+  // skips the rest (PIPELINE_ABORTED); the sync closes the round.
+  for (const Sent& sent : sent_) {
+    if (!ok) break;
+    Result r(PQgetResult(pg_));
+    PGresult* end = r.get() ? PQgetResult(pg_) : nullptr;
+    ok = r.get() && !end;
+    PQclear(end);
+    if (!ok || first != Status::Ok || r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) continue;
+    first = fail_result(r);
+    why = error_;
+    if (first == Status::DuplicateKey)
+      if (const char* index = PQresultErrorField(r.get(), PG_DIAG_CONSTRAINT_NAME))
+        for (const KeyDef& key : sent.def->keys)
+          if (index_name(sent.table, key) == index) why = "Dubbele waarde voor " + key.description;
+    why = "Toevoegen aan " + sent.table + " mislukt: " + why;
+  }
+  sent_.clear();
+  if (ok) {
+    Result sync(PQgetResult(pg_));
+    ok = sync.status() == PGRES_PIPELINE_SYNC && PQexitPipelineMode(pg_);
+  }
+  if (!ok) {
+    why = trimmed(PQerrorMessage(pg_));
+    lost();
+    return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
+  }
+  return first == Status::Ok ? first : fail(first, why);
+}
+
+void PgConnection::end_deferring() {
+  deferring_ = false;
+  numbers_.clear();
+  numbered_.clear();
+}
+
+const std::int64_t* PgConnection::number(const std::string& at) const {
+  auto it = numbers_.find(at);
+  return it == numbers_.end() ? nullptr : &it->second;
+}
+
+void PgConnection::set_number(const std::string& at, std::int64_t highest, std::uint32_t table, int key) {
+  numbers_[at] = highest;
+  numbered_.insert({table, key});
+}
+
+void PgConnection::forget_numbers(std::uint32_t table) {
+  if (numbered_.empty()) return;
+  std::erase_if(numbers_, [&](const auto& n) {
+    std::uint32_t t = 0;
+    std::memcpy(&t, n.first.data(), sizeof t);
+    return t == table;
+  });
+  std::erase_if(numbered_, [&](const auto& k) { return k.first == table; });
+}
+
+// ------------------------------------------------------------------------------------------
 // Transactions
 //
 // A transaction holds the store's writer lock from begin to end, so that transactions of all
@@ -415,11 +503,20 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
 Status PgConnection::commit() {
   Lease lease(*this);
   if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om vast te leggen");
-  transaction_ = false;
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
+    transaction_ = false;
+    end_deferring();
     lost();
     return fail(Status::StoreError, std::string(lost_in_transaction) + "; er is niets vastgelegd");
   }
+  // A write whose answer waited and failed ends the transaction: nothing of it is kept.
+  if (Status s = collect(); s != Status::Ok) {
+    const std::string why = error_;
+    rollback();
+    return fail(s, why + "; er is niets vastgelegd");
+  }
+  transaction_ = false;
+  end_deferring();
   Result r(PQexec(pg_, "COMMIT"));
   if (r.status() != PGRES_COMMAND_OK) {
     const Status s = fail_result(r);
@@ -435,7 +532,13 @@ Status PgConnection::commit() {
 Status PgConnection::rollback() {
   Lease lease(*this);
   if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om terug te draaien");
+  if (pg_ && !sent_.empty()) {
+    const std::string keep = error_;
+    collect();  // their answers no longer matter
+    error_ = keep;
+  }
   transaction_ = false;
+  end_deferring();
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
     lost();  // the server rolled back when the connection went
     return Status::Ok;

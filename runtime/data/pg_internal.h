@@ -25,6 +25,10 @@ namespace rt::data::pg_detail {
 // How long one statement waits for a row or lock that another connection has, as the
 // embedded driver waits for a busy database.
 inline constexpr int statement_wait_ms = 5000;
+// Writes whose answers wait are read together after this many, so that neither side's
+// buffers fill while the other waits; row ids are taken from a table's sequence as many at a
+// time.
+inline constexpr int deferred_batch = 1000;
 
 // The built-in types that statements bind and read.
 inline constexpr Oid bool_oid = 16, bytea_oid = 17, int8_oid = 20, int4_oid = 23, text_oid = 25,
@@ -207,6 +211,7 @@ public:
   Status commit() override;
   Status rollback() override;
   bool in_transaction() const override { return transaction_; }
+  void defer_write_answers() override { deferring_ = transaction_; }
   std::string last_error() const override { return error_; }
 
   // Ends the connection for good: the server rolls back an open transaction and lets its
@@ -257,6 +262,23 @@ public:
   bool has_link() const { return link_ != nullptr; }
 
   Status hold(std::uint32_t table, RowId id);
+
+  // Writes of a transaction whose answers wait (defer_write_answers): sent in the server's
+  // pipeline mode, their answers read together when something waits for an answer (every
+  // operation that runs a statement, commit), or after `deferred_batch` of them.
+  bool deferring() const { return deferring_; }
+  // Sends the write; `def` and `table` name it should it fail. Ok, or the failure of an
+  // earlier write when the batch was full.
+  Status send(Statement& st, Params& params, const TableDef& def, const std::string& table);
+  // Numbering while writes wait: the highest value of a key's last component among the rows
+  // with the given leading values (`at`: table, key and those values as bytes), as the
+  // server had it plus what the transaction inserted since. The writer lock keeps every
+  // other writer out, so nothing else changes it; a write that is not an insert forgets the
+  // table's numbers.
+  const std::int64_t* number(const std::string& at) const;
+  void set_number(const std::string& at, std::int64_t highest, std::uint32_t table, int key);
+  bool numbers_key(std::uint32_t table, int key) const { return numbered_.count({table, key}) > 0; }
+  void forget_numbers(std::uint32_t table);
   void release(std::uint32_t table, RowId id);
 
 private:
@@ -277,6 +299,9 @@ private:
     const char* sql;
   };
   Status pipeline(const Step* steps, int n, Result* out);
+  // Reads the answers of the writes sent: Ok, or the failure of the first that failed.
+  Status collect();
+  void end_deferring();
 
   std::shared_ptr<const StoreConfig> config_;
   std::uint64_t id_;
@@ -288,6 +313,14 @@ private:
   std::string error_;
   std::string definitions_;  // "<schema>"._ovrim_tables
   std::set<std::pair<std::uint32_t, RowId>> holds_;
+  bool deferring_ = false;
+  struct Sent {
+    const TableDef* def;
+    std::string table;
+  };
+  std::vector<Sent> sent_;  // writes whose answers are still to be read, in order
+  std::unordered_map<std::string, std::int64_t> numbers_;
+  std::set<std::pair<std::uint32_t, int>> numbered_;  // tables and keys that numbers_ holds
   Params params_, lock_params_;
 };
 
@@ -327,6 +360,11 @@ private:
   Status check_values(const Record& r);
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status changed_or_gone(RowId id);
+  // An insert whose answer waits: its row id taken beforehand from the table's sequence.
+  Status send_insert(const Record& r, RowId& id);
+  Status reserve(RowId& id);
+  // The bytes that stand for the table, a key and its leading components in r.
+  void number_at(const KeyDef& key, const Record& r);
 
   // The shared checks (start_read, check_read) and this driver's own: joined tables of
   // this connection.
@@ -341,7 +379,7 @@ private:
   std::uint32_t oid_;  // the table's identity on the server, for holds
   const KeyDef* duplicate_ = nullptr;
 
-  Statement *insert_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *erase_ = nullptr,
+  Statement *insert_ = nullptr, *insert_given_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *erase_ = nullptr,
             *erase_checked_ = nullptr, *get_ = nullptr, *exists_ = nullptr, *count_ = nullptr,
             *empty_ = nullptr;
   std::vector<Statement*> next_number_, duplicate_probe_;  // by key index
@@ -351,6 +389,9 @@ private:
   std::vector<const TableStatements*> joined_;             // reused: the joined tables' statements
   ParamTypes types_;
   Params params_;
+  std::vector<RowId> reserved_;  // row ids taken from the sequence, not used yet
+  std::size_t next_reserved_ = 0;
+  std::string number_at_;
 };
 
 }  // namespace rt::data::pg_detail

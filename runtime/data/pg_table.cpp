@@ -29,6 +29,27 @@ private:
   Params& p_;
 };
 
+// Values as bytes, to tell numbering places apart.
+class ValueBytes final : public ValueSink {
+public:
+  explicit ValueBytes(std::string& out) : out_(out) {}
+  void integer(std::int64_t v) override { put('i', &v, sizeof v); }
+  void real(double v) override { put('r', &v, sizeof v); }
+  void text(std::string_view v, bool) override {
+    const std::uint64_t n = v.size();
+    put('t', &n, sizeof n);
+    out_.append(v);
+  }
+  void bytes(std::string_view v, bool copy) override { text(v, copy); }
+
+private:
+  void put(char kind, const void* p, std::size_t n) {
+    out_ += kind;
+    out_.append(static_cast<const char*>(p), n);
+  }
+  std::string& out_;
+};
+
 void load_value(const Result& r, int row, int col, FieldBase& f, const FieldDef& d) {
   switch (d.storage) {
     case StorageClass::Integer: f.set_int(r.int8(row, col)); return;
@@ -162,11 +183,65 @@ Status PgTableStore::changed_or_gone(RowId id) {
   return conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
 }
 
+void PgTableStore::number_at(const KeyDef& key, const Record& r) {
+  number_at_.assign(reinterpret_cast<const char*>(&oid_), sizeof oid_);
+  number_at_.append(reinterpret_cast<const char*>(&key.index), sizeof key.index);
+  ValueBytes out(number_at_);
+  sql_.bind_key(key, key.parts.size() - 1, r, out);
+}
+
+Status PgTableStore::reserve(RowId& id) {
+  if (next_reserved_ == reserved_.size()) {
+    Statement& st = conn_->statement("SELECT nextval(pg_get_serial_sequence($1, $2)) FROM generate_series(1, $3)",
+                                     {text_oid, text_oid, int8_oid});
+    params_.clear();
+    params_.bytes(sql_.qualified());
+    params_.bytes(row_column);
+    params_.int8(deferred_batch);
+    Result res;
+    if (Status s = conn_->run(st, params_, res); s != Status::Ok) return s;
+    reserved_.clear();
+    next_reserved_ = 0;
+    for (int i = 0; i < res.rows(); ++i) reserved_.push_back(res.int8(i, 0));
+    if (reserved_.empty()) return conn_->fail(Status::StoreError, "Geen nieuwe positie voor " + name_.table);
+  }
+  id = reserved_[next_reserved_++];
+  return Status::Ok;
+}
+
+// The row id comes from the table's sequence beforehand, so that the caller has it at once;
+// a duplicate is then an error of the statement, answered with the others.
+Status PgTableStore::send_insert(const Record& r, RowId& id) {
+  RowId row = 0;
+  if (Status s = reserve(row); s != Status::Ok) return s;
+  Statement& st = ready(insert_given_, [&](ParamTypes& t) { return sql_.insert_sql(t, true); });
+  params_.clear();
+  Binder bind(params_);
+  bind.integer(row);
+  sql_.bind_record(r, bind);
+  sql_.bind_sort_forms(r, bind);
+  if (Status s = conn_->send(st, params_, def_, name_.table); s != Status::Ok) return s;
+  id = row;
+  // The keys that number within this transaction count the new row.
+  for (const KeyDef& key : def_.keys) {
+    if (!conn_->numbers_key(oid_, key.index)) continue;
+    const FieldBase& last = *r.fields()[static_cast<std::size_t>(key.parts.back().field)];
+    const StorageClass storage = def_.fields[static_cast<std::size_t>(key.parts.back().field)].storage;
+    if (storage != StorageClass::Integer && storage != StorageClass::Real) continue;
+    const std::int64_t value = storage == StorageClass::Integer ? last.get_int() : static_cast<std::int64_t>(last.get_real());
+    number_at(key, r);
+    if (const std::int64_t* highest = conn_->number(number_at_); highest && *highest < value)
+      conn_->set_number(number_at_, value, oid_, key.index);
+  }
+  return Status::Ok;
+}
+
 Status PgTableStore::insert(const Record& r, RowId& id) {
   PgConnection::Lease lease(*conn_);
   duplicate_ = nullptr;
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
+  if (conn_->deferring()) return send_insert(r, id);
   Statement& st = ready(insert_, [&](ParamTypes& t) { return sql_.insert_sql(t); });
   params_.clear();
   Binder bind(params_);
@@ -187,6 +262,7 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   PgConnection::Lease lease(*conn_);
   duplicate_ = nullptr;
   if (!live()) return not_open();
+  conn_->forget_numbers(oid_);
   if (Status s = check_values(r); s != Status::Ok) return s;
   Statement& st = ready(before ? update_checked_ : update_,
                         [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); });
@@ -221,6 +297,7 @@ Status PgTableStore::erase(RowId id, const Record* before) {
   PgConnection::Lease lease(*conn_);
   duplicate_ = nullptr;
   if (!live()) return not_open();
+  conn_->forget_numbers(oid_);
   Statement& st = ready(before ? erase_checked_ : erase_,
                         [&](ParamTypes& t) { return sql_.erase_sql(before != nullptr, t); });
   params_.clear();
@@ -254,21 +331,31 @@ Status PgTableStore::next_number(const KeyDef& key, const Record& values, std::i
   Statement* st = nullptr;
   if (Status s = ready_key(next_number_, key, st, &TableStatements::next_number_sql); s != Status::Ok) return s;
   const auto& k = def_.keys[static_cast<std::size_t>(key.index)];
+  // While writes wait for their answers, a number asked before counts on.
+  const bool deferring = conn_->deferring();
+  if (deferring) {
+    number_at(k, values);
+    if (const std::int64_t* highest = conn_->number(number_at_)) {
+      next = *highest + 1;
+      return Status::Ok;
+    }
+  }
   params_.clear();
   Binder bind(params_);
   sql_.bind_key(k, k.parts.size() - 1, values, bind);
   Result res;
   if (Status s = conn_->run(*st, params_, res); s != Status::Ok) return s;
-  if (res.rows() == 0 || res.null(0, 0)) {
-    next = 1;
-    return Status::Ok;
+  std::int64_t highest = 0;
+  if (res.rows() > 0 && !res.null(0, 0)) {
+    switch (def_.fields[static_cast<std::size_t>(k.parts.back().field)].storage) {
+      case StorageClass::Integer: highest = res.int8(0, 0); break;
+      case StorageClass::Real: highest = static_cast<std::int64_t>(res.float8(0, 0)); break;
+      default: return conn_->fail(Status::StoreError, "Sleutel " + k.name + " nummert geen getal");
+    }
   }
-  switch (def_.fields[static_cast<std::size_t>(k.parts.back().field)].storage) {
-    case StorageClass::Integer: next = res.int8(0, 0) + 1; return Status::Ok;
-    case StorageClass::Real: next = static_cast<std::int64_t>(res.float8(0, 0)) + 1; return Status::Ok;
-    default:
-      return conn_->fail(Status::StoreError, "Sleutel " + k.name + " nummert geen getal");
-  }
+  if (deferring) conn_->set_number(number_at_, highest, oid_, k.index);
+  next = highest + 1;
+  return Status::Ok;
 }
 
 Status PgTableStore::count(std::int64_t& n) {
@@ -285,6 +372,7 @@ Status PgTableStore::count(std::int64_t& n) {
 Status PgTableStore::empty() {
   PgConnection::Lease lease(*conn_);
   if (!live()) return not_open();
+  conn_->forget_numbers(oid_);
   Statement& st = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); });
   params_.clear();
   Result res;

@@ -243,8 +243,14 @@ void TableStatements::key_expr(std::string& sql, const TableDef& def, int field,
 // ------------------------------------------------------------------------------------------
 // Fixed statements
 
-std::string TableStatements::insert_sql(ParamTypes& types) const {
+std::string TableStatements::insert_sql(ParamTypes& types, bool row_given) const {
   std::string sql = "INSERT INTO " + qualified_ + " (", values;
+  if (row_given) {
+    sql += sql_name(row_column) + ", ";
+    types.push_back(ParamType::Integer);
+    param(values, 1);
+    values += ", ";
+  }
   for (std::size_t i = 0; i < def_.fields.size(); ++i) {
     sql += (i ? ", " : "") + sql_name(def_.fields[i].name);
     values += i ? ", " : "";
@@ -257,7 +263,7 @@ std::string TableStatements::insert_sql(ParamTypes& types) const {
     types.push_back(ParamType::Bytes);
     param(values, static_cast<int>(types.size()));
   }
-  return sql + ") VALUES (" + values + ")" + dialect_.insert_tail;
+  return sql + ") VALUES (" + values + ")" + (row_given ? std::string() : dialect_.insert_tail);
 }
 
 std::string TableStatements::update_sql(bool checked, ParamTypes& types) const {

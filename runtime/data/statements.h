@@ -99,7 +99,9 @@ public:
   // Fixed statements. Writes take the fields, then the sort columns (bind_record and then
   // bind_sort_forms); a checked update or erase also takes the fields as read, so that the
   // comparison and the write are one statement that no other writer can come between.
-  std::string insert_sql(ParamTypes& types) const;                // fields, sort forms
+  // With `row_given` the row id comes first, chosen by the caller, and the insert answers
+  // nothing: a duplicate is an error of the statement.
+  std::string insert_sql(ParamTypes& types, bool row_given = false) const;  // [row,] fields, sort forms
   std::string update_sql(bool checked, ParamTypes& types) const;  // fields, sort forms, row [, fields]
   std::string erase_sql(bool checked, ParamTypes& types) const;   // row [, fields]
   std::string get_sql(ParamTypes& types) const;                   // row

@@ -300,6 +300,69 @@ TEST_F(PgDriver, AFailedWriteLeavesTheTransactionUsable) {
   EXPECT_EQ(n, 3);
 }
 
+// A load of many records: the inserts of a transaction whose answers wait come out as if
+// each had been answered (row ids, numbering, reads after them, across batches); one that
+// fails is reported, naming it, by the next operation that waits, and nothing of the
+// transaction is kept. The next transaction answers each write again.
+TEST_F(PgDriver, WritesWhoseAnswersWaitNumberOnAndFailTheWholeTransaction) {
+  const KeyDef& volg = *def.find_key("VolgKey");
+  const int rows = 2 * pg_detail::deferred_batch + 10;
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  conn().defer_write_answers();
+  std::vector<RowId> ids;
+  for (int i = 0; i < rows; ++i) {
+    TESTART r;
+    r.NUMMER = i + 1;
+    r.GROEP = 1 + i % 3;
+    std::int64_t next = 0;
+    ASSERT_EQ(items->next_number(volg, r, next), Status::Ok) << conn().last_error();
+    ASSERT_EQ(next, i / 3 + 1) << i;
+    r.VOLGNR = next;
+    RowId id = 0;
+    ASSERT_EQ(items->insert(r, id), Status::Ok) << conn().last_error();
+    ids.push_back(id);
+    if (i == rows / 2) {
+      TESTART back;
+      ASSERT_EQ(items->get(id, back), Status::Ok) << conn().last_error();
+      EXPECT_EQ(static_cast<std::int64_t>(back.NUMMER), i + 1);
+    }
+  }
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  std::int64_t n = 0;
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, rows);
+  EXPECT_EQ(std::set<RowId>(ids.begin(), ids.end()).size(), ids.size());
+  for (int i : {0, rows / 3, rows - 1}) {
+    TESTART r;
+    ASSERT_EQ(items->get(ids[static_cast<std::size_t>(i)], r), Status::Ok);
+    EXPECT_EQ(static_cast<std::int64_t>(r.NUMMER), i + 1);
+    EXPECT_EQ(static_cast<std::int64_t>(r.VOLGNR), i / 3 + 1);
+  }
+
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  conn().defer_write_answers();
+  for (std::int64_t nummer : {rows + 1, rows + 2, 1 /* taken */, rows + 3}) {
+    TESTART r;
+    r.NUMMER = nummer;
+    RowId id = 0;
+    EXPECT_EQ(items->insert(r, id), Status::Ok) << conn().last_error();  // the answer waits
+  }
+  EXPECT_EQ(items->count(n), Status::DuplicateKey);
+  EXPECT_NE(conn().last_error().find("testart"), std::string::npos) << conn().last_error();
+  EXPECT_NE(conn().last_error().find("Dubbele waarde"), std::string::npos) << conn().last_error();
+  EXPECT_NE(conn().commit(), Status::Ok);
+  EXPECT_FALSE(conn().in_transaction());
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, rows);
+
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  TESTART again;
+  again.NUMMER = 1;
+  RowId id = 0;
+  EXPECT_EQ(items->insert(again, id), Status::DuplicateKey);
+  ASSERT_EQ(conn().rollback(), Status::Ok);
+}
+
 // Several workstations: each thread is one, with a connection of its own. Inserts number
 // their lines per group; updates add to a counter, re-reading when another got there first.
 TEST_F(PgDriver, EightConnectionsInsertAndUpdateConcurrentlyWithoutLossOrDuplicates) {
