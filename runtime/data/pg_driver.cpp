@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "runtime/core/text.h"
-#include "runtime/data/thread_connections.h"
 #include "runtime/data/pg_internal.h"
+#include "runtime/data/thread_connections.h"
 
 namespace rt::data {
 
@@ -19,7 +19,6 @@ namespace {
 
 std::atomic<std::uint64_t> next_store_id{1};
 std::atomic<std::uint64_t> next_connection_id{1};
-
 
 // Notices ("schema already exists, skipping") are no business of the user's terminal.
 void ignore_notice(void*, const char*) {}

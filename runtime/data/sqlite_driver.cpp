@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "runtime/core/text.h"
-#include "runtime/data/thread_connections.h"
 #include "runtime/data/sqlite_internal.h"
+#include "runtime/data/thread_connections.h"
 
 namespace rt::data {
 
@@ -22,7 +22,6 @@ namespace {
 
 std::atomic<std::uint64_t> next_store_id{1};
 std::atomic<std::uint64_t> next_connection_id{1};
-
 
 std::string utf8_path(const std::filesystem::path& p) {
   auto s = p.u8string();
@@ -38,6 +37,11 @@ bool iequals(std::string_view a, std::string_view b) {
 
 int nocase_collation_cb(void*, int na, const void* a, int nb, const void* b) {
   return rt::compare_nocase(std::string_view(static_cast<const char*>(a), na),
+                            std::string_view(static_cast<const char*>(b), nb));
+}
+
+int order_collation_cb(void*, int na, const void* a, int nb, const void* b) {
+  return rt::collate_nocase(std::string_view(static_cast<const char*>(a), na),
                             std::string_view(static_cast<const char*>(b), nb));
 }
 
@@ -238,6 +242,7 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config,
   sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, std::numeric_limits<int>::max());
   sqlite3_create_collation_v2(db_, nocase_collation, SQLITE_UTF8, nullptr, nocase_collation_cb,
                               nullptr);
+  sqlite3_create_collation_v2(db_, order_collation, SQLITE_UTF8, nullptr, order_collation_cb, nullptr);
   sqlite3_create_function_v2(db_, sort_function, 1,
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              sort_key_function, nullptr, nullptr, nullptr);

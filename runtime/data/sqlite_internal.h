@@ -26,9 +26,11 @@ namespace rt::data::sqlite_detail {
 // The code page order that NOCASE indexes had before they held sort forms: only indexes of
 // files made then name it, until their table is rebuilt on opening.
 inline constexpr const char* nocase_collation = "OVNOCASE";
-// ovsortkey(text): rt::nocase_sort_key, and ovupper(text): rt::upper, for statements only
-// (texts without a sort column, searching); never in a file's schema, so that the stock
-// shell can read and check every file.
+// NOCASE order (rt::collate_nocase) of texts without a sort column, ovsortkey(text):
+// rt::nocase_sort_key (joins through a NOCASE key), and ovupper(text): rt::upper
+// (searching), for statements only; never in a file's schema, so that the stock shell can
+// read and check every file.
+inline constexpr const char* order_collation = "OVORDER";
 inline constexpr const char* sort_function = "ovsortkey";
 inline constexpr const char* upper_function = "ovupper";
 // The table of each database file that keeps each table's definition (table_definition).

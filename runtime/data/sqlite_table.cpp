@@ -62,6 +62,7 @@ const SqlDialect& dialect() {
     d.binary_text = " COLLATE BINARY";
     d.sort_function = sort_function;
     d.upper_function = upper_function;
+    d.nocase_collation = std::string(" COLLATE ") + order_collation;
     d.empty_blob = "''";
     d.inner_join = " CROSS JOIN ";  // SQLite keeps the tables of a CROSS JOIN in their order
     d.text_search = "instr";

@@ -28,12 +28,6 @@ ParamType storage_param(StorageClass s) {
   return ParamType::Text;
 }
 
-// A key component's value: the sort form (bytes) of a NOCASE text.
-ParamType key_param(const TableDef& def, int field, bool nocase) {
-  const StorageClass s = def.fields[static_cast<std::size_t>(field)].storage;
-  return nocase && s == StorageClass::Text ? ParamType::Bytes : storage_param(s);
-}
-
 void add_columns(std::string& sql, const TableDef& def, std::string_view table_alias) {
   const std::string a = table_alias.empty() ? std::string() : std::string(table_alias) + ".";
   sql += a + sql_name(row_column);
@@ -222,8 +216,18 @@ TableStatements::TableStatements(const SqlDialect& dialect, const TableDef& def,
 
 void TableStatements::param(std::string& sql, int n) const { (sql += dialect_.param) += std::to_string(n); }
 
+bool TableStatements::by_form(const TableDef& def, int field, bool nocase) const {
+  return nocase && def.fields[static_cast<std::size_t>(field)].storage == StorageClass::Text &&
+         (has_sort_column(def, field) || dialect_.nocase_collation.empty());
+}
+
+// A key component's value: the sort form (bytes) of a NOCASE text.
+ParamType TableStatements::key_param(const TableDef& def, int field, bool nocase) const {
+  return by_form(def, field, nocase) ? ParamType::Bytes : storage_param(def.fields[static_cast<std::size_t>(field)].storage);
+}
+
 void TableStatements::key_expr(std::string& sql, const TableDef& def, int field, bool nocase,
-                               std::string_view table_alias) const {
+                               std::string_view table_alias, bool forms) const {
   const auto& f = def.fields[static_cast<std::size_t>(field)];
   std::string column;
   if (!table_alias.empty()) (column += table_alias) += '.';
@@ -232,7 +236,9 @@ void TableStatements::key_expr(std::string& sql, const TableDef& def, int field,
     return;
   }
   column += sql_name(f.name);
-  if (f.storage == StorageClass::Text && nocase)
+  if (f.storage == StorageClass::Text && nocase && !forms && !dialect_.nocase_collation.empty())
+    sql += column + dialect_.nocase_collation;
+  else if (f.storage == StorageClass::Text && nocase)
     sql += dialect_.sort_function + "(" + column + ")";
   else if (f.storage == StorageClass::Text)
     sql += column + dialect_.binary_text;
@@ -361,13 +367,13 @@ std::string TableStatements::duplicate_sql(const KeyDef& key, ParamTypes& types)
   return sql + " LIMIT 1";
 }
 
-void TableStatements::bind_key_value(const FieldBase& f, const FieldDef& d, bool nocase, ValueSink& out) {
+void TableStatements::bind_key_value(const FieldBase& f, const FieldDef& d, bool sort_form, ValueSink& out) {
   switch (d.storage) {
     case StorageClass::Integer: out.integer(f.get_int()); return;
     case StorageClass::Real: out.real(f.get_real()); return;
     case StorageClass::Blob: out.bytes(f.get_text(), false); return;
     case StorageClass::Text:
-      if (nocase) {
+      if (sort_form) {
         rt::nocase_sort_key(f.get_text(), scratch_);
         out.bytes(scratch_, true);
       } else {
@@ -404,7 +410,7 @@ void TableStatements::bind_key(const KeyDef& key, std::size_t parts, const Recor
   const auto& fields = r.fields();
   for (std::size_t i = 0; i < parts && i < key.parts.size(); ++i) {
     const auto f = static_cast<std::size_t>(key.parts[i].field);
-    bind_key_value(*fields[f], def_.fields[f], key.nocase(), out);
+    bind_key_value(*fields[f], def_.fields[f], by_form(def_, key.parts[i].field, key.nocase()), out);
   }
 }
 
@@ -572,7 +578,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       if (!folded(parts[i])) continue;
       sql += comma;
       comma = ", ";
-      key_expr(sql, def_, parts[i].field, true, "t0");
+      key_expr(sql, def_, parts[i].field, true, "t0", true);
       sql += " AS o" + std::to_string(i);
     }
     sql += " OFFSET 0) AS k";
@@ -593,9 +599,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     for (std::size_t i = 0; i < join.right_fields.size(); ++i) {
       if (i) sql += " AND ";
       const bool nocase = through && through->nocase();
-      key_expr(sql, other.def_, join.right_fields[i], nocase, a);
+      key_expr(sql, other.def_, join.right_fields[i], nocase, a, true);
       sql += " = ";
-      key_expr(sql, left, join.left_fields[i], nocase, l);
+      key_expr(sql, left, join.left_fields[i], nocase, l, true);
     }
     if (through && through->optional()) {
       sql += " AND ";
@@ -716,8 +722,11 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   const auto& parts = plan.order.parts;
   const int n = static_cast<int>(parts.size());
   const int count = plan.branches();
-  for (const auto& c : spec.conditions)
-    types.push_back(form_param(form_of(c, def_of(def_, joined, c.table).fields[static_cast<std::size_t>(c.field)])));
+  for (const auto& c : spec.conditions) {
+    const TableDef& td = def_of(def_, joined, c.table);
+    const Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
+    types.push_back(form == Form::Nocase && !by_form(td, c.field, true) ? ParamType::Text : form_param(form));
+  }
   for (int i = 0; i < count; ++i)
     types.push_back(i < n ? key_param(def_, parts[static_cast<std::size_t>(i)].field, parts[static_cast<std::size_t>(i)].nocase)
                           : ParamType::Integer);
@@ -744,7 +753,9 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
 void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
                                 std::span<const TableStatements* const> joined, int limit, ValueSink& out) {
   for (const auto& c : spec.conditions) {
-    const Form form = form_of(c, def_of(def_, joined, c.table).fields[static_cast<std::size_t>(c.field)]);
+    const TableDef& td = def_of(def_, joined, c.table);
+    Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
+    if (form == Form::Nocase && !by_form(td, c.field, true)) form = Form::Text;  // compared by the collation
     const auto* text = std::get_if<std::string>(&c.value);
     switch (form) {
       case Form::Integer: {
@@ -785,7 +796,7 @@ void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
   if (plan.from != ReadFrom::None) {
     for (const OrderPart& p : plan.order.parts) {
       const auto f = static_cast<std::size_t>(p.field);
-      bind_key_value(*spec.from->fields()[f], def_.fields[f], p.nocase, out);
+      bind_key_value(*spec.from->fields()[f], def_.fields[f], by_form(def_, p.field, p.nocase), out);
     }
     if (plan.from == ReadFrom::AfterRow) {
       // The row-id branch: "at or after" folded into a strict comparison.

@@ -38,6 +38,10 @@ struct SqlDialect {
   // texts without a sort column.
   std::string sort_function;
   std::string upper_function;
+  // Where set, a NOCASE text without a sort column (an order or condition that no key gives)
+  // is compared in place with this collation, its values bound as texts: the store compares
+  // as it goes instead of building a sort form for every row. Joins always meet sort forms.
+  std::string nocase_collation;
   // A blob of no bytes, as OPT conditions compare blobs.
   std::string empty_blob;
   // An inner join that keeps the read's own table the outer loop, so that its key still
@@ -154,9 +158,15 @@ private:
   // A component or joined field as a key's index holds it: a NOCASE text by its sort form
   // (the sort column, or the sort function where the field has none), other texts byte for
   // byte.
-  void key_expr(std::string& sql, const TableDef& def, int field, bool nocase, std::string_view alias) const;
+  // `forms`: NOCASE texts by their sort form always (a join's two sides).
+  void key_expr(std::string& sql, const TableDef& def, int field, bool nocase, std::string_view alias,
+                bool forms = false) const;
+  // Whether a component or condition on `field` compares by sort forms, its values bound as
+  // such.
+  bool by_form(const TableDef& def, int field, bool nocase) const;
+  ParamType key_param(const TableDef& def, int field, bool nocase) const;
   void param(std::string& sql, int n) const;
-  void bind_key_value(const FieldBase& f, const FieldDef& d, bool nocase, ValueSink& out);
+  void bind_key_value(const FieldBase& f, const FieldDef& d, bool sort_form, ValueSink& out);
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql) const;
 
