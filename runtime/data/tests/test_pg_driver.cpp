@@ -608,6 +608,33 @@ TEST_F(PgDriver, ManyThreadsShareAFewServerConnections) {
   }
 }
 
+// Every connection of the pool kept by a thread that holds a row: another thread waits its
+// limit for one and is told why, and gets one once the holder lets go.
+TEST_F(PgDriver, AThreadWaitsItsLimitForAConnectionWhenAllAreKept) {
+  PgConfig config = store->config();
+  config.schema = pg_test::fresh_schema();
+  config.pool_size = 1;
+  config.pool_wait_ms = 100;
+  pg_test::TestStore pooled(config);
+  std::unique_ptr<TableStore> mine;
+  ASSERT_EQ(pooled.connection().open(def, conformance::items_file, true, mine), Status::Ok);
+  const RowId id = insert(*mine, 1);
+  ASSERT_EQ(mine->hold(id), Status::Ok);
+  auto elsewhere = [&](Status expected) {
+    std::thread([&] {
+      Connection& c = pooled.connection();
+      std::unique_ptr<TableStore> t;
+      EXPECT_EQ(c.open(def, conformance::items_file, false, t), expected) << c.last_error();
+      if (expected != Status::Ok) {
+        EXPECT_NE(c.last_error().find("in gebruik"), std::string::npos) << c.last_error();
+      }
+    }).join();
+  };
+  elsewhere(Status::StoreError);
+  mine->release(id);
+  elsewhere(Status::Ok);
+}
+
 TEST_F(PgDriver, AServerThatCannotBeReachedOrRefusesIsAnErrorWithoutThePassword) {
   struct Case {
     const char* what;
