@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/qt/dialogs.h"
 #include "runtime/qt/icons.h"
 #include "runtime/qt/mirror.h"
 #include "runtime/ui/message_box.h"
@@ -493,6 +494,7 @@ struct Desktop::Impl {
   std::map<ui::WindowId, QPointer<WindowView>> views;
   std::map<ui::WindowId, QPointer<MessageView>> messages;
   std::map<ui::WindowId, QPointer<QMenu>> menus;
+  std::map<ui::WindowId, QPointer<QDialog>> dialogs;
   std::unique_ptr<detail::Mirror> frame;
   WindowPlacement frame_reported;
   ui::MdiLook mdi_look;
@@ -530,6 +532,10 @@ struct Desktop::Impl {
           continue;
         case ui::WindowKind::Message:
           if (!messages.count(id)) show_message(ref, *s, below.count(s->thread) ? below[s->thread] : main);
+          continue;
+        case ui::WindowKind::Dialog:
+          if (!dialogs.count(id))
+            dialogs[id] = detail::show_dialog(ref, *s, below.count(s->thread) ? below[s->thread] : main);
           continue;
         case ui::WindowKind::Frame:
           if (!frame || frame->ref() == ref) {
@@ -582,6 +588,11 @@ struct Desktop::Impl {
     // to do so (or with one that picks another window) they would go nowhere.
     if (answered && messages.empty()) main->activateWindow();
     give_focus_back();
+    for (auto it = dialogs.begin(); it != dialogs.end();) {
+      if (open.count(it->first)) { ++it; continue; }
+      detail::dialog_closed(it->second);
+      it = dialogs.erase(it);
+    }
     for (auto it = menus.begin(); it != menus.end();) {
       if (open.count(it->first)) { ++it; continue; }
       if (it->second) {
@@ -626,6 +637,9 @@ struct Desktop::Impl {
           continue;
         case ui::WindowKind::Message:
           if (!messages.count(id)) return false;
+          continue;
+        case ui::WindowKind::Dialog:
+          if (!dialogs.count(id)) return false;
           continue;
         default:
           break;
@@ -906,6 +920,7 @@ QWidget* Desktop::view(ui::WindowId id) const {
   if (auto v = impl_->views.find(id); v != impl_->views.end() && v->second) return v->second.data();
   if (auto m = impl_->messages.find(id); m != impl_->messages.end() && m->second) return m->second.data();
   if (auto m = impl_->menus.find(id); m != impl_->menus.end() && m->second) return m->second.data();
+  if (auto d = impl_->dialogs.find(id); d != impl_->dialogs.end() && d->second) return d->second.data();
   if (impl_->frame && impl_->frame->ref().id() == id) return impl_->main;
   return nullptr;
 }
