@@ -847,6 +847,7 @@ struct Desktop::Impl {
       p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - origin - QPoint(title ? 1 : 0, bar), picture);
     };
     for (const auto& [id, box] : messages) paint(box, true);
+    for (const auto& [id, dialog] : dialogs) paint(dialog, true);
     for (const auto& [id, menu] : menus) paint(menu, false);
     return shot;
   }
