@@ -49,6 +49,7 @@ namespace {
 
 namespace ui = rt::ui;
 using rt::Severity;
+using rt::ui::Next;
 using rt::data::Status;
 
 constexpr int step_count = 5;
@@ -251,9 +252,8 @@ public:
     spins_ = {positions_, w.id_of("?LOC:POSITIESRELATIE"), w.id_of("?LOC:POSITIESARTIKEL")};
   }
 
-  Severity init() override {
-    const Severity s = FormManager::init();
-    if (s != Severity::Benign) return s;
+  bool init() override {
+    if (!FormManager::init()) return false;
     if (request() == ui::Request::Insert) propose();
     if (request() == ui::Request::View) show_stored_settings();
     last_number_ = BAS.NUMMER;
@@ -262,19 +262,18 @@ public:
     apply_password_rule();
     opened_record_ = BAS.clone();
     opened_answers_ = a_;
-    return s;
+    return true;
   }
 
-  Severity take_field_accepted(ui::ControlId id) override {
+  Next take_field_accepted(ui::ControlId id) override {
     if (id == number_ && !window().control(id).invalid)
-      return access().validate_field(BAS.NUMMER.number(), true) == Severity::Benign ? Severity::Benign
-                                                                                      : Severity::Notify;
+      return access().validate_field(BAS.NUMMER.number(), true) == Severity::Benign ? Next::Default : Next::Handled;
     return FormManager::take_field_accepted(id);
   }
 
-  Severity take_accepted(const ui::Event& e) override {
-    const Severity s = FormManager::take_accepted(e);
-    if (s != Severity::Benign) return s;
+  Next take_accepted(const ui::Event& e) override {
+    const Next s = FormManager::take_accepted(e);
+    if (s != Next::Default) return s;
     if (e.control == number_) {
       folder_follows_number();
     } else if (e.control == kind_) {
@@ -301,7 +300,7 @@ public:
   }
 
   // Leaving a wizard that shows only what it proposed asks nothing.
-  Severity take_close_event() override {
+  Next take_close_event() override {
     if (request() == ui::Request::Insert && !touched()) return WindowManager::take_close_event();
     return FormManager::take_close_event();
   }

@@ -116,72 +116,72 @@ void Wizard::reset(bool) {
   else refresh();
 }
 
-Severity Wizard::take_event(const Event& e) {
-  if (e.control == 0 || page_ == 0) return Severity::Benign;
+Next Wizard::take_event(const Event& e) {
+  if (e.control == 0 || page_ == 0) return Next::Default;
   if (e.kind == EventKind::NewSelection && e.control == sheet_) {
     // Pages change through the buttons only: the tab the user chose is put back.
     window_.set_value(sheet_, std::to_string(page_ - 1));
-    return Severity::Notify;
+    return Next::Handled;
   }
-  if (e.kind != EventKind::Accepted) return Severity::Benign;
+  if (e.kind != EventKind::Accepted) return Next::Default;
   if (e.control == next_) {
     const int to = neighbour(page_, 1);
-    if (to == 0) return Severity::Notify;
+    if (to == 0) return Next::Handled;
     const WizardPage& p = spec_.pages[static_cast<std::size_t>(page_ - 1)];
     if (p.check) {
       if (Verdict v = p.check()) {
         show_refusal(*v);
-        return Severity::Notify;
+        return Next::Handled;
       }
     }
     // The check may have changed what is skipped.
     show(neighbour(page_, 1) != 0 ? neighbour(page_, 1) : page_);
-    return Severity::Notify;
+    return Next::Handled;
   }
   if (e.control == previous_) {
     if (const int to = neighbour(page_, -1)) show(to);
-    return Severity::Notify;
+    return Next::Handled;
   }
   if (finish_ != 0 && e.control == finish_) return finish();
-  return Severity::Benign;
+  return Next::Default;
 }
 
-Severity Wizard::finish() {
-  if (neighbour(page_, 1) != 0) return Severity::Notify;
-  if (!check_all()) return Severity::Notify;
-  if (!spec_.complete) return Severity::Benign;
+Next Wizard::finish() {
+  if (neighbour(page_, 1) != 0) return Next::Handled;
+  if (!check_all()) return Next::Handled;
+  if (!spec_.complete) return Next::Default;
   if (spec_.tables.empty()) {
     if (Verdict v = spec_.complete()) {
       show_refusal(*v);
-      return Severity::Notify;
+      return Next::Handled;
     }
   } else {
     Transaction tx(spec_.tables);
     if (tx.status() != data::Status::Ok) {
       FileManager* failed = tx.failed_table() ? tx.failed_table() : spec_.tables.front();
       failed->report(FileManager::Operation::Insert, tx.status(), tx.error_text());
-      return Severity::Notify;
+      return Next::Handled;
     }
     // An exception leaves through the transaction's rollback.
     if (Verdict v = spec_.complete()) {
       tx.rollback();
       show_refusal(*v);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (const data::Status st = tx.commit(); st != data::Status::Ok) {
       FileManager* failed = tx.failed_table() ? tx.failed_table() : spec_.tables.front();
       failed->report(FileManager::Operation::Insert, st, tx.error_text());
-      return Severity::Notify;
+      return Next::Handled;
     }
   }
   if (spec_.completed) {
     if (Verdict v = spec_.completed()) {
       show_refusal(*v);
-      return Severity::Notify;
+      return Next::Handled;
     }
   }
   manager_.post_completed();
-  return Severity::Fatal;
+  return Next::Close;
 }
 
 }  // namespace rt::ui

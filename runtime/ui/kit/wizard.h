@@ -117,13 +117,13 @@ public:
   bool check_all();
 
   void reset(bool force) override;
-  Severity take_event(const Event& e) override;
+  Next take_event(const Event& e) override;
 
 private:
   int neighbour(int from, int step) const;  // 0 when there is none
   bool skipped(int page) const;
   int page_of(ControlId id) const;
-  Severity finish();
+  Next finish();
 
   WindowManager& manager_;
   Window& window_;
