@@ -4,7 +4,6 @@
 // windows usable: the window below is blocked by its model. The user's answer goes back to the
 // model as its controls' values and "OK", cancelling as a close.
 
-#include <QPointer>
 #include <QDialog>
 
 #include "runtime/ui/desktop.h"
