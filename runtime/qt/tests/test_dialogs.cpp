@@ -1,5 +1,6 @@
 // The dialog windows of the model as Qt's own dialogs, in Dutch.
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -58,6 +59,25 @@ TEST_F(DialogsTest, AFileDialogIsQtsFileDialogInDutchThatGivesBackThePathChosenO
     settle();
     EXPECT_EQ(desktop().view(id), nullptr);
   }
+}
+
+// Colours cross as the runtime keeps them, blue in the high byte: the dialog starts from the
+// colour given and gives back the one chosen.
+TEST_F(DialogsTest, AColourDialogIsQtsColourDialogStartingFromTheColourGiven) {
+  auto run = driver_->start("Vrager", [] { return ui::ask_colour("Kleur kiezen", 0x0000FF); });
+  settle();
+  const ui::WindowId id = run.screen().ref().id();
+  auto* dialog = qobject_cast<QColorDialog*>(desktop().view(id));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "Kleur kiezen");
+  EXPECT_EQ(dialog->currentColor(), QColor(255, 0, 0));
+  dialog->setCurrentColor(QColor(219, 232, 247));
+  QPushButton* ok = nullptr;
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->isVisible() && b->text().remove(QLatin1Char('&')) == "OK") ok = b;
+  ASSERT_NE(ok, nullptr);
+  ok->click();
+  EXPECT_EQ(run.result(), std::optional<ui::Colour>(0xF7E8DB));
 }
 
 }  // namespace
