@@ -16,7 +16,8 @@
 // passes, and goes to the next page that is not skipped; "Vorige" goes back to the previous
 // one that is not skipped, without checks. The finishing button checks every page that is not
 // skipped again, first to last; a refusal shows the page of its field, tells its message and
-// puts the focus on the field.
+// puts the focus on the field. The buttons follow the page after every move (see FinishLook);
+// a hook that changes what is skipped while the user stays on a page calls refresh().
 //
 // Without a `complete` hook the finishing button goes on to the manager once the checks pass
 // (a form then saves its record as any form does); with one, the engine runs it in one
