@@ -32,7 +32,7 @@ void on_gui_thread(F&& f) {
 
 QApplication* widgets_application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
-bool on_own_thread() {
+bool asked_on_gui_thread() {
   QCoreApplication* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
 }
@@ -99,7 +99,7 @@ public:
   // thread, which the desktop shows with Qt's dialogs (and a test's driver answers); the GUI
   // thread cannot wait for a window of its own, so nothing is chosen there.
   std::string choose_printer() override {
-    if (!widgets_application() || on_own_thread() || !has_printer()) return {};
+    if (!widgets_application() || asked_on_gui_thread() || !has_printer()) return {};
     const std::optional<ui::DialogAnswer> answer = ui::ask_printer("Printerinstelling", chosen_printer());
     if (!answer) return {};
     std::lock_guard lock(mutex_);
@@ -108,7 +108,7 @@ public:
   }
 
   std::filesystem::path choose_pdf_file(const std::string& suggested) override {
-    if (!widgets_application() || on_own_thread()) return {};
+    if (!widgets_application() || asked_on_gui_thread()) return {};
     return ui::ask_save_file("Opslaan als PDF", {{"PDF-bestanden", "*.pdf"}}, suggested, "pdf")
         .value_or(std::filesystem::path());
   }
