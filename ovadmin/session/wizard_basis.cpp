@@ -38,8 +38,8 @@
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/relation_manager.h"
-#include "runtime/data/transaction.h"
 #include "runtime/ui/form_manager.h"
+#include "runtime/ui/kit/wizard.h"
 #include "runtime/ui/window.h"
 
 namespace ovadmin {
@@ -233,18 +233,12 @@ ui::WindowSpec wizard_window(Answers& a) {
 class Wizard final : public ui::FormManager {
 public:
   Wizard(ui::Window& w, ui::Request request, Answers& answers)
-      : FormManager(w, "WizardBasis", *Access::BASIS, *Relate::BASIS, request), a_(answers) {
+      : FormManager(w, "WizardBasis", *Access::BASIS, *Relate::BASIS, request), a_(answers), pages_(*this, pages()) {
     set_settings(Ovadmin::settings());
     set_captions({"Aanmaken nieuwe administratie", "Aanmaken nieuwe administratie", ""});
     set_ok_control(w.id_of("?OK"));
     set_cancel_control(w.id_of("?Annuleren"));
-    sheet_ = w.id_of("?Sheet");
-    tabs_ = w.children(sheet_);
-    previous_ = w.id_of("?Vorige");
-    next_ = w.id_of("?Volgende");
     number_ = w.id_of("?BAS:NUMMER");
-    name_ = w.id_of("?BAS:NAAM");
-    folder_ = w.id_of("?BAS:MAP");
     protect_ = w.id_of("?LOC:WACHTWOORD");
     password_prompt_ = w.id_of("?BAS:WACHTWOORD:Prompt");
     password_ = w.id_of("?BAS:WACHTWOORD");
@@ -265,7 +259,6 @@ public:
     if (request() == ui::Request::Insert) apply_kind();
     else refresh_account_pictures();
     apply_password_rule();
-    show_step(1);
     opened_record_ = BAS.clone();
     opened_answers_ = a_;
     return true;
@@ -280,14 +273,6 @@ public:
   Next take_accepted(const ui::Event& e) override {
     const Next s = FormManager::take_accepted(e);
     if (s != Next::Default) return s;
-    if (e.control == next_) {
-      if (step_ > 1 || request() != ui::Request::Insert || check_first_step()) show_step(step_ + 1);
-      return Next::Handled;
-    }
-    if (e.control == previous_) {
-      show_step(step_ - 1);
-      return Next::Handled;
-    }
     if (e.control == number_) {
       folder_follows_number();
     } else if (e.control == kind_) {
@@ -319,39 +304,21 @@ public:
     return FormManager::take_close_event();
   }
 
-  Next take_completed() override {
-    if (request() != ui::Request::Insert) return FormManager::take_completed();
-    // What the first step checks holds for what is stored, whatever changed since.
-    if (!check_first_step() || !check_folder()) return Next::Handled;
-
-    const auto number = static_cast<std::int16_t>(BAS.NUMMER.value());
-    const std::string name = BAS.NAAM.str(), folder = BAS.MAP.str(), currency = BAS.VALUTA.str(),
-                      sign = BAS.MUNT.str();
-    if (!store_administration()) return Next::Handled;
-    if (INITADMIN(number, a_.password) != 0) {
-      // The opening has said why; what was stored for it goes again.
-      remove_administration(number);
-      return Next::Handled;
-    }
-    GLO::ADMIN = number;
-    GLO::ADMINNAME = name;
-    GLO::ADMINMAP = folder;
-    GLO::ADMINVALUTA = currency;
-    GLO::ADMINMUNT = sign;
-    if (a_.kind != "G") {
-      // The settings load makes the system accounts, which the base data then completes; it
-      // must have ended before, and runs again after, so that the session holds the settings
-      // the base data set (payment condition, shipping method, warehouse).
-      wait_for_administration_settings();
-      PROCESSBASIS(a_.kind);
-      mark_settings_loading();
-      rt::start("OPENADMIN", [] { OPENADMIN(); });
-    }
-    set_response(ui::Response::Completed);
-    return Next::Close;
+private:
+  // Five steps; only the first checks what was typed. Viewing an administration checks
+  // nothing, and "Voltooien" then only closes, as a form that shows a record does.
+  ui::WizardSpec pages() {
+    ui::WizardSpec spec;
+    spec.pages.resize(step_count);
+    spec.tell = [](const std::string& message) { Ovlogic::FOUTIEVEINVOER(message); };
+    if (request() != ui::Request::Insert) return spec;
+    spec.pages[0].check = [this] { return check_first_step(); };
+    spec.tables = {&access(), Access::BASISJAAR, Access::BASISVAR};
+    spec.complete = [this] { return store_administration(); };
+    spec.completed = [this] { return open_administration(); };
+    return spec;
   }
 
-private:
   // The lowest number from 1 upward that no administration has.
   void propose() {
     rt::FileManager& file = access();
@@ -400,24 +367,6 @@ private:
     text("Paklijstsortering", a_.packing_list_order);
   }
 
-  void show_step(int step) {
-    step_ = std::clamp(step, 1, step_count);
-    for (int i = 0; i < static_cast<int>(tabs_.size()); ++i) window().hide(tabs_[static_cast<std::size_t>(i)], i != step_ - 1);
-    window().set_value(sheet_, std::to_string(step_ - 1));
-    window().enable(previous_, step_ > 1);
-    const bool last = step_ == step_count;
-    window().hide(next_, last);
-    window().hide(ok_control(), !last);
-    window().change(next_).default_button = !last;
-    window().change(ok_control()).default_button = last;
-  }
-
-  void refuse(std::string_view message, ui::ControlId field) {
-    show_step(1);
-    Ovlogic::FOUTIEVEINVOER(message);
-    window().select(field);
-  }
-
   bool number_taken() {
     rt::FileManager& file = access();
     const rt::FileManager::State mine = file.save_state();
@@ -429,46 +378,28 @@ private:
     return true;
   }
 
-  bool check_first_step() {
-    if (number_taken()) {
-      refuse(number_in_use, number_);
-      return false;
-    }
-    if (BAS.NUMMER == 0) {
-      refuse(number_required, number_);
-      return false;
-    }
-    if (access().validate_field(BAS.NUMMER.number(), true) != Severity::Benign) {
-      show_step(1);
-      window().select(number_);
-      return false;
-    }
-    if (rt::rtrim(BAS.NAAM.str()).empty()) {
-      refuse(name_required, name_);
-      return false;
-    }
+  ui::Verdict check_first_step() {
+    if (number_taken()) return ui::refuse("?BAS:NUMMER", std::string(number_in_use));
+    if (BAS.NUMMER == 0) return ui::refuse("?BAS:NUMMER", std::string(number_required));
+    // The table's own check has said why.
+    if (access().validate_field(BAS.NUMMER.number(), true) != Severity::Benign) return ui::refuse("?BAS:NUMMER");
+    if (rt::rtrim(BAS.NAAM.str()).empty()) return ui::refuse("?BAS:NAAM", std::string(name_required));
     // An administration meant to be protected is not left open by an empty password.
-    if (a_.protect != 0 && rt::rtrim(a_.password).empty()) {
-      refuse(password_required, password_);
-      return false;
-    }
+    if (a_.protect != 0 && rt::rtrim(a_.password).empty())
+      return ui::refuse("?BAS:WACHTWOORD", std::string(password_required));
     if (rt::rtrim(BAS.VALUTA.str()).empty()) {
       BAS.VALUTA = "EUR";
       BAS.MUNT = euro_sign;
     }
-    return true;
+    return ui::passed();
   }
 
   // The administration's own folder must be usable; one that is not there yet is made.
-  bool check_folder() {
+  ui::Verdict check_folder() {
     const std::string folder(rt::rtrim(BAS.MAP.str()));
-    if (folder.empty()) {
-      refuse(folder_required, folder_);
-      return false;
-    }
-    if (Ovlogic::CHECKDIR(folder, 0) == 0 || Ovlogic::CHECKDIR(folder, 1) == 0) return true;
-    refuse("De map " + folder + " kan niet worden aangemaakt of er kan niet in worden geschreven", folder_);
-    return false;
+    if (folder.empty()) return ui::refuse("?BAS:MAP", std::string(folder_required));
+    if (Ovlogic::CHECKDIR(folder, 0) == 0 || Ovlogic::CHECKDIR(folder, 1) == 0) return ui::passed();
+    return ui::refuse("?BAS:MAP", "De map " + folder + " kan niet worden aangemaakt of er kan niet in worden geschreven");
   }
 
   void folder_follows_number() {
@@ -529,59 +460,73 @@ private:
                        [](const ui::Control& c) { return c.invalid; });
   }
 
-  // The record, its first fiscal year and its settings, all or nothing. On failure the user
-  // has been told why and the record buffer holds what was typed.
-  bool store_administration() {
+  // The record, its first fiscal year and its settings, inside the wizard's transaction. On
+  // failure the user has been told why and the record buffer holds what was typed.
+  ui::Verdict store_administration() {
+    // What the first step checks holds for what is stored; the folder is checked (and made)
+    // only now.
+    if (ui::Verdict v = check_folder()) return v;
     const std::unique_ptr<rt::Record> typed = BAS.clone();
     auto give_up = [&] {
       BAS.copy_from(*typed);
-      return false;
+      return ui::refuse({});
     };
     std::string stored;
     if (a_.protect != 0 && (!hash_password(a_.password, stored) ||
                             rt::char_count(stored) > static_cast<std::size_t>(BAS.WACHTWOORD.size()))) {
       sodium_memzero(stored.data(), stored.size());
-      refuse(password_not_stored, password_);
-      return false;
+      return ui::refuse("?BAS:WACHTWOORD", std::string(password_not_stored));
     }
     BAS.WACHTWOORD = stored;
     sodium_memzero(stored.data(), stored.size());
     if (access().validate_record(true) != Severity::Benign) return give_up();
 
-    rt::FileManager& years = *Access::BASISJAAR;
-    rt::Transaction tx({&access(), &years, Access::BASISVAR});
-    if (tx.status() != Status::Ok) {
-      access().report(rt::FileManager::Operation::Insert, tx.status());
-      return give_up();
-    }
     Status st = access().try_insert();
     if (st != Status::Ok) {
-      tx.rollback();
       access().report(rt::FileManager::Operation::Insert, st);
       return give_up();
     }
     const auto number = static_cast<std::int16_t>(BAS.NUMMER.value());
+    rt::FileManager& years = *Access::BASISJAAR;
     BAJ.clear();
     BAJ.NUMMER = number;
     BAJ.JAAR = rt::year_of(GLO::BOEKINGSDATUM.load());
     st = years.try_insert();
     if (st != Status::Ok) {
-      tx.rollback();
       years.report(rt::FileManager::Operation::Insert, st);
       return give_up();
     }
-    for (const auto& [key, value] : first_settings(a_)) {
-      if (Ovlogic::PUTBASISVAR(number, key, value) != 0) {  // it has shown why
-        tx.rollback();
-        return give_up();
-      }
+    for (const auto& [key, value] : first_settings(a_))
+      if (Ovlogic::PUTBASISVAR(number, key, value) != 0) return give_up();  // it has shown why
+    return ui::passed();
+  }
+
+  // The stored administration becomes the session's; one that cannot be opened goes again.
+  ui::Verdict open_administration() {
+    // As typed: the opening reads the administration's record into the buffer again.
+    const auto number = static_cast<std::int16_t>(BAS.NUMMER.value());
+    const std::string name = BAS.NAAM.str(), folder = BAS.MAP.str(), currency = BAS.VALUTA.str(),
+                      sign = BAS.MUNT.str();
+    if (INITADMIN(number, a_.password) != 0) {
+      // The opening has said why; what was stored for it goes again.
+      remove_administration(number);
+      return ui::refuse({});
     }
-    st = tx.commit();
-    if (st != Status::Ok) {
-      access().report(rt::FileManager::Operation::Insert, st);
-      return give_up();
+    GLO::ADMIN = number;
+    GLO::ADMINNAME = name;
+    GLO::ADMINMAP = folder;
+    GLO::ADMINVALUTA = currency;
+    GLO::ADMINMUNT = sign;
+    if (a_.kind != "G") {
+      // The settings load makes the system accounts, which the base data then completes; it
+      // must have ended before, and runs again after, so that the session holds the settings
+      // the base data set (payment condition, shipping method, warehouse).
+      wait_for_administration_settings();
+      PROCESSBASIS(a_.kind);
+      mark_settings_loading();
+      rt::start("OPENADMIN", [] { OPENADMIN(); });
     }
-    return true;
+    return ui::passed();
   }
 
   // Everything stored for the administration: its record with its fiscal years and settings.
@@ -594,10 +539,9 @@ private:
   }
 
   Answers& a_;
-  ui::ControlId sheet_ = 0, previous_ = 0, next_ = 0, number_ = 0, name_ = 0, folder_ = 0, protect_ = 0,
-                password_prompt_ = 0, password_ = 0, kind_ = 0, positions_ = 0;
-  std::vector<ui::ControlId> tabs_, accounts_, spins_;
-  int step_ = 1;
+  ui::Wizard pages_;
+  ui::ControlId number_ = 0, protect_ = 0, password_prompt_ = 0, password_ = 0, kind_ = 0, positions_ = 0;
+  std::vector<ui::ControlId> accounts_, spins_;
   std::int64_t last_number_ = 0;
   std::unique_ptr<rt::Record> opened_record_;
   Answers opened_answers_;

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/qt/dialogs.h"
 #include "runtime/qt/icons.h"
 #include "runtime/qt/mirror.h"
 #include "runtime/ui/message_box.h"
@@ -493,6 +494,12 @@ struct Desktop::Impl {
   std::map<ui::WindowId, QPointer<WindowView>> views;
   std::map<ui::WindowId, QPointer<MessageView>> messages;
   std::map<ui::WindowId, QPointer<QMenu>> menus;
+  // File, colour and print dialogs, with the window of their thread that they stand over.
+  struct DialogShown {
+    QPointer<QDialog> dialog;
+    QPointer<WindowView> owner;
+  };
+  std::map<ui::WindowId, DialogShown> dialogs;
   std::unique_ptr<detail::Mirror> frame;
   WindowPlacement frame_reported;
   ui::MdiLook mdi_look;
@@ -530,6 +537,12 @@ struct Desktop::Impl {
           continue;
         case ui::WindowKind::Message:
           if (!messages.count(id)) show_message(ref, *s, below.count(s->thread) ? below[s->thread] : main);
+          continue;
+        case ui::WindowKind::Dialog:
+          if (!dialogs.count(id)) {
+            QWidget* over = below.count(s->thread) ? below[s->thread] : main;
+            dialogs[id] = {detail::show_dialog(ref, *s, over), dynamic_cast<WindowView*>(over)};
+          }
           continue;
         case ui::WindowKind::Frame:
           if (!frame || frame->ref() == ref) {
@@ -578,9 +591,18 @@ struct Desktop::Impl {
       }
       it = messages.erase(it);
     }
+    // A dialog goes the same way.
+    for (auto it = dialogs.begin(); it != dialogs.end();) {
+      if (open.count(it->first)) { ++it; continue; }
+      if (it->second.owner) it->second.owner->focus_back = true;
+      QWidget* active = QApplication::activeWindow();
+      answered = answered || !active || active == it->second.dialog;
+      detail::dialog_closed(it->second.dialog);
+      it = dialogs.erase(it);
+    }
     // The keys go back to the main window, which the box stood over: without a window manager
     // to do so (or with one that picks another window) they would go nowhere.
-    if (answered && messages.empty()) main->activateWindow();
+    if (answered && messages.empty() && dialogs.empty()) main->activateWindow();
     give_focus_back();
     for (auto it = menus.begin(); it != menus.end();) {
       if (open.count(it->first)) { ++it; continue; }
@@ -608,6 +630,8 @@ struct Desktop::Impl {
       if (!s || s->blocked) continue;
       if (std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.second && m.second->owner == v; }))
         continue;
+      if (std::any_of(dialogs.begin(), dialogs.end(), [&](const auto& d) { return d.second.dialog && d.second.owner == v; }))
+        continue;
       v->focus_back = false;
       main->activateWindow();
       area->setActiveSubWindow(v);
@@ -626,6 +650,9 @@ struct Desktop::Impl {
           continue;
         case ui::WindowKind::Message:
           if (!messages.count(id)) return false;
+          continue;
+        case ui::WindowKind::Dialog:
+          if (!dialogs.count(id)) return false;
           continue;
         default:
           break;
@@ -833,6 +860,7 @@ struct Desktop::Impl {
       p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - origin - QPoint(title ? 1 : 0, bar), picture);
     };
     for (const auto& [id, box] : messages) paint(box, true);
+    for (const auto& [id, shown] : dialogs) paint(shown.dialog, true);
     for (const auto& [id, menu] : menus) paint(menu, false);
     return shot;
   }
@@ -906,6 +934,7 @@ QWidget* Desktop::view(ui::WindowId id) const {
   if (auto v = impl_->views.find(id); v != impl_->views.end() && v->second) return v->second.data();
   if (auto m = impl_->messages.find(id); m != impl_->messages.end() && m->second) return m->second.data();
   if (auto m = impl_->menus.find(id); m != impl_->menus.end() && m->second) return m->second.data();
+  if (auto d = impl_->dialogs.find(id); d != impl_->dialogs.end() && d->second.dialog) return d->second.dialog.data();
   if (impl_->frame && impl_->frame->ref().id() == id) return impl_->main;
   return nullptr;
 }

@@ -35,7 +35,8 @@ public:
 
   QMainWindow* main_window() const;
   QMdiArea* area() const;
-  // What shows the window: its sub window, message dialog or popup menu; the main window for
+  // What shows the window: its sub window, message dialog, file, colour or print dialog, or
+  // popup menu; the main window for
   // the frame. Null when none.
   QWidget* view(ui::WindowId id) const;
   // Brings every view up to date with the latest snapshots now; changes arrive by themselves

@@ -3,17 +3,18 @@
 #include <mutex>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QThread>
 
+#include <optional>
 #include <utility>
 
 #include "runtime/qt/report_paint.h"
 #include "runtime/qt/report_pdf.h"
 #include "runtime/qt/report_printer.h"
+#include "runtime/ui/dialog.h"
 
 namespace rt::qt {
 namespace {
@@ -30,6 +31,11 @@ void on_gui_thread(F&& f) {
 }
 
 QApplication* widgets_application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+bool asked_on_gui_thread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
 
 class QtDevices final : public report::Devices {
 public:
@@ -89,37 +95,22 @@ public:
     return any;
   }
 
+  // The printer set-up and "Opslaan als PDF" ask through dialog windows of the asking
+  // thread, which the desktop shows with Qt's dialogs (and a test's driver answers); the GUI
+  // thread cannot wait for a window of its own, so nothing is chosen there.
   std::string choose_printer() override {
-    std::string name;
-    on_gui_thread([&] {
-      if (!widgets_application() || QPrinterInfo::availablePrinterNames().isEmpty()) return;
-      QPrinter p(QPrinter::HighResolution);
-      const QString current = QString::fromStdString(chosen_printer());
-      if (!current.isEmpty()) p.setPrinterName(current);
-      QPrintDialog dialog(&p, QApplication::activeWindow());
-      dialog.setWindowTitle(QStringLiteral("Printerinstelling"));
-      if (dialog.exec() != QDialog::Accepted) return;
-      name = p.printerName().toStdString();
-    });
-    if (!name.empty()) {
-      std::lock_guard lock(mutex_);
-      chosen_ = name;
-    }
-    return name;
+    if (!widgets_application() || asked_on_gui_thread() || !has_printer()) return {};
+    const std::optional<ui::DialogAnswer> answer = ui::ask_printer("Printerinstelling", chosen_printer());
+    if (!answer) return {};
+    std::lock_guard lock(mutex_);
+    chosen_ = answer->printer;
+    return chosen_;
   }
 
   std::filesystem::path choose_pdf_file(const std::string& suggested) override {
-    std::filesystem::path chosen;
-    on_gui_thread([&] {
-      if (!widgets_application()) return;
-      QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Opslaan als PDF"),
-                                                  QString::fromStdString(suggested),
-                                                  QStringLiteral("PDF-bestanden (*.pdf)"));
-      if (file.isEmpty()) return;
-      if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
-      chosen = file.toStdString();
-    });
-    return chosen;
+    if (!widgets_application() || asked_on_gui_thread()) return {};
+    return ui::ask_save_file("Opslaan als PDF", {{"PDF-bestanden", "*.pdf"}}, suggested, "pdf")
+        .value_or(std::filesystem::path());
   }
 
 private:

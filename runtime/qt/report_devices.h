@@ -1,7 +1,9 @@
 #pragma once
 // The report engine's devices on Qt: text measured with Qt's fonts, PDF files through Qt's PDF
-// writer, printers through Qt's print support, and Qt's dialogs to choose a printer and a PDF
-// file (shown on the GUI thread, whichever thread asks). The program installs them once:
+// writer, printers through Qt's print support; a print job's printer is chosen in Qt's print
+// dialog on the GUI thread, whichever thread asks, as the printer that dialog sets up prints
+// the job; the printer set-up and the PDF file are asked through the window model's dialogs
+// (ui/dialog.h). The program installs them once:
 //
 //   rt::report::set_devices(rt::qt::make_report_devices());
 //

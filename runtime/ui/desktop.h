@@ -32,7 +32,9 @@
 //   chooses a menu item, a toolbar button       Accepted, control (a standard action is done by
 //                                               the front end first)
 // Message boxes and popup menus are windows too (WindowKind::Message, WindowKind::Popup): their
-// buttons and items are pressed with Accepted, and CloseRequest dismisses them. A frame
+// buttons and items are pressed with Accepted, and CloseRequest dismisses them; so are the
+// file, colour and printer dialogs (WindowKind::Dialog, see dialog.h), whose answer a front end
+// posts as their controls' values before "OK". A frame
 // (WindowKind::Frame) is the main window itself: its menus, toolbar and status bar are the
 // main window's, its placement the main window's, and its close box the main window's.
 

@@ -569,6 +569,39 @@ void Screen::answer(MessageAnswer answer) {
   press("?" + button_text(answer));
 }
 
+DialogRequest Screen::dialog() const {
+  auto s = snapshot();
+  std::optional<DialogRequest> r = dialog_request(*s);
+  if (!r) throw DriverError("window \"" + s->caption + "\" is no dialog");
+  return *r;
+}
+
+void Screen::answer(const DialogAnswer& answer) {
+  auto s = ready();
+  const DialogRequest r = dialog();
+  if (!answer.chosen) {
+    press("?Annuleren");
+    return;
+  }
+  std::vector<Event> events;
+  auto give = [&](std::string_view name, std::string text) {
+    events.push_back(Event{.kind = EventKind::Accepted, .control = usable(*s, name).id, .text = std::move(text)});
+  };
+  switch (r.kind) {
+    case DialogKind::OpenFile:
+    case DialogKind::SaveFile: give("?Bestand", answer.file); break;
+    case DialogKind::Colour: give("?Kleur", std::to_string(answer.colour)); break;
+    case DialogKind::Printer:
+      give("?Printer", answer.printer);
+      give("?Van", std::to_string(answer.from));
+      give("?Tot", std::to_string(answer.to));
+      give("?Aantal", std::to_string(answer.copies));
+      break;
+  }
+  events.push_back(Event{.kind = EventKind::Accepted, .control = usable(*s, "?OK").id});
+  post(std::move(events));
+}
+
 void Screen::choose_item(std::string_view text) {
   auto s = ready();
   if (s->kind != WindowKind::Popup) throw DriverError("window \"" + s->caption + "\" is no popup menu");

@@ -13,6 +13,7 @@
 //   form.press("?OK");
 //   EXPECT_EQ(run.screen().rows("?Browse")[0][0], "NL");
 //
+// File, colour and printer dialogs are answered the same way (Screen::dialog, Screen::answer).
 // The driver also shows the program's messages: it installs the window message service for
 // its lifetime, so a message box is the active window of its thread until a test answers it.
 // Waits give up after the driver's timeout with a DriverError that lists the open windows.
@@ -36,6 +37,7 @@
 #include "runtime/core/messages.h"
 #include "runtime/core/thread.h"
 #include "runtime/ui/desktop.h"
+#include "runtime/ui/dialog.h"
 
 namespace rt::ui::testing {
 
@@ -173,6 +175,10 @@ public:
   void resize(const WindowPlacement& placement);
   void close();
   void answer(MessageAnswer answer);        // message boxes
+  // File, colour and printer dialogs: what they ask, and the answer a person would give (the
+  // fields of the dialog's kind), or cancel when it is not `chosen`.
+  DialogRequest dialog() const;
+  void answer(const DialogAnswer& answer);
   void choose_item(std::string_view text);  // popups; "&Wijzigen" or "Wijzigen"
 
 private:

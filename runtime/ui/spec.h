@@ -139,6 +139,7 @@ enum class WindowKind : std::uint8_t {
   // The program's main window: its menus are the menu bar, its toolbar the main toolbar and
   // its status bar the main status bar; the other windows open inside it.
   Frame,
+  Dialog,   // a file, colour or printer dialog (see dialog.h)
 };
 
 // How a frame shows the windows open inside it: as overlapping windows, or with a tab bar of

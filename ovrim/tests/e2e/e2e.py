@@ -25,6 +25,7 @@ REPO = Path(__file__).resolve().parents[3]
 BUILD = Path(os.environ.get("OVRIM_BUILD", REPO / "build"))
 PROGRAM = BUILD / "ovrim" / "ovrim"
 SCREEN = (1600, 1000)
+DISPLAY = os.environ.get("OVRIM_E2E_DISPLAY", "")
 TRACE = os.environ.get("OVRIM_E2E_TRACE") == "1"  # every key and click in the log, with its time
 PROGRAM_TITLE = "Ovrim"
 # These claim the focus state while their current item is shown, whether they hold the focus or not.
@@ -143,7 +144,10 @@ class Desktop:
         }
         r, w = os.pipe()
         try:
-            self._spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+            # The first free display, or the one OVRIM_E2E_DISPLAY names (":69") where several
+            # people share the machine's displays.
+            fixed = [DISPLAY] if DISPLAY else []
+            self._spawn(["Xvfb", *fixed, "-displayfd", str(w), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
                          "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stderr=subprocess.DEVNULL)
             os.close(w)
             w = -1

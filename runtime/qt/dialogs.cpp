@@ -1,0 +1,153 @@
+#include "runtime/qt/dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/dialog.h"
+
+namespace rt::qt::detail {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// What the dialog hands back to the model, once.
+class Answer {
+public:
+  Answer(ui::WindowRef ref, const ui::WindowSnapshot& s) : ref_(std::move(ref)), snapshot_(s) {}
+
+  void give(std::vector<std::pair<const char*, std::string>> values) {
+    if (done_) return;
+    done_ = true;
+    std::vector<ui::Event> events;
+    for (auto& [name, value] : values)
+      if (const ui::Control* c = snapshot_.find(name))
+        events.push_back(ui::Event{.kind = ui::EventKind::Accepted, .control = c->id, .text = std::move(value)});
+    if (const ui::Control* ok = snapshot_.find("?OK"))
+      events.push_back(ui::Event{.kind = ui::EventKind::Accepted, .control = ok->id});
+    ref_.post_all(std::move(events));
+  }
+  void cancel() {
+    if (done_) return;
+    done_ = true;
+    ref_.post(ui::Event{.kind = ui::EventKind::CloseRequest});
+  }
+  // The model has closed: nothing goes back any more.
+  void forget() { done_ = true; }
+
+private:
+  ui::WindowRef ref_;
+  ui::WindowSnapshot snapshot_;
+  bool done_ = false;
+};
+
+void keep(QDialog* d, const std::shared_ptr<Answer>& answer) {
+  // Whoever ends the dialog first: the user answers, or the model closes and dialog_closed
+  // takes this away, so that the dialog's going sends nothing.
+  auto* holder = new QObject(d);
+  holder->setObjectName(QStringLiteral("?Answer"));
+  QObject::connect(holder, &QObject::destroyed, [answer] { answer->forget(); });
+  QObject::connect(d, &QDialog::rejected, d, [answer] { answer->cancel(); });
+}
+
+QDialog* file_dialog(const ui::DialogRequest& r, QWidget* parent, const std::shared_ptr<Answer>& answer) {
+  auto* d = new QFileDialog(parent, q(r.title), q(r.folder));
+  // Qt's own dialog, the same on every platform, in the program's language.
+  d->setOption(QFileDialog::DontUseNativeDialog);
+  const bool save = r.kind == ui::DialogKind::SaveFile;
+  d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QStringList filters;
+  for (const ui::FileFilter& f : r.filters) filters << q(ui::filter_text(f));
+  if (!filters.isEmpty()) d->setNameFilters(filters);
+  if (!r.extension.empty()) d->setDefaultSuffix(q(r.extension));
+  if (!r.file.empty()) d->selectFile(q(r.file));
+  QObject::connect(d, &QDialog::accepted, d, [d, answer] {
+    const QStringList files = d->selectedFiles();
+    if (files.isEmpty()) answer->cancel();
+    else answer->give({{"?Bestand", files.front().toStdString()}});
+  });
+  return d;
+}
+
+QDialog* colour_dialog(const ui::DialogRequest& r, QWidget* parent, const std::shared_ptr<Answer>& answer) {
+  auto* d = new QColorDialog(parent);
+  d->setWindowTitle(q(r.title));
+  d->setOption(QColorDialog::DontUseNativeDialog);
+  if (r.colour != ui::no_colour)
+    d->setCurrentColor(QColor(r.colour & 0xFF, (r.colour >> 8) & 0xFF, (r.colour >> 16) & 0xFF));
+  QObject::connect(d, &QDialog::accepted, d, [d, answer] {
+    const QColor c = d->currentColor();
+    const ui::Colour chosen = c.red() | (c.green() << 8) | (c.blue() << 16);
+    answer->give({{"?Kleur", std::to_string(chosen)}});
+  });
+  return d;
+}
+
+// The dialog sets up its own printer, which it keeps for as long as it lives.
+struct PrinterHolder {
+  std::unique_ptr<QPrinter> own_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+};
+
+class PrinterDialog final : private PrinterHolder, public QPrintDialog {
+public:
+  PrinterDialog(const ui::DialogRequest& r, QWidget* parent, std::shared_ptr<Answer> answer)
+      : QPrintDialog(own_printer.get(), parent), answer_(std::move(answer)) {
+    setWindowTitle(q(r.title));
+    if (!r.printer.empty() && QPrinterInfo::availablePrinterNames().contains(q(r.printer)))
+      own_printer->setPrinterName(q(r.printer));
+    setOption(QAbstractPrintDialog::PrintPageRange, r.pages > 0);
+    if (r.pages > 0) setMinMax(1, r.pages);
+    QObject::connect(this, &QDialog::accepted, this, [this] {
+      const QPrinter& p = *own_printer;
+      const bool range = p.printRange() == QPrinter::PageRange;
+      answer_->give({{"?Printer", p.printerName().toStdString()},
+                     {"?Van", std::to_string(range ? p.fromPage() : 0)},
+                     {"?Tot", std::to_string(range ? p.toPage() : 0)},
+                     {"?Aantal", std::to_string(p.copyCount())}});
+    });
+  }
+
+private:
+  std::shared_ptr<Answer> answer_;
+};
+
+}  // namespace
+
+QDialog* show_dialog(const ui::WindowRef& ref, const ui::WindowSnapshot& s, QWidget* parent) {
+  const std::optional<ui::DialogRequest> r = ui::dialog_request(s);
+  if (!r) return nullptr;
+  auto answer = std::make_shared<Answer>(ref, s);
+  QDialog* d = nullptr;
+  switch (r->kind) {
+    case ui::DialogKind::OpenFile:
+    case ui::DialogKind::SaveFile: d = file_dialog(*r, parent, answer); break;
+    case ui::DialogKind::Colour: d = colour_dialog(*r, parent, answer); break;
+    case ui::DialogKind::Printer: d = new PrinterDialog(*r, parent, answer); break;
+  }
+  keep(d, answer);
+  d->setObjectName(QStringLiteral("?Dialog"));
+  // The window below is blocked by its model; the other threads' windows go on.
+  d->setWindowModality(Qt::NonModal);
+  d->show();
+  d->raise();
+  d->activateWindow();
+  return d;
+}
+
+void dialog_closed(QDialog* dialog) {
+  if (!dialog) return;
+  if (auto* holder = dialog->findChild<QObject*>(QStringLiteral("?Answer"), Qt::FindDirectChildrenOnly))
+    delete holder;  // forgets the answer before the dialog's rejection would send one
+  dialog->hide();
+  dialog->deleteLater();
+}
+
+}  // namespace rt::qt::detail
