@@ -66,6 +66,15 @@ void View::order(const Key* key) {
   range_.clear();
 }
 
+void View::order(const KeyDef* key) {
+  if (key && (key->index < 0 || key->index >= static_cast<int>(primary_.def().keys.size()) ||
+              &primary_.def().keys[static_cast<std::size_t>(key->index)] != key))
+    rt::fault("view orders by " + key->name + ", which is no key of " + std::string(primary_.def().label()));
+  key_ = key;
+  order_.clear();
+  range_.clear();
+}
+
 void View::order(std::vector<data::OrderPart> parts) {
   const TableDef& def = primary_.def();
   for (const data::OrderPart& p : parts)
@@ -101,10 +110,32 @@ void View::filter(int table, std::string_view field, data::Condition::Op op, Val
 
 void View::filter(std::function<bool()> predicate) { predicate_ = std::move(predicate); }
 
+void View::filter(const Filter& f) {
+  Filter::Applied a = f.apply([this](const FieldBase& field) { return table_of(field); });
+  filtered_ = std::move(a.conditions);
+  groups_ = std::move(a.groups);
+}
+
 void View::clear_filter() {
   range_.clear();
   conditions_.clear();
+  filtered_.clear();
+  groups_.clear();
   predicate_ = nullptr;
+}
+
+std::vector<data::Condition> View::conditions() const {
+  std::vector<data::Condition> out = range_;
+  out.insert(out.end(), conditions_.begin(), conditions_.end());
+  out.insert(out.end(), filtered_.begin(), filtered_.end());
+  return out;
+}
+
+int View::table_of(const FieldBase& field) const {
+  if (&field.record() == &primary_.buffer()) return 0;
+  for (std::size_t j = 0; j < joins_.size(); ++j)
+    if (&field.record() == &joins_[j].file->buffer()) return static_cast<int>(j) + 1;
+  return -1;
 }
 
 Status View::open() {
@@ -126,6 +157,15 @@ void View::close() {
 
 bool View::accept(int raw_index) {
   auto i = static_cast<std::size_t>(raw_index);
+  for (const auto& group : groups_) {
+    const bool met = std::any_of(group.begin(), group.end(), [&](const std::vector<data::Condition>& alt) {
+      return std::all_of(alt.begin(), alt.end(), [&](const data::Condition& c) {
+        return data::meets(c, c.table == 0 ? *raw_.rows[i] : *raw_.joined[static_cast<std::size_t>(c.table - 1)][i]);
+      });
+    });
+    if (!met) return false;
+  }
+  if (!predicate_) return true;
   primary_.buffer().copy_from(*raw_.rows[i]);
   for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*raw_.joined[j][i]);
   return predicate_();
@@ -161,13 +201,15 @@ Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool
   spec.inclusive = inclusive;
   spec.conditions = range_;
   spec.conditions.insert(spec.conditions.end(), conditions_.begin(), conditions_.end());
+  spec.conditions.insert(spec.conditions.end(), filtered_.begin(), filtered_.end());
   for (const JoinDef& j : joins_) {
     data::TableStore* other = j.file->table_store();
     if (!other) return Status::NotOpen;
     spec.joins.push_back({other, j.left, j.left_fields, j.right_fields, j.inner});
   }
-  // Rows the predicate refuses are read past, so read a little more than asked.
-  spec.limit = predicate_ ? std::max(n, 16) : n;
+  // Rows the predicate or an OR group refuses are read past, so read a little more than asked.
+  const bool sifting = predicate_ || !groups_.empty();
+  spec.limit = sifting ? std::max(n, 16) : n;
 
   std::vector<std::unique_ptr<Record>> saved;
   if (predicate_) {
@@ -180,7 +222,7 @@ Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool
     st = table->read(spec, raw_);
     if (st != Status::Ok) break;
     for (int i = 0; i < raw_.count && count_ < n; ++i)
-      if (!predicate_ || accept(i)) append(i);
+      if (!sifting || accept(i)) append(i);
     if (count_ >= n || raw_.count < spec.limit) break;
     auto last = static_cast<std::size_t>(raw_.count - 1);
     cursor_->copy_from(*raw_.rows[last]);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/data/file_manager.h"
+#include "runtime/data/filter.h"
 
 namespace rt {
 
@@ -36,6 +37,8 @@ public:
 
   // Key order of the primary table (row order without a key). Clears the range.
   void order(const Key* key);
+  // The same through the table's definition, whose keys include the sorts lists declared.
+  void order(const KeyDef* key);
   // An order that no key gives: the primary table's fields (0-based, as conditions name them)
   // each in its direction, texts compared as a NOCASE key compares them where asked, ties by
   // row; every row is in it. Clears the range, which needs a key.
@@ -45,11 +48,21 @@ public:
   void filter(data::Condition condition);
   void filter(int table, std::string_view field, data::Condition::Op op, Value value,
               bool nocase = false);
+  // A structured filter, its values taken now; replaces the one given before. Its ANDed
+  // conditions go to the store; its OR groups are evaluated on the rows read, which the view
+  // reads past as it does for a predicate.
+  void filter(const Filter& f);
   // Evaluated with the row in the buffers (the primary's and the joined tables'); the buffers
   // are put back after a read.
   void filter(std::function<bool()> predicate);
   // Removes the range, the conditions and the predicate.
   void clear_filter();
+
+  // Every condition a row must meet now: the range's, those given one by one and the
+  // filter's ANDed ones.
+  std::vector<data::Condition> conditions() const;
+  // The table number of a field of the view's buffers: 0 the primary, 1.. joined; -1 none.
+  int table_of(const FieldBase& field) const;
 
   // Opens (closes) the primary and the joined tables, counted.
   data::Status open();
@@ -95,7 +108,8 @@ private:
   std::vector<JoinDef> joins_;
   const KeyDef* key_ = nullptr;
   std::vector<data::OrderPart> order_;
-  std::vector<data::Condition> range_, conditions_;
+  std::vector<data::Condition> range_, conditions_, filtered_;
+  std::vector<std::vector<std::vector<data::Condition>>> groups_;
   std::function<bool()> predicate_;
 
   data::Page raw_;
