@@ -3,7 +3,7 @@
 // order, and fetch-change-update. Both sides work on tables the driver created, built from the
 // same rows in the same order, and read the same keys, so their checksums must agree.
 //
-//   bench_storage [--driver sqlite|postgres] [--rows N] [--small-rows N]
+//   bench_storage [--driver sqlite|postgres] [--rows N] [--small-rows N] [--sorted-lists]
 //
 // The page read is timed at two table sizes (--rows and --small-rows) to show that a page
 // costs the same however large the table is. A list as a browse reads it (open, then page after
@@ -11,6 +11,9 @@
 // sorted by a column that no key holds (10 pages), so that a cost growing with the table shows. The postgres driver
 // reads its libpq connection string from OVRIM_BENCH_PG and works in schemas of its own,
 // dropped at the end.
+//
+// With --sorted-lists it times only a list sorted by a declared expression of several fields
+// under a fixed filter (see "Sorted lists" below), ms a page at --small-rows and --rows.
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -34,6 +37,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/filter.h"
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
@@ -616,6 +620,179 @@ private:
   Row row_, changed_;
 };
 
+
+// ------------------------------------------------------------------------------------------
+// Sorted lists: a list of one kind of relation sorted by a declared expression of several
+// fields (place without case, then house number), as a header sort reads it, page after page,
+// against the hand-written keyset statement on the same table. The sort is a key of the
+// table because the list declared it, so both read through the same index.
+
+struct SORTBENCH : Table<SORTBENCH> {
+  static TableInfo info() {
+    TableInfo i;
+    i.label = "SORTBENCH";
+    i.prefix = "SRT";
+    i.display_name = "Gesorteerde lijst";
+    i.file_name = [] { return std::string("SORTBENCH"); };
+    return i;
+  }
+  Long NUMMER{this, "NUMMER"};
+  Str<1> SOORT{this, "SOORT"};
+  Str<30> NAAM{this, "NAAM"};
+  Str<30> PLAATS{this, "PLAATS"};
+  Long HUISNUMMER{this, "HUISNUMMER"};
+  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
+};
+
+const std::string sorted_by_address = declare_sort_key("SORTBENCH", {"SOORT", "PLAATS", "HUISNUMMER"});
+constexpr int sorted_pages = 200;
+
+// Kinds D, C and P in turn, places from a few hundred (a tenth of them in lower case, some
+// blank), house numbers 1 to 200.
+void fill_sorted(data::Store& store, std::int64_t rows) {
+  data::set_store(Storage::Server, std::shared_ptr<data::Store>(&store, [](data::Store*) {}));
+  SORTBENCH b;
+  FileManager f(b);
+  if (f.try_open() != Status::Ok) fail("sorted list, open: " + store.connection().last_error());
+  {
+    Transaction tx({&f}, std::chrono::seconds(60));
+    if (tx.status() != Status::Ok) fail("sorted list, begin");
+    for (std::int64_t i = 0; i < rows; ++i) {
+      const std::uint64_t h = mix(static_cast<std::uint64_t>(i) + 77);
+      b.clear();
+      b.NUMMER = i + 1;
+      b.SOORT = i % 3 == 0 ? "D" : i % 3 == 1 ? "C" : "P";
+      b.NAAM = "Relatie " + std::to_string(i + 1);
+      if (h % 50 != 0) {
+        std::string place = "Plaats " + std::to_string((h >> 8) % 400);
+        b.PLAATS = (h >> 20) % 10 == 0 ? rt::lower(place) : place;
+      }
+      b.HUISNUMMER = static_cast<std::int64_t>((h >> 32) % 200) + 1;
+      if (f.try_insert() != Status::Ok) fail("sorted list, insert: " + store.connection().last_error());
+    }
+    if (tx.commit() != Status::Ok) fail("sorted list, commit");
+  }
+  f.close();
+  data::set_store(Storage::Server, nullptr);
+}
+
+// Ours: the view as the browse sets it up for the header sort, opened and paged forward.
+std::int64_t sorted_ours(data::Store& store) {
+  data::set_store(Storage::Server, std::shared_ptr<data::Store>(&store, [](data::Store*) {}));
+  SORTBENCH b;
+  FileManager f(b);
+  View view(f);
+  view.order(b.def().find_key(sorted_by_address));
+  view.filter(Filter::where(b.SOORT, Filter::Op::Eq, "D", true));
+  if (view.open() != Status::Ok) fail("sorted list, open the view");
+  std::int64_t sum = 0;
+  if (view.first(page_size) != Status::Ok) fail("sorted list, first page");
+  for (int p = 0;; ++p) {
+    for (int i = 0; i < view.size(); ++i) sum += view.id(i) + static_cast<const SORTBENCH&>(view.row(i)).HUISNUMMER;
+    if (p == sorted_pages || view.size() < page_size) break;
+    if (view.after(view.position(view.size() - 1), page_size) != Status::Ok) fail("sorted list, next page");
+  }
+  view.close();
+  data::set_store(Storage::Server, nullptr);
+  return sum;
+}
+
+// The raw statements: the kind fixed, then (place, number, row) after the last row read.
+std::int64_t sorted_raw_sqlite(const std::filesystem::path& file) {
+  struct Db {
+    sqlite3* db;
+    ~Db() { sqlite3_close_v2(db); }
+  } db{open_raw(file)};
+  const char* columns = "_row, NUMMER, SOORT, NAAM, PLAATS, HUISNUMMER, _sort_PLAATS";
+  Statement first(db.db, (std::string("SELECT ") + columns +
+                          " FROM SORTBENCH WHERE _sort_SOORT = ?1 ORDER BY _sort_SOORT, _sort_PLAATS, HUISNUMMER, _row"
+                          " LIMIT ?2").c_str());
+  Statement next(db.db, (std::string("SELECT ") + columns +
+                         " FROM SORTBENCH WHERE _sort_SOORT = ?1 AND (_sort_PLAATS, HUISNUMMER, _row) > (?2, ?3, ?4)"
+                         " ORDER BY _sort_SOORT, _sort_PLAATS, HUISNUMMER, _row LIMIT ?5").c_str());
+  const std::string kind = rt::nocase_sort_key("D");
+  std::string place;
+  std::int64_t number = 0, row = 0, sum = 0;
+  for (int p = 0; p <= sorted_pages; ++p) {
+    sqlite3_stmt* s = p == 0 ? first.get() : next.get();
+    sqlite3_bind_blob(s, 1, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
+    if (p == 0) {
+      sqlite3_bind_int(s, 2, page_size);
+    } else {
+      sqlite3_bind_blob(s, 2, place.data(), static_cast<int>(place.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(s, 3, number);
+      sqlite3_bind_int64(s, 4, row);
+      sqlite3_bind_int(s, 5, page_size);
+    }
+    int n = 0, rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      row = sqlite3_column_int64(s, 0);
+      number = sqlite3_column_int64(s, 5);
+      place.assign(static_cast<const char*>(sqlite3_column_blob(s, 6)), static_cast<std::size_t>(sqlite3_column_bytes(s, 6)));
+      sum += row + number;
+      ++n;
+    }
+    if (rc != SQLITE_DONE) fail(std::string("raw sqlite, sorted page: ") + sqlite3_errmsg(db.db));
+    sqlite3_reset(s);
+    if (n < page_size) break;
+  }
+  return sum;
+}
+
+std::int64_t sorted_raw_postgres(const std::string& conninfo, const std::string& schema) {
+  struct Conn {
+    PGconn* pg;
+    ~Conn() { PQfinish(pg); }
+  } c{PQconnectdb(conninfo.c_str())};
+  if (PQstatus(c.pg) != CONNECTION_OK) fail(std::string("raw postgres, connect: ") + PQerrorMessage(c.pg));
+  const std::string t = "\"" + schema + "\".\"sortbench\"";
+  const std::string columns = R"("_row", "NUMMER", "SOORT", "NAAM", "PLAATS", "HUISNUMMER", "_sort_PLAATS")";
+  const std::string order = R"( ORDER BY "_sort_SOORT", "_sort_PLAATS", "HUISNUMMER", "_row")";
+  auto prepare = [&](const char* name, const std::string& sql, std::vector<Oid> types) {
+    PGresult* r = PQprepare(c.pg, name, sql.c_str(), static_cast<int>(types.size()), types.data());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok) fail(std::string("raw postgres, prepare ") + name + ": " + PQerrorMessage(c.pg));
+  };
+  prepare("first", "SELECT " + columns + " FROM " + t + R"( WHERE "_sort_SOORT" = $1)" + order + " LIMIT $2", {17, 20});
+  prepare("next",
+          "SELECT " + columns + " FROM " + t + R"( WHERE "_sort_SOORT" = $1 AND ("_sort_PLAATS", "HUISNUMMER", "_row") > ($2, $3, $4))" +
+              order + " LIMIT $5",
+          {17, 17, 20, 20, 20});
+  const std::string kind = rt::nocase_sort_key("D");
+  std::string place, number(8, '\0'), row(8, '\0'), limit(8, '\0');
+  put_be64(page_size, limit.data());
+  std::int64_t sum = 0;
+  for (int p = 0; p <= sorted_pages; ++p) {
+    std::vector<const std::string*> params =
+        p == 0 ? std::vector<const std::string*>{&kind, &limit} : std::vector<const std::string*>{&kind, &place, &number, &row, &limit};
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const std::string* v : params) {
+      values.push_back(v->data());
+      lengths.push_back(static_cast<int>(v->size()));
+      formats.push_back(1);
+    }
+    PGresult* r = PQexecPrepared(c.pg, p == 0 ? "first" : "next", static_cast<int>(values.size()), values.data(),
+                                 lengths.data(), formats.data(), 1);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+      std::string why = PQerrorMessage(c.pg);
+      PQclear(r);
+      fail("raw postgres, sorted page: " + why);
+    }
+    const int n = PQntuples(r);
+    for (int i = 0; i < n; ++i) {
+      row.assign(PQgetvalue(r, i, 0), 8);
+      number.assign(PQgetvalue(r, i, 5), 8);
+      place.assign(PQgetvalue(r, i, 6), static_cast<std::size_t>(PQgetlength(r, i, 6)));
+      sum += be64(row.data()) + be64(number.data());
+    }
+    PQclear(r);
+    if (n < page_size) break;
+  }
+  return sum;
+}
+
 // ------------------------------------------------------------------------------------------
 // Where the tables live. Each table of the run gets a place of its own, named by a tag: the
 // driver makes the table there, for our side on a store, for the raw side before it connects.
@@ -626,6 +803,8 @@ public:
   virtual std::string describe() const = 0;
   virtual std::shared_ptr<data::Store> make_store(const std::string& tag) = 0;
   virtual std::unique_ptr<Side> make_raw(const std::string& tag) = 0;
+  // The sorted list's pages read by hand from the table of the store made for `tag`.
+  virtual std::int64_t sorted_raw(const std::string& tag) = 0;
 };
 
 class SqliteBackend final : public Backend {
@@ -648,6 +827,7 @@ public:
   std::unique_ptr<Side> make_raw(const std::string& tag) override {
     return std::make_unique<RawSqlite>(root_ / tag / "ovrim.db");
   }
+  std::int64_t sorted_raw(const std::string& tag) override { return sorted_raw_sqlite(root_ / tag / "ovrim.db"); }
 
 private:
   std::filesystem::path root_;
@@ -682,6 +862,7 @@ public:
   std::unique_ptr<Side> make_raw(const std::string& tag) override {
     return std::make_unique<RawPostgres>(conninfo_, schema_of(tag));
   }
+  std::int64_t sorted_raw(const std::string& tag) override { return sorted_raw_postgres(conninfo_, schema_of(tag)); }
 
 private:
   std::string schema_of(const std::string& tag) const {
@@ -761,6 +942,7 @@ struct Options {
   std::string driver = "sqlite";
   std::int64_t rows = 1000000;
   std::int64_t small_rows = 0;  // 0: a tenth of rows
+  bool sorted_lists = false;    // only the sorted lists
 };
 
 Options parse(int argc, char** argv) {
@@ -779,14 +961,48 @@ Options parse(int argc, char** argv) {
       o.rows = number(argv[++i]);
     } else if (i + 1 < argc && a == "--small-rows") {
       o.small_rows = number(argv[++i]);
+    } else if (a == "--sorted-lists") {
+      o.sorted_lists = true;
     } else {
-      fail("usage: bench_storage [--driver sqlite|postgres] [--rows N] [--small-rows N]");
+      fail("usage: bench_storage [--driver sqlite|postgres] [--rows N] [--small-rows N] [--sorted-lists]");
     }
   }
   if (o.driver != "sqlite" && o.driver != "postgres") fail("unknown driver: " + o.driver);
   if (o.small_rows == 0) o.small_rows = std::max<std::int64_t>(100, o.rows / 10);
   if (o.small_rows >= o.rows) fail("--small-rows must be smaller than --rows");
   return o;
+}
+
+// The sorted list at both sizes: ms a page, ours against the raw statements, best of the
+// rounds with the sides taking turns; both must read the same rows.
+int run_sorted_lists(Backend& backend, const Options& o) {
+  std::printf("\n  list of one kind sorted by a declared expression (place without case, house number):\n"
+              "  %d pages of %d after the first\n", sorted_pages, page_size);
+  std::printf("  %-30s %9s %11s %11s %8s\n", "", "records", "ours ms/p", "raw ms/p", "ours/raw");
+  for (std::int64_t n : {o.small_rows, o.rows}) {
+    const std::string tag = "sorted" + std::to_string(n);
+    std::shared_ptr<data::Store> store = backend.make_store(tag);
+    fill_sorted(*store, n);
+    Timing best{1e300, 1e300};
+    for (int r = 0; r < rounds; ++r) {
+      std::int64_t ours = 0, raw = 0;
+      auto run_ours = [&] { best.ours = std::min(best.ours, time_ms([&] { ours = sorted_ours(*store); })); };
+      auto run_raw = [&] { best.raw = std::min(best.raw, time_ms([&] { raw = backend.sorted_raw(tag); })); };
+      if (r % 2 == 0) {
+        run_ours();
+        run_raw();
+      } else {
+        run_raw();
+        run_ours();
+      }
+      if (ours != raw) fail("sorted list: our side read " + std::to_string(ours) + ", the raw side " + std::to_string(raw));
+    }
+    const double ratio = best.ours / best.raw;
+    std::printf("  %-30s %9lld %11.3f %11.3f %8.2f%s\n", "place, house number", static_cast<long long>(n),
+                best.ours / (sorted_pages + 1), best.raw / (sorted_pages + 1), ratio, ratio > aim ? "  above the aim" : "");
+    std::fflush(stdout);
+  }
+  return 0;
 }
 
 int run(const Options& o) {
@@ -796,6 +1012,7 @@ int run(const Options& o) {
   else
     backend = std::make_unique<PostgresBackend>();
   std::printf("Storage benchmark: %s\n", backend->describe().c_str());
+  if (o.sorted_lists) return run_sorted_lists(*backend, o);
 #ifndef NDEBUG
   std::printf("  (a build with assertions: build Release for numbers that mean something)\n");
 #endif

@@ -34,7 +34,22 @@ struct LIJST : Table<LIJST> {
   Str<20> PLAATS{this, "PLAATS"};
   Long HUISNUMMER{this, "HUISNUMMER"};
   Byte VERVALLEN{this, "VERVALLEN"};
+  Str<2> LAND{this, "LAND"};
   Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
+};
+
+struct LIJSTLAND : Table<LIJSTLAND> {
+  static TableInfo info() {
+    TableInfo i;
+    i.label = "LIJSTLAND";
+    i.prefix = "LLD";
+    i.display_name = "Land";
+    i.file_name = [] { return std::string("\\001\\LLD001"); };
+    return i;
+  }
+  Str<2> CODE{this, "CODE"};
+  Str<20> NAAM{this, "NAAM"};
+  Key CodeKey{this, "CodeKey", {CODE}, key::PRIMARY | key::NOCASE};
 };
 
 // The sorts the list below declares, as a library declares them at start-up.
@@ -52,13 +67,22 @@ struct Seen {
   std::string key;  // the key the list was read through
 };
 
+struct Cells {
+  std::string address, second;
+  int icon = 0;
+  std::string tip;
+};
+
 struct Browse : BrowseManager {
   using BrowseManager::BrowseManager;
   LIJST* lst = nullptr;
-  std::string* address = nullptr;
+  Cells* cells = nullptr;
   Seen* seen = nullptr;
   void set_queue_record(ListRow& row) override {
-    *address = lst->PLAATS.str() + " " + std::to_string(lst->HUISNUMMER);  // a computed cell
+    cells->address = lst->PLAATS.str() + " " + std::to_string(lst->HUISNUMMER);  // a computed cell
+    cells->second = "nr " + std::to_string(lst->NUMMER);
+    cells->icon = lst->VERVALLEN != 0 ? 1 : 0;
+    cells->tip = lst->VERVALLEN != 0 ? "Vervallen relatie " + std::to_string(lst->NUMMER) : "";
     BrowseManager::set_queue_record(row);
   }
   Severity take_event(const Event& e) override {
@@ -86,12 +110,17 @@ struct Window_ : WindowManager {
 
 Response BrowseLijst(const Options& o, SettingsStore* store, Seen& seen) {
   LIJST lst, parent;
-  FileManager access(lst);
-  std::string address;
+  LIJSTLAND land;
+  FileManager access(lst), land_access(land);
+  Cells cells;
   std::uint8_t show_expired = 0;
   WindowSpec spec{.caption = "Lijst", .resizable = true};
   spec.controls = {
-      list("?List", {column("Nr.", lst.NUMMER, 20), column("Naam", lst.NAAM, 80), column("Adres", bind(address), 80)}),
+      list("?List", {column("Nr.", lst.NUMMER, 20), column("Naam", lst.NAAM, 80), column("Adres", bind(cells.address), 80),
+                     column("Land", lst.LAND, 12),
+                     // The name beside the code, from the joined table; an icon and a second line in it.
+                     column("Landnaam", land.NAAM, 60).with_icon(bind(cells.icon), bind(cells.tip)).second_line(bind(cells.second))})
+          .icons({"Icons\\cross.ico"}),
       check("?ToonVervallen", "Toon vervallen", bind(show_expired)),
       button("?Soort", "Andere soort"),
       button("?Sluiten", "Sluiten"),
@@ -102,8 +131,9 @@ Response BrowseLijst(const Options& o, SettingsStore* store, Seen& seen) {
   m.set_close_control(w.id_of("?Sluiten"), Response::Completed);
   View view(access);
   Browse b(m, view, access, w.id_of("?List"));
+  b.join(land_access, land.CodeKey, {"LAND"});
   b.lst = &lst;
-  b.address = &address;
+  b.cells = &cells;
   b.seen = &seen;
   parent.SOORT = o.kind;
   // The parent's key as a child list's range; the expired rows only on request.
@@ -127,6 +157,7 @@ protected:
     std::string naam, plaats;
     int huisnummer;
     int vervallen;
+    const char* land = "";
   };
   void seed_rows(const std::vector<Row>& rows) {
     LIJST lst;
@@ -140,6 +171,7 @@ protected:
       lst.PLAATS = r.plaats;
       lst.HUISNUMMER = r.huisnummer;
       lst.VERVALLEN = r.vervallen;
+      lst.LAND = r.land;
       ASSERT_EQ(access.insert(), Severity::Benign);
     }
     access.close();
@@ -257,6 +289,41 @@ TEST_F(ListSortTest, FilterAndRangeTakeTheirValuesAtEachApply) {
     EXPECT_EQ(numbers(s), steps[i].shown) << "step " << i;
   }
   EXPECT_EQ(key(), by_name);  // under the range, the name sort still has its key
+  s.press("?Sluiten");
+  run.result();
+}
+
+TEST_F(ListSortTest, CellsShowJoinedNamesComputedTextsIconsTooltipsAndSecondLines) {
+  {
+    LIJSTLAND land;
+    FileManager f(land);
+    ASSERT_EQ(f.open(), Severity::Benign);
+    land.CODE = "NL";
+    land.NAAM = "Nederland";
+    ASSERT_EQ(f.insert(), Severity::Benign);
+    f.close();
+  }
+  seed_rows({{1, "D", "Appel", "Almelo", 3, 0, "nl"}, {2, "D", "Bes", "Breda", 12, 1, "XX"}});
+  auto run = start({});
+  Screen s = run.screen();
+  s.check("?ToonVervallen", true);
+  const ListData l = s.list("?List");
+  ASSERT_EQ(l.rows.size(), 2u);
+  struct Want {
+    std::string address, code, name, second, tooltip;
+    int icon;
+  };
+  const Want want[] = {{"Almelo 3", "nl", "Nederland", "nr 1", "", 0},
+                       {"Breda 12", "XX", "", "nr 2", "Vervallen relatie 2", 1}};  // no such country: blank
+  for (std::size_t r = 0; r < 2; ++r) {
+    const auto& c = l.rows[r].cells;
+    EXPECT_EQ(c[2].text, want[r].address);
+    EXPECT_EQ(c[3].text, want[r].code);
+    EXPECT_EQ(c[4].text, want[r].name);
+    EXPECT_EQ(c[4].second_line, want[r].second);
+    EXPECT_EQ(c[4].icon, want[r].icon);
+    EXPECT_EQ(c[4].tooltip, want[r].tooltip);
+  }
   s.press("?Sluiten");
   run.result();
 }
