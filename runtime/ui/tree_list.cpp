@@ -136,22 +136,22 @@ void TreeList::reset(bool force) {
   if (force) rebuild();
 }
 
-Severity TreeList::take_event(const Event& e) {
-  if (e.control != list_ || e.control == 0) return Severity::Benign;
+Next TreeList::take_event(const Event& e) {
+  if (e.control != list_ || e.control == 0) return Next::Default;
   switch (e.kind) {
-    case EventKind::NewSelection: selected_ = window_.control(list_).list.selected; return Severity::Benign;
-    case EventKind::Expand: expand(e.row); return Severity::Notify;
-    case EventKind::Collapse: collapse(e.row); return Severity::Notify;
+    case EventKind::NewSelection: selected_ = window_.control(list_).list.selected; return Next::Default;
+    case EventKind::Expand: expand(e.row); return Next::Handled;
+    case EventKind::Collapse: collapse(e.row); return Next::Handled;
     case EventKind::Key:
       if (e.key == ctrl(KeyCode::Right)) {
         expand(selected_);
-        return Severity::Notify;
+        return Next::Handled;
       }
       if (e.key == ctrl(KeyCode::Left)) {
         collapse(selected_);
-        return Severity::Notify;
+        return Next::Handled;
       }
-      return Severity::Benign;
+      return Next::Default;
     // Every open node is on the list at once: nothing to page.
     case EventKind::ScrollUp:
     case EventKind::ScrollDown:
@@ -159,8 +159,8 @@ Severity TreeList::take_event(const Event& e) {
     case EventKind::PageDown:
     case EventKind::ScrollTop:
     case EventKind::ScrollBottom:
-    case EventKind::Resize: return Severity::Benign;
-    default: return Severity::Benign;
+    case EventKind::Resize: return Next::Default;
+    default: return Next::Default;
   }
 }
 

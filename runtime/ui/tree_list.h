@@ -51,7 +51,7 @@ public:
   void select(int row);
 
   void reset(bool force) override;
-  Severity take_event(const Event& e) override;
+  Next take_event(const Event& e) override;
 
 private:
   struct Item {

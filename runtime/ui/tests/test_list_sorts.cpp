@@ -85,8 +85,8 @@ struct Browse : BrowseManager {
     cells->tip = lst->VERVALLEN != 0 ? "Vervallen relatie " + std::to_string(lst->NUMMER) : "";
     BrowseManager::set_queue_record(row);
   }
-  Severity take_event(const Event& e) override {
-    const Severity s = BrowseManager::take_event(e);
+  Next take_event(const Event& e) override {
+    const Next s = BrowseManager::take_event(e);
     std::lock_guard lock(seen->mutex);
     seen->key = order_key() ? order_key()->name : "";
     return s;
@@ -98,11 +98,11 @@ struct Window_ : WindowManager {
   ControlId next_kind = 0;
   LIJST* parent = nullptr;
   BrowseManager* browse = nullptr;
-  Severity take_accepted(const Event& e) override {
+  Next take_accepted(const Event& e) override {
     if (e.control == next_kind) {
       parent->SOORT = parent->SOORT.str() == "D" ? "C" : "D";
       browse->apply_filter();
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_accepted(e);
   }
@@ -151,6 +151,12 @@ Response BrowseLijst(const Options& o, SettingsStore* store, Seen& seen) {
 
 class ListSortTest : public CodeTableTest {
 protected:
+  // The plain embedded store: a join needs both tables of one connection, which the fixture's
+  // counting wrapper hides.
+  void SetUp() override {
+    CodeTableTest::SetUp();
+    data::set_store(Storage::Server, std::make_shared<data::SqliteStore>(folder_ / "lijst"));
+  }
   struct Row {
     int nummer;
     const char* soort;
@@ -306,6 +312,7 @@ TEST_F(ListSortTest, CellsShowJoinedNamesComputedTextsIconsTooltipsAndSecondLine
   seed_rows({{1, "D", "Appel", "Almelo", 3, 0, "nl"}, {2, "D", "Bes", "Breda", 12, 1, "XX"}});
   auto run = start({});
   Screen s = run.screen();
+  ASSERT_EQ(s.caption(), "Lijst") << s.message().text;
   s.check("?ToonVervallen", true);
   const ListData l = s.list("?List");
   ASSERT_EQ(l.rows.size(), 2u);

@@ -37,12 +37,12 @@ struct TreeWindow : WindowManager {
   using WindowManager::WindowManager;
   TreeList* tree = nullptr;
   ControlId all = 0, none = 0, again = 0;
-  Severity take_accepted(const Event& e) override {
+  Next take_accepted(const Event& e) override {
     if (e.control == all) tree->expand_all();
     else if (e.control == none) tree->collapse_all();
     else if (e.control == again) tree->rebuild();
     else return WindowManager::take_accepted(e);
-    return Severity::Notify;
+    return Next::Handled;
   }
 };
 
