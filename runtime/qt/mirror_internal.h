@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QWheelEvent>
@@ -55,6 +56,10 @@ public:
       case QEvent::KeyPress:
         if (watched == table_) return key(static_cast<QKeyEvent*>(e));
         return false;
+      case QEvent::MouseButtonPress:
+        // A tree's expander: the indentation and the triangle before a node's text.
+        if (watched == table_->viewport()) return expander(static_cast<QMouseEvent*>(e)->pos());
+        return false;
       case QEvent::ContextMenu: {
         auto* m = static_cast<QContextMenuEvent*>(e);
         std::vector<Event> events;
@@ -88,6 +93,20 @@ public:
   }
 
 private:
+  bool expander(const QPoint& at) {
+    QTableWidgetItem* item = table_->itemAt(at);
+    if (!item || item->column() != 0) return false;
+    const QVariant state = item->data(Qt::UserRole);
+    if (!state.isValid() || state.toInt() == static_cast<int>(ui::Expander::None)) return false;
+    const int level = item->data(Qt::UserRole + 1).toInt();
+    const QRect cell = table_->visualItemRect(item);
+    const int icon = item->icon().isNull() ? 0 : table_->iconSize().width() + 4;
+    const int end = cell.left() + 4 + icon + table_->fontMetrics().horizontalAdvance(item->text().left(level * 4 + 2));
+    if (at.x() > end) return false;
+    const bool open = state.toInt() == static_cast<int>(ui::Expander::Collapsed);
+    mirror_->post(Event{.kind = open ? EventKind::Expand : EventKind::Collapse, .control = id_, .row = item->row()});
+    return true;
+  }
   bool key(QKeyEvent* k) {
     const int row = table_->currentRow(), last = table_->rowCount() - 1;
     const bool ctrl = k->modifiers() & Qt::ControlModifier;
