@@ -148,7 +148,15 @@ std::optional<std::vector<BrowseManager::SortField>> BrowseManager::sort_field(i
   const ColumnSource& s = window_.column_source(list_, column);
   if (!s.sortable) return std::nullopt;
   const FieldBase* f = s.value ? s.value->field() : nullptr;
-  if (!f || &f->record() != &primary_.buffer()) return std::nullopt;
+  if (!f) return std::nullopt;
+  if (const int table = view_.table_of(*f); table > 0) {
+    // A joined table's field sorts where that table has a key leading with it.
+    for (const KeyDef& k : f->record().def().keys)
+      if (!k.optional() && k.parts.front().field == f->number() - 1)
+        return std::vector<SortField>{{f, k.nocase(), false, table}};
+    return std::nullopt;
+  }
+  if (&f->record() != &primary_.buffer()) return std::nullopt;
   const KeyDef* holder = s.sort_key ? &primary_.key_def(*s.sort_key) : nullptr;
   for (const KeyDef& k : primary_.def().keys)
     if (!holder && std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == f->number() - 1; }))
@@ -176,6 +184,9 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
     }
   }
   const TableDef& def = primary_.def();
+  if (fields.size() == 1 && fields[0].table > 0) return resolve_through(fields[0], descending[0]);
+  for (const SortField& f : fields)
+    if (f.table > 0) return std::nullopt;  // a joined field sorts alone
   if (columns.size() == 1 && !fields[0].declared) {
     const ColumnSource& s = window_.column_source(list_, columns[0].column);
     if (s.sort_key) {
@@ -218,6 +229,43 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
   return o;
 }
 
+// Sorted by a field of a joined table: that table read in its key on the field, and for each
+// of its records the browsed rows that link to it, through a key of the browsed table that
+// holds the link after the components the filter fixes.
+std::optional<BrowseManager::Order> BrowseManager::resolve_through(const SortField& f, bool descending) const {
+  const KeyDef* outer = nullptr;
+  for (const KeyDef& k : f.field->record().def().keys)
+    if (!k.optional() && k.parts.front().field == f.field->number() - 1) {
+      outer = &k;
+      break;
+    }
+  if (!outer) return std::nullopt;
+  const std::vector<int>& link = view_.join_fields(f.table);
+  const std::vector<data::Condition> fixed = view_.conditions();
+  for (const KeyDef& k : primary_.def().keys) {
+    if (k.optional()) continue;
+    for (std::size_t skip = 0; skip + link.size() <= k.parts.size(); ++skip) {
+      bool holds = true;
+      for (std::size_t i = 0; i < link.size() && holds; ++i) holds = k.parts[skip + i].field == link[i];
+      if (holds) {
+        Order o;
+        o.key = &k;
+        o.skip = static_cast<int>(skip);
+        o.reversed = descending != outer->parts.front().descending;
+        o.through = f.table;
+        o.outer = outer;
+        return o;
+      }
+      const int p = k.parts[skip].field;
+      const bool is_fixed = std::any_of(fixed.begin(), fixed.end(), [&](const data::Condition& c) {
+        return c.table == 0 && c.op == data::Condition::Op::Eq && c.field == p;
+      });
+      if (!is_fixed) break;
+    }
+  }
+  return std::nullopt;
+}
+
 void BrowseManager::apply_order() {
   std::optional<Order> o = resolve(header_);
   if (!o) {
@@ -226,7 +274,9 @@ void BrowseManager::apply_order() {
     o = Order{so && so->key ? &primary_.key_def(*so->key) : nullptr, false, 0, {}};
   }
   order_ = std::move(*o);
-  if (order_.key || order_.parts.empty())
+  if (order_.through)
+    view_.order_through(order_.through, *order_.outer, *order_.key, order_.skip);
+  else if (order_.key || order_.parts.empty())
     view_.order(order_.key);
   else
     view_.order(order_.parts);
@@ -445,6 +495,7 @@ void BrowseManager::refresh() {
 void BrowseManager::reset_to(const RecordPosition& at) { fill_from(at); }
 
 void BrowseManager::locate(std::string_view text) {
+  if (order_.through) return;  // no value of the browsed table to look for
   const FieldBase* sorted =
       order_.key ? &primary_.buffer().field(order_.key->parts[static_cast<std::size_t>(order_.skip)].field + 1)
       : !order_.parts.empty() ? &primary_.buffer().field(order_.parts.front().field + 1)

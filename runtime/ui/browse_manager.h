@@ -148,12 +148,17 @@ private:
     bool reversed = false;  // read the key's order backwards
     int skip = 0;           // leading key components the filter fixes
     std::vector<data::OrderPart> parts;  // without a key: the sorted columns' fields
+    // Sorted by a joined table's field: that table, its key on the field, and the primary's
+    // key on the link (after `skip` fixed components).
+    int through = 0;
+    const KeyDef* outer = nullptr;
   };
   // What the header sort orders a column by.
   struct SortField {
     const FieldBase* field;
     bool nocase;
     bool declared;  // by add_sortable_column, not through a key
+    int table = 0;  // the view's table the field belongs to: 0 the browsed one
   };
   struct PageRow {
     RecordPosition position;
@@ -163,6 +168,7 @@ private:
 
   std::optional<std::vector<SortField>> sort_field(int column) const;
   void put_filter();
+  std::optional<Order> resolve_through(const SortField& f, bool descending) const;
   std::optional<Order> resolve(const std::vector<HeaderColumn>& columns) const;
   void apply_order();
   const SortOrder* active_order() const;

@@ -55,6 +55,9 @@ struct LIJSTLAND : Table<LIJSTLAND> {
 // The sorts the list below declares, as a library declares them at start-up.
 const std::string by_name = declare_sort_key("LIJST", {"SOORT", "NAAM"});
 const std::string by_address = declare_sort_key("LIJST", {"SOORT", "PLAATS", "HUISNUMMER"});
+// The country name column: the countries by name, and the kind's rows by country code.
+const std::string by_country = declare_sort_key("LIJST", {"SOORT", "LAND"});
+const std::string by_country_name = declare_sort_key("LIJSTLAND", {"NAAM"});
 
 struct Options {
   std::string kind = "D";
@@ -331,6 +334,42 @@ TEST_F(ListSortTest, CellsShowJoinedNamesComputedTextsIconsTooltipsAndSecondLine
     EXPECT_EQ(c[4].icon, want[r].icon);
     EXPECT_EQ(c[4].tooltip, want[r].tooltip);
   }
+  s.press("?Sluiten");
+  run.result();
+}
+
+// A joined name column sorts through the joined table's key on the name, group by group, so
+// it pages by keyset as any key does; rows without a country come first.
+TEST_F(ListSortTest, AJoinedNameColumnSortsGroupByGroupBothWays) {
+  {
+    LIJSTLAND land;
+    FileManager f(land);
+    ASSERT_EQ(f.open(), Severity::Benign);
+    for (auto [code, naam] : {std::pair{"NL", "Nederland"}, {"BE", "België"}, {"DE", "Duitsland"}, {"FR", "Frankrijk"},
+                              {"AT", "Oostenrijk"}}) {
+      land.CODE = code;
+      land.NAAM = naam;
+      ASSERT_EQ(f.insert(), Severity::Benign);
+    }
+    f.close();
+  }
+  seed_rows({{1, "D", "a", "", 1, 0, "NL"}, {2, "D", "b", "", 1, 0, "BE"}, {3, "D", "c", "", 1, 0, ""},
+             {4, "D", "d", "", 1, 0, "DE"}, {5, "D", "e", "", 1, 0, "nl"}, {6, "C", "f", "", 1, 0, "BE"},
+             {7, "D", "g", "", 1, 0, "be"}, {8, "D", "h", "", 1, 0, "AT"}, {9, "D", "i", "", 1, 0, ""}});
+  auto run = start({});
+  Screen s = run.screen();
+  s.resize_list("?List", 2);
+  const std::vector<int> ascending = {3, 9, 2, 7, 4, 1, 5, 8};  // blank, België, Duitsland, Nederland, Oostenrijk
+  s.header_click("?List", 4);
+  EXPECT_EQ(key(), by_country);
+  auto [down, up] = walk(s);
+  EXPECT_EQ(down, ascending);
+  EXPECT_EQ(up, ascending);
+  s.header_click("?List", 4);
+  std::tie(down, up) = walk(s);
+  const std::vector<int> descending = {8, 5, 1, 4, 7, 2, 9, 3};
+  EXPECT_EQ(down, descending);
+  EXPECT_EQ(up, descending);
   s.press("?Sluiten");
   run.result();
 }
