@@ -232,6 +232,49 @@ TEST_P(ViewTest, StructuredFilterTakesItsValuesWhenApplied) {
   EXPECT_EQ(klanten, (std::vector<int>{3, 3, 5, 5}));
 }
 
+// Sorted by a joined table's name: group by group, each read by keyset, in both directions.
+TEST_P(ViewTest, OrderThroughAJoinedTablePagesGroupByGroup) {
+  Tables t;
+  fill(t);
+  // Names in the opposite order of the numbers, so that the groups follow the names.
+  for (int k = 1; k <= 5; ++k) {
+    t.KLA.NUMMER = k;
+    ASSERT_EQ(t.klant.fetch(t.KLA.NummerKey), Severity::Benign);
+    t.KLA.NAAM = "klant " + std::to_string(100 - k);
+    ASSERT_EQ(t.klant.update(), Severity::Benign);
+  }
+  View v(t.adres);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
+  auto row = [&](int i) {
+    const auto& a = static_cast<const ADRES&>(v.row(i));
+    return std::to_string(a.KLANT) + "." + std::to_string(a.VOLGNR) + " " +
+           static_cast<const KLANT&>(v.joined(klant, i)).NAAM.str();
+  };
+  std::vector<std::string> want;
+  for (int k = 5; k >= 1; --k)
+    for (int n = 1; n <= 2; ++n) want.push_back(std::to_string(k) + "." + std::to_string(n) + " klant " + std::to_string(100 - k));
+  std::vector<std::string> forward, backward;
+  ASSERT_EQ(v.first(3), Status::Ok);
+  while (v.size() > 0) {
+    for (int i = 0; i < v.size(); ++i) forward.push_back(row(i));
+    ASSERT_EQ(v.after(v.position(v.size() - 1), 3), Status::Ok);
+  }
+  ASSERT_EQ(v.last(3), Status::Ok);
+  while (v.size() > 0) {
+    for (int i = v.size() - 1; i >= 0; --i) backward.insert(backward.begin(), row(i));
+    ASSERT_EQ(v.before(v.position(0), 3), Status::Ok);
+  }
+  EXPECT_EQ(forward, want);  // the address of customer 99, who does not exist, has no place
+  EXPECT_EQ(backward, want);
+  // From a row in the middle of a group.
+  ASSERT_EQ(v.first(3), Status::Ok);
+  ASSERT_EQ(v.from(v.position(1), 4), Status::Ok);
+  ASSERT_EQ(v.size(), 4);
+  EXPECT_EQ(row(0), "5.2 klant 95");
+  EXPECT_EQ(row(3), "3.1 klant 97");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ViewTest, ::testing::ValuesIn(drivers()), driver_name);
 
 }  // namespace
