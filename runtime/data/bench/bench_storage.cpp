@@ -641,10 +641,34 @@ struct SORTBENCH : Table<SORTBENCH> {
   Str<30> NAAM{this, "NAAM"};
   Str<30> PLAATS{this, "PLAATS"};
   Long HUISNUMMER{this, "HUISNUMMER"};
+  Str<2> LAND{this, "LAND"};
   Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
 };
 
+// The countries whose names the list shows beside the codes.
+struct SORTLAND : Table<SORTLAND> {
+  static TableInfo info() {
+    TableInfo i;
+    i.label = "SORTLAND";
+    i.prefix = "SLD";
+    i.display_name = "Land";
+    i.file_name = [] { return std::string("SORTLAND"); };
+    return i;
+  }
+  Str<2> CODE{this, "CODE"};
+  Str<30> NAAM{this, "NAAM"};
+  Key CodeKey{this, "CodeKey", {CODE}, key::PRIMARY | key::NOCASE};
+};
+
 const std::string sorted_by_address = declare_sort_key("SORTBENCH", {"SOORT", "PLAATS", "HUISNUMMER"});
+// The country name column: the countries by name, the kind's rows by country.
+const std::string sorted_by_country = declare_sort_key("SORTBENCH", {"SOORT", "LAND"});
+const std::string country_by_name = declare_sort_key("SORTLAND", {"NAAM"});
+constexpr int country_count = 26 * 10;
+
+enum class SortedBy : std::uint8_t { Address, CountryName };
+
+std::string country_code(int i) { return {static_cast<char>('A' + i % 26), static_cast<char>('A' + i / 26)}; }
 constexpr int sorted_pages = 200;
 
 // Kinds D, C and P in turn, places from a few hundred (a tenth of them in lower case, some
@@ -668,22 +692,39 @@ void fill_sorted(data::Store& store, std::int64_t rows) {
         b.PLAATS = (h >> 20) % 10 == 0 ? rt::lower(place) : place;
       }
       b.HUISNUMMER = static_cast<std::int64_t>((h >> 32) % 200) + 1;
+      // One in twenty without a country; the others spread over the countries.
+      if ((h >> 40) % 20 != 0) b.LAND = country_code(static_cast<int>((h >> 44) % country_count));
       if (f.try_insert() != Status::Ok) fail("sorted list, insert: " + store.connection().last_error());
     }
     if (tx.commit() != Status::Ok) fail("sorted list, commit");
   }
   f.close();
+  // Names in another order than the codes.
+  SORTLAND l;
+  FileManager lf(l);
+  if (lf.try_open() != Status::Ok) fail("sorted list, open the countries: " + store.connection().last_error());
+  for (int i = 0; i < country_count; ++i) {
+    l.CODE = country_code(i);
+    l.NAAM = "Land " + std::to_string(mix(static_cast<std::uint64_t>(i)) % 100000);
+    if (lf.try_insert() != Status::Ok) fail("sorted list, insert a country: " + store.connection().last_error());
+  }
+  lf.close();
   data::set_store(Storage::Server, nullptr);
 }
 
 // Ours: the view as the browse sets it up for the header sort, opened and paged forward.
-std::int64_t sorted_ours(data::Store& store) {
+std::int64_t sorted_ours(data::Store& store, SortedBy by) {
   data::set_store(Storage::Server, std::shared_ptr<data::Store>(&store, [](data::Store*) {}));
   SORTBENCH b;
-  FileManager f(b);
+  SORTLAND l;
+  FileManager f(b), lf(l);
   View view(f);
-  view.order(b.def().find_key(sorted_by_address));
+  const int land = view.join(lf, l.CodeKey, {"LAND"});
   view.filter(Filter::where(b.SOORT, Filter::Op::Eq, "D", true));
+  if (by == SortedBy::Address)
+    view.order(b.def().find_key(sorted_by_address));
+  else
+    view.order_through(land, *l.def().find_key(country_by_name), *b.def().find_key(sorted_by_country), 1);
   if (view.open() != Status::Ok) fail("sorted list, open the view");
   std::int64_t sum = 0;
   if (view.first(page_size) != Status::Ok) fail("sorted list, first page");
@@ -697,21 +738,41 @@ std::int64_t sorted_ours(data::Store& store) {
   return sum;
 }
 
-// The raw statements: the kind fixed, then (place, number, row) after the last row read.
-std::int64_t sorted_raw_sqlite(const std::filesystem::path& file) {
+// The raw statements: the kind fixed, then the order's values after those of the last row
+// read. Both orders carry a text's sort form, a number and the row: the place, the house
+// number; or the country's name and row (blank where the relation has no country, so those
+// come first, as in the list).
+struct SortedSql {
+  std::string from, columns, order;
+};
+
+SortedSql sorted_sql(SortedBy by, bool postgres, const std::string& schema) {
+  auto n = [&](const char* name) { return postgres ? "\"" + std::string(name) + "\"" : std::string(name); };
+  const std::string rel = postgres ? "\"" + schema + "\".\"sortbench\"" : "SORTBENCH";
+  const std::string land = postgres ? "\"" + schema + "\".\"sortland\"" : "SORTLAND";
+  const std::string blank = postgres ? "''::bytea" : "x''";
+  const std::string own = "r." + n("_row") + ", r." + n("NUMMER") + ", r." + n("SOORT") + ", r." + n("NAAM") + ", r." +
+                          n("PLAATS") + ", r." + n("HUISNUMMER") + ", ";
+  if (by == SortedBy::Address)
+    return {rel + " AS r", own + "r." + n("_sort_PLAATS") + ", r." + n("HUISNUMMER"),
+            "r." + n("_sort_PLAATS") + ", r." + n("HUISNUMMER") + ", r." + n("_row")};
+  const std::string name = "coalesce(l." + n("_sort_NAAM") + ", " + blank + ")", row = "coalesce(l." + n("_row") + ", 0)";
+  return {rel + " AS r LEFT JOIN " + land + " AS l ON l." + n("_sort_CODE") + " = r." + n("_sort_LAND"),
+          own + name + ", " + row + ", r." + n("LAND") + ", l." + n("NAAM"), name + ", " + row + ", r." + n("_row")};
+}
+
+std::int64_t sorted_raw_sqlite(const std::filesystem::path& file, SortedBy by) {
   struct Db {
     sqlite3* db;
     ~Db() { sqlite3_close_v2(db); }
   } db{open_raw(file)};
-  const char* columns = "_row, NUMMER, SOORT, NAAM, PLAATS, HUISNUMMER, _sort_PLAATS";
-  Statement first(db.db, (std::string("SELECT ") + columns +
-                          " FROM SORTBENCH WHERE _sort_SOORT = ?1 ORDER BY _sort_SOORT, _sort_PLAATS, HUISNUMMER, _row"
+  const SortedSql q = sorted_sql(by, false, {});
+  Statement first(db.db, ("SELECT " + q.columns + " FROM " + q.from + " WHERE r._sort_SOORT = ?1 ORDER BY " + q.order +
                           " LIMIT ?2").c_str());
-  Statement next(db.db, (std::string("SELECT ") + columns +
-                         " FROM SORTBENCH WHERE _sort_SOORT = ?1 AND (_sort_PLAATS, HUISNUMMER, _row) > (?2, ?3, ?4)"
-                         " ORDER BY _sort_SOORT, _sort_PLAATS, HUISNUMMER, _row LIMIT ?5").c_str());
+  Statement next(db.db, ("SELECT " + q.columns + " FROM " + q.from + " WHERE r._sort_SOORT = ?1 AND (" + q.order +
+                         ") > (?2, ?3, ?4) ORDER BY " + q.order + " LIMIT ?5").c_str());
   const std::string kind = rt::nocase_sort_key("D");
-  std::string place;
+  std::string text;
   std::int64_t number = 0, row = 0, sum = 0;
   for (int p = 0; p <= sorted_pages; ++p) {
     sqlite3_stmt* s = p == 0 ? first.get() : next.get();
@@ -719,7 +780,7 @@ std::int64_t sorted_raw_sqlite(const std::filesystem::path& file) {
     if (p == 0) {
       sqlite3_bind_int(s, 2, page_size);
     } else {
-      sqlite3_bind_blob(s, 2, place.data(), static_cast<int>(place.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_blob(s, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int64(s, 3, number);
       sqlite3_bind_int64(s, 4, row);
       sqlite3_bind_int(s, 5, page_size);
@@ -727,9 +788,10 @@ std::int64_t sorted_raw_sqlite(const std::filesystem::path& file) {
     int n = 0, rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       row = sqlite3_column_int64(s, 0);
-      number = sqlite3_column_int64(s, 5);
-      place.assign(static_cast<const char*>(sqlite3_column_blob(s, 6)), static_cast<std::size_t>(sqlite3_column_bytes(s, 6)));
-      sum += row + number;
+      const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, 6));
+      text.assign(blob ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 6)));
+      number = sqlite3_column_int64(s, 7);
+      sum += row + sqlite3_column_int64(s, 5);
       ++n;
     }
     if (rc != SQLITE_DONE) fail(std::string("raw sqlite, sorted page: ") + sqlite3_errmsg(db.db));
@@ -739,33 +801,32 @@ std::int64_t sorted_raw_sqlite(const std::filesystem::path& file) {
   return sum;
 }
 
-std::int64_t sorted_raw_postgres(const std::string& conninfo, const std::string& schema) {
+std::int64_t sorted_raw_postgres(const std::string& conninfo, const std::string& schema, SortedBy by) {
   struct Conn {
     PGconn* pg;
     ~Conn() { PQfinish(pg); }
   } c{PQconnectdb(conninfo.c_str())};
   if (PQstatus(c.pg) != CONNECTION_OK) fail(std::string("raw postgres, connect: ") + PQerrorMessage(c.pg));
-  const std::string t = "\"" + schema + "\".\"sortbench\"";
-  const std::string columns = R"("_row", "NUMMER", "SOORT", "NAAM", "PLAATS", "HUISNUMMER", "_sort_PLAATS")";
-  const std::string order = R"( ORDER BY "_sort_SOORT", "_sort_PLAATS", "HUISNUMMER", "_row")";
+  const SortedSql q = sorted_sql(by, true, schema);
   auto prepare = [&](const char* name, const std::string& sql, std::vector<Oid> types) {
     PGresult* r = PQprepare(c.pg, name, sql.c_str(), static_cast<int>(types.size()), types.data());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!ok) fail(std::string("raw postgres, prepare ") + name + ": " + PQerrorMessage(c.pg));
   };
-  prepare("first", "SELECT " + columns + " FROM " + t + R"( WHERE "_sort_SOORT" = $1)" + order + " LIMIT $2", {17, 20});
+  prepare("first", "SELECT " + q.columns + " FROM " + q.from + R"( WHERE r."_sort_SOORT" = $1 ORDER BY )" + q.order + " LIMIT $2",
+          {17, 20});
   prepare("next",
-          "SELECT " + columns + " FROM " + t + R"( WHERE "_sort_SOORT" = $1 AND ("_sort_PLAATS", "HUISNUMMER", "_row") > ($2, $3, $4))" +
-              order + " LIMIT $5",
+          "SELECT " + q.columns + " FROM " + q.from + R"( WHERE r."_sort_SOORT" = $1 AND ()" + q.order +
+              ") > ($2, $3, $4) ORDER BY " + q.order + " LIMIT $5",
           {17, 17, 20, 20, 20});
   const std::string kind = rt::nocase_sort_key("D");
-  std::string place, number(8, '\0'), row(8, '\0'), limit(8, '\0');
+  std::string text, number(8, '\0'), row(8, '\0'), limit(8, '\0');
   put_be64(page_size, limit.data());
   std::int64_t sum = 0;
   for (int p = 0; p <= sorted_pages; ++p) {
     std::vector<const std::string*> params =
-        p == 0 ? std::vector<const std::string*>{&kind, &limit} : std::vector<const std::string*>{&kind, &place, &number, &row, &limit};
+        p == 0 ? std::vector<const std::string*>{&kind, &limit} : std::vector<const std::string*>{&kind, &text, &number, &row, &limit};
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     for (const std::string* v : params) {
@@ -783,9 +844,9 @@ std::int64_t sorted_raw_postgres(const std::string& conninfo, const std::string&
     const int n = PQntuples(r);
     for (int i = 0; i < n; ++i) {
       row.assign(PQgetvalue(r, i, 0), 8);
-      number.assign(PQgetvalue(r, i, 5), 8);
-      place.assign(PQgetvalue(r, i, 6), static_cast<std::size_t>(PQgetlength(r, i, 6)));
-      sum += be64(row.data()) + be64(number.data());
+      text.assign(PQgetvalue(r, i, 6), static_cast<std::size_t>(PQgetlength(r, i, 6)));
+      number.assign(PQgetvalue(r, i, 7), 8);
+      sum += be64(row.data()) + be64(PQgetvalue(r, i, 5));
     }
     PQclear(r);
     if (n < page_size) break;
@@ -804,7 +865,7 @@ public:
   virtual std::shared_ptr<data::Store> make_store(const std::string& tag) = 0;
   virtual std::unique_ptr<Side> make_raw(const std::string& tag) = 0;
   // The sorted list's pages read by hand from the table of the store made for `tag`.
-  virtual std::int64_t sorted_raw(const std::string& tag) = 0;
+  virtual std::int64_t sorted_raw(const std::string& tag, SortedBy by) = 0;
 };
 
 class SqliteBackend final : public Backend {
@@ -827,7 +888,9 @@ public:
   std::unique_ptr<Side> make_raw(const std::string& tag) override {
     return std::make_unique<RawSqlite>(root_ / tag / "ovrim.db");
   }
-  std::int64_t sorted_raw(const std::string& tag) override { return sorted_raw_sqlite(root_ / tag / "ovrim.db"); }
+  std::int64_t sorted_raw(const std::string& tag, SortedBy by) override {
+    return sorted_raw_sqlite(root_ / tag / "ovrim.db", by);
+  }
 
 private:
   std::filesystem::path root_;
@@ -862,7 +925,9 @@ public:
   std::unique_ptr<Side> make_raw(const std::string& tag) override {
     return std::make_unique<RawPostgres>(conninfo_, schema_of(tag));
   }
-  std::int64_t sorted_raw(const std::string& tag) override { return sorted_raw_postgres(conninfo_, schema_of(tag)); }
+  std::int64_t sorted_raw(const std::string& tag, SortedBy by) override {
+    return sorted_raw_postgres(conninfo_, schema_of(tag), by);
+  }
 
 private:
   std::string schema_of(const std::string& tag) const {
@@ -976,32 +1041,40 @@ Options parse(int argc, char** argv) {
 // The sorted list at both sizes: ms a page, ours against the raw statements, best of the
 // rounds with the sides taking turns; both must read the same rows.
 int run_sorted_lists(Backend& backend, const Options& o) {
-  std::printf("\n  list of one kind sorted by a declared expression (place without case, house number):\n"
-              "  %d pages of %d after the first\n", sorted_pages, page_size);
-  std::printf("  %-30s %9s %11s %11s %8s\n", "", "records", "ours ms/p", "raw ms/p", "ours/raw");
+  std::printf("\n  a list of one kind of relation, sorted as a header sort reads it: %d pages of %d after the first\n",
+              sorted_pages, page_size);
+  std::printf("  %-34s %9s %11s %11s %8s\n", "sorted by", "records", "ours ms/p", "raw ms/p", "ours/raw");
   for (std::int64_t n : {o.small_rows, o.rows}) {
     const std::string tag = "sorted" + std::to_string(n);
     std::shared_ptr<data::Store> store = backend.make_store(tag);
     fill_sorted(*store, n);
-    Timing best{1e300, 1e300};
-    for (int r = 0; r < rounds; ++r) {
-      std::int64_t ours = 0, raw = 0;
-      auto run_ours = [&] { best.ours = std::min(best.ours, time_ms([&] { ours = sorted_ours(*store); })); };
-      auto run_raw = [&] { best.raw = std::min(best.raw, time_ms([&] { raw = backend.sorted_raw(tag); })); };
-      if (r % 2 == 0) {
-        run_ours();
-        run_raw();
-      } else {
-        run_raw();
-        run_ours();
+    for (SortedBy by : {SortedBy::Address, SortedBy::CountryName}) {
+      Timing best{1e300, 1e300};
+      for (int r = 0; r < rounds; ++r) {
+        std::int64_t ours = 0, raw = 0;
+        auto run_ours = [&] { best.ours = std::min(best.ours, time_ms([&] { ours = sorted_ours(*store, by); })); };
+        auto run_raw = [&] { best.raw = std::min(best.raw, time_ms([&] { raw = backend.sorted_raw(tag, by); })); };
+        if (r % 2 == 0) {
+          run_ours();
+          run_raw();
+        } else {
+          run_raw();
+          run_ours();
+        }
+        if (ours != raw) fail("sorted list: our side read " + std::to_string(ours) + ", the raw side " + std::to_string(raw));
       }
-      if (ours != raw) fail("sorted list: our side read " + std::to_string(ours) + ", the raw side " + std::to_string(raw));
+      const double ratio = best.ours / best.raw;
+      // The kind's rows are a third of the table; a small one ends before the pages do.
+      const std::int64_t pages = std::min<std::int64_t>(sorted_pages + 1, (n + 2) / 3 / page_size + 1);
+      std::printf("  %-34s %9lld %11.3f %11.3f %8.2f%s\n",
+                  by == SortedBy::Address ? "place, house number (declared)" : "joined country name", static_cast<long long>(n),
+                  best.ours / static_cast<double>(pages), best.raw / static_cast<double>(pages), ratio,
+                  ratio > aim ? "  above the aim" : "");
+      std::fflush(stdout);
     }
-    const double ratio = best.ours / best.raw;
-    std::printf("  %-30s %9lld %11.3f %11.3f %8.2f%s\n", "place, house number", static_cast<long long>(n),
-                best.ours / (sorted_pages + 1), best.raw / (sorted_pages + 1), ratio, ratio > aim ? "  above the aim" : "");
-    std::fflush(stdout);
   }
+  std::printf("  (raw: one hand-written keyset statement a page; for the country name the relations\n"
+              "   joined to the countries, ordered by the name's sort form, the country's row and the row)\n");
   return 0;
 }
 
