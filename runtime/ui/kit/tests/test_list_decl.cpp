@@ -67,7 +67,12 @@ struct Threads {
 
 // The list of one kind of relation, as a library declares it; `kind` is the procedure's
 // parameter.
-Response SelectRelatie(const std::string& kind, const Call& call) {
+struct Keep {
+  bool sort = false;
+  bool placement = true;
+};
+
+Response SelectRelatie(const std::string& kind, const Call& call, Keep keep = {}) {
   Threads t;
   std::string address, place_line;
   ListDecl d;
@@ -90,7 +95,8 @@ Response SelectRelatie(const std::string& kind, const Call& call) {
     place_line = "(" + t.rel.LAND.str() + ")";
   };
   d.print_in_select = true;
-  d.keep_sort = false;
+  d.keep_sort = keep.sort;
+  d.keep_placement = keep.placement;
   d.fixed_size = true;
   return run_list(d, call);
 }
@@ -137,9 +143,9 @@ protected:
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
-  testing::Run<Response> start(std::string kind) {
+  testing::Run<Response> start(std::string kind, Keep keep = {}) {
     Call call{.request = Request::Select, .settings = settings_.get()};
-    return driver_->start("SelectRelatie", [kind, call] { return SelectRelatie(kind, call); });
+    return driver_->start("SelectRelatie", [kind, call, keep] { return SelectRelatie(kind, call, keep); });
   }
   static std::vector<std::string> rows(const Screen& s) {
     std::vector<std::string> out;
@@ -175,6 +181,28 @@ TEST_F(ListDeclTest, ADeclaredLookupJoinsFiltersSortsByItsExpressionAndKeepsWhat
   EXPECT_EQ(rows(s), (std::vector<std::string>{"2 Almelo 1 Nederland(NL)"}));
   s.open_row("?Browse", 0);
   EXPECT_EQ(run.result(), Response::Completed);
+}
+
+TEST_F(ListDeclTest, WhatAListKeepsBetweenOpeningsIsDeclared) {
+  const WindowPlacement moved{10, 20, 300, 200, false};
+  for (Keep keep : {Keep{true, true}, Keep{true, false}, Keep{false, true}, Keep{false, false}}) {
+    settings_ = std::make_unique<SettingsStore>("Ovrim27", folder_ / ("keep" + std::to_string(keep.sort) + std::to_string(keep.placement)));
+    {
+      auto run = start("D", keep);
+      Screen s = run.screen();
+      s.resize(moved);
+      s.header_click("?Browse", 1);
+      s.header_click("?Browse", 1);
+      s.close();
+      run.result();
+    }
+    auto run = start("D", keep);
+    Screen s = run.screen();
+    EXPECT_EQ(s.list("?Browse").columns[1].sort, keep.sort ? -1 : 0) << keep.sort << keep.placement;
+    EXPECT_EQ(s.snapshot()->placement, keep.placement ? moved : WindowPlacement{}) << keep.sort << keep.placement;
+    s.close();
+    run.result();
+  }
 }
 
 }  // namespace
