@@ -276,8 +276,7 @@ void View::order_through(int table, const KeyDef& outer, const KeyDef& inner, in
 
 // The rows come group by group: first those whose link is blank, then those of each record of
 // the joined table in its key's order, each group in the primary's key order. A position
-// names its group through its link's values; one whose link finds no record reads on as from
-// the blank group.
+// names its group through its link's values.
 Status View::read_through(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n) {
   const Through& t = *through_;
   const JoinDef& j = joins_[static_cast<std::size_t>(t.table - 1)];
@@ -309,6 +308,15 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
       at->copy_from(*page.rows[0]);
       at_row = page.ids[0];
       in_blank = false;
+    } else {
+      bool blank = true;
+      for (int f : j.left_fields) blank = blank && from->field(f + 1).is_blank();
+      // A link that finds no record has no place in this order: such a position stands
+      // after every row.
+      if (!blank) {
+        if (!backward) return Status::Ok;
+        from = nullptr;
+      }
     }
   }
   // A group's rows, from the position where it is the position's group.

@@ -44,12 +44,13 @@ public:
   // each in its direction, texts compared as a NOCASE key compares them where asked, ties by
   // row; every row is in it. Clears the range, which needs a key.
   void order(std::vector<data::OrderPart> parts);
-  // Sorted by a joined table's order (a name beside a code): the rows whose link is blank or
-  // finds no record first, then for each record of joined table `table` (joined to the
-  // primary) in the order of its key `outer` the primary rows linking to it, in the order of
-  // the primary's key `inner`, whose components after the first `skip` (which the conditions
-  // fix) are the join's fields. Each group is read by keyset in its key, so a page costs the
-  // same however large the table. Clears the range.
+  // Sorted by a joined table's order (a name beside a code): the rows whose link is blank
+  // first, then for each record of joined table `table` (joined to the primary) in the order
+  // of its key `outer` the primary rows linking to it, in the order of the primary's key
+  // `inner`, whose components after the first `skip` (which the conditions fix) are the
+  // join's fields. Each group is read by keyset in its key, so a page costs the same however
+  // large the table. A row whose link finds no record has no place in this order. Clears the
+  // range.
   void order_through(int table, const KeyDef& outer, const KeyDef& inner, int skip);
   // Only rows whose first `components` key components equal the primary buffer's values now.
   void range(int components);

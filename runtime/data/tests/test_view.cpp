@@ -273,6 +273,17 @@ TEST_P(ViewTest, OrderThroughAJoinedTablePagesGroupByGroup) {
   ASSERT_EQ(v.size(), 4);
   EXPECT_EQ(row(0), "5.2 klant 95");
   EXPECT_EQ(row(3), "3.1 klant 97");
+  // From the address whose customer does not exist: after every row, so nothing follows it
+  // and everything comes before it.
+  ADRES lost;
+  lost.KLANT = 99;
+  lost.VOLGNR = 1;
+  const RecordPosition nowhere{1000, std::shared_ptr<const Record>(lost.clone())};
+  ASSERT_EQ(v.after(nowhere, 3), Status::Ok);
+  EXPECT_EQ(v.size(), 0);
+  ASSERT_EQ(v.before(nowhere, 3), Status::Ok);
+  ASSERT_EQ(v.size(), 3);
+  EXPECT_EQ(row(2), "1.2 klant 99");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ViewTest, ::testing::ValuesIn(drivers()), driver_name);
