@@ -153,13 +153,13 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
       if (c < static_cast<int>(cells.size())) {
         const ui::ListCell& cell = cells[c];
         QString text = q(cell.text);
-        // A tree's node stands indented by its level behind its expander, which the
-        // interaction side finds again by the row's data.
+        // A tree's node stands behind its expander, indented by its level (the column's
+        // delegate moves it), which the interaction side finds again by the row's data.
         if (d.tree && c == 0) {
           const QString mark = row.expander == ui::Expander::Collapsed  ? QStringLiteral("\u25B8 ")
                                : row.expander == ui::Expander::Expanded ? QStringLiteral("\u25BE ")
                                                                         : QStringLiteral("   ");
-          text = QString(row.level * 4, QLatin1Char(' ')) + mark + text;
+          text = mark + text;
           item->setData(Qt::UserRole, static_cast<int>(row.expander));
           item->setData(Qt::UserRole + 1, row.level);
         }

@@ -68,10 +68,10 @@ TEST_F(TreeQtTest, ShowsNodesIndentedWithExpandersThatOpenOnAClick) {
 
   // A click on the first node's expander, then on the one of its first child.
   auto click_expander = [&](int row) {
-    const QRect cell = list->visualItemRect(list->item(row, 0));
-    const int indent = list->fontMetrics().horizontalAdvance(list->item(row, 0)->text().left(
-        list->item(row, 0)->text().indexOf(QChar(0x25B8))));
-    const QPointF at(cell.left() + 4 + (list->item(row, 0)->icon().isNull() ? 0 : list->iconSize().width() + 4) + indent + 2,
+    QTableWidgetItem* item = list->item(row, 0);
+    const QRect cell = list->visualItemRect(item);
+    const int level = item->data(Qt::UserRole + 1).toInt();
+    const QPointF at(cell.left() + level * 16 + 4 + (item->icon().isNull() ? 0 : list->iconSize().width() + 4) + 2,
                      cell.center().y());
     QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
@@ -80,10 +80,12 @@ TEST_F(TreeQtTest, ShowsNodesIndentedWithExpandersThatOpenOnAClick) {
   };
   click_expander(0);
   ASSERT_EQ(list->rowCount(), 6);
-  EXPECT_EQ(list->item(1, 0)->text(), QString::fromUtf8("    \u25B8 Rundvee"));
+  EXPECT_EQ(list->item(1, 0)->text(), QString::fromUtf8("\u25B8 Rundvee"));
+  EXPECT_EQ(list->item(1, 0)->data(Qt::UserRole + 1).toInt(), 1);
   click_expander(1);
   ASSERT_EQ(list->rowCount(), 8);
-  EXPECT_EQ(list->item(2, 0)->text(), QString::fromUtf8("           Kalveren"));
+  EXPECT_EQ(list->item(2, 0)->text(), QString::fromUtf8("   Kalveren"));  // a leaf: no expander
+  EXPECT_EQ(list->item(2, 0)->data(Qt::UserRole + 1).toInt(), 2);
   EXPECT_EQ(list->item(2, 0)->toolTip(), "Categorie Kalveren");
   list->selectRow(2);
   settle();
