@@ -150,6 +150,7 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     const auto ole = static_cast<std::int32_t>(w.id_of("?Werkblad"));
 
     rt::View view(*d.access);
+    for (const rt::ui::JoinDecl& j : d.joins) view.join(*j.table, *j.key, j.fields, j.inner);
     view.order(d.order);
     if (d.filter) view.filter(d.filter);
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "runtime/ui/control.h"
+#include "runtime/ui/kit/list.h"
 
 namespace rt {
 class FileManager;
@@ -67,6 +68,9 @@ struct TableReport {
 
   std::vector<ReportColumn> columns;
   std::vector<SheetColumn> sheet;
+  // Tables whose fields columns show beside the report's own (a name beside a code), joined
+  // as a declared list joins them.
+  std::vector<rt::ui::JoinDecl> joins;
 
   // Hooks. Computes the row's derived locals from the buffers, before the row is output.
   std::function<void()> on_row;

@@ -1,6 +1,8 @@
 #include "runtime/data/table.h"
 #include "runtime/core/fault.h"
 
+#include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 namespace rt {
@@ -27,7 +29,60 @@ std::string_view without_prefix(std::string_view name) {
   rt::fault("table " + std::string(info.label) + ": " + what);
 }
 
+struct SortKeyDecl {
+  std::string table;
+  std::vector<std::string> fields;
+  bool nocase;
+};
+
+// Declared sorts, and the labels whose definitions have been built (after which a new sort
+// could no longer become a key).
+struct SortKeyRegistry {
+  std::mutex mutex;
+  std::vector<SortKeyDecl> sorts;
+  std::vector<std::string> described;
+};
+
+SortKeyRegistry& sort_keys() {
+  static SortKeyRegistry r;
+  return r;
+}
+
+std::string sort_key_name(const std::vector<std::string>& fields) {
+  std::string name = "Sort";
+  for (std::size_t i = 0; i < fields.size(); ++i) name += (i ? "_" : "") + fields[i];
+  return name;
+}
+
+bool same_fields(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), iequals);
+}
+
 }  // namespace
+
+std::string declare_sort_key(std::string_view table_label, const std::vector<std::string>& fields,
+                             bool nocase) {
+  if (fields.empty() || fields.size() > 6)
+    rt::fault("sort on " + std::string(table_label) + " needs 1 to 6 fields");
+  std::vector<std::string> names;
+  for (const std::string& f : fields) {
+    std::string n(without_prefix(f));
+    for (char& c : n)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    names.push_back(std::move(n));
+  }
+  SortKeyRegistry& r = sort_keys();
+  std::lock_guard lock(r.mutex);
+  for (const SortKeyDecl& d : r.sorts)
+    if (iequals(d.table, table_label) && same_fields(d.fields, names) && d.nocase == nocase)
+      return sort_key_name(names);
+  for (const std::string& t : r.described)
+    if (iequals(t, table_label))
+      rt::fault("sort " + sort_key_name(names) + " declared after table " + std::string(table_label) +
+                " was described");
+  r.sorts.push_back({std::string(table_label), names, nocase});
+  return sort_key_name(names);
+}
 
 TableDef describe_table(const Record& prototype, TableInfo info,
                         std::function<std::unique_ptr<Record>()> make) {
@@ -72,6 +127,33 @@ TableDef describe_table(const Record& prototype, TableInfo info,
       if (last != StorageClass::Integer) bad_definition(info, kd.name + " numbers a field that is not a number");
     }
     d.keys.push_back(std::move(kd));
+  }
+
+  {
+    SortKeyRegistry& r = sort_keys();
+    std::lock_guard lock(r.mutex);
+    r.described.emplace_back(info.label);
+    for (const SortKeyDecl& decl : r.sorts) {
+      if (!iequals(decl.table, info.label)) continue;
+      KeyDef kd;
+      kd.name = sort_key_name(decl.fields);
+      kd.description = std::string(info.prefix) + ":" + kd.name;
+      kd.flags = key::DUP | (decl.nocase ? key::NOCASE : 0u);
+      kd.index = static_cast<int>(d.keys.size());
+      for (const std::string& name : decl.fields) {
+        const FieldDef* f = d.find_field(name);
+        if (!f) bad_definition(info, "sort " + kd.name + " names unknown field " + name);
+        if (f->storage == StorageClass::Blob) bad_definition(info, "sort " + kd.name + " on a memo or blob");
+        kd.parts.push_back({f->number - 1, false});
+      }
+      // A key of the record that already holds every row in this order serves the sort.
+      const bool served = std::any_of(d.keys.begin(), d.keys.end(), [&](const KeyDef& k) {
+        return !k.optional() && k.nocase() == kd.nocase() && k.parts.size() >= kd.parts.size() &&
+               std::equal(kd.parts.begin(), kd.parts.end(), k.parts.begin(),
+                          [](const KeyPartDef& a, const KeyPartDef& b) { return a.field == b.field && !b.descending; });
+      });
+      if (!served) d.keys.push_back(std::move(kd));
+    }
   }
 
   for (const auto& rule : info.rules)

@@ -61,7 +61,18 @@ int View::join(FileManager& other, const Key& key, const std::vector<std::string
 }
 
 void View::order(const Key* key) {
+  through_.reset();
   key_ = key ? &primary_.key_def(*key) : nullptr;
+  order_.clear();
+  range_.clear();
+}
+
+void View::order(const KeyDef* key) {
+  if (key && (key->index < 0 || key->index >= static_cast<int>(primary_.def().keys.size()) ||
+              &primary_.def().keys[static_cast<std::size_t>(key->index)] != key))
+    rt::fault("view orders by " + key->name + ", which is no key of " + std::string(primary_.def().label()));
+  through_.reset();
+  key_ = key;
   order_.clear();
   range_.clear();
 }
@@ -72,6 +83,7 @@ void View::order(std::vector<data::OrderPart> parts) {
     if (p.field < 0 || p.field >= static_cast<int>(def.fields.size()))
       rt::fault("view orders by field " + std::to_string(p.field + 1) + ", which " +
                              std::string(def.label()) + " does not have");
+  through_.reset();
   key_ = nullptr;
   order_ = std::move(parts);
   range_.clear();
@@ -101,10 +113,36 @@ void View::filter(int table, std::string_view field, data::Condition::Op op, Val
 
 void View::filter(std::function<bool()> predicate) { predicate_ = std::move(predicate); }
 
+void View::filter(const Filter& f) {
+  Filter::Applied a = f.apply([this](const FieldBase& field) { return table_of(field); });
+  filtered_ = std::move(a.conditions);
+  groups_ = std::move(a.groups);
+}
+
 void View::clear_filter() {
   range_.clear();
   conditions_.clear();
+  filtered_.clear();
+  groups_.clear();
   predicate_ = nullptr;
+}
+
+std::vector<data::Condition> View::conditions() const {
+  std::vector<data::Condition> out = range_;
+  out.insert(out.end(), conditions_.begin(), conditions_.end());
+  out.insert(out.end(), filtered_.begin(), filtered_.end());
+  return out;
+}
+
+const std::vector<int>& View::join_fields(int table) const {
+  return joins_.at(static_cast<std::size_t>(table - 1)).left_fields;
+}
+
+int View::table_of(const FieldBase& field) const {
+  if (&field.record() == &primary_.buffer()) return 0;
+  for (std::size_t j = 0; j < joins_.size(); ++j)
+    if (&field.record() == &joins_[j].file->buffer()) return static_cast<int>(j) + 1;
+  return -1;
 }
 
 Status View::open() {
@@ -126,6 +164,15 @@ void View::close() {
 
 bool View::accept(int raw_index) {
   auto i = static_cast<std::size_t>(raw_index);
+  for (const auto& group : groups_) {
+    const bool met = std::any_of(group.begin(), group.end(), [&](const std::vector<data::Condition>& alt) {
+      return std::all_of(alt.begin(), alt.end(), [&](const data::Condition& c) {
+        return data::meets(c, c.table == 0 ? *raw_.rows[i] : *raw_.joined[static_cast<std::size_t>(c.table - 1)][i]);
+      });
+    });
+    if (!met) return false;
+  }
+  if (!predicate_) return true;
   primary_.buffer().copy_from(*raw_.rows[i]);
   for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*raw_.joined[j][i]);
   return predicate_();
@@ -146,29 +193,14 @@ void View::append(int raw_index) {
   ++count_;
 }
 
-Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n) {
-  count_ = 0;
-  if (n <= 0) return Status::Ok;
+// Appends up to n - count_ rows of the read `spec` describes, reading on past rows the
+// predicate or an OR group refuses.
+Status View::collect(data::ReadSpec& spec, int n) {
   data::TableStore* table = primary_.table_store();
   if (!table) return Status::NotOpen;
-
-  data::ReadSpec spec;
-  spec.key = key_;
-  spec.order = order_;
-  spec.backward = backward;
-  spec.from = from;
-  spec.from_row = from ? from_row : 0;
-  spec.inclusive = inclusive;
-  spec.conditions = range_;
-  spec.conditions.insert(spec.conditions.end(), conditions_.begin(), conditions_.end());
-  for (const JoinDef& j : joins_) {
-    data::TableStore* other = j.file->table_store();
-    if (!other) return Status::NotOpen;
-    spec.joins.push_back({other, j.left, j.left_fields, j.right_fields, j.inner});
-  }
-  // Rows the predicate refuses are read past, so read a little more than asked.
-  spec.limit = predicate_ ? std::max(n, 16) : n;
-
+  // Rows the predicate or an OR group refuses are read past, so read a little more than asked.
+  const bool sifting = predicate_ || !groups_.empty();
+  spec.limit = sifting ? std::max(n - count_, 16) : n - count_;
   std::vector<std::unique_ptr<Record>> saved;
   if (predicate_) {
     saved.push_back(primary_.buffer().clone());
@@ -180,7 +212,7 @@ Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool
     st = table->read(spec, raw_);
     if (st != Status::Ok) break;
     for (int i = 0; i < raw_.count && count_ < n; ++i)
-      if (!predicate_ || accept(i)) append(i);
+      if (!sifting || accept(i)) append(i);
     if (count_ >= n || raw_.count < spec.limit) break;
     auto last = static_cast<std::size_t>(raw_.count - 1);
     cursor_->copy_from(*raw_.rows[last]);
@@ -191,6 +223,171 @@ Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool
   if (predicate_) {
     primary_.buffer().copy_from(*saved[0]);
     for (std::size_t j = 0; j < joins_.size(); ++j) joins_[j].file->buffer().copy_from(*saved[j + 1]);
+  }
+  return st;
+}
+
+Status View::base_spec(data::ReadSpec& spec) const {
+  spec.conditions = range_;
+  spec.conditions.insert(spec.conditions.end(), conditions_.begin(), conditions_.end());
+  spec.conditions.insert(spec.conditions.end(), filtered_.begin(), filtered_.end());
+  for (const JoinDef& j : joins_) {
+    data::TableStore* other = j.file->table_store();
+    if (!other) return Status::NotOpen;
+    spec.joins.push_back({other, j.left, j.left_fields, j.right_fields, j.inner});
+  }
+  return Status::Ok;
+}
+
+Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n) {
+  count_ = 0;
+  if (n <= 0) return Status::Ok;
+  if (through_) return read_through(from, from_row, inclusive, backward, n);
+  data::ReadSpec spec;
+  if (Status st = base_spec(spec); st != Status::Ok) return st;
+  spec.key = key_;
+  spec.order = order_;
+  spec.backward = backward;
+  spec.from = from;
+  spec.from_row = from ? from_row : 0;
+  spec.inclusive = inclusive;
+  if (Status st = collect(spec, n); st != Status::Ok) {
+    count_ = 0;
+    return st;
+  }
+  if (backward) std::reverse(items_.begin(), items_.begin() + count_);
+  return Status::Ok;
+}
+
+void View::order_through(int table, const KeyDef& outer, const KeyDef& inner, int skip) {
+  const JoinDef& j = joins_.at(static_cast<std::size_t>(table - 1));
+  if (j.left != 0) rt::fault("a view sorts only through a table joined to its primary one");
+  const auto& parts = inner.parts;
+  if (skip < 0 || parts.size() < static_cast<std::size_t>(skip) + j.left_fields.size())
+    rt::fault("key " + inner.name + " does not hold the fields of the join");
+  for (std::size_t i = 0; i < j.left_fields.size(); ++i)
+    if (parts[static_cast<std::size_t>(skip) + i].field != j.left_fields[i])
+      rt::fault("key " + inner.name + " does not hold the fields of the join after its fixed components");
+  key_ = &inner;
+  order_.clear();
+  range_.clear();
+  through_ = Through{table, &outer, &inner, skip};
+}
+
+// The rows come group by group: first those whose link is blank, then those of each record of
+// the joined table in its key's order, each group in the primary's key order. A position
+// names its group through its link's values.
+Status View::read_through(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n) {
+  const Through& t = *through_;
+  const JoinDef& j = joins_[static_cast<std::size_t>(t.table - 1)];
+  data::TableStore* lookup = j.file->table_store();
+  if (!lookup || !primary_.table_store()) return Status::NotOpen;
+  const TableDef& joined_def = j.file->def();
+
+  std::unique_ptr<Record> link = primary_.buffer().make();  // the primary's link fields of a group
+  std::unique_ptr<Record> at = j.file->buffer().make();     // the group's joined record
+  data::RowId at_row = 0;                                   // 0: the blank group
+  bool in_blank = true;
+  if (from) {
+    for (int f : j.left_fields) link->field(f + 1).copy_from(from->field(f + 1));
+    // The joined record the position's link finds.
+    data::ReadSpec find;
+    // Matched as the join matches: through the joined table's key on those fields.
+    bool nocase = false;
+    for (const KeyDef& k : joined_def.keys)
+      if (k.parts.size() >= j.right_fields.size() && k.parts.front().field == j.right_fields.front()) {
+        nocase = k.nocase();
+        break;
+      }
+    for (std::size_t i = 0; i < j.left_fields.size(); ++i)
+      find.conditions.push_back(data::equal_to(0, j.right_fields[i], from->field(j.left_fields[i] + 1), nocase));
+    find.limit = 1;
+    data::Page page;
+    if (Status st = lookup->read(find, page); st != Status::Ok) return st;
+    if (page.count > 0) {
+      at->copy_from(*page.rows[0]);
+      at_row = page.ids[0];
+      in_blank = false;
+    } else {
+      bool blank = true;
+      for (int f : j.left_fields) blank = blank && from->field(f + 1).is_blank();
+      // A link that finds no record has no place in this order: such a position stands
+      // after every row.
+      if (!blank) {
+        if (!backward) return Status::Ok;
+        from = nullptr;
+      }
+    }
+  }
+  // A group's rows, from the position where it is the position's group.
+  auto group = [&](const Record* link_values, const Record* start, data::RowId start_row, bool start_inclusive) -> Status {
+    data::ReadSpec spec;
+    if (Status st = base_spec(spec); st != Status::Ok) return st;
+    spec.key = t.inner;
+    spec.backward = backward;
+    for (int f : j.left_fields) {
+      if (link_values) spec.conditions.push_back(data::equal_to(0, f, link_values->field(f + 1), t.inner->nocase()));
+      else {
+        std::unique_ptr<Record> blank = primary_.buffer().make();
+        spec.conditions.push_back(data::equal_to(0, f, blank->field(f + 1), t.inner->nocase()));
+      }
+    }
+    spec.from = start;
+    spec.from_row = start ? start_row : 0;
+    spec.inclusive = start_inclusive;
+    return collect(spec, n);
+  };
+  // The joined records after (before) `at`, a few at a time, each a group.
+  auto groups_after = [&]() -> Status {
+    data::ReadSpec spec;
+    spec.key = t.outer;
+    spec.backward = backward;
+    for (const data::Condition& c : conditions_)
+      if (c.table == t.table) spec.conditions.push_back(data::Condition{0, c.field, c.op, c.value, c.nocase});
+    for (const data::Condition& c : filtered_)
+      if (c.table == t.table) spec.conditions.push_back(data::Condition{0, c.field, c.op, c.value, c.nocase});
+    std::unique_ptr<Record> next = j.file->buffer().make();
+    bool started = !in_blank;
+    if (started) next->copy_from(*at);
+    data::RowId next_row = at_row;
+    spec.limit = 16;
+    data::Page page;
+    while (count_ < n) {
+      spec.from = started ? next.get() : nullptr;
+      spec.from_row = started ? next_row : 0;
+      spec.inclusive = !started;
+      page.count = 0;
+      if (Status st = lookup->read(spec, page); st != Status::Ok) return st;
+      for (int i = 0; i < page.count && count_ < n; ++i) {
+        for (std::size_t k = 0; k < j.left_fields.size(); ++k)
+          data::assign_value(link->field(j.left_fields[k] + 1), page.rows[static_cast<std::size_t>(i)]->field(j.right_fields[k] + 1));
+        // A blank code has its place in the blank group.
+        bool blank = true;
+        for (int f : j.left_fields) blank = blank && link->field(f + 1).is_blank();
+        if (!blank)
+          if (Status st = group(link.get(), nullptr, 0, true); st != Status::Ok) return st;
+      }
+      if (page.count < spec.limit) break;
+      next->copy_from(*page.rows[static_cast<std::size_t>(page.count - 1)]);
+      next_row = page.ids[static_cast<std::size_t>(page.count - 1)];
+      started = true;
+    }
+    return Status::Ok;
+  };
+
+  Status st = Status::Ok;
+  if (!backward) {
+    if (in_blank) st = group(nullptr, from, from_row, inclusive);
+    if (st == Status::Ok && !in_blank && from) st = group(link.get(), from, from_row, inclusive);
+    if (st == Status::Ok && count_ < n) st = groups_after();
+  } else {
+    if (!in_blank) {
+      if (from) st = group(link.get(), from, from_row, inclusive);
+      if (st == Status::Ok && count_ < n) st = groups_after();
+    } else if (!from) {
+      st = groups_after();
+    }
+    if (st == Status::Ok && count_ < n) st = group(nullptr, in_blank ? from : nullptr, in_blank ? from_row : 0, inclusive);
   }
   if (st != Status::Ok) {
     count_ = 0;

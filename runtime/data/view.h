@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "runtime/data/file_manager.h"
+#include "runtime/data/filter.h"
 
 namespace rt {
 
@@ -36,20 +38,42 @@ public:
 
   // Key order of the primary table (row order without a key). Clears the range.
   void order(const Key* key);
+  // The same through the table's definition, whose keys include the sorts lists declared.
+  void order(const KeyDef* key);
   // An order that no key gives: the primary table's fields (0-based, as conditions name them)
   // each in its direction, texts compared as a NOCASE key compares them where asked, ties by
   // row; every row is in it. Clears the range, which needs a key.
   void order(std::vector<data::OrderPart> parts);
+  // Sorted by a joined table's order (a name beside a code): the rows whose link is blank
+  // first, then for each record of joined table `table` (joined to the primary) in the order
+  // of its key `outer` the primary rows linking to it, in the order of the primary's key
+  // `inner`, whose components after the first `skip` (which the conditions fix) are the
+  // join's fields. Each group is read by keyset in its key, so a page costs the same however
+  // large the table. A row whose link finds no record has no place in this order. Clears the
+  // range.
+  void order_through(int table, const KeyDef& outer, const KeyDef& inner, int skip);
   // Only rows whose first `components` key components equal the primary buffer's values now.
   void range(int components);
   void filter(data::Condition condition);
   void filter(int table, std::string_view field, data::Condition::Op op, Value value,
               bool nocase = false);
+  // A structured filter, its values taken now; replaces the one given before. Its ANDed
+  // conditions go to the store; its OR groups are evaluated on the rows read, which the view
+  // reads past as it does for a predicate.
+  void filter(const Filter& f);
   // Evaluated with the row in the buffers (the primary's and the joined tables'); the buffers
   // are put back after a read.
   void filter(std::function<bool()> predicate);
   // Removes the range, the conditions and the predicate.
   void clear_filter();
+
+  // Every condition a row must meet now: the range's, those given one by one and the
+  // filter's ANDed ones.
+  std::vector<data::Condition> conditions() const;
+  // The table number of a field of the view's buffers: 0 the primary, 1.. joined; -1 none.
+  int table_of(const FieldBase& field) const;
+  // The primary's fields (0-based) that joined table `table` is matched with.
+  const std::vector<int>& join_fields(int table) const;
 
   // Opens (closes) the primary and the joined tables, counted.
   data::Status open();
@@ -85,7 +109,16 @@ private:
     std::vector<std::unique_ptr<Record>> joined;
   };
 
+  struct Through {
+    int table;
+    const KeyDef* outer;
+    const KeyDef* inner;
+    int skip;
+  };
   const TableDef& table_def(int table) const;
+  data::Status base_spec(data::ReadSpec& spec) const;
+  data::Status collect(data::ReadSpec& spec, int n);
+  data::Status read_through(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n);
   Record& table_buffer(int table) const;
   data::Status read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n);
   bool accept(int raw_index);
@@ -95,8 +128,10 @@ private:
   std::vector<JoinDef> joins_;
   const KeyDef* key_ = nullptr;
   std::vector<data::OrderPart> order_;
-  std::vector<data::Condition> range_, conditions_;
+  std::vector<data::Condition> range_, conditions_, filtered_;
+  std::vector<std::vector<std::vector<data::Condition>>> groups_;
   std::function<bool()> predicate_;
+  std::optional<Through> through_;
 
   data::Page raw_;
   std::unique_ptr<Record> cursor_;

@@ -640,6 +640,7 @@ QWidget* Mirror::make_list(const Control& c) {
   t->setWordWrap(false);
   t->setTextElideMode(Qt::ElideRight);
   t->setIconSize(QSize(16, 16));
+  if (c.list.tree) t->setItemDelegateForColumn(0, new TreeIndent(t));
   t->verticalHeader()->hide();
   t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
   t->horizontalHeader()->setSectionsClickable(true);

@@ -7,6 +7,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QWheelEvent>
@@ -36,6 +40,32 @@ int button_width(const QWidget* b);
 // The line edit of an editable widget: an entry, a combo's, a spin's.
 QLineEdit* line_edit_of(QWidget* w);
 
+// A tree list's nodes stand this many pixels a level to the right, their icons with them.
+inline constexpr int tree_indent = 16;
+
+// Paints a tree list's first column moved right by the node's level (kept in the item's
+// data); the cell's background still fills the whole cell.
+class TreeIndent final : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int level = index.data(Qt::UserRole + 1).toInt();
+    if (level <= 0) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem whole(option);
+    initStyleOption(&whole, index);
+    whole.text.clear();
+    whole.icon = QIcon();
+    const QWidget* w = option.widget;
+    (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &whole, painter, w);
+    QStyleOptionViewItem moved(option);
+    moved.rect.adjust(level * tree_indent, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, moved, index);
+  }
+};
+
 // A list shows one page: the procedure reads the next page when the user scrolls past the
 // edge, so wheel, edge keys and the scroll bar become scroll events, and a new height tells
 // how many rows fit.
@@ -54,6 +84,10 @@ public:
       }
       case QEvent::KeyPress:
         if (watched == table_) return key(static_cast<QKeyEvent*>(e));
+        return false;
+      case QEvent::MouseButtonPress:
+        // A tree's expander: the indentation and the triangle before a node's text.
+        if (watched == table_->viewport()) return expander(static_cast<QMouseEvent*>(e)->pos());
         return false;
       case QEvent::ContextMenu: {
         auto* m = static_cast<QContextMenuEvent*>(e);
@@ -88,6 +122,20 @@ public:
   }
 
 private:
+  bool expander(const QPoint& at) {
+    QTableWidgetItem* item = table_->itemAt(at);
+    if (!item || item->column() != 0) return false;
+    const QVariant state = item->data(Qt::UserRole);
+    if (!state.isValid() || state.toInt() == static_cast<int>(ui::Expander::None)) return false;
+    const int level = item->data(Qt::UserRole + 1).toInt();
+    const QRect cell = table_->visualItemRect(item);
+    const int icon = item->icon().isNull() ? 0 : table_->iconSize().width() + 4;
+    const int end = cell.left() + level * tree_indent + 4 + icon + table_->fontMetrics().horizontalAdvance(item->text().left(2));
+    if (at.x() > end) return false;
+    const bool open = state.toInt() == static_cast<int>(ui::Expander::Collapsed);
+    mirror_->post(Event{.kind = open ? EventKind::Expand : EventKind::Collapse, .control = id_, .row = item->row()});
+    return true;
+  }
   bool key(QKeyEvent* k) {
     const int row = table_->currentRow(), last = table_->rowCount() - 1;
     const bool ctrl = k->modifiers() & Qt::ControlModifier;

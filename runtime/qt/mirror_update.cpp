@@ -143,13 +143,31 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
     t->horizontalHeader()->setSectionResizeMode(c, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
   }
   t->setRowCount(static_cast<int>(d.rows.size()));
+  const int line = t->verticalHeader()->defaultSectionSize();
   for (int r = 0; r < static_cast<int>(d.rows.size()); ++r) {
-    const auto& cells = d.rows[r].cells;
+    const ui::ListRow& row = d.rows[r];
+    const auto& cells = row.cells;
+    bool two_lines = false;
     for (int c = 0; c < columns; ++c) {
       auto* item = new QTableWidgetItem;
       if (c < static_cast<int>(cells.size())) {
         const ui::ListCell& cell = cells[c];
-        item->setText(q(cell.text));
+        QString text = q(cell.text);
+        // A tree's node stands behind its expander, indented by its level (the column's
+        // delegate moves it), which the interaction side finds again by the row's data.
+        if (d.tree && c == 0) {
+          const QString mark = row.expander == ui::Expander::Collapsed  ? QStringLiteral("\u25B8 ")
+                               : row.expander == ui::Expander::Expanded ? QStringLiteral("\u25BE ")
+                                                                        : QStringLiteral("   ");
+          text = mark + text;
+          item->setData(Qt::UserRole, static_cast<int>(row.expander));
+          item->setData(Qt::UserRole + 1, row.level);
+        }
+        if (!cell.second_line.empty()) {
+          text += QLatin1Char('\n') + q(cell.second_line);
+          two_lines = true;
+        }
+        item->setText(text);
         if (cell.icon > 0 && cell.icon <= static_cast<int>(d.icons.size())) item->setIcon(load_icon(d.icons[cell.icon - 1]));
         if (!cell.tooltip.empty()) item->setToolTip(q(cell.tooltip));
         if (cell.colours.text != ui::no_colour) item->setForeground(colour(cell.colours.text));
@@ -158,6 +176,7 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
       item->setTextAlignment(alignment(d.columns[c].align));
       t->setItem(r, c, item);
     }
+    t->setRowHeight(r, two_lines ? 2 * line : line);
   }
   if (d.selected >= 0 && d.selected < t->rowCount()) t->selectRow(d.selected);
   else t->clearSelection();

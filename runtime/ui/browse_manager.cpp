@@ -18,6 +18,12 @@ bool is_text_field(const FieldBase& f) {
   return f.storage() == StorageClass::Text || f.storage() == StorageClass::Blob;
 }
 
+void put_value(FieldBase& f, const Filter::Value& v) {
+  if (auto* n = std::get_if<std::int64_t>(&v)) f.set_int(*n);
+  else if (auto* d = std::get_if<double>(&v)) f.set_real(*d);
+  else f.set_text(std::get<std::string>(v));
+}
+
 }  // namespace
 
 BrowseManager::BrowseManager(WindowManager& manager, View& view, FileManager& primary, ControlId list,
@@ -63,7 +69,38 @@ void BrowseManager::add_sortable_column(int column, const FieldBase& field, bool
   if (&field.record() != &primary_.buffer())
     rt::fault("sortable column " + std::to_string(column) + " is no field of the browsed table");
   if (column < 1) rt::fault("sortable column " + std::to_string(column) + " out of range");
-  sortable_.push_back({column - 1, &field, nocase});
+  sortable_.push_back({column - 1, {SortPart(field, nocase)}});
+}
+
+void BrowseManager::add_sortable_column(int column, std::vector<SortPart> expression) {
+  if (column < 1) rt::fault("sortable column " + std::to_string(column) + " out of range");
+  if (expression.empty()) rt::fault("sortable column " + std::to_string(column) + " without an expression");
+  for (const SortPart& p : expression)
+    if (&p.field->record() != &primary_.buffer())
+      rt::fault("sortable column " + std::to_string(column) + " sorts by a field of another table");
+  sortable_.push_back({column - 1, std::move(expression)});
+}
+
+void BrowseManager::set_filter(Filter filter) { filter_ = std::move(filter); }
+
+void BrowseManager::set_range(std::vector<std::pair<const FieldBase*, const FieldBase*>> child_parent, bool nocase) {
+  std::vector<Filter> parts;
+  for (const auto& [child, parent] : child_parent) {
+    if (&child->record() != &primary_.buffer())
+      rt::fault("range on " + std::string(child->name()) + ", which is no field of the browsed table");
+    parts.push_back(Filter::where(*child, Filter::Op::Eq, *parent, nocase));
+  }
+  range_ = Filter::all(std::move(parts));
+}
+
+void BrowseManager::put_filter() { view_.filter(Filter::all({range_, filter_})); }
+
+void BrowseManager::apply_filter() {
+  if (!started_) return;
+  put_filter();
+  // What the filter fixes decides which key serves the sort.
+  apply_order();
+  fill_top();
 }
 
 void BrowseManager::add_menu_item(std::string text, ControlId button) {
@@ -97,58 +134,136 @@ const BrowseManager::SortOrder* BrowseManager::active_order() const {
 }
 
 // A column counts as sortable when its field is a component of one of the table's keys (its
-// texts then compare as that key's do) or when the procedure declared it sortable.
-std::optional<BrowseManager::SortField> BrowseManager::sort_field(int column) const {
+// texts then compare as that key's do) or when the procedure declared it sortable, on its
+// field or on an expression of several.
+std::optional<std::vector<BrowseManager::SortField>> BrowseManager::sort_field(int column) const {
   const int count = static_cast<int>(window_.control(list_).list.columns.size());
   if (column < 0 || column >= count) return std::nullopt;
-  for (const SortableColumn& d : sortable_)
-    if (d.column == column) return SortField{d.field, d.nocase, true};
+  for (const SortableColumn& d : sortable_) {
+    if (d.column != column) continue;
+    std::vector<SortField> out;
+    for (const SortPart& p : d.parts) out.push_back({p.field, p.nocase, true});
+    return out;
+  }
   const ColumnSource& s = window_.column_source(list_, column);
   if (!s.sortable) return std::nullopt;
   const FieldBase* f = s.value ? s.value->field() : nullptr;
-  if (!f || &f->record() != &primary_.buffer()) return std::nullopt;
-  const Key* holder = s.sort_key;
-  for (const Key* k : primary_.buffer().keys())
-    if (!holder && std::any_of(k->parts().begin(), k->parts().end(), [&](const KeyPart& p) { return p.field == f; }))
-      holder = k;
+  if (!f) return std::nullopt;
+  if (const int table = view_.table_of(*f); table > 0) {
+    // A joined table's field sorts where that table has a key leading with it.
+    for (const KeyDef& k : f->record().def().keys)
+      if (!k.optional() && k.parts.front().field == f->number() - 1)
+        return std::vector<SortField>{{f, k.nocase(), false, table}};
+    return std::nullopt;
+  }
+  if (&f->record() != &primary_.buffer()) return std::nullopt;
+  const KeyDef* holder = s.sort_key ? &primary_.key_def(*s.sort_key) : nullptr;
+  for (const KeyDef& k : primary_.def().keys)
+    if (!holder && std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == f->number() - 1; }))
+      holder = &k;
   if (!holder) return std::nullopt;
-  return SortField{f, holder->nocase(), false};
+  return std::vector<SortField>{{f, holder->nocase(), false}};
 }
 
-// A header sort is read through a key of the table whose leading components are the sorted
-// columns' fields, in their order, read backwards where every direction is the opposite of
-// the key's. Where no key fits, the view orders by the columns' fields themselves.
+// A header sort is read through a key of the table (one of the record's, or a sort a list
+// declared) whose components, after those the list's filter fixes to one value, are the
+// sorted fields in their order, read backwards where every direction is the opposite of the
+// key's: such a key's index gives every page by keyset. An OPT key would leave rows out, so
+// it serves only where the column names it. Where no key fits, the view orders by the fields
+// themselves.
 std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<HeaderColumn>& columns) const {
   if (columns.empty()) return std::nullopt;
   std::vector<SortField> fields;
+  std::vector<bool> descending;
   for (const HeaderColumn& c : columns) {
-    std::optional<SortField> f = sort_field(c.column);
+    std::optional<std::vector<SortField>> f = sort_field(c.column);
     if (!f) return std::nullopt;
-    fields.push_back(*f);
+    for (const SortField& p : *f) {
+      fields.push_back(p);
+      descending.push_back(c.descending);
+    }
   }
+  const TableDef& def = primary_.def();
+  if (fields.size() == 1 && fields[0].table > 0) return resolve_through(fields[0], descending[0]);
+  for (const SortField& f : fields)
+    if (f.table > 0) return std::nullopt;  // a joined field sorts alone
   if (columns.size() == 1 && !fields[0].declared) {
     const ColumnSource& s = window_.column_source(list_, columns[0].column);
-    if (s.sort_key) return Order{s.sort_key, columns[0].descending != s.sort_key->parts().front().descending, {}};
+    if (s.sort_key) {
+      const KeyDef& k = primary_.key_def(*s.sort_key);
+      return Order{&k, columns[0].descending != k.parts.front().descending, 0, {}};
+    }
   }
-  for (const Key* k : primary_.buffer().keys()) {
-    const auto& parts = k->parts();
-    if (parts.size() < columns.size()) continue;
-    const bool flip = columns[0].descending != parts[0].descending;
-    bool fits = true;
-    for (std::size_t i = 0; i < columns.size() && fits; ++i) {
+  const std::vector<data::Condition> fixed = view_.conditions();
+  auto is_fixed = [&](const KeyDef& k, const KeyPartDef& p) {
+    const bool text = def.fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
+    return std::any_of(fixed.begin(), fixed.end(), [&](const data::Condition& c) {
+      return c.table == 0 && c.op == data::Condition::Op::Eq && c.field == p.field && (!text || c.nocase == k.nocase());
+    });
+  };
+  auto fits = [&](const KeyDef& k, std::size_t skip) -> std::optional<bool> {
+    const auto& parts = k.parts;
+    if (parts.size() - skip < fields.size()) return std::nullopt;
+    const bool flip = descending[0] != parts[skip].descending;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const KeyPartDef& p = parts[skip + i];
       // A declared column's texts compare as it says; a key of the other kind does not do.
       const bool folding_fits = !fields[i].declared || !is_text_field(*fields[i].field) ||
-                                k->nocase() == fields[i].nocase;
-      fits = parts[i].field == fields[i].field && (columns[i].descending != parts[i].descending) == flip &&
-             folding_fits;
+                                k.nocase() == fields[i].nocase;
+      if (p.field != fields[i].field->number() - 1 || (descending[i] != p.descending) != flip || !folding_fits)
+        return std::nullopt;
     }
-    if (fits) return Order{k, flip, {}};
+    return flip;
+  };
+  for (const KeyDef& k : def.keys) {
+    if (k.optional()) continue;
+    for (std::size_t skip = 0; skip < k.parts.size(); ++skip) {
+      if (std::optional<bool> flip = fits(k, skip)) return Order{&k, *flip, static_cast<int>(skip), {}};
+      if (!is_fixed(k, k.parts[skip])) break;
+    }
   }
   Order o;
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    o.parts.push_back({fields[i].field->number() - 1, columns[i].descending,
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    o.parts.push_back({fields[i].field->number() - 1, static_cast<bool>(descending[i]),
                        fields[i].nocase && is_text_field(*fields[i].field)});
   return o;
+}
+
+// Sorted by a field of a joined table: that table read in its key on the field, and for each
+// of its records the browsed rows that link to it, through a key of the browsed table that
+// holds the link after the components the filter fixes.
+std::optional<BrowseManager::Order> BrowseManager::resolve_through(const SortField& f, bool descending) const {
+  const KeyDef* outer = nullptr;
+  for (const KeyDef& k : f.field->record().def().keys)
+    if (!k.optional() && k.parts.front().field == f.field->number() - 1) {
+      outer = &k;
+      break;
+    }
+  if (!outer) return std::nullopt;
+  const std::vector<int>& link = view_.join_fields(f.table);
+  const std::vector<data::Condition> fixed = view_.conditions();
+  for (const KeyDef& k : primary_.def().keys) {
+    if (k.optional()) continue;
+    for (std::size_t skip = 0; skip + link.size() <= k.parts.size(); ++skip) {
+      bool holds = true;
+      for (std::size_t i = 0; i < link.size() && holds; ++i) holds = k.parts[skip + i].field == link[i];
+      if (holds) {
+        Order o;
+        o.key = &k;
+        o.skip = static_cast<int>(skip);
+        o.reversed = descending != outer->parts.front().descending;
+        o.through = f.table;
+        o.outer = outer;
+        return o;
+      }
+      const int p = k.parts[skip].field;
+      const bool is_fixed = std::any_of(fixed.begin(), fixed.end(), [&](const data::Condition& c) {
+        return c.table == 0 && c.op == data::Condition::Op::Eq && c.field == p;
+      });
+      if (!is_fixed) break;
+    }
+  }
+  return std::nullopt;
 }
 
 void BrowseManager::apply_order() {
@@ -156,10 +271,12 @@ void BrowseManager::apply_order() {
   if (!o) {
     header_.clear();
     const SortOrder* so = active_order();
-    o = Order{so ? so->key : nullptr, false, {}};
+    o = Order{so && so->key ? &primary_.key_def(*so->key) : nullptr, false, 0, {}};
   }
   order_ = std::move(*o);
-  if (order_.key || order_.parts.empty())
+  if (order_.through)
+    view_.order_through(order_.through, *order_.outer, *order_.key, order_.skip);
+  else if (order_.key || order_.parts.empty())
     view_.order(order_.key);
   else
     view_.order(order_.parts);
@@ -266,17 +383,18 @@ void BrowseManager::set_queue_record(ListRow& row) {
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const ColumnSource& s = window_.column_source(list_, static_cast<int>(c));
     ListCell& cell = row.cells[c];
-    if (columns[c].icon) {
-      if (s.icon) {
-        const std::string n = s.icon->show(nullptr);
-        std::from_chars(n.data(), n.data() + n.size(), cell.icon);
-      }
-      if (s.tooltip) cell.tooltip = s.tooltip->show(nullptr);
-    } else if (s.value) {
+    // Icons and tooltips in icon columns, and beside the text of any other.
+    if (s.icon) {
+      const std::string n = s.icon->show(nullptr);
+      std::from_chars(n.data(), n.data() + n.size(), cell.icon);
+    }
+    if (s.tooltip) cell.tooltip = s.tooltip->show(nullptr);
+    if (!columns[c].icon && s.value) {
       std::optional<Picture> p =
           columns[c].picture.empty() ? std::nullopt : Picture::parse(columns[c].picture);
       cell.text = s.value->show(p ? &*p : nullptr);
     }
+    if (s.second) cell.second_line = s.second->show(nullptr);
   }
 }
 
@@ -377,12 +495,21 @@ void BrowseManager::refresh() {
 void BrowseManager::reset_to(const RecordPosition& at) { fill_from(at); }
 
 void BrowseManager::locate(std::string_view text) {
-  const FieldBase* sorted = order_.key              ? order_.key->parts().front().field
-                            : !order_.parts.empty() ? &primary_.buffer().field(order_.parts.front().field + 1)
-                                                    : nullptr;
+  if (order_.through) return;  // no value of the browsed table to look for
+  const FieldBase* sorted =
+      order_.key ? &primary_.buffer().field(order_.key->parts[static_cast<std::size_t>(order_.skip)].field + 1)
+      : !order_.parts.empty() ? &primary_.buffer().field(order_.parts.front().field + 1)
+                              : nullptr;
   if (!sorted) return;
   const FieldBase& first = *sorted;
   std::unique_ptr<Record> values = primary_.buffer().make();
+  // The components the filter fixes hold their value, so the locator searches among its rows.
+  if (order_.key)
+    for (int i = 0; i < order_.skip; ++i) {
+      const int f = order_.key->parts[static_cast<std::size_t>(i)].field;
+      for (const data::Condition& c : view_.conditions())
+        if (c.table == 0 && c.field == f && c.op == data::Condition::Op::Eq) put_value(values->field(f + 1), c.value);
+    }
   FieldBase& target = values->field(first.number());
   if (is_text_field(first)) {
     target.set_text(text);
@@ -647,6 +774,7 @@ void BrowseManager::reset(bool force) {
     else primary_.report(FileManager::Operation::Open, primary_.try_open());
     if (request_ == Request::Select)
       before_lookup_ = std::make_unique<FileManager::State>(primary_.save_state());
+    put_filter();
     restore_header_sort();
     apply_order();
     if (request_ == Request::Select && header_.empty()) {
@@ -705,7 +833,7 @@ Next BrowseManager::take_event(const Event& e) {
       return Next::Handled;
     }
     if (std::find(reset_controls_.begin(), reset_controls_.end(), e.control) != reset_controls_.end())
-      fill_top();
+      apply_filter();
   }
   if (e.kind == EventKind::Changed || e.kind == EventKind::Accepted) {
     const SortOrder* so = active_order();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runtime/data/file_manager.h"
+#include "runtime/data/filter.h"
 #include "runtime/ui/window_manager.h"
 
 namespace rt {
@@ -51,6 +52,25 @@ public:
   // value, upper-cased when `nocase` (the "UPPER(field)" expression of a list), ties by row.
   void add_sortable_column(int column /*1-based list column*/, const FieldBase& field,
                            bool nocase = true);
+  // A part of a column's sort expression: a field of the browsed table, a text upper-cased
+  // (compared as a NOCASE key compares) where `nocase`.
+  struct SortPart {
+    SortPart(const FieldBase& f, bool fold = true) : field(&f), nocase(fold) {}
+    const FieldBase* field;
+    bool nocase;
+  };
+  // A column sorted by an expression of several fields ("UPPER(REL:Adres)", "REL:Huisnummer",
+  // "UPPER(REL:Toevoeging)"), each part in the direction the user chose for the column.
+  void add_sortable_column(int column /*1-based list column*/, std::vector<SortPart> expression);
+
+  // The list's filter. Its values are taken again, and the list read from the top, at the
+  // start and whenever a reset control changes (apply_filter).
+  void set_filter(Filter filter);
+  // A child list: only the rows whose `child` fields equal the `parent` fields (of another
+  // table's buffer) at each apply, texts compared without case where `nocase`.
+  void set_range(std::vector<std::pair<const FieldBase*, const FieldBase*>> child_parent, bool nocase = true);
+  // Takes the filter's and the range's values anew and reads the list from the top.
+  void apply_filter();
 
   // The buttons the browse works (0: none). Change, delete, view and select are enabled only
   // while the list has a selected row; the print button only while it has rows.
@@ -77,6 +97,8 @@ public:
   int selected() const { return selected_; }
   // The selected row's place, to find it again.
   RecordPosition selected_position() const;
+  // The key the list is read through now (nullptr: the file's order, or fields no key holds).
+  const KeyDef* order_key() const { return order_.key; }
   // The column-header sort: 1-based column numbers, negative when descending.
   std::vector<int> header_sort() const;
 
@@ -115,23 +137,28 @@ private:
   };
   struct SortableColumn {
     int column;  // 0-based
-    const FieldBase* field;
-    bool nocase;
+    std::vector<SortPart> parts;
   };
   struct HeaderColumn {
     int column;  // 0-based
     bool descending;
   };
   struct Order {
-    const Key* key = nullptr;
+    const KeyDef* key = nullptr;
     bool reversed = false;  // read the key's order backwards
+    int skip = 0;           // leading key components the filter fixes
     std::vector<data::OrderPart> parts;  // without a key: the sorted columns' fields
+    // Sorted by a joined table's field: that table, its key on the field, and the primary's
+    // key on the link (after `skip` fixed components).
+    int through = 0;
+    const KeyDef* outer = nullptr;
   };
   // What the header sort orders a column by.
   struct SortField {
     const FieldBase* field;
     bool nocase;
     bool declared;  // by add_sortable_column, not through a key
+    int table = 0;  // the view's table the field belongs to: 0 the browsed one
   };
   struct PageRow {
     RecordPosition position;
@@ -139,7 +166,9 @@ private:
   };
   enum class Read : std::uint8_t { First, Last, After, Before, From };
 
-  std::optional<SortField> sort_field(int column) const;
+  std::optional<std::vector<SortField>> sort_field(int column) const;
+  void put_filter();
+  std::optional<Order> resolve_through(const SortField& f, bool descending) const;
   std::optional<Order> resolve(const std::vector<HeaderColumn>& columns) const;
   void apply_order();
   const SortOrder* active_order() const;
@@ -186,6 +215,8 @@ private:
   std::function<Response(Request)> form_;
   std::vector<std::pair<std::string, ControlId>> menu_items_;
   std::vector<ControlId> reset_controls_;
+  Filter filter_;
+  Filter range_;
   SettingsStore* sort_store_ = nullptr;
   std::string sort_section_;
   bool sort_store_set_ = false;

@@ -74,14 +74,20 @@ struct ListColumn {
 
 struct ListCell {
   std::string text;
+  std::string second_line;  // two-line cells: shown under the text
   int icon = 0;  // 1-based into ListData::icons; 0 none
   std::string tooltip;
   Colours colours;
   friend bool operator==(const ListCell&, const ListCell&) = default;
 };
 
+// Tree lists: whether a row's node shows an expander, and which way.
+enum class Expander : std::uint8_t { None, Collapsed, Expanded };
+
 struct ListRow {
   std::vector<ListCell> cells;
+  int level = 0;  // tree lists: the node's depth, 0 at the top
+  Expander expander = Expander::None;
   friend bool operator==(const ListRow&, const ListRow&) = default;
 };
 
@@ -93,6 +99,7 @@ struct ListData {
   int page_size = 10;              // rows that fit, as the front end last reported
   bool at_top = true;              // no rows above the page
   bool at_bottom = true;           // no rows below the page
+  bool tree = false;               // rows are the open nodes of a tree, indented by level
   friend bool operator==(const ListData&, const ListData&) = default;
 };
 

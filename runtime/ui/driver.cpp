@@ -500,6 +500,15 @@ void Screen::header_click(std::string_view list, int column, std::uint8_t modifi
               .key = Keystroke{KeyCode::None, modifiers}}});
 }
 
+void Screen::expander(std::string_view list, int row, bool open) {
+  auto s = ready();
+  const Control& c = usable(*s, list);
+  if (!c.list.tree || row < 0 || row >= static_cast<int>(c.list.rows.size()) ||
+      c.list.rows[static_cast<std::size_t>(row)].expander == Expander::None)
+    throw DriverError(std::string(list) + " has no expander on row " + std::to_string(row));
+  post({Event{.kind = open ? EventKind::Expand : EventKind::Collapse, .control = c.id, .row = row}});
+}
+
 void Screen::scroll(std::string_view list, EventKind how) {
   auto s = ready();
   post({Event{.kind = how, .control = usable(*s, list).id}});

@@ -162,6 +162,8 @@ public:
   void open_row(std::string_view list, int row);  // double click
   void header_click(std::string_view list, int column, std::uint8_t modifiers = modifier::None);
   void scroll(std::string_view list, EventKind how);
+  // Tree lists: a click on the expander of `row`, opening or closing it.
+  void expander(std::string_view list, int row, bool open);
   void resize_list(std::string_view list, int rows);
   // The right mouse button on a control; on a list, on `row` when it is one (the row is
   // selected first, as under the mouse).

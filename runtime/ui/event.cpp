@@ -54,6 +54,8 @@ const char* event_name(EventKind kind) {
     case EventKind::GainFocus: return "GainFocus";
     case EventKind::LoseFocus: return "LoseFocus";
     case EventKind::Resize: return "Resize";
+    case EventKind::Expand: return "Expand";
+    case EventKind::Collapse: return "Collapse";
   }
   return "Event";
 }

@@ -80,6 +80,8 @@ enum class EventKind : std::uint8_t {
   GainFocus,     // the window became the active one
   LoseFocus,
   Resize,        // window: new placement; list: row = the number of rows that fit
+  Expand,        // tree lists: the expander of row `row` opened
+  Collapse,      // tree lists: the expander of row `row` closed
 };
 
 struct Event {

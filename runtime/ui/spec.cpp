@@ -29,6 +29,19 @@ ColumnSpec& ColumnSpec::not_sortable() {
   source.sortable = false;
   return *this;
 }
+ColumnSpec& ColumnSpec::with_icon(std::shared_ptr<Binding> icon, std::shared_ptr<Binding> tip) {
+  source.icon = std::move(icon);
+  if (tip) source.tooltip = std::move(tip);
+  return *this;
+}
+ColumnSpec& ColumnSpec::tooltip(std::shared_ptr<Binding> text) {
+  source.tooltip = std::move(text);
+  return *this;
+}
+ColumnSpec& ColumnSpec::second_line(std::shared_ptr<Binding> text) {
+  source.second = std::move(text);
+  return *this;
+}
 
 ColumnSpec column(std::string header, FieldBase& field, int width, std::string picture) {
   if (picture.empty()) picture = default_picture(field);

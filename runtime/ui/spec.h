@@ -33,7 +33,8 @@ namespace rt::ui {
 struct ColumnSource {
   std::shared_ptr<Binding> value;    // the cell's text
   std::shared_ptr<Binding> icon;     // icon columns: the icon's number
-  std::shared_ptr<Binding> tooltip;  // icon columns: the icon's tooltip
+  std::shared_ptr<Binding> tooltip;  // the cell's tooltip, row by row
+  std::shared_ptr<Binding> second;   // two-line cells: the line under the text
   // The key whose order sorts the list by this column, where it is not the first key that
   // begins with the column's field.
   const Key* sort_key = nullptr;
@@ -50,6 +51,11 @@ struct ColumnSpec {
   ColumnSpec& fixed_width();  // not resizable by the user
   ColumnSpec& sort_by(const Key& key);
   ColumnSpec& not_sortable();
+  // An icon of the list's icon table before the cell's text, and a tooltip, row by row.
+  ColumnSpec& with_icon(std::shared_ptr<Binding> icon, std::shared_ptr<Binding> tooltip = nullptr);
+  ColumnSpec& tooltip(std::shared_ptr<Binding> text);
+  // A second line under the text (a description's extension).
+  ColumnSpec& second_line(std::shared_ptr<Binding> text);
 };
 
 ColumnSpec column(std::string header, FieldBase& field, int width, std::string picture = {});

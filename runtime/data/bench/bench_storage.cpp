@@ -3,7 +3,7 @@
 // order, and fetch-change-update. Both sides work on tables the driver created, built from the
 // same rows in the same order, and read the same keys, so their checksums must agree.
 //
-//   bench_storage [--driver sqlite|postgres] [--rows N] [--small-rows N]
+//   bench_storage [--driver sqlite|postgres] [--rows N] [--small-rows N] [--sorted-lists]
 //
 // The page read is timed at two table sizes (--rows and --small-rows) to show that a page
 // costs the same however large the table is. A list as a browse reads it (open, then page after
@@ -11,6 +11,10 @@
 // sorted by a column that no key holds (10 pages), so that a cost growing with the table shows. The postgres driver
 // reads its libpq connection string from OVRIM_BENCH_PG and works in schemas of its own,
 // dropped at the end.
+//
+// With --sorted-lists it times only a list of one kind of relation sorted by a declared
+// expression of several fields and by a joined name column (see "Sorted lists" below), ms a
+// page at --small-rows and --rows.
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -34,6 +38,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/filter.h"
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
@@ -620,6 +625,240 @@ private:
   Row row_, changed_;
 };
 
+
+// ------------------------------------------------------------------------------------------
+// Sorted lists: a list of one kind of relation sorted by a declared expression of several
+// fields (place without case, then house number), as a header sort reads it, page after page,
+// against the hand-written keyset statement on the same table. The sort is a key of the
+// table because the list declared it, so both read through the same index.
+
+struct SORTBENCH : Table<SORTBENCH> {
+  static TableInfo info() {
+    TableInfo i;
+    i.label = "SORTBENCH";
+    i.prefix = "SRT";
+    i.display_name = "Gesorteerde lijst";
+    i.file_name = [] { return std::string("SORTBENCH"); };
+    return i;
+  }
+  Long NUMMER{this, "NUMMER"};
+  Str<1> SOORT{this, "SOORT"};
+  Str<30> NAAM{this, "NAAM"};
+  Str<30> PLAATS{this, "PLAATS"};
+  Long HUISNUMMER{this, "HUISNUMMER"};
+  Str<2> LAND{this, "LAND"};
+  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
+};
+
+// The countries whose names the list shows beside the codes.
+struct SORTLAND : Table<SORTLAND> {
+  static TableInfo info() {
+    TableInfo i;
+    i.label = "SORTLAND";
+    i.prefix = "SLD";
+    i.display_name = "Land";
+    i.file_name = [] { return std::string("SORTLAND"); };
+    return i;
+  }
+  Str<2> CODE{this, "CODE"};
+  Str<30> NAAM{this, "NAAM"};
+  Key CodeKey{this, "CodeKey", {CODE}, key::PRIMARY | key::NOCASE};
+};
+
+const std::string sorted_by_address = declare_sort_key("SORTBENCH", {"SOORT", "PLAATS", "HUISNUMMER"});
+// The country name column: the countries by name, the kind's rows by country.
+const std::string sorted_by_country = declare_sort_key("SORTBENCH", {"SOORT", "LAND"});
+const std::string country_by_name = declare_sort_key("SORTLAND", {"NAAM"});
+constexpr int country_count = 26 * 10;
+
+enum class SortedBy : std::uint8_t { Address, CountryName };
+
+std::string country_code(int i) { return {static_cast<char>('A' + i % 26), static_cast<char>('A' + i / 26)}; }
+constexpr int sorted_pages = 200;
+
+// Kinds D, C and P in turn, places from a few hundred (a tenth of them in lower case, some
+// blank), house numbers 1 to 200.
+void fill_sorted(data::Store& store, std::int64_t rows) {
+  data::set_store(Storage::Server, std::shared_ptr<data::Store>(&store, [](data::Store*) {}));
+  SORTBENCH b;
+  FileManager f(b);
+  if (f.try_open() != Status::Ok) fail("sorted list, open: " + store.connection().last_error());
+  {
+    Transaction tx({&f}, std::chrono::seconds(60));
+    if (tx.status() != Status::Ok) fail("sorted list, begin");
+    for (std::int64_t i = 0; i < rows; ++i) {
+      const std::uint64_t h = mix(static_cast<std::uint64_t>(i) + 77);
+      b.clear();
+      b.NUMMER = i + 1;
+      b.SOORT = i % 3 == 0 ? "D" : i % 3 == 1 ? "C" : "P";
+      b.NAAM = "Relatie " + std::to_string(i + 1);
+      if (h % 50 != 0) {
+        std::string place = "Plaats " + std::to_string((h >> 8) % 400);
+        b.PLAATS = (h >> 20) % 10 == 0 ? rt::lower(place) : place;
+      }
+      b.HUISNUMMER = static_cast<std::int64_t>((h >> 32) % 200) + 1;
+      // One in twenty without a country; the others spread over the countries.
+      if ((h >> 40) % 20 != 0) b.LAND = country_code(static_cast<int>((h >> 44) % country_count));
+      if (f.try_insert() != Status::Ok) fail("sorted list, insert: " + store.connection().last_error());
+    }
+    if (tx.commit() != Status::Ok) fail("sorted list, commit");
+  }
+  f.close();
+  // Names in another order than the codes.
+  SORTLAND l;
+  FileManager lf(l);
+  if (lf.try_open() != Status::Ok) fail("sorted list, open the countries: " + store.connection().last_error());
+  for (int i = 0; i < country_count; ++i) {
+    l.CODE = country_code(i);
+    l.NAAM = "Land " + std::to_string(mix(static_cast<std::uint64_t>(i)) % 100000);
+    if (lf.try_insert() != Status::Ok) fail("sorted list, insert a country: " + store.connection().last_error());
+  }
+  lf.close();
+  data::set_store(Storage::Server, nullptr);
+}
+
+// Ours: the view as the browse sets it up for the header sort, opened and paged forward.
+std::int64_t sorted_ours(data::Store& store, SortedBy by) {
+  data::set_store(Storage::Server, std::shared_ptr<data::Store>(&store, [](data::Store*) {}));
+  SORTBENCH b;
+  SORTLAND l;
+  FileManager f(b), lf(l);
+  View view(f);
+  const int land = view.join(lf, l.CodeKey, {"LAND"});
+  view.filter(Filter::where(b.SOORT, Filter::Op::Eq, "D", true));
+  if (by == SortedBy::Address)
+    view.order(b.def().find_key(sorted_by_address));
+  else
+    view.order_through(land, *l.def().find_key(country_by_name), *b.def().find_key(sorted_by_country), 1);
+  if (view.open() != Status::Ok) fail("sorted list, open the view");
+  std::int64_t sum = 0;
+  if (view.first(page_size) != Status::Ok) fail("sorted list, first page");
+  for (int p = 0;; ++p) {
+    for (int i = 0; i < view.size(); ++i) sum += view.id(i) + static_cast<const SORTBENCH&>(view.row(i)).HUISNUMMER;
+    if (p == sorted_pages || view.size() < page_size) break;
+    if (view.after(view.position(view.size() - 1), page_size) != Status::Ok) fail("sorted list, next page");
+  }
+  view.close();
+  data::set_store(Storage::Server, nullptr);
+  return sum;
+}
+
+// The raw statements: the kind fixed, then the order's values after those of the last row
+// read. Both orders carry a text's sort form, a number and the row: the place, the house
+// number; or the country's name and row (blank where the relation has no country, so those
+// come first, as in the list).
+struct SortedSql {
+  std::string from, columns, order;
+};
+
+SortedSql sorted_sql(SortedBy by, bool postgres, const std::string& schema) {
+  auto n = [&](const char* name) { return postgres ? "\"" + std::string(name) + "\"" : std::string(name); };
+  const std::string rel = postgres ? "\"" + schema + "\".\"sortbench\"" : "SORTBENCH";
+  const std::string land = postgres ? "\"" + schema + "\".\"sortland\"" : "SORTLAND";
+  const std::string blank = postgres ? "''::bytea" : "x''";
+  const std::string own = "r." + n("_row") + ", r." + n("NUMMER") + ", r." + n("SOORT") + ", r." + n("NAAM") + ", r." +
+                          n("PLAATS") + ", r." + n("HUISNUMMER") + ", ";
+  if (by == SortedBy::Address)
+    return {rel + " AS r", own + "r." + n("_sort_PLAATS") + ", r." + n("HUISNUMMER"),
+            "r." + n("_sort_PLAATS") + ", r." + n("HUISNUMMER") + ", r." + n("_row")};
+  const std::string name = "coalesce(l." + n("_sort_NAAM") + ", " + blank + ")", row = "coalesce(l." + n("_row") + ", 0)";
+  return {rel + " AS r LEFT JOIN " + land + " AS l ON l." + n("_sort_CODE") + " = r." + n("_sort_LAND"),
+          own + name + ", " + row + ", r." + n("LAND") + ", l." + n("NAAM"), name + ", " + row + ", r." + n("_row")};
+}
+
+std::int64_t sorted_raw_sqlite(const std::filesystem::path& file, SortedBy by) {
+  struct Db {
+    sqlite3* db;
+    ~Db() { sqlite3_close_v2(db); }
+  } db{open_raw(file)};
+  const SortedSql q = sorted_sql(by, false, {});
+  Statement first(db.db, ("SELECT " + q.columns + " FROM " + q.from + " WHERE r._sort_SOORT = ?1 ORDER BY " + q.order +
+                          " LIMIT ?2").c_str());
+  Statement next(db.db, ("SELECT " + q.columns + " FROM " + q.from + " WHERE r._sort_SOORT = ?1 AND (" + q.order +
+                         ") > (?2, ?3, ?4) ORDER BY " + q.order + " LIMIT ?5").c_str());
+  const std::string kind = rt::nocase_sort_key("D");
+  std::string text;
+  std::int64_t number = 0, row = 0, sum = 0;
+  for (int p = 0; p <= sorted_pages; ++p) {
+    sqlite3_stmt* s = p == 0 ? first.get() : next.get();
+    sqlite3_bind_blob(s, 1, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
+    if (p == 0) {
+      sqlite3_bind_int(s, 2, page_size);
+    } else {
+      sqlite3_bind_blob(s, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(s, 3, number);
+      sqlite3_bind_int64(s, 4, row);
+      sqlite3_bind_int(s, 5, page_size);
+    }
+    int n = 0, rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      row = sqlite3_column_int64(s, 0);
+      const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, 6));
+      text.assign(blob ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 6)));
+      number = sqlite3_column_int64(s, 7);
+      sum += row + sqlite3_column_int64(s, 5);
+      ++n;
+    }
+    if (rc != SQLITE_DONE) fail(std::string("raw sqlite, sorted page: ") + sqlite3_errmsg(db.db));
+    sqlite3_reset(s);
+    if (n < page_size) break;
+  }
+  return sum;
+}
+
+std::int64_t sorted_raw_postgres(const std::string& conninfo, const std::string& schema, SortedBy by) {
+  struct Conn {
+    PGconn* pg;
+    ~Conn() { PQfinish(pg); }
+  } c{PQconnectdb(conninfo.c_str())};
+  if (PQstatus(c.pg) != CONNECTION_OK) fail(std::string("raw postgres, connect: ") + PQerrorMessage(c.pg));
+  const SortedSql q = sorted_sql(by, true, schema);
+  auto prepare = [&](const char* name, const std::string& sql, std::vector<Oid> types) {
+    PGresult* r = PQprepare(c.pg, name, sql.c_str(), static_cast<int>(types.size()), types.data());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok) fail(std::string("raw postgres, prepare ") + name + ": " + PQerrorMessage(c.pg));
+  };
+  prepare("first", "SELECT " + q.columns + " FROM " + q.from + R"( WHERE r."_sort_SOORT" = $1 ORDER BY )" + q.order + " LIMIT $2",
+          {17, 20});
+  prepare("next",
+          "SELECT " + q.columns + " FROM " + q.from + R"( WHERE r."_sort_SOORT" = $1 AND ()" + q.order +
+              ") > ($2, $3, $4) ORDER BY " + q.order + " LIMIT $5",
+          {17, 17, 20, 20, 20});
+  const std::string kind = rt::nocase_sort_key("D");
+  std::string text, number(8, '\0'), row(8, '\0'), limit(8, '\0');
+  put_be64(page_size, limit.data());
+  std::int64_t sum = 0;
+  for (int p = 0; p <= sorted_pages; ++p) {
+    std::vector<const std::string*> params =
+        p == 0 ? std::vector<const std::string*>{&kind, &limit} : std::vector<const std::string*>{&kind, &text, &number, &row, &limit};
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const std::string* v : params) {
+      values.push_back(v->data());
+      lengths.push_back(static_cast<int>(v->size()));
+      formats.push_back(1);
+    }
+    PGresult* r = PQexecPrepared(c.pg, p == 0 ? "first" : "next", static_cast<int>(values.size()), values.data(),
+                                 lengths.data(), formats.data(), 1);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+      std::string why = PQerrorMessage(c.pg);
+      PQclear(r);
+      fail("raw postgres, sorted page: " + why);
+    }
+    const int n = PQntuples(r);
+    for (int i = 0; i < n; ++i) {
+      row.assign(PQgetvalue(r, i, 0), 8);
+      text.assign(PQgetvalue(r, i, 6), static_cast<std::size_t>(PQgetlength(r, i, 6)));
+      number.assign(PQgetvalue(r, i, 7), 8);
+      sum += be64(row.data()) + be64(PQgetvalue(r, i, 5));
+    }
+    PQclear(r);
+    if (n < page_size) break;
+  }
+  return sum;
+}
+
 // ------------------------------------------------------------------------------------------
 // The limit of inserting on the data server: COPY of the same rows, numbered the same, into a
 // table the driver made, in one transaction. No statement a row and no answer a row; the
@@ -693,6 +932,8 @@ public:
   virtual std::string describe() const = 0;
   virtual std::shared_ptr<data::Store> make_store(const std::string& tag) = 0;
   virtual std::unique_ptr<Side> make_raw(const std::string& tag) = 0;
+  // The sorted list's pages read by hand from the table of the store made for `tag`.
+  virtual std::int64_t sorted_raw(const std::string& tag, SortedBy by) = 0;
 };
 
 class SqliteBackend final : public Backend {
@@ -714,6 +955,9 @@ public:
   }
   std::unique_ptr<Side> make_raw(const std::string& tag) override {
     return std::make_unique<RawSqlite>(root_ / tag / "ovrim.db");
+  }
+  std::int64_t sorted_raw(const std::string& tag, SortedBy by) override {
+    return sorted_raw_sqlite(root_ / tag / "ovrim.db", by);
   }
 
 private:
@@ -748,6 +992,9 @@ public:
   }
   std::unique_ptr<Side> make_raw(const std::string& tag) override {
     return std::make_unique<RawPostgres>(conninfo_, schema_of(tag));
+  }
+  std::int64_t sorted_raw(const std::string& tag, SortedBy by) override {
+    return sorted_raw_postgres(conninfo_, schema_of(tag), by);
   }
   // The rows copied into a table the driver made, in ms.
   double copy(const std::string& tag, const std::vector<Values>& rows) {
@@ -835,6 +1082,7 @@ struct Options {
   std::string driver = "sqlite";
   std::int64_t rows = 1000000;
   std::int64_t small_rows = 0;  // 0: a tenth of rows
+  bool sorted_lists = false;    // only the sorted lists
 };
 
 Options parse(int argc, char** argv) {
@@ -853,14 +1101,56 @@ Options parse(int argc, char** argv) {
       o.rows = number(argv[++i]);
     } else if (i + 1 < argc && a == "--small-rows") {
       o.small_rows = number(argv[++i]);
+    } else if (a == "--sorted-lists") {
+      o.sorted_lists = true;
     } else {
-      fail("usage: bench_storage [--driver sqlite|postgres] [--rows N] [--small-rows N]");
+      fail("usage: bench_storage [--driver sqlite|postgres] [--rows N] [--small-rows N] [--sorted-lists]");
     }
   }
   if (o.driver != "sqlite" && o.driver != "postgres") fail("unknown driver: " + o.driver);
   if (o.small_rows == 0) o.small_rows = std::max<std::int64_t>(100, o.rows / 10);
   if (o.small_rows >= o.rows) fail("--small-rows must be smaller than --rows");
   return o;
+}
+
+// The sorted list at both sizes: ms a page, ours against the raw statements, best of the
+// rounds with the sides taking turns; both must read the same rows.
+int run_sorted_lists(Backend& backend, const Options& o) {
+  std::printf("\n  a list of one kind of relation, sorted as a header sort reads it: %d pages of %d after the first\n",
+              sorted_pages, page_size);
+  std::printf("  %-34s %9s %11s %11s %8s\n", "sorted by", "records", "ours ms/p", "raw ms/p", "ours/raw");
+  for (std::int64_t n : {o.small_rows, o.rows}) {
+    const std::string tag = "sorted" + std::to_string(n);
+    std::shared_ptr<data::Store> store = backend.make_store(tag);
+    fill_sorted(*store, n);
+    for (SortedBy by : {SortedBy::Address, SortedBy::CountryName}) {
+      Timing best{1e300, 1e300};
+      for (int r = 0; r < rounds; ++r) {
+        std::int64_t ours = 0, raw = 0;
+        auto run_ours = [&] { best.ours = std::min(best.ours, time_ms([&] { ours = sorted_ours(*store, by); })); };
+        auto run_raw = [&] { best.raw = std::min(best.raw, time_ms([&] { raw = backend.sorted_raw(tag, by); })); };
+        if (r % 2 == 0) {
+          run_ours();
+          run_raw();
+        } else {
+          run_raw();
+          run_ours();
+        }
+        if (ours != raw) fail("sorted list: our side read " + std::to_string(ours) + ", the raw side " + std::to_string(raw));
+      }
+      const double ratio = best.ours / best.raw;
+      // The kind's rows are a third of the table; a small one ends before the pages do.
+      const std::int64_t pages = std::min<std::int64_t>(sorted_pages + 1, (n + 2) / 3 / page_size + 1);
+      std::printf("  %-34s %9lld %11.3f %11.3f %8.2f%s\n",
+                  by == SortedBy::Address ? "place, house number (declared)" : "joined country name", static_cast<long long>(n),
+                  best.ours / static_cast<double>(pages), best.raw / static_cast<double>(pages), ratio,
+                  ratio > aim ? "  above the aim" : "");
+      std::fflush(stdout);
+    }
+  }
+  std::printf("  (raw: one hand-written keyset statement a page; for the country name the relations\n"
+              "   joined to the countries, ordered by the name's sort form, the country's row and the row)\n");
+  return 0;
 }
 
 int run(const Options& o) {
@@ -870,6 +1160,7 @@ int run(const Options& o) {
   else
     backend = std::make_unique<PostgresBackend>();
   std::printf("Storage benchmark: %s\n", backend->describe().c_str());
+  if (o.sorted_lists) return run_sorted_lists(*backend, o);
 #ifndef NDEBUG
   std::printf("  (a build with assertions: build Release for numbers that mean something)\n");
 #endif

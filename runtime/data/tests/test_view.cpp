@@ -156,6 +156,136 @@ TEST_P(ViewTest, LoadedRowIsTheCurrentRecordForAnUpdate) {
   EXPECT_TRUE(messages_->shown().empty());
 }
 
+// A structured filter takes its values when applied: the ANDed parts go to the store, an OR
+// is sifted from what the store returns; either way the rows page as without a filter, and
+// no value is ever read as part of a statement.
+TEST_P(ViewTest, StructuredFilterTakesItsValuesWhenApplied) {
+  Tables t;
+  fill(t);
+  View v(t.klant);
+  v.order(&t.KLA.NaamKey);
+  bool only_zero = false;
+  std::string search;
+  const Filter f = Filter::all({
+      Filter::where(t.KLA.AANTAL, Op::Eq, 0).only_if([&] { return only_zero; }),
+      Filter::any({Filter::where(t.KLA.NAAM, Op::Contains, [&] { return Filter::Value(search); }, true),
+                   Filter::where(t.KLA.NUMMER, Op::Le, 2)}),
+  });
+  struct Case {
+    bool only_zero;
+    std::string search;
+    std::vector<int> numbers;
+  };
+  auto numbers = [](int from, int to, int step = 1) {
+    std::vector<int> out;
+    for (int i = from; i <= to; i += step) out.push_back(i);
+    return out;
+  };
+  std::vector<int> ones = {1, 2};
+  for (int i = 10; i <= 19; ++i) ones.push_back(i);
+  const Case cases[] = {
+      {false, "NT 1", ones},
+      {true, "nt 1", {12, 15, 18}},
+      {false, "x' OR '1'='1", {1, 2}},
+      {false, "%", {1, 2}},
+      {false, "_", {1, 2}},
+      {true, "", numbers(3, 30, 3)},
+      {true, R"(klant 0\'); DROP TABLE KLA001; --)", {}},
+  };
+  for (const Case& c : cases) {
+    only_zero = c.only_zero;
+    search = c.search;
+    v.filter(f);
+    EXPECT_EQ(v.conditions().size(), c.only_zero ? 1u : 0u) << c.search;
+    // Two at a time, and backward from the end.
+    std::vector<int> forward, backward;
+    ASSERT_EQ(v.first(2), Status::Ok);
+    while (v.size() > 0) {
+      for (int i = 0; i < v.size(); ++i) forward.push_back(static_cast<int>(static_cast<const KLANT&>(v.row(i)).NUMMER));
+      ASSERT_EQ(v.after(v.position(v.size() - 1), 2), Status::Ok);
+    }
+    ASSERT_EQ(v.last(2), Status::Ok);
+    while (v.size() > 0) {
+      for (int i = v.size() - 1; i >= 0; --i)
+        backward.insert(backward.begin(), static_cast<int>(static_cast<const KLANT&>(v.row(i)).NUMMER));
+      ASSERT_EQ(v.before(v.position(0), 2), Status::Ok);
+    }
+    EXPECT_EQ(forward, c.numbers) << c.search;
+    EXPECT_EQ(backward, c.numbers) << c.search;
+  }
+
+  // An OR across the primary and a joined table; a variable's value as it is when applied.
+  View addresses(t.adres);
+  addresses.order(&t.ADR.KlantKey);
+  addresses.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  ADRES wanted;  // a procedure's variable
+  const Filter either =
+      Filter::any({Filter::where(t.ADR.PLAATS, Op::Eq, wanted.PLAATS), Filter::where(t.KLA.NAAM, Op::Eq, "klant 05")});
+  addresses.filter(either);
+  ASSERT_EQ(addresses.first(100), Status::Ok);
+  EXPECT_EQ(addresses.size(), 2);
+  wanted.PLAATS = "plaats 3";
+  addresses.filter(either);
+  ASSERT_EQ(addresses.first(100), Status::Ok);
+  std::vector<int> klanten;
+  for (int i = 0; i < addresses.size(); ++i) klanten.push_back(static_cast<int>(static_cast<const ADRES&>(addresses.row(i)).KLANT));
+  EXPECT_EQ(klanten, (std::vector<int>{3, 3, 5, 5}));
+}
+
+// Sorted by a joined table's name: group by group, each read by keyset, in both directions.
+TEST_P(ViewTest, OrderThroughAJoinedTablePagesGroupByGroup) {
+  Tables t;
+  fill(t);
+  // Names in the opposite order of the numbers, so that the groups follow the names.
+  for (int k = 1; k <= 5; ++k) {
+    t.KLA.NUMMER = k;
+    ASSERT_EQ(t.klant.fetch(t.KLA.NummerKey), Severity::Benign);
+    t.KLA.NAAM = "klant " + std::to_string(100 - k);
+    ASSERT_EQ(t.klant.update(), Severity::Benign);
+  }
+  View v(t.adres);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.order_through(klant, t.klant.key_def(t.KLA.NaamKey), t.adres.key_def(t.ADR.KlantKey), 0);
+  auto row = [&](int i) {
+    const auto& a = static_cast<const ADRES&>(v.row(i));
+    return std::to_string(a.KLANT) + "." + std::to_string(a.VOLGNR) + " " +
+           static_cast<const KLANT&>(v.joined(klant, i)).NAAM.str();
+  };
+  std::vector<std::string> want;
+  for (int k = 5; k >= 1; --k)
+    for (int n = 1; n <= 2; ++n) want.push_back(std::to_string(k) + "." + std::to_string(n) + " klant " + std::to_string(100 - k));
+  std::vector<std::string> forward, backward;
+  ASSERT_EQ(v.first(3), Status::Ok);
+  while (v.size() > 0) {
+    for (int i = 0; i < v.size(); ++i) forward.push_back(row(i));
+    ASSERT_EQ(v.after(v.position(v.size() - 1), 3), Status::Ok);
+  }
+  ASSERT_EQ(v.last(3), Status::Ok);
+  while (v.size() > 0) {
+    for (int i = v.size() - 1; i >= 0; --i) backward.insert(backward.begin(), row(i));
+    ASSERT_EQ(v.before(v.position(0), 3), Status::Ok);
+  }
+  EXPECT_EQ(forward, want);  // the address of customer 99, who does not exist, has no place
+  EXPECT_EQ(backward, want);
+  // From a row in the middle of a group.
+  ASSERT_EQ(v.first(3), Status::Ok);
+  ASSERT_EQ(v.from(v.position(1), 4), Status::Ok);
+  ASSERT_EQ(v.size(), 4);
+  EXPECT_EQ(row(0), "5.2 klant 95");
+  EXPECT_EQ(row(3), "3.1 klant 97");
+  // From the address whose customer does not exist: after every row, so nothing follows it
+  // and everything comes before it.
+  ADRES lost;
+  lost.KLANT = 99;
+  lost.VOLGNR = 1;
+  const RecordPosition nowhere{1000, std::shared_ptr<const Record>(lost.clone())};
+  ASSERT_EQ(v.after(nowhere, 3), Status::Ok);
+  EXPECT_EQ(v.size(), 0);
+  ASSERT_EQ(v.before(nowhere, 3), Status::Ok);
+  ASSERT_EQ(v.size(), 3);
+  EXPECT_EQ(row(2), "1.2 klant 99");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ViewTest, ::testing::ValuesIn(drivers()), driver_name);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "runtime/ui/kit/list.h"
 
+#include <optional>
 #include <utility>
 
 #include "runtime/core/fault.h"
@@ -89,10 +90,17 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
                                         : column(c.header, c.value, c.width, c.picture);
     col.colours(c.colours).align(c.align).header_align(c.header_align);
     if (!c.resizable) col.fixed_width();
+    if (c.icon) col.with_icon(c.icon);
+    if (c.tooltip) col.tooltip(c.tooltip);
+    if (c.second_line) col.second_line(c.second_line);
     columns.push_back(std::move(col));
   }
   ControlSpec browse_list = rt::ui::list("?Browse", std::move(columns));
-  if (d.expired != nullptr) browse_list.icons({"Icons\\cross.ico"});
+  // The cross of an expired row is icon 1; the declaration's icons follow it.
+  std::vector<std::string> icons;
+  if (d.expired != nullptr) icons.push_back("Icons\\cross.ico");
+  icons.insert(icons.end(), d.icons.begin(), d.icons.end());
+  if (!icons.empty()) browse_list.icons(std::move(icons));
 
   // One tab per sort order, each with its own "Ga naar:" locator.
   std::vector<ControlSpec> tabs;
@@ -103,7 +111,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
     tabs.push_back(tab(d.orders[i].tab, {row({prompt("Ga naar:"), std::move(locator)})}));
   }
 
-  WindowSpec spec{.caption = d.caption, .resizable = true};
+  WindowSpec spec{.caption = d.caption, .resizable = !d.fixed_size};
   spec.controls.push_back(std::move(browse_list));
   spec.controls.push_back(row({
       button("?Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(d.tips.insert),
@@ -133,7 +141,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   ListLocals locals;
   Window w(list_spec(d, locals));
   ListWindow m(w, d, call, request, locals);
-  m.set_settings(call.settings);
+  m.set_settings(d.keep_placement ? call.settings : nullptr);
   m.list = w.id_of("?Browse");
   // The hidden "Sluiten" is what ends the window: a maintenance list completes, a lookup that
   // nobody chose from is cancelled.
@@ -149,8 +157,15 @@ Response run_list(const ListDecl& d, const Call& call) {
       return !d.filter || d.filter();
     });
   }
-  const OpenView open_view(view);
   ListBrowse b(m, view, d, request, locals);
+  for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
+  const OpenView open_view(view);
+  if (!d.range.empty()) {
+    std::vector<std::pair<const FieldBase*, const FieldBase*>> links;
+    for (const auto& [child, parent] : d.range) links.emplace_back(child, parent);
+    b.set_range(std::move(links));
+  }
+  if (!d.conditions.empty()) b.set_filter(d.conditions);
 
   const ControlId insert = w.id_of("?Toevoegen"), change = w.id_of("?Wijzigen"), remove = w.id_of("?Verwijderen"),
                   view_button = w.id_of("?Raadplegen"), select_button = w.id_of("?Selecteren");
@@ -179,26 +194,37 @@ Response run_list(const ListDecl& d, const Call& call) {
   for (std::size_t i = 0; i < d.orders.size(); ++i)
     b.add_sort_order(*d.orders[i].key, tabs[i], w.id_of("?Locator" + std::to_string(i + 1)));
   const int first_column = d.expired != nullptr ? 2 : 1;
-  for (std::size_t i = 0; i < d.columns.size(); ++i)
-    if (d.columns[i].sortable && d.columns[i].field != nullptr)
-      b.add_sortable_column(first_column + static_cast<int>(i), *d.columns[i].field, true);
+  for (std::size_t i = 0; i < d.columns.size(); ++i) {
+    const ColumnDecl& c = d.columns[i];
+    const int column = first_column + static_cast<int>(i);
+    if (!c.sort_by.empty()) {
+      std::vector<BrowseManager::SortPart> parts;
+      for (const FieldBase* f : c.sort_by) parts.emplace_back(*f, true);
+      b.add_sortable_column(column, std::move(parts));
+    } else if (c.sortable && c.field != nullptr && &c.field->record() == &d.access->buffer()) {
+      b.add_sortable_column(column, *c.field, true);
+    }
+  }
   if (d.expired != nullptr) {
     m.expired = w.id_of("?ToonVervallen");
     b.add_reset_control(m.expired);
   }
 
-  Resizer resizer(m);
-  resizer.set_strategy(m.list, Grow::Both);
+  // A fixed-size list has no resizer, which would make its window resizable.
+  std::optional<Resizer> resizer;
+  if (!d.fixed_size) resizer.emplace(m).set_strategy(m.list, Grow::Both);
 
-  if (select) {
-    if (insert_refused) w.disable(insert);
-  } else {
+  if (select && insert_refused) w.disable(insert);
+  if (!select || d.print_in_select) {
     m.print = w.id_of("?Afdrukken");
     w.unhide(m.print);
     b.set_print_control(m.print);
     b.add_menu_item("Afdrukken", m.print);
   }
-  if (call.settings != nullptr) b.set_sort_store(call.settings, call.settings->name() + "\\" + d.procedure);
+  if (call.settings != nullptr && d.keep_sort)
+    b.set_sort_store(call.settings, call.settings->name() + "\\" + d.procedure);
+  else
+    b.set_sort_store(nullptr, {});
 
   return completed_or_cancelled(m.run());
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/data/filter.h"
 #include "runtime/ui/control.h"
 #include "runtime/ui/kit/call.h"
 
@@ -46,6 +47,23 @@ struct ColumnDecl {
   // The header sort may sort by this column although no key holds its field: by the
   // upper-cased text of the field.
   bool sortable = false;
+  // Or by an expression of several fields of the table, texts upper-cased, each part in the
+  // direction clicked ("UPPER(REL:Adres)", "REL:Huisnummer"). Such a sort pages by keyset when
+  // the library declared it as a key (rt::declare_sort_key, before the table first opens).
+  std::vector<FieldBase*> sort_by;
+  std::shared_ptr<Binding> icon;         // an icon of `icons` before the text, row by row
+  std::shared_ptr<Binding> tooltip;      // the cell's tooltip, row by row
+  std::shared_ptr<Binding> second_line;  // a second line under the text
+};
+
+// A table joined to the list's rows, so that a column can show its field (a name beside a
+// code): the record of `table` whose key `key` leads with the values of `fields` of the list's
+// table; left cleared where none matches unless `inner`, which leaves such rows out.
+struct JoinDecl {
+  FileManager* table = nullptr;
+  const Key* key = nullptr;
+  std::vector<std::string_view> fields;
+  bool inner = false;
 };
 
 // One tab of the list: its sort order, with the incremental "Ga naar:" locator on the key's
@@ -88,6 +106,20 @@ struct ListDecl {
 
   Procedure form = nullptr;           // the row's form (UpdateLand), called with its request
   Procedure print_options = nullptr;  // the print options window (PresetLand)
+
+  std::vector<JoinDecl> joins;    // tables whose fields columns show beside the list's own
+  std::vector<std::string> icons;  // the icon files the columns' icon numbers count in
+  // The rows the list shows: structured conditions with values taken at the start and each
+  // time a reset control changes (the procedure's parameters, the expired check box ...).
+  Filter conditions;
+  // A child list: only the rows whose first field equals the second (the parent's buffer).
+  std::vector<std::pair<FieldBase*, const FieldBase*>> range;
+  // With no sort order the rows come in the file's order until a header is clicked.
+
+  bool print_in_select = false;  // the print button and F5 also in a lookup
+  bool keep_sort = true;         // the header sort is saved and restored under the procedure
+  bool keep_placement = true;    // the window's position and size are saved and restored
+  bool fixed_size = false;       // the window cannot be resized
 
   // Hooks. Computes the row's derived columns from the buffers before the row is shown.
   std::function<void()> on_row;

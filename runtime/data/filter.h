@@ -1,0 +1,100 @@
+#pragma once
+// A list's filter as structured conditions: ANDs and ORs of "field op value" over the fields
+// of a view's tables. The values are taken when the filter is applied (a procedure's
+// parameter, a variable behind a check box, the parent's key of a child list), so a filter is
+// rebuilt on each apply; they reach the store as bound values, never as text of a statement.
+//
+//   Filter f = Filter::all({
+//       Filter::where(REL.Soort, Op::Eq, LOC.Soort),                  // the procedure's parameter
+//       Filter::where(REL.Vervallen, Op::Eq, 0).only_if([&] { return !show_expired; }),
+//       Filter::any({Filter::where(REL.Naam, Op::Contains, LOC.Zoek, true),
+//                    Filter::where(REL.Plaats, Op::Contains, LOC.Zoek, true)}),
+//   });
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "runtime/data/driver.h"
+
+namespace rt {
+
+class Filter {
+public:
+  using Op = data::Condition::Op;
+  using Value = decltype(data::Condition::value);
+
+  // A value as the filter takes it when applied: fixed (in the field's storage form: numbers
+  // as int64 with decimals as their scaled integer, texts as text), the value a field or
+  // variable holds then, or what a function answers then.
+  class Bound {
+  public:
+    Bound(int v) : fixed_(std::int64_t{v}) {}
+    Bound(std::int64_t v) : fixed_(v) {}
+    Bound(double v) : fixed_(v) {}
+    Bound(const char* v) : fixed_(std::string(v)) {}
+    Bound(std::string v) : fixed_(std::move(v)) {}
+    Bound(const FieldBase& source) : source_(&source) {}
+    template <class F>
+      requires std::is_invocable_r_v<Value, F&>
+    Bound(F f) : compute_(std::move(f)) {}
+    // The value for a condition on `target`, converted to its storage form.
+    Value value_for(const FieldBase& target) const;
+
+  private:
+    Value fixed_;
+    const FieldBase* source_ = nullptr;
+    std::function<Value()> compute_;
+  };
+
+  // No condition: every row.
+  Filter() = default;
+  static Filter all(std::vector<Filter> parts);
+  static Filter any(std::vector<Filter> parts);
+  // `field` (of the view's primary or a joined table) compared with `value`; texts with the
+  // NOCASE folding where `nocase`.
+  static Filter where(const FieldBase& field, Op op, Bound value, bool nocase = false);
+  // Only while `active` answers true when applied (the expired flag's check box off); else it
+  // asks nothing.
+  Filter& only_if(std::function<bool()> active);
+
+  bool empty() const { return kind_ == Kind::All && parts_.empty() && !field_; }
+
+  // What the filter asks now, for the tables of a view (`table_of` gives a field's table
+  // number: 0 the primary, 1.. the joined; -1 none of them): the conditions every row must
+  // meet, which the store evaluates, and the OR groups left over, each a list of alternatives
+  // that are themselves ANDs of conditions (a row meets a group when it meets one of them).
+  struct Applied {
+    std::vector<data::Condition> conditions;
+    std::vector<std::vector<std::vector<data::Condition>>> groups;
+    // Whether one of the groups can be met at all (an empty OR is never met).
+    bool impossible = false;
+  };
+  Applied apply(const std::function<int(const FieldBase&)>& table_of) const;
+
+private:
+  enum class Kind : std::uint8_t { All, Any, Leaf };
+  // Disjunctive form: alternatives, each an AND of conditions.
+  using Alternatives = std::vector<std::vector<data::Condition>>;
+  bool active() const { return !active_ || active_(); }
+  Alternatives expand(const std::function<int(const FieldBase&)>& table_of) const;
+
+  Kind kind_ = Kind::All;
+  std::vector<Filter> parts_;
+  const FieldBase* field_ = nullptr;
+  Op op_ = Op::Eq;
+  std::shared_ptr<Bound> value_;
+  bool nocase_ = false;
+  std::function<bool()> active_;
+};
+
+namespace data {
+// Whether the record holds a value meeting the condition (on its own field), compared as the
+// drivers compare: texts byte for byte or with the NOCASE folding, Contains and StartsWith on
+// the whole text without wildcards.
+bool meets(const Condition& c, const Record& r);
+}  // namespace data
+
+}  // namespace rt

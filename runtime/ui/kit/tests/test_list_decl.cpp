@@ -1,0 +1,209 @@
+// A declared list says what its rows are (joined names, conditions with values taken when
+// applied, a parent's range), how they sort (an expression of several fields through the key
+// the library declared) and what it keeps; the kit does the rest.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/settings_store.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/stores.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/kit/list.h"
+
+namespace rt::ui {
+namespace {
+
+using testing::Screen;
+
+struct DECLREL : Table<DECLREL> {
+  static TableInfo info() {
+    TableInfo i;
+    i.label = "DECLREL";
+    i.prefix = "DRL";
+    i.display_name = "Relatie";
+    i.file_name = [] { return std::string("\\001\\DRL001"); };
+    return i;
+  }
+  Long NUMMER{this, "NUMMER"};
+  Str<1> SOORT{this, "SOORT"};
+  Str<20> NAAM{this, "NAAM"};
+  Str<20> PLAATS{this, "PLAATS"};
+  Long HUISNUMMER{this, "HUISNUMMER"};
+  Str<2> LAND{this, "LAND"};
+  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
+};
+
+struct DECLLAND : Table<DECLLAND> {
+  static TableInfo info() {
+    TableInfo i;
+    i.label = "DECLLAND";
+    i.prefix = "DLD";
+    i.display_name = "Land";
+    i.file_name = [] { return std::string("\\001\\DLD001"); };
+    return i;
+  }
+  Str<2> CODE{this, "CODE"};
+  Str<20> NAAM{this, "NAAM"};
+  Key CodeKey{this, "CodeKey", {CODE}, key::PRIMARY | key::NOCASE};
+};
+
+// Where the library registers its windows: the address sort of the relations of one kind.
+const std::string by_address = declare_sort_key("DECLREL", {"SOORT", "PLAATS", "HUISNUMMER"});
+
+struct Threads {
+  DECLREL rel;
+  DECLLAND land;
+  FileManager access{rel}, land_access{land};
+  RelationManager relate{access};
+};
+
+// The list of one kind of relation, as a library declares it; `kind` is the procedure's
+// parameter.
+struct Keep {
+  bool sort = false;
+  bool placement = true;
+};
+
+Response SelectRelatie(const std::string& kind, const Call& call, Keep keep = {}) {
+  Threads t;
+  std::string address, place_line;
+  ListDecl d;
+  d.procedure = "SelectRelatie";
+  d.access = &t.access;
+  d.relate = &t.relate;
+  d.caption = "Relaties";
+  d.select_caption = "Selecteer een relatie";
+  d.orders = {{"Nummer", &t.rel.NummerKey}};
+  d.columns = {
+      {.header = "Nr.", .field = &t.rel.NUMMER, .width = 20},
+      {.header = "Naam", .field = &t.rel.NAAM, .width = 80, .sortable = true},
+      {.header = "Adres", .value = bind(address), .width = 80, .sort_by = {&t.rel.PLAATS, &t.rel.HUISNUMMER}},
+      {.header = "Land", .field = &t.land.NAAM, .width = 60, .second_line = bind(place_line)},
+  };
+  d.joins = {{&t.land_access, &t.land.CodeKey, {"LAND"}}};
+  d.conditions = Filter::where(t.rel.SOORT, Filter::Op::Eq, [&kind] { return Filter::Value(kind); }, true);
+  d.on_row = [&] {
+    address = t.rel.PLAATS.str() + " " + std::to_string(t.rel.HUISNUMMER);
+    place_line = "(" + t.rel.LAND.str() + ")";
+  };
+  d.print_in_select = true;
+  d.keep_sort = keep.sort;
+  d.keep_placement = keep.placement;
+  d.fixed_size = true;
+  return run_list(d, call);
+}
+
+class ListDeclTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-kit-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    data::set_store(Storage::Server, std::make_shared<data::SqliteStore>(folder_));
+    settings_ = std::make_unique<SettingsStore>("Ovrim27", folder_);
+    Threads t;
+    ASSERT_EQ(t.land_access.open(), Severity::Benign);
+    t.land.CODE = "NL";
+    t.land.NAAM = "Nederland";
+    ASSERT_EQ(t.land_access.insert(), Severity::Benign);
+    t.land_access.close();
+    ASSERT_EQ(t.access.open(), Severity::Benign);
+    const struct {
+      int nummer;
+      const char* soort;
+      const char* naam;
+      const char* plaats;
+      int huisnummer;
+      const char* land;
+    } rows[] = {{1, "D", "Appel", "Zwolle", 4, "NL"}, {2, "C", "Bes", "Almelo", 1, "NL"},
+                {3, "D", "Citroen", "almelo", 9, "BE"}, {4, "D", "Druif", "Almelo", 2, ""}};
+    for (const auto& r : rows) {
+      t.rel.clear();
+      t.rel.NUMMER = r.nummer;
+      t.rel.SOORT = r.soort;
+      t.rel.NAAM = r.naam;
+      t.rel.PLAATS = r.plaats;
+      t.rel.HUISNUMMER = r.huisnummer;
+      t.rel.LAND = r.land;
+      ASSERT_EQ(t.access.insert(), Severity::Benign);
+    }
+    t.access.close();
+  }
+  void TearDown() override {
+    driver_.reset();
+    data::set_store(Storage::Server, nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  testing::Run<Response> start(std::string kind, Keep keep = {}) {
+    Call call{.request = Request::Select, .settings = settings_.get()};
+    return driver_->start("SelectRelatie", [kind, call, keep] { return SelectRelatie(kind, call, keep); });
+  }
+  static std::vector<std::string> rows(const Screen& s) {
+    std::vector<std::string> out;
+    for (const ListRow& r : s.list("?Browse").rows)
+      out.push_back(r.cells[0].text.substr(r.cells[0].text.find_first_not_of(' ')) + " " + r.cells[2].text + " " + r.cells[3].text + r.cells[3].second_line);
+    return out;
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<testing::Driver> driver_ = std::make_unique<testing::Driver>();
+};
+
+TEST_F(ListDeclTest, ADeclaredLookupJoinsFiltersSortsByItsExpressionAndKeepsWhatItSays) {
+  {
+    auto run = start("D");
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Selecteer een relatie");
+    EXPECT_FALSE(s.snapshot()->resizable);
+    EXPECT_FALSE(s.hidden("?Afdrukken"));  // printing from the lookup, as declared
+    EXPECT_EQ(rows(s), (std::vector<std::string>{"1 Zwolle 4 Nederland(NL)", "3 almelo 9 (BE)", "4 Almelo 2 ()"}));
+    s.header_click("?Browse", 2);
+    EXPECT_EQ(rows(s), (std::vector<std::string>{"4 Almelo 2 ()", "3 almelo 9 (BE)", "1 Zwolle 4 Nederland(NL)"}));
+    s.header_click("?Browse", 2);
+    EXPECT_EQ(rows(s)[0], "1 Zwolle 4 Nederland(NL)");
+    s.close();
+    EXPECT_EQ(run.result(), Response::Cancelled);
+  }
+  // Another kind, and the header sort was not kept.
+  auto run = start("c");
+  Screen s = run.screen();
+  EXPECT_EQ(s.list("?Browse").columns[2].sort, 0);
+  EXPECT_EQ(rows(s), (std::vector<std::string>{"2 Almelo 1 Nederland(NL)"}));
+  s.open_row("?Browse", 0);
+  EXPECT_EQ(run.result(), Response::Completed);
+}
+
+TEST_F(ListDeclTest, WhatAListKeepsBetweenOpeningsIsDeclared) {
+  const WindowPlacement moved{10, 20, 300, 200, false};
+  for (Keep keep : {Keep{true, true}, Keep{true, false}, Keep{false, true}, Keep{false, false}}) {
+    settings_ = std::make_unique<SettingsStore>("Ovrim27", folder_ / ("keep" + std::to_string(keep.sort) + std::to_string(keep.placement)));
+    {
+      auto run = start("D", keep);
+      Screen s = run.screen();
+      s.resize(moved);
+      s.header_click("?Browse", 1);
+      s.header_click("?Browse", 1);
+      s.close();
+      run.result();
+    }
+    auto run = start("D", keep);
+    Screen s = run.screen();
+    EXPECT_EQ(s.list("?Browse").columns[1].sort, keep.sort ? -1 : 0) << keep.sort << keep.placement;
+    EXPECT_EQ(s.snapshot()->placement, keep.placement ? moved : WindowPlacement{}) << keep.sort << keep.placement;
+    s.close();
+    run.result();
+  }
+}
+
+}  // namespace
+}  // namespace rt::ui

@@ -1,0 +1,167 @@
+#include "runtime/ui/tree_list.h"
+#include "runtime/core/fault.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace rt::ui {
+
+TreeList::TreeList(WindowManager& manager, ControlId list, Children children)
+    : manager_(manager), window_(manager.window()), list_(list), children_(std::move(children)) {
+  if (window_.control(list).kind != ControlKind::List)
+    rt::fault("tree on " + window_.control(list).name + ", which is no list");
+  manager.add_item(*this);
+  window_.change(list).list.tree = true;
+  for (Keystroke k : {ctrl(KeyCode::Right), ctrl(KeyCode::Left)}) window_.add_key(k);
+}
+
+TreeList::~TreeList() { manager_.remove_item(*this); }
+
+const TreeList::Node& TreeList::node(int row) const {
+  if (row < 0 || row >= rows()) rt::fault<std::out_of_range>("tree row " + std::to_string(row));
+  return items_[static_cast<std::size_t>(row)].node;
+}
+
+int TreeList::level(int row) const {
+  if (row < 0 || row >= rows()) rt::fault<std::out_of_range>("tree row " + std::to_string(row));
+  return items_[static_cast<std::size_t>(row)].level;
+}
+
+const TreeList::Node* TreeList::selected_node() const { return selected_ < 0 ? nullptr : &node(selected_); }
+
+// The children go right below their parent; those that were open are loaded in turn.
+void TreeList::load(int parent_row, bool all) {
+  const int level = parent_row < 0 ? 0 : items_[static_cast<std::size_t>(parent_row)].level + 1;
+  std::vector<Node> children =
+      children_(parent_row < 0 ? nullptr : &items_[static_cast<std::size_t>(parent_row)].node);
+  int at = parent_row + 1;
+  for (Node& n : children) {
+    const bool open = !n.leaf && (all || expanded_.count(n.id) > 0);
+    if (open) expanded_.insert(n.id);
+    items_.insert(items_.begin() + at, Item{std::move(n), level, open});
+    const int row = at++;
+    if (open) {
+      const std::size_t before = items_.size();
+      load(row, all);
+      at += static_cast<int>(items_.size() - before);
+    }
+  }
+}
+
+void TreeList::show() {
+  Control& c = window_.change(list_);
+  c.list.rows.clear();
+  const std::size_t columns = std::max<std::size_t>(1, c.list.columns.size());
+  for (const Item& item : items_) {
+    ListRow row;
+    row.level = item.level;
+    row.expander = item.node.leaf ? Expander::None : item.open ? Expander::Expanded : Expander::Collapsed;
+    row.cells.resize(columns);
+    for (std::size_t i = 0; i < columns && i < item.node.cells.size(); ++i) row.cells[i].text = item.node.cells[i];
+    row.cells[0].icon = item.node.icon;
+    row.cells[0].tooltip = item.node.tooltip;
+    c.list.rows.push_back(std::move(row));
+  }
+  c.list.selected = selected_;
+  c.list.at_top = true;
+  c.list.at_bottom = true;
+}
+
+void TreeList::select(int row) {
+  selected_ = items_.empty() ? -1 : std::clamp(row, 0, rows() - 1);
+  window_.change(list_).list.selected = selected_;
+}
+
+void TreeList::expand(int row) {
+  if (row < 0 || row >= rows()) return;
+  Item& item = items_[static_cast<std::size_t>(row)];
+  if (item.node.leaf || item.open) return;
+  item.open = true;
+  expanded_.insert(item.node.id);
+  const std::size_t before = items_.size();
+  load(row, false);
+  if (selected_ > row) selected_ += static_cast<int>(items_.size() - before);
+  show();
+}
+
+void TreeList::collapse(int row) {
+  if (row < 0 || row >= rows()) return;
+  Item& item = items_[static_cast<std::size_t>(row)];
+  if (!item.open) return;
+  item.open = false;
+  expanded_.erase(item.node.id);
+  auto end = items_.begin() + row + 1;
+  while (end != items_.end() && end->level > item.level) ++end;
+  const int removed = static_cast<int>(end - (items_.begin() + row + 1));
+  items_.erase(items_.begin() + row + 1, end);
+  // The selection stays on its node, or goes to the closed node that held it.
+  if (selected_ > row + removed) selected_ -= removed;
+  else if (selected_ > row) selected_ = row;
+  show();
+}
+
+void TreeList::expand_all() {
+  expanded_.clear();
+  items_.clear();
+  load(-1, true);
+  select(0);
+  show();
+}
+
+void TreeList::collapse_all() {
+  expanded_.clear();
+  items_.clear();
+  load(-1, false);
+  select(0);
+  show();
+}
+
+void TreeList::rebuild() {
+  const std::string keep = selected_node() ? selected_node()->id : std::string();
+  items_.clear();
+  load(-1, false);
+  int row = 0;
+  for (int i = 0; i < rows(); ++i)
+    if (items_[static_cast<std::size_t>(i)].node.id == keep) row = i;
+  select(row);
+  show();
+}
+
+void TreeList::reset(bool force) {
+  if (!started_) {
+    started_ = true;
+    rebuild();
+    return;
+  }
+  if (force) rebuild();
+}
+
+Next TreeList::take_event(const Event& e) {
+  if (e.control != list_ || e.control == 0) return Next::Default;
+  switch (e.kind) {
+    case EventKind::NewSelection: selected_ = window_.control(list_).list.selected; return Next::Default;
+    case EventKind::Expand: expand(e.row); return Next::Handled;
+    case EventKind::Collapse: collapse(e.row); return Next::Handled;
+    case EventKind::Key:
+      if (e.key == ctrl(KeyCode::Right)) {
+        expand(selected_);
+        return Next::Handled;
+      }
+      if (e.key == ctrl(KeyCode::Left)) {
+        collapse(selected_);
+        return Next::Handled;
+      }
+      return Next::Default;
+    // Every open node is on the list at once: nothing to page.
+    case EventKind::ScrollUp:
+    case EventKind::ScrollDown:
+    case EventKind::PageUp:
+    case EventKind::PageDown:
+    case EventKind::ScrollTop:
+    case EventKind::ScrollBottom:
+    case EventKind::Resize: return Next::Default;
+    default: return Next::Default;
+  }
+}
+
+}  // namespace rt::ui
