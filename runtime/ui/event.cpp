@@ -54,6 +54,7 @@ const char* event_name(EventKind kind) {
     case EventKind::GainFocus: return "GainFocus";
     case EventKind::LoseFocus: return "LoseFocus";
     case EventKind::Resize: return "Resize";
+    case EventKind::CellChanged: return "CellChanged";
   }
   return "Event";
 }

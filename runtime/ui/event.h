@@ -80,6 +80,7 @@ enum class EventKind : std::uint8_t {
   GainFocus,     // the window became the active one
   LoseFocus,
   Resize,        // window: new placement; list: row = the number of rows that fit
+  CellChanged,   // a list cell edited in place or its check box clicked: row, column, text
 };
 
 struct Event {
@@ -87,6 +88,7 @@ struct Event {
   ControlId control = 0;
   std::string text;
   int row = -1;
+  int column = -1;  // CellChanged: the list column (0-based)
   Keystroke key;
   WindowPlacement placement;
 

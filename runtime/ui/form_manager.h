@@ -11,7 +11,10 @@
 // leaves the saved row there. The response is Completed when the row was saved or deleted,
 // Cancelled when the user cancelled, the delete was refused or the form only showed the row.
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "runtime/ui/window_manager.h"
 
 namespace rt {
+class Key;
 class RelationManager;
 }
 
@@ -28,6 +32,31 @@ struct FormCaptions {
   std::string view;    // "Land raadplegen"
   std::string insert;  // "Nieuw land toevoegen"
   std::string change;  // "Land wijzigen"
+};
+
+// What a control is for one kind of record (or when a right is refused), over what the window
+// declares for it.
+struct ControlState {
+  bool hidden = false;
+  bool disabled = false;
+  bool read_only = false;
+  bool required = false;  // "OK" refuses it blank
+};
+
+// A field whose value is the key of a row of another table: a button and a hot key beside the
+// entry open that table's list in select mode, and a value typed that is not in the table opens
+// it as well. Whatever shows the other table's name beside the entry is bound to the other
+// table's buffer, which holds the row found.
+struct Lookup {
+  ControlId entry = 0;
+  ControlId button = 0;  // 0: none
+  Keystroke key;         // in the entry; none: no key
+  FileManager* other = nullptr;
+  const Key* key_of_other = nullptr;  // its first component is the field's value
+  // The other table's list in select mode; on Completed the other table's buffer holds the
+  // row chosen.
+  std::function<Response()> select;
+  bool blank_allowed = true;
 };
 
 class FormManager : public WindowManager {
@@ -51,11 +80,58 @@ public:
   // Whether the record differs from its state when the form opened (or typed text was refused).
   bool changed() const;
 
+  // States per kind of record: `kind` reads the kind from the buffers; the controls in
+  // `kind_controls` change it, and the states are applied again when one of them is accepted.
+  // A control named for a kind takes that kind's state; for the other kinds, what the window
+  // declares.
+  void set_kind(std::function<std::string()> kind, std::vector<ControlId> kind_controls);
+  void add_state(std::string kind, ControlId id, ControlState state);
+  // A right the user needs for a control (for one kind, or every kind with kind ""); refused,
+  // the control takes `refused`. `allowed` answers whether the user has a right.
+  void set_rights(std::function<bool(int right)> allowed) { rights_ = std::move(allowed); }
+  void add_right(std::string kind, ControlId id, int right, ControlState refused = {.disabled = true});
+  // Applies the states of the kind the buffers hold now.
+  void apply_states();
+  bool required(ControlId id) const { return required_.count(id) != 0; }
+
+  void add_lookup(Lookup lookup);
+
+  // Hooks of the declaring procedure. At open, after the record is read or primed and before
+  // the window shows; after a field's own checks passed (Notify refuses the value: the hook
+  // says why through refuse() or a message); when a list or a sheet gets a new selection.
+  void set_open_hook(std::function<void()> hook) { open_hook_ = std::move(hook); }
+  void add_field_hook(ControlId id, std::function<Severity()> hook);
+  void add_selection_hook(ControlId id, std::function<void()> hook);
+  // A button, or a key anywhere in the window, that runs `action`.
+  void add_button(ControlId id, std::function<void()> action);
+  void add_hot_key(Keystroke key, std::function<void()> action);
+
+  // Where a value refused without a message box says why (a string control); refuse() shows
+  // a text there for the field, which keeps it until the field is accepted.
+  void set_message_line(ControlId id) { message_line_ = id; }
+  Severity refuse(ControlId field, std::string text);
+
+  // Writes that belong to the save: run in order after the record is written, inside the same
+  // transaction; anything but Benign rolls back the record and every write before it (the
+  // step tells the user why). `saved` runs after the commit.
+  struct SaveStep {
+    std::function<Severity()> write;
+    std::function<void()> saved;
+    std::function<bool()> pending;  // something is waiting to be written: cancelling asks
+  };
+  void add_save_step(SaveStep step) { save_steps_.push_back(std::move(step)); }
+  // A button that saves and keeps the form open on the saved record, which it then changes.
+  void set_save_stay_control(ControlId id) { save_stay_ = id; }
+  // Whether the record has been saved by save-and-stay (the form completes however it ends).
+  bool saved() const { return saved_; }
+
   Severity init() override;
   Severity take_field_event(const Event& e) override;
   Severity take_accepted(const Event& e) override;
   Severity take_close_event() override;
   Severity take_completed() override;
+  Severity take_event(const Event& e) override;
+  Severity take_new_selection(const Event& e) override;
 
   // The checks of a field when it is accepted, and again for every field on "OK": by default
   // the dictionary's rules for its field, quietly. Notify refuses the value; the field keeps
@@ -66,9 +142,28 @@ public:
   virtual void set_view_mode();
 
 private:
+  struct StateRule {
+    std::string kind;
+    ControlId id;
+    ControlState state;
+    int right = 0;
+  };
+  struct Declared {
+    bool hidden, enabled, read_only;
+  };
+
   bool value_control(ControlId id) const;
   void lock_for_view();
+  // Every field accepted again, the required ones filled; the first that fails takes the focus.
+  bool accept_all();
+  Severity save();
   Severity save_change();
+  bool run_save_steps();
+  Lookup* lookup_of(ControlId entry);
+  bool find_lookup(const Lookup& l);
+  bool choose_lookup(const Lookup& l);
+  std::string label_of(ControlId id) const;
+  void clear_refusal(ControlId id);
 
   FileManager& access_;
   RelationManager& relate_;
@@ -78,6 +173,24 @@ private:
   std::vector<ControlId> history_fields_;
   Record* history_;
   std::unique_ptr<Record> original_;
+
+  std::function<std::string()> kind_;
+  std::vector<ControlId> kind_controls_;
+  std::vector<StateRule> states_;
+  std::map<ControlId, Declared> declared_;
+  std::set<ControlId> required_;
+  std::function<bool(int)> rights_;
+  std::vector<Lookup> lookups_;
+  std::function<void()> open_hook_;
+  std::multimap<ControlId, std::function<Severity()>> field_hooks_;
+  std::multimap<ControlId, std::function<void()>> selection_hooks_;
+  std::map<ControlId, std::function<void()>> buttons_;
+  std::vector<std::pair<Keystroke, std::function<void()>>> hot_keys_;
+  ControlId message_line_ = 0;
+  ControlId refused_ = 0;  // the field the message line speaks of
+  std::vector<SaveStep> save_steps_;
+  ControlId save_stay_ = 0;
+  bool saved_ = false;
 };
 
 }  // namespace rt::ui
