@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -61,6 +62,9 @@ struct PARTIJ : Table<PARTIJ> {
   Str<30> NAAM{this, "NAAM"};
   Str<3> LAND{this, "LAND"};
   Short KORTING{this, "KORTING"};
+  Long KLEUR{this, "KLEUR"};
+  Str<80> FOTO{this, "FOTO"};
+  Str<4> GROEP{this, "GROEP"};
   Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
 };
 
@@ -128,6 +132,8 @@ struct Tables {
 struct Options {
   bool save_hook_fails = false;
   bool naam_right = true;  // the user may change the name of a creditor
+  bool hooks = false;      // the hooks, buttons and hot key of HooksButtonsAndPickers
+  std::filesystem::path folder;  // where the photos are
 };
 
 // The lookup of the countries: a list in select mode.
@@ -171,7 +177,11 @@ Response UpdatePartij(Tables& t, Request request, Options o) {
                   row({prompt("Naam:"), entry(t.PAR.NAAM)}),
                   row({prompt("Land:"), entry(t.PAR.LAND), button("?LandZoek", "..."),
                        string("?LandNaam", bind(t.LNX.NAAM))}),
-                  row({prompt("&Korting:"), entry(t.PAR.KORTING)})}),
+                  row({prompt("&Korting:"), entry(t.PAR.KORTING, "@n2")}),
+                  row({prompt("Groep:"), drop_list("?PAR:GROEP", bind(t.PAR.GROEP), "")}),
+                  row({colour_button("?Kleur", "Kleur"), button("?FotoKies", "Foto..."), button("?Wis", "Wis land"),
+                       image("?Foto", bind([&t, o] { return t.PAR.FOTO.str().empty() ? std::string() : stored_path(o.folder, t.PAR.FOTO.str()).string(); },
+                                           nullptr))})}),
              tab("Regels", {list("?Regels", {column("Volg", t.RGL.VOLG, 20, "@n1"), column("Aantal", t.RGL.AANTAL, 20, "@n3")})}),
              tab("Groepen", {list("?Groepen", {link_column("", ticks, 10), column("Groep", t.GRP.CODE, 30)})})}),
       string("?Melding", ""),
@@ -201,6 +211,35 @@ Response UpdatePartij(Tables& t, Request request, Options o) {
   f.add_save_step({.write = [o] {
     return o.save_hook_fails ? Severity::Notify : Severity::Benign;
   }});
+
+  View groep_keuze(t.grp);
+  groep_keuze.filter(0, "CODE", data::Condition::Op::Ne, std::string("GROE"));
+  load_choices(w, w.id_of("?PAR:GROEP"), groep_keuze, t.GRP.CODE, t.GRP.CODE);
+  add_colour_button(f, w.id_of("?Kleur"), t.PAR.KLEUR, [](Colour current) -> std::optional<Colour> {
+    if (current == 0x0000FF) return std::nullopt;
+    return 0x0000FF;
+  });
+  add_file_picker(f, w.id_of("?FotoKies"), t.PAR.FOTO, o.folder,
+                  [o] { return std::optional<std::string>((o.folder / "Foto's" / "appel.jpg").string()); });
+  if (o.hooks) {
+    const ControlId melding = w.id_of("?Melding"), groepen = w.id_of("?Groepen");
+    f.set_open_hook([&w, &t, melding] { w.set_text(melding, "Partij " + std::to_string(t.PAR.NUMMER.get_int())); });
+    f.add_field_hook(naam, [&f, &t, naam] {
+      return t.PAR.NAAM.str() == "X" ? f.refuse(naam, "Een naam van een letter is te kort.") : Severity::Benign;
+    });
+    f.add_selection_hook(groepen, [&w, melding, groepen] {
+      const ListData& l = w.control(groepen).list;
+      w.set_text(melding, "Groep " + l.rows.at(static_cast<std::size_t>(l.selected)).cells.at(1).text);
+    });
+    f.add_hot_key(ctrl(letter('K')), [&w, &t] {
+      t.PAR.KORTING = 10;
+      w.display();
+    });
+    f.add_button(w.id_of("?Wis"), [&w, &t] {
+      t.PAR.LAND = "";
+      w.display();
+    });
+  }
 
   const auto tabs = w.children(w.id_of("?Sheet"));
   View regels(t.rgl);
@@ -514,6 +553,53 @@ TEST_F(FormKitTest, SaveAndStayKeepsTheFormOnTheStoredRecordWithItsChildRows) {
   run.screen().answer(MessageAnswer::Yes);
   EXPECT_EQ(run.result(), Response::Completed);
   EXPECT_EQ(parties().back(), "7|D|Klaassen||2");
+}
+
+// The procedure's hooks run at open, on a field and on a new selection; its buttons and hot
+// keys run its actions; the colour button, the file picker and a drop list filled from a
+// filtered table fill their fields.
+TEST_F(FormKitTest, HooksButtonsAndPickers) {
+  auto run = form(Request::Change, 1, {.hooks = true, .folder = folder_});
+  Screen f = run.screen();
+  EXPECT_EQ(f.text("?Melding"), "Partij 1");
+  std::vector<std::string> choices;
+  for (const Choice& c : f.control("?PAR:GROEP").choices) choices.push_back(c.text);
+  EXPECT_EQ(choices, (std::vector<std::string>{"FRUI", "ZUIV"}));
+  f.choose("?PAR:GROEP", "ZUIV");
+
+  f.type("?PAR:NAAM", "X");
+  EXPECT_EQ(f.focus(), "?PAR:NAAM");
+  EXPECT_EQ(f.text("?Melding"), "Een naam van een letter is te kort.");
+  f.type("?PAR:NAAM", "Xander");
+  EXPECT_EQ(f.text("?Melding"), "");
+
+  f.select_row("?Groepen", 2);
+  EXPECT_EQ(f.text("?Melding"), "Groep ZUIV");
+  f.key(ctrl(letter('K')));
+  EXPECT_EQ(f.value("?PAR:KORTING"), "10");
+  f.type("?PAR:LAND", "be");
+  f.press("?Wis");
+  EXPECT_EQ(f.value("?PAR:LAND"), "");
+
+  EXPECT_EQ(f.value("?Kleur"), "0");
+  f.press("?Kleur");
+  EXPECT_EQ(f.value("?Kleur"), "255");
+  f.press("?Kleur");  // the chooser cancelled: the colour stays
+  EXPECT_EQ(f.value("?Kleur"), "255");
+  f.press("?FotoKies");
+  EXPECT_EQ(f.value("?Foto"), (folder_ / "Foto's" / "appel.jpg").string());
+  f.press("?OK");
+  EXPECT_EQ(run.result(), Response::Completed);
+
+  Tables t;
+  const OpenGuard open(t.par);
+  t.PAR.NUMMER = 1;
+  ASSERT_EQ(t.par.fetch(t.PAR.NummerKey), Severity::Benign);
+  EXPECT_EQ(t.PAR.NAAM.str(), "Xander");
+  EXPECT_EQ(t.PAR.KORTING.get_int(), 10);
+  EXPECT_EQ(t.PAR.KLEUR.get_int(), 255);
+  EXPECT_EQ(t.PAR.FOTO.str(), "Foto's/appel.jpg");
+  EXPECT_EQ(t.PAR.GROEP.str(), "ZUIV");
 }
 
 TEST(FormFields, APathUnderTheFolderIsStoredRelativeToIt) {
