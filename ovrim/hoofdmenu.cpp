@@ -27,7 +27,7 @@ namespace ovrim {
 
 namespace {
 
-using rt::Severity;
+using rt::ui::Next;
 using rt::ui::ControlId;
 using rt::ui::Event;
 using rt::ui::EventKind;
@@ -53,7 +53,7 @@ public:
     }
   }
 
-  Severity init() override {
+  bool init() override {
     name_procedure();
     // Taken over like every window's request, though nobody opens the frame with one.
     ovlogic::take_request();
@@ -67,13 +67,13 @@ public:
 
     // The installation's tables live where the application initialisation finds them, so
     // they are opened after it.
-    if (services_.init_applicatie() != 0) return Severity::Fatal;
+    if (services_.init_applicatie() != 0) return false;
     open_tables();
 
     window().set_caption(frame_caption(IP::ENABLED != 0));
     open_window();
     window().hide(id("?GROOTBOEKNOGTEBOEKEN"));
-    return Severity::Benign;
+    return true;
   }
 
   void ask() override {
@@ -94,33 +94,33 @@ public:
   }
 
   // Esc closes a dialog, not the program.
-  Severity take_event(const Event& e) override {
-    if (e.kind == EventKind::Key && e.key == rt::ui::plain(rt::ui::KeyCode::Escape)) return Severity::Notify;
+  Next take_event(const Event& e) override {
+    if (e.kind == EventKind::Key && e.key == rt::ui::plain(rt::ui::KeyCode::Escape)) return Next::Handled;
     return WindowManager::take_event(e);
   }
 
-  Severity take_window_event(const Event& e) override {
+  Next take_window_event(const Event& e) override {
     if (e.kind == EventKind::Timer) {
       tick();
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_window_event(e);
   }
 
-  Severity take_close_event() override {
+  Next take_close_event() override {
     if (GLO::USERADMINISTRATIE != 0 && services_.unsent_nutrient_messages &&
         services_.unsent_nutrient_messages() != 0) {
       start_procedure("KRINGLOOPWIJZER", {});
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_close_event();
   }
 
-  Severity take_accepted(const Event& e) override {
+  Next take_accepted(const Event& e) override {
     const Command* command = find_command(window().control(e.control).name);
     if (!command) return WindowManager::take_accepted(e);
     carry_out(*command);
-    return Severity::Notify;
+    return Next::Handled;
   }
 
   // FrameControls: what the rights give, shown only where the program can carry it out.

@@ -39,6 +39,7 @@ namespace {
 namespace ui = rt::ui;
 using rt::FileManager;
 using rt::Severity;
+using rt::ui::Next;
 using rt::data::Status;
 
 constexpr std::string_view mismatch_text = "Uw gebruikerscode en wachtwoord komen niet overeen.";
@@ -205,37 +206,37 @@ public:
     set_cancel_control(w.id_of("?Annuleren"));
   }
 
-  Severity init() override {
+  bool init() override {
     date = rt::today();
     accepted_date_ = date;
     GLO::BOEKINGSDATUM = date;
     return WindowManager::init();
   }
 
-  Severity take_accepted(const ui::Event& e) override {
+  Next take_accepted(const ui::Event& e) override {
     if (e.control == date_entry_) {
       if (date < earliest_date() || date > latest_date()) {
         date = accepted_date_;
         window().display(date_entry_);
         window().select(date_entry_);
-        return Severity::Notify;
+        return Next::Handled;
       }
       accepted_date_ = date;
       GLO::BOEKINGSDATUM = date;
-      return Severity::Benign;
+      return Next::Default;
     }
     return WindowManager::take_accepted(e);
   }
 
-  Severity take_completed() override {
+  Next take_completed() override {
     if (window().control(date_entry_).invalid) {
       window().select(date_entry_);
-      return Severity::Notify;
+      return Next::Handled;
     }
     const std::string entered(rt::rtrim(code));
     if (entered.empty()) {
       window().select(code_entry_);
-      return Severity::Notify;
+      return Next::Handled;
     }
     bool in_the_clear = false;
     Rights rights{};
@@ -252,14 +253,14 @@ public:
       password.clear();
       window().display();
       window().select(code_entry_);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (in_the_clear) replace_password_in_the_clear();
     // A user who must have a password and has none chooses one now; giving that up gives up
     // the sign-on, and the program ends as it does when the login is cancelled.
     if (GLO::VERPLICHTWACHTWOORD != 0 && rt::rtrim(password).empty() && !choose_password_at_sign_on()) {
       post_cancelled();
-      return Severity::Notify;
+      return Next::Handled;
     }
     sign_on(rights);
     return WindowManager::take_completed();

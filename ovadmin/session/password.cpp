@@ -43,6 +43,7 @@ namespace {
 
 namespace ui = rt::ui;
 using rt::Severity;
+using rt::ui::Next;
 
 constexpr std::string_view mismatch_text =
     "De verificatie van het wachtwoord is niet juist, u heeft mogelijk een typefout gemaakt.";
@@ -97,22 +98,22 @@ public:
     set_cancel_control(w.id_of("?Annuleren"));
   }
 
-  Severity init() override {
+  bool init() override {
     if (request() == ui::Request::Change && rt::rtrim(USR.WACHTWOORD.str()).empty()) explain_first_password();
-    const Severity s = FormManager::init();
-    if (s == Severity::Benign && request() == ui::Request::Change) check_old_password();
+    const bool opened = FormManager::init();
+    if (opened && request() == ui::Request::Change) check_old_password();
+    return opened;
+  }
+
+  Next take_accepted(const ui::Event& e) override {
+    const Next s = FormManager::take_accepted(e);
+    if (s == Next::Default && e.control == old_entry_) check_old_password();
     return s;
   }
 
-  Severity take_accepted(const ui::Event& e) override {
-    const Severity s = FormManager::take_accepted(e);
-    if (s == Severity::Benign && e.control == old_entry_) check_old_password();
-    return s;
-  }
-
-  Severity take_completed() override {
+  Next take_completed() override {
     if (request() != ui::Request::Change) return FormManager::take_completed();
-    if (!old_confirmed_) return Severity::Notify;
+    if (!old_confirmed_) return Next::Handled;
     if (compulsory() && rt::rtrim(v_.new_password).empty()) return refuse_close();
     if (rt::rtrim(v_.new_password) != rt::rtrim(v_.verification)) {
       Ovlogic::FOUTIEVEINVOER(mismatch_text);
@@ -120,11 +121,11 @@ public:
       v_.verification.clear();
       window().display();
       window().select(new_entry_);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (!set_user_password(USR, v_.new_password)) {
       Ovlogic::FOUTIEVEINVOER(not_stored_text);
-      return Severity::Notify;
+      return Next::Handled;
     }
     return FormManager::take_completed();
   }
@@ -132,10 +133,10 @@ public:
 private:
   static bool compulsory() { return GLO::VERPLICHTWACHTWOORD != 0; }
 
-  Severity refuse_close() {
+  Next refuse_close() {
     Ovlogic::FOUTIEVEINVOER(compulsory_text);
     window().select(new_entry_);
-    return Severity::Notify;
+    return Next::Handled;
   }
 
   // A user without a password has no old one to type: the old-password entry goes, and the

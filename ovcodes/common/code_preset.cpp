@@ -10,7 +10,7 @@
 
 namespace ovcodes {
 
-using rt::Severity;
+using rt::ui::Next;
 using rt::ui::ControlId;
 using rt::ui::Event;
 using rt::ui::Request;
@@ -29,24 +29,24 @@ public:
     set_close_control(w.id_of("?Annuleren"), on_cancel);
   }
 
-  Severity take_accepted(const Event& e) override {
+  Next take_accepted(const Event& e) override {
     if (e.control == choice_) {
       show_pictures();
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_accepted(e);
   }
 
   // The report runs inside the window, which stays open (and disabled) below its progress
   // window and preview.
-  Severity take_completed() override {
+  Next take_completed() override {
     if (d_.report) d_.report(output_);
     window().display();
     return WindowManager::take_completed();
   }
 
   // The close box and Esc end the window as "Annuleren" does.
-  Severity take_close_event() override {
+  Next take_close_event() override {
     if (response() == Response::None) set_response(on_cancel_);
     return WindowManager::take_close_event();
   }

@@ -26,7 +26,7 @@
 namespace ovcodes {
 
 namespace report = rt::report;
-using rt::Severity;
+using rt::ui::Next;
 using rt::ui::Response;
 
 namespace {
@@ -103,14 +103,14 @@ public:
 
   std::string caption_prefix() override { return job_ == nullptr ? "Exporteren " : "Afdrukken "; }
 
-  Severity take_record() override {
+  Next take_record() override {
     if (d_.on_row) d_.on_row();
     if (job_ != nullptr) {
       job_->row();
     } else {
       write_row();
     }
-    return Severity::Benign;
+    return Next::Default;
   }
 
 private:

@@ -19,7 +19,7 @@
 
 namespace ovcodes {
 
-using rt::Severity;
+using rt::ui::Next;
 using rt::ui::ControlId;
 using rt::ui::ControlSpec;
 using rt::ui::Event;
@@ -53,27 +53,27 @@ public:
 
   ControlId list = 0, print = 0, expired = 0;
 
-  Severity init() override {
-    const Severity s = WindowManager::init();
-    if (s == Severity::Benign && request_ != Request::Select)
+  bool init() override {
+    const bool opened = WindowManager::init();
+    if (opened && request_ != Request::Select)
       window().post(Event{.kind = EventKind::ScrollTop, .control = list});
-    return s;
+    return opened;
   }
 
-  Severity take_accepted(const Event& e) override {
+  Next take_accepted(const Event& e) override {
     if (print != 0 && e.control == print) {
       window().display();
       if (d_.print) d_.print();
       reset(false);
       window().select(list);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (expired != 0 && e.control == expired) {
       // The browse has re-read the list already; the cross column takes room only while
       // expired rows are shown.
       window().change(list).list.columns.front().width = locals_.show_expired != 0 ? 14 : 0;
       window().select(list);
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_accepted(e);
   }
@@ -258,7 +258,7 @@ public:
   std::vector<ControlId> read_only_in_view;
   std::vector<RequiredKey> required;
 
-  Severity take_completed() override {
+  Next take_completed() override {
     if (request() == Request::Insert || request() == Request::Change) {
       for (const RequiredKey& r : required) {
         if (!r.key->all_blank()) continue;
@@ -267,13 +267,13 @@ public:
                                      .icon = rt::MessageIcon::Exclamation,
                                      .buttons = rt::MessageButtons::Ok});
         window().select(r.control);
-        return Severity::Notify;
+        return Next::Handled;
       }
     }
     return FormManager::take_completed();
   }
 
-  Severity init() override {
+  bool init() override {
     if (request() != Request::Delete && d_.before_show) d_.before_show(window());
     return FormManager::init();
   }
@@ -287,12 +287,12 @@ public:
     }
   }
 
-  Severity take_field_accepted(ControlId id) override {
-    Severity s = FormManager::take_field_accepted(id);
-    if (s != Severity::Benign || !d_.field_check) return s;
+  Next take_field_accepted(ControlId id) override {
+    Next s = FormManager::take_field_accepted(id);
+    if (s != Next::Default || !d_.field_check) return s;
     rt::ui::Binding* b = window().binding(id);
     rt::FieldBase* f = b != nullptr ? b->field() : nullptr;
-    return f != nullptr ? d_.field_check(*f) : Severity::Benign;
+    return f == nullptr || d_.field_check(*f) ? Next::Default : Next::Handled;
   }
 
 private:

@@ -158,8 +158,8 @@ struct CodeForm {
   // Hooks. Runs before a delete is asked; false refuses it (the hook tells the user why).
   std::function<bool()> delete_guard;
   // A table's own check of a field when it is accepted and again on "OK", after the
-  // dictionary's: Notify refuses the value quietly.
-  std::function<rt::Severity(const rt::FieldBase&)> field_check;
+  // dictionary's: false refuses the value quietly.
+  std::function<bool(const rt::FieldBase&)> field_check;
   // Just before the window is shown (pictures that follow settings).
   std::function<void(rt::ui::Window&)> before_show;
 };

@@ -49,8 +49,8 @@ public:
   void reset(bool force) override {
     if (owner_.active()) BrowseManager::reset(force);
   }
-  Severity take_event(const Event& e) override {
-    return owner_.active() ? BrowseManager::take_event(e) : Severity::Benign;
+  Next take_event(const Event& e) override {
+    return owner_.active() ? BrowseManager::take_event(e) : Next::Default;
   }
 
 private:
@@ -108,22 +108,22 @@ void ChildList::reset(bool force) {
   if (force) browse_->reset_from_top();
 }
 
-Severity ChildList::take_event(const Event& e) {
-  if (e.control != list_ || e.kind != EventKind::CellChanged || !active()) return Severity::Benign;
+Next ChildList::take_event(const Event& e) {
+  if (e.control != list_ || e.kind != EventKind::CellChanged || !active()) return Next::Default;
   // The window has made the edited row the selected one; the browse learns it as from a click.
   browse_->take_event(Event{.kind = EventKind::NewSelection, .control = list_, .row = e.row});
   if (!browse_->load_selected()) {
     browse_->refresh();
-    return Severity::Notify;
+    return Next::Handled;
   }
   if (auto it = links_.find(e.column); it != links_.end()) {
-    if (form_.request() == Request::View) return Severity::Notify;
+    if (form_.request() == Request::View) return Next::Handled;
     it->second->set(e.text == "1");
     browse_->refresh();
-    return Severity::Notify;
+    return Next::Handled;
   }
   if (std::find(editable_.begin(), editable_.end(), e.column) != editable_.end()) edit(e.column, e.text);
-  return Severity::Notify;
+  return Next::Handled;
 }
 
 // The row is in the buffers: the text goes into the column's field through its picture, is

@@ -73,7 +73,7 @@ public:
   bool active() const;
 
   void reset(bool force) override;
-  Severity take_event(const Event& e) override;
+  Next take_event(const Event& e) override;
 
 private:
   class Browse;

@@ -46,21 +46,6 @@ void FormManager::add_history_field(ControlId id) {
   history_fields_.push_back(id);
 }
 
-bool FormManager::value_control(ControlId id) const {
-  switch (window().control(id).kind) {
-    case ControlKind::Entry:
-    case ControlKind::Text:
-    case ControlKind::Spin:
-    case ControlKind::Check:
-    case ControlKind::Option:
-    case ControlKind::DropList:
-    case ControlKind::DropCombo:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool FormManager::changed() const {
   if (original_ && !access_.buffer().equals(*original_)) return true;
   for (const SaveStep& step : save_steps_)
@@ -97,7 +82,7 @@ void FormManager::add_lookup(Lookup lookup) {
   lookups_.push_back(std::move(lookup));
 }
 
-void FormManager::add_field_hook(ControlId id, std::function<Severity()> hook) {
+void FormManager::add_field_hook(ControlId id, std::function<Next()> hook) {
   window().control(id);
   field_hooks_.emplace(id, std::move(hook));
 }
@@ -191,12 +176,12 @@ bool FormManager::choose_lookup(const Lookup& l) {
 // ------------------------------------------------------------------------------------------
 // Refusals
 
-Severity FormManager::refuse(ControlId field, std::string text) {
+Next FormManager::refuse(ControlId field, std::string text) {
   if (message_line_ != 0) {
     window().set_text(message_line_, std::move(text));
     refused_ = field;
   }
-  return Severity::Notify;
+  return Next::Handled;
 }
 
 void FormManager::clear_refusal(ControlId id) {
@@ -217,18 +202,18 @@ std::string FormManager::label_of(ControlId id) const {
 // ------------------------------------------------------------------------------------------
 // The window
 
-Severity FormManager::init() {
+bool FormManager::init() {
   name_procedure();
   switch (request_) {
     case Request::Delete:
       // No window: the relation manager asks, deletes with the relation rules, and reports.
       set_response(relate_.delete_record(true) == Severity::Benign ? Response::Completed
                                                                     : Response::Cancelled);
-      return Severity::Notify;
+      return false;
     case Request::Insert:
       if (access_.prime_record() != Severity::Benign) {
         set_response(Response::Cancelled);
-        return Severity::Notify;
+        return false;
       }
       break;
     default:
@@ -255,14 +240,14 @@ Severity FormManager::init() {
     lock_for_view();
     if (save_stay_ != 0) window().disable(save_stay_);
   }
-  return Severity::Benign;
+  return true;
 }
 
 // Whatever a form's own view mode leaves open, a row that is only shown takes no input. The
 // locator of a list in the form (an immediate entry) only finds rows, and stays.
 void FormManager::lock_for_view() {
   for (const Control& c : window().controls())
-    if (value_control(c.id) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
+    if (takes_value(c.kind) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
   for (const Lookup& l : lookups_)
     if (l.button != 0) window().disable(l.button);
 }
@@ -272,35 +257,35 @@ void FormManager::set_view_mode() {
     if (c.kind == ControlKind::Entry || c.kind == ControlKind::Text) window().set_read_only(c.id);
 }
 
-Severity FormManager::take_field_accepted(ControlId id) {
-  if (window().control(id).invalid) return Severity::Notify;
+Next FormManager::take_field_accepted(ControlId id) {
+  if (window().control(id).invalid) return Next::Handled;
   // A value the other table does not hold opens its list; cancelling it leaves the value
   // refused.
-  if (Lookup* l = lookup_of(id); l && !find_lookup(*l) && !choose_lookup(*l)) return Severity::Notify;
+  if (Lookup* l = lookup_of(id); l && !find_lookup(*l) && !choose_lookup(*l)) return Next::Handled;
   Binding* b = window().binding(id);
   FieldBase* f = b ? b->field() : nullptr;
   if (f && &f->record() == &access_.buffer() &&
       access_.validate_field(f->number(), false) != Severity::Benign)
     return refuse(id, access_.refused_text());
   for (auto [it, end] = field_hooks_.equal_range(id); it != end; ++it)
-    if (it->second() != Severity::Benign) return Severity::Notify;
+    if (it->second() != Next::Default) return Next::Handled;
   clear_refusal(id);
-  return Severity::Benign;
+  return Next::Default;
 }
 
-Severity FormManager::take_event(const Event& e) {
+Next FormManager::take_event(const Event& e) {
   if (e.kind == EventKind::Key) {
     for (const auto& [key, action] : hot_keys_) {
       if (key == e.key) {
         action();
-        return closing() ? Severity::Fatal : Severity::Notify;
+        return closing() ? Next::Close : Next::Handled;
       }
     }
   }
   return WindowManager::take_event(e);
 }
 
-Severity FormManager::take_field_event(const Event& e) {
+Next FormManager::take_field_event(const Event& e) {
   if (e.kind == EventKind::Key && e.key == history_key_ && e.control != 0 &&
       std::find(history_fields_.begin(), history_fields_.end(), e.control) != history_fields_.end()) {
     Binding* b = window().binding(e.control);
@@ -310,7 +295,7 @@ Severity FormManager::take_field_event(const Event& e) {
       if (window().control(e.control).invalid) window().change(e.control).invalid = false;
       window().display(e.control);
     }
-    return Severity::Notify;
+    return Next::Handled;
   }
   for (const Lookup& l : lookups_) {
     const bool by_key = e.kind == EventKind::Key && l.key && e.key == l.key && e.control == l.entry;
@@ -318,27 +303,27 @@ Severity FormManager::take_field_event(const Event& e) {
     if (!by_key && !by_button) continue;
     if (!window().control(l.entry).read_only && choose_lookup(l)) {
       // The chosen value is accepted like a typed one: its rules, hooks and the kind's states.
-      if (take_field_accepted(l.entry) == Severity::Benign &&
+      if (take_field_accepted(l.entry) == Next::Default &&
           std::find(kind_controls_.begin(), kind_controls_.end(), l.entry) != kind_controls_.end())
         apply_states();
     }
     window().select(l.entry);
-    return Severity::Notify;
+    return Next::Handled;
   }
   if (e.kind == EventKind::Accepted) {
     if (auto it = buttons_.find(e.control); it != buttons_.end()) {
       it->second();
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (save_stay_ != 0 && e.control == save_stay_) {
-      if (request_ != Request::Insert && request_ != Request::Change) return Severity::Notify;
-      if (!accept_all()) return Severity::Notify;
-      const Severity s = save();
-      if (s == Severity::Fatal) {
+      if (request_ != Request::Insert && request_ != Request::Change) return Next::Handled;
+      if (!accept_all()) return Next::Handled;
+      const Saved s = save();
+      if (s == Saved::GivenUp) {
         set_response(saved_ ? Response::Completed : Response::Cancelled);
-        return Severity::Fatal;
+        return Next::Close;
       }
-      if (s != Severity::Benign) return Severity::Notify;
+      if (s != Saved::Yes) return Next::Handled;
       // The form goes on with the record it stored, as a change of it.
       saved_ = true;
       request_ = Request::Change;
@@ -346,17 +331,17 @@ Severity FormManager::take_field_event(const Event& e) {
       if (!captions_.change.empty()) window().set_caption(captions_.change);
       apply_states();
       reset(true);
-      return Severity::Notify;
+      return Next::Handled;
     }
   }
   return WindowManager::take_field_event(e);
 }
 
-Severity FormManager::take_accepted(const Event& e) {
-  if (e.control != ok_control() && e.control != cancel_control() && value_control(e.control)) {
-    if (take_field_accepted(e.control) != Severity::Benign) {
+Next FormManager::take_accepted(const Event& e) {
+  if (e.control != ok_control() && e.control != cancel_control() && takes_value(window().control(e.control).kind)) {
+    if (take_field_accepted(e.control) != Next::Default) {
       window().select(e.control);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (std::find(kind_controls_.begin(), kind_controls_.end(), e.control) != kind_controls_.end())
       apply_states();
@@ -364,26 +349,26 @@ Severity FormManager::take_accepted(const Event& e) {
   return WindowManager::take_accepted(e);
 }
 
-Severity FormManager::take_new_selection(const Event& e) {
+Next FormManager::take_new_selection(const Event& e) {
   for (auto [it, end] = selection_hooks_.equal_range(e.control); it != end; ++it) it->second();
   return WindowManager::take_new_selection(e);
 }
 
-Severity FormManager::take_close_event() {
+Next FormManager::take_close_event() {
   if ((request_ == Request::Insert || request_ == Request::Change) && changed() &&
       errors().throw_message(10) != Severity::Benign)
-    return Severity::Notify;
-  const Severity s = WindowManager::take_close_event();
+    return Next::Handled;
+  const Next n = WindowManager::take_close_event();
   // What save-and-stay stored stays stored: the caller reads it again.
-  if (s == Severity::Benign && saved_) set_response(Response::Completed);
-  return s;
+  if (n == Next::Default && saved_) set_response(Response::Completed);
+  return n;
 }
 
 bool FormManager::accept_all() {
   // Every field is accepted again in screen order; the first that fails takes the focus.
   for (const Control& c : window().controls()) {
-    if (!value_control(c.id) || c.read_only || !window().usable(c.id)) continue;
-    if (take_field_accepted(c.id) != Severity::Benign) {
+    if (!takes_value(c.kind) || c.read_only || !window().usable(c.id)) continue;
+    if (take_field_accepted(c.id) != Next::Default) {
       window().select(c.id);
       return false;
     }
@@ -404,31 +389,32 @@ bool FormManager::accept_all() {
   return true;
 }
 
-Severity FormManager::take_completed() {
+Next FormManager::take_completed() {
   if (request_ == Request::View) {
     set_response(Response::Cancelled);
-    return Severity::Fatal;
+    return Next::Close;
   }
   if (request_ != Request::Insert && request_ != Request::Change) return WindowManager::take_completed();
-  if (!accept_all()) return Severity::Notify;
+  if (!accept_all()) return Next::Handled;
   switch (save()) {
-    case Severity::Benign:
+    case Saved::Yes:
       set_response(Response::Completed);
-      return Severity::Fatal;
-    case Severity::Fatal:
+      return Next::Close;
+    case Saved::GivenUp:
       set_response(saved_ ? Response::Completed : Response::Cancelled);
-      return Severity::Fatal;
-    default:
-      return Severity::Notify;
+      return Next::Close;
+    case Saved::No:
+      break;
   }
+  return Next::Handled;
 }
 
-// Benign: saved. Notify: not saved, the form stays open. Fatal: not saved, the user gave the
-// change up.
-Severity FormManager::save() {
+// Not saved: reported already, and the form stays open with the user's values (or the stored
+// record, where someone else changed it meanwhile).
+FormManager::Saved FormManager::save() {
   history_->copy_from(access_.buffer());
   if (save_steps_.empty()) {
-    if (request_ == Request::Insert) return access_.insert() == Severity::Benign ? Severity::Benign : Severity::Notify;
+    if (request_ == Request::Insert) return access_.insert() == Severity::Benign ? Saved::Yes : Saved::No;
     return save_change();
   }
   // The record and the writes that belong to it are kept together or not at all.
@@ -437,44 +423,43 @@ Severity FormManager::save() {
   if (tx.status() != data::Status::Ok) {
     FileManager& failed = tx.failed_table() ? *tx.failed_table() : access_;
     failed.report_message(27, tx.status(), tx.error_text());
-    return Severity::Notify;
+    return Saved::No;
   }
-  const Severity written =
-      request_ == Request::Insert ? (access_.insert() == Severity::Benign ? Severity::Benign : Severity::Notify)
-                                  : save_change();
-  if (written != Severity::Benign) return written;
+  const Saved written =
+      request_ == Request::Insert ? (access_.insert() == Severity::Benign ? Saved::Yes : Saved::No) : save_change();
+  if (written != Saved::Yes) return written;
   for (const SaveStep& step : save_steps_) {
     if (step.write && step.write() != Severity::Benign) {
       tx.rollback();
       access_.restore_state(before);
-      return Severity::Notify;
+      return Saved::No;
     }
   }
   if (const data::Status committed = tx.commit(); committed != data::Status::Ok) {
     access_.report_message(27, committed, tx.error_text());
     access_.restore_state(before);
-    return Severity::Notify;
+    return Saved::No;
   }
   for (const SaveStep& step : save_steps_)
     if (step.saved) step.saved();
-  return Severity::Benign;
+  return Saved::Yes;
 }
 
-Severity FormManager::save_change() {
+FormManager::Saved FormManager::save_change() {
   // The file manager tells whether someone else changed the row since the form read it, and
   // then puts the stored row in the buffer. The user's values are in the history record, so
   // Ctrl+H brings them back field by field.
   const Severity saved = relate_.update(true);
-  if (saved == Severity::Benign) return Severity::Benign;
+  if (saved == Severity::Benign) return Saved::Yes;
   if (access_.last_status() == data::Status::RecordChanged && errors().last_reported() == 8) {
     original_ = access_.buffer().clone();
     window().discard_refused();
-    return Severity::Notify;
+    return Saved::No;
   }
   // "No" to trying the failed write again closes the form without saving; "Annuleren" and any
   // other failure (reported already) leave the user's values in the form.
-  if (saved == Severity::Cancel && errors().last_reported() == 40) return Severity::Fatal;
-  return Severity::Notify;
+  if (saved == Severity::Cancel && errors().last_reported() == 40) return Saved::GivenUp;
+  return Saved::No;
 }
 
 }  // namespace rt::ui

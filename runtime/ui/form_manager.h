@@ -11,6 +11,7 @@
 // leaves the saved row there. The response is Completed when the row was saved or deleted,
 // Cancelled when the user cancelled, the delete was refused or the form only showed the row.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,19 +98,21 @@ public:
   void add_lookup(Lookup lookup);
 
   // Hooks of the declaring procedure. At open, after the record is read or primed and before
-  // the window shows; after a field's own checks passed (Notify refuses the value: the hook
-  // says why through refuse() or a message); when a list or a sheet gets a new selection.
+  // the window shows; after a field's own checks passed (anything but Default refuses the
+  // value: the hook says why through refuse() or a message); when a list or a sheet gets a new
+  // selection.
   void set_open_hook(std::function<void()> hook) { open_hook_ = std::move(hook); }
-  void add_field_hook(ControlId id, std::function<Severity()> hook);
+  void add_field_hook(ControlId id, std::function<Next()> hook);
   void add_selection_hook(ControlId id, std::function<void()> hook);
   // A button, or a key anywhere in the window, that runs `action`.
   void add_button(ControlId id, std::function<void()> action);
   void add_hot_key(Keystroke key, std::function<void()> action);
 
   // Where a value refused without a message box says why (a string control); refuse() shows
-  // a text there for the field, which keeps it until the field is accepted.
+  // a text there for the field, which keeps it until the field is accepted; it answers
+  // Handled, the refusal.
   void set_message_line(ControlId id) { message_line_ = id; }
-  Severity refuse(ControlId field, std::string text);
+  Next refuse(ControlId field, std::string text);
 
   // Writes that belong to the save: run in order after the record is written, inside the same
   // transaction; anything but Benign rolls back the record and every write before it (the
@@ -125,18 +128,19 @@ public:
   // Whether the record has been saved by save-and-stay (the form completes however it ends).
   bool saved() const { return saved_; }
 
-  Severity init() override;
-  Severity take_field_event(const Event& e) override;
-  Severity take_accepted(const Event& e) override;
-  Severity take_close_event() override;
-  Severity take_completed() override;
-  Severity take_event(const Event& e) override;
-  Severity take_new_selection(const Event& e) override;
+  bool init() override;
+  Next take_field_event(const Event& e) override;
+  Next take_accepted(const Event& e) override;
+  Next take_close_event() override;
+  Next take_completed() override;
+  Next take_event(const Event& e) override;
+  Next take_new_selection(const Event& e) override;
 
   // The checks of a field when it is accepted, and again for every field on "OK": by default
-  // the dictionary's rules for its field, quietly. Notify refuses the value; the field keeps
-  // the focus and "OK" saves nothing.
-  virtual Severity take_field_accepted(ControlId id);
+  // a lookup's table, the dictionary's rules for its field, quietly, and the field's hooks.
+  // Default accepts the value; anything else refuses it: the field keeps the focus and "OK"
+  // saves nothing.
+  virtual Next take_field_accepted(ControlId id);
   // View request: what the form does besides; afterwards every control that takes a value
   // is read-only, whatever this left.
   virtual void set_view_mode();
@@ -152,13 +156,13 @@ private:
     bool hidden, enabled, read_only;
   };
 
-  bool value_control(ControlId id) const;
+  enum class Saved : std::uint8_t { Yes, No, GivenUp };  // given up: "No" to trying again
+
   void lock_for_view();
   // Every field accepted again, the required ones filled; the first that fails takes the focus.
   bool accept_all();
-  Severity save();
-  Severity save_change();
-  bool run_save_steps();
+  Saved save();
+  Saved save_change();
   Lookup* lookup_of(ControlId entry);
   bool find_lookup(const Lookup& l);
   bool choose_lookup(const Lookup& l);
@@ -182,7 +186,7 @@ private:
   std::function<bool(int)> rights_;
   std::vector<Lookup> lookups_;
   std::function<void()> open_hook_;
-  std::multimap<ControlId, std::function<Severity()>> field_hooks_;
+  std::multimap<ControlId, std::function<Next()>> field_hooks_;
   std::multimap<ControlId, std::function<void()>> selection_hooks_;
   std::map<ControlId, std::function<void()>> buttons_;
   std::vector<std::pair<Keystroke, std::function<void()>>> hot_keys_;

@@ -225,7 +225,7 @@ Response UpdatePartij(Tables& t, Request request, Options o) {
     const ControlId melding = w.id_of("?Melding"), groepen = w.id_of("?Groepen");
     f.set_open_hook([&w, &t, melding] { w.set_text(melding, "Partij " + std::to_string(t.PAR.NUMMER.get_int())); });
     f.add_field_hook(naam, [&f, &t, naam] {
-      return t.PAR.NAAM.str() == "X" ? f.refuse(naam, "Een naam van een letter is te kort.") : Severity::Benign;
+      return t.PAR.NAAM.str() == "X" ? f.refuse(naam, "Een naam van een letter is te kort.") : Next::Default;
     });
     f.add_selection_hook(groepen, [&w, melding, groepen] {
       const ListData& l = w.control(groepen).list;
