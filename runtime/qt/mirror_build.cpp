@@ -605,7 +605,8 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       return combo;
     }
     case ControlKind::List: return make_list(c);
-    case ControlKind::Button: {
+    case ControlKind::Button:
+    case ControlKind::ColourButton: {
       auto* b = new QPushButton;
       b->setAutoDefault(false);
       b->setMinimumWidth(button_width(b));
@@ -696,6 +697,19 @@ QWidget* Mirror::make_list(const Control& c) {
   });
   QObject::connect(t, &QTableWidget::cellDoubleClicked, t, [this, id](int row, int) {
     post(Event{.kind = EventKind::Accepted, .control = id, .row = row});
+  });
+  // Columns edited in place open their editor on a click into the selected row or F2; a
+  // double click still opens the row. What the user leaves in a cell, or a check box clicked,
+  // goes to the model, which shows the row as it took it.
+  const bool editable = std::any_of(c.list.columns.begin(), c.list.columns.end(),
+                                    [](const ui::ListColumn& col) { return col.editable; });
+  if (editable) t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  QObject::connect(t, &QTableWidget::itemChanged, t, [this, id, t](QTableWidgetItem* item) {
+    if (updating_ || !item) return;
+    const bool check = item->data(check_role).toBool();
+    const QString text = check ? QString(item->checkState() == Qt::Checked ? "1" : "0") : item->text();
+    post(Event{.kind = EventKind::CellChanged, .control = id, .text = text.toStdString(), .row = t->row(item),
+               .column = t->column(item)});
   });
   QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this, id](int column) {
     post(Event{.kind = EventKind::HeaderClick, .control = id, .row = column,
