@@ -11,7 +11,7 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "ovrim/frame_settings.h"
 #include "ovrim/frame_window.h"
 #include "ovrim/rights.h"
@@ -55,8 +55,6 @@ public:
 
   bool init() override {
     name_procedure();
-    // Taken over like every window's request, though nobody opens the frame with one.
-    ovlogic::take_request();
 
     CON::VOORKEUREN = settings_file_name(std::filesystem::current_path());
     const WorkstationSettings ws = read_workstation_settings(ini_reader(CON::VOORKEUREN.get()));
@@ -90,7 +88,6 @@ public:
     remember_administration();
     WindowManager::kill();
     close_tables();
-    ovlogic::set_response(response());
   }
 
   // Esc closes a dialog, not the program.
@@ -166,6 +163,14 @@ private:
   void call_procedure(std::string_view name, const Arguments& arguments = {}) {
     auto it = services_.procedures.find(name);
     if (it != services_.procedures.end()) it->second(arguments);
+  }
+
+  // A window procedure called with a request, on the frame's own thread; a procedure the
+  // program does not have counts as cancelled.
+  Response call_window(std::string_view name, Request request) {
+    auto it = services_.procedures.find(name);
+    if (it == services_.procedures.end()) return Response::Cancelled;
+    return ovlogic::call_window([&procedure = it->second] { procedure({}); }, request);
   }
 
   // Each on its own: the frame works on with the tables that did open.
@@ -302,9 +307,7 @@ private:
 
   void switch_administration() {
     if (others_running(refuse_switch, "Openen administratie")) return;
-    ovlogic::set_request(Request::Select);
-    call_procedure("BROWSEBASIS");
-    if (ovlogic::last_response() != Response::Completed) return;
+    if (call_window("BROWSEBASIS", Request::Select) != Response::Completed) return;
     if (services_.init_admin(static_cast<std::int16_t>(BAS.NUMMER.value()), "") != 0) {
       administration_closed();
       return;
@@ -320,9 +323,7 @@ private:
 
   void create_administration() {
     if (others_running(refuse_create, "Aanmaken nieuwe administratie")) return;
-    ovlogic::set_request(Request::Insert);
-    call_procedure("WIZARDBASIS");
-    if (ovlogic::last_response() != Response::Completed) return;
+    if (call_window("WIZARDBASIS", Request::Insert) != Response::Completed) return;
     if (services_.wait_for_administration_settings) services_.wait_for_administration_settings();
     // The wizard opened the new administration itself. Where none was open before, its menus,
     // rights and timer are switched on now; otherwise it would stay unusable until the next
@@ -339,8 +340,7 @@ private:
   void change_password() {
     USR.CODE = GLO::USER.get();
     if (is_open(users_)) Access::USERS->try_fetch(USR.CodeKey);
-    ovlogic::set_request(Request::Change);
-    call_procedure("UPDATEWACHTWOORD");
+    call_window("UPDATEWACHTWOORD", Request::Change);
   }
 
   void printer_setup() {
@@ -430,9 +430,12 @@ private:
 }  // namespace
 
 void run_frame(const FrameServices& services) {
-  rt::ui::Window window(frame_window_spec());
-  Frame frame(window, services);
-  frame.run();
+  // Its request is taken over like every window's, though nobody opens the frame with one.
+  ovlogic::run_window({}, services.settings, [&services](const rt::ui::Call&) {
+    rt::ui::Window window(frame_window_spec());
+    Frame frame(window, services);
+    return frame.run();
+  });
 }
 
 }  // namespace ovrim

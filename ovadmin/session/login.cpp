@@ -23,6 +23,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -128,7 +129,8 @@ bool read_rights(std::string_view code, Rights& rights) {
 // thread for the rest of its life, so that nothing closing it lets the hold go.
 Outcome take_session(std::string_view code) {
   FileManager& act = *Access::USERSACT;
-  if (act.open() != Severity::Benign) return Refusal{};
+  rt::OpenGuard open(act);
+  if (!open) return Refusal{};
   Outcome outcome = Refusal{std::string(no_session_text)};
   // Two rounds: another workstation may add the row between our read and our insert.
   for (int round = 0; round < 2; ++round) {
@@ -147,7 +149,10 @@ Outcome take_session(std::string_view code) {
       break;
     }
     st = act.table_store()->hold(act.position().row);
-    if (st == Status::Ok) return std::nullopt;
+    if (st == Status::Ok) {
+      open.keep_open();
+      return std::nullopt;
+    }
     if (st == Status::RecordLocked) {
       outcome = Refusal{std::string(elsewhere_text)};
     } else {
@@ -156,7 +161,6 @@ Outcome take_session(std::string_view code) {
     }
     break;
   }
-  act.close();
   return outcome;
 }
 
@@ -359,13 +363,14 @@ private:
 std::uint8_t AANMELDEN() {
   using namespace ovadmin;
   create_first_user_if_none();
-  const rt::OpenGuard open(*Access::USERS);
-  if (!open) return 1;
-
-  LoginValues values;
-  ui::Window w(login_window(values));
-  LoginWindow m(w, values);
-  const ui::Response response = m.run();
-  sodium_memzero(values.password.data(), values.password.size());
+  ui::Response response = ui::Response::Cancelled;
+  ovlogic::run_window({Access::USERS}, nullptr, [&response](const ui::Call&) {
+    LoginValues values;
+    ui::Window w(login_window(values));
+    LoginWindow m(w, values);
+    response = m.run();
+    sodium_memzero(values.password.data(), values.password.size());
+    return response;
+  });
   return response == ui::Response::Completed ? 0 : 1;
 }

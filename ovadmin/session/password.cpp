@@ -19,11 +19,10 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/checks.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/window.h"
@@ -181,35 +180,32 @@ private:
 };
 
 void run_password_form(Caller caller) {
-  const ui::Request request = ovlogic::take_request();
-  ovlogic::set_response(ui::Response::Cancelled);
-  rt::ErrorObject errors;
-  if (request == ui::Request::Insert) {
-    errors.throw_message(25);
-    return;
-  }
-  if (request == ui::Request::Delete) {
-    errors.throw_message(14);
-    return;
-  }
-
   rt::FileManager& users = *Access::USERS;
-  const rt::OpenGuard open(users);
-  if (!open) return;
-  // The caller fetched the user; a buffer that was filled otherwise is read again by its code.
-  if (!users.position() && users.fetch(USR.CodeKey) != Severity::Benign) return;
-  PasswordValues values;
-  ui::Window w(password_window(values));
-  PasswordForm form(w, request == ui::Request::Change ? ui::Request::Change : ui::Request::View, values, caller);
-  ovlogic::set_response(form.run());
+  ovlogic::run_window({users}, nullptr, [&users, caller](const ui::Call& call) {
+    rt::ErrorObject errors;
+    if (call.request == ui::Request::Insert) {
+      errors.throw_message(25);
+      return ui::Response::Cancelled;
+    }
+    if (call.request == ui::Request::Delete) {
+      errors.throw_message(14);
+      return ui::Response::Cancelled;
+    }
+    // The caller fetched the user; a buffer that was filled otherwise is read again by its code.
+    if (!users.position() && users.fetch(USR.CodeKey) != Severity::Benign) return ui::Response::Cancelled;
+    PasswordValues values;
+    ui::Window w(password_window(values));
+    PasswordForm form(w, call.request == ui::Request::Change ? ui::Request::Change : ui::Request::View, values,
+                      caller);
+    return form.run();
+  });
 }
 
 }  // namespace
 
 bool choose_password_at_sign_on() {
-  ovlogic::set_request(ui::Request::Change);
-  run_password_form(Caller::SignOn);
-  return ovlogic::last_response() == ui::Response::Completed;
+  return ovlogic::call_window([] { run_password_form(Caller::SignOn); }, ui::Request::Change) ==
+         ui::Response::Completed;
 }
 
 }  // namespace ovadmin

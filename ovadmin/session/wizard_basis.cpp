@@ -30,14 +30,13 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/checks.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/text.h"
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/transaction.h"
 #include "runtime/ui/form_manager.h"
@@ -610,25 +609,23 @@ private:
 
 void WIZARDBASIS() {
   namespace ui = rt::ui;
-  const ui::Request request = ovlogic::take_request();
-  ovlogic::set_response(ui::Response::Cancelled);
-  switch (request) {
-    case ui::Request::Change:
-      Access::BASIS->errors().throw_message(44);
-      return;
-    case ui::Request::Delete:
-      Access::BASIS->errors().throw_message(14);
-      return;
-    case ui::Request::Insert:
-    case ui::Request::View:
-      break;
-    default:
-      return;
-  }
-  const rt::OpenGuard open(Relate::BASIS);
-  if (!open) return;
-  ovadmin::Answers answers;
-  ui::Window w(ovadmin::wizard_window(answers));
-  ovadmin::Wizard wizard(w, request, answers);
-  ovlogic::set_response(wizard.run());
+  ovlogic::run_window({Relate::BASIS}, nullptr, [](const ui::Call& call) {
+    switch (call.request) {
+      case ui::Request::Change:
+        Access::BASIS->errors().throw_message(44);
+        return ui::Response::Cancelled;
+      case ui::Request::Delete:
+        Access::BASIS->errors().throw_message(14);
+        return ui::Response::Cancelled;
+      case ui::Request::Insert:
+      case ui::Request::View:
+        break;
+      default:
+        return ui::Response::Cancelled;
+    }
+    ovadmin::Answers answers;
+    ui::Window w(ovadmin::wizard_window(answers));
+    ovadmin::Wizard wizard(w, call.request, answers);
+    return wizard.run();
+  });
 }
