@@ -17,7 +17,7 @@
 namespace rt::qt::fixture {
 namespace {
 
-using ui::fixture::Tables;
+using ui::fixture::PartyTables;
 
 class FormKitDesktopTest : public DesktopTest {
 protected:
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(FormKitDesktopTest, ALookupFieldLinkTicksAndInPlaceEditsThroughTheWidgets) {
   auto run = driver_->start("UpdatePartij", [] {
-    Tables t;
+    PartyTables t;
     const OpenGuard open(t.par);
     t.PAR.NUMMER = 1;
     if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return ui::Response::None;
@@ -61,6 +61,7 @@ TEST_F(FormKitDesktopTest, ALookupFieldLinkTicksAndInPlaceEditsThroughTheWidgets
   settle();
   EXPECT_EQ(run.screen().rows("?Groepen")[1][0], "1");
   EXPECT_EQ(groups->item(1, 0)->checkState(), Qt::Checked);
+  EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_form_link_ticks.png"));
 
   tabs->setCurrentIndex(1);
   settle();

@@ -16,7 +16,7 @@
 namespace rt::ui::fixture {
 
 // The lookup of the countries: a list in select mode.
-Response SelectLand(Tables& t) {
+Response SelectLand(PartyTables& t) {
   WindowSpec spec{.caption = "Selecteer een land"};
   spec.controls = {list("?Browse", {column("Code", t.LNX.CODE, 20), column("Naam", t.LNX.NAAM, 80)}),
                    row({button("?Selecteren", "Selecteren"), button("?Annuleren", "Annuleren")})};
@@ -30,7 +30,7 @@ Response SelectLand(Tables& t) {
   return m.run();
 }
 
-Response UpdatePartij(Tables& t, Request request, Options o) {
+Response UpdatePartij(PartyTables& t, Request request, PartyOptions o) {
   auto ticks = std::make_shared<LinkTicks>(
       [&t] { return t.GRP.CODE.str(); },
       [&t] {
@@ -144,7 +144,7 @@ void register_form_kit_tables() {
 }
 
 void seed_form_kit() {
-  Tables t;
+  PartyTables t;
   const OpenGuard open({t.lnx, t.par, t.rgl, t.grp, t.kop});
   for (auto [code, naam] : {std::pair{"NL", "Nederland"}, {"BE", "België"}, {"DE", "Duitsland"}}) {
     t.LNX.CODE = code;

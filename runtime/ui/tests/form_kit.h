@@ -103,7 +103,7 @@ struct KOPPEL : Table<KOPPEL> {
 };
 
 // One thread's buffers and managers of the five tables.
-struct Tables {
+struct PartyTables {
   LANDEN LNX;
   PARTIJ PAR;
   REGEL RGL;
@@ -114,7 +114,7 @@ struct Tables {
 };
 
 // What a test lets the form do besides its declaration.
-struct Options {
+struct PartyOptions {
   bool save_hook_fails = false;
   bool naam_right = true;  // the user may change the name of a creditor
   bool hooks = false;      // the hooks, buttons and hot key of HooksButtonsAndPickers
@@ -122,9 +122,9 @@ struct Options {
 };
 
 // The lookup of the countries: a list in select mode.
-Response SelectLand(Tables& t);
+Response SelectLand(PartyTables& t);
 // The form of a party: kind, lookup, states, link ticks, child lines, hooks and pickers.
-Response UpdatePartij(Tables& t, Request request, Options o);
+Response UpdatePartij(PartyTables& t, Request request, PartyOptions o);
 
 // Once per process: the tables in the dictionary.
 void register_form_kit_tables();

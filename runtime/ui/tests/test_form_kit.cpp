@@ -41,9 +41,9 @@ protected:
   }
 
   // The form on a thread of its own, for the party with `nummer` (0: insert).
-  testing::Run<Response> form(Request request, int nummer = 0, Options o = {}) {
+  testing::Run<Response> form(Request request, int nummer = 0, PartyOptions o = {}) {
     return driver_->start("UpdatePartij", [request, nummer, o] {
-      Tables t;
+      PartyTables t;
       const OpenGuard open(t.par);
       if (nummer != 0) {
         t.PAR.NUMMER = nummer;
@@ -55,7 +55,7 @@ protected:
 
   // The stored parties as "nummer|soort|naam|land|korting".
   std::vector<std::string> parties() {
-    Tables t;
+    PartyTables t;
     std::vector<std::string> out;
     const OpenGuard open(t.par);
     t.par.set(&t.PAR.NummerKey);
@@ -66,7 +66,7 @@ protected:
   }
   // The links as "partij:groep".
   std::vector<std::string> links() {
-    Tables t;
+    PartyTables t;
     std::vector<std::string> out;
     const OpenGuard open(t.kop);
     t.kop.set(&t.KOP.PartijKey);
@@ -76,7 +76,7 @@ protected:
   }
   // The lines as "partij/volg=aantal".
   std::vector<std::string> lines() {
-    Tables t;
+    PartyTables t;
     std::vector<std::string> out;
     const OpenGuard open(t.rgl);
     t.rgl.set(&t.RGL.PartijKey);
@@ -189,7 +189,7 @@ TEST_F(FormKitTest, StatesFollowTheKindOfRecordAndTheUsersRights) {
     }
     EXPECT_EQ(run.result(), Response::Completed);
     EXPECT_EQ(parties().back(), std::string("20|") + c.soort[0] + "|||" + (c.korting_required ? "3" : "0"));
-    Tables t;
+    PartyTables t;
     const OpenGuard open(t.par);
     t.PAR.NUMMER = 20;
     ASSERT_EQ(t.par.fetch(t.PAR.NummerKey), Severity::Benign);
@@ -326,7 +326,7 @@ TEST_F(FormKitTest, HooksButtonsAndPickers) {
   f.press("?OK");
   EXPECT_EQ(run.result(), Response::Completed);
 
-  Tables t;
+  PartyTables t;
   const OpenGuard open(t.par);
   t.PAR.NUMMER = 1;
   ASSERT_EQ(t.par.fetch(t.PAR.NummerKey), Severity::Benign);
