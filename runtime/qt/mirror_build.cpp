@@ -2,6 +2,8 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCalendarWidget>
+#include <QDate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,9 +28,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 
+#include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/qt/icons.h"
 
@@ -113,6 +117,13 @@ protected:
 private:
   std::optional<Picture> picture_;
 };
+
+std::optional<Picture> date_picture(const Control& c) {
+  if (c.picture.empty()) return std::nullopt;
+  std::optional<Picture> p = Picture::parse(c.picture);
+  if (!p || p->kind() != Picture::Kind::Date) return std::nullopt;
+  return p;
+}
 
 bool number_picture(const Control& c) {
   if (c.picture.empty()) return false;
@@ -544,6 +555,34 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       QObject::connect(edit, &QLineEdit::returnPressed, edit, [this, id] {
         if (std::optional<Event> e = leave(id)) post(std::move(*e));
       });
+      if (std::optional<Picture> date = date_picture(c)) {
+        // A date also comes from a calendar: the day chosen is typed through the picture and
+        // accepted, as if the user had typed it.
+        QAction* pick = edit->addAction(load_icon("Icons\\calendar.ico"), QLineEdit::TrailingPosition);
+        pick->setToolTip(QStringLiteral("Kies een datum"));
+        QObject::connect(pick, &QAction::triggered, edit, [this, id, edit, picture = *date] {
+          if (edit->isReadOnly()) return;
+          QMenu menu(edit);
+          auto* calendar = new QCalendarWidget(&menu);
+          calendar->setFirstDayOfWeek(Qt::Monday);
+          const std::optional<DateNum> shown = picture.parse_date(edit->text().toStdString());
+          if (shown && *shown > 0) {
+            const Ymd d = to_ymd(*shown);
+            calendar->setSelectedDate(QDate(d.year, d.month, d.day));
+          }
+          auto* holder = new QWidgetAction(&menu);
+          holder->setDefaultWidget(calendar);
+          menu.addAction(holder);
+          QObject::connect(calendar, &QCalendarWidget::clicked, &menu, [this, id, edit, &menu, picture](const QDate& day) {
+            const QString text = QString::fromStdString(picture.format_date(make_date(day.year(), day.month(), day.day())));
+            edit->setText(text);
+            shown_[id] = text;
+            post(Event{.kind = EventKind::Accepted, .control = id, .text = text.toStdString()});
+            menu.close();
+          });
+          menu.exec(edit->mapToGlobal(QPoint(0, edit->height())));
+        });
+      }
       if (c.immediate)
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this, id](const QString& t) {
           shown_[id] = t;

@@ -46,6 +46,8 @@ TEST_F(FormKitDesktopTest, ALookupFieldLinkTicksAndInPlaceEditsThroughTheWidgets
   EXPECT_EQ(form->findChild<QLineEdit*>("?PAR:LAND")->text().trimmed(), "BE");
   EXPECT_EQ(form->findChild<QLabel*>("?LandNaam")->text(), "België");
   ASSERT_NE(form->findChild<QPushButton*>("?LandZoek"), nullptr);
+  // A date field offers its calendar beside the typed date.
+  EXPECT_EQ(form->findChild<QLineEdit*>("?PAR:SINDS")->actions().size(), 1);
   EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_form_lookup.png"));
 
   auto* tabs = form->findChild<QTabWidget*>("?Sheet");

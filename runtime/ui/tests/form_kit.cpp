@@ -58,6 +58,7 @@ Response UpdatePartij(PartyTables& t, Request request, PartyOptions o) {
                        string("?LandNaam", bind(t.LNX.NAAM))}),
                   row({prompt("&Korting:"), entry(t.PAR.KORTING, "@n2")}),
                   row({prompt("Groep:"), drop_list("?PAR:GROEP", bind(t.PAR.GROEP), "")}),
+                  row({prompt("Klant sinds:"), entry(t.PAR.SINDS, "@d17")}),
                   row({colour_button("?Kleur", "Kleur"), button("?FotoKies", "Foto..."), button("?Wis", "Wis land"),
                        image("?Foto", bind([&t, o] { return t.PAR.FOTO.str().empty() ? std::string() : stored_path(o.folder, t.PAR.FOTO.str()).string(); },
                                            nullptr))})}),

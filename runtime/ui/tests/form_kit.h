@@ -50,6 +50,7 @@ struct PARTIJ : Table<PARTIJ> {
   Long KLEUR{this, "KLEUR"};
   Str<80> FOTO{this, "FOTO"};
   Str<4> GROEP{this, "GROEP"};
+  Long SINDS{this, "SINDS"};  // a date
   Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
 };
 
