@@ -80,6 +80,17 @@ void ChildList::set_range(const Key& key, std::vector<const FieldBase*> parent_f
   browse_->add_sort_order(key);
 }
 
+void ChildList::set_form(std::function<Response(Request)> form) {
+  browse_->set_update_procedure([this, form = std::move(form)](Request r) {
+    std::vector<std::pair<FieldBase*, const FieldBase*>> link;
+    if (range_key_)
+      for (std::size_t i = 0; i < parent_fields_.size() && i < range_key_->parts().size(); ++i)
+        link.emplace_back(range_key_->parts()[i].field, parent_fields_[i]);
+    const PrimeScope scope(rows_, std::move(link));
+    return form(r);
+  });
+}
+
 void ChildList::add_link_column(int column, std::shared_ptr<LinkTicks> ticks) {
   form_.add_save_step({.write = [ticks] { return ticks->write_all(); },
                        .saved = [this, ticks] {

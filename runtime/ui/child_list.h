@@ -63,6 +63,8 @@ public:
   // The rows whose first components of `key` equal `parent_fields` (of the form's record), in
   // the key's order; taken again from the record whenever the form resets.
   void set_range(const Key& key, std::vector<const FieldBase*> parent_fields);
+  // The child's form, called by the list's buttons; a new row starts with the parent's key.
+  void set_form(std::function<Response(Request)> form);
   // A check-box column (0-based list column) of `ticks`, saved with the form.
   void add_link_column(int column, std::shared_ptr<LinkTicks> ticks);
   // A column edited in place; its binding is a field of the rows' table.

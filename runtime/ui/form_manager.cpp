@@ -31,7 +31,22 @@ std::string plain_label(std::string_view text) {
   return label;
 }
 
+thread_local std::vector<const PrimeScope*> t_prime_scopes;
+
 }  // namespace
+
+PrimeScope::PrimeScope(FileManager& access, std::vector<std::pair<FieldBase*, const FieldBase*>> values)
+    : access_(access), values_(std::move(values)) {
+  t_prime_scopes.push_back(this);
+}
+
+PrimeScope::~PrimeScope() { std::erase(t_prime_scopes, this); }
+
+void PrimeScope::apply(FileManager& access) {
+  for (const PrimeScope* scope : t_prime_scopes)
+    if (&scope->access_ == &access)
+      for (const auto& [to, from] : scope->values_) data::assign_value(*to, *from);
+}
 
 FormManager::FormManager(Window& window, std::string procedure, FileManager& access,
                          RelationManager& relate, Request request)
@@ -215,6 +230,7 @@ bool FormManager::init() {
         set_response(Response::Cancelled);
         return false;
       }
+      PrimeScope::apply(access_);
       break;
     default:
       break;

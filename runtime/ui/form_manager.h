@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/data/file_manager.h"
@@ -58,6 +59,24 @@ struct Lookup {
   // row chosen.
   std::function<Response()> select;
   bool blank_allowed = true;
+};
+
+// Values that a new record of a table starts with, after the table's priming, while the scope
+// lasts on this thread: a list of child rows gives the child's form its parent's key this way.
+class PrimeScope {
+public:
+  // Each pair: a field of `access`'s buffer, and the value it takes.
+  PrimeScope(FileManager& access, std::vector<std::pair<FieldBase*, const FieldBase*>> values);
+  ~PrimeScope();
+  PrimeScope(const PrimeScope&) = delete;
+  PrimeScope& operator=(const PrimeScope&) = delete;
+
+  // Puts the values of every scope of `access` on this thread into its buffer.
+  static void apply(FileManager& access);
+
+private:
+  FileManager& access_;
+  std::vector<std::pair<FieldBase*, const FieldBase*>> values_;
 };
 
 class FormManager : public WindowManager {

@@ -319,7 +319,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
         b.set_insert_control(w.id_of(c.name + "Toevoegen"));
         b.set_change_control(w.id_of(c.name + "Wijzigen"));
         b.set_delete_control(w.id_of(c.name + "Verwijderen"));
-        b.set_update_procedure([&call, form = c.form](Request r) { return call.call_procedure(form, r); });
+        child.set_form([&call, form = c.form](Request r) { return call.call_procedure(form, r); });
       }
       if (d.on_selection)
         f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });

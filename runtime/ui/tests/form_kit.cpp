@@ -30,6 +30,19 @@ Response SelectLand(PartyTables& t) {
   return m.run();
 }
 
+Response UpdateRegel(PartyTables& t, Request request) {
+  WindowSpec spec{.caption = "Regel"};
+  spec.controls = {row({prompt("Volgnummer:"), entry(t.RGL.VOLG, "@n2")}),
+                   row({prompt("Aantal:"), entry(t.RGL.AANTAL, "@n3")}),
+                   row({button("?OK", "OK").default_button(), button("?Annuleren", "Annuleren")})};
+  Window w(std::move(spec));
+  FormManager f(w, "UpdateRegel", t.rgl, t.rgl_r, request);
+  f.set_captions({"Regel raadplegen", "Regel toevoegen", "Regel wijzigen"});
+  f.set_ok_control(w.id_of("?OK"));
+  f.set_cancel_control(w.id_of("?Annuleren"));
+  return f.run();
+}
+
 Response UpdatePartij(PartyTables& t, Request request, PartyOptions o) {
   auto ticks = std::make_shared<LinkTicks>(
       [&t] { return t.GRP.CODE.str(); },
@@ -62,7 +75,7 @@ Response UpdatePartij(PartyTables& t, Request request, PartyOptions o) {
                   row({colour_button("?Kleur", "Kleur"), button("?FotoKies", "Foto..."), button("?Wis", "Wis land"),
                        image("?Foto", bind([&t, o] { return t.PAR.FOTO.str().empty() ? std::string() : stored_path(o.folder, t.PAR.FOTO.str()).string(); },
                                            nullptr))})}),
-             tab("Regels", {list("?Regels", {column("Volg", t.RGL.VOLG, 20, "@n1"), column("Aantal", t.RGL.AANTAL, 20, "@n3")})}),
+             tab("Regels", {button("?RegelToevoegen", "Toevoegen"), list("?Regels", {column("Volg", t.RGL.VOLG, 20, "@n1"), column("Aantal", t.RGL.AANTAL, 20, "@n3")})}),
              tab("Groepen", {list("?Groepen", {link_column("", ticks, 10), column("Groep", t.GRP.CODE, 30)})})}),
       string("?Melding", ""),
       row({button("?OK", "OK").default_button(), button("?Annuleren", "Annuleren"), button("?Opslaan", "Opslaan")}),
@@ -125,6 +138,8 @@ Response UpdatePartij(PartyTables& t, Request request, PartyOptions o) {
   View regels(t.rgl);
   ChildList child(f, regels, t.rgl, t.rgl_r, w.id_of("?Regels"), tabs[1]);
   child.set_range(t.RGL.PartijKey, {&t.PAR.NUMMER});
+  child.browse().set_insert_control(w.id_of("?RegelToevoegen"));
+  child.set_form([&t](Request r) { return UpdateRegel(t, r); });
   child.set_editable(1);
   View groepen(t.grp);
   ChildList links(f, groepen, t.grp, t.grp_r, w.id_of("?Groepen"), tabs[2]);

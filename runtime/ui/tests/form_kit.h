@@ -124,6 +124,8 @@ struct PartyOptions {
 
 // The lookup of the countries: a list in select mode.
 Response SelectLand(PartyTables& t);
+// The form of a line of a party.
+Response UpdateRegel(PartyTables& t, Request request);
 // The form of a party: kind, lookup, states, link ticks, child lines, hooks and pickers.
 Response UpdatePartij(PartyTables& t, Request request, PartyOptions o);
 

@@ -280,6 +280,16 @@ TEST_F(FormKitTest, SaveAndStayKeepsTheFormOnTheStoredRecordWithItsChildRows) {
   EXPECT_EQ(f.text("?Melding"), "");
   EXPECT_EQ(lines(), (std::vector<std::string>{"1/1=10", "1/2=20", "7/1=75", "8/1=80"}));
 
+  // The child's form adds a line of this party: it starts with the party's key.
+  f.press("?RegelToevoegen");
+  Screen line = run.screen();
+  ASSERT_EQ(line.caption(), "Regel toevoegen");
+  line.type("?RGL:VOLG", "2");
+  line.type("?RGL:AANTAL", "5");
+  line.press("?OK");
+  EXPECT_EQ(f.rows("?Regels"), (std::vector<std::vector<std::string>>{{"1", " 75"}, {"2", "  5"}}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"1/1=10", "1/2=20", "7/1=75", "7/2=5", "8/1=80"}));
+
   f.type("?PAR:NAAM", "Klaassen");
   f.press("?Opslaan");
   EXPECT_EQ(parties().back(), "7|D|Klaassen||2");
