@@ -35,7 +35,7 @@ void add_colour_button(FormManager& form, ControlId button, FieldBase& field,
       field.set_int(*c);
       form.window().display();
     }
-  });
+  }, true);
 }
 
 std::string relative_path(const std::filesystem::path& folder, const std::filesystem::path& file) {
@@ -58,7 +58,7 @@ void add_file_picker(FormManager& form, ControlId button, FieldBase& field, std:
       field.set_text(relative_path(folder, *file));
       form.window().display();
     }
-  });
+  }, true);
 }
 
 }  // namespace rt::ui

@@ -107,9 +107,10 @@ void FormManager::add_selection_hook(ControlId id, std::function<void()> hook) {
   selection_hooks_.emplace(id, std::move(hook));
 }
 
-void FormManager::add_button(ControlId id, std::function<void()> action) {
+void FormManager::add_button(ControlId id, std::function<void()> action, bool changes_record) {
   window().control(id);
   buttons_[id] = std::move(action);
+  if (changes_record) record_buttons_.push_back(id);
 }
 
 void FormManager::add_hot_key(Keystroke key, std::function<void()> action) {
@@ -266,6 +267,7 @@ void FormManager::lock_for_view() {
     if (takes_value(c.kind) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
   for (const Lookup& l : lookups_)
     if (l.button != 0) window().disable(l.button);
+  for (ControlId id : record_buttons_) window().disable(id);
 }
 
 void FormManager::set_view_mode() {

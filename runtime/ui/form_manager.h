@@ -123,8 +123,9 @@ public:
   void set_open_hook(std::function<void()> hook) { open_hook_ = std::move(hook); }
   void add_field_hook(ControlId id, std::function<Next()> hook);
   void add_selection_hook(ControlId id, std::function<void()> hook);
-  // A button, or a key anywhere in the window, that runs `action`.
-  void add_button(ControlId id, std::function<void()> action);
+  // A button, or a key anywhere in the window, that runs `action`. A button that changes the
+  // record (a colour or file chooser) is disabled when the record is only shown.
+  void add_button(ControlId id, std::function<void()> action, bool changes_record = false);
   void add_hot_key(Keystroke key, std::function<void()> action);
 
   // Where a value refused without a message box says why (a string control); refuse() shows
@@ -208,6 +209,7 @@ private:
   std::multimap<ControlId, std::function<Next()>> field_hooks_;
   std::multimap<ControlId, std::function<void()>> selection_hooks_;
   std::map<ControlId, std::function<void()>> buttons_;
+  std::vector<ControlId> record_buttons_;
   std::vector<std::pair<Keystroke, std::function<void()>>> hot_keys_;
   ControlId message_line_ = 0;
   ControlId refused_ = 0;  // the field the message line speaks of

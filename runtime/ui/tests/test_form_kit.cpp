@@ -347,6 +347,19 @@ TEST_F(FormKitTest, HooksButtonsAndPickers) {
   EXPECT_EQ(t.PAR.GROEP.str(), "ZUIV");
 }
 
+// A record that is only shown takes no input from the form's choosers, buttons or ticks.
+TEST_F(FormKitTest, AViewedRecordTakesNothingFromChoosersOrTicks) {
+  auto run = form(Request::View, 1, {.folder = folder_});
+  Screen f = run.screen();
+  for (const char* name : {"?Kleur", "?FotoKies", "?LandZoek", "?Opslaan"}) EXPECT_FALSE(f.enabled(name)) << name;
+  EXPECT_TRUE(f.read_only("?PAR:LAND"));
+  f.edit_cell("?Groepen", 1, 0, "1");
+  EXPECT_EQ(f.rows("?Groepen")[1][0], "0");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), Response::Cancelled);
+  EXPECT_EQ(links(), std::vector<std::string>{"1:FRUI"});
+}
+
 TEST(FormFields, APathUnderTheFolderIsStoredRelativeToIt) {
   const struct {
     const char* folder;
