@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/date.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
@@ -197,6 +198,49 @@ TEST_F(FormDeclTest, ASaveHookThatFailsKeepsNothingOfTheRecordOrItsTicks) {
   t.KOP.PARTIJ = 1;
   t.KOP.GROEP = "ZUIV";
   EXPECT_NE(t.kop.try_fetch(t.KOP.PartijKey), data::Status::Ok);
+}
+
+// Memo, date, colour, file and image fields, declared, with their choosers.
+TEST_F(FormDeclTest, DeclaredFieldKindsShowAndFillTheirFields) {
+  const std::filesystem::path folder = folder_;
+  auto run = driver_->start("UpdatePartij", [folder] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string();
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.captions = {"Partij raadplegen", "Partij toevoegen", "Partij wijzigen"};
+    auto in_folder = [folder] { return folder; };
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.kind = FormField::Kind::Memo, .prompt = "Naam:", .field = &t.PAR.NAAM, .lines = 3},
+                          {.kind = FormField::Kind::Date, .prompt = "Klant sinds:", .field = &t.PAR.SINDS},
+                          {.kind = FormField::Kind::Colour, .prompt = "Kleur", .field = &t.PAR.KLEUR,
+                           .choose_colour = [](Colour) { return std::optional<Colour>(0x00FF00); }},
+                          {.kind = FormField::Kind::File, .prompt = "Foto:", .field = &t.PAR.FOTO, .folder = in_folder,
+                           .choose_file = [folder] { return std::optional<std::string>((folder / "f" / "a.png").string()); }},
+                          {.kind = FormField::Kind::Image, .field = &t.PAR.FOTO, .folder = in_folder, .name = "?Voorbeeld"}}}};
+    if (run_form(d, Call{.request = Request::Change}) != Response::Completed) return std::string();
+    return t.PAR.NAAM.str() + "|" + std::to_string(t.PAR.SINDS.get_int()) + "|" + std::to_string(t.PAR.KLEUR.get_int()) +
+           "|" + t.PAR.FOTO.str();
+  });
+  Screen f = run.screen();
+  EXPECT_EQ(f.control("?PAR:NAAM").kind, ControlKind::Text);
+  EXPECT_EQ(f.control("?PAR:NAAM").lines, 3);
+  f.type("?PAR:NAAM", "Jansen en Zn.");
+  f.type("?PAR:SINDS", "5-3-2026");
+  EXPECT_EQ(f.value("?PAR:SINDS"), "05-03-2026");
+  EXPECT_EQ(f.control("?PAR:KLEUR").kind, ControlKind::ColourButton);
+  f.press("?PAR:KLEUR");
+  EXPECT_EQ(f.value("?PAR:KLEUR"), std::to_string(0x00FF00));
+  EXPECT_EQ(f.value("?Voorbeeld"), "");
+  f.press("?PAR:FOTOKies");
+  EXPECT_EQ(f.value("?PAR:FOTO"), "f/a.png");
+  EXPECT_EQ(f.value("?Voorbeeld"), (folder_ / "f" / "a.png").string());
+  f.press("?OK");
+  EXPECT_EQ(run.result(), "Jansen en Zn.|" + std::to_string(make_date(2026, 3, 5)) + "|65280|f/a.png");
 }
 
 }  // namespace
