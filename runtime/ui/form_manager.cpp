@@ -279,7 +279,12 @@ Next FormManager::take_field_accepted(ControlId id) {
   if (window().control(id).invalid) return Next::Handled;
   // A value the other table does not hold opens its list; cancelling it leaves the value
   // refused.
-  if (Lookup* l = lookup_of(id); l && !find_lookup(*l) && !choose_lookup(*l)) return Next::Handled;
+  if (Lookup* l = lookup_of(id); l && !find_lookup(*l) && !choose_lookup(*l)) {
+    errors().set_field(label_of(id));
+    std::string text = errors().message_text(18, l->other->def().info.display_name);
+    std::replace(text.begin(), text.end(), '|', ' ');
+    return refuse(id, std::move(text));
+  }
   Binding* b = window().binding(id);
   FieldBase* f = b ? b->field() : nullptr;
   if (f && &f->record() == &access_.buffer() &&

@@ -136,6 +136,7 @@ TEST_F(FormKitTest, ALookupFieldFindsOpensItsListFillsFromItOrKeepsTheFocus) {
     EXPECT_EQ(f.text("?LandNaam"), c.naam);
     if (*c.land == 0) {
       EXPECT_EQ(f.focus(), "?PAR:LAND");
+      EXPECT_EQ(f.text("?Melding"), "De waarde van Land moet voorkomen in het Landen bestand.");
       f.press("?OK");  // the value is looked up again: the list opens again
       Screen again = run.screen();
       ASSERT_EQ(again.caption(), "Selecteer een land");
