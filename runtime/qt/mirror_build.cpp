@@ -648,7 +648,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
     case ControlKind::ColourButton: {
       auto* b = new QPushButton;
       b->setAutoDefault(false);
-      b->setMinimumWidth(button_width(b));
+      if (c.width <= 0) b->setMinimumWidth(button_width(b));
       QObject::connect(b, &QPushButton::clicked, b, [this, id, action = c.action] {
         standard_action(action);
         press(id);

@@ -315,8 +315,10 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
       b->setText(q(c.text));
       b->setIcon(load_icon(c.icon));
       b->setDefault(c.default_button);
-      // Never narrower than its text and icon: a row of buttons widens its window instead.
-      b->setMinimumWidth(std::max(button_width(b), b->sizeHint().width()));
+      // Never narrower than its text and icon: a row of buttons widens its window instead. A
+      // button given a width (the small one beside a lookup field) takes that.
+      if (c.width > 0) b->setFixedWidth(std::max(pixels(b, c.width), b->fontMetrics().horizontalAdvance(b->text()) + 12));
+      else b->setMinimumWidth(std::max(button_width(b), b->sizeHint().width()));
       break;
     }
     case ControlKind::ColourButton: {

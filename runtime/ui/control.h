@@ -164,7 +164,7 @@ struct Control {
   Colours colours;
 
   // Layout hints; the front end does the layout.
-  int width = 0;  // entries: characters; lists: dialog units
+  int width = 0;  // entries: characters; lists and buttons: dialog units
   int lines = 0;  // texts: lines; lists: rows
   Grow grow = Grow::None;
 

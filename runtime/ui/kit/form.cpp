@@ -149,7 +149,7 @@ ControlSpec field_control(const FormField& f) {
       std::vector<ControlSpec> parts{prompt(f.prompt), entry(*f.field, f.picture).tip(f.tooltip)};
       parts.back().control.name = name;
       if (f.width > 0) parts.back().width(f.width);
-      parts.push_back(button(name + "Zoek", "...").tip("Kies uit de lijst"));
+      parts.push_back(button(name + "Zoek", "...").tip("Kies uit de lijst").width(14));
       if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
       return row(std::move(parts));
     }
@@ -170,7 +170,7 @@ ControlSpec field_control(const FormField& f) {
       ControlSpec e = entry(*f.field, f.picture);
       e.control.name = name;
       if (f.width > 0) e.width(f.width);
-      return row({prompt(f.prompt), std::move(e.tip(f.tooltip)), button(name + "Kies", "...").tip("Kies een bestand")});
+      return row({prompt(f.prompt), std::move(e.tip(f.tooltip)), button(name + "Kies", "...").tip("Kies een bestand").width(14)});
     }
     case FormField::Kind::Date: {
       ControlSpec e = entry(*f.field, f.picture.empty() ? std::string("@d17") : f.picture);

@@ -67,7 +67,7 @@ Response UpdatePartij(PartyTables& t, Request request, PartyOptions o) {
                  {row({prompt("Nummer:"), entry(t.PAR.NUMMER)}),
                   option("?PAR:SOORT", "Soort", bind(t.PAR.SOORT), {radio("Debiteur", "D"), radio("Crediteur", "C")}),
                   row({prompt("Naam:"), entry(t.PAR.NAAM)}),
-                  row({prompt("Land:"), entry(t.PAR.LAND), button("?LandZoek", "..."),
+                  row({prompt("Land:"), entry(t.PAR.LAND), button("?LandZoek", "...").width(14),
                        string("?LandNaam", bind(t.LNX.NAAM))}),
                   row({prompt("&Korting:"), entry(t.PAR.KORTING, "@n2")}),
                   row({prompt("Groep:"), drop_list("?PAR:GROEP", bind(t.PAR.GROEP), "")}),
