@@ -273,9 +273,16 @@ TEST_F(FormKitTest, SaveAndStayKeepsTheFormOnTheStoredRecordWithItsChildRows) {
   ASSERT_TRUE(f.enabled("?Regels"));
   EXPECT_EQ(f.rows("?Regels"), (std::vector<std::vector<std::string>>{{"1", " 70"}}));
 
-  f.edit_cell("?Regels", 0, 1, "100");  // breaks the line's rule
-  EXPECT_EQ(f.text("?Melding"), "De waarde voor Aantal moet tussen de waarde 0 .. 99 liggen.");
-  EXPECT_EQ(f.rows("?Regels")[0][1], " 70");
+  struct Refused {
+    const char* typed;
+    const char* says;
+  };
+  for (const Refused& r : {Refused{"100", "De waarde voor Aantal moet tussen de waarde 0 .. 99 liggen."},  // the rule
+                           Refused{"abc", "De waarde \"abc\" kan hier niet worden ingevuld."}}) {        // the picture
+    f.edit_cell("?Regels", 0, 1, r.typed);
+    EXPECT_EQ(f.text("?Melding"), r.says);
+    EXPECT_EQ(f.rows("?Regels")[0][1], " 70");
+  }
   f.edit_cell("?Regels", 0, 1, "75");
   EXPECT_EQ(f.rows("?Regels")[0][1], " 75");
   EXPECT_EQ(f.text("?Melding"), "");
