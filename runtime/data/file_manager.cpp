@@ -882,7 +882,12 @@ Severity FileManager::validate_rules(int number, bool report) {
       }
     }
     if (message != 0) {
-      if (!report) return Severity::Notify;
+      if (!report) {
+        errors().set_file(name_);
+        refused_text_ = errors().message_text(message, text);
+        std::replace(refused_text_.begin(), refused_text_.end(), '|', ' ');
+        return Severity::Notify;
+      }
       errors().set_file(name_);
       return errors().throw_message(message, text);
     }

@@ -149,6 +149,9 @@ public:
   // the one evaluation of a field's rules: the writes validate through it, and a form checks a
   // field with it when the field is accepted.
   Severity validate_field(int number, bool report);
+  // The message a rule gave when validate_field last refused a value without reporting it,
+  // on one line: what a form shows beside the field instead of a message box.
+  const std::string& refused_text() const { return refused_text_; }
   // Every field that has a rule, in field order, up to the first that fails (its number in
   // *failed when given).
   Severity validate_record(bool report = true, int* failed = nullptr);
@@ -300,6 +303,7 @@ private:
     bool numbering = false;        // the auto-numbered key could not be numbered
     bool created = false;          // open tried to create the file
   } last_;
+  std::string refused_text_;
 };
 
 // The calling thread's file manager of a table, by label (case-insensitive), or null.

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <map>
@@ -60,6 +61,10 @@ QStyle* keyboard_menu_bar_style();
 // mirror (the window id), "rt.control" on the widget of each control (its number).
 inline constexpr const char* window_property = "rt.window";
 inline constexpr const char* control_property = "rt.control";
+// List cells with a check box carry this role, so an edit of theirs is read as a tick.
+inline constexpr int check_role = Qt::UserRole + 1;
+// The size an image box shows its file in.
+inline constexpr QSize image_preview{160, 120};
 
 class Mirror {
 public:

@@ -2,6 +2,8 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCalendarWidget>
+#include <QDate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,9 +28,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 
+#include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/qt/icons.h"
 
@@ -113,6 +117,13 @@ protected:
 private:
   std::optional<Picture> picture_;
 };
+
+std::optional<Picture> date_picture(const Control& c) {
+  if (c.picture.empty()) return std::nullopt;
+  std::optional<Picture> p = Picture::parse(c.picture);
+  if (!p || p->kind() != Picture::Kind::Date) return std::nullopt;
+  return p;
+}
 
 bool number_picture(const Control& c) {
   if (c.picture.empty()) return false;
@@ -544,6 +555,34 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       QObject::connect(edit, &QLineEdit::returnPressed, edit, [this, id] {
         if (std::optional<Event> e = leave(id)) post(std::move(*e));
       });
+      if (std::optional<Picture> date = date_picture(c)) {
+        // A date also comes from a calendar: the day chosen is typed through the picture and
+        // accepted, as if the user had typed it.
+        QAction* pick = edit->addAction(load_icon("Icons\\calendar.ico"), QLineEdit::TrailingPosition);
+        pick->setToolTip(QStringLiteral("Kies een datum"));
+        QObject::connect(pick, &QAction::triggered, edit, [this, id, edit, picture = *date] {
+          if (edit->isReadOnly()) return;
+          QMenu menu(edit);
+          auto* calendar = new QCalendarWidget(&menu);
+          calendar->setFirstDayOfWeek(Qt::Monday);
+          const std::optional<DateNum> shown = picture.parse_date(edit->text().toStdString());
+          if (shown && *shown > 0) {
+            const Ymd d = to_ymd(*shown);
+            calendar->setSelectedDate(QDate(d.year, d.month, d.day));
+          }
+          auto* holder = new QWidgetAction(&menu);
+          holder->setDefaultWidget(calendar);
+          menu.addAction(holder);
+          QObject::connect(calendar, &QCalendarWidget::clicked, &menu, [this, id, edit, &menu, picture](const QDate& day) {
+            const QString text = QString::fromStdString(picture.format_date(make_date(day.year(), day.month(), day.day())));
+            edit->setText(text);
+            shown_[id] = text;
+            post(Event{.kind = EventKind::Accepted, .control = id, .text = text.toStdString()});
+            menu.close();
+          });
+          menu.exec(edit->mapToGlobal(QPoint(0, edit->height())));
+        });
+      }
       if (c.immediate)
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this, id](const QString& t) {
           shown_[id] = t;
@@ -605,10 +644,11 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       return combo;
     }
     case ControlKind::List: return make_list(c);
-    case ControlKind::Button: {
+    case ControlKind::Button:
+    case ControlKind::ColourButton: {
       auto* b = new QPushButton;
       b->setAutoDefault(false);
-      b->setMinimumWidth(button_width(b));
+      if (c.width <= 0) b->setMinimumWidth(button_width(b));
       QObject::connect(b, &QPushButton::clicked, b, [this, id, action = c.action] {
         standard_action(action);
         press(id);
@@ -697,6 +737,19 @@ QWidget* Mirror::make_list(const Control& c) {
   });
   QObject::connect(t, &QTableWidget::cellDoubleClicked, t, [this, id](int row, int) {
     post(Event{.kind = EventKind::Accepted, .control = id, .row = row});
+  });
+  // Columns edited in place open their editor on a click into the selected row or F2; a
+  // double click still opens the row. What the user leaves in a cell, or a check box clicked,
+  // goes to the model, which shows the row as it took it.
+  const bool editable = std::any_of(c.list.columns.begin(), c.list.columns.end(),
+                                    [](const ui::ListColumn& col) { return col.editable; });
+  if (editable) t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  QObject::connect(t, &QTableWidget::itemChanged, t, [this, id, t](QTableWidgetItem* item) {
+    if (updating_ || !item) return;
+    const bool check = item->data(check_role).toBool();
+    const QString text = check ? QString(item->checkState() == Qt::Checked ? "1" : "0") : item->text();
+    post(Event{.kind = EventKind::CellChanged, .control = id, .text = text.toStdString(), .row = t->row(item),
+               .column = t->column(item)});
   });
   QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this, id](int column) {
     post(Event{.kind = EventKind::HeaderClick, .control = id, .row = column,

@@ -174,6 +174,17 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
         if (cell.colours.background != ui::no_colour) item->setBackground(colour(cell.colours.background));
       }
       item->setTextAlignment(alignment(d.columns[c].align));
+      const ui::ListColumn& col = d.columns[c];
+      Qt::ItemFlags flags = item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+      if (col.check) {
+        flags |= Qt::ItemIsUserCheckable;
+        item->setData(check_role, true);
+        item->setCheckState(item->text() == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+        item->setText({});
+      } else if (col.editable) {
+        flags |= Qt::ItemIsEditable;
+      }
+      item->setFlags(flags);
       t->setItem(r, c, item);
     }
     t->setRowHeight(r, two_lines ? 2 * line : line);
@@ -239,8 +250,19 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
     case ControlKind::Prompt:
     case ControlKind::String: static_cast<QLabel*>(w)->setText(q(c.value.empty() ? c.text : c.value)); break;
     case ControlKind::Image: {
+      // A file the model names is shown as a preview that fits the box; without one, its icon.
+      auto* label = static_cast<QLabel*>(w);
+      if (!c.value.empty()) {
+        const QPixmap picture(q(c.value));
+        label->setPixmap(picture.isNull() ? QPixmap()
+                                          : picture.scaled(image_preview, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        label->setFixedSize(image_preview);
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setAlignment(Qt::AlignCenter);
+        break;
+      }
       QIcon icon = load_icon(c.icon);
-      static_cast<QLabel*>(w)->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+      label->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
       break;
     }
     case ControlKind::Entry: {
@@ -312,7 +334,22 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
       b->setText(q(c.text));
       b->setIcon(load_icon(c.icon));
       b->setDefault(c.default_button);
-      // Never narrower than its text and icon: a row of buttons widens its window instead.
+      // Never narrower than its text and icon: a row of buttons widens its window instead. A
+      // button given a width (the small one beside a lookup field) takes that.
+      if (c.width > 0) b->setFixedWidth(std::max(pixels(b, c.width), b->fontMetrics().horizontalAdvance(b->text()) + 12));
+      else b->setMinimumWidth(std::max(button_width(b), b->sizeHint().width()));
+      break;
+    }
+    case ControlKind::ColourButton: {
+      // The colour as a swatch beside the text; the model's colours are 0x00BBGGRR.
+      auto* b = static_cast<QPushButton*>(w);
+      b->setText(q(c.text));
+      bool ok = false;
+      const int value = QString::fromStdString(c.value).trimmed().toInt(&ok);
+      QPixmap swatch(24, 14);
+      swatch.fill(ok ? QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF) : QColor(Qt::transparent));
+      b->setIconSize(swatch.size());
+      b->setIcon(QIcon(swatch));
       b->setMinimumWidth(std::max(button_width(b), b->sizeHint().width()));
       break;
     }

@@ -28,6 +28,7 @@ const char* kind_name(ControlKind kind) {
     case ControlKind::MenuItem: return "menu item";
     case ControlKind::Toolbar: return "toolbar";
     case ControlKind::StatusBar: return "status bar";
+    case ControlKind::ColourButton: return "colour button";
   }
   return "control";
 }

@@ -35,6 +35,7 @@ enum class ControlKind : std::uint8_t {
   MenuItem,   // an item of a menu or popup; text "-" draws a separator line
   Toolbar,    // a row of buttons (icons with tooltips) and other controls above the window
   StatusBar,  // zones of text along the bottom of the window
+  ColourButton,  // a button showing a colour; its value is the colour (Colour, as a number)
 };
 
 const char* kind_name(ControlKind kind);
@@ -67,6 +68,8 @@ struct ListColumn {
   bool colours = false;    // each cell carries its own colours
   bool icon = false;       // each cell shows an icon of the list's icon table, with a tooltip
   bool resizable = true;
+  bool check = false;     // each cell shows a check box: text "1" ticked, "0" not
+  bool editable = false;  // the user edits the cells in place (CellChanged events)
   // Header sort: 0 not sorted, n > 0 ascending as the n-th sort column, -n descending.
   int sort = 0;
   friend bool operator==(const ListColumn&, const ListColumn&) = default;
@@ -162,13 +165,13 @@ struct Control {
 
   std::string picture;
   std::string tooltip;
-  std::string icon;  // "Icons\page_white_add.ico"
+  std::string icon;  // "Icons\page_white_add.ico"; images: the file shown without a value
   Keystroke key;     // buttons and menu items: the key that presses them
   bool default_button = false;
   Colours colours;
 
   // Layout hints; the front end does the layout.
-  int width = 0;  // entries: characters; lists: dialog units
+  int width = 0;  // entries: characters; lists and buttons: dialog units
   int lines = 0;  // texts: lines; lists: rows
   Grow grow = Grow::None;
 

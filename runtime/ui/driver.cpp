@@ -493,6 +493,20 @@ void Screen::open_row(std::string_view list, int row) {
         Event{.kind = EventKind::Accepted, .control = c.id, .row = row}});
 }
 
+void Screen::edit_cell(std::string_view list, int row, int column, std::string_view text) {
+  auto s = ready();
+  const Control& c = usable(*s, list);
+  if (row < 0 || row >= static_cast<int>(c.list.rows.size()))
+    throw DriverError("list " + std::string(list) + " shows no row " + std::to_string(row));
+  if (column < 0 || column >= static_cast<int>(c.list.columns.size()) ||
+      !(c.list.columns[static_cast<std::size_t>(column)].check ||
+        c.list.columns[static_cast<std::size_t>(column)].editable))
+    throw DriverError("list " + std::string(list) + " has no column " + std::to_string(column) +
+                      " to edit");
+  post({Event{.kind = EventKind::CellChanged, .control = c.id, .text = std::string(text), .row = row,
+              .column = column}});
+}
+
 void Screen::header_click(std::string_view list, int column, std::uint8_t modifiers) {
   auto s = ready();
   const Control& c = usable(*s, list);

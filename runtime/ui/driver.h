@@ -160,6 +160,9 @@ public:
   void key(std::string_view name, Keystroke k);   // focus that control first
   void select_row(std::string_view list, int row);
   void open_row(std::string_view list, int row);  // double click
+  // Edits a cell of a list in place (its column is editable), or clicks its check box
+  // ("1" ticks it, "0" clears it).
+  void edit_cell(std::string_view list, int row, int column, std::string_view text);
   void header_click(std::string_view list, int column, std::uint8_t modifiers = modifier::None);
   void scroll(std::string_view list, EventKind how);
   // Tree lists: a click on the expander of `row`, opening or closing it.

@@ -56,6 +56,7 @@ const char* event_name(EventKind kind) {
     case EventKind::Resize: return "Resize";
     case EventKind::Expand: return "Expand";
     case EventKind::Collapse: return "Collapse";
+    case EventKind::CellChanged: return "CellChanged";
   }
   return "Event";
 }

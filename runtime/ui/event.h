@@ -82,6 +82,7 @@ enum class EventKind : std::uint8_t {
   Resize,        // window: new placement; list: row = the number of rows that fit
   Expand,        // tree lists: the expander of row `row` opened
   Collapse,      // tree lists: the expander of row `row` closed
+  CellChanged,   // a list cell edited in place or its check box clicked: row, column, text
 };
 
 struct Event {
@@ -89,6 +90,7 @@ struct Event {
   ControlId control = 0;
   std::string text;
   int row = -1;
+  int column = -1;  // CellChanged: the list column (0-based)
   Keystroke key;
   WindowPlacement placement;
 

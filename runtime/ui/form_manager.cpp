@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "runtime/core/fault.h"
+#include "runtime/core/messages.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/table.h"
+#include "runtime/data/transaction.h"
 
 namespace rt::ui {
 
@@ -17,7 +22,31 @@ Record& history_record(const std::string& procedure, const Record& like) {
   return *slot;
 }
 
+// "&Naam:" names the field Naam in a message.
+std::string plain_label(std::string_view text) {
+  std::string label;
+  for (char c : text)
+    if (c != '&') label += c;
+  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+  return label;
+}
+
+thread_local std::vector<const PrimeScope*> t_prime_scopes;
+
 }  // namespace
+
+PrimeScope::PrimeScope(FileManager& access, std::vector<std::pair<FieldBase*, const FieldBase*>> values)
+    : access_(access), values_(std::move(values)) {
+  t_prime_scopes.push_back(this);
+}
+
+PrimeScope::~PrimeScope() { std::erase(t_prime_scopes, this); }
+
+void PrimeScope::apply(FileManager& access) {
+  for (const PrimeScope* scope : t_prime_scopes)
+    if (&scope->access_ == &access)
+      for (const auto& [to, from] : scope->values_) data::assign_value(*to, *from);
+}
 
 FormManager::FormManager(Window& window, std::string procedure, FileManager& access,
                          RelationManager& relate, Request request)
@@ -34,9 +63,160 @@ void FormManager::add_history_field(ControlId id) {
 
 bool FormManager::changed() const {
   if (original_ && !access_.buffer().equals(*original_)) return true;
+  for (const SaveStep& step : save_steps_)
+    if (step.pending && step.pending()) return true;
   return std::any_of(window().controls().begin(), window().controls().end(),
                      [](const Control& c) { return c.invalid; });
 }
+
+// ------------------------------------------------------------------------------------------
+// Declaration
+
+void FormManager::set_kind(std::function<std::string()> kind, std::vector<ControlId> kind_controls) {
+  kind_ = std::move(kind);
+  kind_controls_ = std::move(kind_controls);
+}
+
+void FormManager::add_state(std::string kind, ControlId id, ControlState state) {
+  window().control(id);
+  states_.push_back({std::move(kind), id, state, 0});
+}
+
+void FormManager::add_right(std::string kind, ControlId id, int right, ControlState refused) {
+  window().control(id);
+  states_.push_back({std::move(kind), id, refused, right});
+}
+
+void FormManager::add_lookup(Lookup lookup) {
+  Binding* b = window().binding(lookup.entry);
+  if (!b || !b->field())
+    rt::fault("lookup of window \"" + window().caption() + "\": control " +
+              window().control(lookup.entry).name + " shows no field");
+  if (!lookup.other || !lookup.key_of_other || lookup.key_of_other->parts().empty())
+    rt::fault("lookup of " + window().control(lookup.entry).name + " names no table and key");
+  lookups_.push_back(std::move(lookup));
+}
+
+void FormManager::add_field_hook(ControlId id, std::function<Next()> hook) {
+  window().control(id);
+  field_hooks_.emplace(id, std::move(hook));
+}
+
+void FormManager::add_selection_hook(ControlId id, std::function<void()> hook) {
+  window().control(id);
+  selection_hooks_.emplace(id, std::move(hook));
+}
+
+void FormManager::add_button(ControlId id, std::function<void()> action, bool changes_record) {
+  window().control(id);
+  buttons_[id] = std::move(action);
+  if (changes_record) record_buttons_.push_back(id);
+}
+
+void FormManager::add_hot_key(Keystroke key, std::function<void()> action) {
+  hot_keys_.emplace_back(key, std::move(action));
+}
+
+// ------------------------------------------------------------------------------------------
+// States per kind
+
+void FormManager::apply_states() {
+  const std::string kind = kind_ ? kind_() : std::string();
+  for (const StateRule& r : states_) {
+    if (!declared_.count(r.id)) {
+      const Control& c = window().control(r.id);
+      declared_[r.id] = {c.hidden, c.enabled, c.read_only};
+    }
+  }
+  for (const auto& [id, d] : declared_) {
+    window().hide(id, d.hidden);
+    window().enable(id, d.enabled);
+    window().set_read_only(id, d.read_only);
+  }
+  required_.clear();
+  for (const StateRule& r : states_) {
+    if (r.right != 0) {
+      if (!(r.kind.empty() || r.kind == kind) || !rights_ || rights_(r.right)) continue;
+    } else if (r.kind != kind) {
+      continue;
+    }
+    if (r.state.hidden) window().hide(r.id);
+    if (r.state.disabled) window().disable(r.id);
+    if (r.state.read_only) window().set_read_only(r.id);
+    if (r.state.required) required_.insert(r.id);
+  }
+}
+
+// ------------------------------------------------------------------------------------------
+// Lookups
+
+Lookup* FormManager::lookup_of(ControlId entry) {
+  for (Lookup& l : lookups_)
+    if (l.entry == entry) return &l;
+  return nullptr;
+}
+
+// Reads the other table's row for the field's value into its buffer, where the name beside
+// the entry shows it; a blank value clears that buffer.
+bool FormManager::find_lookup(const Lookup& l) {
+  FieldBase& field = *window().binding(l.entry)->field();
+  FileManager& other = *l.other;
+  if (field.is_blank()) {
+    other.buffer().clear();
+    return l.blank_allowed;
+  }
+  const OpenGuard open(other, {.report = false});
+  if (!open) return false;
+  FieldBase& target = *l.key_of_other->parts().front().field;
+  data::assign_value(target, field);
+  if (other.try_fetch(*l.key_of_other) == data::Status::Ok) {
+    // The field takes the value as the other table spells it ("nl" found as "NL").
+    data::assign_value(field, target);
+    return true;
+  }
+  other.buffer().clear();
+  return false;
+}
+
+// The other table's list in select mode; its choice fills the field.
+bool FormManager::choose_lookup(const Lookup& l) {
+  if (!l.select) return false;
+  window().display();
+  if (l.select() != Response::Completed) return false;
+  data::assign_value(*window().binding(l.entry)->field(), *l.key_of_other->parts().front().field);
+  if (window().control(l.entry).invalid) window().change(l.entry).invalid = false;
+  window().display();
+  return true;
+}
+
+// ------------------------------------------------------------------------------------------
+// Refusals
+
+Next FormManager::refuse(ControlId field, std::string text) {
+  if (message_line_ != 0) {
+    window().set_text(message_line_, std::move(text));
+    refused_ = field;
+  }
+  return Next::Handled;
+}
+
+void FormManager::clear_refusal(ControlId id) {
+  if (message_line_ == 0 || refused_ != id) return;
+  window().set_text(message_line_, {});
+  refused_ = 0;
+}
+
+std::string FormManager::label_of(ControlId id) const {
+  const Control& c = window().control(id);
+  for (ControlId before = id - 1; before >= 1; --before) {
+    const Control& p = window().control(before);
+    if (p.kind == ControlKind::Prompt && p.parent == c.parent) return plain_label(p.text);
+  }
+  return plain_label(c.text.empty() ? c.name : c.text);
+}
+
+// ------------------------------------------------------------------------------------------
+// The window
 
 bool FormManager::init() {
   name_procedure();
@@ -51,11 +231,19 @@ bool FormManager::init() {
         set_response(Response::Cancelled);
         return false;
       }
+      PrimeScope::apply(access_);
       break;
     default:
       break;
   }
+  if (open_hook_) open_hook_();
   original_ = access_.buffer().clone();
+  for (const Lookup& l : lookups_) {
+    find_lookup(l);
+    if (l.key) window().add_key(l.key);
+  }
+  for (const auto& hot : hot_keys_) window().add_key(hot.first);
+  apply_states();
 
   const std::string* caption = nullptr;
   if (request_ == Request::View) caption = &captions_.view;
@@ -67,6 +255,7 @@ bool FormManager::init() {
   if (request_ == Request::View) {
     set_view_mode();
     lock_for_view();
+    if (save_stay_ != 0) window().disable(save_stay_);
   }
   return true;
 }
@@ -76,6 +265,9 @@ bool FormManager::init() {
 void FormManager::lock_for_view() {
   for (const Control& c : window().controls())
     if (takes_value(c.kind) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
+  for (const Lookup& l : lookups_)
+    if (l.button != 0) window().disable(l.button);
+  for (ControlId id : record_buttons_) window().disable(id);
 }
 
 void FormManager::set_view_mode() {
@@ -85,12 +277,35 @@ void FormManager::set_view_mode() {
 
 Next FormManager::take_field_accepted(ControlId id) {
   if (window().control(id).invalid) return Next::Handled;
+  // A value the other table does not hold opens its list; cancelling it leaves the value
+  // refused.
+  if (Lookup* l = lookup_of(id); l && !find_lookup(*l) && !choose_lookup(*l)) {
+    errors().set_field(label_of(id));
+    std::string text = errors().message_text(18, l->other->def().info.display_name);
+    std::replace(text.begin(), text.end(), '|', ' ');
+    return refuse(id, std::move(text));
+  }
   Binding* b = window().binding(id);
   FieldBase* f = b ? b->field() : nullptr;
   if (f && &f->record() == &access_.buffer() &&
       access_.validate_field(f->number(), false) != Severity::Benign)
-    return Next::Handled;
+    return refuse(id, access_.refused_text());
+  for (auto [it, end] = field_hooks_.equal_range(id); it != end; ++it)
+    if (it->second() != Next::Default) return Next::Handled;
+  clear_refusal(id);
   return Next::Default;
+}
+
+Next FormManager::take_event(const Event& e) {
+  if (e.kind == EventKind::Key) {
+    for (const auto& [key, action] : hot_keys_) {
+      if (key == e.key) {
+        action();
+        return closing() ? Next::Close : Next::Handled;
+      }
+    }
+  }
+  return WindowManager::take_event(e);
 }
 
 Next FormManager::take_field_event(const Event& e) {
@@ -105,23 +320,96 @@ Next FormManager::take_field_event(const Event& e) {
     }
     return Next::Handled;
   }
+  for (const Lookup& l : lookups_) {
+    const bool by_key = e.kind == EventKind::Key && l.key && e.key == l.key && e.control == l.entry;
+    const bool by_button = e.kind == EventKind::Accepted && l.button != 0 && e.control == l.button;
+    if (!by_key && !by_button) continue;
+    if (!window().control(l.entry).read_only && choose_lookup(l)) {
+      // The chosen value is accepted like a typed one: its rules, hooks and the kind's states.
+      if (take_field_accepted(l.entry) == Next::Default &&
+          std::find(kind_controls_.begin(), kind_controls_.end(), l.entry) != kind_controls_.end())
+        apply_states();
+    }
+    window().select(l.entry);
+    return Next::Handled;
+  }
+  if (e.kind == EventKind::Accepted) {
+    if (auto it = buttons_.find(e.control); it != buttons_.end()) {
+      it->second();
+      return Next::Handled;
+    }
+    if (save_stay_ != 0 && e.control == save_stay_) {
+      if (request_ != Request::Insert && request_ != Request::Change) return Next::Handled;
+      if (!accept_all()) return Next::Handled;
+      const Saved s = save();
+      if (s == Saved::GivenUp) {
+        set_response(saved_ ? Response::Completed : Response::Cancelled);
+        return Next::Close;
+      }
+      if (s != Saved::Yes) return Next::Handled;
+      // The form goes on with the record it stored, as a change of it.
+      saved_ = true;
+      request_ = Request::Change;
+      original_ = access_.buffer().clone();
+      if (!captions_.change.empty()) window().set_caption(captions_.change);
+      apply_states();
+      reset(true);
+      return Next::Handled;
+    }
+  }
   return WindowManager::take_field_event(e);
 }
 
 Next FormManager::take_accepted(const Event& e) {
-  if (e.control != ok_control() && e.control != cancel_control() &&
-      takes_value(window().control(e.control).kind) && take_field_accepted(e.control) != Next::Default) {
-    window().select(e.control);
-    return Next::Handled;
+  if (e.control != ok_control() && e.control != cancel_control() && takes_value(window().control(e.control).kind)) {
+    if (take_field_accepted(e.control) != Next::Default) {
+      window().select(e.control);
+      return Next::Handled;
+    }
+    if (std::find(kind_controls_.begin(), kind_controls_.end(), e.control) != kind_controls_.end())
+      apply_states();
   }
   return WindowManager::take_accepted(e);
+}
+
+Next FormManager::take_new_selection(const Event& e) {
+  for (auto [it, end] = selection_hooks_.equal_range(e.control); it != end; ++it) it->second();
+  return WindowManager::take_new_selection(e);
 }
 
 Next FormManager::take_close_event() {
   if ((request_ == Request::Insert || request_ == Request::Change) && changed() &&
       errors().throw_message(10) != Severity::Benign)
     return Next::Handled;
-  return WindowManager::take_close_event();
+  const Next n = WindowManager::take_close_event();
+  // What save-and-stay stored stays stored: the caller reads it again.
+  if (n == Next::Default && saved_) set_response(Response::Completed);
+  return n;
+}
+
+bool FormManager::accept_all() {
+  // Every field is accepted again in screen order; the first that fails takes the focus.
+  for (const Control& c : window().controls()) {
+    if (!takes_value(c.kind) || c.read_only || !window().usable(c.id)) continue;
+    if (take_field_accepted(c.id) != Next::Default) {
+      window().select(c.id);
+      return false;
+    }
+  }
+  for (const Control& c : window().controls()) {
+    if (!required_.count(c.id) || !window().usable(c.id)) continue;
+    Binding* b = window().binding(c.id);
+    const bool blank = b && b->field() ? b->field()->is_blank()
+                                       : c.value.find_first_not_of(' ') == std::string::npos;
+    if (!blank) continue;
+    message_service()->show({.title = "Fout",
+                             .text = "De waarde voor " + label_of(c.id) + " moet worden ingevuld.",
+                             .icon = MessageIcon::Exclamation,
+                             .buttons = MessageButtons::Ok});
+    window().select(c.id);
+    return false;
+  }
+  return true;
 }
 
 Next FormManager::take_completed() {
@@ -130,46 +418,71 @@ Next FormManager::take_completed() {
     return Next::Close;
   }
   if (request_ != Request::Insert && request_ != Request::Change) return WindowManager::take_completed();
-
-  // Every field is accepted again in screen order; the first that fails takes the focus.
-  for (const Control& c : window().controls()) {
-    if (!takes_value(c.kind) || c.read_only || !window().usable(c.id)) continue;
-    if (take_field_accepted(c.id) != Next::Default) {
-      window().select(c.id);
-      return Next::Handled;
-    }
+  if (!accept_all()) return Next::Handled;
+  switch (save()) {
+    case Saved::Yes:
+      set_response(Response::Completed);
+      return Next::Close;
+    case Saved::GivenUp:
+      set_response(saved_ ? Response::Completed : Response::Cancelled);
+      return Next::Close;
+    case Saved::No:
+      break;
   }
-  history_->copy_from(access_.buffer());
-  if (request_ == Request::Insert) {
-    // A failed insert has been reported; the form stays with the user's values.
-    if (access_.insert() != Severity::Benign) return Next::Handled;
-    set_response(Response::Completed);
-    return Next::Close;
-  }
-  return save_change();
+  return Next::Handled;
 }
 
-Next FormManager::save_change() {
+// Not saved: reported already, and the form stays open with the user's values (or the stored
+// record, where someone else changed it meanwhile).
+FormManager::Saved FormManager::save() {
+  history_->copy_from(access_.buffer());
+  if (save_steps_.empty()) {
+    if (request_ == Request::Insert) return access_.insert() == Severity::Benign ? Saved::Yes : Saved::No;
+    return save_change();
+  }
+  // The record and the writes that belong to it are kept together or not at all.
+  const FileManager::State before = access_.save_state();
+  Transaction tx({&access_});
+  if (tx.status() != data::Status::Ok) {
+    FileManager& failed = tx.failed_table() ? *tx.failed_table() : access_;
+    failed.report_message(27, tx.status(), tx.error_text());
+    return Saved::No;
+  }
+  const Saved written =
+      request_ == Request::Insert ? (access_.insert() == Severity::Benign ? Saved::Yes : Saved::No) : save_change();
+  if (written != Saved::Yes) return written;
+  for (const SaveStep& step : save_steps_) {
+    if (step.write && step.write() != Severity::Benign) {
+      tx.rollback();
+      access_.restore_state(before);
+      return Saved::No;
+    }
+  }
+  if (const data::Status committed = tx.commit(); committed != data::Status::Ok) {
+    access_.report_message(27, committed, tx.error_text());
+    access_.restore_state(before);
+    return Saved::No;
+  }
+  for (const SaveStep& step : save_steps_)
+    if (step.saved) step.saved();
+  return Saved::Yes;
+}
+
+FormManager::Saved FormManager::save_change() {
   // The file manager tells whether someone else changed the row since the form read it, and
   // then puts the stored row in the buffer. The user's values are in the history record, so
   // Ctrl+H brings them back field by field.
   const Severity saved = relate_.update(true);
-  if (saved == Severity::Benign) {
-    set_response(Response::Completed);
-    return Next::Close;
-  }
+  if (saved == Severity::Benign) return Saved::Yes;
   if (access_.last_status() == data::Status::RecordChanged && errors().last_reported() == 8) {
     original_ = access_.buffer().clone();
     window().discard_refused();
-    return Next::Handled;
+    return Saved::No;
   }
   // "No" to trying the failed write again closes the form without saving; "Annuleren" and any
   // other failure (reported already) leave the user's values in the form.
-  if (saved == Severity::Cancel && errors().last_reported() == 40) {
-    set_response(Response::Cancelled);
-    return Next::Close;
-  }
-  return Next::Handled;
+  if (saved == Severity::Cancel && errors().last_reported() == 40) return Saved::GivenUp;
+  return Saved::No;
 }
 
 }  // namespace rt::ui

@@ -315,6 +315,16 @@ ControlSpec image(std::string name, std::string file) {
   return s;
 }
 
+ControlSpec image(std::string name, std::shared_ptr<Binding> file) {
+  ControlSpec s(ControlKind::Image, std::move(name));
+  s.bind(std::move(file));
+  return s;
+}
+
+ControlSpec colour_button(std::string name, std::string text) {
+  return ControlSpec(ControlKind::ColourButton, std::move(name), std::move(text));
+}
+
 ControlSpec progress(std::string name, int low, int high) {
   ControlSpec s(ControlKind::Progress, std::move(name));
   s.range(low, high).value(std::to_string(low));

@@ -122,6 +122,9 @@ ControlSpec tab(std::string text, std::vector<ControlSpec> children);
 ControlSpec group(std::string text, std::vector<ControlSpec> children);
 ControlSpec row(std::vector<ControlSpec> children);
 ControlSpec image(std::string name, std::string file);
+// An image box showing the file whose path `file` gives (a preview, scaled to the box).
+ControlSpec image(std::string name, std::shared_ptr<Binding> file);
+ControlSpec colour_button(std::string name, std::string text);
 ControlSpec progress(std::string name, int low = 0, int high = 100);
 // A menu: in a window's menu bar, or a sub-menu of the menu it sits in. Items are menu items,
 // separators and menus; an item's tooltip is the help text the frame's status bar shows while

@@ -30,7 +30,7 @@ bool uses_picture(ControlKind k) {
 }
 
 bool focusable(ControlKind k) {
-  return takes_value(k) || k == ControlKind::List || k == ControlKind::Button;
+  return takes_value(k) || k == ControlKind::List || k == ControlKind::Button || k == ControlKind::ColourButton;
 }
 
 std::optional<Picture> picture_of(const Control& c) {
@@ -378,6 +378,15 @@ bool Window::accept(Event& e) {
         set_value(e.control, std::to_string(e.row));
       }
       break;
+    case EventKind::CellChanged: {
+      if (c.kind != ControlKind::List || c.read_only) return false;
+      if (e.row < 0 || e.row >= static_cast<int>(c.list.rows.size())) return false;
+      if (e.column < 0 || e.column >= static_cast<int>(c.list.columns.size())) return false;
+      const ListColumn& column = c.list.columns[static_cast<std::size_t>(e.column)];
+      if (!column.check && !column.editable) return false;
+      if (c.list.selected != e.row) change(e.control).list.selected = e.row;
+      break;
+    }
     case EventKind::Resize:
       if (c.kind == ControlKind::List && e.row > 0) change(e.control).list.page_size = e.row;
       break;

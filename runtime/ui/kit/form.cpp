@@ -1,11 +1,15 @@
 #include "runtime/ui/kit/form.h"
 
+#include <memory>
 #include <utility>
 
 #include "runtime/core/fault.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/child_list.h"
+#include "runtime/ui/form_fields.h"
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/spec.h"
 
@@ -109,20 +113,101 @@ std::vector<RequiredKey> required_keys(const FormDecl& d, const Window& w) {
   return out;
 }
 
+// The name of a field's control: its own, or the field's ("?LND:CODE").
+std::string name_of(const FormField& f) { return f.name.empty() ? control_name(*f.field) : f.name; }
+
+// The text a field holds, as the kind of record and states compare it.
+std::string text_of(const FieldBase& f) {
+  return f.storage() == StorageClass::Text ? std::string(f.get_text()) : f.to_display();
+}
+
 ControlSpec field_control(const FormField& f) {
+  const std::string name = name_of(f);
   switch (f.kind) {
     case FormField::Kind::Check:
       return check(f.prompt, *f.field).tip(f.tooltip);
     case FormField::Kind::Spin:
       return row({prompt(f.prompt), spin(*f.field, f.picture, f.low, f.high).tip(f.tooltip)});
     case FormField::Kind::DropList:
-      return row({prompt(f.prompt), drop_list(control_name(*f.field), bind(*f.field), f.choices).tip(f.tooltip)});
+      return row({prompt(f.prompt), drop_list(name, bind(*f.field), f.choices).tip(f.tooltip)});
+    case FormField::Kind::DropCombo: {
+      ControlSpec combo = drop_combo(name, nullptr, f.choices);
+      combo.picture(f.picture).bind(*f.field).tip(f.tooltip);
+      return row({prompt(f.prompt), std::move(combo)});
+    }
+    case FormField::Kind::Memo: {
+      ControlSpec memo = text_box(*f.field, f.lines > 0 ? f.lines : 3);
+      memo.control.name = name;
+      return row({prompt(f.prompt), std::move(memo.tip(f.tooltip))});
+    }
+    case FormField::Kind::Radio: {
+      std::vector<ControlSpec> radios;
+      for (const Choice& c : parse_choices(f.choices)) radios.push_back(radio(c.text, c.value));
+      return option(name, f.prompt, bind(*f.field), std::move(radios)).tip(f.tooltip);
+    }
+    case FormField::Kind::Lookup: {
+      std::vector<ControlSpec> parts{prompt(f.prompt), entry(*f.field, f.picture).tip(f.tooltip)};
+      parts.back().control.name = name;
+      if (f.width > 0) parts.back().width(f.width);
+      parts.push_back(button(name + "Zoek", "...").tip("Kies uit de lijst").width(14));
+      if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
+      return row(std::move(parts));
+    }
+    case FormField::Kind::Colour: {
+      ControlSpec b = colour_button(name, f.prompt);
+      b.bind(bind(*f.field)).tip(f.tooltip);
+      return b;
+    }
+    case FormField::Kind::Image: {
+      FieldBase* field = f.field;
+      auto folder = f.folder;
+      return image(name, bind([field, folder] {
+        const std::string stored(field->get_text());
+        return stored.empty() ? std::string() : stored_path(folder ? folder() : std::filesystem::path(), stored).string();
+      }, nullptr));
+    }
+    case FormField::Kind::File: {
+      ControlSpec e = entry(*f.field, f.picture);
+      e.control.name = name;
+      if (f.width > 0) e.width(f.width);
+      return row({prompt(f.prompt), std::move(e.tip(f.tooltip)), button(name + "Kies", "...").tip("Kies een bestand").width(14)});
+    }
+    case FormField::Kind::Date: {
+      ControlSpec e = entry(*f.field, f.picture.empty() ? std::string("@d17") : f.picture);
+      e.control.name = name;
+      return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
+    }
     case FormField::Kind::Entry:
       break;
   }
   ControlSpec e = entry(*f.field, f.picture);
+  e.control.name = name;
   if (f.width > 0) e.width(f.width);
   return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
+}
+
+ColumnSpec column_of(const ColumnDecl& c) {
+  ColumnSpec col = c.field != nullptr ? column(c.header, *c.field, c.width, c.picture)
+                                      : column(c.header, c.value, c.width, c.picture);
+  col.colours(c.colours).align(c.align).header_align(c.header_align);
+  if (!c.resizable) col.fixed_width();
+  return col;
+}
+
+// The list of the rows that belong to the record, with the buttons of the child's form, in a
+// group that is disabled while the record is not stored.
+ControlSpec child_control(const FormChild& c) {
+  std::vector<ColumnSpec> columns;
+  if (c.ticks) columns.push_back(link_column(c.ticks_header, c.ticks, 12));
+  for (const ColumnDecl& col : c.columns) columns.push_back(column_of(col));
+  std::vector<ControlSpec> parts{list(c.name, std::move(columns), c.rows_shown)};
+  if (c.form != nullptr)
+    parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico"),
+                         button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled(),
+                         button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled()}));
+  ControlSpec g = group({}, std::move(parts));
+  g.control.name = c.name + "Groep";
+  return g;
 }
 
 WindowSpec form_spec(const FormDecl& d) {
@@ -130,15 +215,117 @@ WindowSpec form_spec(const FormDecl& d) {
   for (const FormTab& t : d.tabs) {
     std::vector<ControlSpec> fields;
     for (const FormField& f : t.fields) fields.push_back(field_control(f));
-    tabs.push_back(tab(t.text, std::move(fields)));
+    for (const FormChild& c : t.lists) fields.push_back(child_control(c));
+    ControlSpec tb = tab(t.text, std::move(fields));
+    tb.control.name = t.name;
+    tabs.push_back(std::move(tb));
   }
   WindowSpec spec{.caption = d.captions.view};
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
-  spec.controls.push_back(row({
-      button("?OK", "OK").tip("Gegevens opslaan en venster sluiten").default_button(),
-      button("?Annuleren", "Annuleren").tip("Bewerking annuleren"),
-  }));
+  // Where a value refused without a message box says why.
+  spec.controls.push_back(string("?Melding", ""));
+  std::vector<ControlSpec> buttons;
+  for (const FormButton& b : d.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip).key(b.key));
+  buttons.push_back(button("?OK", "OK").tip("Gegevens opslaan en venster sluiten").default_button());
+  buttons.push_back(button("?Annuleren", "Annuleren").tip("Bewerking annuleren"));
+  if (d.save_and_stay) buttons.push_back(button("?Opslaan", "Opslaan").tip("Wijzigingen opslaan"));
+  spec.controls.push_back(row(std::move(buttons)));
   return spec;
+}
+
+// What the declaration's capabilities need while the form runs.
+struct Wiring {
+  std::vector<std::unique_ptr<OpenGuard>> open;
+  std::vector<std::unique_ptr<View>> views;
+  std::vector<std::unique_ptr<ChildList>> children;
+};
+
+void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
+  Window& w = f.window();
+  f.set_message_line(w.id_of("?Melding"));
+  if (d.kind != nullptr) {
+    FieldBase* kind = d.kind;
+    std::vector<ControlId> changes;
+    for (const Control& c : w.controls())
+      if (Binding* b = w.binding(c.id); b && b->field() == kind && takes_value(c.kind)) changes.push_back(c.id);
+    f.set_kind([kind] { return text_of(*kind); }, std::move(changes));
+  }
+  for (const KindState& s : d.states) f.add_state(s.kind, w.id_of(s.control), s.state);
+  f.set_rights([call](int right) { return !call.is_refused(static_cast<std::int16_t>(right)); });
+  for (const KindRight& r : d.rights) f.add_right(r.kind, w.id_of(r.control), r.right, r.refused);
+  for (const FormButton& b : d.buttons)
+    if (b.action) f.add_button(w.id_of(b.name), b.action);
+  for (const HotKey& k : d.hot_keys) f.add_hot_key(k.key, k.action);
+  if (d.save_and_stay) f.set_save_stay_control(w.id_of("?Opslaan"));
+  if (d.on_open) f.set_open_hook(d.on_open);
+
+  for (const FormTab& t : d.tabs) {
+    for (const FormField& field : t.fields) {
+      const std::string name = name_of(field);
+      const ControlId id = w.id_of(name);
+      if (d.field_rule && field.kind != FormField::Kind::Image) {
+        const FieldBase* fb = field.field;
+        f.add_field_hook(id, [&d, &f, fb, id] {
+          const std::string refusal = d.field_rule(*fb);
+          return refusal.empty() ? Next::Default : f.refuse(id, refusal);
+        });
+      }
+      switch (field.kind) {
+        case FormField::Kind::Lookup:
+          f.add_lookup({.entry = id,
+                        .button = w.id_of(name + "Zoek"),
+                        .key = field.lookup.key_stroke,
+                        .other = field.lookup.other,
+                        .key_of_other = field.lookup.key,
+                        .select = [&call, list = field.lookup.list] { return call.call_procedure(list, Request::Select); },
+                        .blank_allowed = field.lookup.blank_allowed});
+          break;
+        case FormField::Kind::Colour:
+          if (field.choose_colour) add_colour_button(f, id, *field.field, field.choose_colour);
+          break;
+        case FormField::Kind::File:
+          if (field.choose_file)
+            add_file_picker(f, w.id_of(name + "Kies"), *field.field, field.folder ? field.folder() : std::filesystem::path(),
+                            field.choose_file);
+          break;
+        case FormField::Kind::DropList:
+        case FormField::Kind::DropCombo:
+          if (field.choice_value != nullptr) {
+            FileManager* other = find_file_manager(field.choice_value->record().def().label());
+            if (other == nullptr)
+              rt::fault(d.procedure + ": no file manager of " + std::string(field.choice_value->record().def().label()));
+            auto& view = wiring.views.emplace_back(std::make_unique<View>(*other));
+            if (field.choice_filter) field.choice_filter(*view);
+            load_choices(w, id, *view, field.choice_text ? *field.choice_text : *field.choice_value, *field.choice_value);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    for (const FormChild& c : t.lists) {
+      if (c.rows == nullptr || c.relate == nullptr) rt::fault(d.procedure + ": list " + c.name + " names no table");
+      wiring.open.push_back(std::make_unique<OpenGuard>(*c.relate));
+      View& view = *wiring.views.emplace_back(std::make_unique<View>(*c.rows));
+      auto& child = *wiring.children.emplace_back(std::make_unique<ChildList>(
+          f, view, *c.rows, *c.relate, w.id_of(c.name), w.id_of(c.name + "Groep")));
+      const int first = c.ticks ? 1 : 0;
+      if (c.range != nullptr) child.set_range(*c.range, c.parent_fields);
+      else if (c.order != nullptr) child.browse().add_sort_order(*c.order);
+      if (c.ticks) child.add_link_column(0, c.ticks);
+      for (int column : c.editable) child.set_editable(first + column);
+      if (c.form != nullptr) {
+        BrowseManager& b = child.browse();
+        b.set_insert_control(w.id_of(c.name + "Toevoegen"));
+        b.set_change_control(w.id_of(c.name + "Wijzigen"));
+        b.set_delete_control(w.id_of(c.name + "Verwijderen"));
+        child.set_form([&call, form = c.form](Request r) { return call.call_procedure(form, r); });
+      }
+      if (d.on_selection)
+        f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });
+    }
+  }
+  if (d.on_save) f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; }});
 }
 
 }  // namespace
@@ -166,7 +353,7 @@ Response run_form(const FormDecl& d, const Call& call) {
   f.set_cancel_control(w.id_of("?Annuleren"));
   for (const FormTab& t : d.tabs) {
     for (const FormField& field : t.fields) {
-      const ControlId id = w.id_of(control_name(*field.field));
+      const ControlId id = w.id_of(name_of(field));
       if (field.history) f.add_history_field(id);
       if (field.read_only_in_view) f.read_only_in_view.push_back(id);
     }
@@ -176,6 +363,8 @@ Response run_form(const FormDecl& d, const Call& call) {
 
   const OpenGuard table(*d.relate);
   if (!table) return Response::Cancelled;
+  Wiring wiring;
+  wire(d, call, f, wiring);
   // The change triggers tell a changed key from a new row by the key the row had when the form
   // opened; it is emptied however the form ends.
   struct SavedKeyScope {

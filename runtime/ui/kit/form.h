@@ -8,7 +8,10 @@
 // leaves the forms declared so far as they are.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,15 +24,38 @@
 namespace rt {
 class FieldBase;
 class FileManager;
+class Key;
 class RelationManager;
+class View;
 }  // namespace rt
 
 namespace rt::ui {
 
+class LinkTicks;
 class Window;
 
+// A field whose value is the key of a row of another table.
+struct FormLookup {
+  FileManager* other = nullptr;   // the other table's file manager on the running thread
+  const Key* key = nullptr;       // its key whose first component the field holds
+  FieldBase* name = nullptr;      // the other table's field shown beside the entry (null: none)
+  Procedure list = nullptr;       // its list, run in select mode by the button, the key, or a value not found
+  Keystroke key_stroke;           // the key in the entry that opens the list (none: only the button)
+  bool blank_allowed = true;      // a blank value needs no row of the other table
+};
+
 struct FormField {
-  enum class Kind : std::uint8_t { Entry, Check, Spin, DropList };
+  enum class Kind : std::uint8_t {
+    Entry, Check, Spin, DropList,
+    Memo,       // several lines of text (`lines`)
+    Date,       // an entry of a date ("@d17" unless `picture` says otherwise)
+    Radio,      // radio buttons, one per choice of `choices`
+    DropCombo,  // a drop list that also takes typed text
+    Lookup,     // an entry with a button and the other table's name beside it (`lookup`)
+    Colour,     // a button showing the colour the field holds (`choose_colour`)
+    Image,      // a preview of the file whose path the field holds, under `folder`
+    File,       // an entry of a path relative to `folder`, with a button (`choose_file`)
+  };
   Kind kind = Kind::Entry;
   std::string prompt;               // "Code:"; a check box's own text
   FieldBase* field = nullptr;       // the table's field it edits
@@ -40,11 +66,67 @@ struct FormField {
   std::string tooltip;
   bool history = false;             // Ctrl+H puts back the value of the last row saved
   bool read_only_in_view = false;   // view request: cannot be edited
+  int lines = 0;                    // memo boxes: the lines shown
+  FieldBase* choice_text = nullptr;   // drop lists and combos from a table: its field shown,
+  FieldBase* choice_value = nullptr;  // and its field stored (null: `choices` instead)
+  std::function<void(View&)> choice_filter;  // the rows offered: bound conditions on that table's view
+  FormLookup lookup;                // lookup fields
+  std::function<std::optional<Colour>(Colour current)> choose_colour;  // colour buttons: the colour dialog
+  std::function<std::filesystem::path()> folder;  // file pickers and image boxes: where relative paths start
+  std::function<std::optional<std::string>()> choose_file;  // file pickers: the file dialog (a full path)
+  std::string name;                 // the control's name where not the field's ("?PAR:FOTO")
+};
+
+// A list on a tab of the rows that belong to the form's record (child_list.h).
+struct FormChild {
+  std::string name;                   // the list control ("?Regels"); its buttons add "Toevoegen" etc.
+  FileManager* rows = nullptr;        // the table it lists, on the running thread
+  RelationManager* relate = nullptr;  // its relation manager (in-place edits write through it)
+  std::vector<ColumnDecl> columns;    // left to right, after the link column if any
+  const Key* range = nullptr;         // rows whose first components of this key equal
+  std::vector<const FieldBase*> parent_fields;  // these fields of the form's record (null range: every row)
+  const Key* order = nullptr;         // the order without a range
+  Procedure form = nullptr;           // the child's form, called by the list's buttons (null: none)
+  std::vector<int> editable;          // columns (0-based in `columns`) edited in place
+  std::shared_ptr<LinkTicks> ticks;   // a check-box link column in front, saved with the form
+  std::string ticks_header;           // that column's header
+  int rows_shown = 8;                 // the list's height
 };
 
 struct FormTab {
   std::string text;  // "Algemeen"
   std::vector<FormField> fields;  // top to bottom
+  std::vector<FormChild> lists;   // below the fields
+  std::string name;               // for states and rights ("?TabRegels"); empty: none
+};
+
+// What a control is for one kind of record, over what the form declares for it.
+struct KindState {
+  std::string kind;     // the kind field's value ("D")
+  std::string control;  // the control's name ("?PAR:KORTING", a tab's name)
+  ControlState state;
+};
+
+// A right a control needs, for one kind of record or for every kind ("").
+struct KindRight {
+  std::string kind;
+  std::string control;
+  std::int16_t right = 0;
+  ControlState refused = {.disabled = true};  // what the control is without the right
+};
+
+// A further button in the row of OK, with the key that presses it.
+struct FormButton {
+  std::string name;  // "?Check"
+  std::string text;
+  std::string tooltip;
+  Keystroke key;
+  std::function<void()> action;
+};
+
+struct HotKey {
+  Keystroke key;
+  std::function<void()> action;
 };
 
 // Where the key of the row whose change form is open is kept for the change triggers, which
@@ -82,6 +164,21 @@ struct FormDecl {
   std::function<bool(const FieldBase&)> field_check;
   // Just before the window is shown (pictures that follow settings).
   std::function<void(Window&)> before_show;
+
+  FieldBase* kind = nullptr;         // the field that holds the kind of record; its control changes it
+  std::vector<KindState> states;     // the states of controls per kind, applied at open and on a change of kind
+  std::vector<KindRight> rights;     // the rights controls need, per kind
+  std::vector<FormButton> buttons;   // further buttons before OK
+  std::vector<HotKey> hot_keys;      // keys of the whole window
+  bool save_and_stay = false;        // an "Opslaan" button: stores and keeps the form on the stored record
+  // At open, after the record is read or primed and before the window shows.
+  std::function<void()> on_open;
+  // A rule of a field when it is accepted and on "OK": the text of a refusal, shown in the form; empty accepts.
+  std::function<std::string(const FieldBase&)> field_rule;
+  // A list of the form (FormChild::name) got a new selected row.
+  std::function<void(const std::string& list)> on_selection;
+  // Inside the save's transaction, after the record and the link ticks: false rolls all of it back (it says why).
+  std::function<bool()> on_save;
 };
 
 // Runs the form on the calling thread and gives its answer.

@@ -1,0 +1,167 @@
+#include "runtime/ui/child_list.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "runtime/core/picture.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/table.h"
+#include "runtime/data/view.h"
+
+namespace rt::ui {
+
+LinkTicks::LinkTicks(std::function<std::string()> row, std::function<bool()> linked,
+                     std::function<Severity(const std::string&, bool)> write)
+    : row_(std::move(row)), linked_(std::move(linked)), write_(std::move(write)) {}
+
+bool LinkTicks::ticked() const {
+  if (auto it = ticks_.find(row_()); it != ticks_.end()) return it->second;
+  return linked_();
+}
+
+void LinkTicks::set(bool on) {
+  const std::string row = row_();
+  // A tick put back as it is stored is no change.
+  ticks_.erase(row);
+  if (linked_() != on) ticks_[row] = on;
+}
+
+Severity LinkTicks::write_all() const {
+  for (const auto& [row, on] : ticks_)
+    if (write_(row, on) != Severity::Benign) return Severity::Notify;
+  return Severity::Benign;
+}
+
+ColumnSpec link_column(std::string header, std::shared_ptr<LinkTicks> ticks, int width) {
+  ColumnSpec c = column(std::move(header),
+                        bind([ticks] { return std::string(ticks->ticked() ? "1" : "0"); }, nullptr), width);
+  c.look.check = true;
+  c.look.align = Align::Center;
+  c.source.sortable = false;
+  return c;
+}
+
+// The browse of the list, which reads nothing while the form's record is not stored.
+class ChildList::Browse final : public BrowseManager {
+public:
+  Browse(ChildList& owner, WindowManager& m, View& view, FileManager& rows, ControlId list)
+      : BrowseManager(m, view, rows, list), owner_(owner) {}
+  void reset(bool force) override {
+    if (owner_.active()) BrowseManager::reset(force);
+  }
+  Next take_event(const Event& e) override {
+    return owner_.active() ? BrowseManager::take_event(e) : Next::Default;
+  }
+
+private:
+  ChildList& owner_;
+};
+
+ChildList::ChildList(FormManager& form, View& view, FileManager& rows, RelationManager& relate,
+                     ControlId list, ControlId container)
+    : form_(form), view_(view), rows_(rows), relate_(relate), list_(list), container_(container ? container : list) {
+  // Ahead of the browse: ticks and edits are this list's, not the browse's.
+  form_.add_item(*this);
+  browse_ = std::make_unique<Browse>(*this, form_, view_, rows_, list_);
+}
+
+ChildList::~ChildList() {
+  browse_.reset();
+  form_.remove_item(*this);
+}
+
+BrowseManager& ChildList::browse() { return *browse_; }
+
+bool ChildList::active() const { return form_.request() != Request::Insert; }
+
+void ChildList::set_range(const Key& key, std::vector<const FieldBase*> parent_fields) {
+  range_key_ = &key;
+  parent_fields_ = std::move(parent_fields);
+  browse_->add_sort_order(key);
+}
+
+void ChildList::set_form(std::function<Response(Request)> form) {
+  browse_->set_update_procedure([this, form = std::move(form)](Request r) {
+    std::vector<std::pair<FieldBase*, const FieldBase*>> link;
+    if (range_key_)
+      for (std::size_t i = 0; i < parent_fields_.size() && i < range_key_->parts().size(); ++i)
+        link.emplace_back(range_key_->parts()[i].field, parent_fields_[i]);
+    const PrimeScope scope(rows_, std::move(link));
+    return form(r);
+  });
+}
+
+void ChildList::add_link_column(int column, std::shared_ptr<LinkTicks> ticks) {
+  form_.add_save_step({.write = [ticks] { return ticks->write_all(); },
+                       .saved = [this, ticks] {
+                         ticks->clear();
+                         if (active()) browse_->refresh();
+                       },
+                       .pending = [ticks] { return ticks->pending(); }});
+  links_[column] = std::move(ticks);
+}
+
+void ChildList::set_editable(int column) {
+  form_.window().change(list_).list.columns.at(static_cast<std::size_t>(column)).editable = true;
+  editable_.push_back(column);
+}
+
+void ChildList::reset(bool force) {
+  Window& w = form_.window();
+  w.enable(container_, active());
+  if (!active() || !range_key_) return;
+  // The record's key may have changed since the last read (stored by save-and-stay): the
+  // range is rebuilt from it, with bound values.
+  view_.clear_filter();
+  const auto& parts = range_key_->parts();
+  for (std::size_t i = 0; i < parent_fields_.size() && i < parts.size(); ++i)
+    view_.filter(data::equal_to(0, parts[i].field->number() - 1, *parent_fields_[i], range_key_->nocase()));
+  if (force) browse_->reset_from_top();
+}
+
+Next ChildList::take_event(const Event& e) {
+  if (e.control != list_ || e.kind != EventKind::CellChanged || !active()) return Next::Default;
+  // The window has made the edited row the selected one; the browse learns it as from a click.
+  browse_->take_event(Event{.kind = EventKind::NewSelection, .control = list_, .row = e.row});
+  if (!browse_->load_selected()) {
+    browse_->refresh();
+    return Next::Handled;
+  }
+  if (auto it = links_.find(e.column); it != links_.end()) {
+    if (form_.request() == Request::View) return Next::Handled;
+    it->second->set(e.text == "1");
+    browse_->refresh();
+    return Next::Handled;
+  }
+  if (std::find(editable_.begin(), editable_.end(), e.column) != editable_.end()) edit(e.column, e.text);
+  return Next::Handled;
+}
+
+// The row is in the buffers: the text goes into the column's field through its picture, is
+// checked by the table's rules and written with the relation rules, as the child's form would.
+void ChildList::edit(int column, const std::string& text) {
+  Window& w = form_.window();
+  const Control& list = w.control(list_);
+  const ColumnSource& source = w.column_source(list_, column);
+  Binding* b = source.value.get();
+  FieldBase* field = b ? b->field() : nullptr;
+  if (!field || &field->record() != &rows_.buffer() || form_.request() == Request::View) {
+    browse_->refresh();
+    return;
+  }
+  const std::string& picture_text = list.list.columns.at(static_cast<std::size_t>(column)).picture;
+  std::optional<Picture> picture = picture_text.empty() ? std::nullopt : Picture::parse(picture_text);
+  const std::unique_ptr<Record> before = rows_.buffer().clone();
+  if (!b->take(text, picture ? &*picture : nullptr)) {
+    form_.refuse(list_, "De waarde \"" + text + "\" kan hier niet worden ingevuld.");
+  } else if (rows_.validate_field(field->number(), false) != Severity::Benign) {
+    form_.refuse(list_, rows_.refused_text());
+  } else if (relate_.update() == Severity::Benign) {
+    form_.refuse(list_, {});
+  } else {
+    rows_.buffer().copy_from(*before);
+  }
+  browse_->refresh();
+}
+
+}  // namespace rt::ui

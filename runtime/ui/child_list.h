@@ -1,0 +1,96 @@
+#pragma once
+// A list on a form of the rows that belong to the form's record: the rows of a child table
+// ranged on the record's key, with buttons that call the child's form; or the rows of another
+// table with a check-box column whose ticks link them to the record. Ticks are kept aside and
+// written in the form's save, inside its transaction, so "Annuleren" writes none of them.
+// Cells of columns declared editable are edited in place and written at once, as the child's
+// form would write them.
+//
+// While the form's record is not stored yet (an insert before save-and-stay) the list shows no
+// rows and its container (the tab or group with the list and its buttons) is disabled.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/browse_manager.h"
+#include "runtime/ui/form_manager.h"
+#include "runtime/ui/spec.h"
+
+namespace rt {
+class RelationManager;
+class View;
+}  // namespace rt
+
+namespace rt::ui {
+
+// The ticks of a check-box link column, by row.
+class LinkTicks {
+public:
+  // `row` names the row the buffers hold; `linked` tells whether it is linked in the store;
+  // `write` links (on) or unlinks it inside the form's save and tells the user when it fails.
+  LinkTicks(std::function<std::string()> row, std::function<bool()> linked,
+            std::function<Severity(const std::string& row, bool on)> write);
+
+  // The row in the buffers: ticked as the user left it, else as stored.
+  bool ticked() const;
+  void set(bool on);
+  bool pending() const { return !ticks_.empty(); }
+  Severity write_all() const;
+  void clear() { ticks_.clear(); }
+
+private:
+  std::function<std::string()> row_;
+  std::function<bool()> linked_;
+  std::function<Severity(const std::string&, bool)> write_;
+  std::map<std::string, bool> ticks_;
+};
+
+// The check-box column of `ticks`.
+ColumnSpec link_column(std::string header, std::shared_ptr<LinkTicks> ticks, int width);
+
+class ChildList : public WindowComponent {
+public:
+  // The list control `list` of the form's window shows `view`, whose primary table is the
+  // table of `rows`; `container` is what is disabled while the form's record is not stored
+  // (0: the list itself).
+  ChildList(FormManager& form, View& view, FileManager& rows, RelationManager& relate, ControlId list,
+            ControlId container = 0);
+  ~ChildList() override;
+
+  // The rows whose first components of `key` equal `parent_fields` (of the form's record), in
+  // the key's order; taken again from the record whenever the form resets.
+  void set_range(const Key& key, std::vector<const FieldBase*> parent_fields);
+  // The child's form, called by the list's buttons; a new row starts with the parent's key.
+  void set_form(std::function<Response(Request)> form);
+  // A check-box column (0-based list column) of `ticks`, saved with the form.
+  void add_link_column(int column, std::shared_ptr<LinkTicks> ticks);
+  // A column edited in place; its binding is a field of the rows' table.
+  void set_editable(int column);
+
+  BrowseManager& browse();
+  // The form's record is stored, so the list has rows of it.
+  bool active() const;
+
+  void reset(bool force) override;
+  Next take_event(const Event& e) override;
+
+private:
+  class Browse;
+  void edit(int column, const std::string& text);
+
+  FormManager& form_;
+  View& view_;
+  FileManager& rows_;
+  RelationManager& relate_;
+  ControlId list_, container_;
+  const Key* range_key_ = nullptr;
+  std::vector<const FieldBase*> parent_fields_;
+  std::map<int, std::shared_ptr<LinkTicks>> links_;
+  std::vector<int> editable_;
+  std::unique_ptr<Browse> browse_;
+};
+
+}  // namespace rt::ui

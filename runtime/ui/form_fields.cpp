@@ -1,0 +1,64 @@
+#include "runtime/ui/form_fields.h"
+
+#include "runtime/data/field.h"
+#include "runtime/data/view.h"
+
+namespace rt::ui {
+
+void load_choices(Window& window, ControlId id, View& view, const FieldBase& text, const FieldBase& value) {
+  std::vector<Choice> choices;
+  if (view.open() == data::Status::Ok) {
+    constexpr int page = 200;
+    data::Status st = view.first(page);
+    while (st == data::Status::Ok && view.size() > 0) {
+      for (int i = 0; i < view.size(); ++i) {
+        const Record& row = view.row(i);
+        const FieldBase& shown = row.field(text.number());
+        const FieldBase& stored = row.field(value.number());
+        choices.push_back({shown.storage() == StorageClass::Text ? std::string(shown.get_text()) : shown.to_display(),
+                           stored.storage() == StorageClass::Text ? std::string(stored.get_text()) : stored.to_display()});
+      }
+      if (view.size() < page) break;
+      st = view.after(view.position(view.size() - 1), page);
+    }
+    view.close();
+  }
+  if (window.control(id).choices != choices) window.change(id).choices = std::move(choices);
+  window.display(id);
+}
+
+void add_colour_button(FormManager& form, ControlId button, FieldBase& field,
+                       std::function<std::optional<Colour>(Colour)> choose) {
+  form.window().bind(button, bind(field));
+  form.add_button(button, [&form, &field, choose = std::move(choose)] {
+    if (std::optional<Colour> c = choose(static_cast<Colour>(field.get_int()))) {
+      field.set_int(*c);
+      form.window().display();
+    }
+  }, true);
+}
+
+std::string relative_path(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  const std::filesystem::path base = folder.lexically_normal();
+  const std::filesystem::path full = file.lexically_normal();
+  const std::filesystem::path rel = full.lexically_relative(base);
+  if (rel.empty() || *rel.begin() == "..") return full.generic_string();
+  return rel.generic_string();
+}
+
+std::filesystem::path stored_path(const std::filesystem::path& folder, const std::string& stored) {
+  std::filesystem::path p(stored);
+  return p.is_relative() ? folder / p : p;
+}
+
+void add_file_picker(FormManager& form, ControlId button, FieldBase& field, std::filesystem::path folder,
+                     std::function<std::optional<std::string>()> choose) {
+  form.add_button(button, [&form, &field, folder = std::move(folder), choose = std::move(choose)] {
+    if (std::optional<std::string> file = choose()) {
+      field.set_text(relative_path(folder, *file));
+      form.window().display();
+    }
+  }, true);
+}
+
+}  // namespace rt::ui

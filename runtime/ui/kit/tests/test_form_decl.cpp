@@ -1,0 +1,247 @@
+// The form declaration says each capability of the form manager in one member; these check
+// that each member reaches the running form, on the form kit's small tables.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/core/date.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/child_list.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/kit/form.h"
+#include "runtime/ui/tests/form_kit.h"
+
+namespace rt::ui::fixture {
+namespace {
+
+using testing::Screen;
+
+// The thread's tables, for the procedures the declaration names.
+thread_local PartyTables* t_tables = nullptr;
+thread_local Response t_answer = Response::None;
+void SelectLandProcedure() { t_answer = SelectLand(*t_tables); }
+
+struct Outcome {
+  Response response;
+  std::string partij;  // "nummer|soort|naam|land|korting" as stored afterwards
+};
+
+FormDecl partij_form(PartyTables& t, bool on_save_ok, std::vector<std::string>& selections) {
+  auto ticks = std::make_shared<LinkTicks>(
+      [&t] { return t.GRP.CODE.str(); },
+      [&t] {
+        const OpenGuard open(t.kop);
+        t.KOP.PARTIJ = t.PAR.NUMMER.get_int();
+        t.KOP.GROEP = t.GRP.CODE.str();
+        return t.kop.try_fetch(t.KOP.PartijKey) == data::Status::Ok;
+      },
+      [&t](const std::string& groep, bool on) {
+        const OpenGuard open(t.kop);
+        t.KOP.PARTIJ = t.PAR.NUMMER.get_int();
+        t.KOP.GROEP = groep;
+        if (on) return t.kop.insert();
+        return t.kop.fetch(t.KOP.PartijKey) == Severity::Benign ? t.kop.delete_record() : Severity::Notify;
+      });
+  FormDecl d;
+  d.procedure = "UpdatePartij";
+  d.access = &t.par;
+  d.relate = &t.par_r;
+  d.captions = {"Partij raadplegen", "Partij toevoegen", "Partij wijzigen"};
+  d.tabs = {
+      {.text = "Algemeen",
+       .fields = {{.prompt = "Nummer:", .field = &t.PAR.NUMMER},
+                  {.kind = FormField::Kind::Radio, .prompt = "Soort", .field = &t.PAR.SOORT,
+                   .choices = "Debiteur|#D|Crediteur|#C"},
+                  {.prompt = "Naam:", .field = &t.PAR.NAAM},
+                  {.kind = FormField::Kind::Lookup, .prompt = "Land:", .field = &t.PAR.LAND,
+                   .lookup = {.other = &t.lnx, .key = &t.LNX.CodeKey, .name = &t.LNX.NAAM,
+                              .list = SelectLandProcedure, .key_stroke = plain(KeyCode::F4)}},
+                  {.prompt = "Korting:", .field = &t.PAR.KORTING, .picture = "@n2"},
+                  {.kind = FormField::Kind::DropList, .prompt = "Groep:", .field = &t.PAR.GROEP,
+                   .choice_text = &t.GRP.CODE, .choice_value = &t.GRP.CODE,
+                   .choice_filter = [](View& v) { v.filter(0, "CODE", data::Condition::Op::Ne, std::string("GROE")); }}}},
+      {.text = "Groepen",
+       .lists = {{.name = "?Groepen", .rows = &t.grp, .relate = &t.grp_r,
+                  .columns = {{.header = "Groep", .field = &t.GRP.CODE, .width = 30}},
+                  .order = &t.GRP.CodeKey, .ticks = ticks}}},
+  };
+  d.kind = &t.PAR.SOORT;
+  d.states = {{"C", "?PAR:KORTING", {.hidden = true}}};
+  d.save_and_stay = true;
+  d.field_rule = [](const FieldBase& f) {
+    return f.name() == "NAAM" && f.get_text() == "X" ? std::string("Een naam van een letter is te kort.") : std::string();
+  };
+  d.on_selection = [&selections](const std::string& list) { selections.push_back(list); };
+  d.on_save = [on_save_ok] { return on_save_ok; };
+  return d;
+}
+
+class FormDeclTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    register_form_kit_tables();
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-decl-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    data::set_store(Storage::Server, std::make_shared<data::SqliteStore>(folder_));
+    driver_ = std::make_unique<testing::Driver>();
+    seed_form_kit();
+  }
+  void TearDown() override {
+    driver_.reset();
+    data::set_store(Storage::Server, nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  testing::Run<Outcome> form(Request request, int nummer, bool on_save_ok, std::vector<std::string>* selections) {
+    return driver_->start("UpdatePartij", [=] {
+      PartyTables t;
+      t_tables = &t;
+      const OpenGuard open(t.par);
+      if (nummer != 0) {
+        t.PAR.NUMMER = nummer;
+        if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return Outcome{Response::None, {}};
+      }
+      std::vector<std::string> seen;
+      const FormDecl d = partij_form(t, on_save_ok, seen);
+      Call call{.request = request,
+                .call = [](Procedure p, Request) {
+                  t_answer = Response::None;
+                  p();
+                  return t_answer;
+                }};
+      Outcome out{run_form(d, call), {}};
+      *selections = seen;
+      t.PAR.NUMMER = nummer != 0 ? nummer : 30;
+      if (t.par.fetch(t.PAR.NummerKey) == Severity::Benign)
+        out.partij = std::to_string(t.PAR.NUMMER.get_int()) + "|" + t.PAR.SOORT.str() + "|" + t.PAR.NAAM.str() + "|" +
+                     t.PAR.LAND.str() + "|" + std::to_string(t.PAR.KORTING.get_int()) + "|" + t.PAR.GROEP.str();
+      return out;
+    });
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<testing::Driver> driver_;
+};
+
+TEST_F(FormDeclTest, EveryDeclaredCapabilityReachesTheForm) {
+  std::vector<std::string> selections;
+  auto run = form(Request::Insert, 0, true, &selections);
+  Screen f = run.screen();
+  // The link list waits for the stored record; the message line is there, empty.
+  EXPECT_FALSE(f.enabled("?Groepen"));
+  EXPECT_EQ(f.text("?Melding"), "");
+  std::vector<std::string> choices;
+  for (const Choice& c : f.control("?PAR:GROEP").choices) choices.push_back(c.value);
+  EXPECT_EQ(choices, (std::vector<std::string>{"FRUI", "ZUIV"}));
+
+  f.choose("?PAR:SOORT", "Crediteur");
+  EXPECT_TRUE(f.hidden("?PAR:KORTING"));
+  f.choose("?PAR:SOORT", "Debiteur");
+  EXPECT_FALSE(f.hidden("?PAR:KORTING"));
+
+  f.type("?PAR:NUMMER", "30");
+  f.type("?PAR:NAAM", "X");
+  EXPECT_EQ(f.text("?Melding"), "Een naam van een letter is te kort.");
+  f.type("?PAR:NAAM", "Xander");
+  f.type("?PAR:LAND", "FR");  // not a country: the lookup list
+  Screen list = run.screen();
+  ASSERT_EQ(list.caption(), "Selecteer een land");
+  list.open_row("?Browse", 0);
+  EXPECT_EQ(f.value("?PAR:LAND"), "BE");
+  EXPECT_EQ(f.text("?PAR:LANDNaam"), "België");
+  f.key("?PAR:LAND", plain(KeyCode::F4));
+  run.screen().open_row("?Browse", 2);
+  EXPECT_EQ(f.text("?PAR:LANDNaam"), "Nederland");
+  f.choose("?PAR:GROEP", "ZUIV");
+
+  f.press("?Opslaan");
+  EXPECT_EQ(f.caption(), "Partij wijzigen");
+  ASSERT_TRUE(f.enabled("?Groepen"));
+  f.select_row("?Groepen", 1);
+  f.edit_cell("?Groepen", 1, 0, "1");
+  f.press("?OK");
+  const Outcome out = run.result();
+  EXPECT_EQ(out.response, Response::Completed);
+  EXPECT_EQ(out.partij, "30|D|Xander|NL|0|ZUIV");
+  EXPECT_EQ(selections, std::vector<std::string>{"?Groepen"});
+  PartyTables t;
+  const OpenGuard open(t.kop);
+  t.KOP.PARTIJ = 30;
+  t.KOP.GROEP = "GROE";
+  EXPECT_EQ(t.kop.try_fetch(t.KOP.PartijKey), data::Status::Ok);
+}
+
+TEST_F(FormDeclTest, ASaveHookThatFailsKeepsNothingOfTheRecordOrItsTicks) {
+  std::vector<std::string> selections;
+  auto run = form(Request::Change, 1, false, &selections);
+  Screen f = run.screen();
+  f.type("?PAR:NAAM", "Pietersen");
+  f.edit_cell("?Groepen", 2, 0, "1");
+  f.press("?OK");
+  EXPECT_TRUE(f.open());
+  f.press("?Annuleren");
+  run.screen().answer(MessageAnswer::Yes);
+  const Outcome out = run.result();
+  EXPECT_EQ(out.response, Response::Cancelled);
+  EXPECT_EQ(out.partij, "1|D|Jansen||5|");
+  PartyTables t;
+  const OpenGuard open(t.kop);
+  t.KOP.PARTIJ = 1;
+  t.KOP.GROEP = "ZUIV";
+  EXPECT_NE(t.kop.try_fetch(t.KOP.PartijKey), data::Status::Ok);
+}
+
+// Memo, date, colour, file and image fields, declared, with their choosers.
+TEST_F(FormDeclTest, DeclaredFieldKindsShowAndFillTheirFields) {
+  const std::filesystem::path folder = folder_;
+  auto run = driver_->start("UpdatePartij", [folder] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string();
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.captions = {"Partij raadplegen", "Partij toevoegen", "Partij wijzigen"};
+    auto in_folder = [folder] { return folder; };
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.kind = FormField::Kind::Memo, .prompt = "Naam:", .field = &t.PAR.NAAM, .lines = 3},
+                          {.kind = FormField::Kind::Date, .prompt = "Klant sinds:", .field = &t.PAR.SINDS},
+                          {.kind = FormField::Kind::Colour, .prompt = "Kleur", .field = &t.PAR.KLEUR,
+                           .choose_colour = [](Colour) { return std::optional<Colour>(0x00FF00); }},
+                          {.kind = FormField::Kind::File, .prompt = "Foto:", .field = &t.PAR.FOTO, .folder = in_folder,
+                           .choose_file = [folder] { return std::optional<std::string>((folder / "f" / "a.png").string()); }},
+                          {.kind = FormField::Kind::Image, .field = &t.PAR.FOTO, .folder = in_folder, .name = "?Voorbeeld"}}}};
+    if (run_form(d, Call{.request = Request::Change}) != Response::Completed) return std::string();
+    return t.PAR.NAAM.str() + "|" + std::to_string(t.PAR.SINDS.get_int()) + "|" + std::to_string(t.PAR.KLEUR.get_int()) +
+           "|" + t.PAR.FOTO.str();
+  });
+  Screen f = run.screen();
+  EXPECT_EQ(f.control("?PAR:NAAM").kind, ControlKind::Text);
+  EXPECT_EQ(f.control("?PAR:NAAM").lines, 3);
+  f.type("?PAR:NAAM", "Jansen en Zn.");
+  f.type("?PAR:SINDS", "5-3-2026");
+  EXPECT_EQ(f.value("?PAR:SINDS"), "05-03-2026");
+  EXPECT_EQ(f.control("?PAR:KLEUR").kind, ControlKind::ColourButton);
+  f.press("?PAR:KLEUR");
+  EXPECT_EQ(f.value("?PAR:KLEUR"), std::to_string(0x00FF00));
+  EXPECT_EQ(f.value("?Voorbeeld"), "");
+  f.press("?PAR:FOTOKies");
+  EXPECT_EQ(f.value("?PAR:FOTO"), "f/a.png");
+  EXPECT_EQ(f.value("?Voorbeeld"), (folder_ / "f" / "a.png").string());
+  f.press("?OK");
+  EXPECT_EQ(run.result(), "Jansen en Zn.|" + std::to_string(make_date(2026, 3, 5)) + "|65280|f/a.png");
+}
+
+}  // namespace
+}  // namespace rt::ui::fixture
