@@ -17,11 +17,11 @@ function(ovrim_library target)
 endfunction()
 
 # ovrim_tests(<target> SOURCES ... [LINK ...]): one GoogleTest program per library,
-# registered with CTest test by test.
+# registered with CTest test by test, with the shared test support (tests/).
 function(ovrim_tests target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main ovrim_options)
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} ovrim_test_support GTest::gtest GTest::gmock GTest::gtest_main ovrim_options)
   gtest_discover_tests(${target}
     PROPERTIES ENVIRONMENT "TZ=Europe/Amsterdam;LC_ALL=C.UTF-8"
     DISCOVERY_TIMEOUT 60)
