@@ -9,7 +9,8 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/trade/land.h"
-#include "ovcodes/open_views.h"
+#include "ovcodes/windows.h"
+#include "runtime/data/open_view.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
 #include "runtime/core/errors.h"
@@ -98,14 +99,14 @@ void load() {
 
   // The error context is the thread's own from its start (rt::ErrorObject keeps it per
   // thread), so a thread's start needs nothing of this library; its end closes its views.
-  lib.thread_hooks = rt::add_thread_hooks({}, [] { ovcodes::close_thread_views(); });
+  lib.thread_hooks = rt::add_thread_hooks({}, [] { rt::close_thread_views(); });
 }
 
 void unload() {
   Library& lib = g_library;
   if (!lib.loaded) return;
   rt::remove_thread_hooks(lib.thread_hooks);
-  ovcodes::close_thread_views();
+  rt::close_thread_views();
   g_settings = nullptr;
   g_errors = nullptr;
   lib.own_settings.reset();
@@ -125,6 +126,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   Ovbase::INIT(errors, settings);
   Ovlogic::INIT(errors, settings);
   Ovpick::INIT(errors, settings);
+  ovcodes::register_windows();
 }
 
 void KILL() {

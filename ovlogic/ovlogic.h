@@ -4,7 +4,7 @@
 #include "ovlogic/checks.h"
 #include "ovlogic/library.h"
 #include "ovlogic/report_texts.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/spreadsheet.h"

@@ -11,7 +11,7 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "ovrim/frame_settings.h"
 #include "ovrim/frame_window.h"
 #include "ovrim/rights.h"
@@ -27,7 +27,7 @@ namespace ovrim {
 
 namespace {
 
-using rt::Severity;
+using rt::ui::Next;
 using rt::ui::ControlId;
 using rt::ui::Event;
 using rt::ui::EventKind;
@@ -53,10 +53,8 @@ public:
     }
   }
 
-  Severity init() override {
+  bool init() override {
     name_procedure();
-    // Taken over like every window's request, though nobody opens the frame with one.
-    ovlogic::take_request();
 
     CON::VOORKEUREN = settings_file_name(std::filesystem::current_path());
     const WorkstationSettings ws = read_workstation_settings(ini_reader(CON::VOORKEUREN.get()));
@@ -67,13 +65,13 @@ public:
 
     // The installation's tables live where the application initialisation finds them, so
     // they are opened after it.
-    if (services_.init_applicatie() != 0) return Severity::Fatal;
+    if (services_.init_applicatie() != 0) return false;
     open_tables();
 
     window().set_caption(frame_caption(IP::ENABLED != 0));
     open_window();
     window().hide(id("?GROOTBOEKNOGTEBOEKEN"));
-    return Severity::Benign;
+    return true;
   }
 
   void ask() override {
@@ -90,37 +88,36 @@ public:
     remember_administration();
     WindowManager::kill();
     close_tables();
-    ovlogic::set_response(response());
   }
 
   // Esc closes a dialog, not the program.
-  Severity take_event(const Event& e) override {
-    if (e.kind == EventKind::Key && e.key == rt::ui::plain(rt::ui::KeyCode::Escape)) return Severity::Notify;
+  Next take_event(const Event& e) override {
+    if (e.kind == EventKind::Key && e.key == rt::ui::plain(rt::ui::KeyCode::Escape)) return Next::Handled;
     return WindowManager::take_event(e);
   }
 
-  Severity take_window_event(const Event& e) override {
+  Next take_window_event(const Event& e) override {
     if (e.kind == EventKind::Timer) {
       tick();
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_window_event(e);
   }
 
-  Severity take_close_event() override {
+  Next take_close_event() override {
     if (GLO::USERADMINISTRATIE != 0 && services_.unsent_nutrient_messages &&
         services_.unsent_nutrient_messages() != 0) {
       start_procedure("KRINGLOOPWIJZER", {});
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_close_event();
   }
 
-  Severity take_accepted(const Event& e) override {
+  Next take_accepted(const Event& e) override {
     const Command* command = find_command(window().control(e.control).name);
     if (!command) return WindowManager::take_accepted(e);
     carry_out(*command);
-    return Severity::Notify;
+    return Next::Handled;
   }
 
   // FrameControls: what the rights give, shown only where the program can carry it out.
@@ -166,6 +163,14 @@ private:
   void call_procedure(std::string_view name, const Arguments& arguments = {}) {
     auto it = services_.procedures.find(name);
     if (it != services_.procedures.end()) it->second(arguments);
+  }
+
+  // A window procedure called with a request, on the frame's own thread; a procedure the
+  // program does not have counts as cancelled.
+  Response call_window(std::string_view name, Request request) {
+    auto it = services_.procedures.find(name);
+    if (it == services_.procedures.end()) return Response::Cancelled;
+    return ovlogic::call_window([&procedure = it->second] { procedure({}); }, request);
   }
 
   // Each on its own: the frame works on with the tables that did open.
@@ -302,9 +307,7 @@ private:
 
   void switch_administration() {
     if (others_running(refuse_switch, "Openen administratie")) return;
-    ovlogic::set_request(Request::Select);
-    call_procedure("BROWSEBASIS");
-    if (ovlogic::last_response() != Response::Completed) return;
+    if (call_window("BROWSEBASIS", Request::Select) != Response::Completed) return;
     if (services_.init_admin(static_cast<std::int16_t>(BAS.NUMMER.value()), "") != 0) {
       administration_closed();
       return;
@@ -320,9 +323,7 @@ private:
 
   void create_administration() {
     if (others_running(refuse_create, "Aanmaken nieuwe administratie")) return;
-    ovlogic::set_request(Request::Insert);
-    call_procedure("WIZARDBASIS");
-    if (ovlogic::last_response() != Response::Completed) return;
+    if (call_window("WIZARDBASIS", Request::Insert) != Response::Completed) return;
     if (services_.wait_for_administration_settings) services_.wait_for_administration_settings();
     // The wizard opened the new administration itself. Where none was open before, its menus,
     // rights and timer are switched on now; otherwise it would stay unusable until the next
@@ -339,8 +340,7 @@ private:
   void change_password() {
     USR.CODE = GLO::USER.get();
     if (is_open(users_)) Access::USERS->try_fetch(USR.CodeKey);
-    ovlogic::set_request(Request::Change);
-    call_procedure("UPDATEWACHTWOORD");
+    call_window("UPDATEWACHTWOORD", Request::Change);
   }
 
   void printer_setup() {
@@ -430,9 +430,12 @@ private:
 }  // namespace
 
 void run_frame(const FrameServices& services) {
-  rt::ui::Window window(frame_window_spec());
-  Frame frame(window, services);
-  frame.run();
+  // Its request is taken over like every window's, though nobody opens the frame with one.
+  ovlogic::run_window({}, services.settings, [&services](const rt::ui::Call&) {
+    rt::ui::Window window(frame_window_spec());
+    Frame frame(window, services);
+    return frame.run();
+  });
 }
 
 }  // namespace ovrim

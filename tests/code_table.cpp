@@ -94,10 +94,10 @@ struct BrowseWindow : WindowManager {
   using WindowManager::WindowManager;
   ControlId print = 0;
   int prints = 0;
-  Severity take_accepted(const Event& e) override {
+  Next take_accepted(const Event& e) override {
     if (print != 0 && e.control == print) {
       ++prints;  // where the print options window would be called
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_accepted(e);
   }

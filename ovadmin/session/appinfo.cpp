@@ -18,7 +18,7 @@ namespace ovadmin {
 namespace {
 
 namespace ui = rt::ui;
-using rt::Severity;
+using rt::ui::Next;
 
 // Where the link button leads: the supplier's site, to be filled in for a release. Until then
 // the button says so.
@@ -37,23 +37,23 @@ public:
     set_ok_control(w.id_of("?OK"));
   }
 
-  Severity init() override {
+  bool init() override {
     window().set_caption(version_line());
     return WindowManager::init();
   }
 
-  Severity take_window_event(const ui::Event& e) override {
+  Next take_window_event(const ui::Event& e) override {
     if (e.kind == ui::EventKind::LoseFocus) {
       post_completed();
-      return Severity::Fatal;
+      return Next::Close;
     }
     return WindowManager::take_window_event(e);
   }
 
-  Severity take_accepted(const ui::Event& e) override {
+  Next take_accepted(const ui::Event& e) override {
     if (e.control == link_) {
       open_website(web_address);
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_accepted(e);
   }

@@ -23,6 +23,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -39,6 +40,7 @@ namespace {
 namespace ui = rt::ui;
 using rt::FileManager;
 using rt::Severity;
+using rt::ui::Next;
 using rt::data::Status;
 
 constexpr std::string_view mismatch_text = "Uw gebruikerscode en wachtwoord komen niet overeen.";
@@ -127,7 +129,8 @@ bool read_rights(std::string_view code, Rights& rights) {
 // thread for the rest of its life, so that nothing closing it lets the hold go.
 Outcome take_session(std::string_view code) {
   FileManager& act = *Access::USERSACT;
-  if (act.open() != Severity::Benign) return Refusal{};
+  rt::OpenGuard open(act);
+  if (!open) return Refusal{};
   Outcome outcome = Refusal{std::string(no_session_text)};
   // Two rounds: another workstation may add the row between our read and our insert.
   for (int round = 0; round < 2; ++round) {
@@ -146,7 +149,10 @@ Outcome take_session(std::string_view code) {
       break;
     }
     st = act.table_store()->hold(act.position().row);
-    if (st == Status::Ok) return std::nullopt;
+    if (st == Status::Ok) {
+      open.keep_open();
+      return std::nullopt;
+    }
     if (st == Status::RecordLocked) {
       outcome = Refusal{std::string(elsewhere_text)};
     } else {
@@ -155,7 +161,6 @@ Outcome take_session(std::string_view code) {
     }
     break;
   }
-  act.close();
   return outcome;
 }
 
@@ -205,37 +210,37 @@ public:
     set_cancel_control(w.id_of("?Annuleren"));
   }
 
-  Severity init() override {
+  bool init() override {
     date = rt::today();
     accepted_date_ = date;
     GLO::BOEKINGSDATUM = date;
     return WindowManager::init();
   }
 
-  Severity take_accepted(const ui::Event& e) override {
+  Next take_accepted(const ui::Event& e) override {
     if (e.control == date_entry_) {
       if (date < earliest_date() || date > latest_date()) {
         date = accepted_date_;
         window().display(date_entry_);
         window().select(date_entry_);
-        return Severity::Notify;
+        return Next::Handled;
       }
       accepted_date_ = date;
       GLO::BOEKINGSDATUM = date;
-      return Severity::Benign;
+      return Next::Default;
     }
     return WindowManager::take_accepted(e);
   }
 
-  Severity take_completed() override {
+  Next take_completed() override {
     if (window().control(date_entry_).invalid) {
       window().select(date_entry_);
-      return Severity::Notify;
+      return Next::Handled;
     }
     const std::string entered(rt::rtrim(code));
     if (entered.empty()) {
       window().select(code_entry_);
-      return Severity::Notify;
+      return Next::Handled;
     }
     bool in_the_clear = false;
     Rights rights{};
@@ -252,14 +257,14 @@ public:
       password.clear();
       window().display();
       window().select(code_entry_);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (in_the_clear) replace_password_in_the_clear();
     // A user who must have a password and has none chooses one now; giving that up gives up
     // the sign-on, and the program ends as it does when the login is cancelled.
     if (GLO::VERPLICHTWACHTWOORD != 0 && rt::rtrim(password).empty() && !choose_password_at_sign_on()) {
       post_cancelled();
-      return Severity::Notify;
+      return Next::Handled;
     }
     sign_on(rights);
     return WindowManager::take_completed();
@@ -358,13 +363,14 @@ private:
 std::uint8_t AANMELDEN() {
   using namespace ovadmin;
   create_first_user_if_none();
-  const rt::OpenGuard open(*Access::USERS);
-  if (!open) return 1;
-
-  LoginValues values;
-  ui::Window w(login_window(values));
-  LoginWindow m(w, values);
-  const ui::Response response = m.run();
-  sodium_memzero(values.password.data(), values.password.size());
+  ui::Response response = ui::Response::Cancelled;
+  ovlogic::run_window({Access::USERS}, nullptr, [&response](const ui::Call&) {
+    LoginValues values;
+    ui::Window w(login_window(values));
+    LoginWindow m(w, values);
+    response = m.run();
+    sodium_memzero(values.password.data(), values.password.size());
+    return response;
+  });
   return response == ui::Response::Completed ? 0 : 1;
 }

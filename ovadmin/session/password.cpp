@@ -19,11 +19,10 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/checks.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/window.h"
@@ -43,6 +42,7 @@ namespace {
 
 namespace ui = rt::ui;
 using rt::Severity;
+using rt::ui::Next;
 
 constexpr std::string_view mismatch_text =
     "De verificatie van het wachtwoord is niet juist, u heeft mogelijk een typefout gemaakt.";
@@ -97,22 +97,22 @@ public:
     set_cancel_control(w.id_of("?Annuleren"));
   }
 
-  Severity init() override {
+  bool init() override {
     if (request() == ui::Request::Change && rt::rtrim(USR.WACHTWOORD.str()).empty()) explain_first_password();
-    const Severity s = FormManager::init();
-    if (s == Severity::Benign && request() == ui::Request::Change) check_old_password();
+    const bool opened = FormManager::init();
+    if (opened && request() == ui::Request::Change) check_old_password();
+    return opened;
+  }
+
+  Next take_accepted(const ui::Event& e) override {
+    const Next s = FormManager::take_accepted(e);
+    if (s == Next::Default && e.control == old_entry_) check_old_password();
     return s;
   }
 
-  Severity take_accepted(const ui::Event& e) override {
-    const Severity s = FormManager::take_accepted(e);
-    if (s == Severity::Benign && e.control == old_entry_) check_old_password();
-    return s;
-  }
-
-  Severity take_completed() override {
+  Next take_completed() override {
     if (request() != ui::Request::Change) return FormManager::take_completed();
-    if (!old_confirmed_) return Severity::Notify;
+    if (!old_confirmed_) return Next::Handled;
     if (compulsory() && rt::rtrim(v_.new_password).empty()) return refuse_close();
     if (rt::rtrim(v_.new_password) != rt::rtrim(v_.verification)) {
       Ovlogic::FOUTIEVEINVOER(mismatch_text);
@@ -120,11 +120,11 @@ public:
       v_.verification.clear();
       window().display();
       window().select(new_entry_);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (!set_user_password(USR, v_.new_password)) {
       Ovlogic::FOUTIEVEINVOER(not_stored_text);
-      return Severity::Notify;
+      return Next::Handled;
     }
     return FormManager::take_completed();
   }
@@ -132,10 +132,10 @@ public:
 private:
   static bool compulsory() { return GLO::VERPLICHTWACHTWOORD != 0; }
 
-  Severity refuse_close() {
+  Next refuse_close() {
     Ovlogic::FOUTIEVEINVOER(compulsory_text);
     window().select(new_entry_);
-    return Severity::Notify;
+    return Next::Handled;
   }
 
   // A user without a password has no old one to type: the old-password entry goes, and the
@@ -180,35 +180,32 @@ private:
 };
 
 void run_password_form(Caller caller) {
-  const ui::Request request = ovlogic::take_request();
-  ovlogic::set_response(ui::Response::Cancelled);
-  rt::ErrorObject errors;
-  if (request == ui::Request::Insert) {
-    errors.throw_message(25);
-    return;
-  }
-  if (request == ui::Request::Delete) {
-    errors.throw_message(14);
-    return;
-  }
-
   rt::FileManager& users = *Access::USERS;
-  const rt::OpenGuard open(users);
-  if (!open) return;
-  // The caller fetched the user; a buffer that was filled otherwise is read again by its code.
-  if (!users.position() && users.fetch(USR.CodeKey) != Severity::Benign) return;
-  PasswordValues values;
-  ui::Window w(password_window(values));
-  PasswordForm form(w, request == ui::Request::Change ? ui::Request::Change : ui::Request::View, values, caller);
-  ovlogic::set_response(form.run());
+  ovlogic::run_window({users}, nullptr, [&users, caller](const ui::Call& call) {
+    rt::ErrorObject errors;
+    if (call.request == ui::Request::Insert) {
+      errors.throw_message(25);
+      return ui::Response::Cancelled;
+    }
+    if (call.request == ui::Request::Delete) {
+      errors.throw_message(14);
+      return ui::Response::Cancelled;
+    }
+    // The caller fetched the user; a buffer that was filled otherwise is read again by its code.
+    if (!users.position() && users.fetch(USR.CodeKey) != Severity::Benign) return ui::Response::Cancelled;
+    PasswordValues values;
+    ui::Window w(password_window(values));
+    PasswordForm form(w, call.request == ui::Request::Change ? ui::Request::Change : ui::Request::View, values,
+                      caller);
+    return form.run();
+  });
 }
 
 }  // namespace
 
 bool choose_password_at_sign_on() {
-  ovlogic::set_request(ui::Request::Change);
-  run_password_form(Caller::SignOn);
-  return ovlogic::last_response() == ui::Response::Completed;
+  return ovlogic::call_window([] { run_password_form(Caller::SignOn); }, ui::Request::Change) ==
+         ui::Response::Completed;
 }
 
 }  // namespace ovadmin

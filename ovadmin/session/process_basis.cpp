@@ -46,7 +46,7 @@ namespace ovadmin {
 
 namespace {
 
-using rt::Severity;
+using rt::ui::Next;
 using rt::data::Status;
 
 // ------------------------------------------------------------------------------------------
@@ -363,25 +363,25 @@ public:
         chart_(chart),
         percent_text_(w.find(rt::ui::progress_percent_name)) {}
 
-  Severity init() override {
-    const Severity s = ProcessManager::init();
+  bool init() override {
+    const bool opened = ProcessManager::init();
+    show_percent();
+    return opened;
+  }
+
+  Next take_window_event(const rt::ui::Event& e) override {
+    const Next s = ProcessManager::take_window_event(e);
     show_percent();
     return s;
   }
 
-  Severity take_window_event(const rt::ui::Event& e) override {
-    const Severity s = ProcessManager::take_window_event(e);
-    show_percent();
-    return s;
-  }
-
-  Severity take_record() override {
+  Next take_record() override {
     Line line(EXP.DATARECORD.str(), rows_processed());
     const Kind* kind = kind_of(line, chart_);
-    if (kind == nullptr) return Severity::Benign;
+    if (kind == nullptr) return Next::Default;
     Row row;
     if (!has_key(line, *kind) || !kind->fill(line, row) || !store(row)) report_line(line, *kind);
-    return Severity::Benign;
+    return Next::Default;
   }
 
 private:

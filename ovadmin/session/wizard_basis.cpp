@@ -30,14 +30,13 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/checks.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/text.h"
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/transaction.h"
 #include "runtime/ui/form_manager.h"
@@ -49,6 +48,7 @@ namespace {
 
 namespace ui = rt::ui;
 using rt::Severity;
+using rt::ui::Next;
 using rt::data::Status;
 
 constexpr int step_count = 5;
@@ -257,9 +257,8 @@ public:
     spins_ = {positions_, w.id_of("?LOC:POSITIESRELATIE"), w.id_of("?LOC:POSITIESARTIKEL")};
   }
 
-  Severity init() override {
-    const Severity s = FormManager::init();
-    if (s != Severity::Benign) return s;
+  bool init() override {
+    if (!FormManager::init()) return false;
     if (request() == ui::Request::Insert) propose();
     if (request() == ui::Request::View) show_stored_settings();
     last_number_ = BAS.NUMMER;
@@ -269,26 +268,25 @@ public:
     show_step(1);
     opened_record_ = BAS.clone();
     opened_answers_ = a_;
-    return s;
+    return true;
   }
 
-  Severity take_field_accepted(ui::ControlId id) override {
+  Next take_field_accepted(ui::ControlId id) override {
     if (id == number_ && !window().control(id).invalid)
-      return access().validate_field(BAS.NUMMER.number(), true) == Severity::Benign ? Severity::Benign
-                                                                                      : Severity::Notify;
+      return access().validate_field(BAS.NUMMER.number(), true) == Severity::Benign ? Next::Default : Next::Handled;
     return FormManager::take_field_accepted(id);
   }
 
-  Severity take_accepted(const ui::Event& e) override {
-    const Severity s = FormManager::take_accepted(e);
-    if (s != Severity::Benign) return s;
+  Next take_accepted(const ui::Event& e) override {
+    const Next s = FormManager::take_accepted(e);
+    if (s != Next::Default) return s;
     if (e.control == next_) {
       if (step_ > 1 || request() != ui::Request::Insert || check_first_step()) show_step(step_ + 1);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (e.control == previous_) {
       show_step(step_ - 1);
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (e.control == number_) {
       folder_follows_number();
@@ -316,24 +314,24 @@ public:
   }
 
   // Leaving a wizard that shows only what it proposed asks nothing.
-  Severity take_close_event() override {
+  Next take_close_event() override {
     if (request() == ui::Request::Insert && !touched()) return WindowManager::take_close_event();
     return FormManager::take_close_event();
   }
 
-  Severity take_completed() override {
+  Next take_completed() override {
     if (request() != ui::Request::Insert) return FormManager::take_completed();
     // What the first step checks holds for what is stored, whatever changed since.
-    if (!check_first_step() || !check_folder()) return Severity::Notify;
+    if (!check_first_step() || !check_folder()) return Next::Handled;
 
     const auto number = static_cast<std::int16_t>(BAS.NUMMER.value());
     const std::string name = BAS.NAAM.str(), folder = BAS.MAP.str(), currency = BAS.VALUTA.str(),
                       sign = BAS.MUNT.str();
-    if (!store_administration()) return Severity::Notify;
+    if (!store_administration()) return Next::Handled;
     if (INITADMIN(number, a_.password) != 0) {
       // The opening has said why; what was stored for it goes again.
       remove_administration(number);
-      return Severity::Notify;
+      return Next::Handled;
     }
     GLO::ADMIN = number;
     GLO::ADMINNAME = name;
@@ -350,7 +348,7 @@ public:
       rt::start("OPENADMIN", [] { OPENADMIN(); });
     }
     set_response(ui::Response::Completed);
-    return Severity::Fatal;
+    return Next::Close;
   }
 
 private:
@@ -611,25 +609,23 @@ private:
 
 void WIZARDBASIS() {
   namespace ui = rt::ui;
-  const ui::Request request = ovlogic::take_request();
-  ovlogic::set_response(ui::Response::Cancelled);
-  switch (request) {
-    case ui::Request::Change:
-      Access::BASIS->errors().throw_message(44);
-      return;
-    case ui::Request::Delete:
-      Access::BASIS->errors().throw_message(14);
-      return;
-    case ui::Request::Insert:
-    case ui::Request::View:
-      break;
-    default:
-      return;
-  }
-  const rt::OpenGuard open(Relate::BASIS);
-  if (!open) return;
-  ovadmin::Answers answers;
-  ui::Window w(ovadmin::wizard_window(answers));
-  ovadmin::Wizard wizard(w, request, answers);
-  ovlogic::set_response(wizard.run());
+  ovlogic::run_window({Relate::BASIS}, nullptr, [](const ui::Call& call) {
+    switch (call.request) {
+      case ui::Request::Change:
+        Access::BASIS->errors().throw_message(44);
+        return ui::Response::Cancelled;
+      case ui::Request::Delete:
+        Access::BASIS->errors().throw_message(14);
+        return ui::Response::Cancelled;
+      case ui::Request::Insert:
+      case ui::Request::View:
+        break;
+      default:
+        return ui::Response::Cancelled;
+    }
+    ovadmin::Answers answers;
+    ui::Window w(ovadmin::wizard_window(answers));
+    ovadmin::Wizard wizard(w, call.request, answers);
+    return wizard.run();
+  });
 }

@@ -89,7 +89,7 @@ inline constexpr std::size_t max_worker_threads = 1024;
 }  // namespace ovbase
 
 // Per thread: what a window hands to the form or list it calls on the same thread (as named
-// values through ovlogic/requests.h).
+// values through ovlogic/windows.h).
 extern thread_local std::uint8_t GLOBALREQUEST;   // 1 insert, 2 change, 3 delete, 4 select, 6 view
 extern thread_local std::uint8_t GLOBALRESPONSE;  // 1 completed, 2 cancelled
 extern thread_local std::int32_t VCRREQUEST;      // move to the next or previous record

@@ -4,11 +4,13 @@
 
 #include <mutex>
 
-#include "ovcodes/common/code_table.h"
+#include "ovcodes/ovcodes.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/table.h"
+#include "runtime/ui/kit/list.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -34,8 +36,8 @@ struct Tables {
   rt::RelationManager relate{access};
 };
 
-CodeBrowse test_browse(Tables& t) {
-  CodeBrowse b;
+rt::ui::ListDecl test_browse(Tables& t) {
+  rt::ui::ListDecl b;
   b.procedure = "BrowseTest";
   b.access = &t.access;
   b.relate = &t.relate;
@@ -69,7 +71,7 @@ protected:
   rt::ui::testing::Run<void> browse() {
     return driver_->start("BrowseTest", [] {
       Tables t;
-      run_browse(test_browse(t));
+      ovlogic::run_list(test_browse(t), Ovcodes::settings());
     });
   }
 };

@@ -5,10 +5,12 @@
 
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
-#include "ovcodes/common/code_table.h"
+#include "ovcodes/ovcodes.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/settings_store.h"
+#include "runtime/ui/kit/list.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -23,9 +25,9 @@ std::atomic<int> g_prints{0};
 
 // The countries' list with a print options window that only counts its calls.
 void BrowseLandCountingPrints() {
-  CodeBrowse d = land_browse();
-  d.print = [] { ++g_prints; };
-  run_browse(d);
+  rt::ui::ListDecl d = land_browse();
+  d.print_options = [] { ++g_prints; };
+  ovlogic::run_list(d, Ovcodes::settings());
 }
 
 class LandBrowseTest : public CodeTableTest {

@@ -11,7 +11,7 @@
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "runtime/data/relation_manager.h"
 
 namespace ovcodes::testing {

@@ -16,10 +16,11 @@
 
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
-#include "ovcodes/common/code_report.h"
+#include "ovcodes/ovcodes.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovcodes/trade/land.h"
 #include "ovlogic/report_texts.h"
+#include "ovlogic/table_report.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/settings_store.h"
@@ -118,12 +119,12 @@ protected:
   // step; its result is GLOBALRESPONSE.
   rt::ui::testing::Run<int> report_with(std::string output, std::function<void()> each_row) {
     return driver_->start("ReportLand", [output, each_row] {
-      CodeReport d = land_report();
+      ovlogic::TableReport d = land_report();
       d.on_row = [derive = d.on_row, each_row] {
         derive();
         each_row();
       };
-      run_report(d, output);
+      ovlogic::run_report(d, output, Ovcodes::settings());
       return int{GLOBALRESPONSE};
     });
   }

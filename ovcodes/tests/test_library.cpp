@@ -8,7 +8,7 @@
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
-#include "ovcodes/open_views.h"
+#include "runtime/data/open_view.h"
 #include "ovcodes/ovcodes.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "runtime/core/errors.h"
@@ -78,17 +78,17 @@ TEST_F(LibraryFrameTest, AViewAThreadLeavesOpenIsClosedBeforeTheThreadsManagersG
   Ovcodes::unload();
   const int probe = rt::add_thread_hooks({}, [] {
     open_at_end = Access::LAND != nullptr ? Access::LAND->open_count() : -2;
-    noted_at_end = open_thread_views();
+    noted_at_end = rt::open_thread_views();
   });
   Ovcodes::load();
 
   rt::start("Bewaard", [] {
     // A view kept for the thread's life, as a procedure may keep one between its calls.
     thread_local rt::View view(*Access::LAND);
-    thread_local std::optional<OpenView> open;
+    thread_local std::optional<rt::OpenView> open;
     open.emplace(view);
     EXPECT_EQ(open->status(), rt::data::Status::Ok);
-    EXPECT_EQ(open_thread_views(), 1);
+    EXPECT_EQ(rt::open_thread_views(), 1);
   });
   rt::join_all();
   rt::remove_thread_hooks(probe);

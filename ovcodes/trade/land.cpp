@@ -3,15 +3,18 @@
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovcodes/common/code_table.h"
+#include "ovcodes/ovcodes.h"
+#include "ovlogic/windows.h"
+#include "runtime/ui/kit/form.h"
+#include "runtime/ui/kit/list.h"
 
 namespace ovcodes {
 
 using rt::ui::Align;
-using Kind = FormField::Kind;
+using Kind = rt::ui::FormField::Kind;
 
-CodeBrowse land_browse() {
-  CodeBrowse b;
+rt::ui::ListDecl land_browse() {
+  rt::ui::ListDecl b;
   b.procedure = "BrowseLand";
   b.access = Access::LAND;
   b.relate = Relate::LAND;
@@ -33,13 +36,13 @@ CodeBrowse land_browse() {
   };
   b.print_key = rt::ui::plain(rt::ui::KeyCode::F5);
   b.right = 8;
-  b.update = UpdateLand;
-  b.print = PresetLand;
+  b.form = UpdateLand;
+  b.print_options = PresetLand;
   return b;
 }
 
-CodeForm land_form() {
-  CodeForm f;
+rt::ui::FormDecl land_form() {
+  rt::ui::FormDecl f;
   f.procedure = "UpdateLand";
   f.access = Access::LAND;
   f.relate = Relate::LAND;
@@ -57,12 +60,13 @@ CodeForm land_form() {
                  {.kind = Kind::Spin, .prompt = "CBS:", .field = &LND.CBS, .picture = "@n03b", .low = 0,
                   .high = 999, .tooltip = "Geef hier de CBS code van het land op", .history = true},
              }}};
-  f.saved_key = saved_key(B2B::SAVELAND, LND.CODE);
+  f.saved_key = rt::ui::saved_key(B2B::SAVELAND, LND.CODE);
+  f.list = land_browse;
   return f;
 }
 
 }  // namespace ovcodes
 
-void BrowseLand() { ovcodes::run_browse(ovcodes::land_browse()); }
+void BrowseLand() { ovlogic::run_list(ovcodes::land_browse(), Ovcodes::settings()); }
 
-void UpdateLand() { ovcodes::run_form(ovcodes::land_form()); }
+void UpdateLand() { ovlogic::run_form(ovcodes::land_form(), Ovcodes::settings()); }

@@ -1,21 +1,27 @@
 #pragma once
 // The countries (LAND): their list, which is also the country lookup of the other libraries,
 // their form, their print options window and their report. Each takes its request from
-// GLOBALREQUEST and answers in GLOBALRESPONSE (see ovcodes/common/code_table.h).
+// GLOBALREQUEST and answers in GLOBALRESPONSE (see ovlogic/windows.h).
 
 #include <string_view>
 
+namespace rt::ui {
+struct FormDecl;
+struct ListDecl;
+struct PrintOptionsDecl;
+}  // namespace rt::ui
+
+namespace ovlogic {
+struct TableReport;
+}
+
 namespace ovcodes {
-struct CodeBrowse;
-struct CodeForm;
-struct CodePreset;
-struct CodeReport;
 
 // The declarations of the windows and the report, on the calling thread's buffer and managers.
-CodeBrowse land_browse();
-CodeForm land_form();
-CodePreset land_preset();
-CodeReport land_report();
+rt::ui::ListDecl land_browse();
+rt::ui::FormDecl land_form();
+rt::ui::PrintOptionsDecl land_preset();
+ovlogic::TableReport land_report();
 }  // namespace ovcodes
 
 // The list: maintenance from the menu (0), lookup (4), view only (6).

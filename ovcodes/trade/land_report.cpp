@@ -3,19 +3,21 @@
 
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovcodes/common/code_preset.h"
-#include "ovcodes/common/code_report.h"
+#include "ovcodes/ovcodes.h"
 #include "ovcodes/trade/land.h"
+#include "ovlogic/table_report.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/picture.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/kit/print_options.h"
 
 namespace ovcodes {
 
 using rt::ui::Align;
 
-CodePreset land_preset() {
-  return CodePreset{
+rt::ui::PrintOptionsDecl land_preset() {
+  return rt::ui::PrintOptionsDecl{
       .procedure = "PresetLand",
       .plural = "landen",
       .keep_position = true,
@@ -23,7 +25,7 @@ CodePreset land_preset() {
   };
 }
 
-CodeReport land_report() {
+ovlogic::TableReport land_report() {
   // The row's derived local: "Ja" for a member of the EU.
   auto eu = std::make_shared<std::string>();
   const auto eu_text = [eu] { return *eu; };
@@ -34,7 +36,7 @@ CodeReport land_report() {
     return shown.find_first_not_of(' ') == std::string::npos ? std::string() : shown;
   };
 
-  CodeReport r;
+  ovlogic::TableReport r;
   r.procedure = "ReportLand";
   r.access = Access::LAND;
   r.relate = Relate::LAND;
@@ -59,6 +61,8 @@ CodeReport land_report() {
 
 }  // namespace ovcodes
 
-void PresetLand() { ovcodes::run_preset(ovcodes::land_preset()); }
+void PresetLand() { ovlogic::run_print_options(ovcodes::land_preset(), Ovcodes::settings()); }
 
-void ReportLand(std::string_view output) { ovcodes::run_report(ovcodes::land_report(), output); }
+void ReportLand(std::string_view output) {
+  ovlogic::run_report(ovcodes::land_report(), output, Ovcodes::settings());
+}

@@ -15,7 +15,7 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "ovlogic/settings.h"
 #include "ovrim/frame_settings.h"
 #include "ovrim/frame_window.h"

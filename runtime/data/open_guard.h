@@ -55,6 +55,11 @@ public:
   bool has(const FileManager* file) const;
   bool has(const RelationManager* relate) const;
 
+  // Leaves what the guard opened open when it goes, for a caller that hands the tables on to
+  // the rest of the thread's life (a hold that closing would let go). Positions it was asked
+  // to keep are still put back.
+  void keep_open() { opened_.clear(); }
+
 private:
   struct Saved {
     FileManager* file;

@@ -40,7 +40,7 @@ public:
 
   bool printed() const { return printed_; }
 
-  rt::Severity init() override {
+  bool init() override {
     name_procedure();
     WindowPlacement p;
     if (options_.settings)
@@ -55,7 +55,7 @@ public:
     open_window();
     window().set_text(window().id_of("?Aantal"), "van " + std::to_string(count()));
     window().display();
-    return rt::Severity::Benign;
+    return true;
   }
 
   void kill() override {
@@ -71,7 +71,7 @@ public:
     ui::WindowManager::kill();
   }
 
-  rt::Severity take_accepted(const ui::Event& e) override {
+  ui::Next take_accepted(const ui::Event& e) override {
     const ui::Window& w = window();
     const std::string& name = w.control(e.control).name;
     if (name == "?Eerste") go(1);
@@ -83,16 +83,16 @@ public:
     else if (name == "?Pdf") save_pdf();
     else if (name == "?Sluiten") post_completed();
     else return ui::WindowManager::take_accepted(e);
-    return rt::Severity::Notify;
+    return ui::Next::Handled;
   }
 
-  rt::Severity take_event(const ui::Event& e) override {
+  ui::Next take_event(const ui::Event& e) override {
     if (e.kind == ui::EventKind::Key) {
-      if (e.key == ui::plain(ui::KeyCode::PageDown)) return go(shown_.page + 1), rt::Severity::Notify;
-      if (e.key == ui::plain(ui::KeyCode::PageUp)) return go(shown_.page - 1), rt::Severity::Notify;
+      if (e.key == ui::plain(ui::KeyCode::PageDown)) return go(shown_.page + 1), ui::Next::Handled;
+      if (e.key == ui::plain(ui::KeyCode::PageUp)) return go(shown_.page - 1), ui::Next::Handled;
       // Home and End alone as well: the page number's entry keeps them for its text.
-      if (e.key == ui::ctrl(ui::KeyCode::Home) || e.key == ui::plain(ui::KeyCode::Home)) return go(1), rt::Severity::Notify;
-      if (e.key == ui::ctrl(ui::KeyCode::End) || e.key == ui::plain(ui::KeyCode::End)) return go(count()), rt::Severity::Notify;
+      if (e.key == ui::ctrl(ui::KeyCode::Home) || e.key == ui::plain(ui::KeyCode::Home)) return go(1), ui::Next::Handled;
+      if (e.key == ui::ctrl(ui::KeyCode::End) || e.key == ui::plain(ui::KeyCode::End)) return go(count()), ui::Next::Handled;
     }
     return ui::WindowManager::take_event(e);
   }

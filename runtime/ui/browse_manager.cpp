@@ -660,34 +660,34 @@ void BrowseManager::reset(bool force) {
   if (force) refresh();
 }
 
-Severity BrowseManager::take_event(const Event& e) {
+Next BrowseManager::take_event(const Event& e) {
   if (e.control == list_ && e.control != 0) {
     switch (e.kind) {
       case EventKind::NewSelection:
         selected_ = window_.control(list_).list.selected;
         update_buttons();
-        return Severity::Benign;
+        return Next::Default;
       case EventKind::Accepted:
-        if (e.row < 0) return Severity::Benign;
+        if (e.row < 0) return Next::Default;
         selected_ = window_.control(list_).list.selected;
         if (request_ == Request::Select && select_ && window_.usable(select_)) select();
         else if (change_ && window_.usable(change_)) ask(Request::Change);
         else if (view_control_ && window_.usable(view_control_)) ask(Request::View);
-        return Severity::Notify;
-      case EventKind::ScrollDown: scroll_down(); return Severity::Notify;
-      case EventKind::ScrollUp: scroll_up(); return Severity::Notify;
-      case EventKind::PageDown: page_down(); return Severity::Notify;
-      case EventKind::PageUp: page_up(); return Severity::Notify;
-      case EventKind::ScrollTop: fill_top(); return Severity::Notify;
-      case EventKind::ScrollBottom: fill_bottom(); return Severity::Notify;
-      case EventKind::HeaderClick: header_click(e.row, e.key.modifiers); return Severity::Notify;
-      case EventKind::ContextMenu: context_menu(); return Severity::Notify;
-      case EventKind::Key: return take_key(e) ? Severity::Notify : Severity::Benign;
-      case EventKind::Resize: refresh(); return Severity::Benign;
-      default: return Severity::Benign;
+        return Next::Handled;
+      case EventKind::ScrollDown: scroll_down(); return Next::Handled;
+      case EventKind::ScrollUp: scroll_up(); return Next::Handled;
+      case EventKind::PageDown: page_down(); return Next::Handled;
+      case EventKind::PageUp: page_up(); return Next::Handled;
+      case EventKind::ScrollTop: fill_top(); return Next::Handled;
+      case EventKind::ScrollBottom: fill_bottom(); return Next::Handled;
+      case EventKind::HeaderClick: header_click(e.row, e.key.modifiers); return Next::Handled;
+      case EventKind::ContextMenu: context_menu(); return Next::Handled;
+      case EventKind::Key: return take_key(e) ? Next::Handled : Next::Default;
+      case EventKind::Resize: refresh(); return Next::Default;
+      default: return Next::Default;
     }
   }
-  if (e.control == 0) return Severity::Benign;
+  if (e.control == 0) return Next::Default;
 
   if (e.kind == EventKind::Accepted) {
     const std::pair<ControlId, Request> actions[] = {{insert_, Request::Insert},
@@ -697,12 +697,12 @@ Severity BrowseManager::take_event(const Event& e) {
     for (auto [button, request] : actions) {
       if (button != 0 && e.control == button) {
         ask(request);
-        return Severity::Notify;
+        return Next::Handled;
       }
     }
     if (select_ != 0 && e.control == select_) {
       select();
-      return Severity::Notify;
+      return Next::Handled;
     }
     if (std::find(reset_controls_.begin(), reset_controls_.end(), e.control) != reset_controls_.end())
       fill_top();
@@ -711,12 +711,12 @@ Severity BrowseManager::take_event(const Event& e) {
     const SortOrder* so = active_order();
     if (so && so->locator == e.control) {
       locate(e.text);
-      return Severity::Notify;
+      return Next::Handled;
     }
   }
   if (e.kind == EventKind::NewSelection && window_.control(e.control).kind == ControlKind::Sheet)
     switch_tab(e.row);
-  return Severity::Benign;
+  return Next::Default;
 }
 
 void BrowseManager::kill() {

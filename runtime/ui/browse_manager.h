@@ -104,7 +104,7 @@ public:
   virtual void update_buttons();
 
   void reset(bool force) override;
-  Severity take_event(const Event& e) override;
+  Next take_event(const Event& e) override;
   void kill() override;
 
 private:

@@ -32,6 +32,21 @@ const char* kind_name(ControlKind kind) {
   return "control";
 }
 
+bool takes_value(ControlKind k) {
+  switch (k) {
+    case ControlKind::Entry:
+    case ControlKind::Text:
+    case ControlKind::Spin:
+    case ControlKind::Check:
+    case ControlKind::Option:
+    case ControlKind::DropList:
+    case ControlKind::DropCombo:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::vector<Choice> parse_choices(std::string_view from) {
   std::vector<Choice> out;
   while (!from.empty()) {

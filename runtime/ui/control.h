@@ -38,6 +38,9 @@ enum class ControlKind : std::uint8_t {
 };
 
 const char* kind_name(ControlKind kind);
+// Whether a control of this kind holds a value the user types or chooses (an entry, a check
+// box, a drop list ...), as against one that only shows, lays out or acts.
+bool takes_value(ControlKind kind);
 
 // The runtime's colour values: 0x00BBGGRR, or no_colour for the system's own.
 using Colour = std::int32_t;

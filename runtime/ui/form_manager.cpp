@@ -32,39 +32,24 @@ void FormManager::add_history_field(ControlId id) {
   history_fields_.push_back(id);
 }
 
-bool FormManager::value_control(ControlId id) const {
-  switch (window().control(id).kind) {
-    case ControlKind::Entry:
-    case ControlKind::Text:
-    case ControlKind::Spin:
-    case ControlKind::Check:
-    case ControlKind::Option:
-    case ControlKind::DropList:
-    case ControlKind::DropCombo:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool FormManager::changed() const {
   if (original_ && !access_.buffer().equals(*original_)) return true;
   return std::any_of(window().controls().begin(), window().controls().end(),
                      [](const Control& c) { return c.invalid; });
 }
 
-Severity FormManager::init() {
+bool FormManager::init() {
   name_procedure();
   switch (request_) {
     case Request::Delete:
       // No window: the relation manager asks, deletes with the relation rules, and reports.
       set_response(relate_.delete_record(true) == Severity::Benign ? Response::Completed
                                                                     : Response::Cancelled);
-      return Severity::Notify;
+      return false;
     case Request::Insert:
       if (access_.prime_record() != Severity::Benign) {
         set_response(Response::Cancelled);
-        return Severity::Notify;
+        return false;
       }
       break;
     default:
@@ -83,14 +68,14 @@ Severity FormManager::init() {
     set_view_mode();
     lock_for_view();
   }
-  return Severity::Benign;
+  return true;
 }
 
 // Whatever a form's own view mode leaves open, a row that is only shown takes no input. The
 // locator of a list in the form (an immediate entry) only finds rows, and stays.
 void FormManager::lock_for_view() {
   for (const Control& c : window().controls())
-    if (value_control(c.id) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
+    if (takes_value(c.kind) && !(c.kind == ControlKind::Entry && c.immediate)) window().set_read_only(c.id);
 }
 
 void FormManager::set_view_mode() {
@@ -98,17 +83,17 @@ void FormManager::set_view_mode() {
     if (c.kind == ControlKind::Entry || c.kind == ControlKind::Text) window().set_read_only(c.id);
 }
 
-Severity FormManager::take_field_accepted(ControlId id) {
-  if (window().control(id).invalid) return Severity::Notify;
+Next FormManager::take_field_accepted(ControlId id) {
+  if (window().control(id).invalid) return Next::Handled;
   Binding* b = window().binding(id);
   FieldBase* f = b ? b->field() : nullptr;
   if (f && &f->record() == &access_.buffer() &&
       access_.validate_field(f->number(), false) != Severity::Benign)
-    return Severity::Notify;
-  return Severity::Benign;
+    return Next::Handled;
+  return Next::Default;
 }
 
-Severity FormManager::take_field_event(const Event& e) {
+Next FormManager::take_field_event(const Event& e) {
   if (e.kind == EventKind::Key && e.key == history_key_ && e.control != 0 &&
       std::find(history_fields_.begin(), history_fields_.end(), e.control) != history_fields_.end()) {
     Binding* b = window().binding(e.control);
@@ -118,72 +103,73 @@ Severity FormManager::take_field_event(const Event& e) {
       if (window().control(e.control).invalid) window().change(e.control).invalid = false;
       window().display(e.control);
     }
-    return Severity::Notify;
+    return Next::Handled;
   }
   return WindowManager::take_field_event(e);
 }
 
-Severity FormManager::take_accepted(const Event& e) {
-  if (e.control != ok_control() && e.control != cancel_control() && value_control(e.control) &&
-      take_field_accepted(e.control) != Severity::Benign) {
+Next FormManager::take_accepted(const Event& e) {
+  if (e.control != ok_control() && e.control != cancel_control() &&
+      takes_value(window().control(e.control).kind) && take_field_accepted(e.control) != Next::Default) {
     window().select(e.control);
-    return Severity::Notify;
+    return Next::Handled;
   }
   return WindowManager::take_accepted(e);
 }
 
-Severity FormManager::take_close_event() {
+Next FormManager::take_close_event() {
   if ((request_ == Request::Insert || request_ == Request::Change) && changed() &&
       errors().throw_message(10) != Severity::Benign)
-    return Severity::Notify;
+    return Next::Handled;
   return WindowManager::take_close_event();
 }
 
-Severity FormManager::take_completed() {
+Next FormManager::take_completed() {
   if (request_ == Request::View) {
     set_response(Response::Cancelled);
-    return Severity::Fatal;
+    return Next::Close;
   }
   if (request_ != Request::Insert && request_ != Request::Change) return WindowManager::take_completed();
 
   // Every field is accepted again in screen order; the first that fails takes the focus.
   for (const Control& c : window().controls()) {
-    if (!value_control(c.id) || c.read_only || !window().usable(c.id)) continue;
-    if (take_field_accepted(c.id) != Severity::Benign) {
+    if (!takes_value(c.kind) || c.read_only || !window().usable(c.id)) continue;
+    if (take_field_accepted(c.id) != Next::Default) {
       window().select(c.id);
-      return Severity::Notify;
+      return Next::Handled;
     }
   }
   history_->copy_from(access_.buffer());
   if (request_ == Request::Insert) {
-    if (access_.insert() != Severity::Benign) return Severity::Notify;
+    // A failed insert has been reported; the form stays with the user's values.
+    if (access_.insert() != Severity::Benign) return Next::Handled;
     set_response(Response::Completed);
-    return Severity::Fatal;
+    return Next::Close;
   }
   return save_change();
 }
 
-Severity FormManager::save_change() {
+Next FormManager::save_change() {
   // The file manager tells whether someone else changed the row since the form read it, and
   // then puts the stored row in the buffer. The user's values are in the history record, so
   // Ctrl+H brings them back field by field.
   const Severity saved = relate_.update(true);
   if (saved == Severity::Benign) {
     set_response(Response::Completed);
-    return Severity::Fatal;
+    return Next::Close;
   }
   if (access_.last_status() == data::Status::RecordChanged && errors().last_reported() == 8) {
     original_ = access_.buffer().clone();
     window().discard_refused();
-    return Severity::Notify;
+    return Next::Handled;
   }
   // "No" to trying the failed write again closes the form without saving; "Annuleren" and any
   // other failure (reported already) leave the user's values in the form.
   if (saved == Severity::Cancel && errors().last_reported() == 40) {
     set_response(Response::Cancelled);
-    return Severity::Fatal;
+    return Next::Close;
   }
-  return Severity::Notify;
+  return Next::Handled;
 }
 
 }  // namespace rt::ui

@@ -51,24 +51,23 @@ public:
   // Whether the record differs from its state when the form opened (or typed text was refused).
   bool changed() const;
 
-  Severity init() override;
-  Severity take_field_event(const Event& e) override;
-  Severity take_accepted(const Event& e) override;
-  Severity take_close_event() override;
-  Severity take_completed() override;
+  bool init() override;
+  Next take_field_event(const Event& e) override;
+  Next take_accepted(const Event& e) override;
+  Next take_close_event() override;
+  Next take_completed() override;
 
   // The checks of a field when it is accepted, and again for every field on "OK": by default
-  // the dictionary's rules for its field, quietly. Notify refuses the value; the field keeps
-  // the focus and "OK" saves nothing.
-  virtual Severity take_field_accepted(ControlId id);
+  // the dictionary's rules for its field, quietly. Default accepts the value; anything else
+  // refuses it: the field keeps the focus and "OK" saves nothing.
+  virtual Next take_field_accepted(ControlId id);
   // View request: what the form does besides; afterwards every control that takes a value
   // is read-only, whatever this left.
   virtual void set_view_mode();
 
 private:
-  bool value_control(ControlId id) const;
   void lock_for_view();
-  Severity save_change();
+  Next save_change();
 
   FileManager& access_;
   RelationManager& relate_;

@@ -72,24 +72,24 @@ void ProcessManager::set_status(std::string text) {
   if (status_) window().set_text(status_, std::move(text));
 }
 
-Severity ProcessManager::take_record() { return Severity::Benign; }
+Next ProcessManager::take_record() { return Next::Default; }
 
 std::string ProcessManager::caption_prefix() { return {}; }
 
-Severity ProcessManager::init() {
+bool ProcessManager::init() {
   name_procedure();
   if (std::string prefix = caption_prefix(); !prefix.empty())
     window().set_caption(prefix + window().caption());
   if (data::Status st = view_.open(); st != data::Status::Ok) {
     primary_.report(FileManager::Operation::Open, st);
     outcome_ = Outcome::Failed;
-    return Severity::Fatal;
+    return false;
   }
   view_open_ = true;
   window().set_timer(timer_);
   show_progress();
   open_window();
-  return Severity::Benign;
+  return true;
 }
 
 void ProcessManager::kill() {
@@ -100,33 +100,33 @@ void ProcessManager::kill() {
   WindowManager::kill();
 }
 
-Severity ProcessManager::take_window_event(const Event& e) {
+Next ProcessManager::take_window_event(const Event& e) {
   if (e.kind == EventKind::Timer) return cycle();
   return WindowManager::take_window_event(e);
 }
 
-Severity ProcessManager::take_accepted(const Event& e) {
+Next ProcessManager::take_accepted(const Event& e) {
   if (e.control != 0 && e.control == cancel_) {
     if (outcome_ == Outcome::Running) end(Outcome::Cancelled);
-    return Severity::Fatal;
+    return Next::Close;
   }
   return WindowManager::take_accepted(e);
 }
 
-Severity ProcessManager::take_close_event() {
+Next ProcessManager::take_close_event() {
   if (outcome_ == Outcome::Running) end(Outcome::Cancelled);
   return WindowManager::take_close_event();
 }
 
-Severity ProcessManager::cycle() {
-  if (outcome_ != Outcome::Running) return Severity::Fatal;
+Next ProcessManager::cycle() {
+  if (outcome_ != Outcome::Running) return Next::Close;
   if (!started_) {
     started_ = true;
     prepare_step();
-    if (outcome_ != Outcome::Running || !read_page(true)) return Severity::Fatal;
+    if (outcome_ != Outcome::Running || !read_page(true)) return Next::Close;
     if (view_.size() == 0) {
       end(Outcome::NoRecords);
-      return Severity::Fatal;
+      return Next::Close;
     }
   }
   // Most of the timer's period goes to rows; the rest leaves the window to the user.
@@ -135,24 +135,24 @@ Severity ProcessManager::cycle() {
   for (int done = 0;;) {
     if (!next_row()) {
       if (outcome_ == Outcome::Running) end(Outcome::Completed);
-      return Severity::Fatal;
+      return Next::Close;
     }
     ++processed_;
-    const Severity s = take_record();
+    const Next s = take_record();
     update_percent();
-    if (s == Severity::Fatal) {
+    if (s == Next::Close) {
       end(Outcome::Cancelled);
-      return Severity::Fatal;
+      return Next::Close;
     }
     if (!has_next()) {
       if (outcome_ == Outcome::Running) end(Outcome::Completed);
-      return Severity::Fatal;
+      return Next::Close;
     }
     if (rows_per_cycle_ > 0 ? ++done >= rows_per_cycle_ : std::chrono::steady_clock::now() - start >= slice)
       break;
   }
   show_progress();
-  return Severity::Benign;
+  return Next::Default;
 }
 
 bool ProcessManager::read_page(bool first) {

@@ -7,7 +7,7 @@
 //   struct ReportLandProcess : ProcessManager {
 //     using ProcessManager::ProcessManager;
 //     std::string caption_prefix() override { return output == "E" ? "Exporteren " : "Afdrukken "; }
-//     Severity take_record() override { ...LND.CODE, LND.NAAM are the row... }
+//     Next take_record() override { ...LND.CODE, LND.NAAM are the row... }
 //   };
 //   Window w(progress_window_spec("landen", "Afdrukken annuleren"));
 //   View view(*Access::LAND);
@@ -68,9 +68,9 @@ public:
   // The status text of the window.
   void set_status(std::string text);
 
-  // The current row: what a derived class does with it. Fatal stops the run (as "Annuleren"
+  // The current row: what a derived class does with it. Close stops the run (as "Annuleren"
   // does); anything else goes on with the next row.
-  virtual Severity take_record();
+  virtual Next take_record();
   // Put before the window's caption just before the run starts ("Afdrukken ", "Exporteren ").
   virtual std::string caption_prefix();
 
@@ -80,19 +80,19 @@ public:
 
   // Opens the view and the window and starts the timer. A view that cannot be opened is
   // reported and ends the procedure.
-  Severity init() override;
+  bool init() override;
   void kill() override;
   // Ticks run cycles; the close box cancels.
-  Severity take_window_event(const Event& e) override;
+  Next take_window_event(const Event& e) override;
   // "Annuleren" cancels.
-  Severity take_accepted(const Event& e) override;
-  Severity take_close_event() override;
+  Next take_accepted(const Event& e) override;
+  Next take_close_event() override;
 
 private:
   struct Step;
 
-  // One cycle of rows; Fatal when the run has ended.
-  Severity cycle();
+  // One cycle of rows; Close when the run has ended.
+  Next cycle();
   // The next row into the buffers; false at the end of the view or on a read failure (then
   // reported and the outcome is Failed).
   bool next_row();

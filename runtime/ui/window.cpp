@@ -14,21 +14,6 @@ namespace {
 // The windows open on this thread, the one taking input last.
 thread_local std::vector<Window*> t_windows;
 
-bool shows_value(ControlKind k) {
-  switch (k) {
-    case ControlKind::Entry:
-    case ControlKind::Text:
-    case ControlKind::Spin:
-    case ControlKind::Check:
-    case ControlKind::Option:
-    case ControlKind::DropList:
-    case ControlKind::DropCombo:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Pictures apply to what the user reads and types; choices and check boxes compare plain
 // values.
 bool uses_picture(ControlKind k) {
@@ -45,7 +30,7 @@ bool uses_picture(ControlKind k) {
 }
 
 bool focusable(ControlKind k) {
-  return shows_value(k) || k == ControlKind::List || k == ControlKind::Button;
+  return takes_value(k) || k == ControlKind::List || k == ControlKind::Button;
 }
 
 std::optional<Picture> picture_of(const Control& c) {
@@ -374,7 +359,7 @@ bool Window::accept(Event& e) {
     case EventKind::Changed:
       if (has_check_mark(c) && e.kind == EventKind::Accepted) {
         set_value(e.control, c.value == "1" ? "0" : "1");
-      } else if (shows_value(c.kind)) {
+      } else if (takes_value(c.kind)) {
         if (c.read_only) return false;
         // Text the picture cannot read keeps the focus in its control, as typing on would.
         if (!take_value(e.control, e.text) && e.kind == EventKind::Accepted) select(e.control);

@@ -6,7 +6,7 @@ namespace rt::ui {
 
 WindowComponent::~WindowComponent() = default;
 void WindowComponent::reset(bool) {}
-Severity WindowComponent::take_event(const Event&) { return Severity::Benign; }
+Next WindowComponent::take_event(const Event&) { return Next::Default; }
 void WindowComponent::kill() {}
 
 WindowManager::WindowManager(Window& window, std::string procedure)
@@ -28,16 +28,16 @@ void WindowManager::set_close_control(ControlId id, Response response) {
 }
 
 Response WindowManager::run() {
-  if (init() == Severity::Benign) ask();
+  if (init()) ask();
   if (!killed_) kill();
   if (response_ == Response::None) response_ = Response::Cancelled;
   return response_;
 }
 
-Severity WindowManager::init() {
+bool WindowManager::init() {
   name_procedure();
   open_window();
-  return Severity::Benign;
+  return true;
 }
 
 void WindowManager::name_procedure() {
@@ -61,7 +61,7 @@ void WindowManager::ask() {
   reset(true);
   while (!closing_) {
     Event e = window_.wait_event();
-    if (take_event(e) == Severity::Fatal) closing_ = true;
+    if (take_event(e) == Next::Close) closing_ = true;
   }
 }
 
@@ -82,18 +82,18 @@ void WindowManager::reset(bool force) {
   window_.display();
 }
 
-Severity WindowManager::take_event(const Event& e) {
+Next WindowManager::take_event(const Event& e) {
   for (WindowComponent* item : items_) {
-    Severity s = item->take_event(e);
-    if (closing_) return Severity::Fatal;
-    if (s != Severity::Benign) return s;
+    Next s = item->take_event(e);
+    if (closing_) return Next::Close;
+    if (s != Next::Default) return s;
   }
-  Severity s = Severity::Benign;
+  Next s = Next::Default;
   if (e.control == 0) {
     s = take_window_event(e);
   } else {
     s = take_field_event(e);
-    if (s == Severity::Benign) {
+    if (s == Next::Default) {
       switch (e.kind) {
         case EventKind::Accepted: s = take_accepted(e); break;
         case EventKind::Selected: s = take_selected(e); break;
@@ -103,47 +103,47 @@ Severity WindowManager::take_event(const Event& e) {
     }
   }
   // Esc that nobody took closes the window like its close box.
-  if (s == Severity::Benign && e.kind == EventKind::Key && e.key == plain(KeyCode::Escape))
-    s = take_close_event() == Severity::Benign ? Severity::Fatal : Severity::Notify;
-  return closing_ ? Severity::Fatal : s;
+  if (s == Next::Default && e.kind == EventKind::Key && e.key == plain(KeyCode::Escape))
+    s = take_close_event() == Next::Default ? Next::Close : Next::Handled;
+  return closing_ ? Next::Close : s;
 }
 
-Severity WindowManager::take_window_event(const Event& e) {
+Next WindowManager::take_window_event(const Event& e) {
   if (e.kind == EventKind::CloseRequest)
-    return take_close_event() == Severity::Benign ? Severity::Fatal : Severity::Notify;
-  return Severity::Benign;
+    return take_close_event() == Next::Default ? Next::Close : Next::Handled;
+  return Next::Default;
 }
 
-Severity WindowManager::take_field_event(const Event&) { return Severity::Benign; }
+Next WindowManager::take_field_event(const Event&) { return Next::Default; }
 
-Severity WindowManager::take_accepted(const Event& e) {
-  if (e.control == 0) return Severity::Benign;
+Next WindowManager::take_accepted(const Event& e) {
+  if (e.control == 0) return Next::Default;
   if (e.control == ok_) return take_completed();
   if (e.control == cancel_) {
     Response before = response_;
     response_ = Response::Cancelled;
-    if (take_close_event() == Severity::Benign) return Severity::Fatal;
+    if (take_close_event() == Next::Default) return Next::Close;
     response_ = before;
-    return Severity::Notify;
+    return Next::Handled;
   }
   if (e.control == close_) {
     response_ = close_response_;
-    return take_close_event() == Severity::Benign ? Severity::Fatal : Severity::Notify;
+    return take_close_event() == Next::Default ? Next::Close : Next::Handled;
   }
-  return Severity::Benign;
+  return Next::Default;
 }
 
-Severity WindowManager::take_selected(const Event&) { return Severity::Benign; }
-Severity WindowManager::take_new_selection(const Event&) { return Severity::Benign; }
+Next WindowManager::take_selected(const Event&) { return Next::Default; }
+Next WindowManager::take_new_selection(const Event&) { return Next::Default; }
 
-Severity WindowManager::take_close_event() {
+Next WindowManager::take_close_event() {
   if (response_ == Response::None) response_ = Response::Cancelled;
-  return Severity::Benign;
+  return Next::Default;
 }
 
-Severity WindowManager::take_completed() {
+Next WindowManager::take_completed() {
   response_ = Response::Completed;
-  return Severity::Fatal;
+  return Next::Close;
 }
 
 void WindowManager::post_completed() {

@@ -4,11 +4,9 @@
 // (init, take_accepted, take_event ...); components that serve a window (a browse, the
 // resizer) are added to it and see every event first.
 //
-// The take_ operations return what the loop does next:
-//   Benign  go on with the default handling of the event;
-//   Notify  the event has been handled completely;
-//   Fatal   close the window.
+// The take_ operations answer what the loop does next (Next).
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +20,13 @@ class SettingsStore;
 
 namespace rt::ui {
 
+// What a window handler answers: what happens next with the event and the window.
+enum class Next : std::uint8_t {
+  Default,  // go on with the default handling of the event
+  Handled,  // the event has been handled completely
+  Close,    // close the window
+};
+
 // What a caller asks of a form or a browse, and what it gets back: the values of the request
 // and response globals.
 enum class Request : int { None = 0, Insert = 1, Change = 2, Delete = 3, Select = 4, View = 6 };
@@ -33,8 +38,8 @@ public:
   // Before the first event and whenever the window is reset: refresh what is shown. `force`
   // refreshes even what seems unchanged.
   virtual void reset(bool force);
-  // Sees every event before the manager; Notify when it handled the event completely.
-  virtual Severity take_event(const Event& e);
+  // Sees every event before the manager; Handled when it handled the event completely.
+  virtual Next take_event(const Event& e);
   // When the window closes.
   virtual void kill();
 };
@@ -69,8 +74,9 @@ public:
   Response run();
 
   // Names the procedure in the error object and opens the window. A derived init does its own
-  // steps around open_window(); anything but Benign ends the procedure without the loop.
-  virtual Severity init();
+  // steps around open_window(). True runs the accept loop; false ends the procedure without it
+  // (the response already set, or Cancelled).
+  virtual bool init();
   // The accept loop: resets the window, then hands every event to take_event until the
   // window is to close.
   virtual void ask();
@@ -80,16 +86,17 @@ public:
   // Every component refreshes; the window shows its variables again.
   virtual void reset(bool force = false);
 
-  virtual Severity take_event(const Event& e);
-  virtual Severity take_window_event(const Event& e);
-  virtual Severity take_field_event(const Event& e);
-  virtual Severity take_accepted(const Event& e);
-  virtual Severity take_selected(const Event& e);
-  virtual Severity take_new_selection(const Event& e);
-  // The window is asked to close (close box, Esc, "Annuleren", the frame): Benign lets it.
-  virtual Severity take_close_event();
+  virtual Next take_event(const Event& e);
+  virtual Next take_window_event(const Event& e);
+  virtual Next take_field_event(const Event& e);
+  virtual Next take_accepted(const Event& e);
+  virtual Next take_selected(const Event& e);
+  virtual Next take_new_selection(const Event& e);
+  // The window is asked to close (close box, Esc, "Annuleren", the frame): Default lets it,
+  // anything else keeps the window open.
+  virtual Next take_close_event();
   // The OK control: by default completes the window.
-  virtual Severity take_completed();
+  virtual Next take_completed();
 
   Response response() const { return response_; }
   void set_response(Response r) { response_ = r; }

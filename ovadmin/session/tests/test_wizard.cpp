@@ -22,7 +22,7 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/data/file_manager.h"

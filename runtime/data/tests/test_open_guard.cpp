@@ -46,6 +46,17 @@ TEST_P(OpenGuardTest, ClosesOnlyWhatItOpenedAndStopsAtTheFirstFailure) {
     EXPECT_TRUE(t.categ.opened() && t.groep.opened());
   }
   EXPECT_FALSE(t.categ.opened() || t.groep.opened());
+
+  // Kept open: what the guard opened outlives it, once, and the caller's own open is untouched.
+  {
+    OpenGuard guard({&t.klant, &t.categ});
+    EXPECT_TRUE(guard);
+    guard.keep_open();
+  }
+  EXPECT_EQ(t.klant.open_count(), 2);
+  EXPECT_EQ(t.categ.open_count(), 1);
+  t.categ.close();
+  t.klant.close();
   t.klant.close();
 }
 

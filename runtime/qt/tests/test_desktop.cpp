@@ -64,6 +64,7 @@ namespace {
 
 using ui::testing::Driver;
 using ui::testing::Screen;
+using ui::Next;
 
 // Screenshots are kept beside the test program, for a person to look at.
 std::string shot(const char* name) { return std::string("qt_") + name + ".png"; }
@@ -71,11 +72,11 @@ std::string shot(const char* name) { return std::string("qt_") + name + ".png"; 
 // A window manager whose events a test scripts.
 struct Scripted : ui::WindowManager {
   using WindowManager::WindowManager;
-  std::function<Severity(const ui::Event&)> on_event;
-  Severity take_event(const ui::Event& e) override {
+  std::function<Next(const ui::Event&)> on_event;
+  Next take_event(const ui::Event& e) override {
     if (on_event) {
-      Severity s = on_event(e);
-      if (s != Severity::Benign) return s;
+      Next s = on_event(e);
+      if (s != Next::Default) return s;
     }
     return WindowManager::take_event(e);
   }
@@ -225,9 +226,9 @@ TEST_F(DesktopTest, AFieldCheckTakesTheFocusBackAndTheKeypadTypesACommaWhereTheM
       // The quiet check of a field: "XX" is refused and the field keeps the focus.
       if (e.kind == ui::EventKind::Accepted && e.control == w.id_of("?Code") && code == "XX") {
         w.select(e.control);
-        return Severity::Notify;
+        return Next::Handled;
       }
-      return Severity::Benign;
+      return Next::Default;
     };
     m.run();
     return code + "|" + bedrag.to_string() + "|" + std::to_string(aantal) + "|" + memo;
@@ -354,10 +355,10 @@ TEST_F(DesktopTest, MessageBoxesAreDialogsWithTheirIconAndDutchButtonsOverTheWin
       Scripted m(w, "Vrager");
       MessageAnswer answer = MessageAnswer::Ok;
       m.on_event = [&](const ui::Event& e) {
-        if (e.kind != ui::EventKind::Accepted) return Severity::Benign;
+        if (e.kind != ui::EventKind::Accepted) return Next::Default;
         answer = message_service()->show(Message{"Bevestiging", "Weet u het zeker?|Dit kan niet ongedaan worden.",
                                                  c.icon, c.buttons});
-        return Severity::Fatal;
+        return Next::Close;
       };
       m.run();
       return answer;
@@ -421,13 +422,13 @@ TEST_F(DesktopTest, AFrameIsTheMainWindowWithItsMenusToolbarAndStatusBar) {
     m.set_settings(store);
     std::vector<std::string> chosen;
     m.on_event = [&](const ui::Event& e) {
-      if (e.kind != ui::EventKind::Accepted) return Severity::Benign;
+      if (e.kind != ui::EventKind::Accepted) return Next::Default;
       const std::string& name = w.control(e.control).name;
       chosen.push_back(name);
       if (name == "?PRINTSETUP") w.set_status_text(3, "Printer: PDF");
       if (name == "?BUTTON:BASIS") w.disable(w.id_of("?EXPORT"));
       if (name == "?PROJECTENDOSSIER") w.set_mdi_look({});
-      return Severity::Notify;
+      return Next::Handled;
     };
     w.set_status_text(2, "Boekingsdatum: 05-03-2026");
     w.set_status_text(4, "Gebruiker: Jansen");
@@ -560,9 +561,9 @@ TEST_F(DesktopTest, ABusyWindowShowsABusyCursorUntilItIsDone) {
     Scripted m(w, "Werk");
     m.set_ok_control(w.id_of("?OK"));
     m.on_event = [&](const ui::Event& e) {
-      if (e.kind != ui::EventKind::Accepted || e.control == w.id_of("?OK")) return Severity::Benign;
+      if (e.kind != ui::EventKind::Accepted || e.control == w.id_of("?OK")) return Next::Default;
       w.set_busy(e.control == w.id_of("?Werk"));
-      return Severity::Notify;
+      return Next::Handled;
     };
     m.run();
   });

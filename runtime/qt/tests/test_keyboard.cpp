@@ -220,7 +220,7 @@ std::string steps(bool own_ctrl_w) {
   struct Steps final : ui::WindowManager {
     using ui::WindowManager::WindowManager;
     std::string keys;
-    rt::Severity take_accepted(const ui::Event& e) override {
+    ui::Next take_accepted(const ui::Event& e) override {
       const std::string& name = window().control(e.control).name;
       if (name == "?Volgende") {
         const ui::ControlId sheet = window().id_of("?Stappen");
@@ -230,18 +230,18 @@ std::string steps(bool own_ctrl_w) {
         window().hide(window().id_of("?OK"), false);
         window().change(e.control).default_button = false;
         window().change(window().id_of("?OK")).default_button = true;
-        return rt::Severity::Notify;
+        return ui::Next::Handled;
       }
       if (name == "?Uit") {
         window().enable(e.control, false);
-        return rt::Severity::Notify;
+        return ui::Next::Handled;
       }
       return ui::WindowManager::take_accepted(e);
     }
-    rt::Severity take_event(const ui::Event& e) override {
+    ui::Next take_event(const ui::Event& e) override {
       if (e.kind == ui::EventKind::Key && e.key == ui::ctrl(ui::letter('W'))) {
         keys += "^W";
-        return rt::Severity::Notify;
+        return ui::Next::Handled;
       }
       return ui::WindowManager::take_event(e);
     }

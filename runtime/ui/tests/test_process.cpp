@@ -47,10 +47,10 @@ struct Watched : ProcessManager {
   Watched(Window& w, View& v, FileManager& f, std::function<std::string()> key)
       : ProcessManager(w, "ReportCode", v, f), key_(std::move(key)) {}
 
-  Severity take_record() override {
+  Next take_record() override {
     log.rows.push_back(key_() + " " + window().control(window().id_of(progress_percent_name)).text);
     if (log.caption.empty()) log.caption = window().caption();
-    return on_row ? on_row(*this) : Severity::Benign;
+    return on_row ? on_row(*this) : Next::Default;
   }
   std::string caption_prefix() override { return prefix; }
 
@@ -65,7 +65,7 @@ struct Watched : ProcessManager {
 
   RunLog log;
   std::string prefix;
-  std::function<Severity(Watched&)> on_row;
+  std::function<Next(Watched&)> on_row;
 
 private:
   std::function<std::string()> key_;
@@ -78,7 +78,7 @@ using ovtest::eventually;
 class Process : public CodeTableTest {
 protected:
   // The code table in the order of `key` (0: no progress key, counted rows), one row a tick.
-  testing::Run<RunLog> report(const std::string& key, std::function<Severity(Watched&)> on_row = {},
+  testing::Run<RunLog> report(const std::string& key, std::function<Next(Watched&)> on_row = {},
                               int rows_per_cycle = 1) {
     return driver_->start("ReportCode", [key, on_row, rows_per_cycle] {
       Tables t;
@@ -152,7 +152,7 @@ TEST_F(Process, CancelStopsTheReadingAndKeepsTheRowsDone) {
   // After the third row the ticks stop, so that the test presses "Annuleren" right there.
   auto run = report("", [](Watched& p) {
     if (p.rows_processed() == 3) p.window().set_timer(0);
-    return Severity::Benign;
+    return Next::Default;
   });
   testing::Screen s = run.screen();
   EXPECT_EQ(s.text(progress_cancel_name), "Annuleren");
@@ -173,7 +173,7 @@ TEST_F(Process, CancelStopsTheReadingAndKeepsTheRowsDone) {
 TEST_F(Process, ARowThatAsksToStopEndsTheRunLikeCancel) {
   seed({{"A", "a", 1, 0}, {"B", "b", 2, 0}, {"C", "c", 3, 0}});
   const RunLog log = report("CodeKey", [](Watched& p) {
-                       return p.rows_processed() == 2 ? Severity::Fatal : Severity::Benign;
+                       return p.rows_processed() == 2 ? Next::Close : Next::Default;
                      }).result();
   EXPECT_EQ(log.rows, (std::vector<std::string>{"A 0%", "B 0%"}));
   EXPECT_EQ(log.outcome, ProcessManager::Outcome::Cancelled);
@@ -207,7 +207,7 @@ TEST_F(Process, TheWindowTakesCancelBetweenCyclesOfALongRun) {
       "CodeKey",
       [](Watched&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return Severity::Benign;
+        return Next::Default;
       },
       0);
   testing::Screen s = run.screen();

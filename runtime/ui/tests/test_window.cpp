@@ -26,19 +26,19 @@ using testing::Screen;
 // A window manager whose accepted buttons a test scripts.
 struct Scripted : WindowManager {
   using WindowManager::WindowManager;
-  std::function<Severity(const Event&)> on_accepted;
-  std::function<Severity(const Event&)> on_window_event;
-  Severity take_accepted(const Event& e) override {
+  std::function<Next(const Event&)> on_accepted;
+  std::function<Next(const Event&)> on_window_event;
+  Next take_accepted(const Event& e) override {
     if (on_accepted) {
-      Severity s = on_accepted(e);
-      if (s != Severity::Benign) return s;
+      Next s = on_accepted(e);
+      if (s != Next::Default) return s;
     }
     return WindowManager::take_accepted(e);
   }
-  Severity take_window_event(const Event& e) override {
+  Next take_window_event(const Event& e) override {
     if (on_window_event) {
-      Severity s = on_window_event(e);
-      if (s != Severity::Benign) return s;
+      Next s = on_window_event(e);
+      if (s != Next::Default) return s;
     }
     return WindowManager::take_window_event(e);
   }
@@ -112,14 +112,14 @@ TEST(WindowModel, ASecondWindowOnTheThreadBlocksTheFirstUntilItCloses) {
     m.set_close_control(w.id_of("?Sluiten"), Response::Completed);
     int second = 0;
     m.on_accepted = [&](const Event& e) {
-      if (e.control != w.id_of("?Tweede")) return Severity::Benign;
+      if (e.control != w.id_of("?Tweede")) return Next::Default;
       WindowSpec spec2{.caption = "Tweede"};
       spec2.controls = {button("?OK", "OK")};
       Window w2(std::move(spec2));
       WindowManager m2(w2, "Tweede");
       m2.set_ok_control(w2.id_of("?OK"));
       second = static_cast<int>(m2.run());
-      return Severity::Notify;
+      return Next::Handled;
     };
     Response r = m.run();
     return std::pair(static_cast<int>(r), second);
@@ -179,7 +179,7 @@ TEST(WindowModel, EventsAUserCouldNotCauseAreDropped) {
     Scripted m(w, "Invoer");
     m.on_accepted = [&](const Event&) {
       ++presses;
-      return Severity::Notify;
+      return Next::Handled;
     };
     m.run();
     return code + "|" + std::to_string(presses);
@@ -209,16 +209,16 @@ TEST(WindowModel, AButtonsKeyPressesItWhileItIsEnabledAndOtherKeysReachTheManage
     struct M : Scripted {
       using Scripted::Scripted;
       std::vector<std::string>* keys = nullptr;
-      Severity take_field_event(const Event& e) override {
+      Next take_field_event(const Event& e) override {
         if (e.kind == EventKind::Key) keys->push_back(key_name(e.key) + "@" + window().control(e.control).name);
-        return Severity::Benign;
+        return Next::Default;
       }
     } m(w, "Toetsen");
     m.keys = &keys;
     m.on_accepted = [&](const Event& e) {
       if (e.control == w.id_of("?Afdrukken")) ++printed;
       if (e.control == w.id_of("?Uit")) w.disable(w.id_of("?Afdrukken"));
-      return Severity::Notify;
+      return Next::Handled;
     };
     m.run();
     std::string out = std::to_string(printed);
@@ -284,7 +284,7 @@ TEST(MessageBoxes, TheErrorObjectsQuestionsBlockTheWindowThatAsked) {
     std::vector<Severity> answers;
     m.on_accepted = [&](const Event&) {
       answers.push_back(ErrorObject().throw_message(11));
-      return Severity::Notify;
+      return Next::Handled;
     };
     m.run();
     return answers;
@@ -374,9 +374,9 @@ TEST(WindowModel, AFocusMoveTheUserMadeBeforeTheProcedureMovedTheFocusIsDropped)
     m.on_accepted = [&](const Event& e) {
       if (e.control == w.id_of("?Code") && code.empty()) {
         w.select(e.control);
-        return Severity::Notify;
+        return Next::Handled;
       }
-      return Severity::Benign;
+      return Next::Default;
     };
     m.run();
   });
@@ -414,7 +414,7 @@ TEST(WindowModel, ContextMenusSelectTheRowUnderTheMouseAndActivationReachesTheWi
     struct M : Scripted {
       using Scripted::Scripted;
       std::vector<std::string>* seen = nullptr;
-      Severity take_event(const Event& e) override {
+      Next take_event(const Event& e) override {
         if (e.kind == EventKind::ContextMenu)
           seen->push_back("menu@" + std::to_string(window().control(e.control).list.selected));
         if (e.kind == EventKind::Key) seen->push_back(key_name(e.key));
@@ -461,8 +461,8 @@ TEST(FrameWindow, MenusToolbarAndStatusBarAreReadAndWorkedLikeOnTheScreen) {
       chosen.push_back(name);
       if (name == "?PRINTSETUP") w.set_status_text(3, "Printer: PDF");
       if (name == "?EXPORTJOURNAAL") w.disable(w.id_of("?EXPORT"));
-      if (name == "?EXIT") return Severity::Fatal;
-      return Severity::Notify;
+      if (name == "?EXIT") return Next::Close;
+      return Next::Handled;
     };
     w.set_status_text(4, "Gebruiker: Jansen");
     w.set_mdi_look({.tabs = true, .tabs_at_bottom = true, .tab_style = 7, .scroll_bars = true});
@@ -517,7 +517,7 @@ TEST(WindowModel, TimerEventsArriveUntilTheTimerStops) {
     int ticks = 0;
     m.on_window_event = [&](const Event& e) {
       if (e.kind == EventKind::Timer && ++ticks == 3) m.post_completed();
-      return Severity::Benign;
+      return Next::Default;
     };
     m.run();
     return ticks;
@@ -541,7 +541,7 @@ TEST(HeadlessDriver, FollowsWindowsOnThreadsThatItsProceduresStart) {
         m2.set_ok_control(w2.id_of("?OK"));
         m2.run();
       });
-      return Severity::Notify;
+      return Next::Handled;
     };
     m.run();
   });

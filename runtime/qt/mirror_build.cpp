@@ -1,39 +1,31 @@
-#include "runtime/qt/mirror.h"
+#include "runtime/qt/mirror_internal.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -42,35 +34,9 @@
 
 namespace rt::qt::detail {
 
-using ui::Control;
-using ui::ControlId;
-using ui::ControlKind;
-using ui::Event;
-using ui::EventKind;
-using ui::WindowSnapshot;
-
 namespace {
 
 std::optional<QPoint> g_popup_anchor;
-bool g_applying_focus = false;
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-QColor colour(ui::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-// Dialog units across: a quarter of the font's average character.
-int pixels(const QWidget* w, int dialog_units) {
-  return dialog_units * w->fontMetrics().averageCharWidth() / 4;
-}
-
-Qt::Alignment alignment(ui::Align a) {
-  switch (a) {
-    case ui::Align::Center: return Qt::AlignCenter;
-    case ui::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    case ui::Align::Left: break;
-  }
-  return Qt::AlignLeft | Qt::AlignVCenter;
-}
 
 std::uint8_t modifiers(Qt::KeyboardModifiers m) {
   std::uint8_t out = ui::modifier::None;
@@ -148,44 +114,10 @@ private:
   std::optional<Picture> picture_;
 };
 
-// Buttons are at least as wide as the widest of a dialog's usual ones.
-int button_width(const QWidget* b) {
-  return std::max(b->fontMetrics().horizontalAdvance(QStringLiteral("Annuleren")) + 24, 80);
-}
-
 bool number_picture(const Control& c) {
   if (c.picture.empty()) return false;
   std::optional<Picture> p = Picture::parse(c.picture);
   return p && (p->kind() == Picture::Kind::Number || p->kind() == Picture::Kind::Scientific);
-}
-
-bool value_kind(ControlKind k) {
-  switch (k) {
-    case ControlKind::Entry:
-    case ControlKind::Text:
-    case ControlKind::Spin:
-    case ControlKind::Check:
-    case ControlKind::Option:
-    case ControlKind::DropList:
-    case ControlKind::DropCombo:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Controls whose value is chosen rather than typed.
-bool chosen_kind(ControlKind k) {
-  switch (k) {
-    case ControlKind::Check:
-    case ControlKind::Option:
-    case ControlKind::Radio:
-    case ControlKind::DropList:
-    case ControlKind::DropCombo:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Whether the control, or one inside it, should take the room a window gains in height.
@@ -201,13 +133,6 @@ bool grows_in_height(const WindowSnapshot& s, const Control& c,
   });
 }
 
-// The line edit of an editable widget: an entry, a combo's, a spin's.
-QLineEdit* line_edit_of(QWidget* w) {
-  if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
-  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
-  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->findChild<QLineEdit*>();
-  return nullptr;
-}
 
 // The numeric keypad's decimal key types what the model says it types in the focused control
 // (a comma in decimal-comma fields where the workstation asks for it); other keys pass.
@@ -300,6 +225,33 @@ bool has_mnemonic(const QString& t) {
 
 }  // namespace
 
+// Dialog units across: a quarter of the font's average character.
+int pixels(const QWidget* w, int dialog_units) {
+  return dialog_units * w->fontMetrics().averageCharWidth() / 4;
+}
+
+Qt::Alignment alignment(ui::Align a) {
+  switch (a) {
+    case ui::Align::Center: return Qt::AlignCenter;
+    case ui::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case ui::Align::Left: break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Buttons are at least as wide as the widest of a dialog's usual ones.
+int button_width(const QWidget* b) {
+  return std::max(b->fontMetrics().horizontalAdvance(QStringLiteral("Annuleren")) + 24, 80);
+}
+
+// The line edit of an editable widget: an entry, a combo's, a spin's.
+QLineEdit* line_edit_of(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->findChild<QLineEdit*>();
+  return nullptr;
+}
+
 std::vector<QChar> choose_mnemonics(const std::vector<QString>& texts) {
   std::vector<QChar> out(texts.size());
   if (std::any_of(texts.begin(), texts.end(), has_mnemonic)) return out;
@@ -343,103 +295,6 @@ std::optional<QPoint> take_popup_anchor() {
   g_popup_anchor.reset();
   return a;
 }
-
-bool applying_focus() { return g_applying_focus; }
-
-// ------------------------------------------------------------------------------------------
-// Lists
-
-namespace {
-
-// A list shows one page: the procedure reads the next page when the user scrolls past the
-// edge, so wheel, edge keys and the scroll bar become scroll events, and a new height tells
-// how many rows fit.
-class ListFilter final : public QObject {
-public:
-  ListFilter(QTableWidget* table, Mirror* mirror, ControlId id)
-      : QObject(table), table_(table), mirror_(mirror), id_(id) {}
-  int page_size = 0;
-
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::Wheel: {
-        const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
-        if (dy != 0) post(dy > 0 ? EventKind::ScrollUp : EventKind::ScrollDown);
-        return true;
-      }
-      case QEvent::KeyPress:
-        if (watched == table_) return key(static_cast<QKeyEvent*>(e));
-        return false;
-      case QEvent::ContextMenu: {
-        auto* m = static_cast<QContextMenuEvent*>(e);
-        std::vector<Event> events;
-        if (m->reason() == QContextMenuEvent::Mouse) {
-          set_popup_anchor(m->globalPos());
-          const int row = table_->rowAt(table_->viewport()->mapFrom(static_cast<QWidget*>(watched), m->pos()).y());
-          if (row >= 0 && row != table_->currentRow())
-            events.push_back(Event{.kind = EventKind::NewSelection, .control = id_, .row = row});
-        } else {
-          const int row = std::max(0, table_->currentRow());
-          const QRect r = table_->visualRect(table_->model()->index(row, 0));
-          set_popup_anchor(table_->viewport()->mapToGlobal(r.isValid() ? r.bottomLeft() : QPoint(0, 0)));
-        }
-        events.push_back(Event{.kind = EventKind::ContextMenu, .control = id_});
-        mirror_->post_all(std::move(events));
-        return true;
-      }
-      case QEvent::Resize:
-        if (watched == table_->viewport()) {
-          const int h = table_->verticalHeader()->defaultSectionSize();
-          const int fit = h > 0 ? std::max(1, table_->viewport()->height() / h) : 0;
-          if (fit > 0 && fit != page_size) {
-            page_size = fit;
-            mirror_->post(Event{.kind = EventKind::Resize, .control = id_, .row = fit});
-          }
-        }
-        return false;
-      default:
-        return false;
-    }
-  }
-
-private:
-  bool key(QKeyEvent* k) {
-    const int row = table_->currentRow(), last = table_->rowCount() - 1;
-    const bool ctrl = k->modifiers() & Qt::ControlModifier;
-    switch (k->key()) {
-      case Qt::Key_Up: return row <= 0 ? post(EventKind::ScrollUp) : false;
-      case Qt::Key_Down: return row >= last ? post(EventKind::ScrollDown) : false;
-      case Qt::Key_PageUp: return post(EventKind::PageUp);
-      case Qt::Key_PageDown: return post(EventKind::PageDown);
-      case Qt::Key_Home: return ctrl ? post(EventKind::ScrollTop) : false;
-      case Qt::Key_End: return ctrl ? post(EventKind::ScrollBottom) : false;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        // Enter with a modifier is a key of the window (Ctrl+Enter changes the row ...).
-        if (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) return false;
-        if (row >= 0) mirror_->post(Event{.kind = EventKind::Accepted, .control = id_, .row = row});
-        return true;
-      default:
-        return false;
-    }
-  }
-  bool post(EventKind kind) {
-    mirror_->post(Event{.kind = kind, .control = id_});
-    return true;
-  }
-  QTableWidget* table_;
-  Mirror* mirror_;
-  ControlId id_;
-};
-
-}  // namespace
-
-struct Mirror::ListParts {
-  QTableWidget* table = nullptr;
-  QScrollBar* bar = nullptr;
-  ListFilter* filter = nullptr;
-  std::vector<int> widths;  // the model's column widths as last applied
-};
 
 // ------------------------------------------------------------------------------------------
 // Building
@@ -1058,489 +913,6 @@ void Mirror::align_prompts() {
       if (auto* indent = line->findChild<QWidget*>(QStringLiteral("rt.indent"), Qt::FindDirectChildrenOnly))
         indent->setFixedWidth(width + 6);  // the prompt and the row's spacing
     }
-  }
-}
-
-// ------------------------------------------------------------------------------------------
-// Updating
-
-QWidget* Mirror::widget(ControlId id) const {
-  auto it = widgets_.find(id);
-  return it == widgets_.end() ? nullptr : it->second.data();
-}
-
-QAction* Mirror::action(ControlId id) const {
-  auto it = actions_.find(id);
-  return it == actions_.end() ? nullptr : it->second.data();
-}
-
-ControlId Mirror::control_of(const QWidget* w) const {
-  ControlId found = 0;
-  for (; w; w = w->parentWidget()) {
-    if (const QVariant v = w->property(control_property); v.isValid() && found == 0) found = v.toInt();
-    // Only widgets inside this window's own roots are its controls.
-    if (const QVariant v = w->property(window_property); v.isValid())
-      return v.toULongLong() == ref_.id() ? found : 0;
-  }
-  return 0;
-}
-
-bool Mirror::takes_focus(ControlId id) const {
-  const Control* c = snapshot_ ? snapshot_->control(id) : nullptr;
-  return c && (value_kind(c->kind) || c->kind == ControlKind::List || c->kind == ControlKind::Button);
-}
-
-std::optional<QString> Mirror::widget_text(ControlId id) const {
-  QWidget* w = widget(id);
-  const Control* c = snapshot_ ? snapshot_->control(id) : nullptr;
-  if (!w || !c) return std::nullopt;
-  switch (c->kind) {
-    case ControlKind::Entry:
-      return static_cast<QLineEdit*>(w)->text();
-    case ControlKind::DropCombo:
-      return static_cast<QComboBox*>(w)->currentText();
-    case ControlKind::Spin:
-      return static_cast<QSpinBox*>(w)->text();
-    case ControlKind::Text:
-      return static_cast<QPlainTextEdit*>(w)->toPlainText();
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<Event> Mirror::leave(ControlId id) {
-  const Control* c = snapshot_ ? snapshot_->control(id) : nullptr;
-  if (!c || c->read_only || !c->enabled) return std::nullopt;
-  std::optional<QString> text = widget_text(id);
-  if (!text) return std::nullopt;
-  auto shown = shown_.find(id);
-  if (shown != shown_.end() && shown->second == *text) return std::nullopt;
-  shown_[id] = *text;
-  // The model shows what it made of the text next time, even where its value stays the same.
-  refresh_.insert(id);
-  if (c->kind == ControlKind::DropCombo) {
-    // A choice's text stands for its value.
-    for (const ui::Choice& ch : c->choices)
-      if (q(ch.text) == *text) return Event{.kind = EventKind::Accepted, .control = id, .text = ch.value};
-  }
-  return Event{.kind = c->immediate ? EventKind::Changed : EventKind::Accepted, .control = id,
-               .text = text->toStdString()};
-}
-
-void Mirror::show_text(ControlId id, const QString& text) {
-  std::optional<QString> now = widget_text(id);
-  auto shown = shown_.find(id);
-  // Text the user changed and has not left yet stays as it is.
-  if (now && shown != shown_.end() && *now != shown->second) return;
-  shown_[id] = text;
-  if (now && *now == text) return;
-  QWidget* w = widget(id);
-  const Control& c = *snapshot_->control(id);
-  switch (c.kind) {
-    case ControlKind::Entry: static_cast<QLineEdit*>(w)->setText(text); break;
-    case ControlKind::DropCombo: static_cast<QComboBox*>(w)->setEditText(text); break;
-    case ControlKind::Text: static_cast<QPlainTextEdit*>(w)->setPlainText(text); break;
-    case ControlKind::Spin: {
-      auto* spin = static_cast<QSpinBox*>(w);
-      spin->setValue(text.trimmed().toInt());
-      shown_[id] = spin->text();
-      break;
-    }
-    default: break;
-  }
-}
-
-void Mirror::press(ControlId id) {
-  // A button pressed without taking the focus (a key, a toolbar): the field the user is in
-  // counts first, as if it had been left.
-  std::vector<Event> events;
-  if (QWidget* w = QApplication::focusWidget()) {
-    if (ControlId focused = control_of(w); focused && focused != id) {
-      if (std::optional<Event> e = leave(focused)) events.push_back(std::move(*e));
-    }
-  }
-  events.push_back(Event{.kind = EventKind::Accepted, .control = id});
-  post_all(std::move(events));
-}
-
-bool Mirror::focus_pending() const {
-  return snapshot_ && snapshot_->focus_serial != focus_followed_;
-}
-
-void Mirror::apply_focus() {
-  if (!snapshot_) return;
-  focus_followed_ = snapshot_->focus_serial;
-  QWidget* w = widget(snapshot_->focus);
-  if (!w || snapshot_->blocked || !w->isEnabled() || !w->isVisibleTo(w->window())) return;
-  if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) w = combo->lineEdit();
-  if (w->hasFocus()) return;
-  g_applying_focus = true;
-  w->setFocus(Qt::OtherFocusReason);
-  g_applying_focus = false;
-}
-
-bool Mirror::enter() {
-  if (!snapshot_ || !content_) return false;
-  if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && control_of(b) && b->isEnabled()) {
-    b->click();
-    return true;
-  }
-  for (const Control& c : snapshot_->controls) {
-    if (c.kind != ControlKind::Button || !c.default_button || !c.enabled || c.hidden) continue;
-    if (auto* b = qobject_cast<QPushButton*>(widget(c.id)); b && b->isEnabled()) {
-      b->click();
-      return true;
-    }
-  }
-  return false;
-}
-
-QList<QKeySequence> Mirror::own_keys() const {
-  QList<QKeySequence> keys;
-  for (const QPointer<QObject>& o : shortcuts_)
-    if (auto* shortcut = qobject_cast<QShortcut*>(o.data())) keys << shortcut->key();
-  return keys;
-}
-
-bool Mirror::replace_lost_focus(ControlId had) {
-  if (!snapshot_ || !content_ || snapshot_->blocked || focus_pending()) return false;
-  const Control* c = snapshot_->control(had);
-  if (!c) return false;
-  // Gone itself, or with the tab or group it sits in.
-  bool gone = false;
-  for (const Control* p = c; p && !gone; p = p->parent ? snapshot_->control(p->parent) : nullptr)
-    gone = p->hidden || !p->enabled;
-  if (!gone) return false;
-  QWidget* focus = QApplication::focusWidget();
-  const bool on_control = focus && content_->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled() &&
-                          (focus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-  if (on_control) {
-    if (c->kind != ControlKind::Button) return false;
-    if (auto* b = qobject_cast<QPushButton*>(focus); b && b->isDefault()) return false;
-  }
-  QWidget* to = nullptr;
-  for (const Control& d : snapshot_->controls) {
-    if (d.kind != ControlKind::Button || !d.default_button || !d.enabled || d.hidden) continue;
-    if (QWidget* b = widget(d.id); b && b->isVisibleTo(content_) && b->isEnabled()) to = b;
-    break;
-  }
-  for (QWidget* w = content_->nextInFocusChain(); !to && w && w != content_; w = w->nextInFocusChain()) {
-    if (!content_->isAncestorOf(w)) break;
-    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(content_) &&
-        w->isEnabled())
-      to = w;
-  }
-  if (!to || to == focus) return false;
-  to->setFocus(Qt::OtherFocusReason);
-  return true;
-}
-
-void Mirror::standard_action(ui::StdAction a) {
-  QWidget* focus = QApplication::focusWidget();
-  QLineEdit* edit = focus ? line_edit_of(focus) : nullptr;
-  auto* text = qobject_cast<QPlainTextEdit*>(focus);
-  switch (a) {
-    case ui::StdAction::None: break;
-    case ui::StdAction::Cut:
-      if (edit) edit->cut();
-      else if (text) text->cut();
-      break;
-    case ui::StdAction::Copy:
-      if (edit) edit->copy();
-      else if (text) text->copy();
-      break;
-    case ui::StdAction::Paste:
-      if (edit) edit->paste();
-      else if (text) text->paste();
-      break;
-    case ui::StdAction::Tile:
-      if (area_) area_->tileSubWindows();
-      break;
-    case ui::StdAction::Cascade:
-      if (area_) area_->cascadeSubWindows();
-      break;
-    case ui::StdAction::Arrange:
-      if (area_) {
-        // The minimised windows in a row along the bottom of the area.
-        int x = 0;
-        for (QMdiSubWindow* w : area_->subWindowList())
-          if (w->isMinimized()) {
-            w->move(x, area_->viewport()->height() - w->height());
-            x += w->width();
-          }
-      }
-      break;
-  }
-}
-
-void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
-  if (!s) return;
-  std::shared_ptr<const WindowSnapshot> before = built_ ? snapshot_ : nullptr;
-  const ControlId had = before ? control_of(QApplication::focusWidget()) : 0;
-  snapshot_ = s;
-  if (!built_) build(*s);
-  if (frame_) {
-    if (menu_bar_) menu_bar_->setEnabled(!s->blocked);
-    for (auto& bar : frame_bars_)
-      if (bar) bar->setEnabled(!s->blocked);
-  } else if (content_) {
-    // A popup menu of the window's thread leaves the window looking as it was.
-    content_->setEnabled(!s->blocked || under_popup_);
-  }
-  // While the procedure works the window cannot answer: say so with the cursor.
-  if (QWidget* root = frame_ ? static_cast<QWidget*>(frame_) : content_.data()) {
-    if (s->busy) root->setCursor(Qt::BusyCursor);
-    else if (before && before->busy) root->unsetCursor();
-  }
-  updating_ = true;
-  bool prompts = !before;
-  for (const Control& c : s->controls) {
-    // Only what changed: a list rebuilt for nothing would lose the user's place in it.
-    const Control* was = before ? before->control(c.id) : nullptr;
-    const bool left = refresh_.erase(c.id) > 0;
-    if (!was || !(*was == c) || left) {
-      update_control(*s, c);
-      if (c.kind == ControlKind::Prompt) prompts = true;
-    }
-  }
-  // Measured by their texts, which the widgets hold only now.
-  if (prompts) align_prompts();
-  updating_ = false;
-  add_shortcuts(*s);  // keys the procedure added since
-  if (had) replace_lost_focus(had);
-}
-
-void Mirror::update_action(const Control& c, QAction* a) {
-  if (a->isSeparator()) {
-    a->setVisible(!c.hidden);
-    return;
-  }
-  const bool in_toolbar = qobject_cast<QToolBar*>(a->parent()) != nullptr;
-  QString text = in_toolbar ? q(c.text) : menu_text(c);
-  if (in_toolbar && text.isEmpty()) text = q(c.tooltip);
-  // Menus show an item's key after its text; the key itself goes to the window (add_shortcuts).
-  if (!in_toolbar && c.key) text += QStringLiteral("\t") + q(ui::key_name(c.key));
-  a->setText(text);
-  a->setIcon(load_icon(c.icon));
-  a->setIconVisibleInMenu(!c.icon.empty());
-  a->setEnabled(c.enabled);
-  a->setVisible(!c.hidden);
-  a->setCheckable(c.value == "1" || c.value == "0");
-  a->setChecked(c.value == "1");
-  // The help text of a menu item shows in the status bar while the mouse is on it.
-  a->setStatusTip(in_toolbar ? QString() : q(c.tooltip));
-  QString tip = q(c.tooltip.empty() ? c.text : c.tooltip);
-  tip.remove(QLatin1Char('&'));
-  if (c.key) tip += QStringLiteral(" (%1)").arg(q(ui::key_name(c.key)));
-  a->setToolTip(tip);
-}
-
-void Mirror::update_status(const Control& c) {
-  auto it = zones_.find(c.id);
-  if (it == zones_.end()) return;
-  auto& labels = it->second;
-  for (std::size_t i = 0; i < labels.size() && i < c.zones.size(); ++i) {
-    QLabel* l = labels[i];
-    if (!l) continue;
-    l->setText(q(c.zones[i].text));
-    // A zone is at least as wide as the model says, and wider where its text needs it.
-    const int w = c.zones[i].width;
-    l->setMinimumWidth(w > 0 ? pixels(l, w) : 0);
-  }
-  if (QWidget* bar = widget(c.id)) bar->setVisible(!c.hidden);
-}
-
-void Mirror::update_list(ControlId id, const ui::ListData& d) {
-  ListParts& p = *lists_[id];
-  QTableWidget* t = p.table;
-  const int columns = static_cast<int>(d.columns.size());
-  if (t->columnCount() != columns) t->setColumnCount(columns);
-  if (p.widths.size() != d.columns.size()) p.widths.assign(d.columns.size(), -1);
-  for (int c = 0; c < columns; ++c) {
-    const ui::ListColumn& col = d.columns[c];
-    QString header = q(col.header);
-    if (col.sort != 0) header += col.sort > 0 ? QStringLiteral(" \u25B4") : QStringLiteral(" \u25BE");
-    auto* h = new QTableWidgetItem(header);
-    h->setTextAlignment(alignment(col.header_align));
-    t->setHorizontalHeaderItem(c, h);
-    t->setColumnHidden(c, col.width == 0);
-    // The model's widths apply when they change; in between the user may drag them.
-    if (p.widths[c] != col.width) {
-      p.widths[c] = col.width;
-      if (col.width > 0) t->setColumnWidth(c, std::max(pixels(t, col.width), col.icon ? 22 : 16));
-    }
-    t->horizontalHeader()->setSectionResizeMode(c, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
-  }
-  t->setRowCount(static_cast<int>(d.rows.size()));
-  for (int r = 0; r < static_cast<int>(d.rows.size()); ++r) {
-    const auto& cells = d.rows[r].cells;
-    for (int c = 0; c < columns; ++c) {
-      auto* item = new QTableWidgetItem;
-      if (c < static_cast<int>(cells.size())) {
-        const ui::ListCell& cell = cells[c];
-        item->setText(q(cell.text));
-        if (cell.icon > 0 && cell.icon <= static_cast<int>(d.icons.size())) item->setIcon(load_icon(d.icons[cell.icon - 1]));
-        if (!cell.tooltip.empty()) item->setToolTip(q(cell.tooltip));
-        if (cell.colours.text != ui::no_colour) item->setForeground(colour(cell.colours.text));
-        if (cell.colours.background != ui::no_colour) item->setBackground(colour(cell.colours.background));
-      }
-      item->setTextAlignment(alignment(d.columns[c].align));
-      t->setItem(r, c, item);
-    }
-  }
-  if (d.selected >= 0 && d.selected < t->rowCount()) t->selectRow(d.selected);
-  else t->clearSelection();
-  if (p.filter->page_size == 0) p.filter->page_size = d.page_size;
-  p.bar->setValue(d.at_top ? 0 : d.at_bottom ? 2 : 1);
-  p.bar->setEnabled(!(d.at_top && d.at_bottom));
-}
-
-void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
-  if (QAction* a = action(c.id)) {
-    update_action(c, a);
-    return;
-  }
-  if (auto m = menus_.find(c.id); m != menus_.end() && m->second) {
-    QAction* a = m->second->menuAction();
-    a->setText(menu_text(c));
-    a->setEnabled(c.enabled);
-    a->setVisible(!c.hidden);
-    return;
-  }
-  if (c.kind == ControlKind::StatusBar) {
-    update_status(c);
-    return;
-  }
-  QWidget* w = widget(c.id);
-  if (!w) return;
-  const QSignalBlocker block(w);
-  if (c.kind == ControlKind::Tab) {
-    if (auto* tabs = qobject_cast<QTabWidget*>(widget(c.parent))) {
-      const int i = tabs->indexOf(w);
-      tabs->setTabText(i, q(c.text));
-      tabs->setTabVisible(i, !c.hidden);
-      tabs->setTabEnabled(i, c.enabled);
-      if (!c.icon.empty()) tabs->setTabIcon(i, load_icon(c.icon));
-    }
-    return;
-  }
-  if (c.kind == ControlKind::Radio) {
-    // Set with its option, below; only its own states here.
-    w->setEnabled(c.enabled);
-    w->setVisible(!c.hidden);
-    return;
-  }
-  QWidget* outer = outer_.count(c.id) ? outer_[c.id].data() : w;
-  // Choices cannot be read-only in Qt: a read-only one takes no input by being disabled.
-  const bool enabled = c.enabled && !(c.read_only && chosen_kind(c.kind));
-  w->setEnabled(enabled);
-  outer->setEnabled(enabled);
-  // A widget in a toolbar is shown through its action.
-  if (auto* bar = qobject_cast<QToolBar*>(outer->parentWidget())) {
-    for (QAction* a : bar->actions())
-      if (bar->widgetForAction(a) == outer) a->setVisible(!c.hidden);
-  } else {
-    outer->setVisible(!c.hidden);
-  }
-  QString tip = q(c.tooltip);
-  if (c.key && c.kind == ControlKind::Button) tip += (tip.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(%1)").arg(q(ui::key_name(c.key)));
-  w->setToolTip(tip);
-  switch (c.kind) {
-    case ControlKind::Prompt:
-    case ControlKind::String: static_cast<QLabel*>(w)->setText(q(c.value.empty() ? c.text : c.value)); break;
-    case ControlKind::Image: {
-      QIcon icon = load_icon(c.icon);
-      static_cast<QLabel*>(w)->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
-      break;
-    }
-    case ControlKind::Entry: {
-      auto* edit = static_cast<QLineEdit*>(w);
-      edit->setReadOnly(c.read_only);
-      edit->setEchoMode(c.password ? QLineEdit::Password : QLineEdit::Normal);
-      show_text(c.id, q(c.value));
-      // Read-only fields look it; text the picture refused stands out until it is corrected.
-      QPalette pal = QApplication::palette(edit);
-      const bool flat = edit->property("rt.flat").toBool();
-      pal.setBrush(QPalette::Base, c.invalid ? QBrush(QColor(255, 224, 224))
-                                   : c.read_only ? (flat ? QBrush(Qt::transparent) : pal.window())
-                                                 : pal.base());
-      edit->setPalette(pal);
-      break;
-    }
-    case ControlKind::DropCombo:
-    case ControlKind::DropList: {
-      auto* combo = static_cast<QComboBox*>(w);
-      bool same = combo->count() == static_cast<int>(c.choices.size());
-      for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == q(c.choices[i].text);
-      if (!same) {
-        combo->clear();
-        for (const ui::Choice& ch : c.choices) combo->addItem(q(ch.text), q(ch.value));
-      }
-      const int i = combo->findData(q(c.value));
-      if (c.kind == ControlKind::DropList) {
-        combo->setCurrentIndex(i);
-      } else {
-        show_text(c.id, i >= 0 ? combo->itemText(i) : q(c.value));
-        if (combo->lineEdit()) combo->lineEdit()->setReadOnly(c.read_only);
-      }
-      break;
-    }
-    case ControlKind::Text: {
-      auto* edit = static_cast<QPlainTextEdit*>(w);
-      edit->setReadOnly(c.read_only);
-      show_text(c.id, q(c.value));
-      break;
-    }
-    case ControlKind::Spin: {
-      auto* spin = static_cast<QSpinBox*>(w);
-      spin->setReadOnly(c.read_only);
-      spin->setRange(c.low, c.high);
-      show_text(c.id, q(c.value));
-      break;
-    }
-    case ControlKind::Check: {
-      auto* box = static_cast<QCheckBox*>(w);
-      box->setText(q(c.text));
-      box->setChecked(c.value == c.true_value);
-      break;
-    }
-    case ControlKind::Option: {
-      static_cast<QGroupBox*>(w)->setTitle(q(c.text));
-      for (ControlId r : children_[c.id]) {
-        const Control* radio = s.control(r);
-        if (auto* b = qobject_cast<QRadioButton*>(widget(r)); b && radio) {
-          const QSignalBlocker rb(b);
-          b->setText(q(radio->text));
-          b->setChecked(radio->true_value == c.value);
-        }
-      }
-      break;
-    }
-    case ControlKind::List: update_list(c.id, c.list); break;
-    case ControlKind::Button: {
-      auto* b = static_cast<QPushButton*>(w);
-      b->setText(q(c.text));
-      b->setIcon(load_icon(c.icon));
-      b->setDefault(c.default_button);
-      // Never narrower than its text and icon: a row of buttons widens its window instead.
-      b->setMinimumWidth(std::max(button_width(b), b->sizeHint().width()));
-      break;
-    }
-    case ControlKind::Sheet: {
-      auto* tabs = static_cast<QTabWidget*>(w);
-      bool ok = false;
-      const int i = QString::fromStdString(c.value).toInt(&ok);
-      if (ok && i >= 0 && i < tabs->count()) tabs->setCurrentIndex(i);
-      break;
-    }
-    case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(q(c.text)); break;
-    case ControlKind::Progress: {
-      auto* bar = static_cast<QProgressBar*>(w);
-      bar->setRange(c.low, c.high);
-      bar->setValue(QString::fromStdString(c.value).trimmed().toInt());
-      break;
-    }
-    default: break;
   }
 }
 

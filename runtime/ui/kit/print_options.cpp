@@ -1,26 +1,17 @@
-#include "ovcodes/common/code_preset.h"
+#include "runtime/ui/kit/print_options.h"
 
-#include <cstdint>
 #include <utility>
 
-#include "ovcodes/ovcodes.h"
-#include "ovlogic/requests.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/window_manager.h"
 
-namespace ovcodes {
-
-using rt::Severity;
-using rt::ui::ControlId;
-using rt::ui::Event;
-using rt::ui::Request;
-using rt::ui::Response;
+namespace rt::ui {
 
 namespace {
 
-class PresetWindow final : public rt::ui::WindowManager {
+class PrintOptionsWindow final : public WindowManager {
 public:
-  PresetWindow(rt::ui::Window& w, const CodePreset& d, const std::string& output, Response on_cancel)
+  PrintOptionsWindow(Window& w, const PrintOptionsDecl& d, const std::string& output, Response on_cancel)
       : WindowManager(w, d.procedure), d_(d), output_(output), on_cancel_(on_cancel) {
     choice_ = w.id_of("?Uitvoer");
     printer_picture_ = w.id_of("?PrinterPicture");
@@ -29,24 +20,24 @@ public:
     set_close_control(w.id_of("?Annuleren"), on_cancel);
   }
 
-  Severity take_accepted(const Event& e) override {
+  Next take_accepted(const Event& e) override {
     if (e.control == choice_) {
       show_pictures();
-      return Severity::Notify;
+      return Next::Handled;
     }
     return WindowManager::take_accepted(e);
   }
 
   // The report runs inside the window, which stays open (and disabled) below its progress
   // window and preview.
-  Severity take_completed() override {
+  Next take_completed() override {
     if (d_.report) d_.report(output_);
     window().display();
     return WindowManager::take_completed();
   }
 
   // The close box and Esc end the window as "Annuleren" does.
-  Severity take_close_event() override {
+  Next take_close_event() override {
     if (response() == Response::None) set_response(on_cancel_);
     return WindowManager::take_close_event();
   }
@@ -57,14 +48,13 @@ private:
     window().hide(sheet_picture_, output_ != output_sheet);
   }
 
-  const CodePreset& d_;
+  const PrintOptionsDecl& d_;
   const std::string& output_;
   Response on_cancel_;
   ControlId choice_ = 0, printer_picture_ = 0, sheet_picture_ = 0;
 };
 
-rt::ui::WindowSpec preset_spec(const CodePreset& d, std::string& output) {
-  using namespace rt::ui;
+WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {
   std::vector<ControlSpec> general;
   general.push_back(row({
       prompt("Uitvoer naar:"),
@@ -85,15 +75,12 @@ rt::ui::WindowSpec preset_spec(const CodePreset& d, std::string& output) {
 
 }  // namespace
 
-void run_preset(const CodePreset& d) {
-  // The caller's request, taken over; the report starts with clean request globals.
-  const Request request = ovlogic::take_request();
-
+Response run_print_options(const PrintOptionsDecl& d, const Call& call) {
   std::string output(output_printer);
-  rt::ui::Window w(preset_spec(d, output));
-  PresetWindow m(w, d, output, request == Request::Select ? Response::Cancelled : Response::Completed);
-  if (d.keep_position) m.set_settings(Ovcodes::settings());
-  ovlogic::set_response(ovlogic::completed_or_cancelled(m.run()));
+  Window w(print_options_spec(d, output));
+  PrintOptionsWindow m(w, d, output, call.request == Request::Select ? Response::Cancelled : Response::Completed);
+  if (d.keep_position) m.set_settings(call.settings);
+  return completed_or_cancelled(m.run());
 }
 
-}  // namespace ovcodes
+}  // namespace rt::ui

@@ -1,13 +1,15 @@
 #pragma once
-// The report of a code table: all its rows in the order of its report key, either printed
+// The report of a table declared beside its list: all its rows in the order of its report key, either printed
 // through the print preview (from which the user prints them or saves them as PDF) or, with
 // the output "E", written into a spreadsheet that opens when the run ends. A progress window
 // runs it ("Afdrukken landen", "Exporteren landen"); its "Annuleren" stops the reading, and
 // what was written into the sheet so far stays and is opened all the same.
 //
-//   void ReportLand(std::string_view output) { ovcodes::run_report(ovcodes::land_report(), output); }
+//   void ReportLand(std::string_view output) {
+//     ovlogic::run_report(ovcodes::land_report(), output, Ovcodes::settings());
+//   }
 //
-// Every code-table report has the same page: a header with the title, the administration's
+// Every such report has the same page: a header with the title, the administration's
 // identification line, the print date and time, the page number and a box with the column
 // titles; a line per row; a footer with the system's footer text and the company name.
 //
@@ -25,6 +27,7 @@
 
 namespace rt {
 class FileManager;
+class SettingsStore;
 class Key;
 class RelationManager;
 }  // namespace rt
@@ -33,7 +36,7 @@ namespace rt::ui {
 class Binding;
 }
 
-namespace ovcodes {
+namespace ovlogic {
 
 // A printed column, left to right.
 struct ReportColumn {
@@ -53,7 +56,7 @@ struct SheetColumn {
   std::string cell_format;             // "A", "D2b" ...; empty: the text as it stands
 };
 
-struct CodeReport {
+struct TableReport {
   std::string procedure;  // "ReportLand": the error context
   rt::FileManager* access = nullptr;
   rt::RelationManager* relate = nullptr;
@@ -71,7 +74,8 @@ struct CodeReport {
   std::function<bool()> filter;
 };
 
-// Runs the report on the calling thread; any output other than "E" prints.
-void run_report(const CodeReport& report, std::string_view output);
+// Runs the report on the calling thread; any output other than "E" prints. The print preview
+// keeps its position in `settings`, the calling library's store.
+void run_report(const TableReport& report, std::string_view output, rt::SettingsStore* settings);
 
-}  // namespace ovcodes
+}  // namespace ovlogic

@@ -1,11 +1,11 @@
-#include "ovcodes/open_views.h"
+#include "runtime/data/open_view.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "runtime/data/view.h"
 
-namespace ovcodes {
+namespace rt {
 
 namespace {
 
@@ -37,4 +37,4 @@ void close_thread_views() {
 
 int open_thread_views() { return static_cast<int>(t_open.size()); }
 
-}  // namespace ovcodes
+}  // namespace rt

@@ -1,16 +1,15 @@
 #pragma once
-// The views of the library's procedures that are open on a thread. A procedure opens its view
-// through an OpenView, which closes it again when it goes; a view that outlives its procedure
-// (one kept for the thread's life) is closed when the thread ends, by the library's thread-end
-// step, before the root library ends the thread's file managers that the view reads through.
+// The views of window procedures that are open on a thread. A procedure opens its view through
+// an OpenView, which closes it again when it goes; a view that outlives its procedure (one kept
+// for the thread's life) is closed when the thread ends, by the thread-end step of the library
+// that loads the procedures, before the root library ends the thread's file managers that the
+// view reads through.
 
 #include "runtime/data/status.h"
 
 namespace rt {
-class View;
-}
 
-namespace ovcodes {
+class View;
 
 class OpenView {
 public:
@@ -31,10 +30,10 @@ private:
   bool open_ = false;
 };
 
-// Closes every view still open on the calling thread: the library's thread-end step.
+// Closes every view still open on the calling thread: a library's thread-end step.
 void close_thread_views();
 
-// How many views of the library's procedures are open on the calling thread.
+// How many views are open on the calling thread through an OpenView.
 int open_thread_views();
 
-}  // namespace ovcodes
+}  // namespace rt

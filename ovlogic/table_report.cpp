@@ -1,4 +1,4 @@
-#include "ovcodes/common/code_report.h"
+#include "ovlogic/table_report.h"
 #include "runtime/core/fault.h"
 
 #include <cstdint>
@@ -9,24 +9,22 @@
 #include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
-#include "ovcodes/common/code_preset.h"
-#include "ovcodes/ovcodes.h"
 #include "ovlogic/report_texts.h"
-#include "ovlogic/requests.h"
+#include "ovlogic/windows.h"
 #include "ovlogic/spreadsheet.h"
 #include "runtime/core/date.h"
-#include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 #include "runtime/report/print_job.h"
 #include "runtime/report/report.h"
+#include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/process_manager.h"
 
-namespace ovcodes {
+namespace ovlogic {
 
 namespace report = rt::report;
-using rt::Severity;
+using rt::ui::Next;
 using rt::ui::Response;
 
 namespace {
@@ -56,9 +54,9 @@ report::Align align_of(rt::ui::Align a) {
   }
 }
 
-// The page of every code-table report, A4 upright, its columns side by side from the left
+// The page of every such report, A4 upright, its columns side by side from the left
 // margin in the widths the table gives.
-report::Report layout(const CodeReport& d, PageTexts& texts) {
+report::Report layout(const TableReport& d, PageTexts& texts) {
   using namespace report;
   Report r;
   r.info = DocumentInfo{.title = d.title,
@@ -98,19 +96,19 @@ report::Report layout(const CodeReport& d, PageTexts& texts) {
 
 class ReportProcess final : public rt::ui::ProcessManager {
 public:
-  ReportProcess(rt::ui::Window& w, rt::View& view, const CodeReport& d, report::PrintJob* job, std::int32_t ole)
+  ReportProcess(rt::ui::Window& w, rt::View& view, const TableReport& d, report::PrintJob* job, std::int32_t ole)
       : ProcessManager(w, d.procedure, view, *d.access), d_(d), job_(job), ole_(ole) {}
 
   std::string caption_prefix() override { return job_ == nullptr ? "Exporteren " : "Afdrukken "; }
 
-  Severity take_record() override {
+  Next take_record() override {
     if (d_.on_row) d_.on_row();
     if (job_ != nullptr) {
       job_->row();
     } else {
       write_row();
     }
-    return Severity::Benign;
+    return Next::Default;
   }
 
 private:
@@ -130,7 +128,7 @@ private:
     }
   }
 
-  const CodeReport& d_;
+  const TableReport& d_;
   report::PrintJob* job_;
   std::int32_t ole_;
   std::int32_t rows_ = 0;  // the sheet's rows so far, its title row counted
@@ -138,57 +136,49 @@ private:
 
 }  // namespace
 
-void run_report(const CodeReport& d, std::string_view output) {
+void run_report(const TableReport& d, std::string_view output, rt::SettingsStore* settings) {
   if (d.access == nullptr || d.relate == nullptr || d.order == nullptr)
     rt::fault(d.procedure + " runs without its table's managers or report key");
-  ovlogic::take_request();  // a report asks nothing of its caller's request
-  const bool to_sheet = output == output_sheet;
+  // A report asks nothing of its caller's request.
+  run_window({d.relate}, settings, [&d, output, settings](const rt::ui::Call&) {
+    const bool to_sheet = output == rt::ui::output_sheet;
+    rt::ui::WindowSpec spec = rt::ui::progress_window_spec(d.plural, "Afdrukken annuleren");
+    // Its number names the report's workbook, so that no other report on the thread writes
+    // into it.
+    spec.controls.push_back(rt::ui::ControlSpec(rt::ui::ControlKind::Group, "?Werkblad").hidden());
+    rt::ui::Window w(std::move(spec));
+    const auto ole = static_cast<std::int32_t>(w.id_of("?Werkblad"));
 
-  const rt::OpenGuard table(*d.relate);
-  if (!table) {
-    ovlogic::set_response(Response::Cancelled);
-    return;
-  }
+    rt::View view(*d.access);
+    view.order(d.order);
+    if (d.filter) view.filter(d.filter);
 
-  rt::ui::WindowSpec spec = rt::ui::progress_window_spec(d.plural, "Afdrukken annuleren");
-  // Its number names the report's workbook, so that no other report on the thread writes
-  // into it.
-  spec.controls.push_back(rt::ui::ControlSpec(rt::ui::ControlKind::Group, "?Werkblad").hidden());
-  rt::ui::Window w(std::move(spec));
-  const auto ole = static_cast<std::int32_t>(w.id_of("?Werkblad"));
-
-  rt::View view(*d.access);
-  view.order(d.order);
-  if (d.filter) view.filter(d.filter);
-
-  PageTexts texts;
-  report::Report page = layout(d, texts);
-  std::optional<report::PrintJob> job;
-  if (!to_sheet) {
-    job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = Ovcodes::settings()});
-    if (!job->open()) {
-      ovlogic::set_response(Response::Cancelled);
-      return;
+    PageTexts texts;
+    report::Report page = layout(d, texts);
+    std::optional<report::PrintJob> job;
+    if (!to_sheet) {
+      job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = settings});
+      if (!job->open()) return Response::Cancelled;
+      texts.fill();
     }
-    texts.fill();
-  }
 
-  ReportProcess process(w, view, d, job ? &*job : nullptr, ole);
-  process.set_progress_key(*d.order);
-  process.set_timer(rt::ui::ProcessManager::default_timer);
-  process.set_status("");
-  const Response response = process.run();
+    ReportProcess process(w, view, d, job ? &*job : nullptr, ole);
+    process.set_progress_key(*d.order);
+    process.set_timer(rt::ui::ProcessManager::default_timer);
+    process.set_status("");
+    const Response response = process.run();
 
-  if (to_sheet) {
-    // Also after a cancel, and when no sheet was started.
-    Ovlogic::EXCELWERKBLAD(ole, 255);
-  } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
-             process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
-    job->finish();  // the preview, until the user closes it
-  } else {
-    job->cancel();
-  }
-  ovlogic::set_response(ovlogic::completed_or_cancelled(response));
+    if (to_sheet) {
+      // Also after a cancel, and when no sheet was started.
+      Ovlogic::EXCELWERKBLAD(ole, 255);
+    } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
+               process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
+      job->finish();  // the preview, until the user closes it
+    } else {
+      job->cancel();
+    }
+    return completed_or_cancelled(response);
+  });
 }
 
-}  // namespace ovcodes
+}  // namespace ovlogic

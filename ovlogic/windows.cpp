@@ -1,0 +1,68 @@
+#include "ovlogic/windows.h"
+
+#include <cstdint>
+
+#include "ovbase/dictionary/globals_session.h"
+#include "ovlogic/settings.h"
+#include "runtime/ui/kit/form.h"
+#include "runtime/ui/kit/list.h"
+#include "runtime/ui/kit/print_options.h"
+
+namespace ovlogic {
+
+rt::ui::Request take_request() {
+  const auto request = static_cast<rt::ui::Request>(GLOBALREQUEST);
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  return request;
+}
+
+void set_request(rt::ui::Request request) { GLOBALREQUEST = static_cast<std::uint8_t>(request); }
+
+void set_response(rt::ui::Response response) { GLOBALRESPONSE = static_cast<std::uint8_t>(response); }
+
+rt::ui::Response last_response() { return static_cast<rt::ui::Response>(GLOBALRESPONSE); }
+
+rt::ui::Response call_window(const std::function<void()>& procedure, rt::ui::Request request) {
+  set_request(request);
+  procedure();
+  return last_response();
+}
+
+rt::ui::Call take_call(rt::SettingsStore* settings) {
+  return rt::ui::Call{
+      .request = take_request(),
+      .refused = [](std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; },
+      .settings = settings,
+      .call = [](rt::ui::Procedure procedure, rt::ui::Request request) { return call_window(procedure, request); },
+  };
+}
+
+void run_list(const rt::ui::ListDecl& list, rt::SettingsStore* settings) {
+  const rt::ui::Call call = take_call(settings);
+  set_response(rt::ui::run_list(list, call));
+}
+
+void run_form(const rt::ui::FormDecl& form, rt::SettingsStore* settings) {
+  const rt::ui::Call call = take_call(settings);
+  set_response(rt::ui::run_form(form, call));
+}
+
+void run_print_options(const rt::ui::PrintOptionsDecl& options, rt::SettingsStore* settings) {
+  const rt::ui::Call call = take_call(settings);
+  set_response(rt::ui::run_print_options(options, call));
+}
+
+void run_window(std::initializer_list<rt::OpenGuard::Table> tables, rt::SettingsStore* settings,
+                const std::function<rt::ui::Response(const rt::ui::Call& call)>& body) {
+  const rt::ui::Call call = take_call(settings);
+  set_response(rt::ui::Response::Cancelled);
+  if (tables.size() > 0) {
+    const rt::OpenGuard open(tables);
+    if (open) set_response(body(call));
+  } else {
+    set_response(body(call));
+  }
+}
+
+}  // namespace ovlogic

@@ -1,0 +1,73 @@
+#pragma once
+// The business wiring of the window kit (runtime/ui/kit), once for every library and the
+// program's frame: a window takes its request from GLOBALREQUEST, asks the signed-on user's
+// rights through GETBEVOEGDHEID, calls the windows it opens through GLOBALREQUEST and
+// GLOBALRESPONSE, and answers in GLOBALRESPONSE (1 completed, 2 cancelled), as every caller of
+// a list or a form expects. Procedures of other libraries read and write those globals as
+// numbers; this program's windows touch them only through these functions.
+//
+// A library's declared window is one line:
+//
+//   void BrowseLand() { ovlogic::run_list(ovcodes::land_browse(), Ovcodes::settings()); }
+//
+// `settings` is the calling library's store of window positions and sort orders.
+
+#include <functional>
+#include <initializer_list>
+
+#include "runtime/data/open_guard.h"
+#include "runtime/ui/kit/call.h"
+
+namespace rt {
+class SettingsStore;
+}
+
+namespace rt::ui {
+struct FormDecl;
+struct ListDecl;
+struct PrintOptionsDecl;
+}  // namespace rt::ui
+
+namespace ovlogic {
+
+// ------------------------------------------------------------------------------------------
+// Declared windows
+
+// Run the declared window on the calling thread, from GLOBALREQUEST to GLOBALRESPONSE.
+void run_list(const rt::ui::ListDecl& list, rt::SettingsStore* settings);
+void run_form(const rt::ui::FormDecl& form, rt::SettingsStore* settings);
+void run_print_options(const rt::ui::PrintOptionsDecl& options, rt::SettingsStore* settings);
+
+// ------------------------------------------------------------------------------------------
+// Windows written by hand
+
+// Takes the caller's request, opens `tables` for the run (a table that cannot be opened shows
+// its message and the window answers Cancelled), and answers what `body` gives.
+void run_window(std::initializer_list<rt::OpenGuard::Table> tables, rt::SettingsStore* settings,
+                const std::function<rt::ui::Response(const rt::ui::Call& call)>& body);
+
+// Calls a window procedure on this thread with `request` and gives its answer.
+rt::ui::Response call_window(const std::function<void()>& procedure, rt::ui::Request request);
+
+// ------------------------------------------------------------------------------------------
+// The globals underneath
+
+// What a window procedure hands the kit: the caller's request, taken over, the rights,
+// `settings`, and the way it calls other window procedures.
+rt::ui::Call take_call(rt::SettingsStore* settings);
+
+// The caller's request, taken over by the window it called: both globals are cleared at once,
+// so that the procedures this window calls in turn start clean.
+rt::ui::Request take_request();
+
+// Before calling a form or list on this thread.
+void set_request(rt::ui::Request request);
+
+// The called window's answer, and the caller's reading of it afterwards.
+void set_response(rt::ui::Response response);
+rt::ui::Response last_response();
+
+// The answer of a window that completed, or else cancelled.
+using rt::ui::completed_or_cancelled;
+
+}  // namespace ovlogic

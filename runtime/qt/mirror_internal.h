@@ -1,0 +1,127 @@
+#pragma once
+// What the mirror's three parts share: building the widgets from the window model
+// (mirror_build.cpp), the user's actions, keys and focus posted to the model
+// (mirror_interaction.cpp), and snapshots applied to the widgets (mirror_update.cpp).
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtime/qt/mirror.h"
+
+namespace rt::qt::detail {
+
+using ui::Control;
+using ui::ControlId;
+using ui::ControlKind;
+using ui::Event;
+using ui::EventKind;
+using ui::WindowSnapshot;
+
+inline QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Dialog units across: a quarter of the font's average character.
+int pixels(const QWidget* w, int dialog_units);
+Qt::Alignment alignment(ui::Align a);
+// Buttons are at least as wide as the widest of a dialog's usual ones.
+int button_width(const QWidget* b);
+// The line edit of an editable widget: an entry, a combo's, a spin's.
+QLineEdit* line_edit_of(QWidget* w);
+
+// A list shows one page: the procedure reads the next page when the user scrolls past the
+// edge, so wheel, edge keys and the scroll bar become scroll events, and a new height tells
+// how many rows fit.
+class ListFilter final : public QObject {
+public:
+  ListFilter(QTableWidget* table, Mirror* mirror, ControlId id)
+      : QObject(table), table_(table), mirror_(mirror), id_(id) {}
+  int page_size = 0;
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Wheel: {
+        const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
+        if (dy != 0) post(dy > 0 ? EventKind::ScrollUp : EventKind::ScrollDown);
+        return true;
+      }
+      case QEvent::KeyPress:
+        if (watched == table_) return key(static_cast<QKeyEvent*>(e));
+        return false;
+      case QEvent::ContextMenu: {
+        auto* m = static_cast<QContextMenuEvent*>(e);
+        std::vector<Event> events;
+        if (m->reason() == QContextMenuEvent::Mouse) {
+          set_popup_anchor(m->globalPos());
+          const int row = table_->rowAt(table_->viewport()->mapFrom(static_cast<QWidget*>(watched), m->pos()).y());
+          if (row >= 0 && row != table_->currentRow())
+            events.push_back(Event{.kind = EventKind::NewSelection, .control = id_, .row = row});
+        } else {
+          const int row = std::max(0, table_->currentRow());
+          const QRect r = table_->visualRect(table_->model()->index(row, 0));
+          set_popup_anchor(table_->viewport()->mapToGlobal(r.isValid() ? r.bottomLeft() : QPoint(0, 0)));
+        }
+        events.push_back(Event{.kind = EventKind::ContextMenu, .control = id_});
+        mirror_->post_all(std::move(events));
+        return true;
+      }
+      case QEvent::Resize:
+        if (watched == table_->viewport()) {
+          const int h = table_->verticalHeader()->defaultSectionSize();
+          const int fit = h > 0 ? std::max(1, table_->viewport()->height() / h) : 0;
+          if (fit > 0 && fit != page_size) {
+            page_size = fit;
+            mirror_->post(Event{.kind = EventKind::Resize, .control = id_, .row = fit});
+          }
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+private:
+  bool key(QKeyEvent* k) {
+    const int row = table_->currentRow(), last = table_->rowCount() - 1;
+    const bool ctrl = k->modifiers() & Qt::ControlModifier;
+    switch (k->key()) {
+      case Qt::Key_Up: return row <= 0 ? post(EventKind::ScrollUp) : false;
+      case Qt::Key_Down: return row >= last ? post(EventKind::ScrollDown) : false;
+      case Qt::Key_PageUp: return post(EventKind::PageUp);
+      case Qt::Key_PageDown: return post(EventKind::PageDown);
+      case Qt::Key_Home: return ctrl ? post(EventKind::ScrollTop) : false;
+      case Qt::Key_End: return ctrl ? post(EventKind::ScrollBottom) : false;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        // Enter with a modifier is a key of the window (Ctrl+Enter changes the row ...).
+        if (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) return false;
+        if (row >= 0) mirror_->post(Event{.kind = EventKind::Accepted, .control = id_, .row = row});
+        return true;
+      default:
+        return false;
+    }
+  }
+  bool post(EventKind kind) {
+    mirror_->post(Event{.kind = kind, .control = id_});
+    return true;
+  }
+  QTableWidget* table_;
+  Mirror* mirror_;
+  ControlId id_;
+};
+
+struct Mirror::ListParts {
+  QTableWidget* table = nullptr;
+  QScrollBar* bar = nullptr;
+  ListFilter* filter = nullptr;
+  std::vector<int> widths;  // the model's column widths as last applied
+};
+
+}  // namespace rt::qt::detail

@@ -1,0 +1,318 @@
+#include "runtime/qt/mirror_internal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include "runtime/qt/icons.h"
+
+namespace rt::qt::detail {
+
+namespace {
+
+QColor colour(ui::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Controls whose value is chosen rather than typed.
+bool chosen_kind(ControlKind k) {
+  switch (k) {
+    case ControlKind::Check:
+    case ControlKind::Option:
+    case ControlKind::Radio:
+    case ControlKind::DropList:
+    case ControlKind::DropCombo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
+  if (!s) return;
+  std::shared_ptr<const WindowSnapshot> before = built_ ? snapshot_ : nullptr;
+  const ControlId had = before ? control_of(QApplication::focusWidget()) : 0;
+  snapshot_ = s;
+  if (!built_) build(*s);
+  if (frame_) {
+    if (menu_bar_) menu_bar_->setEnabled(!s->blocked);
+    for (auto& bar : frame_bars_)
+      if (bar) bar->setEnabled(!s->blocked);
+  } else if (content_) {
+    // A popup menu of the window's thread leaves the window looking as it was.
+    content_->setEnabled(!s->blocked || under_popup_);
+  }
+  // While the procedure works the window cannot answer: say so with the cursor.
+  if (QWidget* root = frame_ ? static_cast<QWidget*>(frame_) : content_.data()) {
+    if (s->busy) root->setCursor(Qt::BusyCursor);
+    else if (before && before->busy) root->unsetCursor();
+  }
+  updating_ = true;
+  bool prompts = !before;
+  for (const Control& c : s->controls) {
+    // Only what changed: a list rebuilt for nothing would lose the user's place in it.
+    const Control* was = before ? before->control(c.id) : nullptr;
+    const bool left = refresh_.erase(c.id) > 0;
+    if (!was || !(*was == c) || left) {
+      update_control(*s, c);
+      if (c.kind == ControlKind::Prompt) prompts = true;
+    }
+  }
+  // Measured by their texts, which the widgets hold only now.
+  if (prompts) align_prompts();
+  updating_ = false;
+  add_shortcuts(*s);  // keys the procedure added since
+  if (had) replace_lost_focus(had);
+}
+
+void Mirror::update_action(const Control& c, QAction* a) {
+  if (a->isSeparator()) {
+    a->setVisible(!c.hidden);
+    return;
+  }
+  const bool in_toolbar = qobject_cast<QToolBar*>(a->parent()) != nullptr;
+  QString text = in_toolbar ? q(c.text) : menu_text(c);
+  if (in_toolbar && text.isEmpty()) text = q(c.tooltip);
+  // Menus show an item's key after its text; the key itself goes to the window (add_shortcuts).
+  if (!in_toolbar && c.key) text += QStringLiteral("\t") + q(ui::key_name(c.key));
+  a->setText(text);
+  a->setIcon(load_icon(c.icon));
+  a->setIconVisibleInMenu(!c.icon.empty());
+  a->setEnabled(c.enabled);
+  a->setVisible(!c.hidden);
+  a->setCheckable(c.value == "1" || c.value == "0");
+  a->setChecked(c.value == "1");
+  // The help text of a menu item shows in the status bar while the mouse is on it.
+  a->setStatusTip(in_toolbar ? QString() : q(c.tooltip));
+  QString tip = q(c.tooltip.empty() ? c.text : c.tooltip);
+  tip.remove(QLatin1Char('&'));
+  if (c.key) tip += QStringLiteral(" (%1)").arg(q(ui::key_name(c.key)));
+  a->setToolTip(tip);
+}
+
+void Mirror::update_status(const Control& c) {
+  auto it = zones_.find(c.id);
+  if (it == zones_.end()) return;
+  auto& labels = it->second;
+  for (std::size_t i = 0; i < labels.size() && i < c.zones.size(); ++i) {
+    QLabel* l = labels[i];
+    if (!l) continue;
+    l->setText(q(c.zones[i].text));
+    // A zone is at least as wide as the model says, and wider where its text needs it.
+    const int w = c.zones[i].width;
+    l->setMinimumWidth(w > 0 ? pixels(l, w) : 0);
+  }
+  if (QWidget* bar = widget(c.id)) bar->setVisible(!c.hidden);
+}
+
+void Mirror::update_list(ControlId id, const ui::ListData& d) {
+  ListParts& p = *lists_[id];
+  QTableWidget* t = p.table;
+  const int columns = static_cast<int>(d.columns.size());
+  if (t->columnCount() != columns) t->setColumnCount(columns);
+  if (p.widths.size() != d.columns.size()) p.widths.assign(d.columns.size(), -1);
+  for (int c = 0; c < columns; ++c) {
+    const ui::ListColumn& col = d.columns[c];
+    QString header = q(col.header);
+    if (col.sort != 0) header += col.sort > 0 ? QStringLiteral(" \u25B4") : QStringLiteral(" \u25BE");
+    auto* h = new QTableWidgetItem(header);
+    h->setTextAlignment(alignment(col.header_align));
+    t->setHorizontalHeaderItem(c, h);
+    t->setColumnHidden(c, col.width == 0);
+    // The model's widths apply when they change; in between the user may drag them.
+    if (p.widths[c] != col.width) {
+      p.widths[c] = col.width;
+      if (col.width > 0) t->setColumnWidth(c, std::max(pixels(t, col.width), col.icon ? 22 : 16));
+    }
+    t->horizontalHeader()->setSectionResizeMode(c, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+  }
+  t->setRowCount(static_cast<int>(d.rows.size()));
+  for (int r = 0; r < static_cast<int>(d.rows.size()); ++r) {
+    const auto& cells = d.rows[r].cells;
+    for (int c = 0; c < columns; ++c) {
+      auto* item = new QTableWidgetItem;
+      if (c < static_cast<int>(cells.size())) {
+        const ui::ListCell& cell = cells[c];
+        item->setText(q(cell.text));
+        if (cell.icon > 0 && cell.icon <= static_cast<int>(d.icons.size())) item->setIcon(load_icon(d.icons[cell.icon - 1]));
+        if (!cell.tooltip.empty()) item->setToolTip(q(cell.tooltip));
+        if (cell.colours.text != ui::no_colour) item->setForeground(colour(cell.colours.text));
+        if (cell.colours.background != ui::no_colour) item->setBackground(colour(cell.colours.background));
+      }
+      item->setTextAlignment(alignment(d.columns[c].align));
+      t->setItem(r, c, item);
+    }
+  }
+  if (d.selected >= 0 && d.selected < t->rowCount()) t->selectRow(d.selected);
+  else t->clearSelection();
+  if (p.filter->page_size == 0) p.filter->page_size = d.page_size;
+  p.bar->setValue(d.at_top ? 0 : d.at_bottom ? 2 : 1);
+  p.bar->setEnabled(!(d.at_top && d.at_bottom));
+}
+
+void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
+  if (QAction* a = action(c.id)) {
+    update_action(c, a);
+    return;
+  }
+  if (auto m = menus_.find(c.id); m != menus_.end() && m->second) {
+    QAction* a = m->second->menuAction();
+    a->setText(menu_text(c));
+    a->setEnabled(c.enabled);
+    a->setVisible(!c.hidden);
+    return;
+  }
+  if (c.kind == ControlKind::StatusBar) {
+    update_status(c);
+    return;
+  }
+  QWidget* w = widget(c.id);
+  if (!w) return;
+  const QSignalBlocker block(w);
+  if (c.kind == ControlKind::Tab) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget(c.parent))) {
+      const int i = tabs->indexOf(w);
+      tabs->setTabText(i, q(c.text));
+      tabs->setTabVisible(i, !c.hidden);
+      tabs->setTabEnabled(i, c.enabled);
+      if (!c.icon.empty()) tabs->setTabIcon(i, load_icon(c.icon));
+    }
+    return;
+  }
+  if (c.kind == ControlKind::Radio) {
+    // Set with its option, below; only its own states here.
+    w->setEnabled(c.enabled);
+    w->setVisible(!c.hidden);
+    return;
+  }
+  QWidget* outer = outer_.count(c.id) ? outer_[c.id].data() : w;
+  // Choices cannot be read-only in Qt: a read-only one takes no input by being disabled.
+  const bool enabled = c.enabled && !(c.read_only && chosen_kind(c.kind));
+  w->setEnabled(enabled);
+  outer->setEnabled(enabled);
+  // A widget in a toolbar is shown through its action.
+  if (auto* bar = qobject_cast<QToolBar*>(outer->parentWidget())) {
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == outer) a->setVisible(!c.hidden);
+  } else {
+    outer->setVisible(!c.hidden);
+  }
+  QString tip = q(c.tooltip);
+  if (c.key && c.kind == ControlKind::Button) tip += (tip.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(%1)").arg(q(ui::key_name(c.key)));
+  w->setToolTip(tip);
+  switch (c.kind) {
+    case ControlKind::Prompt:
+    case ControlKind::String: static_cast<QLabel*>(w)->setText(q(c.value.empty() ? c.text : c.value)); break;
+    case ControlKind::Image: {
+      QIcon icon = load_icon(c.icon);
+      static_cast<QLabel*>(w)->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+      break;
+    }
+    case ControlKind::Entry: {
+      auto* edit = static_cast<QLineEdit*>(w);
+      edit->setReadOnly(c.read_only);
+      edit->setEchoMode(c.password ? QLineEdit::Password : QLineEdit::Normal);
+      show_text(c.id, q(c.value));
+      // Read-only fields look it; text the picture refused stands out until it is corrected.
+      QPalette pal = QApplication::palette(edit);
+      const bool flat = edit->property("rt.flat").toBool();
+      pal.setBrush(QPalette::Base, c.invalid ? QBrush(QColor(255, 224, 224))
+                                   : c.read_only ? (flat ? QBrush(Qt::transparent) : pal.window())
+                                                 : pal.base());
+      edit->setPalette(pal);
+      break;
+    }
+    case ControlKind::DropCombo:
+    case ControlKind::DropList: {
+      auto* combo = static_cast<QComboBox*>(w);
+      bool same = combo->count() == static_cast<int>(c.choices.size());
+      for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == q(c.choices[i].text);
+      if (!same) {
+        combo->clear();
+        for (const ui::Choice& ch : c.choices) combo->addItem(q(ch.text), q(ch.value));
+      }
+      const int i = combo->findData(q(c.value));
+      if (c.kind == ControlKind::DropList) {
+        combo->setCurrentIndex(i);
+      } else {
+        show_text(c.id, i >= 0 ? combo->itemText(i) : q(c.value));
+        if (combo->lineEdit()) combo->lineEdit()->setReadOnly(c.read_only);
+      }
+      break;
+    }
+    case ControlKind::Text: {
+      auto* edit = static_cast<QPlainTextEdit*>(w);
+      edit->setReadOnly(c.read_only);
+      show_text(c.id, q(c.value));
+      break;
+    }
+    case ControlKind::Spin: {
+      auto* spin = static_cast<QSpinBox*>(w);
+      spin->setReadOnly(c.read_only);
+      spin->setRange(c.low, c.high);
+      show_text(c.id, q(c.value));
+      break;
+    }
+    case ControlKind::Check: {
+      auto* box = static_cast<QCheckBox*>(w);
+      box->setText(q(c.text));
+      box->setChecked(c.value == c.true_value);
+      break;
+    }
+    case ControlKind::Option: {
+      static_cast<QGroupBox*>(w)->setTitle(q(c.text));
+      for (ControlId r : children_[c.id]) {
+        const Control* radio = s.control(r);
+        if (auto* b = qobject_cast<QRadioButton*>(widget(r)); b && radio) {
+          const QSignalBlocker rb(b);
+          b->setText(q(radio->text));
+          b->setChecked(radio->true_value == c.value);
+        }
+      }
+      break;
+    }
+    case ControlKind::List: update_list(c.id, c.list); break;
+    case ControlKind::Button: {
+      auto* b = static_cast<QPushButton*>(w);
+      b->setText(q(c.text));
+      b->setIcon(load_icon(c.icon));
+      b->setDefault(c.default_button);
+      // Never narrower than its text and icon: a row of buttons widens its window instead.
+      b->setMinimumWidth(std::max(button_width(b), b->sizeHint().width()));
+      break;
+    }
+    case ControlKind::Sheet: {
+      auto* tabs = static_cast<QTabWidget*>(w);
+      bool ok = false;
+      const int i = QString::fromStdString(c.value).toInt(&ok);
+      if (ok && i >= 0 && i < tabs->count()) tabs->setCurrentIndex(i);
+      break;
+    }
+    case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(q(c.text)); break;
+    case ControlKind::Progress: {
+      auto* bar = static_cast<QProgressBar*>(w);
+      bar->setRange(c.low, c.high);
+      bar->setValue(QString::fromStdString(c.value).trimmed().toInt());
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace rt::qt::detail

@@ -1,0 +1,45 @@
+#pragma once
+// What the business hands the window kit when one of its declared windows runs: the request the
+// caller asked, the rights, the store of window positions and sort orders, and how a window
+// calls another window procedure on the same thread. The kit knows none of the globals these
+// come from; the wiring above it fills a Call from them and writes the answer back.
+
+#include <cstdint>
+#include <functional>
+
+#include "runtime/ui/window_manager.h"
+
+namespace rt {
+class SettingsStore;
+}
+
+namespace rt::ui {
+
+// A window procedure without parameters, as a declaration names the form or print options
+// window its list calls.
+using Procedure = void (*)();
+
+struct Call {
+  // What the caller asked of the window.
+  Request request = Request::None;
+  // True when the signed-on user is refused `right`; empty: every right is granted.
+  std::function<bool(std::int16_t right)> refused;
+  // Where the window keeps its position and the list its sort order; null keeps nothing.
+  SettingsStore* settings = nullptr;
+  // Calls another window procedure on this thread with a request and gives its answer; empty:
+  // the procedure cannot be called and counts as cancelled.
+  std::function<Response(Procedure, Request)> call;
+
+  bool is_refused(std::int16_t right) const { return right != 0 && refused && refused(right); }
+  Response call_procedure(Procedure p, Request r) const {
+    return p != nullptr && call ? call(p, r) : Response::Cancelled;
+  }
+};
+
+// The answer of a window that completed, or else cancelled: a window that ended without an
+// answer of its own counts as cancelled to its caller.
+inline Response completed_or_cancelled(Response response) {
+  return response == Response::Completed ? response : Response::Cancelled;
+}
+
+}  // namespace rt::ui

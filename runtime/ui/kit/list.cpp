@@ -1,0 +1,206 @@
+#include "runtime/ui/kit/list.h"
+
+#include <utility>
+
+#include "runtime/core/fault.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/open_view.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/browse_manager.h"
+#include "runtime/ui/spec.h"
+
+namespace rt::ui {
+
+namespace {
+
+struct ListLocals {
+  std::uint8_t show_expired = 0;
+  int icon = 0;
+  std::string icon_tip;
+  std::vector<std::string> locators;
+};
+
+class ListWindow final : public WindowManager {
+public:
+  ListWindow(Window& w, const ListDecl& d, const Call& call, Request request, ListLocals& locals)
+      : WindowManager(w, d.procedure), d_(d), call_(call), request_(request), locals_(locals) {}
+
+  ControlId list = 0, print = 0, expired = 0;
+
+  bool init() override {
+    const bool opened = WindowManager::init();
+    if (opened && request_ != Request::Select)
+      window().post(Event{.kind = EventKind::ScrollTop, .control = list});
+    return opened;
+  }
+
+  Next take_accepted(const Event& e) override {
+    if (print != 0 && e.control == print) {
+      window().display();
+      if (d_.print_options != nullptr) call_.call_procedure(d_.print_options, Request::None);
+      reset(false);
+      window().select(list);
+      return Next::Handled;
+    }
+    if (expired != 0 && e.control == expired) {
+      // The browse has re-read the list already; the cross column takes room only while
+      // expired rows are shown.
+      window().change(list).list.columns.front().width = locals_.show_expired != 0 ? 14 : 0;
+      window().select(list);
+      return Next::Handled;
+    }
+    return WindowManager::take_accepted(e);
+  }
+
+private:
+  const ListDecl& d_;
+  const Call& call_;
+  Request request_;
+  ListLocals& locals_;
+};
+
+class ListBrowse final : public BrowseManager {
+public:
+  ListBrowse(WindowManager& m, View& view, const ListDecl& d, Request request, ListLocals& locals)
+      : BrowseManager(m, view, *d.access, m.window().id_of("?Browse"), request), d_(d), locals_(locals) {}
+
+  void set_queue_record(ListRow& row) override {
+    if (d_.expired != nullptr) {
+      const bool expired = d_.expired->get_int() != 0;
+      locals_.icon = expired ? 1 : 0;
+      locals_.icon_tip = expired ? "Vervallen" : "";
+    }
+    if (d_.on_row) d_.on_row();
+    BrowseManager::set_queue_record(row);
+  }
+
+private:
+  const ListDecl& d_;
+  ListLocals& locals_;
+};
+
+WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
+  std::vector<ColumnSpec> columns;
+  if (d.expired != nullptr) columns.push_back(icon_column(bind(locals.icon), bind(locals.icon_tip), 0));
+  for (const ColumnDecl& c : d.columns) {
+    ColumnSpec col = c.field != nullptr ? column(c.header, *c.field, c.width, c.picture)
+                                        : column(c.header, c.value, c.width, c.picture);
+    col.colours(c.colours).align(c.align).header_align(c.header_align);
+    if (!c.resizable) col.fixed_width();
+    columns.push_back(std::move(col));
+  }
+  ControlSpec browse_list = rt::ui::list("?Browse", std::move(columns));
+  if (d.expired != nullptr) browse_list.icons({"Icons\\cross.ico"});
+
+  // One tab per sort order, each with its own "Ga naar:" locator.
+  std::vector<ControlSpec> tabs;
+  locals.locators.assign(d.orders.size(), std::string());
+  for (std::size_t i = 0; i < d.orders.size(); ++i) {
+    ControlSpec locator = entry("?Locator" + std::to_string(i + 1), bind(locals.locators[i]), "@s20");
+    locator.width(20).immediate();
+    tabs.push_back(tab(d.orders[i].tab, {row({prompt("Ga naar:"), std::move(locator)})}));
+  }
+
+  WindowSpec spec{.caption = d.caption, .resizable = true};
+  spec.controls.push_back(std::move(browse_list));
+  spec.controls.push_back(row({
+      button("?Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(d.tips.insert),
+      button("?Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").tip(d.tips.change).disabled(),
+      button("?Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").tip(d.tips.remove).disabled(),
+      button("?Raadplegen", "Raadplegen").icon("Icons\\page_white_magnify.ico").tip(d.tips.view),
+      button("?Selecteren", d.select_text).icon("Icons\\page_white_get.ico").tip(d.tips.select).hidden(),
+      button("?Afdrukken", "Afdrukken").icon("Icons\\print.ico").tip(d.tips.print).key(d.print_key).hidden(),
+  }));
+  spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
+  if (d.expired != nullptr)
+    spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired)));
+  spec.controls.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
+  return spec;
+}
+
+}  // namespace
+
+Response run_list(const ListDecl& d, const Call& call) {
+  if (d.access == nullptr || d.relate == nullptr)
+    rt::fault(d.procedure + " runs on a thread without the table's managers");
+  const Request request =
+      call.request == Request::Select || call.request == Request::View ? call.request : Request::None;
+  const bool select = request == Request::Select;
+  const bool insert_refused = select && call.is_refused(d.right);
+
+  ListLocals locals;
+  Window w(list_spec(d, locals));
+  ListWindow m(w, d, call, request, locals);
+  m.set_settings(call.settings);
+  m.list = w.id_of("?Browse");
+  // The hidden "Sluiten" is what ends the window: a maintenance list completes, a lookup that
+  // nobody chose from is cancelled.
+  m.set_close_control(w.id_of("?Sluiten"), select ? Response::Cancelled : Response::Completed);
+
+  const OpenGuard table(*d.relate);
+  if (!table) return Response::Cancelled;
+
+  View view(*d.access);
+  if (d.expired != nullptr || d.filter) {
+    view.filter([&d, &locals] {
+      if (d.expired != nullptr && locals.show_expired == 0 && d.expired->get_int() != 0) return false;
+      return !d.filter || d.filter();
+    });
+  }
+  const OpenView open_view(view);
+  ListBrowse b(m, view, d, request, locals);
+
+  const ControlId insert = w.id_of("?Toevoegen"), change = w.id_of("?Wijzigen"), remove = w.id_of("?Verwijderen"),
+                  view_button = w.id_of("?Raadplegen"), select_button = w.id_of("?Selecteren");
+  b.set_select_control(select_button);
+  if (select) w.unhide(select_button);
+  if (request != Request::View) {
+    b.set_insert_control(insert);
+    // A lookup only adds: its change and delete buttons stay disabled.
+    if (!select) {
+      b.set_change_control(change);
+      b.set_delete_control(remove);
+    }
+    if (insert_refused) b.set_insert_control(0);
+  } else {
+    w.disable(insert);
+  }
+  b.set_view_control(view_button);
+  b.set_update_procedure([&d, &call](Request r) { return completed_or_cancelled(call.call_procedure(d.form, r)); });
+
+  if (select) {
+    w.set_caption(d.select_caption);
+    w.set_icon("Icons\\magnifier.ico");
+  }
+
+  const std::vector<ControlId> tabs = w.children(w.id_of("?CurrentTab"));
+  for (std::size_t i = 0; i < d.orders.size(); ++i)
+    b.add_sort_order(*d.orders[i].key, tabs[i], w.id_of("?Locator" + std::to_string(i + 1)));
+  const int first_column = d.expired != nullptr ? 2 : 1;
+  for (std::size_t i = 0; i < d.columns.size(); ++i)
+    if (d.columns[i].sortable && d.columns[i].field != nullptr)
+      b.add_sortable_column(first_column + static_cast<int>(i), *d.columns[i].field, true);
+  if (d.expired != nullptr) {
+    m.expired = w.id_of("?ToonVervallen");
+    b.add_reset_control(m.expired);
+  }
+
+  Resizer resizer(m);
+  resizer.set_strategy(m.list, Grow::Both);
+
+  if (select) {
+    if (insert_refused) w.disable(insert);
+  } else {
+    m.print = w.id_of("?Afdrukken");
+    w.unhide(m.print);
+    b.set_print_control(m.print);
+    b.add_menu_item("Afdrukken", m.print);
+  }
+  if (call.settings != nullptr) b.set_sort_store(call.settings, call.settings->name() + "\\" + d.procedure);
+
+  return completed_or_cancelled(m.run());
+}
+
+}  // namespace rt::ui

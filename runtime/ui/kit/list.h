@@ -1,0 +1,101 @@
+#pragma once
+// A list declared over a table instead of written per table: the window that maintains the
+// table and is its lookup for the rest of the program. The caller's procedure builds the
+// declaration on its own thread, where the record buffer and the managers it names are that
+// thread's, and runs it with what the business hands over (rt::ui::Call):
+// - Request::None maintains the table, Select is a lookup (on Completed the table's record
+//   buffer holds the chosen row), View only shows it.
+// - It calls its form with Insert, Change, Delete or View and its print options window from the
+//   print button, both on the same thread through Call::call.
+// The answer is Completed or Cancelled: a maintenance list completes when it is closed, a
+// lookup only when a row was chosen.
+//
+// Each member below is one capability; a new capability is a new member with a default that
+// leaves the lists declared so far as they are.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/control.h"
+#include "runtime/ui/kit/call.h"
+
+namespace rt {
+class FieldBase;
+class FileManager;
+class Key;
+class RelationManager;
+}  // namespace rt
+
+namespace rt::ui {
+
+class Binding;
+
+struct ColumnDecl {
+  std::string header;
+  FieldBase* field = nullptr;               // the table's field it shows, or:
+  std::shared_ptr<Binding> value;           // a value the row hook computes (field left null)
+  int width = 0;                            // dialog units
+  std::string picture;                      // empty: the field's own
+  Align align = Align::Left;                // the cells
+  Align header_align = Align::Left;         // the header
+  bool colours = true;                      // striped
+  bool resizable = true;                    // the user may drag its width
+  // The header sort may sort by this column although no key holds its field: by the
+  // upper-cased text of the field.
+  bool sortable = false;
+};
+
+// One tab of the list: its sort order, with the incremental "Ga naar:" locator on the key's
+// first field.
+struct SortOrder {
+  std::string tab;          // "Algemeen"
+  const Key* key = nullptr;  // the order and the locator's field
+};
+
+// The tooltips of the list's buttons.
+struct ListTips {
+  std::string insert;  // "Een nieuw land toevoegen"
+  std::string change;  // "Geselecteerde land wijzigen"
+  std::string remove;  // "Geselecteerde land verwijderen"
+  std::string view;    // "Geselecteerde land raadplegen"
+  std::string select;  // "Kies het geselecteerde land"
+  std::string print;   // "Landen afdrukken of exporteren (F5)"
+};
+
+struct ListDecl {
+  std::string procedure;  // "BrowseLand": the error context, window position and sort key
+  FileManager* access = nullptr;     // the table's file manager on the running thread
+  RelationManager* relate = nullptr;  // its relation manager, which the list opens
+
+  std::string caption;         // "Landen"
+  std::string select_caption;  // "Selecteer een land": the caption of a lookup
+  std::vector<ColumnDecl> columns;  // left to right
+  std::vector<SortOrder> orders;    // one tab each, the first shown first
+  ListTips tips;
+  std::string select_text = "Selecteren";  // the select button, spelled as the table has it
+  Keystroke print_key;                     // F5 where the table has it
+
+  // The right whose refusal stops adding rows from the lookup (0: none).
+  std::int16_t right = 0;
+
+  // Tables with a Vervallen flag: rows whose flag is set stay out of the list until the check
+  // box with this text is ticked, and then show a cross.
+  FieldBase* expired = nullptr;
+  std::string expired_text;  // "Toon vervallen grootboekrekeningen"
+
+  Procedure form = nullptr;           // the row's form (UpdateLand), called with its request
+  Procedure print_options = nullptr;  // the print options window (PresetLand)
+
+  // Hooks. Computes the row's derived columns from the buffers before the row is shown.
+  std::function<void()> on_row;
+  // A further filter on the buffers: false leaves the row out.
+  std::function<bool()> filter;
+};
+
+// Runs the list on the calling thread and gives its answer.
+Response run_list(const ListDecl& list, const Call& call);
+
+}  // namespace rt::ui

@@ -1,0 +1,42 @@
+#pragma once
+// The print options window a list opens from its print button ("Afdrukken landen"): the user
+// chooses where the report goes, "Printer" or "Excel", and "OK" runs the report with that
+// choice on the same thread. The choice is not kept: the window opens with "Printer" every time.
+//
+// It answers Completed however it closes, after "OK" and "Annuleren" alike: the list that
+// opened it does not look. Only a window opened with Request::Select answers Cancelled for
+// "Annuleren".
+//
+// Each member below is one capability; a new capability is a new member with a default that
+// leaves the windows declared so far as they are.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/kit/call.h"
+#include "runtime/ui/spec.h"
+
+namespace rt::ui {
+
+// The output choices as the report takes them.
+inline constexpr std::string_view output_printer = "P";
+inline constexpr std::string_view output_sheet = "E";
+
+struct PrintOptionsDecl {
+  std::string procedure;  // "PresetLand": the error context and the key of the kept position
+  std::string plural;     // "landen": the caption reads "Afdrukken landen"
+  // The window opens where the user left it last time.
+  bool keep_position = false;
+  // The report, called with the output choice.
+  std::function<void(std::string_view output)> report;
+  // A table's further options, on the tab "Algemeen" below the output choice, bound to
+  // variables that outlive the window (the table's procedure's locals, which the report reads).
+  std::vector<ControlSpec> options;
+};
+
+// Runs the window on the calling thread and gives its answer.
+Response run_print_options(const PrintOptionsDecl& options, const Call& call);
+
+}  // namespace rt::ui
