@@ -17,7 +17,7 @@ function(ovrim_library target)
   ovrim_reuse_pch(${target} ovrim_pch)
 endfunction()
 
-# The precompiled headers are made once per kind of target (tests/CMakeLists.txt), as GCC takes
+# The precompiled headers are made once per kind of target (cmake/pch.cmake), as GCC takes
 # one only where it was made with the same position-independence: libraries (-fPIC), test
 # programs (-fPIE), and test programs on Qt, which asks for -fPIC.
 function(ovrim_reuse_pch target host)
