@@ -27,6 +27,8 @@ namespace rt {
 char32_t cp1252_to_unicode(unsigned char byte);
 // The code page 1252 byte of a character, or -1 when the code page has no such character.
 int unicode_to_cp1252(char32_t c);
+// Appends the code point `c` in UTF-8.
+void append_utf8(std::string& out, char32_t c);
 
 // Single-byte text read from a file, as UTF-8.
 std::string cp1252_to_utf8(std::string_view bytes);

@@ -138,6 +138,12 @@ public:
   virtual Status commit() = 0;
   virtual Status rollback() = 0;
   virtual bool in_transaction() const = 0;
+  // For a load of many records: the writes of the open transaction need not be answered one
+  // by one. A driver may then send them without waiting for each answer (the data server's
+  // pipeline); a write that failed is reported, naming it, by the next operation that waits
+  // for an answer (commit at the latest), and the transaction can then only roll back.
+  // Ends with the transaction. A driver that answers each write at once does nothing.
+  virtual void defer_write_answers() {}
   // Detail of the last failure, for %ErrorText; never holds a password.
   virtual std::string last_error() const = 0;
 };

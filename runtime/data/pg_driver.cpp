@@ -2,7 +2,6 @@
 // holds. The table operations are in pg_table.cpp.
 
 #include "runtime/data/pg_driver.h"
-#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +9,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/pg_internal.h"
+#include "runtime/data/thread_connections.h"
 
 namespace rt::data {
 
@@ -19,19 +19,6 @@ namespace {
 
 std::atomic<std::uint64_t> next_store_id{1};
 std::atomic<std::uint64_t> next_connection_id{1};
-
-// The calling thread's connections, one per store; closed when the thread ends.
-struct ThreadConnections {
-  std::vector<std::shared_ptr<PgConnection>> list;
-  ~ThreadConnections();
-};
-thread_local bool t_connections_gone = false;
-thread_local ThreadConnections t_connections;
-
-ThreadConnections::~ThreadConnections() {
-  t_connections_gone = true;
-  for (auto& c : list) c->close();
-}
 
 // Notices ("schema already exists, skipping") are no business of the user's terminal.
 void ignore_notice(void*, const char*) {}
@@ -73,12 +60,58 @@ constexpr const char* lost_in_transaction =
 
 namespace pg_detail {
 
+std::unique_ptr<Link> LinkPool::borrow(std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (!idle_.empty()) {
+      std::unique_ptr<Link> link = std::move(idle_.back());
+      idle_.pop_back();
+      return link;
+    }
+    if (open_ < size_) {
+      ++open_;
+      return std::make_unique<Link>();
+    }
+    if (freed_.wait_until(lock, until) == std::cv_status::timeout && idle_.empty() && open_ >= size_) return nullptr;
+  }
+}
+
+void LinkPool::give_back(std::unique_ptr<Link> link) {
+  if (!link) return;
+  const bool good = link->pg && PQstatus(link->pg) == CONNECTION_OK &&
+                    PQtransactionStatus(link->pg) == PQTRANS_IDLE;
+  {
+    std::lock_guard lock(mutex_);
+    if (good)
+      idle_.push_back(std::move(link));
+    else
+      --open_;
+  }
+  freed_.notify_one();
+  // A link that went is closed here, outside the lock.
+}
+
+Statement& Statements::get(const std::string& sql, const std::vector<Oid>& types) {
+  std::lock_guard lock(mutex_);
+  key_.assign(sql);
+  key_ += '\0';
+  key_.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+  auto it = by_text_.find(key_);
+  if (it == by_text_.end()) {
+    auto st = std::make_unique<Statement>();
+    st->index = by_text_.size();
+    st->name = "ov" + std::to_string(st->index + 1);
+    st->sql = sql;
+    st->types = types;
+    it = by_text_.emplace(key_, std::move(st)).first;
+  }
+  return *it->second;
+}
+
 PgConnection::PgConnection(std::shared_ptr<const StoreConfig> config)
     : config_(std::move(config)), id_(next_connection_id++) {
-  sort_fn_ = sql_name(config_->server.schema) + ".ovrim_sortkey";
   definitions_ = sql_name(config_->server.schema) + "." + sql_name(definitions_table);
-  upper_fn_ = sql_name(config_->server.schema) + ".ovrim_upper";
-  connect();  // a failure is kept in error_ and tried again on first use
 }
 
 PgConnection::~PgConnection() { close(); }
@@ -86,16 +119,25 @@ PgConnection::~PgConnection() { close(); }
 void PgConnection::close() {
   closed_ = true;
   transaction_ = false;
+  if (pg_ && !sent_.empty()) collect();
+  end_deferring();
   if (pg_ && PQstatus(pg_) == CONNECTION_OK) {
-    // The server lets a closed session's locks go only once its backend has noticed the close,
-    // which can be after another workstation already asks for the record: give them back
-    // first, in a round trip that ends before the connection does.
+    // The server lets a session's locks go only once it has noticed the close, which can be
+    // after another workstation already asks for the record: give them back first, in a
+    // round trip that ends before the connection goes back to the pool or closes.
     PQclear(PQexec(pg_, "ROLLBACK"));
-    PQclear(PQexec(pg_, "SELECT pg_advisory_unlock_all()"));
+    if (!holds_.empty()) PQclear(PQexec(pg_, "SELECT pg_advisory_unlock_all()"));
   }
   holds_.clear();
-  if (pg_) PQfinish(pg_);  // the server rolls back and lets anything left go
+  settle();
+}
+
+// Gives the server connection back to the pool when nothing of this thread stays on its
+// session: no transaction, no held rows.
+void PgConnection::settle() {
+  if (!link_ || transaction_ || !holds_.empty()) return;
   pg_ = nullptr;
+  config_->pool->give_back(std::move(link_));
 }
 
 Status PgConnection::connect() {
@@ -109,7 +151,9 @@ Status PgConnection::connect() {
     keys.push_back(k);
     values.push_back(v.c_str());
   };
-  static const std::string application = "ovrim", timeout = "10", encoding = "UTF8";
+  // The server's list of sessions tells the program's stores apart by their schema.
+  const std::string application = ("ovrim " + c.schema).substr(0, 63);
+  static const std::string timeout = "10", encoding = "UTF8";
   add("host", c.host);
   add("port", port);
   add("user", c.user);
@@ -138,8 +182,8 @@ Status PgConnection::connect() {
     return fail(Status::AccessDenied, "Geen verbinding met de gegevensserver " + describe(c) + ": " + why);
   }
   PQsetNoticeProcessor(pg, ignore_notice, nullptr);
-  pg_ = pg;
-  ++generation_;
+  pg_ = link_->pg = pg;
+  link_->prepared.clear();
   holds_.clear();
   error_.clear();
   return Status::Ok;
@@ -147,19 +191,32 @@ Status PgConnection::connect() {
 
 Status PgConnection::ready() {
   if (closed_) return fail(Status::NotOpen, closed_text);
-  if (pg_ && PQstatus(pg_) == CONNECTION_OK) return Status::Ok;
+  if (!link_) {
+    if (transaction_) return fail(Status::StoreError, lost_in_transaction);
+    link_ = config_->pool->borrow(std::chrono::milliseconds(config_->server.pool_wait_ms));
+    if (!link_)
+      return fail(Status::StoreError, "Alle " + std::to_string(config_->pool->size()) +
+                                          " verbindingen met de gegevensserver zijn in gebruik; probeer het "
+                                          "later opnieuw");
+    pg_ = link_->pg;
+  }
+  if (pg_ && PQstatus(pg_) == CONNECTION_OK) return sent_.empty() ? Status::Ok : collect();
   if (transaction_) return fail(Status::StoreError, lost_in_transaction);
   // The server went away (restarted, network): its holds went with the session.
-  if (pg_) PQfinish(pg_);
-  pg_ = nullptr;
+  lost();
   return connect();
 }
 
 // A connection in a state we cannot follow any more: let it go; the next use connects again.
 void PgConnection::lost() {
-  if (pg_) PQfinish(pg_);
+  if (link_) {
+    if (link_->pg) PQfinish(link_->pg);
+    link_->pg = nullptr;
+    link_->prepared.clear();
+  }
   pg_ = nullptr;
   holds_.clear();
+  sent_.clear();
 }
 
 Status PgConnection::fail(Status s, std::string detail) {
@@ -182,26 +239,17 @@ Status PgConnection::fail_result(const Result& r, Status otherwise) {
 }
 
 Statement& PgConnection::statement(const std::string& sql, const std::vector<Oid>& types) {
-  statement_key_.assign(sql);
-  statement_key_ += '\0';
-  statement_key_.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
-  auto it = statements_.find(statement_key_);
-  if (it == statements_.end()) {
-    auto st = std::make_unique<Statement>();
-    st->name = "ov" + std::to_string(next_statement_++);
-    st->sql = sql;
-    st->types = types;
-    it = statements_.emplace(statement_key_, std::move(st)).first;
-  }
-  return *it->second;
+  return config_->statements->get(sql, types);
 }
 
 Status PgConnection::prepare(Statement& st) {
-  if (st.generation == generation_) return Status::Ok;
+  std::vector<char>& prepared = link_->prepared;
+  if (st.index < prepared.size() && prepared[st.index]) return Status::Ok;
   Result r(PQprepare(pg_, st.name.c_str(), st.sql.c_str(), static_cast<int>(st.types.size()),
                      st.types.data()));
   if (r.status() != PGRES_COMMAND_OK) return fail_result(r);
-  st.generation = generation_;
+  if (prepared.size() <= st.index) prepared.resize(st.index + 1, 0);
+  prepared[st.index] = 1;
   return Status::Ok;
 }
 
@@ -314,6 +362,91 @@ Status PgConnection::write(Statement& st, Params& params, Result& out, bool guar
 }
 
 // ------------------------------------------------------------------------------------------
+// Writes whose answers wait
+
+Status PgConnection::send(Statement& st, Params& params, const TableDef& def, const std::string& table) {
+  if (!transaction_ || !pg_ || PQstatus(pg_) != CONNECTION_OK) return fail(Status::StoreError, lost_in_transaction);
+  // Preparing waits for its answer: outside the pipeline, once per statement and connection.
+  const std::vector<char>& prepared = link_->prepared;
+  if (st.index >= prepared.size() || !prepared[st.index]) {
+    if (Status s = collect(); s != Status::Ok) return s;
+    if (Status s = prepare(st); s != Status::Ok) return s;
+  }
+  if (PQpipelineStatus(pg_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(pg_))
+    return fail(Status::StoreError, trimmed(PQerrorMessage(pg_)));
+  params.finish();
+  if (!PQsendQueryPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
+                           params.formats(), 1)) {
+    const std::string why = trimmed(PQerrorMessage(pg_));
+    lost();
+    return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
+  }
+  sent_.push_back({&def, table});
+  return static_cast<int>(sent_.size()) >= deferred_batch ? collect() : Status::Ok;
+}
+
+Status PgConnection::collect() {
+  if (sent_.empty()) return Status::Ok;
+  Status first = Status::Ok;
+  std::string why;
+  bool ok = PQpipelineSync(pg_) == 1;
+  // Each write answers with its result and a null; after the first failure the server
+  // skips the rest (PIPELINE_ABORTED); the sync closes the round.
+  for (const Sent& sent : sent_) {
+    if (!ok) break;
+    Result r(PQgetResult(pg_));
+    PGresult* end = r.get() ? PQgetResult(pg_) : nullptr;
+    ok = r.get() && !end;
+    PQclear(end);
+    if (!ok || first != Status::Ok || r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) continue;
+    first = fail_result(r);
+    why = error_;
+    if (first == Status::DuplicateKey)
+      if (const char* index = PQresultErrorField(r.get(), PG_DIAG_CONSTRAINT_NAME))
+        for (const KeyDef& key : sent.def->keys)
+          if (index_name(sent.table, key) == index) why = "Dubbele waarde voor " + key.description;
+    why = "Toevoegen aan " + sent.table + " mislukt: " + why;
+  }
+  sent_.clear();
+  if (ok) {
+    Result sync(PQgetResult(pg_));
+    ok = sync.status() == PGRES_PIPELINE_SYNC && PQexitPipelineMode(pg_);
+  }
+  if (!ok) {
+    why = trimmed(PQerrorMessage(pg_));
+    lost();
+    return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
+  }
+  return first == Status::Ok ? first : fail(first, why);
+}
+
+void PgConnection::end_deferring() {
+  deferring_ = false;
+  numbers_.clear();
+  numbered_.clear();
+}
+
+const std::int64_t* PgConnection::number(const std::string& at) const {
+  auto it = numbers_.find(at);
+  return it == numbers_.end() ? nullptr : &it->second;
+}
+
+void PgConnection::set_number(const std::string& at, std::int64_t highest, std::uint32_t table, int key) {
+  numbers_[at] = highest;
+  numbered_.insert({table, key});
+}
+
+void PgConnection::forget_numbers(std::uint32_t table) {
+  if (numbered_.empty()) return;
+  std::erase_if(numbers_, [&](const auto& n) {
+    std::uint32_t t = 0;
+    std::memcpy(&t, n.first.data(), sizeof t);
+    return t == table;
+  });
+  std::erase_if(numbered_, [&](const auto& k) { return k.first == table; });
+}
+
+// ------------------------------------------------------------------------------------------
 // Transactions
 //
 // A transaction holds the store's writer lock from begin to end, so that transactions of all
@@ -354,6 +487,7 @@ Status PgConnection::lock_writers(std::chrono::milliseconds wait) {
 }
 
 Status PgConnection::begin(std::chrono::milliseconds wait) {
+  Lease lease(*this);
   if (Status s = ready(); s != Status::Ok) return s;
   if (transaction_) return fail(Status::TransactionActive, "Er loopt al een transactie");
   const Status s = lock_writers(wait);
@@ -366,12 +500,22 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
 }
 
 Status PgConnection::commit() {
+  Lease lease(*this);
   if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om vast te leggen");
-  transaction_ = false;
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
+    transaction_ = false;
+    end_deferring();
     lost();
     return fail(Status::StoreError, std::string(lost_in_transaction) + "; er is niets vastgelegd");
   }
+  // A write whose answer waited and failed ends the transaction: nothing of it is kept.
+  if (Status s = collect(); s != Status::Ok) {
+    const std::string why = error_;
+    rollback();
+    return fail(s, why + "; er is niets vastgelegd");
+  }
+  transaction_ = false;
+  end_deferring();
   Result r(PQexec(pg_, "COMMIT"));
   if (r.status() != PGRES_COMMAND_OK) {
     const Status s = fail_result(r);
@@ -385,8 +529,15 @@ Status PgConnection::commit() {
 }
 
 Status PgConnection::rollback() {
+  Lease lease(*this);
   if (!transaction_) return fail(Status::NoTransaction, "Geen transactie om terug te draaien");
+  if (pg_ && !sent_.empty()) {
+    const std::string keep = error_;
+    collect();  // their answers no longer matter
+    error_ = keep;
+  }
   transaction_ = false;
+  end_deferring();
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
     lost();  // the server rolled back when the connection went
     return Status::Ok;
@@ -494,7 +645,7 @@ std::string create_index_sql(const TableDef& def, const TableName& name,
   sql += ')';
   if (key.optional()) {
     sql += " WHERE ";
-    append_opt_condition(sql, def, key, "");
+    append_opt_condition(sql, def, key, "", "''::bytea");
   }
   return sql;
 }
@@ -616,7 +767,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
             s != Status::Ok)
           return s;
       if (!definition_keeps(stored, wanted, column))
-        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + sort_fn_ + "(" + sql_name(field.name) + ")";
+        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + config_->dialect.sort_function + "(" + sql_name(field.name) + ")";
     }
     if (!refill.empty())
       if (Status s = exec(("UPDATE " + table + " SET " + refill).c_str()); s != Status::Ok) return s;
@@ -661,6 +812,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
 
 Status PgConnection::open(const TableDef& def, const std::string& file_name, bool create,
                           std::unique_ptr<TableStore>& out) {
+  Lease lease(*this);
   TableName name;
   if (!parse_table_name(config_->server.schema, file_name, name))
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
@@ -685,6 +837,7 @@ Status PgConnection::table_exists(const TableName& name, bool& found) {
 }
 
 bool PgConnection::exists(const TableDef&, const std::string& file_name) {
+  Lease lease(*this);
   TableName name;
   bool found = false;
   return parse_table_name(config_->server.schema, file_name, name) &&
@@ -692,6 +845,7 @@ bool PgConnection::exists(const TableDef&, const std::string& file_name) {
 }
 
 Status PgConnection::remove(const TableDef&, const std::string& file_name) {
+  Lease lease(*this);
   TableName name;
   if (!parse_table_name(config_->server.schema, file_name, name))
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
@@ -730,6 +884,9 @@ Status PgConnection::run_text(const std::string& sql, const std::vector<Oid>& ty
 PgStore::PgStore(PgConfig config) {
   auto c = std::make_shared<StoreConfig>();
   c->writer_lock = writer_lock_key(config.schema);
+  c->dialect = dialect(config.schema);
+  c->pool = std::make_shared<LinkPool>(config.pool_size);
+  c->statements = std::make_shared<Statements>();
   c->server = std::move(config);
   c->id = next_store_id++;
   config_ = std::move(c);
@@ -737,23 +894,14 @@ PgStore::PgStore(PgConfig config) {
 
 PgStore::~PgStore() {
   // This thread's connection goes with the store; other threads close theirs when they end.
-  if (t_connections_gone) return;
-  auto& list = t_connections.list;
-  for (auto it = list.begin(); it != list.end(); ++it)
-    if ((*it)->store_id() == config_->id) {
-      (*it)->close();
-      list.erase(it);
-      break;
-    }
+  ThreadConnections<PgConnection>::drop(config_->id);
 }
 
 const PgConfig& PgStore::config() const { return config_->server; }
 
 Connection& PgStore::connection() {
-  if (t_connections_gone) rt::fault("postgres connection asked for after thread end");
-  for (auto& c : t_connections.list)
-    if (c->store_id() == config_->id) return *c;
-  return *t_connections.list.emplace_back(std::make_shared<PgConnection>(config_));
+  return ThreadConnections<PgConnection>::get(config_->id,
+                                          [&] { return std::make_shared<PgConnection>(config_); });
 }
 
 std::string pg_query_plan(TableStore& table, const ReadSpec& spec) {

@@ -7,8 +7,10 @@
 // A table's file name picks its schema: "\001\REL001" is table rel001 in schema
 // "<schema>_001", a bare "POSTCODE" is table postcode in "<schema>" (PgConfig::schema).
 // Schemas and tables are made when a table is opened for creation. Each thread has its own
-// connection, closed when the thread ends; holds are advisory locks of that connection's
-// session, so the server lets them go when a workstation's connection ends. Writers take
+// Connection, closed when the thread ends, which borrows a server connection from the
+// store's pool (PgConfig::pool_size) for each statement or transaction. Holds are advisory
+// locks of that server connection's session, which the thread keeps while it holds rows, so
+// the server lets them go when a workstation's connection ends. Writers take
 // turns as on the embedded store: a transaction holds the store's writer lock from begin to
 // end, and a write outside a transaction takes it for its own moment. Readers never wait.
 
@@ -28,6 +30,12 @@ struct PgConfig {
   // Schema of the tables without a folder; an administration's folder "001" becomes the
   // schema "<schema>_001".
   std::string schema = "ovrim";
+  // Server connections that the program keeps open at most, shared by all its threads (a
+  // window's thread borrows one for a statement or a transaction). The server's default
+  // allows 100 in all: eight workstations with eight each leave room for its own.
+  int pool_size = 8;
+  // How long a thread waits for a connection that another gives back, when all are in use.
+  int pool_wait_ms = 30000;
 };
 
 // "user@host:port/database", for messages; never the password.

@@ -4,8 +4,11 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,15 +18,17 @@
 
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/read_check.h"
+#include "runtime/data/statements.h"
 
 namespace rt::data::pg_detail {
 
-// The row id column of every table, lower case and with an underscore, so that it cannot be
-// taken for a dictionary field.
-inline constexpr const char* row_column = "_row";
 // How long one statement waits for a row or lock that another connection has, as the
 // embedded driver waits for a busy database.
 inline constexpr int statement_wait_ms = 5000;
+// Writes whose answers wait are read together after this many, so that neither side's
+// buffers fill while the other waits; row ids are taken from a table's sequence as many at a
+// time.
+inline constexpr int deferred_batch = 1000;
 
 // The built-in types that statements bind and read.
 inline constexpr Oid bool_oid = 16, bytea_oid = 17, int8_oid = 20, int4_oid = 23, text_oid = 25,
@@ -99,18 +104,71 @@ private:
   std::vector<int> lengths_, formats_;
 };
 
-// A statement prepared on one connection, by name; made again after a reconnect.
+// A statement of the store, by name; prepared on each server connection that runs it, on
+// first use there.
 struct Statement {
   std::string name;
   std::string sql;
   std::vector<Oid> types;
-  std::uint64_t generation = 0;  // the connection's generation it was prepared in; 0: not yet
+  std::size_t index = 0;  // the store's count of statements when it was made
+};
+
+// The statements of one store, shared by its threads: each server connection of the pool
+// prepares each statement once, whichever thread asks.
+class Statements {
+public:
+  Statement& get(const std::string& sql, const std::vector<Oid>& types);
+
+private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> by_text_;  // by text and types
+  std::string key_;
+};
+
+// One connection to the server. A thread borrows one from the store's pool for a statement
+// or a transaction and gives it back after; while the thread holds rows or has a
+// transaction open, it keeps its connection, whose session the holds and the transaction
+// belong to.
+struct Link {
+  PGconn* pg = nullptr;
+  std::vector<char> prepared;  // by Statement::index
+  Link() = default;
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+  ~Link() {
+    if (pg) PQfinish(pg);
+  }
+};
+
+// The server connections of one program's store: at most `size` at a time, whatever the
+// number of threads, so that many workstations with many windows each stay within what the
+// server allows.
+class LinkPool {
+public:
+  explicit LinkPool(int size) : size_(size < 1 ? 1 : size) {}
+  // An idle connection, or a new one (not yet connected: pg null) while fewer than `size`
+  // are open, or one that another thread gives back within `wait`; null when none came.
+  std::unique_ptr<Link> borrow(std::chrono::milliseconds wait);
+  // A connection that is still good waits for the next thread; one that went (pg null or
+  // broken) frees its place.
+  void give_back(std::unique_ptr<Link> link);
+  int size() const { return size_; }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<Link>> idle_;
+  int open_ = 0;  // borrowed or idle
+  const int size_;
 };
 
 // What every connection of one store shares. Connections keep it alive, so a store may go
 // while threads still hold their connections.
 struct StoreConfig {
   PgConfig server;
+  SqlDialect dialect;              // names the functions of the store's schema
+  std::shared_ptr<LinkPool> pool;
+  std::shared_ptr<Statements> statements;
   std::uint64_t id = 0;            // never reused, unlike the store's address
   std::int64_t writer_lock = 0;    // the advisory lock a transaction holds on this store
 };
@@ -122,14 +180,12 @@ struct TableName {
 };
 bool parse_table_name(const std::string& base, std::string_view file_name, TableName& out);
 
-// A quoted SQL identifier.
-std::string sql_name(std::string_view name);
 // The index of a key: "<table>$<key>", shortened with a hash where the server would cut it.
 std::string index_name(const std::string& table, const KeyDef& key);
-// The condition of an OPT key's partial index: not all components blank. `alias` qualifies
-// the columns ("t0"), or nothing when empty.
-void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
-                          std::string_view alias);
+// The dialect of the statements on the store's schema `schema`.
+SqlDialect dialect(const std::string& schema);
+// The server's type of each parameter.
+std::vector<Oid> param_oids(const ParamTypes& types);
 
 // NOCASE order. A NOCASE key's text components have sort columns (bytea) that hold
 // rt::nocase_sort_key of the text, written with each row. Where a text has no sort column (a
@@ -155,6 +211,7 @@ public:
   Status commit() override;
   Status rollback() override;
   bool in_transaction() const override { return transaction_; }
+  void defer_write_answers() override { deferring_ = transaction_; }
   std::string last_error() const override { return error_; }
 
   // Ends the connection for good: the server rolls back an open transaction and lets its
@@ -163,9 +220,7 @@ public:
   bool closed() const { return closed_; }
   std::uint64_t id() const { return id_; }
   std::uint64_t store_id() const { return config_->id; }
-  // "<schema>".ovrim_sortkey and "<schema>".ovrim_upper.
-  const std::string& sort_function() const { return sort_fn_; }
-  const std::string& upper_function() const { return upper_fn_; }
+  const SqlDialect& dialect() const { return config_->dialect; }
 
   Status fail(Status s, std::string detail);
   // The failure of a result: the status its SQLSTATE stands for (or `otherwise`), with the
@@ -184,15 +239,52 @@ public:
   Status exec(const char* sql);
   // Without preparing, with text results: for EXPLAIN.
   Status run_text(const std::string& sql, const std::vector<Oid>& types, Params& params, Result& out);
-  // A connection that answers, made or made again when it is not in a transaction.
+  // A connection that answers: borrowed from the pool, made or made again when it is not
+  // in a transaction.
   Status ready();
 
+  // Keeps the borrowed server connection for one operation of the thread (nested ones
+  // included) and gives it back to the pool when the outermost ends, unless the thread
+  // holds rows or has a transaction open.
+  class Lease {
+  public:
+    explicit Lease(PgConnection& c) : c_(c) { ++c_.leases_; }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() {
+      if (--c_.leases_ == 0) c_.settle();
+    }
+
+  private:
+    PgConnection& c_;
+  };
+  // Whether this thread has a server connection of the pool now.
+  bool has_link() const { return link_ != nullptr; }
+
   Status hold(std::uint32_t table, RowId id);
+
+  // Writes of a transaction whose answers wait (defer_write_answers): sent in the server's
+  // pipeline mode, their answers read together when something waits for an answer (every
+  // operation that runs a statement, commit), or after `deferred_batch` of them.
+  bool deferring() const { return deferring_; }
+  // Sends the write; `def` and `table` name it should it fail. Ok, or the failure of an
+  // earlier write when the batch was full.
+  Status send(Statement& st, Params& params, const TableDef& def, const std::string& table);
+  // Numbering while writes wait: the highest value of a key's last component among the rows
+  // with the given leading values (`at`: table, key and those values as bytes), as the
+  // server had it plus what the transaction inserted since. The writer lock keeps every
+  // other writer out, so nothing else changes it; a write that is not an insert forgets the
+  // table's numbers.
+  const std::int64_t* number(const std::string& at) const;
+  void set_number(const std::string& at, std::int64_t highest, std::uint32_t table, int key);
+  bool numbers_key(std::uint32_t table, int key) const { return numbered_.count({table, key}) > 0; }
+  void forget_numbers(std::uint32_t table);
   void release(std::uint32_t table, RowId id);
 
 private:
   Status connect();
   void lost();
+  void settle();
   Status prepare(Statement& st);
   Status table_exists(const TableName& name, bool& found);
   Status check_table(const TableName& name, std::uint32_t& oid, std::vector<std::string>& columns,
@@ -207,20 +299,28 @@ private:
     const char* sql;
   };
   Status pipeline(const Step* steps, int n, Result* out);
+  // Reads the answers of the writes sent: Ok, or the failure of the first that failed.
+  Status collect();
+  void end_deferring();
 
   std::shared_ptr<const StoreConfig> config_;
   std::uint64_t id_;
-  PGconn* pg_ = nullptr;
-  std::uint64_t generation_ = 0;  // counts (re)connections
+  std::unique_ptr<Link> link_;  // borrowed from the pool
+  PGconn* pg_ = nullptr;        // link_'s, while it is borrowed
+  int leases_ = 0;
   bool transaction_ = false;
   bool closed_ = false;
   std::string error_;
-  std::string sort_fn_, upper_fn_;
   std::string definitions_;  // "<schema>"._ovrim_tables
-  std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;  // by text and types
-  std::string statement_key_;
-  std::uint64_t next_statement_ = 1;
   std::set<std::pair<std::uint32_t, RowId>> holds_;
+  bool deferring_ = false;
+  struct Sent {
+    const TableDef* def;
+    std::string table;
+  };
+  std::vector<Sent> sent_;  // writes whose answers are still to be read, in order
+  std::unordered_map<std::string, std::int64_t> numbers_;
+  std::set<std::pair<std::uint32_t, int>> numbered_;  // tables and keys that numbers_ holds
   Params params_, lock_params_;
 };
 
@@ -245,65 +345,53 @@ public:
 
   std::string query_plan(const ReadSpec& spec);
   const PgConnection& connection() const { return *conn_; }
-  const std::string& qualified_name() const { return qualified_; }
+  const std::string& qualified_name() const { return sql_.qualified(); }
   const std::string& table() const { return name_.table; }
-  std::uint64_t serial() const { return serial_; }
+  const TableStatements& statements() const { return sql_; }
 
 private:
   bool live() const { return !conn_->closed(); }
   Status not_open();
-  // The statement of this table that `build` writes, looked up once.
-  void ready(Statement*& s, void (PgTableStore::*build)(std::string&, std::vector<Oid>&) const);
-  Status ready_key(std::vector<Statement*>& cache, const KeyDef& key,
-                   void (PgTableStore::*build)(const KeyDef&, std::string&, std::vector<Oid>&) const,
-                   Statement*& out);
+  // The statement that `build` writes, looked up once.
+  template <class Build>
+  Statement& ready(Statement*& s, Build build);
+  Status ready_key(std::vector<Statement*>& cache, const KeyDef& key, Statement*& out,
+                   std::string (TableStatements::*build)(const KeyDef&, ParamTypes&) const);
   Status check_values(const Record& r);
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status changed_or_gone(RowId id);
-  void bind_record(const Record& r);
-  void bind_sort_forms(const Record& r);
-  void bind_key_value(const FieldBase& f, const FieldDef& d, bool nocase);
-  void add_key_expr(std::string& sql, const TableDef& def, int field, bool nocase,
-                    std::string_view alias) const;
+  // An insert whose answer waits: its row id taken beforehand from the table's sequence.
+  Status send_insert(const Record& r, RowId& id);
+  Status reserve(RowId& id);
+  // The bytes that stand for the table, a key and its leading components in r.
+  void number_at(const KeyDef& key, const Record& r);
 
-  void insert_sql(std::string& sql, std::vector<Oid>& types) const;
-  void update_sql(std::string& sql, std::vector<Oid>& types) const;
-  void update_checked_sql(std::string& sql, std::vector<Oid>& types) const;
-  void erase_sql(std::string& sql, std::vector<Oid>& types) const;
-  void erase_checked_sql(std::string& sql, std::vector<Oid>& types) const;
-  void get_sql(std::string& sql, std::vector<Oid>& types) const;
-  void exists_sql(std::string& sql, std::vector<Oid>& types) const;
-  void count_sql(std::string& sql, std::vector<Oid>& types) const;
-  void empty_sql(std::string& sql, std::vector<Oid>& types) const;
-  void next_number_sql(const KeyDef& key, std::string& sql, std::vector<Oid>& types) const;
-  void duplicate_sql(const KeyDef& key, std::string& sql, std::vector<Oid>& types) const;
-  void read_sql(const ReadSpec& spec, const ReadPlan& plan, std::string& sql, std::vector<Oid>& types) const;
-  void branch_sql(const ReadSpec& spec, const ReadPlan& plan, int branch, std::string& sql) const;
-
-  // The shared checks (start_read) and this driver's own: joined tables of this connection
-  // whose fields the server can compare, conditions whose values it can take.
+  // The shared checks (start_read, check_read) and this driver's own: joined tables of
+  // this connection.
   Status start(const ReadSpec& spec, Page& page);
-  Status read_statement(const ReadSpec& spec, const ReadPlan& plan, Statement*& out);
-  Status bind_read(const ReadSpec& spec, const ReadPlan& plan);
+  Statement& read_statement(const ReadSpec& spec, std::uint64_t branches);
 
   std::shared_ptr<PgConnection> conn_;
   const TableDef& def_;
   std::string file_name_;
   TableName name_;
-  std::string qualified_;  // "ovrim_001"."testart"
-  std::uint32_t oid_;      // the table's identity on the server, for holds
-  std::uint64_t serial_;
+  TableStatements sql_;
+  std::uint32_t oid_;  // the table's identity on the server, for holds
   const KeyDef* duplicate_ = nullptr;
 
-  Statement *insert_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *erase_ = nullptr,
+  Statement *insert_ = nullptr, *insert_given_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *erase_ = nullptr,
             *erase_checked_ = nullptr, *get_ = nullptr, *exists_ = nullptr, *count_ = nullptr,
             *empty_ = nullptr;
   std::vector<Statement*> next_number_, duplicate_probe_;  // by key index
   std::unordered_map<std::string, Statement*> reads_;      // by shape
   ReadPlan plan_;                                          // reused, as the shape
   std::string shape_;                                      // reused, so a lookup costs no allocation
+  std::vector<const TableStatements*> joined_;             // reused: the joined tables' statements
+  ParamTypes types_;
   Params params_;
-  std::vector<int> sort_fields_;  // fields with a sort column
+  std::vector<RowId> reserved_;  // row ids taken from the sequence, not used yet
+  std::size_t next_reserved_ = 0;
+  std::string number_at_;
 };
 
 }  // namespace rt::data::pg_detail

@@ -71,24 +71,6 @@ std::uint64_t fnv1a(std::string_view s) {
   return h;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The capital of each code page byte, as rt::upper maps letters.
 const std::array<unsigned char, 256>& upper_bytes() {
   static const std::array<unsigned char, 256> table = [] {
@@ -133,41 +115,12 @@ bool parse_table_name(const std::string& base, std::string_view file_name, Table
   return true;
 }
 
-std::string sql_name(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
 std::string index_name(const std::string& table, const KeyDef& key) {
   std::string name = table + "$" + key.name;
   if (name.size() <= max_identifier) return name;
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(name)));
   return name.substr(0, max_identifier - 17) + "$" + hash;
-}
-
-// Reads in the key's order repeat this condition word for word: the server uses a partial
-// index only when the query's WHERE implies its condition.
-void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
-                          std::string_view alias) {
-  sql += '(';
-  for (std::size_t i = 0; i < key.parts.size(); ++i) {
-    if (i) sql += " OR ";
-    const auto& f = def.fields[key.parts[i].field];
-    if (!alias.empty()) (sql += alias) += '.';
-    sql += sql_name(f.name);
-    switch (f.storage) {
-      case StorageClass::Text: sql += " <> ''"; break;
-      case StorageClass::Blob: sql += " <> ''::bytea"; break;
-      default: sql += " <> 0"; break;
-    }
-  }
-  sql += ')';
 }
 
 namespace {

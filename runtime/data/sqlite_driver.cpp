@@ -2,7 +2,6 @@
 // holds. The table operations are in sqlite_table.cpp.
 
 #include "runtime/data/sqlite_driver.h"
-#include "runtime/core/fault.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +12,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/sqlite_internal.h"
+#include "runtime/data/thread_connections.h"
 
 namespace rt::data {
 
@@ -22,19 +22,6 @@ namespace {
 
 std::atomic<std::uint64_t> next_store_id{1};
 std::atomic<std::uint64_t> next_connection_id{1};
-
-// The calling thread's connections, one per store; closed when the thread ends.
-struct ThreadConnections {
-  std::vector<std::shared_ptr<SqliteConnection>> list;
-  ~ThreadConnections();
-};
-thread_local bool t_connections_gone = false;
-thread_local ThreadConnections t_connections;
-
-ThreadConnections::~ThreadConnections() {
-  t_connections_gone = true;
-  for (auto& c : list) c->close();
-}
 
 std::string utf8_path(const std::filesystem::path& p) {
   auto s = p.u8string();
@@ -70,7 +57,7 @@ void sort_key_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // ovupper(text): the text with every letter as its capital, the folding of NOCASE keys
 // without cutting trailing spaces (a search text may end in one).
-void upper_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void upper_callback(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
   if (!p) {
     sqlite3_result_null(ctx);
@@ -94,33 +81,8 @@ const char* column_type(StorageClass s) {
 
 namespace sqlite_detail {
 
-std::string sql_name(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
 std::string index_name(const std::string& table, const KeyDef& key) {
   return table + "$" + key.name;
-}
-
-// Reads in the key's order repeat this condition word for word: SQLite uses a partial index
-// only when the query's WHERE holds its condition.
-void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
-                          std::string_view alias) {
-  sql += '(';
-  for (std::size_t i = 0; i < key.parts.size(); ++i) {
-    if (i) sql += " OR ";
-    const auto& f = def.fields[key.parts[i].field];
-    if (!alias.empty()) (sql += alias) += '.';
-    sql += sql_name(f.name);
-    sql += f.storage == StorageClass::Text || f.storage == StorageClass::Blob ? " <> ''" : " <> 0";
-  }
-  sql += ')';
 }
 
 // "\001\REL001", "/001/REL001", "001\REL001" and "REL001": folders and a table name of
@@ -284,9 +246,9 @@ SqliteConnection::SqliteConnection(std::shared_ptr<const StoreConfig> config,
   sqlite3_create_function_v2(db_, sort_function, 1,
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              sort_key_function, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db_, "ovupper", 1,
+  sqlite3_create_function_v2(db_, upper_function, 1,
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                             upper_function, nullptr, nullptr, nullptr);
+                             upper_callback, nullptr, nullptr, nullptr);
   // WAL lets readers go on while one thread writes; NORMAL is safe with WAL (a power cut
   // may lose the last commits, never consistency). Relations are the managers' business.
   exec("PRAGMA journal_mode=WAL");
@@ -539,7 +501,7 @@ std::string index_statement(const TableDef& def, const std::string& table, const
   sql += ')';
   if (key.optional()) {
     sql += " WHERE ";
-    append_opt_condition(sql, def, key, "");
+    append_opt_condition(sql, def, key, "", dialect().empty_blob);
   }
   return (key.unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + sql;
 }
@@ -749,23 +711,14 @@ SqliteStore::SqliteStore(std::filesystem::path folder, std::string db_file)
 
 SqliteStore::~SqliteStore() {
   // This thread's connection goes with the store; other threads close theirs when they end.
-  if (t_connections_gone) return;
-  auto& list = t_connections.list;
-  for (auto it = list.begin(); it != list.end(); ++it)
-    if ((*it)->store_id() == config_->id) {
-      (*it)->close();
-      list.erase(it);
-      break;
-    }
+  ThreadConnections<SqliteConnection>::drop(config_->id);
 }
 
 const std::filesystem::path& SqliteStore::folder() const { return config_->folder; }
 
 Connection& SqliteStore::connection() {
-  if (t_connections_gone) rt::fault("sqlite connection asked for after thread end");
-  for (auto& c : t_connections.list)
-    if (c->store_id() == config_->id) return *c;
-  return *t_connections.list.emplace_back(std::make_shared<SqliteConnection>(config_));
+  return ThreadConnections<SqliteConnection>::get(config_->id,
+                                          [&] { return std::make_shared<SqliteConnection>(config_); });
 }
 
 std::string sqlite_query_plan(TableStore& table, const ReadSpec& spec) {

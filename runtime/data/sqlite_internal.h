@@ -19,20 +19,20 @@
 #include "runtime/core/platform.h"
 #include "runtime/data/read_check.h"
 #include "runtime/data/sqlite_driver.h"
+#include "runtime/data/statements.h"
 
 namespace rt::data::sqlite_detail {
 
-// The row id column of every table. Lower case, so that it cannot be taken for a dictionary
-// field (those are upper case, and never start with an underscore).
-inline constexpr const char* row_column = "_row";
 // The code page order that NOCASE indexes had before they held sort forms: only indexes of
 // files made then name it, until their table is rebuilt on opening.
 inline constexpr const char* nocase_collation = "OVNOCASE";
-// NOCASE order (rt::collate_nocase) in statements, for texts without a sort column; never in
-// a file's schema, so that the stock shell can read and check every file.
+// NOCASE order (rt::collate_nocase) of texts without a sort column, ovsortkey(text):
+// rt::nocase_sort_key (joins through a NOCASE key), and ovupper(text): rt::upper
+// (searching), for statements only; never in a file's schema, so that the stock shell can
+// read and check every file.
 inline constexpr const char* order_collation = "OVORDER";
-// ovsortkey(text): rt::nocase_sort_key, for statements only (joins through a NOCASE key).
 inline constexpr const char* sort_function = "ovsortkey";
+inline constexpr const char* upper_function = "ovupper";
 // The table of each database file that keeps each table's definition (table_definition).
 inline constexpr const char* definitions_table = "_ovrim_tables";
 // How long a single statement outside a transaction waits for another writer.
@@ -90,13 +90,9 @@ struct TableName {
 };
 bool parse_table_name(std::string_view file_name, TableName& out);
 
-// SQL pieces shared by the schema and the statements.
-std::string sql_name(std::string_view name);
+// SQL pieces of the schema; the statements are the shared builder's (statements.h).
 std::string index_name(const std::string& table, const KeyDef& key);
-// The condition of an OPT key's partial index: not all components blank. `alias` qualifies
-// the columns ("t0"), or nothing when empty.
-void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
-                          std::string_view alias);
+const SqlDialect& dialect();
 
 // One database file on a connection.
 struct Schema {
@@ -231,48 +227,34 @@ public:
 
   std::string query_plan(const ReadSpec& spec);
   const SqliteConnection& connection() const { return *conn_; }
-  const std::string& qualified_name() const { return qualified_; }
+  const std::string& qualified_name() const { return sql_.qualified(); }
   const std::string& table() const { return table_; }
-  std::uint64_t serial() const { return serial_; }
+  const TableStatements& statements() const { return sql_; }
 
 private:
   bool live() const { return conn_->db() != nullptr; }
   Status not_open();
-  Status ready(Stmt& s, std::string (SqliteTableStore::*build)() const);
-  Status ready_key(std::vector<Stmt>& cache, const KeyDef& key,
-                   std::string (SqliteTableStore::*build)(const KeyDef&) const, Stmt*& out);
+  // The statement that `build` writes, prepared once.
+  template <class Build>
+  Status ready(Stmt& s, Build build);
+  Status ready_key(std::vector<Stmt>& cache, const KeyDef& key, Stmt*& out,
+                   std::string (TableStatements::*build)(const KeyDef&, ParamTypes&) const);
   Status write_failed(const Record& r, RowId self);
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status check_values(const Record& r);
   Status changed_or_gone(RowId id);
-  int bind_sort_forms(sqlite3_stmt* s, int first, const Record& r);
 
-  std::string insert_sql() const;
-  std::string update_sql() const;
-  std::string update_checked_sql() const;
-  std::string erase_sql() const;
-  std::string erase_checked_sql() const;
-  std::string get_sql() const;
-  std::string exists_sql() const;
-  std::string count_sql() const;
-  std::string empty_sql() const;
-  std::string next_number_sql(const KeyDef& key) const;
-  std::string duplicate_sql(const KeyDef& key) const;
-  std::string read_sql(const ReadSpec& spec, const ReadPlan& plan, int branch) const;
-
-  // The shared checks (start_read) and this driver's own: joined tables of this connection.
+  // The shared checks (start_read, check_read) and this driver's own: joined tables of
+  // this connection.
   Status start(const ReadSpec& spec, Page& page);
-  Status read_statement(const ReadSpec& spec, const ReadPlan& plan, int branch, sqlite3_stmt*& out);
-  bool branch_is_empty(const ReadSpec& spec, const ReadPlan& plan, int branch) const;
-  int bind_read(sqlite3_stmt* s, const ReadSpec& spec, const ReadPlan& plan, int branch, int limit);
+  Status read_statement(const ReadSpec& spec, std::uint64_t branches, sqlite3_stmt*& out);
 
   std::shared_ptr<SqliteConnection> conn_;
   const TableDef& def_;
   std::string file_name_;
   Schema& schema_;
   std::string table_;
-  std::string qualified_;  // "a001"."REL001"
-  std::uint64_t serial_;
+  TableStatements sql_;
   const HoldTable* hold_name_;
   const KeyDef* duplicate_ = nullptr;
 
@@ -281,10 +263,8 @@ private:
   std::unordered_map<std::string, Stmt> reads_;      // by shape
   ReadPlan plan_;                                    // reused, as the shape
   std::string shape_;                                // reused, so a lookup costs no allocation
-  std::vector<int> sort_fields_;                     // fields with a sort column
-  std::vector<char> sorted_;                         // by field: has a sort column
-  std::vector<std::string> sort_forms_;              // bound by a write, by sort_fields_
-  std::string scratch_;
+  std::vector<const TableStatements*> joined_;       // reused: the joined tables' statements
+  ParamTypes types_;                                 // reused; SQLite needs no types
 };
 
 }  // namespace rt::data::sqlite_detail

@@ -74,6 +74,8 @@ constexpr std::int64_t browse_small_rows = 10000;
 // Each read and update is timed this many times, each side in turn; the best time counts.
 constexpr int rounds = 3;
 constexpr double aim = 1.5;
+// Inserts in one transaction against COPY of the same rows on the data server.
+constexpr double copy_aim = 3;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -168,6 +170,8 @@ public:
   void insert(const std::vector<Values>& rows) override {
     Transaction tx({&file_}, std::chrono::seconds(30));
     check(tx.status(), "begin");
+    // A load: the writes need not be answered one by one.
+    file_.connection()->defer_write_answers();
     for (const Values& v : rows) {
       buffer_.clear();
       buffer_.NAAM = v.naam;
@@ -617,6 +621,69 @@ private:
 };
 
 // ------------------------------------------------------------------------------------------
+// The limit of inserting on the data server: COPY of the same rows, numbered the same, into a
+// table the driver made, in one transaction. No statement a row and no answer a row; the
+// inserts of a transaction should come within a few times of it.
+
+std::string copy_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+double copy_insert_ms(const std::string& conninfo, const std::string& schema, const std::vector<Values>& rows) {
+  PGconn* pg = PQconnectdb(conninfo.c_str());
+  if (PQstatus(pg) != CONNECTION_OK) fail(std::string("copy, connect: ") + PQerrorMessage(pg));
+  auto command = [&](const std::string& sql, ExecStatusType want) {
+    PGresult* r = PQexec(pg, sql.c_str());
+    const bool ok = PQresultStatus(r) == want;
+    PQclear(r);
+    if (!ok) fail("copy, " + sql + ": " + PQerrorMessage(pg));
+  };
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string line, form;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    command("BEGIN", PGRES_COMMAND_OK);
+    command("COPY \"" + schema + R"(".bench ("NUMMER", "NAAM", "BEDRAG", "DATUM", "OMSCHRIJVING", "_sort_NAAM"))" +
+                " FROM STDIN",
+            PGRES_COPY_IN);
+    std::int64_t nummer = 0;
+    for (const Values& v : rows) {
+      rt::nocase_sort_key(v.naam, form);
+      line = std::to_string(++nummer) + '\t' + copy_text(v.naam) + '\t' + std::to_string(v.bedrag) + '\t' +
+             std::to_string(v.datum) + '\t' + copy_text(v.omschrijving) + "\t\\\\x";
+      for (unsigned char c : form) {
+        line += hex[c >> 4];
+        line += hex[c & 15];
+      }
+      line += '\n';
+      if (PQputCopyData(pg, line.data(), static_cast<int>(line.size())) != 1)
+        fail(std::string("copy, data: ") + PQerrorMessage(pg));
+    }
+    if (PQputCopyEnd(pg, nullptr) != 1) fail(std::string("copy, end: ") + PQerrorMessage(pg));
+    for (PGresult* r; (r = PQgetResult(pg));) {
+      const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+      if (!ok) fail(std::string("copy: ") + PQerrorMessage(pg));
+    }
+    command("COMMIT", PGRES_COMMAND_OK);
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  PQfinish(pg);
+  return ms;
+}
+
+
+// ------------------------------------------------------------------------------------------
 // Where the tables live. Each table of the run gets a place of its own, named by a tag: the
 // driver makes the table there, for our side on a store, for the raw side before it connects.
 
@@ -681,6 +748,13 @@ public:
   }
   std::unique_ptr<Side> make_raw(const std::string& tag) override {
     return std::make_unique<RawPostgres>(conninfo_, schema_of(tag));
+  }
+  // The rows copied into a table the driver made, in ms.
+  double copy(const std::string& tag, const std::vector<Values>& rows) {
+    {
+      OurSide maker(make_store(tag));
+    }
+    return copy_insert_ms(conninfo_, schema_of(tag), rows);
   }
 
 private:
@@ -824,6 +898,12 @@ int run(const Options& o) {
   print_row("fetch by unique key", fetch_count, fetch.ours, fetch.raw);
   print_row("page of 50 in NOCASE key order", page_count, page.ours, page.raw);
   print_row("update: fetch, change, update", update_count, update.ours, update.raw);
+  if (auto* server = dynamic_cast<PostgresBackend*>(backend.get())) {
+    const double copied = server->copy("copy" + std::to_string(o.rows), rows);
+    std::printf("  %-30s %9lld %11.1f %11.1f %8.2f%s\n", "insert against COPY (the limit)",
+                static_cast<long long>(o.rows), p.insert_ours, copied, p.insert_ours / copied,
+                p.insert_ours / copied > copy_aim ? "  above the aim" : "");
+  }
 
   std::printf("\n  %-30s %9s %11s %11s %8s\n", "page of 50 by table size", "records", "ours us", "raw us",
               "ours/raw");

@@ -574,7 +574,13 @@ TEST_P(DriverConformance, ReadsThatDoNotFitTheTableAreRefused) {
   add(1, "a");
   const auto& gdef = TESTGRP::definition();
   const int groep = field_index(def, "GROEP"), ggroep = field_index(gdef, "GROEP");
+  const int naam = field_index(def, "NAAM"), nummer = field_index(def, "NUMMER");
   const int fields = static_cast<int>(def.fields.size());
+  // No stored text holds the character 0 (writes refuse it), and the servers would compare
+  // one differently: a read that compares a text holding it is refused alike.
+  TESTART with_nul;
+  with_nul.NAAM = std::string("a\0b", 3);
+  using Op = Condition::Op;
   struct Case {
     const char* what;
     std::function<void(ReadSpec&)> spoil;
@@ -593,6 +599,19 @@ TEST_P(DriverConformance, ReadsThatDoNotFitTheTableAreRefused) {
       {"join on the other's field it lacks", [&](ReadSpec& s) { s.joins = {{groups.get(), 0, {groep}, {5}, false}}; }},
       {"join from a later table", [&](ReadSpec& s) { s.joins = {{groups.get(), 1, {ggroep}, {ggroep}, false}}; }},
       {"join without fields", [&](ReadSpec& s) { s.joins = {{groups.get(), 0, {}, {}, false}}; }},
+      {"join of a text with a number", [&](ReadSpec& s) { s.joins = {{groups.get(), 0, {naam}, {ggroep}, false}}; }},
+      {"number condition with a text that is none", [&](ReadSpec& s) { s.conditions = {{0, nummer, Op::Eq, std::string("12a")}}; }},
+      {"condition with a 0 in a text", [&](ReadSpec& s) { s.conditions = {{0, naam, Op::Ge, std::string("a\0b", 3)}}; }},
+      {"NOCASE condition with a 0 in a text", [&](ReadSpec& s) { s.conditions = {{0, naam, Op::Lt, std::string("a\0", 2), true}}; }},
+      {"search for a 0 in a text", [&](ReadSpec& s) { s.conditions = {{0, naam, Op::Contains, std::string(1, '\0'), true}}; }},
+      {"start at a 0 in a text", [&](ReadSpec& s) {
+         s.order = {{naam, false, false}};
+         s.from = &with_nul;
+       }},
+      {"start at a 0 in a NOCASE key", [&](ReadSpec& s) {
+         s.key = def.find_key("NaamKey");
+         s.from = &with_nul;
+       }},
   };
   for (const auto& c : cases) {
     ReadSpec spec;
@@ -703,6 +722,21 @@ TEST_P(DriverConformance, ConditionsMatchValuesLiterally) {
     EXPECT_EQ(numbers(spec), c.expected) << "case " << &c - cases;
   }
   EXPECT_EQ(count_of(*items), 6);
+}
+
+// A value asked for that is blank as the field compares it finds the rows that hold it, also
+// when it comes as a text or a fraction, though those rows are outside the OPT key on it.
+TEST_P(DriverConformance, BlankValuesAskedForFindTheirRowsInAnyForm) {
+  add(0, "nul");
+  add(5, "vijf");
+  const int nummer = field_index(def, "NUMMER");
+  using Value = decltype(Condition::value);
+  for (const Value& v : {Value(std::int64_t{0}), Value(std::string("0")), Value(0.0)}) {
+    ReadSpec spec;
+    spec.limit = 10;
+    spec.conditions = {{0, nummer, Condition::Op::Eq, v}};
+    EXPECT_EQ(numbers(spec), std::vector<std::int64_t>{0}) << "form " << v.index();
+  }
 }
 
 TEST_P(DriverConformance, JoinsMatchOrLeaveTheBufferCleared) {

@@ -290,6 +290,69 @@ TEST_F(PgDriver, AFailedWriteLeavesTheTransactionUsable) {
   EXPECT_EQ(n, 3);
 }
 
+// A load of many records: the inserts of a transaction whose answers wait come out as if
+// each had been answered (row ids, numbering, reads after them, across batches); one that
+// fails is reported, naming it, by the next operation that waits, and nothing of the
+// transaction is kept. The next transaction answers each write again.
+TEST_F(PgDriver, WritesWhoseAnswersWaitNumberOnAndFailTheWholeTransaction) {
+  const KeyDef& volg = *def.find_key("VolgKey");
+  const int rows = 2 * pg_detail::deferred_batch + 10;
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  conn().defer_write_answers();
+  std::vector<RowId> ids;
+  for (int i = 0; i < rows; ++i) {
+    TESTART r;
+    r.NUMMER = i + 1;
+    r.GROEP = 1 + i % 3;
+    std::int64_t next = 0;
+    ASSERT_EQ(items->next_number(volg, r, next), Status::Ok) << conn().last_error();
+    ASSERT_EQ(next, i / 3 + 1) << i;
+    r.VOLGNR = next;
+    RowId id = 0;
+    ASSERT_EQ(items->insert(r, id), Status::Ok) << conn().last_error();
+    ids.push_back(id);
+    if (i == rows / 2) {
+      TESTART back;
+      ASSERT_EQ(items->get(id, back), Status::Ok) << conn().last_error();
+      EXPECT_EQ(static_cast<std::int64_t>(back.NUMMER), i + 1);
+    }
+  }
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  std::int64_t n = 0;
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, rows);
+  EXPECT_EQ(std::set<RowId>(ids.begin(), ids.end()).size(), ids.size());
+  for (int i : {0, rows / 3, rows - 1}) {
+    TESTART r;
+    ASSERT_EQ(items->get(ids[static_cast<std::size_t>(i)], r), Status::Ok);
+    EXPECT_EQ(static_cast<std::int64_t>(r.NUMMER), i + 1);
+    EXPECT_EQ(static_cast<std::int64_t>(r.VOLGNR), i / 3 + 1);
+  }
+
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  conn().defer_write_answers();
+  for (std::int64_t nummer : {rows + 1, rows + 2, 1 /* taken */, rows + 3}) {
+    TESTART r;
+    r.NUMMER = nummer;
+    RowId id = 0;
+    EXPECT_EQ(items->insert(r, id), Status::Ok) << conn().last_error();  // the answer waits
+  }
+  EXPECT_EQ(items->count(n), Status::DuplicateKey);
+  EXPECT_NE(conn().last_error().find("testart"), std::string::npos) << conn().last_error();
+  EXPECT_NE(conn().last_error().find("Dubbele waarde"), std::string::npos) << conn().last_error();
+  EXPECT_NE(conn().commit(), Status::Ok);
+  EXPECT_FALSE(conn().in_transaction());
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, rows);
+
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  TESTART again;
+  again.NUMMER = 1;
+  RowId id = 0;
+  EXPECT_EQ(items->insert(again, id), Status::DuplicateKey);
+  ASSERT_EQ(conn().rollback(), Status::Ok);
+}
+
 // Several workstations: each thread is one, with a connection of its own. Inserts number
 // their lines per group; updates add to a counter, re-reading when another got there first.
 TEST_F(PgDriver, EightConnectionsInsertAndUpdateConcurrentlyWithoutLossOrDuplicates) {
@@ -448,6 +511,120 @@ TEST_F(PgDriver, AConnectionThatWentIsMadeAgain) {
   EXPECT_FALSE(conn().in_transaction());
   ASSERT_EQ(items->count(n), Status::Ok);
   EXPECT_EQ(n, 1);
+}
+
+
+// Forty window threads through a pool of four server connections: every transaction and
+// hold comes out right, a held row stays with the thread that holds it while other threads
+// take turns on the other connections, and the server never sees more than four.
+TEST_F(PgDriver, ManyThreadsShareAFewServerConnections) {
+  PgConfig config = store->config();
+  config.schema = pg_test::fresh_schema();
+  config.pool_size = 4;
+  pg_test::TestStore pooled(config);
+  RowId shared = 0;
+  {
+    std::unique_ptr<TableStore> t;
+    ASSERT_EQ(pooled.connection().open(def, conformance::items_file, true, t), Status::Ok)
+        << pooled.connection().last_error();
+    shared = insert(*t, 1, "gedeeld");
+  }
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  auto connections = [&] {
+    return std::stoi(raw.text("SELECT count(*) FROM pg_stat_activity WHERE application_name = $1",
+                              {"ovrim " + config.schema}));
+  };
+  std::atomic<bool> running{true};
+  std::atomic<int> most{0};
+  std::thread watcher([&] {
+    while (running) most = std::max(most.load(), connections());
+  });
+
+  constexpr int threads = 40, rounds = 5;
+  const KeyDef& volg = *def.find_key("VolgKey");
+  std::atomic<int> owners{0}, held{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < threads; ++w)
+    workers.emplace_back([&, w] {
+      Connection& c = pooled.connection();
+      std::unique_ptr<TableStore> t;
+      ASSERT_EQ(c.open(def, conformance::items_file, false, t), Status::Ok) << c.last_error();
+      for (int r = 0; r < rounds; ++r) {
+        ASSERT_EQ(c.begin(60s), Status::Ok) << c.last_error();
+        TESTART rec;
+        rec.GROEP = w + 1;
+        std::int64_t next = 0;
+        ASSERT_EQ(t->next_number(volg, rec, next), Status::Ok) << c.last_error();
+        rec.VOLGNR = next;
+        RowId id = 0;
+        ASSERT_EQ(t->insert(rec, id), Status::Ok) << c.last_error();
+        ASSERT_EQ(c.commit(), Status::Ok) << c.last_error();
+
+        const Status s = t->hold(shared);
+        if (s == Status::RecordLocked) continue;
+        ASSERT_EQ(s, Status::Ok) << c.last_error();
+        EXPECT_EQ(++owners, 1) << "two threads hold one row";
+        ++held;
+        TESTART row;
+        ASSERT_EQ(t->get(shared, row), Status::Ok) << c.last_error();
+        const std::int64_t nummer = row.NUMMER;
+        row.NUMMER = nummer + 1;
+        ASSERT_EQ(t->update(shared, row, nullptr), Status::Ok) << c.last_error();
+        --owners;
+        t->release(shared);
+      }
+    });
+  for (auto& w : workers) w.join();
+  running = false;
+  watcher.join();
+
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, 4);
+  std::unique_ptr<TableStore> t;
+  ASSERT_EQ(pooled.connection().open(def, conformance::items_file, false, t), Status::Ok);
+  std::int64_t n = 0;
+  ASSERT_EQ(t->count(n), Status::Ok);
+  EXPECT_EQ(n, threads * rounds + 1);
+  TESTART row;
+  ASSERT_EQ(t->get(shared, row), Status::Ok);
+  EXPECT_GT(held, 0);
+  EXPECT_EQ(static_cast<std::int64_t>(row.NUMMER), 1 + held.load());
+  // Each thread numbered its own group 1, 2, 3, ... without a gap or a double.
+  for (int w = 0; w < threads; ++w) {
+    TESTART probe;
+    probe.GROEP = w + 1;
+    std::int64_t next = 0;
+    ASSERT_EQ(t->next_number(volg, probe, next), Status::Ok);
+    EXPECT_EQ(next, rounds + 1) << "group " << w + 1;
+  }
+}
+
+// Every connection of the pool kept by a thread that holds a row: another thread waits its
+// limit for one and is told why, and gets one once the holder lets go.
+TEST_F(PgDriver, AThreadWaitsItsLimitForAConnectionWhenAllAreKept) {
+  PgConfig config = store->config();
+  config.schema = pg_test::fresh_schema();
+  config.pool_size = 1;
+  config.pool_wait_ms = 100;
+  pg_test::TestStore pooled(config);
+  std::unique_ptr<TableStore> mine;
+  ASSERT_EQ(pooled.connection().open(def, conformance::items_file, true, mine), Status::Ok);
+  const RowId id = insert(*mine, 1);
+  ASSERT_EQ(mine->hold(id), Status::Ok);
+  auto elsewhere = [&](Status expected) {
+    std::thread([&] {
+      Connection& c = pooled.connection();
+      std::unique_ptr<TableStore> t;
+      EXPECT_EQ(c.open(def, conformance::items_file, false, t), expected) << c.last_error();
+      if (expected != Status::Ok) {
+        EXPECT_NE(c.last_error().find("in gebruik"), std::string::npos) << c.last_error();
+      }
+    }).join();
+  };
+  elsewhere(Status::StoreError);
+  mine->release(id);
+  elsewhere(Status::Ok);
 }
 
 TEST_F(PgDriver, AServerThatCannotBeReachedOrRefusesIsAnErrorWithoutThePassword) {

@@ -1,0 +1,814 @@
+#include "runtime/data/statements.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/core/text.h"
+
+namespace rt::data {
+
+namespace {
+
+std::atomic<std::uint64_t> next_serial{1};
+
+std::string alias(int table) { return "t" + std::to_string(table); }
+
+ParamType storage_param(StorageClass s) {
+  switch (s) {
+    case StorageClass::Integer: return ParamType::Integer;
+    case StorageClass::Real: return ParamType::Real;
+    case StorageClass::Text: return ParamType::Text;
+    case StorageClass::Blob: return ParamType::Bytes;
+  }
+  return ParamType::Text;
+}
+
+void add_columns(std::string& sql, const TableDef& def, std::string_view table_alias) {
+  const std::string a = table_alias.empty() ? std::string() : std::string(table_alias) + ".";
+  sql += a + sql_name(row_column);
+  for (const auto& f : def.fields) sql += ", " + a + sql_name(f.name);
+}
+
+// The key of `def` whose leading components are `fields`, in that order: a join through it
+// matches as the key does (NOCASE, OPT rows left out) and uses its index.
+const KeyDef* key_on(const TableDef& def, const std::vector<int>& fields) {
+  for (const auto& k : def.keys) {
+    if (k.parts.size() < fields.size()) continue;
+    if (std::equal(fields.begin(), fields.end(), k.parts.begin(),
+                   [](int f, const KeyPartDef& p) { return p.field == f; }))
+      return &k;
+  }
+  return nullptr;
+}
+
+// How a condition is put to the store; it depends on the field and on the kind of value.
+enum class Form : std::uint8_t {
+  Integer,  // a whole number
+  Real,     // a floating-point number
+  Text,     // a text, compared byte for byte
+  Nocase,   // the NOCASE sort form of the value against that of the field
+  Upper,    // rt::upper of the value, searched in the field's capitals
+  Bytes,    // a blob
+  Invalid,
+};
+
+bool whole_number(const std::string& s, std::int64_t& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+bool real_number(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size();
+}
+
+std::string value_text(const Condition& c) {
+  if (auto* v = std::get_if<std::int64_t>(&c.value)) return std::to_string(*v);
+  if (auto* d = std::get_if<double>(&c.value)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", *d);
+    return buf;
+  }
+  return std::get<std::string>(c.value);
+}
+
+bool searching(Condition::Op op) { return op == Condition::Op::Contains || op == Condition::Op::StartsWith; }
+
+Form form_of(const Condition& c, const FieldDef& f) {
+  const auto* text = std::get_if<std::string>(&c.value);
+  if (searching(c.op)) {
+    if (f.storage == StorageClass::Blob) return text ? Form::Bytes : Form::Invalid;
+    return f.storage == StorageClass::Text && c.nocase ? Form::Upper : Form::Text;
+  }
+  switch (f.storage) {
+    case StorageClass::Text: return c.nocase ? Form::Nocase : Form::Text;
+    case StorageClass::Blob: return text ? Form::Bytes : Form::Invalid;
+    case StorageClass::Integer:
+    case StorageClass::Real: {
+      if (std::holds_alternative<std::int64_t>(c.value)) return Form::Integer;
+      if (std::holds_alternative<double>(c.value)) return Form::Real;
+      std::int64_t i;
+      double d;
+      if (whole_number(*text, i)) return Form::Integer;
+      return real_number(*text, d) ? Form::Real : Form::Invalid;
+    }
+  }
+  return Form::Invalid;
+}
+
+ParamType form_param(Form f) {
+  switch (f) {
+    case Form::Integer: return ParamType::Integer;
+    case Form::Real: return ParamType::Real;
+    case Form::Bytes:
+    case Form::Nocase: return ParamType::Bytes;
+    default: return ParamType::Text;
+  }
+}
+
+// Whether an equality condition asks for the blank value (0, or a text of spaces only), as
+// its form compares it.
+bool asks_blank(const Condition& c, Form form) {
+  switch (form) {
+    case Form::Integer: {
+      std::int64_t i = 0;
+      if (auto* v = std::get_if<std::int64_t>(&c.value)) return *v == 0;
+      return whole_number(std::get<std::string>(c.value), i) && i == 0;
+    }
+    case Form::Real: {
+      double d = 0;
+      if (auto* v = std::get_if<double>(&c.value)) return *v == 0;
+      if (auto* v = std::get_if<std::int64_t>(&c.value)) return *v == 0;
+      return real_number(std::get<std::string>(c.value), d) && d == 0;
+    }
+    case Form::Text:
+    case Form::Nocase: {
+      const std::string text = value_text(c);
+      return rt::rtrim(text).empty();
+    }
+    default: return true;  // no hint for blobs
+  }
+}
+
+bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+const TableDef& def_of(const TableDef& own, std::span<const TableStatements* const> joined, int table) {
+  return table == 0 ? own : joined[static_cast<std::size_t>(table - 1)]->def();
+}
+
+// Negative, zero or positive as a condition's value sorts before, with or after a field's
+// value in the order's comparison; nothing when the two cannot be compared here.
+std::optional<int> compare_to_field(const Condition& c, const FieldBase& f, const FieldDef& d, bool nocase) {
+  auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+  switch (d.storage) {
+    case StorageClass::Integer:
+      if (auto* v = std::get_if<std::int64_t>(&c.value)) return sign(*v, f.get_int());
+      return std::nullopt;
+    case StorageClass::Real:
+      if (auto* v = std::get_if<double>(&c.value)) return sign(*v, f.get_real());
+      return std::nullopt;
+    case StorageClass::Text:
+      if (auto* v = std::get_if<std::string>(&c.value)) {
+        if (c.nocase != nocase) return std::nullopt;
+        const int r = nocase ? rt::collate_nocase(*v, f.get_text()) : std::string_view(*v).compare(f.get_text());
+        return sign(r, 0);
+      }
+      return std::nullopt;
+    case StorageClass::Blob: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string sql_name(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key, std::string_view alias,
+                          std::string_view empty_blob) {
+  sql += '(';
+  for (std::size_t i = 0; i < key.parts.size(); ++i) {
+    if (i) sql += " OR ";
+    const auto& f = def.fields[static_cast<std::size_t>(key.parts[i].field)];
+    if (!alias.empty()) (sql += alias) += '.';
+    sql += sql_name(f.name);
+    switch (f.storage) {
+      case StorageClass::Text: sql += " <> ''"; break;
+      case StorageClass::Blob: (sql += " <> ") += empty_blob; break;
+      default: sql += " <> 0"; break;
+    }
+  }
+  sql += ')';
+}
+
+Record& page_row(std::vector<std::unique_ptr<Record>>& rows, std::size_t i, const TableDef& def) {
+  if (i == rows.size()) {
+    rows.push_back(def.make());
+  } else if (!rows[i] || (&rows[i]->def() != &def && rows[i]->def().label() != def.label())) {
+    rows[i] = def.make();
+  }
+  return *rows[i];
+}
+
+TableStatements::TableStatements(const SqlDialect& dialect, const TableDef& def, std::string table,
+                                 std::string qualified)
+    : dialect_(dialect),
+      def_(def),
+      table_(std::move(table)),
+      qualified_(std::move(qualified)),
+      serial_(next_serial++),
+      sort_fields_(rt::data::sort_fields(def)),
+      sort_forms_(sort_fields_.size()) {}
+
+void TableStatements::param(std::string& sql, int n) const { (sql += dialect_.param) += std::to_string(n); }
+
+bool TableStatements::by_form(const TableDef& def, int field, bool nocase) const {
+  return nocase && def.fields[static_cast<std::size_t>(field)].storage == StorageClass::Text &&
+         (has_sort_column(def, field) || dialect_.nocase_collation.empty());
+}
+
+// A key component's value: the sort form (bytes) of a NOCASE text.
+ParamType TableStatements::key_param(const TableDef& def, int field, bool nocase) const {
+  return by_form(def, field, nocase) ? ParamType::Bytes : storage_param(def.fields[static_cast<std::size_t>(field)].storage);
+}
+
+void TableStatements::key_expr(std::string& sql, const TableDef& def, int field, bool nocase,
+                               std::string_view table_alias, bool forms) const {
+  const auto& f = def.fields[static_cast<std::size_t>(field)];
+  std::string column;
+  if (!table_alias.empty()) (column += table_alias) += '.';
+  if (by_sort_column(def, field, nocase)) {
+    sql += column + sql_name(sort_column(f));
+    return;
+  }
+  column += sql_name(f.name);
+  if (f.storage == StorageClass::Text && nocase && !forms && !dialect_.nocase_collation.empty())
+    sql += column + dialect_.nocase_collation;
+  else if (f.storage == StorageClass::Text && nocase)
+    sql += dialect_.sort_function + "(" + column + ")";
+  else if (f.storage == StorageClass::Text)
+    sql += column + dialect_.binary_text;
+  else
+    sql += column;
+}
+
+// ------------------------------------------------------------------------------------------
+// Fixed statements
+
+std::string TableStatements::insert_sql(ParamTypes& types, bool row_given) const {
+  std::string sql = "INSERT INTO " + qualified_ + " (", values;
+  if (row_given) {
+    sql += sql_name(row_column) + ", ";
+    types.push_back(ParamType::Integer);
+    param(values, 1);
+    values += ", ";
+  }
+  for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+    sql += (i ? ", " : "") + sql_name(def_.fields[i].name);
+    values += i ? ", " : "";
+    types.push_back(storage_param(def_.fields[i].storage));
+    param(values, static_cast<int>(types.size()));
+  }
+  for (int f : sort_fields_) {
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)]));
+    values += ", ";
+    types.push_back(ParamType::Bytes);
+    param(values, static_cast<int>(types.size()));
+  }
+  return sql + ") VALUES (" + values + ")" + (row_given ? std::string() : dialect_.insert_tail);
+}
+
+std::string TableStatements::update_sql(bool checked, ParamTypes& types) const {
+  std::string sql = "UPDATE " + qualified_ + " SET ";
+  for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+    sql += (i ? ", " : "") + sql_name(def_.fields[i].name) + " = ";
+    types.push_back(storage_param(def_.fields[i].storage));
+    param(sql, static_cast<int>(types.size()));
+  }
+  for (int f : sort_fields_) {
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)])) + " = ";
+    types.push_back(ParamType::Bytes);
+    param(sql, static_cast<int>(types.size()));
+  }
+  sql += " WHERE " + sql_name(row_column) + " = ";
+  types.push_back(ParamType::Integer);
+  param(sql, static_cast<int>(types.size()));
+  if (checked)
+    for (const auto& f : def_.fields) {
+      sql += " AND " + sql_name(f.name) + " = ";
+      types.push_back(storage_param(f.storage));
+      param(sql, static_cast<int>(types.size()));
+    }
+  return sql;
+}
+
+std::string TableStatements::erase_sql(bool checked, ParamTypes& types) const {
+  std::string sql = "DELETE FROM " + qualified_ + " WHERE " + sql_name(row_column) + " = ";
+  types.push_back(ParamType::Integer);
+  param(sql, 1);
+  if (checked)
+    for (const auto& f : def_.fields) {
+      sql += " AND " + sql_name(f.name) + " = ";
+      types.push_back(storage_param(f.storage));
+      param(sql, static_cast<int>(types.size()));
+    }
+  return sql;
+}
+
+std::string TableStatements::get_sql(ParamTypes& types) const {
+  std::string sql = "SELECT ";
+  add_columns(sql, def_, "");
+  sql += " FROM " + qualified_ + " WHERE " + sql_name(row_column) + " = ";
+  types.push_back(ParamType::Integer);
+  param(sql, 1);
+  return sql;
+}
+
+std::string TableStatements::exists_sql(ParamTypes& types) const {
+  std::string sql = "SELECT 1 FROM " + qualified_ + " WHERE " + sql_name(row_column) + " = ";
+  types.push_back(ParamType::Integer);
+  param(sql, 1);
+  return sql;
+}
+
+std::string TableStatements::count_sql() const { return "SELECT count(*) FROM " + qualified_; }
+
+std::string TableStatements::empty_sql() const { return "DELETE FROM " + qualified_; }
+
+std::string TableStatements::next_number_sql(const KeyDef& key, ParamTypes& types) const {
+  std::string sql = "SELECT MAX(" + sql_name(def_.fields[static_cast<std::size_t>(key.parts.back().field)].name) +
+                    ") FROM " + qualified_;
+  const char* glue = " WHERE ";
+  for (std::size_t i = 0; i + 1 < key.parts.size(); ++i) {
+    sql += glue;
+    key_expr(sql, def_, key.parts[i].field, key.nocase(), "");
+    sql += " = ";
+    types.push_back(key_param(def_, key.parts[i].field, key.nocase()));
+    param(sql, static_cast<int>(types.size()));
+    glue = " AND ";
+  }
+  if (key.optional()) {
+    sql += glue;
+    append_opt_condition(sql, def_, key, "", dialect_.empty_blob);
+  }
+  return sql;
+}
+
+std::string TableStatements::duplicate_sql(const KeyDef& key, ParamTypes& types) const {
+  std::string sql = "SELECT 1 FROM " + qualified_ + " WHERE ";
+  for (const auto& p : key.parts) {
+    key_expr(sql, def_, p.field, key.nocase(), "");
+    sql += " = ";
+    types.push_back(key_param(def_, p.field, key.nocase()));
+    param(sql, static_cast<int>(types.size()));
+    sql += " AND ";
+  }
+  if (key.optional()) {
+    append_opt_condition(sql, def_, key, "", dialect_.empty_blob);
+    sql += " AND ";
+  }
+  sql += sql_name(row_column) + " <> ";
+  types.push_back(ParamType::Integer);
+  param(sql, static_cast<int>(types.size()));
+  return sql + " LIMIT 1";
+}
+
+void TableStatements::bind_key_value(const FieldBase& f, const FieldDef& d, bool sort_form, ValueSink& out) {
+  switch (d.storage) {
+    case StorageClass::Integer: out.integer(f.get_int()); return;
+    case StorageClass::Real: out.real(f.get_real()); return;
+    case StorageClass::Blob: out.bytes(f.get_text(), false); return;
+    case StorageClass::Text:
+      if (sort_form) {
+        rt::nocase_sort_key(f.get_text(), scratch_);
+        out.bytes(scratch_, true);
+      } else {
+        out.text(f.get_text(), d.dim > 1);  // a dimensioned field builds its text on each call
+      }
+      return;
+  }
+}
+
+void TableStatements::bind_record(const Record& r, ValueSink& out) const {
+  const auto& fields = r.fields();
+  for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+    const FieldDef& d = def_.fields[i];
+    const FieldBase& f = *fields[i];
+    switch (d.storage) {
+      case StorageClass::Integer: out.integer(f.get_int()); break;
+      case StorageClass::Real: out.real(f.get_real()); break;
+      case StorageClass::Blob: out.bytes(f.get_text(), false); break;
+      case StorageClass::Text: out.text(f.get_text(), d.dim > 1); break;
+    }
+  }
+}
+
+void TableStatements::bind_sort_forms(const Record& r, ValueSink& out) {
+  const auto& fields = r.fields();
+  for (std::size_t i = 0; i < sort_fields_.size(); ++i) {
+    std::string& form = sort_forms_[i];
+    rt::nocase_sort_key(fields[static_cast<std::size_t>(sort_fields_[i])]->get_text(), form);
+    out.bytes(form, false);
+  }
+}
+
+void TableStatements::bind_key(const KeyDef& key, std::size_t parts, const Record& r, ValueSink& out) {
+  const auto& fields = r.fields();
+  for (std::size_t i = 0; i < parts && i < key.parts.size(); ++i) {
+    const auto f = static_cast<std::size_t>(key.parts[i].field);
+    bind_key_value(*fields[f], def_.fields[f], by_form(def_, key.parts[i].field, key.nocase()), out);
+  }
+}
+
+Status TableStatements::check_record(const Record& r, std::string& error) const {
+  if (const FieldBase* f = r.invalid_field()) {
+    error = "Ongeldige waarde voor " + std::string(f->name()) + ": " + f->to_display();
+    return Status::InvalidValue;
+  }
+  // A 0 would end the text in one store and be refused by another, whatever the field.
+  for (std::size_t i = 0; i < def_.fields.size(); ++i)
+    if (def_.fields[i].storage == StorageClass::Text && holds_nul(r.fields()[i]->get_text())) {
+      error = "Ongeldige waarde voor " + def_.fields[i].name + ": het teken 0 in een tekst";
+      return Status::InvalidValue;
+    }
+  return Status::Ok;
+}
+
+// ------------------------------------------------------------------------------------------
+// Reads
+//
+// A read from a position is keyset paging over the order (k1..kn: a key's components, or
+// those of an order that no key gives) and the row id. The rows after a position
+// (v1..vn, r) are those with
+//     (k1 = v1 AND .. AND kn = vn AND row > r) OR (k1 = v1 AND .. AND kn > vn) OR .. OR (k1 > v1)
+// with each ">" turned to "<" for a component read descending. Each term of that OR is a
+// branch, which a store seeks in the key's index (equal prefix, one range), so a page costs
+// the same wherever it starts, in a large table or among many equal values. The branches run
+// in this order until the page is full: one statement each, or one statement that joins
+// them with UNION ALL under one LIMIT (the data server runs them one after the other and
+// stops when the page is full). A position at key values only (row 0) drops the row-id
+// branch and makes the last component's range inclusive. An order without an index has
+// nothing to seek in: its branches are ORed in one statement, so that a page scans the table
+// once, and the store sorts what it finds. Ties go by row id; a unique key has none among
+// the rows it orders (an OPT key's blank rows are left out), so its order is its index's alone.
+
+Status TableStatements::check_read(const ReadSpec& spec, const ReadPlan& plan,
+                                   std::span<const TableStatements* const> joined, std::string& error) const {
+  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
+    const Join& join = spec.joins[j];
+    const TableDef& left = def_of(def_, joined, join.left);
+    const TableDef& right = joined[j]->def();
+    // Texts meet texts, numbers numbers: a server compares nothing else alike.
+    for (std::size_t i = 0; i < join.left_fields.size(); ++i) {
+      const StorageClass a = left.fields[static_cast<std::size_t>(join.left_fields[i])].storage;
+      const StorageClass b = right.fields[static_cast<std::size_t>(join.right_fields[i])].storage;
+      const auto number = [](StorageClass s) { return s == StorageClass::Integer || s == StorageClass::Real; };
+      if (a != b && !(number(a) && number(b))) {
+        error = "Ongeldige koppeling met " + std::string(right.label());
+        return Status::StoreError;
+      }
+    }
+  }
+  for (const auto& c : spec.conditions) {
+    const Form form = form_of(c, def_of(def_, joined, c.table).fields[static_cast<std::size_t>(c.field)]);
+    const auto* text = std::get_if<std::string>(&c.value);
+    if (form == Form::Invalid) {
+      error = "Ongeldige voorwaarde op " + table_;
+      return Status::StoreError;
+    }
+    if (text && form != Form::Bytes && holds_nul(*text)) {
+      error = "Ongeldige voorwaarde op " + table_ + ": het teken 0 in een tekst";
+      return Status::StoreError;
+    }
+  }
+  if (plan.from != ReadFrom::None)
+    for (const OrderPart& p : plan.order.parts) {
+      const auto f = static_cast<std::size_t>(p.field);
+      if (def_.fields[f].storage == StorageClass::Text && holds_nul(spec.from->fields()[f]->get_text())) {
+        error = "Ongeldige beginpositie op " + table_ + ": het teken 0 in een tekst";
+        return Status::StoreError;
+      }
+    }
+  return Status::Ok;
+}
+
+std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& plan) const {
+  const auto& parts = plan.order.parts;
+  const int n = static_cast<int>(parts.size());
+  std::uint64_t out = 0;
+  for (int branch = 0; branch < plan.branches(); ++branch) {
+    bool empty = false;
+    for (const auto& c : spec.conditions) {
+      if (empty || c.table != 0 || c.op != Condition::Op::Eq) continue;
+      for (int p = 0; !empty && p <= branch && p < n; ++p) {
+        const OrderPart& part = parts[static_cast<std::size_t>(p)];
+        if (c.field != part.field) continue;
+        const auto f = static_cast<std::size_t>(part.field);
+        auto cmp = compare_to_field(c, *spec.from->fields()[f], def_.fields[f], part.nocase);
+        if (!cmp) continue;
+        if (p < branch) {
+          empty = *cmp != 0;
+          continue;
+        }
+        // The branch holds values strictly after the position's, or at it for the last
+        // component of a position at the order's values only.
+        const int after = part.descending != spec.backward ? -*cmp : *cmp;
+        const bool inclusive = spec.from_row == 0 && p == n - 1;
+        empty = after < 0 || (after == 0 && !inclusive);
+      }
+    }
+    if (!empty) out |= std::uint64_t{1} << branch;
+  }
+  return out;
+}
+
+bool TableStatements::branch_statements(const ReadPlan& plan) const {
+  return plan.order.key && plan.branches() > 1 && !dialect_.union_branches;
+}
+
+void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
+                                 std::span<const TableStatements* const> joined, std::uint64_t branches,
+                                 std::string& out) const {
+  out.clear();
+  auto put = [&out](std::int64_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(plan.order.key ? plan.order.key->index : -1);
+  put(static_cast<std::int64_t>(plan.order.parts.size()));
+  if (!plan.order.key)
+    for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
+  put(spec.backward);
+  put(static_cast<int>(plan.from));
+  put(static_cast<std::int64_t>(branches));
+  put(static_cast<std::int64_t>(spec.conditions.size()));
+  for (const auto& c : spec.conditions) {
+    const Form form = form_of(c, def_of(def_, joined, c.table).fields[static_cast<std::size_t>(c.field)]);
+    put(std::int64_t{c.table} << 32 | std::int64_t{c.field} << 8 | static_cast<int>(c.op) << 4 |
+        static_cast<int>(form) << 1 | (c.op == Condition::Op::Eq && asks_blank(c, form)));
+  }
+  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
+    const Join& join = spec.joins[j];
+    put(static_cast<std::int64_t>(joined[j]->serial()));
+    put(join.left << 1 | join.inner);
+    put(static_cast<std::int64_t>(join.left_fields.size()));
+    for (std::size_t i = 0; i < join.left_fields.size(); ++i)
+      put(std::int64_t{join.left_fields[i]} << 32 | join.right_fields[i]);
+  }
+}
+
+void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
+                                 std::span<const TableStatements* const> joined, std::uint64_t branches, bool ored,
+                                 std::string& sql) const {
+  const auto& parts = plan.order.parts;
+  const KeyDef* key = plan.order.key;
+  sql += "SELECT ";
+  add_columns(sql, def_, "t0");
+  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
+    sql += ", ";
+    add_columns(sql, joined[j]->def_, alias(static_cast<int>(j) + 1));
+  }
+  sql += " FROM " + qualified_ + " AS t0";
+  // The key's index is named where the store can be told, so that the order never comes
+  // from sorting, whatever the conditions make it guess.
+  if (key && dialect_.index_hint) sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, *key));
+  // Without an index a NOCASE component's sort form is worked out once a row (OFFSET 0 keeps
+  // the server from folding the subquery in and working it out each time the statement
+  // names it), not once for each comparison and again for the sort.
+  auto folded = [&](const OrderPart& p) {
+    return dialect_.fold_once && !key && p.nocase &&
+           def_.fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text &&
+           !has_sort_column(def_, p.field);
+  };
+  if (std::any_of(parts.begin(), parts.end(), folded)) {
+    sql += " CROSS JOIN LATERAL (SELECT ";
+    const char* comma = "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (!folded(parts[i])) continue;
+      sql += comma;
+      comma = ", ";
+      key_expr(sql, def_, parts[i].field, true, "t0", true);
+      sql += " AS o" + std::to_string(i);
+    }
+    sql += " OFFSET 0) AS k";
+  }
+  auto order_expr = [&](std::size_t i) {
+    if (folded(parts[i]))
+      sql += "k.o" + std::to_string(i);
+    else
+      key_expr(sql, def_, parts[i].field, parts[i].nocase, "t0");
+  };
+  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
+    const auto& join = spec.joins[j];
+    const TableStatements& other = *joined[j];
+    const std::string a = alias(static_cast<int>(j) + 1), l = alias(join.left);
+    const TableDef& left = def_of(def_, joined, join.left);
+    const KeyDef* through = key_on(other.def_, join.right_fields);
+    sql += (join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ")) + other.qualified_ + " AS " + a + " ON ";
+    for (std::size_t i = 0; i < join.right_fields.size(); ++i) {
+      if (i) sql += " AND ";
+      const bool nocase = through && through->nocase();
+      key_expr(sql, other.def_, join.right_fields[i], nocase, a, true);
+      sql += " = ";
+      key_expr(sql, left, join.left_fields[i], nocase, l, true);
+    }
+    if (through && through->optional()) {
+      sql += " AND ";
+      append_opt_condition(sql, other.def_, *through, a, dialect_.empty_blob);
+    }
+  }
+
+  const char* glue = " WHERE ";
+  auto term = [&]() -> std::string& {
+    sql += glue;
+    glue = " AND ";
+    return sql;
+  };
+  if (plan.order.optional) append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
+  int n_param = 0;
+  for (const auto& c : spec.conditions) {
+    const TableDef& td = def_of(def_, joined, c.table);
+    const FieldDef& f = td.fields[static_cast<std::size_t>(c.field)];
+    const std::string col = alias(c.table) + "." + sql_name(f.name);
+    const Form form = form_of(c, f);
+    term();
+    ++n_param;
+    if (searching(c.op)) {
+      // Searched as it is: no character of the value is a wildcard.
+      if (form == Form::Bytes && dialect_.blob_position) {
+        sql += "position(";
+        param(sql, n_param);
+        sql += " IN " + col + ")";
+      } else {
+        sql += dialect_.text_search + "(";
+        if (form == Form::Upper)
+          sql += dialect_.upper_function + "(" + col + ")";
+        else
+          sql += f.storage == StorageClass::Text || f.storage == StorageClass::Blob ? col : col + dialect_.text_cast;
+        sql += ", ";
+        param(sql, n_param);
+        sql += ")";
+      }
+      sql += c.op == Condition::Op::Contains ? " > 0" : " = 1";
+      continue;
+    }
+    if (form == Form::Nocase)
+      key_expr(sql, td, c.field, true, alias(c.table));
+    else if (form == Form::Text)
+      sql += col + dialect_.binary_text;
+    else
+      sql += col;
+    static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
+    sql += ops[static_cast<int>(c.op)];
+    param(sql, n_param);
+  }
+  // A filled-in value asked for puts its row in every OPT key over that field; saying so
+  // lets the store use those keys' partial indexes to find it.
+  for (const auto& k : def_.keys) {
+    if (!k.optional() || &k == key) continue;
+    if (std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) {
+          return c.table == 0 && c.op == Condition::Op::Eq &&
+                 !asks_blank(c, form_of(c, def_.fields[static_cast<std::size_t>(c.field)])) &&
+                 std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; });
+        }))
+      append_opt_condition(term(), def_, k, "t0", dialect_.empty_blob);
+  }
+
+  // The terms of one branch, ANDed; component i is parameter n_param + 1 + i in every branch.
+  const int n = static_cast<int>(parts.size());
+  auto keyset = [&](int b) {
+    for (int i = 0; i <= b; ++i) {
+      if (i) sql += " AND ";
+      bool descending = spec.backward;
+      if (i < n) {
+        order_expr(static_cast<std::size_t>(i));
+        descending = parts[static_cast<std::size_t>(i)].descending != spec.backward;
+      } else {
+        sql += "t0." + sql_name(row_column);
+      }
+      if (i < b)
+        sql += " = ";
+      else if (plan.from == ReadFrom::AtValues && i == n - 1)
+        sql += descending ? " <= " : " >= ";
+      else
+        sql += descending ? " < " : " > ";
+      param(sql, n_param + 1 + i);
+    }
+  };
+  if (plan.branches() > 0) {
+    if (ored) {
+      term() += "((";
+      bool first = true;
+      for (int b = plan.branches() - 1; b >= 0; --b) {
+        if (!(branches >> b & 1)) continue;
+        if (!first) sql += ") OR (";
+        first = false;
+        keyset(b);
+      }
+      sql += "))";
+    } else {
+      term();
+      keyset(std::countr_zero(branches));
+    }
+  }
+
+  sql += " ORDER BY ";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    order_expr(i);
+    sql += parts[i].descending != spec.backward ? " DESC, " : ", ";
+  }
+  if (plan.order.unique)
+    sql.resize(sql.size() - 2);
+  else
+    sql += "t0." + sql_name(row_column) + (spec.backward ? " DESC" : "");
+  sql += " LIMIT ";
+  param(sql, n_param + plan.branches() + 1);
+}
+
+std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan,
+                                      std::span<const TableStatements* const> joined, std::uint64_t branches,
+                                      ParamTypes& types) const {
+  const auto& parts = plan.order.parts;
+  const int n = static_cast<int>(parts.size());
+  const int count = plan.branches();
+  for (const auto& c : spec.conditions) {
+    const TableDef& td = def_of(def_, joined, c.table);
+    const Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
+    types.push_back(form == Form::Nocase && !by_form(td, c.field, true) ? ParamType::Text : form_param(form));
+  }
+  for (int i = 0; i < count; ++i)
+    types.push_back(i < n ? key_param(def_, parts[static_cast<std::size_t>(i)].field, parts[static_cast<std::size_t>(i)].nocase)
+                          : ParamType::Integer);
+  types.push_back(ParamType::Integer);  // the limit
+
+  std::string sql;
+  if (count == 0 || !plan.order.key || std::popcount(branches) == 1) {
+    select_sql(spec, plan, joined, branches, !plan.order.key, sql);
+    return sql;
+  }
+  bool first = true;
+  for (int b = count - 1; b >= 0; --b) {
+    if (!(branches >> b & 1)) continue;
+    sql += first ? "(" : " UNION ALL (";
+    first = false;
+    select_sql(spec, plan, joined, std::uint64_t{1} << b, false, sql);
+    sql += ')';
+  }
+  sql += " LIMIT ";
+  param(sql, static_cast<int>(types.size()));
+  return sql;
+}
+
+void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
+                                std::span<const TableStatements* const> joined, int limit, ValueSink& out) {
+  for (const auto& c : spec.conditions) {
+    const TableDef& td = def_of(def_, joined, c.table);
+    Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
+    if (form == Form::Nocase && !by_form(td, c.field, true)) form = Form::Text;  // compared by the collation
+    const auto* text = std::get_if<std::string>(&c.value);
+    switch (form) {
+      case Form::Integer: {
+        std::int64_t i = 0;
+        if (auto* v = std::get_if<std::int64_t>(&c.value))
+          i = *v;
+        else
+          whole_number(*text, i);
+        out.integer(i);
+        break;
+      }
+      case Form::Real: {
+        double d = 0;
+        if (auto* v = std::get_if<double>(&c.value))
+          d = *v;
+        else if (auto* v = std::get_if<std::int64_t>(&c.value))
+          d = static_cast<double>(*v);
+        else
+          real_number(*text, d);
+        out.real(d);
+        break;
+      }
+      case Form::Text:
+      case Form::Upper:
+        scratch_ = text ? *text : value_text(c);
+        if (!rt::is_valid_utf8(scratch_)) scratch_ = rt::to_valid_utf8(scratch_);
+        if (form == Form::Upper) scratch_ = rt::upper(scratch_);
+        out.text(scratch_, true);
+        break;
+      case Form::Nocase:
+        rt::nocase_sort_key(text ? *text : value_text(c), scratch_);
+        out.bytes(scratch_, true);
+        break;
+      case Form::Bytes: out.bytes(*text, false); break;
+      case Form::Invalid: out.text({}, false); break;  // refused by check_read before
+    }
+  }
+  if (plan.from != ReadFrom::None) {
+    for (const OrderPart& p : plan.order.parts) {
+      const auto f = static_cast<std::size_t>(p.field);
+      bind_key_value(*spec.from->fields()[f], def_.fields[f], by_form(def_, p.field, p.nocase), out);
+    }
+    if (plan.from == ReadFrom::AfterRow) {
+      // The row-id branch: "at or after" folded into a strict comparison.
+      RowId r = spec.from_row;
+      if (spec.inclusive) {
+        if (!spec.backward && r > LLONG_MIN) --r;
+        if (spec.backward && r < LLONG_MAX) ++r;
+      }
+      out.integer(r);
+    }
+  }
+  out.integer(limit);
+}
+
+}  // namespace rt::data

@@ -1,0 +1,183 @@
+#pragma once
+// The SQL of the keyed drivers (sqlite, postgres), written once for both: the statements of a
+// table (writes, keyset-paged reads, numbering, the duplicate probe) and the order in which
+// their parameters are bound. A driver gives its dialect (how a parameter is written, which
+// collation compares bytes, its sort and upper functions, a few forms of its own) and keeps
+// only how it prepares, binds and steps statements. So both drivers order, page, join and
+// compare alike, and a fault mended here is mended for both.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/data/driver.h"
+#include "runtime/data/read_check.h"
+
+namespace rt::data {
+
+// How a statement takes each parameter. The data server needs it to prepare a statement;
+// the embedded store ignores it.
+enum class ParamType : std::uint8_t { Integer, Real, Text, Bytes };
+using ParamTypes = std::vector<ParamType>;
+
+// The row id column of every table. Lower case and with an underscore, so that it cannot be
+// taken for a dictionary field (those are upper case, and never start with one).
+inline constexpr const char* row_column = "_row";
+
+struct SqlDialect {
+  // Parameters are numbered, "?1" or "$1", so that a value that several branches of a read
+  // compare with is bound once.
+  char param = '?';
+  // Follows a text that compares byte for byte, as keys without NOCASE do.
+  std::string binary_text;
+  // The functions of NOCASE order (rt::nocase_sort_key) and of searching (rt::upper), for
+  // texts without a sort column.
+  std::string sort_function;
+  std::string upper_function;
+  // Where set, a NOCASE text without a sort column (an order or condition that no key gives)
+  // is compared in place with this collation, its values bound as texts: the store compares
+  // as it goes instead of building a sort form for every row. Joins always meet sort forms.
+  std::string nocase_collation;
+  // A blob of no bytes, as OPT conditions compare blobs.
+  std::string empty_blob;
+  // An inner join that keeps the read's own table the outer loop, so that its key still
+  // gives the order.
+  std::string inner_join;
+  // position(needle IN haystack) of a text: `text_search`(haystack, needle); blobs with
+  // position() when `blob_position`, else as texts. `text_cast` turns a number into a text.
+  std::string text_search;
+  bool blob_position = false;
+  std::string text_cast;
+  // Names the key's index in a keyed read (SQLite's INDEXED BY), `index_name` giving it.
+  std::string (*index_hint)(const std::string& table, const KeyDef& key) = nullptr;
+  // An order without an index works out its sort forms once a row in a subquery of its own
+  // (LATERAL); without it, each comparison works them out again.
+  bool fold_once = false;
+  // A keyed read from a position runs its branches in one statement (UNION ALL); without
+  // it the driver runs them one by one (branch_statements).
+  bool union_branches = false;
+  // Ends an insert: what the statement answers (the new row id), or nothing.
+  std::string insert_tail;
+};
+
+// A quoted SQL identifier.
+std::string sql_name(std::string_view name);
+// The condition of an OPT key's partial index: not all components blank. `alias` qualifies
+// the columns ("t0"), or nothing when empty. Reads in the key's order repeat it word for
+// word: a server uses a partial index only when the query's WHERE holds its condition.
+void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& key,
+                          std::string_view alias, std::string_view empty_blob);
+
+// Where the statements put their values. Text and bytes stay as they are until the
+// statement has run, unless `copy` is set (a value built in a scratch buffer).
+class ValueSink {
+public:
+  virtual void integer(std::int64_t v) = 0;
+  virtual void real(double v) = 0;
+  virtual void text(std::string_view v, bool copy) = 0;
+  virtual void bytes(std::string_view v, bool copy) = 0;
+
+protected:
+  ~ValueSink() = default;
+};
+
+// A buffer of `def` at rows[i], made only when the page grows past what it held before.
+Record& page_row(std::vector<std::unique_ptr<Record>>& rows, std::size_t i, const TableDef& def);
+
+// The statements of one table of a keyed driver. One per table store, used by its thread.
+class TableStatements {
+public:
+  // `table` is the table's SQL name, `qualified` with its schema or database.
+  TableStatements(const SqlDialect& dialect, const TableDef& def, std::string table, std::string qualified);
+
+  const TableDef& def() const { return def_; }
+  const std::string& qualified() const { return qualified_; }
+  // Never reused by another table store: part of the shape of a read that joins it.
+  std::uint64_t serial() const { return serial_; }
+  const std::vector<int>& sort_fields() const { return sort_fields_; }
+
+  // Fixed statements. Writes take the fields, then the sort columns (bind_record and then
+  // bind_sort_forms); a checked update or erase also takes the fields as read, so that the
+  // comparison and the write are one statement that no other writer can come between.
+  // With `row_given` the row id comes first, chosen by the caller, and the insert answers
+  // nothing: a duplicate is an error of the statement.
+  std::string insert_sql(ParamTypes& types, bool row_given = false) const;  // [row,] fields, sort forms
+  std::string update_sql(bool checked, ParamTypes& types) const;  // fields, sort forms, row [, fields]
+  std::string erase_sql(bool checked, ParamTypes& types) const;   // row [, fields]
+  std::string get_sql(ParamTypes& types) const;                   // row
+  std::string exists_sql(ParamTypes& types) const;                // row
+  std::string count_sql() const;
+  std::string empty_sql() const;
+  // The key's leading components (bind_key with all but the last).
+  std::string next_number_sql(const KeyDef& key, ParamTypes& types) const;
+  // The key's components (bind_key), then the row that may hold them itself.
+  std::string duplicate_sql(const KeyDef& key, ParamTypes& types) const;
+
+  void bind_record(const Record& r, ValueSink& out) const;
+  void bind_sort_forms(const Record& r, ValueSink& out);
+  // The first `parts` components of `key` in r, as the key's index holds them.
+  void bind_key(const KeyDef& key, std::size_t parts, const Record& r, ValueSink& out);
+
+  // InvalidValue, with the message in `error`, when a field of r does not fit its
+  // declaration (a text with the character 0 among them).
+  Status check_record(const Record& r, std::string& error) const;
+
+  // Reads. `joined` holds the statements of each joined table, as spec.joins names them.
+  // StoreError, with the reason in `error`, when a condition's value cannot be compared with
+  // its field, or a text that a condition or the start position compares holds the
+  // character 0: no stored text holds it, and the two drivers' servers would compare it
+  // differently.
+  Status check_read(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
+                    std::string& error) const;
+  // The branches of a read from a position that can hold rows (bit b for branch b): a
+  // branch that an equality condition rules out is left out, so that a range read by
+  // condition ("the lines of this order") does not scan the whole group of equal values
+  // again at its end. 0 with no branches (a read from the start) or none left.
+  std::uint64_t branches(const ReadSpec& spec, const ReadPlan& plan) const;
+  // What tells two reads' statements apart, replacing `out`.
+  void read_shape(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
+                  std::uint64_t branches, std::string& out) const;
+  // The statement of the read's `branches` (all of them in one statement, or a single one
+  // for a driver that runs them one by one). Parameters: the conditions, the start
+  // position's values (one per component, then the row id), the limit; the same numbers in
+  // every branch, so that bind_read serves every statement of the read.
+  std::string read_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
+                       std::uint64_t branches, ParamTypes& types) const;
+  void bind_read(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
+                 int limit, ValueSink& out);
+  // Whether the driver runs the read's branches one by one, from the last: a keyed read from
+  // a position on a driver without union_branches. An order without an index has nothing
+  // to seek in, so its branches are always one statement that scans the table once.
+  bool branch_statements(const ReadPlan& plan) const;
+
+private:
+  // A component or joined field as a key's index holds it: a NOCASE text by its sort form
+  // (the sort column, or the sort function where the field has none), other texts byte for
+  // byte.
+  // `forms`: NOCASE texts by their sort form always (a join's two sides).
+  void key_expr(std::string& sql, const TableDef& def, int field, bool nocase, std::string_view alias,
+                bool forms = false) const;
+  // Whether a component or condition on `field` compares by sort forms, its values bound as
+  // such.
+  bool by_form(const TableDef& def, int field, bool nocase) const;
+  ParamType key_param(const TableDef& def, int field, bool nocase) const;
+  void param(std::string& sql, int n) const;
+  void bind_key_value(const FieldBase& f, const FieldDef& d, bool sort_form, ValueSink& out);
+  void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
+                  std::uint64_t branches, bool ored, std::string& sql) const;
+
+  const SqlDialect& dialect_;
+  const TableDef& def_;
+  std::string table_;
+  std::string qualified_;
+  std::uint64_t serial_;
+  std::vector<int> sort_fields_;
+  std::vector<std::string> sort_forms_;  // bound by a write, by sort_fields_
+  std::string scratch_;
+};
+
+}  // namespace rt::data
