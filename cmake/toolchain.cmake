@@ -5,8 +5,13 @@ if(OVRIM_CCACHE)
   # The cache is keyed on paths relative to the project (and not on the build folder), so that
   # every clone and worktree on a machine, and every fresh clone CI makes, shares one cache.
   # It lives where ccache keeps it by default, between runs; CCACHE_DIR chooses another.
+  # The precompiled headers are rebuilt in every build folder, so their times are new and
+  # their defines differ from the sources': ccache's sloppiness for them lets the objects that
+  # use them hit all the same (it still hashes the header's contents).
   set(OVRIM_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
-      CCACHE_NOHASHDIR=true ${OVRIM_CCACHE})
+      CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${OVRIM_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${OVRIM_CCACHE_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${OVRIM_CCACHE_LAUNCHER})
 endif()

@@ -1,6 +1,5 @@
 #include "ovcodes/tests/ovcodes_fixture.h"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "ovbase/dictionary/bst.h"
@@ -16,47 +15,12 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "tests/temp_folder.h"
 
 namespace ovcodes::testing {
 
-namespace {
-
-std::filesystem::path make_temp_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ovcodes-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
-  return pattern;
-}
-
-std::filesystem::path& settings_folder() {
-  static std::filesystem::path folder = make_temp_folder();
-  return folder;
-}
-
-// The settings folder goes with the test program.
-class SettingsFolder : public ::testing::Environment {
-public:
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(settings_folder(), ec);
-  }
-};
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new SettingsFolder);
-
-}  // namespace
-
-rt::ErrorObject& program_errors() {
-  static rt::ErrorObject errors;
-  return errors;
-}
-
-rt::SettingsStore& program_settings() {
-  static rt::SettingsStore settings("Ovrim27", settings_folder());
-  return settings;
-}
-
 void LibraryTest::SetUp() {
-  folder_ = make_temp_folder();
+  folder_ = ovtest::make_temp_folder("ovcodes");
   store_ = std::make_shared<rt::data::SqliteStore>(folder_);
   rt::data::set_store(rt::Storage::Local, store_);
   rt::data::set_store(rt::Storage::Server, store_);

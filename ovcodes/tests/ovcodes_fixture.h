@@ -13,18 +13,13 @@
 
 #include "runtime/data/driver.h"
 #include "runtime/ui/driver.h"
-
-namespace rt {
-class ErrorObject;
-class SettingsStore;
-}  // namespace rt
+#include "tests/program.h"
 
 namespace ovcodes::testing {
 
-// The objects the test program starts the libraries with; they outlive every test, as the
-// program's do, because the libraries that start only once per process keep them.
-rt::ErrorObject& program_errors();
-rt::SettingsStore& program_settings();
+// The objects the test program starts the libraries with.
+using ovtest::program_errors;
+using ovtest::program_settings;
 
 // The libraries loaded, nothing started yet.
 class LibraryTest : public ::testing::Test {

@@ -26,13 +26,13 @@
 #include "runtime/core/settings_store.h"
 #include "runtime/core/thread.h"
 #include "runtime/office/desktop_open.h"
-#include "runtime/office/tests/xlsx_reader.h"
 #include "runtime/qt/application.h"
 #include "runtime/qt/report_devices.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
-#include "runtime/report/tests/report_fixture.h"
 #include "runtime/ui/process_manager.h"
+#include "tests/report_fixture.h"
+#include "tests/xlsx_reader.h"
 
 namespace ovcodes::testing {
 namespace {

@@ -1,6 +1,5 @@
 #include "ovlogic/tests/ovlogic_fixture.h"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "ovbase/dictionary/bst.h"
@@ -12,24 +11,16 @@
 #include "runtime/core/settings_store.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "tests/temp_folder.h"
 
 namespace ovlogic::testing {
 
 namespace {
 
-std::filesystem::path& settings_folder() {
-  static std::filesystem::path folder = make_temp_folder();
-  return folder;
-}
-
 class ProgramEnvironment : public ::testing::Environment {
 public:
   void SetUp() override { Ovlogic::INIT(&program_errors(), &program_settings()); }
-  void TearDown() override {
-    Ovlogic::KILL();
-    std::error_code ec;
-    std::filesystem::remove_all(settings_folder(), ec);
-  }
+  void TearDown() override { Ovlogic::KILL(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const environment =
@@ -49,24 +40,8 @@ void reset_session() {
 
 }  // namespace
 
-rt::ErrorObject& program_errors() {
-  static rt::ErrorObject errors;
-  return errors;
-}
-
-rt::SettingsStore& program_settings() {
-  static rt::SettingsStore settings("Ovrim27", settings_folder());
-  return settings;
-}
-
-std::filesystem::path make_temp_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ovlogic-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
-  return pattern;
-}
-
 void OvlogicTest::SetUp() {
-  folder_ = make_temp_folder();
+  folder_ = ovtest::make_temp_folder("ovlogic");
   store_ = std::make_shared<rt::data::SqliteStore>(folder_ / "data");
   rt::data::set_store(rt::Storage::Local, store_);
   rt::data::set_store(rt::Storage::Server, store_);

@@ -14,20 +14,13 @@
 #include "runtime/core/messages.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/file_manager.h"
-
-namespace rt {
-class ErrorObject;
-class SettingsStore;
-}  // namespace rt
+#include "tests/program.h"
 
 namespace ovlogic::testing {
 
 // The objects the test program started the library with.
-rt::ErrorObject& program_errors();
-rt::SettingsStore& program_settings();
-
-// A new empty folder below the system's temporary folder.
-std::filesystem::path make_temp_folder();
+using ovtest::program_errors;
+using ovtest::program_settings;
 
 class OvlogicTest : public ::testing::Test {
 protected:

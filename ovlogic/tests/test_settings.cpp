@@ -15,6 +15,7 @@
 #include "ovlogic/tests/ovlogic_fixture.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
+#include "tests/temp_folder.h"
 
 namespace ovlogic::testing {
 namespace {
@@ -23,7 +24,7 @@ using namespace Ovlogic;
 
 TEST(OvlogicLibrary, OnlyTheFirstInitAdoptsItsObjects) {
   rt::ErrorObject other_errors;
-  rt::SettingsStore other_settings("Ander", make_temp_folder());
+  rt::SettingsStore other_settings("Ander", ovtest::program_subfolder());
   Ovlogic::INIT(&other_errors, &other_settings);
   Ovlogic::INIT(nullptr, nullptr);
   EXPECT_EQ(adopted_errors(), &program_errors());

@@ -14,7 +14,7 @@
 #include "ovlogic/work_files.h"
 #include "runtime/core/date.h"
 #include "runtime/office/desktop_open.h"
-#include "runtime/office/tests/xlsx_reader.h"
+#include "tests/xlsx_reader.h"
 
 namespace ovlogic::testing {
 namespace {

@@ -25,6 +25,7 @@
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/ui/driver.h"
+#include "tests/wait.h"
 
 namespace ovrim {
 namespace {
@@ -296,10 +297,8 @@ TEST_F(FrameTest, SwitchingAndCreatingWaitUntilNoOtherWindowRuns) {
 
   *release = true;
   release->notify_all();
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (rt::procedure_threads_alive() > 1 && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(rt::procedure_threads_alive(), 1) << "the background thread did not end";
+  ASSERT_TRUE(ovtest::eventually([] { return rt::procedure_threads_alive() == 1; }))
+      << "the background thread did not end";
   s.press("?BUTTON:BASIS");
   EXPECT_THAT(log(), ElementsAre("BROWSEBASIS"));
 }

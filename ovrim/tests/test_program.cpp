@@ -11,6 +11,7 @@
 #include "ovrim/program.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
+#include "tests/temp_folder.h"
 
 namespace ovrim {
 namespace {
@@ -135,7 +136,8 @@ protected:
   }
 
   rt::ErrorObject errors_;
-  rt::SettingsStore settings_{"Ovrim27", std::filesystem::temp_directory_path() / "ovrim-program-test"};
+  ovtest::TempFolder folder_{"ovrim-program"};
+  rt::SettingsStore settings_{"Ovrim27", folder_.path()};
 };
 
 // A frame that returns at once, as after a cancelled login, still lets every library shut down

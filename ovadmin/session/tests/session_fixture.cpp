@@ -1,6 +1,5 @@
 #include "ovadmin/session/tests/session_fixture.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -18,15 +17,11 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "tests/temp_folder.h"
 
 namespace ovadmin::testing {
 
 namespace {
-
-std::filesystem::path& settings_folder() {
-  static std::filesystem::path folder = make_temp_folder();
-  return folder;
-}
 
 class ProgramEnvironment : public ::testing::Environment {
 public:
@@ -39,8 +34,6 @@ public:
     rt::join_all();
     Ovadmin::KILL();
     Ovbase::unload();
-    std::error_code ec;
-    std::filesystem::remove_all(settings_folder(), ec);
   }
 };
 
@@ -61,27 +54,10 @@ void insert(rt::FileManager* file, Fill fill) {
 
 }  // namespace
 
-rt::ErrorObject& program_errors() {
-  static rt::ErrorObject errors;
-  return errors;
-}
-
-rt::SettingsStore& program_settings() {
-  static rt::SettingsStore settings("Ovrim27", settings_folder());
-  return settings;
-}
-
-std::filesystem::path make_temp_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ovadmin-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::system_error(errno, std::generic_category(), pattern);
-  return pattern;
-}
-
 void SessionTest::SetUp() {
   rt::join_all();
   ovbase::clear_process_globals();
-  folder_ = make_temp_folder();
+  folder_ = ovtest::make_temp_folder("ovadmin");
   previous_folder_ = std::filesystem::current_path();
   std::filesystem::current_path(folder_);
   { std::ofstream(folder_ / "appset.ini") << "[AppSet]\n"; }

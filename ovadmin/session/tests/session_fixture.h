@@ -22,20 +22,13 @@
 
 #include "runtime/core/messages.h"
 #include "runtime/data/driver.h"
-
-namespace rt {
-class ErrorObject;
-class SettingsStore;
-}  // namespace rt
+#include "tests/program.h"
 
 namespace ovadmin::testing {
 
 // The objects the test program started the library with.
-rt::ErrorObject& program_errors();
-rt::SettingsStore& program_settings();
-
-// A new empty folder below the system's temporary folder.
-std::filesystem::path make_temp_folder();
+using ovtest::program_errors;
+using ovtest::program_settings;
 
 class SessionTest : public ::testing::Test {
 protected:

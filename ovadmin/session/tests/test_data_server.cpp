@@ -14,7 +14,7 @@
 #include "runtime/core/date.h"
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/stores.h"
-#include "runtime/data/tests/pg_test_server.h"
+#include "tests/pg_test_server.h"
 
 namespace ovadmin::testing {
 namespace {

@@ -13,6 +13,7 @@
 #include "ovpick/ovpick.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
+#include "tests/temp_folder.h"
 
 namespace ovadmin::testing {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 TEST(OvadminLibrary, OnlyTheFirstInitBindsTheLibraryAndTheLibrariesItStarts) {
   // The test program's start ran the first INIT; another library's chain calls it again.
   rt::ErrorObject other_errors;
-  rt::SettingsStore other_settings("Ander", make_temp_folder());
+  rt::SettingsStore other_settings("Ander", ovtest::program_subfolder());
   Ovadmin::INIT(&other_errors, &other_settings);
   Ovadmin::INIT(nullptr, nullptr);
   EXPECT_EQ(Ovadmin::errors(), &program_errors());

@@ -29,9 +29,9 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
-#include "runtime/data/tests/pg_test_server.h"
 #include "runtime/ui/desktop.h"
 #include "runtime/ui/driver.h"
+#include "tests/pg_test_server.h"
 
 namespace ovadmin::testing {
 namespace {

@@ -33,6 +33,7 @@
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/transaction.h"
+#include "tests/temp_folder.h"
 
 namespace ovbase {
 namespace {
@@ -156,9 +157,7 @@ protected:
   void SetUp() override {
     register_all_tables();
     register_change_triggers();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-triggers-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = ovtest::make_temp_folder("ovrim-triggers");
     store_ = std::make_shared<rt::data::SqliteStore>(folder_);
     rt::data::set_store(rt::Storage::Local, store_);
     rt::data::set_store(rt::Storage::Server, store_);

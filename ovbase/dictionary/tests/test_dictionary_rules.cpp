@@ -22,6 +22,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -146,9 +147,7 @@ class DictionaryRulesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ovbase::register_all_tables();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-rules-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = ovtest::make_temp_folder("ovrim-rules");
     std::filesystem::create_directories(folder_ / "werk");
     std::filesystem::create_directories(folder_ / "server");
     rt::data::set_store(rt::Storage::Local, std::make_shared<rt::data::SqliteStore>(folder_ / "werk"));

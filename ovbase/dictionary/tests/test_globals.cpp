@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/globals.h"
+#include "tests/wait.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST_F(Globals, ProcessValuesAreReadSafelyWhileAnotherThreadWritesThem) {
 
   std::atomic<bool> reading{false};
   std::thread writer([&] {
-    while (!reading) std::this_thread::yield();
+    EXPECT_TRUE(ovtest::eventually([&] { return reading.load(); }));
     for (int i = 0; i < rounds; ++i) {
       const bool odd = i % 2 != 0;
       GLO::ADMINNAME = odd ? second : first;

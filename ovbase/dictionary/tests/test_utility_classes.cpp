@@ -16,6 +16,7 @@
 #include "runtime/data/stores.h"
 #include "runtime/data/table.h"
 #include "runtime/data/transaction.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -134,9 +135,7 @@ TEST(StringPicture, BlocksAndBounds) {
 class SpecialFolderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ovrim-home-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
+    home_ = ovtest::make_temp_folder("ovrim-home");
     save("HOME", home_);
     save("XDG_CONFIG_HOME", std::nullopt);
     fs::create_directories(home_ / ".config");
@@ -348,9 +347,7 @@ TEST(TriggerManager, KeepsACopyOfTheRecordReadWhenAsked) {
 class TriggerWrites : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ovrim-trigger-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = ovtest::make_temp_folder("ovrim-trigger");
     rt::data::set_store(rt::Storage::Local, std::make_shared<rt::data::SqliteStore>(folder_));
   }
   void TearDown() override {

@@ -54,6 +54,9 @@ TEST(Decimal, ParseAcceptsPlainDecimalText) {
     std::string text;
     const char* expected;
   };
+  // Built before the table: g++ 12 warns of bounds it misreads in a concatenation inside it.
+  const std::string one_and_zeros = "1." + std::string(30, '0');
+  const std::string zeros_and_one = std::string(40, '0') + "1";
   const Case cases[] = {
       {"  -12,50 ", "-12.50"},
       {"+3", "3"},
@@ -67,9 +70,9 @@ TEST(Decimal, ParseAcceptsPlainDecimalText) {
       {nines31, nines31.c_str()},
       {tiny30, tiny30.c_str()},
       {"-0.999999999999999999999999999999", "-0.999999999999999999999999999999"},
-      {"1." + std::string(30, '0'), "1.000000000000000000000000000000"},
+      {one_and_zeros, "1.000000000000000000000000000000"},
       // Leading zeros carry no digits of the value.
-      {std::string(40, '0') + "1", "1"},
+      {zeros_and_one, "1"},
   };
   for (const auto& c : cases) {
     const auto d = Decimal::parse(c.text);

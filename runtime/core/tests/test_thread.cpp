@@ -3,6 +3,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/fault.h"
 #include "runtime/core/messages.h"
+#include "tests/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,7 @@ struct Log {
   }
 };
 
-template <class Pred>
-bool eventually(Pred pred) {
-  for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(1ms)) {
-    if (pred()) return true;
-  }
-  return pred();
-}
+using ovtest::eventually;
 
 class ThreadTest : public ::testing::Test {
 protected:

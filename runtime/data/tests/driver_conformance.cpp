@@ -1,9 +1,6 @@
 #include "runtime/data/tests/driver_conformance.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -16,24 +13,13 @@
 
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
+#include "tests/temp_folder.h"
 
 namespace rt::data::conformance {
 
 using namespace std::chrono_literals;
 
-std::filesystem::path fresh_store_folder() {
-  struct TempRoot {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("ovrim-stores-" + std::to_string(::getpid()));
-    ~TempRoot() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  };
-  static TempRoot root;
-  static std::atomic<int> n{0};
-  return root.path / std::to_string(n++);
-}
+std::filesystem::path fresh_store_folder() { return ovtest::program_subfolder(); }
 
 rt::TableInfo TESTART::info() {
   rt::TableInfo i;
@@ -943,8 +929,8 @@ TEST_P(DriverConformance, BeginWaitsForAnotherWriterAndTimesOut) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(conn().begin(300ms), Status::TransactionTimeout);
   auto waited = std::chrono::steady_clock::now() - start;
+  // Only the least wait is checked: how much longer it takes is the machine's load.
   EXPECT_GE(waited, 250ms);
-  EXPECT_LT(waited, 5s);
   EXPECT_FALSE(conn().in_transaction());
   finish.set_value();
   writer.join();

@@ -22,8 +22,9 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/sqlite_driver.h"
-#include "runtime/data/tests/pg_test_server.h"
 #include "runtime/data/stores.h"
+#include "tests/pg_test_server.h"
+#include "tests/temp_folder.h"
 
 namespace rt::fixture {
 
@@ -424,9 +425,7 @@ class StoreTest : public ::testing::TestWithParam<DriverCase> {
 protected:
   void SetUp() override {
     register_tables();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-data-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = ovtest::make_temp_folder("ovrim-data");
     store_ = GetParam().make(folder_);
     if (!store_) return;  // no server for this driver: skipped (or failed in CI)
     data::set_store(Storage::Server, store_);

@@ -14,6 +14,7 @@
 #include "runtime/data/tests/failing_store.h"
 #include "runtime/data/tests/fixture_tables.h"
 #include "runtime/data/transaction.h"
+#include "tests/temp_folder.h"
 
 namespace rt::fixture {
 namespace {
@@ -264,9 +265,7 @@ class FailedWriteTest : public ::testing::TestWithParam<Param> {
 protected:
   void SetUp() override {
     register_tables();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-data-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = ovtest::make_temp_folder("ovrim-data");
     std::shared_ptr<data::Store> real = std::get<0>(GetParam()).make(folder_);
     if (!real) return;  // no server for this driver: skipped (or failed in CI)
     store_ = std::make_shared<FailingStore>(real);

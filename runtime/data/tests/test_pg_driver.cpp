@@ -13,7 +13,8 @@
 #include "runtime/data/pg_internal.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
-#include "runtime/data/tests/pg_test_server.h"
+#include "tests/pg_test_server.h"
+#include "tests/temp_folder.h"
 
 namespace rt::data {
 namespace {
@@ -26,18 +27,7 @@ using conformance::TESTGRP;
 // one in a folder of its own. The skip recorded before keeps the test body from running.
 std::unique_ptr<Store> conformance_store() {
   if (auto store = pg_test::make_store()) return store;
-  static const auto folder = [] {
-    auto p = std::filesystem::temp_directory_path() / ("ovrim-pg-standin-" + std::to_string(::getpid()));
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                      ("ovrim-pg-standin-" + std::to_string(::getpid())),
-                                  ec);
-    });
-    return p;
-  }();
-  static std::atomic<int> n{0};
-  return std::make_unique<SqliteStore>(folder / std::to_string(n++));
+  return std::make_unique<SqliteStore>(ovtest::program_subfolder());
 }
 
 // Another store on the same server and schemas (another workstation); beside the stand-in,
@@ -413,7 +403,9 @@ TEST_F(PgDriver, EightConnectionsInsertAndUpdateConcurrentlyWithoutLossOrDuplica
           RowId id = page.ids[static_cast<std::size_t>(k)];
           TESTART read, mine;
           read.copy_from(*page.rows[static_cast<std::size_t>(k)]);
-          for (;;) {
+          // Each retry follows another writer's success, so the tries are bounded by the writes.
+          for (int tries = 0;; ++tries) {
+            ASSERT_LT(tries, workers * (inserts + updates)) << "no end to the retries";
             mine.copy_from(read);
             mine.GEWICHT = static_cast<double>(read.GEWICHT) + 1;
             const Status s = t->update(id, mine, &read);

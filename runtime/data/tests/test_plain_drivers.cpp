@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "runtime/core/date.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -71,15 +72,6 @@ void spill(const fs::path& p, std::string_view bytes) {
 
 class PlainDrivers : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("plain_drivers_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const char* name) const { return (dir_ / name).string(); }
 
   // Every line of an EXPORT file, read page by page in file order.
@@ -89,7 +81,8 @@ protected:
     EXPORT last;
     ReadSpec spec;
     spec.limit = 3;
-    for (;;) {
+    // A read that never comes to an end is a fault, not a long file.
+    for (int pages = 0; pages < 10000; ++pages) {
       EXPECT_EQ(t.read(spec, page), Status::Ok);
       for (int i = 0; i < page.count; ++i)
         out.emplace_back(static_cast<EXPORT&>(*page.rows[static_cast<std::size_t>(i)]).DATARECORD.str());
@@ -98,9 +91,11 @@ protected:
       spec.from_row = page.ids.back();
       spec.inclusive = false;
     }
+    ADD_FAILURE() << "the file reads on without end";
+    return out;
   }
 
-  fs::path dir_;
+  ovtest::TempFolder dir_{"ovrim-plain"};
   rt::data::AsciiStore ascii_;
   rt::data::DosStore dos_;
 };

@@ -15,7 +15,7 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
-#include "runtime/data/tests/pg_test_server.h"
+#include "tests/pg_test_server.h"
 
 namespace rt::data {
 namespace {

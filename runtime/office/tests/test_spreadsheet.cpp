@@ -10,7 +10,8 @@
 #include "runtime/core/date.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/office/spreadsheet.h"
-#include "runtime/office/tests/xlsx_reader.h"
+#include "tests/temp_folder.h"
+#include "tests/xlsx_reader.h"
 
 namespace rt::office {
 namespace {
@@ -22,9 +23,7 @@ using testing::XlsxSheet;
 class SpreadsheetFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ovrim-office-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = ovtest::make_temp_folder("ovrim-office");
   }
   void TearDown() override {
     std::error_code ec;

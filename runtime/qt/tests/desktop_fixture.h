@@ -13,7 +13,7 @@
 
 #include "runtime/qt/application.h"
 #include "runtime/qt/desktop.h"
-#include "runtime/ui/tests/code_table.h"
+#include "tests/code_table.h"
 
 namespace rt::qt::fixture {
 

@@ -32,10 +32,10 @@
 #include "runtime/qt/application.h"
 #include "runtime/qt/desktop.h"
 #include "runtime/qt/icons.h"
-#include "runtime/ui/message_box.h"
 #include "runtime/qt/tests/desktop_fixture.h"
-#include "runtime/ui/tests/code_table.h"
+#include "runtime/ui/message_box.h"
 #include "runtime/ui/window_manager.h"
+#include "tests/code_table.h"
 
 namespace {
 

@@ -32,10 +32,10 @@
 #include "runtime/qt/application.h"
 #include "runtime/qt/desktop.h"
 #include "runtime/qt/report_devices.h"
+#include "runtime/qt/tests/desktop_fixture.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/print_job.h"
-#include "runtime/qt/tests/desktop_fixture.h"
-#include "runtime/ui/tests/code_table.h"
+#include "tests/code_table.h"
 
 namespace rt::qt {
 namespace {

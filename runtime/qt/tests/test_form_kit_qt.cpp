@@ -12,7 +12,7 @@
 
 #include "runtime/data/open_guard.h"
 #include "runtime/qt/tests/desktop_fixture.h"
-#include "runtime/ui/tests/form_kit.h"
+#include "tests/form_kit.h"
 
 namespace rt::qt::fixture {
 namespace {

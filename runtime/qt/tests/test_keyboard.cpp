@@ -24,8 +24,8 @@
 #include "runtime/qt/application.h"
 #include "runtime/qt/desktop.h"
 #include "runtime/qt/tests/desktop_fixture.h"
-#include "runtime/ui/tests/code_table.h"
 #include "runtime/ui/window_manager.h"
+#include "tests/code_table.h"
 
 namespace rt::qt {
 namespace {

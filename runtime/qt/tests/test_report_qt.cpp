@@ -32,6 +32,7 @@
 #include "runtime/report/print_job.h"
 #include "runtime/report/renderer.h"
 #include "runtime/ui/driver.h"
+#include "tests/temp_folder.h"
 
 namespace rt::qt {
 namespace {
@@ -87,10 +88,7 @@ class ReportQtTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { ensure_application(); }
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("rt_qt_report_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = ovtest::make_temp_folder("ovrim-qt-report");
     previous_ = report::set_devices(make_report_devices());
   }
   void TearDown() override {

@@ -8,7 +8,7 @@
 
 #include "runtime/data/table.h"
 #include "runtime/report/renderer.h"
-#include "runtime/report/tests/report_fixture.h"
+#include "tests/report_fixture.h"
 
 namespace rt::report {
 namespace {

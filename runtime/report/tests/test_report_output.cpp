@@ -12,8 +12,9 @@
 #include "runtime/core/settings_store.h"
 #include "runtime/report/preview.h"
 #include "runtime/report/print_job.h"
-#include "runtime/report/tests/report_fixture.h"
 #include "runtime/ui/driver.h"
+#include "tests/report_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace rt::report {
 namespace {
@@ -31,21 +32,7 @@ Page sample_page(int number) {
   return p;
 }
 
-class TempFolder {
-public:
-  TempFolder() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("rt_report_tests_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+using ovtest::TempFolder;
 
 TEST(PageStore, PagesBeyondTheFirstLiveInATemporaryFileAndReadBackTheSame) {
   TempFolder folder;

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "runtime/ui/tests/code_table.h"
+#include "tests/code_table.h"
 
 namespace rt::ui::fixture {
 namespace {

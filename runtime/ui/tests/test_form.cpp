@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/ui/tests/code_table.h"
+#include "tests/code_table.h"
 
 namespace rt::ui::fixture {
 namespace {

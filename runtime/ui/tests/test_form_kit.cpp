@@ -13,7 +13,7 @@
 #include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/form_fields.h"
-#include "runtime/ui/tests/form_kit.h"
+#include "tests/form_kit.h"
 
 namespace rt::ui::fixture {
 namespace {

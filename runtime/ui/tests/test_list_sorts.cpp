@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/core/text.h"
-#include "runtime/ui/tests/code_table.h"
+#include "tests/code_table.h"
 
 namespace rt::ui::fixture {
 namespace {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "runtime/ui/process_manager.h"
-#include "runtime/ui/tests/code_table.h"
+#include "tests/code_table.h"
+#include "tests/wait.h"
 
 namespace rt::ui {
 namespace {
@@ -70,16 +71,9 @@ private:
   std::function<std::string()> key_;
 };
 
-// Polls the screen until `done` holds (the process shows its progress between ticks, when
-// nothing waits for the driver).
-bool eventually(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+// The screen is polled (the process shows its progress between ticks, when nothing waits for
+// the driver).
+using ovtest::eventually;
 
 class Process : public CodeTableTest {
 protected:

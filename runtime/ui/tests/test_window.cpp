@@ -13,6 +13,7 @@
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/popup.h"
 #include "runtime/ui/window_manager.h"
+#include "tests/temp_folder.h"
 
 namespace rt::ui {
 namespace {
@@ -563,9 +564,7 @@ TEST(HeadlessDriver, HandsOnWhatAProcedureThrew) {
 class Placement : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-ui-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = ovtest::make_temp_folder("ovrim-ui");
   }
   void TearDown() override {
     std::error_code ec;

@@ -11,7 +11,7 @@
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/kit/print_options.h"
-#include "runtime/ui/tests/code_table.h"
+#include "tests/code_table.h"
 
 namespace rt::ui::kit_testing {
 

@@ -16,7 +16,7 @@
 #include "runtime/ui/child_list.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/kit/form.h"
-#include "runtime/ui/tests/form_kit.h"
+#include "tests/form_kit.h"
 
 namespace rt::ui::fixture {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/ui/kit/wizard.h"
-#include "runtime/ui/tests/code_table.h"
+#include "tests/code_table.h"
 
 namespace rt::ui::fixture {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/ui/tests/form_kit.h"
+#include "tests/form_kit.h"
 
 #include <gtest/gtest.h>
 

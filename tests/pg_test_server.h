@@ -1,16 +1,18 @@
 #pragma once
 // The PostgreSQL server of the storage tests. tools/test.sh starts a private one and names it
 // in OVRIM_TEST_PG (a libpq connection string). Without it the postgres tests are skipped,
-// with the reason; in CI (CI=true) they fail instead, so that a missing server cannot pass
-// for a green run. Every store of a test gets schemas of its own, dropped with the store, so
-// tests may run at once against one database.
+// with the reason, and the test program says so on its error output where it cannot be
+// missed; in CI (CI=true) they fail instead, so that a missing server cannot pass for a green
+// run. Every store of a test gets schemas of its own, dropped with the store, so tests may run
+// at once against one database.
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <memory>
 #include <random>
 #include <string>
@@ -39,6 +41,10 @@ inline bool server(PgConfig& out, std::string& why) {
 inline void skip_without_server(const std::string& why) {
   const char* ci = std::getenv("CI");
   if (ci && std::string(ci) == "true") GTEST_FAIL() << why;
+  static std::once_flag said;
+  std::call_once(said, [&why] {
+    std::fprintf(stderr, "*** SKIPPED: the tests against PostgreSQL: %s\n", why.c_str());
+  });
   GTEST_SKIP() << why;
 }
 
@@ -46,7 +52,7 @@ inline void skip_without_server(const std::string& why) {
 inline std::string fresh_schema() {
   static const std::string run = [] {
     std::random_device rd;
-    return "ovt" + std::to_string(::getpid()) + "x" + std::to_string(rd() % 100000);
+    return "ovt" + std::to_string(rd()) + "x" + std::to_string(rd() % 100000);
   }();
   static std::atomic<int> n{0};
   return run + "n" + std::to_string(n++);

@@ -1,6 +1,8 @@
-#include "runtime/ui/tests/code_table.h"
+#include "tests/code_table.h"
 
 #include <functional>
+
+#include "tests/temp_folder.h"
 
 namespace rt::ui::fixture {
 
@@ -219,9 +221,7 @@ Response UpdateCode(Tables& t, Request request, SettingsStore* store) {
 void CodeTableTest::SetUp() {
   static std::once_flag once;
   std::call_once(once, [] { Dictionary::instance().add(CODETABEL::definition()); });
-  std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-ui-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
+  folder_ = ovtest::make_temp_folder("ovrim-ui");
   store_ = std::make_shared<CountingStore>(std::make_shared<data::SqliteStore>(folder_));
   data::set_store(Storage::Server, store_);
   settings_ = std::make_unique<SettingsStore>("Ovrim27", folder_);
