@@ -210,12 +210,21 @@ ControlSpec child_control(const FormChild& c) {
   return g;
 }
 
+// The tree with the two buttons that open and close all of it.
+ControlSpec tree_control(const FormTree& t) {
+  // A tree's cells come from its nodes, not from a binding.
+  ControlSpec tree = list(t.name, {column(t.header, std::shared_ptr<Binding>(), t.width)}, t.rows_shown);
+  if (!t.icons.empty()) tree.icons(t.icons);
+  return group({}, {std::move(tree), row({button(t.name + "Plus", "+"), button(t.name + "Min", "-")})});
+}
+
 WindowSpec form_spec(const FormDecl& d) {
   std::vector<ControlSpec> tabs;
   for (const FormTab& t : d.tabs) {
     std::vector<ControlSpec> fields;
     for (const FormField& f : t.fields) fields.push_back(field_control(f));
     for (const FormChild& c : t.lists) fields.push_back(child_control(c));
+    for (const FormTree& tr : t.trees) fields.push_back(tree_control(tr));
     ControlSpec tb = tab(t.text, std::move(fields));
     tb.control.name = t.name;
     tabs.push_back(std::move(tb));
@@ -238,6 +247,7 @@ struct Wiring {
   std::vector<std::unique_ptr<OpenGuard>> open;
   std::vector<std::unique_ptr<View>> views;
   std::vector<std::unique_ptr<ChildList>> children;
+  std::vector<std::unique_ptr<TreeList>> trees;
 };
 
 void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
@@ -323,6 +333,16 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
       }
       if (d.on_selection)
         f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });
+    }
+  }
+  for (const FormTab& t : d.tabs) {
+    for (const FormTree& tr : t.trees) {
+      if (!tr.children) rt::fault(d.procedure + ": tree " + tr.name + " says no children");
+      TreeList& tree = *wiring.trees.emplace_back(std::make_unique<TreeList>(f, w.id_of(tr.name), tr.children));
+      f.add_button(w.id_of(tr.name + "Plus"), [&tree] { tree.expand_all(); });
+      f.add_button(w.id_of(tr.name + "Min"), [&tree] { tree.collapse_all(); });
+      if (tr.on_select)
+        f.add_selection_hook(w.id_of(tr.name), [&tree, &tr] { tr.on_select(tree.selected_node()); });
     }
   }
   if (d.on_save) f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; }});

@@ -20,6 +20,7 @@
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/kit/call.h"
 #include "runtime/ui/kit/list.h"
+#include "runtime/ui/tree_list.h"
 
 namespace rt {
 class FieldBase;
@@ -93,10 +94,24 @@ struct FormChild {
   int rows_shown = 8;                 // the list's height
 };
 
+// A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
+// that open and close all of it: a hierarchy of records such as product categories.
+struct FormTree {
+  std::string name;                // the list control ("?Boom"); its buttons add "Plus" and "Min"
+  std::string header;              // the one column's header
+  int width = 160;                 // dialog units
+  std::vector<std::string> icons;  // the icon files the nodes' icon numbers count in
+  TreeList::Children children;     // the nodes under a node (null: the top ones)
+  // The selected node changed (null: none selected).
+  std::function<void(const TreeList::Node*)> on_select;
+  int rows_shown = 10;
+};
+
 struct FormTab {
   std::string text;  // "Algemeen"
   std::vector<FormField> fields;  // top to bottom
   std::vector<FormChild> lists;   // below the fields
+  std::vector<FormTree> trees;    // below the lists
   std::string name;               // for states and rights ("?TabRegels"); empty: none
 };
 

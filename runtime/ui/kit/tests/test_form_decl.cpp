@@ -243,5 +243,59 @@ TEST_F(FormDeclTest, DeclaredFieldKindsShowAndFillTheirFields) {
   EXPECT_EQ(run.result(), "Jansen en Zn.|" + std::to_string(make_date(2026, 3, 5)) + "|65280|f/a.png");
 }
 
+// A tree on a tab: the top nodes at open, the rest read as they open; "+" and "-" open and
+// close all of it; the hook hears the node selected.
+TEST_F(FormDeclTest, DeclaredTreeOpensLazilyAndTellsTheSelectedNode) {
+  struct Seen {
+    std::vector<std::string> parents;  // whose children were read
+    std::vector<std::string> selected;
+  };
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    Seen seen;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return seen;
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.captions = {"Partij raadplegen", "Partij toevoegen", "Partij wijzigen"};
+    d.tabs = {{.text = "Algemeen", .fields = {{.prompt = "Naam:", .field = &t.PAR.NAAM}}},
+              {.text = "Categorieën",
+               .trees = {{.name = "?Boom",
+                          .header = "Categorie",
+                          .children = [&seen](const TreeList::Node* parent) {
+                            const std::string id = parent != nullptr ? parent->id : "";
+                            seen.parents.push_back(id);
+                            std::vector<TreeList::Node> out;
+                            if (id.empty()) out = {{"Dier", {"Dier"}}, {"Plant", {"Plant"}, 0, {}, true}};
+                            else if (id == "Dier") out = {{"Dier/Rund", {"Rund"}, 0, {}, true}};
+                            return out;
+                          },
+                          .on_select = [&seen](const TreeList::Node* n) { seen.selected.push_back(n ? n->id : "-"); }}}}};
+    run_form(d, Call{.request = Request::Change});
+    return seen;
+  });
+  Screen f = run.screen();
+  auto shown = [&f] {
+    std::vector<std::string> out;
+    for (const ListRow& r : f.list("?Boom").rows) out.push_back(std::string(static_cast<std::size_t>(r.level), ' ') + r.cells[0].text);
+    return out;
+  };
+  EXPECT_TRUE(f.list("?Boom").tree);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Dier", "Plant"}));
+  f.press("?BoomPlus");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Dier", " Rund", "Plant"}));
+  f.select_row("?Boom", 1);
+  f.press("?BoomMin");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Dier", "Plant"}));
+  f.press("?Annuleren");
+  const Seen seen = run.result();
+  // Opened once at the start and once for "+"; "-" reads nothing below the top.
+  EXPECT_EQ(seen.parents, (std::vector<std::string>{"", "", "Dier", ""}));
+  EXPECT_EQ(seen.selected, std::vector<std::string>{"Dier/Rund"});
+}
+
 }  // namespace
 }  // namespace rt::ui::fixture
