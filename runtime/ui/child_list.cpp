@@ -77,6 +77,10 @@ bool ChildList::active() const { return form_.request() != Request::Insert; }
 void ChildList::set_range(const Key& key, std::vector<const FieldBase*> parent_fields) {
   range_key_ = &key;
   parent_fields_ = std::move(parent_fields);
+  std::vector<std::pair<const FieldBase*, const FieldBase*>> links;
+  for (std::size_t i = 0; i < parent_fields_.size() && i < key.parts().size(); ++i)
+    links.emplace_back(key.parts()[i].field, parent_fields_[i]);
+  browse_->set_range(std::move(links), key.nocase());
   browse_->add_sort_order(key);
 }
 
@@ -109,14 +113,9 @@ void ChildList::set_editable(int column) {
 void ChildList::reset(bool force) {
   Window& w = form_.window();
   w.enable(container_, active());
-  if (!active() || !range_key_) return;
   // The record's key may have changed since the last read (stored by save-and-stay): the
-  // range is rebuilt from it, with bound values.
-  view_.clear_filter();
-  const auto& parts = range_key_->parts();
-  for (std::size_t i = 0; i < parent_fields_.size() && i < parts.size(); ++i)
-    view_.filter(data::equal_to(0, parts[i].field->number() - 1, *parent_fields_[i], range_key_->nocase()));
-  if (force) browse_->reset_from_top();
+  // range takes the parent's values again.
+  if (force && active() && range_key_) browse_->apply_filter();
 }
 
 Next ChildList::take_event(const Event& e) {
