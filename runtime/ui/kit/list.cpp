@@ -10,6 +10,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/browse_manager.h"
+#include "runtime/ui/form_manager.h"
 #include "runtime/ui/spec.h"
 
 namespace rt::ui {
@@ -183,7 +184,11 @@ Response run_list(const ListDecl& d, const Call& call) {
     w.disable(insert);
   }
   b.set_view_control(view_button);
-  b.set_update_procedure([&d, &call](Request r) { return completed_or_cancelled(call.call_procedure(d.form, r)); });
+  b.set_update_procedure([&d, &call](Request r) {
+    // A new row of a ranged list belongs to the range: its form starts it with the parent's values.
+    const PrimeScope prime(*d.access, d.range);
+    return completed_or_cancelled(call.call_procedure(d.form, r));
+  });
 
   if (select) {
     w.set_caption(d.select_caption);

@@ -112,7 +112,8 @@ struct ListDecl {
   // The rows the list shows: structured conditions with values taken at the start and each
   // time a reset control changes (the procedure's parameters, the expired check box ...).
   Filter conditions;
-  // A child list: only the rows whose first field equals the second (the parent's buffer).
+  // A child list: only the rows whose first field equals the second (the parent's buffer);
+  // a row its form adds starts with those values.
   std::vector<std::pair<FieldBase*, const FieldBase*>> range;
   // With no sort order the rows come in the file's order until a header is clicked.
 

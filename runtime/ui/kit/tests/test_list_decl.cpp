@@ -16,6 +16,7 @@
 #include "runtime/data/stores.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
 
 namespace rt::ui {
@@ -203,6 +204,64 @@ TEST_F(ListDeclTest, WhatAListKeepsBetweenOpeningsIsDeclared) {
     s.close();
     run.result();
   }
+}
+
+// The rows of one country, as a list opened for a parent shows them; its form is called on the
+// same thread through the call's procedure.
+thread_local Threads* t_threads = nullptr;
+thread_local Request t_request = Request::None;
+thread_local Response t_answer = Response::None;
+
+void UpdateRelatie() {
+  Threads& t = *t_threads;
+  FormDecl f;
+  f.procedure = "UpdateRelatie";
+  f.access = &t.access;
+  f.relate = &t.relate;
+  f.captions = {"Relatie raadplegen", "Relatie toevoegen", "Relatie wijzigen"};
+  f.tabs = {{.text = "Algemeen",
+             .fields = {{.prompt = "Nummer:", .field = &t.rel.NUMMER}, {.prompt = "Naam:", .field = &t.rel.NAAM}}}};
+  t_answer = run_form(f, Call{.request = t_request});
+}
+
+TEST_F(ListDeclTest, ANewRowOfARangedListBelongsToTheRange) {
+  auto run = driver_->start("BrowseRelatiesVanLand", [] {
+    Threads t;
+    t_threads = &t;
+    t.land.CODE = "BE";
+    ListDecl d;
+    d.procedure = "BrowseRelatiesVanLand";
+    d.access = &t.access;
+    d.relate = &t.relate;
+    d.caption = "Relaties";
+    d.orders = {{"Nummer", &t.rel.NummerKey}};
+    d.columns = {{.header = "Nr.", .field = &t.rel.NUMMER, .width = 20}, {.header = "Naam", .field = &t.rel.NAAM, .width = 80}};
+    d.range = {{&t.rel.LAND, &t.land.CODE}};
+    d.form = UpdateRelatie;
+    const Call call{.call = [](Procedure p, Request r) {
+      t_request = r;
+      t_answer = Response::None;
+      p();
+      return t_answer;
+    }};
+    return run_list(d, call);
+  });
+  Screen s = run.screen();
+  auto names = [&s] {
+    std::vector<std::string> out;
+    for (const ListRow& r : s.list("?Browse").rows) out.push_back(r.cells[1].text);
+    return out;
+  };
+  EXPECT_EQ(names(), std::vector<std::string>{"Citroen"});
+  s.press("?Toevoegen");
+  Screen f = run.screen();
+  ASSERT_EQ(f.caption(), "Relatie toevoegen");
+  f.type("?DRL:NUMMER", "5");
+  f.type("?DRL:NAAM", "Eik");
+  f.press("?OK");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Citroen", "Eik"}));
+  s.close();
+  run.result();
 }
 
 }  // namespace
