@@ -7,13 +7,34 @@
 #include <string>
 
 #include "runtime/data/open_guard.h"
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/stores.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/browse_manager.h"
 #include "runtime/ui/child_list.h"
 #include "runtime/ui/form_fields.h"
 #include "runtime/ui/form_manager.h"
+#include "tests/temp_folder.h"
 
 namespace rt::ui::fixture {
+
+std::shared_ptr<LinkTicks> group_ticks(PartyTables& t) {
+  return std::make_shared<LinkTicks>(
+      [&t] { return t.GRP.CODE.str(); },
+      [&t] {
+        const OpenGuard open(t.kop);
+        t.KOP.PARTIJ = t.PAR.NUMMER.get_int();
+        t.KOP.GROEP = t.GRP.CODE.str();
+        return t.kop.try_fetch(t.KOP.PartijKey) == data::Status::Ok;
+      },
+      [&t](const std::string& groep, bool on) {
+        const OpenGuard open(t.kop);
+        t.KOP.PARTIJ = t.PAR.NUMMER.get_int();
+        t.KOP.GROEP = groep;
+        if (on) return t.kop.insert();
+        return t.kop.fetch(t.KOP.PartijKey) == Severity::Benign ? t.kop.delete_record() : Severity::Notify;
+      });
+}
 
 // The lookup of the countries: a list in select mode.
 Response SelectLand(PartyTables& t) {
@@ -44,21 +65,7 @@ Response UpdateRegel(PartyTables& t, Request request) {
 }
 
 Response UpdatePartij(PartyTables& t, Request request, PartyOptions o) {
-  auto ticks = std::make_shared<LinkTicks>(
-      [&t] { return t.GRP.CODE.str(); },
-      [&t] {
-        const OpenGuard open(t.kop);
-        t.KOP.PARTIJ = t.PAR.NUMMER.get_int();
-        t.KOP.GROEP = t.GRP.CODE.str();
-        return t.kop.try_fetch(t.KOP.PartijKey) == data::Status::Ok;
-      },
-      [&t](const std::string& groep, bool on) {
-        const OpenGuard open(t.kop);
-        t.KOP.PARTIJ = t.PAR.NUMMER.get_int();
-        t.KOP.GROEP = groep;
-        if (on) return t.kop.insert();
-        return t.kop.fetch(t.KOP.PartijKey) == Severity::Benign ? t.kop.delete_record() : Severity::Notify;
-      });
+  const auto ticks = group_ticks(t);
 
   WindowSpec spec{.caption = "Partij"};
   spec.controls = {
@@ -186,6 +193,21 @@ void seed_form_kit() {
   t.KOP.PARTIJ = 1;
   t.KOP.GROEP = "FRUI";
   EXPECT_EQ(t.kop.insert(), Severity::Benign);
+}
+
+void FormKitStoreTest::SetUp() {
+  register_form_kit_tables();
+  folder_ = ovtest::make_temp_folder("ovrim-form");
+  data::set_store(Storage::Server, std::make_shared<data::SqliteStore>(folder_));
+  driver_ = std::make_unique<testing::Driver>();
+  seed_form_kit();
+}
+
+void FormKitStoreTest::TearDown() {
+  driver_.reset();  // closes what is still open and waits for the procedures' threads
+  data::set_store(Storage::Server, nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
 }
 
 }  // namespace rt::ui::fixture

@@ -3,10 +3,15 @@
 // form that shows them with every capability of the form kit, for the window tests and the Qt
 // front end's tests.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/table.h"
+#include "runtime/ui/child_list.h"
+#include "runtime/ui/driver.h"
 #include "runtime/ui/window_manager.h"
 
 namespace rt::ui::fixture {
@@ -122,6 +127,8 @@ struct PartyOptions {
   std::filesystem::path folder;  // where the photos are
 };
 
+// The ticks of the groups list of a party: a tick is a link row of the party and the group.
+std::shared_ptr<LinkTicks> group_ticks(PartyTables& t);
 // The lookup of the countries: a list in select mode.
 Response SelectLand(PartyTables& t);
 // The form of a line of a party.
@@ -134,5 +141,16 @@ void register_form_kit_tables();
 // Three countries, three groups, party 1 (a debtor) linked to FRUI, and lines of parties 1, 7
 // and 8, in the server store.
 void seed_form_kit();
+
+// Each test its own embedded server store with the rows of seed_form_kit(), and the headless
+// driver.
+class FormKitStoreTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::filesystem::path folder_;
+  std::unique_ptr<testing::Driver> driver_;
+};
 
 }  // namespace rt::ui::fixture

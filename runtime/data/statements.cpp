@@ -272,6 +272,14 @@ std::string TableStatements::insert_sql(ParamTypes& types, bool row_given) const
   return sql + ") VALUES (" + values + ")" + (row_given ? std::string() : dialect_.insert_tail);
 }
 
+void TableStatements::match_as_read(std::string& sql, ParamTypes& types) const {
+  for (const auto& f : def_.fields) {
+    sql += " AND " + sql_name(f.name) + " = ";
+    types.push_back(storage_param(f.storage));
+    param(sql, static_cast<int>(types.size()));
+  }
+}
+
 std::string TableStatements::update_sql(bool checked, ParamTypes& types) const {
   std::string sql = "UPDATE " + qualified_ + " SET ";
   for (std::size_t i = 0; i < def_.fields.size(); ++i) {
@@ -287,12 +295,7 @@ std::string TableStatements::update_sql(bool checked, ParamTypes& types) const {
   sql += " WHERE " + sql_name(row_column) + " = ";
   types.push_back(ParamType::Integer);
   param(sql, static_cast<int>(types.size()));
-  if (checked)
-    for (const auto& f : def_.fields) {
-      sql += " AND " + sql_name(f.name) + " = ";
-      types.push_back(storage_param(f.storage));
-      param(sql, static_cast<int>(types.size()));
-    }
+  if (checked) match_as_read(sql, types);
   return sql;
 }
 
@@ -300,12 +303,7 @@ std::string TableStatements::erase_sql(bool checked, ParamTypes& types) const {
   std::string sql = "DELETE FROM " + qualified_ + " WHERE " + sql_name(row_column) + " = ";
   types.push_back(ParamType::Integer);
   param(sql, 1);
-  if (checked)
-    for (const auto& f : def_.fields) {
-      sql += " AND " + sql_name(f.name) + " = ";
-      types.push_back(storage_param(f.storage));
-      param(sql, static_cast<int>(types.size()));
-    }
+  if (checked) match_as_read(sql, types);
   return sql;
 }
 

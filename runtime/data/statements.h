@@ -166,6 +166,9 @@ private:
   bool by_form(const TableDef& def, int field, bool nocase) const;
   ParamType key_param(const TableDef& def, int field, bool nocase) const;
   void param(std::string& sql, int n) const;
+  // A checked write's condition: every field still as the record was read, so that the write
+  // finds no row where another user changed it meanwhile.
+  void match_as_read(std::string& sql, ParamTypes& types) const;
   void bind_key_value(const FieldBase& f, const FieldDef& d, bool sort_form, ValueSink& out);
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql) const;

@@ -3,14 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "runtime/data/open_guard.h"
-#include "runtime/data/sqlite_driver.h"
-#include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/form_fields.h"
 #include "tests/form_kit.h"
@@ -20,26 +17,8 @@ namespace {
 
 using testing::Screen;
 
-class FormKitTest : public ::testing::Test {
+class FormKitTest : public FormKitStoreTest {
 protected:
-  void SetUp() override {
-    register_form_kit_tables();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-form-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    data::set_store(Storage::Server, std::make_shared<data::SqliteStore>(folder_));
-    driver_ = std::make_unique<testing::Driver>();
-
-    seed_form_kit();
-  }
-
-  void TearDown() override {
-    driver_.reset();
-    data::set_store(Storage::Server, nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-
   // The form on a thread of its own, for the party with `nummer` (0: insert).
   testing::Run<Response> form(Request request, int nummer = 0, PartyOptions o = {}) {
     return driver_->start("UpdatePartij", [request, nummer, o] {
@@ -85,9 +64,6 @@ protected:
                     std::to_string(t.RGL.AANTAL.get_int()));
     return out;
   }
-
-  std::filesystem::path folder_;
-  std::unique_ptr<testing::Driver> driver_;
 };
 
 // A typed code the other table holds shows its name; one it does not hold opens the other

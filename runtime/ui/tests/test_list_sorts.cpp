@@ -13,44 +13,12 @@
 
 #include "runtime/core/text.h"
 #include "tests/code_table.h"
+#include "tests/list_tables.h"
 
 namespace rt::ui::fixture {
 namespace {
 
 using testing::Screen;
-
-struct LIJST : Table<LIJST> {
-  static TableInfo info() {
-    TableInfo i;
-    i.label = "LIJST";
-    i.prefix = "LST";
-    i.display_name = "Lijst";
-    i.file_name = [] { return std::string("\\001\\LST001"); };
-    return i;
-  }
-  Long NUMMER{this, "NUMMER"};
-  Str<1> SOORT{this, "SOORT"};
-  Str<20> NAAM{this, "NAAM"};
-  Str<20> PLAATS{this, "PLAATS"};
-  Long HUISNUMMER{this, "HUISNUMMER"};
-  Byte VERVALLEN{this, "VERVALLEN"};
-  Str<2> LAND{this, "LAND"};
-  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
-};
-
-struct LIJSTLAND : Table<LIJSTLAND> {
-  static TableInfo info() {
-    TableInfo i;
-    i.label = "LIJSTLAND";
-    i.prefix = "LLD";
-    i.display_name = "Land";
-    i.file_name = [] { return std::string("\\001\\LLD001"); };
-    return i;
-  }
-  Str<2> CODE{this, "CODE"};
-  Str<20> NAAM{this, "NAAM"};
-  Key CodeKey{this, "CodeKey", {CODE}, key::PRIMARY | key::NOCASE};
-};
 
 // The sorts the list below declares, as a library declares them at start-up.
 const std::string by_name = declare_sort_key("LIJST", {"SOORT", "NAAM"});

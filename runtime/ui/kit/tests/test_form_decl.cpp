@@ -3,15 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "runtime/core/date.h"
 #include "runtime/data/open_guard.h"
-#include "runtime/data/sqlite_driver.h"
-#include "runtime/data/stores.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/child_list.h"
 #include "runtime/ui/driver.h"
@@ -34,21 +31,7 @@ struct Outcome {
 };
 
 FormDecl partij_form(PartyTables& t, bool on_save_ok, std::vector<std::string>& selections) {
-  auto ticks = std::make_shared<LinkTicks>(
-      [&t] { return t.GRP.CODE.str(); },
-      [&t] {
-        const OpenGuard open(t.kop);
-        t.KOP.PARTIJ = t.PAR.NUMMER.get_int();
-        t.KOP.GROEP = t.GRP.CODE.str();
-        return t.kop.try_fetch(t.KOP.PartijKey) == data::Status::Ok;
-      },
-      [&t](const std::string& groep, bool on) {
-        const OpenGuard open(t.kop);
-        t.KOP.PARTIJ = t.PAR.NUMMER.get_int();
-        t.KOP.GROEP = groep;
-        if (on) return t.kop.insert();
-        return t.kop.fetch(t.KOP.PartijKey) == Severity::Benign ? t.kop.delete_record() : Severity::Notify;
-      });
+  const auto ticks = group_ticks(t);
   FormDecl d;
   d.procedure = "UpdatePartij";
   d.access = &t.par;
@@ -83,24 +66,8 @@ FormDecl partij_form(PartyTables& t, bool on_save_ok, std::vector<std::string>& 
   return d;
 }
 
-class FormDeclTest : public ::testing::Test {
+class FormDeclTest : public FormKitStoreTest {
 protected:
-  void SetUp() override {
-    register_form_kit_tables();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovrim-decl-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    data::set_store(Storage::Server, std::make_shared<data::SqliteStore>(folder_));
-    driver_ = std::make_unique<testing::Driver>();
-    seed_form_kit();
-  }
-  void TearDown() override {
-    driver_.reset();
-    data::set_store(Storage::Server, nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-
   testing::Run<Outcome> form(Request request, int nummer, bool on_save_ok, std::vector<std::string>* selections) {
     return driver_->start("UpdatePartij", [=] {
       PartyTables t;
@@ -127,9 +94,6 @@ protected:
       return out;
     });
   }
-
-  std::filesystem::path folder_;
-  std::unique_ptr<testing::Driver> driver_;
 };
 
 TEST_F(FormDeclTest, EveryDeclaredCapabilityReachesTheForm) {

@@ -18,50 +18,22 @@
 #include "runtime/ui/driver.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
+#include "tests/list_tables.h"
 
 namespace rt::ui {
 namespace {
 
 using testing::Screen;
 
-struct DECLREL : Table<DECLREL> {
-  static TableInfo info() {
-    TableInfo i;
-    i.label = "DECLREL";
-    i.prefix = "DRL";
-    i.display_name = "Relatie";
-    i.file_name = [] { return std::string("\\001\\DRL001"); };
-    return i;
-  }
-  Long NUMMER{this, "NUMMER"};
-  Str<1> SOORT{this, "SOORT"};
-  Str<20> NAAM{this, "NAAM"};
-  Str<20> PLAATS{this, "PLAATS"};
-  Long HUISNUMMER{this, "HUISNUMMER"};
-  Str<2> LAND{this, "LAND"};
-  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
-};
-
-struct DECLLAND : Table<DECLLAND> {
-  static TableInfo info() {
-    TableInfo i;
-    i.label = "DECLLAND";
-    i.prefix = "DLD";
-    i.display_name = "Land";
-    i.file_name = [] { return std::string("\\001\\DLD001"); };
-    return i;
-  }
-  Str<2> CODE{this, "CODE"};
-  Str<20> NAAM{this, "NAAM"};
-  Key CodeKey{this, "CodeKey", {CODE}, key::PRIMARY | key::NOCASE};
-};
+using fixture::LIJST;
+using fixture::LIJSTLAND;
 
 // Where the library registers its windows: the address sort of the relations of one kind.
-const std::string by_address = declare_sort_key("DECLREL", {"SOORT", "PLAATS", "HUISNUMMER"});
+const std::string by_address = declare_sort_key("LIJST", {"SOORT", "PLAATS", "HUISNUMMER"});
 
 struct Threads {
-  DECLREL rel;
-  DECLLAND land;
+  LIJST rel;
+  LIJSTLAND land;
   FileManager access{rel}, land_access{land};
   RelationManager relate{access};
 };
