@@ -228,8 +228,8 @@ TEST_F(ListDeclTest, ANewRowOfARangedListBelongsToTheRange) {
   s.press("?Toevoegen");
   Screen f = run.screen();
   ASSERT_EQ(f.caption(), "Relatie toevoegen");
-  f.type("?DRL:NUMMER", "5");
-  f.type("?DRL:NAAM", "Eik");
+  f.type("?LST:NUMMER", "5");
+  f.type("?LST:NAAM", "Eik");
   f.press("?OK");
   EXPECT_EQ(names(), (std::vector<std::string>{"Citroen", "Eik"}));
   s.close();
