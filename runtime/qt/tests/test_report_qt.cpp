@@ -105,6 +105,16 @@ protected:
     }
   }
 
+  // The countries' report of `rows` rows, run on a thread of its own into the preview.
+  auto preview_countries(ui::testing::Driver& driver, int rows) {
+    return driver.start("ReportLanden", [this, rows] {
+      Report r = countries();
+      report::PrintJob job(r, Output{});
+      feed(job, rows);
+      return job.finish();
+    });
+  }
+
   // A list of countries over as many pages as it takes, with a total at the end.
   Report countries() {
     Report r;
@@ -269,12 +279,7 @@ TEST_F(ReportQtTest, PreviewShowsTheModelsPageInItsWindow) {
   Desktop desktop;
   ReportPreviews previews(desktop);
   desktop.main_window()->show();
-  auto run = driver.start("ReportLanden", [&] {
-    Report r = countries();
-    report::PrintJob job(r, Output{});
-    feed(job, 70);
-    return job.finish();
-  });
+  auto run = preview_countries(driver, 70);
   auto settle = [&] { settle_preview(driver, run.thread()); };
   settle();
   ui::testing::Screen preview = run.screen();
@@ -304,12 +309,7 @@ TEST_F(ReportQtTest, PreviewPagesThroughAndClosesByKeyboard) {
   ReportPreviews previews(desktop);
   desktop.main_window()->show();
   desktop.main_window()->activateWindow();
-  auto run = driver.start("ReportLanden", [&] {
-    Report r = countries();
-    report::PrintJob job(r, Output{});
-    feed(job, 250);
-    return job.finish();
-  });
+  auto run = preview_countries(driver, 250);
   auto settle = [&] { settle_preview(driver, run.thread()); };
   settle();
   ui::testing::Screen preview = run.screen();
