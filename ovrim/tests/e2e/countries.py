@@ -140,11 +140,16 @@ def add(d, w, table):
     d.key("ctrl+a")
     d.type("123")
     d.shot("new-country-typed")
-    d.press_default(NEW, "OK", lambda: d.window(NEW) is None)
-    d.wait_gone(NEW)
-    d.check(settles(lambda: d.selected_row(table)[:2] == ["XQ", "Testland"], 5),
-            f"after adding, the list shows {d.selected_row(table)}, not the new country")
-    d.shot("added")
+    save_and_select(d, NEW, table, ["XQ", "Testland"], "added")
+
+
+def save_and_select(d, form, table, row, step):
+    """OK closes the form, and the list selects the row as stored."""
+    d.press_default(form, "OK", lambda: d.window(form) is None)
+    d.wait_gone(form)
+    d.check(settles(lambda: d.selected_row(table)[:2] == row, 5),
+            f"after {step}, the list shows {d.selected_row(table)}, not {row}")
+    d.shot(step)
 
 
 def duplicate_and_cancel(d, w, table):
@@ -176,11 +181,7 @@ def change(d, w, table):
     d.wait_focus("the name", lambda x: x.name == "Naam:")
     d.key("ctrl+a")
     d.type("Proefland")
-    d.press_default(CHANGE, "OK", lambda: d.window(CHANGE) is None)
-    d.wait_gone(CHANGE)
-    d.check(settles(lambda: d.selected_row(table)[:2] == ["XQ", "Proefland"], 5),
-            f"after the change the list shows {d.selected_row(table)}")
-    d.shot("changed")
+    save_and_select(d, CHANGE, table, ["XQ", "Proefland"], "changed")
 
 
 def view(d, w, table):
