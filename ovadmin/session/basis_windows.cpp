@@ -89,6 +89,7 @@ rt::ui::ListDecl basis_browse(std::string_view) {
       {.button = ListButton::Delete, .right = 903},
   };
   b.hide_unoffered = true;
+  b.print = false;
   b.keep_placement = false;
   return b;
 }

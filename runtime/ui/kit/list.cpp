@@ -238,7 +238,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (!d.fixed_size) resizer.emplace(m).set_strategy(m.list, Grow::Both);
 
   if (select && insert_refused) w.disable(insert);
-  if (d.print_options != nullptr && (!select || d.print_in_select)) {
+  if (d.print && (!select || d.print_in_select)) {
     m.print = w.id_of("?Afdrukken");
     w.unhide(m.print);
     b.set_print_control(m.print);

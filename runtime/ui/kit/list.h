@@ -116,8 +116,7 @@ struct ListDecl {
   std::string expired_text;  // "Toon vervallen grootboekrekeningen"
 
   Procedure form = nullptr;           // the row's form (UpdateLand), called with its request
-  // The print options window (PresetLand); without one the list has no print button.
-  Procedure print_options = nullptr;
+  Procedure print_options = nullptr;  // the print options window (PresetLand)
 
   std::vector<JoinDecl> joins;    // tables whose fields columns show beside the list's own
   std::vector<std::string> icons;  // the icon files the columns' icon numbers count in
@@ -129,6 +128,7 @@ struct ListDecl {
   std::vector<std::pair<FieldBase*, const FieldBase*>> range;
   // With no sort order the rows come in the file's order until a header is clicked.
 
+  bool print = true;             // the list has a print button (and F5 where declared)
   bool print_in_select = false;  // the print button and F5 also in a lookup
   bool keep_sort = true;         // the header sort is saved and restored under the procedure
   bool keep_placement = true;    // the window's position and size are saved and restored
