@@ -20,6 +20,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/windows.h"
+#include "runtime/core/date.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
@@ -46,7 +47,9 @@ protected:
       if (!pg_) return;
       rt::data::set_store(rt::Storage::Local, pg_);
       rt::data::set_store(rt::Storage::Server, pg_);
+      // The embedded store's world again.
       add_administration(1, "Testadministratie");
+      add_fiscal_year(1, static_cast<std::int16_t>(rt::year_of(rt::today())));
       add_user("JAN", "Jan Jansen");
     }
     driver_ = std::make_unique<Driver>();
