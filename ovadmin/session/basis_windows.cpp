@@ -70,7 +70,7 @@ rt::ui::ListDecl basis_browse(std::string_view) {
        .resizable = false,
        .icon = rt::ui::detail::bind_integer([] { return BAS.WACHTWOORD.is_blank() ? 0 : 1; }, nullptr)},
       {.header = "Nr.", .field = &BAS.NUMMER, .width = 24, .picture = "@n03"},
-      {.header = "Naam", .field = &BAS.NAAM, .width = 160},
+      {.header = "Naam", .field = &BAS.NAAM, .width = 160, .sortable = true},
   };
   b.icons = {"Icons\\lock.ico"};
   b.orders = {{"Algemeen", &BAS.NummerKey}};
@@ -134,11 +134,27 @@ rt::ui::FormDecl basis_form() {
        .shown_by = {rt::ui::letter('U'), rt::ui::modifier::Alt}},
   };
   f.list = [] { return basis_browse(); };
-  f.prime = prime_administration;
-  auto folder = std::make_shared<FolderFollowsNumber>();
-  f.on_open = [folder] { folder->start(); };
-  f.on_accepted = [folder](const rt::FieldBase& field) {
-    if (&field == &BAS.NUMMER) folder->number_accepted();
+  struct State {
+    FolderFollowsNumber folder;
+    bool new_one = false;
+    std::int64_t opened_number = 0;
+  };
+  auto state = std::make_shared<State>();
+  f.prime = [state] {
+    prime_administration();
+    state->new_one = true;
+  };
+  f.on_open = [state] {
+    state->folder.start();
+    state->opened_number = BAS.NUMMER;
+  };
+  f.on_accepted = [state](const rt::FieldBase& field) {
+    if (&field == &BAS.NUMMER) state->folder.number_accepted();
+  };
+  // An administration's tables are named after its number: renumbered, it would lose them.
+  f.field_rule = [state](const rt::FieldBase& field) -> std::string {
+    if (&field != &BAS.NUMMER || state->new_one || BAS.NUMMER == state->opened_number) return {};
+    return "Het nummer van een bestaande administratie kan niet worden gewijzigd: haar bestanden horen bij dit nummer.";
   };
   f.before_store = [] {
     rt::ui::Verdict v = check_administration_folder();

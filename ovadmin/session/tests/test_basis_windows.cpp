@@ -171,6 +171,17 @@ TEST_P(BasisWindows, ABlockedAdministrationStaysOutInEveryModeAndTheRequestDecid
       run.result();
     }
   }
+  // The header sort is kept per user under the procedure's name.
+  {
+    auto run = list(Request::None);
+    Screen s = run.screen();
+    s.header_click("?Browse", 2);
+    EXPECT_EQ(s.rows("?Browse"), (Rows{{"", "007", "Beveiligd"}, {"", "001", "Testadministratie"}}));
+    s.close();
+    run.result();
+    EXPECT_EQ(program_settings().get("Ovrim27\\BrowseBasis", "SortHeader_1"), "3");
+    program_settings().remove("Ovrim27\\BrowseBasis", "SortHeader_1");
+  }
   // Another user is blocked from another administration.
   sign_on("PIET");
   auto run = list(Request::Select);
@@ -268,6 +279,7 @@ TEST_P(BasisWindows, AltUShowsTheSettingsOfTheShownAdministrationOnlyAndNothingT
               (Rows{{"Betalingsconditie", "14"}, {"EersteFactuur", "400000"}, {"PositiesSchema", "6"}}));
     s.type("?BrowseInstellingenLocator", "ee");
     EXPECT_EQ(s.selected("?BrowseInstellingen"), 1);
+    EXPECT_EQ(s.read_only("?BAS:NAAM"), request == Request::View);
     EXPECT_FALSE(s.snapshot()->controls.empty());
     for (const rt::ui::Control& c : s.snapshot()->controls)
       EXPECT_EQ(c.name.find("?BrowseInstellingenToevoegen"), std::string::npos);
@@ -304,11 +316,27 @@ TEST_P(BasisWindows, StoringRefusesATakenNumberAndAnUnusableFolderAndKeepsTheFor
   EXPECT_EQ(count("BASIS"), 1);
   EXPECT_EQ(stored(1)[0], "Testadministratie");
 
+  s.type("?BAS:NUMMER", "0");
+  EXPECT_NE(s.text("?Melding").find("1 .. 999"), std::string::npos) << s.text("?Melding");
   s.type("?BAS:NUMMER", "3");
   s.type("?BAS:MAP", (folder() / "goed").string());
   s.press("?OK");
   EXPECT_EQ(run.result(), Response::Completed);
   EXPECT_EQ(stored(3)[0], "Handel BV");
+
+  // A stored administration keeps its number: its tables are named after it.
+  run = form(Request::Change, 3);
+  s = run.screen();
+  s.type("?BAS:NUMMER", "4");
+  EXPECT_EQ(s.text("?Melding"),
+            "Het nummer van een bestaande administratie kan niet worden gewijzigd: haar bestanden horen bij dit nummer.");
+  s.press("?OK");
+  EXPECT_TRUE(s.open());
+  s.type("?BAS:NUMMER", "3");
+  s.press("?OK");
+  EXPECT_EQ(run.result(), Response::Completed);
+  EXPECT_EQ(stored(3)[0], "Handel BV");
+  EXPECT_TRUE(stored(4).empty());
 }
 
 TEST_P(BasisWindows, TheStoredPasswordIsNeverShownAndStaysGoesOrIsReplaced) {
