@@ -22,6 +22,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/basis_settings.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/ini.h"
@@ -331,10 +332,10 @@ void run_settings_load() {
                   // 16. Parcel carriers.
                   text("SendParcelKey", GLO::SENDPARCELKEY),
                   text("SendParcelSecret", GLO::SENDPARCELSECRET),
-                  text("SendParcelURL", GLO::SENDPARCELURL, default_sendparcel_url),
+                  text("SendParcelURL", GLO::SENDPARCELURL, Ovlogic::default_sendparcel_url),
                   text("GLSuser", GLO::GLSUSER),
                   text("GLSpassword", GLO::GLSPASSWORD),
-                  text("GLSlink", GLO::GLSLINK, default_gls_link),
+                  text("GLSlink", GLO::GLSLINK, Ovlogic::default_gls_link),
                   text("GLSmap", GLO::GLSMAP, below_admin_folder("GLS")),
                   text("GLSprinter", GLO::GLSPRINTER),
                   // 17. Documents.
