@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ovbase/dictionary/globals.h"
+#include "ovlogic/secrets.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/fault.h"
 #include "runtime/core/text.h"
@@ -138,15 +139,17 @@ std::string element_name(const char* array, int i, int j = 0) {
   return name + "]";
 }
 
-std::vector<BasisSetting> build() {
-  std::vector<BasisSetting> c;
-  auto add = [&c](Def& d) { c.push_back(d.done()); };
-  auto legend = [&c](int kind, BasisTab tab, const char* group) {
-    family(c, std::string(legend_prefixes[static_cast<std::size_t>(kind - 1)]) + "Legenda", 20,
-           [kind](int n) { return basis_global(element_name("GLO:LEGENDA", kind, n), GLO::LEGENDA[kind][n]); },
-           true, tab, group, {8, 9, 12, 14, 22}, 7, 7);
-  };
+using Catalog = std::vector<BasisSetting>;
 
+void add(Catalog& c, Def& d) { c.push_back(d.done()); }
+
+void legend(Catalog& c, int kind, BasisTab tab, const char* group) {
+  family(c, std::string(legend_prefixes[static_cast<std::size_t>(kind - 1)]) + "Legenda", 20,
+         [kind](int n) { return basis_global(element_name("GLO:LEGENDA", kind, n), GLO::LEGENDA[kind][n]); },
+         true, tab, group, {8, 9, 12, 14, 22}, 7, 7);
+}
+
+void company(Catalog& c) {
   // ---- Algemeen: the own company ---------------------------------------------------------
   {
     Def d[] = {
@@ -169,9 +172,11 @@ std::vector<BasisSetting> build() {
         // Kept by the mineral accounting's own window; the settings load reads it.
         Def("AangeverOvmineral", str(15)).glo(GV(GLO, AANGEVEROVMINERAL)).load(4),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
+}
 
+void ledger(Catalog& c) {
   // ---- Financieel -------------------------------------------------------------------------
   {
     Def d[] = {
@@ -195,10 +200,12 @@ std::vector<BasisSetting> build() {
         Def("DocFolder", str(40)).folder("Documenten").loc("LOC:DOCFOLDER").on(T::Financieel, "&Documenten map:", "Geef hier aan waar de gegenereerde documenten moeten worden opgeslagen").save(6),
         Def("DocFolderKlant", sw()).loc("LOC:DOCFOLDERKLANT").on(T::Financieel, "Documenten in relatie map opbergen").save(6),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
-  legend(1, T::Financieel, "Legenda boekstukken");
+  legend(c, 1, T::Financieel, "Legenda boekstukken");
+}
 
+void payment_requests(Catalog& c) {
   // ---- Telebankieren: payment requests ------------------------------------------------------
   {
     const char* group = "Tikkie voor bedrijven";
@@ -211,9 +218,11 @@ std::vector<BasisSetting> build() {
         Def("TikkieToken", str(40)).glo(GV(GLO, TIKKIETOKEN)).on(T::Telebankieren, "&Token:", "Geef hier token wat u heeft ontvangen op").group(group).by({19}).save(2).load(8).secret(),
         Def("TikkieURL", str(50)).glo(GV(GLO, TIKKIEURL)).on(T::Telebankieren, "&URL:").group(group).by({19}).save(2).load(8),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
+}
 
+void invoicing(Catalog& c) {
   // ---- Factuur ----------------------------------------------------------------------------
   {
     Def d[] = {
@@ -232,16 +241,18 @@ std::vector<BasisSetting> build() {
         Def("IntraStatCode", choice(1, {{"C", "CBS statistiekcode"}, {"H", "HS-Code"}})).dflt("C").glo(GV(GLO, INTRASTATCODE)).on(T::Factuur, "Code op uitgaande documenten").by({11}).save(2).load(5),
         Def("ContactPersoonFactuur", str(40)).loc("LOC:CONTACTPERSOONFACTUUR").on(T::Factuur, "t.a.v.op factuur:").by({11}).save(2),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
-  legend(2, T::Factuur, "Legenda facturen");
+  legend(c, 2, T::Factuur, "Legenda facturen");
   {
     Def d = Def("ResetVlagFactuur", sw()).glo(GV(GLO, RESETVLAGFACTUUR)).on(T::Factuur, "Verwijder vlag bij verwerking", "Reset markeervlag als factuur wordt verwerkt").group("Legenda facturen").by({9}).save(11).load(9);
-    add(d);
+    add(c, d);
   }
   family(c, "TekstVlag", 20, [](int n) { return basis_global(element_name("GLO:TEKSTFLAG", n), GLO::TEKSTFLAG[n]); },
          true, T::Factuur, "Legenda artikelen", {5, 7, 13, 14, 15}, 11, 9);
+}
 
+void orders(Catalog& c) {
   // ---- Order ------------------------------------------------------------------------------
   {
     const std::vector<BasisChoice> address = {{"P", "Postadres"}, {"B", "Bezoekadres"}};
@@ -271,19 +282,21 @@ std::vector<BasisSetting> build() {
         Def("ProductieDebiteur", lng()).loc("LOC:PRODCUTIEDEBITEUR").on(T::Order, "Debiteur productieorders:").by({8}).save(11),
         Def("LayoutAfroepContract", byte_()).loc("LOC:LAYOUTAFROEPCONTRACT").on(T::Order, "Lay-out afroepcontract:").save(11),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
-  legend(3, T::Order, "Legenda verkooporders");
+  legend(c, 3, T::Order, "Legenda verkooporders");
   {
     Def d = Def("ResetVlagVerkooporder", sw()).glo(GV(GLO, RESETVLAGVERKOOPORDER)).on(T::Order, "Verwijder vlag bij verwerking", "Reset markeervlag als order wordt verwerkt").group("Legenda verkooporders").by({8}).save(11).load(10);
-    add(d);
+    add(c, d);
   }
-  legend(4, T::Order, "Legenda inkooporders");
+  legend(c, 4, T::Order, "Legenda inkooporders");
   {
     Def d = Def("ResetVlagInkooporder", sw()).glo(GV(GLO, RESETVLAGINKOOPORDER)).on(T::Order, "Verwijder vlag bij verwerking", "Reset markeervlag als order wordt verwerkt").group("Legenda inkooporders").by({14}).save(11).load(10);
-    add(d);
+    add(c, d);
   }
+}
 
+void stock(Catalog& c) {
   // ---- Voorraad ---------------------------------------------------------------------------
   {
     Def d[] = {
@@ -302,9 +315,11 @@ std::vector<BasisSetting> build() {
         Def("ReminderVoorraadIndex", choice(1, {{"N", "Niet"}, {"O", "Ouder dan"}})).dflt("O").glo(GV(GLO, REMINDERVOORRAADINDEX)).on(T::Voorraad, "Waarschuwing her-indexeren:").by({15}).save(11).load(11),
         Def("ReminderVoorraadIndexDagen", shrt()).dflt("7").glo(GV(GLO, REMINDERVOORRAADINDEXDAGEN)).on(T::Voorraad, "dagen").by({15}).save(11).load(11),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
+}
 
+void workshop(Catalog& c) {
   // ---- Werkplaats -------------------------------------------------------------------------
   {
     Def d[] = {
@@ -321,14 +336,16 @@ std::vector<BasisSetting> build() {
         Def("DocPrijsopgaaf", str(40)).loc("LOC:DOCPRIJSOPGAAF").on(T::Werkplaats, "E-mail tekst bij prijsopgaaf:").by({11}).save(11),
         Def("DocReparatieStatus", str(40)).loc("LOC:DOCREPARATIESTATUS").on(T::Werkplaats, "E-mail tekst bij status wijzing:").by({22}).save(11),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
-  legend(5, T::Werkplaats, "Legenda reparaties");
+  legend(c, 5, T::Werkplaats, "Legenda reparaties");
   {
     Def d = Def("ResetVlagReparatie", sw()).glo(GV(GLO, RESETVLAGREPARATIE)).on(T::Werkplaats, "Verwijder vlag bij verwerking", "Reset markeervlag als opdracht wordt verwerkt").group("Legenda reparaties").by({22}).save(11).load(14);
-    add(d);
+    add(c, d);
   }
+}
 
+void crm(Catalog& c) {
   // ---- CRM --------------------------------------------------------------------------------
   {
     Def d[] = {
@@ -336,7 +353,7 @@ std::vector<BasisSetting> build() {
         // The activity kind the combo of ACTIVITEITSOORT descriptions chose.
         Def("OfferteActiviteit", byte_()).on(T::CRM, "Activiteit:", "Selecteer een activiteit").by({8}).save(11),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
   // One pass per colour in the load: label, marker, trajectory stage.
   for (int n = 1; n <= basis_colours; ++n) {
@@ -346,9 +363,11 @@ std::vector<BasisSetting> build() {
         Def("TekstMarker" + std::to_string(n), str(20)).dflt(colour).glo(basis_global(element_name("GLO:TEKSTMARKER", n), GLO::TEKSTMARKER[n])).on(T::CRM, {}).group("Markerteksten").by({21}).save(11).load(13),
         Def("TekstTraject" + std::to_string(n), str(30)).glo(basis_global(element_name("GLO:TEKSTTRAJECT", n), GLO::TEKSTTRAJECT[n])).on(T::CRM, {}, "Voer hier de tekst in voor zelf te definieren traject").group("Vrij te definiëren trajectsoorten").by({21}).save(11).load(13),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
+}
 
+void dossiers(Catalog& c) {
   // ---- Dossier ----------------------------------------------------------------------------
   {
     Def d[] = {
@@ -357,9 +376,11 @@ std::vector<BasisSetting> build() {
         Def("DossierOrder", sw()).dflt("0").glo(GV(GLO, DOSSIERORDER)).on(T::Dossier, "Order-/offertedossier koppelen aan pakbon en factuur *").by({8}).save(13).load(15),
         Def("DossierReparatie", sw()).dflt("0").glo(GV(GLO, DOSSIERREPARATIE)).on(T::Dossier, "Reparatiedossier koppelen aan factuur *").by({22}).save(13).load(15),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
+}
 
+void carriers(Catalog& c) {
   // ---- Logistiek: parcel carriers ---------------------------------------------------------
   {
     Def d[] = {
@@ -372,9 +393,11 @@ std::vector<BasisSetting> build() {
         Def("SendParcelSecret", str(40)).glo(GV(GLO, SENDPARCELSECRET)).on(T::Logistiek, "API secret:").group("Sendparcel (DHL)").by({10}).save(11).load(16).secret(),
         Def("SendParcelURL", str(80)).dflt(default_sendparcel_url).glo(GV(GLO, SENDPARCELURL)).on(T::Logistiek, "URL:").group("Sendparcel (DHL)").by({10}).save(11).load(16),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
+}
 
+void edi(Catalog& c) {
   // ---- EDI --------------------------------------------------------------------------------
   {
     Def d[] = {
@@ -387,9 +410,11 @@ std::vector<BasisSetting> build() {
         // Read by the window, written by none.
         Def("EDIFolder", str(40)).on(T::EDI, "EDI bestanden opslaan in de map:").hidden().by({11}),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
+}
 
+void mail_and_documents(Catalog& c) {
   // ---- Extra: sender, mail texts, attachments, selections, own mail server -----------------
   {
     const char* terms = "Leveringsvoorwaarden";
@@ -428,13 +453,15 @@ std::vector<BasisSetting> build() {
         Def("SMTP:Password", str(20)).glo(GV(SMTP, PASSWORD)).on(T::Extra, "Wachtwoord:", "Geef hier het wachtwoord op").group(server).by({11, 19, 20}).save(13).load(3, BasisLoadWhen::OwnMailServer).secret(),
         Def("SMTP:HELO", str(40)).glo(GV(SMTP, HELO)).on(T::Extra, "HELO:").group(server).by({11, 19, 20}).save(13).load(3, BasisLoadWhen::OwnMailServer),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
   for (int n = 1; n <= 5; ++n) {
     Def d = Def("Selectie_" + std::to_string(n), str(30)).loc("LOC:SELECTIE_" + std::to_string(n)).on(T::Extra, {}).group("Selectie variabelen").by({6, 21}).save(13);
-    add(d);
+    add(c, d);
   }
+}
 
+void special(Catalog& c) {
   // ---- Speciaal ---------------------------------------------------------------------------
   {
     Def d[] = {
@@ -467,9 +494,11 @@ std::vector<BasisSetting> build() {
         Def("BijlageDatasheetOfferte", sw()).loc("LOC:BIJLAGEDATASHEETOFFERTE").on(T::Speciaal, "Datasheets artikelen toevoegen aan offerte (e-mail) ").by({8}).save(14),
         Def("BijlageDatasheetBevestiging", sw()).loc("LOC:BIJLAGEDATASHEETBEVESTIGING").on(T::Speciaal, "Datasheets artikelen toevoegen aan orderbevestiging (e-mail) ").by({8}).save(14),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
+}
 
+void outside_window(Catalog& c) {
   // ---- Not on the window ------------------------------------------------------------------
   {
     Def d[] = {
@@ -477,7 +506,7 @@ std::vector<BasisSetting> build() {
         Def("PresetBrowseJaarFilter", sw()).writers(WrittenByApplicationPrefs).by({8, 9}),
         Def("WebExportFolder", str(40)).folder("WebExport").glo(GV(GLO, MAPWEBEXPORT)).writers(WrittenByWebShopWindows).load(5),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
   {
     constexpr unsigned shop = WrittenByWebShopWindows;
@@ -520,8 +549,26 @@ std::vector<BasisSetting> build() {
         Def("B2BnoOEM", sw()).dflt("0").glo(GV(B2B, NOOEM)).writers(portal).load(12),
         Def("B2BnoEAN", sw()).dflt("0").glo(GV(B2B, NOEAN)).writers(portal).load(12),
     };
-    for (Def& x : d) add(x);
+    for (Def& x : d) add(c, x);
   }
+}
+
+std::vector<BasisSetting> build() {
+  Catalog c;
+  company(c);
+  ledger(c);
+  payment_requests(c);
+  invoicing(c);
+  orders(c);
+  stock(c);
+  workshop(c);
+  crm(c);
+  dossiers(c);
+  carriers(c);
+  edi(c);
+  mail_and_documents(c);
+  special(c);
+  outside_window(c);
   return c;
 }
 
@@ -680,5 +727,7 @@ std::int64_t basis_number(std::string_view key, std::int16_t admin) {
 double basis_real(std::string_view key, std::int16_t admin) { return basis_real_of(basis_setting(key, admin)); }
 
 bool basis_switch(std::string_view key, std::int16_t admin) { return basis_number(key, admin) != 0; }
+
+std::filesystem::path installation_key_file() { return ovlogic::installation_key_file(); }
 
 }  // namespace Ovlogic

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -235,5 +236,9 @@ std::string basis_setting(std::string_view key, std::int16_t admin = 0);
 std::int64_t basis_number(std::string_view key, std::int16_t admin = 0);  // within the key's type
 double basis_real(std::string_view key, std::int16_t admin = 0);
 bool basis_switch(std::string_view key, std::int16_t admin = 0);
+
+// Where this workstation keeps the installation's key that protects the secrets (secrets.h);
+// named in the messages that ask for it.
+std::filesystem::path installation_key_file();
 
 }  // namespace Ovlogic
