@@ -188,8 +188,11 @@ std::string secret_name(std::string_view key) {
 // Secrets that this workstation cannot open read as empty; the user is asked for them again.
 void tell_unreadable_secrets(const Ovlogic::BasisRows& rows) {
   if (rows.unreadable().empty()) return;
+  // In the order the preferences show them.
   std::string names;
-  for (const std::string& key : rows.unreadable()) names += "\n- " + secret_name(key);
+  for (const Ovlogic::BasisSetting& s : Ovlogic::basis_settings())
+    for (const std::string& key : rows.unreadable())
+      if (rt::compare_nocase(key, s.key) == 0) names += "\n- " + secret_name(key);
   rt::message_service()->show(
       {.title = "Administratie openen",
        .text = "Deze werkplek kan de volgende wachtwoorden en sleutels van de administratie niet lezen:" + names +

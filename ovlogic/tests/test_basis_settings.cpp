@@ -36,16 +36,30 @@ TEST(BasisCatalogue, EachGlobalHasTheCataloguesTypeAndWidth) {
     EXPECT_TRUE(s.window_value.empty()) << s.key << ": a global and a window value";
     EXPECT_EQ(s.global.type, s.type.type) << s.key << " in " << s.global.name;
     if (s.type.type == BasisType::String) {
-      // Folders of the web export are held at the length the file system allows.
-      if (s.global.width != 254) {
+      // Nothing stored is cut on loading. Globals of a hundred characters and more are held at
+      // the length a file system or an address allows, longer than a setting keeps.
+      EXPECT_GE(s.global.width, s.type.width) << s.key << " in " << s.global.name;
+      if (s.global.width < 100) {
         EXPECT_EQ(s.global.width, s.type.width) << s.key << " in " << s.global.name;
       }
-      EXPECT_GE(s.global.width, s.type.width) << s.key;
     }
     if (s.type.is_switch) {
       EXPECT_EQ(s.global.type, BasisType::Byte) << s.key;
     }
     for (const BasisChoice& c : s.type.choices) EXPECT_EQ(rt::char_count(c.letter), 1u) << s.key;
+  }
+}
+
+TEST(BasisCatalogue, EveryValueFitsTheTableAndEverySecretItsEncipheredForm) {
+  for (const BasisSetting& s : basis_settings()) {
+    EXPECT_LE(s.type.width, 80) << s.key;  // BAV:WAARDE
+    if (s.secret) {
+      EXPECT_LE(s.type.width, 50) << s.key;  // the longest secret whose protected form fits
+      EXPECT_EQ(s.type.type, BasisType::String) << s.key;
+    }
+    if (s.type.entry_width) {
+      EXPECT_LT(s.type.entry_width, s.type.width) << s.key;
+    }
   }
 }
 
