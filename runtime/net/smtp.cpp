@@ -165,6 +165,13 @@ int check_cancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // What a failure means to the user; the library's own words follow on a line of their own.
 std::string lead_line(CURLcode code, long answer, const SmtpSettings& s, int port) {
   const std::string where = "de mailserver " + std::string(trimmed(s.server));
+  // A refusal of the sender, a recipient or the mail comes back as a failed send; the server's
+  // answer says which.
+  if (code == CURLE_SEND_ERROR && answer >= 400) {
+    if (answer == 530) return "De mailserver vraagt om een aanmelding: geef de gebruiker en het wachtwoord op.";
+    if (answer >= 500) return "De mailserver weigert de e-mail.";
+    return "De mailserver kan de e-mail nu niet aannemen; probeer het later opnieuw.";
+  }
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return "De mailserver " + std::string(trimmed(s.server)) + " is niet gevonden.";
@@ -194,8 +201,6 @@ std::string lead_line(CURLcode code, long answer, const SmtpSettings& s, int por
     default:
       break;
   }
-  if (answer >= 500 && answer < 600) return "De mailserver weigert de e-mail.";
-  if (answer >= 400 && answer < 500) return "De mailserver kan de e-mail nu niet aannemen; probeer het later opnieuw.";
   return "Het verzenden van de e-mail is mislukt.";
 }
 
