@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -170,14 +171,28 @@ public:
       throw std::runtime_error("no silent server");
     port_ = ntohs(a.sin_port);
   }
-  ~SilentServer() { ::close(fd_); }
+  ~SilentServer() {
+    for (int c : clients_) ::close(c);
+    ::close(fd_);
+  }
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;
   int port() const { return port_; }
 
+  // Whether a client connected within `limit` (and now waits for a greeting that never comes).
+  bool connected(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(limit.count())) != 1) return false;
+    const int c = ::accept(fd_, nullptr, nullptr);
+    if (c < 0) return false;
+    clients_.push_back(c);
+    return true;
+  }
+
 private:
   int fd_ = -1;
   int port_ = 0;
+  std::vector<int> clients_;
 };
 
 }  // namespace ovtest

@@ -29,6 +29,14 @@ bool is_ascii(std::string_view s) {
 
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// A mailbox as the envelope carries it: something on both sides of one "@", nothing that
+// would part it or end it.
+bool plausible_address(std::string_view a) {
+  const auto at = a.find('@');
+  return at != std::string_view::npos && at > 0 && at + 1 < a.size() && a.find('@', at + 1) == std::string_view::npos &&
+         a.find_first_of(" \t\r\n<>,;\"") == std::string_view::npos;
+}
+
 std::string base64(std::string_view in) {
   static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -263,6 +271,8 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
                                  std::string_view(to), std::string_view(message.recipient_name),
                                  std::string_view(message.subject), std::string_view(settings.helo)})
     if (has_line_break(field)) return "Een adres, naam of onderwerp van de e-mail bevat een regelovergang.";
+  if (!plausible_address(from)) return "Het e-mailadres van de afzender (" + from + ") is ongeldig.";
+  if (!plausible_address(to)) return "Het e-mailadres " + to + " is ongeldig.";
   if (settings.port < 0 || settings.port > 65535)
     return "De poort van de mailserver (" + std::to_string(settings.port) + ") is ongeldig.";
 

@@ -91,6 +91,7 @@ TEST_F(TestMailTest, AFailureIsShownAndOpnieuwSendsAgain) {
 TEST_F(TestMailTest, CancellingWhileSendingAsksFirstAndNoLetsItGoOn) {
   ovtest::SilentServer silent;
   auto run = driver_.start("SendTestMail", [&] { SENDTESTMAIL(settings(silent.port()), "piet@example.nl"); });
+  ASSERT_TRUE(silent.connected());
   Screen w = run.screen();
   EXPECT_EQ(w.text("?Status"), "Testbericht wordt verzonden");
   EXPECT_FALSE(w.enabled("?Send"));

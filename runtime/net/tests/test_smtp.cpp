@@ -178,16 +178,36 @@ TEST_F(SmtpSendTest, AServerThatSaysNothingCanBeCancelledFromAnotherThread) {
   ovtest::SilentServer silent;
   std::atomic<bool> cancel{false};
   auto sending = std::async(std::launch::async, [&] { return send_mail(settings(silent.port(), "G"), message(), &cancel); });
-  EXPECT_EQ(sending.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  ASSERT_TRUE(silent.connected());
   cancel = true;
   ASSERT_EQ(sending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(sending.get(), cancelled_text);
 }
 
-TEST_F(SmtpSendTest, ALineBreakInAnAddressIsRefusedBeforeConnecting) {
-  MailMessage m = message();
-  m.recipient = "piet@example.nl>\r\nBcc: <iedereen@example.nl";
-  EXPECT_EQ(send_mail(settings(1, "G"), m), "Een adres, naam of onderwerp van de e-mail bevat een regelovergang.");
+TEST_F(SmtpSendTest, BadAddressesAreRefusedBeforeConnecting) {
+  const struct {
+    const char* sender;
+    const char* recipient;
+    const char* error;
+  } cases[] = {
+      {"info@jansen.nl", "piet@example.nl>\r\nBcc: <iedereen@example.nl",
+       "Een adres, naam of onderwerp van de e-mail bevat een regelovergang."},
+      {"info@jansen.nl", "  ", "Er is geen e-mailadres opgegeven om naar te verzenden."},
+      {"", "piet@example.nl", "Er is geen e-mailadres van de afzender opgegeven."},
+      {"info@jansen.nl", "piet", "Het e-mailadres piet is ongeldig."},
+      {"info@jansen.nl", "@example.nl", "Het e-mailadres @example.nl is ongeldig."},
+      {"info@jansen.nl", "piet jansen@example.nl", "Het e-mailadres piet jansen@example.nl is ongeldig."},
+      {"info@jansen.nl", "piet@example.nl,jan@example.nl", "Het e-mailadres piet@example.nl,jan@example.nl is ongeldig."},
+      {"info@", "piet@example.nl", "Het e-mailadres van de afzender (info@) is ongeldig."},
+  };
+  ovtest::SilentServer silent;  // never reached: a test that did would wait for its time-out
+  for (const auto& c : cases) {
+    SmtpSettings s = settings(silent.port(), "G");
+    s.sender_address = c.sender;
+    MailMessage m = message();
+    m.recipient = c.recipient;
+    EXPECT_EQ(send_mail(s, m), c.error) << c.recipient;
+  }
 }
 
 }  // namespace
