@@ -56,10 +56,21 @@ std::string base64(std::string_view in) {
   return out;
 }
 
-// A header text as it may stand in a header: plain ASCII as it is, anything else encoded.
+// A header text as it may stand in a header: plain ASCII as it is, anything else encoded, in
+// words short enough for a line each (a word of at most 75 characters, never parting the bytes
+// of one character).
 std::string header_text(std::string_view text) {
   if (is_ascii(text)) return std::string(text);
-  return "=?UTF-8?B?" + base64(text) + "?=";
+  constexpr std::size_t bytes_per_word = 45;  // 60 characters of base64
+  std::string out;
+  while (!text.empty()) {
+    std::size_t n = std::min(bytes_per_word, text.size());
+    while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    if (!out.empty()) out += "\r\n ";
+    out += "=?UTF-8?B?" + base64(text.substr(0, n)) + "?=";
+    text.remove_prefix(n);
+  }
+  return out;
 }
 
 // The name before an address: a name with characters that mean something in an address

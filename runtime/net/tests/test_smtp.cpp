@@ -51,6 +51,10 @@ TEST(ComposeMail, HeadersAsTheyGoOut) {
       {"Zoë Bakker", "Prijs €", "één\ntwee",
        {"From: =?UTF-8?B?Wm/DqyBCYWtrZXI=?= <info@jansen.nl>", "Subject: =?UTF-8?B?UHJpanMg4oKs?=",
         "Content-Transfer-Encoding: quoted-printable", "=C3=A9=C3=A9n", "twee"}},
+      // A long subject goes in words of a line each; the euro sign's three bytes stay together.
+      {"x", "Prijslijst 2027 voor alle afnemers: prijzen € per stuk", "x",
+       {"Subject: =?UTF-8?B?UHJpanNsaWpzdCAyMDI3IHZvb3IgYWxsZSBhZm5lbWVyczogcHJpanplbiA=?=",
+        " =?UTF-8?B?4oKsIHBlciBzdHVr?="}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sender_name);
