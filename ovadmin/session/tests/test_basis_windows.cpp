@@ -177,9 +177,11 @@ TEST_P(BasisWindows, ABlockedAdministrationStaysOutInEveryModeAndTheRequestDecid
     Screen s = run.screen();
     s.header_click("?Browse", 2);
     EXPECT_EQ(s.rows("?Browse"), (Rows{{"", "007", "Beveiligd"}, {"", "001", "Testadministratie"}}));
+    s.resize({.x = 40, .y = 30, .width = 420, .height = 300});
     s.close();
     run.result();
     EXPECT_EQ(program_settings().get("Ovrim27\\BrowseBasis", "SortHeader_1"), "3");
+    EXPECT_FALSE(program_settings().fetch_window("BrowseBasis")) << "the list keeps no position";
     program_settings().remove("Ovrim27\\BrowseBasis", "SortHeader_1");
   }
   // Another user is blocked from another administration.
@@ -250,9 +252,12 @@ TEST_P(BasisWindows, ANewAdministrationIsPrimedAsTheWizardPrimesItAndItsFolderFo
   EXPECT_EQ(s.value("?BAS:MAP"), elsewhere);
 
   s.type("?BAS:NAAM", "Handel BV");
+  s.resize({.x = 40, .y = 30, .width = 420, .height = 300});
   s.press("?OK");
   EXPECT_EQ(run.result(), Response::Completed);
   EXPECT_EQ(stored(8), (std::vector<std::string>{"Handel BV", elsewhere, ""}));
+  EXPECT_TRUE(program_settings().fetch_window("UpdateBasis")) << "the form keeps its position";
+  program_settings().remove("UpdateBasis", "Position");
   EXPECT_TRUE(std::filesystem::is_directory(elsewhere));
   EXPECT_EQ(shown(), std::vector<std::string>{});
 }

@@ -213,8 +213,9 @@ struct FormDecl {
   // A field's value was accepted after its checks (again for each field on "OK"): fields
   // that follow it change here.
   std::function<void(const FieldBase&)> on_accepted;
-  // On "OK" before the record is written: a refusal keeps the form open, tells its message in
-  // a box titled "Fout" (empty: the hook has told the user) and puts the focus on its field.
+  // On "OK", before the fields are checked again and the record is written: a refusal keeps
+  // the form open, tells its message in a box titled "Fout" (empty: the hook has told the user)
+  // and puts the focus on its field.
   std::function<Verdict()> before_store;
 };
 
