@@ -109,9 +109,9 @@ rt::ui::FormDecl basis_form() {
            {.kind = Kind::Entry, .prompt = "&Naam:", .field = &BAS.NAAM,
             .tooltip = "Voer hier de naam van de te voeren administratie in"},
            {.kind = Kind::Entry, .prompt = "&Map:", .field = &BAS.MAP,
-            .tooltip = "Geeft hier aan in welke map de bestanden worden geplaatst"},
+            .tooltip = "Geef hier aan in welke map de bestanden worden geplaatst"},
            {.kind = Kind::Password, .prompt = "&Wachtwoord:", .field = &BAS.WACHTWOORD, .width = 8,
-            .tooltip = "Geef een wachtwoord op als uw deze administratie wilt beveiligen",
+            .tooltip = "Geef een wachtwoord op als u deze administratie wilt beveiligen",
             .store_password = [](std::string_view typed, std::string& stored) {
               return hash_password(typed, stored) &&
                      rt::char_count(stored) <= static_cast<std::size_t>(BAS.WACHTWOORD.size());

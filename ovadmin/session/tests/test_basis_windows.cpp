@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ovadmin/ovadmin.h"
@@ -241,6 +242,15 @@ TEST_P(BasisWindows, ANewAdministrationIsPrimedAsTheWizardPrimesItAndItsFolderFo
   EXPECT_EQ(s.value("?BAS:VALUTA"), "EUR");
   EXPECT_EQ(s.value("?BAS:MUNT"), "€");
   EXPECT_TRUE(s.hidden("?TabBrowse"));
+  for (const auto& [field, tip] : std::vector<std::pair<std::string, std::string>>{
+           {"?BAS:NUMMER", "Voer hier het unieke administratienummer in"},
+           {"?BAS:NAAM", "Voer hier de naam van de te voeren administratie in"},
+           {"?BAS:MAP", "Geef hier aan in welke map de bestanden worden geplaatst"},
+           {"?BAS:WACHTWOORD", "Geef een wachtwoord op als u deze administratie wilt beveiligen"},
+           {"?BAS:VALUTA", "Geef hier de basisvaluta op"},
+           {"?BAS:MUNT", "Geef hier de munt aan"},
+           {"?OK", "Gegevens opslaan en venster sluiten"}})
+    EXPECT_EQ(s.tooltip(field), tip) << field;
 
   s.type("?BAS:NUMMER", "7");
   EXPECT_EQ(s.value("?BAS:MAP"), (folder() / "007").string());
