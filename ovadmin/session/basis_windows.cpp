@@ -62,13 +62,15 @@ rt::ui::ListDecl basis_browse(std::string_view) {
   b.caption = "Basisgegevens administratie";
   b.select_caption = "Selecteer een administratie";
   b.select_icon = "Icons\\folder_database.ico";
+  // The lock of an administration with a password.
+  auto lock = std::make_shared<int>(0);
+  b.on_row = [lock] { *lock = BAS.WACHTWOORD.is_blank() ? 0 : 1; };
   b.columns = {
-      // The lock of an administration with a password.
       {.header = "",
        .value = rt::ui::bind([] { return std::string(); }, nullptr),
        .width = 12,
        .resizable = false,
-       .icon = rt::ui::detail::bind_integer([] { return BAS.WACHTWOORD.is_blank() ? 0 : 1; }, nullptr)},
+       .icon = rt::ui::bind(*lock)},
       {.header = "Nr.", .field = &BAS.NUMMER, .width = 24, .picture = "@n03"},
       {.header = "Naam", .field = &BAS.NAAM, .width = 160, .sortable = true},
   };
