@@ -31,8 +31,6 @@ namespace ovadmin {
 
 namespace {
 
-using rt::ui::Align;
-using rt::ui::ButtonRight;
 using rt::ui::ListButton;
 using Kind = rt::ui::FormField::Kind;
 
