@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "ovadmin/ovadmin.h"
+#include "ovadmin/session/users_windows.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "runtime/ui/kit/registry.h"
@@ -29,6 +30,10 @@ void register_windows() {
       {.procedure = "APPINFO", .kind = DeclKind::Window, .run = APPINFO, .requests = {Request::None}},
       {.procedure = "WIZARDBASIS", .kind = DeclKind::Wizard, .run = WIZARDBASIS,
        .requests = {Request::Insert, Request::View}},
+      // Exported as BROWSEUSERS and UPDATEUSERS; the names are those the windows keep their places under.
+      {.procedure = "BrowseUsers", .kind = DeclKind::List, .run = BROWSEUSERS,
+       .requests = {Request::None, Request::View}, .list = users_browse},
+      {.procedure = "UpdateUsers", .kind = DeclKind::Form, .run = UPDATEUSERS, .form = users_form},
   });
 }
 

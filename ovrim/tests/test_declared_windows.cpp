@@ -106,7 +106,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       if (f.tabs.empty()) fault("has no tab");
       for (const rt::ui::FormTab& tab : f.tabs)
         for (const rt::ui::FormField& field : tab.fields)
-          if (field.field == nullptr || &field.field->record() != &record)
+          if (field.field == nullptr ? field.value == nullptr : &field.field->record() != &record)
             fault("field " + field.prompt + " is no field of the table");
       if (f.list && f.list().access != f.access) fault("its list shows another table");
       break;

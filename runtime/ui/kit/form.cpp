@@ -114,7 +114,46 @@ std::vector<RequiredKey> required_keys(const FormDecl& d, const Window& w) {
 }
 
 // The name of a field's control: its own, or the field's ("?LND:CODE").
-std::string name_of(const FormField& f) { return f.name.empty() ? control_name(*f.field) : f.name; }
+std::string name_of(const FormField& f) {
+  if (f.name.empty() && f.field == nullptr) rt::fault("a form's value without a field names no control");
+  return f.name.empty() ? control_name(*f.field) : f.name;
+}
+
+// What a password entry shows while the stored password is untouched; it never shows the hash.
+constexpr std::string_view password_stand_in = "********";
+
+// The password entry's value: the stand-in, or what the user typed, whose hash goes into the
+// field. Typing the stand-in itself is taken as leaving the password as it is.
+std::shared_ptr<Binding> password_binding(const FormField& f) {
+  if (f.field == nullptr || !f.hash) rt::fault("password entry " + f.prompt + " names no field or hash");
+  struct State {
+    FieldBase* field;
+    std::function<bool(std::string_view, std::string&)> hash;
+    bool touched = false;
+    std::string typed;
+    std::string shown() const {
+      if (touched) return typed;
+      return field->is_blank() ? std::string() : std::string(password_stand_in);
+    }
+  };
+  auto state = std::make_shared<State>(State{f.field, f.hash});
+  return bind([state] { return state->shown(); },
+              [state](std::string_view text) {
+                if (text == state->shown()) return true;
+                std::string typed(text);
+                while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+                if (typed.empty()) {
+                  state->field->clear();
+                } else {
+                  std::string stored;
+                  if (!state->hash(typed, stored)) return false;
+                  state->field->set_text(stored);
+                }
+                state->touched = true;
+                state->typed = std::move(typed);
+                return true;
+              });
+}
 
 // The text a field holds, as the kind of record and states compare it.
 std::string text_of(const FieldBase& f) {
@@ -123,9 +162,21 @@ std::string text_of(const FieldBase& f) {
 
 ControlSpec field_control(const FormField& f) {
   const std::string name = name_of(f);
+  if (f.value != nullptr && f.field == nullptr) {
+    if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
+    ControlSpec e = entry(name, f.value, f.picture);
+    if (f.width > 0) e.width(f.width);
+    return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
+  }
   switch (f.kind) {
     case FormField::Kind::Check:
       return check(f.prompt, *f.field).tip(f.tooltip);
+    case FormField::Kind::Password: {
+      ControlSpec e = entry(name, password_binding(f), f.picture.empty() ? std::string("@s8") : f.picture);
+      e.password();
+      if (f.width > 0) e.width(f.width);
+      return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
+    }
     case FormField::Kind::Spin:
       return row({prompt(f.prompt), spin(*f.field, f.picture, f.low, f.high).tip(f.tooltip)});
     case FormField::Kind::DropList:
@@ -191,6 +242,8 @@ ColumnSpec column_of(const ColumnDecl& c) {
                                       : column(c.header, c.value, c.width, c.picture);
   col.colours(c.colours).align(c.align).header_align(c.header_align);
   if (!c.resizable) col.fixed_width();
+  if (c.icon) col.with_icon(c.icon);
+  if (c.tooltip) col.tooltip(c.tooltip);
   return col;
 }
 
@@ -201,10 +254,16 @@ ControlSpec child_control(const FormChild& c) {
   if (c.ticks) columns.push_back(link_column(c.ticks_header, c.ticks, 12));
   for (const ColumnDecl& col : c.columns) columns.push_back(column_of(col));
   std::vector<ControlSpec> parts{list(c.name, std::move(columns), c.rows_shown)};
+  if (!c.icons.empty()) parts.back().icons(c.icons);
   if (c.form != nullptr)
     parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico"),
                          button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled(),
                          button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled()}));
+  if (!c.buttons.empty()) {
+    std::vector<ControlSpec> buttons;
+    for (const ListButton& b : c.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip));
+    parts.push_back(row(std::move(buttons)));
+  }
   ControlSpec g = group({}, std::move(parts));
   g.control.name = c.name + "Groep";
   return g;
@@ -222,7 +281,20 @@ WindowSpec form_spec(const FormDecl& d) {
   std::vector<ControlSpec> tabs;
   for (const FormTab& t : d.tabs) {
     std::vector<ControlSpec> fields;
-    for (const FormField& f : t.fields) fields.push_back(field_control(f));
+    // Fields in columns where a field starts one, side by side in the tab.
+    std::vector<std::vector<ControlSpec>> columns(1);
+    for (const FormField& f : t.fields) {
+      if (f.new_column && !columns.back().empty()) columns.emplace_back();
+      if (!f.heading.empty()) columns.back().push_back(prompt(f.heading));
+      columns.back().push_back(field_control(f));
+    }
+    if (columns.size() == 1) {
+      fields = std::move(columns.front());
+    } else {
+      std::vector<ControlSpec> side_by_side;
+      for (auto& column : columns) side_by_side.push_back(group({}, std::move(column)));
+      fields.push_back(row(std::move(side_by_side)));
+    }
     for (const FormChild& c : t.lists) fields.push_back(child_control(c));
     for (const FormTree& tr : t.trees) fields.push_back(tree_control(tr));
     ControlSpec tb = tab(t.text, std::move(fields));
@@ -273,7 +345,13 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
     for (const FormField& field : t.fields) {
       const std::string name = name_of(field);
       const ControlId id = w.id_of(name);
-      if (d.field_rule && field.kind != FormField::Kind::Image) {
+      if (field.accepted) {
+        f.add_field_hook(id, [hook = field.accepted] {
+          hook();
+          return Next::Default;
+        });
+      }
+      if (d.field_rule && field.kind != FormField::Kind::Image && field.field != nullptr) {
         const FieldBase* fb = field.field;
         f.add_field_hook(id, [&d, &f, fb, id] {
           const std::string refusal = d.field_rule(*fb);
@@ -333,6 +411,13 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
       }
       if (d.on_selection)
         f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });
+      for (const ListButton& b : c.buttons) {
+        f.add_button(w.id_of(b.name), [&child, action = b.action] {
+          if (!child.active() || !child.browse().load_selected()) return;
+          if (action) action();
+          child.browse().refresh();
+        });
+      }
     }
   }
   for (const FormTab& t : d.tabs) {
@@ -345,7 +430,9 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
         f.add_selection_hook(w.id_of(tr.name), [&tree, &tr] { tr.on_select(tree.selected_node()); });
     }
   }
-  if (d.on_save) f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; }});
+  if (d.on_save)
+    f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; },
+                     .pending = d.save_pending});
 }
 
 }  // namespace

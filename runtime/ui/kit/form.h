@@ -56,6 +56,10 @@ struct FormField {
     Colour,     // a button showing the colour the field holds (`choose_colour`)
     Image,      // a preview of the file whose path the field holds, under `folder`
     File,       // an entry of a path relative to `folder`, with a button (`choose_file`)
+    // A masked entry of a password whose field holds what `hash` makes of it. It never shows
+    // what is stored: a stored password shows as a stand-in, which left as it is keeps it;
+    // emptied, the field is cleared; typed over, it takes the hash of the typed password.
+    Password,
   };
   Kind kind = Kind::Entry;
   std::string prompt;               // "Code:"; a check box's own text
@@ -76,6 +80,24 @@ struct FormField {
   std::function<std::filesystem::path()> folder;  // file pickers and image boxes: where relative paths start
   std::function<std::optional<std::string>()> choose_file;  // file pickers: the file dialog (a full path)
   std::string name;                 // the control's name where not the field's ("?PAR:FOTO")
+  // A value kept outside the table (`field` left null, `name` names the control): a check box
+  // or an entry of what the form's hooks keep.
+  std::shared_ptr<Binding> value;
+  // After the value is accepted (and again for every field on "OK").
+  std::function<void()> accepted;
+  // Password entries: the value to store for a typed password; false refuses it.
+  std::function<bool(std::string_view typed, std::string& stored)> hash;
+  std::string heading;      // a caption over this field and those that follow
+  bool new_column = false;  // this field starts a new column of the tab
+};
+
+// A further button of a list on a tab, acting on the list's selected row, which the buffers
+// hold when the action runs (none runs without one); the list is read again afterwards.
+struct ListButton {
+  std::string name;  // "?Toggle"
+  std::string text;
+  std::string tooltip;
+  std::function<void()> action;
 };
 
 // A list on a tab of the rows that belong to the form's record (child_list.h).
@@ -92,6 +114,8 @@ struct FormChild {
   std::shared_ptr<LinkTicks> ticks;   // a check-box link column in front, saved with the form
   std::string ticks_header;           // that column's header
   int rows_shown = 8;                 // the list's height
+  std::vector<std::string> icons;     // the icon files the columns' icon numbers count in
+  std::vector<ListButton> buttons;     // further buttons beside the list's own
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
@@ -194,6 +218,8 @@ struct FormDecl {
   std::function<void(const std::string& list)> on_selection;
   // Inside the save's transaction, after the record and the link ticks: false rolls all of it back (it says why).
   std::function<bool()> on_save;
+  // What on_save would write differs from what is stored: closing the form asks first.
+  std::function<bool()> save_pending;
 };
 
 // Runs the form on the calling thread and gives its answer.
