@@ -41,6 +41,33 @@ using ProcedureRun = rt::ui::testing::Run<R>;
 
 std::string box(int right) { return "?Bevoegdheid" + std::to_string(right); }
 
+// The message box the procedure shows now, as "title: text", answered with `answer`.
+std::string message_of(const ProcedureRun<Response>& run, rt::MessageAnswer answer = rt::MessageAnswer::Ok) {
+  Screen box = run.screen();
+  if (box.kind() != rt::ui::WindowKind::Message) return "no message but " + box.caption();
+  const rt::Message m = box.message();
+  box.answer(answer);
+  return m.title + ": " + m.text;
+}
+
+// Every message box the procedure shows now, answered as its default says.
+std::vector<std::string> messages_of(const ProcedureRun<Response>& run) {
+  std::vector<std::string> out;
+  for (Screen top = run.screen(); top.kind() == rt::ui::WindowKind::Message; top = run.screen()) {
+    const rt::Message m = top.message();
+    out.push_back(m.title + ": " + m.text);
+    top.answer(m.default_answer);
+  }
+  return out;
+}
+
+// "Annuleren" on a form whose values changed, and "Ja" to giving them up.
+void give_up(const ProcedureRun<Response>& run, Screen& form) {
+  form.press("?Annuleren");
+  if (run.screen().kind() == rt::ui::WindowKind::Message) message_of(run, rt::MessageAnswer::Yes);
+  EXPECT_EQ(run.result(), Response::Cancelled);
+}
+
 // Another workstation signed on as `code`: a thread of its own holds the user's sign-on row
 // until the object goes.
 class SignedOnElsewhere {
@@ -240,6 +267,7 @@ TEST_F(UsersTest, AFailingRightsWriteLeavesNeitherTheUserNorAnyRight) {
     SCOPED_TRACE(at);
     failing->fail_at(at);
     f.press("?OK");
+    EXPECT_FALSE(messages_of(run).empty());
     EXPECT_TRUE(failing->failed());
     ASSERT_TRUE(f.open());
     EXPECT_EQ(count("USERS"), 1);
@@ -309,62 +337,67 @@ TEST_F(UsersTest, RefusalsStoreNothing) {
   add_user("PIET", "Piet Peters");
   SignedOnElsewhere piet("PIET");
   ASSERT_TRUE(piet.ok());
-  const std::string keeps = "Gebruikers: Er moet ten minste één gebruiker overblijven met de rechten \"Beheer\" en \"Gebruikers\".";
+  const std::string keeps =
+      "Gebruikers: Er moet ten minste één gebruiker overblijven met de rechten \"Beheer\" en \"Gebruikers\".";
+  auto deleting = [this](const char* code) {
+    return [this, code] {
+      auto run = form(Request::Delete, code);
+      const std::string message = message_of(run);
+      EXPECT_EQ(run.result(), Response::Cancelled);
+      return message;
+    };
+  };
   struct Case {
     const char* what;
-    std::function<void()> act;
+    std::function<void()> setup;
+    std::function<std::string()> act;  // the message it meets
     std::string message;
-    std::function<void()> setup = nullptr;
   };
   const Case cases[] = {
-      {"a blank code",
-       [&] {
+      {"a blank code", nullptr,
+       [this] {
          auto run = form(Request::Insert);
          Screen f = run.screen();
          f.type("?USR:NAAM", "Zonder code");
          f.press("?OK");
+         const std::string message = message_of(run);
          EXPECT_TRUE(f.open());
-         f.press("?Annuleren");
-         run.result();
+         give_up(run, f);
+         return message;
        },
        "Fout: De waarde voor Code moet worden ingevuld."},
-      {"deleting oneself", [&] { EXPECT_EQ(form(Request::Delete, "JAN").result(), Response::Cancelled); },
+      {"deleting oneself", nullptr, deleting("JAN"),
        "Gebruikers: U kunt de gebruiker waarmee u bent aangemeld niet verwijderen."},
-      {"deleting a user signed on elsewhere", [&] { EXPECT_EQ(form(Request::Delete, "PIET").result(), Response::Cancelled); },
+      {"deleting a user signed on elsewhere", nullptr, deleting("PIET"),
        "Gebruikers: Gebruiker PIET is aangemeld op een ander station en kan nu niet worden verwijderd."},
       {"refusing the last manager his rights",
-       [&] {
+       [this] {
+         set_right("KLAAS", 904, 1);
+         set_right("PIET", 900, 1);
+       },
+       [this] {
          auto run = form(Request::Change, "JAN");
          Screen f = run.screen();
          f.check(box(904), false);
          f.press("?OK");
+         const std::string message = message_of(run);
          EXPECT_TRUE(f.open());
-         f.press("?Annuleren");
-         run.result();
+         give_up(run, f);
+         return message;
        },
-       keeps,
-       [&] {
-         set_right("KLAAS", 904, 1);
-         set_right("PIET", 900, 1);
-       }},
-      {"deleting the last manager", [&] { EXPECT_EQ(form(Request::Delete, "BAAS").result(), Response::Cancelled); },
-       keeps,
-       [&] {
+       keeps},
+      {"deleting the last manager",
+       [this] {
          add_user("BAAS", "De baas");
          set_right("JAN", 904, 1);
-       }},
+       },
+       deleting("BAAS"), keeps},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.setup) c.setup();
     const std::int64_t users = count("USERS"), rights = count("USERSBEV");
-    const std::size_t before = shown().size();
-    c.act();
-    const std::vector<std::string> messages = shown();
-    if (!c.message.empty()) {
-      ASSERT_GT(messages.size(), before);
-      EXPECT_EQ(messages.back(), c.message);
-    }
+    EXPECT_EQ(c.act(), c.message);
     EXPECT_EQ(count("USERS"), users);
     EXPECT_EQ(count("USERSBEV"), rights);
   }
