@@ -322,6 +322,7 @@ rt::ui::FormChild administrations_child() {
   };
   c.order = &BAS.NummerKey;
   c.icons = {"Icons\\tick.ico", "Icons\\cross.ico"};
+  c.rows_shown = 5;
   c.buttons = {{.name = std::string(toggle_button),
                 .text = "Toggle",
                 .tooltip = "Toegang van de gebruiker tot de geselecteerde administratie aan- of uitzetten",

@@ -231,6 +231,14 @@ TEST_F(UsersTest, VerkoopOffAndOnIsStoredWithEveryRightInOneSave) {
   add_user("PIET", "Piet Peters");
   auto run = form(Request::Change, "PIET");
   Screen f = run.screen();
+  // The sender box only with an address.
+  EXPECT_FALSE(f.enabled("?USR:AFZENDER"));
+  f.type("?USR:EMAIL", "piet@example.nl");
+  EXPECT_TRUE(f.enabled("?USR:AFZENDER"));
+  f.check("?USR:AFZENDER", true);
+  f.type("?USR:EMAIL", "");
+  EXPECT_FALSE(f.enabled("?USR:AFZENDER"));
+  EXPECT_EQ(f.value("?USR:AFZENDER"), "0");
   f.check(box(200), false);
   EXPECT_FALSE(f.enabled(box(201)));
   EXPECT_EQ(f.value(box(201)), "0");
