@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ovadmin/session/administration_files.h"
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovlogic/windows.h"
@@ -29,6 +30,8 @@ protected:
   void SetUp() override {
     SessionTest::SetUp();
     sign_on("JAN");
+    // The frame offers these windows once an administration is open, whose tables they reach.
+    ovadmin::set_administration_file_names(1);
     driver_ = std::make_unique<Driver>();
   }
   void TearDown() override {
@@ -163,6 +166,8 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
           return ovlogic::call_window([&] { rt::ui::run_declared(w, argument); }, request);
         });
         Screen s = run.screen();
+        // A message box here is a window that could not open (a table it cannot reach).
+        EXPECT_NE(s.kind(), rt::ui::WindowKind::Message) << s.caption() << ": " << s.message().text;
         read_every_control(s);
         s.close();
         // A window written by hand may answer otherwise than through the request globals.
