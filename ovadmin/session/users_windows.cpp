@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -165,16 +166,20 @@ struct RightsState {
   ovlogic::RightLevels read{};  // as the form opened them
   bool new_user = false;
   rt::ui::Window* window = nullptr;
+  std::optional<ovlogic::RightLevels> shown;  // the levels the boxes show
 
   // The boxes usable as the levels say, and every box showing its level.
-  void refresh() const {
+  void refresh() {
     if (window == nullptr) return;
     rt::ui::Window& w = *window;
-    for (const ovlogic::RightBox& r : ovlogic::right_boxes()) {
-      if (!r.box) continue;
-      const rt::ui::ControlId id = w.id_of(box_name(r.number));
-      w.enable(id, ovlogic::right_box_enabled(levels, r.number));
-      w.display(id);
+    if (!shown || *shown != levels) {
+      for (const ovlogic::RightBox& r : ovlogic::right_boxes()) {
+        if (!r.box) continue;
+        const rt::ui::ControlId id = w.id_of(box_name(r.number));
+        w.enable(id, ovlogic::right_box_enabled(levels, r.number));
+        w.display(id);
+      }
+      shown = levels;
     }
     const bool administrations =
         !new_user && request != Request::View && ovlogic::administrations_enabled(levels);

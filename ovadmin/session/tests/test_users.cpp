@@ -339,6 +339,21 @@ TEST_F(UsersTest, ThePasswordIsNeverShownAndKeptUntilTypedOver) {
   }
 }
 
+TEST_F(UsersTest, DeletingAUserTakesHisRightsAndBlocksAlong) {
+  sign_on("JAN");
+  add_user("KLAAS", "Klaas Vaak");
+  set_right("KLAAS", 200, 1);
+  set_right("JAN", 200, 1);
+  block_administration("KLAAS", 1);
+  auto run = form(Request::Delete, "KLAAS");
+  EXPECT_EQ(message_of(run, rt::MessageAnswer::Yes),
+            "Bevestig verwijderen: Weet u zeker dat u het geselecteerde record wilt verwijderen?");
+  EXPECT_EQ(run.result(), Response::Completed);
+  EXPECT_EQ(count("USERS"), 1);
+  EXPECT_EQ(count("USERSBEV"), 1);  // JAN's
+  EXPECT_EQ(count("USERSBLK"), 0);
+}
+
 TEST_F(UsersTest, RefusalsStoreNothing) {
   sign_on("JAN");
   add_user("KLAAS", "Klaas Vaak");
