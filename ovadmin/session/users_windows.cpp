@@ -165,6 +165,7 @@ struct RightsState {
   ovlogic::RightLevels levels{};
   ovlogic::RightLevels read{};  // as the form opened them
   bool new_user = false;
+  bool unread = false;  // the stored rights could not be read: nothing may overwrite them
   rt::ui::Window* window = nullptr;
   std::optional<ovlogic::RightLevels> shown;  // the levels the boxes show
 
@@ -181,10 +182,10 @@ struct RightsState {
       }
       shown = levels;
     }
-    const bool administrations =
-        !new_user && request != Request::View && ovlogic::administrations_enabled(levels);
-    w.enable(w.id_of(std::string(administrations_list)), !new_user && ovlogic::administrations_enabled(levels));
-    w.enable(w.id_of(std::string(toggle_button)), administrations);
+    // The user must be stored before an administration can be blocked for him; a view only shows.
+    const bool administrations = !new_user && ovlogic::administrations_enabled(levels);
+    w.enable(w.id_of(std::string(administrations_list)), administrations);
+    w.enable(w.id_of(std::string(toggle_button)), administrations && request != Request::View);
     const rt::ui::ControlId sender = w.id_of("?USR:AFZENDER");
     if (rt::rtrim(USR.EMAIL.str()).empty()) {
       USR.AFZENDER = 0;
@@ -393,8 +394,9 @@ rt::ui::FormDecl users_form_for(Request request) {
 
   f.before_show = [state](rt::ui::Window& w) { state->window = &w; };
   f.on_open = [state] {
-    if (!state->load()) {
-      // Rights that cannot be read are not shown as if refused or granted.
+    // Rights that could not be read (the table said why) show refused and are not stored.
+    state->unread = !state->load();
+    if (state->unread) {
       state->levels = ovlogic::initial_levels(true);
       state->read = state->levels;
     }
@@ -431,6 +433,10 @@ rt::ui::FormDecl users_form_for(Request request) {
   };
   f.save_pending = [state] { return state->changed(); };
   f.on_save = [state] {
+    if (state->unread) {
+      refuse("De rechten van deze gebruiker konden niet worden gelezen en worden daarom niet opgeslagen.");
+      return false;
+    }
     const rt::OpenGuard open(*Access::USERSBEV);
     if (!open) return false;
     const bool keeps = state->levels[beheer_right] == 0 && state->levels[users_right] == 0;
