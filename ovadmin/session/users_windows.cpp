@@ -264,6 +264,7 @@ std::vector<rt::ui::FormTab> rights_tabs(const std::shared_ptr<RightsState>& sta
     rt::ui::FormTab t{.text = std::string(tab)};
     t.name = "?Tab" + std::string(tab);
     int in_column = 0;
+    bool headed = false;  // the block so far stands under a heading
     for (const ovlogic::RightBox& r : ovlogic::right_boxes()) {
       if (r.tab != tab || !r.box) continue;
       // A block that does not fit the column starts the next; a longer one is broken.
@@ -277,8 +278,12 @@ std::vector<rt::ui::FormTab> rights_tabs(const std::shared_ptr<RightsState>& sta
           if (counting) ++block;
         }
       }
-      const bool new_column = in_column > 0 && (in_column + block > boxes_per_column || in_column >= boxes_per_column);
+      // A block after one under a heading stands apart from it.
+      const bool new_column =
+          in_column > 0 && (in_column + block > boxes_per_column || in_column >= boxes_per_column ||
+                            (block > 0 && headed));
       if (new_column) in_column = 0;
+      if (block > 0) headed = !r.heading.empty();
       ++in_column;
       const int number = r.number;
       t.fields.push_back({

@@ -43,7 +43,7 @@ TEST_F(UsersScreens, TheUsersOpenFromTheMenuWithTheirRights) {
   users.select_row("?Browse", 0);
   users.press("?Wijzigen");
   Screen form = driver.wait_for("Gebruiker gegevens wijzigen");
-  for (const char* tab : {"Algemeen", "Financieel", "Verkoop", "Stamgegevens", "Beheer"}) {
+  for (const char* tab : {"Algemeen", "Financieel", "Verkoop", "Dossier", "Stamgegevens", "Beheer"}) {
     form.choose_tab("?CurrentTab", tab);
     ASSERT_TRUE(app.settle());
     EXPECT_TRUE(app.save_screenshot(shot(std::string("ovrim_users_form_") + tab + ".png")));
