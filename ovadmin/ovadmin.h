@@ -63,6 +63,12 @@ void UPDATEBASIS();
 // "Defaults.txt" in the working folder, behind a progress window.
 void PROCESSBASIS(std::string_view kind);
 
+// The installation's users: the list, the form (request in GLOBALREQUEST, answer in
+// GLOBALRESPONSE), and blocking or freeing administration `administration` for `user` at once.
+void BROWSEUSERS();
+void UPDATEUSERS();
+void UPDATEUSERSBLK(std::string_view user, std::int16_t administration);
+
 namespace ovadmin {
 
 // The settings load that INITADMIN starts runs on a thread of its own while the caller goes

@@ -192,6 +192,17 @@ void run_blocks(const std::vector<Block>& blocks, FrameControls& controls, const
 
 }  // namespace
 
+std::vector<int> frame_rights() {
+  std::vector<int> out;
+  for (const auto* blocks : {&blocks_before_parcel_rule(), &blocks_after_parcel_rule()}) {
+    for (const Block& block : *blocks) {
+      out.insert(out.end(), block.rights.begin(), block.rights.end());
+      for (const Item& item : block.items) out.push_back(item.right);
+    }
+  }
+  return out;
+}
+
 void apply_frame_rights(FrameControls& controls, const RightsContext& context) {
   run_blocks(blocks_before_parcel_rule(), controls, context);
   // The parcel service serves both the sales orders and the workshop. Never disabled here.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace ovrim {
 
@@ -28,5 +29,8 @@ struct RightsContext {
 };
 
 void apply_frame_rights(FrameControls& controls, const RightsContext& context);
+
+// Every right the routine reads.
+std::vector<int> frame_rights();
 
 }  // namespace ovrim

@@ -112,7 +112,7 @@ rt::ui::FormDecl basis_form() {
             .tooltip = "Geef hier aan in welke map de bestanden worden geplaatst"},
            {.kind = Kind::Password, .prompt = "&Wachtwoord:", .field = &BAS.WACHTWOORD, .width = 8,
             .tooltip = "Geef een wachtwoord op als u deze administratie wilt beveiligen",
-            .store_password = [](std::string_view typed, std::string& stored) {
+            .hash = [](std::string_view typed, std::string& stored) {
               return hash_password(typed, stored) &&
                      rt::char_count(stored) <= static_cast<std::size_t>(BAS.WACHTWOORD.size());
             }},

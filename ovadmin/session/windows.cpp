@@ -4,6 +4,7 @@
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/basis_windows.h"
+#include "ovadmin/session/users_windows.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "runtime/ui/kit/registry.h"
@@ -32,6 +33,10 @@ void register_windows() {
        .requests = {Request::Insert, Request::View}},
       {.procedure = "BROWSEBASIS", .kind = DeclKind::List, .run = BROWSEBASIS, .list = basis_browse},
       {.procedure = "UPDATEBASIS", .kind = DeclKind::Form, .run = UPDATEBASIS, .form = basis_form},
+      // Exported as BROWSEUSERS and UPDATEUSERS; the names are those the windows keep their places under.
+      {.procedure = "BrowseUsers", .kind = DeclKind::List, .run = BROWSEUSERS,
+       .requests = {Request::None, Request::View}, .list = users_browse},
+      {.procedure = "UpdateUsers", .kind = DeclKind::Form, .run = UPDATEUSERS, .form = users_form},
   });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ovadmin/session/administration_files.h"
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovlogic/windows.h"
@@ -30,6 +31,8 @@ protected:
   void SetUp() override {
     SessionTest::SetUp();
     sign_on("JAN");
+    // The frame offers these windows once an administration is open, whose tables they reach.
+    ovadmin::set_administration_file_names(1);
     driver_ = std::make_unique<Driver>();
   }
   void TearDown() override {
@@ -111,7 +114,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       if (f.tabs.empty()) fault("has no tab");
       for (const rt::ui::FormTab& tab : f.tabs)
         for (const rt::ui::FormField& field : tab.fields)
-          if (field.field == nullptr || &field.field->record() != &record)
+          if (field.field == nullptr ? field.value == nullptr : &field.field->record() != &record)
             fault("field " + field.prompt + " is no field of the table");
       if (f.list && f.list().access != f.access) fault("its list shows another table");
       break;
@@ -168,6 +171,8 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
           return ovlogic::call_window([&] { rt::ui::run_declared(w, argument); }, request);
         });
         Screen s = run.screen();
+        // A message box here is a window that could not open (a table it cannot reach).
+        EXPECT_NE(s.kind(), rt::ui::WindowKind::Message) << s.caption() << ": " << s.message().text;
         read_every_control(s);
         s.close();
         // A window written by hand may answer otherwise than through the request globals.

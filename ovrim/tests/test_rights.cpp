@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "ovlogic/rights_table.h"
 #include "ovrim/rights.h"
 
 namespace ovrim {
@@ -186,6 +187,16 @@ TEST(FrameRights, EveryRightGrantedEnablesEverything) {
         "?CRMOVERZICHTTRAJECTEN", "?PROJECTENDOSSIER", "?BESTANDB2BCONNECTOR", "?BUTTON:LOGISTIEK",
         "?STAMADR", "?BUTTON:DASHBOARD"})
     EXPECT_TRUE(states.enabled(c)) << c;
+}
+
+// Every right the frame reads is one the user form shows and stores.
+TEST(FrameRights, EveryRightIsInTheUsersRightsTable) {
+  const std::vector<int> rights = frame_rights();
+  EXPECT_FALSE(rights.empty());
+  for (int right : rights) {
+    EXPECT_NE(ovlogic::find_right(right), nullptr) << right;
+    EXPECT_TRUE(ovlogic::is_stored_right(right)) << right;
+  }
 }
 
 }  // namespace

@@ -157,6 +157,20 @@ void ByteLocks::unlock(std::uint64_t offset) {
   UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &o);
 }
 
+ByteLocks::Probe ByteLocks::probe(std::uint64_t offset, std::string& error) {
+  // The system has no question without a lock: a shared lock, let go at once, is refused only
+  // by a holder's exclusive one. An exclusive lock tried in that instant would be refused.
+  OVERLAPPED o = at_offset(offset);
+  if (LockFileEx(static_cast<HANDLE>(handle_), LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)) {
+    UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &o);
+    return Probe::Free;
+  }
+  DWORD code = GetLastError();
+  if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return Probe::Held;
+  error = system_message(code);
+  return Probe::Failed;
+}
+
 #else
 
 namespace {
@@ -321,8 +335,10 @@ namespace {
 // file only once per process.
 #ifdef F_OFD_SETLK
 constexpr int set_lock = F_OFD_SETLK;
+constexpr int get_lock = F_OFD_GETLK;
 #else
 constexpr int set_lock = F_SETLK;
+constexpr int get_lock = F_GETLK;
 #endif
 
 bool lock_byte(int fd, std::uint64_t offset, short type) {
@@ -363,6 +379,24 @@ ByteLocks::Result ByteLocks::try_lock(std::uint64_t offset, std::string& error) 
 }
 
 void ByteLocks::unlock(std::uint64_t offset) { lock_byte(fd_, offset, F_UNLCK); }
+
+ByteLocks::Probe ByteLocks::probe(std::uint64_t offset, std::string& error) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = 1;
+  fl.l_pid = 0;
+  int rc;
+  do {
+    rc = fcntl(fd_, get_lock, &fl);
+  } while (rc == -1 && errno == EINTR);
+  if (rc == -1) {
+    error = std::generic_category().message(errno);
+    return Probe::Failed;
+  }
+  return fl.l_type == F_UNLCK ? Probe::Free : Probe::Held;
+}
 
 #endif
 

@@ -65,6 +65,12 @@ public:
   Result try_lock(std::uint64_t offset, std::string& error);
   void unlock(std::uint64_t offset);
 
+  // Whether another holder has the byte at `offset` locked, asked without locking it, so that
+  // a holder who comes meanwhile is never refused because of the question. Failed, with the
+  // system's reason in `error`, when the system cannot tell.
+  enum class Probe { Free, Held, Failed };
+  Probe probe(std::uint64_t offset, std::string& error);
+
 private:
 #ifdef _WIN32
   explicit ByteLocks(void* handle) : handle_(handle) {}

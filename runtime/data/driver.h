@@ -113,6 +113,11 @@ public:
   // while another connection (thread or workstation) holds it.
   virtual Status hold(RowId id) = 0;
   virtual void release(RowId id) = 0;
+  // Whether another connection holds the row, asked without holding it, so that whoever
+  // holds it next is never refused because of the question: RecordLocked while another
+  // connection holds it, Ok when none does (or this one does). A store that cannot tell
+  // answers StoreError.
+  virtual Status held_elsewhere(RowId) { return Status::StoreError; }
   // Removes every row.
   virtual Status empty() = 0;
   // After DuplicateKey: the unique key that would have held the value twice, for the

@@ -565,6 +565,25 @@ Status PgConnection::hold(std::uint32_t table, RowId id) {
   return Status::Ok;
 }
 
+Status PgConnection::held_elsewhere(std::uint32_t table, RowId id) {
+  if (holds_.count({table, id})) return Status::Ok;
+  params_.clear();
+  params_.int4(static_cast<std::int32_t>(table));
+  params_.int4(static_cast<std::int32_t>(static_cast<std::uint64_t>(id)));
+  Result r;
+  // A lock on two keys shows them as classid and objid, with objsubid 2.
+  if (Status s = run(statement("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory'"
+                               " AND database = (SELECT oid FROM pg_catalog.pg_database"
+                               " WHERE datname = pg_catalog.current_database())"
+                               " AND classid = $1::oid AND objid = $2::oid AND objsubid = 2 AND granted"
+                               " AND pid <> pg_catalog.pg_backend_pid())",
+                               {int4_oid, int4_oid}),
+                     params_, r);
+      s != Status::Ok)
+    return s;
+  return r.boolean(0, 0) ? Status::RecordLocked : Status::Ok;
+}
+
 void PgConnection::release(std::uint32_t table, RowId id) {
   if (!holds_.erase({table, id}) || !pg_ || PQstatus(pg_) != CONNECTION_OK) return;
   params_.clear();

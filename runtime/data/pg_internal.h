@@ -262,6 +262,9 @@ public:
   bool has_link() const { return link_ != nullptr; }
 
   Status hold(std::uint32_t table, RowId id);
+  // Whether the session of another connection holds the row (RecordLocked) or none does (Ok),
+  // asked of the server's lock table without taking the lock.
+  Status held_elsewhere(std::uint32_t table, RowId id);
 
   // Writes of a transaction whose answers wait (defer_write_answers): sent in the server's
   // pipeline mode, their answers read together when something waits for an answer (every
@@ -339,6 +342,7 @@ public:
   Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) override;
   Status count(std::int64_t& n) override;
   Status hold(RowId id) override;
+  Status held_elsewhere(RowId id) override;
   void release(RowId id) override;
   Status empty() override;
   const KeyDef* duplicate_key() const override { return duplicate_; }

@@ -385,6 +385,12 @@ Status PgTableStore::hold(RowId id) {
   return conn_->hold(oid_, id);
 }
 
+Status PgTableStore::held_elsewhere(RowId id) {
+  PgConnection::Lease lease(*conn_);
+  if (!live()) return not_open();
+  return conn_->held_elsewhere(oid_, id);
+}
+
 void PgTableStore::release(RowId id) {
   PgConnection::Lease lease(*conn_);
   if (live()) conn_->release(oid_, id);

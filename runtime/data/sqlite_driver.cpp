@@ -203,6 +203,38 @@ void HoldRegistry::release(const HoldTable* table, RowId id, std::uint64_t owner
   held_.erase(it);
 }
 
+Status HoldRegistry::held_elsewhere(const HoldTable* table, RowId id, std::uint64_t owner,
+                                    std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (auto it = held_.find({table, id}); it != held_.end())
+    return it->second.owner == owner ? Status::Ok : Status::RecordLocked;
+  const std::uint64_t offset = lock_offset(table->table, id);
+  // The file this process holds rows of answers for the others; without such rows a file
+  // opened for the question alone, which holds nothing of ours that closing it could let go.
+  std::unique_ptr<rt::ByteLocks> asked;
+  rt::ByteLocks* locks = nullptr;
+  if (auto f = files_.find(table->db_path); f != files_.end()) {
+    if (f->second.bytes.count(offset)) return Status::Ok;  // another row of ours on that byte
+    locks = f->second.locks.get();
+  } else {
+    std::string why;
+    asked = rt::ByteLocks::open(lock_file(table->db_path), why);
+    if (!asked) {
+      error = "Vergrendelbestand " + table->db_path + "-holds niet te openen: " + why;
+      return Status::StoreError;
+    }
+    locks = asked.get();
+  }
+  std::string why;
+  switch (locks->probe(offset, why)) {
+    case rt::ByteLocks::Probe::Free: return Status::Ok;
+    case rt::ByteLocks::Probe::Held: return Status::RecordLocked;
+    case rt::ByteLocks::Probe::Failed: break;
+  }
+  error = "Vergrendeling in " + table->db_path + "-holds niet na te gaan: " + why;
+  return Status::StoreError;
+}
+
 void HoldRegistry::release_all(std::uint64_t owner) {
   std::lock_guard lock(mutex_);
   for (auto it = held_.begin(); it != held_.end();) {

@@ -124,6 +124,10 @@ public:
   Status hold(const HoldTable* table, RowId id, std::uint64_t owner, std::string& error);
   void release(const HoldTable* table, RowId id, std::uint64_t owner);
   void release_all(std::uint64_t owner);
+  // Whether a connection other than `owner`, of this process or another, holds the row; asked
+  // without taking it. RecordLocked when one does, Ok when none does; StoreError, with the
+  // reason in `error`, when the lock file cannot be asked.
+  Status held_elsewhere(const HoldTable* table, RowId id, std::uint64_t owner, std::string& error);
 
   // The lock file of a database file, and the byte of it that stands for a row. Every copy
   // of the program must agree on both, whatever its system.
@@ -221,6 +225,7 @@ public:
   Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) override;
   Status count(std::int64_t& n) override;
   Status hold(RowId id) override;
+  Status held_elsewhere(RowId id) override;
   void release(RowId id) override;
   Status empty() override;
   const KeyDef* duplicate_key() const override { return duplicate_; }

@@ -267,6 +267,16 @@ Status SqliteTableStore::hold(RowId id) {
   }
 }
 
+Status SqliteTableStore::held_elsewhere(RowId id) {
+  if (!live()) return not_open();
+  std::string error;
+  switch (Status s = HoldRegistry::instance().held_elsewhere(hold_name_, id, conn_->id(), error)) {
+    case Status::Ok:
+    case Status::RecordLocked: return s;
+    default: return conn_->fail(s, std::move(error));
+  }
+}
+
 void SqliteTableStore::release(RowId id) {
   HoldRegistry::instance().release(hold_name_, id, conn_->id());
 }

@@ -1,6 +1,7 @@
 #include "runtime/data/tests/driver_conformance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -883,6 +884,43 @@ TEST_P(DriverConformance, HoldsAreExclusiveBetweenThreads) {
   });
   EXPECT_EQ(items->hold(id), Status::Ok);
   EXPECT_EQ(items->hold(other), Status::Ok);
+}
+
+// Whether another connection holds a row, asked without taking it: the holder is seen, and
+// whoever holds the row next is never refused because someone asked meanwhile.
+TEST_P(DriverConformance, HeldElsewhereIsAskedWithoutHolding) {
+  RowId id = add(1, "a"), other = add(2, "b");
+  ASSERT_EQ(items->hold(id), Status::Ok);
+  EXPECT_EQ(items->held_elsewhere(id), Status::Ok);  // held here, not elsewhere
+  on_other_thread(*store, [&](Connection&, TableStore& t) {
+    EXPECT_EQ(t.held_elsewhere(id), Status::RecordLocked);
+    EXPECT_EQ(t.held_elsewhere(other), Status::Ok);
+  });
+  EXPECT_EQ(items->hold(other), Status::Ok);  // the question left nothing held
+  items->release(other);
+  items->release(id);
+  on_other_thread(*store, [&](Connection&, TableStore& t) { EXPECT_EQ(t.held_elsewhere(id), Status::Ok); });
+
+  // One thread asks over and over while another holds and lets go: every hold is granted.
+  std::atomic<bool> done{false};
+  std::atomic<int> asked{0};
+  std::thread asker([&] {
+    std::unique_ptr<TableStore> mine;
+    ASSERT_EQ(store->connection().open(def, items_file, true, mine), Status::Ok);
+    while (!done) {
+      const Status s = mine->held_elsewhere(id);
+      EXPECT_TRUE(s == Status::Ok || s == Status::RecordLocked) << static_cast<int>(s);
+      ++asked;
+    }
+  });
+  int refused = 0;
+  for (int i = 0; i < 200 || asked < 20; ++i) {
+    if (items->hold(id) != Status::Ok) ++refused;
+    items->release(id);
+  }
+  done = true;
+  asker.join();
+  EXPECT_EQ(refused, 0);
 }
 
 TEST_P(DriverConformance, RollbackLeavesNothingInAnyTable) {

@@ -94,6 +94,7 @@ public:
   }
   Status count(std::int64_t& n) override { return real_->count(n); }
   Status hold(RowId id) override { return real_->hold(id); }
+  Status held_elsewhere(RowId id) override { return real_->held_elsewhere(id); }
   void release(RowId id) override { real_->release(id); }
   Status empty() override { return real_->empty(); }
   const KeyDef* duplicate_key() const override { return real_->duplicate_key(); }

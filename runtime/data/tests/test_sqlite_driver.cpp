@@ -227,8 +227,8 @@ TEST(SqliteHoldPeer, ServesOrdersOfAnotherProcess) {
   std::string order;
   RowId id = 0;
   while (std::cin >> order >> id) {
-    if (order == "hold") {
-      Status s = items->hold(id);
+    if (order == "hold" || order == "probe") {
+      Status s = order == "hold" ? items->hold(id) : items->held_elsewhere(id);
       std::cout << (s == Status::Ok ? "ok" : s == Status::RecordLocked ? "locked" : "fault") << std::endl;
     } else {
       items->release(id);
@@ -296,12 +296,16 @@ TEST_F(SqliteDriver, HoldsAreExclusiveBetweenProcesses) {
   RowId id = insert(*items, 1), other = insert(*items, 2);
   Peer peer(folder);
 
+  EXPECT_EQ(peer.ask("probe", id), "ok");
   ASSERT_EQ(peer.ask("hold", id), "ok");
+  EXPECT_EQ(items->held_elsewhere(id), Status::RecordLocked);
+  EXPECT_EQ(items->held_elsewhere(other), Status::Ok);
   EXPECT_EQ(items->hold(id), Status::RecordLocked);
   EXPECT_EQ(items->hold(other), Status::Ok);
   EXPECT_EQ(peer.ask("hold", other), "locked");
   EXPECT_EQ(peer.ask("release", id), "released");
   EXPECT_EQ(items->hold(id), Status::Ok);
+  EXPECT_EQ(peer.ask("probe", id), "locked");
   EXPECT_EQ(peer.ask("hold", id), "locked");
 
   // Let go by a release, or by the end of the thread that held it: free for the peer.
@@ -318,7 +322,9 @@ TEST_F(SqliteDriver, HoldsAreExclusiveBetweenProcesses) {
   EXPECT_EQ(peer.ask("hold", id), "ok");  // holding again is no conflict
 
   // A process that dies leaves no hold behind.
+  EXPECT_EQ(items->held_elsewhere(id), Status::RecordLocked);
   peer.kill_hard();
+  EXPECT_EQ(items->held_elsewhere(id), Status::Ok);
   EXPECT_EQ(items->hold(id), Status::Ok);
   EXPECT_EQ(items->hold(other), Status::Ok);
 }

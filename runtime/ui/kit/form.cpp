@@ -105,7 +105,7 @@ private:
       FieldBase& field = *p.field->field;
       if (p.typed == password_mask) continue;
       std::string stored;
-      if (!p.typed.empty() && (!p.field->store_password || !p.field->store_password(p.typed, stored))) {
+      if (!p.typed.empty() && (!p.field->hash || !p.field->hash(p.typed, stored))) {
         rt::message_service()->show({.title = "Fout",
                                      .text = "Het wachtwoord kan niet worden opgeslagen.",
                                      .icon = rt::MessageIcon::Exclamation,
@@ -163,7 +163,10 @@ std::vector<RequiredKey> required_keys(const FormDecl& d, const Window& w) {
 }
 
 // The name of a field's control: its own, or the field's ("?LND:CODE").
-std::string name_of(const FormField& f) { return f.name.empty() ? control_name(*f.field) : f.name; }
+std::string name_of(const FormField& f) {
+  if (f.name.empty() && f.field == nullptr) rt::fault("a form's value without a field names no control");
+  return f.name.empty() ? control_name(*f.field) : f.name;
+}
 
 // The text a field holds, as the kind of record and states compare it.
 std::string text_of(const FieldBase& f) {
@@ -172,6 +175,12 @@ std::string text_of(const FieldBase& f) {
 
 ControlSpec field_control(const FormField& f, FormLocals& locals) {
   const std::string name = name_of(f);
+  if (f.value != nullptr && f.field == nullptr) {
+    if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
+    ControlSpec e = entry(name, f.value, f.picture);
+    if (f.width > 0) e.width(f.width);
+    return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
+  }
   switch (f.kind) {
     case FormField::Kind::Password: {
       FormLocals::Password& p = locals.passwords.emplace_back();
@@ -247,6 +256,8 @@ ColumnSpec column_of(const ColumnDecl& c) {
                                       : column(c.header, c.value, c.width, c.picture);
   col.colours(c.colours).align(c.align).header_align(c.header_align);
   if (!c.resizable) col.fixed_width();
+  if (c.icon) col.with_icon(c.icon);
+  if (c.tooltip) col.tooltip(c.tooltip);
   return col;
 }
 
@@ -262,10 +273,16 @@ ControlSpec child_control(const FormChild& c, FormLocals& locals) {
     locator.width(20).immediate();
     parts.push_back(row({prompt("Ga naar:"), std::move(locator)}));
   }
+  if (!c.icons.empty()) parts.back().icons(c.icons);
   if (c.form != nullptr)
     parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico"),
                          button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled(),
                          button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled()}));
+  if (!c.buttons.empty()) {
+    std::vector<ControlSpec> buttons;
+    for (const ChildButton& b : c.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip));
+    parts.push_back(row(std::move(buttons)));
+  }
   ControlSpec g = group({}, std::move(parts));
   g.control.name = c.name + "Groep";
   return g;
@@ -283,7 +300,20 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
   std::vector<ControlSpec> tabs;
   for (const FormTab& t : d.tabs) {
     std::vector<ControlSpec> fields;
-    for (const FormField& f : t.fields) fields.push_back(field_control(f, locals));
+    // Fields in columns where a field starts one, side by side in the tab.
+    std::vector<std::vector<ControlSpec>> columns(1);
+    for (const FormField& f : t.fields) {
+      if (f.new_column && !columns.back().empty()) columns.emplace_back();
+      if (!f.heading.empty()) columns.back().push_back(prompt(f.heading));
+      columns.back().push_back(field_control(f, locals));
+    }
+    if (columns.size() == 1) {
+      fields = std::move(columns.front());
+    } else {
+      std::vector<ControlSpec> side_by_side;
+      for (auto& column : columns) side_by_side.push_back(group({}, std::move(column)));
+      fields.push_back(row(std::move(side_by_side)));
+    }
     for (const FormChild& c : t.lists) fields.push_back(child_control(c, locals));
     for (const FormTree& tr : t.trees) fields.push_back(tree_control(tr));
     ControlSpec tb = tab(t.text, std::move(fields));
@@ -355,7 +385,13 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     for (const FormField& field : t.fields) {
       const std::string name = name_of(field);
       const ControlId id = w.id_of(name);
-      if (d.field_rule && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password) {
+      if (field.accepted) {
+        f.add_field_hook(id, [hook = field.accepted] {
+          hook();
+          return Next::Default;
+        });
+      }
+      if (d.field_rule && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password && field.field != nullptr) {
         const FieldBase* fb = field.field;
         f.add_field_hook(id, [&d, &f, fb, id] {
           const std::string refusal = d.field_rule(*fb);
@@ -422,6 +458,13 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       }
       if (d.on_selection)
         f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });
+      for (const ChildButton& b : c.buttons) {
+        f.add_button(w.id_of(b.name), [&child, action = b.action] {
+          if (!child.active() || !child.browse().load_selected()) return;
+          if (action) action();
+          child.browse().refresh();
+        });
+      }
     }
   }
   for (const FormTab& t : d.tabs) {
@@ -434,7 +477,9 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         f.add_selection_hook(w.id_of(tr.name), [&tree, &tr] { tr.on_select(tree.selected_node()); });
     }
   }
-  if (d.on_save) f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; }});
+  if (d.on_save)
+    f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; },
+                     .pending = d.save_pending});
 }
 
 }  // namespace

@@ -57,10 +57,10 @@ struct FormField {
     Colour,     // a button showing the colour the field holds (`choose_colour`)
     Image,      // a preview of the file whose path the field holds, under `folder`
     File,       // an entry of a path relative to `folder`, with a button (`choose_file`)
-    // A masked entry of a password whose field keeps what `store_password` makes of it (a
+    // A masked entry of a password whose field keeps what `hash` makes of it (a
     // hash). The entry never shows what is stored: a stored password shows as a mask of its
     // own; left so, the field keeps its value; emptied, the password goes; typed over, the
-    // field takes what `store_password` makes of the new one on "OK".
+    // field takes what `hash` makes of the new one on "OK".
     Password,
   };
   Kind kind = Kind::Entry;
@@ -82,9 +82,24 @@ struct FormField {
   std::function<std::filesystem::path()> folder;  // file pickers and image boxes: where relative paths start
   std::function<std::optional<std::string>()> choose_file;  // file pickers: the file dialog (a full path)
   std::string name;                 // the control's name where not the field's ("?PAR:FOTO")
-  // Password entries: the value to store for a typed password (false: none can be made, and
-  // nothing is stored).
-  std::function<bool(std::string_view typed, std::string& stored)> store_password;
+  // A value kept outside the table (`field` left null, `name` names the control): a check box
+  // or an entry of what the form's hooks keep.
+  std::shared_ptr<Binding> value;
+  // After the value is accepted (and again for every field on "OK").
+  std::function<void()> accepted;
+  // Password entries: the value to store for a typed password; false refuses it.
+  std::function<bool(std::string_view typed, std::string& stored)> hash;
+  std::string heading;      // a caption over this field and those that follow
+  bool new_column = false;  // this field starts a new column of the tab
+};
+
+// A further button of a list on a tab, acting on the list's selected row, which the buffers
+// hold when the action runs (none runs without one); the list is read again afterwards.
+struct ChildButton {
+  std::string name;  // "?Toggle"
+  std::string text;
+  std::string tooltip;
+  std::function<void()> action;
 };
 
 // A list on a tab of the rows that belong to the form's record (child_list.h).
@@ -104,6 +119,8 @@ struct FormChild {
   // A "Ga naar:" entry under the list that finds a row by the first component of the key past
   // the range.
   bool locator = false;
+  std::vector<std::string> icons;     // the icon files the columns' icon numbers count in
+  std::vector<ChildButton> buttons;    // further buttons beside the list's own
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
@@ -217,6 +234,8 @@ struct FormDecl {
   // the form open, tells its message in a box titled "Fout" (empty: the hook has told the user)
   // and puts the focus on its field.
   std::function<Verdict()> before_store;
+  // What on_save would write differs from what is stored: closing the form asks first.
+  std::function<bool()> save_pending;
 };
 
 // Runs the form on the calling thread and gives its answer.
