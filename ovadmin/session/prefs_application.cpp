@@ -102,15 +102,23 @@ ui::ControlSpec switch_box(AppPrefs& p, std::string_view key, std::string text) 
   return ui::check(control(key), std::move(text), ui::bind(p[key]));
 }
 
+// Entries are at most as wide as a folder's; a longer value scrolls in its entry.
+constexpr int widest_entry = 40;
+
 ui::ControlSpec text_row(AppPrefs& p, std::string_view key, std::string prompt, std::string picture,
                          std::string tip = {}) {
   ui::ControlSpec e = ui::entry(control(key), ui::bind(p[key]), std::move(picture));
+  const int width = ovlogic::appset_setting(key).width;
+  if (width > widest_entry || width == 0) e.width(widest_entry);
   if (!tip.empty()) e.tip(std::move(tip));
   return ui::row({ui::prompt(std::move(prompt), control(key) + ":Prompt"), std::move(e)});
 }
 
+// Folders are kept at the length the file system allows, shown in the entry's width.
 ui::ControlSpec folder_row(AppPrefs& p, std::string_view key, std::string prompt) {
-  return text_row(p, key, std::move(prompt), "@s40");
+  ui::ControlSpec r = text_row(p, key, std::move(prompt), "@s254");
+  r.children.back().width(ovlogic::appset_setting(key).width);
+  return r;
 }
 
 // A printer's entry with the button that chooses it in the printer dialog.
@@ -137,7 +145,7 @@ std::string printer_button(std::string_view key) { return control(key) + ":Kies"
 ui::ControlSpec printer_row(AppPrefs& p, const PrinterField& f) {
   const int width = ovlogic::appset_setting(f.key).width;
   return ui::row({ui::prompt(f.prompt, control(f.key) + ":Prompt"),
-                  ui::entry(control(f.key), ui::bind(p[f.key]), "@s" + std::to_string(width)),
+                  ui::entry(control(f.key), ui::bind(p[f.key]), "@s" + std::to_string(width)).width(32),
                   ui::button(printer_button(f.key), "...").tip("Selecteer een printer")});
 }
 
@@ -167,9 +175,9 @@ std::vector<ui::ControlSpec> printers_tab(AppPrefs& p) {
                        ui::drop_list("?PaklijstInfo", ui::bind(p["PaklijstInfo"]),
                                      "Magazijnlocatie|#M|EAN code|#E|OEM code|#O|Gewicht|#G")}));
   c.push_back(switch_box(p, "PaklijstAfbeelding", "Artikelafbeelding op de paklijst"));
-  c.push_back(ui::check(std::string(pdf_engine), "PDFCreator als PDF engine gebruiken voor uitgaande documenten die per e-mail ...",
+  c.push_back(ui::check(std::string(pdf_engine),
+                        "PDFCreator als PDF engine gebruiken voor uitgaande documenten die per e-mail worden verzonden",
                         ui::bind(p["PDFengine"])));
-  c.push_back(ui::string("?PDFengine:Regel2", "... worden verzonden"));
   c.push_back(printer_row(p, printers[std::size(printers) - 1]));
   c.push_back(folder_row(p, "PDFengineFolder", "PDF &map:"));
   return c;
@@ -187,7 +195,7 @@ std::vector<ui::ControlSpec> mail_tab(AppPrefs& p) {
       ui::row({ui::prompt("&Wachtwoord:", "?SMTPpassword:Prompt"),
                ui::entry("?SMTPpassword", ui::bind(p["SMTPpassword"]), "@s20").password()}),
       ui::row({ui::prompt("Stuur test e-mail naar:", std::string(test_address) + ":Prompt"),
-               ui::entry(std::string(test_address), ui::bind(p.test_address), "@s80"),
+               ui::entry(std::string(test_address), ui::bind(p.test_address), "@s80").width(widest_entry),
                ui::button("?TestMail", "Test").tip("Verstuur een test e-mail")}),
   };
   if (p.own_mail_server)

@@ -302,6 +302,28 @@ TEST_F(PreferencesTest, UncheckedVerificationStoresNoMailUserOrPassword) {
   EXPECT_EQ(SMTP::PASSWORD.get(), "");
 }
 
+// The administration's own mail server stays the session's; the window keeps the workstation's.
+TEST_F(PreferencesTest, OwnMailServerOfTheAdministrationStaysTheSessionsWhileTheWorkstationsIsEdited) {
+  rt::IniFile(folder() / "appset.ini").put("AppSet", "SMTPserver", "werkplek.example.nl");
+  Ovlogic::PUTCONFIGURATIE("SMTPpassword", "werkplek-geheim");
+  ASSERT_EQ(INITAPPLICATIE(), 0);
+  GLO::ADMIN = 1;
+  Ovlogic::PUTBASISVAR(1, "SMTP:Server", "adm.example.nl");
+  SMTP::SERVER = "adm.example.nl";
+  SMTP::PASSWORD = "adm-geheim";
+
+  auto run = application_window("Mail-server");
+  Screen w = run.screen();
+  EXPECT_EQ(w.value("?SMTPserver"), "werkplek.example.nl");
+  EXPECT_FALSE(w.hidden("?EigenServer"));
+  w.type("?SMTPserver", "nieuw.example.nl");
+  w.press("?OK");
+  EXPECT_EQ(run.result(), Response::Completed);
+  EXPECT_EQ(entry("AppSet", "SMTPserver"), "nieuw.example.nl");
+  EXPECT_EQ(SMTP::SERVER.get(), "adm.example.nl");
+  EXPECT_EQ(SMTP::PASSWORD.get(), "adm-geheim");
+}
+
 TEST_F(PreferencesTest, ApplicationUnusableFolderIsNamedAndKeepsTheWindowOnItsTab) {
   const fs::path bad = unusable_folder(folder());
   auto run = application_window();
