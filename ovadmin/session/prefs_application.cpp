@@ -309,7 +309,7 @@ ui::Verdict store_app_prefs(AppPrefs& p) {
   // The configuration's and the administration's first: each tells the user itself why it
   // could not store, and the transaction then takes back what was stored.
   for (const SettingEntry& e : ovlogic::configuration_settings())
-    if (Ovlogic::PUTCONFIGURATIE(e.key, p[e.key]) != 0) return ui::refuse(e.key == "UserPasswordRequired" ? std::string() : control(e.key));
+    if (Ovlogic::PUTCONFIGURATIE(e.key, p[e.key]) != 0) return ui::refuse(control(e.key));
   if (GLO::ADMIN != 0 && Ovlogic::PUTBASISVAR(GLO::ADMIN, year_filter_key, p[year_filter_key]) != 0)
     return ui::refuse(control(year_filter_key));
 

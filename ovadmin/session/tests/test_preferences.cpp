@@ -20,6 +20,7 @@
 #include "ovlogic/settings.h"
 #include "runtime/core/ini.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/ui/dialog.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window_manager.h"
 
@@ -340,6 +341,24 @@ TEST_F(PreferencesTest, ApplicationUnusableFolderIsNamedAndKeepsTheWindowOnItsTa
   EXPECT_FALSE(fs::exists(folder() / "appset.ini"));
   w.press("?Annuleren");
   EXPECT_EQ(run.result(), Response::Cancelled);
+}
+
+TEST_F(PreferencesTest, PrinterButtonsChooseThroughThePrinterDialogWithTheirTitles) {
+  auto run = application_window("Printers");
+  Screen w = run.screen();
+  w.press("?Factuurprinter:Kies");
+  Screen dialog = run.screen();
+  EXPECT_EQ(dialog.caption(), "Selecteer een voorkeurprinter voor facturen");
+  dialog.answer(rt::ui::DialogAnswer{.chosen = true, .printer = "Kantoor"});
+  EXPECT_EQ(w.value("?Factuurprinter"), "Kantoor");
+  w.press("?Werkbonprinter:Kies");
+  Screen second = run.screen();
+  EXPECT_EQ(second.caption(), "Selecteer een voorkeurprinter voor werkbonnen");
+  second.close();  // cancelled: the entry keeps what it had
+  EXPECT_EQ(w.value("?Werkbonprinter"), "");
+  w.press("?OK");
+  EXPECT_EQ(run.result(), Response::Completed);
+  EXPECT_EQ(entry("AppSet", "Factuurprinter"), "Kantoor");
 }
 
 TEST_F(PreferencesTest, CtrlSShowsAndHidesTheSpecialTabAndTheWindowOpensOnANamedTab) {
