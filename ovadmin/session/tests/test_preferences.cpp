@@ -361,6 +361,27 @@ TEST_F(PreferencesTest, PrinterButtonsChooseThroughThePrinterDialogWithTheirTitl
   EXPECT_EQ(entry("AppSet", "Factuurprinter"), "Kantoor");
 }
 
+// The test mail goes to the server typed on the screen, before anything is stored: nothing
+// listens on port 1 of this machine, so the failure names that server.
+TEST_F(PreferencesTest, TestMailUsesTheValuesOnTheScreen) {
+  SMTP::SENDERADDRESS = "boekhouding@example.nl";
+  auto run = application_window("Mail-server");
+  Screen w = run.screen();
+  w.type("?SMTPserver", "127.0.0.1");
+  w.type("?SMTPport", "1");
+  w.type("?TestAdres", "jan@example.nl");
+  w.press("?TestMail");
+  Screen failure = driver_->wait_for("E-mail verzenden");
+  EXPECT_NE(failure.message().text.find("127.0.0.1"), std::string::npos) << failure.message().text;
+  failure.answer(MessageAnswer::Ok);
+  driver_->wait_for("Verzenden e-mail").press("?Cancel");
+  EXPECT_EQ(w.value("?SMTPserver"), "127.0.0.1");
+  w.press("?Annuleren");
+  EXPECT_EQ(run.result(), Response::Cancelled);
+  EXPECT_FALSE(fs::exists(folder() / "appset.ini"));
+  EXPECT_EQ(SMTP::SERVER.get(), "");
+}
+
 TEST_F(PreferencesTest, CtrlSShowsAndHidesTheSpecialTabAndTheWindowOpensOnANamedTab) {
   auto run = application_window("IP-server");
   Screen w = run.screen();
