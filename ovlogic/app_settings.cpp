@@ -51,18 +51,22 @@ std::string text_of() {
 const SettingEntry appset_table[] = {
     // Written by the application preferences, in this order.
     {"TemplateFolder", T::Folder, 40, "Sjablonen", true, W::Application},
-    {"ImageFolder", T::Folder, 40, "Afbeeldingen", true, W::Application, "GLO:MAPAFBEELDING", TEXT(GLO::MAPAFBEELDING)},
-    {"DatasheetFolder", T::Folder, 40, "Datasheets", true, W::Application, "GLO:MAPDATASHEET", TEXT(GLO::MAPDATASHEET)},
+    {"ImageFolder", T::Folder, 40, "Afbeeldingen", true, W::Application, "GLO:MAPAFBEELDING",
+     TEXT(GLO::MAPAFBEELDING)},
+    {"DatasheetFolder", T::Folder, 40, "Datasheets", true, W::Application, "GLO:MAPDATASHEET",
+     TEXT(GLO::MAPDATASHEET)},
     {"ExportFolder", T::Folder, 40, "Export", true, W::Application},
     {"ImportFolder", T::Folder, 40, "Import", true, W::Application},
     {"TempFolder", T::Folder, 40, "Temp", true, W::Application},
     {"PuntAlsKomma", T::Flag, 1, "1", false, W::Application, "GLO:PUNTISCOMMA", FLAG(GLO::PUNTISCOMMA)},
-    {"ZoekArtikelExtra", T::Flag, 1, "0", false, W::Application, "GLO:ZOEKARTIKELEXTRA", FLAG(GLO::ZOEKARTIKELEXTRA)},
+    {"ZoekArtikelExtra", T::Flag, 1, "0", false, W::Application, "GLO:ZOEKARTIKELEXTRA",
+     FLAG(GLO::ZOEKARTIKELEXTRA)},
     {"ZoekArtikelUitgebreid", T::Flag, 1, "0", false, W::Application, "GLO:ZOEKARTIKELUITGEBREID",
      FLAG(GLO::ZOEKARTIKELUITGEBREID)},
     {"RealtimeSyncVoorraadIndex", T::Flag, 1, "1", false, W::Application, "GLO:REALTIMESYNCVOORRAADINDEX",
      FLAG(GLO::REALTIMESYNCVOORRAADINDEX)},
-    {"DecimaleKorting", T::Flag, 1, "0", false, W::Application, "GLO:DECIMALEKORTING", FLAG(GLO::DECIMALEKORTING)},
+    {"DecimaleKorting", T::Flag, 1, "0", false, W::Application, "GLO:DECIMALEKORTING",
+     FLAG(GLO::DECIMALEKORTING)},
     {"PresetUser", T::Flag, 1, "0", false, W::Application},
     {"EtiketPerRegel", T::Flag, 1, "0", false, W::Application},
     {"NoPresetFactuur", T::Flag, 1, "0", false, W::Application},
@@ -104,12 +108,18 @@ const SettingEntry user_table[] = {
     // Written by the user preferences, in this order.
     {"MDItabbladen", T::Flag, 1, "0", false, W::User},
     {"MDIpositie", T::Choice, 1, "B", false, W::User},
-    {.key = "MDItype", .type = T::Choice, .width = 1, .default_value = "V", .writer = W::User, .start_default = "S"},
+    {.key = "MDItype",
+     .type = T::Choice,
+     .width = 1,
+     .default_value = "V",
+     .writer = W::User,
+     .start_default = "S"},
     {"MDIscrollbars", T::Flag, 1, "0", false, W::User},
     {"CRMautostart", T::Flag, 1, "0", false, W::User},
     {"OnlineOrderindicator", T::Flag, 1, "0", false, W::User, "B2B:NIEUWEORDERINDICATOR",
      FLAG(B2B::NIEUWEORDERINDICATOR)},
-    {"OnlineMeldingindicator", T::Flag, 1, "0", false, W::User, "B2B:MELDINGSINDICATOR", FLAG(B2B::MELDINGSINDICATOR)},
+    {"OnlineMeldingindicator", T::Flag, 1, "0", false, W::User, "B2B:MELDINGSINDICATOR",
+     FLAG(B2B::MELDINGSINDICATOR)},
     {"WooCommerceOrderindicator", T::Flag, 1, "0", false, W::User, "WC:NIEUWEORDERINDICATOR",
      FLAG(WC::NIEUWEORDERINDICATOR)},
     {"SkipPrinterOmleiding", T::Flag, 1, "0", false, W::User, "GLO:USERSKIPVOORKEURPRINTER",
@@ -197,7 +207,8 @@ std::string setting_default(const SettingEntry& entry, const std::filesystem::pa
   return std::string(entry.default_value);
 }
 
-std::string read_appset(const rt::IniFile& ini, std::string_view key, const std::filesystem::path& working_folder) {
+std::string read_appset(const rt::IniFile& ini, std::string_view key,
+                        const std::filesystem::path& working_folder) {
   const SettingEntry& e = appset_setting(key);
   return ini.get(appset_section, e.key, setting_default(e, working_folder));
 }

@@ -71,7 +71,8 @@ AppPrefs read_app_prefs() {
   AppPrefs p;
   const std::filesystem::path working_folder = std::filesystem::current_path();
   const rt::IniFile ini(CON::VOORKEUREN.get());
-  const std::string own_server = GLO::ADMIN != 0 ? Ovlogic::GETBASISVAR(GLO::ADMIN, "SMTP:Server") : std::string();
+  const std::string own_server =
+      GLO::ADMIN != 0 ? Ovlogic::GETBASISVAR(GLO::ADMIN, "SMTP:Server") : std::string();
   p.own_mail_server = !rt::rtrim(own_server).empty();
   auto from_file = [&](const SettingEntry& e) {
     return e.current == nullptr || (p.own_mail_server && is_mail_setting(e));
@@ -157,7 +158,8 @@ std::vector<ui::ControlSpec> general_tab(AppPrefs& p) {
       folder_row(p, "ExportFolder", "Map voor e&xport:"),
       folder_row(p, "ImportFolder", "Map voor &import:"),
       folder_row(p, "TempFolder", "Map voor &tijdelijke bestanden:"),
-      text_row(p, "EigenLandcode", "&Eigen landcode:", "@s2", "Landcode van het eigen bedrijf, bijvoorbeeld NL"),
+      text_row(p, "EigenLandcode", "&Eigen landcode:", "@s2",
+               "Landcode van het eigen bedrijf, bijvoorbeeld NL"),
       switch_box(p, "PuntAlsKomma", "Punt van het numerieke toetsenbord als komma gebruiken"),
       switch_box(p, "ZoekArtikelExtra", "Artikelen ook zoeken op artikelcode en zoekcode"),
       switch_box(p, "ZoekArtikelUitgebreid", "Artikelen ook zoeken in de uitgebreide omschrijving"),
@@ -175,9 +177,10 @@ std::vector<ui::ControlSpec> printers_tab(AppPrefs& p) {
                        ui::drop_list("?PaklijstInfo", ui::bind(p["PaklijstInfo"]),
                                      "Magazijnlocatie|#M|EAN code|#E|OEM code|#O|Gewicht|#G")}));
   c.push_back(switch_box(p, "PaklijstAfbeelding", "Artikelafbeelding op de paklijst"));
-  c.push_back(ui::check(std::string(pdf_engine),
-                        "PDFCreator als PDF engine gebruiken voor uitgaande documenten die per e-mail worden verzonden",
-                        ui::bind(p["PDFengine"])));
+  c.push_back(ui::check(
+      std::string(pdf_engine),
+      "PDFCreator als PDF engine gebruiken voor uitgaande documenten die per e-mail worden verzonden",
+      ui::bind(p["PDFengine"])));
   c.push_back(printer_row(p, printers[std::size(printers) - 1]));
   c.push_back(folder_row(p, "PDFengineFolder", "PDF &map:"));
   return c;
@@ -185,7 +188,8 @@ std::vector<ui::ControlSpec> printers_tab(AppPrefs& p) {
 
 std::vector<ui::ControlSpec> mail_tab(AppPrefs& p) {
   std::vector<ui::ControlSpec> c = {
-      text_row(p, "SMTPserver", "SMTP &server:", "@s80", "Naam of IP-adres van de server voor uitgaande e-mail"),
+      text_row(p, "SMTPserver", "SMTP &server:", "@s80",
+               "Naam of IP-adres van de server voor uitgaande e-mail"),
       text_row(p, "SMTPport", "&Poort:", "@s5", "Poort van de server, meestal 25, 465 (SSL) of 587 (TLS)"),
       ui::row({ui::prompt("&Beveiliging:", "?SMTPsecure:Prompt"),
                ui::drop_list("?SMTPsecure", ui::bind(p["SMTPsecure"]), "Geen|#G|SSL|#S|TLS|#T")}),
@@ -199,7 +203,8 @@ std::vector<ui::ControlSpec> mail_tab(AppPrefs& p) {
                ui::button("?TestMail", "Test").tip("Verstuur een test e-mail")}),
   };
   if (p.own_mail_server)
-    c.push_back(ui::string("?EigenServer", "Deze administratie heeft een eigen mail-server; hier staat die van de werkplek."));
+    c.push_back(ui::string(
+        "?EigenServer", "Deze administratie heeft een eigen mail-server; hier staat die van de werkplek."));
   return c;
 }
 
@@ -222,7 +227,8 @@ std::vector<ui::ControlSpec> special_tab_controls(AppPrefs& p) {
       switch_box(p, "EtiketPerRegel", "Verzendetiket per orderregel afdrukken"),
       switch_box(p, "NoPresetFactuur", "Afdrukken van facturen niet vooraf aankruisen"),
       text_row(p, "ProductRegelMarker", "&Markering productregels paklijst:", "@s1"),
-      switch_box(p, year_filter_key, "Jaarfilter vooraf aankruisen in de historie van facturen, orders en pakbonnen"),
+      switch_box(p, year_filter_key,
+                 "Jaarfilter vooraf aankruisen in de historie van facturen, orders en pakbonnen"),
   };
 }
 
@@ -249,6 +255,22 @@ void follow_pdf_engine(ui::Window& w, AppPrefs& p) {
   w.hide(w.id_of(printer_button("PDFengineName")), !on);
 }
 
+// Ctrl+S: the tab "Speciaal" shows, in front, or hides again; when it was in front, the first
+// tab takes its place.
+void toggle_special_tab(ui::Window& w) {
+  const ui::ControlId tab = ui::settings_tab(w, special_tab);
+  if (w.control(tab).hidden) {
+    ui::show_settings_tab(w, tab);
+    return;
+  }
+  const ui::ControlId sheet = w.id_of("?Sheet");
+  const std::vector<ui::ControlId> tabs = w.children(sheet);
+  const auto in_front =
+      static_cast<std::size_t>(ovlogic::setting_integer(w.control(sheet).value, 0, INT32_MAX));
+  w.hide(tab);
+  if (in_front < tabs.size() && tabs[in_front] == tab) w.set_value(sheet, "0");
+}
+
 void choose_printer(ui::Window& w, AppPrefs& p, std::string_view button) {
   for (const PrinterField& f : printers) {
     if (printer_button(f.key) != button) continue;
@@ -269,9 +291,9 @@ struct FolderCheck {
 };
 
 const FolderCheck folders[] = {
-    {"TemplateFolder", "Map voor sjablonen"}, {"ImageFolder", "Map voor afbeeldingen"},
+    {"TemplateFolder", "Map voor sjablonen"},   {"ImageFolder", "Map voor afbeeldingen"},
     {"DatasheetFolder", "Map voor datasheets"}, {"ExportFolder", "Map voor export"},
-    {"ImportFolder", "Map voor import"},       {"TempFolder", "Map voor tijdelijke bestanden"},
+    {"ImportFolder", "Map voor import"},        {"TempFolder", "Map voor tijdelijke bestanden"},
 };
 
 // A port: a whole number the session can keep; empty only while there is no server.
@@ -281,15 +303,18 @@ ui::Verdict check_port(AppPrefs& p, std::string_view key, std::string_view serve
   const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
   const std::int64_t port = digits ? ovlogic::setting_integer(text, 0, INT64_MAX) : 0;
   if (port >= 1 && port <= INT16_MAX) return ui::passed();
-  return ui::refuse(control(key), "De poort van de " + std::string(what) + " moet een getal van 1 tot en met " +
-                                      std::to_string(INT16_MAX) + " zijn.");
+  return ui::refuse(control(key), "De poort van de " + std::string(what) +
+                                      " moet een getal van 1 tot en met " + std::to_string(INT16_MAX) +
+                                      " zijn.");
 }
 
 ui::Verdict check_app_prefs(AppPrefs& p) {
   for (const FolderCheck& f : folders) {
     const std::string folder(rt::rtrim(p[f.key]));
-    if (folder.empty()) return ui::refuse(control(f.key), "Geef een map op bij \"" + std::string(f.prompt) + "\".");
-    if (Ovlogic::CHECKDIR(folder, 1) != 0) return ui::refuse(control(f.key), unusable_folder_text(f.prompt, folder));
+    if (folder.empty())
+      return ui::refuse(control(f.key), "Geef een map op bij \"" + std::string(f.prompt) + "\".");
+    if (Ovlogic::CHECKDIR(folder, 1) != 0)
+      return ui::refuse(control(f.key), unusable_folder_text(f.prompt, folder));
   }
   if (p["PDFengine"] == "1") {
     const std::string folder(rt::rtrim(p["PDFengineFolder"]));
@@ -356,7 +381,8 @@ void send_test_mail(AppPrefs& p) {
 rt::ui::Response run_application_preferences(std::string_view tab) {
   AppPrefs p = read_app_prefs();
 
-  ui::SettingsFormDecl d{.procedure = "UpdateVoorkeurenApplicatie", .caption = "Applicatie voorkeurinstellingen",
+  ui::SettingsFormDecl d{.procedure = "UpdateVoorkeurenApplicatie",
+                         .caption = "Applicatie voorkeurinstellingen",
                          .icon = "Icons\\preferences.ico"};
   d.tabs = {
       ui::tab("Algemeen", general_tab(p)),
@@ -366,22 +392,20 @@ rt::ui::Response run_application_preferences(std::string_view tab) {
       ui::tab(std::string(special_tab), special_tab_controls(p)).hidden(),
   };
   d.start_tab = std::string(tab);
-  d.keys = {{ui::ctrl(ui::letter('S')), [](ui::Window& w) {
-               const ui::ControlId special = ui::settings_tab(w, special_tab);
-               const bool shown = !w.control(special).hidden;
-               w.hide(special, shown);
-               if (!shown) ui::show_settings_tab(w, special);
-               else if (w.control(w.id_of("?Sheet")).value == "4") w.set_value(w.id_of("?Sheet"), "0");
-             }}};
+  d.keys = {{ui::ctrl(ui::letter('S')), toggle_special_tab}};
   d.on_open = [&p](ui::Window& w) {
     follow_verification(w, p, true);
     follow_pdf_engine(w, p);
   };
   d.on_accepted = [&p](ui::Window& w, const std::string& name) {
-    if (name == verification) follow_verification(w, p, true);
-    else if (name == pdf_engine) follow_pdf_engine(w, p);
-    else if (name == "?TestMail") send_test_mail(p);
-    else if (name.ends_with(":Kies")) choose_printer(w, p, name);
+    if (name == verification)
+      follow_verification(w, p, true);
+    else if (name == pdf_engine)
+      follow_pdf_engine(w, p);
+    else if (name == "?TestMail")
+      send_test_mail(p);
+    else if (name.ends_with(":Kies"))
+      choose_printer(w, p, name);
   };
   d.check = [&p] { return check_app_prefs(p); };
   d.tables = {Access::CONFIGURATIE, Access::BASISVAR};

@@ -24,7 +24,8 @@ std::string unusable_folder_text(std::string_view prompt, std::string_view folde
 
 std::string unusable_temp_folder_text(std::string_view folder) {
   return "De map \"" + std::string(folder) +
-         "\" kan niet worden gebruikt voor tijdelijke bestanden: de map kan niet worden aangemaakt, er kan niet "
+         "\" kan niet worden gebruikt voor tijdelijke bestanden: de map kan niet worden aangemaakt, er kan "
+         "niet "
          "in worden geschreven, of de naam is langer dan 63 tekens.";
 }
 

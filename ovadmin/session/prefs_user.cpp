@@ -48,8 +48,9 @@ UserPrefs read_user_prefs() {
   const rt::IniFile ini(CON::VOORKEUREN.get());
   for (const SettingEntry& e : ovlogic::user_settings()) {
     if (e.writer != SettingWriter::User) continue;
-    p.values.emplace(std::string(e.key), read_from_file(e) ? ovlogic::read_user_setting(ini, GLO::USER.get(), e.key)
-                                                           : e.current());
+    p.values.emplace(std::string(e.key), read_from_file(e)
+                                             ? ovlogic::read_user_setting(ini, GLO::USER.get(), e.key)
+                                             : e.current());
   }
   p.folder = GLO::USERMAP.get();
   return p;
@@ -70,7 +71,8 @@ bool store_user_prefs(const UserPrefs& p) {
   std::vector<rt::IniEntry> entries;
   const std::string section = ovlogic::user_section(GLO::USER.get());
   for (const SettingEntry& e : ovlogic::user_settings())
-    if (e.writer == SettingWriter::User) entries.push_back({section, std::string(e.key), p.values.find(e.key)->second});
+    if (e.writer == SettingWriter::User)
+      entries.push_back({section, std::string(e.key), p.values.find(e.key)->second});
   return rt::IniFile(CON::VOORKEUREN.get()).put_all(entries);
 }
 
@@ -79,8 +81,8 @@ bool store_user_prefs(const UserPrefs& p) {
 rt::ui::Response run_user_preferences() {
   UserPrefs p = read_user_prefs();
 
-  ui::SettingsFormDecl d{.procedure = "UpdateVoorkeurenGebruiker", .caption = "Voorkeuren",
-                         .icon = "Icons\\preferences.ico"};
+  ui::SettingsFormDecl d{
+      .procedure = "UpdateVoorkeurenGebruiker", .caption = "Voorkeuren", .icon = "Icons\\preferences.ico"};
   d.tabs = {ui::tab(
       "Algemeen",
       {switch_box(p, "MDItabbladen", "MDI tabbladen tonen"),

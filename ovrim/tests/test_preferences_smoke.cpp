@@ -18,7 +18,7 @@ using rt::ui::testing::Driver;
 using rt::ui::testing::Screen;
 
 class PreferencesSmoke : public ovadmin::testing::SessionTest {
-protected:
+ protected:
   std::string shot(const std::string& name) const { return (previous_folder_ / name).string(); }
 };
 

@@ -267,7 +267,8 @@ bool IniFile::put_all(const std::vector<IniEntry>& entries) {
     if (!valid_section(section) || !valid_entry(entry) || has_line_break(e.value)) return false;
     // A name padded with blanks (a user's section) keeps them in its header.
     const std::string_view header = std::string_view(e.section).substr(e.section.find_first_not_of(blanks));
-    checked.push_back({to_valid_utf8(section), to_valid_utf8(header), to_valid_utf8(entry), to_valid_utf8(trim(e.value))});
+    checked.push_back(
+        {to_valid_utf8(section), to_valid_utf8(header), to_valid_utf8(entry), to_valid_utf8(trim(e.value))});
   }
 
   std::lock_guard changes(change_mutex);

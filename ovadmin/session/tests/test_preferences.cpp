@@ -174,10 +174,14 @@ TEST_F(PreferencesTest, TwoUsersKeepSectionsOfTheirOwnUnderTheirPaddedCodes) {
   }
   EXPECT_EQ(rt::IniFile(folder() / "appset.ini").sections(),
             (std::vector<std::string>{"Gebruiker:JAN     ", "Gebruiker:PIETERSZ"}));
-  EXPECT_EQ(ovlogic::read_user_setting(rt::IniFile(folder() / "appset.ini"), "JAN", "MDIscrollbars"), "1");
-  EXPECT_EQ(ovlogic::read_user_setting(rt::IniFile(folder() / "appset.ini"), "JAN", "CRMautostart"), "0");
-  EXPECT_EQ(ovlogic::read_user_setting(rt::IniFile(folder() / "appset.ini"), "PIETERSZ", "CRMautostart"), "1");
-  EXPECT_EQ(ovlogic::read_user_setting(rt::IniFile(folder() / "appset.ini"), "PIETERSZ", "MDIscrollbars"), "0");
+  const rt::IniFile ini(folder() / "appset.ini");
+  const std::pair<const char*, const char*> cases[][2] = {
+      {{"JAN", "MDIscrollbars"}, {"JAN", "CRMautostart"}},
+      {{"PIETERSZ", "CRMautostart"}, {"PIETERSZ", "MDIscrollbars"}}};
+  for (const auto& [on, off] : cases) {
+    EXPECT_EQ(ovlogic::read_user_setting(ini, on.first, on.second), "1") << on.first << " " << on.second;
+    EXPECT_EQ(ovlogic::read_user_setting(ini, off.first, off.second), "0") << off.first << " " << off.second;
+  }
 }
 
 // A folder that cannot be made: one below a file.

@@ -23,7 +23,7 @@ std::string without_ampersand(std::string_view text) {
 }
 
 class SettingsWindow final : public WindowManager {
-public:
+ public:
   SettingsWindow(Window& w, const SettingsFormDecl& d) : WindowManager(w, d.procedure), d_(d) {
     set_ok_control(w.id_of("?OK"));
     set_cancel_control(w.id_of("?Annuleren"));
@@ -39,7 +39,9 @@ public:
     return true;
   }
 
-  Next take_window_event(const Event& e) override { return take_key(e) ? Next::Handled : WindowManager::take_window_event(e); }
+  Next take_window_event(const Event& e) override {
+    return take_key(e) ? Next::Handled : WindowManager::take_window_event(e);
+  }
 
   Next take_field_event(const Event& e) override { return take_key(e) ? Next::Handled : Next::Default; }
 
@@ -73,7 +75,7 @@ public:
     return WindowManager::take_completed();
   }
 
-private:
+ private:
   bool take_key(const Event& e) {
     if (e.kind != EventKind::Key) return false;
     for (const WindowKey& k : d_.keys) {
