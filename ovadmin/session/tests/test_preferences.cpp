@@ -213,6 +213,24 @@ TEST_F(PreferencesTest, UserUnusableFolderIsNamedAndKeepsTheWindowOnIt) {
   EXPECT_EQ(entry("Gebruiker:JAN     ", "CRMautostart"), "1");
 }
 
+// A settings file that cannot be written takes back the user record's change too.
+TEST_F(PreferencesTest, UserSettingsFileThatCannotBeWrittenStoresNothing) {
+  const fs::path bad = unusable_folder(folder());
+  CON::VOORKEUREN = (bad / "appset.ini").string();
+  auto run = user_window();
+  Screen w = run.screen();
+  w.type("?GLO:USERMAP", (folder() / "tijdelijk").string());
+  w.check("?OnlineOrderindicator", true);
+  w.press("?OK");
+  Screen box = run.screen();
+  EXPECT_NE(box.message().text.find("kunnen niet worden opgeslagen"), std::string::npos) << box.message().text;
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(stored_map("JAN"), "");
+  EXPECT_EQ(B2B::NIEUWEORDERINDICATOR.load(), 0);
+  w.press("?Annuleren");
+  EXPECT_EQ(run.result(), Response::Cancelled);
+}
+
 // ------------------------------------------------------------------------------------------
 // Application preferences
 
