@@ -8,10 +8,13 @@
 // server wants "IP-server"), call ovadmin::run_application_preferences("IP-server") on the
 // thread that is to run it; it answers Completed when "OK" stored the values.
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ovadmin/ovadmin.h"

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/prefs_folders.h"
