@@ -23,6 +23,7 @@
 #include "runtime/ui/dialog.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/window_manager.h"
+#include "tests/smtp_server.h"
 
 namespace ovadmin::testing {
 namespace {
@@ -383,21 +384,36 @@ TEST_F(PreferencesTest, PrinterButtonsChooseThroughThePrinterDialogWithTheirTitl
   EXPECT_EQ(entry("AppSet", "Factuurprinter"), "Kantoor");
 }
 
-// The test mail goes to the server typed on the screen, before anything is stored: nothing
-// listens on port 1 of this machine, so the failure names that server.
+// The test mail goes out with what the screen shows, stored or not: first to a port where
+// nothing listens, whose failure names the server, then to the small server of the mail tests
+// with the login typed.
 TEST_F(PreferencesTest, TestMailUsesTheValuesOnTheScreen) {
+  const ovtest::TestCertificate certificate = ovtest::make_test_certificate(folder(), "smtp");
+  ovtest::SmtpTestServer server(ovtest::SmtpTestServer::Mode::Plain, certificate, "post:Geheim-1");
   SMTP::SENDERADDRESS = "boekhouding@example.nl";
   auto run = application_window("Mail-server");
   Screen w = run.screen();
   w.type("?SMTPserver", "127.0.0.1");
   w.type("?SMTPport", "1");
+  w.check("?Verificatie", true);
+  w.type("?SMTPuser", "post");
+  w.type("?SMTPpassword", "Geheim-1");
   w.type("?TestAdres", "jan@example.nl");
   w.press("?TestMail");
   Screen failure = driver_->wait_for("E-mail verzenden");
   EXPECT_NE(failure.message().text.find("127.0.0.1"), std::string::npos) << failure.message().text;
   failure.answer(MessageAnswer::Ok);
   driver_->wait_for("Verzenden e-mail").press("?Cancel");
-  EXPECT_EQ(w.value("?SMTPserver"), "127.0.0.1");
+
+  w.type("?SMTPport", std::to_string(server.port()));
+  w.press("?TestMail");
+  driver_->wait_for("E-mail verzenden").answer(MessageAnswer::Ok);
+  const std::vector<ovtest::ReceivedMail> mails = server.mails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].login, "post");
+  EXPECT_EQ(mails[0].to, "jan@example.nl");
+  EXPECT_EQ(mails[0].from, "boekhouding@example.nl");
+
   w.press("?Annuleren");
   EXPECT_EQ(run.result(), Response::Cancelled);
   EXPECT_FALSE(fs::exists(folder() / "appset.ini"));
