@@ -26,6 +26,8 @@ ProcedureTable program_procedures() {
       {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
       {"BROWSEBASIS", [](const Arguments&) { BROWSEBASIS(); }},
       {"BROWSEUSERS", [](const Arguments&) { BROWSEUSERS(); }},
+      {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
+      {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
   };
   // The code tables: each list the library exports is there as soon as the library has it,
   // with the first of the command's arguments where it takes one (BROWSEGROEP("D")).

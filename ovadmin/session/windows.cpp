@@ -37,6 +37,10 @@ void register_windows() {
       {.procedure = "BrowseUsers", .kind = DeclKind::List, .run = BROWSEUSERS,
        .requests = {Request::None, Request::View}, .list = users_browse},
       {.procedure = "UpdateUsers", .kind = DeclKind::Form, .run = UPDATEUSERS, .form = users_form},
+      {.procedure = "UPDATEVOORKEURENGEBRUIKER", .kind = DeclKind::Window, .run = UPDATEVOORKEURENGEBRUIKER,
+       .requests = {Request::None}},
+      {.procedure = "UPDATEVOORKEURENAPPLICATIE", .kind = DeclKind::Window, .run = UPDATEVOORKEURENAPPLICATIE,
+       .requests = {Request::None}},
   });
 }
 
