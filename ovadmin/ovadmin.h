@@ -72,8 +72,9 @@ void wait_for_administration_settings();
 bool wait_for_administration_settings(std::chrono::milliseconds timeout);
 
 // The application preferences window, which INITADMIN starts on a thread of its own when the
-// data server cannot be reached and the user may change the data-server settings. Installed
-// by the code that provides the window; until then nothing is started.
+// data server cannot be reached and the user may change the data-server settings, and which
+// the start offers before the sign-on. Without one set here (null: none), the registered
+// UPDATEVOORKEURENAPPLICATIE; without that either, nothing is offered.
 void set_application_preferences(void (*procedure)());
 
 }  // namespace ovadmin

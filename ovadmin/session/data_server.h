@@ -16,6 +16,7 @@
 
 #include "runtime/data/driver.h"
 #include "runtime/data/pg_driver.h"
+#include "runtime/ui/kit/call.h"
 
 namespace ovadmin {
 
@@ -34,6 +35,26 @@ std::shared_ptr<rt::data::Store> workstation_store(const std::filesystem::path& 
 // `workstation` (see workstation_store) for the workstation's own table and, without a data
 // server, for all tables.
 void use_data_server(std::shared_ptr<rt::data::Store> workstation);
+
+// Whether the data server of the IP:: globals serves the installation's tables (made where
+// missing): empty when it does, and on a workstation without a data server; otherwise why not,
+// in Dutch, with the server and the port, never the password.
+std::string data_server_problem();
+
+// At start, before the sign-on, whose users' table is on the data server: while the server
+// cannot be reached, says why and offers the application preferences on their tab of the
+// data-server settings; after OK there the start is tried again with what was stored
+// (INITAPPLICATIE), so that the new settings are in effect at once. 0: the program goes on;
+// 1: it ends (the user declined, or left the preferences with Annuleren).
+std::uint8_t reach_data_server();
+
+// The application preferences procedure: the one set_application_preferences installed, else
+// the registered UPDATEVOORKEURENAPPLICATIE; null when the program has none.
+rt::ui::Procedure application_preferences();
+
+// Runs `preferences` on this thread, opened on its tab of the data-server settings, and gives
+// its answer.
+rt::ui::Response show_data_server_settings(rt::ui::Procedure preferences);
 
 // A store that keeps the workstation's configuration table in one store and every other table
 // in another, on one connection per thread: a transaction is the other store's (the

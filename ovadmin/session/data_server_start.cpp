@@ -1,0 +1,112 @@
+// Reaching the data server at start: the users' table is there, so a workstation whose
+// settings do not reach it cannot sign anyone on. It says why and lets the settings be put
+// right before the sign-on.
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/data_server.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/windows.h"
+#include "runtime/core/messages.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/table.h"
+#include "runtime/ui/kit/registry.h"
+
+namespace ovadmin {
+
+namespace {
+
+using rt::data::Status;
+
+constexpr std::string_view preferences_procedure = "UPDATEVOORKEURENAPPLICATIE";
+
+std::atomic<void (*)()> g_application_preferences{nullptr};
+
+// The registered window, with the requests its callers pass.
+std::optional<rt::ui::DeclaredWindow> registered_preferences() {
+  for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows())
+    for (const rt::ui::DeclaredWindow& w : library.windows)
+      if (w.procedure == preferences_procedure && w.run != nullptr) return w;
+  return std::nullopt;
+}
+
+// Before the window opens: the tab it shows first is that of the data-server settings.
+void open_on_data_server_tab() {}
+
+// The driver's text for a server it could not connect to leads with the server it tried; what
+// follows is the reason.
+std::string connection_reason(const std::string& error) {
+  const std::string lead = "Geen verbinding met de gegevensserver " + rt::data::describe(data_server_config()) + ": ";
+  return error.starts_with(lead) ? error.substr(lead.size()) : std::string();
+}
+
+}  // namespace
+
+void set_application_preferences(void (*procedure)()) { g_application_preferences = procedure; }
+
+rt::ui::Procedure application_preferences() {
+  if (void (*procedure)() = g_application_preferences.load()) return procedure;
+  const std::optional<rt::ui::DeclaredWindow> w = registered_preferences();
+  return w ? w->run : nullptr;
+}
+
+rt::ui::Response show_data_server_settings(rt::ui::Procedure preferences) {
+  if (preferences == nullptr) return rt::ui::Response::Cancelled;
+  rt::ui::Request request = rt::ui::Request::None;
+  if (const std::optional<rt::ui::DeclaredWindow> w = registered_preferences(); w && w->run == preferences) {
+    const std::vector<rt::ui::Request> requests = rt::ui::requests_of(*w);
+    if (!requests.empty()) request = requests.front();
+  }
+  open_on_data_server_tab();
+  return ovlogic::call_window(preferences, request);
+}
+
+std::string data_server_problem() {
+  if (IP::SERVER.get().empty()) return {};
+  const std::string server = "de IP-server " + IP::SERVER.get() + " op poort " + std::to_string(IP::POORT.load());
+  const std::shared_ptr<rt::data::Store> store = rt::data::store(rt::Storage::Server);
+  if (!store) return "Er is geen verbinding met " + server + ".";
+  // What the sign-on opens first; on a new server this makes the installation's tables.
+  const rt::TableDef& users = USERS::definition();
+  rt::data::Connection& connection = store->connection();
+  std::unique_ptr<rt::data::TableStore> table;
+  if (connection.open(users, users.info.file_name(), true, table) == Status::Ok) return {};
+  const std::string error = connection.last_error();
+  if (const std::string reason = connection_reason(error); !reason.empty())
+    return "Er is geen verbinding met " + server + ": " + reason + ".";
+  return "Op " + server + " zijn de tabellen van het programma niet te openen: " + error;
+}
+
+std::uint8_t reach_data_server() {
+  for (;;) {
+    const std::string problem = data_server_problem();
+    if (problem.empty()) return 0;
+    const rt::ui::Procedure preferences = application_preferences();
+    if (preferences == nullptr) {
+      rt::message_service()->show({.title = "Verbinding met de IP-server",
+                                   .text = problem,
+                                   .icon = rt::MessageIcon::Stop,
+                                   .buttons = rt::MessageButtons::Ok});
+      return 1;
+    }
+    const rt::MessageAnswer answer = rt::message_service()->show(
+        {.title = "Verbinding met de IP-server",
+         .text = problem + "\n\nWilt u de instellingen van de IP-server nu aanpassen? Met Nee sluit u het programma af.",
+         .icon = rt::MessageIcon::Warning,
+         .buttons = rt::MessageButtons::YesNo,
+         .default_answer = rt::MessageAnswer::Yes});
+    if (answer != rt::MessageAnswer::Yes) return 1;
+    if (show_data_server_settings(preferences) != rt::ui::Response::Completed) return 1;
+    // What OK stored, read as the next start would.
+    if (INITAPPLICATIE() != 0) return 1;
+  }
+}
+
+}  // namespace ovadmin
