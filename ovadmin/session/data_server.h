@@ -58,7 +58,8 @@ rt::ui::Response show_data_server_settings(rt::ui::Procedure preferences);
 
 // A store that keeps the workstation's configuration table in one store and every other table
 // in another, on one connection per thread: a transaction is the other store's (the
-// configuration table's writes are single records, each kept on its own).
+// configuration table's writes are single records, each kept on its own), or, while that
+// store cannot be reached, the workstation's, so that its settings can still be written.
 class WorkstationSplitStore final : public rt::data::Store {
 public:
   WorkstationSplitStore(std::shared_ptr<rt::data::Store> workstation,

@@ -71,6 +71,10 @@ rt::ui::Response show_data_server_settings(rt::ui::Procedure preferences) {
 std::string data_server_problem() {
   if (IP::SERVER.get().empty()) return {};
   const std::string server = "de IP-server " + IP::SERVER.get() + " op poort " + std::to_string(IP::POORT.load());
+  // The start keeps a port it cannot hold as 0.
+  if (IP::POORT.load() <= 0)
+    return "Er is geen verbinding met de IP-server " + IP::SERVER.get() +
+           ": de poort in de instellingen moet een getal van 1 tot en met 32767 zijn.";
   const std::shared_ptr<rt::data::Store> store = rt::data::store(rt::Storage::Server);
   if (!store) return "Er is geen verbinding met " + server + ".";
   // What the sign-on opens first; on a new server this makes the installation's tables.
