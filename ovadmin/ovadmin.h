@@ -12,6 +12,10 @@ class ErrorObject;
 class SettingsStore;
 }  // namespace rt
 
+namespace rt::ui {
+enum class Response : int;
+}
+
 namespace Ovadmin {
 
 // Run once per process; later calls return at once. Null keeps the library's own object.
@@ -57,7 +61,18 @@ void WIZARDBASIS();
 // "Defaults.txt" in the working folder, behind a progress window.
 void PROCESSBASIS(std::string_view kind);
 
+// The signed-on user's own preferences (the frame's "Voorkeuren" of Bestand) and the
+// workstation's (its "Voorkeuren" of Beheer). Both change nothing unless "OK" is pressed.
+void UPDATEVOORKEURENGEBRUIKER();
+void UPDATEVOORKEURENAPPLICATIE();
+
 namespace ovadmin {
+
+// The application preferences opened on the tab of that text ("IP-server"; empty: the first),
+// on the calling thread: Completed when "OK" stored the values, else Cancelled.
+rt::ui::Response run_application_preferences(std::string_view tab);
+// The user preferences on the calling thread, answered the same way.
+rt::ui::Response run_user_preferences();
 
 // The settings load that INITADMIN starts runs on a thread of its own while the caller goes
 // on. Whoever reads the open administration's settings (the frame before it enables the

@@ -12,6 +12,7 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/text.h"
@@ -64,20 +65,24 @@ bool usable_temp_folder(const std::string& folder) {
   return !folder.empty() && with_separator(folder).size() <= max_temp_folder_length && make_folder(folder);
 }
 
-std::string appset_temp_folder() {
-  const std::string settings_file = CON::VOORKEUREN.get();
-  if (settings_file.empty()) return {};
-  const rt::IniFile appset{fs::path(settings_file)};
-  const std::string folder = appset.get("Appset", "TempFolder");
-  return std::string(rt::rtrim(folder));
-}
-
 std::string working_folder() {
   std::string folder = GLO::SYSDIR.get();
   if (!folder.empty()) return folder;
   std::error_code ec;
   return fs::current_path(ec).string();
 }
+
+std::string appset_temp_folder() {
+  const std::string settings_file = CON::VOORKEUREN.get();
+  if (settings_file.empty()) return {};
+  const rt::IniFile appset{fs::path(settings_file)};
+  const SettingEntry& temp = appset_setting("TempFolder");
+  const std::string folder = appset.get(appset_section, temp.key);
+  return std::string(rt::rtrim(folder));
+}
+
+// The catalogue's default: the working folder's "Temp".
+std::string default_temp_folder() { return setting_default(appset_setting("TempFolder"), working_folder()); }
 
 // Creates the file only when it does not exist yet, so that two processes sharing the folder
 // never both take the same name. False when it exists (or cannot be made).
@@ -138,9 +143,13 @@ std::string GETTEMPFILENAME(std::uint8_t ip_enabled) {
 std::string GETTEMPFOLDER() {
   for (const std::string& folder : {GLO::USERMAP.get(), ovlogic::appset_temp_folder()})
     if (ovlogic::usable_temp_folder(folder)) return ovlogic::with_separator(folder);
-  const std::string folder = ovlogic::with_separator(ovlogic::working_folder()) + "Temp";
+  const std::string folder = ovlogic::default_temp_folder();
   ovlogic::make_folder(folder);
   return ovlogic::with_separator(folder);
+}
+
+bool temp_folder_usable(std::string_view folder) {
+  return ovlogic::usable_temp_folder(std::string(rt::rtrim(folder)));
 }
 
 void GETDOSSIERFILENAME(std::int32_t dossier) {

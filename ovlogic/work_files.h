@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Ovlogic {
 
@@ -20,6 +21,10 @@ std::string GETTEMPFILENAME(std::uint8_t ip_enabled);
 // else the workstation's "TempFolder" setting; else the working folder's "Temp". Made when
 // missing.
 std::string GETTEMPFOLDER();
+
+// Whether GETTEMPFOLDER can take `folder` as the user's own: short enough for the names of
+// temporary files in it, and there (made when missing). An empty name cannot.
+bool temp_folder_usable(std::string_view folder);
 
 // Names the calling thread's dossier file for `dossier` (`BST::DOSSIER`):
 // "\" + administration (3 digits) + "\DSS" + dossier (7 digits), on the data server.

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "ovbase/dictionary/globals_constants.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovlogic/app_settings.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
@@ -15,19 +17,6 @@ namespace {
 
 // The width of CON:VOORKEUREN.
 constexpr std::size_t settings_name_width = 40;
-
-std::uint8_t flag(const SettingsReader& read, std::string_view section, std::string_view key,
-                  std::string_view default_value) {
-  const std::string v = read(section, key, default_value);
-  // A number as the runtime reads one: its leading digits, 0 when there are none.
-  int n = 0;
-  for (char c : v) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-    if (n > 255) break;
-  }
-  return static_cast<std::uint8_t>(n);
-}
 
 }  // namespace
 
@@ -44,40 +33,57 @@ std::string settings_file_name(const std::filesystem::path& working_folder) {
   return "appset.ini";
 }
 
+namespace {
+
+// The value a reader gets for the catalogue's entry: the file's, else the default the
+// program's start uses.
+std::string appset(const SettingsReader& read, std::string_view key) {
+  const ovlogic::SettingEntry& e = ovlogic::appset_setting(key);
+  return read(ovlogic::appset_section, e.key, e.default_value);
+}
+
+std::string user_entry(const SettingsReader& read, const std::string& section, std::string_view key) {
+  const ovlogic::SettingEntry& e = ovlogic::user_setting(key);
+  return read(section, e.key, e.start_default.empty() ? e.default_value : e.start_default);
+}
+
+std::uint8_t user_flag(const SettingsReader& read, const std::string& section, std::string_view key) {
+  return static_cast<std::uint8_t>(ovlogic::setting_integer(user_entry(read, section, key), 0, UINT8_MAX));
+}
+
+}  // namespace
+
 WorkstationSettings read_workstation_settings(const SettingsReader& read) {
   WorkstationSettings s;
-  s.punt_is_komma = flag(read, "AppSet", "PuntAlsKomma", "1");
-  s.decimale_korting = flag(read, "AppSet", "DecimaleKorting", "0");
-  s.realtime_sync_voorraad_index = flag(read, "AppSet", "RealtimeSyncVoorraadIndex", "1");
+  for (auto [key, target] : {std::pair{"PuntAlsKomma", &s.punt_is_komma},
+                             std::pair{"DecimaleKorting", &s.decimale_korting},
+                             std::pair{"RealtimeSyncVoorraadIndex", &s.realtime_sync_voorraad_index}})
+    *target = static_cast<std::uint8_t>(ovlogic::setting_integer(appset(read, key), 0, UINT8_MAX));
   return s;
 }
 
-std::string user_section(std::string_view user) {
-  std::string code = rt::fit_string(user, 8);
-  code.append(8 - rt::char_count(code), ' ');
-  return "Gebruiker:" + code;
-}
+std::string user_section(std::string_view user) { return ovlogic::user_section(user); }
 
 UserFrameSettings read_user_frame_settings(const SettingsReader& read, std::string_view user) {
   const std::string section = user_section(user);
   UserFrameSettings s;
-  s.tabs = read(section, "MDItabbladen", "0") == "1";
+  s.tabs = user_entry(read, section, "MDItabbladen") == "1";
   if (s.tabs) {
-    s.tabs_at_bottom = read(section, "MDIpositie", "") == "O";
-    s.tab_style = tab_style(read(section, "MDItype", ""));
+    s.tabs_at_bottom = user_entry(read, section, "MDIpositie") == "O";
+    s.tab_style = tab_style(user_entry(read, section, "MDItype"));
   }
-  s.scroll_bars = read(section, "MDIscrollbars", "0") == "1";
-  s.online_order_indicator = flag(read, section, "OnlineOrderindicator", "0");
-  s.online_warning_indicator = flag(read, section, "OnlineMeldingindicator", "0");
-  s.woocommerce_order_indicator = flag(read, section, "WooCommerceOrderindicator", "0");
-  s.skip_printer_redirection = flag(read, section, "SkipPrinterOmleiding", "0");
-  s.reminder_sales = flag(read, section, "ReminderPopupVerkoop", "0");
-  s.reminder_purchase = flag(read, section, "ReminderPopupInkoop", "0");
+  s.scroll_bars = user_entry(read, section, "MDIscrollbars") == "1";
+  s.online_order_indicator = user_flag(read, section, "OnlineOrderindicator");
+  s.online_warning_indicator = user_flag(read, section, "OnlineMeldingindicator");
+  s.woocommerce_order_indicator = user_flag(read, section, "WooCommerceOrderindicator");
+  s.skip_printer_redirection = user_flag(read, section, "SkipPrinterOmleiding");
+  s.reminder_sales = user_flag(read, section, "ReminderPopupVerkoop");
+  s.reminder_purchase = user_flag(read, section, "ReminderPopupInkoop");
   return s;
 }
 
 bool read_crm_autostart(const SettingsReader& read, std::string_view user) {
-  return read(user_section(user), "CRMautostart", "0") == "1";
+  return user_entry(read, user_section(user), "CRMautostart") == "1";
 }
 
 int tab_style(std::string_view letter) {

@@ -25,6 +25,8 @@ ProcedureTable program_procedures() {
       {"APPINFO", [](const Arguments&) { APPINFO(); }},
       {"UPDATEWACHTWOORD", [](const Arguments&) { UPDATEWACHTWOORD(); }},
       {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
+      {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
+      {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
   };
   // The code tables: each list the library exports is there as soon as the library has it,
   // with the first of the command's arguments where it takes one (BROWSEGROEP("D")).

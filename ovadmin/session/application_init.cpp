@@ -10,6 +10,7 @@
 #include "ovadmin/session/workstation_settings.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/ini.h"
 #include "runtime/data/stores.h"
@@ -25,21 +26,13 @@ std::uint8_t INITAPPLICATIE() {
   std::shared_ptr<rt::data::Store> workstation = ovadmin::workstation_store(folder);
   rt::data::set_store(rt::Storage::Local, workstation);
 
-  GLO::VERPLICHTWACHTWOORD = static_cast<std::uint8_t>(
-      setting_number(Ovlogic::GETCONFIGURATIE("UserPasswordRequired"), 0, UINT8_MAX));
-
+  // The workstation's switches, folders, PDF printer and mail server, and the configuration's
+  // password rule and mail password, as the catalogue lists them with their defaults.
+  for (const ovlogic::SettingEntry& e : ovlogic::configuration_settings())
+    if (e.load != nullptr) e.load(Ovlogic::GETCONFIGURATIE(e.key));
   const rt::IniFile appset(ovadmin::appset_file());
-  GLO::MAPAFBEELDING = appset.get("AppSet", "ImageFolder", (folder / "Afbeeldingen").string());
-  GLO::MAPDATASHEET = appset.get("AppSet", "DatasheetFolder", (folder / "Datasheets").string());
-  GLO::PDFENGINE =
-      static_cast<std::uint8_t>(setting_number(appset.get("Appset", "PDFengine", "0"), 0, UINT8_MAX));
-  GLO::PDFPRINTER = appset.get("Appset", "PDFengineName");
-  GLO::PDFMAP = appset.get("Appset", "PDFengineFolder");
-  GLO::ZOEKARTIKELEXTRA = static_cast<std::uint8_t>(
-      setting_number(appset.get("AppSet", "ZoekArtikelExtra", "0"), 0, UINT8_MAX));
-  GLO::ZOEKARTIKELUITGEBREID = static_cast<std::uint8_t>(
-      setting_number(appset.get("AppSet", "ZoekArtikelUitgebreid", "0"), 0, UINT8_MAX));
-  ovadmin::load_workstation_mail_settings(appset);
+  for (const ovlogic::SettingEntry& e : ovlogic::appset_settings())
+    if (e.load != nullptr) e.load(ovlogic::read_appset(appset, e.key, folder));
 
   // Every administration's tables are on the data server: the embedded one in the working
   // folder, or the server the settings name.

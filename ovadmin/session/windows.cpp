@@ -29,6 +29,10 @@ void register_windows() {
       {.procedure = "APPINFO", .kind = DeclKind::Window, .run = APPINFO, .requests = {Request::None}},
       {.procedure = "WIZARDBASIS", .kind = DeclKind::Wizard, .run = WIZARDBASIS,
        .requests = {Request::Insert, Request::View}},
+      {.procedure = "UPDATEVOORKEURENGEBRUIKER", .kind = DeclKind::Window, .run = UPDATEVOORKEURENGEBRUIKER,
+       .requests = {Request::None}},
+      {.procedure = "UPDATEVOORKEURENAPPLICATIE", .kind = DeclKind::Window, .run = UPDATEVOORKEURENAPPLICATIE,
+       .requests = {Request::None}},
   });
 }
 

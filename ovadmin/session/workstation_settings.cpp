@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "ovbase/dictionary/globals_settings.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/ini.h"
 
@@ -14,13 +14,11 @@ namespace ovadmin {
 std::filesystem::path appset_file() { return std::filesystem::current_path() / "appset.ini"; }
 
 void load_workstation_mail_settings(const rt::IniFile& appset) {
-  SMTP::SERVER = appset.get("AppSet", "SMTPserver");
-  SMTP::PORT = static_cast<std::int16_t>(
-      setting_number(appset.get("AppSet", "SMTPport", "25"), INT16_MIN, INT16_MAX));
-  SMTP::USER = appset.get("AppSet", "SMTPuser");
-  SMTP::SECURE = appset.get("AppSet", "SMTPsecure", "G");
-  SMTP::HELO = appset.get("AppSet", "SMTPHELO");
-  SMTP::PASSWORD = Ovlogic::GETCONFIGURATIE("SMTPpassword");
+  for (std::string_view key : {"SMTPserver", "SMTPport", "SMTPuser", "SMTPsecure", "SMTPHELO"}) {
+    const ovlogic::SettingEntry& e = ovlogic::appset_setting(key);
+    e.load(ovlogic::read_appset(appset, e.key, {}));
+  }
+  ovlogic::configuration_setting("SMTPpassword").load(Ovlogic::GETCONFIGURATIE("SMTPpassword"));
 }
 
 std::int64_t setting_number(std::string_view text, std::int64_t low, std::int64_t high) {

@@ -1,5 +1,6 @@
 #include "runtime/core/ini.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <fstream>
@@ -39,7 +40,8 @@ struct Line {
   enum class Kind { other, section, entry };
   std::string text;
   Kind kind = Kind::other;
-  std::string name;           // section or entry name as spelled
+  std::string name;           // section or entry name as spelled, without blanks around it
+  std::string spelled;        // section: the name as the header holds it, blanks after it kept
   std::size_t value_pos = 0;  // entry: where the value starts in text
 
   std::string value() const { return std::string(trim(std::string_view(text).substr(value_pos))); }
@@ -54,7 +56,9 @@ Line parse_line(std::string text) {
     const std::size_t close = t.find(']');
     if (close != std::string_view::npos) {
       line.kind = Line::Kind::section;
-      line.name = std::string(trim(t.substr(1, close - 1)));
+      const std::string_view inner = t.substr(1, close - 1);
+      line.name = std::string(trim(inner));
+      line.spelled = std::string(inner.substr(std::min(inner.find_first_not_of(blanks), inner.size())));
     }
     return line;
   }
@@ -204,32 +208,30 @@ std::string IniFile::get(std::string_view section, std::string_view entry,
   return i ? impl_->lines[*i].value() : std::string(default_value);
 }
 
-bool IniFile::put(std::string_view section, std::string_view entry, std::string_view value) {
-  section = trim(section);
-  entry = trim(entry);
-  if (!valid_section(section) || !valid_entry(entry) || has_line_break(value)) return false;
-  const std::string sect = to_valid_utf8(section);
-  const std::string name = to_valid_utf8(entry);
-  const std::string val = to_valid_utf8(trim(value));
+namespace {
 
-  std::lock_guard changes(change_mutex);
-  std::lock_guard lock(impl_->mutex);
-  Impl& f = *impl_;
-  if (!f.load()) return false;
-  std::vector<Line> changed = f.lines;
-
-  if (const auto i = f.find_entry(sect, name)) {
-    if (changed[*i].value() == val) return true;
-    Line& line = changed[*i];
+// Sets the entry in `lines` (already checked and in valid UTF-8); whether anything changed.
+bool set_entry(std::vector<Line>& lines, const std::string& sect, const std::string& header,
+               const std::string& name, const std::string& val) {
+  std::optional<std::size_t> found;
+  bool inside = false;
+  for (std::size_t i = 0; i < lines.size() && !found; ++i) {
+    const Line& line = lines[i];
+    if (line.kind == Line::Kind::section) inside = same_name(line.name, sect);
+    else if (inside && line.kind == Line::Kind::entry && same_name(line.name, name)) found = i;
+  }
+  if (found) {
+    Line& line = lines[*found];
+    if (line.value() == val) return false;
     line = parse_line(line.text.substr(0, line.value_pos) + val);
-    return f.save(changed);
+    return true;
   }
 
   // A new entry goes after the last entry of the section's first block, or right below its
   // header when it has none.
   std::optional<std::size_t> insert_at;
-  for (std::size_t i = 0; i < changed.size(); ++i) {
-    const Line& line = changed[i];
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
     if (line.kind == Line::Kind::section) {
       if (insert_at) break;
       if (same_name(line.name, sect)) insert_at = i + 1;
@@ -238,14 +240,45 @@ bool IniFile::put(std::string_view section, std::string_view entry, std::string_
     }
   }
   if (insert_at) {
-    changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(*insert_at),
-                   parse_line(name + "=" + val));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insert_at), parse_line(name + "=" + val));
   } else {
-    if (!changed.empty() && !trim(changed.back().text).empty()) changed.push_back(Line{});
-    changed.push_back(parse_line("[" + sect + "]"));
-    changed.push_back(parse_line(name + "=" + val));
+    if (!lines.empty() && !trim(lines.back().text).empty()) lines.push_back(Line{});
+    lines.push_back(parse_line("[" + header + "]"));
+    lines.push_back(parse_line(name + "=" + val));
   }
-  return f.save(changed);
+  return true;
+}
+
+}  // namespace
+
+bool IniFile::put(std::string_view section, std::string_view entry, std::string_view value) {
+  return put_all({{std::string(section), std::string(entry), std::string(value)}});
+}
+
+bool IniFile::put_all(const std::vector<IniEntry>& entries) {
+  struct Checked {
+    std::string section, header, entry, value;
+  };
+  std::vector<Checked> checked;
+  checked.reserve(entries.size());
+  for (const IniEntry& e : entries) {
+    const std::string_view section = trim(e.section);
+    const std::string_view entry = trim(e.entry);
+    if (!valid_section(section) || !valid_entry(entry) || has_line_break(e.value)) return false;
+    // A name padded with blanks (a user's section) keeps them in its header.
+    const std::string_view header = std::string_view(e.section).substr(e.section.find_first_not_of(blanks));
+    checked.push_back(
+        {to_valid_utf8(section), to_valid_utf8(header), to_valid_utf8(entry), to_valid_utf8(trim(e.value))});
+  }
+
+  std::lock_guard changes(change_mutex);
+  std::lock_guard lock(impl_->mutex);
+  Impl& f = *impl_;
+  if (!f.load()) return false;
+  std::vector<Line> changed = f.lines;
+  bool any = false;
+  for (const Checked& c : checked) any = set_entry(changed, c.section, c.header, c.entry, c.value) || any;
+  return !any || f.save(changed);
 }
 
 bool IniFile::remove(std::string_view section, std::string_view entry) {
@@ -275,8 +308,8 @@ std::vector<std::string> IniFile::sections() const {
   for (const Line& line : impl_->lines) {
     if (line.kind != Line::Kind::section) continue;
     bool known = false;
-    for (const auto& n : names) known = known || same_name(n, line.name);
-    if (!known) names.push_back(line.name);
+    for (const auto& n : names) known = known || same_name(trim(n), line.name);
+    if (!known) names.push_back(line.spelled);
   }
   return names;
 }

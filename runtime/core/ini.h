@@ -4,6 +4,10 @@
 // of text.h), values lose their surrounding blanks, lines starting with ';' or '#' are
 // comments. Entries before the first section belong to none and cannot be read.
 //
+// A section name may end in blanks that are part of it as the program builds it (a user's
+// section, "Gebruiker:" and the 8-character code): they are written in its header, shown by
+// sections(), and not compared, so either spelling finds the section.
+//
 // Every change is written to the file at once, keeping all other lines as they stand and the
 // spelling of existing section and entry names; the file is replaced as a whole, so a crash
 // leaves either the old or the new file. Each change first rereads the file, so changes that
@@ -22,6 +26,13 @@
 #include <vector>
 
 namespace rt {
+
+// One entry to set (IniFile::put_all).
+struct IniEntry {
+  std::string section;
+  std::string entry;
+  std::string value;
+};
 
 class IniFile {
 public:
@@ -43,6 +54,11 @@ public:
   // (an empty name, a line break, ']' in a section name, '=' in an entry name, an entry name
   // starting with ';', '#' or '[').
   bool put(std::string_view section, std::string_view entry, std::string_view value);
+
+  // Sets every entry, in order, as put does, and writes the file once: a reader, another
+  // program or a crash sees all of them or none. False, and nothing written, when one of them
+  // cannot stand in such a file or the file cannot be read or written.
+  bool put_all(const std::vector<IniEntry>& entries);
 
   // Removes the entry (every copy of it in the section) and writes the file. True when the
   // entry is gone afterwards, also when there was none.

@@ -146,6 +146,35 @@ TEST_F(IniTest, RefusesWhatCannotStandInTheFile) {
   EXPECT_EQ(ini.get("A", "x"), "1");
 }
 
+TEST_F(IniTest, PutAllWritesEveryEntryOrNone) {
+  const std::string before = "; werkstation\n[AppSet]\nB=oud\n[Gebruiker:JAN     ]\nx=1\n";
+  write(file(), before);
+  rt::IniFile ini(file());
+  const fs::file_time_type stamp = fs::last_write_time(file());
+
+  // One entry that cannot stand in the file refuses the lot.
+  EXPECT_FALSE(ini.put_all({{"AppSet", "A", "1"}, {"AppSet", "C", "twee\nregels"}}));
+  EXPECT_EQ(read(file()), before);
+
+  // Nothing to change: the file is not rewritten.
+  EXPECT_TRUE(ini.put_all({{"appset", "b", "oud"}, {"Gebruiker:JAN     ", "X", "1"}}));
+  EXPECT_EQ(fs::last_write_time(file()), stamp);
+
+  ASSERT_TRUE(ini.put_all({{"AppSet", "A", " 1 "},
+                           {"AppSet", "B", "nieuw"},
+                           {"AppSet", "C", ""},
+                           {"Gebruiker:PIET    ", "x", "0"},
+                           {"Gebruiker:JAN     ", "x", "2"}}));
+  EXPECT_EQ(read(file()), "; werkstation\n[AppSet]\nB=nieuw\nA=1\nC=\n[Gebruiker:JAN     ]\nx=2\n\n"
+                          "[Gebruiker:PIET    ]\nx=0\n");
+  // The padding is the name's as written, and no part of comparing it.
+  EXPECT_EQ(ini.sections(), (std::vector<std::string>{"AppSet", "Gebruiker:JAN     ", "Gebruiker:PIET    "}));
+  EXPECT_EQ(ini.get("gebruiker:piet", "X"), "0");
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<fs::path>{"appset.ini"});
+}
+
 TEST_F(IniTest, Cp1252FileIsReadAndRewrittenAsUtf8KeepingLineEnds) {
   write(file(), "[AppSet]\r\nNaam=Caf\xE9\r\n");
   rt::IniFile ini(file());

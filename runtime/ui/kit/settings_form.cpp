@@ -1,0 +1,154 @@
+#include "runtime/ui/kit/settings_form.h"
+
+#include <string>
+#include <utility>
+
+#include "runtime/core/messages.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/transaction.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/window_manager.h"
+
+namespace rt::ui {
+
+namespace {
+
+constexpr std::string_view sheet_name = "?Sheet";
+
+std::string without_ampersand(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != '&') out += c;
+  return out;
+}
+
+class SettingsWindow final : public WindowManager {
+ public:
+  SettingsWindow(Window& w, const SettingsFormDecl& d) : WindowManager(w, d.procedure), d_(d) {
+    set_ok_control(w.id_of("?OK"));
+    set_cancel_control(w.id_of("?Annuleren"));
+    for (const WindowKey& k : d.keys) w.add_key(k.key);
+  }
+
+  bool init() override {
+    if (!WindowManager::init()) return false;
+    if (!d_.start_tab.empty()) {
+      if (const ControlId tab = settings_tab(window(), d_.start_tab)) show_settings_tab(window(), tab);
+    }
+    if (d_.on_open) d_.on_open(window());
+    return true;
+  }
+
+  Next take_window_event(const Event& e) override {
+    return take_key(e) ? Next::Handled : WindowManager::take_window_event(e);
+  }
+
+  Next take_field_event(const Event& e) override { return take_key(e) ? Next::Handled : Next::Default; }
+
+  Next take_accepted(const Event& e) override {
+    const Next s = WindowManager::take_accepted(e);
+    if (s != Next::Default || !d_.on_accepted) return s;
+    const std::string& name = window().control(e.control).name;
+    if (!name.empty()) d_.on_accepted(window(), name);
+    return Next::Default;
+  }
+
+  Next take_completed() override {
+    if (d_.check) {
+      if (Verdict v = d_.check()) return refused(*v);
+    }
+    if (d_.save) {
+      if (d_.tables.empty()) {
+        if (Verdict v = d_.save()) return refused(*v);
+      } else {
+        Transaction tx(d_.tables);
+        if (tx.status() != data::Status::Ok) return store_failed(tx, tx.status());
+        // An exception leaves through the transaction's rollback.
+        if (Verdict v = d_.save()) {
+          tx.rollback();
+          return refused(*v);
+        }
+        if (const data::Status st = tx.commit(); st != data::Status::Ok) return store_failed(tx, st);
+      }
+    }
+    if (d_.saved) d_.saved();
+    return WindowManager::take_completed();
+  }
+
+ private:
+  bool take_key(const Event& e) {
+    if (e.kind != EventKind::Key) return false;
+    for (const WindowKey& k : d_.keys) {
+      if (k.key != e.key || !k.action) continue;
+      k.action(window());
+      return true;
+    }
+    return false;
+  }
+
+  Next refused(const Refusal& r) {
+    Window& w = window();
+    const ControlId id = r.field.empty() ? 0 : w.find(r.field);
+    if (id != 0) {
+      for (ControlId c = id; c != 0; c = w.control(c).parent) {
+        const ControlId parent = w.control(c).parent;
+        if (parent != 0 && w.control(parent).name == sheet_name) show_settings_tab(w, c);
+      }
+    }
+    if (!r.message.empty())
+      message_service()->show({.title = w.caption(),
+                               .text = r.message,
+                               .icon = MessageIcon::Exclamation,
+                               .buttons = MessageButtons::Ok});
+    if (id != 0) w.select(id);
+    return Next::Handled;
+  }
+
+  Next store_failed(const Transaction& tx, data::Status st) {
+    FileManager* failed = tx.failed_table() ? tx.failed_table() : d_.tables.front();
+    failed->report(FileManager::Operation::Update, st, tx.error_text());
+    return Next::Handled;
+  }
+
+  const SettingsFormDecl& d_;
+};
+
+WindowSpec window_spec(const SettingsFormDecl& d) {
+  WindowSpec spec{.caption = d.caption, .icon = d.icon};
+  spec.controls = {
+      sheet(std::string(sheet_name), d.tabs),
+      row({button("?OK", "OK").default_button().tip(d.ok_tip), button("?Annuleren", "Annuleren")}),
+  };
+  return spec;
+}
+
+}  // namespace
+
+ControlId settings_tab(const Window& window, std::string_view text) {
+  const ControlId sheet = window.find(sheet_name);
+  if (sheet == 0) return 0;
+  const std::string wanted = without_ampersand(text);
+  for (ControlId tab : window.children(sheet))
+    if (without_ampersand(window.control(tab).text) == wanted) return tab;
+  return 0;
+}
+
+void show_settings_tab(Window& window, ControlId tab) {
+  const ControlId sheet = window.id_of(sheet_name);
+  const std::vector<ControlId> tabs = window.children(sheet);
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (tabs[i] != tab) continue;
+    window.unhide(tab);
+    window.set_value(sheet, std::to_string(i));
+    return;
+  }
+}
+
+Response run_settings_form(const SettingsFormDecl& d, const Call& call) {
+  Window w(window_spec(d));
+  SettingsWindow f(w, d);
+  f.set_settings(call.settings);
+  return completed_or_cancelled(f.run());
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,75 @@
+#pragma once
+// A window of settings instead of one row of a table: values that the caller's procedure keeps
+// as its own copies, shown on the tabs of one sheet, and stored all together on "OK". The
+// window never touches what the values were read from: "Annuleren" (the close box, Esc)
+// leaves every store and every session value as it was, and "OK" first checks, then stores
+// in one transaction over the tables it names, then hands the values to the session.
+//
+//   SettingsFormDecl d{.procedure = "UpdateVoorkeurenGebruiker", .caption = "Voorkeuren"};
+//   d.tabs = {ui::tab("Algemeen", {ui::check("?Tabs", "Tabbladen", ui::bind(values.tabs)), ...})};
+//   d.check = [&] { return usable(values.folder) ? passed() : refuse("?Map", "..."); };
+//   d.tables = {&users};
+//   d.save = [&] { return store(values); };   // inside the transaction
+//   d.saved = [&] { apply(values); };         // after the commit
+//   return run_settings_form(d, call);
+//
+// The sheet is "?Sheet"; "OK" (tip `ok_tip`) and "Annuleren" stand under it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/kit/call.h"
+#include "runtime/ui/kit/wizard.h"
+#include "runtime/ui/spec.h"
+
+namespace rt {
+class FileManager;
+}
+
+namespace rt::ui {
+
+class Window;
+
+// A key of the whole window and what it does.
+struct WindowKey {
+  Keystroke key;
+  std::function<void(Window&)> action;
+};
+
+struct SettingsFormDecl {
+  std::string procedure;  // the error context and the key of the kept position
+  std::string caption;
+  std::string icon;
+  std::vector<ControlSpec> tabs;  // ui::tab(...), each in turn on the sheet
+  std::string ok_tip = "Wijzigingen opslaan en venster sluiten";
+  std::vector<WindowKey> keys;
+  // The tab shown when the window opens, by its text (empty or unknown: the first). A hidden
+  // tab named here is shown.
+  std::string start_tab;
+
+  // Hooks. After the window opened, before the user acts: states that follow the values.
+  std::function<void(Window&)> on_open;
+  // A control's value was taken, or a button pressed; `name` is the control's name.
+  std::function<void(Window&, const std::string& name)> on_accepted;
+  // On "OK", before anything is stored: a refusal shows the tab of its control, tells its
+  // message and puts the focus there; the window stays open.
+  std::function<Verdict()> check;
+  // On "OK", inside one transaction over `tables` (none: without one): a refusal rolls all of
+  // it back, and is shown as the check's.
+  std::vector<FileManager*> tables;
+  std::function<Verdict()> save;
+  // After the commit: what the session takes over from the stored values.
+  std::function<void()> saved;
+};
+
+// Runs the window on the calling thread: Completed after "OK" stored the values, else Cancelled.
+Response run_settings_form(const SettingsFormDecl& decl, const Call& call);
+
+// The tab of the sheet "?Sheet" whose text is `text` ("&Speciaal" matches "Speciaal"); 0 when
+// there is none.
+ControlId settings_tab(const Window& window, std::string_view text);
+// Shows that tab (unhiding it) and puts it in front.
+void show_settings_tab(Window& window, ControlId tab);
+
+}  // namespace rt::ui
