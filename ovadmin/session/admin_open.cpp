@@ -119,9 +119,7 @@ void show_refusal(std::string_view message) {
 
 // On a thread of its own, opened where the data-server settings are.
 void start_application_preferences() {
-  const rt::ui::Procedure procedure = application_preferences();
-  if (procedure != nullptr)
-    rt::start("UPDATEVOORKEURENAPPLICATIE", [procedure] { show_data_server_settings(procedure); });
+  rt::start("UPDATEVOORKEURENAPPLICATIE", [] { show_data_server_settings(); });
 }
 
 // The checks before anything changes. Each gives nothing when the opening may go on, and

@@ -16,7 +16,7 @@
 
 #include "runtime/data/driver.h"
 #include "runtime/data/pg_driver.h"
-#include "runtime/ui/kit/call.h"
+#include "runtime/ui/window_manager.h"
 
 namespace ovadmin {
 
@@ -48,13 +48,9 @@ std::string data_server_problem();
 // 1: it ends (the user declined, or left the preferences with Annuleren).
 std::uint8_t reach_data_server();
 
-// The application preferences procedure: the one set_application_preferences installed, else
-// the registered UPDATEVOORKEURENAPPLICATIE; null when the program has none.
-rt::ui::Procedure application_preferences();
-
-// Runs `preferences` on this thread, opened on its tab of the data-server settings, and gives
-// its answer.
-rt::ui::Response show_data_server_settings(rt::ui::Procedure preferences);
+// The application preferences on this thread, opened on their tab of the data-server settings
+// (or what set_application_preferences put in their place): Completed when OK stored them.
+rt::ui::Response show_data_server_settings();
 
 // A store that keeps the workstation's configuration table in one store and every other table
 // in another, on one connection per thread: a transaction is the other store's (the

@@ -4,10 +4,8 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/data_server.h"
@@ -17,7 +15,6 @@
 #include "runtime/core/messages.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/table.h"
-#include "runtime/ui/kit/registry.h"
 
 namespace ovadmin {
 
@@ -25,20 +22,10 @@ namespace {
 
 using rt::data::Status;
 
-constexpr std::string_view preferences_procedure = "UPDATEVOORKEURENAPPLICATIE";
+// The preferences' tab of the data-server settings.
+constexpr std::string_view data_server_tab = "IP-server";
 
-std::atomic<void (*)()> g_application_preferences{nullptr};
-
-// The registered window, with the requests its callers pass.
-std::optional<rt::ui::DeclaredWindow> registered_preferences() {
-  for (const rt::ui::LibraryWindows& library : rt::ui::declared_windows())
-    for (const rt::ui::DeclaredWindow& w : library.windows)
-      if (w.procedure == preferences_procedure && w.run != nullptr) return w;
-  return std::nullopt;
-}
-
-// Before the window opens: the tab it shows first is that of the data-server settings.
-void open_on_data_server_tab() {}
+std::atomic<void (*)()> g_stand_in{nullptr};
 
 // The driver's text for a server it could not connect to leads with the server it tried; what
 // follows is the reason.
@@ -49,23 +36,11 @@ std::string connection_reason(const std::string& error) {
 
 }  // namespace
 
-void set_application_preferences(void (*procedure)()) { g_application_preferences = procedure; }
+void set_application_preferences(void (*procedure)()) { g_stand_in = procedure; }
 
-rt::ui::Procedure application_preferences() {
-  if (void (*procedure)() = g_application_preferences.load()) return procedure;
-  const std::optional<rt::ui::DeclaredWindow> w = registered_preferences();
-  return w ? w->run : nullptr;
-}
-
-rt::ui::Response show_data_server_settings(rt::ui::Procedure preferences) {
-  if (preferences == nullptr) return rt::ui::Response::Cancelled;
-  rt::ui::Request request = rt::ui::Request::None;
-  if (const std::optional<rt::ui::DeclaredWindow> w = registered_preferences(); w && w->run == preferences) {
-    const std::vector<rt::ui::Request> requests = rt::ui::requests_of(*w);
-    if (!requests.empty()) request = requests.front();
-  }
-  open_on_data_server_tab();
-  return ovlogic::call_window(preferences, request);
+rt::ui::Response show_data_server_settings() {
+  if (void (*stand_in)() = g_stand_in.load()) return ovlogic::call_window(stand_in, rt::ui::Request::None);
+  return run_application_preferences(data_server_tab);
 }
 
 std::string data_server_problem() {
@@ -92,14 +67,6 @@ std::uint8_t reach_data_server() {
   for (;;) {
     const std::string problem = data_server_problem();
     if (problem.empty()) return 0;
-    const rt::ui::Procedure preferences = application_preferences();
-    if (preferences == nullptr) {
-      rt::message_service()->show({.title = "Verbinding met de IP-server",
-                                   .text = problem,
-                                   .icon = rt::MessageIcon::Stop,
-                                   .buttons = rt::MessageButtons::Ok});
-      return 1;
-    }
     const rt::MessageAnswer answer = rt::message_service()->show(
         {.title = "Verbinding met de IP-server",
          .text = problem + "\n\nWilt u de instellingen van de IP-server nu aanpassen? Met Nee sluit u het programma af.",
@@ -107,7 +74,7 @@ std::uint8_t reach_data_server() {
          .buttons = rt::MessageButtons::YesNo,
          .default_answer = rt::MessageAnswer::Yes});
     if (answer != rt::MessageAnswer::Yes) return 1;
-    if (show_data_server_settings(preferences) != rt::ui::Response::Completed) return 1;
+    if (show_data_server_settings() != rt::ui::Response::Completed) return 1;
     // What OK stored, read as the next start would.
     if (INITAPPLICATIE() != 0) return 1;
   }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +15,6 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/settings.h"
-#include "ovlogic/windows.h"
 #include "runtime/core/ini.h"
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/sqlite_driver.h"
@@ -46,33 +44,11 @@ std::int64_t embedded_count(const std::filesystem::path& folder, const rt::Table
   return n;
 }
 
-// What the stand-in for the application preferences stores on OK, as their "IP-server" tab
-// does; none: it is left with Annuleren.
-std::optional<rt::data::PgConfig> g_preferences_store;
-int g_preferences_opened = 0;
-
-void preferences_stand_in() {
-  ovlogic::run_window({}, nullptr, [](const rt::ui::Call&) {
-    ++g_preferences_opened;
-    if (!g_preferences_store) return rt::ui::Response::Cancelled;
-    rt::IniFile appset(std::filesystem::current_path() / "appset.ini");
-    appset.put("AppSet", "IPserver", g_preferences_store->host);
-    appset.put("AppSet", "IPpoort", std::to_string(g_preferences_store->port));
-    appset.put("AppSet", "IPgebruiker", g_preferences_store->user);
-    // On the workstation, whose server cannot be reached.
-    if (Ovlogic::PUTCONFIGURATIE("IPpassword", g_preferences_store->password) != 0) return rt::ui::Response::Cancelled;
-    return rt::ui::Response::Completed;
-  });
-}
-
 class DataServerStart : public SessionTest {
 protected:
   void SetUp() override {
     SessionTest::SetUp();
     driver_ = std::make_unique<Driver>();
-    g_preferences_store.reset();
-    g_preferences_opened = 0;
-    set_application_preferences(preferences_stand_in);
     std::string why;
     has_server_ = pg_test::server(server_, why);
     if (!has_server_) {
@@ -86,7 +62,6 @@ protected:
   }
   void TearDown() override {
     driver_.reset();
-    set_application_preferences(nullptr);
     SessionTest::TearDown();
     set_data_server_schema("ovrim");
     if (!schema_.empty()) pg_test::drop_schemas(schema_);
@@ -143,7 +118,6 @@ TEST_F(DataServerStart, TheServersSettingsTakeTheNextStartThereAndLeaveTheEmbedd
   first_sign_on(run);
   ASSERT_EQ(run.result(), 0);
   EXPECT_EQ(GLO::USER.get(), "ADMIN");
-  EXPECT_EQ(g_preferences_opened, 0);
 
   // The installation's tables were made on the server, the first user in them...
   pg_test::RawConnection raw;
@@ -192,7 +166,6 @@ TEST_F(DataServerStart, ASettingThatDoesNotReachTheServerIsToldBeforeTheSignOnWi
     EXPECT_EQ(text, "Er is geen verbinding met de IP-server " + c.settings.host + " op poort " +
                         std::to_string(c.settings.port) + ": " + c.reason + "." + std::string(question));
     EXPECT_EQ(result, 1) << "No ends the program";
-    EXPECT_EQ(g_preferences_opened, 0);
     for (const std::string& secret : {password, c.settings.password}) {
       EXPECT_EQ(text.find(secret), std::string::npos);
       EXPECT_EQ(written.find(secret), std::string::npos) << written;
@@ -201,28 +174,39 @@ TEST_F(DataServerStart, ASettingThatDoesNotReachTheServerIsToldBeforeTheSignOnWi
   }
 }
 
-TEST_F(DataServerStart, AfterOkInThePreferencesTheStartTriesAgainAndAnnulerenEndsIt) {
+TEST_F(DataServerStart, TheIpServerTabFilledInAndOkGoOnToTheSignOnOnTheServerAndAnnulerenEndsTheStart) {
   if (!server_there()) return;
   rt::data::PgConfig wrong = server_;
   wrong.port = 1;
+  wrong.password.clear();
   set_data_server(wrong);
 
-  // Annuleren in the preferences: the program ends, and the settings are as they were.
+  // The preferences open on their tab of the data server; Annuleren there ends the program and
+  // leaves the settings as they were.
   auto cancelled = start();
   cancelled.screen().answer(MessageAnswer::Yes);
+  Screen preferences = cancelled.screen();
+  ASSERT_EQ(preferences.caption(), "Applicatie voorkeurinstellingen");
+  EXPECT_EQ(preferences.value("?Sheet"), "3");
+  EXPECT_EQ(preferences.value("?IPpoort"), "1");
+  preferences.type("?IPpoort", std::to_string(server_.port));
+  preferences.press("?Annuleren");
   EXPECT_EQ(cancelled.result(), 1);
-  EXPECT_EQ(g_preferences_opened, 1);
   EXPECT_EQ(rt::IniFile(folder() / "appset.ini").get("AppSet", "IPpoort"), "1");
   rt::join_all();
 
-  // OK with the right settings: the same start goes on to the sign-on, on the server.
-  g_preferences_store = server_;
+  // The port and the password put right and OK: the same start goes on to the sign-on, on the
+  // server.
   auto corrected = start();
   corrected.screen().answer(MessageAnswer::Yes);
+  preferences = corrected.screen();
+  preferences.type("?IPpoort", std::to_string(server_.port));
+  preferences.type("?IPpassword", server_.password);
+  preferences.press("?OK");
   first_sign_on(corrected);
   ASSERT_EQ(corrected.result(), 0);
-  EXPECT_EQ(g_preferences_opened, 2);
   EXPECT_EQ(IP::POORT.load(), server_.port);
+  EXPECT_EQ(Ovlogic::GETCONFIGURATIE("IPpassword"), server_.password);
   pg_test::RawConnection raw;
   EXPECT_EQ(raw.text("SELECT count(*) FROM \"" + schema_ + "\".users"), "1");
 }
@@ -233,7 +217,6 @@ TEST_F(DataServerStart, WithoutADataServerTheStartGoesStraightToTheSignOn) {
   EXPECT_EQ(login.caption(), "Aanmelden");
   login.press("?Annuleren");
   EXPECT_EQ(run.result(), 1);
-  EXPECT_EQ(g_preferences_opened, 0);
 }
 
 }  // namespace
