@@ -27,6 +27,7 @@ ProcedureTable program_procedures() {
       {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
       {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
       {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
+      {"BROWSEBASIS", [](const Arguments&) { BROWSEBASIS(); }},
   };
   // The code tables: each list the library exports is there as soon as the library has it,
   // with the first of the command's arguments where it takes one (BROWSEGROEP("D")).

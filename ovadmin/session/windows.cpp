@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "ovadmin/ovadmin.h"
+#include "ovadmin/session/basis_windows.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "runtime/ui/kit/registry.h"
@@ -33,6 +34,8 @@ void register_windows() {
        .requests = {Request::None}},
       {.procedure = "UPDATEVOORKEURENAPPLICATIE", .kind = DeclKind::Window, .run = UPDATEVOORKEURENAPPLICATIE,
        .requests = {Request::None}},
+      {.procedure = "BROWSEBASIS", .kind = DeclKind::List, .run = BROWSEBASIS, .list = basis_browse},
+      {.procedure = "UPDATEBASIS", .kind = DeclKind::Form, .run = UPDATEBASIS, .form = basis_form},
   });
 }
 
