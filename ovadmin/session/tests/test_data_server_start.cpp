@@ -143,12 +143,20 @@ TEST_F(DataServerStart, ASettingThatDoesNotReachTheServerIsToldBeforeTheSignOnWi
   wrong_password.password = "Fout-Wachtwoord-7";
   rt::data::PgConfig wrong_port = server_;
   wrong_port.port = 1;  // nothing listens there
+  rt::data::PgConfig port_too_high = server_;
+  port_too_high.port = 54321;  // a port the settings cannot keep
+  auto unreached = [](const rt::data::PgConfig& c, std::string_view reason) {
+    return "Er is geen verbinding met de IP-server " + c.host + " op poort " + std::to_string(c.port) + ": " +
+           std::string(reason) + ".";
+  };
   const struct {
     rt::data::PgConfig settings;
-    std::string reason;
+    std::string told;
   } cases[] = {
-      {wrong_password, "de server weigert de gebruikersnaam of het wachtwoord"},
-      {wrong_port, "op deze poort luistert geen server (de verbinding is geweigerd)"},
+      {wrong_password, unreached(wrong_password, "de server weigert de gebruikersnaam of het wachtwoord")},
+      {wrong_port, unreached(wrong_port, "op deze poort luistert geen server (de verbinding is geweigerd)")},
+      {port_too_high, "Er is geen verbinding met de IP-server " + server_.host +
+                          ": de poort in de instellingen moet een getal van 1 tot en met 32767 zijn."},
   };
   for (const auto& c : cases) {
     set_data_server(c.settings);
@@ -163,8 +171,7 @@ TEST_F(DataServerStart, ASettingThatDoesNotReachTheServerIsToldBeforeTheSignOnWi
         ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(box.caption(), "Verbinding met de IP-server");
-    EXPECT_EQ(text, "Er is geen verbinding met de IP-server " + c.settings.host + " op poort " +
-                        std::to_string(c.settings.port) + ": " + c.reason + "." + std::string(question));
+    EXPECT_EQ(text, c.told + std::string(question));
     EXPECT_EQ(result, 1) << "No ends the program";
     for (const std::string& secret : {password, c.settings.password}) {
       EXPECT_EQ(text.find(secret), std::string::npos);
