@@ -92,10 +92,4 @@ void wait_for_administration_settings();
 // The same with a limit: false when the load was still running after `timeout`.
 bool wait_for_administration_settings(std::chrono::milliseconds timeout);
 
-// The application preferences, which INITADMIN starts on a thread of its own when the data
-// server cannot be reached and the user may change the data-server settings, and which the
-// start offers before the sign-on, both opened on their tab "IP-server". A procedure set here
-// stands in for them (tests); null: the window itself.
-void set_application_preferences(void (*procedure)());
-
 }  // namespace ovadmin

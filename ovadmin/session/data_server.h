@@ -48,8 +48,9 @@ std::string data_server_problem();
 // 1: it ends (the user declined, or left the preferences with Annuleren).
 std::uint8_t reach_data_server();
 
-// The application preferences on this thread, opened on their tab of the data-server settings
-// (or what set_application_preferences put in their place): Completed when OK stored them.
+// The application preferences on this thread, opened on their tab of the data-server
+// settings: Completed when OK stored them. INITADMIN starts them on a thread of their own when
+// it cannot reach the data server and the user may change these settings (right 906).
 rt::ui::Response show_data_server_settings();
 
 // A store that keeps the workstation's configuration table in one store and every other table

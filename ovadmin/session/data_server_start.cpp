@@ -2,7 +2,6 @@
 // settings do not reach it cannot sign anyone on. It says why and lets the settings be put
 // right before the sign-on.
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,7 +10,6 @@
 #include "ovadmin/session/data_server.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/session_tables.h"
-#include "ovlogic/windows.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/table.h"
@@ -25,8 +23,6 @@ using rt::data::Status;
 // The preferences' tab of the data-server settings.
 constexpr std::string_view data_server_tab = "IP-server";
 
-std::atomic<void (*)()> g_stand_in{nullptr};
-
 // The driver's text for a server it could not connect to leads with the server it tried; what
 // follows is the reason.
 std::string connection_reason(const std::string& error) {
@@ -36,12 +32,7 @@ std::string connection_reason(const std::string& error) {
 
 }  // namespace
 
-void set_application_preferences(void (*procedure)()) { g_stand_in = procedure; }
-
-rt::ui::Response show_data_server_settings() {
-  if (void (*stand_in)() = g_stand_in.load()) return ovlogic::call_window(stand_in, rt::ui::Request::None);
-  return run_application_preferences(data_server_tab);
-}
+rt::ui::Response show_data_server_settings() { return run_application_preferences(data_server_tab); }
 
 std::string data_server_problem() {
   if (IP::SERVER.get().empty()) return {};
