@@ -51,7 +51,8 @@ std::string data_server_problem() {
   const std::string error = connection.last_error();
   if (const std::string reason = connection_reason(error); !reason.empty())
     return "Er is geen verbinding met " + server + ": " + reason + ".";
-  return "Op " + server + " zijn de tabellen van het programma niet te openen: " + error;
+  // Reached, but it does not let the tables be read or made (the role's rights).
+  return "De tabellen van het programma zijn op " + server + " niet te openen: " + error;
 }
 
 std::uint8_t reach_data_server() {
