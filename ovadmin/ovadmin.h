@@ -98,9 +98,4 @@ void wait_for_administration_settings();
 // The same with a limit: false when the load was still running after `timeout`.
 bool wait_for_administration_settings(std::chrono::milliseconds timeout);
 
-// The application preferences window, which INITADMIN starts on a thread of its own when the
-// data server cannot be reached and the user may change the data-server settings. Installed
-// by the code that provides the window; until then nothing is started.
-void set_application_preferences(void (*procedure)());
-
 }  // namespace ovadmin

@@ -66,6 +66,7 @@ public:
     // The installation's tables live where the application initialisation finds them, so
     // they are opened after it.
     if (services_.init_applicatie() != 0) return false;
+    if (services_.reach_data_server && services_.reach_data_server() != 0) return false;
     open_tables();
 
     window().set_caption(frame_caption(IP::ENABLED != 0));

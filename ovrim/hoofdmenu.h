@@ -28,6 +28,10 @@ struct FrameServices {
   std::function<std::uint8_t()> init_applicatie;                           // INITAPPLICATIE
   std::function<std::uint8_t()> aanmelden;                                 // AANMELDEN
   std::function<std::uint8_t(std::int16_t, std::string_view)> init_admin;  // INITADMIN
+  // After INITAPPLICATIE, before any table is opened: 0 when the data server that holds the
+  // installation's tables can be reached (having offered to correct its settings), else the
+  // program ends. Null: nothing to check.
+  std::function<std::uint8_t()> reach_data_server;
   // Returns once the settings load that INITADMIN started has ended.
   std::function<void()> wait_for_administration_settings;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ovadmin/ovadmin.h"
+#include "ovadmin/session/data_server.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
@@ -44,6 +45,7 @@ namespace {
 FrameServices program_services() {
   FrameServices s;
   s.init_applicatie = [] { return INITAPPLICATIE(); };
+  s.reach_data_server = [] { return ovadmin::reach_data_server(); };
   s.aanmelden = [] { return AANMELDEN(); };
   s.init_admin = [](std::int16_t number, std::string_view password) { return INITADMIN(number, password); };
   s.wait_for_administration_settings = [] { ovadmin::wait_for_administration_settings(); };

@@ -20,11 +20,12 @@ pg_bin_dir() {
   [ -n "$best" ] && echo "$best"
 }
 
-# A TCP port on 127.0.0.1 that nothing listens on now.
+# A TCP port on 127.0.0.1 that nothing listens on now, below 32768: the program keeps a data
+# server's port in a 16-bit signed number.
 pg_free_port() {
   local port tries
   for tries in $(seq 1 200); do
-    port=$((20000 + RANDOM % 40000))
+    port=$((20000 + RANDOM % 12768))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return 0
@@ -65,7 +66,9 @@ pg_start() {
   chmod 700 "$OVRIM_PG_DIR"
 
   local password
-  password=$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')
+  # 20 characters, the longest password a workstation keeps for its data server, so that the
+  # tests can start the program on this server as a workstation would.
+  password=$(od -An -N10 -tx1 /dev/urandom | tr -d ' \n')
   # The superuser is reached only through the socket in the private folder; the test role
   # logs in over TCP with its password, as a workstation does.
   if ! pg_as_owner "$bin/initdb" -D "$OVRIM_PG_DIR/data" -U ovrim_admin -E UTF8 --no-locale \

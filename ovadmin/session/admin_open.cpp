@@ -2,7 +2,6 @@
 // makes sure its fiscal year exists, points the tables at its files and starts its settings
 // load.
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/administration_files.h"
+#include "ovadmin/session/data_server.h"
 #include "ovadmin/session/password_hash.h"
 #include "ovadmin/session/remote_commands.h"
 #include "ovadmin/session/settings_load.h"
@@ -39,8 +39,6 @@ constexpr std::string_view no_fiscal_year = "Boekjaar niet aanwezig.";
 
 // The preferences window may set the data-server settings right.
 constexpr std::int16_t right_application_preferences = 906;
-
-std::atomic<void (*)()> g_application_preferences{nullptr};
 
 // The BASIS record of the administration being opened, kept apart from the thread's buffer,
 // which the password window may use.
@@ -119,9 +117,9 @@ void show_refusal(std::string_view message) {
                                .buttons = rt::MessageButtons::Ok});
 }
 
+// On a thread of its own, opened where the data-server settings are.
 void start_application_preferences() {
-  void (*procedure)() = g_application_preferences.load();
-  if (procedure != nullptr) rt::start("UPDATEVOORKEURENAPPLICATIE", [procedure] { procedure(); });
+  rt::start("UPDATEVOORKEURENAPPLICATIE", [] { show_data_server_settings(); });
 }
 
 // The checks before anything changes. Each gives nothing when the opening may go on, and
@@ -173,8 +171,6 @@ Refusal check_fiscal_year(std::int16_t number) {
 }
 
 }  // namespace
-
-void set_application_preferences(void (*procedure)()) { g_application_preferences = procedure; }
 
 }  // namespace ovadmin
 

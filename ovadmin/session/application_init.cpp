@@ -38,8 +38,9 @@ std::uint8_t INITAPPLICATIE() {
   // folder, or the server the settings name.
   IP::ENABLED = 1;
   IP::SERVER = appset.get("AppSet", "IPserver");
-  // A port outside 1..32767 cannot be kept; 0 makes the first connection fail with its reason.
-  const std::int64_t port = setting_number(appset.get("AppSet", "IPpoort", "2339"), 0, INT64_MAX);
+  // The data server is PostgreSQL: without a port, its own. A port outside 1..32767 cannot be
+  // kept; 0 makes the first connection fail with its reason.
+  const std::int64_t port = setting_number(appset.get("AppSet", "IPpoort", "5432"), 0, INT64_MAX);
   IP::POORT = static_cast<std::int16_t>(port >= 1 && port <= INT16_MAX ? port : 0);
   IP::GEBRUIKER = appset.get("AppSet", "IPgebruiker");
   IP::WACHTWOORD = Ovlogic::GETCONFIGURATIE("IPpassword");

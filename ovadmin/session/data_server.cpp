@@ -38,11 +38,21 @@ public:
   Status remove(const rt::TableDef& def, const std::string& file_name) override {
     return route(def).remove(def, file_name);
   }
-  Status begin(std::chrono::milliseconds wait) override { return shared().begin(wait); }
-  Status commit() override { return shared().commit(); }
-  Status rollback() override { return shared().rollback(); }
+  // A transaction is the server's. Without a server to reach, none of its tables can be
+  // written, but the workstation's own can, and must: its settings are how the server is
+  // found again. Then the transaction is the workstation's.
+  Status begin(std::chrono::milliseconds wait) override {
+    const Status s = shared().begin(wait);
+    if (s != Status::AccessDenied) return s;
+    const Status w = workstation().begin(wait);
+    if (w == Status::Ok) transaction_ = workstation_connection_;
+    return w;
+  }
+  Status commit() override { return settled(transaction().commit()); }
+  Status rollback() override { return settled(transaction().rollback()); }
   bool in_transaction() const override {
-    return shared_connection_ != nullptr && shared_connection_->in_transaction();
+    const Connection* c = transaction_ != nullptr ? transaction_ : shared_connection_;
+    return c != nullptr && c->in_transaction();
   }
   std::string last_error() const override {
     return last_ != nullptr ? last_->last_error() : std::string();
@@ -54,11 +64,22 @@ private:
     last_ = shared_connection_;
     return *shared_connection_;
   }
-  Connection& route(const rt::TableDef& def) {
-    if (!workstation_table(def)) return shared();
+  Connection& workstation() {
     if (workstation_connection_ == nullptr) workstation_connection_ = &workstation_->connection();
     last_ = workstation_connection_;
     return *workstation_connection_;
+  }
+  Connection& route(const rt::TableDef& def) { return workstation_table(def) ? workstation() : shared(); }
+  // The connection of the running transaction.
+  Connection& transaction() {
+    if (transaction_ == nullptr) return shared();
+    last_ = transaction_;
+    return *transaction_;
+  }
+  // Once the workstation's transaction has ended, the next is the server's again.
+  Status settled(Status s) {
+    if (transaction_ != nullptr && !transaction_->in_transaction()) transaction_ = nullptr;
+    return s;
   }
 
   // The stores stay while this thread may still ask them for its connection.
@@ -66,6 +87,7 @@ private:
   Connection* workstation_connection_ = nullptr;
   Connection* shared_connection_ = nullptr;
   Connection* last_ = nullptr;
+  Connection* transaction_ = nullptr;  // the workstation's, while a transaction runs there
 };
 
 std::atomic<std::uint64_t> next_split_id{1};

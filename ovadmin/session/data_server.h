@@ -16,6 +16,7 @@
 
 #include "runtime/data/driver.h"
 #include "runtime/data/pg_driver.h"
+#include "runtime/ui/window_manager.h"
 
 namespace ovadmin {
 
@@ -35,9 +36,27 @@ std::shared_ptr<rt::data::Store> workstation_store(const std::filesystem::path& 
 // server, for all tables.
 void use_data_server(std::shared_ptr<rt::data::Store> workstation);
 
+// Whether the data server of the IP:: globals serves the installation's tables (made where
+// missing): empty when it does, and on a workstation without a data server; otherwise why not,
+// in Dutch, with the server and the port, never the password.
+std::string data_server_problem();
+
+// At start, before the sign-on, whose users' table is on the data server: while the server
+// cannot be reached, says why and offers the application preferences on their tab of the
+// data-server settings; after OK there the start is tried again with what was stored
+// (INITAPPLICATIE), so that the new settings are in effect at once. 0: the program goes on;
+// 1: it ends (the user declined, or left the preferences with Annuleren).
+std::uint8_t reach_data_server();
+
+// The application preferences on this thread, opened on their tab of the data-server
+// settings: Completed when OK stored them. INITADMIN starts them on a thread of their own when
+// it cannot reach the data server and the user may change these settings (right 906).
+rt::ui::Response show_data_server_settings();
+
 // A store that keeps the workstation's configuration table in one store and every other table
 // in another, on one connection per thread: a transaction is the other store's (the
-// configuration table's writes are single records, each kept on its own).
+// configuration table's writes are single records, each kept on its own), or, while that
+// store cannot be reached, the workstation's, so that its settings can still be written.
 class WorkstationSplitStore final : public rt::data::Store {
 public:
   WorkstationSplitStore(std::shared_ptr<rt::data::Store> workstation,

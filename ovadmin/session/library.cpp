@@ -28,8 +28,6 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
     Ovlogic::INIT(errors, settings);
     Ovcodes::INIT(errors, settings);
     ovadmin::register_windows();
-    // The opening of an administration offers the data-server settings when it cannot reach them.
-    ovadmin::set_application_preferences(UPDATEVOORKEURENAPPLICATIE);
   });
 }
 

@@ -145,6 +145,20 @@ TEST_F(FrameTest, FailedApplicationStartEndsTheFrameBeforeTheLogin) {
   EXPECT_THAT(log(), ElementsAre("ADDREMOVETEMPFILE(,3)"));
 }
 
+TEST_F(FrameTest, ADataServerThatIsNotReachedEndsTheFrameBeforeTheLogin) {
+  services_.init_applicatie = [this] {
+    note("INITAPPLICATIE");
+    return std::uint8_t{0};
+  };
+  services_.reach_data_server = [this] {
+    note("reach data server");
+    return std::uint8_t{1};
+  };
+  start_frame();
+  run_->result();
+  EXPECT_THAT(log(), ElementsAre("INITAPPLICATIE", "reach data server", "ADDREMOVETEMPFILE(,3)"));
+}
+
 TEST_F(FrameTest, OpensTheUsersAdministrationAndShowsWhoWorksWhere) {
   GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 9);
   Screen s = open_frame();

@@ -9,6 +9,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/pg_internal.h"
+#include "runtime/data/pg_reason.h"
 #include "runtime/data/thread_connections.h"
 
 namespace rt::data {
@@ -171,7 +172,7 @@ Status PgConnection::connect() {
   if (!pg) {
     why = "geen geheugen";
   } else if (PQstatus(pg) != CONNECTION_OK) {
-    why = trimmed(PQerrorMessage(pg));
+    why = pg_connect_reason(trimmed(PQerrorMessage(pg)));
   } else if (const char* e = PQparameterStatus(pg, "server_encoding"); !e || std::strcmp(e, "UTF8") != 0) {
     why = "de database heeft codering " + std::string(e ? e : "?") + " in plaats van UTF8";
   } else if (PQserverVersion(pg) < 100000) {

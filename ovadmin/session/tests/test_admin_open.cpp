@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +26,7 @@ namespace ovadmin::testing {
 namespace {
 
 using rt::ui::testing::Driver;
+using rt::ui::testing::Screen;
 
 constexpr const char* refused = "Openen administratie: U heeft geen toegang tot de administratie.";
 constexpr const char* no_connection =
@@ -176,29 +176,34 @@ TEST_F(AdminOpen, TheDataServersOwnAnswerIsTheMessage) {
   EXPECT_EQ(GLO::ADMIN.load(), 0);
 }
 
-std::atomic<int> preferences_started{0};
-
-TEST_F(AdminOpen, WithoutTheDataServerThePreferencesOpenForWhoMayChangeThem) {
+TEST_F(AdminOpen, WithoutTheDataServerThePreferencesOpenOnTheirIpServerTabForWhoMayChangeThem) {
   rt::data::PgConfig nowhere;
   nowhere.host = "127.0.0.1";
   nowhere.port = 1;  // nothing listens there
   nowhere.user = "ovrim";
   rt::data::set_store(rt::Storage::Server, std::make_shared<rt::data::PgStore>(nowhere));
-  set_application_preferences([] { ++preferences_started; });
+  Driver driver;
+  const std::string no_connection_text = std::string(no_connection).substr(std::string("Openen administratie: ").size());
 
-  preferences_started = 0;
-  EXPECT_EQ(open(1), 1);
+  auto granted = driver.start("Hoofdmenu", [] { return INITADMIN(1, ""); });
+  Screen box = granted.screen();
+  EXPECT_EQ(box.message().text, no_connection_text);
+  box.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(granted.result(), 1);
+  // On a thread of its own, in front the settings that did not reach the server.
+  Screen preferences = driver.wait_for("Applicatie voorkeurinstellingen");
+  EXPECT_EQ(preferences.value("?Sheet"), "3");
+  EXPECT_EQ(preferences.value("?IPserver"), "");
+  preferences.press("?Annuleren");
   rt::join_all();
-  EXPECT_EQ(preferences_started.load(), 1);
 
   set_right("JAN", 906, 1);
   sign_on("JAN");
-  EXPECT_EQ(open(1), 1);  // the next attempt tries the server again
+  auto refused_906 = driver.start("Hoofdmenu", [] { return INITADMIN(1, ""); });
+  refused_906.screen().answer(rt::MessageAnswer::Ok);  // the next attempt tries the server again
+  EXPECT_EQ(refused_906.result(), 1);
   rt::join_all();
-  EXPECT_EQ(preferences_started.load(), 1);
-  set_application_preferences(nullptr);
-
-  EXPECT_EQ(shown(), (std::vector<std::string>{no_connection, no_connection}));
+  EXPECT_EQ(rt::procedure_threads_alive(), 0);
   EXPECT_EQ(GLO::ADMIN.load(), 0);
 }
 

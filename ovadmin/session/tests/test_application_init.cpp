@@ -42,7 +42,7 @@ TEST_F(ApplicationInit, WithoutSettingsFileTheDefaultsHoldAndTheDataStaysInTheWo
   EXPECT_EQ(SMTP::PASSWORD.get(), "post-geheim");
   EXPECT_EQ(IP::ENABLED.load(), 1);
   EXPECT_EQ(IP::SERVER.get(), "");
-  EXPECT_EQ(IP::POORT.load(), 2339);
+  EXPECT_EQ(IP::POORT.load(), 5432);  // PostgreSQL's own
   EXPECT_EQ(IP::CONNECTSTRING.get(), "");
   EXPECT_EQ(IPDRV::OWNER.get(), "");
   // The embedded store in the working folder holds what was there before.

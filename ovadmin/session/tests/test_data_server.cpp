@@ -10,10 +10,14 @@
 #include "ovadmin/session/data_server.h"
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/stores.h"
+#include "runtime/data/transaction.h"
 #include "tests/pg_test_server.h"
 
 namespace ovadmin::testing {
@@ -66,6 +70,33 @@ TEST_F(DataServer, EachAdministrationHasASchemaOfItsOwnAndTheConfigurationStaysO
   EXPECT_EQ(raw.text(has_table, {config.schema, "basis"}), "1");
   EXPECT_EQ(raw.text(has_table, {config.schema, "config"}), "0");
   EXPECT_EQ(Ovlogic::GETCONFIGURATIE("SMTPpassword"), "post-geheim");
+}
+
+TEST_F(DataServer, WhileTheServerCannotBeReachedTheWorkstationsSettingsAreWrittenInOneTransaction) {
+  rt::data::PgConfig nowhere;
+  nowhere.host = "127.0.0.1";
+  nowhere.port = 1;  // nothing listens there
+  nowhere.user = "ovrim";
+  auto store = std::make_shared<WorkstationSplitStore>(workstation_store(folder()),
+                                                       std::make_shared<rt::data::PgStore>(nowhere));
+  rt::data::set_store(rt::Storage::Local, store);
+  rt::data::set_store(rt::Storage::Server, store);
+  const rt::OpenGuard open(*Access::CONFIGURATIE);
+  ASSERT_TRUE(open);
+
+  for (bool commit : {false, true}) {
+    rt::Transaction t({Access::CONFIGURATIE});
+    ASSERT_EQ(t.status(), rt::data::Status::Ok);
+    ASSERT_EQ(Ovlogic::PUTCONFIGURATIE("UserPasswordRequired", "1"), 0);
+    ASSERT_EQ(Ovlogic::PUTCONFIGURATIE("IPgebruiker-test", "ovrim"), 0);
+    if (commit) EXPECT_EQ(t.commit(), rt::data::Status::Ok);
+    else t.rollback();
+    EXPECT_EQ(Ovlogic::GETCONFIGURATIE("UserPasswordRequired"), commit ? "1" : "") << commit;
+    EXPECT_EQ(Ovlogic::GETCONFIGURATIE("IPgebruiker-test"), commit ? "ovrim" : "") << commit;
+  }
+  EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
+  rt::data::set_store(rt::Storage::Local, nullptr);
+  rt::data::set_store(rt::Storage::Server, nullptr);
 }
 
 }  // namespace
