@@ -134,10 +134,23 @@ public:
     if (first && initial_.width > 0) move(initial_.x, initial_.y);
   }
 
+  // The area places a new window beside those open, also where it no longer fits; and a kept
+  // position may come from a larger screen. Either way its title and buttons must be reachable.
+  void keep_inside_area() {
+    QMdiArea* a = mdiArea();
+    if (a == nullptr || isMaximized()) return;
+    const QRect room = a->viewport()->rect();
+    const QRect g = geometry();
+    if (room.isEmpty() || room.contains(g)) return;
+    move(std::clamp(g.x(), 0, std::max(0, room.width() - g.width())),
+         std::clamp(g.y(), 0, std::max(0, room.height() - g.height())));
+  }
+
   // After the first show: a window the user left maximised comes back so.
   void shown() {
     shown_ = true;
     keep_minimum();
+    keep_inside_area();
     if (initial_.maximized && resizable_.value_or(false)) showMaximized();
     report();
   }

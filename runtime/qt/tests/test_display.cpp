@@ -267,6 +267,23 @@ TEST_F(DisplayTest, WindowsKeepTheirControlsVisibleAndAFormOpensAtItsOwnSize) {
   form->findChild<QPushButton*>("?Annuleren")->click();
   settle();
   EXPECT_TRUE(codes->isMaximized());
+
+  // A form that no longer fits beside its list still opens wholly inside the area.
+  QWidget* main = desktop().area()->window();
+  const QSize main_size = main->size();
+  main->resize(640, main_size.height());
+  codes->showNormal();
+  codes->setGeometry(0, 0, 520, 200);
+  settle();
+  const QRect room = desktop().area()->viewport()->rect();
+  codes->findChild<QPushButton*>("?Toevoegen")->click();
+  settle();
+  form = sub_window(desktop(), "Nieuwe code toevoegen");
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(room.contains(form->geometry())) << form->geometry().x() << "," << form->geometry().width();
+  form->findChild<QPushButton*>("?Annuleren")->click();
+  settle();
+  main->resize(main_size);
   codes->close();
   run.result();
 }
