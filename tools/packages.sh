@@ -6,10 +6,12 @@ OVRIM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libsodium-dev libpq-dev
   qt6-base-dev qt6-translations-l10n famfamfam-silk
-  libxlsxwriter-dev zlib1g-dev poppler-utils unzip libpugixml-dev
+  libxlsxwriter-dev zlib1g-dev poppler-utils unzip libpugixml-dev libcurl4-openssl-dev
   # The end-to-end suite: a virtual screen with a window manager, the session and accessibility
   # buses, keyboard and mouse, screenshots, and Debian's own Python with its accessibility module.
   xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3 python3-pyatspi fonts-dejavu-core
+  # The mail tests: a small SMTP server on the loopback address, and a throwaway certificate.
+  python3-aiosmtpd openssl
 )
 
 # Installs the packages of the list that are not installed yet; as root directly, else with sudo.

@@ -1,0 +1,320 @@
+#include "runtime/net/smtp.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rt::net {
+
+namespace {
+
+constexpr long connect_timeout_seconds = 30;
+constexpr long answer_timeout_seconds = 60;
+
+std::string_view trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string base64(std::string_view in) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8 |
+                       static_cast<unsigned char>(in[i + 2]);
+    out += {digits[v >> 18 & 63], digits[v >> 12 & 63], digits[v >> 6 & 63], digits[v & 63]};
+  }
+  if (i + 1 == in.size()) {
+    const unsigned v = static_cast<unsigned char>(in[i]) << 16;
+    out += {digits[v >> 18 & 63], digits[v >> 12 & 63], '=', '='};
+  } else if (i + 2 == in.size()) {
+    const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8;
+    out += {digits[v >> 18 & 63], digits[v >> 12 & 63], digits[v >> 6 & 63], '='};
+  }
+  return out;
+}
+
+// A header text as it may stand in a header: plain ASCII as it is, anything else encoded.
+std::string header_text(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  return "=?UTF-8?B?" + base64(text) + "?=";
+}
+
+// The name before an address: a name with characters that mean something in an address
+// (a comma would part two addresses) goes in quotes.
+std::string display_name(std::string_view name) {
+  if (!is_ascii(name)) return header_text(name);
+  if (name.find_first_of("()<>[]:;@\\,.\"") == std::string_view::npos) return std::string(name);
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+// Quoted-printable (RFC 2045) for a text that is not all ASCII; lines end in CRLF.
+std::string quoted_printable(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out, line;
+  auto flush = [&](bool hard) {
+    if (hard && !line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+      const char c = line.back();
+      line.pop_back();
+      line += {'=', hex[c >> 4 & 15], hex[c & 15]};
+    }
+    out += line;
+    out += hard ? "\r\n" : "=\r\n";
+    line.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') continue;
+    if (c == '\n') {
+      flush(true);
+      continue;
+    }
+    std::string piece;
+    if ((c >= 33 && c <= 126 && c != '=') || c == ' ' || c == '\t')
+      piece = static_cast<char>(c);
+    else
+      piece = {'=', hex[c >> 4], hex[c & 15]};
+    if (line.size() + piece.size() > 75) flush(false);
+    line += piece;
+  }
+  if (!line.empty()) flush(true);
+  return out;
+}
+
+// The text with CRLF line ends and a final line end.
+std::string crlf_lines(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  if (out.empty() || out.back() != '\n') out += "\r\n";
+  return out;
+}
+
+std::string rfc5322_date() {
+  static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+#ifdef _WIN32
+  gmtime_s(&t, &now);
+#else
+  gmtime_r(&now, &t);
+#endif
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d +0000", days[t.tm_wday], t.tm_mday,
+                months[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return buffer;
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+struct Upload {
+  std::string_view data;
+  std::size_t offset = 0;
+};
+
+size_t read_upload(char* buffer, size_t size, size_t count, void* user) {
+  auto* up = static_cast<Upload*>(user);
+  const std::size_t n = std::min(size * count, up->data.size() - up->offset);
+  std::copy_n(up->data.data() + up->offset, n, buffer);
+  up->offset += n;
+  return n;
+}
+
+int check_cancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+  return cancel != nullptr && cancel->load() ? 1 : 0;
+}
+
+// What a failure means to the user; the library's own words follow on a line of their own.
+std::string lead_line(CURLcode code, long answer, const SmtpSettings& s, int port) {
+  const std::string where = "de mailserver " + std::string(trimmed(s.server));
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "De mailserver " + std::string(trimmed(s.server)) + " is niet gevonden.";
+    case CURLE_COULDNT_CONNECT:
+      return "Er is geen verbinding met " + where + " op poort " + std::to_string(port) + ".";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "De mailserver " + std::string(trimmed(s.server)) + " antwoordt niet.";
+    case CURLE_LOGIN_DENIED:
+      return "De mailserver weigert de aanmelding: controleer de gebruiker en het wachtwoord.";
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return "Het certificaat van " + where +
+             " wordt niet vertrouwd of hoort niet bij deze naam: de verbinding is niet veilig.";
+    case CURLE_SSL_CACERT_BADFILE:
+      return "Het bestand met vertrouwde certificaten is niet te lezen.";
+    case CURLE_SSL_CONNECT_ERROR:
+      return "Een beveiligde verbinding met " + where + " is niet gelukt.";
+    case CURLE_USE_SSL_FAILED:
+      return "De mailserver biedt geen beveiligde verbinding aan (STARTTLS).";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+      return "De verbinding met " + where + " is onderbroken.";
+    case CURLE_WEIRD_SERVER_REPLY:
+      return "De mailserver " + std::string(trimmed(s.server)) + " geeft een onverwacht antwoord.";
+    case CURLE_URL_MALFORMAT:
+      return "De naam van de mailserver is ongeldig.";
+    default:
+      break;
+  }
+  if (answer >= 500 && answer < 600) return "De mailserver weigert de e-mail.";
+  if (answer >= 400 && answer < 500) return "De mailserver kan de e-mail nu niet aannemen; probeer het later opnieuw.";
+  return "Het verzenden van de e-mail is mislukt.";
+}
+
+// Takes out what must never be shown, should the library's text ever repeat it.
+std::string without(std::string text, std::string_view secret) {
+  if (secret.empty()) return text;
+  for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
+    text.replace(at, secret.size(), "***");
+  return text;
+}
+
+}  // namespace
+
+SmtpSecurity security_of(std::string_view secure) {
+  const std::string_view s = trimmed(secure);
+  if (s.empty()) return SmtpSecurity::Plain;
+  switch (s.front()) {
+    case 'S':
+    case 's':
+      return SmtpSecurity::Tls;
+    case 'T':
+    case 't':
+      return SmtpSecurity::StartTls;
+    default:
+      return SmtpSecurity::Plain;
+  }
+}
+
+std::string compose_mail(const SmtpSettings& settings, const MailMessage& message, std::string_view date) {
+  const std::string_view name = trimmed(settings.sender_name);
+  const std::string_view to_name = trimmed(message.recipient_name);
+  std::string m;
+  m += "Date: " + std::string(date) + "\r\n";
+  // A blank name still stands before the address: the header shows the name as given.
+  m += "From: " + display_name(name) + " <" + std::string(trimmed(settings.sender_address)) + ">\r\n";
+  m += "To: ";
+  if (!to_name.empty()) m += display_name(to_name) + " ";
+  m += "<" + std::string(trimmed(message.recipient)) + ">\r\n";
+  m += "Subject: " + header_text(message.subject) + "\r\n";
+  m += "MIME-Version: 1.0\r\n";
+  m += "Content-Type: text/plain; charset=UTF-8\r\n";
+  if (is_ascii(message.text)) {
+    m += "Content-Transfer-Encoding: 7bit\r\n\r\n";
+    m += crlf_lines(message.text);
+  } else {
+    m += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    m += quoted_printable(message.text);
+  }
+  return m;
+}
+
+std::string send_mail(const SmtpSettings& settings, const MailMessage& message, const std::atomic<bool>* cancel) {
+  const std::string server(trimmed(settings.server));
+  const std::string from(trimmed(settings.sender_address));
+  const std::string to(trimmed(message.recipient));
+  if (server.empty()) return "Er is geen mailserver (SMTP-server) opgegeven.";
+  if (from.empty()) return "Er is geen e-mailadres van de afzender opgegeven.";
+  if (to.empty()) return "Er is geen e-mailadres opgegeven om naar te verzenden.";
+  for (std::string_view field : {std::string_view(settings.sender_name), std::string_view(from),
+                                 std::string_view(to), std::string_view(message.recipient_name),
+                                 std::string_view(message.subject), std::string_view(settings.helo)})
+    if (has_line_break(field)) return "Een adres, naam of onderwerp van de e-mail bevat een regelovergang.";
+  if (settings.port < 0 || settings.port > 65535)
+    return "De poort van de mailserver (" + std::to_string(settings.port) + ") is ongeldig.";
+
+  global_init();
+  const SmtpSecurity security = security_of(settings.secure);
+  const int port = settings.port > 0 ? settings.port : security == SmtpSecurity::Tls ? 465 : 25;
+
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  if (!url || !curl) return "Het verzenden van de e-mail is mislukt: te weinig geheugen.";
+  const std::string helo(trimmed(settings.helo));
+  if (curl_url_set(url.get(), CURLUPART_SCHEME, security == SmtpSecurity::Tls ? "smtps" : "smtp", 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_HOST, server.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_PORT, std::to_string(port).c_str(), 0) != CURLUE_OK ||
+      // The path of an SMTP address is the name this machine gives in its greeting.
+      (!helo.empty() && curl_url_set(url.get(), CURLUPART_PATH, ("/" + helo).c_str(), CURLU_URLENCODE) != CURLUE_OK))
+    return "De naam van de mailserver (" + server + ") of de naam van deze computer (HELO) is ongeldig.";
+
+  const std::string mail = compose_mail(settings, message, rfc5322_date());
+  Upload upload{mail};
+  std::unique_ptr<curl_slist, ListDeleter> recipients(curl_slist_append(nullptr, ("<" + to + ">").c_str()));
+  char details[CURL_ERROR_SIZE] = {};
+
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_CURLU, url.get());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect_timeout_seconds);
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, answer_timeout_seconds);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, details);
+  curl_easy_setopt(c, CURLOPT_USE_SSL, security == SmtpSecurity::Plain ? static_cast<long>(CURLUSESSL_NONE)
+                                                                        : static_cast<long>(CURLUSESSL_ALL));
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings.ca_file.c_str());
+  const std::string user(trimmed(settings.user));
+  if (!user.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, settings.password.c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, read_upload);
+  curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mail.size()));
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, check_cancel);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, cancel);
+
+  const CURLcode code = curl_easy_perform(c);
+  if (code == CURLE_OK) return {};
+  if (code == CURLE_ABORTED_BY_CALLBACK) return std::string(cancelled_text);
+  long answer = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer);
+  std::string said = details[0] != '\0' ? std::string(details) : std::string(curl_easy_strerror(code));
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+  return lead_line(code, answer, settings, port) + "|(" + without(said, settings.password) + ")";
+}
+
+}  // namespace rt::net

@@ -1,0 +1,63 @@
+#pragma once
+// Sending one mail through an SMTP server. The settings are the outgoing-mail settings as the
+// program keeps them; the caller composes the message, the sender takes care of the envelope,
+// the headers and the connection. A failure comes back as one Dutch text a user can read: a
+// line that says what went wrong, and where the server or the library said more, that on a
+// line of its own ("|" parts the lines, as in every message text). The password is never part
+// of it, nor of anything logged.
+//
+//   rt::net::SmtpSettings s{.server = "mail.example.nl", .port = 587, .secure = "T", ...};
+//   std::string error = rt::net::send_mail(s, {.recipient = "jan@example.nl", .subject = ...});
+//   if (!error.empty()) ...show it...
+//
+// The certificate of a secure connection is checked against the system's trusted
+// certificates (or `ca_file`) and must carry the server's name.
+
+#include <atomic>
+#include <string>
+#include <string_view>
+
+namespace rt::net {
+
+struct SmtpSettings {
+  std::string server;  // a host name or address
+  int port = 0;        // 0: the usual port of the kind of connection (25, or 465 for "S")
+  std::string user;    // empty: no login
+  std::string password;
+  std::string helo;    // the name this machine gives itself; empty: its host name
+  // As stored: "S" a secure connection from the start, "T" made secure at once (STARTTLS),
+  // anything else ("G", empty) plain. Only the first character counts, in either case.
+  std::string secure;
+  std::string sender_name;     // trailing blanks are not part of it
+  std::string sender_address;
+  // Trusted certificates (PEM) in place of the system's; empty: the system's.
+  std::string ca_file;
+};
+
+enum class SmtpSecurity { Plain, Tls, StartTls };
+// What `secure` asks for.
+SmtpSecurity security_of(std::string_view secure);
+
+struct MailMessage {
+  std::string recipient;       // the address the mail goes to
+  std::string recipient_name;  // shown before the address in To:; empty: none
+  std::string subject;
+  std::string text;            // the text body; lines end in "\n"
+};
+
+// The headers and body as they go to the server, lines ending in CRLF; `date` is the Date
+// header's value. The text goes as UTF-8 plain text, 7bit when it is all ASCII, else
+// quoted-printable.
+std::string compose_mail(const SmtpSettings& settings, const MailMessage& message,
+                         std::string_view date);
+
+// Sends `message`; returns empty when the server took it, else the Dutch text of the failure.
+// Blocks until the server answered, the connection failed or `cancel` (checked while waiting,
+// from any thread) came true.
+std::string send_mail(const SmtpSettings& settings, const MailMessage& message,
+                      const std::atomic<bool>* cancel = nullptr);
+
+// The text send_mail gives when `cancel` stopped it.
+inline constexpr std::string_view cancelled_text = "U heeft het verzenden afgebroken.";
+
+}  // namespace rt::net
