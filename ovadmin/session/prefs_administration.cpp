@@ -290,6 +290,8 @@ public:
   Next take_new_selection(const ui::Event& e) override {
     if (e.control == window().id_of(year_spin)) year_moved();
     else if (by_control_.contains(e.control)) changed(*by_control_[e.control]);
+    refresh_display();
+    window().display();
     return WindowManager::take_new_selection(e);
   }
 
@@ -320,6 +322,7 @@ public:
     } else if (name == test_invoice_button) {
       send_test_invoice();
     }
+    refresh_display();
     window().display();
     return Next::Default;
   }
