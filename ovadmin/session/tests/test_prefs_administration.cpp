@@ -36,7 +36,9 @@
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
+#include "tests/pg_test_server.h"
 
 namespace ovadmin::testing {
 namespace {
@@ -71,8 +73,19 @@ public:
 
 class AdminPrefs : public SessionTest {
 protected:
+  virtual bool on_data_server() const { return false; }
+
   void SetUp() override {
     SessionTest::SetUp();
+    if (on_data_server()) {
+      server_ = rt::data::pg_test::make_store();
+      if (!server_) return;
+      rt::data::set_store(rt::Storage::Local, server_);
+      rt::data::set_store(rt::Storage::Server, server_);
+      add_administration(1, "Testadministratie");
+      add_fiscal_year(1, static_cast<std::int16_t>(rt::year_of(rt::today())));
+      add_user("JAN", "Jan Jansen");
+    }
     sign_on("JAN");
     this_year_ = static_cast<std::int16_t>(rt::year_of(rt::today()));
     GLO::BOEKJAAR = this_year_;  // as the sign-on sets it
@@ -90,8 +103,9 @@ protected:
   void TearDown() override {
     driver_.reset();
     set_procedure_finder(nullptr);
-    ovbase::set_sync_producers(previous_producers_);
+    if (previous_producers_) ovbase::set_sync_producers(previous_producers_);
     SessionTest::TearDown();
+    server_.reset();
   }
 
   rt::ui::testing::Run<int> start() {
@@ -204,12 +218,19 @@ protected:
     return m.title + ": " + m.text;
   }
 
+  std::shared_ptr<rt::data::Store> server_;
   std::map<std::string, NamedProcedure> procedures_;
   std::int16_t this_year_ = 0;
   std::map<std::string, std::uint8_t> layouts_;
   std::shared_ptr<RecordingProducers> producers_;
   std::shared_ptr<ovbase::SyncProducers> previous_producers_;
   std::unique_ptr<Driver> driver_;
+};
+
+// What is stored runs on the embedded store and on the data server.
+class AdminPrefsStored : public AdminPrefs, public ::testing::WithParamInterface<std::string> {
+protected:
+  bool on_data_server() const override { return GetParam() == "postgres"; }
 };
 
 TEST_F(AdminPrefs, EveryFieldTextOfTheCatalogueIsOnItsTab) {
@@ -245,7 +266,7 @@ TEST_F(AdminPrefs, EveryFieldTextOfTheCatalogueIsOnItsTab) {
   run.result();
 }
 
-TEST_F(AdminPrefs, OkStoresEveryValueAsItWasAndTheSessionKeepsIt) {
+TEST_P(AdminPrefsStored, OkStoresEveryValueAsItWasAndTheSessionKeepsIt) {
   add_base_rows();
   const std::map<std::string, std::string> values = consistent_values();
   for (const auto& [key, value] : values) ASSERT_EQ(Ovlogic::PUTBASISVAR(1, key, value), 0) << key;
@@ -268,7 +289,7 @@ TEST_F(AdminPrefs, OkStoresEveryValueAsItWasAndTheSessionKeepsIt) {
   }
 }
 
-TEST_F(AdminPrefs, AFreshAdministrationShowsTheDefaultsAndStoresThem) {
+TEST_P(AdminPrefsStored, AFreshAdministrationShowsTheDefaultsAndStoresThem) {
   auto run = start();
   Screen s = run.screen();
   struct Shown {
@@ -382,7 +403,7 @@ TEST_F(AdminPrefs, FieldsFollowTheSwitchesAndChoicesTheyDependOn) {
   run.result();
 }
 
-TEST_F(AdminPrefs, ClosuresOfEachYearTouchedAreStoredOnOkOnly) {
+TEST_P(AdminPrefsStored, ClosuresOfEachYearTouchedAreStoredOnOkOnly) {
   const auto last = static_cast<std::int16_t>(this_year_ - 1), gap = static_cast<std::int16_t>(this_year_ - 2),
              first = static_cast<std::int16_t>(this_year_ - 3);
   add_fiscal_year(1, last);
@@ -414,7 +435,7 @@ TEST_F(AdminPrefs, ClosuresOfEachYearTouchedAreStoredOnOkOnly) {
   }
 }
 
-TEST_F(AdminPrefs, ANewDefaultShippingMethodGoesToThePortalOnce) {
+TEST_P(AdminPrefsStored, ANewDefaultShippingMethodGoesToThePortalOnce) {
   add_base_rows();
   Ovlogic::PUTBASISVAR(1, "Verzendwijze", "4");
   ASSERT_EQ(INITADMIN(1, ""), 0);
@@ -432,7 +453,7 @@ TEST_F(AdminPrefs, ANewDefaultShippingMethodGoesToThePortalOnce) {
   EXPECT_EQ(stored("Verzendwijze"), "5");
 }
 
-TEST_F(AdminPrefs, ANumberWithoutItsRowIsRefusedUntilItIsRight) {
+TEST_P(AdminPrefsStored, ANumberWithoutItsRowIsRefusedUntilItIsRight) {
   add_base_rows();
   struct Case {
     const char* key;
@@ -504,7 +525,7 @@ TEST_F(AdminPrefs, OnlyDebtorsServeAsOneOffOrProductionDebtor) {
   run.result();
 }
 
-TEST_F(AdminPrefs, FoldersAreMadeWhereMissingAndRefusedWhereUnusable) {
+TEST_P(AdminPrefsStored, FoldersAreMadeWhereMissingAndRefusedWhereUnusable) {
   { std::ofstream(folder() / "bestand") << "x"; }
   auto run = start();
   Screen s = run.screen();
@@ -565,6 +586,9 @@ TEST_F(AdminPrefs, HotKeysShowTheHiddenPartsAndTheFileButtonsAsk) {
   s.close();
   run.result();
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, AdminPrefsStored, ::testing::Values("sqlite", "postgres"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace ovadmin::testing
