@@ -104,6 +104,12 @@ bool has_own_field(const BasisSetting& s) {
   return true;
 }
 
+// A setting that is only carried: its entry, prompt and buttons are never shown.
+void hide_all(ui::ControlSpec& c) {
+  c.hidden();
+  for (ui::ControlSpec& child : c.children) hide_all(child);
+}
+
 class Builder {
 public:
   explicit Builder(Edits& e) : e_(e) {}
@@ -112,7 +118,7 @@ public:
     const std::string name = control_name(s.key);
     std::shared_ptr<ui::Binding> b = bind_setting(s, e_.values[s.key]);
     ui::ControlSpec out = make(s, name, std::move(b));
-    if (s.hidden) out.hidden();
+    if (s.hidden) hide_all(out);
     return out;
   }
 
@@ -137,8 +143,8 @@ public:
       out.push_back(ui::button(std::string(sendparcel_test_button), "Test API").hidden());
     if (s.key == "SMTP:HELO") {
       out.push_back(ui::row({ui::prompt("Test e-mailadres:", std::string(test_mail_entry) + std::string(prompt_suffix)),
-                             ui::entry(std::string(test_mail_entry), ui::bind(e_.test_mail), "@s80").width(30)}));
-      out.push_back(ui::button(std::string(test_mail_button), "Verstuur test e-mail"));
+                             ui::entry(std::string(test_mail_entry), ui::bind(e_.test_mail), "@s80").width(30),
+                             ui::button(std::string(test_mail_button), "Verstuur test e-mail")}));
     }
     return out;
   }
@@ -185,7 +191,7 @@ private:
       const std::string picture =
           l->kind == LookupKind::Account ? Ovlogic::schema_number_picture(6) : number_picture(s);
       return ui::row({ui::prompt(s.text, prompt_name), ui::entry(name, std::move(b), picture).tip(s.tip).width(8),
-                      ui::button(name + std::string(lookup_suffix), "...").tip(lookup_tip(*l)),
+                      ui::button(name + std::string(lookup_suffix), "...").tip(lookup_tip(*l)).width(14),
                       ui::string(name + std::string(name_suffix), "")});
     }
     if (s.is_number()) {
@@ -203,7 +209,7 @@ private:
     ui::ControlSpec entry = ui::entry(name, std::move(b), text_picture(s)).tip(s.tip);
     if (s.key.find("Password") != std::string::npos || s.key.find("password") != std::string::npos) entry.password();
     if (find_file(s.key) != nullptr)
-      return ui::row({ui::prompt(s.text, prompt_name), std::move(entry), ui::button(name + std::string(file_suffix), "...")});
+      return ui::row({ui::prompt(s.text, prompt_name), std::move(entry), ui::button(name + std::string(file_suffix), "...").width(14)});
     return with_prompt(std::move(entry));
   }
 
@@ -224,15 +230,19 @@ private:
   ui::ControlSpec closures() {
     static constexpr const char* months[] = {"Balans", "Januari", "Februari", "Maart", "April", "Mei", "Juni",
                                              "Juli", "Augustus", "September", "Oktober", "November", "December"};
-    std::vector<ui::ControlSpec> boxes;
-    boxes.push_back(ui::row({ui::prompt("Boekjaar:"),
-                             ui::ControlSpec(ui::ControlKind::Spin, std::string(year_spin))
-                                 .bind(ui::bind(e_.year))
-                                 .picture("@n4")
-                                 .range(Ovlogic::GETBOEKJAARLAAG(), Ovlogic::GETBOEKJAARHOOG())}));
-    for (int p = 1; p <= 13; ++p)
-      boxes.push_back(ui::check(closure_name(p), months[p - 1], ui::bind(e_.boxes[static_cast<std::size_t>(p - 1)])));
-    return ui::group("Boekingsperiode sluiten", std::move(boxes));
+    auto box = [&](int p) {
+      return ui::check(closure_name(p), months[p - 1], ui::bind(e_.boxes[static_cast<std::size_t>(p - 1)]));
+    };
+    std::vector<ui::ControlSpec> rows;
+    rows.push_back(ui::row({ui::prompt("Boekjaar:"),
+                            ui::ControlSpec(ui::ControlKind::Spin, std::string(year_spin))
+                                .bind(ui::bind(e_.year))
+                                .picture("@n4")
+                                .range(Ovlogic::GETBOEKJAARLAAG(), Ovlogic::GETBOEKJAARHOOG()),
+                            box(1)}));
+    // The months a quarter to a row.
+    for (int first = 2; first <= 13; first += 3) rows.push_back(ui::row({box(first), box(first + 1), box(first + 2)}));
+    return ui::group("Boekingsperiode sluiten", std::move(rows));
   }
 
   Edits& e_;
@@ -257,8 +267,22 @@ std::vector<ui::ControlSpec> tab_controls(Builder& b, BasisTab tab) {
     if (std::find(groups_done.begin(), groups_done.end(), s.group) != groups_done.end()) continue;
     groups_done.push_back(s.group);
     std::vector<ui::ControlSpec> members;
-    for (const BasisSetting& m : Ovlogic::basis_settings())
-      if (m.tab == tab && m.group == s.group && has_own_field(m)) emit(members, m);
+    std::vector<ui::ControlSpec> unnamed;  // texts of a family (legends ...): three to a row
+    auto flush = [&] {
+      if (!unnamed.empty()) members.push_back(ui::row(std::move(unnamed)));
+      unnamed.clear();
+    };
+    for (const BasisSetting& m : Ovlogic::basis_settings()) {
+      if (m.tab != tab || m.group != s.group || !has_own_field(m)) continue;
+      if (m.text.empty() && !m.type.is_switch && find_file(m.key) == nullptr && !m.hidden) {
+        unnamed.push_back(b.field(m));
+        if (unnamed.size() == 3) flush();
+        continue;
+      }
+      flush();
+      emit(members, m);
+    }
+    flush();
     out.push_back(ui::group(s.group, std::move(members)));
   }
   for (ui::ControlSpec& c : b.tab_end(tab)) out.push_back(std::move(c));
