@@ -255,7 +255,18 @@ std::vector<ui::ControlSpec> tab_controls(Builder& b, BasisTab tab) {
   std::vector<std::string> groups_done;
   auto emit = [&](std::vector<ui::ControlSpec>& into, const BasisSetting& s) {
     for (ui::ControlSpec& c : b.before(s)) into.push_back(std::move(c));
-    into.push_back(b.field(s));
+    ui::ControlSpec field = b.field(s);
+    // Two settings under one prompt ("&Postcode + plaats:") share its row.
+    auto prompted = [](const ui::ControlSpec& c) {
+      return c.control.kind == ui::ControlKind::Row && !c.children.empty() &&
+             c.children.front().control.kind == ui::ControlKind::Prompt;
+    };
+    if (!into.empty() && prompted(into.back()) && prompted(field) &&
+        into.back().children.front().control.text == field.children.front().control.text) {
+      for (std::size_t i = 1; i < field.children.size(); ++i) into.back().children.push_back(std::move(field.children[i]));
+    } else {
+      into.push_back(std::move(field));
+    }
     for (ui::ControlSpec& c : b.after(s)) into.push_back(std::move(c));
   };
   for (const BasisSetting& s : Ovlogic::basis_settings()) {

@@ -256,7 +256,14 @@ TEST_F(AdminPrefs, EveryFieldTextOfTheCatalogueIsOnItsTab) {
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(tab_of(*field), Ovlogic::basis_tab_text(setting.tab));
     EXPECT_EQ(field->hidden, setting.hidden);
+    // Its own prompt, or the one at the head of the row it shares ("&Postcode + plaats:").
     const rt::ui::Control* prompt = snapshot->find(name_of(setting.key) + std::string(prefs::prompt_suffix));
+    if (prompt == nullptr && field->kind == rt::ui::ControlKind::Entry)
+      for (const rt::ui::Control& c : snapshot->controls)
+        if (c.parent == field->parent && c.kind == rt::ui::ControlKind::Prompt) {
+          prompt = &c;
+          break;
+        }
     EXPECT_EQ(prompt != nullptr ? prompt->text : field->text, setting.text);
     if (!setting.tip.empty()) {
       EXPECT_EQ(field->tooltip, setting.tip);
