@@ -1,6 +1,7 @@
 #pragma once
 // The business-rule library: everything a caller may use, for those that use much of it.
 
+#include "ovlogic/basis_settings.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/library.h"
 #include "ovlogic/report_texts.h"

@@ -12,6 +12,7 @@
 
 #include <sodium.h>
 
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovlogic/adopted.h"
 #include "runtime/core/platform.h"
 #include "runtime/core/settings_store.h"
@@ -28,6 +29,7 @@ using Key = std::array<std::uint32_t, 8>;
 constexpr std::string_view sealed_mark = "~~";
 constexpr std::size_t nonce_size = 3;
 constexpr std::string_view key_file_name = "ovlogic.key";
+constexpr std::string_view installation_key_name = "installatie.key";
 
 // ------------------------------------------------------------------------------------------
 // The cipher and the randomness come from libsodium.
@@ -160,16 +162,21 @@ struct KeyCache {
   std::optional<Key> key;
 };
 
-KeyCache& key_cache() {
-  static KeyCache cache;
-  return cache;
+KeyCache& key_cache(SecretKey which) {
+  static KeyCache workstation;
+  static KeyCache installation;
+  return which == SecretKey::Workstation ? workstation : installation;
+}
+
+fs::path key_file(SecretKey which) {
+  return which == SecretKey::Workstation ? secret_key_file() : installation_key_file();
 }
 
 // The key; with `create`, made when there is no key file yet. A key file that cannot be read
-// is never replaced: that would make every password protected with it unreadable for good.
-std::optional<Key> installation_key(bool create) {
-  KeyCache& cache = key_cache();
-  const fs::path file = secret_key_file();
+// is never replaced: that would make every secret protected with it unreadable for good.
+std::optional<Key> stored_key(SecretKey which, bool create) {
+  KeyCache& cache = key_cache(which);
+  const fs::path file = key_file(which);
   std::lock_guard lock(cache.mutex);
   if (cache.key && cache.file == file) return cache.key;
   std::optional<Key> key = read_key(file);
@@ -180,6 +187,35 @@ std::optional<Key> installation_key(bool create) {
     cache.key = key;
   }
   return key;
+}
+
+// How a protected value is laid out for each key.
+struct Layout {
+  std::size_t nonce;
+  std::size_t check;
+  std::size_t longest;
+};
+
+Layout layout(SecretKey which) {
+  if (which == SecretKey::Workstation) return {nonce_size, 1, static_cast<std::size_t>(max_secret_length)};
+  return {4, 4, static_cast<std::size_t>(max_installation_secret_length)};
+}
+
+// The text of a protected value: nullopt when it does not open with the key (or there is none).
+std::optional<std::string> unseal(std::string_view stored, SecretKey which) {
+  const Layout form = layout(which);
+  const std::optional<std::string> bytes = from_base64(stored.substr(sealed_mark.size()));
+  if (!bytes || bytes->size() <= form.nonce + form.check - 1 || bytes->size() > form.nonce + form.check + form.longest)
+    return std::string(stored);  // not a protected value after all
+  const std::optional<Key> key = stored_key(which, false);
+  if (!key) return std::nullopt;
+  const auto stream = key_stream(*key, std::string_view(*bytes).substr(0, form.nonce));
+  for (std::size_t i = 0; i < form.check; ++i)
+    if (static_cast<std::uint8_t>((*bytes)[form.nonce + i]) != stream[i]) return std::nullopt;
+  std::string text;
+  for (std::size_t i = form.nonce + form.check; i < bytes->size(); ++i)
+    text += static_cast<char>(static_cast<std::uint8_t>((*bytes)[i]) ^ stream[i - form.nonce]);
+  return rt::cp1252_to_utf8(text);
 }
 
 }  // namespace
@@ -194,39 +230,45 @@ fs::path secret_key_file() {
   return rt::user_config_dir() / key_file_name;
 }
 
-SealResult seal_secret(std::string_view secret, std::string& sealed) {
+fs::path installation_key_file() {
+  const std::string settings_file = CON::VOORKEUREN.get();
+  if (!settings_file.empty()) return fs::path(settings_file).parent_path() / installation_key_name;
+  return secret_key_file().parent_path() / installation_key_name;
+}
+
+bool has_installation_key() { return stored_key(SecretKey::Installation, false).has_value(); }
+
+bool is_sealed(std::string_view stored) { return stored.starts_with(sealed_mark); }
+
+SealResult seal_secret(std::string_view secret, std::string& sealed, SecretKey which, bool others_stored) {
   sealed.clear();
   if (secret.empty()) return SealResult::Ok;
   if (!rt::is_valid_utf8(secret) || !rt::chars_outside_cp1252(secret).empty()) return SealResult::BadText;
   const std::string text = rt::utf8_to_cp1252(secret);
-  if (text.size() > static_cast<std::size_t>(max_secret_length)) return SealResult::TooLong;
-  const std::optional<Key> key = installation_key(true);
+  const Layout form = layout(which);
+  if (text.size() > form.longest) return SealResult::TooLong;
+  std::optional<Key> key = stored_key(which, false);
+  if (!key && which == SecretKey::Installation && others_stored) return SealResult::KeyMissing;
+  if (!key) key = stored_key(which, true);
   if (!key) return SealResult::NoKey;
 
-  const std::string nonce = random_bytes(nonce_size);
+  const std::string nonce = random_bytes(form.nonce);
   const auto stream = key_stream(*key, nonce);
   std::string bytes = nonce;
-  bytes += static_cast<char>(stream[0]);
+  for (std::size_t i = 0; i < form.check; ++i) bytes += static_cast<char>(stream[i]);
   for (std::size_t i = 0; i < text.size(); ++i)
-    bytes += static_cast<char>(static_cast<std::uint8_t>(text[i]) ^ stream[1 + i]);
+    bytes += static_cast<char>(static_cast<std::uint8_t>(text[i]) ^ stream[form.check + i]);
   sealed = std::string(sealed_mark) + to_base64(bytes);
   return SealResult::Ok;
 }
 
-std::string open_secret(std::string_view stored) {
-  if (!stored.starts_with(sealed_mark)) return std::string(stored);
-  const std::optional<std::string> bytes = from_base64(stored.substr(sealed_mark.size()));
-  if (!bytes || bytes->size() <= nonce_size ||
-      bytes->size() > nonce_size + 1 + static_cast<std::size_t>(max_secret_length))
-    return std::string(stored);
-  const std::optional<Key> key = installation_key(false);
-  if (!key) return {};
-  const auto stream = key_stream(*key, std::string_view(*bytes).substr(0, nonce_size));
-  if (static_cast<std::uint8_t>((*bytes)[nonce_size]) != stream[0]) return {};
-  std::string text;
-  for (std::size_t i = nonce_size + 1; i < bytes->size(); ++i)
-    text += static_cast<char>(static_cast<std::uint8_t>((*bytes)[i]) ^ stream[i - nonce_size]);
-  return rt::cp1252_to_utf8(text);
+std::string open_secret(std::string_view stored, SecretKey which) {
+  if (!is_sealed(stored)) return std::string(stored);
+  return unseal(stored, which).value_or(std::string());
+}
+
+bool opens(std::string_view stored, SecretKey which) {
+  return !is_sealed(stored) || unseal(stored, which).has_value();
 }
 
 }  // namespace ovlogic

@@ -4,10 +4,12 @@
 
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/basis_settings.h"
 #include "ovlogic/secrets.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
+#include "runtime/data/view.h"
 
 namespace ovlogic {
 
@@ -55,6 +57,56 @@ void show_configuration_refusal(std::string text) {
                                .buttons = rt::MessageButtons::Ok});
 }
 
+bool is_basis_secret(std::string_view key) {
+  const Ovlogic::BasisSetting* s = Ovlogic::find_basis_setting(key);
+  return s && s->secret;
+}
+
+// Whether some administration's setting is protected: then a key made now would differ from
+// the one that protected it.
+bool any_sealed_basis_value(rt::FileManager& file) {
+  rt::View view(file);
+  view.order(&static_cast<BASISVAR&>(file.buffer()).NummerKey);
+  view.filter(0, "WAARDE", rt::data::Condition::Op::StartsWith, std::string("~~"));
+  count_basisvar_read();
+  return view.first(1) == Status::Ok && view.size() > 0;
+}
+
+void show_secret_refusal(std::string text) {
+  rt::message_service()->show({.title = "Instellingen",
+                               .text = std::move(text),
+                               .icon = rt::MessageIcon::Exclamation,
+                               .buttons = rt::MessageButtons::Ok});
+}
+
+// The protected form of the administration's secret in `stored`; false when it cannot be
+// protected, and the user has been told why.
+bool seal_basis_secret(rt::FileManager& file, std::string_view value, std::string& stored) {
+  const bool others = !value.empty() && !has_installation_key() && any_sealed_basis_value(file);
+  switch (seal_secret(value, stored, SecretKey::Installation, others)) {
+    case SealResult::Ok:
+      return true;
+    case SealResult::TooLong:
+      show_secret_refusal("Het wachtwoord of de sleutel is te lang: hoogstens " +
+                          std::to_string(max_installation_secret_length) + " tekens.");
+      return false;
+    case SealResult::BadText:
+      show_secret_refusal("Het wachtwoord of de sleutel bevat tekens die niet bewaard kunnen worden.");
+      return false;
+    case SealResult::NoKey:
+      show_secret_refusal("Het wachtwoord of de sleutel kan niet beveiligd bewaard worden: het sleutelbestand " +
+                          installation_key_file().string() + " is niet te lezen of aan te maken.");
+      return false;
+    case SealResult::KeyMissing:
+      show_secret_refusal(
+          "Het wachtwoord of de sleutel kan niet bewaard worden: deze werkplek mist het sleutelbestand "
+          "van de installatie (" + installation_key_file().string() +
+          "). Kopieer het van een werkplek waar de wachtwoorden al zijn opgegeven.");
+      return false;
+  }
+  return false;
+}
+
 bool is_signed_on_user(std::string_view user) {
   return rt::compare_nocase(rt::rtrim(user), GLO::USER.get()) == 0;
 }
@@ -75,7 +127,9 @@ std::string GETBASISVAR(std::int16_t admin, std::string_view key, std::string_vi
   bav.clear();
   bav.NUMMER = admin;
   bav.SLEUTEL = key;
+  ovlogic::count_basisvar_read();
   if (file.try_fetch(bav.NummerKey) != Status::Ok) return std::string(default_value);
+  if (ovlogic::is_basis_secret(key)) return ovlogic::open_secret(bav.WAARDE.str(), ovlogic::SecretKey::Installation);
   return bav.WAARDE.str();
 }
 
@@ -83,6 +137,8 @@ std::uint8_t PUTBASISVAR(std::int16_t admin, std::string_view key, std::string_v
   rt::FileManager& file = ovlogic::basisvar_file();
   const rt::OpenGuard use(file, ovlogic::use_reported);
   if (!use) return 1;
+  std::string stored(value);
+  if (ovlogic::is_basis_secret(key) && !ovlogic::seal_basis_secret(file, value, stored)) return 1;
   auto& bav = static_cast<BASISVAR&>(file.buffer());
   return ovlogic::put_record(
       file, bav.NummerKey,
@@ -90,7 +146,49 @@ std::uint8_t PUTBASISVAR(std::int16_t admin, std::string_view key, std::string_v
         bav.NUMMER = admin;
         bav.SLEUTEL = key;
       },
-      [&] { bav.WAARDE = value; });
+      [&] { bav.WAARDE = stored; });
+}
+
+std::string BasisRows::get(std::string_view key, std::string_view default_value) const {
+  const auto it = rows_.find(rt::fold_nocase(rt::fit_string(key, 30)));
+  return it == rows_.end() ? std::string(default_value) : it->second;
+}
+
+bool BasisRows::has(std::string_view key) const {
+  return rows_.contains(rt::fold_nocase(rt::fit_string(key, 30)));
+}
+
+BasisRows read_basis_rows(std::int16_t admin) {
+  BasisRows out;
+  rt::FileManager& file = ovlogic::basisvar_file();
+  const rt::OpenGuard use(file, ovlogic::use_silent);
+  if (!use) return out;
+  auto& bav = static_cast<BASISVAR&>(file.buffer());
+  rt::View view(file);
+  view.order(&bav.NummerKey);
+  bav.clear();
+  bav.NUMMER = admin;
+  view.range(1);
+  // An administration has a few hundred settings; a page this large reads them in one go.
+  constexpr int page = 4096;
+  ovlogic::count_basisvar_read();
+  Status st = view.first(page);
+  while (st == Status::Ok) {
+    for (int i = 0; i < view.size(); ++i) {
+      const auto& row = static_cast<const BASISVAR&>(view.row(i));
+      const std::string key = row.SLEUTEL.str();
+      std::string value = row.WAARDE.str();
+      if (ovlogic::is_basis_secret(key)) {
+        if (!ovlogic::opens(value, ovlogic::SecretKey::Installation)) out.unreadable_.push_back(key);
+        value = ovlogic::open_secret(value, ovlogic::SecretKey::Installation);
+      }
+      out.rows_[rt::fold_nocase(key)] = std::move(value);
+    }
+    if (view.size() < page) break;
+    ovlogic::count_basisvar_read();
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  return out;
 }
 
 void DELBASISVAR(std::int16_t admin, std::string_view key) {
@@ -130,6 +228,7 @@ std::uint8_t PUTCONFIGURATIE(std::string_view key, std::string_view value) {
         ovlogic::show_configuration_refusal("Het wachtwoord bevat tekens die niet bewaard kunnen worden.");
         return 1;
       case ovlogic::SealResult::NoKey:
+      case ovlogic::SealResult::KeyMissing:  // the workstation's key is this workstation's own
         ovlogic::show_configuration_refusal(
             "Het wachtwoord kan niet beveiligd bewaard worden: het sleutelbestand " +
             ovlogic::secret_key_file().string() + " is niet te lezen of aan te maken.");

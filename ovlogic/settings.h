@@ -3,16 +3,40 @@
 // (CONFIGURATIE), and the users' rights.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Ovlogic {
 
 // The administration's setting `key` (cut to 30 characters, any capitals); `default_value`
-// when there is none. Silent: a table that cannot be read gives the default too.
+// when there is none. Silent: a table that cannot be read gives the default too. A secret of
+// the catalogue (basis_settings.h) comes back as it was given, or empty where this workstation
+// cannot open it (see secrets.h).
 std::string GETBASISVAR(std::int16_t admin, std::string_view key, std::string_view default_value = {});
-// Inserts or replaces the setting. 0 when stored; otherwise the file error has been shown.
+// Inserts or replaces the setting; a secret is stored enciphered. 0 when stored; otherwise the
+// user has been told why not (the file error, or why a secret cannot be protected).
 std::uint8_t PUTBASISVAR(std::int16_t admin, std::string_view key, std::string_view value);
+
+// Every setting of one administration, read at once with GETBASISVAR's rules.
+class BasisRows {
+public:
+  // The value of `key` (any capitals, cut to 30 characters), or `default_value` when absent.
+  std::string get(std::string_view key, std::string_view default_value = {}) const;
+  bool has(std::string_view key) const;
+  std::size_t size() const { return rows_.size(); }
+  // The secrets stored that this workstation cannot open (they read as empty), as stored.
+  const std::vector<std::string>& unreadable() const { return unreadable_; }
+
+private:
+  friend BasisRows read_basis_rows(std::int16_t admin);
+  std::map<std::string, std::string> rows_;  // by the key folded
+  std::vector<std::string> unreadable_;
+};
+// The administration's settings in one read of the table. Silent: a table that cannot be read
+// gives none.
+BasisRows read_basis_rows(std::int16_t admin);
 // Removes the setting; one that does not exist is no error.
 void DELBASISVAR(std::int16_t admin, std::string_view key);
 

@@ -1,5 +1,7 @@
 #include "ovlogic/table_access.h"
 
+#include <atomic>
+
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/adopted.h"
 
@@ -15,6 +17,13 @@ rt::FileManager& with_errors(rt::FileManager& file) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<std::uint64_t> basisvar_read_count{0};
+}  // namespace
+
+void count_basisvar_read() { basisvar_read_count.fetch_add(1, std::memory_order_relaxed); }
+std::uint64_t basisvar_reads() { return basisvar_read_count.load(std::memory_order_relaxed); }
 
 rt::FileManager& basisvar_file() {
   thread_local rt::FileManager file(BAV);

@@ -5,6 +5,8 @@
 // Each table is reached through one function, so that when the root library gives every thread
 // its managers, only these functions change.
 
+#include <cstdint>
+
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
 
@@ -15,6 +17,11 @@ rt::FileManager& configuratie_file();
 rt::FileManager& usersbev_file();
 rt::FileManager& iphold_file();
 rt::FileManager& userstmp_file();
+
+// Reads of BASISVAR sent to the store since the program started (a statement each), for the
+// benchmark of the settings load.
+void count_basisvar_read();
+std::uint64_t basisvar_reads();
 
 // How every operation here opens its table: when it is done, the caller's buffer and reading
 // position are put back, so that a caller working on the same table finds it as it left it.

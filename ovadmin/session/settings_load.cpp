@@ -22,9 +22,11 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/basis_settings.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/ini.h"
+#include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
@@ -49,62 +51,50 @@ LoadState& load_state() {
 }
 
 // ------------------------------------------------------------------------------------------
-// Settings as data: the key, where its value goes, and what an absent key gives.
+// The settings: the catalogue says which key fills which global, with which default, in which
+// step; the administration's rows are read once.
 
-struct Setting {
-  std::string key;
-  std::function<void(const std::string&)> assign;
-  std::function<std::string()> fallback;  // empty: an empty text
-};
-
-std::function<std::string()> constant(std::string_view text) {
-  if (text.empty()) return {};
-  return [value = std::string(text)] { return value; };
+// What an absent key gives, from the rows already read where the default is another key.
+std::string default_of(const Ovlogic::BasisSetting& s, const Ovlogic::BasisRows& rows) {
+  if (s.fallback.kind != Ovlogic::BasisDefaultKind::OtherKey) return Ovlogic::basis_default(s);
+  const Ovlogic::BasisSetting* other = Ovlogic::find_basis_setting(s.fallback.text);
+  if (!other) return {};
+  return rows.get(other->key, default_of(*other, rows));
 }
 
-template <int N>
-Setting text(std::string key, ovbase::Text<N>& global, std::string_view fallback = {}) {
-  return {std::move(key), [&global](const std::string& v) { global = v; }, constant(fallback)};
+std::string value_of(const Ovlogic::BasisSetting& s, const Ovlogic::BasisRows& rows) {
+  return rows.has(s.key) ? rows.get(s.key) : default_of(s, rows);
 }
 
-template <class T>
-Setting number(std::string key, std::atomic<T>& global, std::string_view fallback = {}) {
-  return {std::move(key),
-          [&global](const std::string& v) {
-            global = static_cast<T>(setting_number(v, std::numeric_limits<T>::min(),
-                                                   std::numeric_limits<T>::max()));
-          },
-          constant(fallback)};
+// The settings the load reads in `step`, in the catalogue's order.
+void load_step(int step, const Ovlogic::BasisRows& rows) {
+  using When = Ovlogic::BasisLoadWhen;
+  const bool own_server = !rows.get("SMTP:Server").empty();
+  const std::string user_address = GLO::USEREMAIL.get();
+  const bool user_sends = GLO::USERAFZENDER.load() == 1 && !user_address.empty();
+  for (const Ovlogic::BasisSetting& s : Ovlogic::basis_settings()) {
+    if (s.load_step != step || !s.global) continue;
+    switch (s.load_when) {
+      case When::Always:
+        s.global.assign(value_of(s, rows));
+        break;
+      case When::UnlessUserSends:
+        s.global.assign(user_sends ? user_address : value_of(s, rows));
+        break;
+      case When::OwnMailServer:
+        if (own_server) s.global.assign(value_of(s, rows));
+        break;
+      case When::WithGLN:
+        // Without a location number the documents are not exchanged: the defaults, not what
+        // the administration opened before had.
+        s.global.assign(GLO::AANGEVERGLN.get().empty() ? default_of(s, rows) : value_of(s, rows));
+        break;
+    }
+  }
+  // Switching from an administration with a mail server of its own back to one without puts
+  // the workstation's server back.
+  if (step == 3 && !own_server) load_workstation_mail_settings(rt::IniFile(appset_file()));
 }
-
-Setting real(std::string key, std::atomic<double>& global, std::string_view fallback = {}) {
-  return {std::move(key), [&global](const std::string& v) { global = setting_real(v); },
-          constant(fallback)};
-}
-
-// A default that is the value a global holds at the moment the key is read.
-template <class Global>
-Setting defaulting_to(Setting s, const Global& global) {
-  s.fallback = [&global] {
-    if constexpr (requires { global.get(); })
-      return std::string(global.get());
-    else
-      return std::to_string(global.load());
-  };
-  return s;
-}
-
-void load(std::int16_t admin, const std::vector<Setting>& settings) {
-  for (const Setting& s : settings)
-    s.assign(Ovlogic::GETBASISVAR(admin, s.key, s.fallback ? s.fallback() : std::string()));
-}
-
-std::string below_admin_folder(std::string_view name) {
-  return (std::filesystem::path(GLO::ADMINMAP.get()) / std::string(name)).string();
-}
-
-constexpr std::array<const char*, 6> colour_names = {"Paars", "Blauw", "Groen",
-                                                     "Geel",  "Orange", "Rood"};
 
 // 1. The administration's own currency exists.
 void ensure_base_currency(const rt::OpenGuard& open) {
@@ -125,7 +115,7 @@ void ensure_base_currency(const rt::OpenGuard& open) {
 }
 
 // 2. The system accounts the settings name exist.
-void ensure_system_accounts(std::int16_t admin, const rt::OpenGuard& open) {
+void ensure_system_accounts(const Ovlogic::BasisRows& rows, const rt::OpenGuard& open) {
   rt::FileManager* file = Access::SCHEMA;
   if (!open.has(file)) return;
   struct Account {
@@ -136,9 +126,8 @@ void ensure_system_accounts(std::int16_t admin, const rt::OpenGuard& open) {
   for (const Account& a : {Account{"RekeningPeriode", "Periode tussenrekening", "B"},
                            Account{"RekeningSluit", "Systeem sluitrekening", "B"},
                            Account{"RekeningVerschillen", "Betalingsverschillen", "V"}}) {
-    const std::int64_t number =
-        setting_number(Ovlogic::GETBASISVAR(admin, a.key), std::numeric_limits<std::int32_t>::min(),
-                       std::numeric_limits<std::int32_t>::max());
+    const std::int64_t number = Ovlogic::basis_number_of(rows.get(a.key), std::numeric_limits<std::int32_t>::min(),
+                                                         std::numeric_limits<std::int32_t>::max());
     if (number == 0) continue;
     SCH.clear();
     SCH.NUMMER = number;
@@ -149,33 +138,6 @@ void ensure_system_accounts(std::int16_t admin, const rt::OpenGuard& open) {
     SCH.SOORT = a.kind;
     file->try_insert();
   }
-}
-
-// 3. Sender and mail server: the administration's own server, else the workstation's again.
-void load_mail_settings(std::int16_t admin) {
-  load(admin, {text("SMTP:SenderName", SMTP::SENDERNAME),
-               text("SMTP:SenderDomain", SMTP::SENDERDOMAIN)});
-  const std::string own_address = GLO::USEREMAIL.get();
-  if (GLO::USERAFZENDER.load() == 1 && !own_address.empty())
-    SMTP::SENDERADDRESS = own_address;
-  else
-    load(admin, {text("SMTP:SenderAddress", SMTP::SENDERADDRESS)});
-
-  if (Ovlogic::GETBASISVAR(admin, "SMTP:Server").empty()) {
-    load_workstation_mail_settings(rt::IniFile(appset_file()));
-    return;
-  }
-  load(admin, {text("SMTP:Server", SMTP::SERVER), number("SMTP:Port", SMTP::PORT),
-               text("SMTP:Secure", SMTP::SECURE), text("SMTP:User", SMTP::USER),
-               text("SMTP:Password", SMTP::PASSWORD), text("SMTP:HELO", SMTP::HELO)});
-}
-
-// 7, 9 and 13: the six texts of the colours.
-std::vector<Setting> colour_texts(const std::string& prefix, ovbase::OneBased<ovbase::Text<20>, 6>& texts) {
-  std::vector<Setting> out;
-  for (int n = 1; n <= 6; ++n)
-    out.push_back(text(prefix + std::to_string(n), texts[n], colour_names[static_cast<std::size_t>(n - 1)]));
-  return out;
 }
 
 // 13. The signed-on user's reminders, rebuilt from the activities.
@@ -209,154 +171,53 @@ void ensure_repair_statuses(const rt::OpenGuard& open) {
   tx.commit();
 }
 
+// How the user knows a secret: where the preferences show it ("Logistiek, GLS: Password"), or
+// its key.
+std::string secret_name(std::string_view key) {
+  const Ovlogic::BasisSetting* s = Ovlogic::find_basis_setting(key);
+  if (!s || s->tab == Ovlogic::BasisTab::None || s->text.empty()) return std::string(key);
+  std::string text;
+  for (char ch : s->text)
+    if (ch != '&') text += ch;
+  while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
+  std::string where(Ovlogic::basis_tab_text(s->tab));
+  if (!s->group.empty()) where += ", " + s->group;
+  return where + ": " + text;
+}
+
+// Secrets that this workstation cannot open read as empty; the user is asked for them again.
+void tell_unreadable_secrets(const Ovlogic::BasisRows& rows) {
+  if (rows.unreadable().empty()) return;
+  // In the order the preferences show them.
+  std::string names;
+  for (const Ovlogic::BasisSetting& s : Ovlogic::basis_settings())
+    for (const std::string& key : rows.unreadable())
+      if (rt::compare_nocase(key, s.key) == 0) names += "\n- " + secret_name(key);
+  rt::message_service()->show(
+      {.title = "Administratie openen",
+       .text = "Deze werkplek kan de volgende wachtwoorden en sleutels van de administratie niet lezen:" + names +
+               "\n\nHet sleutelbestand van de installatie (" + Ovlogic::installation_key_file().string() +
+               ") ontbreekt op deze werkplek of hoort bij een andere installatie. Kopieer het van een andere "
+               "werkplek, of geef ze opnieuw op onder Beheer, Administratie.",
+       .icon = rt::MessageIcon::Exclamation,
+       .buttons = rt::MessageButtons::Ok});
+}
+
 void run_settings_load() {
   const std::int16_t admin = GLO::ADMIN.load();
   const rt::OpenGuard open({Access::ACTIVITEIT, Access::BASIS, Access::VALUTA,
                             Access::REPARATIESTATUS, Access::SCHEMA, Access::BASISVAR});
 
   ensure_base_currency(open);
-  ensure_system_accounts(admin, open);
-  load_mail_settings(admin);
-
-  load(admin, {
-                  // 4. The own company.
-                  text("AangeverNaam", GLO::AANGEVERNAAM),
-                  text("AangeverAdres", GLO::AANGEVERADRES),
-                  number("AangeverHuisnummer", GLO::AANGEVERHUISNUMMER),
-                  text("AangeverToevoeging", GLO::AANGEVERTOEVOEGING),
-                  text("AangeverPostcode", GLO::AANGEVERPOSTCODE),
-                  text("AangeverPlaats", GLO::AANGEVERPLAATS),
-                  text("AangeverLand", GLO::AANGEVERLAND, "NL"),
-                  text("AangeverTelefoon", GLO::AANGEVERTELEFOON),
-                  text("AangeverEmail", GLO::AANGEVEREMAIL),
-                  text("AangeverIBAN", GLO::AANGEVERIBAN),
-                  text("AangeverBIC", GLO::AANGEVERBIC),
-                  number("AangeverKvK", GLO::AANGEVERKVK),
-                  number("AangeverKvKlocatie", GLO::AANGEVERKVKLOCATIE),
-                  text("AangeverFiscaalnummer", GLO::AANGEVERFISCAALNUMMER),
-                  text("AangeverBTWnummer", GLO::AANGEVERBTWNUMMER),
-                  text("AangeverOvmineral", GLO::AANGEVEROVMINERAL),
-                  text("AangeverGLN", GLO::AANGEVERGLN),
-                  // 5. General.
-                  number("AutoFavoriet", GLO::AUTOFAVORIET),
-                  text("WebExportFolder", GLO::MAPWEBEXPORT, below_admin_folder("WebExport")),
-                  number("Betalingsconditie", GLO::BETALINGSCONDITIE),
-                  number("Verzendwijze", GLO::VERZENDWIJZE),
-                  number("IntraStatFactuur", GLO::INTRASTATFACTUUR),
-                  text("IntraStatCode", GLO::INTRASTATCODE, "C"),
-              });
-
-  // 6. Electronic documents, for a company with a location number only.
-  if (!GLO::AANGEVERGLN.get().empty())
-    load(admin, {text("EDIportaal", EDI::PORTAAL), number("EDIpaklijst", EDI::PAKLIJST, "0"),
-                 real("EDIpaklijstGLN", EDI::PAKLIJSTGLN, "0"),
-                 text("EDImapimport", EDI::MAPIMPORT), text("EDImapexport", EDI::MAPEXPORT)});
-
-  // 7. The legends of the document lists, per kind of document.
-  static constexpr std::array<const char*, 5> kinds = {"DBJ", "VKF", "VKO", "IKO", "REP"};
-  for (std::size_t k = 0; k < kinds.size(); ++k)
-    load(admin, colour_texts(std::string(kinds[k]) + "Legenda", GLO::LEGENDA[static_cast<int>(k + 1)]));
-
-  // 8. Payment requests.
-  load(admin, {number("TikkieActief", GLO::TIKKIEACTIEF), text("TikkieIBAN", GLO::TIKKIEIBAN),
-               number("TikkieMaxAmount", GLO::TIKKIEMAXAMOUNT),
-               number("TikkieExpire", GLO::TIKKIEEXPIRE), text("TikkieKey", GLO::TIKKIEKEY),
-               text("TikkieToken", GLO::TIKKIETOKEN), text("TikkieURL", GLO::TIKKIEURL)});
-
-  // 9. Flags of articles and invoices.
-  load(admin, colour_texts("TekstVlag", GLO::TEKSTFLAG));
-  load(admin, {number("ResetVlagFactuur", GLO::RESETVLAGFACTUUR),
-               number("FactuurReferentieGrootboek", GLO::FACTUURREFERENTIEGROOTBOEK),
-               // 10. Orders.
-               number("ResetVlagVerkooporder", GLO::RESETVLAGVERKOOPORDER),
-               number("ResetVlagInkooporder", GLO::RESETVLAGINKOOPORDER),
-               number("OrderToeslagToestaan", GLO::ORDERTOESLAGTOESTAAN),
-               number("OrderToeslag", GLO::ORDERTOESLAG),
-               // 11. Stock.
-               number("Standaardmagazijn", GLO::MAGAZIJN),
-               text("ControleVrijeVoorraad", GLO::VOORRAADCONTROLE, "G"),
-               text("ControleNegatieveVoorraad", GLO::VOORRAADCONTROLENEGATIEF, "G"),
-               number("AlternatieveVoorraadLocaties", GLO::VOORRAADSUBLOCATIES, "0"),
-               number("ControleVrijeVoorraadBackorders", GLO::VOORRAADCONTROLEBACKORDERS, "0"),
-               text("ReminderVoorraadIndex", GLO::REMINDERVOORRAADINDEX, "O"),
-               number("ReminderVoorraadIndexDagen", GLO::REMINDERVOORRAADINDEXDAGEN, "7"),
-               // 12. Web shop, store and ordering portal.
-               text("WebServer", GLO::WEBSERVER), text("WebService", GLO::WEBSERVICE),
-               text("WebLicentie", GLO::WEBLICENTIE), text("WebUsername", GLO::WEBGEBRUIKERSNAAM),
-               text("WebPassword", GLO::WEBWACHTWOORD),
-               number("WebSyncInDirect", GLO::WEBSYNCINDIRECT),
-               number("WebSyncOutDirect", GLO::WEBSYNCOUTDIRECT),
-               number("WebSyncOutRetry", GLO::WEBSYNCOUTRETRY),
-               defaulting_to(number("WebMagazijn", GLO::WEBMAGAZIJN), GLO::MAGAZIJN),
-               text("WebVoorraadInfo", GLO::WEBVOORRAADINFO, "G"), text("WCurl", WC::URL),
-               text("WCkey", WC::KEY), text("WCsecret", WC::SECRET)});
-  load(admin, {number("WCdirectSync", WC::DIRECTSYNC, "0"), number("WCsyncOut", WC::SYNCOUT, "1"),
-               number("WCsyncIn", WC::SYNCIN, "15"), number("WCdeleteOut", WC::DELETEOUT, "30"),
-               number("WCdeleteIn", WC::DELETEIN, "365"),
-               number("WCmerkAlsCategorie", WC::MERKALSCATEGORIE),
-               defaulting_to(number("WCmagazijn", WC::MAGAZIJN), GLO::MAGAZIJN),
-               number("WCgroep", WC::GROEP), number("WCverzendwijze", WC::VERZENDWIJZE),
-               text("WCafbeeldingLink", WC::AFBEELDINGLINK),
-               number("WCafbeeldingSync", WC::AFBEELDINGSYNC),
-               number("WCvoorraadSync", WC::VOORRAADSYNC, "1"),
-               number("WCuitgebreidSync", WC::UITGEBREIDSYNC, "1"),
-               number("WCproductinfoSync", WC::PRODUCTINFOSYNC, "1"),
-               text("B2Bserver", B2B::SERVER), text("B2Bservice", B2B::SERVICE),
-               text("B2Bid", B2B::ID), text("B2Buser", B2B::GEBRUIKERSNAAM),
-               text("B2Bpassword", B2B::WACHTWOORD), number("B2BdirectSync", B2B::DIRECTSYNC, "0"),
-               number("B2BpopInterval", B2B::POPINTERVAL, "15"), number("B2BnoOEM", B2B::NOOEM, "0"),
-               number("B2BnoEAN", B2B::NOEAN, "0")});
-  B2B::VERSIE22ACTIEF = 1;
-
-  // 13. Relationship management: texts of labels, markers and trajectory stages, one colour at
-  // a time, then the reminders.
-  for (int n = 1; n <= 6; ++n) {
-    const std::string colour = colour_names[static_cast<std::size_t>(n - 1)];
-    load(admin, {text("TekstLabel" + std::to_string(n), GLO::TEKSTLABEL[n], colour),
-                 text("TekstMarker" + std::to_string(n), GLO::TEKSTMARKER[n], colour),
-                 text("TekstTraject" + std::to_string(n), GLO::TEKSTTRAJECT[n])});
+  const Ovlogic::BasisRows rows = Ovlogic::read_basis_rows(admin);
+  ensure_system_accounts(rows, open);
+  for (int step = 3; step <= 17; ++step) {
+    load_step(step, rows);
+    if (step == 12) B2B::VERSIE22ACTIEF = 1;
+    if (step == 13) rebuild_reminders(open);
+    if (step == 14) ensure_repair_statuses(open);
   }
-  rebuild_reminders(open);
-
-  // 14. Workshop.
-  load(admin, {number("ResetVlagReparatie", GLO::RESETVLAGREPARATIE)});
-  ensure_repair_statuses(open);
-
-  load(admin, {
-                  // 15. Dossiers.
-                  number("DossierOrder", GLO::DOSSIERORDER, "0"),
-                  number("DossierReparatie", GLO::DOSSIERREPARATIE, "0"),
-                  number("DossierFactuur", GLO::DOSSIERFACTUUR, "0"),
-                  number("DossierInkoop", GLO::DOSSIERINKOOP, "0"),
-                  // 16. Parcel carriers.
-                  text("SendParcelKey", GLO::SENDPARCELKEY),
-                  text("SendParcelSecret", GLO::SENDPARCELSECRET),
-                  text("SendParcelURL", GLO::SENDPARCELURL, default_sendparcel_url),
-                  text("GLSuser", GLO::GLSUSER),
-                  text("GLSpassword", GLO::GLSPASSWORD),
-                  text("GLSlink", GLO::GLSLINK, default_gls_link),
-                  text("GLSmap", GLO::GLSMAP, below_admin_folder("GLS")),
-                  text("GLSprinter", GLO::GLSPRINTER),
-                  // 17. Documents.
-                  number("PresetVerzamelFactuurOrder", GLO::PRESETVERZAMELFACTUUR, "0"),
-                  text("ReminderPrijsafspraak", GLO::REMINDERPRIJSAFSPRAAK, "N"),
-                  number("ReminderPrijsafspraakDagen", GLO::REMINDERPRIJSAFSPRAAKDAGEN, "0"),
-                  number("PakbonRegelsVervallen", GLO::PAKBONREGELSVERVALLEN, "0"),
-                  text("FlyerDoc", GLO::FLYERDOC),
-                  number("FlyerFactuur", GLO::FLYERFACTUUR),
-                  number("FlyerOfferte", GLO::FLYEROFFERTE),
-                  number("FlyerBevestiging", GLO::FLYERBEVESTIGING),
-                  number("FlyerPakbon", GLO::FLYERPAKBON),
-                  text("DocVoorwaarden", GLO::VOORWAARDENDOC),
-                  defaulting_to(text("DocVoorwaardenInkoop", GLO::VOORWAARDENDOCINKOOP),
-                                GLO::VOORWAARDENDOC),
-                  number("VoorwaardenHerinnering", GLO::VOORWAARDENHERINNERING),
-                  number("VoorwaardenFactuur", GLO::VOORWAARDENFACTUUR),
-                  number("VoorwaardenBevestiging", GLO::VOORWAARDENBEVESTIGING),
-                  number("VoorwaardenOfferte", GLO::VOORWAARDENOFFERTE),
-                  number("VoorwaardenInkooporder", GLO::VOORWAARDENINKOOP),
-                  number("VoorwaardenAanvraag", GLO::VOORWAARDENAANVRAAG),
-              });
+  tell_unreadable_secrets(rows);
 }
 
 // Ends the load's bookkeeping however the load ends.

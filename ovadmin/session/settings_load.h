@@ -10,8 +10,5 @@ void mark_settings_loading();
 // The load has ended, however it ended: whoever waits goes on.
 void mark_settings_loaded();
 
-// The built-in addresses of the parcel services, the administration's settings' defaults.
-inline constexpr const char* default_sendparcel_url = "https://api.sendparcel.nl/api/shipments";
-inline constexpr const char* default_gls_link = "https://api.gls.nl/V1/api";
 
 }  // namespace ovadmin

@@ -43,7 +43,7 @@ extern ovbase::Text<10> AANGEVERTOEVOEGING;
 extern ovbase::Text<7> AANGEVERPOSTCODE;
 extern ovbase::Text<40> AANGEVERPLAATS;
 extern ovbase::Text<2> AANGEVERLAND;
-extern ovbase::Text<10> AANGEVERTELEFOON;
+extern ovbase::Text<20> AANGEVERTELEFOON;  // all that its entry takes
 extern ovbase::Text<80> AANGEVEREMAIL;
 extern ovbase::Text<30> AANGEVERIBAN;
 extern ovbase::Text<11> AANGEVERBIC;

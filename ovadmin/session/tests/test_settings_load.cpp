@@ -110,8 +110,11 @@ TEST_F(SettingsLoad, StoredSettingsFillTheirGlobalsAndAbsentOnesTheirDefaults) {
   for (const Case& c : cases) EXPECT_EQ(c.global(), c.expected) << c.key;
 }
 
-TEST_F(SettingsLoad, ANewAdministrationGetsTheColourNamesAndKeepsTheEarlierDocumentExchange) {
-  EDI::PORTAAL = "T";  // of the administration opened before, which had a location number
+TEST_F(SettingsLoad, ANewAdministrationGetsTheColourNamesAndNoEarlierDocumentExchange) {
+  // Of the administration opened before, which had a location number.
+  EDI::PORTAAL = "T";
+  EDI::PAKLIJST = 1;
+  EDI::MAPEXPORT = "/srv/edi/uit";
   ASSERT_EQ(open(1), 0);
   const char* colours[] = {"Paars", "Blauw", "Groen", "Geel", "Orange", "Rood"};
   for (int n = 1; n <= 6; ++n) {
@@ -124,7 +127,9 @@ TEST_F(SettingsLoad, ANewAdministrationGetsTheColourNamesAndKeepsTheEarlierDocum
   EXPECT_EQ(GLO::WEBMAGAZIJN.load(), 0);
   EXPECT_EQ(WC::MAGAZIJN.load(), 0);
   EXPECT_EQ(GLO::VOORWAARDENDOCINKOOP.get(), "");
-  EXPECT_EQ(EDI::PORTAAL.get(), "T");
+  EXPECT_EQ(EDI::PORTAAL.get(), "");
+  EXPECT_EQ(EDI::PAKLIJST.load(), 0);
+  EXPECT_EQ(EDI::MAPEXPORT.get(), "");
 }
 
 TEST_F(SettingsLoad, EveryAdministrationGetsItsCurrencySystemAccountsAndRepairStatusesOnce) {

@@ -1,0 +1,115 @@
+// What opening an administration costs in reads of its settings: the settings load (OPENADMIN)
+// with every key of the catalogue stored, on the embedded store and, when OVRIM_TEST_PG names
+// a server, on PostgreSQL; against reading the same keys one GETBASISVAR each. Prints the reads
+// of BASISVAR sent to the store and the time per load; aim: one read, under 50 ms on loopback.
+// Run by hand on a quiet machine:
+//
+//   cmake --build build --target bench_settings_load
+//   build/ovadmin/bench/bench_settings_load
+//   OVRIM_TEST_PG="host=127.0.0.1 ..." build/ovadmin/bench/bench_settings_load
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/data_server.h"
+#include "ovadmin/session/tests/session_fixture.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovlogic/basis_settings.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/table_access.h"
+#include "runtime/core/date.h"
+#include "runtime/core/text.h"
+#include "runtime/data/pg_driver.h"
+#include "runtime/data/stores.h"
+#include "tests/pg_test_server.h"
+
+void OPENADMIN();
+
+namespace ovadmin::testing {
+namespace {
+
+namespace pg_test = rt::data::pg_test;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int16_t admin = 2;
+constexpr int rounds = 20;
+
+std::string stored_value(const Ovlogic::BasisSetting& s) {
+  if (!s.type.choices.empty()) return s.type.choices.back().letter;
+  if (s.type.type == Ovlogic::BasisType::String) return rt::fit_string(s.key + "-waarde-van-de-instelling", s.type.width);
+  return s.type.is_switch ? "1" : "7";
+}
+
+class LoadBenchmark : public SessionTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (GetParam()) {
+      rt::data::PgConfig config;
+      std::string why;
+      if (!pg_test::server(config, why)) GTEST_SKIP() << why;
+      config.schema = pg_test::fresh_schema();
+      schema_ = config.schema;
+      auto store = std::make_shared<WorkstationSplitStore>(workstation_store(folder()),
+                                                           std::make_shared<rt::data::PgStore>(config));
+      rt::data::set_store(rt::Storage::Local, store);
+      rt::data::set_store(rt::Storage::Server, store);
+      add_user("JAN", "Jan Jansen");
+    }
+    add_administration(admin, "Tweede");
+    add_fiscal_year(admin, static_cast<std::int16_t>(rt::year_of(rt::today())));
+    sign_on("JAN");
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    if (!schema_.empty()) pg_test::drop_schemas(schema_);
+  }
+  std::string schema_;
+};
+
+TEST_P(LoadBenchmark, OpeningAnAdministrationWithEverySettingStored) {
+  int keys = 0, loaded = 0;
+  for (const Ovlogic::BasisSetting& s : Ovlogic::basis_settings()) {
+    ASSERT_EQ(Ovlogic::PUTBASISVAR(admin, s.key, stored_value(s)), 0) << s.key;
+    ++keys;
+    if (s.load_step) ++loaded;
+  }
+  ASSERT_EQ(INITADMIN(admin, ""), 0);  // the administration's files and globals, and a first load
+  wait_for_administration_settings();
+
+  // The load on this thread, as its own thread runs it.
+  std::uint64_t reads = ovlogic::basisvar_reads();
+  auto start = Clock::now();
+  for (int i = 0; i < rounds; ++i) OPENADMIN();
+  const double load_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
+  const double load_reads = static_cast<double>(ovlogic::basisvar_reads() - reads) / rounds;
+
+  // The same settings one key at a time.
+  reads = ovlogic::basisvar_reads();
+  start = Clock::now();
+  for (int i = 0; i < rounds; ++i)
+    for (const Ovlogic::BasisSetting& s : Ovlogic::basis_settings())
+      if (s.load_step) Ovlogic::GETBASISVAR(admin, s.key, "");
+  const double keyed_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
+  const double keyed_reads = static_cast<double>(ovlogic::basisvar_reads() - reads) / rounds;
+
+  std::printf("%-10s %d settings stored, %d loaded into globals\n", GetParam() ? "postgres" : "sqlite", keys,
+              loaded);
+  std::printf("  settings load:   %7.2f ms, %5.0f reads of BASISVAR sent (the whole load)\n", load_ms,
+              load_reads);
+  std::printf("  key by key:      %7.2f ms, %5.0f reads of BASISVAR sent\n", keyed_ms, keyed_reads);
+  std::printf("  ratio key by key / load: %.1f\n", keyed_ms / load_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, LoadBenchmark, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "DataServer" : "Embedded";
+                         });
+
+}  // namespace
+}  // namespace ovadmin::testing
