@@ -219,10 +219,12 @@ std::string folder_refusal(std::string_view folder) {
 // What the window reads at opening: the copies, the activity kinds and the shipping method.
 void read_copies(Edits& e) {
   const std::int16_t admin = GLO::ADMIN.load();
+  const Ovlogic::BasisRows rows = Ovlogic::read_basis_rows(admin);  // one read of the table
   for (const BasisSetting& s : Ovlogic::basis_settings()) {
     if (s.tab == Ovlogic::BasisTab::None) continue;
-    std::string value = s.global ? s.global.read()
-                                 : Ovlogic::GETBASISVAR(admin, s.key, Ovlogic::basis_default(s, admin));
+    std::string value = s.global            ? s.global.read()
+                        : rows.has(s.key) ? rows.get(s.key)
+                                          : Ovlogic::basis_default(s, admin);
     if (!s.global && value.empty() && s.fallback.kind == Ovlogic::BasisDefaultKind::AdminFolder)
       value = Ovlogic::basis_default(s, admin);
     e.values[s.key] = std::move(value);
@@ -231,7 +233,7 @@ void read_copies(Edits& e) {
   e.values["InkoopAdres"] = e.values["PostBezoekAdresInkoop"];
   if (rt::rtrim(e.values["InkoopVoorraadFinancieel"]).empty()) e.values["InkoopVoorraadFinancieel"] = "I";
   if (rt::rtrim(e.values["AangeverNaam"]).empty()) e.values["AangeverNaam"] = GLO::ADMINNAME.get();
-  const std::string own_server = Ovlogic::GETBASISVAR(admin, "SMTP:Server");
+  const std::string own_server = rows.get("SMTP:Server");
   e.mail_server = rt::rtrim(own_server).empty() ? 0 : 1;
   e.material_with_invoice = Ovlogic::basis_number_of(e.values["RekeningSluitMateriaal"], INT32_MIN, INT32_MAX) != 0;
   e.year = GLO::BOEKJAAR.load();
