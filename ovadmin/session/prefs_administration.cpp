@@ -760,7 +760,6 @@ private:
     const std::string& k = s.key;
     if (k == "InkoopAdres") return value("PostBezoekAdresInkoop");
     if (k == "DocFolderKlant" && rt::rtrim(value("DocFolder")).empty()) return "0";
-    if (k == "XMLFolderRelatie" && !on("XMLKopie") && rt::rtrim(value("XMLFolder")).empty()) return "0";
     if (e_.mail_server == 0 && is_own_server_key(k)) return {};
     return value(k);
   }

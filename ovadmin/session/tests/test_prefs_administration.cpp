@@ -410,7 +410,7 @@ TEST_F(AdminPrefs, FieldsFollowTheSwitchesAndChoicesTheyDependOn) {
   run.result();
 }
 
-TEST_P(AdminPrefsStored, ClosuresOfEachYearTouchedAreStoredOnOkOnly) {
+TEST_P(AdminPrefsStored, SettingsAndTheClosuresOfEachYearTouchedAreStoredOnOkOnly) {
   const auto last = static_cast<std::int16_t>(this_year_ - 1), gap = static_cast<std::int16_t>(this_year_ - 2),
              first = static_cast<std::int16_t>(this_year_ - 3);
   add_fiscal_year(1, last);
@@ -421,7 +421,8 @@ TEST_P(AdminPrefsStored, ClosuresOfEachYearTouchedAreStoredOnOkOnly) {
     Screen s = run.screen();
     const std::string spin(prefs::year_spin);
     EXPECT_EQ(trimmed(s.value(spin)), std::to_string(this_year_));
-    s.check(prefs::closure_name(2), true);  // January of this year
+    s.type(name_of("AangeverNaam"), "Handel BV");  // a setting with a global
+    s.check(prefs::closure_name(2), true);        // January of this year
     s.type(spin, std::to_string(last));
     EXPECT_EQ(s.value(prefs::closure_name(2)), "0");
     s.check(prefs::closure_name(1), true);  // the opening balance of last year
@@ -439,6 +440,8 @@ TEST_P(AdminPrefsStored, ClosuresOfEachYearTouchedAreStoredOnOkOnly) {
     EXPECT_EQ(stored_closures(this_year_), ok ? january : none);
     EXPECT_EQ(stored_closures(last), ok ? balance : none);
     EXPECT_EQ(stored_closures(first), none);
+    EXPECT_EQ(stored("AangeverNaam"), ok ? "Handel BV" : "<none>");
+    EXPECT_EQ(GLO::AANGEVERNAAM.get(), ok ? "Handel BV" : "");
   }
 }
 
