@@ -39,6 +39,7 @@
 #include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
 #include "tests/pg_test_server.h"
+#include "tests/wait.h"
 
 namespace ovadmin::testing {
 namespace {
@@ -595,6 +596,25 @@ TEST_F(AdminPrefs, HotKeysShowTheHiddenPartsAndTheFileButtonsAsk) {
   }
   s.close();
   run.result();
+}
+
+TEST_F(AdminPrefs, TheTestMailGoesWithTheValuesOnTheScreen) {
+  auto run = start();
+  Screen s = run.screen();
+  s.check(std::string(prefs::mail_server_box), true);
+  s.type(name_of("SMTP:Server"), "127.0.0.1");
+  s.type(name_of("SMTP:Port"), "1");  // nothing listens there
+  s.type(name_of("SMTP:SenderAddress"), "verkoop@example.nl");
+  s.type(std::string(prefs::test_mail_entry), "jan@example.nl");
+  s.press(prefs::test_mail_button);
+  ASSERT_TRUE(ovtest::eventually([&] { return run.screen().kind() == rt::ui::WindowKind::Message; }));
+  const std::string failure = answer_message(run);
+  EXPECT_NE(failure.find("127.0.0.1 op poort 1"), std::string::npos) << failure;
+  run.screen().close();  // the test mail's window
+  EXPECT_EQ(run.screen().caption(), "Administratie voorkeuren");
+  s.press("?Annuleren");
+  run.result();
+  EXPECT_EQ(stored("SMTP:Server"), "<none>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AdminPrefsStored, ::testing::Values("sqlite", "postgres"),
