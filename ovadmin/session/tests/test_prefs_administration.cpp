@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/dictionary/sync_producers.h"
@@ -35,6 +37,7 @@
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
+#include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
@@ -615,6 +618,63 @@ TEST_F(AdminPrefs, TheTestMailGoesWithTheValuesOnTheScreen) {
   s.press("?Annuleren");
   run.result();
   EXPECT_EQ(stored("SMTP:Server"), "<none>");
+}
+
+TEST_F(AdminPrefs, ActionsOfLaterSubsystemsAreOffUntilTheyExistAndThenAskFirst) {
+  add_base_rows();
+  add(Access::VERKOOPFACTUUR, [] {
+    VKF.NUMMER = 400001;
+    VKF.RELATIE = 1001;
+    VKF.VALUTA = "EUR";
+    VKF.BETALINGSCONDITIE = 3;
+  });
+  {
+    auto run = start();
+    Screen s = run.screen();
+    for (std::string_view button : {prefs::test_invoice_button, prefs::gls_test_button, prefs::favourites_button})
+      EXPECT_FALSE(s.enabled(button)) << button;
+    s.close();
+    run.result();
+  }
+  std::vector<std::string> calls;
+  std::mutex calls_lock;
+  for (const char* name : {"PROCESSEDIVERKOOPFACTUUR", "PROCESSPRESETKLANTEMAIL", "CHECKLOGINAPI"})
+    procedures_[name] = [&calls, &calls_lock, name](const std::vector<std::string>& arguments) {
+      std::string call = name;
+      for (const std::string& a : arguments) call += " " + a;
+      const std::lock_guard lock(calls_lock);
+      calls.push_back(call);
+    };
+  auto run = start();
+  Screen s = run.screen();
+  s.key(rt::ui::ctrl(rt::ui::letter('E')));
+  s.key(rt::ui::ctrl(rt::ui::letter('T')));
+  s.type(std::string(prefs::test_invoice_entry), "400002");
+  s.press(prefs::test_invoice_button);
+  EXPECT_EQ(answer_message(run), ": Het opgegeven factuurnummer is niet gevonden");
+  s.type(std::string(prefs::test_invoice_entry), "400001");
+  s.press(prefs::test_invoice_button);
+  Screen question = run.screen();
+  EXPECT_EQ(question.message().title, "Bevestiging");
+  EXPECT_EQ(question.message().text, "Weet u zeker dat u een test factuur wilt insturen?");
+  question.answer(rt::MessageAnswer::Yes);
+  s.press(prefs::gls_test_button);
+  s.key(rt::ui::ctrl(rt::ui::letter('P')));
+  s.press(prefs::preset_mail_button);
+  Screen preset = run.screen();
+  EXPECT_EQ(preset.message().title, "Bevestiging");
+  EXPECT_EQ(preset.message().default_answer, rt::MessageAnswer::No);
+  preset.answer(rt::MessageAnswer::Yes);
+  // The customers' mail preference runs on a thread of its own.
+  EXPECT_TRUE(ovtest::eventually([&] {
+    const std::lock_guard lock(calls_lock);
+    return calls.size() == 3;
+  }));
+  s.close();
+  run.result();
+  rt::join_all();
+  EXPECT_EQ(calls, (std::vector<std::string>{"PROCESSEDIVERKOOPFACTUUR " + std::to_string(VKF.ID.value()) + " 1",
+                                             "CHECKLOGINAPI GLS", "PROCESSPRESETKLANTEMAIL"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AdminPrefsStored, ::testing::Values("sqlite", "postgres"),
