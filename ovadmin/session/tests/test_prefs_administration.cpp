@@ -362,6 +362,7 @@ TEST_F(AdminPrefs, FieldsFollowTheSwitchesAndChoicesTheyDependOn) {
        {{material, true}, {material_account, false}}},
       {"material with the invoice", [&] { s.check(material, true); }, {{material_account, true}}},
       {"account typed", [&] { s.type(material_account, "2900"); }, {{material_account, true, "002900"}}},
+      {"a chart of four positions", [&] { s.type(name_of("PositiesSchema"), "4"); }, {{material_account, true, "2900"}}},
       {"no material per packing slip", [&] { s.check(name_of("MateriaalVerbruikPakbon"), false); },
        {{material, false, "0"}, {material_account, false, ""}}},
       {"surcharge allowed", [&] {
