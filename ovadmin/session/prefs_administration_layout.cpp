@@ -137,10 +137,7 @@ public:
   std::vector<ui::ControlSpec> after(const BasisSetting& s) {
     std::vector<ui::ControlSpec> out;
     if (s.key == "AutoFavoriet") out.push_back(ui::button(std::string(favourites_button), "Favorieten"));
-    if (s.key == "GLSpassword") out.push_back(ui::button(std::string(gls_test_button), "Test API"));
     if (s.key == "GLSprinter") out.push_back(ui::button(std::string(gls_printer_button), "...").hidden());
-    if (s.key == "SendParcelSecret")
-      out.push_back(ui::button(std::string(sendparcel_test_button), "Test API").hidden());
     if (s.key == "SMTP:HELO") {
       out.push_back(ui::row({ui::prompt("Test e-mailadres:", std::string(test_mail_entry) + std::string(prompt_suffix)),
                              ui::entry(std::string(test_mail_entry), ui::bind(e_.test_mail), "@s80").width(30),
@@ -207,7 +204,13 @@ private:
       return with_prompt(std::move(entry));
     }
     ui::ControlSpec entry = ui::entry(name, std::move(b), text_picture(s)).tip(s.tip);
-    if (s.key.find("Password") != std::string::npos || s.key.find("password") != std::string::npos) entry.password();
+    if (s.secret) entry.password();  // typed, never shown
+    // The carriers' login tests stand beside the password (the second one never shown).
+    if (s.key == "GLSpassword")
+      return ui::row({ui::prompt(s.text, prompt_name), std::move(entry), ui::button(std::string(gls_test_button), "Test API")});
+    if (s.key == "SendParcelSecret")
+      return ui::row({ui::prompt(s.text, prompt_name), std::move(entry),
+                      ui::button(std::string(sendparcel_test_button), "Test API").hidden()});
     if (find_file(s.key) != nullptr)
       return ui::row({ui::prompt(s.text, prompt_name), std::move(entry), ui::button(name + std::string(file_suffix), "...").width(14)});
     return with_prompt(std::move(entry));
@@ -294,7 +297,11 @@ std::vector<ui::ControlSpec> tab_controls(Builder& b, BasisTab tab) {
       emit(members, m);
     }
     flush();
-    out.push_back(ui::group(s.group, std::move(members)));
+    // A group that a check box of its own name switches on needs no caption besides it.
+    const bool named_by_box = std::any_of(members.begin(), members.end(), [&](const ui::ControlSpec& c) {
+      return c.control.kind == ui::ControlKind::Check && c.control.text == s.group;
+    });
+    out.push_back(ui::group(named_by_box ? std::string() : s.group, std::move(members)));
   }
   for (ui::ControlSpec& c : b.tab_end(tab)) out.push_back(std::move(c));
   return out;
