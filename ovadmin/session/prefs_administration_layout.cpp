@@ -136,7 +136,7 @@ public:
 
   std::vector<ui::ControlSpec> after(const BasisSetting& s) {
     std::vector<ui::ControlSpec> out;
-    if (s.key == "AutoFavoriet") out.push_back(ui::button(std::string(favourites_button), "Favorieten"));
+    if (s.key == "AutoFavoriet") out.push_back(ui::row({ui::button(std::string(favourites_button), "Favorieten").width(60)}));
     if (s.key == "GLSprinter") out.push_back(ui::button(std::string(gls_printer_button), "...").hidden());
     if (s.key == "SMTP:HELO") {
       out.push_back(ui::row({ui::prompt("Test e-mailadres:", std::string(test_mail_entry) + std::string(prompt_suffix)),
@@ -148,13 +148,14 @@ public:
 
   std::vector<ui::ControlSpec> tab_end(BasisTab tab) {
     std::vector<ui::ControlSpec> out;
-    if (tab == BasisTab::Factuur) out.push_back(ui::button(std::string(preset_mail_button), "Preset email").disabled());
+    if (tab == BasisTab::Factuur)
+      out.push_back(ui::row({ui::button(std::string(preset_mail_button), "Preset email").width(60).disabled()}));
     if (tab == BasisTab::Dossier) out.push_back(ui::string("?Opmerking", "* niet mogelijk bij verzamelfacturen"));
     if (tab == BasisTab::EDI) {
       ui::ControlSpec g = ui::group("Stuur test factuur",
                                     {ui::row({ui::prompt("Factuurnummer:"),
-                                              ui::entry(std::string(test_invoice_entry), ui::bind(e_.test_invoice), "@n_8")}),
-                                     ui::button(std::string(test_invoice_button), "Versturen")});
+                                              ui::entry(std::string(test_invoice_entry), ui::bind(e_.test_invoice), "@n_8"),
+                                              ui::button(std::string(test_invoice_button), "Versturen").width(60)})});
       g.control.name = std::string(test_invoice_group);
       g.hidden();
       out.push_back(std::move(g));
