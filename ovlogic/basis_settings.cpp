@@ -111,7 +111,7 @@ private:
 
 #define GV(ns, name) basis_global(#ns ":" #name, ns::name)
 
-constexpr std::array<std::string_view, 6> colour_names = {"Paars", "Blauw", "Groen", "Geel", "Orange", "Rood"};
+constexpr std::array<std::string_view, 6> colour_names = {"Paars", "Blauw", "Groen", "Geel", "Oranje", "Rood"};
 constexpr std::array<std::string_view, 5> legend_prefixes = {"DBJ", "VKF", "VKO", "IKO", "REP"};
 
 using T = BasisTab;
@@ -186,7 +186,7 @@ void ledger(Catalog& c) {
         Def("RekeningVerschillen", lng()).loc("LOC:REKENINGVERSCHILLEN").on(T::Financieel, "&Betalingsverschillen rekening:", "Voer hier het nummer van de betalingsverschillenrekening in").by({18}).save(1, wizard),
         Def("RekeningKoersen", lng()).loc("LOC:REKENINGKOERSEN").on(T::Financieel, "&Koersverschillen rekening:", "Voer hier het nummer van de koersverschillenrekening in").by({4, 12}).save(1),
         Def("RekeningBetalingskortingen", lng()).loc("LOC:REKENINGBETALINGSKORTINGEN").on(T::Financieel, "Betalings&kortingen:", "Voer hier het nummer van de betalingskortingenrekening in").by({12}).save(1),
-        Def("PositiesRelatie", byte_()).loc("LOC:POSITIESRELATIE").on(T::Financieel, "Aa&ntal posities relatienummer:", "Geef hier het aantal posities op waaruit een debiteuren- of  crediteurennummer bestaat").by({6}).save(2, wizard),
+        Def("PositiesRelatie", byte_()).loc("LOC:POSITIESRELATIE").on(T::Financieel, "Aa&ntal posities relatienummer:", "Geef hier het aantal posities op waaruit een debiteuren- of crediteurennummer bestaat").by({6}).save(2, wizard),
         Def("Eenmaligedebiteur", lng()).loc("LOC:EENMALIGEDEBITEUREN").on(T::Financieel, "&Nummer eenmalige debiteuren:").by({8, 9, 15, 16, 21, 22}).save(2),
         Def("PeriodiekAangifteOB", choice(1, {{"M", "Maand"}, {"K", "Kwartaal"}, {"J", "Jaar"}})).loc("LOC:BTWAANGIFTE").on(T::Financieel, "P&eriodiek BTW-aangifte:").by({17}).save(1, wizard),
         Def("FictieveBTW", choice(1, {{"B", "BTW-bedrag"}, {"G", "Grondslag"}})).dflt("G").loc("LOC:BTWFICTIEF").on(T::Financieel, "Fictieve BTW:").by({4, 12, 14, 17}).save(1),
@@ -239,7 +239,7 @@ void invoicing(Catalog& c) {
         Def("IntraStatFactuur", sw()).glo(GV(GLO, INTRASTATFACTUUR)).on(T::Factuur, "Intrastat gegevens vermelden op factuur").by({11}).save(2).load(5),
         Def("FactuurReferentieGrootboek", sw()).glo(GV(GLO, FACTUURREFERENTIEGROOTBOEK)).on(T::Factuur, "Factuur referentie op grootboekkaart").by({9}).save(2).load(9),
         Def("IntraStatCode", choice(1, {{"C", "CBS statistiekcode"}, {"H", "HS-Code"}})).dflt("C").glo(GV(GLO, INTRASTATCODE)).on(T::Factuur, "Code op uitgaande documenten").by({11}).save(2).load(5),
-        Def("ContactPersoonFactuur", str(40)).loc("LOC:CONTACTPERSOONFACTUUR").on(T::Factuur, "t.a.v.op factuur:").by({11}).save(2),
+        Def("ContactPersoonFactuur", str(40)).loc("LOC:CONTACTPERSOONFACTUUR").on(T::Factuur, "t.a.v. op factuur:").by({11}).save(2),
     };
     for (Def& x : d) add(c, x);
   }
@@ -271,13 +271,13 @@ void orders(Catalog& c) {
         Def("LayoutOfferte", byte_()).loc("LOC:LAYOUTOFFERTE").on(T::Order, "Lay-out offerte:").by({8}).save(11, wizard),
         Def("LayoutBevestiging", byte_()).loc("LOC:LAYOUTBEVESTIGING").on(T::Order, "Lay-out orderbevestiging:").by({8}).save(11, wizard),
         Def("EerstePakbon", lng(8)).loc("LOC:EERSTEPAKBON").on(T::Order, "Eerste pakbonnummer:").by({8}).save(11, wizard),
-        Def("KopiePakbon", byte_(1)).loc("LOC:KOPIEPAKBON").on(T::Order, "&Aantal kopieën per pakbon:", "Aantal kopiën afdrukken bij pakbon").by({8}).save(11),
+        Def("KopiePakbon", byte_(1)).loc("LOC:KOPIEPAKBON").on(T::Order, "&Aantal kopieën per pakbon:", "Aantal kopieën afdrukken bij pakbon").by({8}).save(11),
         Def("LayoutPakbon", byte_()).loc("LOC:LAYOUTPAKBON").on(T::Order, "Lay-out pakbon:").by({8}).save(11, wizard),
         Def("DatumPakbon", choice(1, {{"L", "Leverdatum"}, {"P", "Pakbondatum"}})).dflt("P").loc("LOC:DATUMPAKBON").on(T::Order, "Datum op pakbon:").by({11}).save(11),
         Def("LayoutVerzendetiket", byte_()).loc("LOC:LAYOUTVERZENDETIKET").on(T::Order, "Lay-out verzendetiket:").by({8}).save(11),
         Def("Verzendwijze", byte_()).glo(GV(GLO, VERZENDWIJZE)).on(T::Order, "&Standaard verzendwijze:", "Geef hier de standaard verzendwijze op").by({8, 10, 13, 14, 19, 20, 22}).save(2, base_data).load(5),
         Def("MateriaalVerbruikPakbon", sw()).loc("LOC:MATERIAALVERBRUIKPAKBON").on(T::Order, "Materiaalverbruik per pakbon boeken", "Geef aan als u het materiaal per pakbon wilt boeken").by({8, 22}).save(11),
-        Def("HideBackorderregels", sw()).loc("LOC:HIDEBACKORDERREGELS").on(T::Order, "Backorder regels niet tonen op pakbon/factuur", "Orderregels die geheel in backorder staan niet tonen op pakben en factuur").by({8}).save(11),
+        Def("HideBackorderregels", sw()).loc("LOC:HIDEBACKORDERREGELS").on(T::Order, "Backorder regels niet tonen op pakbon/factuur", "Orderregels die geheel in backorder staan niet tonen op pakbon en factuur").by({8}).save(11),
         Def("RekeningProductie", lng()).loc("LOC:REKENINGPRODUCTIEVERSCHILLEN").on(T::Order, "Rekening productie:", "Afwijkende rekening voor (interne) productieorders").by({8}).save(11),
         Def("ProductieDebiteur", lng()).loc("LOC:PRODCUTIEDEBITEUR").on(T::Order, "Debiteur productieorders:").by({8}).save(11),
         Def("LayoutAfroepContract", byte_()).loc("LOC:LAYOUTAFROEPCONTRACT").on(T::Order, "Lay-out afroepcontract:").save(11),
@@ -324,17 +324,17 @@ void workshop(Catalog& c) {
   {
     Def d[] = {
         Def("Garantiedatum", choice(1, {{"P", "Pakbon"}, {"F", "Factuur"}})).loc("LOC:GARANTIEDATUM").on(T::Werkplaats, "Garantieperiode vanaf:").by({8, 9}).save(11),
-        Def("PakbonSerienummers", sw()).loc("LOC:PAKBONSERIENNUMMERS").on(T::Werkplaats, "Seriennummers vermelden op pakbon").by({11}).save(11),
-        Def("FactuurSerienummers", sw()).loc("LOC:FACTUURSERIENUMMERS").on(T::Werkplaats, "Seriennummers vermelden op factuur").by({11}).save(11),
+        Def("PakbonSerienummers", sw()).loc("LOC:PAKBONSERIENNUMMERS").on(T::Werkplaats, "Serienummers vermelden op pakbon").by({11}).save(11),
+        Def("FactuurSerienummers", sw()).loc("LOC:FACTUURSERIENUMMERS").on(T::Werkplaats, "Serienummers vermelden op factuur").by({11}).save(11),
         Def("ResetRayonReparatie", sw()).loc("LOC:RAYONREPARATIEFACTUUR").on(T::Werkplaats, "Preset rayon/verkoper op reparatiefactuur").by({22}).save(11),
         Def("LayoutReparatiebon", byte_()).loc("LOC:LAYOUTREPARATIEBON").on(T::Werkplaats, "Lay-out reparatiebon:").by({22}).save(11),
-        Def("KopieReparatiebon", byte_(1)).loc("LOC:KOPIEREPARATIEBON").on(T::Werkplaats, "&Aantal kopieën per bon:", "Aantal kopiën afdrukken bij reparatiebon").by({22}).save(11),
+        Def("KopieReparatiebon", byte_(1)).loc("LOC:KOPIEREPARATIEBON").on(T::Werkplaats, "&Aantal kopieën per bon:", "Aantal kopieën afdrukken bij reparatiebon").by({22}).save(11),
         Def("LayoutWerkbon", byte_()).loc("LOC:LAYOUTWERKBON").on(T::Werkplaats, "Lay-out werkbon:").by({22}).save(11),
         Def("LayoutRMA", byte_()).loc("LOC:LAYOUTRMA").on(T::Werkplaats, "Lay-out RMA:").by({22}).save(11),
         Def("DocRMA", str(40)).loc("LOC:DOCRMA").on(T::Werkplaats, "E-mail tekst bij RMA:").by({11}).save(11),
         Def("LayoutPrijsopgaaf", byte_()).loc("LOC:LAYOUTPRIJSOPGAAF").on(T::Werkplaats, "Lay-out prijsopgaaf:").by({22}).save(11),
         Def("DocPrijsopgaaf", str(40)).loc("LOC:DOCPRIJSOPGAAF").on(T::Werkplaats, "E-mail tekst bij prijsopgaaf:").by({11}).save(11),
-        Def("DocReparatieStatus", str(40)).loc("LOC:DOCREPARATIESTATUS").on(T::Werkplaats, "E-mail tekst bij status wijzing:").by({22}).save(11),
+        Def("DocReparatieStatus", str(40)).loc("LOC:DOCREPARATIESTATUS").on(T::Werkplaats, "E-mail tekst bij statuswijziging:").by({22}).save(11),
     };
     for (Def& x : d) add(c, x);
   }
@@ -361,7 +361,7 @@ void crm(Catalog& c) {
     Def d[] = {
         Def("TekstLabel" + std::to_string(n), str(20)).dflt(colour).glo(basis_global(element_name("GLO:TEKSTLABEL", n), GLO::TEKSTLABEL[n])).on(T::CRM, {}).group("Labelteksten").by({5, 6, 21}).save(11).load(13),
         Def("TekstMarker" + std::to_string(n), str(20)).dflt(colour).glo(basis_global(element_name("GLO:TEKSTMARKER", n), GLO::TEKSTMARKER[n])).on(T::CRM, {}).group("Markerteksten").by({21}).save(11).load(13),
-        Def("TekstTraject" + std::to_string(n), str(30)).glo(basis_global(element_name("GLO:TEKSTTRAJECT", n), GLO::TEKSTTRAJECT[n])).on(T::CRM, {}, "Voer hier de tekst in voor zelf te definieren traject").group("Vrij te definiëren trajectsoorten").by({21}).save(11).load(13),
+        Def("TekstTraject" + std::to_string(n), str(30)).glo(basis_global(element_name("GLO:TEKSTTRAJECT", n), GLO::TEKSTTRAJECT[n])).on(T::CRM, {}, "Voer hier de tekst in voor zelf te definiëren traject").group("Vrij te definiëren trajectsoorten").by({21}).save(11).load(13),
     };
     for (Def& x : d) add(c, x);
   }
@@ -422,7 +422,7 @@ void mail_and_documents(Catalog& c) {
     const char* server = "Afwijkende mailserver voor deze administratie";
     Def d[] = {
         Def("SMTP:SenderName", str(40)).glo(GV(SMTP, SENDERNAME)).on(T::Extra, "&Naam afzender:", "Geef hier de naam van de afzender op").by({11, 19, 20}).save(13).load(3),
-        Def("SMTP:SenderAddress", str(40)).glo(GV(SMTP, SENDERADDRESS)).on(T::Extra, "&E-mailadres afzender:", "Geef hier het e-mail adres van").by({11, 19, 20}).save(13).load(3, BasisLoadWhen::UnlessUserSends),
+        Def("SMTP:SenderAddress", str(40)).glo(GV(SMTP, SENDERADDRESS)).on(T::Extra, "&E-mailadres afzender:", "Geef hier het e-mailadres van de afzender op").by({11, 19, 20}).save(13).load(3, BasisLoadWhen::UnlessUserSends),
         Def("SMTP:SenderDomain", str(40)).glo(GV(SMTP, SENDERDOMAIN)).on(T::Extra, "&Domein afzender:", "Geef hier de domeinnaam van de afzender op").save(13).load(3),
         Def("DocHerinnering", str(40)).loc("LOC:DOCHERINNERING").on(T::Extra, "E-mail tekst bij &rek.overzicht:").by({11}).save(9),
         Def("DocAanmaning", str(40)).loc("LOC:DOCAANMANING").on(T::Extra, "E-mail tekst bij &aanmaning:").by({11}).save(9),
@@ -476,11 +476,11 @@ void special(Catalog& c) {
         Def("GeenControleVerpakkingseenheid", sw()).loc("LOC:GEENCONTROLEVERPAKKING").on(T::Speciaal, "Geen controle uitvoeren op verpakkingseenheden").by({14}).save(14),
         Def("Actie", sw()).loc("LOC:ACTIE").on(T::Speciaal, "Actie vermelden op factuur").save(6),
         Def("ActieTekst", str(20)).entry(13).loc("LOC:ACTIETEKST").on(T::Speciaal, "Actie tekst:").save(6),
-        Def("RekeningSluitMateriaal", lng()).loc("LOC:TUSSENREKENINGMATERIAALKOSTEN").on(T::Speciaal, "Tussenrekening materiaalkosten:", "Matriaalkosten van pakbon worden (via tussenrekening) geboekt met de verkoopfactuur").by({8}).save(1),
+        Def("RekeningSluitMateriaal", lng()).loc("LOC:TUSSENREKENINGMATERIAALKOSTEN").on(T::Speciaal, "Tussenrekening materiaalkosten:", "Materiaalkosten van pakbon worden (via tussenrekening) geboekt met de verkoopfactuur").by({8}).save(1),
         Def("EanRelatie", sw()).loc("LOC:EANRELATIE").on(T::Speciaal, "Afwijkend EAN per relatie").by({7, 11, 13}).save(14),
         Def("EanOmverpakking", sw()).loc("LOC:EANOMVERPAKKING").on(T::Speciaal, "EAN Omverpakkingen").by({7}).save(14),
         Def("EanNaarInkoop", sw()).loc("LOC:EANNAARINKOOP").on(T::Speciaal, "EAN naar inkooporder kopiëren").by({8}).save(14),
-        Def("SyncAfbeeldingVerkoop", sw()).loc("LOC:SYNCAFBEELDINGVERKOOP").on(T::Speciaal, "Synchroniseer afbeedling met uitgebreide tekst (verkoop)").by({11}).save(14),
+        Def("SyncAfbeeldingVerkoop", sw()).loc("LOC:SYNCAFBEELDINGVERKOOP").on(T::Speciaal, "Synchroniseer afbeelding met uitgebreide tekst (verkoop)").by({11}).save(14),
         Def("SyncAfbeeldingInkoop", sw()).loc("LOC:SYNCAFBEELDINGINKOOP").on(T::Speciaal, "idem (inkoop)").by({11}).save(14),
         Def("SyncFactuurDatum", sw()).dflt("1").loc("LOC:SYNCFACTUURNUMMERDATUM").on(T::Speciaal, "Factuurnummer en -datum lopen synchroon").by({8, 9, 22}).save(14),
         Def("InkooporderVolgartikel", sw()).loc("LOC:VOLGARTIKELINKOOP").on(T::Speciaal, "Volgartikel ook op inkooporder plaatsen").save(14),
@@ -491,8 +491,8 @@ void special(Catalog& c) {
         Def("ReminderPrijsafspraakDagen", shrt()).dflt("0").glo(GV(GLO, REMINDERPRIJSAFSPRAAKDAGEN)).on(T::Speciaal, "dagen").save(14).load(17),
         Def("OrderToeslagToestaan", sw()).glo(GV(GLO, ORDERTOESLAGTOESTAAN)).on(T::Speciaal, "Ordertoeslag toestaan (= negatieve orderkorting)").by({8, 9}).save(11).load(10),
         Def("OrderToeslag", byte_(3)).glo(GV(GLO, ORDERTOESLAG)).on(T::Speciaal, "Preset ordertoeslag in procenten:").by({8, 9}).save(11).load(10),
-        Def("BijlageDatasheetOfferte", sw()).loc("LOC:BIJLAGEDATASHEETOFFERTE").on(T::Speciaal, "Datasheets artikelen toevoegen aan offerte (e-mail) ").by({8}).save(14),
-        Def("BijlageDatasheetBevestiging", sw()).loc("LOC:BIJLAGEDATASHEETBEVESTIGING").on(T::Speciaal, "Datasheets artikelen toevoegen aan orderbevestiging (e-mail) ").by({8}).save(14),
+        Def("BijlageDatasheetOfferte", sw()).loc("LOC:BIJLAGEDATASHEETOFFERTE").on(T::Speciaal, "Datasheets artikelen toevoegen aan offerte (e-mail)").by({8}).save(14),
+        Def("BijlageDatasheetBevestiging", sw()).loc("LOC:BIJLAGEDATASHEETBEVESTIGING").on(T::Speciaal, "Datasheets artikelen toevoegen aan orderbevestiging (e-mail)").by({8}).save(14),
     };
     for (Def& x : d) add(c, x);
   }

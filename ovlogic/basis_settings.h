@@ -185,7 +185,8 @@ struct BasisSetting {
   std::string text;   // the window's field text ("Bedrijfs&naam (aangever):")
   std::string tip;
   bool hidden = false;        // on the window but never shown: its value is only carried
-  std::vector<int> readers;   // the subsystems whose code reads it; empty: none outside these
+  std::vector<int> readers;   // the subsystems (by number) whose code reads it; empty: none but
+                              // the window and the settings load
   unsigned writers = WrittenByNone;
   int save_step = 0;          // the window's OK writes it in this step (1 ...); 0: not written
   int load_step = 0;          // the settings load reads it in this step (3 ... 17); 0: not loaded
@@ -201,8 +202,9 @@ struct BasisSetting {
 // ------------------------------------------------------------------------------------------
 // The catalogue.
 
-// Every setting, tab after tab in the window's order, field after field; then those that no
-// tab shows (the web shop, store and portal settings, which the settings load reads).
+// Every setting, grouped by the window's tabs in their order (each group's legend texts and
+// reset switch after the tab's own fields); then those that no tab shows (the web shop, store
+// and portal settings, which the settings load reads, and one the application preferences keep).
 const std::vector<BasisSetting>& basis_settings();
 
 // The setting of `key` (any capitals, cut to 30 characters); null when the catalogue has none.

@@ -7,6 +7,8 @@
 // Runs on the calling thread, modal over the caller's window; the mail itself goes out on a
 // thread of its own, so the window keeps answering (its "Annuleren" stops the transfer). A
 // failure is shown in a message and can be retried from the same window; nothing is stored.
+// It is not among the declared windows that the generic walk opens: it sends as it opens, and
+// the walk has no mail server (its tests bring one).
 
 #include <string_view>
 

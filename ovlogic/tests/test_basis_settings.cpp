@@ -74,7 +74,7 @@ TEST(BasisCatalogue, TheGeneratedFamiliesHaveEveryColourInTheirGlobals) {
       {basis_legend_key(2, 3), "GLO:LEGENDA[2,3]", "Groen"},
       {basis_legend_key(5, 6), "GLO:LEGENDA[5,6]", "Rood"},
       {"TekstVlag4", "GLO:TEKSTFLAG[4]", "Geel"},
-      {"TekstLabel5", "GLO:TEKSTLABEL[5]", "Orange"},
+      {"TekstLabel5", "GLO:TEKSTLABEL[5]", "Oranje"},
       {"TekstMarker2", "GLO:TEKSTMARKER[2]", "Blauw"},
       {"TekstTraject6", "GLO:TEKSTTRAJECT[6]", ""},
   };

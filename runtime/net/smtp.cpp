@@ -29,6 +29,14 @@ bool is_ascii(std::string_view s) {
 
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// A mailbox as the envelope carries it: something on both sides of one "@", nothing that
+// would part it or end it.
+bool plausible_address(std::string_view a) {
+  const auto at = a.find('@');
+  return at != std::string_view::npos && at > 0 && at + 1 < a.size() && a.find('@', at + 1) == std::string_view::npos &&
+         a.find_first_of(" \t\r\n<>,;\"") == std::string_view::npos;
+}
+
 std::string base64(std::string_view in) {
   static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -48,10 +56,21 @@ std::string base64(std::string_view in) {
   return out;
 }
 
-// A header text as it may stand in a header: plain ASCII as it is, anything else encoded.
+// A header text as it may stand in a header: plain ASCII as it is, anything else encoded, in
+// words short enough for a line each (a word of at most 75 characters, never parting the bytes
+// of one character).
 std::string header_text(std::string_view text) {
   if (is_ascii(text)) return std::string(text);
-  return "=?UTF-8?B?" + base64(text) + "?=";
+  constexpr std::size_t bytes_per_word = 45;  // 60 characters of base64
+  std::string out;
+  while (!text.empty()) {
+    std::size_t n = std::min(bytes_per_word, text.size());
+    while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    if (!out.empty()) out += "\r\n ";
+    out += "=?UTF-8?B?" + base64(text.substr(0, n)) + "?=";
+    text.remove_prefix(n);
+  }
+  return out;
 }
 
 // The name before an address: a name with characters that mean something in an address
@@ -165,6 +184,13 @@ int check_cancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // What a failure means to the user; the library's own words follow on a line of their own.
 std::string lead_line(CURLcode code, long answer, const SmtpSettings& s, int port) {
   const std::string where = "de mailserver " + std::string(trimmed(s.server));
+  // A refusal of the sender, a recipient or the mail comes back as a failed send; the server's
+  // answer says which.
+  if (code == CURLE_SEND_ERROR && answer >= 400) {
+    if (answer == 530) return "De mailserver vraagt om een aanmelding: geef de gebruiker en het wachtwoord op.";
+    if (answer >= 500) return "De mailserver weigert de e-mail.";
+    return "De mailserver kan de e-mail nu niet aannemen; probeer het later opnieuw.";
+  }
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return "De mailserver " + std::string(trimmed(s.server)) + " is niet gevonden.";
@@ -194,8 +220,6 @@ std::string lead_line(CURLcode code, long answer, const SmtpSettings& s, int por
     default:
       break;
   }
-  if (answer >= 500 && answer < 600) return "De mailserver weigert de e-mail.";
-  if (answer >= 400 && answer < 500) return "De mailserver kan de e-mail nu niet aannemen; probeer het later opnieuw.";
   return "Het verzenden van de e-mail is mislukt.";
 }
 
@@ -258,6 +282,8 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
                                  std::string_view(to), std::string_view(message.recipient_name),
                                  std::string_view(message.subject), std::string_view(settings.helo)})
     if (has_line_break(field)) return "Een adres, naam of onderwerp van de e-mail bevat een regelovergang.";
+  if (!plausible_address(from)) return "Het e-mailadres van de afzender (" + from + ") is ongeldig.";
+  if (!plausible_address(to)) return "Het e-mailadres " + to + " is ongeldig.";
   if (settings.port < 0 || settings.port > 65535)
     return "De poort van de mailserver (" + std::to_string(settings.port) + ") is ongeldig.";
 

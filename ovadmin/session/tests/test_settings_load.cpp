@@ -73,7 +73,7 @@ TEST_F(SettingsLoad, StoredSettingsFillTheirGlobalsAndAbsentOnesTheirDefaults) {
       {"WebExportFolder", nullptr, read(GLO::MAPWEBEXPORT), (folder() / "ADM1" / "WebExport").string().substr(0, 40)},
       {"IntraStatCode", nullptr, read(GLO::INTRASTATCODE), "C"},
       {"VKFLegenda3", "Betaald", [] { return GLO::LEGENDA[2][3].get(); }, "Betaald"},
-      {"REPLegenda5", nullptr, [] { return GLO::LEGENDA[5][5].get(); }, "Orange"},
+      {"REPLegenda5", nullptr, [] { return GLO::LEGENDA[5][5].get(); }, "Oranje"},
       {"TikkieMaxAmount", "750", read(GLO::TIKKIEMAXAMOUNT), "750"},
       {"TekstVlag6", "Actie", [] { return GLO::TEKSTFLAG[6].get(); }, "Actie"},
       {"OrderToeslag", "5", read(GLO::ORDERTOESLAG), "5"},
@@ -116,7 +116,7 @@ TEST_F(SettingsLoad, ANewAdministrationGetsTheColourNamesAndNoEarlierDocumentExc
   EDI::PAKLIJST = 1;
   EDI::MAPEXPORT = "/srv/edi/uit";
   ASSERT_EQ(open(1), 0);
-  const char* colours[] = {"Paars", "Blauw", "Groen", "Geel", "Orange", "Rood"};
+  const char* colours[] = {"Paars", "Blauw", "Groen", "Geel", "Oranje", "Rood"};
   for (int n = 1; n <= 6; ++n) {
     for (int kind = 1; kind <= 5; ++kind) EXPECT_EQ(GLO::LEGENDA[kind][n].get(), colours[n - 1]);
     EXPECT_EQ(GLO::TEKSTFLAG[n].get(), colours[n - 1]);

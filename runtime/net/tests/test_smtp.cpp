@@ -1,0 +1,218 @@
+// The SMTP sender against a small server on the loopback address: what arrives, over each kind
+// of connection, and what the user reads when it goes wrong.
+#include "runtime/net/smtp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/smtp_server.h"
+#include "tests/temp_folder.h"
+
+namespace rt::net {
+namespace {
+
+using ovtest::SmtpTestServer;
+using Mode = SmtpTestServer::Mode;
+
+TEST(SmtpSecurity, TheFirstCharacterCountsInEitherCase) {
+  const struct {
+    const char* stored;
+    SmtpSecurity expected;
+  } cases[] = {
+      {"S", SmtpSecurity::Tls},      {"s", SmtpSecurity::Tls},   {"T", SmtpSecurity::StartTls},
+      {"t", SmtpSecurity::StartTls}, {"G", SmtpSecurity::Plain}, {"", SmtpSecurity::Plain},
+      {"X", SmtpSecurity::Plain},    {" T", SmtpSecurity::StartTls},
+  };
+  for (const auto& c : cases) EXPECT_EQ(security_of(c.stored), c.expected) << '"' << c.stored << '"';
+}
+
+TEST(ComposeMail, HeadersAsTheyGoOut) {
+  const struct {
+    const char* sender_name;
+    const char* subject;
+    const char* text;
+    std::vector<const char*> lines;  // each must stand in the mail as a line of its own
+  } cases[] = {
+      {"Jansen Handel   ", "Ovrim testbericht", "Dit testbericht is verzonden uit Ovrim",
+       {"From: Jansen Handel <info@jansen.nl>", "To: \"piet@example.nl\" <piet@example.nl>",
+        "Subject: Ovrim testbericht", "Content-Transfer-Encoding: 7bit",
+        "Content-Type: text/plain; charset=UTF-8", "Dit testbericht is verzonden uit Ovrim"}},
+      // A blank name still stands before the address.
+      {"   ", "x", "x", {"From:  <info@jansen.nl>"}},
+      // A comma would part two addresses.
+      {"Jansen, Handel", "x", "x", {"From: \"Jansen, Handel\" <info@jansen.nl>"}},
+      {"Zoë Bakker", "Prijs €", "één\ntwee",
+       {"From: =?UTF-8?B?Wm/DqyBCYWtrZXI=?= <info@jansen.nl>", "Subject: =?UTF-8?B?UHJpanMg4oKs?=",
+        "Content-Transfer-Encoding: quoted-printable", "=C3=A9=C3=A9n", "twee"}},
+      // A long subject goes in words of a line each; the euro sign's three bytes stay together.
+      {"x", "Prijslijst 2027 voor alle afnemers: prijzen € per stuk", "x",
+       {"Subject: =?UTF-8?B?UHJpanNsaWpzdCAyMDI3IHZvb3IgYWxsZSBhZm5lbWVyczogcHJpanplbiA=?=",
+        " =?UTF-8?B?4oKsIHBlciBzdHVr?="}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sender_name);
+    const SmtpSettings s{.sender_name = c.sender_name, .sender_address = "info@jansen.nl "};
+    const std::string mail = compose_mail(
+        s, {.recipient = "piet@example.nl", .recipient_name = "piet@example.nl", .subject = c.subject, .text = c.text},
+        "Mon, 14 Dec 2026 09:00:00 +0000");
+    EXPECT_EQ(mail.rfind("Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n", 0), 0u) << mail;
+    for (const char* line : c.lines) EXPECT_NE(mail.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line << "\n" << mail;
+    std::size_t bare = 0;
+    for (std::size_t i = 0; i < mail.size(); ++i) bare += mail[i] == '\n' && (i == 0 || mail[i - 1] != '\r');
+    EXPECT_EQ(bare, 0u) << "every line ends in CRLF";
+  }
+}
+
+class SmtpSendTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    folder_ = std::make_unique<ovtest::TempFolder>("ovrim-certs");
+    server_cert_ = ovtest::make_test_certificate(folder_->path(), "server");
+    other_cert_ = ovtest::make_test_certificate(folder_->path(), "other");
+    elsewhere_cert_ = ovtest::make_test_certificate(folder_->path(), "elsewhere", "elders.example");
+  }
+  static void TearDownTestSuite() { folder_.reset(); }
+
+  static SmtpSettings settings(int port, std::string secure) {
+    return {.server = "localhost", .port = port, .user = "jan", .password = "Geheim-1", .helo = "werkplek-3",
+            .secure = std::move(secure), .sender_name = "Jansen Handel", .sender_address = "info@jansen.nl",
+            .ca_file = server_cert_.cert.string()};
+  }
+  static MailMessage message() {
+    return {.recipient = "piet@example.nl", .recipient_name = "Piet", .subject = "Proef", .text = "Hallo Piet"};
+  }
+
+  static inline std::unique_ptr<ovtest::TempFolder> folder_;
+  static inline ovtest::TestCertificate server_cert_, other_cert_, elsewhere_cert_;
+};
+
+TEST_F(SmtpSendTest, EachKindOfConnectionDeliversTheMailWithItsLogin) {
+  const struct {
+    Mode mode;
+    const char* secure;
+  } cases[] = {
+      {Mode::Plain, "G"}, {Mode::Plain, ""}, {Mode::Tls, "S"}, {Mode::Tls, "s"}, {Mode::StartTls, "T"}, {Mode::StartTls, "t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("secure \"") + c.secure + "\"");
+    SmtpTestServer server(c.mode, server_cert_, "jan:Geheim-1");
+    ASSERT_EQ(send_mail(settings(server.port(), c.secure), message()), "");
+    const std::vector<ovtest::ReceivedMail> mails = server.mails();
+    ASSERT_EQ(mails.size(), 1u);
+    const ovtest::ReceivedMail& m = mails[0];
+    EXPECT_EQ(m.helo, "werkplek-3");
+    EXPECT_EQ(m.login, "jan");
+    EXPECT_EQ(m.from, "info@jansen.nl");
+    EXPECT_EQ(m.to, "piet@example.nl");
+    EXPECT_EQ(m.header("From"), "Jansen Handel <info@jansen.nl>");
+    EXPECT_EQ(m.header("To"), "Piet <piet@example.nl>");
+    EXPECT_EQ(m.header("Subject"), "Proef");
+    EXPECT_EQ(m.body(), "Hallo Piet\r\n");
+  }
+}
+
+TEST_F(SmtpSendTest, WithoutAUserNoLoginIsTried) {
+  SmtpTestServer server(Mode::Plain, server_cert_);
+  SmtpSettings s = settings(server.port(), "G");
+  s.user = "  ";
+  ASSERT_EQ(send_mail(s, message()), "");
+  ASSERT_EQ(server.mails().size(), 1u);
+  EXPECT_EQ(server.mails()[0].login, "");
+}
+
+// Each failure says in Dutch what went wrong, never shows the password, and once the cause is
+// gone the same call gets through.
+TEST_F(SmtpSendTest, FailuresSayWhatWentWrongAndARetryGetsThrough) {
+  const struct {
+    const char* what;
+    Mode mode;
+    const char* secure;
+    std::function<void(SmtpSettings&)> spoil, mend;  // mend: empty where the server is at fault
+    const char* lead;
+    const ovtest::TestCertificate* shown = &server_cert_;  // what the server shows
+  } cases[] = {
+      {"wrong password", Mode::StartTls, "T", [](SmtpSettings& s) { s.password = "Fout-wachtwoord"; },
+       [](SmtpSettings& s) { s.password = "Geheim-1"; },
+       "De mailserver weigert de aanmelding: controleer de gebruiker en het wachtwoord."},
+      {"no login where the server asks one", Mode::Plain, "G", [](SmtpSettings& s) { s.user = ""; },
+       [](SmtpSettings& s) { s.user = "jan"; },
+       "De mailserver vraagt om een aanmelding: geef de gebruiker en het wachtwoord op."},
+      {"untrusted certificate from the start", Mode::Tls, "S",
+       [](SmtpSettings& s) { s.ca_file = other_cert_.cert.string(); },
+       [](SmtpSettings& s) { s.ca_file = server_cert_.cert.string(); }, "Het certificaat van de mailserver"},
+      {"untrusted certificate after STARTTLS", Mode::StartTls, "t",
+       [](SmtpSettings& s) { s.ca_file = other_cert_.cert.string(); },
+       [](SmtpSettings& s) { s.ca_file = server_cert_.cert.string(); }, "Het certificaat van de mailserver"},
+      {"certificate of another name", Mode::Tls, "S", [](SmtpSettings& s) { s.ca_file = elsewhere_cert_.cert.string(); },
+       {}, "Het certificaat van de mailserver localhost", &elsewhere_cert_},
+      {"no STARTTLS offered", Mode::Plain, "T", [](SmtpSettings&) {},
+       [](SmtpSettings& s) { s.secure = "G"; }, "De mailserver biedt geen beveiligde verbinding aan (STARTTLS)."},
+      {"nobody listening", Mode::Plain, "G", [](SmtpSettings& s) { s.port = 1; },
+       [](SmtpSettings&) {}, "Er is geen verbinding met de mailserver localhost op poort 1."},
+      {"no server named", Mode::Plain, "G", [](SmtpSettings& s) { s.server = " "; },
+       [](SmtpSettings& s) { s.server = "localhost"; }, "Er is geen mailserver (SMTP-server) opgegeven."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmtpTestServer server(c.mode, *c.shown, "jan:Geheim-1");
+    SmtpSettings s = settings(server.port(), c.secure);
+    c.spoil(s);
+    const std::string error = send_mail(s, message());
+    EXPECT_EQ(error.rfind(c.lead, 0), 0u) << error;
+    EXPECT_EQ(error.find("Geheim"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Fout-wachtwoord"), std::string::npos) << error;
+    EXPECT_TRUE(server.mails().empty());
+
+    if (!c.mend) continue;
+    c.mend(s);
+    if (s.port == 1) s.port = server.port();
+    EXPECT_EQ(send_mail(s, message()), "");
+    EXPECT_EQ(server.mails().size(), 1u);
+  }
+}
+
+TEST_F(SmtpSendTest, AServerThatSaysNothingCanBeCancelledFromAnotherThread) {
+  ovtest::SilentServer silent;
+  std::atomic<bool> cancel{false};
+  auto sending = std::async(std::launch::async, [&] { return send_mail(settings(silent.port(), "G"), message(), &cancel); });
+  ASSERT_TRUE(silent.connected());
+  cancel = true;
+  ASSERT_EQ(sending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(sending.get(), cancelled_text);
+}
+
+TEST_F(SmtpSendTest, BadAddressesAreRefusedBeforeConnecting) {
+  const struct {
+    const char* sender;
+    const char* recipient;
+    const char* error;
+  } cases[] = {
+      {"info@jansen.nl", "piet@example.nl>\r\nBcc: <iedereen@example.nl",
+       "Een adres, naam of onderwerp van de e-mail bevat een regelovergang."},
+      {"info@jansen.nl", "  ", "Er is geen e-mailadres opgegeven om naar te verzenden."},
+      {"", "piet@example.nl", "Er is geen e-mailadres van de afzender opgegeven."},
+      {"info@jansen.nl", "piet", "Het e-mailadres piet is ongeldig."},
+      {"info@jansen.nl", "@example.nl", "Het e-mailadres @example.nl is ongeldig."},
+      {"info@jansen.nl", "piet jansen@example.nl", "Het e-mailadres piet jansen@example.nl is ongeldig."},
+      {"info@jansen.nl", "piet@example.nl,jan@example.nl", "Het e-mailadres piet@example.nl,jan@example.nl is ongeldig."},
+      {"info@", "piet@example.nl", "Het e-mailadres van de afzender (info@) is ongeldig."},
+  };
+  ovtest::SilentServer silent;  // never reached: a test that did would wait for its time-out
+  for (const auto& c : cases) {
+    SmtpSettings s = settings(silent.port(), "G");
+    s.sender_address = c.sender;
+    MailMessage m = message();
+    m.recipient = c.recipient;
+    EXPECT_EQ(send_mail(s, m), c.error) << c.recipient;
+  }
+}
+
+}  // namespace
+}  // namespace rt::net
