@@ -140,7 +140,7 @@ public:
     if (s.key == "GLSprinter") out.push_back(ui::button(std::string(gls_printer_button), "...").hidden());
     if (s.key == "SMTP:HELO") {
       out.push_back(ui::row({ui::prompt("Test e-mailadres:", std::string(test_mail_entry) + std::string(prompt_suffix)),
-                             ui::entry(std::string(test_mail_entry), ui::bind(e_.test_mail), "@s80").width(30),
+                             ui::entry(std::string(test_mail_entry), ui::bind(e_.test_mail), "@s80").width(24),
                              ui::button(std::string(test_mail_button), "Verstuur test e-mail")}));
     }
     return out;
@@ -204,7 +204,9 @@ private:
       if (s.key == "TikkieExpire") return ui::row({ui::prompt(s.text, prompt_name), std::move(entry), ui::prompt("dagen")});
       return with_prompt(std::move(entry));
     }
-    ui::ControlSpec entry = ui::entry(name, std::move(b), text_picture(s)).tip(s.tip);
+    // Long texts (addresses, paths) scroll in an entry of a common width.
+    const int characters = s.type.entry_width > 0 ? s.type.entry_width : s.type.width;
+    ui::ControlSpec entry = ui::entry(name, std::move(b), text_picture(s)).tip(s.tip).width(std::min(characters, s.text.empty() ? 20 : 32));
     if (s.secret) entry.password();  // typed, never shown
     // The carriers' login tests stand beside the password (the second one never shown).
     if (s.key == "GLSpassword")
@@ -308,6 +310,28 @@ std::vector<ui::ControlSpec> tab_controls(Builder& b, BasisTab tab) {
   return out;
 }
 
+// A long tab in two columns side by side, so that the window fits a frame of a common size.
+std::vector<ui::ControlSpec> in_columns(std::vector<ui::ControlSpec> items) {
+  auto height = [](const ui::ControlSpec& c) {
+    // Rows of a group count, and its caption and border one more.
+    return c.control.kind == ui::ControlKind::Group ? static_cast<int>(c.children.size()) + 1 : 1;
+  };
+  int total = 0;
+  for (const ui::ControlSpec& c : items) total += height(c);
+  constexpr int one_column = 18;
+  if (total <= one_column) return items;
+  std::vector<ui::ControlSpec> left, right;
+  int so_far = 0;
+  for (ui::ControlSpec& c : items) {
+    const bool first_half = so_far < (total + 1) / 2;
+    so_far += height(c);
+    (first_half ? left : right).push_back(std::move(c));
+  }
+  std::vector<ui::ControlSpec> out;
+  out.push_back(ui::row({ui::group({}, std::move(left)), ui::group({}, std::move(right))}));
+  return out;
+}
+
 }  // namespace
 
 std::string control_name(std::string_view key) {
@@ -326,7 +350,7 @@ rt::ui::WindowSpec window_spec(Edits& edits) {
     ui::ControlSpec c(ui::ControlKind::Tab, {}, std::string(Ovlogic::basis_tab_text(tab)));
     if (tab == BasisTab::Speciaal) c.control.name = std::string(tab_speciaal);
     if (tab == BasisTab::EDI) c.control.name = std::string(tab_edi);
-    c.contains(tab_controls(b, tab));
+    c.contains(in_columns(tab_controls(b, tab)));
     if (tab == BasisTab::Speciaal || tab == BasisTab::EDI) c.hidden();
     tabs.push_back(std::move(c));
   }
