@@ -770,6 +770,13 @@ private:
     return false;
   }
 
+  // A secret the user left as it was is not written again: where this workstation cannot read
+  // it, the window shows it empty, and writing that would lose it for every workstation.
+  bool kept_secret(const BasisSetting& s) {
+    if (!s.secret || (e_.mail_server == 0 && is_own_server_key(s.key))) return false;
+    return stored_value(s) == opening_[s.key];
+  }
+
   // The settings in the catalogue's save order and the changed closures, all or none.
   bool store() {
     std::vector<const BasisSetting*> order;
@@ -796,6 +803,7 @@ private:
         tell_portal();
         portal_done = true;
       }
+      if (kept_secret(*s)) continue;
       if (Ovlogic::PUTBASISVAR(admin, s->key, stored_value(*s)) != 0) return false;  // it said why
     }
     if (!closures_done && !store_closures()) return false;

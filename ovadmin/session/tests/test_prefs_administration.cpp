@@ -621,6 +621,30 @@ TEST_F(AdminPrefs, TheTestMailGoesWithTheValuesOnTheScreen) {
   EXPECT_EQ(stored("SMTP:Server"), "<none>");
 }
 
+TEST_F(AdminPrefs, AWorkstationThatCannotReadTheSecretsKeepsThemWhenItStoresTheRest) {
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(1, "SMTP:Server", "smtp.eigen.nl"), 0);
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(1, "SMTP:Password", "post-geheim"), 0);
+  const std::string here = CON::VOORKEUREN.get();
+  // Another workstation: a working folder of its own, without the installation's key.
+  driver_.reset();  // its warning is recorded, not shown
+  std::filesystem::create_directories(folder() / "werkplek2");
+  CON::VOORKEUREN = (folder() / "werkplek2" / "appset.ini").string();
+  ASSERT_EQ(INITADMIN(1, ""), 0);
+  wait_for_administration_settings();
+  ASSERT_EQ(SMTP::PASSWORD.get(), "");
+  driver_ = std::make_unique<Driver>();
+
+  auto run = start();
+  Screen s = run.screen();
+  EXPECT_EQ(s.value(name_of("SMTP:Password")), "");
+  s.type(name_of("AangeverNaam"), "Handel BV");
+  s.press("?OK");
+  run.result();
+  EXPECT_EQ(stored("AangeverNaam"), "Handel BV");
+  CON::VOORKEUREN = here;
+  EXPECT_EQ(stored("SMTP:Password"), "post-geheim");
+}
+
 TEST_F(AdminPrefs, ActionsOfLaterSubsystemsAreOffUntilTheyExistAndThenAskFirst) {
   add_base_rows();
   add(Access::VERKOOPFACTUUR, [] {
