@@ -59,6 +59,12 @@ void UPDATEWACHTWOORD();
 // session's open administration now.
 void WIZARDBASIS();
 
+// The administrations' list: maintenance, or with GLOBALREQUEST 4 the choice of one (on
+// GLOBALRESPONSE 1 the BASIS record buffer holds the chosen administration).
+void BROWSEBASIS();
+// The form of one administration, called by its list with the request in GLOBALREQUEST.
+void UPDATEBASIS();
+
 // Fills the open administration with the base data of chart kind `kind` (E, O, 4 or 6) from
 // "Defaults.txt" in the working folder, behind a progress window.
 void PROCESSBASIS(std::string_view kind);

@@ -25,6 +25,7 @@ ProcedureTable program_procedures() {
       {"UPDATEWACHTWOORD", [](const Arguments&) { UPDATEWACHTWOORD(); }},
       {"UPDATEVOORKEURENADMINISTRATIE", [](const Arguments&) { UPDATEVOORKEURENADMINISTRATIE(); }},
       {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
+      {"BROWSEBASIS", [](const Arguments&) { BROWSEBASIS(); }},
   };
   // The code tables: each list the library exports is there as soon as the library has it,
   // with the first of the command's arguments where it takes one (BROWSEGROEP("D")).

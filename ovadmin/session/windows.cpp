@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "ovadmin/ovadmin.h"
+#include "ovadmin/session/basis_windows.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "runtime/ui/kit/registry.h"
@@ -31,6 +32,8 @@ void register_windows() {
        .requests = {Request::None}},
       {.procedure = "WIZARDBASIS", .kind = DeclKind::Wizard, .run = WIZARDBASIS,
        .requests = {Request::Insert, Request::View}},
+      {.procedure = "BROWSEBASIS", .kind = DeclKind::List, .run = BROWSEBASIS, .list = basis_browse},
+      {.procedure = "UPDATEBASIS", .kind = DeclKind::Form, .run = UPDATEBASIS, .form = basis_form},
   });
 }
 

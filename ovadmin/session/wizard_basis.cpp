@@ -10,12 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -23,7 +21,7 @@
 #include <sodium.h>
 
 #include "ovadmin/ovadmin.h"
-#include "ovadmin/session/administration_files.h"
+#include "ovadmin/session/administration_record.h"
 #include "ovadmin/session/password_hash.h"
 #include "ovadmin/session/settings_load.h"
 #include "ovbase/dictionary/globals.h"
@@ -52,12 +50,10 @@ using rt::ui::Next;
 using rt::data::Status;
 
 constexpr int step_count = 5;
-constexpr std::string_view euro_sign = "€";  // code 128 of the code page
 
 constexpr std::string_view number_in_use = "Het door u opgegeven administratienummer wordt al gebruikt";
 constexpr std::string_view number_required = "U bent verplicht een administratienummer op te geven";
 constexpr std::string_view name_required = "U bent verplicht de naam van de administratie op te geven";
-constexpr std::string_view folder_required = "U bent verplicht de map van de administratie op te geven";
 constexpr std::string_view password_required = "U bent verplicht een wachtwoord op te geven.";
 constexpr std::string_view password_not_stored = "Het wachtwoord kan niet worden opgeslagen.";
 
@@ -137,21 +133,6 @@ std::vector<std::pair<std::string_view, std::string>> first_settings(const Answe
       {"PakbonInfoFactuur", n(a.packing_slip_info)},
       {"Paklijstsortering", a.packing_list_order},
   };
-}
-
-// The working folder and the number in three digits. Where the working folder's name is too
-// long for the record's folder, the folder is named relative to the working folder, which is
-// the program's current folder: a cut name would point somewhere else.
-std::string folder_of(std::int64_t number, int room) {
-  if (!valid_administration_number(static_cast<int>(number))) return {};
-  const std::string digits = administration_folder(static_cast<std::int16_t>(number)).substr(1);
-  std::string working = GLO::SYSDIR.get();
-  if (working.empty()) {
-    std::error_code ec;
-    working = std::filesystem::current_path(ec).string();
-  }
-  const std::string full = (std::filesystem::path(working) / digits).string();
-  return rt::char_count(full) <= static_cast<std::size_t>(room) ? full : digits;
 }
 
 ui::ControlSpec local_spin(std::string name, std::shared_ptr<ui::Binding> value, std::string picture,
@@ -253,9 +234,9 @@ public:
 
   bool init() override {
     if (!FormManager::init()) return false;
-    if (request() == ui::Request::Insert) propose();
+    if (request() == ui::Request::Insert) prime_administration();
     if (request() == ui::Request::View) show_stored_settings();
-    last_number_ = BAS.NUMMER;
+    folder_.start();
     if (request() == ui::Request::Insert) apply_kind();
     else refresh_account_pictures();
     apply_password_rule();
@@ -274,7 +255,7 @@ public:
     const Next s = FormManager::take_accepted(e);
     if (s != Next::Default) return s;
     if (e.control == number_) {
-      folder_follows_number();
+      folder_.number_accepted();
     } else if (e.control == kind_) {
       apply_kind();
     } else if (e.control == protect_) {
@@ -317,19 +298,6 @@ private:
     spec.complete = [this] { return store_administration(); };
     spec.completed = [this] { return open_administration(); };
     return spec;
-  }
-
-  // The lowest number from 1 upward that no administration has.
-  void propose() {
-    rt::FileManager& file = access();
-    std::int64_t counter = 1;
-    file.set(&BAS.NummerKey);
-    while (file.next() == Severity::Benign && BAS.NUMMER <= counter) counter = BAS.NUMMER + 1;
-    BAS.clear();
-    BAS.NUMMER = counter;
-    BAS.VALUTA = "EUR";
-    BAS.MUNT = euro_sign;
-    BAS.MAP = folder_of(counter, BAS.MAP.size());
   }
 
   // What the viewed administration's settings hold; the chart it was made with is not kept.
@@ -394,20 +362,6 @@ private:
     return ui::passed();
   }
 
-  // The administration's own folder must be usable; one that is not there yet is made.
-  ui::Verdict check_folder() {
-    const std::string folder(rt::rtrim(BAS.MAP.str()));
-    if (folder.empty()) return ui::refuse("?BAS:MAP", std::string(folder_required));
-    if (Ovlogic::CHECKDIR(folder, 0) == 0 || Ovlogic::CHECKDIR(folder, 1) == 0) return ui::passed();
-    return ui::refuse("?BAS:MAP", "De map " + folder + " kan niet worden aangemaakt of er kan niet in worden geschreven");
-  }
-
-  void folder_follows_number() {
-    if (BAS.NUMMER == last_number_) return;
-    last_number_ = BAS.NUMMER;
-    BAS.MAP = folder_of(BAS.NUMMER, BAS.MAP.size());
-  }
-
   void apply_kind() {
     const std::optional<ChartAccounts> chart = chart_accounts(a_.kind);
     if (chart) {
@@ -465,7 +419,7 @@ private:
   ui::Verdict store_administration() {
     // What the first step checks holds for what is stored; the folder is checked (and made)
     // only now.
-    if (ui::Verdict v = check_folder()) return v;
+    if (ui::Verdict v = check_administration_folder()) return v;
     const std::unique_ptr<rt::Record> typed = BAS.clone();
     auto give_up = [&] {
       BAS.copy_from(*typed);
@@ -542,7 +496,7 @@ private:
   ui::Wizard pages_;
   ui::ControlId number_ = 0, protect_ = 0, password_prompt_ = 0, password_ = 0, kind_ = 0, positions_ = 0;
   std::vector<ui::ControlId> accounts_, spins_;
-  std::int64_t last_number_ = 0;
+  FolderFollowsNumber folder_;
   std::unique_ptr<rt::Record> opened_record_;
   Answers opened_answers_;
 };

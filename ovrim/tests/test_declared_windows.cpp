@@ -9,6 +9,7 @@
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovlogic/windows.h"
+#include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/table.h"
@@ -53,6 +54,10 @@ const DeclaredWindow* registered(rt::ui::Procedure procedure, DeclKind kind) {
   return nullptr;
 }
 
+// Whether a declaration names the registered procedure: exported names are in upper case, the
+// name a window keeps its position under in mixed case (BROWSEBASIS, "BrowseBasis").
+bool names(const DeclaredWindow& w, const std::string& procedure) { return rt::upper(procedure) == rt::upper(w.procedure); }
+
 // What is wrong with a declaration, one line per fault; built on the thread that runs it.
 std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argument) {
   std::vector<std::string> out;
@@ -74,7 +79,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
         break;
       }
       const rt::ui::ListDecl b = w.list(argument);
-      if (b.procedure != w.procedure) fault("declares " + b.procedure);
+      if (!names(w, b.procedure)) fault("declares " + b.procedure);
       if (!managers(b.access, b.relate)) break;
       const rt::Record& record = b.access->buffer();
       auto of_table = [&](const rt::FieldBase* field) { return field != nullptr && &field->record() == &record; };
@@ -100,7 +105,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
         break;
       }
       const rt::ui::FormDecl f = w.form();
-      if (f.procedure != w.procedure) fault("declares " + f.procedure);
+      if (!names(w, f.procedure)) fault("declares " + f.procedure);
       if (!managers(f.access, f.relate)) break;
       const rt::Record& record = f.access->buffer();
       if (f.tabs.empty()) fault("has no tab");
@@ -117,7 +122,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
         break;
       }
       const rt::ui::PrintOptionsDecl p = w.print_options();
-      if (p.procedure != w.procedure) fault("declares " + p.procedure);
+      if (!names(w, p.procedure)) fault("declares " + p.procedure);
       if (!p.report) fault("runs no report");
       break;
     }

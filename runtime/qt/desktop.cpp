@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
@@ -369,6 +370,13 @@ private:
       sub = qobject_cast<QMdiSubWindow*>(w);
     if (!sub || !sub->widget() || QApplication::activePopupWidget()) return false;
     const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key)));
+    // A key the window asks for itself (a hidden tab that Alt+U shows) goes before a mnemonic
+    // of the same letter; Qt would find the two ambiguous and do neither.
+    for (QShortcut* own : sub->findChildren<QShortcut*>()) {
+      if (!own->isEnabled() || own->key() != wanted) continue;
+      if (act) emit own->activated();
+      return true;
+    }
     for (QWidget* w : sub->widget()->findChildren<QWidget*>()) {
       if (!w->isVisible() || !w->isEnabled()) continue;
       if (auto* label = qobject_cast<QLabel*>(w)) {

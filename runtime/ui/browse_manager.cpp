@@ -496,8 +496,22 @@ void BrowseManager::reset_to(const RecordPosition& at) { fill_from(at); }
 
 void BrowseManager::locate(std::string_view text) {
   if (order_.through) return;  // no value of the browsed table to look for
+  // The key's leading components that the filter fixes to one value (a child list's range)
+  // are not what the user looks for.
+  int skip = order_.skip;
+  if (order_.key) {
+    const std::vector<data::Condition> fixed = view_.conditions();
+    auto is_fixed = [&](int field) {
+      return std::any_of(fixed.begin(), fixed.end(), [field](const data::Condition& c) {
+        return c.table == 0 && c.field == field && c.op == data::Condition::Op::Eq;
+      });
+    };
+    while (static_cast<std::size_t>(skip) + 1 < order_.key->parts.size() &&
+           is_fixed(order_.key->parts[static_cast<std::size_t>(skip)].field))
+      ++skip;
+  }
   const FieldBase* sorted =
-      order_.key ? &primary_.buffer().field(order_.key->parts[static_cast<std::size_t>(order_.skip)].field + 1)
+      order_.key ? &primary_.buffer().field(order_.key->parts[static_cast<std::size_t>(skip)].field + 1)
       : !order_.parts.empty() ? &primary_.buffer().field(order_.parts.front().field + 1)
                               : nullptr;
   if (!sorted) return;
@@ -505,7 +519,7 @@ void BrowseManager::locate(std::string_view text) {
   std::unique_ptr<Record> values = primary_.buffer().make();
   // The components the filter fixes hold their value, so the locator searches among its rows.
   if (order_.key)
-    for (int i = 0; i < order_.skip; ++i) {
+    for (int i = 0; i < skip; ++i) {
       const int f = order_.key->parts[static_cast<std::size_t>(i)].field;
       for (const data::Condition& c : view_.conditions())
         if (c.table == 0 && c.field == f && c.op == data::Condition::Op::Eq) put_value(values->field(f + 1), c.value);

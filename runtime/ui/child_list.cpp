@@ -74,14 +74,14 @@ BrowseManager& ChildList::browse() { return *browse_; }
 
 bool ChildList::active() const { return form_.request() != Request::Insert; }
 
-void ChildList::set_range(const Key& key, std::vector<const FieldBase*> parent_fields) {
+void ChildList::set_range(const Key& key, std::vector<const FieldBase*> parent_fields, ControlId locator) {
   range_key_ = &key;
   parent_fields_ = std::move(parent_fields);
   std::vector<std::pair<const FieldBase*, const FieldBase*>> links;
   for (std::size_t i = 0; i < parent_fields_.size() && i < key.parts().size(); ++i)
     links.emplace_back(key.parts()[i].field, parent_fields_[i]);
   browse_->set_range(std::move(links), key.nocase());
-  browse_->add_sort_order(key);
+  browse_->add_sort_order(key, 0, locator);
 }
 
 void ChildList::set_form(std::function<Response(Request)> form) {

@@ -61,8 +61,9 @@ public:
   ~ChildList() override;
 
   // The rows whose first components of `key` equal `parent_fields` (of the form's record), in
-  // the key's order; taken again from the record whenever the form resets.
-  void set_range(const Key& key, std::vector<const FieldBase*> parent_fields);
+  // the key's order; taken again from the record whenever the form resets. `locator`: an entry
+  // that finds a row by the key's first component past the range (0: none).
+  void set_range(const Key& key, std::vector<const FieldBase*> parent_fields, ControlId locator = 0);
   // The child's form, called by the list's buttons; a new row starts with the parent's key.
   void set_form(std::function<Response(Request)> form);
   // A check-box column (0-based list column) of `ticks`, saved with the form.

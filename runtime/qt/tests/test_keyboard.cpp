@@ -408,5 +408,42 @@ TEST_F(KeyboardTest, AltOrF10OpensTheMenuBarAndAMnemonicOpensItsMenu) {
   frame.result();
 }
 
+TEST_F(KeyboardTest, AKeyTheWindowAsksForGoesBeforeAMnemonicOfTheSameLetter) {
+  auto run = driver_->start("Basis", [] {
+    // Counts the window's own Alt+U.
+    class Manager final : public ui::WindowManager {
+    public:
+      using WindowManager::WindowManager;
+      std::string seen;
+      ui::Next take_event(const ui::Event& e) override {
+        if (e.kind != ui::EventKind::Key || e.key.key != ui::letter('U') || e.key.modifiers != ui::modifier::Alt)
+          return WindowManager::take_event(e);
+        seen += "U";
+        return ui::Next::Handled;
+      }
+    };
+    std::string nummer, naam;
+    ui::WindowSpec spec{.caption = "Basis"};
+    spec.controls = {ui::row({ui::prompt("N&ummer:"), ui::entry("?Nummer", ui::bind(nummer), "@s3")}),
+                     ui::row({ui::prompt("&Naam:"), ui::entry("?Naam", ui::bind(naam), "@s10")})};
+    ui::Window w(std::move(spec));
+    w.add_key({ui::letter('U'), ui::modifier::Alt});
+    Manager m(w, "Basis");
+    m.run();
+    return m.seen;
+  });
+  settle();
+  QMdiSubWindow* basis = sub_window("Basis");
+  ASSERT_NE(basis, nullptr);
+  auto* naam = basis->findChild<QLineEdit*>("?Naam");
+  for (int time = 1; time <= 2; ++time) {
+    naam->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), naam) << time;
+  }
+  run.screen().close();
+  EXPECT_EQ(run.result(), "UU");
+}
+
 }  // namespace
 }  // namespace rt::qt

@@ -1,5 +1,6 @@
 #include "runtime/ui/kit/form.h"
 
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -17,6 +18,22 @@ namespace rt::ui {
 
 namespace {
 
+// What a stored password shows as: never the stored value, and nothing a keyboard types by
+// mistake.
+constexpr std::string_view password_mask = "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+
+// What the controls of the declaration's capabilities are bound to while the form runs.
+struct FormLocals {
+  struct Password {
+    const FormField* field = nullptr;
+    ControlId id = 0;
+    std::string typed;    // as the entry shows it: the mask while the stored value stays
+    std::string at_open;  // what it showed when the form opened
+  };
+  std::deque<Password> passwords;
+  std::deque<std::string> locators;
+};
+
 // A key the form does not store blank (required_keys below).
 struct RequiredKey {
   const Key* key;
@@ -26,8 +43,8 @@ struct RequiredKey {
 
 class FormWindow final : public FormManager {
 public:
-  FormWindow(Window& w, const FormDecl& d, Request request)
-      : FormManager(w, d.procedure, *d.access, *d.relate, request), d_(d) {}
+  FormWindow(Window& w, const FormDecl& d, Request request, FormLocals& locals)
+      : FormManager(w, d.procedure, *d.access, *d.relate, request), d_(d), locals_(locals) {}
 
   std::vector<ControlId> read_only_in_view;
   std::vector<RequiredKey> required;
@@ -43,6 +60,18 @@ public:
         window().select(r.control);
         return Next::Handled;
       }
+      if (d_.before_store) {
+        if (const Verdict v = d_.before_store()) {
+          if (!v->message.empty())
+            rt::message_service()->show({.title = "Fout",
+                                         .text = v->message,
+                                         .icon = rt::MessageIcon::Exclamation,
+                                         .buttons = rt::MessageButtons::Ok});
+          if (!v->field.empty()) window().select(window().id_of(v->field));
+          return Next::Handled;
+        }
+      }
+      if (!store_passwords()) return Next::Handled;
     }
     return FormManager::take_completed();
   }
@@ -70,7 +99,27 @@ public:
   }
 
 private:
+  // The typed passwords into their fields; false when one cannot be stored (the user is told).
+  bool store_passwords() {
+    for (FormLocals::Password& p : locals_.passwords) {
+      FieldBase& field = *p.field->field;
+      if (p.typed == password_mask) continue;
+      std::string stored;
+      if (!p.typed.empty() && (!p.field->store_password || !p.field->store_password(p.typed, stored))) {
+        rt::message_service()->show({.title = "Fout",
+                                     .text = "Het wachtwoord kan niet worden opgeslagen.",
+                                     .icon = rt::MessageIcon::Exclamation,
+                                     .buttons = rt::MessageButtons::Ok});
+        window().select(p.id);
+        return false;
+      }
+      field.set_text(stored);
+    }
+    return true;
+  }
+
   const FormDecl& d_;
+  FormLocals& locals_;
 };
 
 std::string control_name(const FieldBase& f) {
@@ -121,9 +170,16 @@ std::string text_of(const FieldBase& f) {
   return f.storage() == StorageClass::Text ? std::string(f.get_text()) : f.to_display();
 }
 
-ControlSpec field_control(const FormField& f) {
+ControlSpec field_control(const FormField& f, FormLocals& locals) {
   const std::string name = name_of(f);
   switch (f.kind) {
+    case FormField::Kind::Password: {
+      FormLocals::Password& p = locals.passwords.emplace_back();
+      p.field = &f;
+      ControlSpec e = entry(name, bind(p.typed), f.picture.empty() ? std::string("@s8") : f.picture).password();
+      if (f.width > 0) e.width(f.width);
+      return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
+    }
     case FormField::Kind::Check:
       return check(f.prompt, *f.field).tip(f.tooltip);
     case FormField::Kind::Spin:
@@ -196,11 +252,16 @@ ColumnSpec column_of(const ColumnDecl& c) {
 
 // The list of the rows that belong to the record, with the buttons of the child's form, in a
 // group that is disabled while the record is not stored.
-ControlSpec child_control(const FormChild& c) {
+ControlSpec child_control(const FormChild& c, FormLocals& locals) {
   std::vector<ColumnSpec> columns;
   if (c.ticks) columns.push_back(link_column(c.ticks_header, c.ticks, 12));
   for (const ColumnDecl& col : c.columns) columns.push_back(column_of(col));
   std::vector<ControlSpec> parts{list(c.name, std::move(columns), c.rows_shown)};
+  if (c.locator) {
+    ControlSpec locator = entry(c.name + "Locator", bind(locals.locators.emplace_back()), "@s20");
+    locator.width(20).immediate();
+    parts.push_back(row({prompt("Ga naar:"), std::move(locator)}));
+  }
   if (c.form != nullptr)
     parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico"),
                          button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled(),
@@ -218,15 +279,16 @@ ControlSpec tree_control(const FormTree& t) {
   return group({}, {std::move(tree), row({button(t.name + "Plus", "+"), button(t.name + "Min", "-")})});
 }
 
-WindowSpec form_spec(const FormDecl& d) {
+WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
   std::vector<ControlSpec> tabs;
   for (const FormTab& t : d.tabs) {
     std::vector<ControlSpec> fields;
-    for (const FormField& f : t.fields) fields.push_back(field_control(f));
-    for (const FormChild& c : t.lists) fields.push_back(child_control(c));
+    for (const FormField& f : t.fields) fields.push_back(field_control(f, locals));
+    for (const FormChild& c : t.lists) fields.push_back(child_control(c, locals));
     for (const FormTree& tr : t.trees) fields.push_back(tree_control(tr));
     ControlSpec tb = tab(t.text, std::move(fields));
     tb.control.name = t.name;
+    if (t.shown_by) tb.hidden();
     tabs.push_back(std::move(tb));
   }
   WindowSpec spec{.caption = d.captions.view};
@@ -250,7 +312,7 @@ struct Wiring {
   std::vector<std::unique_ptr<TreeList>> trees;
 };
 
-void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
+void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, FormLocals& locals) {
   Window& w = f.window();
   f.set_message_line(w.id_of("?Melding"));
   if (d.kind != nullptr) {
@@ -267,17 +329,44 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
     if (b.action) f.add_button(w.id_of(b.name), b.action);
   for (const HotKey& k : d.hot_keys) f.add_hot_key(k.key, k.action);
   if (d.save_and_stay) f.set_save_stay_control(w.id_of("?Opslaan"));
-  if (d.on_open) f.set_open_hook(d.on_open);
+  for (FormLocals::Password& p : locals.passwords) {
+    p.id = w.id_of(name_of(*p.field));
+    // Typing a password is a change that "Annuleren" asks about, like any other.
+    f.add_save_step({.pending = [&p] { return p.typed != p.at_open; }});
+  }
+  f.set_open_hook([&d, &f, &locals] {
+    if (f.request() == Request::Insert && d.prime) d.prime();
+    for (FormLocals::Password& p : locals.passwords) {
+      p.typed = p.field->field->is_blank() ? std::string() : std::string(password_mask);
+      p.at_open = p.typed;
+    }
+    if (d.on_open) d.on_open();
+  });
+  const std::vector<ControlId> tab_ids = w.children(w.id_of("?CurrentTab"));
+  for (std::size_t i = 0; i < d.tabs.size() && i < tab_ids.size(); ++i) {
+    if (!d.tabs[i].shown_by) continue;
+    f.add_hot_key(d.tabs[i].shown_by, [&w, tab = tab_ids[i], i] {
+      w.unhide(tab);
+      w.set_value(w.id_of("?CurrentTab"), std::to_string(i));
+    });
+  }
 
   for (const FormTab& t : d.tabs) {
     for (const FormField& field : t.fields) {
       const std::string name = name_of(field);
       const ControlId id = w.id_of(name);
-      if (d.field_rule && field.kind != FormField::Kind::Image) {
+      if (d.field_rule && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password) {
         const FieldBase* fb = field.field;
         f.add_field_hook(id, [&d, &f, fb, id] {
           const std::string refusal = d.field_rule(*fb);
           return refusal.empty() ? Next::Default : f.refuse(id, refusal);
+        });
+      }
+      if (d.on_accepted && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password) {
+        const FieldBase* fb = field.field;
+        f.add_field_hook(id, [&d, fb] {
+          d.on_accepted(*fb);
+          return Next::Default;
         });
       }
       switch (field.kind) {
@@ -320,7 +409,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring) {
       auto& child = *wiring.children.emplace_back(std::make_unique<ChildList>(
           f, view, *c.rows, *c.relate, w.id_of(c.name), w.id_of(c.name + "Groep")));
       const int first = c.ticks ? 1 : 0;
-      if (c.range != nullptr) child.set_range(*c.range, c.parent_fields);
+      if (c.range != nullptr) child.set_range(*c.range, c.parent_fields, c.locator ? w.id_of(c.name + "Locator") : 0);
       else if (c.order != nullptr) child.browse().add_sort_order(*c.order);
       if (c.ticks) child.add_link_column(0, c.ticks);
       for (int column : c.editable) child.set_editable(first + column);
@@ -365,8 +454,9 @@ Response run_form(const FormDecl& d, const Call& call) {
 
   if (request == Request::Delete && d.delete_guard && !d.delete_guard()) return Response::Cancelled;
 
-  Window w(form_spec(d));
-  FormWindow f(w, d, request);
+  FormLocals locals;
+  Window w(form_spec(d, locals));
+  FormWindow f(w, d, request, locals);
   f.set_settings(call.settings);
   f.set_captions(d.captions);
   f.set_ok_control(w.id_of("?OK"));
@@ -384,7 +474,7 @@ Response run_form(const FormDecl& d, const Call& call) {
   const OpenGuard table(*d.relate);
   if (!table) return Response::Cancelled;
   Wiring wiring;
-  wire(d, call, f, wiring);
+  wire(d, call, f, wiring, locals);
   // The change triggers tell a changed key from a new row by the key the row had when the form
   // opened; it is emptied however the form ends.
   struct SavedKeyScope {

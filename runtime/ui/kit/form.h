@@ -20,6 +20,7 @@
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/kit/call.h"
 #include "runtime/ui/kit/list.h"
+#include "runtime/ui/kit/wizard.h"
 #include "runtime/ui/tree_list.h"
 
 namespace rt {
@@ -56,6 +57,11 @@ struct FormField {
     Colour,     // a button showing the colour the field holds (`choose_colour`)
     Image,      // a preview of the file whose path the field holds, under `folder`
     File,       // an entry of a path relative to `folder`, with a button (`choose_file`)
+    // A masked entry of a password whose field keeps what `store_password` makes of it (a
+    // hash). The entry never shows what is stored: a stored password shows as a mask of its
+    // own; left so, the field keeps its value; emptied, the password goes; typed over, the
+    // field takes what `store_password` makes of the new one on "OK".
+    Password,
   };
   Kind kind = Kind::Entry;
   std::string prompt;               // "Code:"; a check box's own text
@@ -76,6 +82,9 @@ struct FormField {
   std::function<std::filesystem::path()> folder;  // file pickers and image boxes: where relative paths start
   std::function<std::optional<std::string>()> choose_file;  // file pickers: the file dialog (a full path)
   std::string name;                 // the control's name where not the field's ("?PAR:FOTO")
+  // Password entries: the value to store for a typed password (false: none can be made, and
+  // nothing is stored).
+  std::function<bool(std::string_view typed, std::string& stored)> store_password;
 };
 
 // A list on a tab of the rows that belong to the form's record (child_list.h).
@@ -92,6 +101,9 @@ struct FormChild {
   std::shared_ptr<LinkTicks> ticks;   // a check-box link column in front, saved with the form
   std::string ticks_header;           // that column's header
   int rows_shown = 8;                 // the list's height
+  // A "Ga naar:" entry under the list that finds a row by the first component of the key past
+  // the range.
+  bool locator = false;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
@@ -113,6 +125,8 @@ struct FormTab {
   std::vector<FormChild> lists;   // below the fields
   std::vector<FormTree> trees;    // below the lists
   std::string name;               // for states and rights ("?TabRegels"); empty: none
+  // A tab hidden until this key is pressed in the window, which shows and opens it.
+  Keystroke shown_by;
 };
 
 // What a control is for one kind of record, over what the form declares for it.
@@ -194,6 +208,15 @@ struct FormDecl {
   std::function<void(const std::string& list)> on_selection;
   // Inside the save's transaction, after the record and the link ticks: false rolls all of it back (it says why).
   std::function<bool()> on_save;
+  // A new record's own values, after the table's priming (insert only).
+  std::function<void()> prime;
+  // A field's value was accepted after its checks (again for each field on "OK"): fields
+  // that follow it change here.
+  std::function<void(const FieldBase&)> on_accepted;
+  // On "OK", before the fields are checked again and the record is written: a refusal keeps
+  // the form open, tells its message in a box titled "Fout" (empty: the hook has told the user)
+  // and puts the focus on its field.
+  std::function<Verdict()> before_store;
 };
 
 // Runs the form on the calling thread and gives its answer.

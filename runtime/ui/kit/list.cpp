@@ -183,6 +183,24 @@ Response run_list(const ListDecl& d, const Call& call) {
   } else {
     w.disable(insert);
   }
+  if (d.hide_unoffered) {
+    if (select || request == Request::View) {
+      w.hide(change);
+      w.hide(remove);
+    }
+    if (request == Request::View) w.hide(insert);
+  }
+  for (const ButtonRight& r : d.button_rights) {
+    if (!call.is_refused(r.right)) continue;
+    ControlId id = insert;
+    switch (r.button) {
+      case ListButton::Insert: b.set_insert_control(0); break;
+      case ListButton::Change: b.set_change_control(0); id = change; break;
+      case ListButton::Delete: b.set_delete_control(0); id = remove; break;
+    }
+    if (r.shown_disabled) w.disable(id);
+    else w.hide(id);
+  }
   b.set_view_control(view_button);
   b.set_update_procedure([&d, &call](Request r) {
     // A new row of a ranged list belongs to the range: its form starts it with the parent's values.
@@ -192,7 +210,7 @@ Response run_list(const ListDecl& d, const Call& call) {
 
   if (select) {
     w.set_caption(d.select_caption);
-    w.set_icon("Icons\\magnifier.ico");
+    w.set_icon(d.select_icon);
   }
 
   const std::vector<ControlId> tabs = w.children(w.id_of("?CurrentTab"));
@@ -220,7 +238,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (!d.fixed_size) resizer.emplace(m).set_strategy(m.list, Grow::Both);
 
   if (select && insert_refused) w.disable(insert);
-  if (!select || d.print_in_select) {
+  if (d.print && (!select || d.print_in_select)) {
     m.print = w.id_of("?Afdrukken");
     w.unhide(m.print);
     b.set_print_control(m.print);

@@ -83,6 +83,17 @@ struct ListTips {
   std::string print;   // "Landen afdrukken of exporteren (F5)"
 };
 
+// The list's buttons that change rows.
+enum class ListButton : std::uint8_t { Insert, Change, Delete };
+
+// A right a button needs. Refused, the button does nothing, nor do its key and its item of the
+// context menu, and it is hidden, or shown disabled.
+struct ButtonRight {
+  ListButton button = ListButton::Insert;
+  std::int16_t right = 0;
+  bool shown_disabled = false;
+};
+
 struct ListDecl {
   std::string procedure;  // "BrowseLand": the error context, window position and sort key
   FileManager* access = nullptr;     // the table's file manager on the running thread
@@ -117,10 +128,19 @@ struct ListDecl {
   std::vector<std::pair<FieldBase*, const FieldBase*>> range;
   // With no sort order the rows come in the file's order until a header is clicked.
 
+  bool print = true;             // the list has a print button (and F5 where declared)
   bool print_in_select = false;  // the print button and F5 also in a lookup
   bool keep_sort = true;         // the header sort is saved and restored under the procedure
   bool keep_placement = true;    // the window's position and size are saved and restored
   bool fixed_size = false;       // the window cannot be resized
+
+  // The rights the changing buttons need, in every request.
+  std::vector<ButtonRight> button_rights;
+  // Buttons the request does not offer (a lookup's change and delete, a view's insert, change
+  // and delete) are hidden instead of shown disabled.
+  bool hide_unoffered = false;
+  // The window's icon in a lookup.
+  std::string select_icon = "Icons\\magnifier.ico";
 
   // Hooks. Computes the row's derived columns from the buffers before the row is shown.
   std::function<void()> on_row;

@@ -1,0 +1,88 @@
+"""The administrations by keyboard: their list from the menu, a second one added with its form,
+the settings that Alt+U shows on the form, and the frame's choice of an administration, which
+then opens the one chosen."""
+
+import e2e
+import flows
+from e2e import Stop, settles, wait_for
+
+LIST = "Basisgegevens administratie"
+CHOOSE = "Selecteer een administratie"
+NEW = "Een nieuwe administratie aanmaken"
+CHANGE = "Basisgegevens administratie wijzigen"
+SECOND = "Tweede bedrijf"
+
+
+def walk(d):
+    flows.first_start(d)
+    flows.wait_ready(d)
+
+    d.open_menu("Bestand", "Basisgegevens administraties")
+    w = d.wait_window(LIST)
+    table = wait_for("the list", lambda: d.find("table", root=w))
+    wait_for("the first administration", lambda: len(d.rows(table)) == 1, 10)
+    d.shot("administrations")
+    d.check(d.find("push button", "Afdrukken", root=w) is None, "the administrations' list has a print button")
+
+    to_list(d, w)
+    d.key("Insert")
+    f = d.wait_window(NEW)
+    d.wait_focus("the number to have the focus", lambda x: x.name == "Nummer:")
+    d.lined_up(f, ("Nummer:", "Naam:", "Map:", "Wachtwoord:", "Valuta:", "Munt:"))
+    d.check(d.text(d.field("Nummer:", root=f)) == "002", "a new administration is not proposed as 002")
+    d.shot("new-administration")
+    d.key("alt+n")
+    d.wait_focus("Alt+N to reach the name", lambda x: x.name == "Naam:")
+    d.type(SECOND)
+    d.press_default(NEW, "OK", lambda: d.window(NEW) is None or d.messages(), limit=10)
+    if d.messages():
+        raise Stop(f"storing the new administration says {d.messages()}")
+    d.wait_gone(NEW)
+    wait_for("two administrations", lambda: len(d.rows(table)) == 2, 10)
+    d.shot("two-administrations")
+
+    # The first administration's settings, which the wizard wrote, behind Alt+U.
+    to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    f = d.wait_window(CHANGE)
+    d.wait_focus("the number to have the focus", lambda x: x.name == "Nummer:")
+    d.check(d.find("table", root=f) is None, "the form shows the settings before Alt+U")
+    d.key("alt+u")
+    settings = wait_for('Alt+U to show the settings on the "Browse" tab', lambda: d.find("table", root=f), 5)
+    wait_for("the settings' rows", lambda: len(d.rows(settings)) > 10, 5)
+    d.shot("settings-behind-alt-u")
+    d.key("Escape")
+    d.wait_gone(CHANGE)
+    to_list(d, w)
+    d.key("Escape")
+    d.wait_gone(LIST)
+
+    d.open_menu("Bestand", "Selecteer een administratie")
+    c = d.wait_window(CHOOSE)
+    table = wait_for("the list", lambda: d.find("table", root=c))
+    wait_for("both administrations", lambda: len(d.rows(table)) == 2, 10)
+    d.shot("choose-administration")
+    to_list(d, c)
+    d.key("ctrl+End")
+    wait_for("the second administration", lambda: d.selected_row(table)[-1:] == [SECOND], 5)
+    d.key("Return")
+    d.wait_gone(CHOOSE, limit=30)
+    # The form makes no fiscal year: opening the administration offers one.
+    wait_for("the offer of a fiscal year", lambda: any(t == "Nieuw boekjaar" for t, _ in d.messages()), 30)
+    d.shot("new-fiscal-year")
+    d.press("Ja")
+    wait_for("the offer to close", lambda: not d.messages(), 10)
+    frame = flows.wait_ready(d)
+    wait_for("the frame to name the chosen administration", lambda: any(
+        SECOND in a.name for a in d.find_all("label", root=frame, skip=("menu bar",))), 30)
+    d.shot("second-administration-open")
+
+
+def to_list(d, w):
+    if d.focused() is None or d.focused().getRoleName() != "table cell":
+        d.reach(None, "table cell", w)
+
+
+if __name__ == "__main__":
+    e2e.run("administrations", walk)
