@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 class ErrorObject;
@@ -48,6 +50,10 @@ std::uint8_t AANMELDENADMINISTRATIE(std::string_view password);
 
 // The application information window.
 void APPINFO();
+
+// The administration preferences window: the open administration's settings and the closing
+// of its booking periods, stored on "OK".
+void UPDATEVOORKEURENADMINISTRATIE();
 
 // The own-password form; answers through GLOBALRESPONSE.
 void UPDATEWACHTWOORD();
@@ -97,5 +103,14 @@ bool administration_settings_ready();
 void wait_for_administration_settings();
 // The same with a limit: false when the load was still running after `timeout`.
 bool wait_for_administration_settings(std::chrono::milliseconds timeout);
+
+// A procedure of another library that this library's windows call by name (a lookup list, an
+// action), with the text arguments its callers pass; empty when the program has none (yet):
+// the window then leaves its button off.
+using NamedProcedure = std::function<void(const std::vector<std::string>& arguments)>;
+// Installed by the program over its procedure table; until then only the code tables'
+// exported procedures are found.
+void set_procedure_finder(std::function<NamedProcedure(std::string_view name)> finder);
+NamedProcedure find_procedure(std::string_view name);
 
 }  // namespace ovadmin

@@ -24,6 +24,7 @@ ProcedureTable program_procedures() {
   ProcedureTable procedures = {
       {"APPINFO", [](const Arguments&) { APPINFO(); }},
       {"UPDATEWACHTWOORD", [](const Arguments&) { UPDATEWACHTWOORD(); }},
+      {"UPDATEVOORKEURENADMINISTRATIE", [](const Arguments&) { UPDATEVOORKEURENADMINISTRATIE(); }},
       {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
       {"BROWSEBASIS", [](const Arguments&) { BROWSEBASIS(); }},
       {"BROWSEUSERS", [](const Arguments&) { BROWSEUSERS(); }},
@@ -67,6 +68,12 @@ FrameServices program_services() {
                                               .buttons = rt::MessageButtons::Ok});
   };
   s.procedures = program_procedures();
+  // The libraries' windows call the procedures of others by the same table.
+  ovadmin::set_procedure_finder([table = s.procedures](std::string_view name) -> ovadmin::NamedProcedure {
+    const auto it = table.find(name);
+    if (it == table.end()) return {};
+    return it->second;
+  });
   s.settings = Ovbase::settings();
   return s;
 }

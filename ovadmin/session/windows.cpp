@@ -29,6 +29,8 @@ void register_windows() {
        .requests = {Request::Change, Request::View},
        .before = [] { USR.CODE = GLO::USER.get(); }},
       {.procedure = "APPINFO", .kind = DeclKind::Window, .run = APPINFO, .requests = {Request::None}},
+      {.procedure = "UPDATEVOORKEURENADMINISTRATIE", .kind = DeclKind::Window, .run = UPDATEVOORKEURENADMINISTRATIE,
+       .requests = {Request::None}},
       {.procedure = "WIZARDBASIS", .kind = DeclKind::Wizard, .run = WIZARDBASIS,
        .requests = {Request::Insert, Request::View}},
       {.procedure = "BROWSEBASIS", .kind = DeclKind::List, .run = BROWSEBASIS, .list = basis_browse},

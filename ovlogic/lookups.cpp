@@ -1,0 +1,172 @@
+#include "ovlogic/lookups.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "ovbase/dictionary/crm_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/adopted.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/ui/window.h"
+
+namespace ovlogic {
+
+namespace {
+
+using rt::data::Status;
+
+// The thread's manager of the table where the thread has one; else one of this library's own
+// over the same buffer (a thread that the root library gave no managers, such as a test's).
+template <class Table>
+rt::FileManager& manager_of(rt::FileManager* thread_manager, Table& buffer) {
+  if (thread_manager != nullptr) return *thread_manager;
+  thread_local rt::FileManager own(buffer);
+  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
+  return own;
+}
+
+// Fetches by `key` after `set_key` filled the buffer; `take` reads the name from the row found
+// (nullopt refuses the row). The buffer and position are put back afterwards.
+template <class SetKey, class Take>
+std::optional<std::string> fetch_name(rt::FileManager& file, const rt::Key& key, SetKey set_key, Take take) {
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return std::nullopt;
+  file.buffer().clear();
+  set_key();
+  if (file.try_fetch(key) != Status::Ok) return std::nullopt;
+  return take();
+}
+
+std::string trimmed(const std::string& s) { return std::string(rt::rtrim(s)); }
+
+}  // namespace
+
+std::optional<std::string> account_name(std::int32_t account) {
+  if (account == 0) return std::nullopt;
+  return fetch_name(manager_of(Access::SCHEMA, SCH), SCH.NummerKey, [&] { SCH.NUMMER = account; },
+                    [] { return std::optional(trimmed(SCH.NAAM.str())); });
+}
+
+std::optional<std::string> journal_name(std::int32_t journal) {
+  if (journal <= 0 || journal > 255) return std::nullopt;
+  return fetch_name(manager_of(Access::DAGBOEK, DGB), DGB.NummerKey, [&] { DGB.NUMMER = journal; },
+                    [] { return std::optional(trimmed(DGB.NAAM.str())); });
+}
+
+std::optional<std::string> layout_name(std::int32_t layout, std::string_view kind) {
+  if (layout <= 0 || layout > 255) return std::nullopt;
+  return fetch_name(manager_of(Access::LAYOUT, LAY), LAY.NummerKey, [&] { LAY.NUMMER = layout; },
+                    [kind]() -> std::optional<std::string> {
+                      if (!kind.empty() && rt::compare_nocase(trimmed(LAY.SOORT.str()), kind) != 0)
+                        return std::nullopt;
+                      if (LAY.ADMINISTRATIE != 0 && LAY.ADMINISTRATIE != GLO::ADMIN.load()) return std::nullopt;
+                      return trimmed(LAY.OMSCHRIJVING.str());
+                    });
+}
+
+std::optional<std::string> relation_name(std::int32_t relation, std::string_view kind) {
+  if (relation == 0) return std::nullopt;
+  return fetch_name(manager_of(Access::RELATIE, REL), REL.NummerKey, [&] { REL.NUMMER = relation; },
+                    [kind]() -> std::optional<std::string> {
+                      if (!kind.empty() && rt::compare_nocase(trimmed(REL.SOORT.str()), kind) != 0)
+                        return std::nullopt;
+                      return trimmed(REL.NAAM.str());
+                    });
+}
+
+std::optional<std::string> payment_condition_name(std::int32_t code) {
+  if (code <= 0 || code > 255) return std::nullopt;
+  return fetch_name(manager_of(Access::BETALINGSCONDITIE, BTC), BTC.CodeKey, [&] { BTC.CODE = code; },
+                    [] { return std::optional(trimmed(BTC.OMSCHRIJVING.str())); });
+}
+
+std::optional<std::string> shipping_method_name(std::int32_t number) {
+  if (number <= 0 || number > 255) return std::nullopt;
+  return fetch_name(manager_of(Access::VERZENDWIJZE, VZW), VZW.NummerKey, [&] { VZW.NUMMER = number; },
+                    [] { return std::optional(trimmed(VZW.OMSCHRIJVING.str())); });
+}
+
+std::optional<std::string> warehouse_name(std::int32_t number) {
+  if (number <= 0 || number > 255) return std::nullopt;
+  return fetch_name(manager_of(Access::MAGAZIJN, MAG), MAG.NummerKey, [&] { MAG.NUMMER = number; },
+                    [] { return std::optional(trimmed(MAG.NAAM.str())); });
+}
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+std::string LOOKUPREKENING(std::int32_t account) { return ovlogic::account_name(account).value_or(""); }
+std::string LOOKUPDAGBOEK(std::uint8_t journal) { return ovlogic::journal_name(journal).value_or(""); }
+std::string LOOKUPLAYOUT(std::uint8_t layout) { return ovlogic::layout_name(layout).value_or(""); }
+std::string LOOKUPRELATIE(std::int32_t relation) { return ovlogic::relation_name(relation).value_or(""); }
+
+void LOOKUPREKENING(std::int32_t account, rt::ui::Window& window, rt::ui::ControlId control) {
+  window.set_text(control, LOOKUPREKENING(account));
+}
+void LOOKUPDAGBOEK(std::uint8_t journal, rt::ui::Window& window, rt::ui::ControlId control) {
+  window.set_text(control, LOOKUPDAGBOEK(journal));
+}
+void LOOKUPLAYOUT(std::uint8_t layout, rt::ui::Window& window, rt::ui::ControlId control) {
+  window.set_text(control, LOOKUPLAYOUT(layout));
+}
+void LOOKUPRELATIE(std::int32_t relation, rt::ui::Window& window, rt::ui::ControlId control) {
+  window.set_text(control, LOOKUPRELATIE(relation));
+}
+
+std::string schema_number_picture(std::int64_t positions) {
+  // An account number is a LONG: nine digits always fit.
+  if (positions < 1 || positions > 9) positions = 6;
+  return "@n0" + std::to_string(positions) + "b";
+}
+
+std::string SETSCHEMANUMMERSTRING() {
+  std::int64_t positions = 0;
+  try {
+    positions = std::stoll(GETBASISVAR(GLO::ADMIN.load(), "PositiesSchema", "0"));
+  } catch (const std::exception&) {
+  }
+  return schema_number_picture(positions);
+}
+
+namespace {
+
+// The lowest (or highest) year of the open administration's fiscal years.
+std::int16_t fiscal_year(bool highest) {
+  const std::int16_t admin = GLO::ADMIN.load();
+  rt::FileManager& file = ovlogic::manager_of(Access::BASISJAAR, BAJ);
+  const rt::OpenGuard use(file, ovlogic::use_silent);
+  std::optional<std::int16_t> found;
+  if (use) {
+    BAJ.clear();
+    BAJ.NUMMER = admin;
+    BAJ.JAAR = std::numeric_limits<std::int16_t>::min();
+    file.set_from(BAJ.BoekjaarKey);
+    while (file.try_next() == rt::data::Status::Ok && BAJ.NUMMER == admin) {
+      const auto year = static_cast<std::int16_t>(BAJ.JAAR.value());
+      if (!found) found = year;
+      if (highest) found = std::max(*found, year);
+      else found = std::min(*found, year);
+    }
+  }
+  return found.value_or(GLO::BOEKJAAR.load());
+}
+
+}  // namespace
+
+std::int16_t GETBOEKJAARLAAG() { return fiscal_year(false); }
+std::int16_t GETBOEKJAARHOOG() { return fiscal_year(true); }
+
+}  // namespace Ovlogic

@@ -1,0 +1,58 @@
+#pragma once
+// The names beside number entries, the ledger's account picture and the range of fiscal
+// years: what a window that takes account, journal, layout and relation numbers shows and
+// checks. Every function reads on the caller's thread and leaves the buffers and reading
+// positions of the tables it reads as it found them; a table that cannot be read counts as
+// one without the row, silently.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/ui/event.h"
+
+namespace rt::ui {
+class Window;
+}
+
+namespace ovlogic {
+
+// The name of the row with that number, or nullopt when there is none (0 is never a row).
+std::optional<std::string> account_name(std::int32_t account);                  // SCH:NAAM
+std::optional<std::string> journal_name(std::int32_t journal);                  // DGB:NAAM
+// A layout is found only when it is of `kind` (any kind when empty) and belongs to every
+// administration (0) or to the open one.
+std::optional<std::string> layout_name(std::int32_t layout, std::string_view kind = {});  // LAY:OMSCHRIJVING
+// A relation is found only when it is of `kind` ("D", any kind when empty).
+std::optional<std::string> relation_name(std::int32_t relation, std::string_view kind = {});  // REL:NAAM
+std::optional<std::string> payment_condition_name(std::int32_t code);           // BTC:OMSCHRIJVING
+std::optional<std::string> shipping_method_name(std::int32_t number);           // VZW:OMSCHRIJVING
+std::optional<std::string> warehouse_name(std::int32_t number);                 // MAG:NAAM
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+// The name of the number, empty when unknown; the forms with a control put it into that
+// control of the window (its text) as well.
+std::string LOOKUPREKENING(std::int32_t account);
+std::string LOOKUPDAGBOEK(std::uint8_t journal);
+std::string LOOKUPLAYOUT(std::uint8_t layout);
+std::string LOOKUPRELATIE(std::int32_t relation);
+void LOOKUPREKENING(std::int32_t account, rt::ui::Window& window, rt::ui::ControlId control);
+void LOOKUPDAGBOEK(std::uint8_t journal, rt::ui::Window& window, rt::ui::ControlId control);
+void LOOKUPLAYOUT(std::uint8_t layout, rt::ui::Window& window, rt::ui::ControlId control);
+void LOOKUPRELATIE(std::int32_t relation, rt::ui::Window& window, rt::ui::ControlId control);
+
+// The picture of ledger account numbers: as many digits as the open administration's
+// "PositiesSchema" (6 when it has none that fits a picture), with leading zeros, blank for 0.
+std::string SETSCHEMANUMMERSTRING();
+// The picture for `positions` digits, by the same rule.
+std::string schema_number_picture(std::int64_t positions);
+
+// The lowest and highest fiscal year of the open administration; GLO:BOEKJAAR when it has none.
+std::int16_t GETBOEKJAARLAAG();
+std::int16_t GETBOEKJAARHOOG();
+
+}  // namespace Ovlogic
