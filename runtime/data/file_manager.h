@@ -63,7 +63,7 @@ void remove_change_hooks(int id);
 class FileManager {
 public:
   // Waits of the transactions a file manager frames its own writes in.
-  static constexpr std::chrono::milliseconds lock_recover{10000};
+  static constexpr std::chrono::milliseconds lock_recover = data::lone_write_wait;
   // Rows that the first statement of a sequence (next() and previous()) reads, unless
   // set_read_ahead says otherwise; each further statement in the same direction reads twice as
   // many as the one before, up to max_read_ahead, so that a long run costs few statements and a
@@ -255,6 +255,9 @@ private:
   data::Status delete_current();
   void run_before_hooks(Change change);
   void queue_after_hooks(Change change);
+  // Whether a change of the current record may go to the store without a transaction of
+  // ours (see update_record).
+  bool writes_alone() const;
   Severity report_last(Operation op);
 
   Record& buffer_;

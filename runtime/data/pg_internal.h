@@ -321,7 +321,7 @@ private:
   std::vector<Sent> sent_;  // writes whose answers are still to be read, in order
   std::unordered_map<std::string, std::int64_t> numbers_;
   std::set<std::pair<std::uint32_t, int>> numbered_;  // tables and keys that numbers_ holds
-  Params params_, lock_params_;
+  Params params_, lock_params_, wait_params_;
 };
 
 class PgTableStore final : public TableStore {
@@ -342,6 +342,7 @@ public:
   void release(RowId id) override;
   Status empty() override;
   const KeyDef* duplicate_key() const override { return duplicate_; }
+  bool lone_writes() const override { return true; }
 
   std::string query_plan(const ReadSpec& spec);
   const PgConnection& connection() const { return *conn_; }
