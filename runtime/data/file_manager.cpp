@@ -579,15 +579,19 @@ private:
 }  // namespace
 
 Status FileManager::check_rules(bool report) {
-  if (validate_record(report) == Severity::Benign) return Status::Ok;
+  int failed = 0;
+  if (validate_record(report, &failed) == Severity::Benign) return Status::Ok;
   last_.validation = true;
+  last_.field = failed;
   return fail(Status::InvalidValue);
 }
 
 Status FileManager::prepare_write(Change change) {
   run_before_hooks(change);
-  if (const FieldBase* bad = buffer_.invalid_field())
+  if (const FieldBase* bad = buffer_.invalid_field()) {
+    last_.field = bad->number();
     return fail(Status::InvalidValue, describe_field(def_, *bad));
+  }
   return Status::Ok;
 }
 

@@ -185,6 +185,9 @@ public:
   std::optional<Severity> show_stored();
   // The outcome of the last operation (Ok when it succeeded).
   data::Status last_status() const { return last_.status; }
+  // The field (1-based) that refused the last insert or change, by a rule or by its type: a
+  // form puts the focus there. 0 when no field did.
+  int refused_field() const { return last_.field; }
 
   // The buffer, the current record and the reading position, to be put back later: what a
   // lookup in another table saves before it reads and restores afterwards.
@@ -303,6 +306,7 @@ private:
     std::string detail;
     const KeyDef* key = nullptr;   // duplicate key
     bool validation = false;       // a rule failed (and reported itself when asked)
+    int field = 0;                 // the field refused: by a rule or by its type
     bool numbering = false;        // the auto-numbered key could not be numbered
     bool created = false;          // open tried to create the file
   } last_;

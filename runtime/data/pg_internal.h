@@ -321,7 +321,7 @@ private:
   std::vector<Sent> sent_;  // writes whose answers are still to be read, in order
   std::unordered_map<std::string, std::int64_t> numbers_;
   std::set<std::pair<std::uint32_t, int>> numbered_;  // tables and keys that numbers_ holds
-  Params params_, lock_params_, wait_params_;
+  Params params_, lock_params_;
 };
 
 class PgTableStore final : public TableStore {
