@@ -15,7 +15,27 @@ function(ovrim_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_LINK} PRIVATE ovrim_options)
   ovrim_reuse_pch(${target} ovrim_pch)
+  if(OVRIM_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE)
+      file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+      if(path IN_LIST ovrim_unity_alone)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
 endfunction()
+
+# Compiled on their own in a unity build: their private helpers share a name with a
+# neighbour's, or their hidden implementation holds types of an anonymous namespace (which g++
+# warns about once the file is included in another).
+set(ovrim_unity_alone
+  runtime/core/ini.cpp runtime/core/picture.cpp
+  runtime/qt/application.cpp runtime/qt/desktop.cpp runtime/qt/dialogs.cpp runtime/qt/report_paint.cpp
+  runtime/qt/report_pdf.cpp runtime/qt/report_preview.cpp
+  runtime/report/renderer.cpp
+  ovadmin/session/password.cpp)
 
 # The precompiled headers are made once per kind of target (cmake/pch.cmake), as GCC takes
 # one only where it was made with the same position-independence: libraries (-fPIC), test

@@ -24,7 +24,9 @@ case "${1:-}" in
 esac
 # CI wants the line numbers in a failure's backtrace, not the full debug information, which
 # costs a third of the compile time.
-if [ "${CI:-}" = true ]; then opts+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"); fi
+# It also compiles each library's files in batches (a unity build), which costs less than
+# compiling them one by one; an edit recompiles its whole batch, so a developer's build does not.
+if [ "${CI:-}" = true ]; then opts+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DOVRIM_UNITY=ON); fi
 
 # Prints the time a step took: on the clock, and on the processors (user + system, children
 # included), which is what it costs on a machine with fewer cores.

@@ -433,19 +433,21 @@ private:
     }
     BAS.WACHTWOORD = stored;
     sodium_memzero(stored.data(), stored.size());
-    if (access().validate_record(true) != Severity::Benign) return give_up();
-
-    Status st = access().try_insert();
-    if (st != Status::Ok) {
-      access().report(rt::FileManager::Operation::Insert, st);
-      return give_up();
+    // The insert checks the table's rules and tells the message; the field it refused takes
+    // the focus.
+    if (access().insert() != Severity::Benign) {
+      BAS.copy_from(*typed);
+      const int refused = access().refused_field();
+      std::string field = refused != 0 ? "?BAS:" + std::string(BAS.field(refused).name()) : std::string();
+      if (!field.empty() && window().find(field) == 0) field.clear();
+      return ui::refuse(std::move(field));
     }
     const auto number = static_cast<std::int16_t>(BAS.NUMMER.value());
     rt::FileManager& years = *Access::BASISJAAR;
     BAJ.clear();
     BAJ.NUMMER = number;
     BAJ.JAAR = rt::year_of(GLO::BOEKINGSDATUM.load());
-    st = years.try_insert();
+    const Status st = years.try_insert();
     if (st != Status::Ok) {
       years.report(rt::FileManager::Operation::Insert, st);
       return give_up();

@@ -20,6 +20,10 @@
 
 namespace rt::data {
 
+// How long a write outside a transaction waits for other writers where the driver frames it
+// itself (TableStore::lone_writes).
+inline constexpr std::chrono::milliseconds lone_write_wait{10000};
+
 // A record's place in its table: stable for the record's life, never reused while it exists,
 // and the tie-break of every key order.
 using RowId = std::int64_t;
@@ -123,6 +127,12 @@ public:
   // After DuplicateKey: the unique key that would have held the value twice, for the
   // message; nullptr when the driver cannot tell.
   virtual const KeyDef* duplicate_key() const { return nullptr; }
+  // Whether a write outside a transaction (update, erase) is as good as the same write between
+  // begin and commit and cheaper than them: the driver frames it in a short transaction of its
+  // own that waits up to lone_write_wait for other writers (TransactionTimeout after that), as
+  // begin does. A manager then writes a change of one record that nothing else joins without a
+  // transaction of its own.
+  virtual bool lone_writes() const { return false; }
 };
 
 // One thread's connection to a store.

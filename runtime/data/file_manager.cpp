@@ -579,15 +579,19 @@ private:
 }  // namespace
 
 Status FileManager::check_rules(bool report) {
-  if (validate_record(report) == Severity::Benign) return Status::Ok;
+  int failed = 0;
+  if (validate_record(report, &failed) == Severity::Benign) return Status::Ok;
   last_.validation = true;
+  last_.field = failed;
   return fail(Status::InvalidValue);
 }
 
 Status FileManager::prepare_write(Change change) {
   run_before_hooks(change);
-  if (const FieldBase* bad = buffer_.invalid_field())
+  if (const FieldBase* bad = buffer_.invalid_field()) {
+    last_.field = bad->number();
     return fail(Status::InvalidValue, describe_field(def_, *bad));
+  }
   return Status::Ok;
 }
 
@@ -679,13 +683,29 @@ void FileManager::set_current(data::RowId row, const Record& values) {
   current_ = row;
 }
 
+bool FileManager::writes_alone() const {
+  data::Connection* c = table_ ? connection() : nullptr;
+  if (!c || !table_->lone_writes() || Transaction::active_on_thread() || c->in_transaction()) return false;
+  const std::vector<ChangeHooks> hooks = hooks_for(label());
+  return std::none_of(hooks.begin(), hooks.end(), [](const ChangeHooks& h) { return bool(h.after); });
+}
+
 // The store compares the record as read with the stored one in the statement that writes, so
 // a change by another user is found there and only there: nothing can slip in between.
+//
+// A change that no transaction of the thread takes in and that queues no work for a commit is
+// one statement. Where the driver frames a lone write itself (the data server sends begin, the
+// writer lock, the write and commit in one round trip) we leave out our own transaction, which
+// would cost a round trip to begin and one to commit; the wait for other writers, the change
+// check in the statement and the holds stay as they are.
 Status FileManager::update_record() {
   const FailedWriteNotice notice(last_.status);
   if (Status st = prepare_write(Change::Update); st != Status::Ok) return st;
-  Transaction tx({this}, lock_recover);
-  if (tx.status() != Status::Ok) return fail(tx.status(), tx.error_text());
+  std::optional<Transaction> tx;
+  if (!writes_alone()) {
+    tx.emplace(std::initializer_list<FileManager*>{this}, lock_recover);
+    if (tx->status() != Status::Ok) return fail(tx->status(), tx->error_text());
+  }
   Status st = table_->update(current_, buffer_, as_read_.get());
   if (st == Status::DuplicateKey) {
     last_.key = duplicate_key(current_);
@@ -695,7 +715,8 @@ Status FileManager::update_record() {
   if (st != Status::Ok) return fail(st, connection()->last_error());
   Transaction::note_write(connection());
   queue_after_hooks(Change::Update);
-  if (Status c = tx.commit(); c != Status::Ok) return fail(c, tx.error_text());
+  if (tx)
+    if (Status c = tx->commit(); c != Status::Ok) return fail(c, tx->error_text());
   detach_cursor();
   as_read_->copy_from(buffer_);
   invalidate_page();
@@ -743,14 +764,19 @@ Status FileManager::delete_current() {
   if (Status st = ensure_open(); st != Status::Ok) return st;
   if (current_ == 0) return fail(Status::RecordNotAvailable);
   run_before_hooks(Change::Delete);
-  Transaction tx({this}, lock_recover);
-  if (tx.status() != Status::Ok) return fail(tx.status(), tx.error_text());
+  // One statement as well, alone as a change is (see update_record).
+  std::optional<Transaction> tx;
+  if (!writes_alone()) {
+    tx.emplace(std::initializer_list<FileManager*>{this}, lock_recover);
+    if (tx->status() != Status::Ok) return fail(tx->status(), tx->error_text());
+  }
   Status st = table_->erase(current_, as_read_.get());
   if (st == Status::RecordChanged || st == Status::NoRecord) return fail(st);
   if (st != Status::Ok) return fail(st, connection()->last_error());
   Transaction::note_write(connection());
   queue_after_hooks(Change::Delete);
-  if (Status c = tx.commit(); c != Status::Ok) return fail(c, tx.error_text());
+  if (tx)
+    if (Status c = tx->commit(); c != Status::Ok) return fail(c, tx->error_text());
   current_ = 0;
   invalidate_page();
   return Status::Ok;

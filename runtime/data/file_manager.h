@@ -63,7 +63,7 @@ void remove_change_hooks(int id);
 class FileManager {
 public:
   // Waits of the transactions a file manager frames its own writes in.
-  static constexpr std::chrono::milliseconds lock_recover{10000};
+  static constexpr std::chrono::milliseconds lock_recover = data::lone_write_wait;
   // Rows that the first statement of a sequence (next() and previous()) reads, unless
   // set_read_ahead says otherwise; each further statement in the same direction reads twice as
   // many as the one before, up to max_read_ahead, so that a long run costs few statements and a
@@ -185,6 +185,9 @@ public:
   std::optional<Severity> show_stored();
   // The outcome of the last operation (Ok when it succeeded).
   data::Status last_status() const { return last_.status; }
+  // The field (1-based) that refused the last insert or change, by a rule or by its type: a
+  // form puts the focus there. 0 when no field did.
+  int refused_field() const { return last_.field; }
 
   // The buffer, the current record and the reading position, to be put back later: what a
   // lookup in another table saves before it reads and restores afterwards.
@@ -255,6 +258,9 @@ private:
   data::Status delete_current();
   void run_before_hooks(Change change);
   void queue_after_hooks(Change change);
+  // Whether a change of the current record may go to the store without a transaction of
+  // ours (see update_record).
+  bool writes_alone() const;
   Severity report_last(Operation op);
 
   Record& buffer_;
@@ -300,6 +306,7 @@ private:
     std::string detail;
     const KeyDef* key = nullptr;   // duplicate key
     bool validation = false;       // a rule failed (and reported itself when asked)
+    int field = 0;                 // the field refused: by a rule or by its type
     bool numbering = false;        // the auto-numbered key could not be numbered
     bool created = false;          // open tried to create the file
   } last_;

@@ -339,26 +339,38 @@ Status PgConnection::run_guarded(Statement& st, Params& params, Result& out) {
 // A write outside a transaction takes the writer lock for its own short transaction, as a
 // write on the embedded store takes the database's: it waits while another connection's
 // transaction runs, so that nothing changes under a transaction but what it writes itself.
-// The four steps go in one round trip.
+// It waits as begin does (lone_write_wait, then TransactionTimeout), so a manager may leave
+// its own transaction out around a lone write (lone_writes). The steps go in one round trip,
+// in the transaction that the server keeps from the first step to the pipeline's sync (no
+// BEGIN and COMMIT of their own to execute): the lock and the wait end with it, and after a
+// failing step the server skips the rest and rolls back, so nothing is written without the lock.
 Status PgConnection::write(Statement& st, Params& params, Result& out, bool guarded) {
   if (transaction_) return guarded ? run_guarded(st, params, out) : run(st, params, out);
   lock_params_.clear();
   lock_params_.int8(config_->writer_lock);
-  Result r[4];
-  const Step steps[4] = {{nullptr, nullptr, "BEGIN"},
-                         {&statement("SELECT pg_advisory_xact_lock($1)", {int8_oid}), &lock_params_, nullptr},
-                         {&st, &params, nullptr},
-                         {nullptr, nullptr, "COMMIT"}};
-  if (Status s = pipeline(steps, 4, r); s != Status::Ok) return s;
-  for (int i = 0; i < 4; ++i) {
+  constexpr auto wait_ms = lone_write_wait.count();
+  static const std::string wait_text = std::to_string(wait_ms);
+  lock_params_.bytes(wait_text);
+  // The wait is set in a subquery, which the server runs first: it does not fold a subquery
+  // that calls a volatile function into the query around it.
+  static const std::string lock =
+      "SELECT pg_advisory_xact_lock($1) FROM (SELECT set_config('lock_timeout', $2, true)) AS wait";
+  Result r[2];
+  const Step steps[2] = {{&statement(lock, {int8_oid, text_oid}), &lock_params_, nullptr}, {&st, &params, nullptr}};
+  if (Status s = pipeline(steps, 2, r); s != Status::Ok) return s;
+  for (int i = 0; i < 2; ++i) {
     const ExecStatusType rs = r[i].status();
     if (rs == PGRES_COMMAND_OK || rs == PGRES_TUPLES_OK) continue;
-    const Status s = fail_result(r[i]);
+    const char* state = PQresultErrorField(r[i].get(), PG_DIAG_SQLSTATE);
+    const Status s = i == 0 && state && std::strcmp(state, "55P03") == 0
+                         ? fail(Status::TransactionTimeout,
+                                "Database bezet: geen transactie binnen " + std::to_string(wait_ms) + " ms")
+                         : fail_result(r[i]);
     const std::string why = error_;
     if (PQtransactionStatus(pg_) != PQTRANS_IDLE) PQclear(PQexec(pg_, "ROLLBACK"));
     return fail(s, why);
   }
-  out = std::move(r[2]);
+  out = std::move(r[1]);
   return Status::Ok;
 }
 

@@ -346,6 +346,7 @@ public:
   void release(RowId id) override;
   Status empty() override;
   const KeyDef* duplicate_key() const override { return duplicate_; }
+  bool lone_writes() const override { return true; }
 
   std::string query_plan(const ReadSpec& spec);
   const PgConnection& connection() const { return *conn_; }

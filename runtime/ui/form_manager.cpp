@@ -285,9 +285,11 @@ Next FormManager::take_field_accepted(ControlId id) {
     std::replace(text.begin(), text.end(), '|', ' ');
     return refuse(id, std::move(text));
   }
+  // The table's rules on "OK" are the write's: it checks every field once and says which
+  // refused (see focus_refused).
   Binding* b = window().binding(id);
   FieldBase* f = b ? b->field() : nullptr;
-  if (f && &f->record() == &access_.buffer() &&
+  if (!accepting_all_ && f && &f->record() == &access_.buffer() &&
       access_.validate_field(f->number(), false) != Severity::Benign)
     return refuse(id, access_.refused_text());
   for (auto [it, end] = field_hooks_.equal_range(id); it != end; ++it)
@@ -346,7 +348,10 @@ Next FormManager::take_field_event(const Event& e) {
         set_response(saved_ ? Response::Completed : Response::Cancelled);
         return Next::Close;
       }
-      if (s != Saved::Yes) return Next::Handled;
+      if (s != Saved::Yes) {
+        focus_refused();
+        return Next::Handled;
+      }
       // The form goes on with the record it stored, as a change of it.
       saved_ = true;
       request_ = Request::Change;
@@ -389,11 +394,19 @@ Next FormManager::take_close_event() {
 
 bool FormManager::accept_all() {
   // Every field is accepted again in screen order; the first that fails takes the focus.
-  for (const Control& c : window().controls()) {
-    if (!takes_value(c.kind) || c.read_only || !window().usable(c.id)) continue;
-    if (take_field_accepted(c.id) != Next::Default) {
-      window().select(c.id);
-      return false;
+  struct Accepting {
+    bool& on;
+    explicit Accepting(bool& flag) : on(flag) { on = true; }
+    ~Accepting() { on = false; }
+  };
+  {
+    const Accepting accepting(accepting_all_);
+    for (const Control& c : window().controls()) {
+      if (!takes_value(c.kind) || c.read_only || !window().usable(c.id)) continue;
+      if (take_field_accepted(c.id) != Next::Default) {
+        window().select(c.id);
+        return false;
+      }
     }
   }
   for (const Control& c : window().controls()) {
@@ -427,9 +440,23 @@ Next FormManager::take_completed() {
       set_response(saved_ ? Response::Completed : Response::Cancelled);
       return Next::Close;
     case Saved::No:
+      focus_refused();
       break;
   }
   return Next::Handled;
+}
+
+void FormManager::focus_refused() {
+  const int number = access_.refused_field();
+  if (number == 0) return;
+  const FieldBase& refused = access_.buffer().field(number);
+  for (const Control& c : window().controls()) {
+    Binding* b = takes_value(c.kind) ? window().binding(c.id) : nullptr;
+    if (b && b->field() == &refused && window().usable(c.id)) {
+      window().select(c.id);
+      return;
+    }
+  }
 }
 
 // Not saved: reported already, and the form stays open with the user's values (or the stored

@@ -2,7 +2,8 @@
 // The form manager: a window manager in its form role, showing, adding, changing or deleting
 // one row of a table as its caller asks (Request). It saves through the table's file manager
 // (insert) and relation manager (change, delete), checks fields quietly when the user leaves
-// them, accepts every field again on "OK", asks before a cancel throws changes away, shows the
+// them, accepts every field again on "OK" (the table's rules there are the write's, which
+// names the field it refuses: that field takes the focus), asks before a cancel throws changes away, shows the
 // stored row when the file manager's write finds it changed by someone else since the form
 // read it, and keeps a history record per form procedure and thread from which Ctrl+H puts a
 // field's last saved value back.
@@ -157,9 +158,10 @@ public:
   Next take_new_selection(const Event& e) override;
 
   // The checks of a field when it is accepted, and again for every field on "OK": by default
-  // a lookup's table, the dictionary's rules for its field, quietly, and the field's hooks.
-  // Default accepts the value; anything else refuses it: the field keeps the focus and "OK"
-  // saves nothing.
+  // a lookup's table, the dictionary's rules for its field (quietly, and not on "OK", where
+  // the write checks them once, tells the rule's message and the form puts the focus on the
+  // field refused), and the field's hooks. Default accepts the value; anything else refuses
+  // it: the field keeps the focus and "OK" saves nothing.
   virtual Next take_field_accepted(ControlId id);
   // View request: what the form does besides; afterwards every control that takes a value
   // is read-only, whatever this left.
@@ -182,6 +184,8 @@ private:
   // Every field accepted again, the required ones filled; the first that fails takes the focus.
   bool accept_all();
   Saved save();
+  // After a save that a field refused (the write has told why): the focus on that field.
+  void focus_refused();
   Saved save_change();
   Lookup* lookup_of(ControlId entry);
   bool find_lookup(const Lookup& l);
@@ -216,6 +220,7 @@ private:
   std::vector<SaveStep> save_steps_;
   ControlId save_stay_ = 0;
   bool saved_ = false;
+  bool accepting_all_ = false;  // accept_all runs: the write checks the table's rules
 };
 
 }  // namespace rt::ui

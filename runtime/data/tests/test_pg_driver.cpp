@@ -15,6 +15,7 @@
 #include "runtime/data/tests/driver_conformance.h"
 #include "tests/pg_test_server.h"
 #include "tests/temp_folder.h"
+#include "tests/wait.h"
 
 namespace rt::data {
 namespace {
@@ -288,6 +289,48 @@ TEST_F(PgDriver, AFailedWriteLeavesTheTransactionUsable) {
   std::int64_t n = 0;
   ASSERT_EQ(items->count(n), Status::Ok);
   EXPECT_EQ(n, 3);
+}
+
+// A write outside a transaction frames itself in one round trip: it waits in the server's
+// lock queue for the workstation whose transaction writes (not merely for the row), and
+// then compares the row with the values it was read with, so the other's change is found.
+TEST_F(PgDriver, AWriteOutsideATransactionWaitsForTheWriterBeforeItAndComparesAfter) {
+  const RowId id = insert(*items, 1, "Aap");
+  TESTART read;
+  ASSERT_EQ(items->get(id, read), Status::Ok);
+  EXPECT_TRUE(items->lone_writes());
+  auto other = std::make_unique<PgStore>(store->config());  // another workstation
+  std::unique_ptr<TableStore> theirs;
+  ASSERT_EQ(other->connection().open(def, conformance::items_file, false, theirs), Status::Ok);
+  ASSERT_EQ(other->connection().begin(1s), Status::Ok);
+  TESTART their_change;
+  their_change.copy_from(read);
+  their_change.NAAM = "Beer";
+  ASSERT_EQ(theirs->update(id, their_change, &read), Status::Ok);
+
+  auto mine = std::async(std::launch::async, [&] {
+    std::unique_ptr<TableStore> t;
+    EXPECT_EQ(store->connection().open(def, conformance::items_file, false, t), Status::Ok);
+    TESTART change;
+    change.copy_from(read);
+    change.NAAM = "Cavia";
+    return t->update(id, change, &read);
+  });
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  const bool waiting = ovtest::eventually([&] {
+    return raw.text("SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                    "WHERE l.locktype = 'advisory' AND NOT l.granted AND a.application_name = $1",
+                    {"ovrim " + schema()}) == "1";
+  });
+  EXPECT_TRUE(waiting);
+  ASSERT_EQ(other->connection().commit(), Status::Ok);
+  EXPECT_EQ(mine.get(), Status::RecordChanged);
+  TESTART now;
+  ASSERT_EQ(items->get(id, now), Status::Ok);
+  EXPECT_EQ(now.NAAM.str(), "Beer");
+  theirs.reset();
+  other.reset();
 }
 
 // A load of many records: the inserts of a transaction whose answers wait come out as if

@@ -91,22 +91,33 @@ TEST_F(FormTest, AFailedChangeOffersRetryNoAndCancel) {
   EXPECT_EQ(stored(), (std::vector<std::string>{"A1|Appel|1|0", "B2|Banaan|2|0"}));
 }
 
-TEST_F(FormTest, AFieldThatBreaksItsRuleTakesTheFocusBackQuietlyAndOkSavesNothing) {
-  auto run = form(Request::Insert);
-  Screen f = run.screen();
-  f.type("?TST:CODE", "G1");
-  f.type("?TST:GETAL", "1000");
-  EXPECT_EQ(f.focus(), "?TST:GETAL");
-  EXPECT_EQ(run.screen().ref(), f.ref());  // no message
-  f.focus("?TST:NAAM");
-  f.press("?OK");
-  EXPECT_TRUE(f.open());
-  EXPECT_EQ(f.focus(), "?TST:GETAL");
-  EXPECT_TRUE(stored().empty());
-  f.type("?TST:GETAL", "999");
-  f.press("?OK");
-  EXPECT_EQ(run.result(), Response::Completed);
-  EXPECT_EQ(stored(), std::vector<std::string>{"G1||999|0"});
+// Leaving a field, its rule refuses the value quietly and keeps the focus there. On "OK" the
+// write is what checks the rules: it tells the rule's message once, saves nothing and the
+// field it refused takes the focus again; for a new row and for a change alike.
+TEST_F(FormTest, AFieldThatBreaksItsRuleIsRefusedQuietlyWhenLeftAndByTheWriteOnOk) {
+  seed({{"A1", "Appel", 1, 0}});
+  for (Request request : {Request::Insert, Request::Change}) {
+    SCOPED_TRACE(request == Request::Insert ? "insert" : "change");
+    auto run = request == Request::Insert ? form(request) : form(request, "A1");
+    Screen f = run.screen();
+    if (request == Request::Insert) f.type("?TST:CODE", "G1");
+    f.type("?TST:GETAL", "1000");
+    EXPECT_EQ(f.focus(), "?TST:GETAL");
+    EXPECT_EQ(run.screen().ref(), f.ref());  // no message
+    f.focus("?TST:NAAM");
+    f.press("?OK");
+    Screen box = run.screen();
+    ASSERT_NE(box.ref(), f.ref());
+    EXPECT_EQ(box.message().text, "De waarde voor Getal moet tussen de waarde 0 .. 999 liggen.");
+    box.answer(MessageAnswer::Ok);
+    EXPECT_EQ(run.screen().ref(), f.ref());  // once
+    EXPECT_TRUE(f.open());
+    EXPECT_EQ(f.focus(), "?TST:GETAL");
+    f.type("?TST:GETAL", "999");
+    f.press("?OK");
+    EXPECT_EQ(run.result(), Response::Completed);
+  }
+  EXPECT_EQ(stored(), (std::vector<std::string>{"A1|Appel|999|0", "G1||999|0"}));
 }
 
 TEST_F(FormTest, CtrlHBringsBackTheLastSavedValueOfTheFieldOnThisThread) {
