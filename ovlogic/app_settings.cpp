@@ -1,6 +1,8 @@
 #include "ovlogic/app_settings.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -230,6 +232,17 @@ std::int64_t setting_integer(std::string_view text, std::int64_t low, std::int64
     value = value >= ceiling ? ceiling : value * 10 + (text[i] - '0');
   if (negative) value = -value;
   return std::clamp(value, low, high);
+}
+
+double setting_real(std::string_view text) {
+  std::string s(text);
+  s.erase(0, s.find_first_not_of(" \t"));
+  std::replace(s.begin(), s.end(), ',', '.');
+  if (!s.empty() && s.front() == '+') s.erase(0, 1);
+  // Independent of the program's locale, which may want a decimal comma.
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec != std::errc() || !std::isfinite(v) ? 0.0 : v;
 }
 
 }  // namespace ovlogic

@@ -82,5 +82,8 @@ std::string read_user_setting(const rt::IniFile& ini, std::string_view user, std
 // A flag or a small number as settings store it: its leading whole number (blanks before it
 // and a sign allowed), limited to [low, high]; 0 when there is none.
 std::int64_t setting_integer(std::string_view text, std::int64_t low, std::int64_t high);
+// The same for a number with decimals (a point or a comma), whatever the program's locale;
+// 0 when there is none.
+double setting_real(std::string_view text);
 
 }  // namespace ovlogic

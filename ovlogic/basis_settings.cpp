@@ -617,31 +617,6 @@ std::int64_t type_high(BasisType t) {
 
 }  // namespace
 
-std::int64_t basis_number_of(std::string_view text, std::int64_t low, std::int64_t high) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  // Saturating, so that a long row of digits cannot overflow.
-  constexpr std::int64_t ceiling = std::numeric_limits<std::int64_t>::max() / 10;
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value >= ceiling ? ceiling : value * 10 + (text[i] - '0');
-  if (negative) value = -value;
-  return std::clamp(value, low, high);
-}
-
-double basis_real_of(std::string_view text) {
-  std::string s(text);
-  s.erase(0, s.find_first_not_of(" \t"));
-  std::replace(s.begin(), s.end(), ',', '.');
-  if (!s.empty() && s.front() == '+') s.erase(0, 1);
-  // Independent of the program's locale, which may want a decimal comma.
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec != std::errc() || !std::isfinite(v) ? 0.0 : v;
-}
-
 std::string basis_real_text(double value) {
   if (!std::isfinite(value)) return "0";
   char buffer[64];
@@ -721,10 +696,10 @@ std::string basis_setting(std::string_view key, std::int16_t admin) {
 
 std::int64_t basis_number(std::string_view key, std::int16_t admin) {
   const BasisSetting& s = known(key);
-  return basis_number_of(basis_setting(key, admin), type_low(s.type.type), type_high(s.type.type));
+  return ovlogic::setting_integer(basis_setting(key, admin), type_low(s.type.type), type_high(s.type.type));
 }
 
-double basis_real(std::string_view key, std::int16_t admin) { return basis_real_of(basis_setting(key, admin)); }
+double basis_real(std::string_view key, std::int16_t admin) { return ovlogic::setting_real(basis_setting(key, admin)); }
 
 bool basis_switch(std::string_view key, std::int16_t admin) { return basis_number(key, admin) != 0; }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/globals_types.h"
+#include "ovlogic/app_settings.h"
 
 namespace Ovlogic {
 
@@ -84,11 +85,6 @@ struct BasisGlobal {
   void assign(std::string_view stored) const { set(target, stored); }
 };
 
-// The numeric value of a stored text: optional sign and the digits that follow, anything
-// after them ignored; empty or no digits 0; kept within low..high.
-std::int64_t basis_number_of(std::string_view text, std::int64_t low, std::int64_t high);
-// The same for a REAL: a decimal point or comma; empty or not a number 0.
-double basis_real_of(std::string_view text);
 // A REAL as stored: no exponent, no trailing zeros ("8712345678906", "0.5").
 std::string basis_real_text(double value);
 
@@ -112,9 +108,9 @@ template <class T>
 void number_set(void* t, std::string_view v) {
   auto* g = static_cast<std::atomic<T>*>(t);
   if constexpr (std::is_floating_point_v<T>)
-    g->store(static_cast<T>(basis_real_of(v)));
+    g->store(static_cast<T>(ovlogic::setting_real(v)));
   else
-    g->store(static_cast<T>(basis_number_of(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max())));
+    g->store(static_cast<T>(ovlogic::setting_integer(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max())));
 }
 template <class T>
 constexpr BasisType basis_type_of() {

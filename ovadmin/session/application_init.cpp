@@ -16,7 +16,7 @@
 #include "runtime/data/stores.h"
 
 std::uint8_t INITAPPLICATIE() {
-  using ovadmin::setting_number;
+  using ovlogic::setting_integer;
   // Without a short form of folder names the working folder is used as it is.
   const std::filesystem::path folder = std::filesystem::current_path();
   const std::string sysdir = folder.string();
@@ -40,7 +40,7 @@ std::uint8_t INITAPPLICATIE() {
   IP::SERVER = appset.get("AppSet", "IPserver");
   // The data server is PostgreSQL: without a port, its own. A port outside 1..32767 cannot be
   // kept; 0 makes the first connection fail with its reason.
-  const std::int64_t port = setting_number(appset.get("AppSet", "IPpoort", "5432"), 0, INT64_MAX);
+  const std::int64_t port = setting_integer(appset.get("AppSet", "IPpoort", "5432"), 0, INT64_MAX);
   IP::POORT = static_cast<std::int16_t>(port >= 1 && port <= INT16_MAX ? port : 0);
   IP::GEBRUIKER = appset.get("AppSet", "IPgebruiker");
   IP::WACHTWOORD = Ovlogic::GETCONFIGURATIE("IPpassword");

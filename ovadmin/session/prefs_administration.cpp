@@ -235,7 +235,7 @@ void read_copies(Edits& e) {
   if (rt::rtrim(e.values["AangeverNaam"]).empty()) e.values["AangeverNaam"] = GLO::ADMINNAME.get();
   const std::string own_server = rows.get("SMTP:Server");
   e.mail_server = rt::rtrim(own_server).empty() ? 0 : 1;
-  e.material_with_invoice = Ovlogic::basis_number_of(e.values["RekeningSluitMateriaal"], INT32_MIN, INT32_MAX) != 0;
+  e.material_with_invoice = ovlogic::setting_integer(e.values["RekeningSluitMateriaal"], INT32_MIN, INT32_MAX) != 0;
   e.year = GLO::BOEKJAAR.load();
 
   rt::FileManager* kinds = Access::ACTIVITEITSOORT;
@@ -343,7 +343,7 @@ private:
   std::string& value(std::string_view key) { return e_.values[std::string(key)]; }
   std::int64_t number(std::string_view key) {
     const BasisSetting* s = Ovlogic::find_basis_setting(key);
-    return Ovlogic::basis_number_of(value(key), s ? s->low() : INT64_MIN, s ? s->high() : INT64_MAX);
+    return ovlogic::setting_integer(value(key), s ? s->low() : INT64_MIN, s ? s->high() : INT64_MAX);
   }
   bool on(std::string_view key) { return number(key) != 0; }
   std::string letter(std::string_view key) { return std::string(rt::rtrim(value(key))); }

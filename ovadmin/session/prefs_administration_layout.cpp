@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ovadmin/session/prefs_administration.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/lookups.h"
 #include "runtime/core/text.h"
 #include "runtime/ui/binding.h"
@@ -68,7 +69,7 @@ private:
     const BasisSetting& s = s_;
     std::string& text = text_;
     return ui::detail::bind_integer(
-        [&s, &text] { return Ovlogic::basis_number_of(text, s.low(), s.high()); },
+        [&s, &text] { return ovlogic::setting_integer(text, s.low(), s.high()); },
         [&s, &text](std::int64_t v) {
           if (v < s.low() || v > s.high()) return false;
           text = std::to_string(v);

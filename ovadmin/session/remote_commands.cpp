@@ -7,6 +7,7 @@
 
 #include "ovadmin/session/administration_files.h"
 #include "ovadmin/session/workstation_settings.h"
+#include "ovlogic/app_settings.h"
 #include "runtime/core/text.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/stores.h"
@@ -23,7 +24,7 @@ int plain_number(std::string_view text) {
   if (text.empty() || text.size() > 4) return -1;
   for (char c : text)
     if (c < '0' || c > '9') return -1;
-  return static_cast<int>(setting_number(text, 0, 9999));
+  return static_cast<int>(ovlogic::setting_integer(text, 0, 9999));
 }
 
 std::string check_administration(std::string_view argument) {

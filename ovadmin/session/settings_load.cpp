@@ -126,7 +126,7 @@ void ensure_system_accounts(const Ovlogic::BasisRows& rows, const rt::OpenGuard&
   for (const Account& a : {Account{"RekeningPeriode", "Periode tussenrekening", "B"},
                            Account{"RekeningSluit", "Systeem sluitrekening", "B"},
                            Account{"RekeningVerschillen", "Betalingsverschillen", "V"}}) {
-    const std::int64_t number = Ovlogic::basis_number_of(rows.get(a.key), std::numeric_limits<std::int32_t>::min(),
+    const std::int64_t number = ovlogic::setting_integer(rows.get(a.key), std::numeric_limits<std::int32_t>::min(),
                                                          std::numeric_limits<std::int32_t>::max());
     if (number == 0) continue;
     SCH.clear();

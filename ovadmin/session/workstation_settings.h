@@ -21,10 +21,4 @@ std::filesystem::path appset_file();
 // SMTP:: globals.
 void load_workstation_mail_settings(const rt::IniFile& appset);
 
-// The number a settings text stands for: its leading whole number (blanks before it and an
-// optional sign allowed), 0 when there is none; limited to [low, high].
-std::int64_t setting_number(std::string_view text, std::int64_t low, std::int64_t high);
-// The same for a number with decimals (point or comma); 0 when there is none.
-double setting_real(std::string_view text);
-
 }  // namespace ovadmin

@@ -61,8 +61,8 @@ std::string as_global_holds(const BasisSetting& s, const std::string& text) {
     const std::string cut = rt::fit_string(text, s.global.width);
     return std::string(rt::rtrim(cut));
   }
-  if (s.global.type == BasisType::Real) return Ovlogic::basis_real_text(Ovlogic::basis_real_of(text));
-  return std::to_string(Ovlogic::basis_number_of(text, INT64_MIN, INT64_MAX));
+  if (s.global.type == BasisType::Real) return Ovlogic::basis_real_text(ovlogic::setting_real(text));
+  return std::to_string(ovlogic::setting_integer(text, INT64_MIN, INT64_MAX));
 }
 
 // Run once on the embedded store and once on the data server.
