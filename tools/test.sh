@@ -24,9 +24,9 @@ case "${1:-}" in
 esac
 # CI wants the line numbers in a failure's backtrace, not the full debug information, which
 # costs a third of the compile time.
-# It also compiles each library's files in batches (a unity build), which costs less than
-# compiling them one by one; an edit recompiles its whole batch, so a developer's build does not.
-if [ "${CI:-}" = true ]; then opts+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DOVRIM_UNITY=ON); fi
+# Unity builds (-DOVRIM_UNITY=ON) stay off: the files of a batch change as files are added, so a
+# private name that two files share breaks a build that nobody made on their own machine.
+if [ "${CI:-}" = true ]; then opts+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"); fi
 
 # Prints the time a step took: on the clock, and on the processors (user + system, children
 # included), which is what it costs on a machine with fewer cores.
