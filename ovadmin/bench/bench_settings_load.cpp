@@ -2,6 +2,8 @@
 // with every key of the catalogue stored, on the embedded store and, when OVRIM_TEST_PG names
 // a server, on PostgreSQL; against reading the same keys one GETBASISVAR each. Prints the reads
 // of BASISVAR sent to the store and the time per load; aim: one read, under 50 ms on loopback.
+// Also the time the administration preferences window takes to open on those settings (headless:
+// the window model built, its settings read and shown, without drawing).
 // Run by hand on a quiet machine:
 //
 //   cmake --build build --target bench_settings_load
@@ -26,6 +28,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/stores.h"
+#include "runtime/ui/driver.h"
 #include "tests/pg_test_server.h"
 
 void OPENADMIN();
@@ -40,6 +43,8 @@ constexpr std::int16_t admin = 2;
 constexpr int rounds = 20;
 
 std::string stored_value(const Ovlogic::BasisSetting& s) {
+  // The debtors the preferences window checks when it opens: none, as there are no relations.
+  if (s.key == "Eenmaligedebiteur" || s.key == "ProductieDebiteur") return "0";
   if (!s.type.choices.empty()) return s.type.choices.back().letter;
   if (s.type.type == Ovlogic::BasisType::String) return rt::fit_string(s.key + "-waarde-van-de-instelling", s.type.width);
   return s.type.is_switch ? "1" : "7";
@@ -104,6 +109,26 @@ TEST_P(LoadBenchmark, OpeningAnAdministrationWithEverySettingStored) {
               load_reads);
   std::printf("  key by key:      %7.2f ms, %5.0f reads of BASISVAR sent\n", keyed_ms, keyed_reads);
   std::printf("  ratio key by key / load: %.1f\n", keyed_ms / load_ms);
+
+  // The administration preferences window on the same settings, from its start until it shows.
+  constexpr int window_rounds = 5;
+  rt::ui::testing::Driver driver;
+  reads = ovlogic::basisvar_reads();
+  double window_ms = 0;
+  for (int i = 0; i < window_rounds; ++i) {
+    start = Clock::now();
+    auto run = driver.start("UPDATEVOORKEURENADMINISTRATIE", [] {
+      UPDATEVOORKEURENADMINISTRATIE();
+      return 0;
+    });
+    rt::ui::testing::Screen window = run.screen();
+    window_ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ASSERT_EQ(window.caption(), "Administratie voorkeuren") << window.message().text;
+    window.press("?Annuleren");
+    run.result();
+  }
+  std::printf("  preferences window opens: %7.2f ms, %5.1f reads of BASISVAR sent\n", window_ms / window_rounds,
+              static_cast<double>(ovlogic::basisvar_reads() - reads) / window_rounds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LoadBenchmark, ::testing::Values(false, true),

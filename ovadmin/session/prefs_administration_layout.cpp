@@ -21,6 +21,9 @@ namespace ovadmin::prefs {
 
 namespace {
 
+// Every drop list of the window opens on twelve rows, so that the longer choices show whole.
+constexpr int drop_rows = 12;
+
 namespace ui = rt::ui;
 using Ovlogic::BasisSetting;
 using Ovlogic::BasisTab;
@@ -183,9 +186,9 @@ private:
         if (!choices.empty()) choices += '|';
         choices += text + "|#" + number;
       }
-      return with_prompt(ui::drop_list(name, std::move(b), choices).tip(s.tip));
+      return with_prompt(ui::drop_list(name, std::move(b), choices).tip(s.tip).lines(drop_rows));
     }
-    if (!s.type.choices.empty()) return with_prompt(ui::drop_list(name, std::move(b), choices_of(s)).tip(s.tip));
+    if (!s.type.choices.empty()) return with_prompt(ui::drop_list(name, std::move(b), choices_of(s)).tip(s.tip).lines(drop_rows));
     if (const LookupField* l = find_lookup(s.key)) {
       const std::string picture =
           l->kind == LookupKind::Account ? Ovlogic::schema_number_picture(6) : number_picture(s);

@@ -527,6 +527,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       QWidget* w;
       if (c.kind == ControlKind::DropCombo) {
         auto* combo = new QComboBox;
+        if (c.lines > 0) combo->setMaxVisibleItems(c.lines);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         edit = combo->lineEdit();
@@ -638,6 +639,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
     }
     case ControlKind::DropList: {
       auto* combo = new QComboBox;
+      if (c.lines > 0) combo->setMaxVisibleItems(c.lines);
       QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id, combo](int i) {
         post(Event{.kind = EventKind::Accepted, .control = id, .text = combo->itemData(i).toString().toStdString()});
       });

@@ -172,7 +172,7 @@ struct Control {
 
   // Layout hints; the front end does the layout.
   int width = 0;  // entries: characters; lists and buttons: dialog units
-  int lines = 0;  // texts: lines; lists: rows
+  int lines = 0;  // texts: lines; lists: rows; drop lists: the rows shown when open (0: the default)
   Grow grow = Grow::None;
 
   std::string true_value = "1", false_value = "0";  // check boxes

@@ -273,6 +273,11 @@ TEST_F(AdminPrefs, EveryFieldTextOfTheCatalogueIsOnItsTab) {
       EXPECT_EQ(field->tooltip, setting.tip);
     }
   }
+  for (const rt::ui::Control& c : snapshot->controls) {
+    if (c.kind == rt::ui::ControlKind::DropList) {
+      EXPECT_EQ(c.lines, 12) << c.name;
+    }
+  }
   s.close();
   run.result();
 }
