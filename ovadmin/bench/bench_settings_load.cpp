@@ -29,14 +29,12 @@
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
-#include "tests/pg_test_server.h"
 
 void OPENADMIN();
 
 namespace ovadmin::testing {
 namespace {
 
-namespace pg_test = rt::data::pg_test;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int16_t admin = 2;
@@ -55,26 +53,13 @@ protected:
   void SetUp() override {
     SessionTest::SetUp();
     if (GetParam()) {
-      rt::data::PgConfig config;
-      std::string why;
-      if (!pg_test::server(config, why)) GTEST_SKIP() << why;
-      config.schema = pg_test::fresh_schema();
-      schema_ = config.schema;
-      auto store = std::make_shared<WorkstationSplitStore>(workstation_store(folder()),
-                                                           std::make_shared<rt::data::PgStore>(config));
-      rt::data::set_store(rt::Storage::Local, store);
-      rt::data::set_store(rt::Storage::Server, store);
+      if (!use_data_server()) GTEST_SKIP() << "no PostgreSQL server (OVRIM_TEST_PG)";
       add_user("JAN", "Jan Jansen");
     }
     add_administration(admin, "Tweede");
     add_fiscal_year(admin, static_cast<std::int16_t>(rt::year_of(rt::today())));
     sign_on("JAN");
   }
-  void TearDown() override {
-    SessionTest::TearDown();
-    if (!schema_.empty()) pg_test::drop_schemas(schema_);
-  }
-  std::string schema_;
 };
 
 TEST_P(LoadBenchmark, OpeningAnAdministrationWithEverySettingStored) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "ovadmin/ovadmin.h"
+#include "ovadmin/session/data_server.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
@@ -15,8 +16,10 @@
 #include "runtime/core/text.h"
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/pg_driver.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "tests/pg_test_server.h"
 #include "tests/temp_folder.h"
 
 namespace ovadmin::testing {
@@ -86,6 +89,23 @@ void SessionTest::TearDown() {
   std::error_code ec;
   std::filesystem::current_path(previous_folder_, ec);
   std::filesystem::remove_all(folder_, ec);
+  if (!data_server_schema_.empty()) rt::data::pg_test::drop_schemas(data_server_schema_);
+}
+
+bool SessionTest::use_data_server() {
+  rt::data::PgConfig config;
+  std::string why;
+  if (!rt::data::pg_test::server(config, why)) {
+    rt::data::pg_test::skip_without_server(why);
+    return false;
+  }
+  config.schema = rt::data::pg_test::fresh_schema();
+  data_server_schema_ = config.schema;
+  auto store = std::make_shared<WorkstationSplitStore>(workstation_store(folder_),
+                                                       std::make_shared<rt::data::PgStore>(config));
+  rt::data::set_store(rt::Storage::Local, store);
+  rt::data::set_store(rt::Storage::Server, store);
+  return true;
 }
 
 void SessionTest::put_appset(std::string_view entry, std::string_view value,

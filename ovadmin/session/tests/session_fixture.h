@@ -37,6 +37,12 @@ protected:
 
   const std::filesystem::path& folder() const { return folder_; }
 
+  // The stores of a workstation with a data server: the installation's and administrations'
+  // tables on the test server, in schemas of this test (named after data_server_schema_,
+  // dropped at TearDown), the workstation's own table in the working folder. False when there
+  // is no server: the test is then skipped (failed in CI) and its body must return.
+  bool use_data_server();
+
   // Sets an entry of the working folder's "appset.ini".
   void put_appset(std::string_view entry, std::string_view value,
                   std::string_view section = "AppSet");
@@ -65,6 +71,7 @@ protected:
 
   std::filesystem::path folder_;
   std::filesystem::path previous_folder_;
+  std::string data_server_schema_;  // empty: not on a data server
   std::shared_ptr<rt::data::Store> store_;
   std::shared_ptr<rt::RecordingMessageService> messages_;
   std::shared_ptr<rt::MessageService> previous_messages_;

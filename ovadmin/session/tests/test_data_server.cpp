@@ -28,25 +28,7 @@ namespace pg_test = rt::data::pg_test;
 using DataServer = SessionTest;
 
 TEST_F(DataServer, EachAdministrationHasASchemaOfItsOwnAndTheConfigurationStaysOnTheWorkstation) {
-  rt::data::PgConfig config;
-  std::string why;
-  if (!pg_test::server(config, why)) {
-    pg_test::skip_without_server(why);
-    return;
-  }
-  config.schema = pg_test::fresh_schema();
-  struct DropAfterwards {
-    std::string schema;
-    ~DropAfterwards() {
-      rt::data::set_store(rt::Storage::Local, nullptr);
-      rt::data::set_store(rt::Storage::Server, nullptr);
-      pg_test::drop_schemas(schema);
-    }
-  } drop{config.schema};
-  auto store = std::make_shared<WorkstationSplitStore>(workstation_store(folder()),
-                                                       std::make_shared<rt::data::PgStore>(config));
-  rt::data::set_store(rt::Storage::Local, store);
-  rt::data::set_store(rt::Storage::Server, store);
+  if (!use_data_server()) return;
 
   add_administration(7, "Zeven");
   add_fiscal_year(7, static_cast<std::int16_t>(rt::year_of(rt::today())));
@@ -63,12 +45,12 @@ TEST_F(DataServer, EachAdministrationHasASchemaOfItsOwnAndTheConfigurationStaysO
   ASSERT_TRUE(raw.ok());
   const std::string tables_of =
       "SELECT count(*) FROM information_schema.tables WHERE table_schema = $1 AND table_type = 'BASE TABLE'";
-  EXPECT_EQ(raw.text(tables_of, {config.schema + "_007"}), "88");
+  EXPECT_EQ(raw.text(tables_of, {data_server_schema_ + "_007"}), "88");
   const std::string has_table =
       "SELECT count(*) FROM information_schema.tables WHERE table_schema = $1 AND table_name = $2";
-  EXPECT_EQ(raw.text(has_table, {config.schema + "_007", "rel007"}), "1");
-  EXPECT_EQ(raw.text(has_table, {config.schema, "basis"}), "1");
-  EXPECT_EQ(raw.text(has_table, {config.schema, "config"}), "0");
+  EXPECT_EQ(raw.text(has_table, {data_server_schema_ + "_007", "rel007"}), "1");
+  EXPECT_EQ(raw.text(has_table, {data_server_schema_, "basis"}), "1");
+  EXPECT_EQ(raw.text(has_table, {data_server_schema_, "config"}), "0");
   EXPECT_EQ(Ovlogic::GETCONFIGURATIE("SMTPpassword"), "post-geheim");
 }
 

@@ -25,12 +25,10 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/stores.h"
-#include "tests/pg_test_server.h"
 
 namespace ovadmin::testing {
 namespace {
 
-namespace pg_test = rt::data::pg_test;
 using Ovlogic::BasisSetting;
 using Ovlogic::BasisType;
 
@@ -71,27 +69,12 @@ protected:
   void SetUp() override {
     SessionTest::SetUp();
     if (GetParam()) {
-      rt::data::PgConfig config;
-      std::string why;
-      if (!pg_test::server(config, why)) {
-        pg_test::skip_without_server(why);
-        return;
-      }
-      config.schema = pg_test::fresh_schema();
-      schema_ = config.schema;
-      auto store = std::make_shared<WorkstationSplitStore>(workstation_store(folder()),
-                                                           std::make_shared<rt::data::PgStore>(config));
-      rt::data::set_store(rt::Storage::Local, store);
-      rt::data::set_store(rt::Storage::Server, store);
+      if (!use_data_server()) return;
       add_user("JAN", "Jan Jansen");
     }
     add_administration(admin, "Tweede");
     add_fiscal_year(admin, static_cast<std::int16_t>(rt::year_of(rt::today())));
     sign_on("JAN");
-  }
-  void TearDown() override {
-    SessionTest::TearDown();
-    if (!schema_.empty()) pg_test::drop_schemas(schema_);
   }
   void open() {
     ASSERT_EQ(INITADMIN(admin, ""), 0);
