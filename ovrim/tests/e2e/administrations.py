@@ -78,6 +78,26 @@ def walk(d):
         SECOND in a.name for a in d.find_all("label", root=frame, skip=("menu bar",))), 30)
     d.shot("second-administration-open")
 
+    # The users with their rights, and both preference windows, by keyboard from the menus.
+    d.open_menu("Beheer", "Gebruikers")
+    u = d.wait_window("Applicatie gebruikers")
+    table = wait_for("the users", lambda: d.find("table", root=u))
+    wait_for("the signed-on user", lambda: len(d.rows(table)) >= 1, 10)
+    d.shot("users")
+    to_list(d, u)
+    d.key("Escape")
+    d.wait_gone("Applicatie gebruikers")
+    d.open_menu("Beheer", "Voorkeuren")
+    d.wait_window("Applicatie voorkeurinstellingen")
+    d.shot("application-preferences")
+    d.key("Escape")
+    d.wait_gone("Applicatie voorkeurinstellingen")
+    d.open_menu("Bestand", "Voorkeuren")
+    d.wait_window("Voorkeuren")
+    d.shot("user-preferences")
+    d.key("Escape")
+    d.wait_gone("Voorkeuren")
+
 
 def to_list(d, w):
     if d.focused() is None or d.focused().getRoleName() != "table cell":
