@@ -71,6 +71,14 @@ constexpr Export g_exports[] = {
     {.name = "BROWSELAND", .procedure = BrowseLand},
     {.name = "UPDATELAND", .procedure = UpdateLand},
     {.name = "PRESETLAND", .procedure = PresetLand},
+    // Chart of accounts, headings, cost centres
+    // Journals, VAT codes
+    // Currencies and the revaluation
+    // Sales regions, targets, payment conditions
+    // Shipping methods, warehouses
+    // Languages, contact tables, repair statuses
+    // Groups and their category runs
+    // Price agreements, brands, animal and feed kinds, dangerous goods
 };
 
 bool same_name(std::string_view a, std::string_view b) {

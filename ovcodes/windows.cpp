@@ -12,6 +12,14 @@ void register_windows() {
       {.procedure = "BrowseLand", .kind = DeclKind::List, .run = BrowseLand, .list = land_browse},
       {.procedure = "UpdateLand", .kind = DeclKind::Form, .run = UpdateLand, .form = land_form},
       {.procedure = "PresetLand", .kind = DeclKind::PrintOptions, .run = PresetLand, .print_options = land_preset},
+      // Chart of accounts, headings, cost centres
+      // Journals, VAT codes
+      // Currencies and the revaluation
+      // Sales regions, targets, payment conditions
+      // Shipping methods, warehouses
+      // Languages, contact tables, repair statuses
+      // Groups and their category runs
+      // Price agreements, brands, animal and feed kinds, dangerous goods
   });
 }
 

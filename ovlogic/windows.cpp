@@ -35,6 +35,10 @@ rt::ui::Call take_call(rt::SettingsStore* settings) {
       .refused = [](std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; },
       .settings = settings,
       .call = [](rt::ui::Procedure procedure, rt::ui::Request request) { return call_window(procedure, request); },
+      .call_with =
+          [](rt::ui::ArgumentProcedure procedure, std::string_view argument, rt::ui::Request request) {
+            return call_window([procedure, argument] { procedure(argument); }, request);
+          },
   };
 }
 

@@ -2,8 +2,10 @@
 // opens in each request it takes, shows every control and closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ovadmin/session/administration_files.h"
@@ -54,6 +56,16 @@ const DeclaredWindow* registered(rt::ui::Procedure procedure, DeclKind kind) {
   static const std::vector<DeclaredWindow> windows = all_windows();
   for (const DeclaredWindow& w : windows)
     if (procedure != nullptr && w.run == procedure && w.kind == kind) return &w;
+  return nullptr;
+}
+
+// The same for a procedure that takes an argument, when it is of `kind` and takes `argument`.
+const DeclaredWindow* registered(rt::ui::ArgumentProcedure procedure, std::string_view argument, DeclKind kind) {
+  static const std::vector<DeclaredWindow> windows = all_windows();
+  for (const DeclaredWindow& w : windows)
+    if (procedure != nullptr && w.run_with == procedure && w.kind == kind &&
+        (w.arguments.empty() || std::find(w.arguments.begin(), w.arguments.end(), argument) != w.arguments.end()))
+      return &w;
   return nullptr;
 }
 
@@ -112,10 +124,25 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       if (!managers(f.access, f.relate)) break;
       const rt::Record& record = f.access->buffer();
       if (f.tabs.empty()) fault("has no tab");
-      for (const rt::ui::FormTab& tab : f.tabs)
-        for (const rt::ui::FormField& field : tab.fields)
+      for (const rt::ui::FormTab& tab : f.tabs) {
+        for (const rt::ui::FormField& field : tab.fields) {
           if (field.field == nullptr ? field.value == nullptr : &field.field->record() != &record)
             fault("field " + field.prompt + " is no field of the table");
+          if (field.kind != rt::ui::FormField::Kind::Lookup) continue;
+          // A lookup calls a declared list of the table it looks in.
+          const rt::ui::FormLookup& l = field.lookup;
+          const DeclaredWindow* list = l.list_with != nullptr ? registered(l.list_with, l.argument, DeclKind::List)
+                                                              : registered(l.list, DeclKind::List);
+          if (list == nullptr || list->list == nullptr) {
+            fault("lookup " + field.prompt + " calls no declared list");
+          } else if (list->list(l.argument).access != l.other) {
+            fault("lookup " + field.prompt + " calls the list of another table");
+          }
+        }
+        for (const rt::ui::FormChild& child : tab.lists)
+          if (child.form != nullptr && registered(child.form, DeclKind::Form) == nullptr)
+            fault("list " + child.name + " calls no declared form");
+      }
       if (f.list && f.list().access != f.access) fault("its list shows another table");
       break;
     }

@@ -32,10 +32,15 @@ struct Call {
   // Calls another window procedure on this thread with a request and gives its answer; empty:
   // the procedure cannot be called and counts as cancelled.
   std::function<Response(Procedure, Request)> call;
+  // The same for a procedure that takes its text argument (BrowseSchema("W")).
+  std::function<Response(ArgumentProcedure, std::string_view, Request)> call_with;
 
   bool is_refused(std::int16_t right) const { return right != 0 && refused && refused(right); }
   Response call_procedure(Procedure p, Request r) const {
     return p != nullptr && call ? call(p, r) : Response::Cancelled;
+  }
+  Response call_procedure(ArgumentProcedure p, std::string_view argument, Request r) const {
+    return p != nullptr && call_with ? call_with(p, argument, r) : Response::Cancelled;
   }
 };
 

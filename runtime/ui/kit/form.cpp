@@ -412,7 +412,12 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
                         .key = field.lookup.key_stroke,
                         .other = field.lookup.other,
                         .key_of_other = field.lookup.key,
-                        .select = [&call, list = field.lookup.list] { return call.call_procedure(list, Request::Select); },
+                        .select =
+                            [&call, &lookup = field.lookup] {
+                              return lookup.list_with != nullptr
+                                         ? call.call_procedure(lookup.list_with, lookup.argument, Request::Select)
+                                         : call.call_procedure(lookup.list, Request::Select);
+                            },
                         .blank_allowed = field.lookup.blank_allowed});
           break;
         case FormField::Kind::Colour:

@@ -42,6 +42,8 @@ struct FormLookup {
   const Key* key = nullptr;       // its key whose first component the field holds
   FieldBase* name = nullptr;      // the other table's field shown beside the entry (null: none)
   Procedure list = nullptr;       // its list, run in select mode by the button, the key, or a value not found
+  ArgumentProcedure list_with = nullptr;  // or a list that takes an argument (BrowseSchema),
+  std::string argument;                   // called with this one ("W")
   Keystroke key_stroke;           // the key in the entry that opens the list (none: only the button)
   bool blank_allowed = true;      // a blank value needs no row of the other table
 };
