@@ -15,6 +15,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "tests/pg_test_server.h"
 #include "tests/temp_folder.h"
 
 namespace ovcodes::testing {
@@ -41,8 +42,24 @@ void LibraryTest::TearDown() {
   rt::data::set_store(rt::Storage::Local, nullptr);
   rt::data::set_store(rt::Storage::Server, nullptr);
   store_.reset();
+  if (!data_server_schema_.empty()) rt::data::pg_test::drop_schemas(data_server_schema_);
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
+}
+
+bool LibraryTest::use_data_server() {
+  rt::data::PgConfig config;
+  std::string why;
+  if (!rt::data::pg_test::server(config, why)) {
+    rt::data::pg_test::skip_without_server(why);
+    return false;
+  }
+  config.schema = rt::data::pg_test::fresh_schema();
+  data_server_schema_ = config.schema;
+  store_ = std::make_shared<rt::data::PgStore>(config);
+  rt::data::set_store(rt::Storage::Local, store_);
+  rt::data::set_store(rt::Storage::Server, store_);
+  return true;
 }
 
 void CodeTableTest::SetUp() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/data/driver.h"
+#include "runtime/data/file_manager.h"
 #include "runtime/ui/driver.h"
 #include "tests/program.h"
 
@@ -27,8 +28,25 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+  // Puts the administration's tables on the PostgreSQL test server, in a schema of this test's
+  // own, instead of the embedded store: call it first in the test (before anything opens a
+  // table). Without a server the test is skipped (failed in CI) and it answers false.
+  bool use_data_server();
+
+  // Stores one row through the calling thread's manager: `fill` sets the cleared buffer.
+  template <class Fill>
+  static void insert(rt::FileManager* file, Fill fill) {
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->buffer().clear();
+    fill();
+    EXPECT_EQ(file->insert(), rt::Severity::Benign);
+    file->close();
+  }
+
   std::filesystem::path folder_;
   std::shared_ptr<rt::data::Store> store_;
+  std::string data_server_schema_;
 };
 
 // Started as the program starts them, with windows.

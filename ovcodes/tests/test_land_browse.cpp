@@ -140,6 +140,16 @@ TEST_F(LandBrowseTest, ALookupChoosesARowOrLeavesTheCallersBufferAlone) {
   EXPECT_EQ(closed.result(), (Outcome{2, "NL"}));
 }
 
+TEST_F(LandBrowseTest, OnTheDataServerALookupFindsTheRowsAsOnTheEmbeddedStore) {
+  if (!use_data_server()) return;
+  seed({{"NL", "Nederland", 1, 6}, {"BE", "Belgie", 1, 17}});
+  auto run = start("BrowseLand", BrowseLand, 4);
+  Screen s = run.screen();
+  s.select_row("?Browse", 1);
+  s.press("?Selecteren");
+  EXPECT_EQ(run.result(), (Outcome{1, "NL"}));
+}
+
 TEST_F(LandBrowseTest, RightEightOnlyStopsAddingFromTheLookup) {
   seed({{"NL", "Nederland", 1, 6}});
   struct Case {
