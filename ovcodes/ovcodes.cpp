@@ -8,7 +8,12 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
+#include "ovcodes/general/staldier.h"
+#include "ovcodes/general/voersoort.h"
+#include "ovcodes/trade/adrcode.h"
+#include "ovcodes/trade/groep_prijsafspraak.h"
 #include "ovcodes/trade/land.h"
+#include "ovcodes/trade/merk.h"
 #include "ovcodes/windows.h"
 #include "runtime/data/open_view.h"
 #include "ovlogic/library.h"
@@ -79,6 +84,21 @@ constexpr Export g_exports[] = {
     // Languages, contact tables, repair statuses
     // Groups and their category runs
     // Price agreements, brands, animal and feed kinds, dangerous goods
+    {.name = "UPDATEGROEPPRIJSAFSPRAAK", .procedure = UpdateGroepPrijsAfspraak},
+    {.name = "BROWSEMERK", .procedure = BrowseMerk},
+    {.name = "UPDATEMERK", .procedure = UpdateMerk},
+    {.name = "PRESETMERK", .procedure = PresetMerk},
+    {.name = "REPORTMERK", .with_argument = ReportMerk},
+    {.name = "BROWSESTALDIER", .procedure = BrowseStaldier},
+    {.name = "UPDATESTALDIER", .procedure = UpdateStaldier},
+    {.name = "PRESETSTALDIER", .procedure = PresetStaldier},
+    {.name = "REPORTSTALDIER", .with_argument = ReportStaldier},
+    {.name = "BROWSEVOERSOORT", .procedure = BrowseVoersoort},
+    {.name = "UPDATEVOERSOORT", .procedure = UpdateVoersoort},
+    {.name = "BROWSEADRCODE", .procedure = BrowseAdrCode},
+    {.name = "UPDATEADRCODE", .procedure = UpdateAdrCode},
+    {.name = "PRESETADRCODE", .procedure = PresetAdrCode},
+    {.name = "REPORTADRCODE", .with_argument = ReportAdrCode},
 };
 
 bool same_name(std::string_view a, std::string_view b) {

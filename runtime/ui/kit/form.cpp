@@ -177,6 +177,13 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
   const std::string name = name_of(f);
   if (f.value != nullptr && f.field == nullptr) {
     if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
+    if (f.kind == FormField::Kind::DropList)
+      return row({prompt(f.prompt), drop_list(name, f.value, f.choices).tip(f.tooltip)});
+    if (f.kind == FormField::Kind::Radio) {
+      std::vector<ControlSpec> radios;
+      for (const Choice& c : parse_choices(f.choices)) radios.push_back(radio(c.text, c.value));
+      return option(name, f.prompt, f.value, std::move(radios)).tip(f.tooltip);
+    }
     ControlSpec e = entry(name, f.value, f.picture);
     if (f.width > 0) e.width(f.width);
     return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
@@ -398,7 +405,8 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
           return refusal.empty() ? Next::Default : f.refuse(id, refusal);
         });
       }
-      if (d.on_accepted && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password) {
+      if (d.on_accepted && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password &&
+          field.field != nullptr) {
         const FieldBase* fb = field.field;
         f.add_field_hook(id, [&d, fb] {
           d.on_accepted(*fb);

@@ -84,8 +84,8 @@ struct FormField {
   std::function<std::filesystem::path()> folder;  // file pickers and image boxes: where relative paths start
   std::function<std::optional<std::string>()> choose_file;  // file pickers: the file dialog (a full path)
   std::string name;                 // the control's name where not the field's ("?PAR:FOTO")
-  // A value kept outside the table (`field` left null, `name` names the control): a check box
-  // or an entry of what the form's hooks keep.
+  // A value kept outside the table (`field` left null, `name` names the control): a check box,
+  // a drop list, radio buttons or an entry of what the form's hooks keep.
   std::shared_ptr<Binding> value;
   // After the value is accepted (and again for every field on "OK").
   std::function<void()> accepted;

@@ -202,6 +202,14 @@ Response run_list(const ListDecl& d, const Call& call) {
     else w.hide(id);
   }
   b.set_view_control(view_button);
+  // A list without a form only offers its rows: nothing to add, change, delete or view.
+  if (d.form == nullptr) {
+    b.set_insert_control(0);
+    b.set_change_control(0);
+    b.set_delete_control(0);
+    b.set_view_control(0);
+    for (ControlId id : {insert, change, remove, view_button}) w.hide(id);
+  }
   b.set_update_procedure([&d, &call](Request r) {
     // A new row of a ranged list belongs to the range: its form starts it with the parent's values.
     const PrimeScope prime(*d.access, d.range);
