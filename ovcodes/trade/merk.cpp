@@ -27,7 +27,8 @@ rt::ui::ListDecl merk_browse(std::string_view) {
   b.columns = {
       {.header = "Nr.", .field = &MRK.NUMMER, .width = 24, .picture = "@n4b", .align = Align::Right,
        .header_align = Align::Center},
-      {.header = "Naam", .field = &MRK.NAAM, .width = 80},
+      // No key holds the name, yet the list sorts by it.
+      {.header = "Naam", .field = &MRK.NAAM, .width = 80, .sortable = true},
   };
   b.orders = {{"Algemeen", &MRK.NummerKey}};
   b.tips = {
