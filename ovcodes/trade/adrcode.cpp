@@ -82,7 +82,7 @@ rt::ui::FormDecl adrcode_form() {
                   .choices = std::string(adr_maxima),
                   .tooltip = "Geef hier de maximaal toegestane hoeveelheid op in kilogrammen of liters t.b.v. ADR "
                              "punten systeem",
-                  .history = true, .read_only_in_view = true},
+                  .history = true, .read_only_in_view = true, .after = "(1000 punten regeling)"},
              }}};
   f.list = [] { return adrcode_browse(); };
   return f;

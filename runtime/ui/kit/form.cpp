@@ -312,7 +312,9 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
     for (const FormField& f : t.fields) {
       if (f.new_column && !columns.back().empty()) columns.emplace_back();
       if (!f.heading.empty()) columns.back().push_back(prompt(f.heading));
-      columns.back().push_back(field_control(f, locals));
+      ControlSpec c = field_control(f, locals);
+      if (!f.after.empty()) c = row({std::move(c), string({}, f.after)});
+      columns.back().push_back(std::move(c));
     }
     if (columns.size() == 1) {
       fields = std::move(columns.front());

@@ -93,6 +93,8 @@ struct FormField {
   std::function<bool(std::string_view typed, std::string& stored)> hash;
   std::string heading;      // a caption over this field and those that follow
   bool new_column = false;  // this field starts a new column of the tab
+  // A text on the same line after the field ("(1000 punten regeling)").
+  std::string after;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers
