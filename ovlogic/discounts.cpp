@@ -24,7 +24,8 @@ std::string SETRELATIENUMMERSTRING() {
   return relation_number_picture(positions);
 }
 
-std::string discount_picture() { return GLO::DECIMALEKORTING.load() == 1 ? "@n6.2~%~b" : "@n4~%~b"; }
+// Without a percent sign of its own: a spin box shows only the number.
+std::string discount_picture() { return GLO::DECIMALEKORTING.load() == 1 ? "@n6.2b" : "@n3b"; }
 
 void WIJZIGINVOERKORTING(rt::ui::Window& window, rt::ui::ControlId control) {
   window.set_picture(control, discount_picture());

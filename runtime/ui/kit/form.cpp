@@ -247,6 +247,7 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
     case FormField::Kind::Date: {
       ControlSpec e = entry(*f.field, f.picture.empty() ? std::string("@d17") : f.picture);
       e.control.name = name;
+      if (f.width > 0) e.width(f.width);
       return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
     }
     case FormField::Kind::Entry:
@@ -313,7 +314,11 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
       if (f.new_column && !columns.back().empty()) columns.emplace_back();
       if (!f.heading.empty()) columns.back().push_back(prompt(f.heading));
       ControlSpec c = field_control(f, locals);
-      if (!f.after.empty()) c = row({std::move(c), string({}, f.after)});
+      if (!f.after.empty()) {
+        // On the field's own line, so that the prompts of the tab stay in one column.
+        if (c.control.kind == ControlKind::Row) c.children.push_back(string({}, f.after));
+        else c = row({std::move(c), string({}, f.after)});
+      }
       columns.back().push_back(std::move(c));
     }
     if (columns.size() == 1) {

@@ -239,10 +239,9 @@ TEST_F(FormDeclTest, DropListsAndRadiosOfTheFormsOwnValuesTellTheirHooks) {
   const Control* korting = snap->find("?PAR:KORTING");
   ASSERT_NE(korting, nullptr);
   std::vector<std::string> line;
-  // The field's own line (its prompt and entry) and the text beside it share a line.
-  const ControlId shared = snap->control(korting->parent)->parent;
+  // On the field's own line, beside its prompt and entry.
   for (const Control& c : snap->controls)
-    if (c.parent == shared) line.push_back(c.text.empty() ? c.value : c.text);
+    if (c.parent == korting->parent) line.push_back(c.text.empty() ? c.value : c.text);
   EXPECT_NE(std::find(line.begin(), line.end(), "procent"), line.end()) << "the text after the field, on its line";
   f.choose("?Staffels", "Ja");
   f.choose("?Soort", "Staffel");
