@@ -59,8 +59,9 @@ report::Align align_of(rt::ui::Align a) {
 report::Report layout(const TableReport& d, PageTexts& texts) {
   using namespace report;
   Report r;
-  r.info = DocumentInfo{.title = d.title,
-                        .subject = d.title,
+  const std::string& own_title = d.document_title.empty() ? d.title : d.document_title;
+  r.info = DocumentInfo{.title = own_title,
+                        .subject = own_title,
                         .author = GLO::USERNAME.get(),
                         .keywords = {},
                         .creator = std::string(CON::APPLICATIE),

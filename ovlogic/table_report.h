@@ -76,6 +76,8 @@ struct TableReport {
   std::function<void()> on_row;
   // A filter on the buffers: false leaves the row out.
   std::function<bool()> filter;
+  // The report's own title, which the PDF document takes, where it is not the page's (empty: `title`).
+  std::string document_title;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

@@ -330,6 +330,49 @@ TEST_F(MerkTablesTest, AnimalKindsListInFileOrderWithTheirKindAndRefuseCodesOuts
   list.result();
 }
 
+TEST_F(MerkTablesTest, TheAnimalKindsPrintWithoutTheirGrazingFlagUnderTwoTitles) {
+  kind(5, "Melkkoeien", 0);
+  kind(2, "Schapen", 1);
+  auto devices = std::make_shared<KeptPdfs>();
+  auto opener = std::make_shared<KeptFiles>();
+  auto previous_devices = report::set_devices(devices);
+  auto previous_opener = rt::office::set_document_opener(opener);
+  auto printed = start("PresetStaldier", PresetStaldier, 0);
+  Screen options = printed.screen();
+  EXPECT_EQ(options.caption(), "Afdrukken diersoorten");
+  options.press("?OK");
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Staldiersoorten");
+  const auto pages = report::preview_pages(preview.ref().id());
+  ASSERT_TRUE(pages);
+  std::vector<std::string> body;
+  for (const std::string& t : report::fixture::reading_order(*pages->page(0)))
+    if (t == "Code" || !body.empty()) body.push_back(trimmed(t));
+  body.resize(std::min<std::size_t>(body.size(), 6));
+  EXPECT_EQ(body, (std::vector<std::string>{"Code", "Soort", "2", "Schapen", "5", "Melkkoeien"}));
+  devices->chosen = folder_ / "diersoorten.pdf";
+  preview.press("?Pdf");
+  ASSERT_EQ(devices->pdfs.size(), 1u);
+  EXPECT_EQ(devices->pdfs[0].title, "Staldiersoorten");
+  preview.press("?Sluiten");
+  printed.result();
+
+  driver_->start("ReportStaldier", [] {
+    ReportStaldier("E");
+    return 0;
+  }).result();
+  ASSERT_EQ(opener->opened().size(), 1u);
+  const auto sheet = rt::office::testing::read_xlsx(opener->opened()[0]).at(0);
+  std::vector<std::string> cells;
+  for (int row = 1; row <= 3; ++row)
+    for (const char* column : {"A", "B", "C"}) {
+      const auto* cell = sheet.cell(column + std::to_string(row));
+      cells.push_back(cell != nullptr ? cell->value : "-");
+    }
+  EXPECT_EQ(cells, (std::vector<std::string>{"Code", "Soort", "-", "2", "Schapen", "-", "5", "Melkkoeien", "-"}));
+  report::set_devices(previous_devices);
+  rt::office::set_document_opener(previous_opener);
+}
+
 TEST_F(MerkTablesTest, AnAnimalKindThatInvoiceLinesCarryIsNotDeleted) {
   kind(5, "Melkkoeien", 0);
   kind(6, "Vleesvarkens", 0);
