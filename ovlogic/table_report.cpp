@@ -83,6 +83,7 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
     const Rect cell{x + inset, 0, c.width - 2 * inset, 0};
     header.push_back(text(c.title, {cell.x, 660, cell.width, 0}).bold().aligned(align_of(c.align)));
     detail.push_back(value(c.value, c.picture, cell).aligned(align_of(c.align)));
+    if (c.wrap) detail.back().wrapping();
     x += c.width;
   }
   r.header = band("HEADER", 960, std::move(header));

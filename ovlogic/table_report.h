@@ -46,6 +46,8 @@ struct ReportColumn {
   std::string picture;                     // empty: the value as it stands
   int width = 0;                           // thousandths of an inch
   rt::ui::Align align = rt::ui::Align::Left;
+  // A text block of several lines within the width, the row growing with it (a memo).
+  bool wrap = false;
 };
 
 // A column of the spreadsheet, from column 1.

@@ -505,6 +505,29 @@ TEST_F(MerkTablesTest, TheAdrListShowsTheStartOfTheInfoAndTheSheetAllOfIt) {
   l.close();
   list.result();
 
+  // Printed, the info is a block of lines under its title.
+  auto devices = std::make_shared<KeptPdfs>();
+  auto previous_devices = report::set_devices(devices);
+  auto printed = driver_->start("ReportAdrCode", [] {
+    ReportAdrCode("P");
+    return 0;
+  });
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld ADR-codes");
+  const auto pages = report::preview_pages(preview.ref().id());
+  ASSERT_TRUE(pages);
+  const std::vector<std::string> texts = report::fixture::reading_order(*pages->page(0));
+  std::string joined;
+  int lines = 0;
+  for (const std::string& t : texts) {
+    joined += t + " ";
+    if (t.find("Regel") != std::string::npos) ++lines;
+  }
+  EXPECT_GT(lines, 2);
+  EXPECT_NE(joined.find(info), std::string::npos) << joined;
+  preview.press("?Sluiten");
+  printed.result();
+  report::set_devices(previous_devices);
+
   auto opener = std::make_shared<KeptFiles>();
   auto previous = rt::office::set_document_opener(opener);
   driver_->start("ReportAdrCode", [] {

@@ -108,7 +108,7 @@ ovlogic::TableReport adrcode_report() {
   r.columns = {
       {.title = "Code", .value = rt::ui::bind(ADR.CODE), .picture = "@n4b", .width = 700, .align = Align::Right},
       {.title = "Omschrijving", .value = rt::ui::bind(ADR.OMSCHRIJVING), .width = 3000},
-      {.title = "Info", .value = rt::ui::bind(ADR.INFO), .width = 4000},
+      {.title = "Info", .value = rt::ui::bind(ADR.INFO), .width = 4000, .wrap = true},
   };
   r.sheet = {
       {.title = "Code", .width = 6, .value = [] { return std::to_string(ADR.CODE.value()); }},
