@@ -12,6 +12,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovlogic/settings.h"
+#include "runtime/core/decimal.h"
 #include "runtime/data/relation_manager.h"
 
 namespace ovcodes::testing {
@@ -78,6 +79,8 @@ protected:
     int fictief = 0;
     std::int32_t afdracht = 0;
     std::int32_t vordering = 0;
+    int ratio = 0;
+    const char* text = "";
   };
   void vat_codes(std::initializer_list<VatCode> rows) {
     for (const VatCode& v : rows)
@@ -87,14 +90,17 @@ protected:
     BTW.CODE = v.code;
     BTW.OMSCHRIJVING = v.omschrijving;
     BTW.SOORT = v.soort;
-    BTW.PERCENTAGE.set_text(v.percentage);
+    BTW.PERCENTAGE = *rt::Decimal::parse(v.percentage);
     BTW.REKENING = v.rekening;
     BTW.VERLEGD = v.verlegd;
     BTW.FICTIEF = v.fictief;
     BTW.FICTIEFREKENINGAFDRACHT = v.afdracht;
     BTW.FICTIEFREKENINGVORDERING = v.vordering;
+    BTW.VERLEGDPERCENTAGE = v.ratio;
+    BTW.VERLEGDOMSCHRIJVING.set_text(v.text);
   }
-  // The stored VAT code as "soort|percentage|rekening|verlegd|ratio|text|fictief|afdracht|vordering".
+  // The stored VAT code as "soort|percentage|rekening|verlegd|ratio|text|fictief|afdracht|vordering",
+  // the text cut to its first 12 characters.
   std::string stored_vat_code(int code) {
     rt::FileManager& f = *Access::BTWCODE;
     if (f.open() != rt::Severity::Benign) return {};
@@ -107,7 +113,7 @@ protected:
   static std::string vat_code_now() {
     return BTW.SOORT.str() + "|" + BTW.PERCENTAGE.value().to_string() + "|" + std::to_string(BTW.REKENING.value()) +
            "|" + std::to_string(BTW.VERLEGD.value()) + "|" + std::to_string(BTW.VERLEGDPERCENTAGE.value()) + "|" +
-           (BTW.VERLEGDOMSCHRIJVING.is_blank() ? "" : "tekst") + "|" + std::to_string(BTW.FICTIEF.value()) + "|" +
+           std::string(BTW.VERLEGDOMSCHRIJVING.get_text()).substr(0, 12) + "|" + std::to_string(BTW.FICTIEF.value()) + "|" +
            std::to_string(BTW.FICTIEFREKENINGAFDRACHT.value()) + "|" + std::to_string(BTW.FICTIEFREKENINGVORDERING.value());
   }
 
@@ -138,7 +144,7 @@ protected:
   }
 
   // The administration's setting of fictitious VAT: "B" on the VAT amount, "G" on the base.
-  static void fictitious_vat(const char* value) { ASSERT_EQ(Ovlogic::PUTBASISVAR(0, "FictieveBTW", value), 0); }
+  static void fictitious_vat(const char* value) { ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "FictieveBTW", value), 0); }
 };
 
 }  // namespace ovcodes::testing
