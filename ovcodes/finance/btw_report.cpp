@@ -44,12 +44,12 @@ ovlogic::TableReport btw_report() {
   r.order = &BTW.CodeKey;
   r.joins = {{.table = Access::SCHEMA, .key = &SCH.NummerKey, .fields = {"REKENING"}}};
   r.columns = {
-      {.title = "Code", .value = rt::ui::bind(BTW.CODE), .picture = "@n2", .width = 600, .align = rt::ui::Align::Right},
-      {.title = "Omschrijving", .value = rt::ui::bind(BTW.OMSCHRIJVING), .width = 2800},
-      {.title = "Percentage", .value = rt::ui::bind(BTW.PERCENTAGE), .picture = "@n6`2~%~", .width = 1100,
+      {.title = "Code", .value = rt::ui::bind(BTW.CODE), .picture = "@n2", .width = 500, .align = rt::ui::Align::Right},
+      {.title = "Omschrijving", .value = rt::ui::bind(BTW.OMSCHRIJVING), .width = 2400},
+      {.title = "Percentage", .value = rt::ui::bind(BTW.PERCENTAGE), .picture = "@n6`2~%~", .width = 1000,
        .align = rt::ui::Align::Right},
-      {.title = "Soort", .value = rt::ui::bind(kind, nullptr), .width = 900},
-      {.title = "BTW-rekening", .value = rt::ui::bind(account_and_name, nullptr), .width = 3200},
+      {.title = "Soort", .value = rt::ui::bind(kind, nullptr), .width = 800},
+      {.title = "BTW-rekening", .value = rt::ui::bind(account_and_name, nullptr), .width = 2800},
   };
   r.sheet = {
       {.title = "Code", .width = 6, .value = [] { return std::to_string(BTW.CODE.value()); }},

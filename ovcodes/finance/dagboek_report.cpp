@@ -59,11 +59,11 @@ ovlogic::TableReport dagboek_report() {
     row->account = shown.find_first_not_of(' ') == std::string::npos ? std::string() : shown;
   };
   r.columns = {
-      {.title = "Nr.", .value = rt::ui::bind(DGB.NUMMER), .picture = "@n2", .width = 500, .align = rt::ui::Align::Right},
-      {.title = "Naam", .value = rt::ui::bind(DGB.NAAM), .width = 2600},
-      {.title = "Soort", .value = rt::ui::bind(kind, nullptr), .width = 1300},
-      {.title = "T-rekening", .value = rt::ui::bind(account_and_name, nullptr), .width = 3000},
-      {.title = "IBAN", .value = rt::ui::bind(DGB.IBAN), .width = 2600},
+      {.title = "Nr.", .value = rt::ui::bind(DGB.NUMMER), .picture = "@n2", .width = 400, .align = rt::ui::Align::Right},
+      {.title = "Naam", .value = rt::ui::bind(DGB.NAAM), .width = 2100},
+      {.title = "Soort", .value = rt::ui::bind(kind, nullptr), .width = 1100},
+      {.title = "T-rekening", .value = rt::ui::bind(account_and_name, nullptr), .width = 2300},
+      {.title = "IBAN", .value = rt::ui::bind(DGB.IBAN), .width = 1900},
   };
   r.sheet = {
       {.title = "Dagboek", .width = 8, .value = [] { return std::to_string(DGB.NUMMER.value()); }},
