@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ovcodes/finance/btw.h"
+#include "ovcodes/finance/dagboek.h"
 #include "ovcodes/tests/finance_fixture.h"
 #include "runtime/ui/form_manager.h"
 
@@ -183,6 +184,44 @@ TEST_F(BtwTest, TheLookupOffersTheCodesOfTheCallersKind) {
     l.close();
     EXPECT_EQ(lookup.result(), 2);
   }
+}
+
+}  // namespace
+}  // namespace ovcodes::testing
+
+namespace ovcodes::testing {
+namespace {
+
+// The kind's condition reaches the server as a bound value, and a journal and a VAT code are
+// stored there through their forms.
+TEST_F(BtwTest, OnTheDataServerTheLookupFiltersByKindAndTheFormsStore) {
+  if (!use_data_server()) return;
+  accounts({{1100, "Bank"}});
+  vat_codes({{1, "Inkoop hoog", "I", "21"}, {2, "Verkoop hoog", "V", "21"}});
+  journals({{1, "Bank", "B", 1100}});
+  for (const auto& [kind, shown] : {std::pair{"B", "Inkoop hoog"}, std::pair{"D", "Verkoop hoog"}}) {
+    const std::string k = kind;
+    auto lookup = run("BrowseBtw", [k] { BrowseBtw(k); }, 4);
+    Screen l = lookup.screen();
+    ASSERT_EQ(l.rows("?Browse").size(), 1u) << kind;
+    EXPECT_EQ(l.rows("?Browse")[0][1], shown);
+    l.press("?Selecteren");
+    EXPECT_EQ(lookup.result(), 1);
+  }
+  auto vat = run("UpdateBtw", UpdateBtw, 2, vat_row(2));
+  Screen v = vat.screen();
+  v.type("?BTW:PERCENTAGE", "0");
+  v.check("?BTW:VERLEGD", true);
+  v.press("?OK");
+  EXPECT_EQ(vat.result(), 1);
+  EXPECT_EQ(stored_vat_code(2), "V|0.00|0|1|30|Wij verzoeke|0|0|0");
+
+  auto journal = run("UpdateDagboek", UpdateDagboek, 2, journal_row(1));
+  Screen j = journal.screen();
+  j.choose("?DGB:SOORT", "Kas");
+  j.press("?OK");
+  EXPECT_EQ(journal.result(), 1);
+  EXPECT_EQ(stored_journals(), std::vector<std::string>{"1|Bank|K|1100|||0"});
 }
 
 }  // namespace
