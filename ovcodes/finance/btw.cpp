@@ -151,8 +151,9 @@ rt::ui::FormDecl btw_form() {
                   .tooltip = "Geef hier een korte omschrijving op", .history = true, .read_only_in_view = true},
                  {.kind = Kind::DropList, .prompt = "Soort:", .field = &BTW.SOORT, .choices = "Inkoop|#I|Verkoop|#V",
                   .tooltip = "Selecteer de BTW soort", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Spin, .prompt = "Percentage:", .field = &BTW.PERCENTAGE, .picture = "@n6`2~%~",
-                  .low = 0, .high = 100, .tooltip = "Geef hier het BTW percentage op", .history = true},
+                 // An entry: a spin box steps whole numbers, and rates such as 5,5 % have decimals.
+                 {.kind = Kind::Entry, .prompt = "Percentage:", .field = &BTW.PERCENTAGE, .width = 7,
+                  .picture = "@n6`2~%~", .tooltip = "Geef hier het BTW percentage op", .history = true},
                  account_field("BTW-rekening:", BTW.REKENING, "Geef hier BTW grootboekrekening op", false),
                  account_field("Korting-rekening:", BTW.REKENINGKORTING,
                                "Geef hier de order-/factuur kortingen grootboekrekening op", true),

@@ -63,7 +63,7 @@ rt::ui::ListDecl dagboek_browse(std::string_view) {
   b.columns = {
       {.header = "Nr.", .field = &DGB.NUMMER, .width = 20, .picture = "@n2", .align = Align::Right},
       {.header = "Naam", .field = &DGB.NAAM, .width = 120},
-      {.header = "T-rek.", .field = &DGB.REKENING, .width = 30, .picture = account_picture},
+      {.header = "T-rek.", .field = &DGB.REKENING, .width = 36, .picture = account_picture},
       {.header = "Grootboekrekening", .field = &SCH.NAAM, .width = 120},
   };
   b.joins = {{.table = Access::SCHEMA, .key = &SCH.NummerKey, .fields = {"REKENING"}}};
