@@ -91,7 +91,9 @@ rt::ui::FormField account_field(std::string prompt, rt::Long& field, std::string
                       .lookup = {.other = Access::SCHEMA,
                                  .key = &SCH.NummerKey,
                                  .list_with = BrowseSchema,
-                                 .blank_allowed = blank_allowed}};
+                                 .blank_allowed = blank_allowed,
+                                 .button_tip = "Selecteer een grootboekrekening",
+                                 .button_icon = "Icons\\magnifier.ico"}};
   // Four accounts share the chart's buffer: each shows its own name.
   f.lookup.name_text = [&field] { return Ovlogic::LOOKUPREKENING(static_cast<std::int32_t>(field.value())); };
   return f;

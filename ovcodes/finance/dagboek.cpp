@@ -103,10 +103,14 @@ rt::ui::FormDecl dagboek_form() {
                  {.kind = Kind::Lookup, .prompt = "&T-rekening:", .field = &DGB.REKENING,
                   .picture = Ovlogic::SETSCHEMANUMMERSTRING(), .tooltip = "Geef hier de standaard tegenrekening op",
                   .history = true, .read_only_in_view = true,
-                  .lookup = {.other = Access::SCHEMA, .key = &SCH.NummerKey, .name = &SCH.NAAM,
+                  .lookup = {.other = Access::SCHEMA, .key = &SCH.NummerKey,
                              .list_with = BrowseSchema, .key_stroke = rt::ui::plain(rt::ui::KeyCode::F6),
                              // A journal that has a contra account needs one: a blank opens the list.
-                             .blank_allowed = false}},
+                             .blank_allowed = false,
+                             // Every refresh shows the name of the account the field holds now.
+                             .name_text = [] { return Ovlogic::LOOKUPREKENING(static_cast<std::int32_t>(DGB.REKENING.value())); },
+                             .button_tip = "Selecteer een grootboekrekening (F6)",
+                             .button_icon = "Icons\\magnifier.ico"}},
                  {.kind = Kind::Entry, .prompt = "&IBAN:", .field = &DGB.IBAN, .width = 30,
                   .tooltip = "Geef hier het IBAN van de gekoppelde bankrekening op", .history = true,
                   .read_only_in_view = true},

@@ -56,6 +56,8 @@ TEST_F(DagboekTest, TheKindSetsTheStatesAtOpenAndItsValuesOnlyWhenTheUserChooses
     EXPECT_EQ(f.text("?DGB:REKENINGNaam"), c.rekening == 1000 ? "Kas" : "Bank");
     f.choose("?DGB:SOORT", c.to);
     EXPECT_EQ(usable(f), c.after);
+    // A contra account set to 0 takes its name away.
+    EXPECT_EQ(f.text("?DGB:REKENINGNaam"), c.after[0] == '0' ? "" : c.rekening == 1000 ? "Kas" : "Bank");
     f.press("?OK");
     EXPECT_EQ(form.result(), 1);
     EXPECT_EQ(stored_journals(), std::vector<std::string>{c.stored});

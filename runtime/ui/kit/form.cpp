@@ -214,7 +214,10 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       std::vector<ControlSpec> parts{prompt(f.prompt), entry(*f.field, f.picture).tip(f.tooltip)};
       parts.back().control.name = name;
       if (f.width > 0) parts.back().width(f.width);
-      parts.push_back(button(name + "Zoek", "...").tip("Kies uit de lijst").width(14));
+      ControlSpec choose = button(name + "Zoek", f.lookup.button_icon.empty() ? "..." : "");
+      choose.tip(f.lookup.button_tip.empty() ? std::string("Kies uit de lijst") : f.lookup.button_tip).width(14);
+      if (!f.lookup.button_icon.empty()) choose.icon(f.lookup.button_icon);
+      parts.push_back(std::move(choose));
       if (f.lookup.name_text) parts.push_back(string(name + "Naam", rt::ui::bind(f.lookup.name_text, nullptr)));
       else if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
       return row(std::move(parts));

@@ -50,6 +50,9 @@ struct FormLookup {
   // The text beside the entry instead of `name`, where several lookups of the form share the
   // other table's buffer (four accounts on one form): each shows its own row's text.
   std::function<std::string()> name_text;
+  // The button's tooltip and icon (an icon replaces the button's "..."); empty: the kit's own.
+  std::string button_tip;
+  std::string button_icon;
 };
 
 struct FormField {
