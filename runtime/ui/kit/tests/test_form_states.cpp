@@ -1,5 +1,6 @@
 // States that several values of the record decide, declared as one rule: asked at open and
-// after any accepted field, the prompt of a control's row following it.
+// after any accepted field, the prompt of a control's row following it; and a lookup's own
+// name text and button.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,43 @@ TEST_F(FormKitStoreTest, StatesFromSeveralValuesFollowEachAcceptedFieldWithTheir
   f.type("?PAR:GROEP", "FRUI");
   f.press("?OK");
   EXPECT_EQ(run.result(), "C|7|FRUI");
+}
+
+// A lookup whose name beside the entry is a text of the form's own, which follows the value
+// however it changes, and whose button carries the table's tip and icon.
+TEST_F(FormKitStoreTest, ALookupsOwnNameTextFollowsItsValueAndItsButtonTakesTipAndIcon) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string();
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.prompt = "Korting:", .field = &t.PAR.KORTING},
+                          {.kind = FormField::Kind::Lookup, .prompt = "Land:", .field = &t.PAR.LAND,
+                           .lookup = {.other = &t.lnx, .key = &t.LNX.CodeKey,
+                                      .name_text = [&t] { return t.PAR.LAND.str().empty() ? std::string() : "Land " + t.PAR.LAND.str(); },
+                                      .button_tip = "Kies een land",
+                                      .button_icon = "Icons\\magnifier.ico"}}}}};
+    // A discount of 0 is for domestic partners only.
+    d.on_accepted = [&t](const FieldBase& f) {
+      if (&f == &t.PAR.KORTING && t.PAR.KORTING.get_int() == 0) t.PAR.LAND = "NL";
+    };
+    if (run_form(d, Call{.request = Request::Change}) != Response::Completed) return std::string();
+    return t.PAR.LAND.str();
+  });
+  Screen f = run.screen();
+  EXPECT_EQ(f.text("?PAR:LANDNaam"), "");
+  EXPECT_EQ(f.control("?PAR:LANDZoek").tooltip, "Kies een land");
+  EXPECT_EQ(f.control("?PAR:LANDZoek").icon, "Icons\\magnifier.ico");
+  EXPECT_EQ(f.control("?PAR:LANDZoek").text, "");
+  f.type("?PAR:KORTING", "0");
+  EXPECT_EQ(f.text("?PAR:LANDNaam"), "Land NL");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), "NL");
 }
 
 }  // namespace
