@@ -8,6 +8,8 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
+#include "ovcodes/finance/btw.h"
+#include "ovcodes/finance/dagboek.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/windows.h"
 #include "runtime/data/open_view.h"
@@ -73,6 +75,14 @@ constexpr Export g_exports[] = {
     {.name = "PRESETLAND", .procedure = PresetLand},
     // Chart of accounts, headings, cost centres
     // Journals, VAT codes
+    {.name = "BROWSEDAGBOEK", .procedure = BrowseDagboek},
+    {.name = "UPDATEDAGBOEK", .procedure = UpdateDagboek},
+    {.name = "PRESETDAGBOEK", .procedure = PresetDagboek},
+    {.name = "REPORTDAGBOEK", .with_argument = ReportDagboek},
+    {.name = "BROWSEBTW", .with_argument = BrowseBtw},
+    {.name = "UPDATEBTW", .procedure = UpdateBtw},
+    {.name = "PRESETBTW", .procedure = PresetBtw},
+    {.name = "REPORTBTW", .with_argument = ReportBtw},
     // Currencies and the revaluation
     // Sales regions, targets, payment conditions
     // Shipping methods, warehouses

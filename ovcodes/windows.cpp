@@ -1,5 +1,7 @@
 #include "ovcodes/windows.h"
 
+#include "ovcodes/finance/btw.h"
+#include "ovcodes/finance/dagboek.h"
 #include "ovcodes/trade/land.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -14,6 +16,13 @@ void register_windows() {
       {.procedure = "PresetLand", .kind = DeclKind::PrintOptions, .run = PresetLand, .print_options = land_preset},
       // Chart of accounts, headings, cost centres
       // Journals, VAT codes
+      {.procedure = "BrowseDagboek", .kind = DeclKind::List, .run = BrowseDagboek, .list = dagboek_browse},
+      {.procedure = "UpdateDagboek", .kind = DeclKind::Form, .run = UpdateDagboek, .form = dagboek_form},
+      {.procedure = "PresetDagboek", .kind = DeclKind::PrintOptions, .run = PresetDagboek, .print_options = dagboek_preset},
+      {.procedure = "BrowseBtw", .kind = DeclKind::List, .run_with = BrowseBtw,
+       .arguments = {"", "I", "C", "K", "B", "V", "D"}, .list = btw_browse},
+      {.procedure = "UpdateBtw", .kind = DeclKind::Form, .run = UpdateBtw, .form = btw_form},
+      {.procedure = "PresetBtw", .kind = DeclKind::PrintOptions, .run = PresetBtw, .print_options = btw_preset},
       // Currencies and the revaluation
       // Sales regions, targets, payment conditions
       // Shipping methods, warehouses
