@@ -1,5 +1,7 @@
 #include "ovcodes/windows.h"
 
+#include "ovcodes/finance/herwaardering.h"
+#include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/land.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -15,6 +17,11 @@ void register_windows() {
       // Chart of accounts, headings, cost centres
       // Journals, VAT codes
       // Currencies and the revaluation
+      {.procedure = "BrowseValuta", .kind = DeclKind::List, .run = BrowseValuta, .list = valuta_browse},
+      {.procedure = "UpdateValuta", .kind = DeclKind::Form, .run = UpdateValuta, .form = valuta_form},
+      {.procedure = "PresetValuta", .kind = DeclKind::PrintOptions, .run = PresetValuta, .print_options = valuta_preset},
+      {.procedure = "ProcessValutaHerwaardering", .kind = DeclKind::Window,
+       .run = [] { ProcessValutaHerwaardering("USD", 1.0, 1.1); }},
       // Sales regions, targets, payment conditions
       // Shipping methods, warehouses
       // Languages, contact tables, repair statuses
