@@ -13,6 +13,7 @@
 #include "ovcodes/finance/dagboek.h"
 #include "ovcodes/finance/schema.h"
 #include "ovcodes/ovcodes.h"
+#include "ovlogic/checks.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/open_items.h"
@@ -357,8 +358,10 @@ ui::SettingsFormDecl window_decl(WindowValues& v, const ui::Call& call) {
   };
   d.check = [&v]() -> ui::Verdict {
     v.confirmed = false;
-    if (const std::optional<RevaluationRefusal> refusal = check_revaluation(v.values()))
-      return ui::refuse(refusal->field, refusal->message);
+    if (const std::optional<RevaluationRefusal> refusal = check_revaluation(v.values())) {
+      Ovlogic::FOUTIEVEINVOER(refusal->message);
+      return ui::refuse(refusal->field);
+    }
     v.confirmed = rt::message_service()->show({.title = "Bevestiging",
                                                 .text = "Weet u zeker dat u de herwaardering wilt doorvoeren?",
                                                 .icon = rt::MessageIcon::Question,
