@@ -6,6 +6,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "ovlogic/open_items.h"
 #include "ovlogic/periods.h"
 #include "runtime/core/date.h"
+#include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
 
 namespace ovcodes::testing {
@@ -179,6 +181,65 @@ TEST_P(RevaluationTest, OnlyTheTickedPartsAreBooked) {
   EXPECT_EQ(lines[0].account, 1400);
   EXPECT_EQ(lines[0].amount, "40.00");
 }
+
+// Runs `body` on a fresh thread of a child process (its own connections, not the ones this
+// process made) and returns how the child ended (waitpid status).
+int in_child(const std::function<void()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    rt::start("Herwaardering", [body] { body(); });
+    rt::join_all();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+bool killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+
+// The store is used by children only until the last one ended: a connection this process
+// made before a fork would be shared with the child.
+class RevaluationKillTest : public CodeTableTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    CodeTableTest::SetUp();
+    if (GetParam()) use_data_server();
+  }
+};
+
+TEST_P(RevaluationKillTest, AProcessKilledHalfWayBooksNothingAndOneKilledAfterwardsKeepsAll) {
+  if (IsSkipped()) return;
+  GLO::ADMINVALUTA = "EUR";
+  GLO::BOEKINGSDATUM = rt::make_date(2026, 6, 15);
+  ASSERT_EQ(in_child([] { build_ledger_world(); }), 0);
+  // Killed before the third line: the ledger part's document is written, the debtors' begun.
+  const int before = in_child([] {
+    auto seen = std::make_shared<int>(0);
+    rt::add_change_hooks("GROOTBOEKJOURNAAL", {[seen](rt::FileManager&, rt::Change) {
+                                                 if (++*seen > 2) kill(getpid(), SIGKILL);
+                                               },
+                                               nullptr});
+    book_revaluation(dollars());
+  });
+  ASSERT_TRUE(killed(before)) << before;
+  EXPECT_EQ(in_child([] {
+              EXPECT_EQ(memorial_lines(), std::vector<BookedLine>{});
+              EXPECT_EQ(documents_in_journal(90), 0);
+            }),
+            0);
+
+  const int after = in_child([] {
+    if (book_revaluation(dollars()).document == 3) kill(getpid(), SIGKILL);
+  });
+  ASSERT_TRUE(killed(after)) << after;
+  EXPECT_EQ(memorial_lines().size(), 6u);
+  EXPECT_EQ(documents_in_journal(90), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RevaluationKillTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
 INSTANTIATE_TEST_SUITE_P(Stores, RevaluationTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
