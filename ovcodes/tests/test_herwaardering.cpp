@@ -182,6 +182,78 @@ TEST_P(RevaluationTest, OnlyTheTickedPartsAreBooked) {
   EXPECT_EQ(lines[0].amount, "40.00");
 }
 
+class RevaluationWindowTest : public CodeTableTest {
+protected:
+  void SetUp() override {
+    CodeTableTest::SetUp();
+    build_ledger_world();
+  }
+  rt::ui::testing::Run<int> window() {
+    return driver_->start("ProcessValutaHerwaardering", [] {
+      GLOBALREQUEST = 0;
+      ProcessValutaHerwaardering("USD", 0.9, 1.0);
+      return int{GLOBALRESPONSE};
+    });
+  }
+};
+
+TEST_F(RevaluationWindowTest, StartsFromTheSettingsRefusesWithItsMessageAndBooksAfterTheQuestion) {
+  auto run = window();
+  Screen w = run.screen();
+  EXPECT_EQ(w.caption(), "Herwaarderen vreemde valuta rekening(en)");
+  EXPECT_EQ(w.value("?LOC:DATUM"), "15-06-2026");
+  EXPECT_EQ(w.value("?LOC:REKENING"), "008900");
+  EXPECT_EQ(w.text("?RekeningNaam"), "Koersverschillen");
+  EXPECT_EQ(w.value("?LOC:DAGBOEK"), "90");
+  EXPECT_EQ(w.text("?DagboekNaam"), "Memoriaal");
+  EXPECT_EQ(w.value("?LOC:OMSCHRIJVING"), "Herwaardering valutasoort");
+  for (const char* ticked : {"?LOC:GROOTBOEK", "?LOC:DEBITEUREN", "?LOC:CREDITEUREN"}) EXPECT_EQ(w.value(ticked), "1");
+  EXPECT_FALSE(w.enabled("?LOC:VALUTA"));
+
+  // A balance account is refused as an input error, with the focus on the account.
+  w.type("?LOC:REKENING", "1100");
+  w.press("?OK");
+  Screen refused = run.screen();
+  EXPECT_EQ(refused.caption(), "Foutieve invoer");
+  EXPECT_EQ(refused.message().text, "U kunt niet boeken op een balansrekening.");
+  refused.answer(MessageAnswer::Ok);
+  EXPECT_EQ(w.focus(), "?LOC:REKENING");
+  EXPECT_EQ(memorial_lines(), std::vector<BookedLine>{});
+
+  w.type("?LOC:REKENING", "8900");
+  w.check("?LOC:CREDITEUREN", false);
+  w.press("?OK");
+  Screen ask = run.screen();
+  EXPECT_EQ(ask.caption(), "Bevestiging");
+  EXPECT_EQ(ask.message().text, "Weet u zeker dat u de herwaardering wilt doorvoeren?");
+  ask.answer(MessageAnswer::Yes);
+  Screen done = run.screen();
+  EXPECT_EQ(done.caption(), "Voltooid");
+  EXPECT_EQ(done.message().text, "De herwaardering is geboekt in dagboek 90 onder stuknummer 2");
+  done.answer(MessageAnswer::Ok);
+  run.result();
+  EXPECT_EQ(memorial_lines().size(), 4u);
+}
+
+TEST_F(RevaluationWindowTest, AFailureIsShownAndTheWindowStaysOpenWithNothingBooked) {
+  add_debtor_without_group();
+  auto run = window();
+  Screen w = run.screen();
+  w.press("?OK");
+  run.screen().answer(MessageAnswer::Yes);
+  Screen failed = run.screen();
+  EXPECT_EQ(failed.caption(), "Fout");
+  EXPECT_EQ(failed.message().text, "De groep van relatie 1003 bestaat niet; de herwaardering is niet geboekt.");
+  failed.answer(MessageAnswer::Ok);
+  EXPECT_TRUE(w.open());
+  EXPECT_EQ(memorial_lines(), std::vector<BookedLine>{});
+  // No closes without booking.
+  w.press("?OK");
+  run.screen().answer(MessageAnswer::No);
+  run.result();
+  EXPECT_EQ(memorial_lines(), std::vector<BookedLine>{});
+}
+
 // Runs `body` on a fresh thread of a child process (its own connections, not the ones this
 // process made) and returns how the child ended (waitpid status).
 int in_child(const std::function<void()>& body) {
