@@ -1,6 +1,8 @@
 #include "ovcodes/finance/herwaardering.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -151,7 +153,6 @@ public:
     const rt::OpenGuard use_groups(groups, {.report = false, .keep_position = true});
     if (!use_relations || !use_groups) return fail("De relaties kunnen niet worden gelezen.");
     std::vector<Line> lines;
-    rt::Decimal total{0};
     for (const Item& item : items) {
       const std::string relation = std::to_string(item.relation);
       REL.clear();
@@ -169,11 +170,19 @@ public:
       if (difference.is_zero()) continue;
       lines.push_back({.account = static_cast<std::int32_t>(GRP.REKENING.value()), .relation = item.relation,
                        .invoice = item.invoice, .amount = difference});
-      total += difference;
     }
-    if (lines.empty()) return true;
-    if (!total.is_zero()) lines.push_back({.account = r_.account, .amount = -total});
-    return write(lines);
+    // A line number holds four digits before its decimal: a part with more items is booked as
+    // several documents, each closed against the exchange-difference account.
+    constexpr std::size_t items_per_document = 9998;
+    for (std::size_t from = 0; from < lines.size(); from += items_per_document) {
+      std::vector<Line> document(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                                 lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), from + items_per_document)));
+      rt::Decimal sum{0};
+      for (const Line& l : document) sum += l.amount;
+      if (!sum.is_zero()) document.push_back({.account = r_.account, .amount = -sum});
+      if (!write(document)) return false;
+    }
+    return true;
   }
 
   RevaluationResult result;
