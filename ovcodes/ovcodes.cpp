@@ -4,8 +4,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <optional>
-#include <string_view>
 
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -17,7 +15,6 @@
 #include "runtime/data/open_view.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
-#include "runtime/core/decimal.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/core/thread.h"
@@ -83,26 +80,7 @@ constexpr Export g_exports[] = {
     {.name = "UPDATEVALUTA", .procedure = UpdateValuta},
     {.name = "PRESETVALUTA", .procedure = PresetValuta},
     {.name = "REPORTVALUTA", .with_argument = ReportValuta},
-    // The currency, the old and the new rate, separated by blanks ("USD 1.08 1.10").
-    {.name = "PROCESSVALUTAHERWAARDERING", .with_argument = [](std::string_view argument) {
-       const std::string_view blank = " ";
-       std::string_view rest = argument;
-       const auto next = [&rest, blank] {
-         const std::size_t from = rest.find_first_not_of(blank);
-         rest = from == std::string_view::npos ? std::string_view() : rest.substr(from);
-         const std::string_view word = rest.substr(0, rest.find_first_of(blank));
-         rest.remove_prefix(word.size());
-         return word;
-       };
-       const std::string_view currency = next();
-       const auto rate = [](std::string_view text) {
-         const std::optional<rt::Decimal> d = rt::Decimal::parse(text);
-         return d ? d->to_double() : 0.0;
-       };
-       const double old_rate = rate(next());
-       const double new_rate = rate(next());
-       ProcessValutaHerwaardering(currency, old_rate, new_rate);
-     }},
+    {.name = "PROCESSVALUTAHERWAARDERING", .with_argument = ovcodes::revaluation_with_text},
     // Sales regions, targets, payment conditions
     // Shipping methods, warehouses
     // Languages, contact tables, repair statuses

@@ -20,8 +20,8 @@ void register_windows() {
       {.procedure = "BrowseValuta", .kind = DeclKind::List, .run = BrowseValuta, .list = valuta_browse},
       {.procedure = "UpdateValuta", .kind = DeclKind::Form, .run = UpdateValuta, .form = valuta_form},
       {.procedure = "PresetValuta", .kind = DeclKind::PrintOptions, .run = PresetValuta, .print_options = valuta_preset},
-      {.procedure = "ProcessValutaHerwaardering", .kind = DeclKind::Window,
-       .run = [] { ProcessValutaHerwaardering("USD", 1.0, 1.1); }},
+      {.procedure = "ProcessValutaHerwaardering", .kind = DeclKind::Window, .run_with = revaluation_with_text,
+       .arguments = {"USD 1 1.1"}},
       // Sales regions, targets, payment conditions
       // Shipping methods, warehouses
       // Languages, contact tables, repair statuses
