@@ -116,10 +116,12 @@ void build_ledger_world() {
     BAJ.JAAR = 2026;
     BAJ.PERIODEGESLOTEN[3] = 1;  // February
   });
-  for (const auto& [code, name, rate] : {std::tuple{"EUR", "Euro", "1"}, std::tuple{"USD", "Amerikaanse dollar", "0.9"}})
+  for (const auto& [code, name, sign, rate] :
+       {std::tuple{"EUR", "Euro", "\u20ac", "1"}, std::tuple{"USD", "Amerikaanse dollar", "$", "0.9"}})
     store(Access::VALUTA, [&] {
       VAL.CODE = code;
       VAL.NAAM = name;
+      VAL.MUNT = sign;
       VAL.KOERS = dec(rate);
       VAL.AFRONDING = dec("0.01");
     });

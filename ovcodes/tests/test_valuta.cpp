@@ -210,7 +210,7 @@ TEST_F(ValutaTest, TheBaseCurrencyCannotBeDeletedAndItsRenameChangesTheAdministr
   });
   Screen l = list.screen();
   EXPECT_EQ(l.caption(), "Valutasoorten");
-  EXPECT_EQ(l.rows("?Browse")[0], (std::vector<std::string>{"EUR", "Euro", "", "  1,000000"}));
+  EXPECT_EQ(l.rows("?Browse")[0], (std::vector<std::string>{"EUR", "Euro", "\u20ac", "  1,000000"}));
   l.select_row("?Browse", 0);
   l.press("?Verwijderen");
   Screen refused = list.screen();

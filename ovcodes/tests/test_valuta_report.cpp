@@ -123,8 +123,8 @@ TEST_F(ValutaReportTest, TheSheetHoldsTitlesAndEveryCurrencyWithItsRateAsANumber
   }
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
                       {"Code", "Naam", "Munt", "Koers"},
-                      {"EUR", "Euro", "-", "1"},
-                      {"USD", "Amerikaanse dollar", "-", "0.9"},
+                      {"EUR", "Euro", "\u20ac", "1"},
+                      {"USD", "Amerikaanse dollar", "$", "0.9"},
                       {"-", "-", "-", "-"},
                   }));
   EXPECT_EQ(sheet.cell("D3")->type, "n");
