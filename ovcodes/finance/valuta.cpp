@@ -80,11 +80,26 @@ void apply_currency_rule(FormState& s) {
   w.display();
 }
 
+bool renames_base(const FormState& s) {
+  return s.request == rt::ui::Request::Change && is_base(s.code_at_open) && !is_base(VAL.CODE.str());
+}
+
+// Other windows work with the base currency's code as the session holds it: while one is
+// open the code cannot change under it.
+bool other_windows_open() {
+  const int me = rt::thread_number();
+  for (const rt::ui::WindowRef& ref : rt::ui::open_windows()) {
+    const auto snap = ref.snapshot();
+    if (snap && snap->thread != me && snap->kind != rt::ui::WindowKind::Frame) return true;
+  }
+  return false;
+}
+
 // Stores the new code of the base currency in the administration record, inside the form's
 // transaction: the currency and the administration change together or not at all.
 bool store_renamed_base(FormState& s) {
   s.renamed = false;
-  if (s.request != rt::ui::Request::Change || !is_base(s.code_at_open) || is_base(VAL.CODE.str())) return true;
+  if (!renames_base(s)) return true;
   const auto refuse = [](const char* why) {
     rt::message_service()->show({.title = "Niet toegestaan",
                                  .text = why,
@@ -92,12 +107,6 @@ bool store_renamed_base(FormState& s) {
                                  .buttons = rt::MessageButtons::Ok});
     return false;
   };
-  const int me = rt::thread_number();
-  for (const rt::ui::WindowRef& ref : rt::ui::open_windows()) {
-    const auto snap = ref.snapshot();
-    if (snap && snap->thread != me && snap->kind != rt::ui::WindowKind::Frame)
-      return refuse("Sluit eerst de andere vensters voordat u de code van de basisvaluta wijzigt.");
-  }
   rt::FileManager* basis = Access::BASIS;
   rt::RelationManager* relate = Relate::BASIS;
   const char* failed = "De code van de basisvaluta kan niet in de administratie worden opgeslagen.";
@@ -215,6 +224,11 @@ rt::ui::FormDecl form_with(const std::shared_ptr<FormState>& s) {
                    const rt::ui::ControlId code = w.find("?VAL:CODE");
                    if (code != 0) enable_with_prompt(w, "?VAL:CODE", !w.control(code).enabled);
                  }}};
+  f.before_store = [s]() -> rt::ui::Verdict {
+    if (renames_base(*s) && other_windows_open())
+      return rt::ui::refuse("?VAL:CODE", "Sluit eerst de andere vensters voordat u de code van de basisvaluta wijzigt.");
+    return rt::ui::passed();
+  };
   f.on_save = [s] { return store_renamed_base(*s); };
   return f;
 }

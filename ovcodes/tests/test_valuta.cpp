@@ -239,6 +239,27 @@ TEST_F(ValutaTest, TheBaseCurrencyCannotBeDeletedAndItsRenameChangesTheAdministr
   EXPECT_EQ(stored_rate("EUX"), "-");
   EXPECT_EQ(GLO::ADMINVALUTA.get(), "EUR");
 
+  // An administration record that cannot be updated keeps the currency's old code as well.
+  {
+    GLO::ADMIN = 9;
+    auto run = form(2, "EUR");
+    Screen f = run.screen();
+    f.key(ctrl(letter('u')));
+    f.type("?VAL:CODE", "EUX");
+    f.press("?OK");
+    Screen box = run.screen();
+    EXPECT_EQ(box.message().text, "De code van de basisvaluta kan niet in de administratie worden opgeslagen.");
+    box.answer(MessageAnswer::Ok);
+    EXPECT_TRUE(f.open());
+    f.press("?Annuleren");
+    dismiss_question(run, MessageAnswer::Yes);
+    EXPECT_EQ(run.result(), 2);
+    GLO::ADMIN = 1;
+  }
+  EXPECT_EQ(stored_rate("EUX"), "-");
+  EXPECT_EQ(stored_rate("EUR"), "1");
+  EXPECT_EQ(GLO::ADMINVALUTA.get(), "EUR");
+
   auto run = form(2, "EUR");
   Screen f = run.screen();
   f.key(ctrl(letter('u')));
