@@ -160,6 +160,28 @@ TEST_P(RevaluationTest, BooksBalancedDocumentsAndKeepsOpenItemsOnTheirControlAcc
   EXPECT_EQ(documents_in_journal(90), 3);
 }
 
+TEST_P(RevaluationTest, OpenItemsAtADateLeaveOutLaterLinesAndKeepTheCurrencyOfTheirFirstDocument) {
+  if (IsSkipped()) return;
+  struct Case {
+    char kind;
+    rt::DateNum date;
+    std::map<std::pair<int, int>, std::string> items;
+  };
+  const Case cases[] = {
+      {'D', rt::make_date(2026, 3, 5), {{{1001, 501}, "USD 450.00"}}},
+      {'D', rt::make_date(2026, 4, 1), {{{1001, 501}, "USD 450.00"}, {{1002, 502}, "EUR 100.00"}}},
+      // The payment is booked in a dollar bank document; the item keeps its invoice's currency.
+      {'D', rt::make_date(2026, 4, 2), {{{1001, 501}, "USD 360.00"}, {{1002, 502}, "EUR 100.00"}}},
+      {'C', rt::make_date(2026, 3, 6), {}},
+      {'C', rt::make_date(2026, 3, 7), {{{2001, 601}, "USD -180.00"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.kind) + " " + std::to_string(c.date));
+    rt::Decimal total;
+    EXPECT_EQ(open_items(c.kind, c.date, total), c.items);
+  }
+}
+
 TEST_P(RevaluationTest, AMissingGroupStopsTheRunNamingTheRelationAndBooksNothing) {
   if (IsSkipped()) return;
   add_debtor_without_group();
