@@ -151,35 +151,68 @@ bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file) {
   std::map<ItemKey, Item> items;
   if (!gather(accounts, date, items)) return false;
 
-  rt::FileManager& documents = manager_of(Access::DAGBOEKJOURNAAL, DBJ);
-  rt::FileManager& relations = manager_of(Access::RELATIE, REL);
-  const rt::OpenGuard use_documents(documents, use_silent);
-  const rt::OpenGuard use_relations(relations, use_silent);
-  if (!use_documents || !use_relations) return false;
-  auto& dbj = static_cast<DAGBOEKJOURNAAL&>(documents.buffer());
-  auto& rel = static_cast<RELATIE&>(relations.buffer());
+  // The documents of the year and the relations, each read once in pages, rather than
+  // fetched per item: on a data server every fetch is a round trip.
+  struct Document {
+    std::int32_t number = 0;
+    std::string currency;
+    std::uint8_t condition = 0;
+    rt::DateNum due = 0;
+  };
+  std::map<std::int32_t, Document> first_documents;
+  std::map<std::int32_t, std::pair<std::string, std::string>> names;
+  for (const auto& [key, item] : items) {
+    if (item.balance == rt::Decimal(0)) continue;
+    first_documents[item.first_document];
+    names[key.first];
+  }
+  {
+    rt::FileManager& documents = manager_of(Access::DAGBOEKJOURNAAL, DBJ);
+    const rt::OpenGuard use(documents, use_silent);
+    if (!use) return false;
+    auto& dbj = static_cast<DAGBOEKJOURNAAL&>(documents.buffer());
+    rt::View view(documents);
+    view.order(&dbj.BoekjaarKey);
+    dbj.clear();
+    dbj.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(date));
+    view.range(1);
+    if (!each_row<DAGBOEKJOURNAAL>(view, [&](const DAGBOEKJOURNAAL& d) {
+          const auto it = first_documents.find(static_cast<std::int32_t>(d.ID.value()));
+          if (it == first_documents.end()) return;
+          it->second = {static_cast<std::int32_t>(d.STUKNUMMER.value()), d.VALUTA.str(),
+                        static_cast<std::uint8_t>(d.BETALINGSCONDITIE.value()), static_cast<rt::DateNum>(d.VERVALDATUM)};
+        }))
+      return false;
+  }
+  {
+    rt::FileManager& relations = manager_of(Access::RELATIE, REL);
+    const rt::OpenGuard use(relations, use_silent);
+    if (!use) return false;
+    auto& rel = static_cast<RELATIE&>(relations.buffer());
+    rt::View view(relations);
+    view.order(&rel.NummerKey);
+    if (!each_row<RELATIE>(view, [&](const RELATIE& r) {
+          const auto it = names.find(static_cast<std::int32_t>(r.NUMMER.value()));
+          if (it != names.end()) it->second = {r.NAAM.str(), r.ZOEKNAAM.str()};
+        }))
+      return false;
+  }
   OPENPOSTEN row;
   for (const auto& [key, item] : items) {
     if (item.balance == rt::Decimal(0)) continue;
     row.clear();
     row.RELATIE = key.first;
     row.FACTUUR = key.second;
-    rel.clear();
-    rel.NUMMER = key.first;
-    if (relations.try_fetch(rel.NummerKey) == Status::Ok) {
-      row.NAAM = rel.NAAM.str();
-      row.ZOEKNAAM = rel.ZOEKNAAM.str();
-    }
-    dbj.clear();
-    dbj.ID = item.first_document;
+    const auto& [name, search_name] = names[key.first];
+    row.NAAM = name;
+    row.ZOEKNAAM = search_name;
+    const Document& first = first_documents[item.first_document];
+    row.ID = item.first_document;
     row.DATUM = item.first_date;
-    if (documents.try_fetch(dbj.IDkey) == Status::Ok) {
-      row.ID = dbj.ID.value();
-      row.STUKNUMMER = dbj.STUKNUMMER.value();
-      row.VALUTA = dbj.VALUTA.str();
-      row.BETALINGSCONDITIE = dbj.BETALINGSCONDITIE.value();
-      row.VERVALDATUM = static_cast<std::int32_t>(dbj.VERVALDATUM);
-    }
+    row.STUKNUMMER = first.number;
+    row.VALUTA = first.currency;
+    row.BETALINGSCONDITIE = first.condition;
+    row.VERVALDATUM = first.due;
     row.DAGENOUD = static_cast<std::int16_t>(date - item.first_date);
     if (row.VERVALDATUM.value() != 0 && row.VERVALDATUM.value() < date)
       row.DAGENVERVALLEN = static_cast<std::int16_t>(date - row.VERVALDATUM.value());

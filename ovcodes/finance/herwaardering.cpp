@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/settings_form.h"
 #include "runtime/ui/window.h"
@@ -41,6 +43,19 @@ std::string trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+// Reads every row of `view` page by page.
+template <class Table, class Take>
+bool each_row(rt::View& view, Take take) {
+  constexpr int page = 2048;
+  Status st = view.first(page);
+  while (st == Status::Ok) {
+    for (int i = 0; i < view.size(); ++i) take(static_cast<const Table&>(view.row(i)));
+    if (view.size() < page) return true;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  return st == Status::NoRecord || st == Status::RecordNotAvailable;
 }
 
 constexpr const char* no_document = "Journaalpost kan niet worden toegevoegd.";
@@ -147,29 +162,51 @@ public:
     file.remove();
     if (!gathered) return fail("De openstaande posten kunnen niet worden bepaald.");
 
-    rt::FileManager& relations = *Access::RELATIE;
-    rt::FileManager& groups = *Access::GROEP;
-    const rt::OpenGuard use_relations(relations, {.report = false, .keep_position = true});
-    const rt::OpenGuard use_groups(groups, {.report = false, .keep_position = true});
-    if (!use_relations || !use_groups) return fail("De relaties kunnen niet worden gelezen.");
+    // Relations and groups read once each, rather than fetched per item: on a data server
+    // every fetch is a round trip.
+    struct Relation {
+      std::string kind;
+      std::int16_t group = 0;
+    };
+    std::map<std::int32_t, Relation> relations;
+    std::map<std::int16_t, std::int32_t> group_accounts;
+    for (const Item& item : items) relations.emplace(item.relation, Relation{"?", 0});
+    {
+      rt::FileManager& file = *Access::RELATIE;
+      const rt::OpenGuard use(file, {.report = false, .keep_position = true});
+      if (!use) return fail("De relaties kunnen niet worden gelezen.");
+      rt::View view(file);
+      view.order(&REL.NummerKey);
+      if (!each_row<RELATIE>(view, [&](const RELATIE& r) {
+            const auto it = relations.find(static_cast<std::int32_t>(r.NUMMER.value()));
+            if (it != relations.end()) it->second = {trimmed(r.SOORT.str()), static_cast<std::int16_t>(r.GROEP.value())};
+          }))
+        return fail("De relaties kunnen niet worden gelezen.");
+    }
+    {
+      rt::FileManager& file = *Access::GROEP;
+      const rt::OpenGuard use(file, {.report = false, .keep_position = true});
+      if (!use) return fail("De groepen kunnen niet worden gelezen.");
+      rt::View view(file);
+      if (!each_row<GROEP>(view, [&](const GROEP& g) {
+            group_accounts[static_cast<std::int16_t>(g.NUMMER.value())] = static_cast<std::int32_t>(g.REKENING.value());
+          }))
+        return fail("De groepen kunnen niet worden gelezen.");
+    }
     std::vector<Line> lines;
     for (const Item& item : items) {
       const std::string relation = std::to_string(item.relation);
-      REL.clear();
-      REL.NUMMER = item.relation;
-      if (relations.try_fetch(REL.NummerKey) != Status::Ok)
-        return fail("Relatie " + relation + " bestaat niet; de herwaardering is niet geboekt.");
-      if (trimmed(REL.SOORT.str()) != std::string(1, kind)) continue;
-      GRP.clear();
-      GRP.NUMMER = REL.GROEP.value();
-      if (REL.GROEP.value() == 0 || groups.try_fetch(GRP.NummerKey) != Status::Ok)
+      const Relation& r = relations.at(item.relation);
+      if (r.kind == "?") return fail("Relatie " + relation + " bestaat niet; de herwaardering is niet geboekt.");
+      if (r.kind != std::string(1, kind)) continue;
+      const auto group = group_accounts.find(r.group);
+      if (r.group == 0 || group == group_accounts.end())
         return fail("De groep van relatie " + relation + " bestaat niet; de herwaardering is niet geboekt.");
-      if (GRP.REKENING.value() == 0)
+      if (group->second == 0)
         return fail("De groep van relatie " + relation + " heeft geen grootboekrekening; de herwaardering is niet geboekt.");
       const rt::Decimal difference = revalued(item.balance, r_.old_rate, r_.new_rate) - item.balance;
       if (difference.is_zero()) continue;
-      lines.push_back({.account = static_cast<std::int32_t>(GRP.REKENING.value()), .relation = item.relation,
-                       .invoice = item.invoice, .amount = difference});
+      lines.push_back({.account = group->second, .relation = item.relation, .invoice = item.invoice, .amount = difference});
     }
     // A line number holds four digits before its decimal: a part with more items is booked as
     // several documents, each closed against the exchange-difference account.
