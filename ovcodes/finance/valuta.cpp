@@ -277,7 +277,7 @@ rt::ui::ListDecl valuta_browse(std::string_view) {
       .change = "Geselecteerde valuta wijzigen",
       .remove = "Geselecteerde valuta verwijderen",
       .view = "Geselecteerde valuta raadplegen",
-      .select = "Kies geselecteerde valutas",
+      .select = "Kies geselecteerde valuta's",
       .print = "Lijst afdrukken of exporteren",
   };
   b.right = 7;
@@ -295,7 +295,8 @@ void BrowseValuta() { ovlogic::run_list(ovcodes::valuta_browse(), Ovcodes::setti
 void UpdateValuta() {
   auto state = std::make_shared<ovcodes::FormState>();
   state->request = static_cast<rt::ui::Request>(GLOBALREQUEST);
-  ovlogic::run_form(ovcodes::form_with(state), Ovcodes::settings());
+  // The currency form keeps no window position of its own.
+  ovlogic::run_form(ovcodes::form_with(state), nullptr);
   const rt::ui::Response answer = ovlogic::last_response();
   if (answer == rt::ui::Response::Completed && state->request != rt::ui::Request::Delete) {
     ovcodes::after_save(*state);
