@@ -10,6 +10,8 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/finance/btw.h"
 #include "ovcodes/finance/dagboek.h"
+#include "ovcodes/finance/herwaardering.h"
+#include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/windows.h"
 #include "runtime/data/open_view.h"
@@ -84,6 +86,11 @@ constexpr Export g_exports[] = {
     {.name = "PRESETBTW", .procedure = PresetBtw},
     {.name = "REPORTBTW", .with_argument = ReportBtw},
     // Currencies and the revaluation
+    {.name = "BROWSEVALUTA", .procedure = BrowseValuta},
+    {.name = "UPDATEVALUTA", .procedure = UpdateValuta},
+    {.name = "PRESETVALUTA", .procedure = PresetValuta},
+    {.name = "REPORTVALUTA", .with_argument = ReportValuta},
+    {.name = "PROCESSVALUTAHERWAARDERING", .with_argument = ovcodes::revaluation_with_text},
     // Sales regions, targets, payment conditions
     // Shipping methods, warehouses
     // Languages, contact tables, repair statuses

@@ -2,6 +2,8 @@
 
 #include "ovcodes/finance/btw.h"
 #include "ovcodes/finance/dagboek.h"
+#include "ovcodes/finance/herwaardering.h"
+#include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/land.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -24,6 +26,11 @@ void register_windows() {
       {.procedure = "UpdateBtw", .kind = DeclKind::Form, .run = UpdateBtw, .form = btw_form},
       {.procedure = "PresetBtw", .kind = DeclKind::PrintOptions, .run = PresetBtw, .print_options = btw_preset},
       // Currencies and the revaluation
+      {.procedure = "BrowseValuta", .kind = DeclKind::List, .run = BrowseValuta, .list = valuta_browse},
+      {.procedure = "UpdateValuta", .kind = DeclKind::Form, .run = UpdateValuta, .form = valuta_form},
+      {.procedure = "PresetValuta", .kind = DeclKind::PrintOptions, .run = PresetValuta, .print_options = valuta_preset},
+      {.procedure = "ProcessValutaHerwaardering", .kind = DeclKind::Window, .run_with = revaluation_with_text,
+       .arguments = {"USD 1 1.1"}},
       // Sales regions, targets, payment conditions
       // Shipping methods, warehouses
       // Languages, contact tables, repair statuses
