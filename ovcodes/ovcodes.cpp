@@ -12,6 +12,10 @@
 #include "ovcodes/general/voersoort.h"
 #include "ovcodes/trade/adrcode.h"
 #include "ovcodes/trade/groep_prijsafspraak.h"
+#include "ovcodes/finance/btw.h"
+#include "ovcodes/finance/dagboek.h"
+#include "ovcodes/finance/herwaardering.h"
+#include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/trade/merk.h"
 #include "ovcodes/windows.h"
@@ -78,7 +82,20 @@ constexpr Export g_exports[] = {
     {.name = "PRESETLAND", .procedure = PresetLand},
     // Chart of accounts, headings, cost centres
     // Journals, VAT codes
+    {.name = "BROWSEDAGBOEK", .procedure = BrowseDagboek},
+    {.name = "UPDATEDAGBOEK", .procedure = UpdateDagboek},
+    {.name = "PRESETDAGBOEK", .procedure = PresetDagboek},
+    {.name = "REPORTDAGBOEK", .with_argument = ReportDagboek},
+    {.name = "BROWSEBTW", .with_argument = BrowseBtw},
+    {.name = "UPDATEBTW", .procedure = UpdateBtw},
+    {.name = "PRESETBTW", .procedure = PresetBtw},
+    {.name = "REPORTBTW", .with_argument = ReportBtw},
     // Currencies and the revaluation
+    {.name = "BROWSEVALUTA", .procedure = BrowseValuta},
+    {.name = "UPDATEVALUTA", .procedure = UpdateValuta},
+    {.name = "PRESETVALUTA", .procedure = PresetValuta},
+    {.name = "REPORTVALUTA", .with_argument = ReportValuta},
+    {.name = "PROCESSVALUTAHERWAARDERING", .with_argument = ovcodes::revaluation_with_text},
     // Sales regions, targets, payment conditions
     // Shipping methods, warehouses
     // Languages, contact tables, repair statuses
