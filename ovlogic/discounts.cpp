@@ -24,8 +24,7 @@ std::string SETRELATIENUMMERSTRING() {
   return relation_number_picture(positions);
 }
 
-// Without a percent sign of its own: a spin box shows only the number.
-std::string discount_picture() { return GLO::DECIMALEKORTING.load() == 1 ? "@n6.2b" : "@n3b"; }
+std::string discount_picture() { return GLO::DECIMALEKORTING.load() == 1 ? "@n7.2~%~b" : "@n4~%~b"; }
 
 void WIJZIGINVOERKORTING(rt::ui::Window& window, rt::ui::ControlId control) {
   window.set_picture(control, discount_picture());

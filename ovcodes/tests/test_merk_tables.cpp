@@ -151,6 +151,7 @@ TEST_F(MerkTablesTest, ABrandsPictureIsChosenInTheImageFolderAndStoredRelativeTo
   EXPECT_EQ(f.caption(), "Merk toevoegen");
   EXPECT_EQ(trimmed(f.value("?MRK:NUMMER")), "1") << "numbered when the form opens";
   EXPECT_EQ(f.value("?Afbeelding"), "") << "no picture: an empty box";
+  EXPECT_EQ(f.tooltip("?MRK:AFBEELDINGKies"), "Selecteer een afbeelding");
   f.type("?MRK:NAAM", "Acme");
 
   struct Choice {

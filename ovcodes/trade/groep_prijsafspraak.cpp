@@ -158,11 +158,12 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
                  {.kind = Kind::Lookup, .prompt = "&Klant:", .field = &PRA.RELATIE, .width = 10,
                   .picture = Ovlogic::SETRELATIENUMMERSTRING(), .history = true, .read_only_in_view = true,
                   .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .name = &REL.NAAM,
-                             .list_with = SelectRelatie, .argument = "K"},
+                             .list_with = SelectRelatie, .argument = "K", .button_tip = "Selecteer een klant",
+                             .button_icon = "Icons\\magnifier.ico"},
                   .accepted = customer},
                  {.kind = Kind::Radio, .choices = " &Korting:|#K| &Staffel:|#S", .name = "?LOC:Soort",
                   .value = rt::ui::bind(st->shape.soort), .accepted = rules},
-                 {.kind = Kind::Spin, .prompt = "Korting (%):", .field = &PRA.KORTING, .picture = discount, .low = 0,
+                 {.kind = Kind::Spin, .prompt = "Korting:", .field = &PRA.KORTING, .picture = discount, .low = 0,
                   .high = 100, .tooltip = "Geef hier de korting op", .history = true},
                  {.kind = Kind::Spin, .prompt = "Staffel:", .field = &PRA.STAFFEL, .picture = "@n1b", .low = 0,
                   .high = 9, .tooltip = "Geef hier de staffel op", .history = true},
@@ -170,26 +171,25 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
                   .width = 12, .picture = "@d6-", .tooltip = "Datum laatste mutatie", .history = true},
                  {.kind = Kind::DropList, .prompt = "&Staffels:", .choices = "Ja|#J|Nee|#N", .name = "?LOC:Staffels",
                   .value = rt::ui::bind(st->shape.staffels), .accepted = rules, .new_column = true},
-                 {.kind = Kind::Spin, .prompt = "Staffel 2 vanaf:", .field = &PRA.STAFFEL2, .picture = "@n_8b",
+                 {.kind = Kind::Spin, .prompt = "Staffel 2 vanaf:", .field = &PRA.STAFFEL2, .picture = "@n_8~+~b",
                   .low = 0, .high = 99999999, .tooltip = "Geef hier aan bij welk aantal staffel 2 begint",
                   .history = true, .accepted = rules},
-                 {.kind = Kind::Spin, .prompt = "Korting 2 (%):", .field = &PRA.KORTING2, .picture = discount, .low = 0,
+                 {.kind = Kind::Spin, .prompt = "Korting 2:", .field = &PRA.KORTING2, .picture = discount, .low = 0,
                   .high = 100, .tooltip = "Geef hier de korting voor de 2de staffel op", .history = true},
-                 {.kind = Kind::Spin, .prompt = "Staffel 3 vanaf:", .field = &PRA.STAFFEL3, .picture = "@n_8b",
+                 {.kind = Kind::Spin, .prompt = "Staffel 3 vanaf:", .field = &PRA.STAFFEL3, .picture = "@n_8~+~b",
                   .low = 0, .high = 99999999, .tooltip = "Geef hier aan bij welk aantal staffel 3 begint",
                   .history = true, .accepted = rules},
-                 {.kind = Kind::Spin, .prompt = "Korting 3 (%):", .field = &PRA.KORTING3, .picture = discount, .low = 0,
+                 {.kind = Kind::Spin, .prompt = "Korting 3:", .field = &PRA.KORTING3, .picture = discount, .low = 0,
                   .high = 100, .tooltip = "Geef hier de korting voor de 3de staffel op", .history = true},
-                 {.kind = Kind::Spin, .prompt = "Staffel 4 vanaf:", .field = &PRA.STAFFEL4, .picture = "@n_8b",
+                 {.kind = Kind::Spin, .prompt = "Staffel 4 vanaf:", .field = &PRA.STAFFEL4, .picture = "@n_8~+~b",
                   .low = 0, .high = 99999999, .tooltip = "Geef hier aan bij welk aantal staffel 4 begint",
                   .history = true, .accepted = rules},
-                 {.kind = Kind::Spin, .prompt = "Korting 4 (%):", .field = &PRA.KORTING4, .picture = discount, .low = 0,
+                 {.kind = Kind::Spin, .prompt = "Korting 4:", .field = &PRA.KORTING4, .picture = discount, .low = 0,
                   .high = 100, .tooltip = "Geef hier de korting voor de 4de staffel op", .history = true},
              }}};
   f.prime = [] { PRA.STAFFELS = "G"; };
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
-    w.set_tooltip(w.id_of("?PRA:RELATIEZoek"), "Selecteer een klant");
     for (const char* c : {"?PRA:KORTING", "?PRA:KORTING2", "?PRA:KORTING3", "?PRA:KORTING4"})
       Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(c));
   };

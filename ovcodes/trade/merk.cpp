@@ -11,6 +11,7 @@
 #include "runtime/ui/dialog.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
+#include "runtime/ui/window.h"
 
 namespace ovcodes {
 
@@ -74,6 +75,7 @@ rt::ui::FormDecl merk_form() {
                  {.kind = Kind::Image, .field = &MRK.AFBEELDING, .width = 60, .lines = 52, .folder = folder,
                   .name = "?Afbeelding", .new_column = true},
              }}};
+  f.before_show = [](rt::ui::Window& w) { w.set_tooltip(w.id_of("?MRK:AFBEELDINGKies"), "Selecteer een afbeelding"); };
   f.saved_key = rt::ui::saved_key(B2B::SAVEMERK, MRK.NUMMER);
   f.list = [] { return merk_browse(); };
   return f;

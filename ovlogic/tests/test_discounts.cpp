@@ -24,7 +24,7 @@ TEST(Discounts, ADiscountTakesDecimalsOnlyWhereTheInstallationKeepsThem) {
   const struct {
     std::uint8_t decimals;
     const char* shown;
-  } cases[] = {{0, " 13"}, {1, " 12,50"}};
+  } cases[] = {{0, " 13%"}, {1, " 12,50%"}};
   for (const auto& c : cases) {
     GLO::DECIMALEKORTING = c.decimals;
     EXPECT_EQ(rt::Picture::parse(Ovlogic::discount_picture())->format(rt::Decimal::parse("12.5").value()), c.shown);
