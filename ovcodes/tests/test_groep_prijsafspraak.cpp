@@ -273,6 +273,12 @@ TEST_F(AgreementTest, AProspectIsRefusedAtOnceAndOkStoresNothingWithoutACustomer
   EXPECT_EQ(refused.message().text, "U heeft geen klant opgegeven.");
   refused.answer(MessageAnswer::Ok);
   EXPECT_TRUE(f.open());
+  // A number that does not exist opens the lookup; cancelled, the focus stays on the customer.
+  f.type("?PRA:RELATIE", "99");
+  Screen pick = run.screen();
+  EXPECT_EQ(pick.caption(), "Selecteer een klant");
+  pick.close();
+  EXPECT_EQ(f.focus(), "?PRA:RELATIE");
   f.type("?PRA:RELATIE", "10");
   EXPECT_EQ(f.text("?PRA:RELATIENaam"), "Bakker Veevoer");
   f.press("?OK");
