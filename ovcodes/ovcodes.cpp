@@ -9,6 +9,8 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/trade/land.h"
+#include "ovcodes/trade/magazijn.h"
+#include "ovcodes/trade/verzendwijze.h"
 #include "ovcodes/windows.h"
 #include "runtime/data/open_view.h"
 #include "ovlogic/library.h"
@@ -67,6 +69,18 @@ std::array<rt::FileManager*, table_count> thread_file_managers() {
 #undef OVCODES_ACCESS
 }
 
+// A BYTE argument as the menus pass it, as text: its digits, 0 when it has none or too many.
+constexpr std::uint8_t byte_argument(std::string_view text) {
+  unsigned value = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 255) return 0;
+  }
+  return static_cast<std::uint8_t>(value);
+}
+
 constexpr Export g_exports[] = {
     {.name = "BROWSELAND", .procedure = BrowseLand},
     {.name = "UPDATELAND", .procedure = UpdateLand},
@@ -76,6 +90,17 @@ constexpr Export g_exports[] = {
     // Currencies and the revaluation
     // Sales regions, targets, payment conditions
     // Shipping methods, warehouses
+    {.name = "BROWSEVERZENDWIJZE",
+     .with_argument = [](std::string_view carriers_only) { BrowseVerzendwijze(byte_argument(carriers_only)); }},
+    {.name = "UPDATEVERZENDWIJZE", .procedure = UpdateVerzendwijze},
+    {.name = "PRESETVERZENDWIJZE", .procedure = PresetVerzendwijze},
+    {.name = "REPORTVERZENDWIJZE", .with_argument = ReportVerzendwijze},
+    {.name = "BROWSEMAGAZIJN", .procedure = BrowseMagazijn},
+    {.name = "UPDATEMAGAZIJN", .procedure = UpdateMagazijn},
+    {.name = "PRESETMAGAZIJN", .procedure = PresetMagazijn},
+    {.name = "REPORTMAGAZIJN", .with_argument = ReportMagazijn},
+    {.name = "PROCESSCLEARMAGAZIJNHISTORIE",
+     .with_argument = [](std::string_view warehouse) { ProcessClearMagazijnHistorie(byte_argument(warehouse)); }},
     // Languages, contact tables, repair statuses
     // Groups and their category runs
     // Price agreements, brands, animal and feed kinds, dangerous goods

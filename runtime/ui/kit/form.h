@@ -238,6 +238,15 @@ struct FormDecl {
   std::function<Verdict()> before_store;
   // What on_save would write differs from what is stored: closing the form asks first.
   std::function<bool()> save_pending;
+  // A kind of record that no one field holds (a mode the form derives from several fields and
+  // its own values): the states of `states` follow what this answers, applied at open and
+  // again when one of the controls named in `kind_controls` is accepted. Used where `kind`
+  // is null.
+  std::function<std::string()> kind_of;
+  std::vector<std::string> kind_controls;
+  // A delete the table carries out itself in place of the standard question and delete,
+  // after delete_guard allowed it: true when the row is gone (the hook tells the user why not).
+  std::function<bool()> delete_record;
 };
 
 // Runs the form on the calling thread and gives its answer.
