@@ -126,7 +126,10 @@ TEST_F(MagazijnTest, TheLinesDecideBetweenTheStandardQuestionDoorgaanAndARefusal
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     store_warehouse(5, "Hal");
-    for (Line l : c.lines) store_line(l);
+    for (Line l : c.lines) {
+      l.warehouse = 5;
+      store_line(l);
+    }
     for (int order : c.orders) store_order(order < 0 ? -order : order, order < 0 ? 4 : 9);
     auto run = form(3, 5);
     Screen box = run.screen();

@@ -14,13 +14,16 @@ namespace ovcodes::testing {
 
 namespace {
 
+// Straight into the store: the documents' other links (relations, articles) are no concern of
+// these tests.
 template <class Fill>
 void store(rt::FileManager* file, Fill fill) {
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(file->open(), rt::Severity::Benign);
   file->buffer().clear();
   fill();
-  EXPECT_EQ(file->insert(), rt::Severity::Benign);
+  rt::data::RowId id = 0;
+  EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
   file->close();
 }
 

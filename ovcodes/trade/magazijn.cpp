@@ -13,6 +13,7 @@
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
+#include "runtime/ui/window.h"
 
 namespace ovcodes {
 
@@ -98,6 +99,7 @@ rt::ui::FormDecl magazijn_form() {
                  {.kind = Kind::Check, .prompt = "Voorraad online beschikbaar stellen", .field = &MAG.ONLINE,
                   .history = true},
              }}};
+  f.before_show = [](rt::ui::Window& w) { w.select(w.id_of("?MAG:NAAM")); };
   f.list = [] { return magazijn_browse(); };
   f.prime = [] { MAG.REGULIER = 1; };
   f.delete_record = delete_warehouse;

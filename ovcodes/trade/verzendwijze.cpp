@@ -20,6 +20,7 @@
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
+#include "runtime/ui/window.h"
 
 namespace ovcodes {
 
@@ -104,11 +105,12 @@ bool verzendwijze_deletable() {
       return refuse_in_use("Op order " + number +
                            " wordt deze verzendwijze gebruikt, u moet de order eerst verwerken of aanpassen.");
   }
-  {  // Pro-forma invoices.
+  {  // Pro-forma invoices: along the method's key, since the status key leaves a blank status
+     // (0, a pro forma) out.
     const rt::OpenGuard open(Access::VERKOOPFACTUUR);
     if (!open) return false;
     rt::View invoices(*Access::VERKOOPFACTUUR);
-    invoices.order(&VKF.StatusKey);
+    invoices.order(&VKF.VerzendwijzeKey);
     invoices.filter(rt::Filter::all({rt::Filter::where(VKF.STATUS, Op::Eq, 0),
                                      rt::Filter::where(VKF.VERZENDWIJZE, Op::Eq, method)}));
     if (invoices.open() != rt::data::Status::Ok) return false;
@@ -175,6 +177,7 @@ rt::ui::FormDecl verzendwijze_form() {
                   .read_only_in_view = true},
              }}};
   f.saved_key = rt::ui::saved_key(B2B::SAVEVERZENDWIJZE, VZW.NUMMER);
+  f.before_show = [](rt::ui::Window& w) { w.select(w.id_of("?VZW:OMSCHRIJVING")); };
   f.list = [] { return verzendwijze_browse(); };
   f.delete_guard = verzendwijze_deletable;
   f.on_open = [automatic, settle] {

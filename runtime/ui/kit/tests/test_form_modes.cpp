@@ -81,7 +81,7 @@ TEST_F(KitFormModeTest, TheDerivedModeSetsItsStatesAtOpenAndWhenItsControlsChang
     EXPECT_EQ(f.enabled("?TST:NAAM"), c.name_enabled);
     EXPECT_EQ(f.enabled("?TST:GETAL"), c.number_enabled);
     f.press("?Annuleren");
-    if (*c.tick) run.screen().answer(MessageAnswer::Yes);
+    if (std::string(c.tick) == "?TST:VERVALLEN") run.screen().answer(MessageAnswer::Yes);  // a change of the row
     run.result();
   }
 }
