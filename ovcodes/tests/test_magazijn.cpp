@@ -74,12 +74,12 @@ protected:
     store_stock_row("A", 5);
   }
 
-  // Deletes warehouse 5 answering "Doorgaan?" with Yes; the box after the progress window.
+  // Deletes warehouse 5 answering "Doorgaan?" with Yes; the box that the progress window ends in.
   Screen delete_until_purged(rt::ui::testing::Run<int>& run) {
     Screen ask = run.screen();
     EXPECT_EQ(ask.caption(), "Doorgaan?");
     ask.answer(MessageAnswer::Yes);
-    return run.screen();
+    return driver_->wait_for("Magazijn niet verwijderd");
   }
 
   void expect_untouched(SyncRecorder& recorder) {
@@ -211,7 +211,7 @@ TEST_P(MagazijnFailureTest, AWriteFailingHalfWayOrAnnulerenLeavesEveryLineAndQue
     EXPECT_EQ(box.caption(), "Magazijn niet verwijderd");
     EXPECT_EQ(box.message().text,
               stop == Stop::Failure
-                  ? "Een regel van het magazijn kon niet worden gewijzigd (ongeldige waarde). Er is niets gewijzigd."
+                  ? "Een regel van het magazijn kon niet worden gewijzigd (Ongeldige waarde voor het veld). Er is niets gewijzigd."
                   : "Het verwijderen van het magazijn is afgebroken. Er is niets gewijzigd.");
     box.answer(MessageAnswer::Ok);
     EXPECT_EQ(run.result(), 2);
