@@ -90,8 +90,7 @@ constexpr Export g_exports[] = {
     // Currencies and the revaluation
     // Sales regions, targets, payment conditions
     // Shipping methods, warehouses
-    {.name = "BROWSEVERZENDWIJZE",
-     .with_argument = [](std::string_view carriers_only) { BrowseVerzendwijze(byte_argument(carriers_only)); }},
+    {.name = "BROWSEVERZENDWIJZE", .with_argument = ovcodes::browse_verzendwijze_with},
     {.name = "UPDATEVERZENDWIJZE", .procedure = UpdateVerzendwijze},
     {.name = "PRESETVERZENDWIJZE", .procedure = PresetVerzendwijze},
     {.name = "REPORTVERZENDWIJZE", .with_argument = ReportVerzendwijze},

@@ -20,7 +20,7 @@ void register_windows() {
       // Sales regions, targets, payment conditions
       // Shipping methods, warehouses
       {.procedure = "BrowseVerzendwijze", .kind = DeclKind::List,
-       .run_with = [](std::string_view carriers_only) { BrowseVerzendwijze(carriers_only == "1" ? 1 : 0); },
+       .run_with = browse_verzendwijze_with,
        .arguments = {"", "1"}, .list = verzendwijze_browse},
       {.procedure = "UpdateVerzendwijze", .kind = DeclKind::Form, .run = UpdateVerzendwijze, .form = verzendwijze_form},
       {.procedure = "PresetVerzendwijze", .kind = DeclKind::PrintOptions, .run = PresetVerzendwijze,

@@ -215,4 +215,8 @@ void BrowseVerzendwijze(std::uint8_t carriers_only) {
   ovlogic::run_list(ovcodes::verzendwijze_browse(carriers_only != 0 ? "1" : ""), Ovcodes::settings());
 }
 
+void ovcodes::browse_verzendwijze_with(std::string_view argument) {
+  ovlogic::run_list(verzendwijze_browse(argument), Ovcodes::settings());
+}
+
 void UpdateVerzendwijze() { ovlogic::run_form(ovcodes::verzendwijze_form(), Ovcodes::settings()); }

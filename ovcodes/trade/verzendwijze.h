@@ -39,6 +39,10 @@ bool verzendwijze_deletable();
 // The list: maintenance from the menu (0), lookup (4), view only (6). A nonzero argument
 // shows only the methods with a parcel carrier.
 void BrowseVerzendwijze(std::uint8_t carriers_only = 0);
+namespace ovcodes {
+// The same with its argument as the menus and the export table pass it, as text.
+void browse_verzendwijze_with(std::string_view carriers_only);
+}
 // The form: insert (1), change (2), delete (3), view (6).
 void UpdateVerzendwijze();
 // The print options window of the shipping methods.
