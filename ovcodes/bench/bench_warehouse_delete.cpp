@@ -160,8 +160,21 @@ double raw_sqlite(const std::filesystem::path& folder, int number) {
   return took;
 }
 
+// One reading of the warehouse's lines, as the delete makes it before the question and again
+// in its transaction.
+double stock_check(int number) {
+  const Clock::time_point start = Clock::now();
+  WarehouseLines lines;
+  EXPECT_TRUE(read_warehouse_lines(static_cast<std::uint8_t>(number), lines));
+  EXPECT_FALSE(lines.stock);
+  const double took = seconds_since(start);
+  std::printf("  of which the stock check, twice: %.3f s\n", 2 * took);
+  return took;
+}
+
 TEST_F(WarehouseDeleteBench, SQLite) {
   seed(5);
+  stock_check(5);
   const double our = ours(5);
   seed(7);
   const double raw = raw_sqlite(folder_, 7);
@@ -211,6 +224,7 @@ TEST_F(WarehouseDeleteBench, PostgreSQL) {
   if (std::getenv("OVRIM_TEST_PG") == nullptr) GTEST_SKIP() << "OVRIM_TEST_PG is not set";
   if (!use_data_server()) return;
   seed(5);
+  stock_check(5);
   const double our = ours(5);
   seed(7);
   const double raw = raw_postgres(std::getenv("OVRIM_TEST_PG"), data_server_schema_, 7);

@@ -150,6 +150,9 @@ PurgeOutcome clear_warehouse_history(std::uint8_t warehouse) {
   lines.filter(rt::Filter::where(REG.MAGAZIJN, Op::Eq, warehouse));
   ClearProcess process(w, "ProcessClearMagazijnHistorie", lines, *Access::REGEL);
   process.set_progress_key(REG.MagazijnKey);
+  // Ticks of a hundredth: the window still answers at once, and the run is not idle for the
+  // fifth of every tick that the usual tenth leaves the user.
+  process.set_timer(1);
   process.run();
   if (process.failed) return {Purge::Failed, std::string(rt::data::status_text(*process.failed))};
   switch (process.outcome()) {
