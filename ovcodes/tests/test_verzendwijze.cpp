@@ -190,7 +190,10 @@ TEST_F(VerzendwijzeTest, ChargedCostsNeedASalesVatCodeAndAResultAccountWithAMess
   EXPECT_EQ(stored_method(3), "1|0.00|0.00|1|8000|3");
 }
 
-TEST_F(VerzendwijzeTest, ADeleteIsRefusedWhileOpenOrdersProFormasOrFinalisedInvoicesUseTheMethod) {
+class VerzendwijzeDeleteTest : public VerzendwijzeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VerzendwijzeDeleteTest, ADeleteIsRefusedWhileOpenOrdersProFormasOrFinalisedInvoicesUseTheMethod) {
+  if (GetParam() && !use_data_server()) return;
   const char* order = "Op order 11 wordt deze verzendwijze gebruikt, u moet de order eerst verwerken of aanpassen.";
   const char* proforma = "Op proforma PF-7 wordt deze verzendwijze gebruikt, u moet de factuur eerst verwerken.";
   const char* related =
@@ -236,6 +239,9 @@ TEST_F(VerzendwijzeTest, ADeleteIsRefusedWhileOpenOrdersProFormasOrFinalisedInvo
   EXPECT_EQ(VKO.VERZENDWIJZE.value(), 0);
   Access::VERKOOPORDER->close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, VerzendwijzeDeleteTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
 TEST_F(VerzendwijzeTest, TheListCalledWithACarrierFlagShowsOnlyTheCarrierMethods) {
   store_method(1, "Afhalen");
