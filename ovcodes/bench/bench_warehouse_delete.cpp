@@ -43,6 +43,12 @@ double seconds_since(Clock::time_point start) {
 
 class WarehouseDeleteBench : public CodeTableTest {
 protected:
+  void SetUp() override {
+    CodeTableTest::SetUp();
+    // A delete of many lines outlasts the driver's usual wait.
+    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(30));
+  }
+
   // Warehouse `number` with `g_lines` booked lines, twenty per article, balanced (ten in, ten out).
   void seed(int number) {
     ASSERT_EQ(Access::MAGAZIJN->open(), rt::Severity::Benign);
