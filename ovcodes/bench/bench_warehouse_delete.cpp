@@ -46,6 +46,7 @@ protected:
   void SetUp() override {
     CodeTableTest::SetUp();
     // A delete of many lines outlasts the driver's usual wait.
+    driver_.reset();  // the one it replaces hands the message boxes back as it goes
     driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(30));
   }
 
