@@ -18,6 +18,8 @@
 #include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/trade/merk.h"
+#include "ovcodes/trade/magazijn.h"
+#include "ovcodes/trade/verzendwijze.h"
 #include "ovcodes/windows.h"
 #include "runtime/data/open_view.h"
 #include "ovlogic/library.h"
@@ -76,6 +78,18 @@ std::array<rt::FileManager*, table_count> thread_file_managers() {
 #undef OVCODES_ACCESS
 }
 
+// A BYTE argument as the menus pass it, as text: its digits, 0 when it has none or too many.
+constexpr std::uint8_t byte_argument(std::string_view text) {
+  unsigned value = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 255) return 0;
+  }
+  return static_cast<std::uint8_t>(value);
+}
+
 constexpr Export g_exports[] = {
     {.name = "BROWSELAND", .procedure = BrowseLand},
     {.name = "UPDATELAND", .procedure = UpdateLand},
@@ -98,6 +112,16 @@ constexpr Export g_exports[] = {
     {.name = "PROCESSVALUTAHERWAARDERING", .with_argument = ovcodes::revaluation_with_text},
     // Sales regions, targets, payment conditions
     // Shipping methods, warehouses
+    {.name = "BROWSEVERZENDWIJZE", .with_argument = ovcodes::browse_verzendwijze_with},
+    {.name = "UPDATEVERZENDWIJZE", .procedure = UpdateVerzendwijze},
+    {.name = "PRESETVERZENDWIJZE", .procedure = PresetVerzendwijze},
+    {.name = "REPORTVERZENDWIJZE", .with_argument = ReportVerzendwijze},
+    {.name = "BROWSEMAGAZIJN", .procedure = BrowseMagazijn},
+    {.name = "UPDATEMAGAZIJN", .procedure = UpdateMagazijn},
+    {.name = "PRESETMAGAZIJN", .procedure = PresetMagazijn},
+    {.name = "REPORTMAGAZIJN", .with_argument = ReportMagazijn},
+    {.name = "PROCESSCLEARMAGAZIJNHISTORIE",
+     .with_argument = [](std::string_view warehouse) { ProcessClearMagazijnHistorie(byte_argument(warehouse)); }},
     // Languages, contact tables, repair statuses
     // Groups and their category runs
     // Price agreements, brands, animal and feed kinds, dangerous goods

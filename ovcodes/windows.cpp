@@ -10,6 +10,8 @@
 #include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/trade/merk.h"
+#include "ovcodes/trade/magazijn.h"
+#include "ovcodes/trade/verzendwijze.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovcodes {
@@ -38,6 +40,16 @@ void register_windows() {
        .arguments = {"USD 1 1.1"}},
       // Sales regions, targets, payment conditions
       // Shipping methods, warehouses
+      {.procedure = "BrowseVerzendwijze", .kind = DeclKind::List,
+       .run_with = browse_verzendwijze_with,
+       .arguments = {"", "1"}, .list = verzendwijze_browse},
+      {.procedure = "UpdateVerzendwijze", .kind = DeclKind::Form, .run = UpdateVerzendwijze, .form = verzendwijze_form},
+      {.procedure = "PresetVerzendwijze", .kind = DeclKind::PrintOptions, .run = PresetVerzendwijze,
+       .print_options = verzendwijze_preset},
+      {.procedure = "BrowseMagazijn", .kind = DeclKind::List, .run = BrowseMagazijn, .list = magazijn_browse},
+      {.procedure = "UpdateMagazijn", .kind = DeclKind::Form, .run = UpdateMagazijn, .form = magazijn_form},
+      {.procedure = "PresetMagazijn", .kind = DeclKind::PrintOptions, .run = PresetMagazijn,
+       .print_options = magazijn_preset},
       // Languages, contact tables, repair statuses
       // Groups and their category runs
       // Price agreements, brands, animal and feed kinds, dangerous goods

@@ -370,6 +370,11 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       if (Binding* b = w.binding(c.id); b && b->field() == kind && takes_value(c.kind)) changes.push_back(c.id);
     f.set_kind([kind] { return text_of(*kind); }, std::move(changes));
   }
+  if (d.kind == nullptr && d.kind_of) {
+    std::vector<ControlId> changes;
+    for (const std::string& name : d.kind_controls) changes.push_back(w.id_of(name));
+    f.set_kind(d.kind_of, std::move(changes));
+  }
   for (const KindState& s : d.states) f.add_state(s.kind, w.id_of(s.control), s.state);
   if (d.control_states) {
     f.set_state_rule([&d, &w] {
@@ -529,6 +534,11 @@ Response run_form(const FormDecl& d, const Call& call) {
   const Request request = call.request;
 
   if (request == Request::Delete && d.delete_guard && !d.delete_guard()) return Response::Cancelled;
+  if (request == Request::Delete && d.delete_record) {
+    const OpenGuard table(*d.relate);
+    if (!table) return Response::Cancelled;
+    return d.delete_record() ? Response::Completed : Response::Cancelled;
+  }
 
   FormLocals locals;
   Window w(form_spec(d, locals));

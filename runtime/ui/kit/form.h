@@ -252,6 +252,15 @@ struct FormDecl {
   // the prompt that leads its row) takes its state over what the window declares. It only
   // says states: values that follow change in on_accepted, on the user's action.
   std::function<std::vector<std::pair<std::string, ControlState>>()> control_states;
+  // A kind of record that no one field holds (a mode the form derives from several fields and
+  // its own values): the states of `states` follow what this answers, applied at open and
+  // again when one of the controls named in `kind_controls` is accepted. Used where `kind`
+  // is null.
+  std::function<std::string()> kind_of;
+  std::vector<std::string> kind_controls;
+  // A delete the table carries out itself in place of the standard question and delete,
+  // after delete_guard allowed it: true when the row is gone (the hook tells the user why not).
+  std::function<bool()> delete_record;
 };
 
 // Runs the form on the calling thread and gives its answer.
