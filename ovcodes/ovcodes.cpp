@@ -8,6 +8,9 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
+#include "ovcodes/general/contact.h"
+#include "ovcodes/general/reparatiestatus.h"
+#include "ovcodes/general/taal.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/windows.h"
 #include "runtime/data/open_view.h"
@@ -77,6 +80,31 @@ constexpr Export g_exports[] = {
     // Sales regions, targets, payment conditions
     // Shipping methods, warehouses
     // Languages, contact tables, repair statuses
+    {.name = "BROWSETAAL", .procedure = BrowseTaal},
+    {.name = "UPDATETAAL", .procedure = UpdateTaal},
+    {.name = "UPDATETAALTEKST", .procedure = UpdateTaalTekst},
+    {.name = "PRESETTAAL", .procedure = PresetTaal},
+    {.name = "REPORTTAAL", .with_argument = ReportTaal},
+    {.name = "BROWSEFUNCTIE", .procedure = BrowseFunctie},
+    {.name = "UPDATEFUNCTIE", .procedure = UpdateFunctie},
+    {.name = "PRESETFUNCTIE", .procedure = PresetFunctie},
+    {.name = "REPORTFUNCTIE", .with_argument = ReportFunctie},
+    {.name = "BROWSEACTIVITEITSOORT", .procedure = BrowseActiviteitsoort},
+    {.name = "UPDATEACTIVITEITSOORT", .procedure = UpdateActiviteitsoort},
+    {.name = "PRESETACTIVITEITSOORT", .procedure = PresetActiviteitsoort},
+    {.name = "REPORTACTIVITEITSOORT", .with_argument = ReportActiviteitsoort},
+    {.name = "BROWSEBRANCHE", .procedure = BrowseBranche},
+    {.name = "UPDATEBRANCHE", .procedure = UpdateBranche},
+    {.name = "PRESETBRANCHE", .procedure = PresetBranche},
+    {.name = "REPORTBRANCHE", .with_argument = ReportBranche},
+    {.name = "BROWSEINTERESSE", .procedure = BrowseInteresse},
+    {.name = "UPDATEINTERESSE", .procedure = UpdateInteresse},
+    {.name = "PRESETINTERESSE", .procedure = PresetInteresse},
+    {.name = "REPORTINTERESSE", .with_argument = ReportInteresse},
+    {.name = "BROWSEREPARATIESTATUS", .procedure = BrowseReparatieStatus},
+    {.name = "UPDATEREPARTIESTATUS", .procedure = UpdateRepartieStatus},
+    {.name = "PRESETREPARATIESTATUS", .procedure = PresetReparatieStatus},
+    {.name = "REPORTREPARATIESTATUS", .with_argument = ReportReparatieStatus},
     // Groups and their category runs
     // Price agreements, brands, animal and feed kinds, dangerous goods
 };

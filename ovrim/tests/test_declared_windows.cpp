@@ -108,7 +108,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       for (const rt::ui::ColumnDecl& c : b.columns)
         if (c.field != nullptr ? !of_table(c.field) : c.value == nullptr)
           fault("column " + c.header + " shows nothing of the table");
-      if (b.orders.empty()) fault("has no sort order");
+      // No sort order is the file's order, until a header is clicked.
       for (const rt::ui::SortOrder& o : b.orders)
         if (o.key == nullptr || &o.key->record() != &record) fault("sort order " + o.tab + " is no key of the table");
       if (b.expired != nullptr && !of_table(b.expired)) fault("the expired flag is no field of the table");
