@@ -330,6 +330,29 @@ ovlogic::TableReport contact_report(Contact c) {
   return r;
 }
 
+template <Contact table>
+rt::ui::ListDecl contact_browse_of(std::string_view) {
+  return contact_browse(table);
+}
+template <Contact table>
+rt::ui::FormDecl contact_form_of() {
+  return contact_form(table);
+}
+template <Contact table>
+rt::ui::PrintOptionsDecl contact_preset_of() {
+  return contact_preset(table);
+}
+
+#define OVCODES_CONTACT_DECLARATIONS(table)                                    \
+  template rt::ui::ListDecl contact_browse_of<table>(std::string_view);      \
+  template rt::ui::FormDecl contact_form_of<table>();                        \
+  template rt::ui::PrintOptionsDecl contact_preset_of<table>();
+OVCODES_CONTACT_DECLARATIONS(Contact::Functie)
+OVCODES_CONTACT_DECLARATIONS(Contact::Activiteitsoort)
+OVCODES_CONTACT_DECLARATIONS(Contact::Branche)
+OVCODES_CONTACT_DECLARATIONS(Contact::Interesse)
+#undef OVCODES_CONTACT_DECLARATIONS
+
 }  // namespace ovcodes
 
 using ovcodes::Contact;

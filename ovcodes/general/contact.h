@@ -27,19 +27,14 @@ rt::ui::FormDecl contact_form(Contact table);
 rt::ui::PrintOptionsDecl contact_preset(Contact table);
 ovlogic::TableReport contact_report(Contact table);
 
-// The same, one function per table, as the registry of declared windows takes them.
+// The same, one function per table, as the registry of declared windows takes them (made for
+// each table in contact.cpp).
 template <Contact table>
-rt::ui::ListDecl contact_browse_of(std::string_view) {
-  return contact_browse(table);
-}
+rt::ui::ListDecl contact_browse_of(std::string_view argument);
 template <Contact table>
-rt::ui::FormDecl contact_form_of() {
-  return contact_form(table);
-}
+rt::ui::FormDecl contact_form_of();
 template <Contact table>
-rt::ui::PrintOptionsDecl contact_preset_of() {
-  return contact_preset(table);
-}
+rt::ui::PrintOptionsDecl contact_preset_of();
 
 }  // namespace ovcodes
 

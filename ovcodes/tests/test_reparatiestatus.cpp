@@ -13,12 +13,21 @@
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovcodes/tests/raw_rows.h"
 #include "runtime/core/text.h"
+#include "runtime/data/relation_manager.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
+
+// The text without blanks around it.
+std::string strip(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  const std::size_t last = s.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
 
 class ReparatieStatusTest : public CodeTableTest {
 protected:
@@ -44,10 +53,7 @@ protected:
   }
   static std::vector<std::string> codes(const Screen& list) {
     std::vector<std::string> out;
-    for (const auto& row : list.rows("?Browse")) {
-      const std::size_t first = row[0].find_first_not_of(' ');
-      out.push_back(first == std::string::npos ? std::string() : std::string(rt::rtrim(row[0].substr(first))));
-    }
+    for (const auto& row : list.rows("?Browse")) out.push_back(strip(row[0]));
     return out;
   }
   std::vector<int> stored() {
@@ -74,7 +80,7 @@ TEST_F(ReparatieStatusTest, TheListKeepsTheFilesOrderUntilTheCodeHeaderSortsIt) 
   list.press("?Toevoegen");
   Screen f = run.screen();
   EXPECT_EQ(f.caption(), "Een nieuwe status toevoegen");
-  EXPECT_EQ(std::string(rt::rtrim(f.value("?RPS:NUMMER").substr(f.value("?RPS:NUMMER").find_first_not_of(' ')))), "5");
+  EXPECT_EQ(strip(f.value("?RPS:NUMMER")), "5");
   EXPECT_EQ(f.focus(), "?RPS:OMSCHRIJVING");
   f.type("?RPS:OMSCHRIJVING", "Wacht op onderdelen");
   f.press("?OK");

@@ -15,12 +15,21 @@
 #include "ovcodes/tests/raw_rows.h"
 #include "ovlogic/language_texts.h"
 #include "runtime/core/text.h"
+#include "runtime/data/relation_manager.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
+
+// The text without blanks around it.
+std::string strip(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  const std::size_t last = s.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
 
 class TaalTest : public CodeTableTest {
 protected:
@@ -44,8 +53,7 @@ protected:
     if (file.open() != rt::Severity::Benign) return out;
     file.set(&TLT.TaalKey);
     while (file.try_next() == rt::data::Status::Ok)
-      out.push_back(std::string(rt::rtrim(TLT.TAAL.str())) + "|" + std::string(rt::rtrim(TLT.SLEUTEL.str())) + "|" +
-                    std::string(rt::rtrim(TLT.TEKST.str())));
+      out.push_back(strip(TLT.TAAL.str()) + "|" + strip(TLT.SLEUTEL.str()) + "|" + strip(TLT.TEKST.str()));
     file.close();
     return out;
   }
@@ -94,15 +102,16 @@ protected:
       auto run = form(c.code, c.request);
       Screen f = run.screen();
       f.choose_tab("?CurrentTab", "Teksten");
+      f.resize_list("?Teksten", 12);
       std::vector<std::string> shown;
-      for (const auto& row : f.rows("?Teksten")) shown.push_back(std::string(rt::rtrim(row[0])));
+      for (const auto& row : f.rows("?Teksten")) shown.push_back(strip(row[0]));
       EXPECT_EQ(shown, c.keys);
       EXPECT_EQ(keys_of(c.code), c.keys) << "stored";
       EXPECT_EQ(f.enabled("?TekstenWijzigen"), c.request == 2) << "no change of a text in a view";
       if (c.request == 2) {
         // Only the text is changed, in the list, and stored at once.
         f.edit_cell("?Teksten", 1, 1, "Dear Sir");
-        EXPECT_EQ(rt::rtrim(f.rows("?Teksten")[1][1]), "Dear Sir");
+        EXPECT_EQ(strip(f.rows("?Teksten")[1][1]), "Dear Sir");
         f.press("?Annuleren");
       } else {
         f.press("?OK");
@@ -139,7 +148,7 @@ protected:
     ASSERT_EQ(Access::RELATIE->open(), rt::Severity::Benign);
     REL.NUMMER = 1;
     ASSERT_EQ(Access::RELATIE->fetch(REL.NummerKey), rt::Severity::Benign);
-    EXPECT_EQ(rt::rtrim(REL.TAAL.str()), "");
+    EXPECT_EQ(strip(REL.TAAL.str()), "");
     Access::RELATIE->close();
   }
 };

@@ -10,6 +10,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovcodes/general/taal.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "runtime/data/relation_manager.h"
 #include "runtime/qt/application.h"
 
 namespace ovcodes::testing {

@@ -602,18 +602,9 @@ private:
 
 }  // namespace
 
-Status FileManager::check_rules(bool report, int numbered) {
+Status FileManager::check_rules(bool report) {
   int failed = 0;
-  if (numbered == 0) {
-    if (validate_record(report, &failed) == Severity::Benign) return Status::Ok;
-  } else {
-    // The field that insert numbers holds no number yet: its rules judge the number it gets.
-    use();
-    for (int n = 1; n < static_cast<int>(rules_.size()) && failed == 0; ++n)
-      if (n != numbered && !rules_[static_cast<std::size_t>(n)].empty() && validate_rules(n, report) != Severity::Benign)
-        failed = n;
-    if (failed == 0) return Status::Ok;
-  }
+  if (validate_record(report, &failed) == Severity::Benign) return Status::Ok;
   last_.validation = true;
   last_.field = failed;
   return fail(Status::InvalidValue);
@@ -636,7 +627,18 @@ Status FileManager::insert_record(bool report) {
   FieldBase* numbered = k ? &buffer_.field(k->parts.back().field + 1) : nullptr;
   bool number = numbered && (numbered->is_blank() ||
                              (primed_number_ && numbered->get_int() == primed_value_));
-  if (Status st = check_rules(report, number ? numbered->number() : 0); st != Status::Ok) return st;
+  // At the end of the numbers the user hears that, rather than what the rules make of a blank.
+  if (number) {
+    std::int64_t next = 0;
+    if (table_->next_number(*k, buffer_, next) == Status::Ok && next > highest_number(*numbered)) {
+      last_.key = k;
+      last_.exhausted = highest_number(*numbered);
+      errors().set_file(name_);
+      refused_text_ = errors().message_text(57, std::to_string(last_.exhausted));
+      return fail(Status::InvalidValue, describe_field(def_, *numbered));
+    }
+  }
+  if (Status st = check_rules(report); st != Status::Ok) return st;
   if (Status st = prepare_write(Change::Insert); st != Status::Ok) return st;
   for (int attempt = 1;; ++attempt) {
     Transaction tx({this}, lock_recover);
@@ -659,11 +661,6 @@ Status FileManager::insert_record(bool report) {
       numbered->set_int(next);
       if (numbered->check() != Status::Ok)
         return fail(Status::InvalidValue, describe_field(def_, *numbered));
-      if (validate_field(numbered->number(), report) != Severity::Benign) {
-        last_.validation = true;
-        last_.field = numbered->number();
-        return fail(Status::InvalidValue);
-      }
     }
     data::RowId id = 0;
     Status st = table_->insert(buffer_, id);

@@ -253,8 +253,7 @@ private:
   Severity validate_rules(int number, bool report);
   // The rules of a write, checked once before anything is written: Ok, or InvalidValue with
   // the rule's message shown when `report`.
-  // Every rule but those of the field `numbered` (0: none), which insert numbers.
-  data::Status check_rules(bool report, int numbered = 0);
+  data::Status check_rules(bool report);
   // The before hooks, then the type check of every field (which catches a value a hook set
   // too): the last step before the store writes.
   data::Status prepare_write(Change change);

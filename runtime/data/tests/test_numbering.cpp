@@ -91,7 +91,6 @@ TEST_P(NumberingTest, AtTheLastNumberAnInsertSaysAllNumbersAreUsedAndWritesNothi
     if (c.leading == nullptr) {
       EXPECT_EQ(c.numbered.get_int(), c.highest);
     }
-    c.numbered.clear();
     ASSERT_EQ(c.file.insert(), Severity::Benign);
     EXPECT_EQ(c.numbered.get_int(), c.highest);
     const std::int64_t stored = count(c.file);
