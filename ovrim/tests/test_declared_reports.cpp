@@ -23,6 +23,7 @@
 #include "runtime/report/devices.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/kit/registry.h"
+#include "tests/wait.h"
 #include "tests/xlsx_reader.h"
 
 namespace ovrim::testing {
@@ -191,8 +192,9 @@ TEST_F(DeclaredReportsTest, EveryDeclaredReportPrintsThreeRowsOfItsTableToPdfAnd
         w.print_options().report(rt::ui::output_printer);
         return 0;
       });
+      // The progress window first, then the preview.
+      ASSERT_TRUE(ovtest::eventually([&printed] { return printed.screen().caption().starts_with("Afdrukvoorbeeld"); }));
       Screen preview = printed.screen();
-      EXPECT_TRUE(preview.caption().starts_with("Afdrukvoorbeeld")) << preview.caption();
       preview.press("?Pdf");
       preview.press("?Sluiten");
       printed.result();
