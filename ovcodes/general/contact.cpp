@@ -47,6 +47,7 @@ struct ContactData {
   std::string number_tooltip, text_tooltip;
   bool number_read_only_in_view = false;
   bool focus_on_number = false;  // else on the description
+  bool form_keeps_placement = false;  // the form opens where the user left it
   // The print options window and the report.
   std::string plural;        // "functies"
   std::string report_name;   // "Functies": the document's title
@@ -140,6 +141,7 @@ const ContactData& data_of(Contact c) {
           .text_tooltip = "Geef hier naam (omschrijving) van de branche op",
           .number_read_only_in_view = true,
           .focus_on_number = true,
+          .form_keeps_placement = true,
           .plural = "branches",
           .report_name = "Branches",
           .report_title = "Branches",
@@ -169,6 +171,7 @@ const ContactData& data_of(Contact c) {
           .high = 999999,  // no range of its own: what the table's rule allows
           .number_tooltip = "Elke interesse heeft een unieke code",
           .text_tooltip = "Geef hier de omschrijving op",
+          .form_keeps_placement = true,
           .plural = "interesses",
           .report_name = "Interesses",
           .report_title = "Interesses",
@@ -290,6 +293,7 @@ rt::ui::FormDecl contact_form(Contact c) {
     w.select(w.id_of("?" + std::string(focus->record().def().prefix()) + ":" + std::string(focus->name())));
   };
   f.list = [c] { return contact_browse(c); };
+  f.keep_placement = d.form_keeps_placement;
   return f;
 }
 

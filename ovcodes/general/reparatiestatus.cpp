@@ -65,6 +65,7 @@ rt::ui::FormDecl reparatiestatus_form() {
   // The number is primed; the description is what the user types first.
   f.before_show = [](rt::ui::Window& w) { w.select(w.id_of("?RPS:OMSCHRIJVING")); };
   f.list = [] { return reparatiestatus_browse(); };
+  f.keep_placement = false;  // it opens where it is declared, every time
   return f;
 }
 

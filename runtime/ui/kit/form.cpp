@@ -507,7 +507,7 @@ Response run_form(const FormDecl& d, const Call& call) {
   FormLocals locals;
   Window w(form_spec(d, locals));
   FormWindow f(w, d, request, locals);
-  f.set_settings(call.settings);
+  f.set_settings(d.keep_placement ? call.settings : nullptr);
   f.set_captions(d.captions);
   f.set_ok_control(w.id_of("?OK"));
   f.set_cancel_control(w.id_of("?Annuleren"));

@@ -238,6 +238,9 @@ struct FormDecl {
   std::function<Verdict()> before_store;
   // What on_save would write differs from what is stored: closing the form asks first.
   std::function<bool()> save_pending;
+  // The window opens where the user left it last time (false: where it is declared, every
+  // time; nothing of it is kept, not even its lists' header sorts).
+  bool keep_placement = true;
 };
 
 // Runs the form on the calling thread and gives its answer.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/date.h"
+#include "runtime/core/settings_store.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/child_list.h"
@@ -259,6 +260,36 @@ TEST_F(FormDeclTest, DeclaredTreeOpensLazilyAndTellsTheSelectedNode) {
   // Opened once at the start and once for "+"; "-" reads nothing below the top.
   EXPECT_EQ(seen.parents, (std::vector<std::string>{"", "", "Dier", ""}));
   EXPECT_EQ(seen.selected, std::vector<std::string>{"Dier/Rund"});
+}
+
+TEST_F(FormDeclTest, WhetherAFormOpensWhereItWasLeftIsDeclared) {
+  const WindowPlacement moved{10, 20, 300, 200, false};
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    SettingsStore settings("Ovrim27", folder_ / (keep ? "kept" : "not-kept"));
+    auto open = [&] {
+      return driver_->start("UpdatePartij", [&settings, keep] {
+        PartyTables t;
+        t_tables = &t;
+        std::vector<std::string> seen;
+        FormDecl d = partij_form(t, true, seen);
+        d.keep_placement = keep;
+        return run_form(d, Call{.request = Request::Insert, .settings = &settings});
+      });
+    };
+    {
+      auto run = open();
+      Screen s = run.screen();
+      s.resize(moved);
+      s.press("?Annuleren");
+      run.result();
+    }
+    auto run = open();
+    Screen s = run.screen();
+    EXPECT_EQ(s.snapshot()->placement, keep ? moved : WindowPlacement{});
+    s.press("?Annuleren");
+    run.result();
+  }
 }
 
 }  // namespace
