@@ -70,14 +70,10 @@ rt::ui::FormDecl taal_form(Request request) {
   };
   texts.range = &TLT.TaalKey;
   texts.parent_fields = {&TAL.CODE};
-  // Only the text is changed, in the list itself or in its form; the keys are fixed.
+  // Only the text is changed, in the list itself; the keys are fixed. "Wijzigen" opens the
+  // selected text's cell; a view changes nothing.
   if (!view) texts.editable = {1};
-  texts.buttons = {{.name = "?TekstenWijzigen",
-                    .text = "Wijzigen",
-                    .tooltip = "Geselecteerde tekst wijzigen",
-                    .action = [view] {
-                      if (!view) ovlogic::call_window(UpdateTaalTekst, Request::Change);
-                    }}};
+  texts.edit_button = "Wijzigen";
 
   f.tabs = {
       {"Algemeen",
@@ -97,7 +93,6 @@ rt::ui::FormDecl taal_form(Request request) {
       for (std::string_view key : ovlogic::fixed_text_keys) (void)Ovlogic::GETTEKSTTAAL(code, key);
     };
   }
-  if (view) f.before_show = [](rt::ui::Window& w) { w.disable(w.id_of("?TekstenWijzigen")); };
   f.list = [] { return taal_browse(); };
   return f;
 }

@@ -109,7 +109,12 @@ protected:
       EXPECT_EQ(keys_of(c.code), c.keys) << "stored";
       EXPECT_EQ(f.enabled("?TekstenWijzigen"), c.request == 2) << "no change of a text in a view";
       if (c.request == 2) {
-        // Only the text is changed, in the list, and stored at once.
+        // "Wijzigen" opens the selected text's cell; only the text is changed, in the list,
+        // and stored at once.
+        f.select_row("?Teksten", 1);
+        f.press("?TekstenWijzigen");
+        EXPECT_EQ(f.list("?Teksten").edit_column, 1);
+        EXPECT_EQ(f.list("?Teksten").edit_requests, 1u);
         f.edit_cell("?Teksten", 1, 1, "Dear Sir");
         EXPECT_EQ(strip(f.rows("?Teksten")[1][1]), "Dear Sir");
         f.press("?Annuleren");

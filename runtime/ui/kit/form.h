@@ -123,6 +123,10 @@ struct FormChild {
   bool locator = false;
   std::vector<std::string> icons;     // the icon files the columns' icon numbers count in
   std::vector<ChildButton> buttons;    // further buttons beside the list's own
+  // A button "<name>Wijzigen" with this text that opens the selected row's first editable cell
+  // in place (a list without a form, whose rows are only changed there); empty: none. In a
+  // view it is disabled.
+  std::string edit_button;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"

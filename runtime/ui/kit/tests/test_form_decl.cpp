@@ -292,5 +292,47 @@ TEST_F(FormDeclTest, WhetherAFormOpensWhereItWasLeftIsDeclared) {
   }
 }
 
+TEST_F(FormDeclTest, AnEditButtonOpensTheSelectedRowsCellInPlaceExceptInAView) {
+  for (Request request : {Request::Change, Request::View}) {
+    SCOPED_TRACE(static_cast<int>(request));
+    auto run = driver_->start("UpdatePartij", [request] {
+      PartyTables t;
+      const OpenGuard open(t.par);
+      t.PAR.NUMMER = 1;
+      if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string("no party");
+      FormDecl d;
+      d.procedure = "UpdatePartij";
+      d.access = &t.par;
+      d.relate = &t.par_r;
+      d.captions = {"Partij raadplegen", "Partij toevoegen", "Partij wijzigen"};
+      d.tabs = {{.text = "Regels",
+                 .lists = {{.name = "?Regels", .rows = &t.rgl, .relate = &t.rgl_r,
+                            .columns = {{.header = "Volg", .field = &t.RGL.VOLG, .width = 20},
+                                        {.header = "Aantal", .field = &t.RGL.AANTAL, .width = 30}},
+                            .range = &t.RGL.PartijKey, .parent_fields = {&t.PAR.NUMMER},
+                            .editable = {1}, .edit_button = "Wijzigen"}}}};
+      run_form(d, Call{.request = request});
+      const OpenGuard lines(t.rgl);
+      std::string out;
+      t.rgl.set(&t.RGL.PartijKey);
+      while (t.rgl.try_next() == data::Status::Ok)
+        if (t.RGL.PARTIJ == 1) out += std::to_string(t.RGL.AANTAL.value()) + ";";
+      return out;
+    });
+    Screen f = run.screen();
+    f.select_row("?Regels", 0);
+    EXPECT_EQ(f.enabled("?RegelsWijzigen"), request == Request::Change);
+    if (request == Request::Change) {
+      f.press("?RegelsWijzigen");
+      EXPECT_EQ(f.list("?Regels").edit_column, 1);
+      EXPECT_EQ(f.list("?Regels").edit_requests, 1u);
+      f.edit_cell("?Regels", 0, 1, "42");
+    }
+    f.press("?Annuleren");
+    // The edit is stored at once, "Annuleren" leaves it; the view changes nothing.
+    EXPECT_EQ(run.result(), "42;20;");
+  }
+}
+
 }  // namespace
 }  // namespace rt::ui::fixture
