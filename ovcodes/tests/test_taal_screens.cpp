@@ -66,6 +66,9 @@ TEST_F(TaalScreens, TheLanguageFormWithItsTexts) {
   form.select_row("?Teksten", 1);
   EXPECT_EQ(form.rows("?Teksten").size(), 8u);
   shot(form, "taal_teksten");
+  // "Wijzigen" opens the text's cell for editing.
+  form.press("?TekstenWijzigen");
+  shot(form, "taal_tekst_wijzigen");
   form.press("?Annuleren");
   run.result();
 }
