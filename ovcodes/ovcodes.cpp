@@ -16,6 +16,9 @@
 #include "ovcodes/finance/dagboek.h"
 #include "ovcodes/finance/herwaardering.h"
 #include "ovcodes/finance/valuta.h"
+#include "ovcodes/general/contact.h"
+#include "ovcodes/general/reparatiestatus.h"
+#include "ovcodes/general/taal.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/trade/merk.h"
 #include "ovcodes/trade/magazijn.h"
@@ -123,6 +126,31 @@ constexpr Export g_exports[] = {
     {.name = "PROCESSCLEARMAGAZIJNHISTORIE",
      .with_argument = [](std::string_view warehouse) { ProcessClearMagazijnHistorie(byte_argument(warehouse)); }},
     // Languages, contact tables, repair statuses
+    {.name = "BROWSETAAL", .procedure = BrowseTaal},
+    {.name = "UPDATETAAL", .procedure = UpdateTaal},
+    {.name = "UPDATETAALTEKST", .procedure = UpdateTaalTekst},
+    {.name = "PRESETTAAL", .procedure = PresetTaal},
+    {.name = "REPORTTAAL", .with_argument = ReportTaal},
+    {.name = "BROWSEFUNCTIE", .procedure = BrowseFunctie},
+    {.name = "UPDATEFUNCTIE", .procedure = UpdateFunctie},
+    {.name = "PRESETFUNCTIE", .procedure = PresetFunctie},
+    {.name = "REPORTFUNCTIE", .with_argument = ReportFunctie},
+    {.name = "BROWSEACTIVITEITSOORT", .procedure = BrowseActiviteitsoort},
+    {.name = "UPDATEACTIVITEITSOORT", .procedure = UpdateActiviteitsoort},
+    {.name = "PRESETACTIVITEITSOORT", .procedure = PresetActiviteitsoort},
+    {.name = "REPORTACTIVITEITSOORT", .with_argument = ReportActiviteitsoort},
+    {.name = "BROWSEBRANCHE", .procedure = BrowseBranche},
+    {.name = "UPDATEBRANCHE", .procedure = UpdateBranche},
+    {.name = "PRESETBRANCHE", .procedure = PresetBranche},
+    {.name = "REPORTBRANCHE", .with_argument = ReportBranche},
+    {.name = "BROWSEINTERESSE", .procedure = BrowseInteresse},
+    {.name = "UPDATEINTERESSE", .procedure = UpdateInteresse},
+    {.name = "PRESETINTERESSE", .procedure = PresetInteresse},
+    {.name = "REPORTINTERESSE", .with_argument = ReportInteresse},
+    {.name = "BROWSEREPARATIESTATUS", .procedure = BrowseReparatieStatus},
+    {.name = "UPDATEREPARTIESTATUS", .procedure = UpdateRepartieStatus},
+    {.name = "PRESETREPARATIESTATUS", .procedure = PresetReparatieStatus},
+    {.name = "REPORTREPARATIESTATUS", .with_argument = ReportReparatieStatus},
     // Groups and their category runs
     // Price agreements, brands, animal and feed kinds, dangerous goods
     {.name = "UPDATEGROEPPRIJSAFSPRAAK", .procedure = UpdateGroepPrijsAfspraak},

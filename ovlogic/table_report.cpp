@@ -59,9 +59,8 @@ report::Align align_of(rt::ui::Align a) {
 report::Report layout(const TableReport& d, PageTexts& texts) {
   using namespace report;
   Report r;
-  const std::string& own_title = d.document_title.empty() ? d.title : d.document_title;
-  r.info = DocumentInfo{.title = own_title,
-                        .subject = own_title,
+  r.info = DocumentInfo{.title = d.name.empty() ? d.title : d.name,
+                        .subject = d.name.empty() ? d.title : d.name,
                         .author = GLO::USERNAME.get(),
                         .keywords = {},
                         .creator = std::string(CON::APPLICATIE),

@@ -78,8 +78,10 @@ struct TableReport {
   std::function<void()> on_row;
   // A filter on the buffers: false leaves the row out.
   std::function<bool()> filter;
-  // The report's own title, which the PDF document takes, where it is not the page's (empty: `title`).
-  std::string document_title;
+
+  // The report's name where it differs from the page's title: the PDF document's title and
+  // subject and the print preview's caption (empty: the title).
+  std::string name;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

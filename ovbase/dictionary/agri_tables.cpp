@@ -104,8 +104,9 @@ rt::TableInfo REPARATIESTATUS::info() {
       .has_owner = true,
       .relations =
           {
+              // A status that repair orders carry stays: clearing it would lose where they stand.
               {.child = "REPARATIE", .child_key = "ActieKey", .links = {{"NUMMER", "ACTIE"}},
-               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Restrict},
           },
   };
 }

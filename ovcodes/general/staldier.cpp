@@ -84,7 +84,7 @@ ovlogic::TableReport staldier_report() {
   r.relate = Relate::STALDIER;
   r.plural = "diersoorten";
   r.title = "Diersoorten";
-  r.document_title = "Staldiersoorten";
+  r.name = "Staldiersoorten";
   r.order = &STL.CodeKey;
   r.columns = {
       {.title = "Code", .value = rt::ui::bind(STL.CODE), .picture = "@n2", .width = 800, .align = Align::Right},

@@ -12,7 +12,7 @@ namespace rt {
 namespace {
 
 // 16, 24, 30 and 47 to 56 serve parts of the runtime that record access never reaches; their
-// severities and texts are ours.
+// severities and texts are ours, as is 57: an auto-numbered key at the end of its numbers.
 constexpr CatalogueMessage catalogue[] = {
     {1, Severity::Notify, "Record Retrieval Error",
      "Error: (%ErrorText) attempting to access a record from the %File file.  Returning to previous window."},
@@ -122,6 +122,8 @@ constexpr CatalogueMessage catalogue[] = {
      "The report %Message could not be loaded."},
     {56, Severity::Notify, "Report Writer Error",
      "Error: (%ErrorText) attempting to print the report %Message."},
+    {57, Severity::Notify, "Nummering",
+     "Alle nummers zijn gebruikt: het hoogste nummer (%Message) is al in gebruik. Vul zelf een nummer in dat nog vrij is."},
 };
 
 struct ThreadContext {

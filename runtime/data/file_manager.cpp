@@ -497,6 +497,29 @@ const KeyDef* FileManager::auto_key() const {
   return nullptr;
 }
 
+std::int64_t FileManager::highest_number(const FieldBase& field) const {
+  std::int64_t high = INT64_MAX;
+  switch (field.type()) {
+    case FieldType::Byte: high = 255; break;
+    case FieldType::Short: high = 32767; break;
+    case FieldType::UShort: high = 65535; break;
+    case FieldType::Long: high = 2147483647LL; break;
+    case FieldType::ULong: high = 4294967295LL; break;
+    default: break;
+  }
+  const auto number = static_cast<std::size_t>(field.number());
+  if (number < rules_.size()) {
+    for (const ValidationRule* rule : rules_[number]) {
+      if (rule->kind != RuleKind::Range && rule->kind != RuleKind::Lower) continue;
+      // A bound with places: the whole numbers at or below it.
+      long long bound = rule->high.to_int();
+      if (Decimal(bound) > rule->high) --bound;
+      high = std::min<std::int64_t>(high, bound);
+    }
+  }
+  return high;
+}
+
 Severity FileManager::prime_record() {
   use();
   buffer_.clear();
@@ -511,8 +534,9 @@ Severity FileManager::prime_record() {
   }
   // Only a proposal for the form to show; insert numbers again where it writes.
   std::int64_t next = 0;
-  if (table_->next_number(*k, buffer_, next) == Status::Ok) {
-    buffer_.field(k->parts.back().field + 1).set_int(next);
+  FieldBase& numbered = buffer_.field(k->parts.back().field + 1);
+  if (table_->next_number(*k, buffer_, next) == Status::Ok && next <= highest_number(numbered)) {
+    numbered.set_int(next);
     primed_number_ = true;
     primed_value_ = next;
   }
@@ -599,13 +623,23 @@ Status FileManager::insert_record(bool report) {
   last_ = {};
   const FailedWriteNotice notice(last_.status);
   if (Status st = ensure_open(); st != Status::Ok) return st;
-  if (Status st = check_rules(report); st != Status::Ok) return st;
-  if (Status st = prepare_write(Change::Insert); st != Status::Ok) return st;
-
   const KeyDef* k = auto_key();
   FieldBase* numbered = k ? &buffer_.field(k->parts.back().field + 1) : nullptr;
   bool number = numbered && (numbered->is_blank() ||
                              (primed_number_ && numbered->get_int() == primed_value_));
+  // At the end of the numbers the user hears that, rather than what the rules make of a blank.
+  if (number) {
+    std::int64_t next = 0;
+    if (table_->next_number(*k, buffer_, next) == Status::Ok && next > highest_number(*numbered)) {
+      last_.key = k;
+      last_.exhausted = highest_number(*numbered);
+      errors().set_file(name_);
+      refused_text_ = errors().message_text(57, std::to_string(last_.exhausted));
+      return fail(Status::InvalidValue, describe_field(def_, *numbered));
+    }
+  }
+  if (Status st = check_rules(report); st != Status::Ok) return st;
+  if (Status st = prepare_write(Change::Insert); st != Status::Ok) return st;
   for (int attempt = 1;; ++attempt) {
     Transaction tx({this}, lock_recover);
     if (tx.status() != Status::Ok) return fail(tx.status(), tx.error_text());
@@ -615,6 +649,14 @@ Status FileManager::insert_record(bool report) {
         last_.key = k;
         last_.numbering = true;
         return fail(st, connection()->last_error());
+      }
+      // Past the last number the field may hold: no wrapping, no value its rules refuse.
+      if (const std::int64_t highest = highest_number(*numbered); next > highest) {
+        last_.key = k;
+        last_.exhausted = highest;
+        errors().set_file(name_);
+        refused_text_ = errors().message_text(57, std::to_string(highest));
+        return fail(Status::InvalidValue, describe_field(def_, *numbered));
       }
       numbered->set_int(next);
       if (numbered->check() != Status::Ok)
@@ -654,6 +696,10 @@ Severity FileManager::insert() {
     Status st = insert_record(true);
     if (st == Status::Ok) return Severity::Benign;
     if (last_.validation) return Severity::Notify;
+    if (last_.exhausted != 0) {
+      errors().set_file(name_);
+      return errors().throw_message(57, std::to_string(last_.exhausted));
+    }
     if (!last_.numbering) return report_last(Operation::Insert);
     errors().set_file(name_);
     errors().set_key(last_.key ? last_.key->description : std::string());

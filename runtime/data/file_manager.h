@@ -122,6 +122,9 @@ public:
 
   // A new record in the buffer: cleared, the table's insert defaults, and the next number of
   // the first auto-numbered key (a proposal: insert numbers again in its own transaction).
+  // Numbers never wrap or leave the field's range: past the highest number the field's type
+  // and its range rules allow, the field is left blank, and an insert that must number it says
+  // that all numbers are used (message 57) and writes nothing.
   Severity prime_record();
 
   // Validates, numbers, writes. A failing rule shows its message (insert) or none (try_insert,
@@ -150,7 +153,8 @@ public:
   // field with it when the field is accepted.
   Severity validate_field(int number, bool report);
   // The message a rule gave when validate_field last refused a value without reporting it,
-  // on one line: what a form shows beside the field instead of a message box.
+  // on one line: what a form shows beside the field instead of a message box; also why
+  // try_insert found every number of the auto-numbered key used.
   const std::string& refused_text() const { return refused_text_; }
   // Every field that has a rule, in field order, up to the first that fails (its number in
   // *failed when given).
@@ -244,6 +248,8 @@ private:
   void start_sequence(const KeyDef* key);
   const KeyDef* duplicate_key(data::RowId self);
   const KeyDef* auto_key() const;
+  // The highest number `field` may take: its type's, lowered by its range rules.
+  std::int64_t highest_number(const FieldBase& field) const;
   Severity validate_rules(int number, bool report);
   // The rules of a write, checked once before anything is written: Ok, or InvalidValue with
   // the rule's message shown when `report`.
@@ -308,6 +314,7 @@ private:
     bool validation = false;       // a rule failed (and reported itself when asked)
     int field = 0;                 // the field refused: by a rule or by its type
     bool numbering = false;        // the auto-numbered key could not be numbered
+    std::int64_t exhausted = 0;    // nonzero: every number up to this one is used
     bool created = false;          // open tried to create the file
   } last_;
   std::string refused_text_;

@@ -170,6 +170,7 @@ struct Mirror::ListParts {
   QScrollBar* bar = nullptr;
   ListFilter* filter = nullptr;
   std::vector<int> widths;  // the model's column widths as last applied
+  std::uint64_t edits_served = 0;  // the model's requests to edit a cell, served so far
 };
 
 }  // namespace rt::qt::detail

@@ -194,6 +194,15 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
   if (p.filter->page_size == 0) p.filter->page_size = d.page_size;
   p.bar->setValue(d.at_top ? 0 : d.at_bottom ? 2 : 1);
   p.bar->setEnabled(!(d.at_top && d.at_bottom));
+  // A cell the procedure opened for editing (its "Wijzigen"), once per request.
+  if (d.edit_requests != p.edits_served) {
+    p.edits_served = d.edit_requests;
+    if (d.selected >= 0 && d.selected < t->rowCount() && d.edit_column >= 0 && d.edit_column < columns)
+      if (QTableWidgetItem* item = t->item(d.selected, d.edit_column)) {
+        t->setCurrentItem(item);
+        t->editItem(item);
+      }
+  }
 }
 
 void Mirror::update_control(const WindowSnapshot& s, const Control& c) {

@@ -110,6 +110,14 @@ void ChildList::set_editable(int column) {
   editable_.push_back(column);
 }
 
+void ChildList::edit_selected(int column) {
+  if (std::find(editable_.begin(), editable_.end(), column) == editable_.end() || form_.request() == Request::View) return;
+  ListData& list = form_.window().change(list_).list;
+  if (list.selected < 0) return;
+  list.edit_column = column;
+  ++list.edit_requests;
+}
+
 void ChildList::reset(bool force) {
   Window& w = form_.window();
   w.enable(container_, active());

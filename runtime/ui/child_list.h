@@ -70,6 +70,8 @@ public:
   void add_link_column(int column, std::shared_ptr<LinkTicks> ticks);
   // A column edited in place; its binding is a field of the rows' table.
   void set_editable(int column);
+  // Opens the selected row's cell of the column (an editable one) for the user to edit.
+  void edit_selected(int column);
 
   BrowseManager& browse();
   // The form's record is stored, so the list has rows of it.

@@ -103,6 +103,11 @@ struct ListData {
   bool at_top = true;              // no rows above the page
   bool at_bottom = true;           // no rows below the page
   bool tree = false;               // rows are the open nodes of a tree, indented by level
+  // The procedure asks the front end to open the selected row's cell of this column for
+  // editing in place (a "Wijzigen" button of a list edited in place); each request counts one
+  // up, so that the front end serves a new one once.
+  int edit_column = -1;
+  std::uint64_t edit_requests = 0;
   friend bool operator==(const ListData&, const ListData&) = default;
 };
 

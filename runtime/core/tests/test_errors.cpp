@@ -69,6 +69,8 @@ TEST(MessageCatalogue, HoldsTheNumberedMessagesInOrder) {
       {54, Severity::Notify, "WMF Parser Error", nullptr},
       {55, Severity::Notify, "Report Writer Error", nullptr},
       {56, Severity::Notify, "Report Writer Error", nullptr},
+      {57, Severity::Notify, "Nummering",
+       "Alle nummers zijn gebruikt: het hoogste nummer (%Message) is al in gebruik. Vul zelf een nummer in dat nog vrij is."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
@@ -79,7 +81,7 @@ TEST(MessageCatalogue, HoldsTheNumberedMessagesInOrder) {
     if (c.text) EXPECT_EQ(m->text, c.text);
     else EXPECT_FALSE(m->text.empty());
   }
-  for (int missing : {0, 17, 35, 57}) EXPECT_EQ(rt::find_message(missing), nullptr) << missing;
+  for (int missing : {0, 17, 35, 58}) EXPECT_EQ(rt::find_message(missing), nullptr) << missing;
 }
 
 TEST_F(ErrorObjectTest, SubstitutesEveryPlaceholder) {

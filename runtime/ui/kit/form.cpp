@@ -290,8 +290,10 @@ ControlSpec child_control(const FormChild& c, FormLocals& locals) {
     parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico"),
                          button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled(),
                          button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled()}));
-  if (!c.buttons.empty()) {
+  if (!c.buttons.empty() || !c.edit_button.empty()) {
     std::vector<ControlSpec> buttons;
+    if (!c.edit_button.empty())
+      buttons.push_back(button(c.name + "Wijzigen", c.edit_button).icon("Icons\\page_white_edit.ico"));
     for (const ChildButton& b : c.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip));
     parts.push_back(row(std::move(buttons)));
   }
@@ -494,6 +496,14 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       }
       if (d.on_selection)
         f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });
+      if (!c.edit_button.empty()) {
+        const ControlId edit = w.id_of(c.name + "Wijzigen");
+        if (f.request() == Request::View || c.editable.empty()) w.disable(edit);
+        const int column = c.editable.empty() ? -1 : first + c.editable.front();
+        f.add_button(edit, [&child, column] {
+          if (child.active() && child.browse().load_selected()) child.edit_selected(column);
+        });
+      }
       for (const ChildButton& b : c.buttons) {
         f.add_button(w.id_of(b.name), [&child, action = b.action] {
           if (!child.active() || !child.browse().load_selected()) return;
@@ -543,7 +553,7 @@ Response run_form(const FormDecl& d, const Call& call) {
   FormLocals locals;
   Window w(form_spec(d, locals));
   FormWindow f(w, d, request, locals);
-  f.set_settings(call.settings);
+  f.set_settings(d.keep_placement ? call.settings : nullptr);
   f.set_captions(d.captions);
   f.set_ok_control(w.id_of("?OK"));
   f.set_cancel_control(w.id_of("?Annuleren"));

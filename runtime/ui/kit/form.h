@@ -132,6 +132,10 @@ struct FormChild {
   bool locator = false;
   std::vector<std::string> icons;     // the icon files the columns' icon numbers count in
   std::vector<ChildButton> buttons;    // further buttons beside the list's own
+  // A button "<name>Wijzigen" with this text that opens the selected row's first editable cell
+  // in place (a list without a form, whose rows are only changed there); empty: none. In a
+  // view it is disabled.
+  std::string edit_button;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
@@ -261,6 +265,9 @@ struct FormDecl {
   // A delete the table carries out itself in place of the standard question and delete,
   // after delete_guard allowed it: true when the row is gone (the hook tells the user why not).
   std::function<bool()> delete_record;
+  // The window opens where the user left it last time (false: where it is declared, every
+  // time; nothing of it is kept, not even its lists' header sorts).
+  bool keep_placement = true;
 };
 
 // Runs the form on the calling thread and gives its answer.

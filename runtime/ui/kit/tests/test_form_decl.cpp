@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/core/date.h"
+#include "runtime/core/settings_store.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/child_list.h"
@@ -303,6 +304,78 @@ TEST_F(FormDeclTest, DeclaredTreeOpensLazilyAndTellsTheSelectedNode) {
   // Opened once at the start and once for "+"; "-" reads nothing below the top.
   EXPECT_EQ(seen.parents, (std::vector<std::string>{"", "", "Dier", ""}));
   EXPECT_EQ(seen.selected, std::vector<std::string>{"Dier/Rund"});
+}
+
+TEST_F(FormDeclTest, WhetherAFormOpensWhereItWasLeftIsDeclared) {
+  const WindowPlacement moved{10, 20, 300, 200, false};
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    SettingsStore settings("Ovrim27", folder_ / (keep ? "kept" : "not-kept"));
+    auto open = [&] {
+      return driver_->start("UpdatePartij", [&settings, keep] {
+        PartyTables t;
+        t_tables = &t;
+        std::vector<std::string> seen;
+        FormDecl d = partij_form(t, true, seen);
+        d.keep_placement = keep;
+        return run_form(d, Call{.request = Request::Insert, .settings = &settings});
+      });
+    };
+    {
+      auto run = open();
+      Screen s = run.screen();
+      s.resize(moved);
+      s.press("?Annuleren");
+      run.result();
+    }
+    auto run = open();
+    Screen s = run.screen();
+    EXPECT_EQ(s.snapshot()->placement, keep ? moved : WindowPlacement{});
+    s.press("?Annuleren");
+    run.result();
+  }
+}
+
+TEST_F(FormDeclTest, AnEditButtonOpensTheSelectedRowsCellInPlaceExceptInAView) {
+  for (Request request : {Request::Change, Request::View}) {
+    SCOPED_TRACE(static_cast<int>(request));
+    auto run = driver_->start("UpdatePartij", [request] {
+      PartyTables t;
+      const OpenGuard open(t.par);
+      t.PAR.NUMMER = 1;
+      if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string("no party");
+      FormDecl d;
+      d.procedure = "UpdatePartij";
+      d.access = &t.par;
+      d.relate = &t.par_r;
+      d.captions = {"Partij raadplegen", "Partij toevoegen", "Partij wijzigen"};
+      d.tabs = {{.text = "Regels",
+                 .lists = {{.name = "?Regels", .rows = &t.rgl, .relate = &t.rgl_r,
+                            .columns = {{.header = "Volg", .field = &t.RGL.VOLG, .width = 20},
+                                        {.header = "Aantal", .field = &t.RGL.AANTAL, .width = 30}},
+                            .range = &t.RGL.PartijKey, .parent_fields = {&t.PAR.NUMMER},
+                            .editable = {1}, .edit_button = "Wijzigen"}}}};
+      run_form(d, Call{.request = request});
+      const OpenGuard lines(t.rgl);
+      std::string out;
+      t.rgl.set(&t.RGL.PartijKey);
+      while (t.rgl.try_next() == data::Status::Ok)
+        if (t.RGL.PARTIJ == 1) out += std::to_string(t.RGL.AANTAL.value()) + ";";
+      return out;
+    });
+    Screen f = run.screen();
+    f.select_row("?Regels", 0);
+    EXPECT_EQ(f.enabled("?RegelsWijzigen"), request == Request::Change);
+    if (request == Request::Change) {
+      f.press("?RegelsWijzigen");
+      EXPECT_EQ(f.list("?Regels").edit_column, 1);
+      EXPECT_EQ(f.list("?Regels").edit_requests, 1u);
+      f.edit_cell("?Regels", 0, 1, "42");
+    }
+    f.press("?Annuleren");
+    // The edit is stored at once, "Annuleren" leaves it; the view changes nothing.
+    EXPECT_EQ(run.result(), "42;20;");
+  }
 }
 
 }  // namespace
