@@ -49,7 +49,8 @@ public:
     if (expired != 0 && e.control == expired) {
       // The browse has re-read the list already; the cross column takes room only while
       // expired rows are shown.
-      window().change(list).list.columns.front().width = locals_.show_expired != 0 ? 14 : 0;
+      if (!d_.expired_in_first_column)
+        window().change(list).list.columns.front().width = locals_.show_expired != 0 ? 14 : 0;
       window().select(list);
       return Next::Handled;
     }
@@ -85,7 +86,8 @@ private:
 
 WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   std::vector<ColumnSpec> columns;
-  if (d.expired != nullptr) columns.push_back(icon_column(bind(locals.icon), bind(locals.icon_tip), 0));
+  const bool cross_column = d.expired != nullptr && !d.expired_in_first_column;
+  if (cross_column) columns.push_back(icon_column(bind(locals.icon), bind(locals.icon_tip), 0));
   for (const ColumnDecl& c : d.columns) {
     ColumnSpec col = c.field != nullptr ? column(c.header, *c.field, c.width, c.picture)
                                         : column(c.header, c.value, c.width, c.picture);
@@ -94,6 +96,8 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
     if (c.icon) col.with_icon(c.icon);
     if (c.tooltip) col.tooltip(c.tooltip);
     if (c.second_line) col.second_line(c.second_line);
+    if (d.expired != nullptr && d.expired_in_first_column && columns.empty())
+      col.with_icon(bind(locals.icon)).tooltip(bind(locals.icon_tip));
     columns.push_back(std::move(col));
   }
   ControlSpec browse_list = rt::ui::list("?Browse", std::move(columns));
@@ -152,12 +156,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (!table) return Response::Cancelled;
 
   View view(*d.access);
-  if (d.expired != nullptr || d.filter) {
-    view.filter([&d, &locals] {
-      if (d.expired != nullptr && locals.show_expired == 0 && d.expired->get_int() != 0) return false;
-      return !d.filter || d.filter();
-    });
-  }
+  if (d.filter) view.filter([&d] { return d.filter(); });
   ListBrowse b(m, view, d, request, locals);
   for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
   const OpenView open_view(view);
@@ -166,7 +165,15 @@ Response run_list(const ListDecl& d, const Call& call) {
     for (const auto& [child, parent] : d.range) links.emplace_back(child, parent);
     b.set_range(std::move(links));
   }
-  if (!d.conditions.empty()) b.set_filter(d.conditions);
+  // The expired rows stay out in the store, not row by row here: a page of a large table then
+  // costs what an unfiltered page costs.
+  Filter conditions = d.conditions;
+  if (d.expired != nullptr) {
+    Filter hidden = Filter::where(*d.expired, Filter::Op::Eq, 0);
+    hidden.only_if([&locals] { return locals.show_expired == 0; });
+    conditions = d.conditions.empty() ? std::move(hidden) : Filter::all({d.conditions, std::move(hidden)});
+  }
+  if (!conditions.empty()) b.set_filter(std::move(conditions));
 
   const ControlId insert = w.id_of("?Toevoegen"), change = w.id_of("?Wijzigen"), remove = w.id_of("?Verwijderen"),
                   view_button = w.id_of("?Raadplegen"), select_button = w.id_of("?Selecteren");
@@ -201,7 +208,14 @@ Response run_list(const ListDecl& d, const Call& call) {
     if (r.shown_disabled) w.disable(id);
     else w.hide(id);
   }
-  b.set_view_control(view_button);
+  if (d.select_only) {
+    b.set_insert_control(0);
+    b.set_change_control(0);
+    b.set_delete_control(0);
+    for (ControlId id : {insert, change, remove}) w.hide(id);
+  }
+  if (d.select_only && d.form == nullptr) w.hide(view_button);
+  else b.set_view_control(view_button);
   b.set_update_procedure([&d, &call](Request r) {
     // A new row of a ranged list belongs to the range: its form starts it with the parent's values.
     const PrimeScope prime(*d.access, d.range);
@@ -216,7 +230,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   const std::vector<ControlId> tabs = w.children(w.id_of("?CurrentTab"));
   for (std::size_t i = 0; i < d.orders.size(); ++i)
     b.add_sort_order(*d.orders[i].key, tabs[i], w.id_of("?Locator" + std::to_string(i + 1)));
-  const int first_column = d.expired != nullptr ? 2 : 1;
+  const int first_column = d.expired != nullptr && !d.expired_in_first_column ? 2 : 1;
   for (std::size_t i = 0; i < d.columns.size(); ++i) {
     const ColumnDecl& c = d.columns[i];
     const int column = first_column + static_cast<int>(i);
