@@ -70,22 +70,12 @@ std::array<rt::FileManager*, table_count> thread_file_managers() {
 #undef OVCODES_ACCESS
 }
 
-// A heading number passed as text ("25"); 0 when it reads as none.
-constexpr std::int16_t heading_number(std::string_view text) {
-  int n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9' || n > 3276) return 0;
-    n = n * 10 + (c - '0');
-  }
-  return static_cast<std::int16_t>(n > 32767 ? 0 : n);
-}
-
 constexpr Export g_exports[] = {
     {.name = "BROWSELAND", .procedure = BrowseLand},
     {.name = "UPDATELAND", .procedure = UpdateLand},
     {.name = "PRESETLAND", .procedure = PresetLand},
     // Chart of accounts, headings, cost centres
-    {.name = "BROWSESCHEMA", .with_argument = [](std::string_view kind) { BrowseSchema(kind); }},
+    {.name = "BROWSESCHEMA", .with_argument = BrowseSchema},
     {.name = "UPDATESCHEMA", .procedure = UpdateSchema},
     {.name = "PRESETSCHEMA", .procedure = PresetSchema},
     {.name = "REPORTSCHEMA", .with_argument = ReportSchema},
@@ -93,7 +83,7 @@ constexpr Export g_exports[] = {
     {.name = "UPDATERUBRIEK", .procedure = UpdateRubriek},
     {.name = "PRESETRUBRIEK", .procedure = PresetRubriek},
     {.name = "REPORTRUBRIEK", .with_argument = ReportRubriek},
-    {.name = "BROWSERUBRIEKSCHEMA", .with_argument = [](std::string_view heading) { BrowseRubriekSchema(heading_number(heading)); }},
+    {.name = "BROWSERUBRIEKSCHEMA", .with_argument = ovcodes::browse_heading_links},
     {.name = "BROWSEKOSTENPLAATS", .procedure = BrowseKostenplaats},
     {.name = "UPDATEKOSTENPLAATS", .procedure = UpdateKostenplaats},
     {.name = "PRESETKOSTENPLAATS", .procedure = PresetKostenplaats},

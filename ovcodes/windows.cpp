@@ -4,8 +4,6 @@
 #include "ovcodes/finance/rubriek.h"
 #include "ovcodes/finance/schema.h"
 #include "ovcodes/trade/land.h"
-#include "ovpick/referentie_schema.h"
-#include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovcodes {
@@ -19,22 +17,19 @@ void register_windows() {
       {.procedure = "UpdateLand", .kind = DeclKind::Form, .run = UpdateLand, .form = land_form},
       {.procedure = "PresetLand", .kind = DeclKind::PrintOptions, .run = PresetLand, .print_options = land_preset},
       // Chart of accounts, headings, cost centres
-      {.procedure = "BrowseSchema", .kind = DeclKind::List, .run_with = [](std::string_view kind) { BrowseSchema(kind); },
+      {.procedure = "BrowseSchema", .kind = DeclKind::List, .run_with = BrowseSchema,
        .arguments = {"", "B", "V", "W"}, .list = schema_browse},
       {.procedure = "UpdateSchema", .kind = DeclKind::Form, .run = UpdateSchema, .form = schema_form},
       {.procedure = "PresetSchema", .kind = DeclKind::PrintOptions, .run = PresetSchema, .print_options = schema_preset},
       {.procedure = "BrowseRubriek", .kind = DeclKind::List, .run = BrowseRubriek, .list = rubriek_browse},
       {.procedure = "UpdateRubriek", .kind = DeclKind::Form, .run = UpdateRubriek, .form = rubriek_form},
       {.procedure = "PresetRubriek", .kind = DeclKind::PrintOptions, .run = PresetRubriek, .print_options = rubriek_preset},
-      {.procedure = "BrowseRubriekSchema", .kind = DeclKind::Window,
-       .run = [] { BrowseRubriekSchema(RUB.NUMMER.value()); }, .requests = {Request::None}},
+      {.procedure = "BrowseRubriekSchema", .kind = DeclKind::Window, .run_with = browse_heading_links,
+       .arguments = {"1"}, .requests = {Request::None}},
       {.procedure = "BrowseKostenplaats", .kind = DeclKind::List, .run = BrowseKostenplaats, .list = kostenplaats_browse},
       {.procedure = "UpdateKostenplaats", .kind = DeclKind::Form, .run = UpdateKostenplaats, .form = kostenplaats_form},
       {.procedure = "PresetKostenplaats", .kind = DeclKind::PrintOptions, .run = PresetKostenplaats,
        .print_options = kostenplaats_preset},
-      // Until the reference chart has its own library's windows: the lookup the account form uses.
-      {.procedure = "SelectReferentieGrootboekschema", .kind = DeclKind::List, .run = SelectReferentieGrootboekschema,
-       .requests = {Request::Select}, .list = ovpick::referentie_schema_select},
       // Journals, VAT codes
       // Currencies and the revaluation
       // Sales regions, targets, payment conditions

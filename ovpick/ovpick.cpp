@@ -5,6 +5,7 @@
 #include "ovbase/adopted_objects.h"
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
+#include "ovpick/referentie_schema.h"
 
 namespace Ovpick {
 
@@ -22,6 +23,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
     Ovbase::INIT(errors, settings);
     Ovlogic::INIT(errors, settings);
   });
+  ovpick::register_reference_lookup();
 }
 
 void KILL() {

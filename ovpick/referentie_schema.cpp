@@ -5,6 +5,7 @@
 #include "ovlogic/windows.h"
 #include "ovpick/ovpick.h"
 #include "runtime/ui/kit/list.h"
+#include "runtime/ui/kit/registry.h"
 
 namespace ovpick {
 
@@ -26,6 +27,16 @@ rt::ui::ListDecl referentie_schema_select(std::string_view) {
   b.print = false;
   b.select_only = true;
   return b;
+}
+
+void register_reference_lookup() {
+  // Under a name of its own, so that the library's other lookups register beside it.
+  rt::ui::register_windows("Ovpick: referentiegrootboekschema",
+                           {{.procedure = "SelectReferentieGrootboekschema",
+                             .kind = rt::ui::DeclKind::List,
+                             .run = SelectReferentieGrootboekschema,
+                             .requests = {rt::ui::Request::Select},
+                             .list = referentie_schema_select}});
 }
 
 }  // namespace ovpick

@@ -12,6 +12,8 @@ struct ListDecl;
 namespace ovpick {
 // The declaration, on the calling thread's buffer and managers.
 rt::ui::ListDecl referentie_schema_select(std::string_view argument = {});
+// Registers the list with the declared windows (rt::ui::register_windows).
+void register_reference_lookup();
 }  // namespace ovpick
 
 void SelectReferentieGrootboekschema();

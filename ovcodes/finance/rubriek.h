@@ -52,6 +52,10 @@ struct HeadingTotals {
 std::optional<HeadingTotals> heading_totals(std::int16_t heading, bool with_expired, std::int16_t year,
                                             const AccountBalance& balance_of);
 
+// The links window of the heading whose number `heading` holds as text ("25"), as callers that
+// pass text call it.
+void browse_heading_links(std::string_view heading);
+
 // The links window over the balances `balance_of` gives (the ledger's in the program).
 void run_heading_links(std::int16_t heading, const AccountBalance& balance_of);
 

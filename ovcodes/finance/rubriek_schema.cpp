@@ -223,6 +223,18 @@ void run_heading_links(std::int16_t heading, const AccountBalance& balance_of) {
   });
 }
 
+void browse_heading_links(std::string_view heading) {
+  int n = 0;
+  for (char c : heading) {
+    if (c < '0' || c > '9' || n > 3276) {
+      n = 0;
+      break;
+    }
+    n = n * 10 + (c - '0');
+  }
+  BrowseRubriekSchema(static_cast<std::int16_t>(n > 32767 ? 0 : n));
+}
+
 }  // namespace ovcodes
 
 void BrowseRubriekSchema(std::int16_t heading) { ovcodes::run_heading_links(heading, ovcodes::ledger_balances()); }

@@ -60,7 +60,8 @@ rt::ui::ListDecl schema_browse(std::string_view kind_argument) {
       {.header = "Soort", .value = rt::ui::bind([kind_text] { return *kind_text; }, nullptr), .width = 40,
        .sort_by = {&SCH.SOORT}},
       {.header = "OB", .field = &SCH.OB, .width = 20},
-      {.header = "Rubriek", .field = &RUB.NAAM, .width = 140},
+      // The heading's name, from the joined heading.
+      {.header = "Rubriek", .value = rt::ui::bind(RUB.NAAM), .width = 140},
   };
   b.joins = {{.table = Access::RUBRIEK, .key = &RUB.NummerKey, .fields = {"RUBRIEK"}}};
   b.orders = {{"Algemeen", &SCH.NummerKey}};

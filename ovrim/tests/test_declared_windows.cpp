@@ -98,7 +98,10 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       if (!managers(b.access, b.relate)) break;
       const rt::Record& record = b.access->buffer();
       auto of_table = [&](const rt::FieldBase* field) { return field != nullptr && &field->record() == &record; };
-      if (const DeclaredWindow* form = registered(b.form, DeclKind::Form); form == nullptr)
+      // A list that only selects has no form.
+      if (const DeclaredWindow* form = registered(b.form, DeclKind::Form); b.select_only && b.form == nullptr)
+        ;
+      else if (form == nullptr)
         fault("calls no declared form");
       else if (form->form != nullptr && form->form().access != b.access)
         fault("calls the form of another table");
@@ -182,7 +185,7 @@ void read_every_control(const Screen& s) {
 TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndOpensInEachRequest) {
   std::vector<std::string> libraries;
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
-  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovcodes", "Ovadmin"}));
+  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick: referentiegrootboekschema", "Ovcodes", "Ovadmin"}));
 
   for (const DeclaredWindow& w : all_windows()) {
     const std::vector<std::string> arguments = w.arguments.empty() ? std::vector<std::string>{""} : w.arguments;
