@@ -175,7 +175,8 @@ rt::ui::FormDecl schema_form() {
                   .choice_text = &VAL.CODE, .choice_value = &VAL.CODE,
                   .choice_filter =
                       [](rt::View& view) {
-                        // Every currency but the administration's own.
+                        // Every currency but the administration's own, by code.
+                        view.order(&VAL.CodeKey);
                         view.filter(rt::Filter::where(VAL.CODE, Op::Ne, GLO::ADMINVALUTA.get()));
                       }},
              }}};
