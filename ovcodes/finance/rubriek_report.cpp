@@ -27,11 +27,11 @@ ovlogic::TableReport rubriek_report() {
   r.title = "Grootboekrubrieken";
   r.order = &RUB.NummerKey;
   r.columns = {
-      {.title = "Nummer", .value = rt::ui::bind(RUB.NUMMER), .picture = "@n04", .width = 900},
-      {.title = "Naam", .value = rt::ui::bind(RUB.NAAM), .width = 3000},
-      {.title = "Cel (naam)", .value = rt::ui::bind(RUB.CELNAAM), .width = 1100},
-      {.title = "Cel (saldo)", .value = rt::ui::bind(RUB.CELSALDO), .width = 1100},
-      {.title = "Cel (saldo vorig boekjaar)", .value = rt::ui::bind(RUB.CELVORIGBOEKJAAR), .width = 2200},
+      {.title = "Nummer", .value = rt::ui::bind(RUB.NUMMER), .picture = "@n04", .width = 700},
+      {.title = "Naam", .value = rt::ui::bind(RUB.NAAM), .width = 2400},
+      {.title = "Cel (naam)", .value = rt::ui::bind(RUB.CELNAAM), .width = 1000},
+      {.title = "Cel (saldo)", .value = rt::ui::bind(RUB.CELSALDO), .width = 1000},
+      {.title = "Cel (saldo vorig boekjaar)", .value = rt::ui::bind(RUB.CELVORIGBOEKJAAR), .width = 2000},
   };
   r.sheet = {
       {.title = "Code", .width = 6, .format = "@", .value = [] { return std::to_string(RUB.NUMMER.value()); }},

@@ -48,14 +48,14 @@ ovlogic::TableReport schema_report() {
   r.filter = [] { return SCH.VERVALLEN.value() == 0; };
   r.on_row = [kind] { *kind = account_kind_text(SCH.SOORT.str()); };
   r.columns = {
-      {.title = "Nummer", .value = rt::ui::bind(SCH.NUMMER), .picture = number_picture, .width = 900},
-      {.title = "Naam", .value = rt::ui::bind(SCH.NAAM), .width = 3000},
-      {.title = "Soort", .value = rt::ui::bind(kind_text, nullptr), .width = 900},
-      {.title = "Rubriek", .value = rt::ui::bind(RUB.NAAM), .width = 3000},
-      {.title = "Omzetbelasting", .value = rt::ui::bind(SCH.OB), .width = 1300},
+      {.title = "Nummer", .value = rt::ui::bind(SCH.NUMMER), .picture = number_picture, .width = 700},
+      {.title = "Naam", .value = rt::ui::bind(SCH.NAAM), .width = 2200},
+      {.title = "Soort", .value = rt::ui::bind(kind_text, nullptr), .width = 700},
+      {.title = "Rubriek", .value = rt::ui::bind(RUB.NAAM), .width = 2000},
+      {.title = "Omzetbelasting", .value = rt::ui::bind(SCH.OB), .width = 1100},
       {.title = "Verdicht", .value = rt::ui::bind([] { return SCH.VERDICHTEN.value() != 0 ? std::string("[X]") : std::string("[ ]"); },
                                                   nullptr),
-       .width = 900},
+       .width = 700},
   };
   r.sheet = {
       {.title = "Rekening", .width = 9, .format = "@", .value = number_text, .cell_format = "A"},
