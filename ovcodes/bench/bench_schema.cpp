@@ -108,9 +108,14 @@ TEST_F(SchemaBenchmark, TheLinksTotalsOfAThousandAccountsOverAMillionLedgerLines
     std::printf("seeded %d ledger lines in %.1f s\n", id, ms_since(start) / 1000);
   }
 
-  const auto start = Clock::now();
-  const std::optional<HeadingTotals> totals = heading_totals(7, false, 2026, ledger_balances());
+  // The first pass reads the file cold; the window's next ones (the expired box) find it read.
+  auto start = Clock::now();
+  std::optional<HeadingTotals> totals = heading_totals(7, false, 2026, ledger_balances());
+  const double first = ms_since(start);
+  start = Clock::now();
+  totals = heading_totals(7, false, 2026, ledger_balances());
   const double ours = ms_since(start);
+  std::printf("links totals, first pass: %.1f ms\n", first);
   ASSERT_TRUE(totals);
 
   // The same sum in one statement on the store's own file.

@@ -167,6 +167,9 @@ std::optional<HeadingTotals> heading_totals(std::int16_t heading, bool with_expi
   rt::FileManager& file = *Access::SCHEMA;
   const rt::OpenGuard use(file, {.report = false, .keep_position = true});
   if (!use) return std::nullopt;
+  // The journal stays open for the pass, not opened again for each account's balance.
+  std::optional<rt::OpenGuard> journal;
+  if (Access::GROOTBOEKJOURNAAL != nullptr) journal.emplace(*Access::GROOTBOEKJOURNAAL, rt::OpenGuard::Options{.report = false});
   const std::uint8_t show_expired = with_expired ? 1 : 0;
   rt::View view(file);
   view.order(&SCH.RubriekKey);
