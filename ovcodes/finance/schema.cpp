@@ -192,7 +192,9 @@ rt::ui::FormDecl schema_form() {
                                      std::pair{"?SCH:RGSZoek", "Selecteer een code uit het Referentie Grootboekschema"}}) {
       const rt::ui::ControlId id = w.id_of(field);
       w.set_tooltip(id, tip);
-      w.change(id).icon = "Icons\\magnifier.ico";
+      rt::ui::Control& button = w.change(id);
+      button.icon = "Icons\\magnifier.ico";
+      button.text.clear();
     }
     // The currency prompt is named so that it can follow the check box.
     const rt::ui::ControlId combo = w.id_of(currency_combo);

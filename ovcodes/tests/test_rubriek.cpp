@@ -100,6 +100,19 @@ TEST_F(RubriekTest, TheLinksListTheHeadingsAccountsWithBalancesAndTotalsProfitRe
   empty.result();
 }
 
+TEST_F(RubriekTest, OnTheDataServerTheLinksSumTheSameBalances) {
+  if (!use_data_server()) return;
+  seed_heading();
+  auto run = links(10);
+  Screen s = run.screen();
+  std::string saldo = s.value("?Saldo"), export_total = s.value("?Export");
+  EXPECT_EQ(saldo.substr(saldo.find_first_not_of(' ')) + " / " + export_total.substr(export_total.find_first_not_of(' ')),
+            "-249,75 / 2.750,25");
+  EXPECT_EQ(s.rows("?Browse").size(), 3u);
+  s.close();
+  run.result();
+}
+
 TEST_F(RubriekTest, ABalanceThatCannotBeReadSaysSoAndBlanksTheTotalsUntilItCanAgain) {
   seed_heading();
   auto failing = std::make_shared<std::atomic<bool>>(true);
