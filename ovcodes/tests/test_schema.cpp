@@ -2,6 +2,7 @@
 // the currency behind Ctrl+U.
 #include <gtest/gtest.h>
 
+#include "ovcodes/finance/kostenplaats.h"
 #include "ovcodes/finance/rubriek.h"
 #include "ovcodes/finance/schema.h"
 #include "ovcodes/tests/ledger_codes_fixture.h"
@@ -206,6 +207,61 @@ TEST_F(SchemaTest, TheLookupByKindListsThatKindAndTheExpiredOnlyWhenAsked) {
     s.select_row("?Browse", 1);
     s.press("?Selecteren");
     EXPECT_EQ(run.result().second, std::stoi(c.rows[1][1]));
+  }
+}
+
+}  // namespace
+}  // namespace ovcodes::testing
+
+namespace ovcodes::testing {
+namespace {
+
+TEST_F(SchemaTest, WhatTheLedgerStillNamesIsNotDeleted) {
+  heading(10, "Vaste activa");
+  accounts({{1000, "Kas", "B", 10}});
+  line(1000, "12.50");
+  insert(Access::KOSTENPLAATS, [] {
+    KST.NUMMER = 3;
+    KST.NAAM = "Werkplaats";
+  });
+  insert(Access::GROOTBOEKJOURNAAL, [] {
+    GBJ.ID = 900;
+    GBJ.REGEL = rt::Decimal(1);
+    GBJ.REKENING = 1000;
+    GBJ.KOSTENPLAATS = 3;
+  });
+  struct Case {
+    const char* what;
+    void (*form)();
+    void (*fill)();
+    rt::RelationManager* (*relate)();  // the procedure's thread's own
+    const char* child;
+  } cases[] = {
+      {"an account with ledger lines", UpdateSchema, [] { SCH.NUMMER = 1000; Access::SCHEMA->fetch(SCH.NummerKey); },
+       [] { return Relate::SCHEMA; }, "GROOTBOEKJOURNAAL"},
+      {"a heading with accounts", UpdateRubriek, [] { RUB.NUMMER = 10; Access::RUBRIEK->fetch(RUB.NummerKey); },
+       [] { return Relate::RUBRIEK; }, "SCHEMA"},
+      {"a cost centre on ledger lines", UpdateKostenplaats,
+       [] { KST.NUMMER = 3; Access::KOSTENPLAATS->fetch(KST.NummerKey); }, [] { return Relate::KOSTENPLAATS; }, "GROOTBOEKJOURNAAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = driver_->start("delete", [c] {
+      c.relate()->open();
+      c.fill();
+      GLOBALREQUEST = 3;
+      c.form();
+      c.relate()->close();
+      return int{GLOBALRESPONSE};
+    });
+    Screen ask = run.screen();
+    ASSERT_EQ(ask.caption(), "Bevestig verwijderen") << ask.message().text;
+    ask.answer(rt::MessageAnswer::Yes);
+    Screen box = run.screen();
+    EXPECT_EQ(box.caption(), "Referentiële integriteitfout");
+    EXPECT_NE(box.message().text.find(c.child), std::string::npos) << box.message().text;
+    box.answer(rt::MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), 2);
   }
 }
 
