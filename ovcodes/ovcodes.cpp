@@ -11,6 +11,10 @@
 #include "ovcodes/finance/kostenplaats.h"
 #include "ovcodes/finance/rubriek.h"
 #include "ovcodes/finance/schema.h"
+#include "ovcodes/finance/btw.h"
+#include "ovcodes/finance/dagboek.h"
+#include "ovcodes/finance/herwaardering.h"
+#include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/windows.h"
 #include "runtime/data/open_view.h"
@@ -89,7 +93,20 @@ constexpr Export g_exports[] = {
     {.name = "PRESETKOSTENPLAATS", .procedure = PresetKostenplaats},
     {.name = "REPORTKOSTENPLAATS", .with_argument = ReportKostenplaats},
     // Journals, VAT codes
+    {.name = "BROWSEDAGBOEK", .procedure = BrowseDagboek},
+    {.name = "UPDATEDAGBOEK", .procedure = UpdateDagboek},
+    {.name = "PRESETDAGBOEK", .procedure = PresetDagboek},
+    {.name = "REPORTDAGBOEK", .with_argument = ReportDagboek},
+    {.name = "BROWSEBTW", .with_argument = BrowseBtw},
+    {.name = "UPDATEBTW", .procedure = UpdateBtw},
+    {.name = "PRESETBTW", .procedure = PresetBtw},
+    {.name = "REPORTBTW", .with_argument = ReportBtw},
     // Currencies and the revaluation
+    {.name = "BROWSEVALUTA", .procedure = BrowseValuta},
+    {.name = "UPDATEVALUTA", .procedure = UpdateValuta},
+    {.name = "PRESETVALUTA", .procedure = PresetValuta},
+    {.name = "REPORTVALUTA", .with_argument = ReportValuta},
+    {.name = "PROCESSVALUTAHERWAARDERING", .with_argument = ovcodes::revaluation_with_text},
     // Sales regions, targets, payment conditions
     // Shipping methods, warehouses
     // Languages, contact tables, repair statuses

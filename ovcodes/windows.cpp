@@ -3,6 +3,10 @@
 #include "ovcodes/finance/kostenplaats.h"
 #include "ovcodes/finance/rubriek.h"
 #include "ovcodes/finance/schema.h"
+#include "ovcodes/finance/btw.h"
+#include "ovcodes/finance/dagboek.h"
+#include "ovcodes/finance/herwaardering.h"
+#include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/land.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -31,7 +35,19 @@ void register_windows() {
       {.procedure = "PresetKostenplaats", .kind = DeclKind::PrintOptions, .run = PresetKostenplaats,
        .print_options = kostenplaats_preset},
       // Journals, VAT codes
+      {.procedure = "BrowseDagboek", .kind = DeclKind::List, .run = BrowseDagboek, .list = dagboek_browse},
+      {.procedure = "UpdateDagboek", .kind = DeclKind::Form, .run = UpdateDagboek, .form = dagboek_form},
+      {.procedure = "PresetDagboek", .kind = DeclKind::PrintOptions, .run = PresetDagboek, .print_options = dagboek_preset},
+      {.procedure = "BrowseBtw", .kind = DeclKind::List, .run_with = BrowseBtw,
+       .arguments = {"", "I", "C", "K", "B", "V", "D"}, .list = btw_browse},
+      {.procedure = "UpdateBtw", .kind = DeclKind::Form, .run = UpdateBtw, .form = btw_form},
+      {.procedure = "PresetBtw", .kind = DeclKind::PrintOptions, .run = PresetBtw, .print_options = btw_preset},
       // Currencies and the revaluation
+      {.procedure = "BrowseValuta", .kind = DeclKind::List, .run = BrowseValuta, .list = valuta_browse},
+      {.procedure = "UpdateValuta", .kind = DeclKind::Form, .run = UpdateValuta, .form = valuta_form},
+      {.procedure = "PresetValuta", .kind = DeclKind::PrintOptions, .run = PresetValuta, .print_options = valuta_preset},
+      {.procedure = "ProcessValutaHerwaardering", .kind = DeclKind::Window, .run_with = revaluation_with_text,
+       .arguments = {"USD 1 1.1"}},
       // Sales regions, targets, payment conditions
       // Shipping methods, warehouses
       // Languages, contact tables, repair statuses

@@ -108,8 +108,14 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       if (b.print_options != nullptr && registered(b.print_options, DeclKind::PrintOptions) == nullptr)
         fault("prints through no declared print options window");
       if (b.caption.empty() || b.select_caption.empty()) fault("lacks a caption");
+      // A joined table's field shows the row that the join finds beside the list's own.
+      auto of_join = [&](const rt::FieldBase* field) {
+        for (const rt::ui::JoinDecl& j : b.joins)
+          if (field != nullptr && j.table != nullptr && &field->record() == &j.table->buffer()) return true;
+        return false;
+      };
       for (const rt::ui::ColumnDecl& c : b.columns)
-        if (c.field != nullptr ? !of_table(c.field) : c.value == nullptr)
+        if (c.field != nullptr ? !of_table(c.field) && !of_join(c.field) : c.value == nullptr)
           fault("column " + c.header + " shows nothing of the table");
       if (b.orders.empty()) fault("has no sort order");
       for (const rt::ui::SortOrder& o : b.orders)

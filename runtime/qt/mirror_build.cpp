@@ -107,10 +107,16 @@ protected:
   }
   int valueFromText(const QString& text) const override {
     const QString t = text.trimmed();
-    return t.isEmpty() ? 0 : t.toInt();
+    if (t.isEmpty()) return 0;
+    // What the picture shows around the number ("30%", "21,00%") is read back through it.
+    if (picture_)
+      if (std::optional<rt::Decimal> n = picture_->parse_number(t.toStdString()))
+        return static_cast<int>(n->round(0).to_int());
+    return t.toInt();
   }
   QValidator::State validate(QString& input, int& pos) const override {
     if (input.trimmed().isEmpty()) return QValidator::Acceptable;
+    if (picture_ && picture_->parse_number(input.trimmed().toStdString())) return QValidator::Acceptable;
     return QSpinBox::validate(input, pos);
   }
 

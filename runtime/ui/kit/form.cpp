@@ -231,8 +231,12 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       std::vector<ControlSpec> parts{prompt(f.prompt), entry(*f.field, f.picture).tip(f.tooltip)};
       parts.back().control.name = name;
       if (f.width > 0) parts.back().width(f.width);
-      parts.push_back(button(name + "Zoek", "...").tip("Kies uit de lijst").width(14));
-      if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
+      ControlSpec choose = button(name + "Zoek", f.lookup.button_icon.empty() ? "..." : "");
+      choose.tip(f.lookup.button_tip.empty() ? std::string("Kies uit de lijst") : f.lookup.button_tip).width(14);
+      if (!f.lookup.button_icon.empty()) choose.icon(f.lookup.button_icon);
+      parts.push_back(std::move(choose));
+      if (f.lookup.name_text) parts.push_back(string(name + "Naam", rt::ui::bind(f.lookup.name_text, nullptr)));
+      else if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
       return row(std::move(parts));
     }
     case FormField::Kind::Colour: {
@@ -370,6 +374,13 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     f.set_kind([kind] { return text_of(*kind); }, std::move(changes));
   }
   for (const KindState& s : d.states) f.add_state(s.kind, w.id_of(s.control), s.state);
+  if (d.control_states) {
+    f.set_state_rule([&d, &w] {
+      std::vector<std::pair<ControlId, ControlState>> out;
+      for (const auto& [name, state] : d.control_states()) out.emplace_back(w.id_of(name), state);
+      return out;
+    });
+  }
   f.set_rights([call](int right) { return !call.is_refused(static_cast<std::int16_t>(right)); });
   for (const KindRight& r : d.rights) f.add_right(r.kind, w.id_of(r.control), r.right, r.refused);
   for (const FormButton& b : d.buttons)

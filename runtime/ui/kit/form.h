@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/ui/form_manager.h"
@@ -46,6 +47,12 @@ struct FormLookup {
   std::string argument;                   // called with this one ("W")
   Keystroke key_stroke;           // the key in the entry that opens the list (none: only the button)
   bool blank_allowed = true;      // a blank value needs no row of the other table
+  // The text beside the entry instead of `name`, where several lookups of the form share the
+  // other table's buffer (four accounts on one form): each shows its own row's text.
+  std::function<std::string()> name_text;
+  // The button's tooltip and icon (an icon replaces the button's "..."); empty: the kit's own.
+  std::string button_tip;
+  std::string button_icon;
 };
 
 struct FormField {
@@ -239,6 +246,11 @@ struct FormDecl {
   std::function<Verdict()> before_store;
   // What on_save would write differs from what is stored: closing the form asks first.
   std::function<bool()> save_pending;
+  // The states of controls that several values of the record or a setting decide, beyond one
+  // kind field: asked at open and again after any field is accepted, each named control (and
+  // the prompt that leads its row) takes its state over what the window declares. It only
+  // says states: values that follow change in on_accepted, on the user's action.
+  std::function<std::vector<std::pair<std::string, ControlState>>()> control_states;
 };
 
 // Runs the form on the calling thread and gives its answer.

@@ -165,15 +165,15 @@ Response run_list(const ListDecl& d, const Call& call) {
     for (const auto& [child, parent] : d.range) links.emplace_back(child, parent);
     b.set_range(std::move(links));
   }
-  // The expired rows stay out in the store, not row by row here: a page of a large table then
-  // costs what an unfiltered page costs.
-  Filter conditions = d.conditions;
+  // Expired rows stay out in the store, so that a page of a large table costs the same with
+  // the check box off; ticking it asks again without the condition.
   if (d.expired != nullptr) {
-    Filter hidden = Filter::where(*d.expired, Filter::Op::Eq, 0);
-    hidden.only_if([&locals] { return locals.show_expired == 0; });
-    conditions = d.conditions.empty() ? std::move(hidden) : Filter::all({d.conditions, std::move(hidden)});
+    b.set_filter(Filter::all({d.conditions, Filter::where(*d.expired, Filter::Op::Eq, 0).only_if([&locals] {
+                                return locals.show_expired == 0;
+                              })}));
+  } else if (!d.conditions.empty()) {
+    b.set_filter(d.conditions);
   }
-  if (!conditions.empty()) b.set_filter(std::move(conditions));
 
   const ControlId insert = w.id_of("?Toevoegen"), change = w.id_of("?Wijzigen"), remove = w.id_of("?Verwijderen"),
                   view_button = w.id_of("?Raadplegen"), select_button = w.id_of("?Selecteren");
