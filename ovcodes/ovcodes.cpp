@@ -12,6 +12,9 @@
 #include "ovcodes/general/voersoort.h"
 #include "ovcodes/trade/adrcode.h"
 #include "ovcodes/trade/groep_prijsafspraak.h"
+#include "ovcodes/finance/kostenplaats.h"
+#include "ovcodes/finance/rubriek.h"
+#include "ovcodes/finance/schema.h"
 #include "ovcodes/finance/btw.h"
 #include "ovcodes/finance/dagboek.h"
 #include "ovcodes/finance/herwaardering.h"
@@ -98,6 +101,19 @@ constexpr Export g_exports[] = {
     {.name = "UPDATELAND", .procedure = UpdateLand},
     {.name = "PRESETLAND", .procedure = PresetLand},
     // Chart of accounts, headings, cost centres
+    {.name = "BROWSESCHEMA", .with_argument = BrowseSchema},
+    {.name = "UPDATESCHEMA", .procedure = UpdateSchema},
+    {.name = "PRESETSCHEMA", .procedure = PresetSchema},
+    {.name = "REPORTSCHEMA", .with_argument = ReportSchema},
+    {.name = "BROWSERUBRIEK", .procedure = BrowseRubriek},
+    {.name = "UPDATERUBRIEK", .procedure = UpdateRubriek},
+    {.name = "PRESETRUBRIEK", .procedure = PresetRubriek},
+    {.name = "REPORTRUBRIEK", .with_argument = ReportRubriek},
+    {.name = "BROWSERUBRIEKSCHEMA", .with_argument = ovcodes::browse_heading_links},
+    {.name = "BROWSEKOSTENPLAATS", .procedure = BrowseKostenplaats},
+    {.name = "UPDATEKOSTENPLAATS", .procedure = UpdateKostenplaats},
+    {.name = "PRESETKOSTENPLAATS", .procedure = PresetKostenplaats},
+    {.name = "REPORTKOSTENPLAATS", .with_argument = ReportKostenplaats},
     // Journals, VAT codes
     {.name = "BROWSEDAGBOEK", .procedure = BrowseDagboek},
     {.name = "UPDATEDAGBOEK", .procedure = UpdateDagboek},

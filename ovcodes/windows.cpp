@@ -4,6 +4,9 @@
 #include "ovcodes/general/voersoort.h"
 #include "ovcodes/trade/adrcode.h"
 #include "ovcodes/trade/groep_prijsafspraak.h"
+#include "ovcodes/finance/kostenplaats.h"
+#include "ovcodes/finance/rubriek.h"
+#include "ovcodes/finance/schema.h"
 #include "ovcodes/finance/btw.h"
 #include "ovcodes/finance/dagboek.h"
 #include "ovcodes/finance/herwaardering.h"
@@ -20,6 +23,7 @@
 namespace ovcodes {
 
 using rt::ui::DeclKind;
+using rt::ui::Request;
 
 void register_windows() {
   rt::ui::register_windows("Ovcodes", {
@@ -27,6 +31,19 @@ void register_windows() {
       {.procedure = "UpdateLand", .kind = DeclKind::Form, .run = UpdateLand, .form = land_form},
       {.procedure = "PresetLand", .kind = DeclKind::PrintOptions, .run = PresetLand, .print_options = land_preset},
       // Chart of accounts, headings, cost centres
+      {.procedure = "BrowseSchema", .kind = DeclKind::List, .run_with = BrowseSchema,
+       .arguments = {"", "B", "V", "W"}, .list = schema_browse},
+      {.procedure = "UpdateSchema", .kind = DeclKind::Form, .run = UpdateSchema, .form = schema_form},
+      {.procedure = "PresetSchema", .kind = DeclKind::PrintOptions, .run = PresetSchema, .print_options = schema_preset},
+      {.procedure = "BrowseRubriek", .kind = DeclKind::List, .run = BrowseRubriek, .list = rubriek_browse},
+      {.procedure = "UpdateRubriek", .kind = DeclKind::Form, .run = UpdateRubriek, .form = rubriek_form},
+      {.procedure = "PresetRubriek", .kind = DeclKind::PrintOptions, .run = PresetRubriek, .print_options = rubriek_preset},
+      {.procedure = "BrowseRubriekSchema", .kind = DeclKind::Window, .run_with = browse_heading_links,
+       .arguments = {"1"}, .requests = {Request::None}},
+      {.procedure = "BrowseKostenplaats", .kind = DeclKind::List, .run = BrowseKostenplaats, .list = kostenplaats_browse},
+      {.procedure = "UpdateKostenplaats", .kind = DeclKind::Form, .run = UpdateKostenplaats, .form = kostenplaats_form},
+      {.procedure = "PresetKostenplaats", .kind = DeclKind::PrintOptions, .run = PresetKostenplaats,
+       .print_options = kostenplaats_preset},
       // Journals, VAT codes
       {.procedure = "BrowseDagboek", .kind = DeclKind::List, .run = BrowseDagboek, .list = dagboek_browse},
       {.procedure = "UpdateDagboek", .kind = DeclKind::Form, .run = UpdateDagboek, .form = dagboek_form},

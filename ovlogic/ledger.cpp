@@ -34,7 +34,11 @@ std::optional<rt::Decimal> sum_lines(std::int16_t year, std::int32_t account, st
   view.range(2);
   view.filter(0, "PERIODE", rt::data::Condition::Op::Ge, std::int64_t{from});
   view.filter(0, "PERIODE", rt::data::Condition::Op::Le, std::int64_t{to});
-  // Lines are summed as the exact decimals they are stored as.
+  // The store sums the lines in one question, as the exact decimals they are stored as; a
+  // store that cannot has them read and summed here.
+  const rt::FieldBase& amount = foreign ? static_cast<const rt::FieldBase&>(gbj.BEDRAGVV) : gbj.BEDRAG;
+  std::int64_t scaled = 0;
+  if (view.sum(amount, scaled) == Status::Ok) return rt::Decimal::from_scaled(scaled, 2);
   rt::Decimal total(0);
   constexpr int page = 2048;
   Status st = view.first(page);

@@ -1,5 +1,6 @@
 #include "ovpick/windows.h"
 
+#include "ovpick/referentie_schema.h"
 #include "ovpick/relatie.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -13,6 +14,8 @@ void register_windows() {
       // Only lookups: they add, change and show nothing themselves.
       {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K"},
        .requests = {Request::Select}, .list = relatie_select},
+      {.procedure = "SelectReferentieGrootboekschema", .kind = DeclKind::List, .run = SelectReferentieGrootboekschema,
+       .requests = {Request::Select}, .list = referentie_schema_select},
   });
 }
 

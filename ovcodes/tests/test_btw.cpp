@@ -151,6 +151,9 @@ TEST_F(BtwTest, ANewCodeIsASalesCodeAndTicksItsRulesInTheBaseAmountSetting) {
   EXPECT_FALSE(f.hidden("?BTW:FICTIEFREKENINGVORDERING"));
   // Both accounts are asked; a blank one opens the chart's list, and cancelled it stops "OK".
   f.press("?OK");
+  Screen accounts_list = list.screen();
+  EXPECT_EQ(accounts_list.caption(), "Selecteer een grootboekrekening");
+  accounts_list.close();
   EXPECT_TRUE(f.open());
   EXPECT_EQ(f.focus(), "?BTW:FICTIEFREKENINGAFDRACHT");
   f.type("?BTW:FICTIEFREKENINGAFDRACHT", "1600");

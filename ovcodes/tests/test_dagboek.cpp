@@ -83,6 +83,9 @@ TEST_F(DagboekTest, ANewJournalIsNumberedAndACashJournalNeedsItsContraAccount) {
   f.choose("?DGB:SOORT", "Kas");
   // No contra account: the chart's list opens, and cancelled it keeps the form open there.
   f.press("?OK");
+  Screen accounts_list = list.screen();
+  EXPECT_EQ(accounts_list.caption(), "Selecteer een grootboekrekening");
+  accounts_list.close();
   EXPECT_TRUE(f.open());
   EXPECT_EQ(f.focus(), "?DGB:REKENING");
   f.type("?DGB:REKENING", "1000");

@@ -133,6 +133,11 @@ public:
   // begin does. A manager then writes a change of one record that nothing else joins without a
   // transaction of its own.
   virtual bool lone_writes() const { return false; }
+  // The sum of integer field `field` (0-based; decimals as their scaled integer) over the rows
+  // a read from the start of `spec` would give (its conditions, no joins): one question to
+  // the store instead of reading every row. 0 when no row meets them. A store that cannot
+  // sum answers StoreError.
+  virtual Status sum(const ReadSpec&, int, std::int64_t&) { return Status::StoreError; }
 };
 
 // One thread's connection to a store.

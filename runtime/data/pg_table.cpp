@@ -2,6 +2,7 @@
 // numbering, holds. Every statement is prepared once per connection and shape, and reused;
 // values travel as binary parameters and results.
 
+#include <limits>
 #include <algorithm>
 
 #include "runtime/core/text.h"
@@ -460,6 +461,32 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
     }
     ++page.count;
   }
+  return Status::Ok;
+}
+
+Status PgTableStore::sum(const ReadSpec& spec, int field, std::int64_t& total) {
+  PgConnection::Lease lease(*conn_);
+  total = 0;
+  if (!spec.joins.empty() || spec.from != nullptr || field < 0 ||
+      static_cast<std::size_t>(field) >= def_.fields.size() ||
+      def_.fields[static_cast<std::size_t>(field)].storage != StorageClass::Integer)
+    return conn_->fail(Status::StoreError, "Optellen kan alleen een getal van de tabel zelf, vanaf het begin");
+  Page page;
+  if (Status s = start(spec, page); s != Status::Ok) return s;
+  sql_.read_shape(spec, plan_, joined_, 0, shape_);
+  shape_ += "|sum " + std::to_string(field);
+  auto it = reads_.find(shape_);
+  if (it == reads_.end()) {
+    types_.clear();
+    const std::string sql = sql_.sum_sql(spec, plan_, field, types_);
+    it = reads_.emplace(shape_, &conn_->statement(sql, param_oids(types_))).first;
+  }
+  params_.clear();
+  Binder bind(params_);
+  sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
+  Result res;
+  if (Status s = conn_->run(*it->second, params_, res); s != Status::Ok) return s;
+  total = res.int8(0, 0);
   return Status::Ok;
 }
 

@@ -479,6 +479,10 @@ Status SqliteConnection::attach(const std::string& dir, const std::filesystem::p
   // Not allowed inside a transaction; the file then keeps the default until a later attach.
   sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".synchronous=NORMAL").c_str(), nullptr, nullptr,
                nullptr);
+  // Read through the memory map: a key's rows lie scattered over the file (a ledger account's
+  // lines among everyone's), and fetching each through a read of its own costs more than
+  // the sum of them.
+  sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".mmap_size=1073741824").c_str(), nullptr, nullptr, nullptr);
 
   std::error_code ec;
   auto absolute = std::filesystem::weakly_canonical(file, ec);

@@ -1,6 +1,7 @@
 // One table of the sqlite driver: record writes, key-ordered reads with keyset paging,
 // numbering, holds. Every statement is prepared once per table and shape, and reused.
 
+#include <limits>
 #include <algorithm>
 
 #include "runtime/core/text.h"
@@ -353,6 +354,32 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
     }
     if (rc != SQLITE_DONE) return conn_->fail_sqlite();
   } while (one_by_one && --branch >= 0 && page.count < spec.limit);
+  return Status::Ok;
+}
+
+Status SqliteTableStore::sum(const ReadSpec& spec, int field, std::int64_t& total) {
+  total = 0;
+  if (!spec.joins.empty() || spec.from != nullptr || field < 0 ||
+      static_cast<std::size_t>(field) >= def_.fields.size() ||
+      def_.fields[static_cast<std::size_t>(field)].storage != StorageClass::Integer)
+    return conn_->fail(Status::StoreError, "Optellen kan alleen een getal van de tabel zelf, vanaf het begin");
+  Page page;
+  if (Status s = start(spec, page); s != Status::Ok) return s;
+  sql_.read_shape(spec, plan_, joined_, 0, shape_);
+  shape_ += "|sum " + std::to_string(field);
+  auto it = reads_.find(shape_);
+  if (it == reads_.end()) {
+    Stmt st;
+    types_.clear();
+    if (Status s = conn_->prepare(sql_.sum_sql(spec, plan_, field, types_), st); s != Status::Ok) return s;
+    it = reads_.emplace(shape_, std::move(st)).first;
+  }
+  sqlite3_stmt* st = it->second.get();
+  ResetOnExit reset(st);
+  Binder bind(st);
+  sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
+  if (sqlite3_step(st) != SQLITE_ROW) return conn_->fail_sqlite();
+  total = sqlite3_column_int64(st, 0);
   return Status::Ok;
 }
 

@@ -149,6 +149,9 @@ public:
                        std::uint64_t branches, ParamTypes& types) const;
   void bind_read(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                  int limit, ValueSink& out);
+  // The sum of integer field `field` (0-based) over the rows of a read from the start: the
+  // read's statement (bind_read binds it) summed in one. Answers one row, one integer.
+  std::string sum_sql(const ReadSpec& spec, const ReadPlan& plan, int field, ParamTypes& types) const;
   // Whether the driver runs the read's branches one by one, from the last: a keyed read from
   // a position on a driver without union_branches. An order without an index has nothing
   // to seek in, so its branches are always one statement that scans the table once.

@@ -239,6 +239,18 @@ Status View::base_spec(data::ReadSpec& spec) const {
   return Status::Ok;
 }
 
+Status View::sum(const FieldBase& field, std::int64_t& scaled) {
+  scaled = 0;
+  if (!joins_.empty() || predicate_ || !groups_.empty() || through_ || table_of(field) != 0) return Status::StoreError;
+  data::TableStore* store = primary_.table_store();
+  if (!store) return Status::NotOpen;
+  data::ReadSpec spec;
+  if (Status st = base_spec(spec); st != Status::Ok) return st;
+  spec.key = key_;
+  spec.order = order_;
+  return store->sum(spec, field.number() - 1, scaled);
+}
+
 Status View::read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n) {
   count_ = 0;
   if (n <= 0) return Status::Ok;

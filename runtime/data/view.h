@@ -96,6 +96,12 @@ public:
   // or delete through the managers applies to it.
   void load(int i);
 
+  // The sum of a number field of the primary table (a decimal as its scaled integer) over
+  // every row of the view, asked of the store in one question. StoreError where the store
+  // cannot answer it alone: a view with joins, a predicate, OR groups or an order through a
+  // joined table.
+  data::Status sum(const FieldBase& field, std::int64_t& scaled);
+
 private:
   struct JoinDef {
     FileManager* file;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "runtime/data/tests/fixture_tables.h"
 #include "runtime/data/view.h"
@@ -284,6 +285,45 @@ TEST_P(ViewTest, OrderThroughAJoinedTablePagesGroupByGroup) {
   ASSERT_EQ(v.before(nowhere, 3), Status::Ok);
   ASSERT_EQ(v.size(), 3);
   EXPECT_EQ(row(2), "1.2 klant 99");
+}
+
+TEST_P(ViewTest, TheStoreSumsANumberOverTheViewsConditionsInOneQuestion) {
+  Tables t;
+  t.open_all();
+  // Amounts with cents, negative ones among them: the sum is exact.
+  for (const char* amount : {"12.34", "-5.01", "100.00", "0.67", "-99.99"}) {
+    t.klant.prime_record();
+    t.KLA.NAAM = std::string("klant ") + amount;
+    t.KLA.BEDRAG = *Decimal::parse(amount);
+    t.KLA.AANTAL = amount[0] == '-' ? 1 : 2;
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  }
+  struct Case {
+    const char* what;
+    std::function<void(View&)> limit;
+    Status status;
+    std::int64_t scaled;
+  } cases[] = {
+      {"every row", [](View&) {}, Status::Ok, 801},
+      {"a condition", [&t](View& v) { v.filter(Filter::where(t.KLA.AANTAL, Op::Eq, 1)); }, Status::Ok, -10500},
+      {"none meets it", [&t](View& v) { v.filter(Filter::where(t.KLA.AANTAL, Op::Eq, 7)); }, Status::Ok, 0},
+      {"a range", [&t](View& v) {
+         v.order(&t.KLA.NaamKey);
+         t.KLA.NAAM = "klant 100.00";
+         v.range(1);
+       }, Status::Ok, 10000},
+      // What the store cannot answer alone is said, not guessed.
+      {"a predicate", [](View& v) { v.filter([] { return true; }); }, Status::StoreError, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    View v(t.klant);
+    v.order(&t.KLA.NummerKey);
+    c.limit(v);
+    std::int64_t scaled = -1;
+    EXPECT_EQ(v.sum(t.KLA.BEDRAG, scaled), c.status);
+    EXPECT_EQ(scaled, c.scaled);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ViewTest, ::testing::ValuesIn(drivers()), driver_name);

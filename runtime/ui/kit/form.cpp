@@ -95,10 +95,27 @@ public:
     if (s != Next::Default || !d_.field_check) return s;
     Binding* b = window().binding(id);
     FieldBase* f = b != nullptr ? b->field() : nullptr;
-    return f == nullptr || d_.field_check(*f) ? Next::Default : Next::Handled;
+    if (f == nullptr || d_.field_check(*f)) return Next::Default;
+    // Refused without a box, yet not without a word: the line under the fields says which
+    // value the table does not take.
+    return refuse(id, "De waarde voor " + label_for(*f) + " is niet toegestaan.");
   }
 
 private:
+  // The field's prompt as a message names it ("&Getal:" gives Getal).
+  std::string label_for(const FieldBase& field) const {
+    for (const FormTab& t : d_.tabs)
+      for (const FormField& ff : t.fields) {
+        if (ff.field != &field) continue;
+        std::string label;
+        for (char c : ff.prompt)
+          if (c != '&') label += c;
+        while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+        return label;
+      }
+    return std::string(field.name());
+  }
+
   // The typed passwords into their fields; false when one cannot be stored (the user is told).
   bool store_passwords() {
     for (FormLocals::Password& p : locals_.passwords) {

@@ -221,7 +221,8 @@ struct FormDecl {
   // Hooks. Runs before a delete is asked; false refuses it (the hook tells the user why).
   std::function<bool()> delete_guard;
   // A table's own check of a field when it is accepted and again on "OK", after the
-  // dictionary's: false refuses the value quietly.
+  // dictionary's: false refuses the value without a message box, the line under the fields
+  // naming the field whose value is not taken.
   std::function<bool(const FieldBase&)> field_check;
   // Just before the window is shown (pictures that follow settings).
   std::function<void(Window&)> before_show;

@@ -49,7 +49,8 @@ public:
     if (expired != 0 && e.control == expired) {
       // The browse has re-read the list already; the cross column takes room only while
       // expired rows are shown.
-      window().change(list).list.columns.front().width = locals_.show_expired != 0 ? 14 : 0;
+      if (!d_.expired_in_first_column)
+        window().change(list).list.columns.front().width = locals_.show_expired != 0 ? 14 : 0;
       window().select(list);
       return Next::Handled;
     }
@@ -85,7 +86,8 @@ private:
 
 WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   std::vector<ColumnSpec> columns;
-  if (d.expired != nullptr) columns.push_back(icon_column(bind(locals.icon), bind(locals.icon_tip), 0));
+  const bool cross_column = d.expired != nullptr && !d.expired_in_first_column;
+  if (cross_column) columns.push_back(icon_column(bind(locals.icon), bind(locals.icon_tip), 0));
   for (const ColumnDecl& c : d.columns) {
     ColumnSpec col = c.field != nullptr ? column(c.header, *c.field, c.width, c.picture)
                                         : column(c.header, c.value, c.width, c.picture);
@@ -94,6 +96,8 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
     if (c.icon) col.with_icon(c.icon);
     if (c.tooltip) col.tooltip(c.tooltip);
     if (c.second_line) col.second_line(c.second_line);
+    if (d.expired != nullptr && d.expired_in_first_column && columns.empty())
+      col.with_icon(bind(locals.icon)).tooltip(bind(locals.icon_tip));
     columns.push_back(std::move(col));
   }
   ControlSpec browse_list = rt::ui::list("?Browse", std::move(columns));
@@ -227,7 +231,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   const std::vector<ControlId> tabs = w.children(w.id_of("?CurrentTab"));
   for (std::size_t i = 0; i < d.orders.size(); ++i)
     b.add_sort_order(*d.orders[i].key, tabs[i], w.id_of("?Locator" + std::to_string(i + 1)));
-  const int first_column = d.expired != nullptr ? 2 : 1;
+  const int first_column = d.expired != nullptr && !d.expired_in_first_column ? 2 : 1;
   for (std::size_t i = 0; i < d.columns.size(); ++i) {
     const ColumnDecl& c = d.columns[i];
     const int column = first_column + static_cast<int>(i);

@@ -146,6 +146,10 @@ struct ListDecl {
   std::function<void()> on_row;
   // A further filter on the buffers: false leaves the row out.
   std::function<bool()> filter;
+
+  // The cross of an expired row inside the first column's cell instead of a column of its
+  // own, so that no column changes width with the check box.
+  bool expired_in_first_column = false;
 };
 
 // Runs the list on the calling thread and gives its answer.

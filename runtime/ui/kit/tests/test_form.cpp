@@ -113,11 +113,13 @@ TEST_F(KitFormTest, TheTablesOwnCheckRefusesAValueQuietlyAndOkStoresNothingUntil
   f.type("?TST:CODE", "K1");
   f.type("?TST:GETAL", "500");
   EXPECT_EQ(f.focus(), "?TST:GETAL");
-  EXPECT_EQ(run.screen().ref(), f.ref());  // no message
+  EXPECT_EQ(run.screen().ref(), f.ref());  // no message box, but the form says why
+  EXPECT_EQ(f.text("?Melding"), "De waarde voor Getal is niet toegestaan.");
   f.press("?OK");
   EXPECT_TRUE(f.open());
   EXPECT_TRUE(stored().empty());
   f.type("?TST:GETAL", "50");
+  EXPECT_EQ(f.text("?Melding"), "");
   f.press("?OK");
   EXPECT_EQ(run.result().response, Response::Completed);
   EXPECT_EQ(stored(), std::vector<std::string>{"K1||50|0"});

@@ -97,6 +97,32 @@ TEST_F(KitListTest, AnotherTabClearsTheHeaderSortAndTheLocatorFindsOnTheTabsKey)
   EXPECT_EQ(settings_->get("Ovrim27\\BrowseCode", "SortHeader_1"), "");
 }
 
+TEST_F(KitListTest, ACrossInTheFirstCellAndAListThatOnlySelects) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 1}});
+  auto run = driver_->start("BrowseCode", [this] {
+    Tables t;
+    ListDecl d = code_list(t);
+    d.expired_in_first_column = true;
+    d.form = nullptr;
+    const Response r = run_list(d, recording_call(Request::Select, settings_.get(), calls_));
+    return std::pair{r, t.TST.CODE.str()};
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.rows("?Browse"), (Rows{{"A", "Mango"}}));  // no column of the cross
+  for (const char* b : {"?Toevoegen", "?Wijzigen", "?Verwijderen", "?Raadplegen"}) EXPECT_TRUE(s.hidden(b)) << b;
+  s.check("?ToonVervallen", true);
+  const ListData shown = s.list("?Browse");
+  ASSERT_EQ(shown.rows.size(), 2u);
+  EXPECT_EQ(shown.columns[0].width, 28);  // the box changes no width
+  EXPECT_EQ(shown.rows[1].cells[0].icon, 1);
+  EXPECT_EQ(shown.rows[1].cells[0].text, "B");
+  s.key("?Browse", plain(KeyCode::Insert));  // nothing adds a row
+  EXPECT_EQ(calls_.taken(), std::vector<std::string>{});
+  s.select_row("?Browse", 1);
+  s.press("?Selecteren");
+  EXPECT_EQ(run.result(), (std::pair{Response::Completed, std::string("B")}));
+}
+
 TEST_F(KitListTest, ExpiredRowsShowWithTheirCrossOnlyWhileTheBoxIsTicked) {
   seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 1}, {"C", "Peer", 0, 0}});
   auto run = list(Request::None);
