@@ -8,6 +8,8 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
+#include "ovcodes/trade/groep.h"
+#include "ovcodes/trade/groep_categorie.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/windows.h"
 #include "runtime/data/open_view.h"
@@ -78,6 +80,11 @@ constexpr Export g_exports[] = {
     // Shipping methods, warehouses
     // Languages, contact tables, repair statuses
     // Groups and their category runs
+    {.name = "BROWSEGROEP", .with_argument = BrowseGroep},
+    {.name = "UPDATEGROEP", .with_argument = UpdateGroep},
+    {.name = "PRESETGROEP", .with_argument = PresetGroep},
+    {.name = "REPORTGROEP", .with_argument = [](std::string_view kind) { ReportGroep(kind, "P"); }},
+    {.name = "PROCESSGROEPAFBEELDING", .with_argument = ProcessGroepAfbeelding},
     // Price agreements, brands, animal and feed kinds, dangerous goods
 };
 

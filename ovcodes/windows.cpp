@@ -1,5 +1,6 @@
 #include "ovcodes/windows.h"
 
+#include "ovcodes/trade/groep.h"
 #include "ovcodes/trade/land.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -19,6 +20,12 @@ void register_windows() {
       // Shipping methods, warehouses
       // Languages, contact tables, repair statuses
       // Groups and their category runs
+      {.procedure = "BrowseGroep", .kind = DeclKind::List, .run_with = BrowseGroep, .arguments = {"D", "C", "P", "A"},
+       .list = groep_browse},
+      {.procedure = "UpdateGroep", .kind = DeclKind::Form, .run_with = UpdateGroep, .arguments = {"D", "C", "P", "A"},
+       .form_with = groep_form},
+      {.procedure = "PresetGroep", .kind = DeclKind::PrintOptions, .run_with = PresetGroep,
+       .arguments = {"D", "C", "P", "A"}, .print_options_with = groep_preset},
       // Price agreements, brands, animal and feed kinds, dangerous goods
   });
 }

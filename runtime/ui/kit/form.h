@@ -46,6 +46,9 @@ struct FormLookup {
   std::string argument;                   // called with this one ("W")
   Keystroke key_stroke;           // the key in the entry that opens the list (none: only the button)
   bool blank_allowed = true;      // a blank value needs no row of the other table
+  // Shown beside the entry in place of `name`: a text the form's hooks keep, where several
+  // fields look in one table and each shows its own row's name.
+  std::shared_ptr<Binding> shown;
 };
 
 struct FormField {
@@ -64,6 +67,9 @@ struct FormField {
     // own; left so, the field keeps its value; emptied, the password goes; typed over, the
     // field takes what `hash` makes of the new one on "OK".
     Password,
+    // A button in the tab (`prompt` its text) whose `accepted` is its action; it changes the
+    // record, so a view disables it.
+    Button,
   };
   Kind kind = Kind::Entry;
   std::string prompt;               // "Code:"; a check box's own text
@@ -136,6 +142,9 @@ struct FormTree {
   // The selected node changed (null: none selected).
   std::function<void(const TreeList::Node*)> on_select;
   int rows_shown = 10;
+  // The tree as the form made it, for hooks that rebuild it or read its nodes (called once
+  // per run, before the window opens).
+  std::function<void(TreeList&)> made;
 };
 
 struct FormTab {
@@ -238,6 +247,10 @@ struct FormDecl {
   std::function<Verdict()> before_store;
   // What on_save would write differs from what is stored: closing the form asks first.
   std::function<bool()> save_pending;
+  // With save_and_stay: a Button field of a tab (its name) is the save-and-stay control in
+  // place of an "Opslaan" button, and this runs after it stored the record.
+  std::string save_and_stay_button;
+  std::function<void()> after_save_and_stay;
 };
 
 // Runs the form on the calling thread and gives its answer.

@@ -146,6 +146,14 @@ struct ListDecl {
   std::function<void()> on_row;
   // A further filter on the buffers: false leaves the row out.
   std::function<bool()> filter;
+
+  // A list whose form and print options window take the argument the list itself took
+  // (UpdateGroep("A") from BrowseGroep("A")): called in place of `form` and `print_options`.
+  ArgumentProcedure form_with = nullptr;
+  ArgumentProcedure print_options_with = nullptr;
+  std::string argument;
+  // The window's icon outside a lookup (empty: the front end's own).
+  std::string icon;
 };
 
 // Runs the list on the calling thread and gives its answer.

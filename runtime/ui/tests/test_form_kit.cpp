@@ -354,6 +354,9 @@ TEST(FormFields, APathUnderTheFolderIsStoredRelativeToIt) {
       {"/data/admin/", "/data/admin/./a/../b.png", "b.png"},
       {"/data/admin", "/elders/b.png", "/elders/b.png"},
       {"/data/admin", "/data/administratie/b.png", "/data/administratie/b.png"},
+      {"/data/admin", "/data/admin/Groep\\sub\\c.jpg", "Groep/sub/c.jpg"},
+      {"\\data\\admin", "/data/admin/d.jpg", "d.jpg"},
+      {"/data/admin", "/data/admin/../admin2/e.jpg", "/data/admin2/e.jpg"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(relative_path(c.folder, c.file), c.stored) << c.file;
