@@ -51,6 +51,9 @@ std::string icon_of(const std::string& kind) {
   return "~Icons\\user_orange.ico";
 }
 
+// The request of the form being declared on this thread (UpdateGroep sets it).
+thread_local rt::ui::Request t_request = rt::ui::Request::None;
+
 std::int16_t insert_right(const std::string& kind) {
   if (kind == "A") return 40;
   if (kind == "D") return 41;
@@ -70,6 +73,7 @@ struct GroepLocals {
   std::int16_t selected = 0, last_clicked = 0;
   rt::ui::TreeList* tree = nullptr;
   bool tree_broken = false;
+  bool view = false;  // the group is only shown
 
   rt::ui::ControlId id(std::string_view name) const { return window != nullptr ? window->find(name) : 0; }
   void enable(std::string_view name, bool on) const {
@@ -229,6 +233,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
   const bool a = kind == "A", d = kind == "D", c = kind == "C", p = kind == "P";
   auto l = std::make_shared<GroepLocals>();
   l->kind = kind;
+  l->view = t_request == rt::ui::Request::View;
   const std::string accounts = Ovlogic::SETSCHEMANUMMERSTRING();
   auto shown = [](std::string& s) { return rt::ui::bind(s); };
 
@@ -423,6 +428,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
     };
     tree.made = [l](rt::ui::TreeList& t) { l->tree = &t; };
     tree.rows_shown = 14;
+    tree.top_open = true;
     f.tabs.push_back({.text = "Web / online bestelsysteem", .fields = std::move(web), .trees = {std::move(tree)},
                       .name = "?TabWeb"});
     f.save_and_stay = true;
@@ -442,22 +448,22 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
   f.saved_key = rt::ui::saved_key(B2B::SAVEGROEP, GRP.NUMMER);
   f.list = [kind] { return groep_browse(kind); };
   f.prime = [kind] { GRP.SOORT = kind; };
-  f.on_open = [l] {
-    l->afspraak = GRP.AFSPRAAKKORTING.value() != rt::Decimal(0) ? "K" : GRP.AFSPRAAKSTAFFEL.value() != 0 ? "S" : "";
-  };
   f.before_show = [l, kind](rt::ui::Window& w) {
     l->window = &w;
     w.set_icon(icon_of(kind));
-    const bool view = w.caption() == "Groep raadplegen";
-    if (kind == "D" || kind == "A") apply_agreement(*l, view);
-    update_starts(*l, view);
-    if (view) {
+    if (const rt::ui::ControlId name = l->id("?GRP:NAAM")) w.select(name);
+  };
+  // The record is read (or primed) by now; the window is not shown yet.
+  f.on_open = [l, kind] {
+    l->afspraak = GRP.AFSPRAAKKORTING.value() != rt::Decimal(0) ? "K" : GRP.AFSPRAAKSTAFFEL.value() != 0 ? "S" : "";
+    if (kind == "D" || kind == "A") apply_agreement(*l, l->view);
+    update_starts(*l, l->view);
+    if (l->view) {
       for (const char* name : {"?BoomPlus", "?BoomMin", "?LOC:ProductCategorieActieB2B", "?LOC:OnOffB2B",
                                "?LOC:ProductCategorieActie"})
         l->enable(name, false);
     }
     refresh(*l);
-    if (const rt::ui::ControlId name = l->id("?GRP:NAAM")) w.select(name);
   };
   f.on_accepted = [l](const rt::FieldBase& field) {
     if (&field == &GRP.AFSPRAAKKORTING || &field == &GRP.AFSPRAAKSTAFFEL || &field == &GRP.NAAM || &field == &GRP.NUMMER)
@@ -483,5 +489,8 @@ void UpdateGroep(std::string_view argument) {
   const std::string kind =
       request == rt::ui::Request::Insert || stored.empty() ? ovcodes::groep_kind(argument) : stored;
   ovlogic::set_request(request);
-  ovlogic::run_form(ovcodes::groep_form(kind), Ovcodes::settings());
+  ovcodes::t_request = request;
+  const rt::ui::FormDecl form = ovcodes::groep_form(kind);
+  ovcodes::t_request = rt::ui::Request::None;
+  ovlogic::run_form(form, Ovcodes::settings());
 }

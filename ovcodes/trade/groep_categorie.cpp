@@ -86,7 +86,7 @@ private:
 // progress window with `status`.
 void run_over_group(const char* procedure, std::int16_t group, bool web_only, const std::string& status,
                     const std::function<rt::ui::Next()>& each) {
-  const rt::OpenGuard articles(*Relate::ARTIKEL);
+  const rt::OpenGuard articles(*Access::ARTIKEL);
   if (!articles) return;
   rt::View view(*Access::ARTIKEL);
   view.order(&ART.GroepKey);
@@ -95,6 +95,7 @@ void run_over_group(const char* procedure, std::int16_t group, bool web_only, co
   rt::ui::Window w(rt::ui::progress_window_spec("Voortgang ...", "Annuleren"));
   GroupRun run(w, procedure, view, each);
   run.set_progress_key(ART.CodeKey);
+  run.set_timer(rt::ui::ProcessManager::default_timer);
   run.set_status(status);
   run.run();
 }
@@ -133,7 +134,7 @@ std::vector<rt::ui::TreeList::Node> category_children(const rt::ui::TreeList::No
 
 void ProcessGroepCategorie(std::int16_t group, std::int16_t category, std::string_view action, std::uint8_t unpublish) {
   const bool add = action == "T";
-  const rt::OpenGuard links(*Relate::ARTIKELCATEGORIE);
+  const rt::OpenGuard links(*Access::ARTIKELCATEGORIE);
   if (!links) return;
   ovcodes::run_over_group(
       "ProcessGroepCategorie", group, false,
@@ -178,7 +179,7 @@ void ProcessGroepCategorie(std::int16_t group, std::int16_t category, std::strin
 void ProcessGroepCategorieB2B(std::int16_t group, std::int16_t category, std::string_view action) {
   if (action != "T" && action != "V") return;
   const bool add = action == "T";
-  const rt::OpenGuard links(*Relate::ARTIKELCATEGORIE);
+  const rt::OpenGuard links(*Access::ARTIKELCATEGORIE);
   if (!links) return;
   ovcodes::run_over_group("ProcessGroepCategorieB2B", group, false, std::string(), [&] {
     if (category != 0) {

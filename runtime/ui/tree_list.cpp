@@ -36,7 +36,7 @@ void TreeList::load(int parent_row, bool all) {
       children_(parent_row < 0 ? nullptr : &items_[static_cast<std::size_t>(parent_row)].node);
   int at = parent_row + 1;
   for (Node& n : children) {
-    const bool open = !n.leaf && (all || expanded_.count(n.id) > 0);
+    const bool open = !n.leaf && (all || expanded_.count(n.id) > 0 || (parent_row < 0 && top_open_));
     if (open) expanded_.insert(n.id);
     items_.insert(items_.begin() + at, Item{std::move(n), level, open});
     const int row = at++;

@@ -49,6 +49,8 @@ public:
   // Loads the tree again, opening what was open and selecting the node that was selected.
   void rebuild();
   void select(int row);
+  // The top nodes are always loaded open (a root over the whole tree), also after "-".
+  void keep_top_open(bool on) { top_open_ = on; }
 
   void reset(bool force) override;
   Next take_event(const Event& e) override;
@@ -70,6 +72,7 @@ private:
   std::set<std::string> expanded_;
   int selected_ = -1;
   bool started_ = false;
+  bool top_open_ = false;
 };
 
 }  // namespace rt::ui

@@ -499,6 +499,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       f.add_button(w.id_of(tr.name + "Min"), [&tree] { tree.collapse_all(); });
       if (tr.on_select)
         f.add_selection_hook(w.id_of(tr.name), [&tree, &tr] { tr.on_select(tree.selected_node()); });
+      if (tr.top_open) tree.keep_top_open(true);
       if (tr.made) tr.made(tree);
     }
   }

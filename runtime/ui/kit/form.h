@@ -145,6 +145,8 @@ struct FormTree {
   // The tree as the form made it, for hooks that rebuild it or read its nodes (called once
   // per run, before the window opens).
   std::function<void(TreeList&)> made;
+  // The top nodes stay open (a root node over the tree), also after "-".
+  bool top_open = false;
 };
 
 struct FormTab {
