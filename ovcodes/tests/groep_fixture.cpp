@@ -16,7 +16,12 @@ namespace ovcodes::testing {
 void ShopRecorder::note(std::string_view channel, std::string_view table, std::uint8_t action) {
   const std::lock_guard lock(mutex_);
   calls_.push_back(std::string(channel) + " " + std::string(table) + " " + std::to_string(action) + " " +
-                   (table == "ART" ? ART.CODE.str() : table == "ACG" ? ACG.ARTIKEL.str() : std::string()));
+                   (table == "ART" || table == "ARTIKEL" ? ART.CODE.str() : table == "ACG" ? ACG.ARTIKEL.str() : std::string()));
+}
+
+void ShopRecorder::WEBUPDATEARTIKEL(std::string_view article, std::string_view action) {
+  const std::lock_guard lock(mutex_);
+  calls_.push_back("WEB ARTIKEL " + std::string(article) + " " + std::string(action));
 }
 
 std::vector<std::string> ShopRecorder::calls() const {
@@ -39,10 +44,14 @@ void GroepTest::SetUp() {
   recorder_ = std::make_shared<ShopRecorder>();
   previous_ = ovbase::set_sync_producers(recorder_);
   B2B::DIRECTSYNC = 1;
+  GLO::WEBSYNCOUTDIRECT = 1;
+  WC::DIRECTSYNC = 1;
 }
 
 void GroepTest::TearDown() {
   B2B::DIRECTSYNC = 0;
+  GLO::WEBSYNCOUTDIRECT = 0;
+  WC::DIRECTSYNC = 0;
   ovbase::set_sync_producers(previous_);
   CodeTableTest::TearDown();
 }
@@ -82,6 +91,7 @@ void GroepTest::seed_articles(int group, std::initializer_list<Article> list) {
     ART.GROEP = group;
     ART.WEB = a.web;
     ART.ONLINE = a.online;
+    ART.ONLINEVORIG = a.online;
     ART.SAMENGESTELDPRODUCT = a.composed;
     ART.VERVOLGARTIKEL = a.successor;
     ART.AFBEELDING1 = a.picture;

@@ -22,6 +22,10 @@ public:
     note("B2B", table, action);
   }
   void WCUPDATETABEL(std::string_view table, std::uint8_t action) override { note("WC", table, action); }
+  // "WEB ARTIKEL A1 1": the full article message.
+  void WEBUPDATEARTIKEL(std::string_view article, std::string_view action) override;
+  // "B2B ARTIKEL 1 A1": the portal's article message.
+  void B2BUPDATEARTIKEL(std::uint8_t action) override { note("B2B", "ARTIKEL", action); }
   std::vector<std::string> calls() const;
   // Only the calls of one channel and table.
   std::vector<std::string> calls(std::string_view channel, std::string_view table) const;
@@ -64,6 +68,9 @@ protected:
   // GLOBALRESPONSE.
   rt::ui::testing::Run<int> start_group(void (*procedure)(std::string_view), std::string kind, int request,
                                         int number = 0);
+
+  // The web-shop run over three small groups (test_groep_runs.cpp), on the store the test chose.
+  void web_shop_cases();
 
   std::shared_ptr<ShopRecorder> recorder_;
   std::shared_ptr<ovbase::SyncProducers> previous_;

@@ -28,7 +28,16 @@ std::vector<std::string> only(const std::vector<std::string>& rows, const std::s
   return out;
 }
 
-TEST_F(GroepRunTest, TheWebShopRunLinksOrUnlinksEveryArticleOfTheGroupAndSetsTheWebFlag) {
+TEST_F(GroepRunTest, TheWebShopRunLinksOrUnlinksEveryArticleOfTheGroupAndSetsTheWebFlag) { web_shop_cases(); }
+
+TEST_F(GroepRunTest, OnTheDataServerTheWebShopRunDoesTheSame) {
+  if (!use_data_server()) return;
+  web_shop_cases();
+}
+
+}  // namespace
+
+void GroepTest::web_shop_cases() {
   const struct {
     const char* name;
     std::string prefix;
@@ -76,7 +85,15 @@ TEST_F(GroepRunTest, TheWebShopRunLinksOrUnlinksEveryArticleOfTheGroupAndSetsThe
     if (c.prefix != "A") expected_links.push_back(c.prefix + "9:7");
     EXPECT_EQ(only(links(), c.prefix), expected_links);
   }
+  // The web shop and the store hear of each article whose flag changed, and of no other;
+  // the portal of no article.
+  EXPECT_EQ(recorder_->calls("WEB", "ARTIKEL"),
+            (std::vector<std::string>{"WEB ARTIKEL A3 1", "WEB ARTIKEL C1 3", "WEB ARTIKEL C2 3"}));
+  EXPECT_EQ(recorder_->calls("WC", "ART"), (std::vector<std::string>{"WC ART 1 A3", "WC ART 3 C1", "WC ART 3 C2"}));
+  EXPECT_EQ(recorder_->calls("B2B", "ARTIKEL"), std::vector<std::string>{});
 }
+
+namespace {
 
 TEST_F(GroepRunTest, ThePortalRunsLinkWithoutTouchingTheOnlineFlagAndKeepComposedAndSucceededArticlesOffline) {
   seed_group(5, "Portaal", "A");
@@ -94,12 +111,16 @@ TEST_F(GroepRunTest, ThePortalRunsLinkWithoutTouchingTheOnlineFlagAndKeepCompose
   EXPECT_EQ(articles(), (std::vector<std::string>{"P1|0|0", "P2|0|0", "P3|0|0", "P4|0|1"}));
   step(0, "T");
   EXPECT_EQ(articles(), (std::vector<std::string>{"P1|0|0", "P2|0|0", "P3|0|1", "P4|0|1"}));
+  EXPECT_EQ(recorder_->calls("B2B", "ARTIKEL"), std::vector<std::string>{"B2B ARTIKEL 1 P3"});
   step(0, "G");
   EXPECT_EQ(articles(), (std::vector<std::string>{"P1|0|0", "P2|0|0", "P3|0|1", "P4|0|1"}));
   step(4, "V");
   EXPECT_EQ(links(), std::vector<std::string>{});
   step(0, "V");
   EXPECT_EQ(articles(), (std::vector<std::string>{"P1|0|0", "P2|0|0", "P3|0|0", "P4|0|0"}));
+  EXPECT_EQ(recorder_->calls("B2B", "ARTIKEL"),
+            (std::vector<std::string>{"B2B ARTIKEL 1 P3", "B2B ARTIKEL 3 P3", "B2B ARTIKEL 3 P4"}));
+  EXPECT_EQ(recorder_->calls("WEB", "ARTIKEL"), std::vector<std::string>{});
 }
 
 TEST_F(GroepRunTest, TheGroupPictureRunSendsOnlyWebArticlesThatLackAPictureOrDatasheet) {

@@ -70,7 +70,7 @@ std::string relative_path(const std::filesystem::path& folder, const std::filesy
 
 std::filesystem::path stored_path(const std::filesystem::path& folder, const std::string& stored) {
   std::filesystem::path p = portable(stored);
-  return p.is_relative() ? folder / p : p;
+  return p.is_relative() ? portable(folder) / p : p;
 }
 
 void add_file_picker(FormManager& form, ControlId button, FieldBase& field, std::filesystem::path folder,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -360,7 +362,10 @@ TEST(FormFields, APathUnderTheFolderIsStoredRelativeToIt) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(relative_path(c.folder, c.file), c.stored) << c.file;
-    EXPECT_EQ(stored_path(c.folder, c.stored).lexically_normal(), std::filesystem::path(c.file).lexically_normal());
+    // A backslash separates as a slash does.
+    std::string file = c.file;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    EXPECT_EQ(stored_path(c.folder, c.stored).lexically_normal(), std::filesystem::path(file).lexically_normal());
   }
 }
 
