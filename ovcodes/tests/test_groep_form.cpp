@@ -147,6 +147,18 @@ TEST_F(GroepFormTest, AccountsAndVatCodesOfTheWrongKindAreRefusedAndCleared) {
   }
 }
 
+TEST_F(GroepFormTest, AGroupOfAnUnknownKindIsNotStored) {
+  auto run = start_group(UpdateGroep, "X", 1);
+  Screen f = run.screen();
+  f.type("?GRP:NAAM", "Onbekend");
+  f.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().text, "Onbekende groepsoort.");
+  box.answer(MessageAnswer::Ok);
+  cancel(run, f);
+  EXPECT_EQ(groups(), std::vector<std::string>{});
+}
+
 TEST_F(GroepFormTest, TheAgreementChoiceKeepsOneOfDiscountAndBreakLevel) {
   seed_ledger();
   seed_group(1, "Groothandel", "D", 10, 0);
