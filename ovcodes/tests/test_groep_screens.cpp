@@ -70,12 +70,14 @@ TEST_F(GroepScreens, TheArticleGroupsThreeTabs) {
     GRP.DATASHEET = "handfruit.pdf";
     GRP.KLEUR = 0x3080C0;
   });
-  for (auto [nr, name] : {std::pair{10010, "Groothandel De Vries"}, std::pair{10022, "Fruithuis Jansen"}}) {
+  // A creditor's agreement stays out of the list.
+  for (auto [nr, name] : {std::pair{10010, "Groothandel De Vries"}, std::pair{10022, "Fruithuis Jansen"},
+                          std::pair{20001, "Kwekerij Bakker"}}) {
     ASSERT_EQ(Access::RELATIE->open(), rt::Severity::Benign);
     REL.clear();
     REL.NUMMER = nr;
     REL.NAAM = name;
-    REL.SOORT = "D";
+    REL.SOORT = nr == 20001 ? "C" : "D";
     rt::data::RowId id = 0;
     ASSERT_EQ(Access::RELATIE->table_store()->insert(REL, id), rt::data::Status::Ok);
     Access::RELATIE->close();
@@ -102,6 +104,10 @@ TEST_F(GroepScreens, TheArticleGroupsThreeTabs) {
   settle();
   shot(f, "groep_algemeen");
   f.choose_tab("?CurrentTab", "A&fspraken");
+  const rt::ui::ListData agreements = f.list("?Afspraken");
+  ASSERT_EQ(agreements.rows.size(), 2u);
+  EXPECT_EQ(agreements.rows[0].cells[2].text, "7,5%");
+  EXPECT_EQ(agreements.rows[1].cells[1].text, "Fruithuis Jansen");
   settle();
   shot(f, "groep_afspraken");
   f.choose_tab("?CurrentTab", "Web / online bestelsysteem");

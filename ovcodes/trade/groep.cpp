@@ -344,6 +344,13 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
     agreements.range = &PRA.GroepKey;
     agreements.parent_fields = {&GRP.NUMMER};
     agreements.form = UpdateGroepPrijsAfspraak;
+    // Creditors' agreements belong to purchasing.
+    agreements.filter = [] {
+      const rt::OpenGuard open(*Access::RELATIE, {.report = false});
+      if (!open) return true;
+      REL.NUMMER = PRA.RELATIE.value();
+      return Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok || REL.SOORT.str() != "C";
+    };
     agreements.columns = {
         {.header = "Debiteur", .field = &PRA.RELATIE, .width = 38, .picture = "@s8"},
         {.header = "Naam", .value = rt::ui::bind([] {

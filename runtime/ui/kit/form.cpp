@@ -466,6 +466,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       if (c.rows == nullptr || c.relate == nullptr) rt::fault(d.procedure + ": list " + c.name + " names no table");
       wiring.open.push_back(std::make_unique<OpenGuard>(*c.relate));
       View& view = *wiring.views.emplace_back(std::make_unique<View>(*c.rows));
+      if (c.filter) view.filter(c.filter);
       auto& child = *wiring.children.emplace_back(std::make_unique<ChildList>(
           f, view, *c.rows, *c.relate, w.id_of(c.name), w.id_of(c.name + "Groep")));
       const int first = c.ticks ? 1 : 0;

@@ -129,6 +129,8 @@ struct FormChild {
   bool locator = false;
   std::vector<std::string> icons;     // the icon files the columns' icon numbers count in
   std::vector<ChildButton> buttons;    // further buttons beside the list's own
+  // A further filter on the buffers, the row's in them: false leaves the row out.
+  std::function<bool()> filter;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
