@@ -11,6 +11,8 @@
 #include "ovcodes/tests/groep_fixture.h"
 #include "ovcodes/trade/groep.h"
 #include "ovcodes/trade/groep_categorie.h"
+#include "runtime/data/file_manager.h"
+#include "ovbase/dictionary/category_tables.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -94,6 +96,37 @@ void GroepTest::web_shop_cases() {
 }
 
 namespace {
+
+// Another user changes the second article while the run is at it: its write fails, the run
+// stops with the message, the first article keeps its link and flag and the second and third
+// have neither (the failed article's link goes back with its flag).
+TEST_F(GroepRunTest, AFailedArticleWriteStopsTheRunAndKeepsWhatWasDoneBefore) {
+  seed_group(5, "Fruit", "A");
+  seed_articles(5, {{"X1", 0}, {"X2", 0}, {"X3", 0}});
+  const int hook = rt::add_change_hooks("ARTIKELCATEGORIE", {.before = [](rt::FileManager&, rt::Change change) {
+    if (change != rt::Change::Insert || ACG.ARTIKEL.str() != "X2") return;
+    std::unique_ptr<rt::Record> other = ART.clone();
+    static_cast<ARTIKEL&>(*other).OMSCHRIJVING = "Door een ander gewijzigd";
+    Access::ARTIKEL->table_store()->update(Access::ARTIKEL->position().row, *other, nullptr);
+  }});
+  auto run = driver_->start("ProcessGroepCategorie", [] {
+    ProcessGroepCategorie(5, 7, "T", 0);
+    return 0;
+  });
+  // The progress window shows between its cycles; the message comes with the failed write.
+  for (int i = 0; i < 500 && !run.ended() && run.screen().kind() != rt::ui::WindowKind::Message; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(run.ended()) << "the run went through";
+  Screen box = run.screen();
+  EXPECT_EQ(box.caption(), "Item niet gewijzigd");
+  EXPECT_NE(box.message().text.find("Process:View"), std::string::npos) << box.message().text;
+  box.answer(MessageAnswer::Ok);
+  run.result();
+  rt::remove_change_hooks(hook);
+  EXPECT_EQ(links(), std::vector<std::string>{"X1:7"});
+  EXPECT_EQ(articles(), (std::vector<std::string>{"X1|1|0", "X2|0|0", "X3|0|0"}));
+  EXPECT_EQ(recorder_->calls("WEB", "ARTIKEL"), std::vector<std::string>{"WEB ARTIKEL X1 1"});
+}
 
 TEST_F(GroepRunTest, ThePortalRunsLinkWithoutTouchingTheOnlineFlagAndKeepComposedAndSucceededArticlesOffline) {
   seed_group(5, "Portaal", "A");
