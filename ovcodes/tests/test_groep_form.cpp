@@ -12,6 +12,7 @@
 #include "ovcodes/tests/groep_fixture.h"
 #include "ovcodes/trade/groep.h"
 #include "ovlogic/table_report.h"
+#include "runtime/office/desktop_open.h"
 #include "runtime/ui/dialog.h"
 
 namespace ovcodes::testing {
@@ -231,6 +232,48 @@ TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLon
   run.screen().answer(rt::ui::DialogAnswer{.chosen = false});
   EXPECT_EQ(f.value("?GRP:AFBEELDING"), kept);
   cancel(run, f);
+}
+
+// Hands nothing to the desktop: notes what it was asked to open.
+class NotingOpener final : public rt::office::DocumentOpener {
+public:
+  bool open(const std::filesystem::path& file) override {
+    opened.push_back(file.generic_string());
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+TEST_F(GroepFormTest, OnlyADatasheetThatIsThereAndIsAPdfGoesToTheDesktop) {
+  const std::filesystem::path sheets = folder_ / "Datasheets";
+  std::filesystem::create_directories(sheets);
+  std::ofstream(sheets / "fruit.pdf") << "%PDF-1.4";
+  std::ofstream(sheets / "fruit.txt") << "tekst";
+  GLO::MAPDATASHEET = sheets.string();
+  auto opener = std::make_shared<NotingOpener>();
+  auto previous = rt::office::set_document_opener(opener);
+  seed_group(1, "Fruit", "A");
+  auto run = start_group(UpdateGroep, "A", 2, 1);
+  Screen f = run.screen();
+  EXPECT_FALSE(f.enabled("?OpenPDF"));
+  const struct {
+    const char* stored;
+    bool opened;
+  } cases[] = {{"fruit.pdf", true}, {"fruit.txt", false}, {"weg.pdf", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    f.type("?GRP:DATASHEET", c.stored);
+    EXPECT_TRUE(f.enabled("?OpenPDF"));
+    f.press("?OpenPDF");
+    if (!c.opened) {
+      Screen box = run.screen();
+      EXPECT_EQ(box.caption(), "Foutieve invoer");
+      box.answer(MessageAnswer::Ok);
+    }
+  }
+  EXPECT_EQ(opener->opened, std::vector<std::string>{(sheets / "fruit.pdf").generic_string()});
+  cancel(run, f);
+  rt::office::set_document_opener(previous);
 }
 
 TEST_F(GroepFormTest, ACancelledColourDialogKeepsTheColour) {
