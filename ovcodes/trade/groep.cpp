@@ -306,7 +306,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
                          if (!chosen) return std::nullopt;
                          return chosen->string();
                        }});
-    general.push_back({.kind = Kind::Button, .prompt = "Open PDF document", .tooltip = "Open PDF document",
+    general.push_back({.kind = Kind::Button, .prompt = "Open PDF document", .width = 80, .tooltip = "Open PDF document",
                        .name = "?OpenPDF", .accepted = [] {
                          // Only a stored .pdf that is there goes to the desktop's viewer.
                          const std::filesystem::path file =
@@ -326,7 +326,8 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
                        .tooltip = "Geef hier de tussenrekening op voor voorschotnota's", .history = true,
                        .read_only_in_view = true, .lookup = account_lookup("B", shown(l->naam_voorschot), false)});
   if (a)
-    general.push_back({.kind = Kind::Colour, .prompt = "Kleur", .field = &GRP.KLEUR, .tooltip = "Selecteer een kleur",
+    general.push_back({.kind = Kind::Colour, .prompt = "Kleur", .field = &GRP.KLEUR, .width = 50,
+                       .tooltip = "Selecteer een kleur",
                        .choose_colour = [](rt::ui::Colour current) {
                          // Cancelled, the colour stays as it was.
                          return rt::ui::ask_colour("Selecteer een kleur", current);
@@ -372,7 +373,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
                    .name = "?LOC:ProductCategorieActieB2B", .value = rt::ui::bind(l->actie_b2b),
                    .accepted = [l] { update_starts(*l, false); },
                    .heading = "Online bestelsysteem (categorieën)", .new_column = true});
-    web.push_back({.kind = Kind::Button, .prompt = "Start", .name = "?StartB2B", .accepted = [l] {
+    web.push_back({.kind = Kind::Button, .prompt = "Start", .width = 50, .name = "?StartB2B", .accepted = [l] {
                      if (!confirmed()) return;
                      ProcessGroepCategorieB2B(GRP.NUMMER.value(), l->selected, l->actie_b2b);
                      l->actie_b2b = "G";
@@ -383,7 +384,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
     web.push_back({.kind = Kind::DropList, .prompt = "Artikelen uit groep:", .choices = "Geen|#G|Toevoegen|#T|Verwijderen|#V",
                    .name = "?LOC:OnOffB2B", .value = rt::ui::bind(l->on_off), .accepted = [l] { update_starts(*l, false); },
                    .heading = "Online bestelsysteem (on/off line)"});
-    web.push_back({.kind = Kind::Button, .prompt = "Start", .name = "?StartOnOff", .accepted = [l] {
+    web.push_back({.kind = Kind::Button, .prompt = "Start", .width = 50, .name = "?StartOnOff", .accepted = [l] {
                      if (!confirmed()) return;
                      ProcessGroepCategorieB2B(GRP.NUMMER.value(), 0, l->on_off);
                      l->on_off = "G";
@@ -394,7 +395,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
                    .accepted = [l] { update_starts(*l, false); }, .heading = "WebConnector"});
     web.push_back({.kind = Kind::Check, .prompt = "Artikelen uit groep niet meer tonen op website", .name = "?ArtikelWeb",
                    .value = rt::ui::bind(l->artikel_web)});
-    web.push_back({.kind = Kind::Button, .prompt = "Start",
+    web.push_back({.kind = Kind::Button, .prompt = "Start", .width = 50,
                    .tooltip = "Artikelen uit deze groep toevoegen aan of verwijderen uit de geselecteerde productcategorie",
                    .name = "?StartWeb", .accepted = [l] {
                      if (!confirmed()) return;
@@ -403,7 +404,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
                      rebuild_tree(*l);
                      update_starts(*l, false);
                    }});
-    web.push_back({.kind = Kind::Button, .prompt = "Groepsafbeelding koppelen",
+    web.push_back({.kind = Kind::Button, .prompt = "Groepsafbeelding koppelen", .width = 110,
                    .tooltip = "Upload afbeelding voor elke artikel uit de groep naar de webshop",
                    .name = "?GroepsafbeeldingKoppelen"});
     rt::ui::FormTree tree;

@@ -177,7 +177,11 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
   const std::string name = name_of(f);
   if (f.value != nullptr && f.field == nullptr) {
     if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
-    if (f.kind == FormField::Kind::Button) return button(name, f.prompt).tip(f.tooltip);
+    if (f.kind == FormField::Kind::Button) {
+      ControlSpec b = button(name, f.prompt).tip(f.tooltip);
+      if (f.width > 0) b.width(f.width);
+      return b;
+    }
     if (f.kind == FormField::Kind::Radio) {
       std::vector<ControlSpec> radios;
       for (const Choice& c : parse_choices(f.choices)) radios.push_back(radio(c.text, c.value));
@@ -229,6 +233,7 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
     case FormField::Kind::Colour: {
       ControlSpec b = colour_button(name, f.prompt);
       b.bind(bind(*f.field)).tip(f.tooltip);
+      if (f.width > 0) b.width(f.width);
       return b;
     }
     case FormField::Kind::Image: {
@@ -250,8 +255,11 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       e.control.name = name;
       return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
     }
-    case FormField::Kind::Button:
-      return button(name, f.prompt).tip(f.tooltip);
+    case FormField::Kind::Button: {
+      ControlSpec b = button(name, f.prompt).tip(f.tooltip);
+      if (f.width > 0) b.width(f.width);  // dialog units; else as wide as the tab
+      return b;
+    }
     case FormField::Kind::Entry:
       break;
   }
