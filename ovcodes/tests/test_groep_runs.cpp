@@ -253,8 +253,13 @@ TEST_F(GroepRunTest, SaveAndStayStoresANewGroupAndSendsItsPictureFromItsOwnThrea
   // The new group is number 3.
   seed_articles(3, {{.code = "N1", .web = 1}});
   seed_articles(2, {{.code = "N2", .web = 1}});
+  seed_category(1, 0, 0, "Fruit", 1);
   auto run = start_group(UpdateGroep, "A", 1);
   Screen f = run.screen();
+  // A group not stored yet has no articles to run over.
+  f.select_row("?Boom", 1);
+  EXPECT_EQ(tree(f)[1], "  Fruit 1");
+  EXPECT_FALSE(f.enabled("?StartWeb"));
   f.type("?GRP:NAAM", "Nieuw");
   f.type("?GRP:REKENING", "1000");
   f.type("?GRP:REKENINGOPBRENGST", "8000");
@@ -264,6 +269,7 @@ TEST_F(GroepRunTest, SaveAndStayStoresANewGroupAndSendsItsPictureFromItsOwnThrea
   f.type("?GRP:DATASHEET", "nieuw.pdf");
   f.press("?GroepsafbeeldingKoppelen");
   EXPECT_EQ(f.caption(), "Groep wijzigen");
+  EXPECT_TRUE(f.enabled("?StartWeb"));
   EXPECT_EQ(groups(), (std::vector<std::string>{"2|Ander|A|0|0|0.00|0|", "3|Nieuw|A|1000|1|0.00|0|"}));
   // The run has a thread of its own; wait for its message, with a limit.
   for (int i = 0; i < 1000 && recorder_->calls("WEB", "ART").empty(); ++i)

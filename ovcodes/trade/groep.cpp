@@ -74,6 +74,7 @@ struct GroepLocals {
   rt::ui::TreeList* tree = nullptr;
   bool tree_broken = false;
   bool view = false;  // the group is only shown
+  bool stored = true;  // a new group has no articles to run over until it is stored
 
   rt::ui::ControlId id(std::string_view name) const { return window != nullptr ? window->find(name) : 0; }
   void enable(std::string_view name, bool on) const {
@@ -161,9 +162,10 @@ void apply_agreement(GroepLocals& l, bool view) {
 
 // The web tab's "Start" buttons follow the ticked category and the portal's choices.
 void update_starts(GroepLocals& l, bool view) {
-  l.enable("?StartWeb", !view && l.selected != 0);
-  l.enable("?StartB2B", !view && l.selected != 0 && l.actie_b2b != "G");
-  l.enable("?StartOnOff", !view && l.on_off != "G");
+  const bool can = !view && l.stored;
+  l.enable("?StartWeb", can && l.selected != 0);
+  l.enable("?StartB2B", can && l.selected != 0 && l.actie_b2b != "G");
+  l.enable("?StartOnOff", can && l.on_off != "G");
   l.enable("?ArtikelWeb", !view && l.actie == "V");
 }
 
@@ -234,6 +236,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
   auto l = std::make_shared<GroepLocals>();
   l->kind = kind;
   l->view = t_request == rt::ui::Request::View;
+  l->stored = t_request != rt::ui::Request::Insert;
   const std::string accounts = Ovlogic::SETSCHEMANUMMERSTRING();
   auto shown = [](std::string& s) { return rt::ui::bind(s); };
 
@@ -441,7 +444,9 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
                       .name = "?TabWeb"});
     f.save_and_stay = true;
     f.save_and_stay_button = "?GroepsafbeeldingKoppelen";
-    f.after_save_and_stay = [] {
+    f.after_save_and_stay = [l] {
+      l->stored = true;
+      update_starts(*l, false);
       rt::start("ProcessGroepAfbeelding", [](std::string& group) { ProcessGroepAfbeelding(group); },
                 std::to_string(GRP.NUMMER.value()));
     };
