@@ -181,6 +181,11 @@ void TreeList::reset(bool force) {
 }
 
 Next TreeList::take_event(const Event& e) {
+  // The window comes back: what others changed meanwhile shows, opened as it was left.
+  if (e.kind == EventKind::GainFocus && e.control == 0 && started_) {
+    rebuild();
+    return Next::Default;
+  }
   if (e.control != list_ || e.control == 0) return Next::Default;
   switch (e.kind) {
     case EventKind::NewSelection: selected_ = window_.control(list_).list.selected; return Next::Default;

@@ -117,6 +117,9 @@ TEST(TreeList, LoadsChildrenWhenOpenedAndRebuildsAsItWasLeft) {
        {"- Dier", "  - Rund", "      Kalf", "    Varken", "+ Plant"}, {"Dier/Rund"}},
       {[&] { s.select_row("?Tree", 2); s.press("?Opnieuw"); },
        {"- Dier", "  - Rund", "      Kalf", "    Varken", "+ Plant"}, {"", "Dier", "Dier/Rund"}},
+      // The window comes back: read again, as it was left.
+      {[&] { s.activate(true); }, {"- Dier", "  - Rund", "      Kalf", "    Varken", "+ Plant"},
+       {"", "Dier", "Dier/Rund"}},
       {[&] { s.select_row("?Tree", 0); s.key("?Tree", ctrl(KeyCode::Left)); }, {"+ Dier", "+ Plant"}, {}},
       // Closed and opened again: Rund was closed with its parent, so it comes back closed.
       {[&] { s.key("?Tree", ctrl(KeyCode::Right)); }, {"- Dier", "  - Rund", "      Kalf", "    Varken", "+ Plant"},
