@@ -408,7 +408,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
                      update_starts(*l, false);
                    }});
     web.push_back({.kind = Kind::Button, .prompt = "Groepsafbeelding koppelen", .width = 110,
-                   .tooltip = "Upload afbeelding voor elke artikel uit de groep naar de webshop",
+                   .tooltip = "Upload afbeelding voor elk artikel uit de groep naar de webshop",
                    .name = "?GroepsafbeeldingKoppelen"});
     rt::ui::FormTree tree;
     tree.name = "?Boom";
