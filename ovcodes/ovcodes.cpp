@@ -22,6 +22,8 @@
 #include "ovcodes/general/contact.h"
 #include "ovcodes/general/reparatiestatus.h"
 #include "ovcodes/general/taal.h"
+#include "ovcodes/trade/groep.h"
+#include "ovcodes/trade/groep_categorie.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/trade/merk.h"
 #include "ovcodes/trade/magazijn.h"
@@ -168,6 +170,11 @@ constexpr Export g_exports[] = {
     {.name = "PRESETREPARATIESTATUS", .procedure = PresetReparatieStatus},
     {.name = "REPORTREPARATIESTATUS", .with_argument = ReportReparatieStatus},
     // Groups and their category runs
+    {.name = "BROWSEGROEP", .with_argument = BrowseGroep},
+    {.name = "UPDATEGROEP", .with_argument = UpdateGroep},
+    {.name = "PRESETGROEP", .with_argument = PresetGroep},
+    {.name = "REPORTGROEP", .with_argument = [](std::string_view kind) { ReportGroep(kind, "P"); }},
+    {.name = "PROCESSGROEPAFBEELDING", .with_argument = ProcessGroepAfbeelding},
     // Price agreements, brands, animal and feed kinds, dangerous goods
     {.name = "UPDATEGROEPPRIJSAFSPRAAK", .procedure = UpdateGroepPrijsAfspraak},
     {.name = "BROWSEMERK", .procedure = BrowseMerk},

@@ -14,6 +14,7 @@
 #include "ovcodes/general/contact.h"
 #include "ovcodes/general/reparatiestatus.h"
 #include "ovcodes/general/taal.h"
+#include "ovcodes/trade/groep.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/trade/merk.h"
 #include "ovcodes/trade/magazijn.h"
@@ -108,6 +109,12 @@ void register_windows() {
       {.procedure = "PresetReparatieStatus", .kind = DeclKind::PrintOptions, .run = PresetReparatieStatus,
        .print_options = reparatiestatus_preset},
       // Groups and their category runs
+      {.procedure = "BrowseGroep", .kind = DeclKind::List, .run_with = BrowseGroep, .arguments = {"D", "C", "P", "A"},
+       .list = groep_browse},
+      {.procedure = "UpdateGroep", .kind = DeclKind::Form, .run_with = UpdateGroep, .arguments = {"D", "C", "P", "A"},
+       .form_with = groep_form},
+      {.procedure = "PresetGroep", .kind = DeclKind::PrintOptions, .run_with = PresetGroep,
+       .arguments = {"D", "C", "P", "A"}, .print_options_with = groep_preset},
       // Price agreements, brands, animal and feed kinds, dangerous goods
       {.procedure = "UpdateGroepPrijsAfspraak", .kind = DeclKind::Form, .run = UpdateGroepPrijsAfspraak,
        .form = [] { return groep_prijsafspraak_form(); }},

@@ -100,13 +100,21 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       auto of_table = [&](const rt::FieldBase* field) { return field != nullptr && &field->record() == &record; };
       // A list that is only a lookup needs no form; every other list calls one.
       const bool lookup_only = w.requests == std::vector<Request>{Request::Select};
-      if (const DeclaredWindow* form = registered(b.form, DeclKind::Form); form == nullptr) {
+      if (b.form_with != nullptr) {
+        if (const DeclaredWindow* form = registered(b.form_with, b.argument, DeclKind::Form); form == nullptr)
+          fault("calls no declared form with " + b.argument);
+        else if (form->form_with != nullptr && form->form_with(b.argument).access != b.access)
+          fault("calls the form of another table");
+      } else if (const DeclaredWindow* form = registered(b.form, DeclKind::Form); form == nullptr) {
         if (!lookup_only || b.form != nullptr) fault("calls no declared form");
-      }
-      else if (form->form != nullptr && form->form().access != b.access)
+      } else if (form->form != nullptr && form->form().access != b.access) {
         fault("calls the form of another table");
+      }
       if (b.print_options != nullptr && registered(b.print_options, DeclKind::PrintOptions) == nullptr)
         fault("prints through no declared print options window");
+      if (b.print_options_with != nullptr &&
+          registered(b.print_options_with, b.argument, DeclKind::PrintOptions) == nullptr)
+        fault("prints through no declared print options window with " + b.argument);
       if (b.caption.empty() || b.select_caption.empty()) fault("lacks a caption");
       // A joined table's field shows the row that the join finds beside the list's own.
       auto of_join = [&](const rt::FieldBase* field) {
@@ -124,17 +132,21 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       break;
     }
     case DeclKind::Form: {
-      if (w.form == nullptr) {
+      if (w.form == nullptr && w.form_with == nullptr) {
         fault("has no declaration");
         break;
       }
-      const rt::ui::FormDecl f = w.form();
+      const rt::ui::FormDecl f = w.form != nullptr ? w.form() : w.form_with(argument);
       if (!names(w, f.procedure)) fault("declares " + f.procedure);
       if (!managers(f.access, f.relate)) break;
       const rt::Record& record = f.access->buffer();
       if (f.tabs.empty()) fault("has no tab");
       for (const rt::ui::FormTab& tab : f.tabs) {
         for (const rt::ui::FormField& field : tab.fields) {
+          if (field.kind == rt::ui::FormField::Kind::Button) {
+            if (!field.accepted && field.name != f.save_and_stay_button) fault("button " + field.prompt + " does nothing");
+            continue;
+          }
           if (field.field == nullptr ? field.value == nullptr : &field.field->record() != &record)
             fault("field " + field.prompt + " is no field of the table");
           if (field.kind != rt::ui::FormField::Kind::Lookup) continue;
@@ -156,11 +168,11 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       break;
     }
     case DeclKind::PrintOptions: {
-      if (w.print_options == nullptr) {
+      if (w.print_options == nullptr && w.print_options_with == nullptr) {
         fault("has no declaration");
         break;
       }
-      const rt::ui::PrintOptionsDecl p = w.print_options();
+      const rt::ui::PrintOptionsDecl p = w.print_options != nullptr ? w.print_options() : w.print_options_with(argument);
       if (!names(w, p.procedure)) fault("declares " + p.procedure);
       if (!p.report) fault("runs no report");
       break;

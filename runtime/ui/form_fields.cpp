@@ -2,6 +2,9 @@
 
 #include "runtime/data/field.h"
 #include "runtime/data/view.h"
+#include "runtime/ui/message_box.h"
+
+#include <algorithm>
 
 namespace rt::ui {
 
@@ -38,24 +41,52 @@ void add_colour_button(FormManager& form, ControlId button, FieldBase& field,
   }, true);
 }
 
+namespace {
+
+// Names kept by workstations of either kind of system: a backslash separates as a slash does.
+std::filesystem::path portable(const std::filesystem::path& p) {
+  std::string s = p.generic_string();
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return std::filesystem::path(s);
+}
+
+// The path with its links resolved as far as it exists, so that a folder reached through a
+// link still holds its files.
+std::filesystem::path canonical_as_far_as_it_exists(const std::filesystem::path& p) {
+  std::error_code ec;
+  std::filesystem::path out = std::filesystem::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal() : out.lexically_normal();
+}
+
+}  // namespace
+
 std::string relative_path(const std::filesystem::path& folder, const std::filesystem::path& file) {
-  const std::filesystem::path base = folder.lexically_normal();
-  const std::filesystem::path full = file.lexically_normal();
+  const std::filesystem::path base = canonical_as_far_as_it_exists(portable(folder));
+  const std::filesystem::path full = canonical_as_far_as_it_exists(portable(file));
   const std::filesystem::path rel = full.lexically_relative(base);
   if (rel.empty() || *rel.begin() == "..") return full.generic_string();
   return rel.generic_string();
 }
 
 std::filesystem::path stored_path(const std::filesystem::path& folder, const std::string& stored) {
-  std::filesystem::path p(stored);
-  return p.is_relative() ? folder / p : p;
+  std::filesystem::path p = portable(stored);
+  return p.is_relative() ? portable(folder) / p : p;
 }
 
 void add_file_picker(FormManager& form, ControlId button, FieldBase& field, std::filesystem::path folder,
                      std::function<std::optional<std::string>()> choose) {
   form.add_button(button, [&form, &field, folder = std::move(folder), choose = std::move(choose)] {
     if (std::optional<std::string> file = choose()) {
-      field.set_text(relative_path(folder, *file));
+      const std::string stored = relative_path(folder, *file);
+      // A name cut short would name another file: the field keeps what it had.
+      if (field.size() > 0 && static_cast<int>(stored.size()) > field.size()) {
+        show_message({.title = "Foutieve invoer",
+                      .text = "De naam van het bestand is te lang (ten hoogste " + std::to_string(field.size()) +
+                              " tekens): " + stored,
+                      .icon = MessageIcon::Exclamation});
+        return;
+      }
+      field.set_text(stored);
       form.window().display();
     }
   }, true);

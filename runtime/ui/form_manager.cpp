@@ -386,6 +386,7 @@ Next FormManager::take_field_event(const Event& e) {
       if (!captions_.change.empty()) window().set_caption(captions_.change);
       apply_states();
       reset(true);
+      if (after_save_stay_) after_save_stay_();
       return Next::Handled;
     }
   }

@@ -153,6 +153,8 @@ public:
   void add_save_step(SaveStep step) { save_steps_.push_back(std::move(step)); }
   // A button that saves and keeps the form open on the saved record, which it then changes.
   void set_save_stay_control(ControlId id) { save_stay_ = id; }
+  // Runs after save-and-stay stored the record.
+  void set_after_save_stay(std::function<void()> hook) { after_save_stay_ = std::move(hook); }
   // Whether the record has been saved by save-and-stay (the form completes however it ends).
   bool saved() const { return saved_; }
 
@@ -226,6 +228,7 @@ private:
   ControlId refused_ = 0;  // the field the message line speaks of
   std::vector<SaveStep> save_steps_;
   ControlId save_stay_ = 0;
+  std::function<void()> after_save_stay_;
   bool saved_ = false;
   bool accepting_all_ = false;  // accept_all runs: the write checks the table's rules
   std::function<std::vector<std::pair<ControlId, ControlState>>()> state_rule_;

@@ -36,7 +36,7 @@ void TreeList::load(int parent_row, bool all) {
       children_(parent_row < 0 ? nullptr : &items_[static_cast<std::size_t>(parent_row)].node);
   int at = parent_row + 1;
   for (Node& n : children) {
-    const bool open = !n.leaf && (all || expanded_.count(n.id) > 0);
+    const bool open = !n.leaf && (all || expanded_.count(n.id) > 0 || (parent_row < 0 && top_open_));
     if (open) expanded_.insert(n.id);
     items_.insert(items_.begin() + at, Item{std::move(n), level, open});
     const int row = at++;
@@ -127,6 +127,50 @@ void TreeList::rebuild() {
   show();
 }
 
+int TreeList::forward(int row) {
+  if (row < 0 || row >= rows()) return -1;
+  if (!items_[static_cast<std::size_t>(row)].open) expand(row);
+  return row + 1 < rows() ? row + 1 : -1;
+}
+
+int TreeList::backward(int row) {
+  if (row <= 0 || row >= rows()) return -1;
+  int r = row - 1;
+  // Right above a first child stands its parent.
+  if (level(r) < level(row)) return r;
+  // Otherwise the previous sibling, or what shows of it: its last descendant comes right
+  // before, so open it down to the deepest.
+  for (;;) {
+    if (items_[static_cast<std::size_t>(r)].node.leaf) return r;
+    expand(r);
+    int last_child = -1;
+    for (int i = r + 1; i < rows() && level(i) > level(r); ++i)
+      if (level(i) == level(r) + 1) last_child = i;
+    if (last_child < 0) return r;
+    r = last_child;
+  }
+}
+
+void TreeList::navigate(Move move) {
+  if (selected_ < 0 || selected_ >= rows()) return;
+  const int from = selected_;
+  const int at = level(from);
+  const bool ahead = move == Move::NextRow || move == Move::NextSameLevel || move == Move::NextLevelUp;
+  int target = -1;
+  for (int r = ahead ? forward(from) : backward(from); r >= 0; r = ahead ? forward(r) : backward(r)) {
+    const bool found = move == Move::NextRow || move == Move::PreviousRow ||
+                       ((move == Move::NextSameLevel || move == Move::PreviousSameLevel) ? level(r) == at
+                                                                                         : level(r) == at - 1);
+    if (found) {
+      target = r;
+      break;
+    }
+  }
+  // Expanding above the start moved it down; expand() kept the selection on it.
+  select(target >= 0 ? target : selected_);
+  show();
+}
+
 void TreeList::reset(bool force) {
   if (!started_) {
     started_ = true;
@@ -137,6 +181,11 @@ void TreeList::reset(bool force) {
 }
 
 Next TreeList::take_event(const Event& e) {
+  // The window comes back: what others changed meanwhile shows, opened as it was left.
+  if (e.kind == EventKind::GainFocus && e.control == 0 && started_) {
+    rebuild();
+    return Next::Default;
+  }
   if (e.control != list_ || e.control == 0) return Next::Default;
   switch (e.kind) {
     case EventKind::NewSelection: selected_ = window_.control(list_).list.selected; return Next::Default;

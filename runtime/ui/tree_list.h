@@ -8,6 +8,7 @@
 // The list control shows the open nodes, indented by level, each with an expander unless it
 // is known to have no children; its expander, Ctrl+Right and Ctrl+Left open and close it.
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -49,6 +50,13 @@ public:
   // Loads the tree again, opening what was open and selecting the node that was selected.
   void rebuild();
   void select(int row);
+  // The frame toolbar's navigation through the tree as if it were fully expanded, expanding
+  // nodes on the way: the next or previous row, node on the same level, node one level up.
+  // Where there is none the selection stays.
+  enum class Move : std::uint8_t { NextRow, PreviousRow, NextSameLevel, PreviousSameLevel, NextLevelUp, PreviousLevelUp };
+  void navigate(Move move);
+  // The top nodes are always loaded open (a root over the whole tree), also after "-".
+  void keep_top_open(bool on) { top_open_ = on; }
 
   void reset(bool force) override;
   Next take_event(const Event& e) override;
@@ -60,6 +68,9 @@ private:
     bool open;
   };
   void load(int parent_row, bool all);  // -1: the top
+  // The row after or before `row` in the fully expanded order, expanding on the way; -1: none.
+  int forward(int row);
+  int backward(int row);
   void show();
 
   WindowManager& manager_;
@@ -70,6 +81,7 @@ private:
   std::set<std::string> expanded_;
   int selected_ = -1;
   bool started_ = false;
+  bool top_open_ = false;
 };
 
 }  // namespace rt::ui

@@ -196,6 +196,11 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
     if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
     if (f.kind == FormField::Kind::DropList)
       return row({prompt(f.prompt), drop_list(name, f.value, f.choices).tip(f.tooltip)});
+    if (f.kind == FormField::Kind::Button) {
+      ControlSpec b = button(name, f.prompt).tip(f.tooltip);
+      if (f.width > 0) b.width(f.width);
+      return b;
+    }
     if (f.kind == FormField::Kind::Radio) {
       std::vector<ControlSpec> radios;
       for (const Choice& c : parse_choices(f.choices)) radios.push_back(radio(c.text, c.value));
@@ -249,6 +254,7 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
     case FormField::Kind::Colour: {
       ControlSpec b = colour_button(name, f.prompt);
       b.bind(bind(*f.field)).tip(f.tooltip);
+      if (f.width > 0) b.width(f.width);
       return b;
     }
     case FormField::Kind::Image: {
@@ -270,6 +276,11 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       e.control.name = name;
       if (f.width > 0) e.width(f.width);
       return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
+    }
+    case FormField::Kind::Button: {
+      ControlSpec b = button(name, f.prompt).tip(f.tooltip);
+      if (f.width > 0) b.width(f.width);  // dialog units; else as wide as the tab
+      return b;
     }
     case FormField::Kind::Entry:
       break;
@@ -366,7 +377,8 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
   for (const FormButton& b : d.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip).key(b.key));
   buttons.push_back(button("?OK", "OK").tip("Gegevens opslaan en venster sluiten").default_button());
   buttons.push_back(button("?Annuleren", "Annuleren").tip("Bewerking annuleren"));
-  if (d.save_and_stay) buttons.push_back(button("?Opslaan", "Opslaan").tip("Wijzigingen opslaan"));
+  if (d.save_and_stay && d.save_and_stay_button.empty())
+    buttons.push_back(button("?Opslaan", "Opslaan").tip("Wijzigingen opslaan"));
   spec.controls.push_back(row(std::move(buttons)));
   return spec;
 }
@@ -407,7 +419,10 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
   for (const FormButton& b : d.buttons)
     if (b.action) f.add_button(w.id_of(b.name), b.action);
   for (const HotKey& k : d.hot_keys) f.add_hot_key(k.key, k.action);
-  if (d.save_and_stay) f.set_save_stay_control(w.id_of("?Opslaan"));
+  if (d.save_and_stay) {
+    f.set_save_stay_control(w.id_of(d.save_and_stay_button.empty() ? std::string("?Opslaan") : d.save_and_stay_button));
+    if (d.after_save_and_stay) f.set_after_save_stay(d.after_save_and_stay);
+  }
   for (FormLocals::Password& p : locals.passwords) {
     p.id = w.id_of(name_of(*p.field));
     // Typing a password is a change that "Annuleren" asks about, like any other.
@@ -434,6 +449,11 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     for (const FormField& field : t.fields) {
       const std::string name = name_of(field);
       const ControlId id = w.id_of(name);
+      if (field.kind == FormField::Kind::Button) {
+        // The save-and-stay control is the manager's; any other button runs its action.
+        if (field.accepted && name != d.save_and_stay_button) f.add_button(id, field.accepted, true);
+        continue;
+      }
       if (field.accepted) {
         f.add_field_hook(id, [hook = field.accepted] {
           hook();
@@ -497,6 +517,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       if (c.rows == nullptr || c.relate == nullptr) rt::fault(d.procedure + ": list " + c.name + " names no table");
       wiring.open.push_back(std::make_unique<OpenGuard>(*c.relate));
       View& view = *wiring.views.emplace_back(std::make_unique<View>(*c.rows));
+      if (c.filter) view.filter(c.filter);
       auto& child = *wiring.children.emplace_back(std::make_unique<ChildList>(
           f, view, *c.rows, *c.relate, w.id_of(c.name), w.id_of(c.name + "Groep")));
       const int first = c.ticks ? 1 : 0;
@@ -538,6 +559,8 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       f.add_button(w.id_of(tr.name + "Min"), [&tree] { tree.collapse_all(); });
       if (tr.on_select)
         f.add_selection_hook(w.id_of(tr.name), [&tree, &tr] { tr.on_select(tree.selected_node()); });
+      if (tr.top_open) tree.keep_top_open(true);
+      if (tr.made) tr.made(tree);
     }
   }
   if (d.on_save)

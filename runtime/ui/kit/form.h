@@ -71,6 +71,9 @@ struct FormField {
     // own; left so, the field keeps its value; emptied, the password goes; typed over, the
     // field takes what `hash` makes of the new one on "OK".
     Password,
+    // A button in the tab (`prompt` its text) whose `accepted` is its action; it changes the
+    // record, so a view disables it.
+    Button,
   };
   Kind kind = Kind::Entry;
   std::string prompt;               // "Code:"; a check box's own text
@@ -136,6 +139,8 @@ struct FormChild {
   // in place (a list without a form, whose rows are only changed there); empty: none. In a
   // view it is disabled.
   std::string edit_button;
+  // A further filter on the buffers, the row's in them: false leaves the row out.
+  std::function<bool()> filter;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
@@ -149,6 +154,11 @@ struct FormTree {
   // The selected node changed (null: none selected).
   std::function<void(const TreeList::Node*)> on_select;
   int rows_shown = 10;
+  // The tree as the form made it, for hooks that rebuild it or read its nodes (called once
+  // per run, before the window opens).
+  std::function<void(TreeList&)> made;
+  // The top nodes stay open (a root node over the tree), also after "-".
+  bool top_open = false;
 };
 
 struct FormTab {
@@ -269,6 +279,10 @@ struct FormDecl {
   // The window opens where the user left it last time (false: where it is declared, every
   // time; nothing of it is kept, not even its lists' header sorts).
   bool keep_placement = true;
+  // With save_and_stay: a Button field of a tab (its name) is the save-and-stay control in
+  // place of an "Opslaan" button, and this runs after it stored the record.
+  std::string save_and_stay_button;
+  std::function<void()> after_save_and_stay;
 };
 
 // Runs the form on the calling thread and gives its answer.

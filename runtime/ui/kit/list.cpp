@@ -41,7 +41,8 @@ public:
   Next take_accepted(const Event& e) override {
     if (print != 0 && e.control == print) {
       window().display();
-      if (d_.print_options != nullptr) call_.call_procedure(d_.print_options, Request::None);
+      if (d_.print_options_with != nullptr) call_.call_procedure(d_.print_options_with, d_.argument, Request::None);
+      else if (d_.print_options != nullptr) call_.call_procedure(d_.print_options, Request::None);
       reset(false);
       window().select(list);
       return Next::Handled;
@@ -210,7 +211,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   }
   b.set_view_control(view_button);
   // A list without a form only offers its rows: nothing to add, change, delete or view.
-  if (d.form == nullptr) {
+  if (d.form == nullptr && d.form_with == nullptr) {
     b.set_insert_control(0);
     b.set_change_control(0);
     b.set_delete_control(0);
@@ -220,12 +221,15 @@ Response run_list(const ListDecl& d, const Call& call) {
   b.set_update_procedure([&d, &call](Request r) {
     // A new row of a ranged list belongs to the range: its form starts it with the parent's values.
     const PrimeScope prime(*d.access, d.range);
+    if (d.form_with != nullptr) return completed_or_cancelled(call.call_procedure(d.form_with, d.argument, r));
     return completed_or_cancelled(call.call_procedure(d.form, r));
   });
 
   if (select) {
     w.set_caption(d.select_caption);
     w.set_icon(d.select_icon);
+  } else if (!d.icon.empty()) {
+    w.set_icon(d.icon);
   }
 
   const std::vector<ControlId> tabs = w.children(w.id_of("?CurrentTab"));

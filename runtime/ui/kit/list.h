@@ -150,6 +150,13 @@ struct ListDecl {
   // The cross of an expired row inside the first column's cell instead of a column of its
   // own, so that no column changes width with the check box.
   bool expired_in_first_column = false;
+  // A list whose form and print options window take the argument the list itself took
+  // (UpdateGroep("A") from BrowseGroep("A")): called in place of `form` and `print_options`.
+  ArgumentProcedure form_with = nullptr;
+  ArgumentProcedure print_options_with = nullptr;
+  std::string argument;
+  // The window's icon outside a lookup (empty: the front end's own).
+  std::string icon;
 };
 
 // Runs the list on the calling thread and gives its answer.

@@ -38,6 +38,10 @@ struct DeclaredWindow {
   ListDecl (*list)(std::string_view argument) = nullptr;
   FormDecl (*form)() = nullptr;
   PrintOptionsDecl (*print_options)() = nullptr;
+  // The factories of a form and a print options window that take the procedure's argument
+  // (UpdateGroep("A")), in place of the two above.
+  FormDecl (*form_with)(std::string_view argument) = nullptr;
+  PrintOptionsDecl (*print_options_with)(std::string_view argument) = nullptr;
 };
 
 struct LibraryWindows {

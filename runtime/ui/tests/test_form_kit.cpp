@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -354,10 +356,16 @@ TEST(FormFields, APathUnderTheFolderIsStoredRelativeToIt) {
       {"/data/admin/", "/data/admin/./a/../b.png", "b.png"},
       {"/data/admin", "/elders/b.png", "/elders/b.png"},
       {"/data/admin", "/data/administratie/b.png", "/data/administratie/b.png"},
+      {"/data/admin", "/data/admin/Groep\\sub\\c.jpg", "Groep/sub/c.jpg"},
+      {"\\data\\admin", "/data/admin/d.jpg", "d.jpg"},
+      {"/data/admin", "/data/admin/../admin2/e.jpg", "/data/admin2/e.jpg"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(relative_path(c.folder, c.file), c.stored) << c.file;
-    EXPECT_EQ(stored_path(c.folder, c.stored).lexically_normal(), std::filesystem::path(c.file).lexically_normal());
+    // A backslash separates as a slash does.
+    std::string file = c.file;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    EXPECT_EQ(stored_path(c.folder, c.stored).lexically_normal(), std::filesystem::path(file).lexically_normal());
   }
 }
 

@@ -37,7 +37,14 @@ struct TreeWindow : WindowManager {
   using WindowManager::WindowManager;
   TreeList* tree = nullptr;
   ControlId all = 0, none = 0, again = 0;
+  std::vector<ControlId> moves;  // the six navigation commands, in TreeList::Move's order
   Next take_accepted(const Event& e) override {
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      if (e.control == moves[i]) {
+        tree->navigate(static_cast<TreeList::Move>(i));
+        return Next::Handled;
+      }
+    }
     if (e.control == all) tree->expand_all();
     else if (e.control == none) tree->collapse_all();
     else if (e.control == again) tree->rebuild();
@@ -52,6 +59,8 @@ Response BrowseTree(Asked& asked) {
   spec.controls = {
       list("?Tree", {column("Categorie", bind(unused), 120)}),
       row({button("?Plus", "+"), button("?Min", "-"), button("?Opnieuw", "Opnieuw"), button("?Sluiten", "Sluiten")}),
+      row({button("?Move0", ">"), button("?Move1", "<"), button("?Move2", ">="), button("?Move3", "<="),
+           button("?Move4", ">^"), button("?Move5", "<^")}),
   };
   Window w(std::move(spec));
   TreeWindow m(w, "BrowseTree");
@@ -73,6 +82,7 @@ Response BrowseTree(Asked& asked) {
   m.all = w.id_of("?Plus");
   m.none = w.id_of("?Min");
   m.again = w.id_of("?Opnieuw");
+  for (int i = 0; i < 6; ++i) m.moves.push_back(w.id_of("?Move" + std::to_string(i)));
   return m.run();
 }
 
@@ -107,6 +117,9 @@ TEST(TreeList, LoadsChildrenWhenOpenedAndRebuildsAsItWasLeft) {
        {"- Dier", "  - Rund", "      Kalf", "    Varken", "+ Plant"}, {"Dier/Rund"}},
       {[&] { s.select_row("?Tree", 2); s.press("?Opnieuw"); },
        {"- Dier", "  - Rund", "      Kalf", "    Varken", "+ Plant"}, {"", "Dier", "Dier/Rund"}},
+      // The window comes back: read again, as it was left.
+      {[&] { s.activate(true); }, {"- Dier", "  - Rund", "      Kalf", "    Varken", "+ Plant"},
+       {"", "Dier", "Dier/Rund"}},
       {[&] { s.select_row("?Tree", 0); s.key("?Tree", ctrl(KeyCode::Left)); }, {"+ Dier", "+ Plant"}, {}},
       // Closed and opened again: Rund was closed with its parent, so it comes back closed.
       {[&] { s.key("?Tree", ctrl(KeyCode::Right)); }, {"- Dier", "  - Rund", "      Kalf", "    Varken", "+ Plant"},
@@ -150,6 +163,43 @@ TEST(TreeList, SelectionStaysOnItsNodeAcrossRebuildAndCollapse) {
     EXPECT_EQ(l.rows[static_cast<std::size_t>(l.selected)].cells[0].text, step.selected);
   }
   EXPECT_THROW(s.expander("?Tree", 2, true), testing::DriverError);  // Varken has no children
+  s.press("?Sluiten");
+  run.result();
+}
+
+
+// The frame's navigation walks the tree as if it were fully expanded, opening nodes on its way.
+TEST(TreeList, NavigationMovesAsThroughTheFullyExpandedTreeOpeningNodes) {
+  testing::Driver driver;
+  Asked asked;
+  auto run = driver.start("BrowseTree", [&] { return BrowseTree(asked); });
+  Screen s = run.screen();
+  s.select_row("?Tree", 0);
+  const struct {
+    const char* move;
+    const char* selected;
+  } steps[] = {
+      {"?Move0", "  + Rund"},    // the next row: Dier opens
+      {"?Move2", "    Varken"},  // the next node on Rund's level: Rund opens on the way
+      {"?Move4", "+ Plant"},     // the next node one level up
+      {"?Move3", "- Dier"},      // the previous node on Plant's level
+      {"?Move2", "+ Plant"},
+      {"?Move1", "    Varken"},  // the previous row
+      {"?Move5", "- Dier"},      // the previous node one level up
+      {"?Move1", "- Dier"},      // nothing before the first row: it stays
+      {"?Move4", "- Dier"},      // nothing above the top level: it stays, the walk opened all
+  };
+  for (const auto& step : steps) {
+    s.press(step.move);
+    const std::vector<std::string> rows = shown(s);
+    const int at = s.selected("?Tree");
+    ASSERT_GE(at, 0) << step.move;
+    // "+ Rund" reads "- Rund" once the walk has opened it; compare the node's name.
+    EXPECT_EQ(rows[static_cast<std::size_t>(at)].substr(rows[static_cast<std::size_t>(at)].find_first_not_of(" +-")),
+              std::string(step.selected).substr(std::string(step.selected).find_first_not_of(" +-")))
+        << step.move;
+  }
+  EXPECT_EQ(shown(s), (std::vector<std::string>{"- Dier", "  - Rund", "      Kalf", "    Varken", "- Plant", "    Graan"}));
   s.press("?Sluiten");
   run.result();
 }

@@ -79,6 +79,42 @@ TEST_F(KitListTest, ButtonsCallTheFormWithTheirRequestAndALookupAnswersTheChosen
   EXPECT_EQ(lookup.result(), (std::pair{Response::Completed, std::string("B")}));
 }
 
+void ArgumentForm(std::string_view) {}
+void ArgumentPrintOptions(std::string_view) {}
+
+// A list of one kind of rows calls its form and print options window with that kind, and
+// shows its own icon outside a lookup.
+TEST_F(KitListTest, AListWithAnArgumentPassesItOnAndShowsItsIcon) {
+  seed({{"A", "Mango", 0, 0}});
+  for (Request request : {Request::None, Request::Select}) {
+    auto run = driver_->start("BrowseCode", [this, request] {
+      Tables t;
+      ListDecl d = code_list(t);
+      d.form = nullptr;
+      d.print_options = nullptr;
+      d.form_with = ArgumentForm;
+      d.print_options_with = ArgumentPrintOptions;
+      d.argument = "A";
+      d.icon = "Icons\\bricks.ico";
+      d.print_in_select = true;
+      Call call = recording_call(request, settings_.get(), calls_);
+      call.call_with = [this](ArgumentProcedure p, std::string_view argument, Request r) {
+        calls_.add(std::string(p == &ArgumentForm ? "form " : "print ") + std::string(argument) + " " +
+                   std::to_string(static_cast<int>(r)));
+        return Response::Cancelled;
+      };
+      return run_list(d, call);
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.snapshot()->icon, request == Request::None ? "Icons\\bricks.ico" : "Icons\\magnifier.ico");
+    s.press("?Toevoegen");
+    s.press("?Afdrukken");
+    EXPECT_EQ(calls_.taken(), (std::vector<std::string>{"form A 1", "print A 0"}));
+    s.close();
+    run.result();
+  }
+}
+
 TEST_F(KitListTest, AnotherTabClearsTheHeaderSortAndTheLocatorFindsOnTheTabsKey) {
   seed({{"A", "Mango", 0, 0}, {"C", "Peer", 0, 0}, {"D", "Banaan", 0, 0}});
   auto run = list(Request::None);

@@ -1,0 +1,71 @@
+#include "ovlogic/documents.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ovlogic/checks.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/ui/window.h"
+
+namespace Ovlogic {
+
+namespace {
+
+std::string forward_slashes(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+std::string_view clipped(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::filesystem::path document_path(std::string_view folder, std::string_view file) {
+  const std::string name = forward_slashes(clipped(file));
+  if (name.empty()) return {};
+  const bool full = name.front() == '/' || (name.size() > 1 && name[1] == ':');
+  if (full || clipped(folder).empty()) return std::filesystem::path(name);
+  return std::filesystem::path(forward_slashes(clipped(folder))) / name;
+}
+
+void TOONIMAGE(std::string_view folder, std::string_view file, rt::ui::Window& window, rt::ui::ControlId control,
+               std::int16_t, std::int16_t) {
+  const std::filesystem::path path = document_path(folder, file);
+  std::error_code ec;
+  const bool there = !path.empty() && std::filesystem::is_regular_file(path, ec);
+  window.set_value(control, there ? path.string() : std::string());
+}
+
+bool OPENDOCUMENT(std::string_view folder, std::string_view file) {
+  const std::filesystem::path path = document_path(folder, file);
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    FOUTIEVEINVOER("Het document " + path.string() + " bestaat niet.");
+    return false;
+  }
+  if (!rt::office::open_document(path)) {
+    FOUTIEVEINVOER("Het document " + path.string() + " kan niet worden geopend.");
+    return false;
+  }
+  return true;
+}
+
+std::string DECIMAALNAARSTRING(double value, std::string_view suffix) {
+  const double rounded = std::round(value * 10000.0) / 10000.0;
+  if (rounded == 0.0) return {};
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.4f", rounded);
+  std::string s(buffer);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s + std::string(suffix);
+}
+
+}  // namespace Ovlogic
