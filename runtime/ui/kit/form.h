@@ -123,6 +123,7 @@ struct FormChild {
   bool locator = false;
   std::vector<std::string> icons;     // the icon files the columns' icon numbers count in
   std::vector<ChildButton> buttons;    // further buttons beside the list's own
+  ListTips tips;                      // the tooltips of its insert, change and delete buttons
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
