@@ -103,7 +103,7 @@ rt::ui::FormDecl betalingsconditie_form(Request request) {
                  {.kind = Kind::Check, .prompt = "Verkoop", .field = &BTC.VERKOOP,
                   .tooltip = "Geldig verkoopconditie", .history = true},
                  // Two decimals, as stored, so that what the form shows is what the invoice takes.
-                 {.kind = Kind::Spin, .prompt = "Betalings&korting:", .field = &BTC.KORTING, .picture = "n6`2~%~b",
+                 {.kind = Kind::Spin, .prompt = "Betalings&korting:", .field = &BTC.KORTING, .picture = "n7`2~%~b",
                   .low = 0, .high = 100,
                   .tooltip = "Geef hier het percentage op wat u aan betalingskorting wilt geven", .history = true,
                   .accepted = rules},

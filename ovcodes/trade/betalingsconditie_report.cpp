@@ -42,7 +42,7 @@ ovlogic::TableReport betalingsconditie_report() {
       {.title = "Omschrijving", .value = rt::ui::bind(BTC.OMSCHRIJVING), .picture = "@s40", .width = 3600},
       {.title = "Termijn", .value = rt::ui::bind(BTC.TERMIJN), .picture = "n9~ dagen~b", .width = 1100,
        .align = Align::Right},
-      {.title = "Betalingskorting", .value = rt::ui::bind(BTC.KORTING), .picture = "n6`2~%~b", .width = 1400,
+      {.title = "Betalingskorting", .value = rt::ui::bind(BTC.KORTING), .picture = "n7`2~%~b", .width = 1400,
        .align = Align::Right},
       {.title = "Kortingstermijn", .value = rt::ui::bind(BTC.KORTINGTERMIJN), .picture = "n9~ dagen~b",
        .width = 1300, .align = Align::Right},

@@ -70,7 +70,7 @@ std::shared_ptr<rt::ui::Binding> bind_total(const Months& months, int first, int
 
 // The month entries of one group, its quarter and year totals and its preset.
 std::vector<rt::ui::FormField> month_group(const std::string& heading, Months& months, const char* prefix,
-                                           std::int32_t& preset, const char* preset_name,
+                                           const char* totals, std::int32_t& preset, const char* preset_name,
                                            const std::function<void()>& accepted, bool new_column) {
   std::vector<rt::ui::FormField> out;
   for (int m = 1; m <= 12; ++m)
@@ -79,10 +79,10 @@ std::vector<rt::ui::FormField> month_group(const std::string& heading, Months& m
                    .heading = m == 1 ? heading : std::string(), .new_column = m == 1 && new_column});
   for (int q = 1; q <= 4; ++q)
     out.push_back({.kind = Kind::Entry, .prompt = "Kwartaal " + std::to_string(q) + ":", .width = 10,
-                   .picture = "@n10.b", .name = month_name(prefix, q) + "_KWARTAAL",
+                   .picture = "@n10.b", .name = std::string("?LOC:") + totals + "KWARTAAL_" + std::to_string(q),
                    .value = bind_total(months, q * 3 - 2, q * 3)});
   out.push_back({.kind = Kind::Entry, .prompt = "Jaar:", .width = 10, .picture = "@n10.b",
-                 .name = std::string(prefix) + "JAAR", .value = bind_total(months, 1, 12)});
+                 .name = std::string("?LOC:") + totals + "JAAR", .value = bind_total(months, 1, 12)});
   out.push_back({.kind = Kind::Entry, .prompt = "Preset:", .width = 10, .picture = "@n10.b", .name = preset_name,
                  .value = rt::ui::bind(preset), .accepted = accepted});
   return out;
@@ -161,10 +161,10 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
        .low = Ovlogic::GETBOEKJAARLAAG(), .high = Ovlogic::GETBOEKJAARHOOG() + 1,
        .tooltip = "Geef hier het betreffende boekjaar op", .history = true},
   };
-  for (rt::ui::FormField& g : month_group("Omzet in " + currency, VKD.OMZET, "?VKD:OMZET_",
+  for (rt::ui::FormField& g : month_group("Omzet in " + currency, VKD.OMZET, "?VKD:OMZET_", "OMZET",
                                           locals->turnover_preset, "?LOC:OMZETPRESET", recalculate, false))
     fields.push_back(std::move(g));
-  for (rt::ui::FormField& g : month_group("Marge in " + currency, VKD.MARGE, "?VKD:MARGE_", locals->margin_preset,
+  for (rt::ui::FormField& g : month_group("Marge in " + currency, VKD.MARGE, "?VKD:MARGE_", "MARGE", locals->margin_preset,
                                           "?LOC:MARGEPRESET", refresh, true))
     fields.push_back(std::move(g));
   fields.push_back({.kind = Kind::Check, .prompt = "Margedoel auto. berekenen:", .field = &VKD.MARGEAUTOCALC,
@@ -218,9 +218,9 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
   f.prime = [year] { VKD.BOEKJAAR = verkoopdoel_new_year(year); };
   f.before_show = [locals, request](rt::ui::Window& w) {
     locals->window = &w;
-    for (const char* prefix : {"?VKD:OMZET_", "?VKD:MARGE_"}) {
-      for (int q = 1; q <= 4; ++q) w.set_read_only(w.id_of(month_name(prefix, q) + "_KWARTAAL"));
-      w.set_read_only(w.id_of(std::string(prefix) + "JAAR"));
+    for (const std::string totals : {"?LOC:OMZET", "?LOC:MARGE"}) {
+      for (int q = 1; q <= 4; ++q) w.set_read_only(w.id_of(totals + "KWARTAAL_" + std::to_string(q)));
+      w.set_read_only(w.id_of(totals + "JAAR"));
     }
     if (request == Request::View)
       for (const char* name : {"?LOC:OMZETPRESET", "?LOC:MARGEPRESET"}) w.set_read_only(w.id_of(name));

@@ -92,6 +92,9 @@ namespace {
 std::vector<FileManager*> related_files(RelationManager& rm) {
   std::vector<FileManager*> out;
   for (const auto& r : rm.relations()) {
+    // A child the rules never touch is not opened: it may be a work file that has no name
+    // until a run gives it one.
+    if (r.parent_side && r.on_delete == RelationMode::None && r.on_update == RelationMode::None) continue;
     FileManager* f = &r.related->file();
     if (f != &rm.file() && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
   }
