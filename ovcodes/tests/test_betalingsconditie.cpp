@@ -197,7 +197,14 @@ TEST_F(ConditionTest, ANewConditionFollowsTheHighestCodeAndTheFormKeepsItsRules)
 TEST_F(ConditionTest, DeletingIsRefusedWhileAJournalDocumentCarriesTheCondition) {
   condition(1, "Dertig dagen");
   condition(2, "Veertien dagen");
-  insert(Access::DAGBOEKJOURNAAL, [] { DBJ.BETALINGSCONDITIE = 1; });
+  {  // a booked document on condition 1, stored past the journal's own checks
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->open(), rt::Severity::Benign);
+    DBJ.clear();
+    DBJ.BETALINGSCONDITIE = 1;
+    rt::data::RowId id = 0;
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->table_store()->insert(DBJ, id), rt::data::Status::Ok);
+    Access::DAGBOEKJOURNAAL->close();
+  }
   auto refused = form(1, 3);
   refused.screen().answer(MessageAnswer::Yes);
   Screen box = refused.screen();
