@@ -24,6 +24,7 @@ protected:
   void SetUp() override {
     TradeCodesTest::SetUp();
     GLO::ADMINMUNT = "€";
+    GLO::BOEKJAAR = 2025;  // the fiscal years the target's year may take: 2025 and the next
     app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
     app_->show();
   }
@@ -68,6 +69,7 @@ TEST_F(TradeCodesScreens, TheRegionWithItsTargetsTheTargetAndAPaymentCondition) 
   Screen t = region.screen();
   t.check("?VKD:MARGEAUTOCALC", true);
   t.type("?VKD:MARGEPROCENT", "22,5");
+  t.focus("?LOC:OMZETPRESET");
   shot(t, "verkoopdoel_form");
   t.press("?Annuleren");
   if (Screen ask = region.screen(); ask.kind() == rt::ui::WindowKind::Message) ask.answer(rt::MessageAnswer::Yes);

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/core/text.h"
+#include "runtime/data/table.h"
 #include "runtime/data/transaction.h"
 
 namespace rt {
@@ -89,12 +91,21 @@ const std::vector<RelationManager::Relation>& RelationManager::relations() {
 
 namespace {
 
+bool unnamed(const TableDef& def) {
+  const TableInfo& info = def.info;
+  if (!info.alias_of.empty() || !info.file_name) return false;
+  const std::string name = info.file_name();
+  return rtrim(name).empty();
+}
+
 std::vector<FileManager*> related_files(RelationManager& rm) {
   std::vector<FileManager*> out;
   for (const auto& r : rm.relations()) {
-    // A child the rules never touch is not opened: it may be a work file that has no name
-    // until a run gives it one.
-    if (r.parent_side && r.on_delete == RelationMode::None && r.on_update == RelationMode::None) continue;
+    // A child the rules never touch that has no file yet (a work file a run names) is not
+    // opened: it would fail the opening of this table for nothing.
+    if (r.parent_side && r.on_delete == RelationMode::None && r.on_update == RelationMode::None &&
+        unnamed(r.related->file().def()))
+      continue;
     FileManager* f = &r.related->file();
     if (f != &rm.file() && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
   }

@@ -106,7 +106,7 @@ void Mirror::show_text(ControlId id, const QString& text) {
     case ControlKind::Text: static_cast<QPlainTextEdit*>(w)->setPlainText(text); break;
     case ControlKind::Spin: {
       auto* spin = static_cast<QSpinBox*>(w);
-      spin->setValue(text.trimmed().toInt());
+      show_spin_text(spin, text);
       shown_[id] = spin->text();
       break;
     }

@@ -21,6 +21,8 @@
 
 #include "runtime/qt/mirror.h"
 
+class QSpinBox;
+
 namespace rt::qt::detail {
 
 using ui::Control;
@@ -171,5 +173,8 @@ struct Mirror::ListParts {
   ListFilter* filter = nullptr;
   std::vector<int> widths;  // the model's column widths as last applied
 };
+
+// Shows the model's text of a spin box: a picture's spin keeps it as it is, decimals and all.
+void show_spin_text(QSpinBox* spin, const QString& text);
 
 }  // namespace rt::qt::detail
