@@ -141,7 +141,10 @@ TEST_F(TargetTest, ATurnoverPresetWithAutomaticMarginsAtZeroPercentTakesOnePerce
   EXPECT_EQ(shown(f.value("?LOC:OMZETJAAR")), "144.000");
   EXPECT_EQ(shown(f.value("?LOC:MARGEJAAR")), "1.440");
 
-  // A changed month's turnover brings its margin along; the totals follow.
+  // The percentage stays below 100; a changed month's turnover brings its margin along and
+  // the totals follow.
+  f.type("?VKD:MARGEPROCENT", "100");
+  EXPECT_EQ(f.focus(), "?VKD:MARGEPROCENT");
   f.type("?VKD:MARGEPROCENT", "25");
   f.type("?VKD:OMZET_3", "1002");
   EXPECT_EQ(shown(f.value("?VKD:MARGE_3")), "251");
