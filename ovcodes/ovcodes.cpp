@@ -13,6 +13,18 @@
 #include "ovcodes/trade/land.h"
 #include "ovcodes/trade/rayon.h"
 #include "ovcodes/trade/verkoopdoel.h"
+#include "ovcodes/general/staldier.h"
+#include "ovcodes/general/voersoort.h"
+#include "ovcodes/trade/adrcode.h"
+#include "ovcodes/trade/groep_prijsafspraak.h"
+#include "ovcodes/finance/btw.h"
+#include "ovcodes/finance/dagboek.h"
+#include "ovcodes/finance/herwaardering.h"
+#include "ovcodes/finance/valuta.h"
+#include "ovcodes/trade/land.h"
+#include "ovcodes/trade/merk.h"
+#include "ovcodes/trade/magazijn.h"
+#include "ovcodes/trade/verzendwijze.h"
 #include "ovcodes/windows.h"
 #include "runtime/data/open_view.h"
 #include "ovlogic/library.h"
@@ -71,13 +83,38 @@ std::array<rt::FileManager*, table_count> thread_file_managers() {
 #undef OVCODES_ACCESS
 }
 
+// A BYTE argument as the menus pass it, as text: its digits, 0 when it has none or too many.
+constexpr std::uint8_t byte_argument(std::string_view text) {
+  unsigned value = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 255) return 0;
+  }
+  return static_cast<std::uint8_t>(value);
+}
+
 constexpr Export g_exports[] = {
     {.name = "BROWSELAND", .procedure = BrowseLand},
     {.name = "UPDATELAND", .procedure = UpdateLand},
     {.name = "PRESETLAND", .procedure = PresetLand},
     // Chart of accounts, headings, cost centres
     // Journals, VAT codes
+    {.name = "BROWSEDAGBOEK", .procedure = BrowseDagboek},
+    {.name = "UPDATEDAGBOEK", .procedure = UpdateDagboek},
+    {.name = "PRESETDAGBOEK", .procedure = PresetDagboek},
+    {.name = "REPORTDAGBOEK", .with_argument = ReportDagboek},
+    {.name = "BROWSEBTW", .with_argument = BrowseBtw},
+    {.name = "UPDATEBTW", .procedure = UpdateBtw},
+    {.name = "PRESETBTW", .procedure = PresetBtw},
+    {.name = "REPORTBTW", .with_argument = ReportBtw},
     // Currencies and the revaluation
+    {.name = "BROWSEVALUTA", .procedure = BrowseValuta},
+    {.name = "UPDATEVALUTA", .procedure = UpdateValuta},
+    {.name = "PRESETVALUTA", .procedure = PresetValuta},
+    {.name = "REPORTVALUTA", .with_argument = ReportValuta},
+    {.name = "PROCESSVALUTAHERWAARDERING", .with_argument = ovcodes::revaluation_with_text},
     // Sales regions, targets, payment conditions
     {.name = "BROWSERAYON", .procedure = BrowseRayon},
     {.name = "UPDATERAYON", .procedure = UpdateRayon},
@@ -92,9 +129,34 @@ constexpr Export g_exports[] = {
     {.name = "PRESETBETALINGSCONDITIE", .procedure = PresetBetalingsconditie},
     {.name = "REPORTBETALINGSCONDITIE", .with_argument = ReportBetalingsconditie},
     // Shipping methods, warehouses
+    {.name = "BROWSEVERZENDWIJZE", .with_argument = ovcodes::browse_verzendwijze_with},
+    {.name = "UPDATEVERZENDWIJZE", .procedure = UpdateVerzendwijze},
+    {.name = "PRESETVERZENDWIJZE", .procedure = PresetVerzendwijze},
+    {.name = "REPORTVERZENDWIJZE", .with_argument = ReportVerzendwijze},
+    {.name = "BROWSEMAGAZIJN", .procedure = BrowseMagazijn},
+    {.name = "UPDATEMAGAZIJN", .procedure = UpdateMagazijn},
+    {.name = "PRESETMAGAZIJN", .procedure = PresetMagazijn},
+    {.name = "REPORTMAGAZIJN", .with_argument = ReportMagazijn},
+    {.name = "PROCESSCLEARMAGAZIJNHISTORIE",
+     .with_argument = [](std::string_view warehouse) { ProcessClearMagazijnHistorie(byte_argument(warehouse)); }},
     // Languages, contact tables, repair statuses
     // Groups and their category runs
     // Price agreements, brands, animal and feed kinds, dangerous goods
+    {.name = "UPDATEGROEPPRIJSAFSPRAAK", .procedure = UpdateGroepPrijsAfspraak},
+    {.name = "BROWSEMERK", .procedure = BrowseMerk},
+    {.name = "UPDATEMERK", .procedure = UpdateMerk},
+    {.name = "PRESETMERK", .procedure = PresetMerk},
+    {.name = "REPORTMERK", .with_argument = ReportMerk},
+    {.name = "BROWSESTALDIER", .procedure = BrowseStaldier},
+    {.name = "UPDATESTALDIER", .procedure = UpdateStaldier},
+    {.name = "PRESETSTALDIER", .procedure = PresetStaldier},
+    {.name = "REPORTSTALDIER", .with_argument = ReportStaldier},
+    {.name = "BROWSEVOERSOORT", .procedure = BrowseVoersoort},
+    {.name = "UPDATEVOERSOORT", .procedure = UpdateVoersoort},
+    {.name = "BROWSEADRCODE", .procedure = BrowseAdrCode},
+    {.name = "UPDATEADRCODE", .procedure = UpdateAdrCode},
+    {.name = "PRESETADRCODE", .procedure = PresetAdrCode},
+    {.name = "REPORTADRCODE", .with_argument = ReportAdrCode},
 };
 
 bool same_name(std::string_view a, std::string_view b) {

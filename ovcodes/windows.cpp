@@ -4,6 +4,18 @@
 #include "ovcodes/trade/land.h"
 #include "ovcodes/trade/rayon.h"
 #include "ovcodes/trade/verkoopdoel.h"
+#include "ovcodes/general/staldier.h"
+#include "ovcodes/general/voersoort.h"
+#include "ovcodes/trade/adrcode.h"
+#include "ovcodes/trade/groep_prijsafspraak.h"
+#include "ovcodes/finance/btw.h"
+#include "ovcodes/finance/dagboek.h"
+#include "ovcodes/finance/herwaardering.h"
+#include "ovcodes/finance/valuta.h"
+#include "ovcodes/trade/land.h"
+#include "ovcodes/trade/merk.h"
+#include "ovcodes/trade/magazijn.h"
+#include "ovcodes/trade/verzendwijze.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovcodes {
@@ -17,7 +29,19 @@ void register_windows() {
       {.procedure = "PresetLand", .kind = DeclKind::PrintOptions, .run = PresetLand, .print_options = land_preset},
       // Chart of accounts, headings, cost centres
       // Journals, VAT codes
+      {.procedure = "BrowseDagboek", .kind = DeclKind::List, .run = BrowseDagboek, .list = dagboek_browse},
+      {.procedure = "UpdateDagboek", .kind = DeclKind::Form, .run = UpdateDagboek, .form = dagboek_form},
+      {.procedure = "PresetDagboek", .kind = DeclKind::PrintOptions, .run = PresetDagboek, .print_options = dagboek_preset},
+      {.procedure = "BrowseBtw", .kind = DeclKind::List, .run_with = BrowseBtw,
+       .arguments = {"", "I", "C", "K", "B", "V", "D"}, .list = btw_browse},
+      {.procedure = "UpdateBtw", .kind = DeclKind::Form, .run = UpdateBtw, .form = btw_form},
+      {.procedure = "PresetBtw", .kind = DeclKind::PrintOptions, .run = PresetBtw, .print_options = btw_preset},
       // Currencies and the revaluation
+      {.procedure = "BrowseValuta", .kind = DeclKind::List, .run = BrowseValuta, .list = valuta_browse},
+      {.procedure = "UpdateValuta", .kind = DeclKind::Form, .run = UpdateValuta, .form = valuta_form},
+      {.procedure = "PresetValuta", .kind = DeclKind::PrintOptions, .run = PresetValuta, .print_options = valuta_preset},
+      {.procedure = "ProcessValutaHerwaardering", .kind = DeclKind::Window, .run_with = revaluation_with_text,
+       .arguments = {"USD 1 1.1"}},
       // Sales regions, targets, payment conditions
       {.procedure = "BrowseRayon", .kind = DeclKind::List, .run = BrowseRayon, .list = rayon_browse},
       {.procedure = "UpdateRayon", .kind = DeclKind::Form, .run = UpdateRayon, .form = [] { return rayon_form(); }},
@@ -32,9 +56,34 @@ void register_windows() {
       {.procedure = "PresetBetalingsconditie", .kind = DeclKind::PrintOptions, .run = PresetBetalingsconditie,
        .print_options = betalingsconditie_preset},
       // Shipping methods, warehouses
+      {.procedure = "BrowseVerzendwijze", .kind = DeclKind::List,
+       .run_with = browse_verzendwijze_with,
+       .arguments = {"", "1"}, .list = verzendwijze_browse},
+      {.procedure = "UpdateVerzendwijze", .kind = DeclKind::Form, .run = UpdateVerzendwijze, .form = verzendwijze_form},
+      {.procedure = "PresetVerzendwijze", .kind = DeclKind::PrintOptions, .run = PresetVerzendwijze,
+       .print_options = verzendwijze_preset},
+      {.procedure = "BrowseMagazijn", .kind = DeclKind::List, .run = BrowseMagazijn, .list = magazijn_browse},
+      {.procedure = "UpdateMagazijn", .kind = DeclKind::Form, .run = UpdateMagazijn, .form = magazijn_form},
+      {.procedure = "PresetMagazijn", .kind = DeclKind::PrintOptions, .run = PresetMagazijn,
+       .print_options = magazijn_preset},
       // Languages, contact tables, repair statuses
       // Groups and their category runs
       // Price agreements, brands, animal and feed kinds, dangerous goods
+      {.procedure = "UpdateGroepPrijsAfspraak", .kind = DeclKind::Form, .run = UpdateGroepPrijsAfspraak,
+       .form = [] { return groep_prijsafspraak_form(); }},
+      {.procedure = "BrowseMerk", .kind = DeclKind::List, .run = BrowseMerk, .list = merk_browse},
+      {.procedure = "UpdateMerk", .kind = DeclKind::Form, .run = UpdateMerk, .form = merk_form},
+      {.procedure = "PresetMerk", .kind = DeclKind::PrintOptions, .run = PresetMerk, .print_options = merk_preset},
+      {.procedure = "BrowseStaldier", .kind = DeclKind::List, .run = BrowseStaldier, .list = staldier_browse},
+      {.procedure = "UpdateStaldier", .kind = DeclKind::Form, .run = UpdateStaldier, .form = staldier_form},
+      {.procedure = "PresetStaldier", .kind = DeclKind::PrintOptions, .run = PresetStaldier,
+       .print_options = staldier_preset},
+      {.procedure = "BrowseVoersoort", .kind = DeclKind::List, .run = BrowseVoersoort, .list = voersoort_browse},
+      {.procedure = "UpdateVoersoort", .kind = DeclKind::Form, .run = UpdateVoersoort, .form = voersoort_form},
+      {.procedure = "BrowseAdrCode", .kind = DeclKind::List, .run = BrowseAdrCode, .list = adrcode_browse},
+      {.procedure = "UpdateAdrCode", .kind = DeclKind::Form, .run = UpdateAdrCode, .form = adrcode_form},
+      {.procedure = "PresetAdrCode", .kind = DeclKind::PrintOptions, .run = PresetAdrCode,
+       .print_options = adrcode_preset},
   });
 }
 

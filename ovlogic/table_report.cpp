@@ -59,8 +59,9 @@ report::Align align_of(rt::ui::Align a) {
 report::Report layout(const TableReport& d, PageTexts& texts) {
   using namespace report;
   Report r;
-  r.info = DocumentInfo{.title = d.title,
-                        .subject = d.title,
+  const std::string& own_title = d.document_title.empty() ? d.title : d.document_title;
+  r.info = DocumentInfo{.title = own_title,
+                        .subject = own_title,
                         .author = GLO::USERNAME.get(),
                         .keywords = {},
                         .creator = std::string(CON::APPLICATIE),
@@ -82,6 +83,7 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
     const Rect cell{x + inset, 0, c.width - 2 * inset, 0};
     header.push_back(text(c.title, {cell.x, 660, cell.width, 0}).bold().aligned(align_of(c.align)));
     detail.push_back(value(c.value, c.picture, cell).aligned(align_of(c.align)));
+    if (c.wrap) detail.back().wrapping();
     x += c.width;
   }
   r.header = band("HEADER", 960, std::move(header));

@@ -46,6 +46,8 @@ struct ReportColumn {
   std::string picture;                     // empty: the value as it stands
   int width = 0;                           // thousandths of an inch
   rt::ui::Align align = rt::ui::Align::Left;
+  // A text block of several lines within the width, the row growing with it (a memo).
+  bool wrap = false;
 };
 
 // A column of the spreadsheet, from column 1.
@@ -76,6 +78,8 @@ struct TableReport {
   std::function<void()> on_row;
   // A filter on the buffers: false leaves the row out.
   std::function<bool()> filter;
+  // The report's own title, which the PDF document takes, where it is not the page's (empty: `title`).
+  std::string document_title;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

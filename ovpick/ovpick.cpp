@@ -5,6 +5,7 @@
 #include "ovbase/adopted_objects.h"
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
+#include "ovpick/windows.h"
 
 namespace Ovpick {
 
@@ -21,6 +22,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
     // object here, so there is nothing to hand them one by one.
     Ovbase::INIT(errors, settings);
     Ovlogic::INIT(errors, settings);
+    ovpick::register_windows();
   });
 }
 

@@ -23,8 +23,9 @@ rt::TableInfo STALDIER::info() {
       .has_owner = true,
       .relations =
           {
+              // The mineral accounting reads the kind of booked lines: a kind in use stays.
               {.child = "REGEL", .child_key = "StaldierKey", .links = {{"CODE", "STALDIER"}},
-               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Restrict},
           },
       .rules =
           {

@@ -175,7 +175,6 @@ rt::TableInfo MERK::info() {
           {
               {.child = "ARTIKEL", .child_key = "MerkKey", .links = {{"NUMMER", "MERK"}},
                .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
-              // VKD:MERK is a SHORT against this LONG number.
               {.child = "VERKOOPDOEL", .child_key = "MerkKey", .links = {{"NUMMER", "MERK"}},
                .on_update = RelationMode::Cascade, .on_delete = RelationMode::Cascade},
               // The store still knows the brand: its link row outlives the delete.

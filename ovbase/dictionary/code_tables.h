@@ -95,7 +95,7 @@ struct VERKOOPDOEL : rt::Table<VERKOOPDOEL> {
   rt::Long RELATIE{this, "RELATIE"};
   rt::Str<2> RAYON{this, "RAYON"};
   rt::Str<2> LAND{this, "LAND"};
-  rt::Short MERK{this, "MERK"};
+  rt::Long MERK{this, "MERK"};  // a brand number (MRK:NUMMER)
   rt::Short GROEP{this, "GROEP"};
   rt::DimInt<rt::FieldType::Long, 12> OMZET{this, "OMZET"};   // element 1 is January
   rt::DimInt<rt::FieldType::Long, 12> MARGE{this, "MARGE"};

@@ -87,8 +87,9 @@ rt::TableInfo VERZENDWIJZE::info() {
           {
               {.child = "REPARATIE", .child_key = "VerzendwijzeKey", .links = {{"NUMMER", "VERZENDWIJZE"}},
                .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
+              // A finalised invoice keeps the method it was sent with: the method stays too.
               {.child = "VERKOOPFACTUUR", .child_key = "VerzendwijzeKey", .links = {{"NUMMER", "VERZENDWIJZE"}},
-               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Restrict},
               {.child = "INKOOPORDER", .child_key = "VerzendwijzeKey", .links = {{"NUMMER", "VERZENDWIJZE"}},
                .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
               {.child = "VERKOOPPAKBON", .child_key = "VerzendKey", .links = {{"NUMMER", "VERZENDWIJZE"}},

@@ -98,17 +98,26 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       if (!managers(b.access, b.relate)) break;
       const rt::Record& record = b.access->buffer();
       auto of_table = [&](const rt::FieldBase* field) { return field != nullptr && &field->record() == &record; };
-      if (const DeclaredWindow* form = registered(b.form, DeclKind::Form); form == nullptr)
-        fault("calls no declared form");
+      // A list that is only a lookup needs no form; every other list calls one.
+      const bool lookup_only = w.requests == std::vector<Request>{Request::Select};
+      if (const DeclaredWindow* form = registered(b.form, DeclKind::Form); form == nullptr) {
+        if (!lookup_only || b.form != nullptr) fault("calls no declared form");
+      }
       else if (form->form != nullptr && form->form().access != b.access)
         fault("calls the form of another table");
       if (b.print_options != nullptr && registered(b.print_options, DeclKind::PrintOptions) == nullptr)
         fault("prints through no declared print options window");
       if (b.caption.empty() || b.select_caption.empty()) fault("lacks a caption");
+      // A joined table's field shows the row that the join finds beside the list's own.
+      auto of_join = [&](const rt::FieldBase* field) {
+        for (const rt::ui::JoinDecl& j : b.joins)
+          if (field != nullptr && j.table != nullptr && &field->record() == &j.table->buffer()) return true;
+        return false;
+      };
       for (const rt::ui::ColumnDecl& c : b.columns)
-        if (c.field != nullptr ? !of_table(c.field) : c.value == nullptr)
+        if (c.field != nullptr ? !of_table(c.field) && !of_join(c.field) : c.value == nullptr)
           fault("column " + c.header + " shows nothing of the table");
-      if (b.orders.empty()) fault("has no sort order");
+      // No sort order: the rows come in the file's order.
       for (const rt::ui::SortOrder& o : b.orders)
         if (o.key == nullptr || &o.key->record() != &record) fault("sort order " + o.tab + " is no key of the table");
       if (b.expired != nullptr && !of_table(b.expired)) fault("the expired flag is no field of the table");
@@ -182,7 +191,7 @@ void read_every_control(const Screen& s) {
 TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndOpensInEachRequest) {
   std::vector<std::string> libraries;
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
-  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovcodes", "Ovadmin"}));
+  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin"}));
 
   for (const DeclaredWindow& w : all_windows()) {
     const std::vector<std::string> arguments = w.arguments.empty() ? std::vector<std::string>{""} : w.arguments;

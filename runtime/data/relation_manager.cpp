@@ -6,8 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "runtime/core/text.h"
-#include "runtime/data/table.h"
 #include "runtime/data/transaction.h"
 
 namespace rt {
@@ -91,21 +89,18 @@ const std::vector<RelationManager::Relation>& RelationManager::relations() {
 
 namespace {
 
-bool unnamed(const TableDef& def) {
-  const TableInfo& info = def.info;
-  if (!info.alias_of.empty() || !info.file_name) return false;
-  const std::string name = info.file_name();
-  return rtrim(name).empty();
+// A work table whose file no run has named yet holds nothing, and no rule of this relation
+// reaches it: opening the table's relations leaves it out instead of failing on the name.
+bool unnamed_work_table(const RelationManager::Relation& r) {
+  if (r.on_update != RelationMode::None || r.on_delete != RelationMode::None) return false;
+  const TableInfo& info = r.related->file().def().info;
+  return info.file_name && info.file_name().empty();
 }
 
 std::vector<FileManager*> related_files(RelationManager& rm) {
   std::vector<FileManager*> out;
   for (const auto& r : rm.relations()) {
-    // A child the rules never touch that has no file yet (a work file a run names) is not
-    // opened: it would fail the opening of this table for nothing.
-    if (r.parent_side && r.on_delete == RelationMode::None && r.on_update == RelationMode::None &&
-        unnamed(r.related->file().def()))
-      continue;
+    if (unnamed_work_table(r)) continue;
     FileManager* f = &r.related->file();
     if (f != &rm.file() && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
   }
@@ -125,6 +120,8 @@ Status RelationManager::try_open() {
       return st;
     }
   }
+  files.erase(files.begin());
+  opened_related_.push_back(std::move(files));
   return Status::Ok;
 }
 
@@ -135,7 +132,10 @@ Severity RelationManager::open() {
 }
 
 Severity RelationManager::close() {
-  for (FileManager* f : related_files(*this)) f->close();
+  if (!opened_related_.empty()) {
+    for (FileManager* f : opened_related_.back()) f->close();
+    opened_related_.pop_back();
+  }
   return file_.close();
 }
 

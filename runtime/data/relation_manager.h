@@ -78,6 +78,8 @@ private:
   std::vector<Relation> relations_;
   bool built_ = false;
   FileManager* last_failed_ = nullptr;  // the table that try_open could not open
+  // Per open, the related tables it opened, which the matching close closes.
+  std::vector<std::vector<FileManager*>> opened_related_;
 };
 
 // The calling thread's relation manager of a table, by label (case-insensitive), or null.

@@ -94,56 +94,35 @@ int picture_width(const Control& c) {
   return p ? p->width() : 0;
 }
 
-}  // namespace
-
 // A spin box that shows its number the way the control's picture does: leading zeros, blank
-// for zero, texts around the number ("30 dagen"), decimals ("2,50%"). The arrows step whole
-// numbers; the text the model shows is kept as it is, decimals and all. Typing a blank means zero.
+// for zero. Typing a blank means zero.
 class PictureSpin final : public QSpinBox {
 public:
   explicit PictureSpin(const std::string& picture) : picture_(Picture::parse(picture)) {}
 
-  // The model's text and its whole part, which the box shows for that value.
-  void show_model_text(const QString& text) {
-    model_text_ = text.trimmed();
-    model_value_ = valueFromText(model_text_);
-    setValue(model_value_);
-    if (value() == model_value_) lineEdit()->setText(model_text_);
-  }
-
 protected:
   QString textFromValue(int value) const override {
-    if (value == model_value_ && !model_text_.isNull()) return model_text_;
     if (!picture_) return QSpinBox::textFromValue(value);
     return QString::fromStdString(picture_->format(rt::Decimal(value))).trimmed();
   }
   int valueFromText(const QString& text) const override {
     const QString t = text.trimmed();
     if (t.isEmpty()) return 0;
-    if (picture_) {
-      if (std::optional<rt::Decimal> d = picture_->parse_number(t.toStdString())) return static_cast<int>(d->to_int());
-    }
+    // What the picture shows around the number ("30%", "21,00%") is read back through it.
+    if (picture_)
+      if (std::optional<rt::Decimal> n = picture_->parse_number(t.toStdString()))
+        return static_cast<int>(n->round(0).to_int());
     return t.toInt();
   }
   QValidator::State validate(QString& input, int& pos) const override {
     if (input.trimmed().isEmpty()) return QValidator::Acceptable;
     if (picture_ && picture_->parse_number(input.trimmed().toStdString())) return QValidator::Acceptable;
-    if (picture_) return QValidator::Intermediate;
     return QSpinBox::validate(input, pos);
   }
 
 private:
   std::optional<Picture> picture_;
-  QString model_text_;
-  int model_value_ = 0;
 };
-
-void show_spin_text(QSpinBox* spin, const QString& text) {
-  if (auto* p = dynamic_cast<PictureSpin*>(spin)) p->show_model_text(text);
-  else spin->setValue(text.trimmed().toInt());
-}
-
-namespace {
 
 std::optional<Picture> date_picture(const Control& c) {
   if (c.picture.empty()) return std::nullopt;

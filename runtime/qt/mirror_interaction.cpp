@@ -14,6 +14,9 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <optional>
+
+#include "runtime/core/picture.h"
 
 namespace rt::qt::detail {
 
@@ -106,7 +109,10 @@ void Mirror::show_text(ControlId id, const QString& text) {
     case ControlKind::Text: static_cast<QPlainTextEdit*>(w)->setPlainText(text); break;
     case ControlKind::Spin: {
       auto* spin = static_cast<QSpinBox*>(w);
-      show_spin_text(spin, text);
+      // The model's text is in the control's picture ("30%"): its number is the value.
+      std::optional<rt::Decimal> n;
+      if (!c.picture.empty()) n = rt::deformat_number(c.picture, text.trimmed().toStdString());
+      spin->setValue(n ? static_cast<int>(n->round(0).to_int()) : text.trimmed().toInt());
       shown_[id] = spin->text();
       break;
     }

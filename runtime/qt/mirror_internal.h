@@ -21,8 +21,6 @@
 
 #include "runtime/qt/mirror.h"
 
-class QSpinBox;
-
 namespace rt::qt::detail {
 
 using ui::Control;
@@ -173,8 +171,5 @@ struct Mirror::ListParts {
   ListFilter* filter = nullptr;
   std::vector<int> widths;  // the model's column widths as last applied
 };
-
-// Shows the model's text of a spin box: a picture's spin keeps it as it is, decimals and all.
-void show_spin_text(QSpinBox* spin, const QString& text);
 
 }  // namespace rt::qt::detail

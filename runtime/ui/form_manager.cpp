@@ -128,6 +128,18 @@ void FormManager::apply_states() {
       declared_[r.id] = {c.hidden, c.enabled, c.read_only};
     }
   }
+  std::vector<std::pair<ControlId, ControlState>> ruled;
+  if (state_rule_) {
+    for (const auto& [id, state] : state_rule_()) {
+      ruled.emplace_back(id, state);
+      if (const ControlId p = prompt_of(id)) ruled.emplace_back(p, ControlState{.hidden = state.hidden, .disabled = state.disabled});
+    }
+    for (const auto& [id, state] : ruled) {
+      if (declared_.count(id)) continue;
+      const Control& c = window().control(id);
+      declared_[id] = {c.hidden, c.enabled, c.read_only};
+    }
+  }
   for (const auto& [id, d] : declared_) {
     window().hide(id, d.hidden);
     window().enable(id, d.enabled);
@@ -145,6 +157,23 @@ void FormManager::apply_states() {
     if (r.state.read_only) window().set_read_only(r.id);
     if (r.state.required) required_.insert(r.id);
   }
+  for (const auto& [id, state] : ruled) {
+    if (state.hidden) window().hide(id);
+    if (state.disabled) window().disable(id);
+    if (state.read_only) window().set_read_only(id);
+    if (state.required) required_.insert(id);
+  }
+}
+
+ControlId FormManager::prompt_of(ControlId id) const {
+  const Control& c = window().control(id);
+  if (id <= 1 || c.kind == ControlKind::Prompt) return 0;
+  const Control& before = window().control(id - 1);
+  return before.kind == ControlKind::Prompt && before.parent == c.parent ? before.id : 0;
+}
+
+bool FormManager::changes_states(ControlId id) const {
+  return state_rule_ || std::find(kind_controls_.begin(), kind_controls_.end(), id) != kind_controls_.end();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -328,9 +357,7 @@ Next FormManager::take_field_event(const Event& e) {
     if (!by_key && !by_button) continue;
     if (!window().control(l.entry).read_only && choose_lookup(l)) {
       // The chosen value is accepted like a typed one: its rules, hooks and the kind's states.
-      if (take_field_accepted(l.entry) == Next::Default &&
-          std::find(kind_controls_.begin(), kind_controls_.end(), l.entry) != kind_controls_.end())
-        apply_states();
+      if (take_field_accepted(l.entry) == Next::Default && changes_states(l.entry)) apply_states();
     }
     window().select(l.entry);
     return Next::Handled;
@@ -371,8 +398,7 @@ Next FormManager::take_accepted(const Event& e) {
       window().select(e.control);
       return Next::Handled;
     }
-    if (std::find(kind_controls_.begin(), kind_controls_.end(), e.control) != kind_controls_.end())
-      apply_states();
+    if (changes_states(e.control)) apply_states();
   }
   return WindowManager::take_accepted(e);
 }

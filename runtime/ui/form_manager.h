@@ -111,6 +111,13 @@ public:
   // the control takes `refused`. `allowed` answers whether the user has a right.
   void set_rights(std::function<bool(int right)> allowed) { rights_ = std::move(allowed); }
   void add_right(std::string kind, ControlId id, int right, ControlState refused = {.disabled = true});
+  // States that several values of the record decide beyond its kind (a percentage, a flag, a
+  // setting): asked each time the states are applied, over the kind's; with such a rule the
+  // states are applied after every accepted field. The prompt that leads a control's row takes
+  // its hidden and disabled state.
+  void set_state_rule(std::function<std::vector<std::pair<ControlId, ControlState>>()> rule) {
+    state_rule_ = std::move(rule);
+  }
   // Applies the states of the kind the buffers hold now.
   void apply_states();
   bool required(ControlId id) const { return required_.count(id) != 0; }
@@ -224,6 +231,11 @@ private:
   ControlId save_stay_ = 0;
   bool saved_ = false;
   bool accepting_all_ = false;  // accept_all runs: the write checks the table's rules
+  std::function<std::vector<std::pair<ControlId, ControlState>>()> state_rule_;
+  // The prompt that leads the row of a control, or 0.
+  ControlId prompt_of(ControlId id) const;
+  // Whether accepting this control applies the states again.
+  bool changes_states(ControlId id) const;
 };
 
 }  // namespace rt::ui

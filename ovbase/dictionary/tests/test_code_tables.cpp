@@ -21,7 +21,7 @@ TEST(CodeTables, DeclarationsMatchTheCatalogue) {
       {TAALCATEGORIE::definition(), "TAALCATEGORIE", "TLC", "TaalCategorie", &BST::TAALCATEGORIE, 4, 1, 44,
        "CategorieKey:PNO TaalKey:DNO"},
       {RAYON::definition(), "RAYON", "RAY", "Rayon", &BST::RAYON, 4, 0, 46, "CodeKey:PNO"},
-      {VERKOOPDOEL::definition(), "VERKOOPDOEL", "VKD", "VerkoopDoel", &BST::VERKOOPDOEL, 10, 0, 114,
+      {VERKOOPDOEL::definition(), "VERKOOPDOEL", "VKD", "VerkoopDoel", &BST::VERKOOPDOEL, 10, 0, 116,
        "BOEKJAARKEY:O RelatieKey:DO RayonKey:DO LandKey:DO MerkKey:DO GroepKey:DO"},
   };
   for (const auto& c : cases) table_checks::expect_declared(c);

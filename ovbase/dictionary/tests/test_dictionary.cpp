@@ -107,7 +107,7 @@ const CatalogueEntry catalogue[] = {
     {"VALUTA", "VAL", rt::Storage::Server, 43},
     {"VERKOOPAFROEPCONTRACT", "VAC", rt::Storage::Server, 158},
     {"VERKOOPAFROEPREGEL", "VAR", rt::Storage::Server, 89},
-    {"VERKOOPDOEL", "VKD", rt::Storage::Server, 114},
+    {"VERKOOPDOEL", "VKD", rt::Storage::Server, 116},
     {"VERKOOPFACTUUR", "VKF", rt::Storage::Server, 162},
     {"VERKOOPFACTUURBTW", "VKB", rt::Storage::Server, 23},
     {"VERKOOPORDER", "VKO", rt::Storage::Server, 133},

@@ -410,6 +410,54 @@ TEST_P(RelationManagerTest, EveryWriteValidatesOnce) {
   relate.close();
 }
 
+// A parent with a work table beside it that a run names only when it fills it, and that no
+// rule of the parent reaches.
+std::string work_file;
+
+struct WERK : Table<WERK> {
+  static TableInfo info() {
+    TableInfo i = table_info("WERK", "WRK", "Werk", "");
+    i.file_name = [] { return work_file; };
+    return i;
+  }
+  Long OUDER{this, "OUDER"};
+  Key OuderKey{this, "OuderKey", {OUDER}, key::DUP};
+};
+
+struct OUDER : Table<OUDER> {
+  static TableInfo info() {
+    TableInfo i = table_info("OUDER", "OUD", "Ouder", "OUD001");
+    i.relations = {{.child = "WERK", .child_key = "OuderKey", .links = {{"NUMMER", "OUDER"}}}};
+    return i;
+  }
+  Long NUMMER{this, "NUMMER"};
+  Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
+};
+
+TEST_P(RelationManagerTest, AWorkTableWithoutAFileNameYetDoesNotStopItsParentFromOpening) {
+  OUDER OUD;
+  WERK WRK;
+  FileManager ouder(OUD), werk(WRK);
+  RelationManager relate(ouder), relate_werk(werk);
+  work_file.clear();
+  ASSERT_EQ(relate.open(), Severity::Benign);
+  EXPECT_TRUE(ouder.opened());
+  EXPECT_FALSE(werk.opened());
+  // Named meanwhile: the close leaves what it did not open alone.
+  work_file = "WRK001";
+  ASSERT_EQ(werk.open(), Severity::Benign);
+  relate.close();
+  EXPECT_FALSE(ouder.opened());
+  EXPECT_EQ(werk.open_count(), 1);
+  // Named, it opens with its parent like every related table.
+  ASSERT_EQ(relate.open(), Severity::Benign);
+  EXPECT_EQ(werk.open_count(), 2);
+  relate.close();
+  EXPECT_EQ(werk.open_count(), 1);
+  werk.close();
+  work_file.clear();
+}
+
 TEST_P(RelationManagerTest, BusyStoreBeyondTheWaitGivesTransactionError) {
   Tables t;
   t.open_all();

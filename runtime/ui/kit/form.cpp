@@ -177,6 +177,13 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
   const std::string name = name_of(f);
   if (f.value != nullptr && f.field == nullptr) {
     if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
+    if (f.kind == FormField::Kind::DropList)
+      return row({prompt(f.prompt), drop_list(name, f.value, f.choices).tip(f.tooltip)});
+    if (f.kind == FormField::Kind::Radio) {
+      std::vector<ControlSpec> radios;
+      for (const Choice& c : parse_choices(f.choices)) radios.push_back(radio(c.text, c.value));
+      return option(name, f.prompt, f.value, std::move(radios)).tip(f.tooltip);
+    }
     ControlSpec e = entry(name, f.value, f.picture);
     if (f.width > 0) e.width(f.width);
     return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
@@ -214,8 +221,12 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       std::vector<ControlSpec> parts{prompt(f.prompt), entry(*f.field, f.picture).tip(f.tooltip)};
       parts.back().control.name = name;
       if (f.width > 0) parts.back().width(f.width);
-      parts.push_back(button(name + "Zoek", "...").tip("Kies uit de lijst").width(14));
-      if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
+      ControlSpec choose = button(name + "Zoek", f.lookup.button_icon.empty() ? "..." : "");
+      choose.tip(f.lookup.button_tip.empty() ? std::string("Kies uit de lijst") : f.lookup.button_tip).width(14);
+      if (!f.lookup.button_icon.empty()) choose.icon(f.lookup.button_icon);
+      parts.push_back(std::move(choose));
+      if (f.lookup.name_text) parts.push_back(string(name + "Naam", rt::ui::bind(f.lookup.name_text, nullptr)));
+      else if (f.lookup.name != nullptr) parts.push_back(string(name + "Naam", bind(*f.lookup.name)));
       return row(std::move(parts));
     }
     case FormField::Kind::Colour: {
@@ -240,6 +251,7 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
     case FormField::Kind::Date: {
       ControlSpec e = entry(*f.field, f.picture.empty() ? std::string("@d17") : f.picture);
       e.control.name = name;
+      if (f.width > 0) e.width(f.width);
       return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
     }
     case FormField::Kind::Entry:
@@ -305,7 +317,13 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
     for (const FormField& f : t.fields) {
       if (f.new_column && !columns.back().empty()) columns.emplace_back();
       if (!f.heading.empty()) columns.back().push_back(prompt(f.heading));
-      columns.back().push_back(field_control(f, locals));
+      ControlSpec c = field_control(f, locals);
+      if (!f.after.empty()) {
+        // On the field's own line, so that the prompts of the tab stay in one column.
+        if (c.control.kind == ControlKind::Row) c.children.push_back(string({}, f.after));
+        else c = row({std::move(c), string({}, f.after)});
+      }
+      columns.back().push_back(std::move(c));
     }
     if (columns.size() == 1) {
       fields = std::move(columns.front());
@@ -352,7 +370,19 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       if (Binding* b = w.binding(c.id); b && b->field() == kind && takes_value(c.kind)) changes.push_back(c.id);
     f.set_kind([kind] { return text_of(*kind); }, std::move(changes));
   }
+  if (d.kind == nullptr && d.kind_of) {
+    std::vector<ControlId> changes;
+    for (const std::string& name : d.kind_controls) changes.push_back(w.id_of(name));
+    f.set_kind(d.kind_of, std::move(changes));
+  }
   for (const KindState& s : d.states) f.add_state(s.kind, w.id_of(s.control), s.state);
+  if (d.control_states) {
+    f.set_state_rule([&d, &w] {
+      std::vector<std::pair<ControlId, ControlState>> out;
+      for (const auto& [name, state] : d.control_states()) out.emplace_back(w.id_of(name), state);
+      return out;
+    });
+  }
   f.set_rights([call](int right) { return !call.is_refused(static_cast<std::int16_t>(right)); });
   for (const KindRight& r : d.rights) f.add_right(r.kind, w.id_of(r.control), r.right, r.refused);
   for (const FormButton& b : d.buttons)
@@ -398,7 +428,8 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
           return refusal.empty() ? Next::Default : f.refuse(id, refusal);
         });
       }
-      if (d.on_accepted && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password) {
+      if (d.on_accepted && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password &&
+          field.field != nullptr) {
         const FieldBase* fb = field.field;
         f.add_field_hook(id, [&d, fb] {
           d.on_accepted(*fb);
@@ -506,6 +537,11 @@ Response run_form(const FormDecl& d, const Call& call) {
   const Request request = call.request;
 
   if (request == Request::Delete && d.delete_guard && !d.delete_guard()) return Response::Cancelled;
+  if (request == Request::Delete && d.delete_record) {
+    const OpenGuard table(*d.relate);
+    if (!table) return Response::Cancelled;
+    return d.delete_record() ? Response::Completed : Response::Cancelled;
+  }
 
   FormLocals locals;
   Window w(form_spec(d, locals));

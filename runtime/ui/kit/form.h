@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/ui/form_manager.h"
@@ -46,6 +47,12 @@ struct FormLookup {
   std::string argument;                   // called with this one ("W")
   Keystroke key_stroke;           // the key in the entry that opens the list (none: only the button)
   bool blank_allowed = true;      // a blank value needs no row of the other table
+  // The text beside the entry instead of `name`, where several lookups of the form share the
+  // other table's buffer (four accounts on one form): each shows its own row's text.
+  std::function<std::string()> name_text;
+  // The button's tooltip and icon (an icon replaces the button's "..."); empty: the kit's own.
+  std::string button_tip;
+  std::string button_icon;
 };
 
 struct FormField {
@@ -84,8 +91,8 @@ struct FormField {
   std::function<std::filesystem::path()> folder;  // file pickers and image boxes: where relative paths start
   std::function<std::optional<std::string>()> choose_file;  // file pickers: the file dialog (a full path)
   std::string name;                 // the control's name where not the field's ("?PAR:FOTO")
-  // A value kept outside the table (`field` left null, `name` names the control): a check box
-  // or an entry of what the form's hooks keep.
+  // A value kept outside the table (`field` left null, `name` names the control): a check box,
+  // a drop list, radio buttons or an entry of what the form's hooks keep.
   std::shared_ptr<Binding> value;
   // After the value is accepted (and again for every field on "OK").
   std::function<void()> accepted;
@@ -93,6 +100,8 @@ struct FormField {
   std::function<bool(std::string_view typed, std::string& stored)> hash;
   std::string heading;      // a caption over this field and those that follow
   bool new_column = false;  // this field starts a new column of the tab
+  // A text on the same line after the field ("(1000 punten regeling)").
+  std::string after;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers
@@ -239,6 +248,20 @@ struct FormDecl {
   std::function<Verdict()> before_store;
   // What on_save would write differs from what is stored: closing the form asks first.
   std::function<bool()> save_pending;
+  // The states of controls that several values of the record or a setting decide, beyond one
+  // kind field: asked at open and again after any field is accepted, each named control (and
+  // the prompt that leads its row) takes its state over what the window declares. It only
+  // says states: values that follow change in on_accepted, on the user's action.
+  std::function<std::vector<std::pair<std::string, ControlState>>()> control_states;
+  // A kind of record that no one field holds (a mode the form derives from several fields and
+  // its own values): the states of `states` follow what this answers, applied at open and
+  // again when one of the controls named in `kind_controls` is accepted. Used where `kind`
+  // is null.
+  std::function<std::string()> kind_of;
+  std::vector<std::string> kind_controls;
+  // A delete the table carries out itself in place of the standard question and delete,
+  // after delete_guard allowed it: true when the row is gone (the hook tells the user why not).
+  std::function<bool()> delete_record;
 };
 
 // Runs the form on the calling thread and gives its answer.

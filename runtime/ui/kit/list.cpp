@@ -152,12 +152,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (!table) return Response::Cancelled;
 
   View view(*d.access);
-  if (d.expired != nullptr || d.filter) {
-    view.filter([&d, &locals] {
-      if (d.expired != nullptr && locals.show_expired == 0 && d.expired->get_int() != 0) return false;
-      return !d.filter || d.filter();
-    });
-  }
+  if (d.filter) view.filter([&d] { return d.filter(); });
   ListBrowse b(m, view, d, request, locals);
   for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
   const OpenView open_view(view);
@@ -166,7 +161,15 @@ Response run_list(const ListDecl& d, const Call& call) {
     for (const auto& [child, parent] : d.range) links.emplace_back(child, parent);
     b.set_range(std::move(links));
   }
-  if (!d.conditions.empty()) b.set_filter(d.conditions);
+  // Expired rows stay out in the store, so that a page of a large table costs the same with
+  // the check box off; ticking it asks again without the condition.
+  if (d.expired != nullptr) {
+    b.set_filter(Filter::all({d.conditions, Filter::where(*d.expired, Filter::Op::Eq, 0).only_if([&locals] {
+                                return locals.show_expired == 0;
+                              })}));
+  } else if (!d.conditions.empty()) {
+    b.set_filter(d.conditions);
+  }
 
   const ControlId insert = w.id_of("?Toevoegen"), change = w.id_of("?Wijzigen"), remove = w.id_of("?Verwijderen"),
                   view_button = w.id_of("?Raadplegen"), select_button = w.id_of("?Selecteren");
@@ -202,6 +205,14 @@ Response run_list(const ListDecl& d, const Call& call) {
     else w.hide(id);
   }
   b.set_view_control(view_button);
+  // A list without a form only offers its rows: nothing to add, change, delete or view.
+  if (d.form == nullptr) {
+    b.set_insert_control(0);
+    b.set_change_control(0);
+    b.set_delete_control(0);
+    b.set_view_control(0);
+    for (ControlId id : {insert, change, remove, view_button}) w.hide(id);
+  }
   b.set_update_procedure([&d, &call](Request r) {
     // A new row of a ranged list belongs to the range: its form starts it with the parent's values.
     const PrimeScope prime(*d.access, d.range);

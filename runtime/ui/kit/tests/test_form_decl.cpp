@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,6 +206,49 @@ TEST_F(FormDeclTest, DeclaredFieldKindsShowAndFillTheirFields) {
   EXPECT_EQ(f.value("?Voorbeeld"), (folder_ / "f" / "a.png").string());
   f.press("?OK");
   EXPECT_EQ(run.result(), "Jansen en Zn.|" + std::to_string(make_date(2026, 3, 5)) + "|65280|f/a.png");
+}
+
+// Choices kept outside the table, by the form's own hooks, and a text after a field.
+TEST_F(FormDeclTest, DropListsAndRadiosOfTheFormsOwnValuesTellTheirHooks) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string();
+    std::string breaks = "N", shape = "K", heard;
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.captions = {"Partij raadplegen", "Partij toevoegen", "Partij wijzigen"};
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.kind = FormField::Kind::DropList, .prompt = "Staffels:", .choices = "Ja|#J|Nee|#N",
+                           .name = "?Staffels", .value = bind(breaks), .accepted = [&] { heard += "s" + breaks; }},
+                          {.kind = FormField::Kind::Radio, .choices = "Korting|#K|Staffel|#S", .name = "?Soort",
+                           .value = bind(shape), .accepted = [&] { heard += "o" + shape; }},
+                          {.prompt = "Korting:", .field = &t.PAR.KORTING, .picture = "@n2", .after = "procent"}}}};
+    d.on_accepted = [](const FieldBase&) {};  // fields without a table's field never reach it
+    if (run_form(d, Call{.request = Request::Change}) != Response::Completed) return std::string();
+    return breaks + shape + "|" + heard;
+  });
+  Screen f = run.screen();
+  EXPECT_EQ(f.control("?Staffels").kind, ControlKind::DropList);
+  EXPECT_EQ(f.value("?Staffels"), "N");
+  EXPECT_EQ(f.value("?Soort"), "K");
+  const auto snap = f.snapshot();
+  const Control* korting = snap->find("?PAR:KORTING");
+  ASSERT_NE(korting, nullptr);
+  std::vector<std::string> line;
+  // On the field's own line, beside its prompt and entry.
+  for (const Control& c : snap->controls)
+    if (c.parent == korting->parent) line.push_back(c.text.empty() ? c.value : c.text);
+  EXPECT_NE(std::find(line.begin(), line.end(), "procent"), line.end()) << "the text after the field, on its line";
+  f.choose("?Staffels", "Ja");
+  f.choose("?Soort", "Staffel");
+  f.press("?OK");
+  const std::string result = run.result();
+  EXPECT_EQ(result.substr(0, 3), "JS|");
+  for (const char* heard : {"sJ", "oS"}) EXPECT_NE(result.find(heard), std::string::npos) << heard << " in " << result;
 }
 
 // A tree on a tab: the top nodes at open, the rest read as they open; "+" and "-" open and

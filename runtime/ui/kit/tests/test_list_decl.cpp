@@ -139,6 +139,9 @@ TEST_F(ListDeclTest, ADeclaredLookupJoinsFiltersSortsByItsExpressionAndKeepsWhat
     EXPECT_EQ(s.caption(), "Selecteer een relatie");
     EXPECT_FALSE(s.snapshot()->resizable);
     EXPECT_FALSE(s.hidden("?Afdrukken"));  // printing from the lookup, as declared
+    // Without a form it only offers its rows.
+    for (const char* button : {"?Toevoegen", "?Wijzigen", "?Verwijderen", "?Raadplegen"})
+      EXPECT_TRUE(s.hidden(button)) << button;
     EXPECT_EQ(rows(s), (std::vector<std::string>{"1 Zwolle 4 Nederland(NL)", "3 almelo 9 (BE)", "4 Almelo 2 ()"}));
     s.header_click("?Browse", 2);
     EXPECT_EQ(rows(s), (std::vector<std::string>{"4 Almelo 2 ()", "3 almelo 9 (BE)", "1 Zwolle 4 Nederland(NL)"}));

@@ -1,0 +1,161 @@
+// The currencies' report: exported to a sheet and saved as PDF from the preview, each read back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/globals.h"
+#include "ovcodes/finance/valuta.h"
+#include "ovcodes/tests/ledger_world.h"
+#include "ovcodes/tests/ovcodes_fixture.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/qt/application.h"
+#include "runtime/qt/report_devices.h"
+#include "runtime/report/devices.h"
+#include "runtime/report/preview.h"
+#include "tests/report_fixture.h"
+#include "tests/xlsx_reader.h"
+
+namespace ovcodes::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace report = rt::report;
+using rt::ui::testing::Screen;
+
+class KeptFiles final : public rt::office::DocumentOpener {
+public:
+  bool open(const fs::path& file) override {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(file);
+    return true;
+  }
+  std::vector<fs::path> opened() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<fs::path> opened_;
+};
+
+// The front end's devices, with the file the user would choose in the save dialog given.
+class GivenPdfFile final : public report::Devices {
+public:
+  GivenPdfFile(std::shared_ptr<report::Devices> qt, fs::path file) : qt_(std::move(qt)), file_(std::move(file)) {}
+  std::unique_ptr<report::TextMetrics> metrics() override { return qt_->metrics(); }
+  std::unique_ptr<report::PageSink> pdf(const fs::path& file, const report::DocumentInfo& info,
+                                        std::string& why) override {
+    return qt_->pdf(file, info, why);
+  }
+  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override { return nullptr; }
+  fs::path choose_pdf_file(const std::string&) override { return file_; }
+
+private:
+  std::shared_ptr<report::Devices> qt_;
+  fs::path file_;
+};
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
+    pclose(p);
+  }
+  return out;
+}
+
+class ValutaReportTest : public CodeTableTest {
+protected:
+  void SetUp() override {
+    CodeTableTest::SetUp();
+    build_ledger_world();
+    GLO::USERMAP = (folder_ / "jan").string();
+    GLO::ADMINNAME = "Handelmaatschappij Jansen";
+    previous_opener_ = rt::office::set_document_opener(opener_);
+  }
+  void TearDown() override {
+    CodeTableTest::TearDown();
+    rt::office::set_document_opener(previous_opener_);
+    GLO::USERMAP = "";
+    GLO::ADMINNAME = "";
+  }
+  rt::ui::testing::Run<int> preset() {
+    return driver_->start("PresetValuta", [] {
+      GLOBALREQUEST = 0;
+      PresetValuta();
+      return int{GLOBALRESPONSE};
+    });
+  }
+
+  std::shared_ptr<KeptFiles> opener_ = std::make_shared<KeptFiles>();
+
+private:
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+};
+
+TEST_F(ValutaReportTest, TheSheetHoldsTitlesAndEveryCurrencyWithItsRateAsANumber) {
+  auto run = preset();
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Afdrukken valutasoorten");
+  s.choose("?Uitvoer", "Excel");
+  s.press("?OK");
+  EXPECT_EQ(run.result(), 1);
+  ASSERT_EQ(opener_->opened().size(), 1u);
+  const auto sheets = rt::office::testing::read_xlsx(opener_->opened()[0]);
+  ASSERT_EQ(sheets.size(), 1u);
+  const auto& sheet = sheets[0];
+  std::vector<std::vector<std::string>> rows;
+  for (int row = 1; row <= 4; ++row) {
+    std::vector<std::string> cells;
+    for (const char* column : {"A", "B", "C", "D"}) {
+      const auto* cell = sheet.cell(column + std::to_string(row));
+      cells.push_back(cell != nullptr ? cell->value : "-");
+    }
+    rows.push_back(cells);
+  }
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"Code", "Naam", "Munt", "Koers"},
+                      {"EUR", "Euro", "\u20ac", "1"},
+                      {"USD", "Amerikaanse dollar", "$", "0.9"},
+                      {"-", "-", "-", "-"},
+                  }));
+  EXPECT_EQ(sheet.cell("D3")->type, "n");
+  EXPECT_EQ(sheet.cell("A2")->number_format, "@");
+  const std::vector<double> widths = {6, 30, 6, 8};
+  for (int c = 1; c <= 4; ++c) {
+    ASSERT_TRUE(sheet.columns.count(c));
+    EXPECT_GE(sheet.columns.at(c).width, widths[static_cast<std::size_t>(c - 1)]) << c;
+    EXPECT_LT(sheet.columns.at(c).width, widths[static_cast<std::size_t>(c - 1)] + 1) << c;
+  }
+}
+
+TEST_F(ValutaReportTest, APdfSavedFromThePreviewReadsBackWithTheRates) {
+  const fs::path file = folder_ / "valuta.pdf";
+  {
+    rt::qt::Application app({.offscreen = true});
+    const auto previous = report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), file));
+    auto run = preset();
+    run.screen().press("?OK");
+    Screen preview = driver_->wait_for("Afdrukvoorbeeld Valutasoorten");
+    preview.press("?Pdf");
+    preview.press("?Sluiten");
+    EXPECT_EQ(run.result(), 1);
+    report::set_devices(previous);
+  }
+  ASSERT_TRUE(fs::exists(file));
+  const std::string text = output_of("pdftotext -layout '" + file.string() + "' - 2>&1");
+  for (const char* expected : {"Valutasoorten", "Code", "Naam", "Munt", "Koers", "Amerikaanse dollar", "0,900000",
+                               "1,000000", "Handelmaatschappij Jansen"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+}
+
+}  // namespace
+}  // namespace ovcodes::testing

@@ -1,0 +1,33 @@
+#pragma once
+// The checks of bank account numbers that the journal, relation and bank windows ask: the
+// international account number (IBAN) and the eleven test of the old domestic numbers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ovlogic {
+
+// Why `iban` is no valid international account number, empty when it is one. Blanks are left
+// out and small letters count as capitals. It checks the country's length (ISO 13616's
+// register), the check digits (mod 97) and, for the Netherlands, the four letters of the bank
+// code followed by ten digits.
+std::string iban_fault(std::string_view iban);
+
+// Whether `account` passes the eleven test: nine or ten digits whose sum weighted from the
+// count down to 1 is a multiple of 11. Shorter numbers (giro numbers) and an empty one pass;
+// dots and blanks between the digits are left out; any other character fails.
+bool passes_eleven_test(std::string_view account);
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+// 0 when `iban` is a valid international account number, nonzero when not (an empty one is
+// not). With `quiet` 0 the user is told the verdict ("IBAN controle"), with 1 nothing is said.
+std::uint8_t CHECKIBAN(std::string_view iban, std::uint8_t quiet);
+
+// Nonzero when `account` fails the eleven test (see passes_eleven_test). Silent.
+std::uint8_t CHECK11PROEF(std::string_view account);
+
+}  // namespace Ovlogic

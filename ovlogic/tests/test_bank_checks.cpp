@@ -1,0 +1,89 @@
+// The IBAN check and the eleven test of bank account numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ovlogic/bank_checks.h"
+#include "ovlogic/tests/ovlogic_fixture.h"
+
+namespace ovlogic::testing {
+namespace {
+
+using namespace Ovlogic;
+
+using BankChecks = OvlogicTest;
+
+TEST_F(BankChecks, IbansOfSeveralCountriesPassAndEachKindOfFaultIsNamed) {
+  struct Case {
+    const char* iban;
+    const char* fault;  // empty: valid
+  };
+  for (const Case& c : {
+           Case{"NL91ABNA0417164300", ""},
+           Case{"nl91 abna 0417 1643 00", ""},
+           Case{"DE89370400440532013000", ""},
+           Case{"BE68539007547034", ""},
+           Case{"GB29NWBK60161331926819", ""},
+           Case{"FR1420041010050500013M02606", ""},
+           Case{"CH9300762011623852957", ""},
+           Case{"NO9386011117947", ""},
+           Case{"ES9121000418450200051332", ""},
+           Case{"IT60X0542811101000000123456", ""},
+           Case{"MT84MALT011000012345MTLCAST001S", ""},
+           Case{"", "Er is geen IBAN opgegeven."},
+           Case{"   ", "Er is geen IBAN opgegeven."},
+           Case{"NL91-ABNA-0417164300", "Een IBAN bestaat alleen uit letters en cijfers."},
+           Case{"9NL1ABNA0417164300", "Een IBAN begint met de landcode en twee controlecijfers."},
+           Case{"XX91ABNA0417164300", "De landcode XX kent geen IBAN."},
+           Case{"NL91ABNA041716430", "Een IBAN van NL heeft 18 tekens, dit IBAN 17."},
+           Case{"DE8937040044053201300", "Een IBAN van DE heeft 22 tekens, dit IBAN 21."},
+           Case{"NL91AB1A0417164300", "Een Nederlands IBAN heeft na de controlecijfers vier letters en tien cijfers."},
+           Case{"NL91ABNA041716430X", "Een Nederlands IBAN heeft na de controlecijfers vier letters en tien cijfers."},
+           Case{"NL91ABNA0417164301", "De controlecijfers van dit IBAN kloppen niet."},
+           Case{"NL19ABNA0417164300", "De controlecijfers van dit IBAN kloppen niet."},
+           Case{"BE68539007547043", "De controlecijfers van dit IBAN kloppen niet."},
+       }) {
+    SCOPED_TRACE(c.iban);
+    EXPECT_EQ(iban_fault(c.iban), c.fault);
+    EXPECT_EQ(CHECKIBAN(c.iban, 1), std::string(c.fault).empty() ? 0 : 1);
+  }
+  EXPECT_TRUE(shown().empty()) << "quiet 1 says nothing";
+}
+
+TEST_F(BankChecks, TheIbanCheckTellsItsVerdictWhenNotQuiet) {
+  EXPECT_EQ(CHECKIBAN("NL91ABNA0417164300", 0), 0);
+  EXPECT_EQ(CHECKIBAN("NL91ABNA0417164301", 0), 1);
+  EXPECT_EQ(shown(), (std::vector<std::string>{
+                         "IBAN controle: IBAN is geldig.",
+                         "IBAN controle: IBAN is ongeldig.|De controlecijfers van dit IBAN kloppen niet.",
+                     }));
+}
+
+TEST_F(BankChecks, TheElevenTestWeighsNineOrTenDigits) {
+  struct Case {
+    const char* account;
+    std::uint8_t fails;
+  };
+  for (const Case& c : {
+           Case{"417164300", 0},     // 4*9 + 1*8 + ... = 154
+           Case{"417164301", 1},
+           Case{"123456789", 0},
+           Case{"123456780", 1},
+           Case{"0123456789", 0},    // ten digits, weights 10 down to 1
+           Case{"1234567890", 1},
+           Case{"12.34.56.789", 0},  // dots between the groups
+           Case{"41 71 64 300", 0},
+           Case{"1234567", 0},       // a giro number without its P
+           Case{"", 0},
+           Case{"12345678A", 1},
+           Case{"P1234567", 1},      // callers leave giro numbers out
+       }) {
+    SCOPED_TRACE(c.account);
+    EXPECT_EQ(CHECK11PROEF(c.account), c.fails);
+  }
+  EXPECT_TRUE(shown().empty());
+}
+
+}  // namespace
+}  // namespace ovlogic::testing

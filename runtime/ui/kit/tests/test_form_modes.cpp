@@ -1,0 +1,116 @@
+// A form's mode that no one field holds (derived from a field and a check box of the form's
+// own), and a delete the table carries out itself.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/core/settings_store.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/tests/kit_fixture.h"
+
+namespace rt::ui::kit_testing {
+namespace {
+
+using fixture::CodeTableTest;
+using testing::Screen;
+
+// "V" while the row is expired, "G" while the form's own check box "Getal invullen" is ticked,
+// else "-": the number takes input only in "G", where it is required, and the name only
+// outside "V".
+FormDecl mode_form(Tables& t, const std::function<bool()>& delete_record) {
+  using Kind = FormField::Kind;
+  auto with_number = std::make_shared<std::uint8_t>(0);
+  FormDecl f;
+  f.procedure = "UpdateCode";
+  f.access = &t.access;
+  f.relate = &t.relate;
+  f.tabs = {{"Algemeen",
+             {{.kind = Kind::Entry, .prompt = "&Code:", .field = &t.TST.CODE},
+              {.kind = Kind::Entry, .prompt = "Naam:", .field = &t.TST.NAAM},
+              {.kind = Kind::Check, .prompt = "Vervallen", .field = &t.TST.VERVALLEN},
+              {.kind = Kind::Check, .prompt = "Getal invullen", .name = "?LOC:GETAL", .value = bind(*with_number)},
+              {.kind = Kind::Spin, .prompt = "Getal:", .field = &t.TST.GETAL, .low = 0, .high = 999}}}};
+  f.on_open = [&t, with_number] { *with_number = t.TST.GETAL != 0 ? 1 : 0; };
+  f.kind_of = [&t, with_number] { return std::string(t.TST.VERVALLEN != 0 ? "V" : *with_number != 0 ? "G" : "-"); };
+  f.kind_controls = {"?TST:VERVALLEN", "?LOC:GETAL"};
+  f.states = {{"V", "?TST:NAAM", {.disabled = true}},
+              {"V", "?TST:GETAL", {.disabled = true}},
+              {"-", "?TST:GETAL", {.disabled = true}},
+              {"G", "?TST:GETAL", {.required = true}}};
+  f.delete_record = delete_record;
+  return f;
+}
+
+class KitFormModeTest : public CodeTableTest {
+protected:
+  testing::Run<Response> form(Request request, std::string code = {}, std::function<bool()> delete_record = {}) {
+    return driver_->start("UpdateCode", [this, request, code, delete_record] {
+      Tables t;
+      t.access.open();
+      if (!code.empty()) {
+        t.TST.CODE = code;
+        t.access.fetch(t.TST.CodeKey);
+      }
+      Calls calls;
+      const Response r = run_form(mode_form(t, delete_record), recording_call(request, settings_.get(), calls));
+      t.access.close();
+      return r;
+    });
+  }
+};
+
+TEST_F(KitFormModeTest, TheDerivedModeSetsItsStatesAtOpenAndWhenItsControlsChange) {
+  seed({{"A1", "Appel", 7, 0}, {"B1", "Peer", 0, 0}});
+  struct Case {
+    const char* row;
+    const char* tick;       // a control of the mode, ticked after opening (empty: none)
+    bool name_enabled, number_enabled;
+  } cases[] = {
+      {"A1", "", true, true},               // a number: "G" from the open hook
+      {"B1", "", true, false},              // none: "-"
+      {"B1", "?LOC:GETAL", true, true},     // the form's own box
+      {"A1", "?TST:VERVALLEN", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + c.tick);
+    auto run = form(Request::Change, c.row);
+    Screen f = run.screen();
+    if (*c.tick) f.check(c.tick, true);
+    EXPECT_EQ(f.enabled("?TST:NAAM"), c.name_enabled);
+    EXPECT_EQ(f.enabled("?TST:GETAL"), c.number_enabled);
+    f.press("?Annuleren");
+    if (std::string(c.tick) == "?TST:VERVALLEN") run.screen().answer(MessageAnswer::Yes);  // a change of the row
+    run.result();
+  }
+}
+
+TEST_F(KitFormModeTest, AModeThatRequiresAFieldKeepsTheFormOpenUntilItIsFilled) {
+  seed({{"B1", "Peer", 0, 0}});
+  auto run = form(Request::Change, "B1");
+  Screen f = run.screen();
+  f.check("?LOC:GETAL", true);
+  f.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().text, "De waarde voor Getal moet worden ingevuld.");
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(f.focus(), "?TST:GETAL");
+  f.type("?TST:GETAL", "12");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), Response::Completed);
+  EXPECT_EQ(stored(), std::vector<std::string>{"B1|Peer|12|0"});
+}
+
+TEST_F(KitFormModeTest, ADeleteOfTheTablesOwnTakesThePlaceOfTheStandardOne) {
+  seed({{"A1", "Appel", 0, 0}});
+  for (bool gone : {false, true}) {
+    auto run = form(Request::Delete, "A1", [gone] { return gone; });
+    // No question of the standard delete: the hook answers at once.
+    EXPECT_EQ(run.result(), gone ? Response::Completed : Response::Cancelled);
+  }
+  EXPECT_EQ(stored().size(), 1u);  // the hook deleted nothing
+}
+
+}  // namespace
+}  // namespace rt::ui::kit_testing

@@ -1,0 +1,119 @@
+// States that several values of the record decide, declared as one rule: asked at open and
+// after any accepted field, the prompt of a control's row following it; and a lookup's own
+// name text and button.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/data/open_guard.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/kit/form.h"
+#include "tests/form_kit.h"
+
+namespace rt::ui::fixture {
+namespace {
+
+using testing::Screen;
+
+TEST_F(FormKitStoreTest, StatesFromSeveralValuesFollowEachAcceptedFieldWithTheirPrompts) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;  // Jansen, a debtor with 5 % discount
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string();
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.kind = FormField::Kind::DropList, .prompt = "Soort:", .field = &t.PAR.SOORT,
+                           .choices = "Debiteur|#D|Crediteur|#C"},
+                          {.prompt = "Korting:", .field = &t.PAR.KORTING},
+                          {.prompt = "Land:", .field = &t.PAR.LAND},
+                          {.prompt = "Groep:", .field = &t.PAR.GROEP}}}};
+    // No country without a discount; a creditor with a discount needs a group, a debtor
+    // cannot have one.
+    d.control_states = [&t] {
+      std::vector<std::pair<std::string, ControlState>> s;
+      s.push_back({"?PAR:LAND", {.hidden = t.PAR.KORTING.get_int() == 0}});
+      s.push_back({"?PAR:GROEP", {.disabled = t.PAR.SOORT.str() != "C", .required = t.PAR.KORTING.get_int() != 0}});
+      return s;
+    };
+    if (run_form(d, Call{.request = Request::Change}) != Response::Completed) return std::string();
+    return t.PAR.SOORT.str() + "|" + std::to_string(t.PAR.KORTING.get_int()) + "|" + t.PAR.GROEP.str();
+  });
+  Screen f = run.screen();
+  // The prompt before a control: the one whose text the window shows left of it.
+  auto prompt_of = [&f](const char* name) -> const Control& {
+    const ControlId id = f.control(name).id;
+    for (const Control& c : f.snapshot()->controls)
+      if (c.id == id - 1) return c;
+    throw testing::DriverError("no control before " + std::string(name));
+  };
+  // Land shown, its prompt shown, Groep enabled, its prompt enabled.
+  using State = std::array<bool, 4>;
+  auto state = [&] {
+    return State{!f.hidden("?PAR:LAND"), !prompt_of("?PAR:LAND").hidden, f.enabled("?PAR:GROEP"),
+                 prompt_of("?PAR:GROEP").enabled};
+  };
+  EXPECT_EQ(prompt_of("?PAR:LAND").text, "Land:");
+  EXPECT_EQ(state(), (State{true, true, false, false})) << "at open, from the stored row";
+  f.type("?PAR:KORTING", "0");
+  EXPECT_EQ(state(), (State{false, false, false, false}));
+  f.choose("?PAR:SOORT", "Crediteur");
+  EXPECT_EQ(state(), (State{false, false, true, true}));
+  f.type("?PAR:KORTING", "7");
+  EXPECT_EQ(state(), (State{true, true, true, true}));
+  // Required now, and blank: "OK" refuses.
+  f.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().text, "De waarde voor Groep moet worden ingevuld.");
+  box.answer(MessageAnswer::Ok);
+  f.type("?PAR:GROEP", "FRUI");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), "C|7|FRUI");
+}
+
+// A lookup whose name beside the entry is a text of the form's own, which follows the value
+// however it changes, and whose button carries the table's tip and icon.
+TEST_F(FormKitStoreTest, ALookupsOwnNameTextFollowsItsValueAndItsButtonTakesTipAndIcon) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string();
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.prompt = "Korting:", .field = &t.PAR.KORTING},
+                          {.kind = FormField::Kind::Lookup, .prompt = "Land:", .field = &t.PAR.LAND,
+                           .lookup = {.other = &t.lnx, .key = &t.LNX.CodeKey,
+                                      .name_text = [&t] { return t.PAR.LAND.str().empty() ? std::string() : "Land " + t.PAR.LAND.str(); },
+                                      .button_tip = "Kies een land",
+                                      .button_icon = "Icons\\magnifier.ico"}}}}};
+    // A discount of 0 is for domestic partners only.
+    d.on_accepted = [&t](const FieldBase& f) {
+      if (&f == &t.PAR.KORTING && t.PAR.KORTING.get_int() == 0) t.PAR.LAND = "NL";
+    };
+    if (run_form(d, Call{.request = Request::Change}) != Response::Completed) return std::string();
+    return t.PAR.LAND.str();
+  });
+  Screen f = run.screen();
+  EXPECT_EQ(f.text("?PAR:LANDNaam"), "");
+  EXPECT_EQ(f.control("?PAR:LANDZoek").tooltip, "Kies een land");
+  EXPECT_EQ(f.control("?PAR:LANDZoek").icon, "Icons\\magnifier.ico");
+  EXPECT_EQ(f.control("?PAR:LANDZoek").text, "");
+  f.type("?PAR:KORTING", "0");
+  EXPECT_EQ(f.text("?PAR:LANDNaam"), "Land NL");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), "NL");
+}
+
+}  // namespace
+}  // namespace rt::ui::fixture
