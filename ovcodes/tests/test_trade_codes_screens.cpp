@@ -80,6 +80,7 @@ TEST_F(TradeCodesScreens, TheRegionWithItsTargetsTheTargetAndAPaymentCondition) 
   Screen c = condition.screen();
   c.type("?BTC:OMSCHRIJVING", "30 dagen, 2% bij betaling binnen 8 dagen");
   c.type("?BTC:TERMIJN", "30");
+  c.choose("?BTC:BETAALWIJZE", "Rekening");
   c.type("?BTC:KORTING", "2");
   c.type("?BTC:KORTINGTERMIJN", "8");
   shot(c, "betalingsconditie_form");
