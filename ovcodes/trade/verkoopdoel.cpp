@@ -168,7 +168,7 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
                                           "?LOC:MARGEPRESET", refresh, true))
     fields.push_back(std::move(g));
   fields.push_back({.kind = Kind::Check, .prompt = "Margedoel auto. berekenen:", .field = &VKD.MARGEAUTOCALC,
-                    .tooltip = "Marge automatisch bereken op basis van omzetdoelen", .history = true,
+                    .tooltip = "Marge automatisch berekenen op basis van omzetdoelen", .history = true,
                     .accepted = [apply_rules, refresh] {
                       apply_rules();
                       refresh();
