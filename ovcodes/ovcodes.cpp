@@ -4,10 +4,15 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
+#include "ovcodes/trade/betalingsconditie.h"
+#include "ovcodes/trade/land.h"
+#include "ovcodes/trade/rayon.h"
+#include "ovcodes/trade/verkoopdoel.h"
 #include "ovcodes/general/staldier.h"
 #include "ovcodes/general/voersoort.h"
 #include "ovcodes/trade/adrcode.h"
@@ -132,6 +137,18 @@ constexpr Export g_exports[] = {
     {.name = "REPORTVALUTA", .with_argument = ReportValuta},
     {.name = "PROCESSVALUTAHERWAARDERING", .with_argument = ovcodes::revaluation_with_text},
     // Sales regions, targets, payment conditions
+    {.name = "BROWSERAYON", .procedure = BrowseRayon},
+    {.name = "UPDATERAYON", .procedure = UpdateRayon},
+    {.name = "PRESETRAYON", .procedure = PresetRayon},
+    {.name = "REPORTRAYON", .with_argument = ReportRayon},
+    {.name = "UPDATEVERKOOPDOEL",
+     .with_number = [](std::int64_t year, std::string_view dimension) {
+       UpdateVerkoopDoel(std::in_range<std::int16_t>(year) ? static_cast<std::int16_t>(year) : std::int16_t{0}, dimension);
+     }},
+    {.name = "BROWSEBETALINGSCONDITIE", .with_argument = BrowseBetalingsconditie},
+    {.name = "UPDATEBETALINGSCONDITIE", .procedure = UpdateBetalingsConditie},
+    {.name = "PRESETBETALINGSCONDITIE", .procedure = PresetBetalingsconditie},
+    {.name = "REPORTBETALINGSCONDITIE", .with_argument = ReportBetalingsconditie},
     // Shipping methods, warehouses
     {.name = "BROWSEVERZENDWIJZE", .with_argument = ovcodes::browse_verzendwijze_with},
     {.name = "UPDATEVERZENDWIJZE", .procedure = UpdateVerzendwijze},

@@ -9,6 +9,7 @@
 //
 // The procedures themselves are declared with their tables (ovcodes/land.h ...).
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -54,9 +55,14 @@ struct Export {
   void (*procedure)() = nullptr;
   void (*with_argument)(std::string_view argument) = nullptr;
 
-  // Calls it; one without an argument ignores `argument`.
-  void operator()(std::string_view argument = {}) const {
-    if (with_argument != nullptr) with_argument(argument);
+  // Or with a number before the text (UPDATEVERKOOPDOEL: the year, the dimension).
+  void (*with_number)(std::int64_t number, std::string_view argument) = nullptr;
+
+  // Calls it; one without an argument ignores `argument`, one that takes a number gets 0.
+  void operator()(std::string_view argument = {}) const { (*this)(0, argument); }
+  void operator()(std::int64_t number, std::string_view argument) const {
+    if (with_number != nullptr) with_number(number, argument);
+    else if (with_argument != nullptr) with_argument(argument);
     else if (procedure != nullptr) procedure();
   }
 };

@@ -1,5 +1,9 @@
 #include "ovcodes/windows.h"
 
+#include "ovcodes/trade/betalingsconditie.h"
+#include "ovcodes/trade/land.h"
+#include "ovcodes/trade/rayon.h"
+#include "ovcodes/trade/verkoopdoel.h"
 #include "ovcodes/general/staldier.h"
 #include "ovcodes/general/voersoort.h"
 #include "ovcodes/trade/adrcode.h"
@@ -60,6 +64,18 @@ void register_windows() {
       {.procedure = "ProcessValutaHerwaardering", .kind = DeclKind::Window, .run_with = revaluation_with_text,
        .arguments = {"USD 1 1.1"}},
       // Sales regions, targets, payment conditions
+      {.procedure = "BrowseRayon", .kind = DeclKind::List, .run = BrowseRayon, .list = rayon_browse},
+      {.procedure = "UpdateRayon", .kind = DeclKind::Form, .run = UpdateRayon, .form = [] { return rayon_form(); }},
+      {.procedure = "PresetRayon", .kind = DeclKind::PrintOptions, .run = PresetRayon, .print_options = rayon_preset},
+      // As the region form's target list calls it.
+      {.procedure = "UpdateVerkoopDoel", .kind = DeclKind::Form, .run = UpdateVerkoopDoelRayon,
+       .form = [] { return verkoopdoel_form(); }},
+      {.procedure = "BrowseBetalingsconditie", .kind = DeclKind::List, .run_with = BrowseBetalingsconditie,
+       .arguments = {"", "I", "V"}, .list = betalingsconditie_browse},
+      {.procedure = "UpdateBetalingsConditie", .kind = DeclKind::Form, .run = UpdateBetalingsConditie,
+       .form = [] { return betalingsconditie_form(); }},
+      {.procedure = "PresetBetalingsconditie", .kind = DeclKind::PrintOptions, .run = PresetBetalingsconditie,
+       .print_options = betalingsconditie_preset},
       // Shipping methods, warehouses
       {.procedure = "BrowseVerzendwijze", .kind = DeclKind::List,
        .run_with = browse_verzendwijze_with,

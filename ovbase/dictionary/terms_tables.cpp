@@ -43,9 +43,10 @@ rt::TableInfo BETALINGSCONDITIE::info() {
               {.child = "BETAALMODULE", .child_key = "BetalingsconditieKey",
                .links = {{"CODE", "BETALINGSCONDITIE"}},
                .on_update = RelationMode::Cascade, .on_delete = RelationMode::Restrict},
+              // A booked document keeps the terms it was booked with.
               {.child = "DAGBOEKJOURNAAL", .child_key = "BetalingsconditieKey",
                .links = {{"CODE", "BETALINGSCONDITIE"}},
-               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
+               .on_update = RelationMode::Cascade, .on_delete = RelationMode::Restrict},
               {.child = "VERKOOPAFROEPCONTRACT", .child_key = "BetalingsconditieKey",
                .links = {{"CODE", "BETALINGSCONDITIE"}},
                .on_update = RelationMode::Cascade, .on_delete = RelationMode::Clear},
@@ -60,6 +61,9 @@ rt::TableInfo BETALINGSCONDITIE::info() {
                .codes = {"R", "I", "C", "P", "B", "D", "M"},
                .field_text = "Geef hier de wijze van betaling op",
                .message = "'Rekening','Incasso','Contant','Pin','Rembours','iDEAL','Mollie'"},
+              {.field = "KORTING", .kind = RuleKind::Range, .low = 0, .high = 100,
+               .field_text = "Geef hier het percentage op wat u aan betalingskorting wilt geven",
+               .message = "0 .. 100"},
           },
       // A new condition is valid for purchase and sales alike.
       .prime =

@@ -77,6 +77,12 @@ bool ChildList::active() const { return form_.request() != Request::Insert; }
 void ChildList::set_range(const Key& key, std::vector<const FieldBase*> parent_fields, ControlId locator) {
   range_key_ = &key;
   parent_fields_ = std::move(parent_fields);
+  const Record& parent = form_.access().buffer();
+  for (const FieldBase*& f : parent_fields_) {
+    if (f == nullptr || &f->record() != &parent) continue;
+    if (!stored_) stored_ = parent.make();
+    f = &stored_->field(f->number());
+  }
   std::vector<std::pair<const FieldBase*, const FieldBase*>> links;
   for (std::size_t i = 0; i < parent_fields_.size() && i < key.parts().size(); ++i)
     links.emplace_back(key.parts()[i].field, parent_fields_[i]);
@@ -119,6 +125,8 @@ void ChildList::edit_selected(int column) {
 }
 
 void ChildList::reset(bool force) {
+  // Ahead of the browse, which reads the range from it.
+  if (stored_ && form_.stored() != nullptr) stored_->copy_from(*form_.stored());
   Window& w = form_.window();
   w.enable(container_, active());
   // The record's key may have changed since the last read (stored by save-and-stay): the

@@ -7,7 +7,9 @@
 // form would write them.
 //
 // While the form's record is not stored yet (an insert before save-and-stay) the list shows no
-// rows and its container (the tab or group with the list and its buttons) is disabled.
+// rows and its container (the tab or group with the list and its buttons) is disabled. The
+// range takes the parent's key as stored, not as the user is typing it: a row added from the
+// list belongs to the parent that exists, under the key it has there.
 
 #include <functional>
 #include <map>
@@ -91,6 +93,8 @@ private:
   ControlId list_, container_;
   const Key* range_key_ = nullptr;
   std::vector<const FieldBase*> parent_fields_;
+  // The form's record as stored, whose fields stand in for the parent fields of the form's record.
+  std::unique_ptr<Record> stored_;
   std::map<int, std::shared_ptr<LinkTicks>> links_;
   std::vector<int> editable_;
   std::unique_ptr<Browse> browse_;

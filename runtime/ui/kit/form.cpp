@@ -315,9 +315,9 @@ ControlSpec child_control(const FormChild& c, FormLocals& locals) {
   }
   if (!c.icons.empty()) parts.back().icons(c.icons);
   if (c.form != nullptr)
-    parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico"),
-                         button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled(),
-                         button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled()}));
+    parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(c.tips.insert),
+                         button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled().tip(c.tips.change),
+                         button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled().tip(c.tips.remove)}));
   if (!c.buttons.empty() || !c.edit_button.empty()) {
     std::vector<ControlSpec> buttons;
     if (!c.edit_button.empty())
@@ -525,7 +525,10 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       else if (c.order != nullptr) child.browse().add_sort_order(*c.order);
       if (c.ticks) child.add_link_column(0, c.ticks);
       for (int column : c.editable) child.set_editable(first + column);
-      if (c.form != nullptr) {
+      if (c.form != nullptr && f.request() == Request::View) {
+        // A form that only shows its record changes none of its rows either.
+        for (const char* b : {"Toevoegen", "Wijzigen", "Verwijderen"}) w.disable(w.id_of(c.name + b));
+      } else if (c.form != nullptr) {
         BrowseManager& b = child.browse();
         b.set_insert_control(w.id_of(c.name + "Toevoegen"));
         b.set_change_control(w.id_of(c.name + "Wijzigen"));

@@ -141,6 +141,7 @@ struct FormChild {
   std::string edit_button;
   // A further filter on the buffers, the row's in them: false leaves the row out.
   std::function<bool()> filter;
+  ListTips tips;                      // the tooltips of its insert, change and delete buttons
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"

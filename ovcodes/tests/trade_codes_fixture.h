@@ -1,0 +1,151 @@
+#pragma once
+// What the tests of the regions, targets and payment conditions share: rows stored directly,
+// a procedure run on a thread of its own with a request, and the report's devices recorded.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovbase/dictionary/globals.h"
+#include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovlogic/windows.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/report/devices.h"
+#include "runtime/report/preview.h"
+#include "tests/report_fixture.h"
+#include "tests/xlsx_reader.h"
+
+namespace ovcodes::testing {
+
+// Keeps the files it is asked to open instead of starting the spreadsheet program.
+class KeptDocuments final : public rt::office::DocumentOpener {
+public:
+  bool open(const std::filesystem::path& file) override {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(file);
+    return true;
+  }
+  std::vector<std::filesystem::path> opened() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<std::filesystem::path> opened_;
+};
+
+// No printer: pages are kept.
+class KeptPages final : public rt::report::Devices {
+public:
+  std::unique_ptr<rt::report::TextMetrics> metrics() override {
+    return std::make_unique<rt::report::FixedMetrics>();
+  }
+  std::unique_ptr<rt::report::PageSink> pdf(const std::filesystem::path&, const rt::report::DocumentInfo&,
+                                            std::string&) override {
+    return std::make_unique<rt::report::fixture::KeepPages>();
+  }
+  std::unique_ptr<rt::report::PageSink> printer(const rt::report::PrinterRequest&, std::string&) override {
+    return std::make_unique<rt::report::fixture::KeepPages>();
+  }
+  std::filesystem::path choose_pdf_file(const std::string&) override { return {}; }
+};
+
+// A value as the screen shows it, without the blanks its picture pads it with.
+inline std::string shown(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+inline std::vector<std::vector<std::string>> shown(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& row : rows) {
+    std::vector<std::string> cells;
+    for (const std::string& cell : row) cells.push_back(shown(cell));
+    out.push_back(std::move(cells));
+  }
+  return out;
+}
+
+class TradeCodesTest : public CodeTableTest {
+protected:
+  void SetUp() override {
+    CodeTableTest::SetUp();
+    GLO::USERMAP = (folder_ / "jan").string();
+    GLO::ADMINMUNT = "E";
+    previous_opener_ = rt::office::set_document_opener(documents_);
+    previous_devices_ = rt::report::set_devices(std::make_shared<KeptPages>());
+  }
+  void TearDown() override {
+    CodeTableTest::TearDown();
+    rt::report::set_devices(previous_devices_);
+    rt::office::set_document_opener(previous_opener_);
+    GLO::USERMAP = "";
+    GLO::ADMINMUNT = "";
+  }
+
+  // `procedure` on a thread of its own with `request` in GLOBALREQUEST, after `before` (which
+  // leaves the row it works on in the buffers); its result is GLOBALRESPONSE.
+  rt::ui::testing::Run<int> run(const char* name, std::function<void()> procedure, int request,
+                                std::function<void()> before = {}) {
+    return driver_->start(name, [procedure, request, before] {
+      if (before) before();
+      GLOBALREQUEST = static_cast<std::uint8_t>(request);
+      procedure();
+      return int{GLOBALRESPONSE};
+    });
+  }
+
+  // The one sheet of the only spreadsheet opened, as rows of cells from A1 ("-" for none).
+  std::vector<std::vector<std::string>> sheet_rows(int rows, int columns) {
+    const auto opened = documents_->opened();
+    EXPECT_EQ(opened.size(), 1u);
+    if (opened.empty()) return {};
+    const auto sheets = rt::office::testing::read_xlsx(opened.back());
+    EXPECT_EQ(sheets.size(), 1u);
+    if (sheets.empty()) return {};
+    std::vector<std::vector<std::string>> out;
+    for (int r = 1; r <= rows; ++r) {
+      std::vector<std::string> cells;
+      for (int c = 0; c < columns; ++c) {
+        const auto* cell = sheets[0].cell(std::string(1, static_cast<char>('A' + c)) + std::to_string(r));
+        cells.push_back(cell != nullptr ? cell->value : "-");
+      }
+      out.push_back(cells);
+    }
+    return out;
+  }
+
+  // The texts of the first page of the print preview captioned `caption`, in reading order,
+  // from the column titles on (the header's date, time and identification left out); the
+  // preview is closed.
+  std::vector<std::string> printed(const std::string& caption, const std::string& first_title) {
+    rt::ui::testing::Screen preview = driver_->wait_for(caption);
+    const auto pages = rt::report::preview_pages(preview.ref().id());
+    std::vector<std::string> texts;
+    if (pages && pages->count() > 0) texts = rt::report::fixture::reading_order(*pages->page(0));
+    preview.press("?Sluiten");
+    std::vector<std::string> out;
+    bool from = false;
+    for (const std::string& t : texts) {
+      from = from || t == first_title;
+      if (from && !shown(t).empty()) out.push_back(shown(t));
+    }
+    return out;
+  }
+
+  std::shared_ptr<KeptDocuments> documents_ = std::make_shared<KeptDocuments>();
+
+private:
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+  std::shared_ptr<rt::report::Devices> previous_devices_;
+};
+
+}  // namespace ovcodes::testing
