@@ -348,6 +348,9 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
     agreements.range = &PRA.GroepKey;
     agreements.parent_fields = {&GRP.NUMMER};
     agreements.form = UpdateGroepPrijsAfspraak;
+    agreements.tips = {.insert = "Nieuwe afspraak toevoegen",
+                       .change = "Geselecteerde afspraak wijzigen",
+                       .remove = "Geselecteerde afspraak verwijderen"};
     // Creditors' agreements belong to purchasing.
     agreements.filter = [] {
       const rt::OpenGuard open(*Access::RELATIE, {.report = false});
