@@ -81,7 +81,11 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
   for (const ReportColumn& c : d.columns) {
     const Rect cell{x + inset, 0, c.width - 2 * inset, 0};
     header.push_back(text(c.title, {cell.x, 660, cell.width, 0}).bold().aligned(align_of(c.align)));
-    detail.push_back(value(c.value, c.picture, cell).aligned(align_of(c.align)));
+    // A printed check box is the box glyph, ticked or empty, as a form shows the flag.
+    const std::shared_ptr<rt::ui::Binding> shown =
+        c.ticked ? rt::ui::bind([ticked = c.ticked] { return std::string(ticked() ? "\u2611" : "\u2610"); }, nullptr)
+                 : c.value;
+    detail.push_back(value(shown, c.picture, cell).aligned(align_of(c.align)));
     if (c.wrap) detail.back().wrapping();
     x += c.width;
   }

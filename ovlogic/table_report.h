@@ -48,6 +48,8 @@ struct ReportColumn {
   rt::ui::Align align = rt::ui::Align::Left;
   // A text block of several lines within the width, the row growing with it (a memo).
   bool wrap = false;
+  // A check box instead of a text: ticked where this holds (`value` left null).
+  std::function<bool()> ticked;
 };
 
 // A column of the spreadsheet, from column 1.

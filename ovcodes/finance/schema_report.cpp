@@ -53,9 +53,7 @@ ovlogic::TableReport schema_report() {
       {.title = "Soort", .value = rt::ui::bind(kind_text, nullptr), .width = 700},
       {.title = "Rubriek", .value = rt::ui::bind(RUB.NAAM), .width = 2000},
       {.title = "Omzetbelasting", .value = rt::ui::bind(SCH.OB), .width = 1100},
-      {.title = "Verdicht", .value = rt::ui::bind([] { return SCH.VERDICHTEN.value() != 0 ? std::string("[X]") : std::string("[ ]"); },
-                                                  nullptr),
-       .width = 700},
+      {.title = "Verdicht", .width = 700, .ticked = [] { return SCH.VERDICHTEN.value() != 0; }},
   };
   r.sheet = {
       {.title = "Rekening", .width = 9, .format = "@", .value = number_text, .cell_format = "A"},

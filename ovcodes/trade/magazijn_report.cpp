@@ -35,9 +35,7 @@ ovlogic::TableReport magazijn_report() {
       {.title = "Nummer", .value = rt::ui::bind(MAG.NUMMER), .picture = "@n02b", .width = 900, .align = Align::Right},
       {.title = "Naam", .value = rt::ui::bind(MAG.NAAM), .width = 3200},
       // The printed check box of the flag.
-      {.title = "Regulier",
-       .value = rt::ui::bind([] { return std::string(MAG.REGULIER != 0 ? "\u2611" : "\u2610"); }, nullptr),
-       .width = 900, .align = Align::Center},
+      {.title = "Regulier", .width = 900, .align = Align::Center, .ticked = [] { return MAG.REGULIER != 0; }},
   };
   r.sheet = {
       {.title = "Nummer", .width = 8, .value = [] { return std::to_string(MAG.NUMMER.value()); }},
