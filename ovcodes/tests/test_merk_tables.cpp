@@ -20,6 +20,7 @@
 #include "ovcodes/general/voersoort.h"
 #include "ovcodes/ovcodes.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovcodes/trade/adrcode.h"
 #include "ovcodes/trade/merk.h"
 #include "runtime/data/relation_manager.h"
@@ -37,43 +38,6 @@ namespace fs = std::filesystem;
 namespace report = rt::report;
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
-
-// Keeps the files it is asked to open instead of starting the spreadsheet program.
-class KeptFiles final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<fs::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<fs::path> opened_;
-};
-
-// No printer and no PDF writer: the document information of a PDF is kept.
-class KeptPdfs final : public report::Devices {
-public:
-  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<report::FixedMetrics>(); }
-  std::unique_ptr<report::PageSink> pdf(const fs::path&, const report::DocumentInfo& info, std::string&) override {
-    std::lock_guard lock(mutex);
-    pdfs.push_back(info);
-    return std::make_unique<report::fixture::KeepPages>();
-  }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override {
-    return std::make_unique<report::fixture::KeepPages>();
-  }
-  fs::path choose_pdf_file(const std::string&) override { return chosen; }
-
-  std::mutex mutex;
-  fs::path chosen;
-  std::vector<report::DocumentInfo> pdfs;
-};
 
 class MerkTablesTest : public CodeTableTest {
 protected:
@@ -259,7 +223,7 @@ TEST_F(MerkTablesTest, TheBrandListStartsInNumberOrderEveryTimeAndPrintsToPdfAnd
   again.close();
   second.result();
 
-  auto devices = std::make_shared<KeptPdfs>();
+  auto devices = std::make_shared<KeptDevices>();
   auto opener = std::make_shared<KeptFiles>();
   auto previous_devices = report::set_devices(devices);
   auto previous_opener = rt::office::set_document_opener(opener);
@@ -334,7 +298,7 @@ TEST_F(MerkTablesTest, AnimalKindsListInFileOrderWithTheirKindAndRefuseCodesOuts
 TEST_F(MerkTablesTest, TheAnimalKindsPrintWithoutTheirGrazingFlagUnderTwoTitles) {
   kind(5, "Melkkoeien", 0);
   kind(2, "Schapen", 1);
-  auto devices = std::make_shared<KeptPdfs>();
+  auto devices = std::make_shared<KeptDevices>();
   auto opener = std::make_shared<KeptFiles>();
   auto previous_devices = report::set_devices(devices);
   auto previous_opener = rt::office::set_document_opener(opener);
@@ -507,7 +471,7 @@ TEST_F(MerkTablesTest, TheAdrListShowsTheStartOfTheInfoAndTheSheetAllOfIt) {
   list.result();
 
   // Printed, the info is a block of lines under its title.
-  auto devices = std::make_shared<KeptPdfs>();
+  auto devices = std::make_shared<KeptDevices>();
   auto previous_devices = report::set_devices(devices);
   auto printed = driver_->start("ReportAdrCode", [] {
     ReportAdrCode("P");

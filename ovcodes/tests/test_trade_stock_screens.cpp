@@ -11,34 +11,17 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovcodes/tests/trade_stock_fixture.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovcodes/trade/magazijn.h"
 #include "ovcodes/trade/verzendwijze.h"
 #include "runtime/data/relation_manager.h"
-#include "runtime/qt/application.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using rt::ui::testing::Screen;
 
-class TradeStockScreens : public CodeTableTest {
-protected:
-  void SetUp() override {
-    CodeTableTest::SetUp();
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
-  }
-  void TearDown() override {
-    app_.reset();
-    CodeTableTest::TearDown();
-  }
-  void settle() { ASSERT_TRUE(app_->settle()); }
-  void shot(const Screen& s, const char* name) {
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
-};
+class TradeStockScreens : public ScreensOn<CodeTableTest> {};
 
 TEST_F(TradeStockScreens, TheShippingMethodAndTheWarehouseForms) {
   insert(Access::BTWCODE, [] {

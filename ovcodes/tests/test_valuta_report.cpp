@@ -1,11 +1,8 @@
 // The currencies' report: exported to a sheet and saved as PDF from the preview, each read back.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "ovcodes/finance/valuta.h"
 #include "ovcodes/tests/ledger_world.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/qt/application.h"
 #include "runtime/qt/report_devices.h"
@@ -27,50 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace report = rt::report;
 using rt::ui::testing::Screen;
-
-class KeptFiles final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<fs::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<fs::path> opened_;
-};
-
-// The front end's devices, with the file the user would choose in the save dialog given.
-class GivenPdfFile final : public report::Devices {
-public:
-  GivenPdfFile(std::shared_ptr<report::Devices> qt, fs::path file) : qt_(std::move(qt)), file_(std::move(file)) {}
-  std::unique_ptr<report::TextMetrics> metrics() override { return qt_->metrics(); }
-  std::unique_ptr<report::PageSink> pdf(const fs::path& file, const report::DocumentInfo& info,
-                                        std::string& why) override {
-    return qt_->pdf(file, info, why);
-  }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override { return nullptr; }
-  fs::path choose_pdf_file(const std::string&) override { return file_; }
-
-private:
-  std::shared_ptr<report::Devices> qt_;
-  fs::path file_;
-};
-
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
-    pclose(p);
-  }
-  return out;
-}
 
 class ValutaReportTest : public CodeTableTest {
 protected:

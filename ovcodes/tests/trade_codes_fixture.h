@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/globals.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovlogic/windows.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
@@ -22,40 +22,6 @@
 #include "tests/xlsx_reader.h"
 
 namespace ovcodes::testing {
-
-// Keeps the files it is asked to open instead of starting the spreadsheet program.
-class KeptDocuments final : public rt::office::DocumentOpener {
-public:
-  bool open(const std::filesystem::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<std::filesystem::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<std::filesystem::path> opened_;
-};
-
-// No printer: pages are kept.
-class KeptPages final : public rt::report::Devices {
-public:
-  std::unique_ptr<rt::report::TextMetrics> metrics() override {
-    return std::make_unique<rt::report::FixedMetrics>();
-  }
-  std::unique_ptr<rt::report::PageSink> pdf(const std::filesystem::path&, const rt::report::DocumentInfo&,
-                                            std::string&) override {
-    return std::make_unique<rt::report::fixture::KeepPages>();
-  }
-  std::unique_ptr<rt::report::PageSink> printer(const rt::report::PrinterRequest&, std::string&) override {
-    return std::make_unique<rt::report::fixture::KeepPages>();
-  }
-  std::filesystem::path choose_pdf_file(const std::string&) override { return {}; }
-};
 
 // A value as the screen shows it, without the blanks its picture pads it with.
 inline std::string shown(std::string_view text) {
@@ -81,7 +47,7 @@ protected:
     GLO::USERMAP = (folder_ / "jan").string();
     GLO::ADMINMUNT = "E";
     previous_opener_ = rt::office::set_document_opener(documents_);
-    previous_devices_ = rt::report::set_devices(std::make_shared<KeptPages>());
+    previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
   }
   void TearDown() override {
     CodeTableTest::TearDown();
@@ -141,7 +107,7 @@ protected:
     return out;
   }
 
-  std::shared_ptr<KeptDocuments> documents_ = std::make_shared<KeptDocuments>();
+  std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
 
 private:
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
