@@ -41,6 +41,20 @@ std::unique_ptr<rt::report::PageSink> KeptDevices::printer(const rt::report::Pri
   return std::make_unique<rt::report::fixture::KeepPages>();
 }
 
+std::vector<std::vector<std::string>> sheet_cells(const rt::office::testing::XlsxSheet& sheet, int rows, int columns,
+                                                  const std::string& none) {
+  std::vector<std::vector<std::string>> out;
+  for (int row = 1; row <= rows; ++row) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < columns; ++column) {
+      const auto* cell = sheet.cell(std::string(1, static_cast<char>('A' + column)) + std::to_string(row));
+      cells.push_back(cell != nullptr ? cell->value : none);
+    }
+    out.push_back(std::move(cells));
+  }
+  return out;
+}
+
 std::string output_of(const std::string& command) {
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {

@@ -10,6 +10,7 @@
 
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
+#include "tests/xlsx_reader.h"
 
 namespace ovcodes::testing {
 
@@ -62,6 +63,11 @@ public:
   std::vector<std::filesystem::path> pdf_files;
   std::vector<rt::report::DocumentInfo> printed;
 };
+
+// The values of a sheet's rows 1 to `rows`, columns A on, `columns` of them; `none` stands for a
+// cell the sheet does not hold.
+std::vector<std::vector<std::string>> sheet_cells(const rt::office::testing::XlsxSheet& sheet, int rows, int columns,
+                                                  const std::string& none = "-");
 
 // What a shell command writes to its standard output.
 std::string output_of(const std::string& command);

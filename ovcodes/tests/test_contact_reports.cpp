@@ -85,15 +85,7 @@ TEST_F(ContactReportsTest, EachReportFillsItsSheetAndPrintsUnderItsTitle) {
     const auto book = rt::office::testing::read_xlsx(opener_->opened().back());
     ASSERT_EQ(book.size(), 1u);
     const auto& s = book[0];
-    std::vector<std::vector<std::string>> cells;
-    for (int row = 1; row <= 4; ++row) {
-      std::vector<std::string> line;
-      for (const char* column : {"A", "B"}) {
-        const auto* cell = s.cell(column + std::to_string(row));
-        line.push_back(cell != nullptr ? cell->value : "-");
-      }
-      cells.push_back(line);
-    }
+    const std::vector<std::vector<std::string>> cells = sheet_cells(s, 4, 2);
     EXPECT_EQ(cells, (std::vector<std::vector<std::string>>{
                          c.titles, {"3", "Nummer 3"}, {"7", "Nummer 7"}, {"-", "-"}}));
     ASSERT_TRUE(s.columns.count(1));

@@ -143,15 +143,7 @@ TEST_F(LandReportTest, ExcelWritesTitlesInRowOneAndTheCountriesBelowAndPrintsNot
   const std::vector<XlsxSheet> sheets = opened_sheets();
   ASSERT_EQ(sheets.size(), 1u);
   const XlsxSheet& sheet = sheets[0];
-  std::vector<std::vector<std::string>> rows;
-  for (int row = 1; row <= 5; ++row) {
-    std::vector<std::string> cells;
-    for (const char* column : {"A", "B", "C", "D"}) {
-      const auto* cell = sheet.cell(column + std::to_string(row));
-      cells.push_back(cell != nullptr ? cell->value : "-");
-    }
-    rows.push_back(cells);
-  }
+  const std::vector<std::vector<std::string>> rows = sheet_cells(sheet, 5, 4);
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
                       {"Code", "Naam", "EU-lidstaat", "CBS"},
                       {"BE", "Belgie", "Ja", "017"},

@@ -99,15 +99,7 @@ TEST_F(LedgerCodesReportTest, EachSheetHoldsItsTitlesAndTheRowsInUseWithCodesAsT
     ASSERT_EQ(files_->opened().size(), 1u);
     const auto sheets = read_xlsx(files_->opened()[0]);
     ASSERT_EQ(sheets.size(), 1u);
-    Rows rows;
-    for (int row = 1; row <= 5; ++row) {
-      std::vector<std::string> cells;
-      for (const char* column : {"A", "B", "C", "D", "E", "F"}) {
-        const auto* cell = sheets[0].cell(column + std::to_string(row));
-        cells.push_back(cell != nullptr ? cell->value : "-");
-      }
-      rows.push_back(cells);
-    }
+    const Rows rows = sheet_cells(sheets[0], 5, 6);
     EXPECT_EQ(rows, c.rows);
     for (const std::string& column : c.text_columns) {
       const int number = column[0] - 'A' + 1;

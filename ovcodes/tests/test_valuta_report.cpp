@@ -66,15 +66,7 @@ TEST_F(ValutaReportTest, TheSheetHoldsTitlesAndEveryCurrencyWithItsRateAsANumber
   const auto sheets = rt::office::testing::read_xlsx(opener_->opened()[0]);
   ASSERT_EQ(sheets.size(), 1u);
   const auto& sheet = sheets[0];
-  std::vector<std::vector<std::string>> rows;
-  for (int row = 1; row <= 4; ++row) {
-    std::vector<std::string> cells;
-    for (const char* column : {"A", "B", "C", "D"}) {
-      const auto* cell = sheet.cell(column + std::to_string(row));
-      cells.push_back(cell != nullptr ? cell->value : "-");
-    }
-    rows.push_back(cells);
-  }
+  const std::vector<std::vector<std::string>> rows = sheet_cells(sheet, 4, 4);
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
                       {"Code", "Naam", "Munt", "Koers"},
                       {"EUR", "Euro", "\u20ac", "1"},

@@ -24,11 +24,7 @@
 namespace ovcodes::testing {
 
 // A value as the screen shows it, without the blanks its picture pads it with.
-inline std::string shown(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+inline std::string shown(std::string_view text) { return strip(text); }
 
 inline std::vector<std::vector<std::string>> shown(const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::vector<std::string>> out;
@@ -77,16 +73,7 @@ protected:
     const auto sheets = rt::office::testing::read_xlsx(opened.back());
     EXPECT_EQ(sheets.size(), 1u);
     if (sheets.empty()) return {};
-    std::vector<std::vector<std::string>> out;
-    for (int r = 1; r <= rows; ++r) {
-      std::vector<std::string> cells;
-      for (int c = 0; c < columns; ++c) {
-        const auto* cell = sheets[0].cell(std::string(1, static_cast<char>('A' + c)) + std::to_string(r));
-        cells.push_back(cell != nullptr ? cell->value : "-");
-      }
-      out.push_back(cells);
-    }
-    return out;
+    return sheet_cells(sheets[0], rows, columns);
   }
 
   // The texts of the first page of the print preview captioned `caption`, in reading order,
