@@ -16,20 +16,7 @@ namespace {
 
 using rt::ui::testing::Screen;
 
-class LedgerCodesScreens : public ScreensOn<LedgerCodesTest> {
-protected:
-  void SetUp() override {
-    ScreensOn::SetUp();
-    GLO::BOEKJAAR = 2026;
-    GLO::ADMINVALUTA = "EUR";
-    Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "PositiesSchema", "4");
-  }
-  void TearDown() override {
-    GLO::ADMINVALUTA = "";
-    GLO::BOEKJAAR = 0;
-    ScreensOn::TearDown();
-  }
-};
+class LedgerCodesScreens : public ScreensOn<LedgerYearTest> {};
 
 TEST_F(LedgerCodesScreens, TheChartOfAccountsItsFormAndAHeadingsLinks) {
   currency("EUR");
