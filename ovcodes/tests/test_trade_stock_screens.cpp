@@ -24,16 +24,8 @@ using rt::ui::testing::Screen;
 class TradeStockScreens : public ScreensOn<CodeTableTest> {};
 
 TEST_F(TradeStockScreens, TheShippingMethodAndTheWarehouseForms) {
-  insert(Access::BTWCODE, [] {
-    BTW.CODE = 1;
-    BTW.SOORT = "V";
-    BTW.OMSCHRIJVING = "BTW hoog 21%";
-  });
-  insert(Access::SCHEMA, [] {
-    SCH.NUMMER = 8300;
-    SCH.SOORT = "W";
-    SCH.NAAM = "Doorberekende verzendkosten";
-  });
+  store_vat(1, "V", "BTW hoog 21%");
+  store_account(8300, "W", "Doorberekende verzendkosten");
   insert(Access::VERZENDWIJZE, [] {
     VZW.NUMMER = 2;
     VZW.OMSCHRIJVING = "Pakketdienst";

@@ -69,16 +69,8 @@ protected:
 };
 
 TEST_F(TradeStockSheets, ShippingMethodsShowTheirVatCodesAndAccountsByName) {
-  insert(Access::BTWCODE, [] {
-    BTW.CODE = 1;
-    BTW.SOORT = "V";
-    BTW.OMSCHRIJVING = "BTW hoog";
-  });
-  insert(Access::SCHEMA, [] {
-    SCH.NUMMER = 8300;
-    SCH.SOORT = "W";
-    SCH.NAAM = "Verzendkosten";
-  });
+  store_vat(1, "V", "BTW hoog");
+  store_account(8300, "W", "Verzendkosten");
   insert(Access::VERZENDWIJZE, [] {
     VZW.NUMMER = 1;
     VZW.OMSCHRIJVING = "Pakket";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
@@ -27,7 +28,34 @@ void store(rt::FileManager* file, Fill fill) {
   file->close();
 }
 
+// Through the table's manager on the calling thread: `fill` sets the cleared buffer.
+template <class Fill>
+void store_through_manager(rt::FileManager* file, Fill fill) {
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->open(), rt::Severity::Benign);
+  file->buffer().clear();
+  fill();
+  EXPECT_EQ(file->insert(), rt::Severity::Benign);
+  file->close();
+}
+
 }  // namespace
+
+void store_vat(int code, const char* kind, const char* name) {
+  store_through_manager(Access::BTWCODE, [&] {
+    BTW.CODE = code;
+    BTW.SOORT = kind;
+    BTW.OMSCHRIJVING = name;
+  });
+}
+
+void store_account(int number, const char* kind, const char* name) {
+  store_through_manager(Access::SCHEMA, [&] {
+    SCH.NUMMER = number;
+    SCH.SOORT = kind;
+    SCH.NAAM = name;
+  });
+}
 
 void store_warehouse(int number, const char* name, int online) {
   store(Access::MAGAZIJN, [&] {
