@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "runtime/qt/report_devices.h"
 #include "tests/report_fixture.h"
 
 namespace ovcodes::testing {
@@ -53,6 +54,18 @@ std::vector<std::vector<std::string>> sheet_cells(const rt::office::testing::Xls
     out.push_back(std::move(cells));
   }
   return out;
+}
+
+PdfFrontEnd::PdfFrontEnd(std::filesystem::path file)
+    : app_({.offscreen = true}),
+      previous_(rt::report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), std::move(file)))) {}
+
+PdfFrontEnd::~PdfFrontEnd() { rt::report::set_devices(previous_); }
+
+void save_preview_as_pdf(rt::ui::testing::Driver& driver, const std::string& caption) {
+  rt::ui::testing::Screen preview = driver.wait_for(caption);
+  preview.press("?Pdf");
+  preview.press("?Sluiten");
 }
 
 std::string output_of(const std::string& command) {

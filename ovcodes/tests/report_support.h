@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "runtime/office/desktop_open.h"
+#include "runtime/qt/application.h"
 #include "runtime/report/devices.h"
+#include "runtime/ui/driver.h"
 #include "tests/xlsx_reader.h"
 
 namespace ovcodes::testing {
@@ -68,6 +70,23 @@ public:
 // cell the sheet does not hold.
 std::vector<std::vector<std::string>> sheet_cells(const rt::office::testing::XlsxSheet& sheet, int rows, int columns,
                                                   const std::string& none = "-");
+
+// The Qt front end on its offscreen platform with its own PDF writer aimed at `file`, as long as
+// it lives; the devices before it are back when it goes (the front end's go with it).
+class PdfFrontEnd {
+public:
+  explicit PdfFrontEnd(std::filesystem::path file);
+  ~PdfFrontEnd();
+  PdfFrontEnd(const PdfFrontEnd&) = delete;
+  PdfFrontEnd& operator=(const PdfFrontEnd&) = delete;
+
+private:
+  rt::qt::Application app_;
+  std::shared_ptr<rt::report::Devices> previous_;
+};
+
+// In the print preview captioned `caption`: "Pdf", then "Sluiten".
+void save_preview_as_pdf(rt::ui::testing::Driver& driver, const std::string& caption);
 
 // What a shell command writes to its standard output.
 std::string output_of(const std::string& command);

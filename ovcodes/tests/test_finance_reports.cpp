@@ -86,15 +86,11 @@ protected:
   std::string printed(const char* name, void (*preset)(), const char* preview_caption) {
     const fs::path file = folder_ / (std::string(name) + ".pdf");
     {
-      rt::qt::Application app({.offscreen = true});
-      const auto previous = report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), file));
+      const PdfFrontEnd front_end(file);
       auto options = run(name, preset, 0);
       options.screen().press("?OK");
-      Screen preview = driver_->wait_for(preview_caption);
-      preview.press("?Pdf");
-      preview.press("?Sluiten");
+      save_preview_as_pdf(*driver_, preview_caption);
       EXPECT_EQ(options.result(), 1);
-      report::set_devices(previous);
     }
     EXPECT_TRUE(fs::exists(file));
     return pdf_text(file);

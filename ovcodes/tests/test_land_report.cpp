@@ -204,10 +204,10 @@ TEST_F(LandReportTest, PrintedPagesCarryTheStandardHeaderAndFooterAndTheCountrie
   preview.press("?Pdf");
   ASSERT_EQ(devices_->pdfs.size(), 1u);
   EXPECT_EQ(devices_->pdfs[0], (report::DocumentInfo{.title = "Landen",
-                                                             .subject = "Landen",
-                                                             .author = "Jan Jansen",
-                                                             .creator = "Ovrim",
-                                                             .producer = "Ovrim"}));
+                                                      .subject = "Landen",
+                                                      .author = "Jan Jansen",
+                                                      .creator = "Ovrim",
+                                                      .producer = "Ovrim"}));
   preview.press("?Sluiten");
   EXPECT_EQ(run.result().response, 1);
   EXPECT_TRUE(opener_->opened().empty()) << "no sheet";
@@ -217,15 +217,11 @@ TEST_F(LandReportTest, APdfSavedFromThePreviewReadsBackWithTheHeaderTheRowsAndTh
   seed({{"NL", "Nederland", 1, 0}, {"BE", "Belgie", 1, 17}});
   const fs::path file = folder_ / "landen.pdf";
   {
-    rt::qt::Application app({.offscreen = true});
-    report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), file));
+    const PdfFrontEnd front_end(file);
     auto run = start("PresetLand", PresetLand, 0);
     run.screen().press("?OK");
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Landen");
-    preview.press("?Pdf");
-    preview.press("?Sluiten");
+    save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Landen");
     EXPECT_EQ(run.result().response, 1);
-    report::set_devices(devices_);  // the front end's go with the application
   }
   ASSERT_TRUE(fs::exists(file));
   const std::string quoted = "'" + file.string() + "'";

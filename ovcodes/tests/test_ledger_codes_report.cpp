@@ -112,8 +112,7 @@ TEST_F(LedgerCodesReportTest, EachSheetHoldsItsTitlesAndTheRowsInUseWithCodesAsT
 TEST_F(LedgerCodesReportTest, ThePrintedChartOfAccountsReadsBackFromItsPdfWithoutTheExpired) {
   const fs::path file = folder_ / "rekeningschema.pdf";
   {
-    rt::qt::Application app({.offscreen = true});
-    auto previous = rt::report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), file));
+    const PdfFrontEnd front_end(file);
     auto run = driver_->start("PresetSchema", [] {
       GLOBALREQUEST = 0;
       PresetSchema();
@@ -122,11 +121,8 @@ TEST_F(LedgerCodesReportTest, ThePrintedChartOfAccountsReadsBackFromItsPdfWithou
     Screen options = run.screen();
     EXPECT_EQ(options.caption(), "Afdrukken rekeningschema");
     options.press("?OK");
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Rekeningschema");
-    preview.press("?Pdf");
-    preview.press("?Sluiten");
+    save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Rekeningschema");
     EXPECT_EQ(run.result(), 1);
-    rt::report::set_devices(previous);
   }
   ASSERT_TRUE(fs::exists(file));
   const std::string text = output_of("pdftotext -layout '" + file.string() + "' - 2>&1");

@@ -226,15 +226,11 @@ TEST_F(RayonTest, TheReportSavedAsPdfReadsBackWithTheActiveRegionsOnly) {
   region("Z1", "Zuid", "1", 1);
   const std::filesystem::path file = folder_ / "rayons.pdf";
   {
-    rt::qt::Application app({.offscreen = true});
-    const auto kept = rt::report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), file));
+    const PdfFrontEnd front_end(file);
     auto print = run("PresetRayon", PresetRayon, 0);
     print.screen().press("?OK");
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Rayon / verkoper");
-    preview.press("?Pdf");
-    preview.press("?Sluiten");
+    save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Rayon / verkoper");
     EXPECT_EQ(print.result(), 1);
-    rt::report::set_devices(kept);  // the front end's go with the application
   }
   ASSERT_TRUE(std::filesystem::exists(file));
   const std::string text = pdf_text(file);

@@ -86,15 +86,11 @@ TEST_F(ValutaReportTest, TheSheetHoldsTitlesAndEveryCurrencyWithItsRateAsANumber
 TEST_F(ValutaReportTest, APdfSavedFromThePreviewReadsBackWithTheRates) {
   const fs::path file = folder_ / "valuta.pdf";
   {
-    rt::qt::Application app({.offscreen = true});
-    const auto previous = report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), file));
+    const PdfFrontEnd front_end(file);
     auto run = preset();
     run.screen().press("?OK");
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Valutasoorten");
-    preview.press("?Pdf");
-    preview.press("?Sluiten");
+    save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Valutasoorten");
     EXPECT_EQ(run.result(), 1);
-    report::set_devices(previous);
   }
   ASSERT_TRUE(fs::exists(file));
   const std::string text = output_of("pdftotext -layout '" + file.string() + "' - 2>&1");
