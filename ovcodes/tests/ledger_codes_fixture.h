@@ -10,6 +10,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovlogic/settings.h"
 #include "runtime/core/decimal.h"
 #include "runtime/data/relation_manager.h"
 
@@ -56,6 +57,22 @@ protected:
       GBJ.REKENING = account;
       GBJ.BEDRAG = *rt::Decimal::parse(amount);
     });
+  }
+};
+
+// Working in fiscal year 2026 in euros, account numbers in four digits with leading zeros.
+class LedgerYearTest : public LedgerCodesTest {
+protected:
+  void SetUp() override {
+    LedgerCodesTest::SetUp();
+    GLO::BOEKJAAR = 2026;
+    GLO::ADMINVALUTA = "EUR";
+    Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "PositiesSchema", "4");
+  }
+  void TearDown() override {
+    GLO::ADMINVALUTA = "";
+    GLO::BOEKJAAR = 0;
+    LedgerCodesTest::TearDown();
   }
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/data/driver.h"
@@ -48,6 +49,13 @@ protected:
   std::shared_ptr<rt::data::Store> store_;
   std::string data_server_schema_;
 };
+
+// A value as a screen or a page shows it, without the blanks its picture pads it with.
+inline std::string strip(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
 
 // Started as the program starts them, with windows.
 class CodeTableTest : public LibraryTest {

@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/trade_codes_fixture.h"
+#include "ovcodes/tests/portal_support.h"
 #include "ovcodes/trade/betalingsconditie.h"
 #include "ovlogic/report_texts.h"
 #include "runtime/data/relation_manager.h"
@@ -225,27 +226,12 @@ TEST_F(ConditionTest, DeletingIsRefusedWhileAJournalDocumentCarriesTheCondition)
   EXPECT_EQ(stored_conditions().size(), 1u);
 }
 
-// What the portal's producer is handed: the code written and the saved code.
-class PortalRecorder final : public ovbase::SyncProducers {
-public:
-  void B2BUPDATETABEL(std::string_view table, std::uint8_t, std::string_view, std::string_view, std::uint8_t) override {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(std::string(table) + " " + std::to_string(BTC.CODE.value()) + " was " +
-                     std::to_string(B2B::SAVEBETALINGSCONDITIE));
-  }
-  std::vector<std::string> calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> calls_;
-};
-
 TEST_F(ConditionTest, ARenumberedConditionHandsThePortalItsFormerCodeAndTheKeyIsEmptiedAfterwards) {
   condition(3, "Dertig dagen");
-  auto recorder = std::make_shared<PortalRecorder>();
+  auto recorder = std::make_shared<PortalCalls>([](std::string_view table, std::uint8_t) {
+    return std::string(table) + " " + std::to_string(BTC.CODE.value()) + " was " +
+           std::to_string(B2B::SAVEBETALINGSCONDITIE);
+  });
   auto previous = ovbase::set_sync_producers(recorder);
   B2B::DIRECTSYNC = 1;
   for (bool ok : {false, true}) {

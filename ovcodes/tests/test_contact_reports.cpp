@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovcodes/general/contact.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
@@ -27,45 +27,13 @@ namespace fs = std::filesystem;
 namespace report = rt::report;
 using rt::ui::testing::Screen;
 
-class KeptDocuments final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<fs::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<fs::path> opened_;
-};
-
-// No printer and no PDF writer: what the report asks of them is kept.
-class KeptOutput final : public report::Devices {
-public:
-  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<report::FixedMetrics>(); }
-  std::unique_ptr<report::PageSink> pdf(const fs::path&, const report::DocumentInfo& info, std::string&) override {
-    std::lock_guard lock(mutex);
-    pdfs.push_back(info);
-    return std::make_unique<report::fixture::KeepPages>();
-  }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override { return nullptr; }
-  fs::path choose_pdf_file(const std::string&) override { return "rapport.pdf"; }
-
-  std::mutex mutex;
-  std::vector<report::DocumentInfo> pdfs;
-};
-
 class ContactReportsTest : public CodeTableTest {
 protected:
   void SetUp() override {
     CodeTableTest::SetUp();
     previous_opener_ = rt::office::set_document_opener(opener_);
     previous_devices_ = report::set_devices(devices_);
+    devices_->chosen = "rapport.pdf";
   }
   void TearDown() override {
     CodeTableTest::TearDown();
@@ -73,8 +41,8 @@ protected:
     rt::office::set_document_opener(previous_opener_);
   }
 
-  std::shared_ptr<KeptDocuments> opener_ = std::make_shared<KeptDocuments>();
-  std::shared_ptr<KeptOutput> devices_ = std::make_shared<KeptOutput>();
+  std::shared_ptr<KeptFiles> opener_ = std::make_shared<KeptFiles>();
+  std::shared_ptr<KeptDevices> devices_ = std::make_shared<KeptDevices>();
 
 private:
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
@@ -117,15 +85,7 @@ TEST_F(ContactReportsTest, EachReportFillsItsSheetAndPrintsUnderItsTitle) {
     const auto book = rt::office::testing::read_xlsx(opener_->opened().back());
     ASSERT_EQ(book.size(), 1u);
     const auto& s = book[0];
-    std::vector<std::vector<std::string>> cells;
-    for (int row = 1; row <= 4; ++row) {
-      std::vector<std::string> line;
-      for (const char* column : {"A", "B"}) {
-        const auto* cell = s.cell(column + std::to_string(row));
-        line.push_back(cell != nullptr ? cell->value : "-");
-      }
-      cells.push_back(line);
-    }
+    const std::vector<std::vector<std::string>> cells = sheet_cells(s, 4, 2);
     EXPECT_EQ(cells, (std::vector<std::vector<std::string>>{
                          c.titles, {"3", "Nummer 3"}, {"7", "Nummer 7"}, {"-", "-"}}));
     ASSERT_TRUE(s.columns.count(1));

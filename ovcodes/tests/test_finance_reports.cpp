@@ -2,17 +2,15 @@
 // spreadsheet and the PDF file they make.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ovcodes/finance/btw.h"
 #include "ovcodes/finance/dagboek.h"
 #include "ovcodes/tests/finance_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/qt/application.h"
 #include "runtime/qt/report_devices.h"
@@ -28,51 +26,6 @@ using rt::office::testing::read_xlsx;
 using rt::office::testing::XlsxSheet;
 using rt::ui::testing::Screen;
 using Cells = std::vector<std::vector<std::string>>;
-
-// Keeps the files it is asked to open instead of starting the spreadsheet program.
-class KeptFiles final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<fs::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<fs::path> opened_;
-};
-
-// The front end's devices, with the file the user would choose in the save dialog given.
-class PdfInto final : public report::Devices {
-public:
-  PdfInto(std::shared_ptr<report::Devices> qt, fs::path file) : qt_(std::move(qt)), file_(std::move(file)) {}
-  std::unique_ptr<report::TextMetrics> metrics() override { return qt_->metrics(); }
-  std::unique_ptr<report::PageSink> pdf(const fs::path& file, const report::DocumentInfo& info,
-                                        std::string& why) override {
-    return qt_->pdf(file, info, why);
-  }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override { return nullptr; }
-  fs::path choose_pdf_file(const std::string&) override { return file_; }
-
-private:
-  std::shared_ptr<report::Devices> qt_;
-  fs::path file_;
-};
-
-std::string pdf_text(const fs::path& file) {
-  std::string out;
-  if (FILE* p = popen(("pdftotext -layout '" + file.string() + "' - 2>&1").c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
-    pclose(p);
-  }
-  return out;
-}
 
 class FinanceReportTest : public FinanceTest {
 protected:
@@ -133,15 +86,11 @@ protected:
   std::string printed(const char* name, void (*preset)(), const char* preview_caption) {
     const fs::path file = folder_ / (std::string(name) + ".pdf");
     {
-      rt::qt::Application app({.offscreen = true});
-      const auto previous = report::set_devices(std::make_shared<PdfInto>(rt::qt::make_report_devices(), file));
+      const PdfFrontEnd front_end(file);
       auto options = run(name, preset, 0);
       options.screen().press("?OK");
-      Screen preview = driver_->wait_for(preview_caption);
-      preview.press("?Pdf");
-      preview.press("?Sluiten");
+      save_preview_as_pdf(*driver_, preview_caption);
       EXPECT_EQ(options.result(), 1);
-      report::set_devices(previous);
     }
     EXPECT_TRUE(fs::exists(file));
     return pdf_text(file);

@@ -7,32 +7,20 @@
 #include "ovcodes/finance/btw.h"
 #include "ovcodes/finance/dagboek.h"
 #include "ovcodes/tests/finance_fixture.h"
-#include "runtime/qt/application.h"
+#include "ovcodes/tests/screens_support.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using rt::ui::testing::Screen;
 
-class FinanceScreens : public FinanceTest {
+class FinanceScreens : public ScreensOn<FinanceTest> {
 protected:
   void SetUp() override {
-    FinanceTest::SetUp();
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
+    ScreensOn::SetUp();
     accounts({{1000, "Kas"}, {1100, "ABN AMRO zakelijk"}, {1500, "Af te dragen BTW hoog"},
               {1510, "Fictief af te dragen BTW"}, {1520, "Fictief te vorderen BTW"}, {8100, "Kortingen"}});
   }
-  void TearDown() override {
-    app_.reset();
-    FinanceTest::TearDown();
-  }
-  void shot(const Screen& s, const char* name) {
-    ASSERT_TRUE(app_->settle());
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
 };
 
 TEST_F(FinanceScreens, TheJournalsListAndABankJournal) {

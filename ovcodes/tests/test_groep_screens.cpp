@@ -14,33 +14,16 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovcodes/tests/groep_fixture.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovcodes/trade/groep.h"
 #include "runtime/core/decimal.h"
-#include "runtime/qt/application.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using rt::ui::testing::Screen;
 
-class GroepScreens : public GroepTest {
-protected:
-  void SetUp() override {
-    GroepTest::SetUp();
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
-  }
-  void TearDown() override {
-    app_.reset();
-    GroepTest::TearDown();
-  }
-  void settle() { ASSERT_TRUE(app_->settle()); }
-  void shot(const Screen& s, const char* name) {
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
-};
+class GroepScreens : public ScreensOn<GroepTest> {};
 
 TEST_F(GroepScreens, TheArticleGroupsThreeTabs) {
   seed_ledger();

@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovcodes/trade/land.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/portal_support.h"
 #include "ovlogic/windows.h"
 #include "runtime/data/relation_manager.h"
 
@@ -165,29 +166,12 @@ TEST_F(LandFormTest, ACbsCodeAbove999IsRefusedQuietlyHereAndWithItsMessageWhenSa
   EXPECT_NE(save.result(), rt::Severity::Benign);
 }
 
-// What the portal's producer is handed: the table, the action, the code written and the
-// saved code, as the writing thread has them.
-class PortalRecorder final : public ovbase::SyncProducers {
-public:
-  void B2BUPDATETABEL(std::string_view table, std::uint8_t action, std::string_view, std::string_view,
-                      std::uint8_t) override {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(std::string(table) + " " + std::to_string(action) + " " + LND.CODE.str() + " was " +
-                     B2B::SAVELAND);
-  }
-  std::vector<std::string> calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> calls_;
-};
-
 TEST_F(LandFormTest, ChangingTheCodeHandsThePortalTheOldCodeAndEmptiesItAfterwards) {
   seed({{"NL", "Nederland", 1, 6}});
-  auto recorder = std::make_shared<PortalRecorder>();
+  auto recorder = std::make_shared<PortalCalls>([](std::string_view table, std::uint8_t action) {
+    return std::string(table) + " " + std::to_string(action) + " " + LND.CODE.str() + " was " +
+           B2B::SAVELAND;
+  });
   auto previous = ovbase::set_sync_producers(recorder);
   B2B::DIRECTSYNC = 1;
 

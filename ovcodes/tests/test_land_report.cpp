@@ -1,14 +1,11 @@
 // The countries' print options window and their report, printed and exported.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +15,7 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovcodes/ovcodes.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovcodes/trade/land.h"
 #include "ovlogic/report_texts.h"
 #include "ovlogic/table_report.h"
@@ -42,46 +40,6 @@ namespace report = rt::report;
 using rt::office::testing::read_xlsx;
 using rt::office::testing::XlsxSheet;
 using rt::ui::testing::Screen;
-
-// Keeps the files it is asked to open instead of starting the spreadsheet program.
-class RecordingOpener final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<fs::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<fs::path> opened_;
-};
-
-// No printer and no PDF writer: what the report asks of them is kept.
-class RecordingDevices final : public report::Devices {
-public:
-  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<report::FixedMetrics>(); }
-  std::unique_ptr<report::PageSink> pdf(const fs::path& file, const report::DocumentInfo& info, std::string&) override {
-    std::lock_guard lock(mutex);
-    pdfs.push_back({file, info});
-    return std::make_unique<report::fixture::KeepPages>();
-  }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest& request, std::string&) override {
-    std::lock_guard lock(mutex);
-    printed.push_back(request.info);
-    return std::make_unique<report::fixture::KeepPages>();
-  }
-  fs::path choose_pdf_file(const std::string&) override { return chosen; }
-
-  std::mutex mutex;
-  fs::path chosen;
-  std::vector<std::pair<fs::path, report::DocumentInfo>> pdfs;
-  std::vector<report::DocumentInfo> printed;
-};
 
 class LandReportTest : public CodeTableTest {
 protected:
@@ -129,40 +87,13 @@ protected:
     });
   }
 
-  std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
-  std::shared_ptr<RecordingDevices> devices_ = std::make_shared<RecordingDevices>();
+  std::shared_ptr<KeptFiles> opener_ = std::make_shared<KeptFiles>();
+  std::shared_ptr<KeptDevices> devices_ = std::make_shared<KeptDevices>();
 
 private:
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
   std::shared_ptr<report::Devices> previous_devices_;
 };
-
-// The front end's devices, with the file that the user would choose in the save dialog given.
-class GivenPdfFile final : public report::Devices {
-public:
-  GivenPdfFile(std::shared_ptr<report::Devices> qt, fs::path file) : qt_(std::move(qt)), file_(std::move(file)) {}
-  std::unique_ptr<report::TextMetrics> metrics() override { return qt_->metrics(); }
-  std::unique_ptr<report::PageSink> pdf(const fs::path& file, const report::DocumentInfo& info,
-                                        std::string& why) override {
-    return qt_->pdf(file, info, why);
-  }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override { return nullptr; }
-  fs::path choose_pdf_file(const std::string&) override { return file_; }
-
-private:
-  std::shared_ptr<report::Devices> qt_;
-  fs::path file_;
-};
-
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
-    pclose(p);
-  }
-  return out;
-}
 
 // The caption of the window the calling procedure's thread shows now.
 std::string own_caption() { return rt::ui::active_window(rt::thread_number()).snapshot()->caption; }
@@ -212,15 +143,7 @@ TEST_F(LandReportTest, ExcelWritesTitlesInRowOneAndTheCountriesBelowAndPrintsNot
   const std::vector<XlsxSheet> sheets = opened_sheets();
   ASSERT_EQ(sheets.size(), 1u);
   const XlsxSheet& sheet = sheets[0];
-  std::vector<std::vector<std::string>> rows;
-  for (int row = 1; row <= 5; ++row) {
-    std::vector<std::string> cells;
-    for (const char* column : {"A", "B", "C", "D"}) {
-      const auto* cell = sheet.cell(column + std::to_string(row));
-      cells.push_back(cell != nullptr ? cell->value : "-");
-    }
-    rows.push_back(cells);
-  }
+  const std::vector<std::vector<std::string>> rows = sheet_cells(sheet, 5, 4);
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
                       {"Code", "Naam", "EU-lidstaat", "CBS"},
                       {"BE", "Belgie", "Ja", "017"},
@@ -280,11 +203,11 @@ TEST_F(LandReportTest, PrintedPagesCarryTheStandardHeaderAndFooterAndTheCountrie
   devices_->chosen = folder_ / "landen.pdf";
   preview.press("?Pdf");
   ASSERT_EQ(devices_->pdfs.size(), 1u);
-  EXPECT_EQ(devices_->pdfs[0].second, (report::DocumentInfo{.title = "Landen",
-                                                             .subject = "Landen",
-                                                             .author = "Jan Jansen",
-                                                             .creator = "Ovrim",
-                                                             .producer = "Ovrim"}));
+  EXPECT_EQ(devices_->pdfs[0], (report::DocumentInfo{.title = "Landen",
+                                                      .subject = "Landen",
+                                                      .author = "Jan Jansen",
+                                                      .creator = "Ovrim",
+                                                      .producer = "Ovrim"}));
   preview.press("?Sluiten");
   EXPECT_EQ(run.result().response, 1);
   EXPECT_TRUE(opener_->opened().empty()) << "no sheet";
@@ -294,15 +217,11 @@ TEST_F(LandReportTest, APdfSavedFromThePreviewReadsBackWithTheHeaderTheRowsAndTh
   seed({{"NL", "Nederland", 1, 0}, {"BE", "Belgie", 1, 17}});
   const fs::path file = folder_ / "landen.pdf";
   {
-    rt::qt::Application app({.offscreen = true});
-    report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), file));
+    const PdfFrontEnd front_end(file);
     auto run = start("PresetLand", PresetLand, 0);
     run.screen().press("?OK");
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Landen");
-    preview.press("?Pdf");
-    preview.press("?Sluiten");
+    save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Landen");
     EXPECT_EQ(run.result().response, 1);
-    report::set_devices(devices_);  // the front end's go with the application
   }
   ASSERT_TRUE(fs::exists(file));
   const std::string quoted = "'" + file.string() + "'";

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovcodes/trade/land.h"
-#include "runtime/qt/application.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -15,24 +15,7 @@ namespace {
 using rt::ui::testing::Screen;
 using Rows = std::vector<std::vector<std::string>>;
 
-class LandScreens : public CodeTableTest {
-protected:
-  void SetUp() override {
-    CodeTableTest::SetUp();
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
-  }
-  void TearDown() override {
-    app_.reset();
-    CodeTableTest::TearDown();
-  }
-  void settle() { ASSERT_TRUE(app_->settle()); }
-  void shot(const Screen& s, const char* name) {
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
-};
+class LandScreens : public ScreensOn<CodeTableTest> {};
 
 TEST_F(LandScreens, TheSortedListAndTheChangeForm) {
   seed({{"NL", "Nederland", 1, 6},

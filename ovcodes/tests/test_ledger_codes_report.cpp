@@ -2,15 +2,13 @@
 // sheet and from the PDF saved from the preview.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <mutex>
 
 #include "ovcodes/finance/kostenplaats.h"
 #include "ovcodes/finance/rubriek.h"
 #include "ovcodes/finance/schema.h"
 #include "ovcodes/tests/ledger_codes_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovlogic/settings.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/qt/application.h"
@@ -25,36 +23,6 @@ namespace fs = std::filesystem;
 using rt::office::testing::read_xlsx;
 using rt::ui::testing::Screen;
 using Rows = std::vector<std::vector<std::string>>;
-
-class KeptFiles final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex);
-    opened.push_back(file);
-    return true;
-  }
-  std::mutex mutex;
-  std::vector<fs::path> opened;
-};
-
-// The front end's devices, with the file the user would choose in the save dialog given.
-class GivenPdf final : public rt::report::Devices {
-public:
-  GivenPdf(std::shared_ptr<rt::report::Devices> qt, fs::path file) : qt_(std::move(qt)), file_(std::move(file)) {}
-  std::unique_ptr<rt::report::TextMetrics> metrics() override { return qt_->metrics(); }
-  std::unique_ptr<rt::report::PageSink> pdf(const fs::path& file, const rt::report::DocumentInfo& info,
-                                            std::string& why) override {
-    return qt_->pdf(file, info, why);
-  }
-  std::unique_ptr<rt::report::PageSink> printer(const rt::report::PrinterRequest&, std::string&) override {
-    return nullptr;
-  }
-  fs::path choose_pdf_file(const std::string&) override { return file_; }
-
-private:
-  std::shared_ptr<rt::report::Devices> qt_;
-  fs::path file_;
-};
 
 class LedgerCodesReportTest : public LedgerCodesTest {
 protected:
@@ -91,16 +59,6 @@ protected:
   std::shared_ptr<rt::office::DocumentOpener> previous_;
 };
 
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
-    pclose(p);
-  }
-  return out;
-}
-
 TEST_F(LedgerCodesReportTest, EachSheetHoldsItsTitlesAndTheRowsInUseWithCodesAsText) {
   struct Case {
     const char* name;
@@ -132,24 +90,16 @@ TEST_F(LedgerCodesReportTest, EachSheetHoldsItsTitlesAndTheRowsInUseWithCodesAsT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    files_->opened.clear();
+    files_->clear();
     auto run = driver_->start(c.name, [report = c.report] {
       report("E");
       return int{GLOBALRESPONSE};
     });
     EXPECT_EQ(run.result(), 1);
-    ASSERT_EQ(files_->opened.size(), 1u);
-    const auto sheets = read_xlsx(files_->opened[0]);
+    ASSERT_EQ(files_->opened().size(), 1u);
+    const auto sheets = read_xlsx(files_->opened()[0]);
     ASSERT_EQ(sheets.size(), 1u);
-    Rows rows;
-    for (int row = 1; row <= 5; ++row) {
-      std::vector<std::string> cells;
-      for (const char* column : {"A", "B", "C", "D", "E", "F"}) {
-        const auto* cell = sheets[0].cell(column + std::to_string(row));
-        cells.push_back(cell != nullptr ? cell->value : "-");
-      }
-      rows.push_back(cells);
-    }
+    const Rows rows = sheet_cells(sheets[0], 5, 6);
     EXPECT_EQ(rows, c.rows);
     for (const std::string& column : c.text_columns) {
       const int number = column[0] - 'A' + 1;
@@ -162,8 +112,7 @@ TEST_F(LedgerCodesReportTest, EachSheetHoldsItsTitlesAndTheRowsInUseWithCodesAsT
 TEST_F(LedgerCodesReportTest, ThePrintedChartOfAccountsReadsBackFromItsPdfWithoutTheExpired) {
   const fs::path file = folder_ / "rekeningschema.pdf";
   {
-    rt::qt::Application app({.offscreen = true});
-    auto previous = rt::report::set_devices(std::make_shared<GivenPdf>(rt::qt::make_report_devices(), file));
+    const PdfFrontEnd front_end(file);
     auto run = driver_->start("PresetSchema", [] {
       GLOBALREQUEST = 0;
       PresetSchema();
@@ -172,11 +121,8 @@ TEST_F(LedgerCodesReportTest, ThePrintedChartOfAccountsReadsBackFromItsPdfWithou
     Screen options = run.screen();
     EXPECT_EQ(options.caption(), "Afdrukken rekeningschema");
     options.press("?OK");
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Rekeningschema");
-    preview.press("?Pdf");
-    preview.press("?Sluiten");
+    save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Rekeningschema");
     EXPECT_EQ(run.result(), 1);
-    rt::report::set_devices(previous);
   }
   ASSERT_TRUE(fs::exists(file));
   const std::string text = output_of("pdftotext -layout '" + file.string() + "' - 2>&1");

@@ -8,37 +8,15 @@
 #include "ovcodes/finance/rubriek.h"
 #include "ovcodes/finance/schema.h"
 #include "ovcodes/tests/ledger_codes_fixture.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovlogic/settings.h"
-#include "runtime/qt/application.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using rt::ui::testing::Screen;
 
-class LedgerCodesScreens : public LedgerCodesTest {
-protected:
-  void SetUp() override {
-    LedgerCodesTest::SetUp();
-    GLO::BOEKJAAR = 2026;
-    GLO::ADMINVALUTA = "EUR";
-    Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "PositiesSchema", "4");
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
-  }
-  void TearDown() override {
-    app_.reset();
-    GLO::ADMINVALUTA = "";
-    GLO::BOEKJAAR = 0;
-    LedgerCodesTest::TearDown();
-  }
-  void shot(const Screen& s, const char* name) {
-    ASSERT_TRUE(app_->settle());
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
-};
+class LedgerCodesScreens : public ScreensOn<LedgerYearTest> {};
 
 TEST_F(LedgerCodesScreens, TheChartOfAccountsItsFormAndAHeadingsLinks) {
   currency("EUR");

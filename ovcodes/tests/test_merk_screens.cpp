@@ -16,11 +16,11 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovcodes/trade/adrcode.h"
 #include "ovcodes/trade/groep_prijsafspraak.h"
 #include "ovcodes/trade/merk.h"
 #include "runtime/data/relation_manager.h"
-#include "runtime/qt/application.h"
 #include "runtime/ui/form_manager.h"
 
 namespace ovcodes::testing {
@@ -28,24 +28,7 @@ namespace {
 
 using rt::ui::testing::Screen;
 
-class MerkScreens : public CodeTableTest {
-protected:
-  void SetUp() override {
-    CodeTableTest::SetUp();
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
-  }
-  void TearDown() override {
-    app_.reset();
-    CodeTableTest::TearDown();
-  }
-  void settle() { ASSERT_TRUE(app_->settle()); }
-  void shot(const Screen& s, const char* name) {
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
-};
+class MerkScreens : public ScreensOn<CodeTableTest> {};
 
 TEST_F(MerkScreens, TheAgreementTheBrandAndTheAdrForms) {
   // A group with a customer's discount with breaks.

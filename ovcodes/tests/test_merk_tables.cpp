@@ -20,6 +20,8 @@
 #include "ovcodes/general/voersoort.h"
 #include "ovcodes/ovcodes.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovcodes/tests/portal_support.h"
 #include "ovcodes/trade/adrcode.h"
 #include "ovcodes/trade/merk.h"
 #include "runtime/data/relation_manager.h"
@@ -37,43 +39,6 @@ namespace fs = std::filesystem;
 namespace report = rt::report;
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
-
-// Keeps the files it is asked to open instead of starting the spreadsheet program.
-class KeptFiles final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<fs::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<fs::path> opened_;
-};
-
-// No printer and no PDF writer: the document information of a PDF is kept.
-class KeptPdfs final : public report::Devices {
-public:
-  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<report::FixedMetrics>(); }
-  std::unique_ptr<report::PageSink> pdf(const fs::path&, const report::DocumentInfo& info, std::string&) override {
-    std::lock_guard lock(mutex);
-    pdfs.push_back(info);
-    return std::make_unique<report::fixture::KeepPages>();
-  }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override {
-    return std::make_unique<report::fixture::KeepPages>();
-  }
-  fs::path choose_pdf_file(const std::string&) override { return chosen; }
-
-  std::mutex mutex;
-  fs::path chosen;
-  std::vector<report::DocumentInfo> pdfs;
-};
 
 class MerkTablesTest : public CodeTableTest {
 protected:
@@ -137,19 +102,13 @@ protected:
   }
 };
 
-std::string trimmed(std::string s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 TEST_F(MerkTablesTest, ABrandsPictureIsChosenInTheImageFolderAndStoredRelativeToIt) {
   const fs::path images = folder_ / "Afbeeldingen";
   GLO::MAPAFBEELDING = images.string();
   auto run = start_on("UpdateMerk", [] { return Relate::MERK; }, UpdateMerk, 1);
   Screen f = run.screen();
   EXPECT_EQ(f.caption(), "Merk toevoegen");
-  EXPECT_EQ(trimmed(f.value("?MRK:NUMMER")), "1") << "numbered when the form opens";
+  EXPECT_EQ(strip(f.value("?MRK:NUMMER")), "1") << "numbered when the form opens";
   EXPECT_EQ(f.value("?Afbeelding"), "") << "no picture: an empty box";
   EXPECT_EQ(f.tooltip("?MRK:AFBEELDINGKies"), "Selecteer een afbeelding");
   f.type("?MRK:NAAM", "Acme");
@@ -184,29 +143,12 @@ TEST_F(MerkTablesTest, ABrandsPictureIsChosenInTheImageFolderAndStoredRelativeTo
   GLO::MAPAFBEELDING = "";
 }
 
-// What the portal's producer is handed: the table, the action, the brand written and the
-// saved number, as the writing thread has them.
-class BrandRecorder final : public ovbase::SyncProducers {
-public:
-  void B2BUPDATETABEL(std::string_view table, std::uint8_t action, std::string_view, std::string_view,
-                      std::uint8_t) override {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(std::string(table) + " " + std::to_string(action) + " " + MRK.NUMMER.to_display() + " was " +
-                     std::to_string(B2B::SAVEMERK));
-  }
-  std::vector<std::string> calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> calls_;
-};
-
 TEST_F(MerkTablesTest, ARenumberedBrandReachesThePortalWithItsFormerNumberWhichIsEmptiedAfterwards) {
   brand(3, "Acme");
-  auto recorder = std::make_shared<BrandRecorder>();
+  auto recorder = std::make_shared<PortalCalls>([](std::string_view table, std::uint8_t action) {
+    return std::string(table) + " " + std::to_string(action) + " " + MRK.NUMMER.to_display() + " was " +
+           std::to_string(B2B::SAVEMERK);
+  });
   auto previous = ovbase::set_sync_producers(recorder);
   B2B::DIRECTSYNC = 1;
   // Changed by OK, then opened and cancelled: the saved number is 0 after either.
@@ -259,7 +201,7 @@ TEST_F(MerkTablesTest, TheBrandListStartsInNumberOrderEveryTimeAndPrintsToPdfAnd
   again.close();
   second.result();
 
-  auto devices = std::make_shared<KeptPdfs>();
+  auto devices = std::make_shared<KeptDevices>();
   auto opener = std::make_shared<KeptFiles>();
   auto previous_devices = report::set_devices(devices);
   auto previous_opener = rt::office::set_document_opener(opener);
@@ -272,7 +214,7 @@ TEST_F(MerkTablesTest, TheBrandListStartsInNumberOrderEveryTimeAndPrintsToPdfAnd
   ASSERT_TRUE(pages);
   std::vector<std::string> body;
   for (const std::string& t : report::fixture::reading_order(*pages->page(0)))
-    if (t == "Nummer" || !body.empty()) body.push_back(trimmed(t));
+    if (t == "Nummer" || !body.empty()) body.push_back(strip(t));
   body.resize(std::min<std::size_t>(body.size(), 8));
   EXPECT_EQ(body, (std::vector<std::string>{"Nummer", "Naam", "1", "Acme", "2", "Zebra", "3", "Boxer"}));
   devices->chosen = folder_ / "merken.pdf";
@@ -304,7 +246,7 @@ TEST_F(MerkTablesTest, AnimalKindsListInFileOrderWithTheirKindAndRefuseCodesOuts
   Screen l = list.screen();
   EXPECT_EQ(l.caption(), "Diersoorten");
   std::vector<std::vector<std::string>> rows;
-  for (const auto& r : l.rows("?Browse")) rows.push_back({trimmed(r[0]), r[1], r[2]});
+  for (const auto& r : l.rows("?Browse")) rows.push_back({strip(r[0]), r[1], r[2]});
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"5", "Melkkoeien", "Stal"}, {"2", "Schapen", "Graas"}}));
 
   l.press("?Toevoegen");
@@ -334,7 +276,7 @@ TEST_F(MerkTablesTest, AnimalKindsListInFileOrderWithTheirKindAndRefuseCodesOuts
 TEST_F(MerkTablesTest, TheAnimalKindsPrintWithoutTheirGrazingFlagUnderTwoTitles) {
   kind(5, "Melkkoeien", 0);
   kind(2, "Schapen", 1);
-  auto devices = std::make_shared<KeptPdfs>();
+  auto devices = std::make_shared<KeptDevices>();
   auto opener = std::make_shared<KeptFiles>();
   auto previous_devices = report::set_devices(devices);
   auto previous_opener = rt::office::set_document_opener(opener);
@@ -347,7 +289,7 @@ TEST_F(MerkTablesTest, TheAnimalKindsPrintWithoutTheirGrazingFlagUnderTwoTitles)
   ASSERT_TRUE(pages);
   std::vector<std::string> body;
   for (const std::string& t : report::fixture::reading_order(*pages->page(0)))
-    if (t == "Code" || !body.empty()) body.push_back(trimmed(t));
+    if (t == "Code" || !body.empty()) body.push_back(strip(t));
   body.resize(std::min<std::size_t>(body.size(), 6));
   EXPECT_EQ(body, (std::vector<std::string>{"Code", "Soort", "2", "Schapen", "5", "Melkkoeien"}));
   devices->chosen = folder_ / "diersoorten.pdf";
@@ -434,7 +376,7 @@ TEST_F(MerkTablesTest, TheAdrDropListsStoreTheirValuesAndShowTheirTextsAgain) {
     auto run = start_on("UpdateAdrCode", [] { return Relate::ADRCODE; }, UpdateAdrCode, 1);
     Screen f = run.screen();
     EXPECT_EQ(f.caption(), "Een nieuwe ADR-code toevoegen");
-    EXPECT_EQ(trimmed(f.value("?ADR:CODE")), std::to_string(code)) << "numbered when the form opens";
+    EXPECT_EQ(strip(f.value("?ADR:CODE")), std::to_string(code)) << "numbered when the form opens";
     EXPECT_EQ(f.value("?ADR:CATEGORIE"), "0");
     EXPECT_EQ(f.value("?ADR:MAXIMUM"), "0") << "a new code starts exempt";
     f.type("?ADR:OMSCHRIJVING", "Klasse " + std::string(c.categorie));
@@ -507,7 +449,7 @@ TEST_F(MerkTablesTest, TheAdrListShowsTheStartOfTheInfoAndTheSheetAllOfIt) {
   list.result();
 
   // Printed, the info is a block of lines under its title.
-  auto devices = std::make_shared<KeptPdfs>();
+  auto devices = std::make_shared<KeptDevices>();
   auto previous_devices = report::set_devices(devices);
   auto printed = driver_->start("ReportAdrCode", [] {
     ReportAdrCode("P");

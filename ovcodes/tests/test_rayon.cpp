@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovlogic/report_texts.h"
 #include "ovcodes/tests/trade_codes_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovcodes/trade/rayon.h"
 #include "ovcodes/trade/verkoopdoel.h"
 #include "runtime/core/date.h"
@@ -222,48 +221,19 @@ TEST_F(RayonTest, TheReportLeavesExpiredRegionsOutAndTheSheetKeepsCodesAsText) {
   EXPECT_EQ(print.result(), 1);
 }
 
-// The front end's devices, with the file the user would choose in the save dialog given.
-class GivenPdfFile final : public rt::report::Devices {
-public:
-  GivenPdfFile(std::shared_ptr<rt::report::Devices> qt, std::filesystem::path file)
-      : qt_(std::move(qt)), file_(std::move(file)) {}
-  std::unique_ptr<rt::report::TextMetrics> metrics() override { return qt_->metrics(); }
-  std::unique_ptr<rt::report::PageSink> pdf(const std::filesystem::path& file, const rt::report::DocumentInfo& info,
-                                            std::string& why) override {
-    return qt_->pdf(file, info, why);
-  }
-  std::unique_ptr<rt::report::PageSink> printer(const rt::report::PrinterRequest&, std::string&) override {
-    return nullptr;
-  }
-  std::filesystem::path choose_pdf_file(const std::string&) override { return file_; }
-
-private:
-  std::shared_ptr<rt::report::Devices> qt_;
-  std::filesystem::path file_;
-};
-
 TEST_F(RayonTest, TheReportSavedAsPdfReadsBackWithTheActiveRegionsOnly) {
   region("01", "Oost", "2.5");
   region("Z1", "Zuid", "1", 1);
   const std::filesystem::path file = folder_ / "rayons.pdf";
   {
-    rt::qt::Application app({.offscreen = true});
-    const auto kept = rt::report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), file));
+    const PdfFrontEnd front_end(file);
     auto print = run("PresetRayon", PresetRayon, 0);
     print.screen().press("?OK");
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Rayon / verkoper");
-    preview.press("?Pdf");
-    preview.press("?Sluiten");
+    save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Rayon / verkoper");
     EXPECT_EQ(print.result(), 1);
-    rt::report::set_devices(kept);  // the front end's go with the application
   }
   ASSERT_TRUE(std::filesystem::exists(file));
-  std::string text;
-  if (FILE* p = popen(("pdftotext -layout '" + file.string() + "' - 2>&1").c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) text.append(buffer.data(), n);
-    pclose(p);
-  }
+  const std::string text = pdf_text(file);
   for (const char* expected : {"Rayon / verkoper", "Provisie", "Oost", "2,50%"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   EXPECT_EQ(text.find("Zuid"), std::string::npos) << "an expired region is not printed";

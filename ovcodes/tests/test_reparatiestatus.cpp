@@ -21,14 +21,6 @@ namespace {
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
-// The text without blanks around it.
-std::string strip(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  const std::size_t last = s.find_last_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
-}
-
-
 class ReparatieStatusTest : public CodeTableTest {
 protected:
   void SetUp() override {

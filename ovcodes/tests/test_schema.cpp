@@ -35,21 +35,8 @@ TEST(AccountKind, TheFirstCharacterOfTheNumberAsThePictureShowsItMakesTheKind) {
   }
 }
 
-class SchemaTest : public LedgerCodesTest {
+class SchemaTest : public LedgerYearTest {
 protected:
-  void SetUp() override {
-    LedgerCodesTest::SetUp();
-    GLO::BOEKJAAR = 2026;
-    GLO::ADMINVALUTA = "EUR";
-    // Account numbers in four digits with leading zeros.
-    Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "PositiesSchema", "4");
-  }
-  void TearDown() override {
-    GLO::ADMINVALUTA = "";
-    GLO::BOEKJAAR = 0;
-    LedgerCodesTest::TearDown();
-  }
-
   // The account form on a thread of its own, on `number` where given; its answer and the
   // stored account afterwards as "number|name|kind|heading|currency".
   rt::ui::testing::Run<std::pair<int, std::string>> form(int request, std::int32_t number = 0) {

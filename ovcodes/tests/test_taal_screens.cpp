@@ -10,32 +10,15 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovcodes/general/taal.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/screens_support.h"
 #include "runtime/data/relation_manager.h"
-#include "runtime/qt/application.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using rt::ui::testing::Screen;
 
-class TaalScreens : public CodeTableTest {
-protected:
-  void SetUp() override {
-    CodeTableTest::SetUp();
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
-  }
-  void TearDown() override {
-    app_.reset();
-    CodeTableTest::TearDown();
-  }
-  void shot(const Screen& s, const char* name) {
-    ASSERT_TRUE(app_->settle());
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
-};
+class TaalScreens : public ScreensOn<CodeTableTest> {};
 
 TEST_F(TaalScreens, TheLanguageFormWithItsTexts) {
   insert(Access::TAAL, [] {

@@ -10,34 +10,22 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/trade_codes_fixture.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovcodes/trade/betalingsconditie.h"
 #include "ovcodes/trade/rayon.h"
-#include "runtime/qt/application.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using rt::ui::testing::Screen;
 
-class TradeCodesScreens : public TradeCodesTest {
+class TradeCodesScreens : public ScreensOn<TradeCodesTest> {
 protected:
   void SetUp() override {
-    TradeCodesTest::SetUp();
+    ScreensOn::SetUp();
     GLO::ADMINMUNT = "€";
     GLO::BOEKJAAR = 2025;  // the fiscal years the target's year may take: 2025 and the next
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
   }
-  void TearDown() override {
-    app_.reset();
-    TradeCodesTest::TearDown();
-  }
-  void shot(const Screen& s, const char* name) {
-    ASSERT_TRUE(app_->settle());
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
 };
 
 TEST_F(TradeCodesScreens, TheRegionWithItsTargetsTheTargetAndAPaymentCondition) {

@@ -11,46 +11,21 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovcodes/tests/trade_stock_fixture.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovcodes/trade/magazijn.h"
 #include "ovcodes/trade/verzendwijze.h"
 #include "runtime/data/relation_manager.h"
-#include "runtime/qt/application.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using rt::ui::testing::Screen;
 
-class TradeStockScreens : public CodeTableTest {
-protected:
-  void SetUp() override {
-    CodeTableTest::SetUp();
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
-  }
-  void TearDown() override {
-    app_.reset();
-    CodeTableTest::TearDown();
-  }
-  void settle() { ASSERT_TRUE(app_->settle()); }
-  void shot(const Screen& s, const char* name) {
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
-};
+class TradeStockScreens : public ScreensOn<CodeTableTest> {};
 
 TEST_F(TradeStockScreens, TheShippingMethodAndTheWarehouseForms) {
-  insert(Access::BTWCODE, [] {
-    BTW.CODE = 1;
-    BTW.SOORT = "V";
-    BTW.OMSCHRIJVING = "BTW hoog 21%";
-  });
-  insert(Access::SCHEMA, [] {
-    SCH.NUMMER = 8300;
-    SCH.SOORT = "W";
-    SCH.NAAM = "Doorberekende verzendkosten";
-  });
+  store_vat(1, "V", "BTW hoog 21%");
+  store_account(8300, "W", "Doorberekende verzendkosten");
   insert(Access::VERZENDWIJZE, [] {
     VZW.NUMMER = 2;
     VZW.OMSCHRIJVING = "Pakketdienst";

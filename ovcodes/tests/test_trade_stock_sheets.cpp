@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovcodes/tests/trade_stock_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovcodes/trade/magazijn.h"
 #include "ovcodes/trade/verzendwijze.h"
 #include "runtime/office/desktop_open.h"
@@ -24,24 +24,6 @@ namespace ovcodes::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Keeps the files it is asked to open instead of starting the spreadsheet program.
-class KeptFiles final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<fs::path> opened() {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  std::mutex mutex_;
-  std::vector<fs::path> opened_;
-};
 
 class TradeStockSheets : public CodeTableTest {
 protected:
@@ -87,16 +69,8 @@ protected:
 };
 
 TEST_F(TradeStockSheets, ShippingMethodsShowTheirVatCodesAndAccountsByName) {
-  insert(Access::BTWCODE, [] {
-    BTW.CODE = 1;
-    BTW.SOORT = "V";
-    BTW.OMSCHRIJVING = "BTW hoog";
-  });
-  insert(Access::SCHEMA, [] {
-    SCH.NUMMER = 8300;
-    SCH.SOORT = "W";
-    SCH.NAAM = "Verzendkosten";
-  });
+  store_vat(1, "V", "BTW hoog");
+  store_account(8300, "W", "Verzendkosten");
   insert(Access::VERZENDWIJZE, [] {
     VZW.NUMMER = 1;
     VZW.OMSCHRIJVING = "Pakket";

@@ -10,7 +10,7 @@
 #include "ovcodes/finance/valuta.h"
 #include "ovcodes/tests/ledger_world.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
-#include "runtime/qt/application.h"
+#include "ovcodes/tests/screens_support.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -18,24 +18,12 @@ namespace {
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
-class ValutaScreens : public CodeTableTest {
+class ValutaScreens : public ScreensOn<CodeTableTest> {
 protected:
   void SetUp() override {
-    CodeTableTest::SetUp();
+    ScreensOn::SetUp();
     build_ledger_world();
-    app_ = std::make_unique<rt::qt::Application>(rt::qt::Application::Options{.offscreen = true});
-    app_->show();
   }
-  void TearDown() override {
-    app_.reset();
-    CodeTableTest::TearDown();
-  }
-  void settle() { ASSERT_TRUE(app_->settle()); }
-  void shot(const Screen& s, const char* name) {
-    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), std::string("ovcodes_") + name + ".png")) << name;
-  }
-
-  std::unique_ptr<rt::qt::Application> app_;
 };
 
 TEST_F(ValutaScreens, TheListTheFormAndTheRevaluationWindow) {

@@ -40,20 +40,6 @@ protected:
       VZW.REKENING = account;
     });
   }
-  static void store_vat(int code, const char* kind, const char* name) {
-    insert(Access::BTWCODE, [&] {
-      BTW.CODE = code;
-      BTW.SOORT = kind;
-      BTW.OMSCHRIJVING = name;
-    });
-  }
-  static void store_account(int number, const char* kind, const char* name) {
-    insert(Access::SCHEMA, [&] {
-      SCH.NUMMER = number;
-      SCH.SOORT = kind;
-      SCH.NAAM = name;
-    });
-  }
   // "manual|costs|threshold|vat|account|carrier" of the stored method.
   static std::string stored_method(int number) {
     rt::FileManager& m = *Access::VERZENDWIJZE;

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/globals.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovlogic/windows.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
@@ -23,46 +23,8 @@
 
 namespace ovcodes::testing {
 
-// Keeps the files it is asked to open instead of starting the spreadsheet program.
-class KeptDocuments final : public rt::office::DocumentOpener {
-public:
-  bool open(const std::filesystem::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<std::filesystem::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<std::filesystem::path> opened_;
-};
-
-// No printer: pages are kept.
-class KeptPages final : public rt::report::Devices {
-public:
-  std::unique_ptr<rt::report::TextMetrics> metrics() override {
-    return std::make_unique<rt::report::FixedMetrics>();
-  }
-  std::unique_ptr<rt::report::PageSink> pdf(const std::filesystem::path&, const rt::report::DocumentInfo&,
-                                            std::string&) override {
-    return std::make_unique<rt::report::fixture::KeepPages>();
-  }
-  std::unique_ptr<rt::report::PageSink> printer(const rt::report::PrinterRequest&, std::string&) override {
-    return std::make_unique<rt::report::fixture::KeepPages>();
-  }
-  std::filesystem::path choose_pdf_file(const std::string&) override { return {}; }
-};
-
 // A value as the screen shows it, without the blanks its picture pads it with.
-inline std::string shown(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+inline std::string shown(std::string_view text) { return strip(text); }
 
 inline std::vector<std::vector<std::string>> shown(const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::vector<std::string>> out;
@@ -81,7 +43,7 @@ protected:
     GLO::USERMAP = (folder_ / "jan").string();
     GLO::ADMINMUNT = "E";
     previous_opener_ = rt::office::set_document_opener(documents_);
-    previous_devices_ = rt::report::set_devices(std::make_shared<KeptPages>());
+    previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
   }
   void TearDown() override {
     CodeTableTest::TearDown();
@@ -111,16 +73,7 @@ protected:
     const auto sheets = rt::office::testing::read_xlsx(opened.back());
     EXPECT_EQ(sheets.size(), 1u);
     if (sheets.empty()) return {};
-    std::vector<std::vector<std::string>> out;
-    for (int r = 1; r <= rows; ++r) {
-      std::vector<std::string> cells;
-      for (int c = 0; c < columns; ++c) {
-        const auto* cell = sheets[0].cell(std::string(1, static_cast<char>('A' + c)) + std::to_string(r));
-        cells.push_back(cell != nullptr ? cell->value : "-");
-      }
-      out.push_back(cells);
-    }
-    return out;
+    return sheet_cells(sheets[0], rows, columns);
   }
 
   // The texts of the first page of the print preview captioned `caption`, in reading order,
@@ -141,7 +94,7 @@ protected:
     return out;
   }
 
-  std::shared_ptr<KeptDocuments> documents_ = std::make_shared<KeptDocuments>();
+  std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
 
 private:
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
@@ -15,19 +16,45 @@ namespace ovcodes::testing {
 namespace {
 
 // Straight into the store: the documents' other links (relations, articles) are no concern of
-// these tests.
+// these tests. `through_manager`: stored as a user stores it instead, by the table's manager.
 template <class Fill>
-void store(rt::FileManager* file, Fill fill) {
+void store(rt::FileManager* file, Fill fill, bool through_manager = false) {
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(file->open(), rt::Severity::Benign);
   file->buffer().clear();
   fill();
-  rt::data::RowId id = 0;
-  EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
+  if (through_manager) {
+    EXPECT_EQ(file->insert(), rt::Severity::Benign);
+  } else {
+    rt::data::RowId id = 0;
+    EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
+  }
   file->close();
 }
 
 }  // namespace
+
+void store_vat(int code, const char* kind, const char* name) {
+  store(
+      Access::BTWCODE,
+      [&] {
+        BTW.CODE = code;
+        BTW.SOORT = kind;
+        BTW.OMSCHRIJVING = name;
+      },
+      true);
+}
+
+void store_account(int number, const char* kind, const char* name) {
+  store(
+      Access::SCHEMA,
+      [&] {
+        SCH.NUMMER = number;
+        SCH.SOORT = kind;
+        SCH.NAAM = name;
+      },
+      true);
+}
 
 void store_warehouse(int number, const char* name, int online) {
   store(Access::MAGAZIJN, [&] {

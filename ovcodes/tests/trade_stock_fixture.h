@@ -57,6 +57,9 @@ void store_order(int number, int status, int method = 0);
 void store_invoice(int id, int status, int method, const char* reference = "");
 void store_method(int number, const char* description, int carrier = 0);
 void store_stock_row(const char* article, int warehouse);
+// Through the managers, as a user stores them: a VAT code and a ledger account.
+void store_vat(int code, const char* kind, const char* name);
+void store_account(int number, const char* kind, const char* name);
 
 // The stored warehouse numbers, and the warehouse of every line in the order stored.
 std::vector<int> warehouses();

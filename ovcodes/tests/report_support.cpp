@@ -1,0 +1,85 @@
+#include "ovcodes/tests/report_support.h"
+
+#include <array>
+#include <cstdio>
+
+#include "runtime/qt/report_devices.h"
+#include "tests/report_fixture.h"
+
+namespace ovcodes::testing {
+
+bool KeptFiles::open(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex_);
+  opened_.push_back(file);
+  return true;
+}
+
+std::vector<std::filesystem::path> KeptFiles::opened() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+
+void KeptFiles::clear() {
+  std::lock_guard lock(mutex_);
+  opened_.clear();
+}
+
+std::unique_ptr<rt::report::TextMetrics> KeptDevices::metrics() {
+  return std::make_unique<rt::report::FixedMetrics>();
+}
+
+std::unique_ptr<rt::report::PageSink> KeptDevices::pdf(const std::filesystem::path& file,
+                                                       const rt::report::DocumentInfo& info, std::string&) {
+  std::lock_guard lock(mutex);
+  pdfs.push_back(info);
+  pdf_files.push_back(file);
+  return std::make_unique<rt::report::fixture::KeepPages>();
+}
+
+std::unique_ptr<rt::report::PageSink> KeptDevices::printer(const rt::report::PrinterRequest& request, std::string&) {
+  std::lock_guard lock(mutex);
+  printed.push_back(request.info);
+  return std::make_unique<rt::report::fixture::KeepPages>();
+}
+
+std::vector<std::vector<std::string>> sheet_cells(const rt::office::testing::XlsxSheet& sheet, int rows, int columns,
+                                                  const std::string& none) {
+  std::vector<std::vector<std::string>> out;
+  for (int row = 1; row <= rows; ++row) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < columns; ++column) {
+      const auto* cell = sheet.cell(std::string(1, static_cast<char>('A' + column)) + std::to_string(row));
+      cells.push_back(cell != nullptr ? cell->value : none);
+    }
+    out.push_back(std::move(cells));
+  }
+  return out;
+}
+
+PdfFrontEnd::PdfFrontEnd(std::filesystem::path file)
+    : app_({.offscreen = true}),
+      previous_(rt::report::set_devices(std::make_shared<GivenPdfFile>(rt::qt::make_report_devices(), std::move(file)))) {}
+
+PdfFrontEnd::~PdfFrontEnd() { rt::report::set_devices(previous_); }
+
+void save_preview_as_pdf(rt::ui::testing::Driver& driver, const std::string& caption) {
+  rt::ui::testing::Screen preview = driver.wait_for(caption);
+  preview.press("?Pdf");
+  preview.press("?Sluiten");
+}
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), p)) out.append(buffer.data(), n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::string pdf_text(const std::filesystem::path& file) {
+  return output_of("pdftotext -layout '" + file.string() + "' - 2>&1");
+}
+
+}  // namespace ovcodes::testing
