@@ -29,9 +29,13 @@ endif()
 if(OVRIM_SANITIZE AND OVRIM_TSAN)
   message(FATAL_ERROR "OVRIM_SANITIZE and OVRIM_TSAN exclude each other")
 endif()
-if(OVRIM_SANITIZE OR OVRIM_TSAN)
-  # The sanitizer builds exist to run the tests: -O1 as the sanitizers advise, and line tables
-  # for their reports instead of full debug information, which cost much compile time.
+if(OVRIM_SANITIZE)
+  # The address sanitizer build exists to run the tests, and its compilation is most of CI's
+  # time: unoptimised it compiles a quarter faster (the tests run a little slower, which costs
+  # far less), with line tables for its reports instead of full debug information.
+  add_compile_options(-O0 -g1)
+elseif(OVRIM_TSAN)
+  # ThreadSanitizer wants -O1 to run at a usable speed; line tables for its reports.
   add_compile_options(-O1 -g1)
 endif()
 if(OVRIM_SANITIZE)
