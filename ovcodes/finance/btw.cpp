@@ -134,6 +134,7 @@ rt::ui::ListDecl btw_browse(std::string_view kind) {
   b.keep_placement = false;
   b.form = UpdateBtw;
   b.print_options = PresetBtw;
+  b.reread_after_print = true;
   return b;
 }
 

@@ -20,6 +20,7 @@ rt::ui::PrintOptionsDecl btw_preset() {
       .procedure = "PresetBtw",
       .plural = "BTW-codes",
       .report = [](std::string_view output) { ReportBtw(output); },
+      .resizable = true,
   };
 }
 

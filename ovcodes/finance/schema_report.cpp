@@ -20,6 +20,7 @@ rt::ui::PrintOptionsDecl schema_preset() {
       .procedure = "PresetSchema",
       .plural = "rekeningschema",
       .report = [](std::string_view output) { ReportSchema(output); },
+      .resizable = true,
   };
 }
 

@@ -283,6 +283,7 @@ rt::ui::ListDecl valuta_browse(std::string_view) {
   b.right = 7;
   b.form = UpdateValuta;
   b.print_options = PresetValuta;
+  b.reread_after_print = true;
   return b;
 }
 

@@ -32,6 +32,7 @@ struct ContactData {
   bool keep_sort = false;        // the header sort is saved under the list's name
   bool print_key = false;        // F5 presses "Afdrukken"
   bool print_in_select = false;  // "Afdrukken" in the lookup too
+  bool reread_after_print = true;  // the rows are read again after printing
   rt::ui::ListTips tips;
   std::string number_header;
   int number_width = 0;
@@ -153,6 +154,7 @@ const ContactData& data_of(Contact c) {
           .select_caption = "Selecteer een interesse",
           .right = 17,
           .print_key = true,
+          .reread_after_print = false,
           .tips = {.insert = "Een nieuwe interesse aanmaken",
                    .change = "Geselecteerde interesse wijzigen",
                    .remove = "Geselecteerde interesse verwijderen",
@@ -257,6 +259,7 @@ rt::ui::ListDecl contact_browse(Contact c) {
   b.form = procedures_of(c).form;
   b.print_options = procedures_of(c).print_options;
   b.print_in_select = d.print_in_select;
+  b.reread_after_print = d.reread_after_print;
   b.keep_sort = d.keep_sort;
   return b;
 }

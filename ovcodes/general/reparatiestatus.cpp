@@ -43,6 +43,7 @@ rt::ui::ListDecl reparatiestatus_browse(std::string_view) {
   b.right = 442;
   b.form = UpdateRepartieStatus;
   b.print_options = PresetReparatieStatus;
+  b.reread_after_print = true;
   return b;
 }
 

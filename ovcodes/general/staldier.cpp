@@ -46,6 +46,7 @@ rt::ui::ListDecl staldier_browse(std::string_view) {
   b.right = 43;
   b.form = UpdateStaldier;
   b.print_options = PresetStaldier;
+  b.reread_after_print = true;
   b.on_row = [soort] { *soort = STL.GRAAS.value() == 0 ? "Stal" : "Graas"; };
   return b;
 }

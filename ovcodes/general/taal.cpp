@@ -46,6 +46,7 @@ rt::ui::ListDecl taal_browse(std::string_view) {
   b.right = 9;
   b.form = UpdateTaal;
   b.print_options = PresetTaal;
+  b.reread_after_print = true;
   b.keep_sort = false;
   return b;
 }

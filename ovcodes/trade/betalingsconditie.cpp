@@ -63,6 +63,7 @@ rt::ui::ListDecl betalingsconditie_browse(std::string_view kind) {
   if (k == "V" || k == "D") b.conditions = rt::Filter::where(BTC.VERKOOP, rt::Filter::Op::Ne, 0);
   b.form = UpdateBetalingsConditie;
   b.print_options = PresetBetalingsconditie;
+  b.reread_after_print = true;
   return b;
 }
 

@@ -78,6 +78,7 @@ rt::ui::ListDecl magazijn_browse(std::string_view) {
   b.keep_sort = false;
   b.form = UpdateMagazijn;
   b.print_options = PresetMagazijn;
+  b.reread_after_print = true;
   return b;
 }
 

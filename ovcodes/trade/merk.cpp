@@ -44,6 +44,7 @@ rt::ui::ListDecl merk_browse(std::string_view) {
   b.right = 18;
   b.form = UpdateMerk;
   b.print_options = PresetMerk;
+  b.reread_after_print = true;
   // Every opening starts in number order.
   b.keep_sort = false;
   return b;

@@ -65,6 +65,7 @@ rt::ui::ListDecl rayon_browse(std::string_view) {
   b.expired_text = "Toon vervallen rayons/verkopers";
   b.form = UpdateRayon;
   b.print_options = PresetRayon;
+  b.reread_after_print = true;
   return b;
 }
 

@@ -85,6 +85,7 @@ rt::ui::ListDecl verzendwijze_browse(std::string_view argument) {
   b.right = 12;
   b.form = UpdateVerzendwijze;
   b.print_options = PresetVerzendwijze;
+  b.reread_after_print = true;
   return b;
 }
 

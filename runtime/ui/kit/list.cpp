@@ -45,6 +45,7 @@ public:
       else if (d_.print_options != nullptr) call_.call_procedure(d_.print_options, Request::None);
       reset(false);
       window().select(list);
+      if (d_.reread_after_print) reset(true);
       return Next::Handled;
     }
     if (expired != 0 && e.control == expired) {

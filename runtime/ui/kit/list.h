@@ -157,6 +157,9 @@ struct ListDecl {
   std::string argument;
   // The window's icon outside a lookup (empty: the front end's own).
   std::string icon;
+  // After the print options window closes the rows are read from the table again, so that
+  // what changed meanwhile shows (else the list is only redrawn from where it was).
+  bool reread_after_print = false;
 };
 
 // Runs the list on the calling thread and gives its answer.

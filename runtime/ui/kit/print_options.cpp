@@ -1,5 +1,6 @@
 #include "runtime/ui/kit/print_options.h"
 
+#include <optional>
 #include <utility>
 
 #include "runtime/ui/window.h"
@@ -80,6 +81,8 @@ Response run_print_options(const PrintOptionsDecl& d, const Call& call) {
   Window w(print_options_spec(d, output));
   PrintOptionsWindow m(w, d, output, call.request == Request::Select ? Response::Cancelled : Response::Completed);
   if (d.keep_position) m.set_settings(call.settings);
+  std::optional<Resizer> resizer;
+  if (d.resizable) resizer.emplace(m).set_strategy(w.id_of("?CurrentTab"), Grow::Both);
   return completed_or_cancelled(m.run());
 }
 

@@ -34,6 +34,8 @@ struct PrintOptionsDecl {
   // A table's further options, on the tab "Algemeen" below the output choice, bound to
   // variables that outlive the window (the table's procedure's locals, which the report reads).
   std::vector<ControlSpec> options;
+  // The user may resize the window; its tab grows with it.
+  bool resizable = false;
 };
 
 // Runs the window on the calling thread and gives its answer.

@@ -79,6 +79,32 @@ TEST_F(KitListTest, ButtonsCallTheFormWithTheirRequestAndALookupAnswersTheChosen
   EXPECT_EQ(lookup.result(), (std::pair{Response::Completed, std::string("B")}));
 }
 
+// A row stored while the print options window is open shows after it closes only where the
+// list reads its rows again.
+TEST_F(KitListTest, AfterPrintingTheRowsAreReadAgainWhereDeclared) {
+  seed({{"A", "Mango", 0, 0}});
+  for (bool reread : {false, true}) {
+    SCOPED_TRACE(reread);
+    auto run = driver_->start("BrowseCode", [this, reread] {
+      Tables t;
+      ListDecl d = code_list(t);
+      d.reread_after_print = reread;
+      Call call = recording_call(Request::None, settings_.get(), calls_);
+      call.call = [this, reread](Procedure, Request) {
+        seed({{reread ? "B" : "C", "Appel", 0, 0}});
+        return Response::Completed;
+      };
+      return run_list(d, call);
+    });
+    Screen s = run.screen();
+    const std::size_t before = s.rows("?Browse").size();
+    s.press("?Afdrukken");
+    EXPECT_EQ(s.rows("?Browse").size(), before + (reread ? 1 : 0));
+    s.close();
+    run.result();
+  }
+}
+
 void ArgumentForm(std::string_view) {}
 void ArgumentPrintOptions(std::string_view) {}
 

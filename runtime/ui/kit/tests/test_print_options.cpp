@@ -20,12 +20,13 @@ protected:
     std::vector<std::string> reports;  // the output of each report run
   };
 
-  testing::Run<Outcome> options(Request request) {
-    return driver_->start("PresetCode", [this, request] {
+  testing::Run<Outcome> options(Request request, bool resizable = false) {
+    return driver_->start("PresetCode", [this, request, resizable] {
       std::vector<std::string> reports;
       const PrintOptionsDecl d{.procedure = "PresetCode",
                                .plural = "codes",
-                               .report = [&reports](std::string_view output) { reports.emplace_back(output); }};
+                               .report = [&reports](std::string_view output) { reports.emplace_back(output); },
+                               .resizable = resizable};
       const Response r = run_print_options(d, recording_call(request, settings_.get(), calls_));
       return Outcome{r, reports};
     });
@@ -63,6 +64,16 @@ TEST_F(KitPrintOptionsTest, TheChosenOutputReachesTheReportAndOnlyALookupIsCance
     const Outcome o = run.result();
     EXPECT_EQ(o.response, c.response);
     EXPECT_EQ(o.reports, c.reports);
+  }
+}
+
+TEST_F(KitPrintOptionsTest, OnlyAWindowDeclaredResizableTakesANewSize) {
+  for (bool resizable : {false, true}) {
+    auto run = options(Request::None, resizable);
+    Screen s = run.screen();
+    EXPECT_EQ(s.snapshot()->resizable, resizable);
+    s.close();
+    run.result();
   }
 }
 
