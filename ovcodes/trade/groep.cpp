@@ -87,8 +87,9 @@ struct GroepLocals {
   }
 };
 
-// The name of the account, or empty where there is none.
-std::string account_name(std::int32_t number, std::string* soort = nullptr) {
+// The name of the account and its kind, or empty where there is none (the names alone come
+// from Ovlogic::LOOKUPREKENING).
+std::string account_name(std::int32_t number, std::string* soort) {
   if (number == 0) return {};
   const rt::OpenGuard open(*Access::SCHEMA, {.report = false});
   if (!open) return {};
@@ -97,7 +98,7 @@ std::string account_name(std::int32_t number, std::string* soort = nullptr) {
     SCH.clear();
     return {};
   }
-  if (soort != nullptr) *soort = SCH.SOORT.str();
+  *soort = SCH.SOORT.str();
   return SCH.NAAM.str();
 }
 
@@ -122,9 +123,9 @@ void refresh(GroepLocals& l) {
   if (l.window != nullptr) {
     if (const rt::ui::ControlId c = l.id("?GRP:AFBEELDING:Preview")) l.window->hide(c, GRP.AFBEELDING.str().empty());
   }
-  l.naam_opbrengst = account_name(GRP.REKENINGOPBRENGST.value());
-  l.naam_kosten = account_name(GRP.REKENINGKOSTEN.value());
-  l.naam_voorschot = account_name(GRP.REKENINGVOORSCHOTNOTA.value());
+  l.naam_opbrengst = Ovlogic::LOOKUPREKENING(GRP.REKENINGOPBRENGST.value());
+  l.naam_kosten = Ovlogic::LOOKUPREKENING(GRP.REKENINGKOSTEN.value());
+  l.naam_voorschot = Ovlogic::LOOKUPREKENING(GRP.REKENINGVOORSCHOTNOTA.value());
   if (l.kind == "A") {
     l.btw_inkoop.clear();
     if (const int code = GRP.BTWCODEINKOOP.value(); code != 0) {
