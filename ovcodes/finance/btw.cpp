@@ -112,7 +112,7 @@ rt::ui::ListDecl btw_browse(std::string_view kind) {
       {.header = "Code", .field = &BTW.CODE, .width = 30, .picture = "@n2", .align = Align::Right,
        .header_align = Align::Center},
       {.header = "Omschrijving", .field = &BTW.OMSCHRIJVING, .width = 120},
-      {.header = "%", .field = &BTW.PERCENTAGE, .width = 24, .picture = "@n5`2", .align = Align::Right,
+      {.header = "%", .field = &BTW.PERCENTAGE, .width = 30, .picture = "@n5`2", .align = Align::Right,
        .header_align = Align::Center},
       {.header = "Soort", .value = rt::ui::bind(kind_text, nullptr), .width = 32},
   };
