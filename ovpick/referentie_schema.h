@@ -15,3 +15,4 @@ rt::ui::ListDecl referentie_schema_select(std::string_view argument = {});
 }  // namespace ovpick
 
 void SelectReferentieGrootboekschema();
+void UpdateReferentieGrootboekschema();

@@ -1,0 +1,23 @@
+#pragma once
+// Address lines, place names by postcode and a contact person's name as the windows and
+// documents show them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Ovlogic {
+
+// One address line: "Dorpsstraat 12 A" (the number left out when 0), empty when all three are
+// empty, at most 50 characters.
+std::string FORMATADRESREGEL(std::string_view street, std::int32_t number, std::string_view addition);
+
+// The place whose POSTCODE range of `country` (blank: "NL") holds the postcode's leading
+// digits; empty when none does (callers keep what was typed then).
+std::string GETPLAATSNAAM(std::string_view country, std::int32_t digits);
+
+// The name of the person in the calling thread's PERSOON buffer: first name (else initials),
+// infix, surname, single blanks; a department gives its name; empty for an empty buffer.
+std::string GETCONTACTPERSOON();
+
+}  // namespace Ovlogic

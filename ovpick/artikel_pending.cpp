@@ -1,0 +1,3 @@
+#include "ovpick/artikel.h"
+
+void SelectArtikel(std::string_view) {}

@@ -1,0 +1,3 @@
+#include "ovpick/artikel_wizard.h"
+
+void UpdateArtikelWizard() {}

@@ -1,0 +1,3 @@
+#include "ovpick/persoon.h"
+
+void SelectPersoon(std::int32_t) {}

@@ -1,0 +1,3 @@
+#include "ovpick/referentie_schema.h"
+
+void UpdateReferentieGrootboekschema() {}

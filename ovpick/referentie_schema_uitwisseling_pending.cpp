@@ -1,0 +1,4 @@
+#include "ovpick/referentie_schema_uitwisseling.h"
+
+void ExportReferentieGrootboekschema() {}
+void ImportReferentieGrootboekschema() {}

@@ -1,0 +1,3 @@
+#include "ovpick/relatie_wizard.h"
+
+void UpdateRelatieWizard(std::string_view) {}
