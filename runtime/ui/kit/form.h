@@ -105,6 +105,10 @@ struct FormField {
   bool new_column = false;  // this field starts a new column of the tab
   // A text on the same line after the field ("(1000 punten regeling)").
   std::string after;
+  // A small button after the field (its name followed by "Wis") that empties it, a text to
+  // blanks and a number to 0, with this tooltip; disabled while the field is empty or the
+  // record only shown. Empty: none.
+  std::string clear_tip;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers
