@@ -250,12 +250,6 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
       {.kind = Kind::DropList, .prompt = "Verzend&wijze:", .field = &REL.VERZENDWIJZE,
        .tooltip = "Selecteer een verzendwijze (alleen indien afwijkend)", .choice_text = &VZW.OMSCHRIJVING,
        .choice_value = &VZW.NUMMER},
-      {.kind = Kind::Check, .prompt = "Selectie 1", .field = &REL.SELECTIE_1, .history = true,
-       .heading = "Selectie variabelen", .new_column = true},
-      check("Selectie 2", REL.SELECTIE_2),
-      check("Selectie 3", REL.SELECTIE_3),
-      check("Selectie 4", REL.SELECTIE_4),
-      check("Selectie 5", REL.SELECTIE_5),
       {.kind = Kind::Check, .prompt = "Contactpersoon toevoegen", .name = "?LOC:Contactpersoon",
        .value = rt::ui::bind(l->contact)},
       {.kind = Kind::Button, .prompt = "Label", .width = 40, .tooltip = "Kies een label voor de relatie",
@@ -264,6 +258,12 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
          REL.LABEL = Ovlogic::GETICON(static_cast<std::uint8_t>(REL.LABEL.value() + 100), "L", *l->window,
                                       l->window->id_of("?Label"));
        }},
+      {.kind = Kind::Check, .prompt = "Selectie 1", .field = &REL.SELECTIE_1, .history = true,
+       .heading = "Selectie variabelen", .new_column = true},
+      check("Selectie 2", REL.SELECTIE_2),
+      check("Selectie 3", REL.SELECTIE_3),
+      check("Selectie 4", REL.SELECTIE_4),
+      check("Selectie 5", REL.SELECTIE_5),
   };
 
   rt::ui::FormTab person{"Persoon"};

@@ -387,6 +387,8 @@ TEST_F(RelatieWizardTest, TheSearchNameSelectionCaptionsAndHistory) {
   ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Selectie_3", "Nieuwsbrief"), 0);
   auto run = driver_->start("UpdateRelatieWizard", [] {
     std::vector<int> responses;
+    // A person left in the thread's buffer by an earlier window.
+    PER.NAAM = "Oud";
     for (const char* kind : {"D", "C"}) {
       GLOBALREQUEST = 1;
       UpdateRelatieWizard(kind);
@@ -407,6 +409,13 @@ TEST_F(RelatieWizardTest, TheSearchNameSelectionCaptionsAndHistory) {
     s.type("?REL:EMAIL", "info@jansen.nl");
     s.press("?Volgende");
     s.check("?REL:SELECTIE_1", true);
+    // The person's page starts empty, whatever the thread's buffer held.
+    s.check("?LOC:Contactpersoon", true);
+    s.press("?Volgende");
+    ASSERT_EQ(page(s), "Persoon");
+    EXPECT_EQ(s.value("?PER:NAAM"), "");
+    s.press("?Vorige");
+    s.check("?LOC:Contactpersoon", false);
     s.press("?Volgende");
     s.press("?OK");
   }
