@@ -518,6 +518,30 @@ TEST_F(RelatieWizardSave, ARefusedRelationLeavesNoPersonAndTheNextOkAddsOne) {
   EXPECT_EQ(relations().size(), 1u);
 }
 
+// A person that cannot be added (every person number is used) does not stop the relation:
+// the user is told, and the relation is stored without a contact.
+TEST_F(RelatieWizardSave, APersonThatCannotBeAddedLeavesTheRelationWithoutContact) {
+  seed_codes();
+  insert(Access::PERSOON, [] {
+    PER.NUMMER = 2147483647;
+    PER.NAAM = "Laatste";
+    PER.GESLACHT = "M";
+    PER.TITEL = "D";
+  });
+  auto run = wizard("D");
+  Screen s = to_the_end(run);
+  s.press("?OK");
+  Screen box = run.screen();
+  ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(box.caption() + ": " + box.message().text, "Fout: Contactpersoon kon niet worden toegevoegd.");
+  box.answer(MessageAnswer::Ok);
+  const Outcome out = run.result();
+  EXPECT_EQ(out.response, 1);
+  EXPECT_EQ(out.contact, 0);
+  EXPECT_EQ(relations(), std::vector<std::string>{std::to_string(out.number) + "|D|Jansen Groothandel|JANSEN|0"});
+  EXPECT_EQ(persons(), std::vector<std::string>{"2147483647|0|Laatste||M|D"});
+}
+
 TEST_F(RelatieWizardSave, OnTheDataServer) {
   if (!use_data_server()) return;
   seed_codes();
