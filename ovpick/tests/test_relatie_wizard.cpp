@@ -409,6 +409,13 @@ TEST_F(RelatieWizardTest, TheSearchNameSelectionCaptionsAndHistory) {
     s.type("?REL:EMAIL", "info@jansen.nl");
     s.press("?Volgende");
     s.check("?REL:SELECTIE_1", true);
+    // "Check" tells the verdict on the IBAN typed.
+    s.type("?REL:IBAN", "NL91 ABNA 0417 1643 00");
+    s.press("?Check");
+    Screen verdict = run.screen();
+    ASSERT_EQ(verdict.kind(), rt::ui::WindowKind::Message);
+    EXPECT_EQ(verdict.caption() + ": " + verdict.message().text, "IBAN controle: IBAN is geldig.");
+    verdict.answer(MessageAnswer::Ok);
     // The person's page starts empty, whatever the thread's buffer held.
     s.check("?LOC:Contactpersoon", true);
     s.press("?Volgende");
