@@ -22,6 +22,8 @@ void register_windows() {
       {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K"},
        .requests = {Request::Select}, .list = relatie_select},
       // Relation entry wizard
+      {.procedure = "UpdateRelatieWizard", .kind = DeclKind::Wizard, .run_with = UpdateRelatieWizard,
+       .arguments = {"D", "C", "P"}},
       // Articles
       // Article entry wizard
       // Customer article codes, addresses, delivery addresses

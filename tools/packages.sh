@@ -12,6 +12,9 @@ OVRIM_PACKAGES=(
   xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3 python3-pyatspi fonts-dejavu-core
   # The mail tests: a small SMTP server on the loopback address, and a throwaway certificate.
   python3-aiosmtpd openssl
+  # The IBAN lengths' test compares our table with the public IBAN registry that this package
+  # carries (stdnum/iban.dat); the program itself does not use it.
+  python3-stdnum
 )
 
 # Installs the packages of the list that are not installed yet; as root directly, else with sudo.

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "runtime/core/fault.h"
@@ -48,6 +49,7 @@ public:
 
   std::vector<ControlId> read_only_in_view;
   std::vector<RequiredKey> required;
+  Wizard* wizard = nullptr;  // the form's tabs are its pages
 
   Next take_completed() override {
     if (request() == Request::Insert || request() == Request::Change) {
@@ -62,6 +64,10 @@ public:
       }
       if (d_.before_store) {
         if (const Verdict v = d_.before_store()) {
+          if (wizard != nullptr) {
+            wizard->show_refusal(*v);
+            return Next::Handled;
+          }
           if (!v->message.empty())
             rt::message_service()->show({.title = "Fout",
                                          .text = v->message,
@@ -73,7 +79,9 @@ public:
       }
       if (!store_passwords()) return Next::Handled;
     }
-    return FormManager::take_completed();
+    const Next s = FormManager::take_completed();
+    if (s == Next::Handled && wizard != nullptr) show_refused_page();
+    return s;
   }
 
   bool init() override {
@@ -102,6 +110,20 @@ public:
   }
 
 private:
+  // The store refused a field (the write has told why): a wizard shows the field's page,
+  // whose controls the form could not focus while it was hidden.
+  void show_refused_page() {
+    const int number = access().refused_field();
+    if (number == 0) return;
+    const FieldBase& refused = access().buffer().field(number);
+    for (const Control& c : window().controls()) {
+      Binding* b = takes_value(c.kind) ? window().binding(c.id) : nullptr;
+      if (b == nullptr || b->field() != &refused || c.name.empty()) continue;
+      wizard->show_refusal({c.name, {}});
+      return;
+    }
+  }
+
   // The field's prompt as a message names it ("&Getal:" gives Getal).
   std::string label_for(const FieldBase& field) const {
     for (const FormTab& t : d_.tabs)
@@ -353,6 +375,11 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
         if (c.control.kind == ControlKind::Row) c.children.push_back(string({}, f.after));
         else c = row({std::move(c), string({}, f.after)});
       }
+      if (!f.clear_tip.empty() && f.field != nullptr) {
+        ControlSpec clear = button(name_of(f) + "Wis", "").icon("Icons\\cross.ico").tip(f.clear_tip).width(14);
+        if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(clear));
+        else c = row({std::move(c), std::move(clear)});
+      }
       columns.back().push_back(std::move(c));
     }
     if (columns.size() == 1) {
@@ -374,8 +401,14 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
   // Where a value refused without a message box says why.
   spec.controls.push_back(string("?Melding", ""));
   std::vector<ControlSpec> buttons;
+  if (d.wizard) {
+    buttons.push_back(button("?Vorige", d.wizard->previous_text));
+    buttons.push_back(button("?Volgende", d.wizard->next_text));
+  }
   for (const FormButton& b : d.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip).key(b.key));
-  buttons.push_back(button("?OK", "OK").tip("Gegevens opslaan en venster sluiten").default_button());
+  const std::string ok_tip =
+      d.wizard && !d.wizard->ok_tip.empty() ? d.wizard->ok_tip : std::string("Gegevens opslaan en venster sluiten");
+  buttons.push_back(button("?OK", "OK").tip(ok_tip).default_button());
   buttons.push_back(button("?Annuleren", "Annuleren").tip("Bewerking annuleren"));
   if (d.save_and_stay && d.save_and_stay_button.empty())
     buttons.push_back(button("?Opslaan", "Opslaan").tip("Wijzigingen opslaan"));
@@ -428,13 +461,38 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     // Typing a password is a change that "Annuleren" asks about, like any other.
     f.add_save_step({.pending = [&p] { return p.typed != p.at_open; }});
   }
-  f.set_open_hook([&d, &f, &locals] {
+  // The clear buttons follow their fields: usable only while there is something to clear.
+  auto clears = std::make_shared<std::vector<std::pair<ControlId, const FieldBase*>>>();
+  auto follow_clears = [clears, &f, &w] {
+    if (f.request() == Request::View) return;
+    for (const auto& [button, field] : *clears) w.enable(button, !field->is_blank());
+  };
+  for (const FormTab& t : d.tabs) {
+    for (const FormField& field : t.fields) {
+      if (field.clear_tip.empty() || field.field == nullptr) continue;
+      const std::string name = name_of(field);
+      const ControlId button = w.id_of(name + "Wis");
+      clears->emplace_back(button, field.field);
+      FieldBase* value = field.field;
+      f.add_button(button, [value, &w, follow_clears] {
+        value->clear();
+        w.display();
+        follow_clears();
+      }, true);
+      f.add_field_hook(w.id_of(name), [follow_clears] {
+        follow_clears();
+        return Next::Default;
+      });
+    }
+  }
+  f.set_open_hook([&d, &f, &locals, follow_clears] {
     if (f.request() == Request::Insert && d.prime) d.prime();
     for (FormLocals::Password& p : locals.passwords) {
       p.typed = p.field->field->is_blank() ? std::string() : std::string(password_mask);
       p.at_open = p.typed;
     }
     if (d.on_open) d.on_open();
+    follow_clears();
   });
   const std::vector<ControlId> tab_ids = w.children(w.id_of("?CurrentTab"));
   for (std::size_t i = 0; i < d.tabs.size() && i < tab_ids.size(); ++i) {
@@ -614,6 +672,18 @@ Response run_form(const FormDecl& d, const Call& call) {
   if (!table) return Response::Cancelled;
   Wiring wiring;
   wire(d, call, f, wiring, locals);
+  std::optional<Wizard> wizard;
+  if (d.wizard) {
+    WizardSpec spec = d.wizard->spec;
+    if (spec.complete || spec.completed || !spec.tables.empty())
+      rt::fault(d.procedure + ": a form's wizard stores through the form");
+    spec.sheet = "?CurrentTab";
+    spec.previous = "?Vorige";
+    spec.next = "?Volgende";
+    spec.finish = "?OK";
+    if (spec.pages.empty()) spec.pages.resize(d.tabs.size());
+    f.wizard = &wizard.emplace(f, std::move(spec));
+  }
   // The change triggers tell a changed key from a new row by the key the row had when the form
   // opened; it is emptied however the form ends.
   struct SavedKeyScope {

@@ -1,3 +1,0 @@
-#include "ovpick/relatie_wizard.h"
-
-void UpdateRelatieWizard(std::string_view) {}
