@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "runtime/core/fault.h"
@@ -48,6 +49,7 @@ public:
 
   std::vector<ControlId> read_only_in_view;
   std::vector<RequiredKey> required;
+  Wizard* wizard = nullptr;  // the form's tabs are its pages
 
   Next take_completed() override {
     if (request() == Request::Insert || request() == Request::Change) {
@@ -62,6 +64,10 @@ public:
       }
       if (d_.before_store) {
         if (const Verdict v = d_.before_store()) {
+          if (wizard != nullptr) {
+            wizard->show_refusal(*v);
+            return Next::Handled;
+          }
           if (!v->message.empty())
             rt::message_service()->show({.title = "Fout",
                                          .text = v->message,
@@ -73,7 +79,9 @@ public:
       }
       if (!store_passwords()) return Next::Handled;
     }
-    return FormManager::take_completed();
+    const Next s = FormManager::take_completed();
+    if (s == Next::Handled && wizard != nullptr) show_refused_page();
+    return s;
   }
 
   bool init() override {
@@ -102,6 +110,20 @@ public:
   }
 
 private:
+  // The store refused a field (the write has told why): a wizard shows the field's page,
+  // whose controls the form could not focus while it was hidden.
+  void show_refused_page() {
+    const int number = access().refused_field();
+    if (number == 0) return;
+    const FieldBase& refused = access().buffer().field(number);
+    for (const Control& c : window().controls()) {
+      Binding* b = takes_value(c.kind) ? window().binding(c.id) : nullptr;
+      if (b == nullptr || b->field() != &refused || c.name.empty()) continue;
+      wizard->show_refusal({c.name, {}});
+      return;
+    }
+  }
+
   // The field's prompt as a message names it ("&Getal:" gives Getal).
   std::string label_for(const FieldBase& field) const {
     for (const FormTab& t : d_.tabs)
@@ -374,8 +396,14 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
   // Where a value refused without a message box says why.
   spec.controls.push_back(string("?Melding", ""));
   std::vector<ControlSpec> buttons;
+  if (d.wizard) {
+    buttons.push_back(button("?Vorige", d.wizard->previous_text));
+    buttons.push_back(button("?Volgende", d.wizard->next_text));
+  }
   for (const FormButton& b : d.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip).key(b.key));
-  buttons.push_back(button("?OK", "OK").tip("Gegevens opslaan en venster sluiten").default_button());
+  const std::string ok_tip =
+      d.wizard && !d.wizard->ok_tip.empty() ? d.wizard->ok_tip : std::string("Gegevens opslaan en venster sluiten");
+  buttons.push_back(button("?OK", "OK").tip(ok_tip).default_button());
   buttons.push_back(button("?Annuleren", "Annuleren").tip("Bewerking annuleren"));
   if (d.save_and_stay && d.save_and_stay_button.empty())
     buttons.push_back(button("?Opslaan", "Opslaan").tip("Wijzigingen opslaan"));
@@ -614,6 +642,18 @@ Response run_form(const FormDecl& d, const Call& call) {
   if (!table) return Response::Cancelled;
   Wiring wiring;
   wire(d, call, f, wiring, locals);
+  std::optional<Wizard> wizard;
+  if (d.wizard) {
+    WizardSpec spec = d.wizard->spec;
+    if (spec.complete || spec.completed || !spec.tables.empty())
+      rt::fault(d.procedure + ": a form's wizard stores through the form");
+    spec.sheet = "?CurrentTab";
+    spec.previous = "?Vorige";
+    spec.next = "?Volgende";
+    spec.finish = "?OK";
+    if (spec.pages.empty()) spec.pages.resize(d.tabs.size());
+    f.wizard = &wizard.emplace(f, std::move(spec));
+  }
   // The change triggers tell a changed key from a new row by the key the row had when the form
   // opened; it is emptied however the form ends.
   struct SavedKeyScope {

@@ -216,6 +216,20 @@ SavedKey saved_key(T& global, const FieldBase& key) {
   return saved_key_number([&global](std::int64_t v) { global = static_cast<T>(v); }, key);
 }
 
+// A form whose tabs are the pages of a wizard (wizard.h): "Vorige" and "Volgende" stand before
+// the form's buttons, and the finishing button is the form's "OK", which stores the record
+// (and runs on_save in the same transaction) as any form does once every page's check passed.
+// A refusal of that store on a field of another page shows that page.
+struct FormWizard {
+  // Its pages, one per tab (none: every tab a page without hooks), how the buttons stand and
+  // `tell`. Its sheet and buttons are the form's own controls, whatever the spec names; a
+  // form stores through on_save, so `tables`, `complete` and `completed` stay empty.
+  WizardSpec spec;
+  std::string previous_text = "<< Vo&rige";
+  std::string next_text = "&Volgende >>";
+  std::string ok_tip;  // "OK"'s tooltip; empty: the form's own
+};
+
 struct FormDecl {
   std::string procedure;  // "UpdateLand": the error context and the key of the kept position
   FileManager* access = nullptr;     // the table's file manager on the running thread
@@ -284,6 +298,8 @@ struct FormDecl {
   // place of an "Opslaan" button, and this runs after it stored the record.
   std::string save_and_stay_button;
   std::function<void()> after_save_and_stay;
+  // The tabs are the pages of a wizard (FormWizard above); none: a form of tabs.
+  std::optional<FormWizard> wizard;
 };
 
 // Runs the form on the calling thread and gives its answer.
