@@ -24,6 +24,8 @@ void register_windows() {
       // Relation entry wizard
       // Articles
       // Article entry wizard
+      {.procedure = "UpdateArtikelWizard", .kind = DeclKind::Form, .run = UpdateArtikelWizard,
+       .requests = {Request::Insert}, .form = artikel_wizard},
       // Customer article codes, addresses, delivery addresses
       // Reference chart of accounts
       {.procedure = "SelectReferentieGrootboekschema", .kind = DeclKind::List, .run = SelectReferentieGrootboekschema,

@@ -105,6 +105,10 @@ struct FormField {
   bool new_column = false;  // this field starts a new column of the tab
   // A text on the same line after the field ("(1000 punten regeling)").
   std::string after;
+  // A text on the same line after the field that follows the buffers, read again at every
+  // display (the supplier's currency beside a price); its control is the field's name with
+  // "Tekst" added. Empty: none.
+  std::function<std::string()> after_text;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers
