@@ -129,7 +129,7 @@ Verdict check_purchase() {
 // ------------------------------------------------------------------------------------------
 // Field events
 
-void on_accepted(const Locals& l, const rt::FieldBase& field) {
+void on_accepted(const rt::FieldBase& field) {
   if (&field == &ART.OMSCHRIJVINGUITGEBREID) {
     if (ART.OMSCHRIJVINGUITGEBREID.is_blank()) ART.OMSCHRIJVINGUITGEBREIDFACTUUR = 0;
   } else if (&field == &ART.VOORRAAD) {
@@ -137,24 +137,26 @@ void on_accepted(const Locals& l, const rt::FieldBase& field) {
       ART.MINIMUMVOORRAAD = 0;
       ART.MAXIMUMVOORRAAD = 0;
     }
-  } else if (&field == &PRV.ACTIEPRIJS) {
-    if (PRV.ACTIEPRIJS.is_blank()) {
-      PRV.ACTIEDATUMIN = 0;
-      PRV.ACTIEDATUMUIT = 0;
-      return;
-    }
-    // The focus goes to the first date the wizard filled in, for the user to look at.
-    std::string_view focus;
-    if (PRV.ACTIEDATUMIN == 0) {
-      PRV.ACTIEDATUMIN = rt::today();
-      focus = "?PRV:ACTIEDATUMIN";
-    }
-    if (PRV.ACTIEDATUMUIT < PRV.ACTIEDATUMIN) {
-      PRV.ACTIEDATUMUIT = PRV.ACTIEDATUMIN + 1;
-      if (focus.empty()) focus = "?PRV:ACTIEDATUMUIT";
-    }
-    if (!focus.empty()) l.select(focus);
   }
+}
+
+void promotion_accepted(const Locals& l) {
+  if (PRV.ACTIEPRIJS.is_blank()) {
+    PRV.ACTIEDATUMIN = 0;
+    PRV.ACTIEDATUMUIT = 0;
+    return;
+  }
+  // The focus goes to the first date the wizard filled in, for the user to look at.
+  std::string_view focus;
+  if (PRV.ACTIEDATUMIN == 0) {
+    PRV.ACTIEDATUMIN = rt::today();
+    focus = "?PRV:ACTIEDATUMIN";
+  }
+  if (PRV.ACTIEDATUMUIT < PRV.ACTIEDATUMIN) {
+    PRV.ACTIEDATUMUIT = PRV.ACTIEDATUMIN + 1;
+    if (focus.empty()) focus = "?PRV:ACTIEDATUMUIT";
+  }
+  if (!focus.empty()) l.select(focus);
 }
 
 std::vector<std::pair<std::string, rt::ui::ControlState>> control_states(const Locals& l) {
@@ -310,17 +312,31 @@ rt::ui::FormDecl artikel_wizard() {
       {.kind = Kind::Spin, .prompt = "&Prijseenheid:", .field = &ART.EENHEIDPRIJS, .picture = "@n4b", .low = 0,
        .high = 9999, .tooltip = "Geef hier een afwijkende prijseenheid op", .history = true},
   };
+  // The prices are rows of their own tables, which the save writes after the article: the
+  // entries edit those tables' buffers as values the form keeps beside its record.
+  auto kept = [](const char* name, rt::FieldBase& field) {
+    return rt::ui::FormField{.name = name, .value = rt::ui::bind(field)};
+  };
+  rt::ui::FormField purchase_price = kept("?PRI:PRIJS", PRI.PRIJS);
+  purchase_price.prompt = "&Inkoopprijs:";
+  purchase_price.picture = price_picture;
+  purchase_price.tooltip = "Voer hier de bruto inkoopprijs in";
+  purchase_price.read_only_in_view = true;
+  purchase_price.after_text = shown_supplier_currency;
+  rt::ui::FormField order_code = kept("?PRI:BESTELCODE", PRI.BESTELCODE);
+  order_code.prompt = "&Bestelcode:";
+  order_code.width = 14;
+  order_code.picture = "@s14";
+  order_code.tooltip = "Geef hier de (afwijkende) bestelcode van de leverancier op";
+  order_code.read_only_in_view = true;
   std::vector<rt::ui::FormField> purchase = {
-      {.kind = Kind::Entry, .prompt = "&Inkoopprijs:", .field = &PRI.PRIJS, .picture = price_picture,
-       .tooltip = "Voer hier de bruto inkoopprijs in", .read_only_in_view = true,
-       .after_text = shown_supplier_currency},
+      purchase_price,
       {.kind = Kind::Lookup, .prompt = "&Leverancier:", .field = &ART.LEVERANCIER, .width = 8, .picture = "@n_8b",
        .tooltip = "geef hier de standaard leverancier op", .history = true, .read_only_in_view = true,
        .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .list_with = SelectRelatie, .argument = "L",
                   .name_text = shown_supplier_name, .button_tip = "Selecteer een leverancier",
                   .button_icon = "Icons\\magnifier.ico"}},
-      {.kind = Kind::Entry, .prompt = "&Bestelcode:", .field = &PRI.BESTELCODE, .width = 14,
-       .tooltip = "Geef hier de (afwijkende) bestelcode van de leverancier op", .read_only_in_view = true},
+      order_code,
       {.kind = Kind::Entry, .prompt = "&OEM-code:", .field = &ART.OEM, .width = 14,
        .tooltip = "Geef hier de OEM-code van het artikel op", .history = true, .read_only_in_view = true},
       {.kind = Kind::Entry, .prompt = "&EAN-code:", .field = &ART.EAN, .picture = "@n_13b",
@@ -333,19 +349,32 @@ rt::ui::FormDecl artikel_wizard() {
       {.kind = Kind::Spin, .prompt = "M&aximum voorraad:", .field = &ART.MAXIMUMVOORRAAD, .picture = "@n_8b",
        .low = 0, .high = 99999999, .tooltip = "Geef de maximumvoorraad van het artikel aan", .history = true},
   };
+  auto price = [&kept](const char* name, rt::FieldBase& field, const char* prompt, const char* tooltip) {
+    rt::ui::FormField f = kept(name, field);
+    f.prompt = prompt;
+    f.picture = price_picture;
+    f.tooltip = tooltip;
+    f.read_only_in_view = true;
+    return f;
+  };
+  auto date = [&kept](const char* name, rt::FieldBase& field, const char* prompt, const char* tooltip) {
+    rt::ui::FormField f = kept(name, field);
+    f.kind = Kind::Date;
+    f.prompt = prompt;
+    f.picture = "@d17b";
+    f.tooltip = tooltip;
+    return f;
+  };
+  rt::ui::FormField promotion = price("?PRV:ACTIEPRIJS", PRV.ACTIEPRIJS, "&Actieprijs:", "Voer hier de actieprijs in");
+  promotion.accepted = [l] { promotion_accepted(*l); };
   std::vector<rt::ui::FormField> sales = {
-      {.kind = Kind::Entry, .prompt = "&Verkoopprijs:", .field = &PRV.PRIJS, .picture = price_picture,
-       .tooltip = "Voer hier de bruto verkoopprijs in", .read_only_in_view = true},
+      price("?PRV:PRIJS", PRV.PRIJS, "&Verkoopprijs:", "Voer hier de bruto verkoopprijs in"),
       {.kind = Kind::Check, .prompt = "Vermelden op prijslijst", .field = &ART.PRIJSLIJST,
        .tooltip = "Geef aan of het artikel op de prijslijst wordt vermeld", .history = true},
-      {.kind = Kind::Entry, .prompt = "A&dviesprijs:", .field = &PRV.ADVIESPRIJS, .picture = price_picture,
-       .tooltip = "Voer hier de adviesprijs in", .read_only_in_view = true},
-      {.kind = Kind::Entry, .prompt = "&Actieprijs:", .field = &PRV.ACTIEPRIJS, .picture = price_picture,
-       .tooltip = "Voer hier de actieprijs in", .read_only_in_view = true},
-      {.kind = Kind::Date, .prompt = "&Startdatum:", .field = &PRV.ACTIEDATUMIN, .picture = "@d17b",
-       .tooltip = "Geef hier de startdatum van de actie op"},
-      {.kind = Kind::Date, .prompt = "&Einddatum:", .field = &PRV.ACTIEDATUMUIT, .picture = "@d17b",
-       .tooltip = "Geef hier de einddatum van de actie op"},
+      price("?PRV:ADVIESPRIJS", PRV.ADVIESPRIJS, "A&dviesprijs:", "Voer hier de adviesprijs in"),
+      promotion,
+      date("?PRV:ACTIEDATUMIN", PRV.ACTIEDATUMIN, "&Startdatum:", "Geef hier de startdatum van de actie op"),
+      date("?PRV:ACTIEDATUMUIT", PRV.ACTIEDATUMUIT, "&Einddatum:", "Geef hier de einddatum van de actie op"),
   };
   f.tabs = {{"", std::move(identification)}, {"", std::move(purchase)}, {"", std::move(sales)}};
 
@@ -362,7 +391,7 @@ rt::ui::FormDecl artikel_wizard() {
     l->window = &window;
     window.set_icon("Icons\\wizard.ico");
   };
-  f.on_accepted = [l](const rt::FieldBase& field) { on_accepted(*l, field); };
+  f.on_accepted = on_accepted;
   f.control_states = [l] { return control_states(*l); };
   f.before_store = before_store;
   f.on_save = store_prices;

@@ -19,7 +19,7 @@ void register_windows() {
   rt::ui::register_windows("Ovpick", {
       // Only lookups: they add, change and show nothing themselves.
       // Relations and contact persons
-      {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K"},
+      {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K", "L"},
        .requests = {Request::Select}, .list = relatie_select},
       // Relation entry wizard
       // Articles

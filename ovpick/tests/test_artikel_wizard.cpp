@@ -295,7 +295,19 @@ TEST_F(ArtikelWizardTest, AnUnknownCurrencyOrAWarehousePriceTooLargeIsRefusedBef
 // A price row that cannot be stored keeps nothing: not the article, not the other row, and no
 // message for the portal; the wizard stays open, and a second "OK" after the cause is gone
 // stores all of it and hands the portal its sales price.
-TEST_F(ArtikelWizardTest, AFailingPriceRowKeepsNothingAndTheWizardStaysOpen) {
+class FailingPriceRow : public ArtikelWizardTest {
+protected:
+  void run_case();
+};
+
+TEST_F(FailingPriceRow, KeepsNothingAndTheWizardStaysOpen) { run_case(); }
+
+// The data server's transaction is spoilt by the refused row; the rollback still leaves it clean.
+TEST_F(FailingPriceRow, KeepsNothingOnTheDataServerEither) {
+  if (use_data_server()) run_case();
+}
+
+void FailingPriceRow::run_case() {
   seed();
   // A sales price left behind for the code, as an older version of the data may hold.
   insert(Access::PRIJSVERKOOP, [] {
