@@ -362,6 +362,7 @@ rt::ui::FormDecl artikel_wizard() {
     f.kind = Kind::Date;
     f.prompt = prompt;
     f.picture = "@d17b";
+    f.width = 12;
     f.tooltip = tooltip;
     return f;
   };

@@ -33,8 +33,8 @@ TEST_F(ArtikelWizardScreens, TheThreePages) {
   shot(s, "1");
   s.press("?Volgende");
   s.type("?PRI:PRIJS", "12,40");
-  s.type("?ART:LEVERANCIER", "100");
-  s.type("?PRI:BESTELCODE", "VD-60310");
+  s.type("?ART:LEVERANCIER", "101");  // in USD, shown beside the price
+  s.type("?PRI:BESTELCODE", "AC-60310");
   s.type("?ART:EAN", "8712345678906");
   s.type("?ART:MINIMUMVOORRAAD", "100");
   s.type("?ART:MAXIMUMVOORRAAD", "1000");
