@@ -159,7 +159,7 @@ void promotion_accepted(const Locals& l) {
   if (!focus.empty()) l.select(focus);
 }
 
-std::vector<std::pair<std::string, rt::ui::ControlState>> control_states(const Locals& l) {
+std::vector<std::pair<std::string, rt::ui::ControlState>> control_states() {
   const rt::ui::ControlState off{.disabled = true};
   const rt::ui::ControlState on{};
   const bool stock = ART.VOORRAAD != 0;
@@ -171,10 +171,6 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> control_states(const L
       {"?PRV:ACTIEDATUMIN", promotion ? on : off},
       {"?PRV:ACTIEDATUMUIT", promotion ? on : off},
   };
-  if (l.view) {
-    states.emplace_back("?Vorige", off);
-    states.emplace_back("?Volgende", off);
-  }
   return states;
 }
 
@@ -381,7 +377,11 @@ rt::ui::FormDecl artikel_wizard() {
 
   rt::ui::FormWizard w;
   w.spec.finish_look = rt::ui::FinishLook::BesideNext;
-  w.spec.pages = {{.check = check_identification}, {.check = check_purchase}, {}};
+  // A view shows the first page only: nothing to move to, nothing to check.
+  auto viewing = [l] { return l->view; };
+  w.spec.pages = {{.check = [l] { return l->view ? passed() : check_identification(); }},
+                  {.check = check_purchase, .skip = viewing},
+                  {.skip = viewing}};
   w.spec.tell = [](const std::string& message) { Ovlogic::FOUTIEVEINVOER(message); };
   w.previous_text = "Vo&rige";
   w.next_text = "&Volgende";
@@ -393,7 +393,7 @@ rt::ui::FormDecl artikel_wizard() {
     window.set_icon("Icons\\wizard.ico");
   };
   f.on_accepted = on_accepted;
-  f.control_states = [l] { return control_states(*l); };
+  f.control_states = control_states;
   f.before_store = before_store;
   f.on_save = store_prices;
   return f;

@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovcodes/tests/portal_support.h"
 #include "ovlogic/settings.h"
+#include "ovpick/artikel_wizard.h"
 #include "ovpick/tests/artikel_wizard_fixture.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
@@ -380,6 +381,51 @@ TEST_F(ArtikelWizardTest, ChangeAndDeleteAreRefusedWithoutOpening) {
     box.answer(MessageAnswer::Ok);
     EXPECT_EQ(run.result().response, 2);
   }
+}
+
+// Ctrl+H puts back what the last completion on the same thread stored; a view shows the
+// pages without letting anything change or move.
+TEST_F(ArtikelWizardTest, CtrlHRecallsTheLastArticleOfTheThreadAndAViewChangesNothing) {
+  seed();
+  auto run = driver_->start("UpdateArtikelWizard", [] {
+    for (int i = 0; i < 2; ++i) {
+      GLOBALREQUEST = 1;
+      UpdateArtikelWizard();
+    }
+    GLOBALREQUEST = 6;
+    UpdateArtikelWizard();
+    return int{GLOBALRESPONSE};
+  });
+  Screen first = run.screen();
+  fill_first_page(first, "H1");
+  first.type("?ART:LEVERANCIER", "100");
+  first.type("?ART:MINIMUMVOORRAAD", "4");
+  first.press("?Volgende");
+  first.press("?OK");
+
+  Screen second = run.screen();
+  ASSERT_NE(second.ref(), first.ref());
+  for (const char* name : {"?ART:OMSCHRIJVING", "?ART:EENHEIDPRIJS"}) second.key(name, rt::ui::ctrl(rt::ui::letter('h')));
+  EXPECT_EQ(second.value("?ART:OMSCHRIJVING"), "Slotbout H1");
+  second.type("?ART:CODE", "H2");
+  second.choose("?ART:GROEP", "Gereedschap");
+  second.press("?Volgende");
+  for (const char* name : {"?ART:LEVERANCIER", "?ART:MINIMUMVOORRAAD"}) second.key(name, rt::ui::ctrl(rt::ui::letter('h')));
+  EXPECT_EQ(strip(second.value("?ART:LEVERANCIER")), "100");
+  EXPECT_EQ(strip(second.value("?ART:MINIMUMVOORRAAD")), "4");
+  second.press("?Volgende");
+  second.press("?OK");
+
+  Screen view = run.screen();
+  EXPECT_EQ(view.caption(), "");
+  EXPECT_FALSE(view.enabled("?Vorige"));
+  EXPECT_FALSE(view.enabled("?Volgende"));
+  EXPECT_TRUE(view.read_only("?ART:CODE"));
+  EXPECT_FALSE(view.control("?ART:GROEP").enabled && !view.control("?ART:GROEP").read_only);
+  EXPECT_FALSE(view.control("?ART:LEVERANCIERZoek").enabled);
+  view.press("?Annuleren");
+  EXPECT_EQ(run.result(), 2);
+  EXPECT_EQ(articles(), (std::vector<std::string>{"H1|Slotbout H1|1|1|4|0|0.00|100", "H2|Slotbout H1|2|1|4|0|0.00|100"}));
 }
 
 TEST_F(ArtikelWizardTest, OnTheDataServerTheArticleAndItsPricesAreStoredTogether) {
