@@ -375,6 +375,11 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
         if (c.control.kind == ControlKind::Row) c.children.push_back(string({}, f.after));
         else c = row({std::move(c), string({}, f.after)});
       }
+      if (!f.clear_tip.empty() && f.field != nullptr) {
+        ControlSpec clear = button(name_of(f) + "Wis", "").icon("Icons\\cross.ico").tip(f.clear_tip).width(14);
+        if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(clear));
+        else c = row({std::move(c), std::move(clear)});
+      }
       if (f.after_text) {
         ControlSpec text = string(name_of(f) + "Tekst", rt::ui::bind(f.after_text, nullptr));
         if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(text));
@@ -461,13 +466,38 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     // Typing a password is a change that "Annuleren" asks about, like any other.
     f.add_save_step({.pending = [&p] { return p.typed != p.at_open; }});
   }
-  f.set_open_hook([&d, &f, &locals] {
+  // The clear buttons follow their fields: usable only while there is something to clear.
+  auto clears = std::make_shared<std::vector<std::pair<ControlId, const FieldBase*>>>();
+  auto follow_clears = [clears, &f, &w] {
+    if (f.request() == Request::View) return;
+    for (const auto& [button, field] : *clears) w.enable(button, !field->is_blank());
+  };
+  for (const FormTab& t : d.tabs) {
+    for (const FormField& field : t.fields) {
+      if (field.clear_tip.empty() || field.field == nullptr) continue;
+      const std::string name = name_of(field);
+      const ControlId button = w.id_of(name + "Wis");
+      clears->emplace_back(button, field.field);
+      FieldBase* value = field.field;
+      f.add_button(button, [value, &w, follow_clears] {
+        value->clear();
+        w.display();
+        follow_clears();
+      }, true);
+      f.add_field_hook(w.id_of(name), [follow_clears] {
+        follow_clears();
+        return Next::Default;
+      });
+    }
+  }
+  f.set_open_hook([&d, &f, &locals, follow_clears] {
     if (f.request() == Request::Insert && d.prime) d.prime();
     for (FormLocals::Password& p : locals.passwords) {
       p.typed = p.field->field->is_blank() ? std::string() : std::string(password_mask);
       p.at_open = p.typed;
     }
     if (d.on_open) d.on_open();
+    follow_clears();
   });
   const std::vector<ControlId> tab_ids = w.children(w.id_of("?CurrentTab"));
   for (std::size_t i = 0; i < d.tabs.size() && i < tab_ids.size(); ++i) {

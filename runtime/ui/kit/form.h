@@ -105,6 +105,10 @@ struct FormField {
   bool new_column = false;  // this field starts a new column of the tab
   // A text on the same line after the field ("(1000 punten regeling)").
   std::string after;
+  // A small button after the field (its name followed by "Wis") that empties it, a text to
+  // blanks and a number to 0, with this tooltip; disabled while the field is empty or the
+  // record only shown. Empty: none.
+  std::string clear_tip;
   // A text on the same line after the field that follows the buffers, read again at every
   // display (the supplier's currency beside a price); its control is the field's name with
   // "Tekst" added. Empty: none.
