@@ -19,13 +19,15 @@ void register_windows() {
   rt::ui::register_windows("Ovpick", {
       // Only lookups: they add, change and show nothing themselves.
       // Relations and contact persons
-      {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K"},
+      {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K", "L"},
        .requests = {Request::Select}, .list = relatie_select},
       // Relation entry wizard
       {.procedure = "UpdateRelatieWizard", .kind = DeclKind::Wizard, .run_with = UpdateRelatieWizard,
        .arguments = {"D", "C", "P"}},
       // Articles
       // Article entry wizard
+      {.procedure = "UpdateArtikelWizard", .kind = DeclKind::Form, .run = UpdateArtikelWizard,
+       .requests = {Request::Insert}, .form = artikel_wizard},
       // Customer article codes, addresses, delivery addresses
       // Reference chart of accounts
       {.procedure = "SelectReferentieGrootboekschema", .kind = DeclKind::List, .run = SelectReferentieGrootboekschema,

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -231,6 +232,11 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
       tabs->setTabVisible(i, !c.hidden);
       tabs->setTabEnabled(i, c.enabled);
       if (!c.icon.empty()) tabs->setTabIcon(i, load_icon(c.icon));
+      // Pages without a text to show (a wizard's) leave out the bar of empty tabs.
+      bool texts = false;
+      for (int k = 0; k < tabs->count(); ++k)
+        texts = texts || (tabs->isTabVisible(k) && (!tabs->tabText(k).isEmpty() || !tabs->tabIcon(k).isNull()));
+      tabs->tabBar()->setVisible(texts);
     }
     return;
   }

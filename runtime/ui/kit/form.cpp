@@ -380,6 +380,11 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
         if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(clear));
         else c = row({std::move(c), std::move(clear)});
       }
+      if (f.after_text) {
+        ControlSpec text = string(name_of(f) + "Tekst", rt::ui::bind(f.after_text, nullptr));
+        if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(text));
+        else c = row({std::move(c), std::move(text)});
+      }
       columns.back().push_back(std::move(c));
     }
     if (columns.size() == 1) {

@@ -109,6 +109,10 @@ struct FormField {
   // blanks and a number to 0, with this tooltip; disabled while the field is empty or the
   // record only shown. Empty: none.
   std::string clear_tip;
+  // A text on the same line after the field that follows the buffers, read again at every
+  // display (the supplier's currency beside a price); its control is the field's name with
+  // "Tekst" added. Empty: none.
+  std::function<std::string()> after_text;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers

@@ -1,3 +1,0 @@
-#include "ovpick/artikel_wizard.h"
-
-void UpdateArtikelWizard() {}
