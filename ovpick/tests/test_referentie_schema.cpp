@@ -16,6 +16,8 @@
 #include "ovpick/ovpick.h"
 #include "ovpick/referentie_schema.h"
 #include "ovpick/tests/ovpick_fixture.h"
+#include "ovcodes/finance/schema.h"
+#include "ovcodes/tests/ledger_codes_fixture.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/qt/application.h"
 #include "runtime/ui/kit/list.h"
@@ -125,6 +127,7 @@ protected:
     });
   }
 
+  void buttons_follow_the_table_and_right_two();
   void duplicates_are_refused();
 
   // The items of an open popup menu: text (without "&") to enabled.
@@ -140,7 +143,7 @@ protected:
   }
 };
 
-TEST_F(ReferentieSchemaTest, TheButtonsFollowTheTableAndRightTwo) {
+void ReferentieSchemaTest::buttons_follow_the_table_and_right_two() {
   struct Case {
     bool filled, may_maintain;
   };
@@ -187,6 +190,12 @@ TEST_F(ReferentieSchemaTest, TheButtonsFollowTheTableAndRightTwo) {
     s.close();
     EXPECT_EQ(run.result().response, 2);
   }
+}
+
+TEST_F(ReferentieSchemaTest, TheButtonsFollowTheTableAndRightTwo) { buttons_follow_the_table_and_right_two(); }
+
+TEST_F(ReferentieSchemaTest, TheButtonsFollowTheTableAndRightTwoOnTheDataServer) {
+  if (use_data_server()) buttons_follow_the_table_and_right_two();
 }
 
 TEST_F(ReferentieSchemaTest, TheLookupShowsItsColumnsAndButtonsAsDeclared) {
@@ -437,6 +446,36 @@ TEST_F(ReferentieSchemaTest, ADuplicateCodeOrNumberIsRefused) { duplicates_are_r
 
 TEST_F(ReferentieSchemaTest, ADuplicateCodeOrNumberIsRefusedOnTheDataServer) {
   if (use_data_server()) duplicates_are_refused();
+}
+
+class LedgerAccountTest : public ovcodes::testing::LedgerYearTest {};
+
+// The ledger account form's code that the chart does not hold opens the lookup; the code
+// chosen there is what the account stores, its description beside it.
+TEST_F(LedgerAccountTest, AnUnknownReferenceCodeIsChosenFromTheLookup) {
+  store({{"BLimBan", "1002000", "Tegoeden op bankgirorekeningen", "D", 3, ""},
+         {"BLimKas", "1001000", "Kasmiddelen", "D", 3, ""}});
+  auto run = driver_->start("UpdateSchema", [] {
+    Relate::SCHEMA->open();
+    GLOBALREQUEST = 1;
+    UpdateSchema();
+    const int response = GLOBALRESPONSE;
+    SCH.NUMMER = 1000;
+    const bool found = Access::SCHEMA->try_fetch(SCH.NummerKey) == rt::data::Status::Ok;
+    Relate::SCHEMA->close();
+    return std::pair{response, found ? SCH.RGS.str() : std::string("-")};
+  });
+  Screen f = run.screen();
+  f.type("?SCH:NUMMER", "1000");
+  f.type("?SCH:NAAM", "Kas");
+  f.type("?SCH:RGS", "BLimK");
+  Screen lookup = driver_->wait_for("Selecteer een code uit het Referentie Grootboekschema");
+  EXPECT_TRUE(lookup.enabled("?Wijzigen"));
+  lookup.open_row("?Browse", 1);
+  EXPECT_EQ(f.value("?SCH:RGS"), "BLimKas");
+  EXPECT_EQ(f.text("?SCH:RGSNaam"), "Kasmiddelen");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), (std::pair{1, std::string("BLimKas")}));
 }
 
 // The lookup and the form as the Qt front end draws them, kept beside the test program.
