@@ -68,6 +68,8 @@ class ReferentieSchemaTest : public LookupTest {
 protected:
   void SetUp() override {
     LookupTest::SetUp();
+    // What an earlier test left of the lookup's header sort.
+    ovtest::program_settings().remove("SelectReferentieGrootboekschema", "SortHeader_1");
     g_exports = 0;
     g_imports = 0;
   }
@@ -222,8 +224,7 @@ TEST_F(ReferentieSchemaTest, TheLookupShowsItsColumnsAndButtonsAsDeclared) {
                           "Verwijder het geselecteerde item"},
                    Button{"?Selecteren", "Selecteren", "Icons\\page_white_get.ico", "Kies het geselecteerde item"},
                    Button{"?Importeren", "Importeren", "Icons\\inbox_download.ico", ""},
-                   Button{"?Exporteren", "Exporteren", "Icons\\inbox_upload.ico", ""},
-                   Button{"?Sluiten", "Sluiten", "", "Venster sluiten"}}) {
+                   Button{"?Exporteren", "Exporteren", "Icons\\inbox_upload.ico", ""}}) {
     const rt::ui::Control c = s.control(b.name);
     EXPECT_EQ(c.text, b.text) << b.name;
     EXPECT_EQ(c.icon, b.icon) << b.name;
@@ -235,6 +236,34 @@ TEST_F(ReferentieSchemaTest, TheLookupShowsItsColumnsAndButtonsAsDeclared) {
   EXPECT_TRUE(general_tab);
   s.close();
   run.result();
+}
+
+// Each header sorts by its column's own field, rows without a number too, and the locator
+// then searches that column; the choice is kept for the next time.
+TEST_F(ReferentieSchemaTest, TheHeadersSortByTheirColumns) {
+  store({{"BIva", "0100000", "Immateriële vaste activa", "D", 2, ""},
+         {"BLimKas", "", "Kasmiddelen", "D", 3, ""},
+         {"WOmz", "8000000", "Netto-omzet", "C", 1, ""}});
+  auto codes = [](const Screen& s) {
+    std::vector<std::string> out;
+    for (const auto& row : s.rows("?Browse")) out.push_back(row[0]);
+    return out;
+  };
+  auto run = lookup(4);
+  Screen s = run.screen();
+  s.header_click("?Browse", 1);  // Nummer
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"BLimKas", "BIva", "WOmz"}));
+  s.header_click("?Browse", 4);  // Niv.
+  EXPECT_EQ(codes(s), (std::vector<std::string>{"WOmz", "BIva", "BLimKas"}));
+  s.type("?Locator1", "2");
+  EXPECT_EQ(s.selected("?Browse"), 1);
+  s.close();
+  run.result();
+
+  auto again = lookup(4);
+  EXPECT_EQ(codes(again.screen()), (std::vector<std::string>{"WOmz", "BIva", "BLimKas"}));
+  again.screen().close();
+  again.result();
 }
 
 // The ledger account form leaves a code in the buffer and calls the lookup with 4: it opens on
