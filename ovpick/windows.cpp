@@ -31,7 +31,9 @@ void register_windows() {
       // Customer article codes, addresses, delivery addresses
       // Reference chart of accounts
       {.procedure = "SelectReferentieGrootboekschema", .kind = DeclKind::List, .run = SelectReferentieGrootboekschema,
-       .requests = {Request::Select}, .list = referentie_schema_select},
+       .list = referentie_schema_select},
+      {.procedure = "UpdateReferentieGrootboekschema", .kind = DeclKind::Form, .run = UpdateReferentieGrootboekschema,
+       .form = referentie_schema_form},
   });
 }
 

@@ -751,7 +751,9 @@ void BrowseManager::context_menu() {
   if (delete_) entries.emplace_back("&Verwijderen", delete_);
   if (view_control_) entries.emplace_back("&Raadplegen", view_control_);
   if (select_ && request_ == Request::Select) entries.emplace_back("&Selecten", select_);
-  for (const auto& item : menu_items_) entries.push_back(item);
+  // An item mirrors its button: left out while the button is hidden, greyed while disabled.
+  for (const auto& item : menu_items_)
+    if (!window_.control(item.second).hidden) entries.push_back(item);
   if (entries.empty()) return;
   std::vector<PopupItem> items;
   for (const auto& [text, button] : entries) items.push_back({text, window_.usable(button)});

@@ -82,7 +82,8 @@ public:
   void set_print_control(ControlId id) { print_ = id; }
   // The form, called on this thread with the request of the pressed button; its response.
   void set_update_procedure(std::function<Response(Request)> form) { form_ = std::move(form); }
-  // A further item of the list's context menu, which presses `button`.
+  // A further item of the list's context menu, which presses `button` (left out while the
+  // button is hidden).
   void add_menu_item(std::string text, ControlId button);
   // A control whose change re-reads the list from the top (a "show expired" check box).
   void add_reset_control(ControlId id);

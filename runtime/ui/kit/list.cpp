@@ -5,6 +5,7 @@
 
 #include "runtime/core/fault.h"
 #include "runtime/core/settings_store.h"
+#include "runtime/data/driver.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/open_view.h"
 #include "runtime/data/relation_manager.h"
@@ -30,8 +31,13 @@ public:
       : WindowManager(w, d.procedure), d_(d), call_(call), request_(request), locals_(locals) {}
 
   ControlId list = 0, print = 0, expired = 0;
+  std::vector<ControlId> actions;  // the buttons of d.actions, in order
 
   bool init() override {
+    for (const ListAction& a : d_.actions) {
+      if (a.show_key) window().add_key(a.show_key);
+      if (a.enable_key) window().add_key(a.enable_key);
+    }
     const bool opened = WindowManager::init();
     if (opened && request_ != Request::Select)
       window().post(Event{.kind = EventKind::ScrollTop, .control = list});
@@ -56,7 +62,34 @@ public:
       window().select(list);
       return Next::Handled;
     }
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      if (e.control != actions[i]) continue;
+      window().display();
+      if (d_.actions[i].action) d_.actions[i].action();
+      reset(true);
+      window().select(list);
+      return Next::Handled;
+    }
     return WindowManager::take_accepted(e);
+  }
+
+  Next take_event(const Event& e) override {
+    if (e.kind == EventKind::Key) {
+      for (std::size_t i = 0; i < actions.size(); ++i) {
+        const ListAction& a = d_.actions[i];
+        const Control& c = window().control(actions[i]);
+        if (a.show_key && e.key == a.show_key) {
+          if (c.hidden) window().unhide(actions[i]);
+          else window().hide(actions[i]);
+          return Next::Handled;
+        }
+        if (a.enable_key && e.key == a.enable_key) {
+          window().enable(actions[i], !c.enabled);
+          return Next::Handled;
+        }
+      }
+    }
+    return WindowManager::take_event(e);
   }
 
 private:
@@ -69,7 +102,8 @@ private:
 class ListBrowse final : public BrowseManager {
 public:
   ListBrowse(WindowManager& m, View& view, const ListDecl& d, Request request, ListLocals& locals)
-      : BrowseManager(m, view, *d.access, m.window().id_of("?Browse"), request), d_(d), locals_(locals) {}
+      : BrowseManager(m, view, *d.access, m.window().id_of("?Browse"), request), d_(d), locals_(locals),
+        window_(m.window()) {}
 
   void set_queue_record(ListRow& row) override {
     if (d_.expired != nullptr) {
@@ -81,9 +115,18 @@ public:
     BrowseManager::set_queue_record(row);
   }
 
+  void update_buttons() override {
+    BrowseManager::update_buttons();
+    for (std::size_t i = 0; i < actions.size(); ++i)
+      if (d_.actions[i].needs_rows) window_.enable(actions[i], page_rows() > 0);
+  }
+
+  std::vector<ControlId> actions;
+
 private:
   const ListDecl& d_;
   ListLocals& locals_;
+  Window& window_;
 };
 
 WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
@@ -120,19 +163,34 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
 
   WindowSpec spec{.caption = d.caption, .resizable = !d.fixed_size};
   spec.controls.push_back(std::move(browse_list));
-  spec.controls.push_back(row({
+  std::vector<ControlSpec> buttons{
       button("?Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(d.tips.insert),
       button("?Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").tip(d.tips.change).disabled(),
       button("?Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").tip(d.tips.remove).disabled(),
       button("?Raadplegen", "Raadplegen").icon("Icons\\page_white_magnify.ico").tip(d.tips.view),
       button("?Selecteren", d.select_text).icon("Icons\\page_white_get.ico").tip(d.tips.select).hidden(),
       button("?Afdrukken", "Afdrukken").icon("Icons\\print.ico").tip(d.tips.print).key(d.print_key).hidden(),
-  }));
+  };
+  for (const ListAction& a : d.actions) {
+    ControlSpec b = button(a.name, a.text).icon(a.icon).tip(a.tooltip);
+    if (a.hidden) b.hidden();
+    if (a.only_on_empty_table || a.needs_rows) b.disabled();
+    buttons.push_back(std::move(b));
+  }
+  spec.controls.push_back(row(std::move(buttons)));
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
   if (d.expired != nullptr)
     spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired)));
   spec.controls.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
   return spec;
+}
+
+// Whether the table holds no row at all, whatever the list's filter: one row read, not counted.
+bool table_is_empty(FileManager& table) {
+  data::TableStore* store = table.table_store();
+  if (store == nullptr) return false;
+  data::Page page;
+  return store->read(data::ReadSpec{.limit = 1}, page) == data::Status::Ok && page.count == 0;
 }
 
 }  // namespace
@@ -184,7 +242,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (request != Request::View) {
     b.set_insert_control(insert);
     // A lookup only adds: its change and delete buttons stay disabled.
-    if (!select) {
+    if (!select || d.select_changes) {
       b.set_change_control(change);
       b.set_delete_control(remove);
     }
@@ -210,7 +268,8 @@ Response run_list(const ListDecl& d, const Call& call) {
     if (r.shown_disabled) w.disable(id);
     else w.hide(id);
   }
-  b.set_view_control(view_button);
+  if (d.view_button) b.set_view_control(view_button);
+  else w.hide(view_button);
   // A list without a form only offers its rows: nothing to add, change, delete or view.
   if (d.form == nullptr && d.form_with == nullptr) {
     b.set_insert_control(0);
@@ -263,6 +322,13 @@ Response run_list(const ListDecl& d, const Call& call) {
     w.unhide(m.print);
     b.set_print_control(m.print);
     b.add_menu_item("Afdrukken", m.print);
+  }
+  for (const ListAction& a : d.actions) {
+    const ControlId id = w.id_of(a.name);
+    m.actions.push_back(id);
+    b.actions.push_back(id);
+    if (!a.menu_text.empty()) b.add_menu_item(a.menu_text, id);
+    if (a.only_on_empty_table && table_is_empty(*d.access)) w.enable(id);
   }
   if (call.settings != nullptr && d.keep_sort)
     b.set_sort_store(call.settings, call.settings->name() + "\\" + d.procedure);

@@ -94,6 +94,28 @@ struct ButtonRight {
   bool shown_disabled = false;
 };
 
+// A further button of the list, after its own, and what it does. The rows are read again
+// after it, and the list takes the focus.
+struct ListAction {
+  std::string name;  // "?Exporteren"
+  std::string text;
+  std::string icon;
+  std::string tooltip;
+  std::function<void()> action;
+  bool hidden = false;  // when the window opens
+  // When the window opens it is enabled only if the table holds no rows (else disabled).
+  bool only_on_empty_table = false;
+  // Disabled while the list shows no rows, after every reading.
+  bool needs_rows = false;
+  // A key of the window that shows the button when it is hidden and hides it when shown.
+  Keystroke show_key;
+  // A key of the window that enables the button when it is disabled and disables it when enabled.
+  Keystroke enable_key;
+  // Its item in the list's context menu (empty: none): it presses the button, is left out
+  // while the button is hidden and greyed while it is disabled.
+  std::string menu_text;
+};
+
 struct ListDecl {
   std::string procedure;  // "BrowseLand": the error context, window position and sort key
   FileManager* access = nullptr;     // the table's file manager on the running thread
@@ -160,6 +182,12 @@ struct ListDecl {
   // After the print options window closes the rows are read from the table again, so that
   // what changed meanwhile shows (else the list is only redrawn from where it was).
   bool reread_after_print = false;
+  // A lookup also changes and deletes rows through its form, not only adds them.
+  bool select_changes = false;
+  // The "Raadplegen" button (false: the list has none, nor its key and its menu item).
+  bool view_button = true;
+  // Further buttons after the list's own (ListAction).
+  std::vector<ListAction> actions;
 };
 
 // Runs the list on the calling thread and gives its answer.

@@ -1,3 +1,0 @@
-#include "ovpick/referentie_schema.h"
-
-void UpdateReferentieGrootboekschema() {}

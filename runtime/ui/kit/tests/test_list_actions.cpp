@@ -1,0 +1,143 @@
+// A declared list's further buttons (their states by the table and the rows, the keys that
+// show and enable them, their mirror in the context menu), and a lookup that changes rows
+// without a view button.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/core/settings_store.h"
+#include "runtime/ui/kit/tests/kit_fixture.h"
+
+namespace rt::ui::kit_testing {
+namespace {
+
+using fixture::CodeTableTest;
+using testing::Screen;
+
+// The items of an open popup menu: text (without "&") to enabled.
+std::map<std::string, bool> menu_items(const Screen& menu) {
+  std::map<std::string, bool> out;
+  for (const Control& c : menu.snapshot()->controls) {
+    std::string text;
+    for (char ch : c.text)
+      if (ch != '&') text += ch;
+    out[text] = c.enabled;
+  }
+  return out;
+}
+
+class KitListActionsTest : public CodeTableTest {
+protected:
+  // The code list with "Inlezen" (only on an empty table, Ctrl+I turns it over; it stores a
+  // row) and "Uitvoer" (hidden until Ctrl+E, only with rows, mirrored in the context menu).
+  testing::Run<Response> list(Request request) {
+    return driver_->start("BrowseCode", [this, request] {
+      Tables t;
+      ListDecl d = code_list(t);
+      d.expired = nullptr;
+      d.actions = {
+          {.name = "?Inlezen", .text = "Inlezen", .icon = "Icons\\inbox_download.ico",
+           .action = [this] {
+             calls_.add("inlezen");
+             seed({{"Z", "Nieuw", 0, 0}});
+           },
+           .only_on_empty_table = true, .enable_key = ctrl(letter('i'))},
+          {.name = "?Uitvoer", .text = "Uitvoer", .tooltip = "Alles uitvoeren",
+           .action = [this] { calls_.add("uitvoer"); },
+           .hidden = true, .needs_rows = true, .show_key = ctrl(letter('e')), .menu_text = "Uitvoer"},
+      };
+      return run_list(d, recording_call(request, settings_.get(), calls_));
+    });
+  }
+
+  Calls calls_;
+};
+
+TEST_F(KitListActionsTest, FurtherButtonsFollowTheTableTheRowsTheirKeysAndTheContextMenu) {
+  for (bool filled : {false, true}) {
+    SCOPED_TRACE(filled);
+    if (filled) seed({{"A", "Mango", 0, 0}});
+    auto run = list(Request::Select);
+    Screen s = run.screen();
+    EXPECT_EQ(s.control("?Inlezen").icon, "Icons\\inbox_download.ico");
+    EXPECT_EQ(s.tooltip("?Uitvoer"), "Alles uitvoeren");
+    EXPECT_EQ(s.enabled("?Inlezen"), !filled);
+    EXPECT_TRUE(s.hidden("?Uitvoer"));
+
+    // Hidden, the mirror stays out of the menu.
+    s.context_menu("?Browse");
+    EXPECT_EQ(menu_items(run.screen()).count("Uitvoer"), 0u);
+    run.screen().close();
+
+    s.key("?Browse", ctrl(letter('e')));
+    EXPECT_FALSE(s.hidden("?Uitvoer"));
+    EXPECT_EQ(s.enabled("?Uitvoer"), filled);
+    s.context_menu("?Browse");
+    Screen menu = run.screen();
+    EXPECT_EQ(menu_items(menu).at("Uitvoer"), filled);
+    if (filled) {
+      menu.choose_item("Uitvoer");
+      EXPECT_EQ(calls_.taken(), std::vector<std::string>{"uitvoer"});
+    } else {
+      menu.close();
+    }
+
+    // Ctrl+I turns "Inlezen" over, each way; the key works from any control of the window.
+    s.key("?Browse", ctrl(letter('i')));
+    EXPECT_EQ(s.enabled("?Inlezen"), filled);
+    s.key("?Locator1", ctrl(letter('i')));
+    EXPECT_EQ(s.enabled("?Inlezen"), !filled);
+    s.key("?Browse", ctrl(letter('i')));
+    EXPECT_EQ(s.enabled("?Inlezen"), filled);
+    s.key("?Browse", ctrl(letter('e')));
+    EXPECT_TRUE(s.hidden("?Uitvoer"));
+    s.close();
+    run.result();
+  }
+}
+
+// What the button stores shows at once, and the buttons that need rows follow the new rows.
+TEST_F(KitListActionsTest, AFurtherButtonsRowsShowAtOnce) {
+  auto run = list(Request::None);
+  Screen s = run.screen();
+  s.key("?Browse", ctrl(letter('e')));
+  EXPECT_FALSE(s.enabled("?Uitvoer"));
+  s.press("?Inlezen");
+  EXPECT_EQ(calls_.taken(), std::vector<std::string>{"inlezen"});
+  EXPECT_EQ(s.rows("?Browse"), (std::vector<std::vector<std::string>>{{"Z", "Nieuw"}}));
+  EXPECT_EQ(s.focus(), "?Browse");
+  EXPECT_TRUE(s.enabled("?Uitvoer"));
+  s.close();
+  run.result();
+}
+
+TEST_F(KitListActionsTest, ALookupThatChangesAndDeletesRowsWithoutAViewButton) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}});
+  for (Request request : {Request::Select, Request::None}) {
+    SCOPED_TRACE(static_cast<int>(request));
+    auto run = driver_->start("BrowseCode", [this, request] {
+      Tables t;
+      ListDecl d = code_list(t);
+      d.select_changes = true;
+      d.view_button = false;
+      return run_list(d, recording_call(request, settings_.get(), calls_));
+    });
+    Screen s = run.screen();
+    EXPECT_TRUE(s.hidden("?Raadplegen"));
+    s.select_row("?Browse", 1);
+    s.press("?Wijzigen");
+    s.press("?Verwijderen");
+    s.key("?Browse", shift(KeyCode::Enter));  // would view the row
+    EXPECT_EQ(calls_.taken(), (std::vector<std::string>{"form 2", "form 3"}));
+    s.context_menu("?Browse");
+    EXPECT_EQ(menu_items(run.screen()).count("Raadplegen"), 0u);
+    run.screen().close();
+    s.close();
+    run.result();
+  }
+}
+
+}  // namespace
+}  // namespace rt::ui::kit_testing
