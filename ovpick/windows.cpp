@@ -28,6 +28,9 @@ void register_windows() {
       // Reference chart of accounts
       {.procedure = "SelectReferentieGrootboekschema", .kind = DeclKind::List, .run = SelectReferentieGrootboekschema,
        .requests = {Request::Select}, .list = referentie_schema_select},
+      // The export is a progress window over the table, not a window to open on its own.
+      {.procedure = "ImportReferentieGrootboekschema", .kind = DeclKind::Window,
+       .run = ImportReferentieGrootboekschema, .requests = {Request::None}},
   });
 }
 
