@@ -388,6 +388,13 @@ struct Reader::State {
   static void on_error(void* context, xmlErrorPtr error) {
     auto* s = static_cast<State*>(context);
     if (error == nullptr || error->level < XML_ERR_ERROR) return;
+    // The push parser under the reader says "extra content" also for a file that ends with
+    // elements still open: those it still holds tell the two apart.
+    const auto* parser = static_cast<const xmlParserCtxt*>(error->ctxt);
+    if (error->code == XML_ERR_DOCUMENT_END && parser != nullptr && parser->nameNr > 0) {
+      s->fatal(error->line, "het bestand houdt op voordat alle elementen zijn afgesloten; is het onvolledig?");
+      return;
+    }
     s->fatal(error->line, libxml_fault(error->code));
   }
 
@@ -398,7 +405,12 @@ struct Reader::State {
   }
   void note(std::string why) { faults.add({current_line(), {}, std::move(why)}); }
   void note_account(std::string why) { faults.add({line, rt::rtrim(account.code).empty() ? std::string() : std::string(rt::rtrim(account.code)), std::move(why)}); }
-  std::int64_t current_line() const { return reader != nullptr ? xmlTextReaderGetParserLineNumber(reader) : 0; }
+  // The line the node being read starts on (the parser itself is ahead, by its buffer).
+  std::int64_t current_line() const {
+    if (reader == nullptr) return 0;
+    if (xmlNodePtr node = xmlTextReaderCurrentNode(reader); node != nullptr) return xmlGetLineNo(node);
+    return xmlTextReaderGetParserLineNumber(reader);
+  }
 
   void start_account() {
     in_account = true;
