@@ -203,6 +203,37 @@ TEST_F(RgsExchangeTest, TheImportWindowChecksItsFieldsBeforeItAsks) {
   EXPECT_EQ(table(), Rows{"B1|1|Een|D|1|"});
 }
 
+TEST_F(RgsExchangeTest, OnTheDataServerTheReplacementIsWholeOrNothingToo) {
+  if (!use_data_server()) return;
+  seed({{"OUD1", "1", "Oud", "D", 1, ""}, {"OUD2", "2", "Ouder € é", "C", 2, "OUD1"}});
+  link({{1000, "OUD1"}, {2000, ""}});
+  const Rows before = table();
+  run_export();
+  EXPECT_EQ(lint(exported()), "");
+  EXPECT_EQ(run_import(exported(), "Nee"), "Er zijn 2 van de 2 items geïmporteerd.");
+  EXPECT_EQ(table(), before);
+  EXPECT_EQ(links(), (Rows{"1000>OUD1", "2000>"}));
+
+  std::string accounts;
+  for (int i = 0; i < 1500; ++i) accounts += account("N" + std::to_string(i), "n" + std::to_string(i), "Nieuw", "C", "4");
+  const std::filesystem::path file = write("groot.xml", rgs_file(accounts));
+  {
+    const rt::OpenGuard open({Access::REFERENTIEGROOTBOEKSCHEMA, Access::SCHEMA});
+    rgs::Replacement r(file, true);
+    while (r.running() && !(r.phase() == Phase::Adding && r.added() > 700)) r.run(std::chrono::steady_clock::now());
+    ASSERT_EQ(r.phase(), Phase::Adding);
+    r.cancel();
+  }
+  EXPECT_EQ(table(), before);
+  EXPECT_EQ(links(), (Rows{"1000>OUD1", "2000>"}));
+
+  EXPECT_EQ(run_import(file, "Ja"), "Er zijn 1500 van de 1500 items geïmporteerd.");
+  const Rows now = table();
+  ASSERT_EQ(now.size(), 1500u);
+  EXPECT_EQ(now.front(), "N0|n0|Nieuw|C|4|");
+  EXPECT_EQ(links(), (Rows{"1000>", "2000>"}));
+}
+
 // ------------------------------------------------------------------------------------------
 // What the reading takes and refuses, on the table directly
 
