@@ -641,28 +641,37 @@ constexpr int page_rows = 256;
 
 }  // namespace
 
-// The codes and numbers met in the file, as hashes with their lines: a few bytes per account
-// instead of the texts. Equal hashes are only suspects; the texts of the suspects are read
-// again to tell.
+// The codes and numbers met in the file, in memory of a fixed size whatever the file's: a
+// filter of bits that answers "maybe met before" or "certainly not". A maybe is a suspect; the
+// file is read again for the suspects' texts only, to tell a real duplicate from a chance hit.
 struct Replacement::Keys {
-  struct Entry {
-    std::uint64_t hash;
-    std::int64_t line;
-    bool operator<(const Entry& o) const { return hash != o.hash ? hash < o.hash : line < o.line; }
+  class Seen {
+  public:
+    Seen() : bits_(words, 0) {}
+    // Notes the hash; true when it may have been noted before.
+    bool add(std::uint64_t h) {
+      bool maybe = true;
+      const std::uint64_t step = (h >> 29) | 1;
+      for (int i = 0; i < probes; ++i, h += step) {
+        const std::uint64_t bit = h % (words * 64);
+        std::uint64_t& word = bits_[bit / 64];
+        const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+        maybe = maybe && (word & mask) != 0;
+        word |= mask;
+      }
+      return maybe;
+    }
+
+  private:
+    static constexpr std::size_t words = std::size_t{1} << 17;  // a megabyte
+    static constexpr int probes = 5;
+    std::vector<std::uint64_t> bits_;
   };
-  std::vector<Entry> codes, numbers;
+
+  Seen codes, numbers;
+  std::set<std::uint64_t> suspect_codes, suspect_numbers;
 
   static std::string number_key(std::string_view number) { return rt::fold_nocase(number); }
-
-  // The lines whose hash another line shares.
-  static void suspects(std::vector<Entry>& entries, std::set<std::int64_t>& lines) {
-    std::sort(entries.begin(), entries.end());
-    for (std::size_t i = 1; i < entries.size(); ++i)
-      if (entries[i].hash == entries[i - 1].hash) {
-        lines.insert(entries[i].line);
-        lines.insert(entries[i - 1].line);
-      }
-  }
 };
 
 Replacement::Replacement(std::filesystem::path file, bool unlink)
@@ -747,20 +756,19 @@ bool Replacement::check_slice(std::chrono::steady_clock::time_point until) {
     if (!reader_->next(a, line)) return true;
     ++accounts_;
     if (!fill_record(a, line, faults_)) continue;
-    keys_->codes.push_back({hash_of(RGS.CODE.str()), line});
-    if (!RGS.NUMMER.empty()) keys_->numbers.push_back({hash_of(Keys::number_key(RGS.NUMMER.str())), line});
+    if (const std::uint64_t h = hash_of(RGS.CODE.str()); keys_->codes.add(h)) keys_->suspect_codes.insert(h);
+    if (!RGS.NUMMER.empty())
+      if (const std::uint64_t h = hash_of(Keys::number_key(RGS.NUMMER.str())); keys_->numbers.add(h))
+        keys_->suspect_numbers.insert(h);
   } while (before(until));
   return false;
 }
 
 // Suspected duplicates read again with their texts: a code twice, or a number twice without
-// regard to case, is a fault of both lines' later one.
+// regard to case, is a fault of the later line.
 bool Replacement::confirm_duplicates() {
-  std::set<std::int64_t> code_lines, number_lines;
-  Keys::suspects(keys_->codes, code_lines);
-  Keys::suspects(keys_->numbers, number_lines);
-  keys_.reset();
-  if (code_lines.empty() && number_lines.empty()) return true;
+  const std::unique_ptr<Keys> keys = std::move(keys_);
+  if (keys->suspect_codes.empty() && keys->suspect_numbers.empty()) return true;
   Faults ignored;
   Reader again(file_, ignored);
   std::unordered_map<std::string, std::int64_t> codes, numbers;
@@ -768,13 +776,15 @@ bool Replacement::confirm_duplicates() {
   std::int64_t line = 0;
   while (again.next(a, line)) {
     const std::string code(rt::rtrim(a.code));
-    if (code_lines.contains(line)) {
+    if (keys->suspect_codes.contains(hash_of(code))) {
       if (auto [at, fresh] = codes.emplace(code, line); !fresh)
         faults_.add({line, code, "deze code staat ook op regel " + std::to_string(at->second)});
     }
-    if (number_lines.contains(line)) {
-      const std::string number(rt::rtrim(a.number));
-      if (auto [at, fresh] = numbers.emplace(Keys::number_key(number), line); !fresh)
+    const std::string number(rt::rtrim(a.number));
+    if (number.empty()) continue;
+    const std::string key = Keys::number_key(number);
+    if (keys->suspect_numbers.contains(hash_of(key))) {
+      if (auto [at, fresh] = numbers.emplace(key, line); !fresh)
         faults_.add({line, code, "het nummer " + in_quotes(number) + " staat ook op regel " + std::to_string(at->second) +
                                      " (hoofdletters en kleine letters tellen gelijk)"});
     }
