@@ -101,8 +101,9 @@ protected:
       try {
         shown.emplace(run.screen());
       } catch (const rt::ui::testing::DriverError&) {
-        if (run.ended()) break;  // it ended between the question and the look
-        throw;
+        // Between two windows (the progress window gone, the message not yet up) or ended
+        // between the question and the look: look again.
+        continue;
       }
       rt::ui::testing::Screen& s = *shown;
       if (s.kind() != rt::ui::WindowKind::Message) continue;  // the progress window runs by itself
