@@ -117,7 +117,7 @@ rt::ui::WindowSpec import_spec(ImportLocals& l) {
   using namespace rt::ui;
   ControlSpec source = entry("?LOC:BRON", bind(l.bron), "@s255");
   source.width(60);
-  ControlSpec choose = button("?Bestand", "...");
+  ControlSpec choose = button("?Bestand", "");
   choose.icon("Icons\\magnifier.ico").tip("Selecteer importbestand");
   ControlSpec drop = drop_list("?LOC:VERWIJDEREN", bind(l.verwijderen), "|Ja|Nee");
   drop.width(8);

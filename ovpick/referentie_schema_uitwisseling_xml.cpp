@@ -601,7 +601,7 @@ bool fill_record(const Account& a, std::int64_t line, Faults& faults) {
   // The level from its whole text: "12" is twelve, not one.
   const std::string_view level_text = rt::rtrim(a.level);
   std::int64_t level = -1;
-  if (!level_text.empty() && level_text.size() <= 3 &&
+  if (!level_text.empty() && level_text.size() <= 3 && (level_text.size() == 1 || level_text[0] != '0') &&
       std::all_of(level_text.begin(), level_text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     level = std::stoll(std::string(level_text));
 

@@ -290,6 +290,7 @@ TEST_F(RgsFiles, AFileThatIsNotFitIsRefusedWholeAndChangesNothing) {
       {"level 0", rgs_file(account("B1", "1", "Een", "D", "0")), "het niveau is \"0\""},
       {"level 7", rgs_file(account("B1", "1", "Een", "D", "7")), "het niveau is \"7\""},
       {"level 12", rgs_file(account("B1", "1", "Een", "D", "12")), "het niveau is \"12\""},
+      {"level 05", rgs_file(account("B1", "1", "Een", "D", "05")), "het niveau is \"05\""},
       {"level blank", rgs_file(account("B1", "1", "Een", "D", "")), "het niveau is \"\""},
       {"D/C X", rgs_file(account("B1", "1", "Een", "X", "1")), "debet/credit is \"X\""},
       {"a 14-character code", rgs_file(account("ABCDEFGHIJKLMN", "1", "Een", "D", "1")), "de code is 14 tekens lang"},
