@@ -357,7 +357,7 @@ void ExportReferentieGrootboekschema() {
   }
   rt::View view(*Access::REFERENTIEGROOTBOEKSCHEMA);
   view.order(&RGS.CodeKey);
-  rt::ui::Window w(rt::ui::progress_window_spec("Referentie Grootboekschema exporteren", "Exporteren annuleren"));
+  rt::ui::Window w(rt::ui::progress_window_spec("Referentie Grootboekschema exporteren", ""));
   ExportProcess process(w, view, writer);
   process.set_settings(Ovpick::settings());
   process.set_progress_key(RGS.CodeKey);
