@@ -29,6 +29,8 @@ extern char** environ;
 #include "runtime/core/text.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "runtime/data/transaction.h"
+#include "runtime/ui/process_manager.h"
 
 namespace ovpick::testing {
 namespace {
@@ -150,6 +152,36 @@ TEST_F(RgsExchangeTest, TheOldFileStaysUnlessTheNewOneIsWrittenWhole) {
   run_export();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_TRUE(messages_[0].starts_with(failed + "|")) << messages_[0];
+}
+
+TEST_F(RgsExchangeTest, AnExportCancelledInItsProgressWindowLeavesTheOldFile) {
+  {
+    const rt::OpenGuard open(*Access::REFERENTIEGROOTBOEKSCHEMA);
+    rt::Transaction t({Access::REFERENTIEGROOTBOEKSCHEMA});
+    for (int i = 0; i < 60000; ++i) {
+      RGS.clear();
+      RGS.CODE = "C" + std::to_string(100000 + i);
+      RGS.DC = "D";
+      RGS.NIVEAU = 1;
+      rt::data::RowId id = 0;
+      ASSERT_EQ(Access::REFERENTIEGROOTBOEKSCHEMA->table_store()->insert(RGS, id), rt::data::Status::Ok);
+    }
+    ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+  }
+  write("001/RGS20.XML", "oud");
+  auto run = driver_->start("ExportReferentieGrootboekschema", [] { ExportReferentieGrootboekschema(); });
+  run.screen().answer(rt::MessageAnswer::Yes);
+  rt::ui::testing::Screen progress = run.screen();
+  EXPECT_EQ(progress.caption(), "Processing Records");  // while it runs
+  // Pressed before the first tick; the rows take several ticks of the window.
+  progress.press(rt::ui::progress_cancel_name);
+  rt::ui::testing::Screen told = run.screen();
+  EXPECT_EQ(told.message().text, "Het exporteren is geannuleerd; het bestaande bestand is niet gewijzigd.");
+  told.answer(rt::MessageAnswer::Ok);
+  run.result();
+  EXPECT_EQ(read(exported()), "oud");
+  for (const auto& e : std::filesystem::directory_iterator(admin_))
+    EXPECT_FALSE(e.path().filename().string().starts_with("RGS20.XML.")) << e.path();
 }
 
 TEST_F(RgsExchangeTest, TheImportWindowChecksItsFieldsBeforeItAsks) {
