@@ -250,6 +250,11 @@ void add_queue_rule(QueueRule<T> rule) {
         post.woo(rule.code, action);
     });
   };
+  if (rule.applies)
+    hooks.applies = [applies = rule.applies](rt::Change, const rt::Record& written) {
+      const T* record = as<T>(written);
+      return record != nullptr && applies(*record);
+    };
   rt::add_change_hooks(T::definition().label(), std::move(hooks));
 }
 

@@ -550,10 +550,10 @@ void FileManager::run_before_hooks(Change change) {
 
 void FileManager::queue_after_hooks(Change change) {
   std::vector<ChangeHooks> hooks = hooks_for(label());
-  std::erase_if(hooks, [](const ChangeHooks& h) { return !h.after; });
+  const Record& source = change == Change::Delete ? *as_read_ : buffer_;
+  std::erase_if(hooks, [&](const ChangeHooks& h) { return !h.after || (h.applies && !h.applies(change, source)); });
   if (hooks.empty()) return;
-  std::shared_ptr<const Record> written =
-      change == Change::Delete ? as_read_->clone() : buffer_.clone();
+  std::shared_ptr<const Record> written = source.clone();
   Transaction::at_commit([hooks = std::move(hooks), written, change] {
     for (const ChangeHooks& h : hooks) h.after(change, *written);
   });

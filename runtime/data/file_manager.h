@@ -52,6 +52,10 @@ struct ChangeHooks {
   // it), with the record as it was written (as it was, for a delete); never for a write that
   // is rolled back.
   std::function<void(Change, const Record& written)> after;
+  // Whether `after` concerns the write at all, asked of the record as `after` would get it,
+  // before anything is kept for the commit: a hook that passes over most writes (lines of
+  // other documents) then costs a long run of writes no copy of each record.
+  std::function<bool(Change, const Record& written)> applies;
 };
 
 // Registers hooks for every thread's manager of the table `label`; returns an id for removal.

@@ -700,6 +700,31 @@ TEST_P(FileManagerTest, HooksRunBeforeWritesAndAfterCommitOnly) {
   remove_change_hooks(id);
 }
 
+// A hook that declares which writes concern it is run for those only, and is handed the
+// record as written (as it was, for a delete) whichever it passed over.
+TEST_P(FileManagerTest, AfterHooksRunOnlyForTheWritesTheyApplyTo) {
+  Tables t;
+  t.open_all();
+  std::vector<std::string> after;
+  int id = add_change_hooks(
+      "klant", {.after = [&after](Change c, const Record& r) {
+                  after.push_back(std::to_string(static_cast<int>(c)) + " " +
+                                  std::string(static_cast<const KLANT&>(r).NAAM.str()));
+                },
+                .applies = [](Change, const Record& r) { return static_cast<const KLANT&>(r).NAAM.str() != "stil"; }});
+  t.klant.prime_record();
+  t.KLA.NAAM = "stil";
+  ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  t.KLA.NAAM = "luid";
+  ASSERT_EQ(t.klant.update(), Severity::Benign);
+  t.KLA.NAAM = "stil";
+  ASSERT_EQ(t.klant.update(), Severity::Benign);  // what it was decides a delete, not the buffer
+  t.KLA.NAAM = "luid";
+  ASSERT_EQ(t.klant.delete_record(), Severity::Benign);
+  EXPECT_EQ(after, (std::vector<std::string>{"1 luid"}));
+  remove_change_hooks(id);
+}
+
 TEST_P(FileManagerTest, FailedWriteInsideAnOuterTransactionKeepsItWhole) {
   Tables t;
   t.open_all();
