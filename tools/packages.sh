@@ -7,6 +7,9 @@ OVRIM_PACKAGES=(
   libsqlite3-dev sqlite3 libsodium-dev libpq-dev
   qt6-base-dev qt6-translations-l10n famfamfam-silk
   libxlsxwriter-dev zlib1g-dev poppler-utils unzip libpugixml-dev libcurl4-openssl-dev
+  # XML in other encodings than UTF-8, streamed (the reference chart's file), and xmllint for
+  # the tests that check written files against their schemas.
+  libxml2-dev libxml2-utils
   # The end-to-end suite: a virtual screen with a window manager, the session and accessibility
   # buses, keyboard and mouse, screenshots, and Debian's own Python with its accessibility module.
   xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3 python3-pyatspi fonts-dejavu-core

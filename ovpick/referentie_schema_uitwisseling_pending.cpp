@@ -1,4 +1,0 @@
-#include "ovpick/referentie_schema_uitwisseling.h"
-
-void ExportReferentieGrootboekschema() {}
-void ImportReferentieGrootboekschema() {}
