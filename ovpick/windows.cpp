@@ -34,7 +34,6 @@ void register_windows() {
        .list = referentie_schema_select},
       {.procedure = "UpdateReferentieGrootboekschema", .kind = DeclKind::Form, .run = UpdateReferentieGrootboekschema,
        .form = referentie_schema_form},
-       .requests = {Request::Select}, .list = referentie_schema_select},
       // The export is a progress window over the table, not a window to open on its own.
       {.procedure = "ImportReferentieGrootboekschema", .kind = DeclKind::Window,
        .run = ImportReferentieGrootboekschema, .requests = {Request::None}},
