@@ -353,6 +353,16 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
         if (c.control.kind == ControlKind::Row) c.children.push_back(string({}, f.after));
         else c = row({std::move(c), string({}, f.after)});
       }
+      if (f.same_line && !columns.back().empty() && columns.back().back().control.kind == ControlKind::Row) {
+        std::vector<ControlSpec>& line = columns.back().back().children;
+        if (c.control.kind != ControlKind::Row) {
+          line.push_back(std::move(c));
+          continue;
+        }
+        for (ControlSpec& part : c.children)
+          if (!(part.control.kind == ControlKind::Prompt && part.control.text.empty())) line.push_back(std::move(part));
+        continue;
+      }
       columns.back().push_back(std::move(c));
     }
     if (columns.size() == 1) {
@@ -389,6 +399,7 @@ struct Wiring {
   std::vector<std::unique_ptr<View>> views;
   std::vector<std::unique_ptr<ChildList>> children;
   std::vector<std::unique_ptr<TreeList>> trees;
+  std::vector<std::function<void()>> choices_at_open;  // read again when the form opens
 };
 
 void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, FormLocals& locals) {
@@ -428,13 +439,14 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     // Typing a password is a change that "Annuleren" asks about, like any other.
     f.add_save_step({.pending = [&p] { return p.typed != p.at_open; }});
   }
-  f.set_open_hook([&d, &f, &locals] {
+  f.set_open_hook([&d, &f, &locals, &wiring] {
     if (f.request() == Request::Insert && d.prime) d.prime();
     for (FormLocals::Password& p : locals.passwords) {
       p.typed = p.field->field->is_blank() ? std::string() : std::string(password_mask);
       p.at_open = p.typed;
     }
     if (d.on_open) d.on_open();
+    for (const auto& load : wiring.choices_at_open) load();
   });
   const std::vector<ControlId> tab_ids = w.children(w.id_of("?CurrentTab"));
   for (std::size_t i = 0; i < d.tabs.size() && i < tab_ids.size(); ++i) {
@@ -504,9 +516,14 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
             FileManager* other = find_file_manager(field.choice_value->record().def().label());
             if (other == nullptr)
               rt::fault(d.procedure + ": no file manager of " + std::string(field.choice_value->record().def().label()));
-            auto& view = wiring.views.emplace_back(std::make_unique<View>(*other));
-            if (field.choice_filter) field.choice_filter(*view);
-            load_choices(w, id, *view, field.choice_text ? *field.choice_text : *field.choice_value, *field.choice_value);
+            View& view = *wiring.views.emplace_back(std::make_unique<View>(*other));
+            auto load = [&w, id, &view, &field] {
+              if (field.choice_filter) field.choice_filter(view);
+              if (field.choice_text_of) load_choices(w, id, view, field.choice_text_of, *field.choice_value);
+              else load_choices(w, id, view, field.choice_text ? *field.choice_text : *field.choice_value, *field.choice_value);
+            };
+            load();
+            if (field.choices_at_open) wiring.choices_at_open.push_back(load);
           }
           break;
         default:

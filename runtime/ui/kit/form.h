@@ -28,6 +28,7 @@ namespace rt {
 class FieldBase;
 class FileManager;
 class Key;
+class Record;
 class RelationManager;
 class View;
 }  // namespace rt
@@ -105,6 +106,15 @@ struct FormField {
   bool new_column = false;  // this field starts a new column of the tab
   // A text on the same line after the field ("(1000 punten regeling)").
   std::string after;
+  // Drop lists and combos from a table: the text a row shows where no one field of it says
+  // it (a person's name from its parts), computed from the row read; used over `choice_text`.
+  std::function<std::string(const Record& row)> choice_text_of;
+  // The choices are read again when the form opens, after a new record is primed, for a
+  // `choice_filter` that reads the record (the persons of the address's own relation).
+  bool choices_at_open = false;
+  // On the line of the field before it (a house number's addition, the place beside the
+  // postcode), after that field; its prompt, if any, between them.
+  bool same_line = false;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers

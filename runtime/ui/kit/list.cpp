@@ -183,8 +183,8 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (select) w.unhide(select_button);
   if (request != Request::View) {
     b.set_insert_control(insert);
-    // A lookup only adds: its change and delete buttons stay disabled.
-    if (!select) {
+    // A lookup only adds: its change and delete buttons stay disabled, unless it keeps its rows.
+    if (!select || d.select_changes) {
       b.set_change_control(change);
       b.set_delete_control(remove);
     }
@@ -193,7 +193,7 @@ Response run_list(const ListDecl& d, const Call& call) {
     w.disable(insert);
   }
   if (d.hide_unoffered) {
-    if (select || request == Request::View) {
+    if ((select && !d.select_changes) || request == Request::View) {
       w.hide(change);
       w.hide(remove);
     }
@@ -211,6 +211,10 @@ Response run_list(const ListDecl& d, const Call& call) {
     else w.hide(id);
   }
   b.set_view_control(view_button);
+  if (d.no_view_button) {
+    b.set_view_control(0);
+    w.hide(view_button);
+  }
   // A list without a form only offers its rows: nothing to add, change, delete or view.
   if (d.form == nullptr && d.form_with == nullptr) {
     b.set_insert_control(0);

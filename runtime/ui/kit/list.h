@@ -160,6 +160,11 @@ struct ListDecl {
   // After the print options window closes the rows are read from the table again, so that
   // what changed meanwhile shows (else the list is only redrawn from where it was).
   bool reread_after_print = false;
+  // A lookup whose change and delete buttons work as the maintenance list's do, so that the
+  // rows a caller picks from can be kept on the way (a customer's delivery addresses).
+  bool select_changes = false;
+  // No "Raadplegen" button: the rows are changed or chosen, not shown on their own.
+  bool no_view_button = false;
 };
 
 // Runs the list on the calling thread and gives its answer.
