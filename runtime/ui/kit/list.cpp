@@ -211,6 +211,7 @@ Response run_list(const ListDecl& d, const Call& call) {
     else w.hide(id);
   }
   b.set_view_control(view_button);
+  if (d.close_button) w.unhide(w.id_of("?Sluiten"));
   if (d.no_view_button) {
     b.set_view_control(0);
     w.hide(view_button);

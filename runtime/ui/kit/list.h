@@ -165,6 +165,9 @@ struct ListDecl {
   bool select_changes = false;
   // No "Raadplegen" button: the rows are changed or chosen, not shown on their own.
   bool no_view_button = false;
+  // A "Sluiten" button beside the others, which ends the window as its close box does not:
+  // a lookup cancelled, any other request completed.
+  bool close_button = false;
 };
 
 // Runs the list on the calling thread and gives its answer.

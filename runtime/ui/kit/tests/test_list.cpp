@@ -211,7 +211,7 @@ TEST_F(KitListTest, ExpiredRowsShowWithTheirCrossOnlyWhileTheBoxIsTicked) {
 
 
 // A lookup that keeps its rows: its change and delete buttons call the form as a maintenance
-// list's do, and without a view button.
+// list's do, without a view button and with a close button of its own.
 TEST_F(KitListTest, ALookupThatKeepsItsRowsChangesAndDeletesThemAndHasNoViewButton) {
   seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}});
   auto run = driver_->start("BrowseCode", [this] {
@@ -220,10 +220,12 @@ TEST_F(KitListTest, ALookupThatKeepsItsRowsChangesAndDeletesThemAndHasNoViewButt
     d.select_changes = true;
     d.no_view_button = true;
     d.hide_unoffered = true;
+    d.close_button = true;
     return run_list(d, recording_call(Request::Select, settings_.get(), calls_));
   });
   Screen s = run.screen();
   EXPECT_TRUE(s.hidden("?Raadplegen"));
+  EXPECT_FALSE(s.hidden("?Sluiten"));
   s.select_row("?Browse", 1);
   s.press("?Toevoegen");
   s.press("?Wijzigen");
