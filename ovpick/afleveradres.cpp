@@ -177,7 +177,10 @@ rt::ui::FormDecl afleveradres_form(std::string_view mode) {
     state->postcode = AFL.POSTCODE.str();
     set_postcode_picture(*state);
   };
-  f.before_show = [state](rt::ui::Window& w) { state->window = &w; };
+  f.before_show = [state](rt::ui::Window& w) {
+    state->window = &w;
+    w.set_icon("Icons\\user_green.ico");
+  };
   f.on_accepted = [state](const rt::FieldBase& field) {
     if (&field == &AFL.POSTCODE) look_up_place(*state);
     if (&field == &AFL.LAND) set_postcode_picture(*state);

@@ -87,6 +87,7 @@ TEST_F(AfleveradresFormTest, EachModeAndRequestShowsItsCaptionAndFields) {
     auto run = form(c.mode, c.request, 5, c.request == Request::Insert ? 0 : 1);
     Screen f = run.screen();
     EXPECT_EQ(f.caption(), c.caption);
+    EXPECT_EQ(f.snapshot()->icon, "Icons\\user_green.ico");
     EXPECT_EQ(f.tooltip("?AFL:NAAM"), "Hier kan een afwijkende naam worden opgegeven");
     EXPECT_EQ(f.tooltip("?AFL:POSTCODE"), "Geef hier de postcode op");
     EXPECT_EQ(f.tooltip("?OK"), "Gegevens opslaan en venster sluiten");

@@ -115,10 +115,11 @@ TEST_F(RelatieArtikelTest, ALookupLeftWithoutAChoiceKeepsTheCodeAndTheFocusAndOk
   EXPECT_EQ(f.focus(), "?RLA:ARTIKEL");
   EXPECT_EQ(f.text("?RLA:ARTIKELNaam"), "");
   f.press("?OK");
-  // The lookup opens again; left again, the row is not stored.
-  while (run.screen().ref() != f.ref() && run.screen().kind() == rt::ui::WindowKind::Message)
-    run.screen().answer(MessageAnswer::Ok);
-  EXPECT_TRUE(f.open());
+  // "OK" looks the code up again; left again without a choice, nothing is stored.
+  EXPECT_EQ(run.screen().ref(), f.ref());
+  EXPECT_EQ(opened_on_.size(), 2u);
+  EXPECT_EQ(f.focus(), "?RLA:ARTIKEL");
+  EXPECT_NE(f.text("?Melding"), "");
   EXPECT_TRUE(codes().empty());
   f.press("?Annuleren");
   run.screen().answer(MessageAnswer::Yes);
