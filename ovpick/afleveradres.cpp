@@ -217,7 +217,7 @@ rt::ui::ListDecl afleveradres_select(std::string_view mode) {
       {.header = "Naam", .field = &AFL.NAAM, .width = one_off ? 120 : 0, .sortable = true},
       {.header = "Adres", .value = rt::ui::bind(state->adres), .width = 130,
        .sort_by = {&AFL.ADRES, &AFL.HUISNUMMER, &AFL.TOEVOEGING}},
-      {.header = "Postcode", .field = &AFL.POSTCODE, .width = 34, .sortable = true},
+      {.header = "Postcode", .field = &AFL.POSTCODE, .width = 44, .sortable = true},
       {.header = "Plaats", .field = &AFL.PLAATS, .width = 90, .sortable = true},
       {.header = "Afwijkende naam", .value = rt::ui::bind(state->afwijkend), .width = one_off ? 0 : 140,
        .sort_by = {&AFL.NAAM}},

@@ -1,4 +1,4 @@
-// The delivery address form as the Qt front end draws it, on Qt's offscreen platform; the
+// The delivery address form and lookup as the Qt front end draws them, on Qt's offscreen platform; the
 // screenshot is kept beside the test program, for a person to look at.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using rt::ui::testing::Screen;
 
 class AfleveradresScreens : public ovcodes::testing::ScreensOn<AddressTest> {};
 
-TEST_F(AfleveradresScreens, TheChangeFormOfADeliveryAddress) {
+TEST_F(AfleveradresScreens, TheChangeFormOfADeliveryAddressAndTheLookup) {
   country("NL", "Nederland");
   country("BE", "België");
   relation(5, "Akkerbouw De Vries");
@@ -44,6 +44,23 @@ TEST_F(AfleveradresScreens, TheChangeFormOfADeliveryAddress) {
   EXPECT_TRUE(app_->save_screenshot(f.ref().id(), "ovpick_afleveradres_form.png"));
   f.press("?Annuleren");
   EXPECT_EQ(run.result(), 2);
+
+  address({.relation = 5, .number = 1, .street = "Dorpsstraat", .house = 14, .postcode = "6711 AA", .place = "Ede"});
+  address({.relation = 5, .number = 3, .street = "Oude weg", .house = 1, .place = "Ede", .expired = 1});
+  auto lookup = driver_->start("SelectAfleveradres", [] {
+    REL.clear();
+    REL.NUMMER = 5;
+    AFL.clear();
+    ovlogic::set_request(rt::ui::Request::Select);
+    SelectAfleveradres(0);
+    return int{GLOBALRESPONSE};
+  });
+  Screen l = lookup.screen();
+  l.check("?ToonVervallen", true);
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(l.ref().id(), "ovpick_afleveradres_select.png"));
+  l.press("?Sluiten");
+  EXPECT_EQ(lookup.result(), 2);
 }
 
 }  // namespace

@@ -127,11 +127,12 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       button("?Raadplegen", "Raadplegen").icon("Icons\\page_white_magnify.ico").tip(d.tips.view),
       button("?Selecteren", d.select_text).icon("Icons\\page_white_get.ico").tip(d.tips.select).hidden(),
       button("?Afdrukken", "Afdrukken").icon("Icons\\print.ico").tip(d.tips.print).key(d.print_key).hidden(),
+      // Shown only where the list has a close button of its own, last in the row.
+      button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden(),
   }));
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
   if (d.expired != nullptr)
     spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired)));
-  spec.controls.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
   return spec;
 }
 
