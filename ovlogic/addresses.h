@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct PERSOON;
+
 namespace Ovlogic {
 
 // One address line: "Dorpsstraat 12 A" (the number left out when 0), empty when all three are
@@ -19,5 +21,7 @@ std::string GETPLAATSNAAM(std::string_view country, std::int32_t digits);
 // The name of the person in the calling thread's PERSOON buffer: first name (else initials),
 // infix, surname, single blanks; a department gives its name; empty for an empty buffer.
 std::string GETCONTACTPERSOON();
+// The same name of the person in `person` (a row read through a view, not the buffer).
+std::string contact_name(const PERSOON& person);
 
 }  // namespace Ovlogic

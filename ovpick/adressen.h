@@ -3,9 +3,6 @@
 // relation's address, a delivery address (or one-off debtor) and the lookup of delivery
 // addresses.
 
-#include <cstdint>
-
-void UpdateRelatieArtikel();
-void UpdateRelatieAdres();
-void UpdateAfleveradres(std::uint8_t mode);
-void SelectAfleveradres(std::uint8_t mode);
+#include "ovpick/afleveradres.h"
+#include "ovpick/relatie_adres.h"
+#include "ovpick/relatie_artikel.h"

@@ -29,6 +29,15 @@ void register_windows() {
       {.procedure = "UpdateArtikelWizard", .kind = DeclKind::Form, .run = UpdateArtikelWizard,
        .requests = {Request::Insert}, .form = artikel_wizard},
       // Customer article codes, addresses, delivery addresses
+      {.procedure = "UpdateRelatieArtikel", .kind = DeclKind::Form, .run = UpdateRelatieArtikel,
+       .form = relatie_artikel_form},
+      // Only an existing relation's address is changed, so the walk only views one.
+      {.procedure = "UpdateRelatieAdres", .kind = DeclKind::Form, .run = UpdateRelatieAdres,
+       .requests = {Request::View}, .form = relatie_adres_form},
+      {.procedure = "UpdateAfleveradres", .kind = DeclKind::Form, .run_with = update_afleveradres,
+       .arguments = {"0", "1"}, .form_with = afleveradres_form},
+      {.procedure = "SelectAfleveradres", .kind = DeclKind::List, .run_with = select_afleveradres,
+       .arguments = {"0", "1"}, .requests = {Request::Select, Request::View}, .list = afleveradres_select},
       // Reference chart of accounts
       {.procedure = "SelectReferentieGrootboekschema", .kind = DeclKind::List, .run = SelectReferentieGrootboekschema,
        .list = referentie_schema_select},

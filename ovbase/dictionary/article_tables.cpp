@@ -196,9 +196,9 @@ rt::TableInfo RELATIEARTIKEL::info() {
       .rules =
           {
               {.field = "RELATIE", .kind = RuleKind::MustExist, .table = "RELATIE", .key = "NummerKey",
-               .field_text = "Geef hier een geldig klannummer op", .message = "Relatie"},
+               .field_text = "Geef hier een geldig klantnummer op", .message = "Relatie"},
               {.field = "ARTIKEL", .kind = RuleKind::MustExist, .table = "ARTIKEL", .key = "CodeKey",
-               .field_text = "Geef hier uw eigen artikelcode eop", .message = "Artikel"},
+               .field_text = "Geef hier uw eigen artikelcode op", .message = "Artikel"},
           },
   };
 }

@@ -88,7 +88,7 @@ rt::TableInfo RELATIE::info() {
                .field_text = "Geef aan of de relatie een debiteur of crediteur is",
                .message = "'Debiteur','Crediteur','Prospect'"},
               {.field = "GROEP", .kind = RuleKind::MustExist, .table = "GROEP", .key = "NummerKey",
-               .field_text = "Plaats de debirteur in een debiteurengroep", .message = "Groep"},
+               .field_text = "Plaats de debiteur in een debiteurengroep", .message = "Groep"},
               {.field = "LAND", .kind = RuleKind::MustExist, .table = "LAND", .key = "CodeKey",
                .field_text = "Geef hier de landcode op", .message = "Land"},
               {.field = "GROOTTE", .kind = RuleKind::InList,

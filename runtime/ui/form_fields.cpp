@@ -9,6 +9,14 @@
 namespace rt::ui {
 
 void load_choices(Window& window, ControlId id, View& view, const FieldBase& text, const FieldBase& value) {
+  load_choices(window, id, view, [n = text.number()](const Record& row) {
+    const FieldBase& shown = row.field(n);
+    return shown.storage() == StorageClass::Text ? std::string(shown.get_text()) : shown.to_display();
+  }, value);
+}
+
+void load_choices(Window& window, ControlId id, View& view, const std::function<std::string(const Record&)>& text,
+                  const FieldBase& value) {
   std::vector<Choice> choices;
   if (view.open() == data::Status::Ok) {
     constexpr int page = 200;
@@ -16,9 +24,8 @@ void load_choices(Window& window, ControlId id, View& view, const FieldBase& tex
     while (st == data::Status::Ok && view.size() > 0) {
       for (int i = 0; i < view.size(); ++i) {
         const Record& row = view.row(i);
-        const FieldBase& shown = row.field(text.number());
         const FieldBase& stored = row.field(value.number());
-        choices.push_back({shown.storage() == StorageClass::Text ? std::string(shown.get_text()) : shown.to_display(),
+        choices.push_back({text(row),
                            stored.storage() == StorageClass::Text ? std::string(stored.get_text()) : stored.to_display()});
       }
       if (view.size() < page) break;

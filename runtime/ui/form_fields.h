@@ -13,6 +13,7 @@
 
 namespace rt {
 class FieldBase;
+class Record;
 class View;
 }  // namespace rt
 
@@ -22,6 +23,9 @@ namespace rt::ui {
 // is, each showing its `text` field and storing its `value` field (fields of the view's primary
 // table). The view is opened and closed here; the buffers are left as they were.
 void load_choices(Window& window, ControlId id, View& view, const FieldBase& text, const FieldBase& value);
+// The same with each row's text computed from the row.
+void load_choices(Window& window, ControlId id, View& view, const std::function<std::string(const Record&)>& text,
+                  const FieldBase& value);
 
 // A colour button bound to `field` (a colour number): pressing it offers `choose` the colour
 // the field holds; a colour chosen goes into the field and shows on the button.

@@ -211,6 +211,8 @@ bool FormManager::find_lookup(const Lookup& l) {
 bool FormManager::choose_lookup(const Lookup& l) {
   if (!l.select) return false;
   window().display();
+  // The list opens at what the field holds (a code typed that the table does not hold).
+  data::assign_value(*l.key_of_other->parts().front().field, *window().binding(l.entry)->field());
   if (l.select() != Response::Completed) return false;
   data::assign_value(*window().binding(l.entry)->field(), *l.key_of_other->parts().front().field);
   if (window().control(l.entry).invalid) window().change(l.entry).invalid = false;

@@ -385,6 +385,16 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
         if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(text));
         else c = row({std::move(c), std::move(text)});
       }
+      if (f.same_line && !columns.back().empty() && columns.back().back().control.kind == ControlKind::Row) {
+        std::vector<ControlSpec>& line = columns.back().back().children;
+        if (c.control.kind != ControlKind::Row) {
+          line.push_back(std::move(c));
+          continue;
+        }
+        for (ControlSpec& part : c.children)
+          if (!(part.control.kind == ControlKind::Prompt && part.control.text.empty())) line.push_back(std::move(part));
+        continue;
+      }
       columns.back().push_back(std::move(c));
     }
     if (columns.size() == 1) {
@@ -427,6 +437,7 @@ struct Wiring {
   std::vector<std::unique_ptr<View>> views;
   std::vector<std::unique_ptr<ChildList>> children;
   std::vector<std::unique_ptr<TreeList>> trees;
+  std::vector<std::function<void()>> choices_at_open;  // read again when the form opens
 };
 
 void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, FormLocals& locals) {
@@ -466,31 +477,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     // Typing a password is a change that "Annuleren" asks about, like any other.
     f.add_save_step({.pending = [&p] { return p.typed != p.at_open; }});
   }
-  // The clear buttons follow their fields: usable only while there is something to clear.
-  auto clears = std::make_shared<std::vector<std::pair<ControlId, const FieldBase*>>>();
-  auto follow_clears = [clears, &f, &w] {
-    if (f.request() == Request::View) return;
-    for (const auto& [button, field] : *clears) w.enable(button, !field->is_blank());
-  };
-  for (const FormTab& t : d.tabs) {
-    for (const FormField& field : t.fields) {
-      if (field.clear_tip.empty() || field.field == nullptr) continue;
-      const std::string name = name_of(field);
-      const ControlId button = w.id_of(name + "Wis");
-      clears->emplace_back(button, field.field);
-      FieldBase* value = field.field;
-      f.add_button(button, [value, &w, follow_clears] {
-        value->clear();
-        w.display();
-        follow_clears();
-      }, true);
-      f.add_field_hook(w.id_of(name), [follow_clears] {
-        follow_clears();
-        return Next::Default;
-      });
-    }
-  }
-  f.set_open_hook([&d, &f, &locals, follow_clears] {
+  f.set_open_hook([&d, &f, &locals, &wiring, follow_clears] {
     if (f.request() == Request::Insert && d.prime) d.prime();
     for (FormLocals::Password& p : locals.passwords) {
       p.typed = p.field->field->is_blank() ? std::string() : std::string(password_mask);
@@ -498,6 +485,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     }
     if (d.on_open) d.on_open();
     follow_clears();
+    for (const auto& load : wiring.choices_at_open) load();
   });
   const std::vector<ControlId> tab_ids = w.children(w.id_of("?CurrentTab"));
   for (std::size_t i = 0; i < d.tabs.size() && i < tab_ids.size(); ++i) {
@@ -567,9 +555,14 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
             FileManager* other = find_file_manager(field.choice_value->record().def().label());
             if (other == nullptr)
               rt::fault(d.procedure + ": no file manager of " + std::string(field.choice_value->record().def().label()));
-            auto& view = wiring.views.emplace_back(std::make_unique<View>(*other));
-            if (field.choice_filter) field.choice_filter(*view);
-            load_choices(w, id, *view, field.choice_text ? *field.choice_text : *field.choice_value, *field.choice_value);
+            View& view = *wiring.views.emplace_back(std::make_unique<View>(*other));
+            auto load = [&w, id, &view, &field] {
+              if (field.choice_filter) field.choice_filter(view);
+              if (field.choice_text_of) load_choices(w, id, view, field.choice_text_of, *field.choice_value);
+              else load_choices(w, id, view, field.choice_text ? *field.choice_text : *field.choice_value, *field.choice_value);
+            };
+            load();
+            if (field.choices_at_open) wiring.choices_at_open.push_back(load);
           }
           break;
         default:

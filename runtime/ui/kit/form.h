@@ -28,6 +28,7 @@ namespace rt {
 class FieldBase;
 class FileManager;
 class Key;
+class Record;
 class RelationManager;
 class View;
 }  // namespace rt
@@ -113,6 +114,15 @@ struct FormField {
   // display (the supplier's currency beside a price); its control is the field's name with
   // "Tekst" added. Empty: none.
   std::function<std::string()> after_text;
+  // Drop lists and combos from a table: the text a row shows where no one field of it says
+  // it (a person's name from its parts), computed from the row read; used over `choice_text`.
+  std::function<std::string(const Record& row)> choice_text_of;
+  // The choices are read again when the form opens, after a new record is primed, for a
+  // `choice_filter` that reads the record (the persons of the address's own relation).
+  bool choices_at_open = false;
+  // On the line of the field before it (a house number's addition, the place beside the
+  // postcode), after that field; its prompt, if any, between them.
+  bool same_line = false;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers

@@ -177,11 +177,12 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
     if (a.only_on_empty_table || a.needs_rows) b.disabled();
     buttons.push_back(std::move(b));
   }
+  // Shown only where the list has a close button of its own, last in the row.
+  buttons.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
   spec.controls.push_back(row(std::move(buttons)));
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
   if (d.expired != nullptr)
     spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired)));
-  spec.controls.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
   return spec;
 }
 
@@ -241,7 +242,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (select) w.unhide(select_button);
   if (request != Request::View) {
     b.set_insert_control(insert);
-    // A lookup only adds: its change and delete buttons stay disabled.
+    // A lookup only adds: its change and delete buttons stay disabled, unless it keeps its rows.
     if (!select || d.select_changes) {
       b.set_change_control(change);
       b.set_delete_control(remove);
@@ -251,7 +252,7 @@ Response run_list(const ListDecl& d, const Call& call) {
     w.disable(insert);
   }
   if (d.hide_unoffered) {
-    if (select || request == Request::View) {
+    if ((select && !d.select_changes) || request == Request::View) {
       w.hide(change);
       w.hide(remove);
     }
@@ -270,6 +271,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   }
   if (d.view_button) b.set_view_control(view_button);
   else w.hide(view_button);
+  if (d.close_button) w.unhide(w.id_of("?Sluiten"));
   // A list without a form only offers its rows: nothing to add, change, delete or view.
   if (d.form == nullptr && d.form_with == nullptr) {
     b.set_insert_control(0);

@@ -188,6 +188,9 @@ struct ListDecl {
   bool view_button = true;
   // Further buttons after the list's own (ListAction).
   std::vector<ListAction> actions;
+  // A "Sluiten" button beside the others, which ends the window as its close box does not:
+  // a lookup cancelled, any other request completed.
+  bool close_button = false;
 };
 
 // Runs the list on the calling thread and gives its answer.

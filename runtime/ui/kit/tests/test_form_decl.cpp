@@ -378,5 +378,44 @@ TEST_F(FormDeclTest, AnEditButtonOpensTheSelectedRowsCellInPlaceExceptInAView) {
   }
 }
 
+
+// A drop list whose rows show a text made of the row, read again after a new record is primed
+// (its filter reads the record), and a field on the line of the field before it.
+TEST_F(FormDeclTest, ChoicesComputedFromTheRowAndReadAgainAtOpenAndAFieldOnTheLineBefore) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.prompt = "Naam:", .field = &t.PAR.NAAM},
+                          {.prompt = "Korting:", .field = &t.PAR.KORTING, .same_line = true},
+                          {.kind = FormField::Kind::DropList, .prompt = "Groep:", .field = &t.PAR.GROEP,
+                           .choice_value = &t.GRP.CODE,
+                           .choice_filter =
+                               [&t](View& v) {
+                                 v.clear_filter();
+                                 v.filter(0, "CODE", data::Condition::Op::Ne, t.PAR.NAAM.str());
+                               },
+                           .choice_text_of = [](const Record& row) { return "groep " + std::string(row.field(1).get_text()); },
+                           .choices_at_open = true}}}};
+    d.prime = [&t] { t.PAR.NAAM = "FRUI"; };
+    const Response r = run_form(d, Call{.request = Request::Insert});
+    return std::pair{r, t.PAR.GROEP.str()};
+  });
+  Screen f = run.screen();
+  std::vector<std::string> shown;
+  for (const Choice& c : f.control("?PAR:GROEP").choices) shown.push_back(c.text + "=" + c.value);
+  // Primed with the name FRUI, the group FRUI is no choice.
+  EXPECT_EQ(shown, (std::vector<std::string>{"groep GROE=GROE", "groep ZUIV=ZUIV"}));
+  EXPECT_EQ(f.control("?PAR:KORTING").parent, f.control("?PAR:NAAM").parent);
+  EXPECT_NE(f.control("?PAR:GROEP").parent, f.control("?PAR:NAAM").parent);
+  f.choose("?PAR:GROEP", "groep ZUIV");
+  f.press("?Annuleren");
+  if (run.screen().kind() == WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(run.result().first, Response::Cancelled);
+}
+
 }  // namespace
 }  // namespace rt::ui::fixture

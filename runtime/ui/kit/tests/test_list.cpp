@@ -209,5 +209,31 @@ TEST_F(KitListTest, ExpiredRowsShowWithTheirCrossOnlyWhileTheBoxIsTicked) {
   run.result();
 }
 
+
+// A lookup that keeps its rows: its change and delete buttons call the form as a maintenance
+// list's do, without a view button and with a close button of its own.
+TEST_F(KitListTest, ALookupThatKeepsItsRowsChangesAndDeletesThemAndHasNoViewButton) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}});
+  auto run = driver_->start("BrowseCode", [this] {
+    Tables t;
+    ListDecl d = code_list(t);
+    d.select_changes = true;
+    d.view_button = false;
+    d.hide_unoffered = true;
+    d.close_button = true;
+    return run_list(d, recording_call(Request::Select, settings_.get(), calls_));
+  });
+  Screen s = run.screen();
+  EXPECT_TRUE(s.hidden("?Raadplegen"));
+  EXPECT_FALSE(s.hidden("?Sluiten"));
+  s.select_row("?Browse", 1);
+  s.press("?Toevoegen");
+  s.press("?Wijzigen");
+  s.press("?Verwijderen");
+  EXPECT_EQ(calls_.taken(), (std::vector<std::string>{"form 1", "form 2", "form 3"}));
+  s.press("?Selecteren");
+  EXPECT_EQ(run.result(), Response::Completed);
+}
+
 }  // namespace
 }  // namespace rt::ui::kit_testing

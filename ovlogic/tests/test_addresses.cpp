@@ -1,0 +1,126 @@
+// Address lines, place names by postcode and the names of contact persons.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/addresses.h"
+#include "ovlogic/tests/ovlogic_fixture.h"
+
+namespace ovlogic::testing {
+namespace {
+
+using namespace Ovlogic;
+
+using Addresses = OvlogicTest;
+
+TEST_F(Addresses, TheAddressLineJoinsWhatIsFilledWithSingleBlanks) {
+  struct Case {
+    const char* street;
+    std::int32_t number;
+    const char* addition;
+    const char* line;
+  };
+  for (const Case& c : {
+           Case{"Dorpsstraat", 12, "A", "Dorpsstraat 12 A"},
+           Case{"Dorpsstraat", 12, "", "Dorpsstraat 12"},
+           Case{"Dorpsstraat", 0, "", "Dorpsstraat"},
+           Case{"Dorpsstraat", 0, "bis", "Dorpsstraat bis"},  // no number, the addition still shows
+           Case{"  Dorpsstraat  ", 7, " hs ", "Dorpsstraat 7 hs"},
+           Case{"", 12, "A", "12 A"},
+           Case{"", 0, "", ""},
+           Case{"   ", 0, "  ", ""},
+           Case{"Kerkweg", -3, "", "Kerkweg -3"},
+           Case{"Ä-straße", 1, "", "Ä-straße 1"},
+           // 40 + number + addition: cut to 50 characters, never inside a character
+           Case{"Éénenveertigste Verlengde Kanaalweg Oostzij", 123456, "bovenhuis", "Éénenveertigste Verlengde Kanaalweg Oostzij 123456"},
+       }) {
+    SCOPED_TRACE(c.street);
+    EXPECT_EQ(FORMATADRESREGEL(c.street, c.number, c.addition), c.line);
+  }
+}
+
+TEST_F(Addresses, ThePlaceIsTheOneOfTheRangeThatHoldsThePostcode) {
+  PST.clear();
+  PST.LAND = "ZZ";  // the caller's buffer, which the lookup leaves alone
+  {
+    // This program's threads have no managers of the root library: one of the test's own.
+    rt::FileManager file(PST);
+    file.set_errors(program_errors());
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    struct Range {
+      const char* land;
+      std::int32_t from, to;
+      const char* place;
+    };
+    for (const Range& r : {Range{"NL", 1000, 1099, "Amsterdam"}, Range{"NL", 3500, 3585, "Utrecht"},
+                           Range{"NL", 3600, 3619, "Maarssen"}, Range{"BE", 1000, 1299, "Brussel"}}) {
+      auto keep = PST.clone();
+      PST.clear();
+      PST.LAND = r.land;
+      PST.CODEVAN = r.from;
+      PST.CODETOT = r.to;
+      PST.PLAATS = r.place;
+      ASSERT_EQ(file.insert(), rt::Severity::Benign);
+      PST.copy_from(*keep);
+    }
+    file.close();
+  }
+  struct Case {
+    const char* land;
+    std::int32_t digits;
+    const char* place;
+  };
+  for (const Case& c : {
+           Case{"NL", 1012, "Amsterdam"},
+           Case{"", 1012, "Amsterdam"},  // no country: the Netherlands
+           Case{"nl", 1000, "Amsterdam"},
+           Case{"NL", 1099, "Amsterdam"},
+           Case{"NL", 1100, ""},  // between two ranges
+           Case{"NL", 3586, ""},
+           Case{"NL", 3600, "Maarssen"},
+           Case{"NL", 999, ""},  // below the first
+           Case{"NL", 9999, ""},  // past the last
+           Case{"BE", 1050, "Brussel"},
+           Case{"DE", 1012, ""},
+           Case{"NL", 0, ""},
+       }) {
+    SCOPED_TRACE(std::string(c.land) + " " + std::to_string(c.digits));
+    EXPECT_EQ(GETPLAATSNAAM(c.land, c.digits), c.place);
+  }
+  EXPECT_EQ(PST.LAND.str(), "ZZ");
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(Addresses, TheContactPersonsNameTakesTheFirstNameElseTheInitials) {
+  struct Case {
+    const char* gender;
+    const char* first;
+    const char* initials;
+    const char* infix;
+    const char* surname;
+    const char* name;
+  };
+  for (const Case& c : {
+           Case{"M", "Jan", "J.P.", "van der", "Berg", "Jan van der Berg"},
+           Case{"V", "", "A.M.", "de", "Vries", "A.M. de Vries"},
+           Case{"V", "Anna", "", "", "Jansen", "Anna Jansen"},
+           Case{"M", "", "", "", "Bakker", "Bakker"},
+           Case{"M", "Piet", "", "", "", "Piet"},
+           Case{"A", "Piet", "P.", "de", "Inkoop", "Inkoop"},  // a department: its name only
+           Case{"", "", "", "", "", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    PER.clear();
+    PER.GESLACHT = c.gender;
+    PER.VOORNAAM = c.first;
+    PER.VOORLETTERS = c.initials;
+    PER.TUSSENVOEGSEL = c.infix;
+    PER.NAAM = c.surname;
+    EXPECT_EQ(GETCONTACTPERSOON(), c.name);
+    EXPECT_EQ(contact_name(PER), c.name);
+  }
+}
+
+}  // namespace
+}  // namespace ovlogic::testing
