@@ -80,3 +80,18 @@ std::string contact_name(const PERSOON& person) {
 std::string GETCONTACTPERSOON() { return contact_name(PER); }
 
 }  // namespace Ovlogic
+
+namespace ovlogic {
+
+std::int32_t postcode_digits(std::string_view postcode) {
+  std::int32_t value = 0;
+  std::size_t i = 0;
+  while (i < postcode.size() && postcode[i] == ' ') ++i;
+  for (; i < postcode.size() && postcode[i] >= '0' && postcode[i] <= '9' && value < 100'000'000; ++i)
+    value = value * 10 + (postcode[i] - '0');
+  return value;
+}
+
+std::string postcode_picture(std::string_view country) { return country == "NL" ? "@K#### ^^Kb" : "@s7"; }
+
+}  // namespace ovlogic

@@ -25,3 +25,15 @@ std::string GETCONTACTPERSOON();
 std::string contact_name(const PERSOON& person);
 
 }  // namespace Ovlogic
+
+namespace ovlogic {
+
+// The number GETPLAATSNAAM takes for a postcode: its leading digits after blanks ("1234 AB"
+// gives 1234), 0 without any.
+std::int32_t postcode_digits(std::string_view postcode);
+
+// The picture a postcode is typed in for a country: four digits, a blank and two capitals for
+// "NL", any seven characters elsewhere.
+std::string postcode_picture(std::string_view country);
+
+}  // namespace ovlogic

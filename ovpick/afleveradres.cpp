@@ -47,7 +47,7 @@ struct FormState {
 void set_postcode_picture(const FormState& state) {
   if (state.window == nullptr) return;
   if (const rt::ui::ControlId id = state.window->find("?AFL:POSTCODE"))
-    state.window->set_picture(id, AFL.LAND.str() == "NL" ? "@K#### ^^Kb" : "@s7");
+    state.window->set_picture(id, ovlogic::postcode_picture(AFL.LAND.str()));
 }
 
 // The place of a postcode that differs from the one looked up last. A place the table does not
@@ -55,7 +55,7 @@ void set_postcode_picture(const FormState& state) {
 void look_up_place(FormState& state) {
   if (AFL.POSTCODE.str() == state.postcode) return;
   state.postcode = AFL.POSTCODE.str();
-  const std::string place = Ovlogic::GETPLAATSNAAM(AFL.LAND.str(), postcode_digits(AFL.POSTCODE.str()));
+  const std::string place = Ovlogic::GETPLAATSNAAM(AFL.LAND.str(), ovlogic::postcode_digits(AFL.POSTCODE.str()));
   if (place.empty()) return;
   AFL.PLAATS = place;
   if (state.window != nullptr) state.window->display();
@@ -68,15 +68,6 @@ std::string own_country() {
 }
 
 }  // namespace
-
-std::int32_t postcode_digits(std::string_view postcode) {
-  std::int32_t value = 0;
-  std::size_t i = 0;
-  while (i < postcode.size() && postcode[i] == ' ') ++i;
-  for (; i < postcode.size() && postcode[i] >= '0' && postcode[i] <= '9' && value < 100'000'000; ++i)
-    value = value * 10 + (postcode[i] - '0');
-  return value;
-}
 
 rt::ui::FormDecl afleveradres_form(std::string_view mode) {
   auto state = std::make_shared<FormState>();

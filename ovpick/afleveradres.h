@@ -30,9 +30,6 @@ rt::ui::ListDecl afleveradres_select(std::string_view mode);
 void update_afleveradres(std::string_view mode);
 void select_afleveradres(std::string_view mode);
 
-// The number a postcode starts with ("1234 AB" gives 1234), as the place names are kept by.
-std::int32_t postcode_digits(std::string_view postcode);
-
 }  // namespace ovpick
 
 void UpdateAfleveradres(std::uint8_t mode);

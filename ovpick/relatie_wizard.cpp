@@ -119,7 +119,7 @@ rt::ui::FormField check(std::string prompt, rt::FieldBase& field, bool history =
 // Both postcodes are Dutch ones ("1234 AB") in a Dutch relation, free text elsewhere.
 void follow_country(const Locals& l) {
   if (l.window == nullptr) return;
-  const std::string picture = REL.LAND.get_text() == "NL" ? "@K#### ^^Kb" : "@s7";
+  const std::string picture = ovlogic::postcode_picture(REL.LAND.get_text());
   for (const char* name : {"?REL:POSTCODE", "?REL:POSTCODE2"}) l.window->set_picture(l.window->id_of(name), picture);
 }
 
@@ -130,7 +130,7 @@ void follow_postcode(const rt::FieldBase& postcode, std::string& remembered, rt:
   if (code == remembered) return;
   remembered = code;
   const std::string found =
-      Ovlogic::GETPLAATSNAAM(REL.LAND.get_text(), postcode_digits(code));
+      Ovlogic::GETPLAATSNAAM(REL.LAND.get_text(), ovlogic::postcode_digits(code));
   if (!found.empty()) place.set_text(found);
 }
 
@@ -170,17 +170,6 @@ std::string search_name_of(std::string_view name) {
   const std::size_t blank = held.find(' ');
   if (blank == std::string::npos && rt::char_count(held) >= name_positions) return {};
   return rt::fit_string(rt::upper(std::string_view(held).substr(0, blank)), static_cast<int>(search_positions));
-}
-
-std::int32_t postcode_digits(std::string_view postcode) {
-  std::size_t i = 0;
-  while (i < postcode.size() && postcode[i] == ' ') ++i;
-  std::int64_t digits = 0;
-  for (; i < postcode.size() && std::isdigit(static_cast<unsigned char>(postcode[i])) != 0; ++i) {
-    digits = digits * 10 + (postcode[i] - '0');
-    if (digits > 999999999) break;
-  }
-  return static_cast<std::int32_t>(digits);
 }
 
 rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {

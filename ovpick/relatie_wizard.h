@@ -17,9 +17,6 @@ namespace ovpick {
 // blank when the name starts with a blank or fills all 40 positions without one.
 std::string search_name_of(std::string_view name);
 
-// The number GETPLAATSNAAM takes for a postcode: its leading digits (after blanks), 0 without.
-std::int32_t postcode_digits(std::string_view postcode);
-
 // The declaration of the wizard for a new relation of `kind` ("D", "C" or "P"), on the calling
 // thread's buffers and managers.
 rt::ui::FormDecl relatie_wizard_form(std::string_view kind);

@@ -193,7 +193,7 @@ TEST(RelatieWizardRules, APostcodeGivesItsLeadingDigits) {
     const char* postcode;
     std::int32_t digits;
   } cases[] = {{"1234 AB", 1234}, {"  9712", 9712}, {"B-2000", 0}, {"", 0}, {"3000", 3000}};
-  for (const Case& c : cases) EXPECT_EQ(postcode_digits(c.postcode), c.digits) << c.postcode;
+  for (const Case& c : cases) EXPECT_EQ(ovlogic::postcode_digits(c.postcode), c.digits) << c.postcode;
 }
 
 // Which pages follow for each kind, with and without a contact person; which buttons each

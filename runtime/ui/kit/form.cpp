@@ -477,6 +477,30 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     // Typing a password is a change that "Annuleren" asks about, like any other.
     f.add_save_step({.pending = [&p] { return p.typed != p.at_open; }});
   }
+  // The clear buttons follow their fields: usable only while there is something to clear.
+  auto clears = std::make_shared<std::vector<std::pair<ControlId, const FieldBase*>>>();
+  auto follow_clears = [clears, &f, &w] {
+    if (f.request() == Request::View) return;
+    for (const auto& [button, field] : *clears) w.enable(button, !field->is_blank());
+  };
+  for (const FormTab& t : d.tabs) {
+    for (const FormField& field : t.fields) {
+      if (field.clear_tip.empty() || field.field == nullptr) continue;
+      const std::string name = name_of(field);
+      const ControlId button = w.id_of(name + "Wis");
+      clears->emplace_back(button, field.field);
+      FieldBase* value = field.field;
+      f.add_button(button, [value, &w, follow_clears] {
+        value->clear();
+        w.display();
+        follow_clears();
+      }, true);
+      f.add_field_hook(w.id_of(name), [follow_clears] {
+        follow_clears();
+        return Next::Default;
+      });
+    }
+  }
   f.set_open_hook([&d, &f, &locals, &wiring, follow_clears] {
     if (f.request() == Request::Insert && d.prime) d.prime();
     for (FormLocals::Password& p : locals.passwords) {
