@@ -23,6 +23,8 @@ void register_windows() {
        .requests = {Request::Select}, .list = relatie_select},
       // Relation entry wizard
       // Articles
+      {.procedure = "SelectArtikel", .kind = DeclKind::List, .run_with = SelectArtikel, .arguments = {"", "V", "W"},
+       .requests = {Request::Select}, .list = artikel_select},
       // Article entry wizard
       // Customer article codes, addresses, delivery addresses
       // Reference chart of accounts

@@ -10,6 +10,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/browse_manager.h"
+#include "runtime/ui/form_fields.h"
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/spec.h"
 
@@ -18,7 +19,9 @@ namespace rt::ui {
 namespace {
 
 struct ListLocals {
-  std::uint8_t show_expired = 0;
+  std::uint8_t own_show_expired = 0;
+  std::uint8_t* show_expired_at = &own_show_expired;
+  std::uint8_t& show_expired() { return *show_expired_at; }
   int icon = 0;
   std::string icon_tip;
   std::vector<std::string> locators;
@@ -30,6 +33,24 @@ public:
       : WindowManager(w, d.procedure), d_(d), call_(call), request_(request), locals_(locals) {}
 
   ControlId list = 0, print = 0, expired = 0;
+  BrowseManager* browse = nullptr;
+  // The declaration's further controls, by their place in ListDecl::controls.
+  std::vector<ControlId> controls;
+
+  Next take_event(const Event& e) override {
+    const Next next = WindowManager::take_event(e);
+    update_controls();
+    return next;
+  }
+
+  void update_controls() {
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const ListControl& c = d_.controls[i];
+      if (!c.enabled) continue;
+      if (c.enabled()) window().enable(controls[i]);
+      else window().disable(controls[i]);
+    }
+  }
 
   bool init() override {
     const bool opened = WindowManager::init();
@@ -52,7 +73,17 @@ public:
       // The browse has re-read the list already; the cross column takes room only while
       // expired rows are shown.
       if (!d_.expired_in_first_column)
-        window().change(list).list.columns.front().width = locals_.show_expired != 0 ? 14 : 0;
+        window().change(list).list.columns.front().width = locals_.show_expired() != 0 ? 14 : 0;
+      window().select(list);
+      return Next::Handled;
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      if (e.control != controls[i]) continue;
+      const ListControl& c = d_.controls[i];
+      if (c.accepted) c.accepted();
+      if (c.after == ListControl::After::Refill) browse->apply_filter();
+      else if (c.after == ListControl::After::Redraw) browse->refresh();
+      window().display();
       window().select(list);
       return Next::Handled;
     }
@@ -129,9 +160,36 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       button("?Afdrukken", "Afdrukken").icon("Icons\\print.ico").tip(d.tips.print).key(d.print_key).hidden(),
   }));
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
+  std::vector<ControlSpec> line;
+  for (const ListControl& c : d.controls) {
+    if (!c.same_row && !line.empty()) spec.controls.push_back(row(std::exchange(line, {})));
+    switch (c.kind) {
+      case ListControl::Kind::Entry:
+        if (!c.text.empty()) line.push_back(prompt(c.text));
+        line.push_back(entry(c.name, c.value, c.picture).tip(c.tooltip));
+        break;
+      case ListControl::Kind::Check:
+        line.push_back(check(c.name, c.text, c.value).tip(c.tooltip));
+        break;
+      case ListControl::Kind::Button: {
+        ControlSpec b = button(c.name, c.text).tip(c.tooltip);
+        if (!c.icon.empty()) b.icon(c.icon);
+        line.push_back(std::move(b));
+        break;
+      }
+      case ListControl::Kind::DropList:
+        if (!c.text.empty()) line.push_back(prompt(c.text));
+        line.push_back(drop_list(c.name, c.value, "").tip(c.tooltip));
+        break;
+    }
+  }
+  if (!line.empty()) spec.controls.push_back(row(std::move(line)));
   if (d.expired != nullptr)
-    spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired)));
-  spec.controls.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
+    spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
+  if (d.close_text.empty())
+    spec.controls.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
+  else
+    spec.controls.push_back(row({button("?Sluiten", d.close_text).tip("Venster sluiten")}));
   return spec;
 }
 
@@ -146,6 +204,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   const bool insert_refused = select && call.is_refused(d.right);
 
   ListLocals locals;
+  if (d.expired_value != nullptr) locals.show_expired_at = d.expired_value;
   Window w(list_spec(d, locals));
   ListWindow m(w, d, call, request, locals);
   m.set_settings(d.keep_placement ? call.settings : nullptr);
@@ -171,7 +230,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   // the check box off; ticking it asks again without the condition.
   if (d.expired != nullptr) {
     b.set_filter(Filter::all({d.conditions, Filter::where(*d.expired, Filter::Op::Eq, 0).only_if([&locals] {
-                                return locals.show_expired == 0;
+                                return locals.show_expired() == 0;
                               })}));
   } else if (!d.conditions.empty()) {
     b.set_filter(d.conditions);
@@ -252,6 +311,20 @@ Response run_list(const ListDecl& d, const Call& call) {
     m.expired = w.id_of("?ToonVervallen");
     b.add_reset_control(m.expired);
   }
+  m.browse = &b;
+  std::vector<std::unique_ptr<View>> choice_views;
+  for (const ListControl& c : d.controls) {
+    const ControlId id = w.id_of(c.name);
+    m.controls.push_back(id);
+    if (c.kind != ListControl::Kind::DropList || c.choice_value == nullptr) continue;
+    FileManager* other = find_file_manager(c.choice_value->record().def().label());
+    if (other == nullptr)
+      rt::fault(d.procedure + ": no file manager of " + std::string(c.choice_value->record().def().label()));
+    View& choices = *choice_views.emplace_back(std::make_unique<View>(*other));
+    if (c.choice_filter) c.choice_filter(choices);
+    load_choices(w, id, choices, c.choice_text ? *c.choice_text : *c.choice_value, *c.choice_value);
+  }
+  m.update_controls();
 
   // A fixed-size list has no resizer, which would make its window resizable.
   std::optional<Resizer> resizer;
