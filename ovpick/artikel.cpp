@@ -54,7 +54,7 @@ rt::ui::ListDecl declare(std::string_view argument, const std::shared_ptr<Lookup
       {.header = "Code*", .field = &ART.CODE, .width = 60},
       {.header = "Zoekcode*", .field = &ART.ZOEKCODE, .width = 80},
       {.header = "Omschrijving*", .field = &ART.OMSCHRIJVING, .width = 180, .second_line = lookup->extended.binding()},
-      {.header = "EAN-code*", .field = &ART.EAN, .width = 60, .picture = "@n_13b", .align = Align::Right},
+      {.header = "EAN-code*", .field = &ART.EAN, .width = 72, .picture = "@n_13b", .align = Align::Right},
       {.header = "OEM-code*", .field = &ART.OEM, .width = 60},
   };
   b.orders = {{"Algemeen", &ART.CodeKey}};

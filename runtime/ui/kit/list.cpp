@@ -183,8 +183,12 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
         break;
     }
   }
+  // The expired rows' check box joins a row of check boxes that ends the further controls.
+  const bool beside = !d.controls.empty() && d.controls.back().kind == ListControl::Kind::Check;
+  if (d.expired != nullptr && beside)
+    line.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
   if (!line.empty()) spec.controls.push_back(row(std::move(line)));
-  if (d.expired != nullptr)
+  if (d.expired != nullptr && !beside)
     spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
   if (d.close_text.empty())
     spec.controls.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
