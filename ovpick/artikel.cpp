@@ -13,6 +13,7 @@
 #include "ovpick/ovpick.h"
 #include "runtime/core/ini.h"
 #include "runtime/data/filter.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/list.h"
@@ -26,6 +27,16 @@ using rt::ui::Align;
 using rt::ui::ListControl;
 
 constexpr const char* extended_key = "ToonUitgebreideOmschrijving";
+
+// The header sorts of the lookups over tables of hundreds of thousands of rows, declared as
+// keys (every row in them, blanks included, unlike the tables' OPT keys) so that a sorted page
+// is read by keyset instead of sorting the table. The relations' sort leads with the kind,
+// which the relation lookup fixes.
+[[maybe_unused]] const std::string sort_keys[] = {
+    rt::declare_sort_key("ARTIKEL", {"CODE"}),     rt::declare_sort_key("ARTIKEL", {"ZOEKCODE"}),
+    rt::declare_sort_key("ARTIKEL", {"OMSCHRIJVING"}), rt::declare_sort_key("ARTIKEL", {"EAN"}),
+    rt::declare_sort_key("ARTIKEL", {"OEM"}),      rt::declare_sort_key("RELATIE", {"SOORT", "NAAM"}),
+};
 
 // A lookup's state lives as long as the declarations that refer to it, copies included.
 struct Lookup {

@@ -27,8 +27,11 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovpick/artikel.h"
+#include "ovpick/ovpick.h"
 #include "ovpick/relatie.h"
 #include "ovpick/tests/ovpick_fixture.h"
+#include "runtime/core/ini.h"
+#include "runtime/core/settings_store.h"
 #include "runtime/data/transaction.h"
 
 namespace ovpick::testing {
@@ -134,6 +137,7 @@ struct Times {
 
 class LookupBenchmark : public LookupTest {
 protected:
+  // Stored as they are: the seeding is not what is measured.
   void more_relations(int from, int to) {
     rt::FileManager& file = *Access::RELATIE;
     ASSERT_EQ(file.open(), rt::Severity::Benign);
@@ -144,7 +148,8 @@ protected:
       REL.SOORT = "D";
       REL.NAAM = name_of(i);
       REL.PLAATS = "Plaats " + std::to_string(i % 500);
-      ASSERT_EQ(file.insert(), rt::Severity::Benign);
+      rt::data::RowId id = 0;
+      ASSERT_EQ(file.table_store()->insert(REL, id), rt::data::Status::Ok);
     }
     ASSERT_EQ(t.commit(), rt::data::Status::Ok);
     file.close();
@@ -169,16 +174,27 @@ protected:
       ART.OMSCHRIJVINGUITGEBREID = "Uitgebreide omschrijving van artikel " + std::to_string(i);
       ART.GROEP = static_cast<std::int16_t>(i % 20 + 1);
       ART.VERVALLEN = i % 50 == 0 ? 1 : 0;
-      ASSERT_EQ(file.insert(), rt::Severity::Benign);
+      rt::data::RowId id = 0;
+      ASSERT_EQ(file.table_store()->insert(ART, id), rt::data::Status::Ok);
     }
     ASSERT_EQ(t.commit(), rt::data::Status::Ok);
     file.close();
+  }
+
+  // The header sorts the lookups keep, so that each measurement opens in the tab's order.
+  static void forget_sorts() {
+    rt::SettingsStore* store = Ovpick::settings();
+    for (const char* procedure : {"SelectRelatie", "SelectArtikel"}) {
+      const std::string section = store->name() + "\\" + procedure;
+      for (const std::string& entry : rt::IniFile(store->file()).entries(section)) store->remove(section, entry);
+    }
   }
 
   // Opens the lookup, pages down, sorts by the name column and pages down, then searches.
   Times measure(const std::function<void()>& procedure, int name_column, const std::function<void(Screen&)>& search) {
     Times t;
     constexpr int rounds = 5;
+    forget_sorts();
     t.open = best_of(rounds, [&] {
       auto run = driver_->start("lookup", procedure);
       run.screen().close();
@@ -187,14 +203,17 @@ protected:
     auto run = driver_->start("lookup", procedure);
     Screen s = run.screen();
     t.page = best_of(rounds * 4, [&] { s.scroll("?Browse", EventKind::PageDown); });
-    t.sorted_open = best_of(1, [&] { s.header_click("?Browse", name_column); });
-    t.sorted_page = best_of(rounds * 4, [&] { s.scroll("?Browse", EventKind::PageDown); });
-    s.header_click("?Browse", name_column);  // back to ascending, then the tab's order again
-    s.header_click("?Browse", name_column);
     t.search = best_of(1, [&] { search(s); });
     EXPECT_FALSE(s.rows("?Browse").empty());
     s.close();
     run.result();
+    forget_sorts();
+    auto sorted = driver_->start("lookup", procedure);
+    Screen l = sorted.screen();
+    t.sorted_open = best_of(1, [&] { l.header_click("?Browse", name_column); });
+    t.sorted_page = best_of(rounds * 4, [&] { l.scroll("?Browse", EventKind::PageDown); });
+    l.close();
+    sorted.result();
     return t;
   }
 
@@ -220,6 +239,7 @@ protected:
 };
 
 TEST_F(LookupBenchmark, RelationAndArticleLookupsAtTwoSizes) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int stored = 0;
   for (int size : {20000, 200000}) {
     auto start = Clock::now();
