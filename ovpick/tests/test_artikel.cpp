@@ -14,8 +14,10 @@
 #include "ovlogic/app_settings.h"
 #include "ovlogic/article_filter.h"
 #include "ovpick/artikel.h"
+#include "ovpick/ovpick.h"
 #include "ovpick/tests/ovpick_fixture.h"
 #include "runtime/core/ini.h"
+#include "runtime/core/settings_store.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 
@@ -71,6 +73,14 @@ protected:
         ART.VLAG = a.flag;
       });
     }
+  }
+
+  // A header sort is kept for the next lookup: each test opens in code order.
+  void SetUp() override {
+    LookupTest::SetUp();
+    rt::SettingsStore* store = Ovpick::settings();
+    const std::string section = store->name() + "\\SelectArtikel";
+    for (const std::string& entry : rt::IniFile(store->file()).entries(section)) store->remove(section, entry);
   }
 
   void TearDown() override {
