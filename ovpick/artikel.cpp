@@ -77,7 +77,6 @@ rt::ui::ListDecl declare(std::string_view argument, const std::shared_ptr<Lookup
   b.expired_tip = "Vervallen artikelen tonen";
   b.expired_value = &loc.vervallen;
   b.close_text = "Annuleren";
-  b.argument = std::string(argument);
 
   // The extended search: with the workstation's setting, an article must hold the search text
   // in its description, search code, code or extended description, whatever else lets it through.
