@@ -228,9 +228,12 @@ protected:
     };
     const double raw_page = raw.page_ms(page_sql(order, where_order));
     const double raw_sorted = raw.page_ms(page_sql(name, where_name));
-    const double raw_search = raw.page_ms("SELECT * FROM \"" + raw.table() + "\" WHERE " + search_sql + " ORDER BY " +
-                                              order + " LIMIT 10",
-                                          search_text);
+    // The locator reads a page in name order from a value: raw, a page in the name key.
+    const double raw_search = search_sql.empty()
+                                  ? raw_sorted
+                                  : raw.page_ms("SELECT * FROM \"" + raw.table() + "\" WHERE " + search_sql +
+                                                    " ORDER BY " + order + " LIMIT 10",
+                                                search_text);
     std::printf("%-8s %7d rows: open %6.2f ms | page %6.2f ms (raw %5.2f, ratio %5.1f) | name sort %6.2f ms, "
                 "page %6.2f ms (raw %5.2f, ratio %5.1f) | search %7.2f ms (raw %6.2f, ratio %5.1f)\n",
                 what, rows, t.open, t.page, raw_page, t.page / raw_page, t.sorted_open, t.sorted_page, raw_sorted,
@@ -256,7 +259,7 @@ TEST_F(LookupBenchmark, RelationAndArticleLookupsAtTwoSizes) {
       s.choose_tab("?CurrentTab", "Naam");
       s.type("?Locator2", "Mslang");
     });
-    report("relaties", size, rel, relations, "NummerKey", "NaamKey", "rowid >= 0", "");
+    report("relaties", size, rel, relations, "NummerKey", "NaamKey", "", "");
 
     // A word in one description of ten, and a text in a single one.
     const Times art = measure([] { GLOBALREQUEST = 4; SelectArtikel(""); }, 4,
