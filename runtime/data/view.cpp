@@ -234,6 +234,8 @@ Status View::base_spec(data::ReadSpec& spec) const {
   spec.conditions = range_;
   spec.conditions.insert(spec.conditions.end(), conditions_.begin(), conditions_.end());
   spec.conditions.insert(spec.conditions.end(), filtered_.begin(), filtered_.end());
+  // The store asks the OR groups as well where it can; the rows are sifted all the same.
+  spec.any = groups_;
   for (const JoinDef& j : joins_) {
     data::TableStore* other = j.file->table_store();
     if (!other) return Status::NotOpen;
