@@ -240,7 +240,7 @@ rt::ui::ListDecl afleveradres_select(std::string_view mode) {
   b.print = false;
   b.select_changes = true;
   b.view_button = false;
-  b.close_button = true;
+  b.close_text = "Sluiten";
   return b;
 }
 

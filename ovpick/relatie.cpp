@@ -40,7 +40,8 @@ rt::ui::ListDecl relatie_select(std::string_view kind) {
   b.expired = &REL.VERVALLEN;
   b.expired_text = "Toon vervallen relaties";
   // The kind is a condition the store answers, so a lookup pages through its own kind only.
-  b.conditions = rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, std::string(relation_kind(kind)));
+  // Without case, as the declared sort by name holds the kind, so that the sort pages by keyset.
+  b.conditions = rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, std::string(relation_kind(kind)), true);
   return b;
 }
 

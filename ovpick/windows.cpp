@@ -25,6 +25,8 @@ void register_windows() {
       {.procedure = "UpdateRelatieWizard", .kind = DeclKind::Wizard, .run_with = UpdateRelatieWizard,
        .arguments = {"D", "C", "P"}},
       // Articles
+      {.procedure = "SelectArtikel", .kind = DeclKind::List, .run_with = SelectArtikel, .arguments = {"", "V", "W"},
+       .requests = {Request::Select}, .list = artikel_select},
       // Article entry wizard
       {.procedure = "UpdateArtikelWizard", .kind = DeclKind::Form, .run = UpdateArtikelWizard,
        .requests = {Request::Insert}, .form = artikel_wizard},

@@ -83,7 +83,20 @@ struct ReadSpec {
   std::vector<Condition> conditions;
   std::vector<Join> joins;
   int limit = 1;
+  // Further, groups each of which a row meets by meeting one of its alternatives, an AND of
+  // conditions. A store that cannot ask them may leave them to its caller, which then sifts
+  // the rows it gets (the plain drivers do).
+  std::vector<std::vector<std::vector<Condition>>> any;
 };
+
+// Each condition of the read: its own, then those of its OR groups in order.
+template <class F>
+void for_each_condition(const ReadSpec& spec, F&& f) {
+  for (const Condition& c : spec.conditions) f(c);
+  for (const auto& group : spec.any)
+    for (const auto& alternative : group)
+      for (const Condition& c : alternative) f(c);
+}
 
 // The rows of one read. Buffers are reused from read to read, so a page costs no allocation
 // once it has been filled before.

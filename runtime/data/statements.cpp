@@ -461,18 +461,20 @@ Status TableStatements::check_read(const ReadSpec& spec, const ReadPlan& plan,
       }
     }
   }
-  for (const auto& c : spec.conditions) {
+  Status refused = Status::Ok;
+  for_each_condition(spec, [&](const Condition& c) {
+    if (refused != Status::Ok) return;
     const Form form = form_of(c, def_of(def_, joined, c.table).fields[static_cast<std::size_t>(c.field)]);
     const auto* text = std::get_if<std::string>(&c.value);
     if (form == Form::Invalid) {
       error = "Ongeldige voorwaarde op " + table_;
-      return Status::StoreError;
-    }
-    if (text && form != Form::Bytes && holds_nul(*text)) {
+      refused = Status::StoreError;
+    } else if (text && form != Form::Bytes && holds_nul(*text)) {
       error = "Ongeldige voorwaarde op " + table_ + ": het teken 0 in een tekst";
-      return Status::StoreError;
+      refused = Status::StoreError;
     }
-  }
+  });
+  if (refused != Status::Ok) return refused;
   if (plan.from != ReadFrom::None)
     for (const OrderPart& p : plan.order.parts) {
       const auto f = static_cast<std::size_t>(p.field);
@@ -531,11 +533,16 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
   put(static_cast<int>(plan.from));
   put(static_cast<std::int64_t>(branches));
   put(static_cast<std::int64_t>(spec.conditions.size()));
-  for (const auto& c : spec.conditions) {
+  put(static_cast<std::int64_t>(spec.any.size()));
+  for (const auto& group : spec.any) {
+    put(static_cast<std::int64_t>(group.size()));
+    for (const auto& alternative : group) put(static_cast<std::int64_t>(alternative.size()));
+  }
+  for_each_condition(spec, [&](const Condition& c) {
     const Form form = form_of(c, def_of(def_, joined, c.table).fields[static_cast<std::size_t>(c.field)]);
     put(std::int64_t{c.table} << 32 | std::int64_t{c.field} << 8 | static_cast<int>(c.op) << 4 |
         static_cast<int>(form) << 1 | (c.op == Condition::Op::Eq && asks_blank(c, form)));
-  }
+  });
   for (std::size_t j = 0; j < spec.joins.size(); ++j) {
     const Join& join = spec.joins[j];
     put(static_cast<std::int64_t>(joined[j]->serial()));
@@ -615,12 +622,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   };
   if (plan.order.optional) append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
   int n_param = 0;
-  for (const auto& c : spec.conditions) {
+  // One condition, its value the next parameter.
+  auto condition = [&](const Condition& c) {
     const TableDef& td = def_of(def_, joined, c.table);
     const FieldDef& f = td.fields[static_cast<std::size_t>(c.field)];
     const std::string col = alias(c.table) + "." + sql_name(f.name);
     const Form form = form_of(c, f);
-    term();
     ++n_param;
     if (searching(c.op)) {
       // Searched as it is: no character of the value is a wildcard.
@@ -639,7 +646,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         sql += ")";
       }
       sql += c.op == Condition::Op::Contains ? " > 0" : " = 1";
-      continue;
+      return;
     }
     if (form == Form::Nocase)
       key_expr(sql, td, c.field, true, alias(c.table));
@@ -650,6 +657,25 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     static constexpr const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
+  };
+  for (const auto& c : spec.conditions) {
+    term();
+    condition(c);
+  }
+  // Each OR group: its alternatives, each an AND of conditions.
+  for (const auto& group : spec.any) {
+    term() += "(";
+    if (group.empty()) sql += "1 = 0";
+    for (std::size_t a = 0; a < group.size(); ++a) {
+      sql += a ? " OR (" : "(";
+      if (group[a].empty()) sql += "1 = 1";
+      for (std::size_t i = 0; i < group[a].size(); ++i) {
+        if (i) sql += " AND ";
+        condition(group[a][i]);
+      }
+      sql += ")";
+    }
+    sql += ")";
   }
   // A filled-in value asked for puts its row in every OPT key over that field; saying so
   // lets the store use those keys' partial indexes to find it.
@@ -720,11 +746,11 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   const auto& parts = plan.order.parts;
   const int n = static_cast<int>(parts.size());
   const int count = plan.branches();
-  for (const auto& c : spec.conditions) {
+  for_each_condition(spec, [&](const Condition& c) {
     const TableDef& td = def_of(def_, joined, c.table);
     const Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
     types.push_back(form == Form::Nocase && !by_form(td, c.field, true) ? ParamType::Text : form_param(form));
-  }
+  });
   for (int i = 0; i < count; ++i)
     types.push_back(i < n ? key_param(def_, parts[static_cast<std::size_t>(i)].field, parts[static_cast<std::size_t>(i)].nocase)
                           : ParamType::Integer);
@@ -757,7 +783,7 @@ std::string TableStatements::sum_sql(const ReadSpec& spec, const ReadPlan& plan,
 
 void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
                                 std::span<const TableStatements* const> joined, int limit, ValueSink& out) {
-  for (const auto& c : spec.conditions) {
+  for_each_condition(spec, [&](const Condition& c) {
     const TableDef& td = def_of(def_, joined, c.table);
     Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
     if (form == Form::Nocase && !by_form(td, c.field, true)) form = Form::Text;  // compared by the collation
@@ -797,7 +823,7 @@ void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
       case Form::Bytes: out.bytes(*text, false); break;
       case Form::Invalid: out.text({}, false); break;  // refused by check_read before
     }
-  }
+  });
   if (plan.from != ReadFrom::None) {
     for (const OrderPart& p : plan.order.parts) {
       const auto f = static_cast<std::size_t>(p.field);

@@ -214,6 +214,9 @@ Status View::collect(data::ReadSpec& spec, int n) {
     for (int i = 0; i < raw_.count && count_ < n; ++i)
       if (!sifting || accept(i)) append(i);
     if (count_ >= n || raw_.count < spec.limit) break;
+    // A search that finds little reads on in larger steps, so that a rare text costs a few
+    // reads of the store rather than one per handful of rows.
+    if (sifting) spec.limit = std::min(spec.limit * 2, 1024);
     auto last = static_cast<std::size_t>(raw_.count - 1);
     cursor_->copy_from(*raw_.rows[last]);
     spec.from = cursor_.get();
@@ -231,6 +234,8 @@ Status View::base_spec(data::ReadSpec& spec) const {
   spec.conditions = range_;
   spec.conditions.insert(spec.conditions.end(), conditions_.begin(), conditions_.end());
   spec.conditions.insert(spec.conditions.end(), filtered_.begin(), filtered_.end());
+  // The store asks the OR groups as well where it can; the rows are sifted all the same.
+  spec.any = groups_;
   for (const JoinDef& j : joins_) {
     data::TableStore* other = j.file->table_store();
     if (!other) return Status::NotOpen;

@@ -69,6 +69,29 @@ TEST_P(ViewTest, PagesThroughTheKeyOrderInBothDirections) {
   EXPECT_EQ(names(v), expected(13, 14));
 }
 
+// The store asks a read's OR groups itself, its parameters numbered after the conditions':
+// read straight from the table, without a view that sifts, only the rows meeting one
+// alternative of every group come.
+TEST_P(ViewTest, TheStoreAnswersOrGroupsItself) {
+  Tables t;
+  fill(t);
+  auto field = [](const FieldBase& f) { return f.number() - 1; };
+  data::ReadSpec spec;
+  spec.conditions = {{0, field(t.KLA.NUMMER), Op::Ge, std::int64_t{1}}};
+  spec.any = {
+      {{{0, field(t.KLA.NAAM), Op::Contains, std::string("NT 1"), true}}, {{0, field(t.KLA.NUMMER), Op::Le, std::int64_t{2}}}},
+      {{{0, field(t.KLA.AANTAL), Op::Eq, std::int64_t{0}}},
+       {{0, field(t.KLA.NUMMER), Op::Eq, std::int64_t{1}}, {0, field(t.KLA.AANTAL), Op::Eq, std::int64_t{1}}}},
+  };
+  spec.limit = 100;
+  data::Page page;
+  ASSERT_EQ(t.klant.table_store()->read(spec, page), Status::Ok);
+  std::vector<std::int64_t> numbers;
+  for (int i = 0; i < page.count; ++i)
+    numbers.push_back(page.rows[static_cast<std::size_t>(i)]->field(t.KLA.NUMMER.number()).get_int());
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 12, 15, 18}));
+}
+
 TEST_P(ViewTest, RangeConditionsAndPredicateLimitTheRows) {
   Tables t;
   fill(t);

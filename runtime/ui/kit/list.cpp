@@ -11,6 +11,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/browse_manager.h"
+#include "runtime/ui/form_fields.h"
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/spec.h"
 
@@ -19,7 +20,9 @@ namespace rt::ui {
 namespace {
 
 struct ListLocals {
-  std::uint8_t show_expired = 0;
+  std::uint8_t own_show_expired = 0;
+  std::uint8_t* show_expired_at = &own_show_expired;
+  std::uint8_t& show_expired() { return *show_expired_at; }
   int icon = 0;
   std::string icon_tip;
   std::vector<std::string> locators;
@@ -32,6 +35,18 @@ public:
 
   ControlId list = 0, print = 0, expired = 0;
   std::vector<ControlId> actions;  // the buttons of d.actions, in order
+  BrowseManager* browse = nullptr;
+  // The declaration's further controls, by their place in ListDecl::controls.
+  std::vector<ControlId> controls;
+
+  void update_controls() {
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const ListControl& c = d_.controls[i];
+      if (!c.enabled) continue;
+      if (c.enabled()) window().enable(controls[i]);
+      else window().disable(controls[i]);
+    }
+  }
 
   bool init() override {
     for (const ListAction& a : d_.actions) {
@@ -58,7 +73,17 @@ public:
       // The browse has re-read the list already; the cross column takes room only while
       // expired rows are shown.
       if (!d_.expired_in_first_column)
-        window().change(list).list.columns.front().width = locals_.show_expired != 0 ? 14 : 0;
+        window().change(list).list.columns.front().width = locals_.show_expired() != 0 ? 14 : 0;
+      window().select(list);
+      return Next::Handled;
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      if (e.control != controls[i]) continue;
+      const ListControl& c = d_.controls[i];
+      if (c.accepted) c.accepted();
+      if (c.after == ListControl::After::Refill) browse->apply_filter();
+      else if (c.after == ListControl::After::Redraw) browse->refresh();
+      window().display();
       window().select(list);
       return Next::Handled;
     }
@@ -85,11 +110,14 @@ public:
         }
         if (a.enable_key && e.key == a.enable_key) {
           window().enable(actions[i], !c.enabled);
+          update_controls();
           return Next::Handled;
         }
       }
     }
-    return WindowManager::take_event(e);
+    const Next next = WindowManager::take_event(e);
+    update_controls();
+    return next;
   }
 
 private:
@@ -178,11 +206,41 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
     buttons.push_back(std::move(b));
   }
   // Shown only where the list has a close button of its own, last in the row.
-  buttons.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
+  ControlSpec close = button("?Sluiten", d.close_text.empty() ? std::string("Sluiten") : d.close_text).tip("Venster sluiten");
+  if (d.close_text.empty()) close.hidden();
+  buttons.push_back(std::move(close));
   spec.controls.push_back(row(std::move(buttons)));
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
-  if (d.expired != nullptr)
-    spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired)));
+  std::vector<ControlSpec> line;
+  for (const ListControl& c : d.controls) {
+    if (!c.same_row && !line.empty()) spec.controls.push_back(row(std::exchange(line, {})));
+    switch (c.kind) {
+      case ListControl::Kind::Entry:
+        if (!c.text.empty()) line.push_back(prompt(c.text));
+        line.push_back(entry(c.name, c.value, c.picture).tip(c.tooltip));
+        break;
+      case ListControl::Kind::Check:
+        line.push_back(check(c.name, c.text, c.value).tip(c.tooltip));
+        break;
+      case ListControl::Kind::Button: {
+        ControlSpec b = button(c.name, c.text).tip(c.tooltip);
+        if (!c.icon.empty()) b.icon(c.icon);
+        line.push_back(std::move(b));
+        break;
+      }
+      case ListControl::Kind::DropList:
+        if (!c.text.empty()) line.push_back(prompt(c.text));
+        line.push_back(drop_list(c.name, c.value, "").tip(c.tooltip));
+        break;
+    }
+  }
+  // The expired rows' check box joins a row of check boxes that ends the further controls.
+  const bool beside = !d.controls.empty() && d.controls.back().kind == ListControl::Kind::Check;
+  if (d.expired != nullptr && beside)
+    line.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
+  if (!line.empty()) spec.controls.push_back(row(std::move(line)));
+  if (d.expired != nullptr && !beside)
+    spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
   return spec;
 }
 
@@ -205,6 +263,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   const bool insert_refused = select && call.is_refused(d.right);
 
   ListLocals locals;
+  if (d.expired_value != nullptr) locals.show_expired_at = d.expired_value;
   Window w(list_spec(d, locals));
   ListWindow m(w, d, call, request, locals);
   m.set_settings(d.keep_placement ? call.settings : nullptr);
@@ -230,7 +289,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   // the check box off; ticking it asks again without the condition.
   if (d.expired != nullptr) {
     b.set_filter(Filter::all({d.conditions, Filter::where(*d.expired, Filter::Op::Eq, 0).only_if([&locals] {
-                                return locals.show_expired == 0;
+                                return locals.show_expired() == 0;
                               })}));
   } else if (!d.conditions.empty()) {
     b.set_filter(d.conditions);
@@ -271,7 +330,6 @@ Response run_list(const ListDecl& d, const Call& call) {
   }
   if (d.view_button) b.set_view_control(view_button);
   else w.hide(view_button);
-  if (d.close_button) w.unhide(w.id_of("?Sluiten"));
   // A list without a form only offers its rows: nothing to add, change, delete or view.
   if (d.form == nullptr && d.form_with == nullptr) {
     b.set_insert_control(0);
@@ -313,6 +371,20 @@ Response run_list(const ListDecl& d, const Call& call) {
     m.expired = w.id_of("?ToonVervallen");
     b.add_reset_control(m.expired);
   }
+  m.browse = &b;
+  std::vector<std::unique_ptr<View>> choice_views;
+  for (const ListControl& c : d.controls) {
+    const ControlId id = w.id_of(c.name);
+    m.controls.push_back(id);
+    if (c.kind != ListControl::Kind::DropList || c.choice_value == nullptr) continue;
+    FileManager* other = find_file_manager(c.choice_value->record().def().label());
+    if (other == nullptr)
+      rt::fault(d.procedure + ": no file manager of " + std::string(c.choice_value->record().def().label()));
+    View& choices = *choice_views.emplace_back(std::make_unique<View>(*other));
+    if (c.choice_filter) c.choice_filter(choices);
+    load_choices(w, id, choices, c.choice_text ? *c.choice_text : *c.choice_value, *c.choice_value);
+  }
+  m.update_controls();
 
   // A fixed-size list has no resizer, which would make its window resizable.
   std::optional<Resizer> resizer;

@@ -28,6 +28,7 @@ class FieldBase;
 class FileManager;
 class Key;
 class RelationManager;
+class View;
 }  // namespace rt
 
 namespace rt::ui {
@@ -116,6 +117,31 @@ struct ListAction {
   std::string menu_text;
 };
 
+// A further control of a list under its tabs (a search text with its buttons, a drop list of
+// another table's rows, a check box), whose value the procedure keeps in `value`. When it is
+// accepted, `accepted` runs first; then the list is read again from the top with its filter's
+// values taken anew (Refill), or its rows are shown again where they stand (Redraw).
+struct ListControl {
+  enum class Kind : std::uint8_t { Entry, Check, Button, DropList };
+  enum class After : std::uint8_t { Nothing, Refill, Redraw };
+  Kind kind = Kind::Entry;
+  std::string name;                // "?LOC:Zoekstring"
+  std::string text;                // the prompt before an entry or a drop list; a check box's or button's own text
+  std::shared_ptr<Binding> value;  // entries, check boxes and drop lists
+  std::string picture;             // entries: "@s20"
+  std::string tooltip;
+  std::string icon;                // buttons: an icon in place of (or beside) the text
+  bool same_row = false;           // on the row of the control before it
+  After after = After::Nothing;
+  std::function<void()> accepted;
+  // Asked after every event of the window: false disables the control.
+  std::function<bool()> enabled;
+  // Drop lists of another table's rows: its field shown, its field taken, the rows offered.
+  FieldBase* choice_text = nullptr;
+  FieldBase* choice_value = nullptr;
+  std::function<void(View&)> choice_filter;
+};
+
 struct ListDecl {
   std::string procedure;  // "BrowseLand": the error context, window position and sort key
   FileManager* access = nullptr;     // the table's file manager on the running thread
@@ -188,9 +214,17 @@ struct ListDecl {
   bool view_button = true;
   // Further buttons after the list's own (ListAction).
   std::vector<ListAction> actions;
-  // A "Sluiten" button beside the others, which ends the window as its close box does not:
-  // a lookup cancelled, any other request completed.
-  bool close_button = false;
+  // Further controls under the tabs, top to bottom.
+  std::vector<ListControl> controls;
+  // A button after the others that closes the window, with this text ("Sluiten", a lookup's
+  // "Annuleren"): a lookup cancelled, any other request completed. Empty: none, only the
+  // window's close box and Esc close it.
+  std::string close_text;
+  // The tooltip of the expired rows' check box.
+  std::string expired_tip;
+  // The procedure's own variable behind that check box, which its hooks and filter read
+  // (null: the kit keeps it).
+  std::uint8_t* expired_value = nullptr;
 };
 
 // Runs the list on the calling thread and gives its answer.

@@ -220,7 +220,7 @@ TEST_F(KitListTest, ALookupThatKeepsItsRowsChangesAndDeletesThemAndHasNoViewButt
     d.select_changes = true;
     d.view_button = false;
     d.hide_unoffered = true;
-    d.close_button = true;
+    d.close_text = "Sluiten";
     return run_list(d, recording_call(Request::Select, settings_.get(), calls_));
   });
   Screen s = run.screen();
@@ -233,6 +233,58 @@ TEST_F(KitListTest, ALookupThatKeepsItsRowsChangesAndDeletesThemAndHasNoViewButt
   EXPECT_EQ(calls_.taken(), (std::vector<std::string>{"form 1", "form 2", "form 3"}));
   s.press("?Selecteren");
   EXPECT_EQ(run.result(), Response::Completed);
+}
+
+}  // namespace
+}  // namespace rt::ui::kit_testing
+
+namespace rt::ui::kit_testing {
+namespace {
+
+// A search text, its clear button and a drop list of a table's rows under the list, and a
+// visible close button: the search reaches the store as a bound value, the button runs its
+// hook before the list is read again, and the clear button is usable only while there is text.
+TEST_F(KitListTest, FurtherControlsRefillTheListThroughItsFilter) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}, {"C", "Banaan", 0, 0}});
+  auto run = driver_->start("BrowseCode", [this] {
+    Tables t;
+    std::string search;
+    std::string chosen;
+    ListDecl d = code_list(t);
+    d.conditions = Filter::where(t.TST.NAAM, Filter::Op::Contains, [&search] { return Filter::Value(search); }, true)
+                       .only_if([&search] { return !search.empty(); });
+    d.controls = {
+        {.kind = ListControl::Kind::Entry, .name = "?Zoek", .text = "Zoek:", .value = bind(search),
+         .picture = "@s20", .after = ListControl::After::Refill},
+        {.kind = ListControl::Kind::Button, .name = "?Wis", .text = "Wis", .same_row = true,
+         .after = ListControl::After::Refill, .accepted = [&search] { search.clear(); },
+         .enabled = [&search] { return !search.empty(); }},
+        {.kind = ListControl::Kind::DropList, .name = "?Keuze", .text = "Keuze:", .value = bind(chosen),
+         .choice_text = &t.TST.NAAM, .choice_value = &t.TST.CODE},
+    };
+    d.close_text = "Annuleren";
+    return run_list(d, recording_call(Request::Select, settings_.get(), calls_));
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.rows("?Browse").size(), 3u);
+  EXPECT_FALSE(s.enabled("?Wis"));
+  ASSERT_EQ(s.control("?Keuze").choices.size(), 3u);
+  EXPECT_EQ(s.control("?Keuze").choices[1].text, "Appel");
+
+  s.type("?Zoek", "AN");
+  EXPECT_EQ(s.rows("?Browse"), (Rows{{"", "A", "Mango"}, {"", "C", "Banaan"}}));
+  EXPECT_TRUE(s.enabled("?Wis"));
+  s.type("?Zoek", "a%");  // no wildcard: no name holds it
+  EXPECT_TRUE(s.rows("?Browse").empty());
+  s.press("?Wis");
+  EXPECT_EQ(s.rows("?Browse").size(), 3u);
+  EXPECT_EQ(s.value("?Zoek"), "");
+  EXPECT_FALSE(s.enabled("?Wis"));
+
+  EXPECT_FALSE(s.hidden("?Sluiten"));
+  EXPECT_EQ(s.text("?Sluiten"), "Annuleren");
+  s.press("?Sluiten");
+  EXPECT_EQ(run.result(), Response::Cancelled);
 }
 
 }  // namespace

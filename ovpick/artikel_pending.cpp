@@ -1,3 +1,0 @@
-#include "ovpick/artikel.h"
-
-void SelectArtikel(std::string_view) {}
