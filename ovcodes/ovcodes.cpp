@@ -1,13 +1,10 @@
 #include "ovcodes/ovcodes.h"
 
-#include <algorithm>
 #include <array>
-#include <atomic>
-#include <memory>
 #include <utility>
 
-#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/library_life.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/finance/btw.h"
 #include "ovcodes/finance/dagboek.h"
@@ -37,9 +34,7 @@
 #include "ovpick/ovpick.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
-#include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/data/open_view.h"
 
 // The tables the library uses, in the order INIT hands them the error object.
 #define OVCODES_TABLES(X)                                                                          \
@@ -63,20 +58,7 @@ namespace Ovcodes {
 
 namespace {
 
-// Touched only by load and unload, on the first thread, while no other thread runs.
-struct Library {
-  bool loaded = false;
-  int thread_hooks = 0;
-  std::unique_ptr<rt::ErrorObject> own_errors;
-  std::unique_ptr<rt::SettingsStore> own_settings;
-};
-Library g_library;
-
-// Read by every procedure of the library, on any thread.
-std::atomic<rt::ErrorObject*> g_errors{nullptr};
-std::atomic<rt::SettingsStore*> g_settings{nullptr};
-std::atomic<bool> g_init_done{false};
-std::atomic<bool> g_kill_done{false};
+ovbase::LibraryLife g_life;
 
 #define OVCODES_COUNT(table) +1
 constexpr std::size_t table_count = 0 OVCODES_TABLES(OVCODES_COUNT);
@@ -90,17 +72,7 @@ std::array<rt::FileManager*, table_count> thread_file_managers() {
 #undef OVCODES_ACCESS
 }
 
-// A BYTE argument as the menus pass it, as text: its digits, 0 when it has none or too many.
-constexpr std::uint8_t byte_argument(std::string_view text) {
-  unsigned value = 0;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > 255) return 0;
-  }
-  return static_cast<std::uint8_t>(value);
-}
+using ovbase::byte_argument;
 
 constexpr Export g_exports[] = {
     {.name = "BROWSELAND", .procedure = BrowseLand},
@@ -209,56 +181,14 @@ constexpr Export g_exports[] = {
     {.name = "REPORTADRCODE", .with_argument = ReportAdrCode},
 };
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return upper(x) == upper(y);
-  });
-}
-
 }  // namespace
 
-void load() {
-  Library& lib = g_library;
-  if (lib.loaded) return;
-  lib.loaded = true;
-  g_init_done = false;
-  g_kill_done = false;
-
-  lib.own_errors = std::make_unique<rt::ErrorObject>();
-  lib.own_settings = std::make_unique<rt::SettingsStore>("Ovrim27");
-  g_settings = lib.own_settings.get();
-  g_errors = lib.own_errors.get();
-
-  // Tables opened from this library reach the same data server as the program's.
-  IPDRV::OWNER = IP::CONNECTSTRING;
-
-  // The error context is the thread's own from its start (rt::ErrorObject keeps it per
-  // thread), so a thread's start needs nothing of this library; its end closes its views.
-  lib.thread_hooks = rt::add_thread_hooks({}, [] { rt::close_thread_views(); });
-}
-
-void unload() {
-  Library& lib = g_library;
-  if (!lib.loaded) return;
-  rt::remove_thread_hooks(lib.thread_hooks);
-  rt::close_thread_views();
-  g_settings = nullptr;
-  g_errors = nullptr;
-  lib.own_settings.reset();
-  lib.own_errors.reset();
-  lib = Library{};
-}
+void load() { g_life.load(); }
+void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   const std::array<rt::FileManager*, table_count> managers = thread_file_managers();
-  if (g_init_done.exchange(true)) return;
-  if (errors != nullptr) g_errors = errors;
-  if (settings != nullptr) g_settings = settings;
-  if (rt::ErrorObject* e = g_errors.load()) {
-    for (rt::FileManager* m : managers)
-      if (m != nullptr) m->set_errors(*e);
-  }
+  if (!g_life.first_init(errors, settings, managers)) return;
   Ovbase::INIT(errors, settings);
   Ovlogic::INIT(errors, settings);
   Ovpick::INIT(errors, settings);
@@ -266,21 +196,17 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
 }
 
 void KILL() {
-  if (g_kill_done.exchange(true)) return;
+  if (!g_life.first_kill()) return;
   Ovbase::KILL();
   Ovlogic::KILL();
   Ovpick::KILL();
 }
 
-rt::ErrorObject* errors() { return g_errors.load(); }
-rt::SettingsStore* settings() { return g_settings.load(); }
+rt::ErrorObject* errors() { return g_life.errors(); }
+rt::SettingsStore* settings() { return g_life.settings(); }
 
 std::span<const Export> exports() { return g_exports; }
 
-const Export* find_export(std::string_view name) {
-  for (const Export& e : g_exports)
-    if (same_name(e.name, name)) return &e;
-  return nullptr;
-}
+const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
 
 }  // namespace Ovcodes
