@@ -10,6 +10,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/browse_manager.h"
+#include "runtime/ui/form_fields.h"
 #include "runtime/ui/form_manager.h"
 #include "runtime/ui/spec.h"
 
@@ -30,6 +31,19 @@ public:
       : WindowManager(w, d.procedure), d_(d), call_(call), request_(request), locals_(locals) {}
 
   ControlId list = 0, print = 0, expired = 0;
+  BrowseManager* browse = nullptr;
+  std::vector<ControlId> choices;  // d.choices' drop lists, in their order
+
+  // Fills the drop lists of a table with its rows that meet their conditions now.
+  void load_table_choices() {
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      const ListChoice& c = d_.choices[i];
+      if (c.table == nullptr || c.stored == nullptr) continue;
+      View view(*c.table);
+      if (!c.rows.empty()) view.filter(c.rows);
+      load_choices(window(), choices[i], view, c.text != nullptr ? *c.text : *c.stored, *c.stored);
+    }
+  }
 
   bool init() override {
     const bool opened = WindowManager::init();
@@ -46,6 +60,15 @@ public:
       reset(false);
       window().select(list);
       if (d_.reread_after_print) reset(true);
+      return Next::Handled;
+    }
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (e.control != choices[i]) continue;
+      if (d_.choices[i].changed) d_.choices[i].changed(window());
+      load_table_choices();
+      window().display();
+      if (browse != nullptr) browse->apply_filter();
+      window().select(list);
       return Next::Handled;
     }
     if (expired != 0 && e.control == expired) {
@@ -121,7 +144,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   WindowSpec spec{.caption = d.caption, .resizable = !d.fixed_size};
   spec.controls.push_back(std::move(browse_list));
   spec.controls.push_back(row({
-      button("?Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(d.tips.insert),
+      button("?Toevoegen", d.insert_text).icon(d.insert_icon).tip(d.tips.insert),
       button("?Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").tip(d.tips.change).disabled(),
       button("?Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").tip(d.tips.remove).disabled(),
       button("?Raadplegen", "Raadplegen").icon("Icons\\page_white_magnify.ico").tip(d.tips.view),
@@ -129,8 +152,24 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       button("?Afdrukken", "Afdrukken").icon("Icons\\print.ico").tip(d.tips.print).key(d.print_key).hidden(),
   }));
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
-  if (d.expired != nullptr)
-    spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired)));
+  std::vector<ControlSpec> narrowing;
+  for (const ListChoice& c : d.choices) {
+    ControlSpec drop = drop_list(c.name, c.value, c.choices);
+    drop.tip(c.tooltip).hidden(c.hidden).disabled(c.disabled);
+    if (c.width > 0) drop.width(c.width);
+    narrowing.push_back(std::move(drop));
+  }
+  if (d.expired != nullptr) {
+    ControlSpec box = check("?ToonVervallen", d.expired_text, bind(locals.show_expired));
+    if (!d.expired_tip.empty()) box.tip(d.expired_tip);
+    narrowing.push_back(std::move(box));
+  }
+  // Without choices the check box stands alone, where the lists declared before them have it.
+  if (d.choices.empty()) {
+    for (ControlSpec& c : narrowing) spec.controls.push_back(std::move(c));
+  } else {
+    spec.controls.push_back(row(std::move(narrowing)));
+  }
   spec.controls.push_back(button("?Sluiten", "Sluiten").tip("Venster sluiten").hidden());
   return spec;
 }
@@ -160,6 +199,9 @@ Response run_list(const ListDecl& d, const Call& call) {
   View view(*d.access);
   if (d.filter) view.filter([&d] { return d.filter(); });
   ListBrowse b(m, view, d, request, locals);
+  m.browse = &b;
+  for (const ListChoice& c : d.choices) m.choices.push_back(w.id_of(c.name));
+  m.load_table_choices();
   for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
   const OpenView open_view(view);
   if (!d.range.empty()) {
@@ -258,6 +300,10 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (!d.fixed_size) resizer.emplace(m).set_strategy(m.list, Grow::Both);
 
   if (select && insert_refused) w.disable(insert);
+  if (d.insert_disabled) {
+    b.set_insert_control(0);
+    w.disable(insert);
+  }
   if (d.print && (!select || d.print_in_select)) {
     m.print = w.id_of("?Afdrukken");
     w.unhide(m.print);
