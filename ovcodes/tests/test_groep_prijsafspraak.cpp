@@ -317,8 +317,9 @@ TEST_F(AgreementTest, TheCustomerLookupAsksTheStoreForItsKindOnly) {
   });
   Screen s = run.screen();
   EXPECT_EQ(s.rows("?Browse").size(), 2u);
-  for (const char* hidden : {"?Toevoegen", "?Wijzigen", "?Verwijderen", "?Raadplegen"})
+  for (const char* hidden : {"?Wijzigen", "?Verwijderen", "?Raadplegen"})
     EXPECT_TRUE(s.hidden(hidden)) << hidden;
+  EXPECT_TRUE(s.enabled("?Toevoegen"));  // "Nieuw": a customer through the entry wizard
   s.select_row("?Browse", 0);
   s.press("?Selecteren");
   EXPECT_EQ(run.result(), (std::pair<int, std::string>{1, "Bakker Veevoer"}));

@@ -39,6 +39,8 @@ public:
     for (std::size_t i = 0; i < choices.size(); ++i) {
       const ListChoice& c = d_.choices[i];
       if (c.table == nullptr || c.stored == nullptr) continue;
+      const OpenGuard open(*c.table, OpenGuard::Options{.report = false});
+      if (!open) continue;
       View view(*c.table);
       if (!c.rows.empty()) view.filter(c.rows);
       load_choices(window(), choices[i], view, c.text != nullptr ? *c.text : *c.stored, *c.stored);
