@@ -131,6 +131,7 @@ rt::ui::ListDecl relatie_select(std::string_view kind) {
   b.argument = k.soort;
   b.insert_text = "Nieuw";
   b.insert_icon = "Icons\\wizard.ico";
+  b.offers_view = false;
   if (k.right == 0) b.insert_disabled = true;
   else b.button_rights = {{.button = rt::ui::ListButton::Insert, .right = k.right, .shown_disabled = true}};
 

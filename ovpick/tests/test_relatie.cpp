@@ -153,6 +153,7 @@ TEST_F(RelatieSelectTest, TheKindLetterDecidesRowsWordingIconAndNieuw) {
     EXPECT_EQ(s.text("?ToonVervallen"), "Vervallen");
     EXPECT_EQ(s.text("?Toevoegen"), "Nieuw");
     EXPECT_EQ(s.enabled("?Toevoegen"), c.nieuw);
+    for (const char* other : {"?Wijzigen", "?Verwijderen", "?Raadplegen"}) EXPECT_TRUE(s.hidden(other)) << other;
     EXPECT_EQ(s.hidden("?LOC:Soort"), !c.kind_choice);
     EXPECT_EQ(s.enabled("?LOC:Groep"), !c.kind_choice);
     s.close();

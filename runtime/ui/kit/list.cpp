@@ -255,6 +255,10 @@ Response run_list(const ListDecl& d, const Call& call) {
     else w.hide(id);
   }
   b.set_view_control(view_button);
+  if (!d.offers_view) {
+    b.set_view_control(0);
+    w.hide(view_button);
+  }
   // A list without a form only offers its rows: nothing to add, change, delete or view.
   if (d.form == nullptr && d.form_with == nullptr) {
     b.set_insert_control(0);

@@ -191,6 +191,8 @@ struct ListDecl {
   std::string expired_tip;
   // Drop lists that narrow the list, on a line with the expired check box under it.
   std::vector<ListChoice> choices;
+  // The view button, where the form shows rows (a lookup whose form only adds them: none).
+  bool offers_view = true;
 };
 
 // Runs the list on the calling thread and gives its answer.

@@ -1,6 +1,7 @@
 // Drop lists beside a declared list narrow it: fixed choices and the rows of a table, each
 // change read again from the top after the declaration's own step; the insert button as the
-// table names it, shown disabled where the list cannot say what it would add.
+// table names it, shown disabled where the list cannot say what it would add; no view button
+// where the form only adds.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -59,6 +60,7 @@ Response RelationsByKind(std::string kind, bool insert_disabled, SettingsStore* 
   d.insert_icon = "Icons\\wizard.ico";
   d.insert_disabled = insert_disabled;
   d.form = [] {};
+  d.offers_view = false;
   d.choices = {
       {.name = "?Soort",
        .value = bind(kind),
@@ -170,6 +172,7 @@ TEST_F(ListChoicesTest, TheInsertButtonIsNamedAsDeclaredAndStaysDisabledWhereDec
     EXPECT_EQ(s.control("?Toevoegen").text, "Nieuw");
     EXPECT_EQ(s.control("?Toevoegen").icon, "Icons\\wizard.ico");
     EXPECT_EQ(s.enabled("?Toevoegen"), !disabled);
+    EXPECT_TRUE(s.hidden("?Raadplegen"));
     // Its key does nothing either: the list is still open on the same rows.
     s.key("?Browse", plain(KeyCode::Insert));
     EXPECT_EQ(names(s).size(), 2u);
