@@ -49,6 +49,7 @@ class RelatieSelectTest : public LookupTest {
 protected:
   void SetUp() override {
     LookupTest::SetUp();
+    if (on_data_server_ && !use_data_server()) GTEST_SKIP();
     program_settings().remove("SelectRelatie", "SortHeader_1");
     // A relation's group and country must exist.
     insert(Access::LAND, [] {
@@ -65,6 +66,8 @@ protected:
     GLO::ALLEENEIGENORDERSFACTUREN = 0;
     LookupTest::TearDown();
   }
+
+  bool on_data_server_ = false;
 
   void seed(std::initializer_list<Relation> rows) {
     for (const Relation& r : rows) {
@@ -241,6 +244,38 @@ TEST_F(RelatieSelectTest, AUserWhoSeesOnlyHisOwnSeesHisRegionsDebtorsAndProspect
     s.close();
     run.result();
   }
+}
+
+// The same conditions reach the PostgreSQL store as bound values.
+class RelatieSelectOnServerTest : public RelatieSelectTest {
+protected:
+  void SetUp() override {
+    on_data_server_ = true;
+    RelatieSelectTest::SetUp();
+  }
+};
+
+TEST_F(RelatieSelectOnServerTest, KindGroupAndRegionOnTheDataServer) {
+  GLO::USER = "JB";
+  GLO::ALLEENEIGENORDERSFACTUREN = 1;
+  group(11, "D", "Veehouders");
+  seed({{1, "D", "Appel", 11, "JB"}, {2, "D", "Bes", 0, "PV"}, {3, "C", "Citroen", 0, "PV"},
+        {4, "P", "Druif", 0, "JB"}, {5, "D", "Eik", 11, "JB", 1}});
+  for (const auto& [kind, rows] : {std::pair<std::string, std::vector<std::string>>{"K", {"Appel"}},
+                                   {"C", {"Citroen"}}, {"P", {"Druif"}}, {"B", {"Appel", "Bes", "Citroen"}}}) {
+    auto run = lookup(kind);
+    Screen s = run.screen();
+    EXPECT_EQ(names(s), rows) << kind;
+    s.close();
+    run.result();
+  }
+  auto run = lookup("D", 4, 5);
+  Screen s = run.screen();
+  s.choose("?LOC:Groep", "Veehouders");
+  s.check("?ToonVervallen", true);
+  EXPECT_EQ(names(s), (std::vector<std::string>{"Appel", "Eik"}));
+  s.open_row("?Browse", 1);
+  EXPECT_EQ(run.result(), (Answer{1, 5, "Eik"}));
 }
 
 TEST_F(RelatieSelectTest, ARefusedRightDisablesNieuwForItsKinds) {
