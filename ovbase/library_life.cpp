@@ -49,13 +49,13 @@ void LibraryLife::unload() {
 }
 
 bool LibraryLife::first_init(rt::ErrorObject* errors, rt::SettingsStore* settings,
-                             std::span<rt::FileManager* const> managers) {
+                             std::span<const std::string_view> tables) {
   if (init_done_.exchange(true)) return false;
   if (errors != nullptr) errors_ = errors;
   if (settings != nullptr) settings_ = settings;
   if (rt::ErrorObject* e = errors_.load()) {
-    for (rt::FileManager* m : managers)
-      if (m != nullptr) m->set_errors(*e);
+    for (std::string_view table : tables)
+      if (rt::FileManager* m = rt::find_file_manager(table)) m->set_errors(*e);
   }
   return true;
 }

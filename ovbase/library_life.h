@@ -15,7 +15,6 @@
 
 namespace rt {
 class ErrorObject;
-class FileManager;
 class SettingsStore;
 }  // namespace rt
 
@@ -38,9 +37,10 @@ public:
   void unload();
 
   // The first call after load (or ever, without a load) answers true: it adopts `errors` and
-  // `settings` where they are given and hands the error object the library then has to each
-  // of `managers` (null ones skipped). Later calls answer false and change nothing.
-  bool first_init(rt::ErrorObject* errors, rt::SettingsStore* settings, std::span<rt::FileManager* const> managers);
+  // `settings` where they are given and hands the error object the library then has to the
+  // calling thread's file managers of `tables` (by label; a table without one is skipped).
+  // Later calls answer false and change nothing.
+  bool first_init(rt::ErrorObject* errors, rt::SettingsStore* settings, std::span<const std::string_view> tables);
   // The first call after load answers true, later ones false.
   bool first_kill();
 

@@ -1,9 +1,8 @@
 #include "ovcodes/ovcodes.h"
 
-#include <array>
+#include <iterator>
 #include <utility>
 
-#include "ovbase/dictionary/managers.h"
 #include "ovbase/library_life.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/finance/btw.h"
@@ -34,25 +33,6 @@
 #include "ovpick/ovpick.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
-#include "runtime/data/file_manager.h"
-
-// The tables the library uses, in the order INIT hands them the error object.
-#define OVCODES_TABLES(X)                                                                          \
-  X(BASIS) X(REPARATIE) X(REGEL) X(ACTIVITEIT) X(AANMANINGFACTUUR) X(ACTIVITEITSOORT) X(GERELATEERD) \
-  X(ARTIKELCATEGORIE) X(AANMANING) X(CATEGORIE) X(LOGMAIL) X(AFLEVERADRES)                        \
-  X(ARTIKELMUTATIEMAGAZIJNPRIJS) X(INTERESSE) X(BRANCHE) X(BASISJAAR) X(USERS) X(BASISVAR)         \
-  X(KOSTENPLAATS) X(GERELATEERDARTIKEL) X(BETALINGSCONDITIE) X(BOEKINGSREGEL) X(GROOTBOEKJOURNAAL) \
-  X(DAGBOEKJOURNAAL) X(FUNCTIE) X(GROEP) X(RELATIE) X(SCHEMA) X(VOORRAAD) X(RUBRIEK) X(LAND)       \
-  X(MAGAZIJN) X(VERKOOPFACTUUR) X(USERSACT) X(PRIJSAFSPRAAK) X(DAGBOEK) X(SAMENSTELLING)           \
-  X(PRIJSINKOOP) X(RELATIEBRANCHE) X(PERSOONINTERESSE) X(PRIJSVERKOOP) X(PERSOON) X(ARTIKEL)       \
-  X(VALUTA) X(TAALARTIKEL) X(TAAL) X(BTWCODE) X(TRAJECT) X(USERSBEV) X(USERSAGN) X(RAYON)          \
-  X(VERZENDWIJZE) X(VERKOOPORDER) X(INKOOPORDER) X(VERKOOPPAKBON) X(PRODUCT) X(VERKOOPFACTUURBTW)  \
-  X(OPENPOSTEN) X(MERK) X(FAVORIET) X(STALDIER) X(BETAALMODULE) X(BOEKINGSVOORSTEL) X(VERKOOPDOEL) \
-  X(VOERSOORT) X(USERSBLK) X(ADRCODE) X(REFERENTIEGROOTBOEKSCHEMA) X(TEONTVANGENFACTUREN)          \
-  X(RELATIEARTIKEL) X(VOORSCHOTNOTA) X(TAALCATEGORIE) X(TAALTEKST) X(REPARATIESTATUS) X(B2BSYNCIN) \
-  X(VERKOOPORDEREXTENSIE) X(VOORRAADSUB) X(VERKOOPAFROEPCONTRACT) X(VERKOOPAFROEPREGEL) X(TIKKIE)  \
-  X(PROJECT) X(DOSSIERINDEX) X(WCKOPPELING) X(WCIN) X(SUBCATEGORIE2) X(SUBCATEGORIE1)              \
-  X(SUBCATEGORIE3)
 
 namespace Ovcodes {
 
@@ -60,17 +40,25 @@ namespace {
 
 ovbase::LibraryLife g_life;
 
-#define OVCODES_COUNT(table) +1
-constexpr std::size_t table_count = 0 OVCODES_TABLES(OVCODES_COUNT);
-#undef OVCODES_COUNT
-static_assert(table_count == 87);
-
-// The calling thread's file managers of the library's tables; null where the thread has none.
-std::array<rt::FileManager*, table_count> thread_file_managers() {
-#define OVCODES_ACCESS(table) Access::table,
-  return {OVCODES_TABLES(OVCODES_ACCESS)};
-#undef OVCODES_ACCESS
-}
+// The tables the library uses, in the order INIT hands them the error object.
+constexpr std::string_view tables[] = {
+    "BASIS", "REPARATIE", "REGEL", "ACTIVITEIT", "AANMANINGFACTUUR", "ACTIVITEITSOORT",
+    "GERELATEERD", "ARTIKELCATEGORIE", "AANMANING", "CATEGORIE", "LOGMAIL", "AFLEVERADRES",
+    "ARTIKELMUTATIEMAGAZIJNPRIJS", "INTERESSE", "BRANCHE", "BASISJAAR", "USERS", "BASISVAR",
+    "KOSTENPLAATS", "GERELATEERDARTIKEL", "BETALINGSCONDITIE", "BOEKINGSREGEL",
+    "GROOTBOEKJOURNAAL", "DAGBOEKJOURNAAL", "FUNCTIE", "GROEP", "RELATIE", "SCHEMA", "VOORRAAD",
+    "RUBRIEK", "LAND", "MAGAZIJN", "VERKOOPFACTUUR", "USERSACT", "PRIJSAFSPRAAK", "DAGBOEK",
+    "SAMENSTELLING", "PRIJSINKOOP", "RELATIEBRANCHE", "PERSOONINTERESSE", "PRIJSVERKOOP",
+    "PERSOON", "ARTIKEL", "VALUTA", "TAALARTIKEL", "TAAL", "BTWCODE", "TRAJECT", "USERSBEV",
+    "USERSAGN", "RAYON", "VERZENDWIJZE", "VERKOOPORDER", "INKOOPORDER", "VERKOOPPAKBON", "PRODUCT",
+    "VERKOOPFACTUURBTW", "OPENPOSTEN", "MERK", "FAVORIET", "STALDIER", "BETAALMODULE",
+    "BOEKINGSVOORSTEL", "VERKOOPDOEL", "VOERSOORT", "USERSBLK", "ADRCODE",
+    "REFERENTIEGROOTBOEKSCHEMA", "TEONTVANGENFACTUREN", "RELATIEARTIKEL", "VOORSCHOTNOTA",
+    "TAALCATEGORIE", "TAALTEKST", "REPARATIESTATUS", "B2BSYNCIN", "VERKOOPORDEREXTENSIE",
+    "VOORRAADSUB", "VERKOOPAFROEPCONTRACT", "VERKOOPAFROEPREGEL", "TIKKIE", "PROJECT",
+    "DOSSIERINDEX", "WCKOPPELING", "WCIN", "SUBCATEGORIE2", "SUBCATEGORIE1", "SUBCATEGORIE3",
+};
+static_assert(std::size(tables) == 87);
 
 using ovbase::byte_argument;
 
@@ -187,8 +175,7 @@ void load() { g_life.load(); }
 void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  const std::array<rt::FileManager*, table_count> managers = thread_file_managers();
-  if (!g_life.first_init(errors, settings, managers)) return;
+  if (!g_life.first_init(errors, settings, tables)) return;
   Ovbase::INIT(errors, settings);
   Ovlogic::INIT(errors, settings);
   Ovpick::INIT(errors, settings);

@@ -1,8 +1,7 @@
 #include "ovpick/ovpick.h"
 
-#include <array>
+#include <iterator>
 
-#include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
 #include "ovpick/adressen.h"
@@ -14,24 +13,6 @@
 #include "ovpick/relatie.h"
 #include "ovpick/relatie_wizard.h"
 #include "ovpick/windows.h"
-#include "runtime/data/file_manager.h"
-
-// The tables the library's windows use, in the order INIT hands them the error object.
-#define OVPICK_TABLES(X)                                                                            \
-  X(REPARATIE) X(REGEL) X(ACTIVITEIT) X(AANMANINGFACTUUR) X(ACTIVITEITSOORT) X(GERELATEERD)         \
-  X(ARTIKELCATEGORIE) X(AANMANING) X(CATEGORIE) X(LOGMAIL) X(AFLEVERADRES)                         \
-  X(ARTIKELMUTATIEMAGAZIJNPRIJS) X(INTERESSE) X(BRANCHE) X(USERS) X(KOSTENPLAATS)                  \
-  X(GERELATEERDARTIKEL) X(BETALINGSCONDITIE) X(BOEKINGSREGEL) X(LAYOUT) X(GROOTBOEKJOURNAAL)        \
-  X(DAGBOEKJOURNAAL) X(FUNCTIE) X(GROEP) X(RELATIE) X(LAYOUTCONTROL) X(SCHEMA) X(VOORRAAD)          \
-  X(RUBRIEK) X(LAND) X(MAGAZIJN) X(VERKOOPFACTUUR) X(PRIJSAFSPRAAK) X(DAGBOEK) X(SAMENSTELLING)     \
-  X(PRIJSINKOOP) X(RELATIEBRANCHE) X(PERSOONINTERESSE) X(PRIJSVERKOOP) X(PERSOON) X(ARTIKEL)        \
-  X(VALUTA) X(TAALARTIKEL) X(TAAL) X(BTWCODE) X(TRAJECT) X(RAYON) X(VERZENDWIJZE) X(VERKOOPORDER)   \
-  X(INKOOPORDER) X(VERKOOPPAKBON) X(PRODUCT) X(VERKOOPFACTUURBTW) X(MERK) X(FAVORIET) X(STALDIER)   \
-  X(BETAALMODULE) X(BOEKINGSVOORSTEL) X(VERKOOPDOEL) X(VOERSOORT) X(ADRCODE)                       \
-  X(REFERENTIEGROOTBOEKSCHEMA) X(TEONTVANGENFACTUREN) X(RELATIEARTIKEL) X(VOORSCHOTNOTA)            \
-  X(TAALCATEGORIE) X(TAALTEKST) X(REPARATIESTATUS) X(B2BSYNCIN) X(VERKOOPORDEREXTENSIE)             \
-  X(VOORRAADSUB) X(VERKOOPAFROEPCONTRACT) X(VERKOOPAFROEPREGEL) X(TIKKIE) X(PROJECT)                \
-  X(DOSSIERINDEX) X(WCKOPPELING) X(WCIN) X(SUBCATEGORIE2) X(SUBCATEGORIE1) X(SUBCATEGORIE3)
 
 namespace Ovpick {
 
@@ -39,17 +20,24 @@ namespace {
 
 ovbase::LibraryLife g_life;
 
-#define OVPICK_COUNT(table) +1
-constexpr std::size_t table_count = 0 OVPICK_TABLES(OVPICK_COUNT);
-#undef OVPICK_COUNT
-static_assert(table_count == 81);
-
-// The calling thread's file managers of the library's tables; null where the thread has none.
-std::array<rt::FileManager*, table_count> thread_file_managers() {
-#define OVPICK_ACCESS(table) Access::table,
-  return {OVPICK_TABLES(OVPICK_ACCESS)};
-#undef OVPICK_ACCESS
-}
+// The tables the library uses, in the order INIT hands them the error object.
+constexpr std::string_view tables[] = {
+    "REPARATIE", "REGEL", "ACTIVITEIT", "AANMANINGFACTUUR", "ACTIVITEITSOORT", "GERELATEERD",
+    "ARTIKELCATEGORIE", "AANMANING", "CATEGORIE", "LOGMAIL", "AFLEVERADRES",
+    "ARTIKELMUTATIEMAGAZIJNPRIJS", "INTERESSE", "BRANCHE", "USERS", "KOSTENPLAATS",
+    "GERELATEERDARTIKEL", "BETALINGSCONDITIE", "BOEKINGSREGEL", "LAYOUT", "GROOTBOEKJOURNAAL",
+    "DAGBOEKJOURNAAL", "FUNCTIE", "GROEP", "RELATIE", "LAYOUTCONTROL", "SCHEMA", "VOORRAAD",
+    "RUBRIEK", "LAND", "MAGAZIJN", "VERKOOPFACTUUR", "PRIJSAFSPRAAK", "DAGBOEK", "SAMENSTELLING",
+    "PRIJSINKOOP", "RELATIEBRANCHE", "PERSOONINTERESSE", "PRIJSVERKOOP", "PERSOON", "ARTIKEL",
+    "VALUTA", "TAALARTIKEL", "TAAL", "BTWCODE", "TRAJECT", "RAYON", "VERZENDWIJZE", "VERKOOPORDER",
+    "INKOOPORDER", "VERKOOPPAKBON", "PRODUCT", "VERKOOPFACTUURBTW", "MERK", "FAVORIET", "STALDIER",
+    "BETAALMODULE", "BOEKINGSVOORSTEL", "VERKOOPDOEL", "VOERSOORT", "ADRCODE",
+    "REFERENTIEGROOTBOEKSCHEMA", "TEONTVANGENFACTUREN", "RELATIEARTIKEL", "VOORSCHOTNOTA",
+    "TAALCATEGORIE", "TAALTEKST", "REPARATIESTATUS", "B2BSYNCIN", "VERKOOPORDEREXTENSIE",
+    "VOORRAADSUB", "VERKOOPAFROEPCONTRACT", "VERKOOPAFROEPREGEL", "TIKKIE", "PROJECT",
+    "DOSSIERINDEX", "WCKOPPELING", "WCIN", "SUBCATEGORIE2", "SUBCATEGORIE1", "SUBCATEGORIE3",
+};
+static_assert(std::size(tables) == 81);
 
 using ovbase::byte_argument;
 
@@ -76,7 +64,7 @@ void load() { g_life.load(); }
 void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  if (!g_life.first_init(errors, settings, thread_file_managers())) return;
+  if (!g_life.first_init(errors, settings, tables)) return;
   Ovbase::INIT(errors, settings);
   Ovlogic::INIT(errors, settings);
   ovpick::register_windows();
