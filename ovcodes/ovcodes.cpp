@@ -1,13 +1,9 @@
 #include "ovcodes/ovcodes.h"
 
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <memory>
+#include <iterator>
 #include <utility>
 
-#include "ovbase/dictionary/globals_settings.h"
-#include "ovbase/dictionary/managers.h"
+#include "ovbase/library_life.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/finance/btw.h"
 #include "ovcodes/finance/dagboek.h"
@@ -37,70 +33,34 @@
 #include "ovpick/ovpick.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
-#include "runtime/core/thread.h"
-#include "runtime/data/file_manager.h"
-#include "runtime/data/open_view.h"
-
-// The tables the library uses, in the order INIT hands them the error object.
-#define OVCODES_TABLES(X)                                                                          \
-  X(BASIS) X(REPARATIE) X(REGEL) X(ACTIVITEIT) X(AANMANINGFACTUUR) X(ACTIVITEITSOORT) X(GERELATEERD) \
-  X(ARTIKELCATEGORIE) X(AANMANING) X(CATEGORIE) X(LOGMAIL) X(AFLEVERADRES)                        \
-  X(ARTIKELMUTATIEMAGAZIJNPRIJS) X(INTERESSE) X(BRANCHE) X(BASISJAAR) X(USERS) X(BASISVAR)         \
-  X(KOSTENPLAATS) X(GERELATEERDARTIKEL) X(BETALINGSCONDITIE) X(BOEKINGSREGEL) X(GROOTBOEKJOURNAAL) \
-  X(DAGBOEKJOURNAAL) X(FUNCTIE) X(GROEP) X(RELATIE) X(SCHEMA) X(VOORRAAD) X(RUBRIEK) X(LAND)       \
-  X(MAGAZIJN) X(VERKOOPFACTUUR) X(USERSACT) X(PRIJSAFSPRAAK) X(DAGBOEK) X(SAMENSTELLING)           \
-  X(PRIJSINKOOP) X(RELATIEBRANCHE) X(PERSOONINTERESSE) X(PRIJSVERKOOP) X(PERSOON) X(ARTIKEL)       \
-  X(VALUTA) X(TAALARTIKEL) X(TAAL) X(BTWCODE) X(TRAJECT) X(USERSBEV) X(USERSAGN) X(RAYON)          \
-  X(VERZENDWIJZE) X(VERKOOPORDER) X(INKOOPORDER) X(VERKOOPPAKBON) X(PRODUCT) X(VERKOOPFACTUURBTW)  \
-  X(OPENPOSTEN) X(MERK) X(FAVORIET) X(STALDIER) X(BETAALMODULE) X(BOEKINGSVOORSTEL) X(VERKOOPDOEL) \
-  X(VOERSOORT) X(USERSBLK) X(ADRCODE) X(REFERENTIEGROOTBOEKSCHEMA) X(TEONTVANGENFACTUREN)          \
-  X(RELATIEARTIKEL) X(VOORSCHOTNOTA) X(TAALCATEGORIE) X(TAALTEKST) X(REPARATIESTATUS) X(B2BSYNCIN) \
-  X(VERKOOPORDEREXTENSIE) X(VOORRAADSUB) X(VERKOOPAFROEPCONTRACT) X(VERKOOPAFROEPREGEL) X(TIKKIE)  \
-  X(PROJECT) X(DOSSIERINDEX) X(WCKOPPELING) X(WCIN) X(SUBCATEGORIE2) X(SUBCATEGORIE1)              \
-  X(SUBCATEGORIE3)
 
 namespace Ovcodes {
 
 namespace {
 
-// Touched only by load and unload, on the first thread, while no other thread runs.
-struct Library {
-  bool loaded = false;
-  int thread_hooks = 0;
-  std::unique_ptr<rt::ErrorObject> own_errors;
-  std::unique_ptr<rt::SettingsStore> own_settings;
+ovbase::LibraryLife g_life;
+
+// The tables the library uses, in the order INIT hands them the error object.
+constexpr std::string_view tables[] = {
+    "BASIS", "REPARATIE", "REGEL", "ACTIVITEIT", "AANMANINGFACTUUR", "ACTIVITEITSOORT",
+    "GERELATEERD", "ARTIKELCATEGORIE", "AANMANING", "CATEGORIE", "LOGMAIL", "AFLEVERADRES",
+    "ARTIKELMUTATIEMAGAZIJNPRIJS", "INTERESSE", "BRANCHE", "BASISJAAR", "USERS", "BASISVAR",
+    "KOSTENPLAATS", "GERELATEERDARTIKEL", "BETALINGSCONDITIE", "BOEKINGSREGEL",
+    "GROOTBOEKJOURNAAL", "DAGBOEKJOURNAAL", "FUNCTIE", "GROEP", "RELATIE", "SCHEMA", "VOORRAAD",
+    "RUBRIEK", "LAND", "MAGAZIJN", "VERKOOPFACTUUR", "USERSACT", "PRIJSAFSPRAAK", "DAGBOEK",
+    "SAMENSTELLING", "PRIJSINKOOP", "RELATIEBRANCHE", "PERSOONINTERESSE", "PRIJSVERKOOP",
+    "PERSOON", "ARTIKEL", "VALUTA", "TAALARTIKEL", "TAAL", "BTWCODE", "TRAJECT", "USERSBEV",
+    "USERSAGN", "RAYON", "VERZENDWIJZE", "VERKOOPORDER", "INKOOPORDER", "VERKOOPPAKBON", "PRODUCT",
+    "VERKOOPFACTUURBTW", "OPENPOSTEN", "MERK", "FAVORIET", "STALDIER", "BETAALMODULE",
+    "BOEKINGSVOORSTEL", "VERKOOPDOEL", "VOERSOORT", "USERSBLK", "ADRCODE",
+    "REFERENTIEGROOTBOEKSCHEMA", "TEONTVANGENFACTUREN", "RELATIEARTIKEL", "VOORSCHOTNOTA",
+    "TAALCATEGORIE", "TAALTEKST", "REPARATIESTATUS", "B2BSYNCIN", "VERKOOPORDEREXTENSIE",
+    "VOORRAADSUB", "VERKOOPAFROEPCONTRACT", "VERKOOPAFROEPREGEL", "TIKKIE", "PROJECT",
+    "DOSSIERINDEX", "WCKOPPELING", "WCIN", "SUBCATEGORIE2", "SUBCATEGORIE1", "SUBCATEGORIE3",
 };
-Library g_library;
+static_assert(std::size(tables) == 87);
 
-// Read by every procedure of the library, on any thread.
-std::atomic<rt::ErrorObject*> g_errors{nullptr};
-std::atomic<rt::SettingsStore*> g_settings{nullptr};
-std::atomic<bool> g_init_done{false};
-std::atomic<bool> g_kill_done{false};
-
-#define OVCODES_COUNT(table) +1
-constexpr std::size_t table_count = 0 OVCODES_TABLES(OVCODES_COUNT);
-#undef OVCODES_COUNT
-static_assert(table_count == 87);
-
-// The calling thread's file managers of the library's tables; null where the thread has none.
-std::array<rt::FileManager*, table_count> thread_file_managers() {
-#define OVCODES_ACCESS(table) Access::table,
-  return {OVCODES_TABLES(OVCODES_ACCESS)};
-#undef OVCODES_ACCESS
-}
-
-// A BYTE argument as the menus pass it, as text: its digits, 0 when it has none or too many.
-constexpr std::uint8_t byte_argument(std::string_view text) {
-  unsigned value = 0;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > 255) return 0;
-  }
-  return static_cast<std::uint8_t>(value);
-}
+using ovbase::byte_argument;
 
 constexpr Export g_exports[] = {
     {.name = "BROWSELAND", .procedure = BrowseLand},
@@ -209,56 +169,13 @@ constexpr Export g_exports[] = {
     {.name = "REPORTADRCODE", .with_argument = ReportAdrCode},
 };
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return upper(x) == upper(y);
-  });
-}
-
 }  // namespace
 
-void load() {
-  Library& lib = g_library;
-  if (lib.loaded) return;
-  lib.loaded = true;
-  g_init_done = false;
-  g_kill_done = false;
-
-  lib.own_errors = std::make_unique<rt::ErrorObject>();
-  lib.own_settings = std::make_unique<rt::SettingsStore>("Ovrim27");
-  g_settings = lib.own_settings.get();
-  g_errors = lib.own_errors.get();
-
-  // Tables opened from this library reach the same data server as the program's.
-  IPDRV::OWNER = IP::CONNECTSTRING;
-
-  // The error context is the thread's own from its start (rt::ErrorObject keeps it per
-  // thread), so a thread's start needs nothing of this library; its end closes its views.
-  lib.thread_hooks = rt::add_thread_hooks({}, [] { rt::close_thread_views(); });
-}
-
-void unload() {
-  Library& lib = g_library;
-  if (!lib.loaded) return;
-  rt::remove_thread_hooks(lib.thread_hooks);
-  rt::close_thread_views();
-  g_settings = nullptr;
-  g_errors = nullptr;
-  lib.own_settings.reset();
-  lib.own_errors.reset();
-  lib = Library{};
-}
+void load() { g_life.load(); }
+void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  const std::array<rt::FileManager*, table_count> managers = thread_file_managers();
-  if (g_init_done.exchange(true)) return;
-  if (errors != nullptr) g_errors = errors;
-  if (settings != nullptr) g_settings = settings;
-  if (rt::ErrorObject* e = g_errors.load()) {
-    for (rt::FileManager* m : managers)
-      if (m != nullptr) m->set_errors(*e);
-  }
+  if (!g_life.first_init(errors, settings, tables)) return;
   Ovbase::INIT(errors, settings);
   Ovlogic::INIT(errors, settings);
   Ovpick::INIT(errors, settings);
@@ -266,21 +183,17 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
 }
 
 void KILL() {
-  if (g_kill_done.exchange(true)) return;
+  if (!g_life.first_kill()) return;
   Ovbase::KILL();
   Ovlogic::KILL();
   Ovpick::KILL();
 }
 
-rt::ErrorObject* errors() { return g_errors.load(); }
-rt::SettingsStore* settings() { return g_settings.load(); }
+rt::ErrorObject* errors() { return g_life.errors(); }
+rt::SettingsStore* settings() { return g_life.settings(); }
 
 std::span<const Export> exports() { return g_exports; }
 
-const Export* find_export(std::string_view name) {
-  for (const Export& e : g_exports)
-    if (same_name(e.name, name)) return &e;
-  return nullptr;
-}
+const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
 
 }  // namespace Ovcodes

@@ -9,9 +9,10 @@
 //
 // The procedures themselves are declared with their tables (ovcodes/land.h ...).
 
-#include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "ovbase/library_life.h"
 
 namespace rt {
 class ErrorObject;
@@ -48,24 +49,8 @@ void KILL();
 rt::ErrorObject* errors();
 rt::SettingsStore* settings();
 
-// A procedure the library exports, by its exported name (the procedure's name in capitals),
-// with or without the text argument its callers pass.
-struct Export {
-  std::string_view name;  // "BROWSELAND"
-  void (*procedure)() = nullptr;
-  void (*with_argument)(std::string_view argument) = nullptr;
-
-  // Or with a number before the text (UPDATEVERKOOPDOEL: the year, the dimension).
-  void (*with_number)(std::int64_t number, std::string_view argument) = nullptr;
-
-  // Calls it; one without an argument ignores `argument`, one that takes a number gets 0.
-  void operator()(std::string_view argument = {}) const { (*this)(0, argument); }
-  void operator()(std::int64_t number, std::string_view argument) const {
-    if (with_number != nullptr) with_number(number, argument);
-    else if (with_argument != nullptr) with_argument(argument);
-    else if (procedure != nullptr) procedure();
-  }
-};
+// A procedure the library exports, by its exported name.
+using Export = ovbase::Export;
 
 // The exported procedures that exist so far.
 std::span<const Export> exports();

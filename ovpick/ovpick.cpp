@@ -1,39 +1,93 @@
 #include "ovpick/ovpick.h"
 
-#include <mutex>
+#include <iterator>
 
-#include "ovbase/adopted_objects.h"
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
+#include "ovpick/adressen.h"
+#include "ovpick/artikel.h"
+#include "ovpick/artikel_wizard.h"
+#include "ovpick/persoon.h"
+#include "ovpick/referentie_schema.h"
+#include "ovpick/referentie_schema_uitwisseling.h"
+#include "ovpick/relatie.h"
+#include "ovpick/relatie_wizard.h"
 #include "ovpick/windows.h"
 
 namespace Ovpick {
 
 namespace {
-ovbase::AdoptedObjects g_objects;
-std::once_flag g_init_once;
-std::once_flag g_kill_once;
+
+ovbase::LibraryLife g_life;
+
+// The tables the library uses, in the order INIT hands them the error object.
+constexpr std::string_view tables[] = {
+    "REPARATIE", "REGEL", "ACTIVITEIT", "AANMANINGFACTUUR", "ACTIVITEITSOORT", "GERELATEERD",
+    "ARTIKELCATEGORIE", "AANMANING", "CATEGORIE", "LOGMAIL", "AFLEVERADRES",
+    "ARTIKELMUTATIEMAGAZIJNPRIJS", "INTERESSE", "BRANCHE", "USERS", "KOSTENPLAATS",
+    "GERELATEERDARTIKEL", "BETALINGSCONDITIE", "BOEKINGSREGEL", "LAYOUT", "GROOTBOEKJOURNAAL",
+    "DAGBOEKJOURNAAL", "FUNCTIE", "GROEP", "RELATIE", "LAYOUTCONTROL", "SCHEMA", "VOORRAAD",
+    "RUBRIEK", "LAND", "MAGAZIJN", "VERKOOPFACTUUR", "PRIJSAFSPRAAK", "DAGBOEK", "SAMENSTELLING",
+    "PRIJSINKOOP", "RELATIEBRANCHE", "PERSOONINTERESSE", "PRIJSVERKOOP", "PERSOON", "ARTIKEL",
+    "VALUTA", "TAALARTIKEL", "TAAL", "BTWCODE", "TRAJECT", "RAYON", "VERZENDWIJZE", "VERKOOPORDER",
+    "INKOOPORDER", "VERKOOPPAKBON", "PRODUCT", "VERKOOPFACTUURBTW", "MERK", "FAVORIET", "STALDIER",
+    "BETAALMODULE", "BOEKINGSVOORSTEL", "VERKOOPDOEL", "VOERSOORT", "ADRCODE",
+    "REFERENTIEGROOTBOEKSCHEMA", "TEONTVANGENFACTUREN", "RELATIEARTIKEL", "VOORSCHOTNOTA",
+    "TAALCATEGORIE", "TAALTEKST", "REPARATIESTATUS", "B2BSYNCIN", "VERKOOPORDEREXTENSIE",
+    "VOORRAADSUB", "VERKOOPAFROEPCONTRACT", "VERKOOPAFROEPREGEL", "TIKKIE", "PROJECT",
+    "DOSSIERINDEX", "WCKOPPELING", "WCIN", "SUBCATEGORIE2", "SUBCATEGORIE1", "SUBCATEGORIE3",
+};
+static_assert(std::size(tables) == 81);
+
+using ovbase::byte_argument;
+
+constexpr Export g_exports[] = {
+    {.name = "SELECTRELATIE", .with_argument = SelectRelatie},
+    {.name = "UPDATERELATIEWIZARD", .with_argument = UpdateRelatieWizard},
+    {.name = "SELECTARTIKEL", .with_argument = SelectArtikel},
+    {.name = "SELECTPERSOON",
+     .with_argument = [](std::string_view relation) { SelectPersoon(ovbase::long_argument(relation)); }},
+    {.name = "UPDATEARTIKELWIZARD", .procedure = UpdateArtikelWizard},
+    {.name = "UPDATERELATIEARTIKEL", .procedure = UpdateRelatieArtikel},
+    {.name = "UPDATERELATIEADRES", .procedure = UpdateRelatieAdres},
+    {.name = "UPDATEAFLEVERADRES", .with_argument = [](std::string_view mode) { UpdateAfleveradres(byte_argument(mode)); }},
+    {.name = "SELECTAFLEVERADRES", .with_argument = [](std::string_view mode) { SelectAfleveradres(byte_argument(mode)); }},
+    {.name = "SELECTREFERENTIEGROOTBOEKSCHEMA", .procedure = SelectReferentieGrootboekschema},
+    {.name = "UPDATEREFERENTIEGROOTBOEKSCHEMA", .procedure = UpdateReferentieGrootboekschema},
+    {.name = "EXPORTREFERENTIEGROOTBOEKSCHEMA", .procedure = ExportReferentieGrootboekschema},
+    {.name = "IMPORTREFERENTIEGROOTBOEKSCHEMA", .procedure = ImportReferentieGrootboekschema},
+};
+
 }  // namespace
 
+void load() { g_life.load(); }
+void unload() { g_life.unload(); }
+
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  std::call_once(g_init_once, [&] {
-    g_objects.adopt(errors, settings);
-    // The file managers take their error object from the root library, which adopts the same
-    // object here, so there is nothing to hand them one by one.
-    Ovbase::INIT(errors, settings);
-    Ovlogic::INIT(errors, settings);
-    ovpick::register_windows();
-  });
+  if (!g_life.first_init(errors, settings, tables)) return;
+  Ovbase::INIT(errors, settings);
+  Ovlogic::INIT(errors, settings);
+  ovpick::register_windows();
 }
 
 void KILL() {
-  std::call_once(g_kill_once, [] {
-    Ovbase::KILL();
-    Ovlogic::KILL();
-  });
+  if (!g_life.first_kill()) return;
+  Ovbase::KILL();
+  Ovlogic::KILL();
 }
 
-rt::ErrorObject* errors() { return g_objects.errors(); }
-rt::SettingsStore* settings() { return g_objects.settings(); }
+rt::ErrorObject* errors() {
+  rt::ErrorObject* e = g_life.errors();
+  return e != nullptr ? e : Ovbase::global_errors();
+}
+
+rt::SettingsStore* settings() {
+  rt::SettingsStore* s = g_life.settings();
+  return s != nullptr ? s : Ovbase::settings();
+}
+
+std::span<const Export> exports() { return g_exports; }
+
+const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
 
 }  // namespace Ovpick

@@ -1,6 +1,18 @@
 #pragma once
-// The lookup library's two entries. Every library that uses its lookups calls INIT from its own
-// INIT and KILL from its own KILL; only the first call of each does anything.
+// The lookup library: its life cycle and the procedures it exports.
+//
+// The program calls Ovpick::load after Ovbase::load and Ovpick::unload before Ovbase::unload,
+// on its first thread, where a shared library would be loaded and unloaded; in between every
+// library that uses the lookups calls INIT from its own INIT and KILL from its own KILL. Only
+// the first INIT and the first KILL after a load do anything, whoever calls them.
+//
+// The procedures themselves are declared with their windows (ovpick/relatie.h ...); all of
+// them run on their caller's thread.
+
+#include <span>
+#include <string_view>
+
+#include "ovbase/library_life.h"
 
 namespace rt {
 class ErrorObject;
@@ -9,16 +21,40 @@ class SettingsStore;
 
 namespace Ovpick {
 
-// Adopts the given objects (null keeps the library's own) and starts the root library and the
-// business-rule library with the same two arguments.
+// Makes the library's own error object and settings store ("Ovrim27") and points the library's
+// references at them, copies the data server's connection string into the driver's owner
+// string, and closes at each thread's end the views of the library's windows it left open. A
+// second load before unload does nothing.
+void load();
+
+// Closes what the first thread left open, stops the thread-end step and disposes of the
+// library's own objects; INIT and KILL may run again after the next load. Call it after every
+// started thread has ended.
+void unload();
+
+// The first call after load: adopts `errors` and `settings` where they are given, hands the
+// error object it then has (the caller's, else its own) to the calling thread's file managers
+// of the 81 tables the library's windows use, and calls Ovbase::INIT and Ovlogic::INIT in that
+// order with the two arguments as they came. Later calls do nothing.
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings);
 
-// Shuts the root library and the business-rule library down.
+// The first call after load calls Ovbase::KILL and Ovlogic::KILL in that order; later calls do
+// nothing. The library's own objects stay until unload.
 void KILL();
 
-// The objects the library's windows report through and keep their places in (null: the root
-// library's).
+// The objects the library's windows report through and keep their places and sort orders in:
+// the first INIT's where it gave them, else the library's own; the root library's when the
+// library was never loaded nor started with objects.
 rt::ErrorObject* errors();
 rt::SettingsStore* settings();
+
+// A procedure the library exports, by its exported name. Its numeric arguments come as text,
+// as the exported-name callers pass them ("SELECTPERSOON", "12").
+using Export = ovbase::Export;
+
+// The thirteen exported procedures.
+std::span<const Export> exports();
+// The exported procedure of that name (compared without case), or null.
+const Export* find_export(std::string_view name);
 
 }  // namespace Ovpick

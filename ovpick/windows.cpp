@@ -1,5 +1,6 @@
 #include "ovpick/windows.h"
 
+#include "ovbase/library_life.h"
 #include "ovpick/adressen.h"
 #include "ovpick/artikel.h"
 #include "ovpick/artikel_wizard.h"
@@ -21,6 +22,10 @@ void register_windows() {
       // Relations and contact persons
       {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K", "L"},
        .requests = {Request::Select}, .list = relatie_select},
+      {.procedure = "SelectPersoon", .kind = DeclKind::List,
+       .run_with = [](std::string_view relation) { SelectPersoon(ovbase::long_argument(relation)); },
+       .arguments = {"0"}, .requests = {Request::Select},
+       .list = [](std::string_view relation) { return persoon_select(ovbase::long_argument(relation)); }},
       // Relation entry wizard
       {.procedure = "UpdateRelatieWizard", .kind = DeclKind::Wizard, .run_with = UpdateRelatieWizard,
        .arguments = {"D", "C", "P"}},

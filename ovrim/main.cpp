@@ -6,6 +6,7 @@
 #include "ovadmin/session/process_basis.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
+#include "ovpick/ovpick.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
 #include "runtime/core/errors.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   ovadmin::install_defaults_file();
   Ovbase::load(argc, argv);
   Ovcodes::load();
+  Ovpick::load();
 
   // Borrowed by every library until the process ends.
   static rt::ErrorObject errors;
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
   }
 
   rt::set_message_service(nullptr);
+  Ovpick::unload();
   Ovcodes::unload();
   Ovbase::unload();
   return result;

@@ -9,6 +9,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
+#include "ovpick/ovpick.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/core/thread.h"
@@ -28,6 +29,7 @@ void LibraryTest::SetUp() {
   const char* program[] = {"ovrim"};
   Ovbase::load(1, program);
   Ovcodes::load();
+  Ovpick::load();
 #define OVCODES_NAME_FILE(table) BST::table = std::string("\\001\\" #table);
   OVBASE_ADMINISTRATION_TABLES(OVCODES_NAME_FILE)
 #undef OVCODES_NAME_FILE
@@ -37,6 +39,7 @@ void LibraryTest::SetUp() {
 
 void LibraryTest::TearDown() {
   rt::join_all();
+  Ovpick::unload();
   Ovcodes::unload();
   Ovbase::unload();
   rt::data::set_store(rt::Storage::Local, nullptr);

@@ -210,9 +210,9 @@ TEST_F(AgreementTest, ANewDiscountWithBreaksIsStoredAsKAndDatedThenTurnedIntoABr
   EXPECT_EQ(pick.caption(), "Selecteer een klant");
   const auto rows = pick.rows("?Browse");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][2], "Bakker Veevoer");
-  EXPECT_EQ(rows[1][2], "Boer Jansen");
-  EXPECT_TRUE(pick.hidden("?Toevoegen"));
+  // After the expired cross, the label tag and the number.
+  EXPECT_EQ(rows[0][3], "Bakker Veevoer");
+  EXPECT_EQ(rows[1][3], "Boer Jansen");
   pick.select_row("?Browse", 1);
   pick.press("?Selecteren");
   EXPECT_EQ(f.text("?PRA:RELATIENaam"), "Boer Jansen");
@@ -317,8 +317,9 @@ TEST_F(AgreementTest, TheCustomerLookupAsksTheStoreForItsKindOnly) {
   });
   Screen s = run.screen();
   EXPECT_EQ(s.rows("?Browse").size(), 2u);
-  for (const char* hidden : {"?Toevoegen", "?Wijzigen", "?Verwijderen", "?Raadplegen"})
+  for (const char* hidden : {"?Wijzigen", "?Verwijderen", "?Raadplegen"})
     EXPECT_TRUE(s.hidden(hidden)) << hidden;
+  EXPECT_TRUE(s.enabled("?Toevoegen"));  // "Nieuw": a customer through the entry wizard
   s.select_row("?Browse", 0);
   s.press("?Selecteren");
   EXPECT_EQ(run.result(), (std::pair<int, std::string>{1, "Bakker Veevoer"}));

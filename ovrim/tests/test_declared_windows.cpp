@@ -101,7 +101,10 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       // A list that is only a lookup needs no form; every other list calls one.
       const bool lookup_only = w.requests == std::vector<Request>{Request::Select};
       if (b.form_with != nullptr) {
-        if (const DeclaredWindow* form = registered(b.form_with, b.argument, DeclKind::Form); form == nullptr)
+        // A lookup may add its rows through an entry wizard instead of a form.
+        const DeclaredWindow* form = registered(b.form_with, b.argument, DeclKind::Form);
+        if (form == nullptr) form = registered(b.form_with, b.argument, DeclKind::Wizard);
+        if (form == nullptr)
           fault("calls no declared form with " + b.argument);
         else if (form->form_with != nullptr && form->form_with(b.argument).access != b.access)
           fault("calls the form of another table");

@@ -48,6 +48,21 @@ public:
     }
   }
 
+  std::vector<ControlId> choices;  // d.choices' drop lists, in their order
+
+  // Fills the drop lists of a table with its rows that meet their conditions now.
+  void load_table_choices() {
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      const ListChoice& c = d_.choices[i];
+      if (c.table == nullptr || c.stored == nullptr) continue;
+      const OpenGuard open(*c.table, OpenGuard::Options{.report = false});
+      if (!open) continue;
+      View view(*c.table);
+      if (!c.rows.empty()) view.filter(c.rows);
+      load_choices(window(), choices[i], view, c.text != nullptr ? *c.text : *c.stored, *c.stored);
+    }
+  }
+
   bool init() override {
     for (const ListAction& a : d_.actions) {
       if (a.show_key) window().add_key(a.show_key);
@@ -67,6 +82,15 @@ public:
       reset(false);
       window().select(list);
       if (d_.reread_after_print) reset(true);
+      return Next::Handled;
+    }
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (e.control != choices[i]) continue;
+      if (d_.choices[i].changed) d_.choices[i].changed(window());
+      load_table_choices();
+      window().display();
+      if (browse != nullptr) browse->apply_filter();
+      window().select(list);
       return Next::Handled;
     }
     if (expired != 0 && e.control == expired) {
@@ -192,7 +216,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   WindowSpec spec{.caption = d.caption, .resizable = !d.fixed_size};
   spec.controls.push_back(std::move(browse_list));
   std::vector<ControlSpec> buttons{
-      button("?Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(d.tips.insert),
+      button("?Toevoegen", d.insert_text).icon(d.insert_icon).tip(d.tips.insert),
       button("?Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").tip(d.tips.change).disabled(),
       button("?Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").tip(d.tips.remove).disabled(),
       button("?Raadplegen", "Raadplegen").icon("Icons\\page_white_magnify.ico").tip(d.tips.view),
@@ -234,8 +258,19 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
         break;
     }
   }
+  // Drop lists that narrow the list share a line with the expired rows' check box.
+  if (!d.choices.empty()) {
+    if (!line.empty()) spec.controls.push_back(row(std::exchange(line, {})));
+    for (const ListChoice& c : d.choices) {
+      ControlSpec drop = drop_list(c.name, c.value, c.choices);
+      drop.tip(c.tooltip).hidden(c.hidden).disabled(c.disabled);
+      if (c.width > 0) drop.width(c.width);
+      line.push_back(std::move(drop));
+    }
+  }
   // The expired rows' check box joins a row of check boxes that ends the further controls.
-  const bool beside = !d.controls.empty() && d.controls.back().kind == ListControl::Kind::Check;
+  const bool beside =
+      !d.choices.empty() || (!d.controls.empty() && d.controls.back().kind == ListControl::Kind::Check);
   if (d.expired != nullptr && beside)
     line.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
   if (!line.empty()) spec.controls.push_back(row(std::move(line)));
@@ -278,6 +313,9 @@ Response run_list(const ListDecl& d, const Call& call) {
   View view(*d.access);
   if (d.filter) view.filter([&d] { return d.filter(); });
   ListBrowse b(m, view, d, request, locals);
+  m.browse = &b;
+  for (const ListChoice& c : d.choices) m.choices.push_back(w.id_of(c.name));
+  m.load_table_choices();
   for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
   const OpenView open_view(view);
   if (!d.range.empty()) {
@@ -391,6 +429,10 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (!d.fixed_size) resizer.emplace(m).set_strategy(m.list, Grow::Both);
 
   if (select && insert_refused) w.disable(insert);
+  if (d.insert_disabled) {
+    b.set_insert_control(0);
+    w.disable(insert);
+  }
   if (d.print && (!select || d.print_in_select)) {
     m.print = w.id_of("?Afdrukken");
     w.unhide(m.print);

@@ -34,6 +34,7 @@ class View;
 namespace rt::ui {
 
 class Binding;
+class Window;
 
 struct ColumnDecl {
   std::string header;
@@ -142,6 +143,25 @@ struct ListControl {
   std::function<void(View&)> choice_filter;
 };
 
+// A drop list beside the list that narrows it (a group, a kind): the rows' conditions or filter
+// read the variable it sets. A change reads the list again from the top.
+struct ListChoice {
+  std::string name;                // "?LOC:Groep"
+  std::shared_ptr<Binding> value;  // the variable the choice sets
+  std::string choices;             // fixed choices ("Debiteuren|#D|Crediteuren|#C"), or:
+  FileManager* table = nullptr;    // the rows of this table on the running thread,
+  FieldBase* text = nullptr;       // each showing this field
+  FieldBase* stored = nullptr;     // and setting the variable to this one;
+  Filter rows;                     // those that meet these conditions, taken again after every change
+  std::string tooltip;
+  int width = 0;  // dialog units; 0: the front end's
+  bool hidden = false;
+  bool disabled = false;
+  // After the user changed it, before the list is read again: what follows from the new value
+  // (another choice's variable and state, the caption).
+  std::function<void(Window&)> changed;
+};
+
 struct ListDecl {
   std::string procedure;  // "BrowseLand": the error context, window position and sort key
   FileManager* access = nullptr;     // the table's file manager on the running thread
@@ -225,6 +245,15 @@ struct ListDecl {
   // The procedure's own variable behind that check box, which its hooks and filter read
   // (null: the kit keeps it).
   std::uint8_t* expired_value = nullptr;
+
+  // The insert button as the table names it ("Nieuw" with a wizard's icon).
+  std::string insert_text = "Toevoegen";
+  std::string insert_icon = "Icons\\page_white_add.ico";
+  // The insert button shown but disabled whatever the rights (a lookup of several kinds at
+  // once, which cannot say which kind a new row is).
+  bool insert_disabled = false;
+  // Drop lists that narrow the list, on a line with the expired check box under it.
+  std::vector<ListChoice> choices;
 };
 
 // Runs the list on the calling thread and gives its answer.

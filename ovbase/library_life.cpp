@@ -1,0 +1,105 @@
+#include "ovbase/library_life.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "ovbase/dictionary/globals_settings.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/core/thread.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/open_view.h"
+
+namespace ovbase {
+
+LibraryLife::LibraryLife() = default;
+LibraryLife::~LibraryLife() = default;
+
+void LibraryLife::load() {
+  if (loaded_) return;
+  loaded_ = true;
+  init_done_ = false;
+  kill_done_ = false;
+
+  own_errors_ = std::make_unique<rt::ErrorObject>();
+  own_settings_ = std::make_unique<rt::SettingsStore>("Ovrim27");
+  settings_ = own_settings_.get();
+  errors_ = own_errors_.get();
+
+  // Tables opened from the library reach the same data server as the program's.
+  IPDRV::OWNER = IP::CONNECTSTRING;
+
+  // The error context is the thread's own from its start (rt::ErrorObject keeps it per
+  // thread), so a thread's start needs nothing of the library; its end closes its views.
+  thread_hooks_ = rt::add_thread_hooks({}, [] { rt::close_thread_views(); });
+}
+
+void LibraryLife::unload() {
+  if (!loaded_) return;
+  rt::remove_thread_hooks(thread_hooks_);
+  rt::close_thread_views();
+  settings_ = nullptr;
+  errors_ = nullptr;
+  own_settings_.reset();
+  own_errors_.reset();
+  thread_hooks_ = 0;
+  loaded_ = false;
+  init_done_ = false;
+  kill_done_ = false;
+}
+
+bool LibraryLife::first_init(rt::ErrorObject* errors, rt::SettingsStore* settings,
+                             std::span<const std::string_view> tables) {
+  if (init_done_.exchange(true)) return false;
+  if (errors != nullptr) errors_ = errors;
+  if (settings != nullptr) settings_ = settings;
+  if (rt::ErrorObject* e = errors_.load()) {
+    for (std::string_view table : tables)
+      if (rt::FileManager* m = rt::find_file_manager(table)) m->set_errors(*e);
+  }
+  return true;
+}
+
+bool LibraryLife::first_kill() { return !kill_done_.exchange(true); }
+
+const Export* find_export(std::span<const Export> table, std::string_view name) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (const Export& e : table)
+    if (std::equal(e.name.begin(), e.name.end(), name.begin(), name.end(),
+                   [&](char x, char y) { return upper(x) == upper(y); }))
+      return &e;
+  return nullptr;
+}
+
+namespace {
+
+// The number the text's digits give, within [low, high]; 0 when it is not one.
+std::int64_t number_argument(std::string_view text, std::int64_t low, std::int64_t high) {
+  std::int64_t value = 0;
+  bool negative = false, digits = false;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c == '-' && !digits && !negative && low < 0) {
+      negative = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return 0;
+    digits = true;
+    value = value * 10 + (c - '0');
+    if ((negative ? -value : value) > high || (negative ? -value : value) < low) return 0;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::uint8_t byte_argument(std::string_view text) {
+  return static_cast<std::uint8_t>(number_argument(text, 0, 255));
+}
+
+std::int32_t long_argument(std::string_view text) {
+  return static_cast<std::int32_t>(
+      number_argument(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace ovbase

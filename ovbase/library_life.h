@@ -1,0 +1,90 @@
+#pragma once
+// What every library does when the program loads and starts it, written once: its own error
+// object and settings store from load to unload, the caller's objects adopted by the first
+// INIT after a load, INIT and KILL once per load, the views of its procedures that a thread
+// leaves open closed at that thread's end; and the table of the procedures it exports by name.
+//
+// The load and unload run on the program's first thread while no other thread runs; INIT and
+// KILL on the program's thread at start-up and shut-down; errors() and settings() on any thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace rt {
+class ErrorObject;
+class SettingsStore;
+}  // namespace rt
+
+namespace ovbase {
+
+class LibraryLife {
+public:
+  LibraryLife();
+  ~LibraryLife();
+  LibraryLife(const LibraryLife&) = delete;
+  LibraryLife& operator=(const LibraryLife&) = delete;
+
+  // Makes the library's own error object and settings store ("Ovrim27"), points the library's
+  // references at them, copies the data server's connection string into the driver's owner
+  // string, and closes at each thread's end the views the thread left open. A second load
+  // before unload does nothing.
+  void load();
+  // Closes what the first thread left open, stops the thread-end step and disposes of the own
+  // objects; INIT and KILL may run again after the next load.
+  void unload();
+
+  // The first call after load (or ever, without a load) answers true: it adopts `errors` and
+  // `settings` where they are given and hands the error object the library then has to the
+  // calling thread's file managers of `tables` (by label; a table without one is skipped).
+  // Later calls answer false and change nothing.
+  bool first_init(rt::ErrorObject* errors, rt::SettingsStore* settings, std::span<const std::string_view> tables);
+  // The first call after load answers true, later ones false.
+  bool first_kill();
+
+  // The first INIT's objects where it gave them, else the library's own; null outside
+  // load .. unload unless INIT gave them.
+  rt::ErrorObject* errors() const { return errors_.load(); }
+  rt::SettingsStore* settings() const { return settings_.load(); }
+
+private:
+  bool loaded_ = false;
+  int thread_hooks_ = 0;
+  std::unique_ptr<rt::ErrorObject> own_errors_;
+  std::unique_ptr<rt::SettingsStore> own_settings_;
+  std::atomic<rt::ErrorObject*> errors_{nullptr};
+  std::atomic<rt::SettingsStore*> settings_{nullptr};
+  std::atomic<bool> init_done_{false};
+  std::atomic<bool> kill_done_{false};
+};
+
+// A procedure a library exports, by its exported name (the procedure's name in capitals),
+// with or without the text argument its callers pass.
+struct Export {
+  std::string_view name;  // "BROWSELAND"
+  void (*procedure)() = nullptr;
+  void (*with_argument)(std::string_view argument) = nullptr;
+
+  // Or with a number before the text (UPDATEVERKOOPDOEL: the year, the dimension).
+  void (*with_number)(std::int64_t number, std::string_view argument) = nullptr;
+
+  // Calls it; one without an argument ignores `argument`, one that takes a number gets 0.
+  void operator()(std::string_view argument = {}) const { (*this)(0, argument); }
+  void operator()(std::int64_t number, std::string_view argument) const {
+    if (with_number != nullptr) with_number(number, argument);
+    else if (with_argument != nullptr) with_argument(argument);
+    else if (procedure != nullptr) procedure();
+  }
+};
+
+// The procedure of that name in `table` (compared without case), or null.
+const Export* find_export(std::span<const Export> table, std::string_view name);
+
+// Numeric arguments as the exported-name callers pass them, as text: the digits (blanks
+// ignored, a leading minus for LONG), 0 when there are none, others, or too many for the type.
+std::uint8_t byte_argument(std::string_view text);
+std::int32_t long_argument(std::string_view text);
+
+}  // namespace ovbase

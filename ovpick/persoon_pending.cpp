@@ -1,3 +1,0 @@
-#include "ovpick/persoon.h"
-
-void SelectPersoon(std::int32_t) {}
