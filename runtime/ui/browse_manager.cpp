@@ -37,6 +37,7 @@ BrowseManager::BrowseManager(WindowManager& manager, View& view, FileManager& pr
   if (window_.control(list).kind != ControlKind::List)
     rt::fault("browse on " + window_.control(list).name + ", which is no list");
   manager.add_item(*this);
+  window_.change(list).list.navigable = true;
   for (Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), ctrl(KeyCode::Enter), shift(KeyCode::Enter),
                       plain(KeyCode::ContextMenu)})
     window_.add_key(k);
