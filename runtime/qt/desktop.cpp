@@ -101,8 +101,17 @@ class ScrollHost final : public QScrollArea {
 public:
   explicit ScrollHost(QWidget* content) {
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);  // no stop of its own between the window's controls
     setWidgetResizable(true);
     setWidget(content);
+    // Wherever the focus goes, by Tab or by the procedure, the control comes into view.
+    // (After the turn of the event loop: the focus change may come with a new layout.)
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (!now || !widget() || !widget()->isAncestorOf(now)) return;
+      QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(now)] {
+        if (shown && shown->hasFocus()) ensureWidgetVisible(shown);
+      });
+    });
   }
   QSize sizeHint() const override {
     const QWidget* w = widget();

@@ -25,6 +25,11 @@ namespace {
 
 using ui::Response;
 
+class FrameAreaTest : public DesktopTest {};
+
+constexpr std::array<const char*, 6> names = {"?Eerste", "?PaginaOmhoog", "?Vorige",
+                                              "?Volgende", "?PaginaOmlaag", "?Laatste"};
+
 // A form of forty fields, taller than any frame: resizable or of the size its design has.
 Response TallForm(bool resizable) {
   std::vector<std::string> values(40);
@@ -40,7 +45,7 @@ Response TallForm(bool resizable) {
   return m.run();
 }
 
-TEST_F(DesktopTest, AWindowTallerThanTheAreaFitsInItAndItsOkCanBeScrolledToAndPressed) {
+TEST_F(FrameAreaTest, AWindowTallerThanTheAreaFitsInItAndItsOkCanBeScrolledToAndPressed) {
   QMainWindow* main = desktop().main_window();
   for (bool resizable : {false, true}) {
     SCOPED_TRACE(resizable ? "resizable" : "fixed size");
@@ -61,24 +66,26 @@ TEST_F(DesktopTest, AWindowTallerThanTheAreaFitsInItAndItsOkCanBeScrolledToAndPr
     settle();
     const QRect larger = desktop().area()->viewport()->rect();
     EXPECT_TRUE(larger.contains(view->geometry()));
-    if (!resizable) EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "all of it shows";
+    if (!resizable) {
+      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "all of it shows";
+    }
     main->resize(900, 500);
     settle();
     EXPECT_TRUE(desktop().area()->viewport()->rect().contains(view->geometry()));
 
     auto* ok = view->findChild<QPushButton*>("?OK");
     ASSERT_NE(ok, nullptr);
-    scroll->ensureWidgetVisible(ok);
+    ok->setFocus(Qt::TabFocusReason);  // as Tab brings the focus there
     settle();
     const QRect shown(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size());
-    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << "the focus brings OK into view";
     ok->click();
     EXPECT_EQ(run.result(), Response::Completed);
   }
 }
 
 // A window whose controls fit keeps the size they need: no scroll bar, as before.
-TEST_F(DesktopTest, AWindowThatFitsShowsAllItsControlsWithoutScrolling) {
+TEST_F(FrameAreaTest, AWindowThatFitsShowsAllItsControlsWithoutScrolling) {
   desktop().main_window()->resize(900, 600);
   settle();
   auto run = driver_->start("Code", [this] {
@@ -99,10 +106,8 @@ TEST_F(DesktopTest, AWindowThatFitsShowsAllItsControlsWithoutScrolling) {
 
 // The frame's navigation buttons in Qt: on while the list is the active window, and they
 // scroll it.
-TEST_F(DesktopTest, TheFramesNavigationButtonsScrollTheActiveList) {
+TEST_F(FrameAreaTest, TheFramesNavigationButtonsScrollTheActiveList) {
   seed({{"A01", "a", 0, 0}, {"A02", "b", 0, 0}, {"A03", "c", 0, 0}, {"A04", "d", 0, 0}});
-  constexpr std::array<const char*, 6> names = {"?Eerste", "?PaginaOmhoog", "?Vorige",
-                                                "?Volgende", "?PaginaOmlaag", "?Laatste"};
   auto frame = driver_->start("Hoofdmenu", [] {
     ui::WindowSpec spec{.caption = "Ovrim", .resizable = true, .kind = ui::WindowKind::Frame};
     std::vector<ui::ControlSpec> tools;
