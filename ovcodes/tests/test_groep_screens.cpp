@@ -21,6 +21,7 @@
 #include "ovcodes/tests/groep_fixture.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovcodes/trade/groep.h"
+#include "runtime/qt/desktop.h"
 #include "runtime/core/decimal.h"
 
 namespace ovcodes::testing {
@@ -137,7 +138,7 @@ TEST_F(GroepScreens, TheGroupFormFitsTheFrameWithItsOkReachable) {
   auto* ok = view->findChild<QPushButton*>("?OK");
   auto* scroll = view->findChild<QScrollArea*>();
   ASSERT_TRUE(ok && scroll);
-  scroll->ensureWidgetVisible(ok);
+  ok->setFocus(Qt::TabFocusReason);  // as Tab brings the focus there
   settle();
   EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size())));
   EXPECT_TRUE(app_->save_screenshot("ovrim_groep_form_in_frame.png"));
