@@ -1,6 +1,7 @@
 #include "runtime/ui/navigation.h"
 
 #include <mutex>
+#include <utility>
 
 namespace rt::ui {
 
@@ -31,6 +32,26 @@ EventKind navigation_event(Navigation move) {
   }
   return EventKind::ScrollDown;
 }
+
+namespace record_navigation {
+
+namespace {
+thread_local bool t_list_call = false;
+thread_local std::optional<Navigation> t_request;
+}  // namespace
+
+void list_calls_form(bool on) { t_list_call = on; }
+bool take_list_call() { return std::exchange(t_list_call, false); }
+void request(Navigation move) { t_request = move; }
+std::optional<Navigation> take_request() { return std::exchange(t_request, std::nullopt); }
+
+std::optional<Navigation> of_event(EventKind kind) {
+  for (Navigation n : navigations)
+    if (navigation_event(n) == kind) return n;
+  return std::nullopt;
+}
+
+}  // namespace record_navigation
 
 std::optional<NavigationTarget> navigation_target() {
   const WindowRef child = active_child();

@@ -41,6 +41,25 @@ std::optional<NavigationTarget> navigation_target();
 // Posts the move there; false when nothing takes it.
 bool navigate(Navigation move);
 
+// Record navigation between a list and the form it opened a row in: the form takes the
+// commands as "save this row and show the next (previous, first ...) one", closes as OK does,
+// and the list moves its selection and opens the form on that row again. Per thread, as the
+// list and its form share one.
+namespace record_navigation {
+// Said by a list right before it calls its form, and taken (read and cleared) by the form as it
+// opens: only a form opened by a list takes the commands.
+void list_calls_form(bool on);
+bool take_list_call();
+// A form that takes no part in it says so before its manager opens (a kit form's
+// before_show): the list's call is taken away.
+inline void decline() { take_list_call(); }
+// The move the form closed for; taken by the list when the form returned.
+void request(Navigation move);
+std::optional<Navigation> take_request();
+// The move of a scroll event; nullopt for other events.
+std::optional<Navigation> of_event(EventKind kind);
+}  // namespace record_navigation
+
 // On the frame's window manager: its six buttons (in Navigation's order) send their moves,
 // and are switched on only while a window takes them. Watches the desktop from every thread
 // and wakes the frame (EventKind::Wake) when that changes.

@@ -55,6 +55,7 @@ class NavigationTest : public CodeTableTest {
 protected:
   // Presses a frame button and waits until the window it went to has taken it.
   void press(Screen& frame, int button, int child_thread) {
+    driver_->wait_idle(frame.ref().thread());  // it has heard of the window reopened meanwhile
     frame.press(buttons[static_cast<std::size_t>(button)]);
     driver_->wait_idle(child_thread);
   }
@@ -122,6 +123,82 @@ TEST_F(NavigationTest, TheFrameScrollsTheActiveListAndIsOffWhileAFormOrABoxStand
   s.close();
   list.result();
   EXPECT_TRUE(all_enabled(settled(frame), false));
+  frame.screen().close();
+  frame.result();
+}
+
+// A form opened from its list takes the commands as "save and show the next row": OK's save,
+// then the list moves and opens the form again there. A save that fails keeps the form on its
+// row; a form not opened by a list takes no navigation.
+TEST_F(NavigationTest, AFormFromItsListSavesAndMovesToTheNextRow) {
+  seed({{"A01", "a", 1, 0}, {"A02", "b", 2, 0}, {"A03", "c", 3, 0}, {"A04", "d", 4, 0}});
+  auto frame = driver_->start("Frame", [] { return Frame(); });
+  auto list = browse();
+  Screen s = list.screen();
+  s.select_row("?Browse", 1);
+  s.press("?Wijzigen");
+  Screen form = list.screen();
+  ASSERT_EQ(form.value("?TST:CODE"), "A02");
+  EXPECT_TRUE(all_enabled(settled(frame), true)) << "the form takes them";
+  Screen f = frame.screen();
+
+  form.type("?TST:NAAM", "bb");
+  press(f, 3, list.thread());  // next
+  form = list.screen();
+  EXPECT_EQ(form.caption(), "Code wijzigen");
+  EXPECT_EQ(form.value("?TST:CODE"), "A03");
+  press(f, 5, list.thread());  // last
+  form = list.screen();
+  EXPECT_EQ(form.value("?TST:CODE"), "A04");
+  press(f, 3, list.thread());  // nothing after the last row: the form stays on it
+  form = list.screen();
+  EXPECT_EQ(form.caption(), "Code wijzigen");
+  EXPECT_EQ(form.value("?TST:CODE"), "A04");
+
+  // A key that exists already: the save is refused, the form stays with what was typed, and
+  // the list does not move.
+  form.type("?TST:CODE", "A01");
+  driver_->wait_idle(f.ref().thread());
+  f.press(buttons[1]);  // a page up
+  Screen box = list.screen();
+  ASSERT_EQ(box.kind(), WindowKind::Message);
+  EXPECT_EQ(box.caption(), "Geen unieke waarde");
+  box.answer(MessageAnswer::Ok);
+  box = list.screen();  // the write's retry question: Annuleren goes back to the form
+  ASSERT_EQ(box.caption(), "Item niet gewijzigd");
+  box.answer(MessageAnswer::Cancel);
+  form = list.screen();
+  EXPECT_EQ(form.caption(), "Code wijzigen");
+  EXPECT_EQ(form.value("?TST:CODE"), "A01");
+  form.press("?Annuleren");
+  if (list.screen().kind() == WindowKind::Message) list.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(list.screen().caption(), "Codes");
+  EXPECT_EQ(stored(), (std::vector<std::string>{"A01|a|1|0", "A02|bb|2|0", "A03|c|3|0", "A04|d|4|0"}));
+
+  // Viewing moves as well, and still writes nothing.
+  s.select_row("?Browse", 0);
+  s.press("?Raadplegen");
+  press(f, 3, list.thread());
+  form = list.screen();
+  EXPECT_EQ(form.caption(), "Code raadplegen");
+  EXPECT_EQ(form.value("?TST:CODE"), "A02");
+  form.press("?OK");
+  s.close();
+  list.result();
+
+  // Called on its own, the form has no list to move through.
+  auto alone = driver_->start("UpdateCode", [this] {
+    Tables t;
+    t.TST.CODE = "A03";
+    t.relate.open();
+    EXPECT_EQ(t.access.try_fetch(t.TST.CodeKey), data::Status::Ok);
+    t.relate.close();
+    return UpdateCode(t, Request::Change, settings_.get());
+  });
+  EXPECT_EQ(alone.screen().value("?TST:CODE"), "A03");
+  EXPECT_TRUE(all_enabled(settled(frame), false));
+  alone.screen().press("?Annuleren");
+  alone.result();
   frame.screen().close();
   frame.result();
 }
