@@ -39,6 +39,7 @@ enum class CommandKind : unsigned char {
   OnlineWarning,         // DISPLAYMELDINGONLINE on the frame's thread, then its indicator
   Exit,                  // closes the frame
   Standard,              // the front end's own action: clipboard, window arrangement
+  Navigate,              // a navigation command for the window the user works in (navigation_buttons)
 };
 
 struct Command {

@@ -498,6 +498,19 @@ const std::vector<Entry>& tool_bar() {
       tool_standard("?COPY", "Kopiëer selectie naar het klembord", "Icons\\copy.ico",
                     rt::ui::StdAction::Copy),
       tool_standard("?PASTE", "Plak inhoud vanuit klembord", "Icons\\paste.ico", rt::ui::StdAction::Paste),
+      // Switched on while the window the user works in can take them.
+      disabled(button_action("?BUTTON:EERSTE", "Naar het begin", "Icons\\resultset_first.ico",
+                             CommandKind::Navigate)),
+      disabled(button_action("?BUTTON:PAGINAOMHOOG", "Een pagina terug", "Icons\\control_rewind_blue.ico",
+                             CommandKind::Navigate)),
+      disabled(button_action("?BUTTON:VORIGE", "Vorige", "Icons\\resultset_previous.ico",
+                             CommandKind::Navigate)),
+      disabled(button_action("?BUTTON:VOLGENDE", "Volgende", "Icons\\resultset_next.ico",
+                             CommandKind::Navigate)),
+      disabled(button_action("?BUTTON:PAGINAOMLAAG", "Een pagina verder", "Icons\\control_fastforward_blue.ico",
+                             CommandKind::Navigate)),
+      disabled(button_action("?BUTTON:LAATSTE", "Naar het einde", "Icons\\resultset_last.ico",
+                             CommandKind::Navigate)),
       Entry{.type = Entry::Type::Text, .name = "?LOC:ADMINISTRATIE"},
       button_action("?BUTTON:BASIS", "Selecteer een administratie", "Icons\\folder_database.ico",
                     CommandKind::SelectAdministration, "BROWSEBASIS"),
@@ -610,6 +623,13 @@ std::span<const std::string_view> administration_menus() {
       "?GROOTBOEK", "?DEBITEUREN",       "?CREDITEUREN", "?CRM",       "?VERKOOP", "?INKOOP",
       "?VOORRAAD",  "?PROJECTENDOSSIER", "?WERKPLAATS",  "?OVMINERAL", "?STAM",    "?BEHEER"};
   return menus;
+}
+
+std::span<const std::string_view> navigation_buttons() {
+  static constexpr std::string_view buttons[] = {"?BUTTON:EERSTE",   "?BUTTON:PAGINAOMHOOG",
+                                                 "?BUTTON:VORIGE",   "?BUTTON:VOLGENDE",
+                                                 "?BUTTON:PAGINAOMLAAG", "?BUTTON:LAATSTE"};
+  return buttons;
 }
 
 std::span<const std::string_view> administration_buttons() {

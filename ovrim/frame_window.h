@@ -18,6 +18,10 @@ rt::ui::WindowSpec frame_window_spec();
 std::span<const std::string_view> administration_menus();
 std::span<const std::string_view> administration_buttons();
 
+// The toolbar's six navigation buttons, in the order of rt::ui::Navigation (first, a page up,
+// previous, next, a page down, last): the frame sends each to the window the user works in.
+std::span<const std::string_view> navigation_buttons();
+
 // The status bar's zones: the help text of the item under the mouse, the booking date, the
 // printer, the user.
 inline constexpr int zone_help = 1;

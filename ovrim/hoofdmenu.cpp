@@ -1,5 +1,6 @@
 #include "ovrim/hoofdmenu.h"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -21,6 +22,7 @@
 #include "runtime/core/thread.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/ui/navigation.h"
 #include "runtime/ui/window_manager.h"
 
 namespace ovrim {
@@ -40,6 +42,14 @@ constexpr std::string_view refuse_switch =
     "U kunt pas een administratie openen, als alle schermen van de huidige administratie zijn gesloten.";
 constexpr std::string_view refuse_create =
     "U kunt de pas een administratie aanmaken, als alle schermen van de huidige administratie zijn gesloten.";
+
+// The toolbar's navigation buttons by number, in their moves' order.
+std::array<ControlId, 6> navigation_controls(const rt::ui::Window& window) {
+  std::array<ControlId, 6> ids{};
+  const auto names = navigation_buttons();
+  for (std::size_t i = 0; i < ids.size() && i < names.size(); ++i) ids[i] = window.find(names[i]);
+  return ids;
+}
 
 class Frame final : public rt::ui::WindowManager, public FrameControls {
 public:
@@ -391,6 +401,7 @@ private:
         break;
       case CommandKind::Exit: window().post_close(); break;
       case CommandKind::Standard: break;  // the front end's own
+      case CommandKind::Navigate: break;  // taken by navigation_ before it comes here
     }
   }
 
@@ -424,6 +435,7 @@ private:
   const FrameServices& services_;
   std::map<std::string, bool> state_;  // by folded name: what design and rights gave
   std::optional<rt::OpenGuard> basis_, users_, sessions_;
+  rt::ui::FrameNavigation navigation_{*this, navigation_controls(window())};
   bool administration_open_ = false;
   bool closed_ = false;
 };

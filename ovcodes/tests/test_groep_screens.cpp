@@ -5,7 +5,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +21,7 @@
 #include "ovcodes/tests/groep_fixture.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovcodes/trade/groep.h"
+#include "runtime/qt/desktop.h"
 #include "runtime/core/decimal.h"
 
 namespace ovcodes::testing {
@@ -98,6 +104,44 @@ TEST_F(GroepScreens, TheArticleGroupsThreeTabs) {
   f.select_row("?Boom", 3);
   settle();
   shot(f, "groep_web");
+  f.press("?Annuleren");
+  if (!run.ended()) run.screen().answer(rt::MessageAnswer::Yes);
+  run.result();
+}
+
+// The group form in the program's frame at 1600 by 1000: it stays inside the frame's area, and
+// its OK button can be reached there.
+TEST_F(GroepScreens, TheGroupFormFitsTheFrameWithItsOkReachable) {
+  seed_ledger();
+  insert(Access::GROEP, [] {
+    GRP.NUMMER = 12;
+    GRP.NAAM = "Handfruit";
+    GRP.SOORT = "A";
+    GRP.REKENING = 1000;
+    GRP.REKENINGOPBRENGST = 8000;
+    GRP.REKENINGKOSTEN = 4000;
+    GRP.BTWCODE = 1;
+    GRP.BTWCODEINKOOP = 2;
+  });
+  QMainWindow* main = app_->desktop().main_window();
+  main->resize(1600, 1000);
+  settle();
+  auto run = start_group(UpdateGroep, "A", 2, 12);
+  Screen f = run.screen();
+  settle();
+  QMdiArea* area = app_->desktop().area();
+  QMdiSubWindow* view = nullptr;
+  for (QMdiSubWindow* w : area->subWindowList())
+    if (w->windowTitle() == "Groep wijzigen") view = w;
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(area->viewport()->rect().contains(view->geometry()));
+  auto* ok = view->findChild<QPushButton*>("?OK");
+  auto* scroll = view->findChild<QScrollArea*>();
+  ASSERT_TRUE(ok && scroll);
+  ok->setFocus(Qt::TabFocusReason);  // as Tab brings the focus there
+  settle();
+  EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size())));
+  EXPECT_TRUE(app_->save_screenshot("ovrim_groep_form_in_frame.png"));
   f.press("?Annuleren");
   if (!run.ended()) run.screen().answer(rt::MessageAnswer::Yes);
   run.result();

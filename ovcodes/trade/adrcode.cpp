@@ -11,6 +11,7 @@
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/kit/print_options.h"
+#include "runtime/ui/navigation.h"
 
 namespace ovcodes {
 
@@ -62,6 +63,8 @@ rt::ui::FormDecl adrcode_form() {
   f.access = Access::ADRCODE;
   f.relate = Relate::ADRCODE;
   f.captions = {"ADR-Code raadplegen", "Een nieuwe ADR-code toevoegen", "ADR-Code wijzigen"};
+  // The form keeps out of the frame's record navigation.
+  f.before_show = [](rt::ui::Window&) { rt::ui::record_navigation::decline(); };
   f.tabs = {{"Algemeen",
              {
                  {.kind = Kind::Entry, .prompt = "&Code:", .field = &ADR.CODE, .width = 4, .picture = "@n4b",

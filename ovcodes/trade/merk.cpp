@@ -12,6 +12,7 @@
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/navigation.h"
 
 namespace ovcodes {
 
@@ -76,7 +77,10 @@ rt::ui::FormDecl merk_form() {
                  {.kind = Kind::Image, .field = &MRK.AFBEELDING, .width = 60, .lines = 52, .folder = folder,
                   .name = "?Afbeelding", .new_column = true},
              }}};
-  f.before_show = [](rt::ui::Window& w) { w.set_tooltip(w.id_of("?MRK:AFBEELDINGKies"), "Selecteer een afbeelding"); };
+  f.before_show = [](rt::ui::Window& w) {
+    w.set_tooltip(w.id_of("?MRK:AFBEELDINGKies"), "Selecteer een afbeelding");
+    rt::ui::record_navigation::decline();  // the brand form keeps out of the frame's record navigation
+  };
   f.saved_key = rt::ui::saved_key(B2B::SAVEMERK, MRK.NUMMER);
   f.list = [] { return merk_browse(); };
   return f;

@@ -20,6 +20,7 @@
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/navigation.h"
 
 namespace ovcodes {
 
@@ -218,6 +219,7 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
   f.prime = [year] { VKD.BOEKJAAR = verkoopdoel_new_year(year); };
   f.before_show = [locals, request](rt::ui::Window& w) {
     locals->window = &w;
+    rt::ui::record_navigation::decline();  // a target form keeps out of the frame's record navigation
     for (const std::string totals : {"?LOC:OMZET", "?LOC:MARGE"}) {
       for (int q = 1; q <= 4; ++q) w.set_read_only(w.id_of(totals + "KWARTAAL_" + std::to_string(q)));
       w.set_read_only(w.id_of(totals + "JAAR"));

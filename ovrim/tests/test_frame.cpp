@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -194,6 +195,55 @@ TEST_F(FrameTest, CommandsNeedTheirProcedureAndTheRight) {
   EXPECT_THAT(log(), ElementsAre("AANMELDEN", "INITADMIN(1)", "start BROWSELAND()",
                                  "start PRESETVOORRAAD(," + std::to_string(rt::make_date(2026, 1, 31)) + ",)",
                                  "start APPINFO()"));
+}
+
+// The toolbar's navigation buttons reach the list of the window the user works in, and are
+// switched off while no window can take them.
+TEST_F(FrameTest, NavigationButtonsScrollTheListOfTheActiveWindow) {
+  Screen s = open_frame();
+  for (std::string_view b : navigation_buttons()) EXPECT_FALSE(s.enabled(b)) << b;
+
+  std::mutex taken_mutex;
+  std::vector<rt::ui::EventKind> taken;
+  struct Recorder : rt::ui::WindowManager {
+    using WindowManager::WindowManager;
+    std::function<void(rt::ui::EventKind)> on_scroll;
+    rt::ui::Next take_event(const rt::ui::Event& e) override {
+      if (e.control != 0 && e.kind >= rt::ui::EventKind::ScrollUp && e.kind <= rt::ui::EventKind::ScrollBottom) {
+        on_scroll(e.kind);
+        return rt::ui::Next::Handled;
+      }
+      return WindowManager::take_event(e);
+    }
+  };
+  auto list = driver_->start("Lijst", [&] {
+    std::string cell;
+    rt::ui::Window w(rt::ui::WindowSpec{
+        .caption = "Lijst",
+        .controls = {rt::ui::list("?Lijst", {rt::ui::column("Code", rt::ui::bind(cell), 40)}),
+                     rt::ui::button("?Sluiten", "Sluiten")}});
+    w.change(w.id_of("?Lijst")).list.navigable = true;
+    Recorder m(w, "Lijst");
+    m.on_scroll = [&](rt::ui::EventKind k) {
+      std::lock_guard lock(taken_mutex);
+      taken.push_back(k);
+    };
+    m.set_close_control(w.id_of("?Sluiten"), rt::ui::Response::Completed);
+    m.run();
+  });
+  Screen l = list.screen();
+  driver_->wait_idle(run_->thread());
+  for (std::string_view b : navigation_buttons()) s.press(b);
+  driver_->wait_idle(list.thread());
+  {
+    std::lock_guard lock(taken_mutex);
+    using K = rt::ui::EventKind;
+    EXPECT_THAT(taken, ElementsAre(K::ScrollTop, K::PageUp, K::ScrollUp, K::ScrollDown, K::PageDown, K::ScrollBottom));
+  }
+  l.press("?Sluiten");
+  list.result();
+  driver_->wait_idle(run_->thread());
+  for (std::string_view b : navigation_buttons()) EXPECT_FALSE(s.enabled(b)) << b;
 }
 
 TEST_F(FrameTest, RefusedRightDisablesItsCommand) {

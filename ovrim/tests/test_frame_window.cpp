@@ -60,6 +60,23 @@ TEST(FrameWindow, EveryNamedControlExistsAndEveryItemHasItsCommand) {
   EXPECT_EQ(administration_buttons().size(), 14u);
 }
 
+// The six navigation buttons stand on the toolbar, switched off until a window takes them, and
+// the frame carries out nothing of its own for them.
+TEST(FrameWindow, TheNavigationButtonsStartSwitchedOff) {
+  rt::ui::Window w(frame_window_spec());
+  ASSERT_EQ(navigation_buttons().size(), 6u);
+  for (std::string_view name : navigation_buttons()) {
+    const rt::ui::ControlId id = w.find(name);
+    ASSERT_NE(id, 0) << name;
+    EXPECT_EQ(w.control(id).kind, rt::ui::ControlKind::Button) << name;
+    EXPECT_FALSE(w.control(id).enabled) << name;
+    EXPECT_FALSE(w.control(id).tooltip.empty()) << name;
+    const Command* c = find_command(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->kind, CommandKind::Navigate) << name;
+  }
+}
+
 // A procedure wired under a name no command uses would never be reached: a misspelling.
 TEST(FrameWindow, ProgramWiresOnlyProceduresTheFrameReaches) {
   std::set<std::string> reached = {"HERINNERINGCRM", "MAINCRM", "KRINGLOOPWIJZER"};

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -92,13 +93,39 @@ protected:
   }
 };
 
+// The window's controls inside a scroll area: a window designed taller or wider than the
+// frame's area gets only the area's room, and its controls scroll there, so that OK and
+// Annuleren can always be reached. The area asks the controls' full size, not the small size
+// a scroll area asks by default.
+class ScrollHost final : public QScrollArea {
+public:
+  explicit ScrollHost(QWidget* content) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);  // no stop of its own between the window's controls
+    setWidgetResizable(true);
+    setWidget(content);
+    // Wherever the focus goes, by Tab or by the procedure, the control comes into view.
+    // (After the turn of the event loop: the focus change may come with a new layout.)
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (!now || !widget() || !widget()->isAncestorOf(now)) return;
+      QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(now)] {
+        if (shown && shown->hasFocus()) ensureWidgetVisible(shown);
+      });
+    });
+  }
+  QSize sizeHint() const override {
+    const QWidget* w = widget();
+    return w ? w->sizeHint().expandedTo(w->minimumSizeHint()) : QScrollArea::sizeHint();
+  }
+};
+
 // One window model as an MDI sub window.
 class WindowView final : public QMdiSubWindow {
 public:
   WindowView(WindowRef ref, QMdiArea* area)
-      : content_(new QWidget), mirror_(std::move(ref), content_, nullptr, area) {
+      : content_(new QWidget), mirror_(std::move(ref), content_, nullptr, area), scroll_(new ScrollHost(content_)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWidget(content_);
+    setWidget(scroll_);
   }
 
   detail::Mirror& mirror() { return mirror_; }
@@ -115,10 +142,14 @@ public:
     keep_own_keys();
     setWindowTitle(q(s->caption));
     setWindowIcon(window_icon(s->icon, "application_form"));
+    // A blocked window takes no scrolling either; a busy one shows it over all of it.
+    scroll_->setEnabled(content_->isEnabledTo(scroll_));
+    if (content_->testAttribute(Qt::WA_SetCursor)) scroll_->setCursor(content_->cursor());
+    else scroll_->unsetCursor();
     if (first) {
       initial_ = s->placement;
       reported_ = s->placement;
-      adjustSize();
+      resize(fit(sizeHint()));
     }
     if (!resizable_ || *resizable_ != s->resizable) {
       resizable_ = s->resizable;
@@ -126,12 +157,24 @@ public:
         keep_minimum();
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         // The size the user left it at, once the window is known to be resizable.
-        if (initial_.width > 0) resize(initial_.width, initial_.height);
+        if (initial_.width > 0) resize(fit(QSize(initial_.width, initial_.height)));
       }
     }
-    // A window that cannot be resized keeps the size its controls need.
-    if (!s->resizable && !isMaximized() && size() != sizeHint()) setFixedSize(sizeHint());
+    keep_fixed_size();
     if (first && initial_.width > 0) move(initial_.x, initial_.y);
+  }
+
+  // The frame's area changed its size: no window stays larger than it, and one that had to
+  // give up room gets it back as far as the area allows.
+  void area_resized() {
+    if (isMaximized() || isMinimized()) return;
+    keep_minimum();
+    keep_fixed_size();
+    if (resizable_.value_or(false)) {
+      const QSize room = this->room();
+      if (!room.isEmpty() && (width() > room.width() || height() > room.height())) resize(size().boundedTo(room));
+    }
+    keep_inside_area();
   }
 
   // The area places a new window beside those open, also where it no longer fits; and a kept
@@ -197,10 +240,44 @@ private:
   // A resizable window never gets smaller than its controls need: buttons keep their texts,
   // a list a few rows. The size its layout needs is known once it is shown, and changes with
   // its controls and its state (a minimised window is as small as its title).
+  // Never more than the frame's area, where the window then scrolls its controls.
   void keep_minimum() {
     if (!shown_ || !resizable_.value_or(false)) return;
-    const QSize least = minimumSizeHint();
+    QSize least = minimumSizeHint();
+    if (!isMinimized() && !isMaximized()) {
+      least = least.expandedTo(content_->minimumSizeHint() + decorations());
+      if (const QSize room = this->room(); !room.isEmpty()) least = least.boundedTo(room);
+    }
     if (minimumSize() != least) setMinimumSize(least);
+  }
+
+  // A window that cannot be resized keeps the size its controls need, as far as the area
+  // has room for it.
+  void keep_fixed_size() {
+    if (resizable_.value_or(true) || isMaximized() || isMinimized()) return;
+    const QSize want = fit(sizeHint());
+    if (size() != want || minimumSize() != want || maximumSize() != want) setFixedSize(want);
+  }
+
+  // The frame's area, which the window must not outgrow; empty when it has none yet.
+  QSize room() const {
+    const QMdiArea* a = mdiArea();
+    return a ? a->viewport()->size() : QSize();
+  }
+  // The title bar and the border around the controls.
+  QSize decorations() const {
+    return (QMdiSubWindow::sizeHint() - scroll_->sizeHint()).expandedTo(QSize(0, 0));
+  }
+  // `want` cut to the area; where one side is cut, its scroll bar takes room across the
+  // other side.
+  QSize fit(QSize want) const {
+    const QSize room = this->room();
+    if (room.isEmpty()) return want;
+    QSize out = want.boundedTo(room);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    if (out.height() < want.height()) out.setWidth(std::min(room.width(), out.width() + bar));
+    if (out.width() < want.width()) out.setHeight(std::min(room.height(), out.height() + bar));
+    return out;
   }
 
   // Where the user puts the window goes to the model, once per turn of the event loop.
@@ -237,12 +314,26 @@ private:
 
   QWidget* content_;
   detail::Mirror mirror_;
+  ScrollHost* scroll_;
   std::optional<bool> resizable_;
   WindowPlacement initial_, reported_;
   QRect normal_;
   bool shown_ = false;
   bool closing_ = false;
   bool report_pending_ = false;
+};
+
+// Tells of the frame's area changing its size.
+class AreaWatch final : public QObject {
+public:
+  AreaWatch(QObject* parent, std::function<void()> resized) : QObject(parent), resized_(std::move(resized)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) resized_();
+    return false;
+  }
+
+private:
+  std::function<void()> resized_;
 };
 
 // A message box of the model as a Qt dialog over the window of its thread.
@@ -914,6 +1005,10 @@ Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
     if (impl->frame) impl->frame->post(Event{.kind = active ? EventKind::GainFocus : EventKind::LoseFocus});
   };
   qApp->installEventFilter(new KeyboardFilter(main, main));
+  impl_->area->viewport()->installEventFilter(new AreaWatch(main, [impl] {
+    for (auto& [id, v] : impl->views)
+      if (v) v->area_resized();
+  }));
   impl_->connections = {
       QObject::connect(impl_->area, &QMdiArea::subWindowActivated, main, [impl](QMdiSubWindow* w) { impl->activated(w); }),
       QObject::connect(qApp, &QApplication::focusChanged, main, [impl](QWidget* old, QWidget* now) {

@@ -738,6 +738,7 @@ QWidget* Mirror::make_list(const Control& c) {
   l->addWidget(bar);
 
   auto* filter = new ListFilter(t, this, id);
+  filter->tree = c.list.tree;
   t->installEventFilter(filter);
   t->viewport()->installEventFilter(filter);
   QObject::connect(t, &QTableWidget::itemSelectionChanged, t, [this, id, t] {

@@ -74,10 +74,14 @@ public:
   ListFilter(QTableWidget* table, Mirror* mirror, ControlId id)
       : QObject(table), table_(table), mirror_(mirror), id_(id) {}
   int page_size = 0;
+  // A tree holds every open node at once: the wheel scrolls it as any view, where a scroll
+  // event would move through the nodes (and open them on the way).
+  bool tree = false;
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     switch (e->type()) {
       case QEvent::Wheel: {
+        if (tree) return false;
         const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
         if (dy != 0) post(dy > 0 ? EventKind::ScrollUp : EventKind::ScrollDown);
         return true;

@@ -1,4 +1,5 @@
 #include "runtime/ui/browse_manager.h"
+#include "runtime/ui/navigation.h"
 #include "runtime/core/fault.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ BrowseManager::BrowseManager(WindowManager& manager, View& view, FileManager& pr
   if (window_.control(list).kind != ControlKind::List)
     rt::fault("browse on " + window_.control(list).name + ", which is no list");
   manager.add_item(*this);
+  window_.change(list).list.navigable = true;
   for (Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), ctrl(KeyCode::Enter), shift(KeyCode::Enter),
                       plain(KeyCode::ContextMenu)})
     window_.add_key(k);
@@ -719,16 +721,36 @@ bool BrowseManager::load_selected() {
 Response BrowseManager::ask(Request request) {
   if (request_ == Request::View || !form_) return Response::Cancelled;
   if (request != Request::Insert && !load_selected()) return Response::Cancelled;
-  const Response response = form_(request);
-  if (response == Response::Completed) {
-    if (request == Request::Insert || request == Request::Change) {
-      // The form leaves the saved row in the buffer: show the list around it.
-      const RecordPosition at = primary_.position();
-      if (at) fill_from(at);
-      else refresh();
-    } else {
-      refresh();
+  Response response = Response::Cancelled;
+  for (;;) {
+    record_navigation::take_request();
+    record_navigation::list_calls_form(true);
+    response = form_(request);
+    record_navigation::list_calls_form(false);
+    if (response == Response::Completed) {
+      if (request == Request::Insert || request == Request::Change) {
+        // The form leaves the saved row in the buffer: show the list around it.
+        const RecordPosition at = primary_.position();
+        if (at) fill_from(at);
+        else refresh();
+      } else {
+        refresh();
+      }
     }
+    // The form closed for the frame's navigation: on to the next row, in the same form.
+    const auto move = record_navigation::take_request();
+    if (!move || (request != Request::Change && request != Request::View)) break;
+    if (request == Request::Change && response != Response::Completed) break;
+    // At either end the form opens on the same row again.
+    switch (*move) {
+      case Navigation::First: fill_top(); break;
+      case Navigation::PageUp: page_up(); break;
+      case Navigation::Previous: scroll_up(); break;
+      case Navigation::Next: scroll_down(); break;
+      case Navigation::PageDown: page_down(); break;
+      case Navigation::Last: fill_bottom(); break;
+    }
+    if (!selected_position() || !load_selected()) break;
   }
   window_.select(list_);
   return response;

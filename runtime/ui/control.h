@@ -108,6 +108,9 @@ struct ListData {
   // up, so that the front end serves a new one once.
   int edit_column = -1;
   std::uint64_t edit_requests = 0;
+  // The list takes the frame toolbar's six navigation commands as its scroll events (a
+  // browse's list, a tree): see navigation.h.
+  bool navigable = false;
   friend bool operator==(const ListData&, const ListData&) = default;
 };
 

@@ -21,6 +21,9 @@ struct ThreadState {
 struct Desktop {
   std::mutex mutex;
   std::vector<std::shared_ptr<detail::Channel>> open;
+  // The frame's windows (WindowKind::Normal) in the order they became active, the active one
+  // last.
+  std::vector<detail::Channel*> activation;
   std::unordered_map<std::thread::id, ThreadState> threads;
   WindowId next_id = 1;
 
@@ -73,13 +76,18 @@ bool WindowRef::post(Event e) const {
 
 bool WindowRef::post_all(std::vector<Event> events) const {
   if (!channel_) return false;
-  std::lock_guard lock(detail::layer_lock());
-  if (!channel_->open) return false;
-  for (Event& e : events) {
-    e.sequence = ++channel_->posted;
-    channel_->queue.push_back(std::move(e));
+  bool activated = false;
+  {
+    std::lock_guard lock(detail::layer_lock());
+    if (!channel_->open) return false;
+    for (Event& e : events) {
+      if (e.kind == EventKind::GainFocus && e.control == 0) activated = detail::activate(*channel_) || activated;
+      e.sequence = ++channel_->posted;
+      channel_->queue.push_back(std::move(e));
+    }
+    channel_->wake.notify_one();
   }
-  channel_->wake.notify_one();
+  if (activated) detail::notify({DesktopChange::Kind::Activated, channel_->id, channel_->thread_number});
   return true;
 }
 
@@ -95,6 +103,15 @@ WindowRef active_window(int thread) {
   const auto& open = desktop().open;
   for (auto it = open.rbegin(); it != open.rend(); ++it)
     if ((*it)->thread_number == thread) return WindowRef(*it);
+  return {};
+}
+
+WindowRef active_child() {
+  std::lock_guard lock(detail::layer_lock());
+  const Desktop& d = desktop();
+  if (d.activation.empty()) return {};
+  for (const auto& c : d.open)
+    if (c.get() == d.activation.back()) return WindowRef(c);
   return {};
 }
 
@@ -130,6 +147,15 @@ namespace detail {
 
 std::mutex& layer_lock() { return desktop().mutex; }
 
+bool activate(Channel& c) {
+  if (!c.snapshot || c.snapshot->kind != WindowKind::Normal) return false;
+  auto& order = desktop().activation;
+  if (!order.empty() && order.back() == &c) return false;
+  std::erase(order, &c);
+  order.push_back(&c);
+  return true;
+}
+
 void notify(const DesktopChange& change) {
   Desktop& d = desktop();
   std::vector<std::shared_ptr<DesktopObserver>> observers;
@@ -156,6 +182,7 @@ void opened(const std::shared_ptr<Channel>& c, std::shared_ptr<const WindowSnaps
     c->open = true;
     c->snapshot = std::move(first);
     d.open.push_back(c);
+    activate(*c);
     ThreadState& t = d.threads[c->thread];
     t.number = c->thread_number;
     ++t.windows;
@@ -171,6 +198,7 @@ void closed(const std::shared_ptr<Channel>& c) {
     c->open = false;
     c->queue.clear();
     std::erase(d.open, c);
+    std::erase(d.activation, c.get());
     auto it = d.threads.find(c->thread);
     if (it != d.threads.end()) {
       if (it->second.waiting_on == c.get()) it->second.waiting_on = nullptr;

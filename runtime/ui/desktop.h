@@ -80,6 +80,9 @@ struct WindowSnapshot {
   std::vector<Control> controls;  // by number: controls[id - 1]
   Message message;                // message boxes: the message shown
   std::uint64_t version = 0;      // grows with every publication
+  // The window itself takes the frame toolbar's navigation commands (a form moving through
+  // its list's records), posted to control 0; lists say so on their own (ListData::navigable).
+  bool record_navigation = false;
 
   const Control* control(ControlId id) const;
   // By name, without regard to case; null when none.
@@ -116,12 +119,16 @@ private:
 std::vector<WindowRef> open_windows();
 // The window that takes input on a thread: the last one opened there that is still open.
 WindowRef active_window(int thread);
+// The window the user works in among the frame's windows (WindowKind::Normal): the one that
+// gained the focus last (a front end posts GainFocus to it) or opened last, whichever came
+// later; when it closes, the one active before it. Empty when none is open.
+WindowRef active_child();
 // Whether the thread waits in a window's accept loop with nothing left in its queue: what a
 // person at the screen would see as "ready".
 bool thread_idle(int thread);
 
 struct DesktopChange {
-  enum class Kind : std::uint8_t { Opened, Published, Closed, Idle };
+  enum class Kind : std::uint8_t { Opened, Published, Closed, Idle, Activated };
   Kind kind;
   WindowId window;
   int thread;

@@ -44,5 +44,8 @@ void post_own(Channel& c, Event e);
 std::uint64_t posted(Channel& c);
 
 void notify(const DesktopChange& change);
+// Under layer_lock(): a window of the frame becomes the active one (see active_child); false
+// when it is no such window or was already the active one.
+bool activate(Channel& c);
 
 }  // namespace rt::ui::detail

@@ -57,6 +57,7 @@ const char* event_name(EventKind kind) {
     case EventKind::Expand: return "Expand";
     case EventKind::Collapse: return "Collapse";
     case EventKind::CellChanged: return "CellChanged";
+    case EventKind::Wake: return "Wake";
   }
   return "Event";
 }

@@ -83,6 +83,9 @@ enum class EventKind : std::uint8_t {
   Expand,        // tree lists: the expander of row `row` opened
   Collapse,      // tree lists: the expander of row `row` closed
   CellChanged,   // a list cell edited in place or its check box clicked: row, column, text
+  // Posted to a window by one of its own components from another thread (something it
+  // watches on the desktop changed); that component takes it on the window's thread.
+  Wake,
 };
 
 struct Event {

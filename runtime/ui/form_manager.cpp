@@ -1,4 +1,5 @@
 #include "runtime/ui/form_manager.h"
+#include "runtime/ui/navigation.h"
 
 #include <algorithm>
 #include <map>
@@ -267,6 +268,10 @@ bool FormManager::init() {
     default:
       break;
   }
+  // A row opened from a list to change or view: the frame's navigation saves it (as OK does)
+  // and the list opens the next one. The open hook may take that back.
+  const bool from_list = record_navigation::take_list_call();
+  window().set_record_navigation(from_list && (request_ == Request::Change || request_ == Request::View));
   if (open_hook_) open_hook_();
   original_ = access_.buffer().clone();
   for (const Lookup& l : lookups_) {
@@ -330,6 +335,15 @@ Next FormManager::take_field_accepted(ControlId id) {
 }
 
 Next FormManager::take_event(const Event& e) {
+  if (e.control == 0 && window().record_navigation()) {
+    if (const auto move = record_navigation::of_event(e.kind)) {
+      record_navigation::request(*move);
+      const Next next = take_completed();
+      // Not saved: the form stays on its row, and the list stays where it is.
+      if (next != Next::Close) record_navigation::take_request();
+      return next;
+    }
+  }
   if (e.kind == EventKind::Key) {
     for (const auto& [key, action] : hot_keys_) {
       if (key == e.key) {

@@ -12,6 +12,7 @@ TreeList::TreeList(WindowManager& manager, ControlId list, Children children)
     rt::fault("tree on " + window_.control(list).name + ", which is no list");
   manager.add_item(*this);
   window_.change(list).list.tree = true;
+  window_.change(list).list.navigable = true;
   for (Keystroke k : {ctrl(KeyCode::Right), ctrl(KeyCode::Left)}) window_.add_key(k);
 }
 
@@ -201,13 +202,15 @@ Next TreeList::take_event(const Event& e) {
         return Next::Handled;
       }
       return Next::Default;
-    // Every open node is on the list at once: nothing to page.
-    case EventKind::ScrollUp:
-    case EventKind::ScrollDown:
-    case EventKind::PageUp:
-    case EventKind::PageDown:
-    case EventKind::ScrollTop:
-    case EventKind::ScrollBottom:
+    // Every open node is on the list at once, so nothing pages: the scroll events are the
+    // frame's navigation through the tree, a row, a node of the same level, a node one level
+    // up, each way.
+    case EventKind::ScrollDown: navigate(Move::NextRow); return Next::Handled;
+    case EventKind::ScrollUp: navigate(Move::PreviousRow); return Next::Handled;
+    case EventKind::PageDown: navigate(Move::NextSameLevel); return Next::Handled;
+    case EventKind::PageUp: navigate(Move::PreviousSameLevel); return Next::Handled;
+    case EventKind::ScrollBottom: navigate(Move::NextLevelUp); return Next::Handled;
+    case EventKind::ScrollTop: navigate(Move::PreviousLevelUp); return Next::Handled;
     case EventKind::Resize: return Next::Default;
     default: return Next::Default;
   }

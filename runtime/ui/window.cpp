@@ -122,6 +122,12 @@ void Window::set_blocked(bool on) {
   publish();
 }
 
+void Window::set_record_navigation(bool on) {
+  if (record_navigation_ == on) return;
+  record_navigation_ = on;
+  dirty_ = true;
+}
+
 void Window::set_caption(std::string text) {
   caption_ = std::move(text);
   dirty_ = true;
@@ -447,6 +453,7 @@ std::shared_ptr<const WindowSnapshot> Window::snapshot() const {
   s->controls = controls_;
   s->message = message_;
   s->version = version_;
+  s->record_navigation = record_navigation_;
   return s;
 }
 

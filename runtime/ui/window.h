@@ -66,6 +66,9 @@ public:
   // publish() shows it before the work starts.
   bool busy() const { return busy_; }
   void set_busy(bool on);
+  // The window takes the frame's navigation commands itself (WindowSnapshot::record_navigation).
+  bool record_navigation() const { return record_navigation_; }
+  void set_record_navigation(bool on);
 
   // Controls, numbered from 1.
   const std::vector<Control>& controls() const { return controls_; }
@@ -163,6 +166,7 @@ private:
   bool open_ = false;
   bool blocked_ = false;
   bool busy_ = false;
+  bool record_navigation_ = false;
   bool dirty_ = true;
   std::uint64_t version_ = 0;
   std::chrono::steady_clock::time_point next_tick_;

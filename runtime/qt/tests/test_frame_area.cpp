@@ -1,0 +1,164 @@
+// Windows inside the frame's area: none outgrows it (its controls scroll instead, so that OK
+// can always be reached), and the frame's navigation buttons reach the window the user works in.
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "runtime/qt/tests/desktop_fixture.h"
+#include "runtime/ui/navigation.h"
+#include "runtime/ui/window_manager.h"
+
+namespace rt::qt::fixture {
+namespace {
+
+using ui::Response;
+
+class FrameAreaTest : public DesktopTest {};
+
+constexpr std::array<const char*, 6> names = {"?Eerste", "?PaginaOmhoog", "?Vorige",
+                                              "?Volgende", "?PaginaOmlaag", "?Laatste"};
+
+// A form of forty fields, taller than any frame: resizable or of the size its design has.
+Response TallForm(bool resizable) {
+  std::vector<std::string> values(40);
+  ui::WindowSpec spec{.caption = "Lang formulier", .resizable = resizable};
+  for (std::size_t i = 0; i < values.size(); ++i)
+    spec.controls.push_back(ui::row({ui::prompt("Veld " + std::to_string(i + 1) + ":"),
+                                     ui::entry("?Veld" + std::to_string(i + 1), ui::bind(values[i]), "@s40")}));
+  spec.controls.push_back(ui::row({ui::button("?OK", "OK"), ui::button("?Annuleren", "Annuleren")}));
+  ui::Window w(std::move(spec));
+  ui::WindowManager m(w, "LangFormulier");
+  m.set_ok_control(w.id_of("?OK"));
+  m.set_cancel_control(w.id_of("?Annuleren"));
+  return m.run();
+}
+
+TEST_F(FrameAreaTest, AWindowTallerThanTheAreaFitsInItAndItsOkCanBeScrolledToAndPressed) {
+  QMainWindow* main = desktop().main_window();
+  for (bool resizable : {false, true}) {
+    SCOPED_TRACE(resizable ? "resizable" : "fixed size");
+    main->resize(900, 500);
+    settle();
+    auto run = driver_->start("LangFormulier", [resizable] { return TallForm(resizable); });
+    settle();
+    QMdiSubWindow* view = sub_window(desktop(), "Lang formulier");
+    ASSERT_NE(view, nullptr);
+    const QRect room = desktop().area()->viewport()->rect();
+    EXPECT_TRUE(room.contains(view->geometry())) << view->geometry().height() << " in " << room.height();
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the fields scroll";
+
+    // The frame grows: a window of a fixed design gets its full height back, up to the room.
+    main->resize(900, 2400);
+    settle();
+    const QRect larger = desktop().area()->viewport()->rect();
+    EXPECT_TRUE(larger.contains(view->geometry()));
+    if (!resizable) {
+      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "all of it shows";
+    }
+    main->resize(900, 500);
+    settle();
+    EXPECT_TRUE(desktop().area()->viewport()->rect().contains(view->geometry()));
+
+    auto* ok = view->findChild<QPushButton*>("?OK");
+    ASSERT_NE(ok, nullptr);
+    ok->setFocus(Qt::TabFocusReason);  // as Tab brings the focus there
+    settle();
+    const QRect shown(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << "the focus brings OK into view";
+    ok->click();
+    EXPECT_EQ(run.result(), Response::Completed);
+  }
+}
+
+// A window whose controls fit keeps the size they need: no scroll bar, as before.
+TEST_F(FrameAreaTest, AWindowThatFitsShowsAllItsControlsWithoutScrolling) {
+  desktop().main_window()->resize(900, 600);
+  settle();
+  auto run = driver_->start("Code", [this] {
+    ui::fixture::Tables t;
+    return ui::fixture::UpdateCode(t, ui::Request::Insert, settings_.get());
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Nieuwe code toevoegen");
+  ASSERT_NE(view, nullptr);
+  auto* scroll = view->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+  EXPECT_GE(view->height(), view->sizeHint().height());
+  run.screen().press("?Annuleren");
+  run.result();
+}
+
+// The frame's navigation buttons in Qt: on while the list is the active window, and they
+// scroll it.
+TEST_F(FrameAreaTest, TheFramesNavigationButtonsScrollTheActiveList) {
+  seed({{"A01", "a", 0, 0}, {"A02", "b", 0, 0}, {"A03", "c", 0, 0}, {"A04", "d", 0, 0}});
+  auto frame = driver_->start("Hoofdmenu", [] {
+    ui::WindowSpec spec{.caption = "Ovrim", .resizable = true, .kind = ui::WindowKind::Frame};
+    std::vector<ui::ControlSpec> tools;
+    for (const char* n : names) tools.push_back(ui::button(n, {}).icon("Icons\\resultset_next.ico").disabled());
+    spec.controls = {ui::toolbar("?TOOLBAR", std::move(tools))};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Hoofdmenu");
+    std::array<ui::ControlId, 6> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = w.id_of(names[i]);
+    ui::FrameNavigation navigation(m, ids);
+    m.run();
+  });
+  settle();
+  QMainWindow* main = desktop().main_window();
+  QAction* next = main->findChild<QAction*>("?Volgende");
+  QAction* last = main->findChild<QAction*>("?Laatste");
+  ASSERT_TRUE(next && last);
+  EXPECT_FALSE(next->isEnabled());
+
+  auto list = browse();
+  settle();
+  driver_->wait_idle(frame.thread());
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Codes");
+  ASSERT_NE(view, nullptr);
+  desktop().area()->setActiveSubWindow(view);
+  settle();
+  EXPECT_TRUE(next->isEnabled());
+  auto* table = view->findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  const int before = table->currentRow();
+  next->trigger();
+  settle();
+  driver_->wait_idle(list.thread());
+  settle();
+  EXPECT_EQ(table->currentRow(), before + 1);
+  last->trigger();
+  settle();
+  driver_->wait_idle(list.thread());
+  settle();
+  ASSERT_GE(table->currentRow(), 0);
+  EXPECT_EQ(table->item(table->currentRow(), 1)->text(), "A04");
+
+  list.screen().close();
+  list.result();
+  driver_->wait_idle(frame.thread());
+  settle();
+  EXPECT_FALSE(next->isEnabled());
+  frame.screen().close();
+  frame.result();
+}
+
+}  // namespace
+}  // namespace rt::qt::fixture
