@@ -62,6 +62,10 @@ std::string caption_of(std::string_view soort) {
   return "Selecteer een debiteur of crediteur";
 }
 
+// A region code has two characters: the user's region is the one his code starts with, as
+// everywhere else a user is held to his own relations.
+std::string own_region() { return std::string(std::string_view(GLO::USER.get()).substr(0, 2)); }
+
 }  // namespace
 
 RelationKind relation_kind_of(std::string_view kind) {
@@ -144,9 +148,13 @@ rt::ui::ListDecl relatie_select(std::string_view kind) {
       Filter::where(REL.GROEP, Filter::Op::Eq, [state] { return Filter::Value(std::int64_t{state->groep}); })
           .only_if(by_group),
       Filter::where(REL.SOORT, Filter::Op::Ne, "P").only_if([state] { return state->groep == 0 && state->soort == "B"; }),
+      // Without case first, as the declared sort by name holds the kind, so that the sort pages
+      // by keyset; then exactly, so that a kind letter in lower case finds no relations.
       Filter::where(REL.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); }, true)
           .only_if([state] { return state->groep == 0 && state->soort != "B"; }),
-      Filter::where(REL.RAYON, Filter::Op::Eq, [] { return Filter::Value(GLO::USER.get()); }).only_if([state] {
+      Filter::where(REL.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); })
+          .only_if([state] { return state->groep == 0 && state->soort != "B"; }),
+      Filter::where(REL.RAYON, Filter::Op::Eq, [] { return Filter::Value(own_region()); }).only_if([state] {
         return (state->soort == "D" || state->soort == "P") && GLO::ALLEENEIGENORDERSFACTUREN.load() != 0;
       }),
   });

@@ -217,8 +217,8 @@ TEST_F(RelatieSelectTest, AGroupListsItsRelationsAndExpiredOnesOnlyWhenTicked) {
 }
 
 TEST_F(RelatieSelectTest, AUserWhoSeesOnlyHisOwnSeesHisRegionsDebtorsAndProspects) {
-  // A region code has two letters: the user's code is one of them.
-  GLO::USER = "JB";
+  // A region code has two letters: the user's region is the one his longer code starts with.
+  GLO::USER = "JBOS";
   GLO::ALLEENEIGENORDERSFACTUREN = 1;
   seed({{1, "D", "Appel", 0, "JB"}, {2, "D", "Bes", 0, "PV"}, {3, "P", "Citroen", 0, "PV"},
         {4, "P", "Druif", 0, "JB"}, {5, "C", "Eik", 0, "PV"}, {6, "C", "Framboos", 0, "JB"}});
