@@ -1,5 +1,6 @@
 #include "ovpick/relatie.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -147,6 +148,11 @@ rt::ui::ListDecl relatie_select(std::string_view kind) {
       Filter::where(REL.SOORT, Filter::Op::Ne, "P").only_if([state] { return state->groep == 0 && state->soort == "B"; }),
       Filter::where(REL.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); }, true)
           .only_if([state] { return state->groep == 0 && state->soort != "B"; }),
+      // Without case above, so that the declared sort by name pages by keyset; a letter passed
+      // in lower case is still that letter only, not the upper-case kind.
+      Filter::where(REL.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); }).only_if([state] {
+        return state->groep == 0 && std::ranges::any_of(state->soort, [](char c) { return c >= 'a' && c <= 'z'; });
+      }),
       Filter::where(REL.RAYON, Filter::Op::Eq, [] { return Filter::Value(GLO::USER.get()); }).only_if([state] {
         return (state->soort == "D" || state->soort == "P") && GLO::ALLEENEIGENORDERSFACTUREN.load() != 0;
       }),
