@@ -1,5 +1,6 @@
 #include "ovpick/relatie.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "ovpick/ovpick.h"
 #include "ovpick/relatie_wizard.h"
 #include "runtime/data/filter.h"
+#include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/window.h"
@@ -148,38 +150,39 @@ rt::ui::ListDecl relatie_select(std::string_view kind) {
       Filter::where(REL.GROEP, Filter::Op::Eq, [state] { return Filter::Value(std::int64_t{state->groep}); })
           .only_if(by_group),
       Filter::where(REL.SOORT, Filter::Op::Ne, "P").only_if([state] { return state->groep == 0 && state->soort == "B"; }),
-      // Without case first, as the declared sort by name holds the kind, so that the sort pages
-      // by keyset; then exactly, so that a kind letter in lower case finds no relations.
+      // Without case, as the declared sort by name holds the kind, so that the sort pages by
+      // keyset; a letter passed in lower case is then still that letter only.
       Filter::where(REL.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); }, true)
           .only_if([state] { return state->groep == 0 && state->soort != "B"; }),
-      Filter::where(REL.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); })
-          .only_if([state] { return state->groep == 0 && state->soort != "B"; }),
+      Filter::where(REL.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); }).only_if([state] {
+        return state->groep == 0 && std::ranges::any_of(state->soort, [](char c) { return c >= 'a' && c <= 'z'; });
+      }),
       Filter::where(REL.RAYON, Filter::Op::Eq, [] { return Filter::Value(own_region()); }).only_if([state] {
         return (state->soort == "D" || state->soort == "P") && GLO::ALLEENEIGENORDERSFACTUREN.load() != 0;
       }),
   });
 
-  b.choices = {
-      {.name = "?LOC:Groep",
-       .value = rt::ui::bind(state->groep),
-       .table = Access::GROEP,
-       .text = &GRP.NAAM,
-       .stored = &GRP.NUMMER,
-       .rows = Filter::where(GRP.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); }),
-       .tooltip = "Selecteer een groep",
-       .width = 120,
-       .disabled = k.soort == "B"},
+  // The group and kind choices share a line with "Vervallen".
+  const auto refill = rt::ui::ListControl::After::Refill;
+  b.controls = {
+      {.kind = rt::ui::ListControl::Kind::DropList, .name = "?LOC:Groep", .value = rt::ui::bind(state->groep),
+       .tooltip = "Selecteer een groep", .after = refill,
+       .enabled = [state] { return state->soort != "B"; },
+       .choice_text = &GRP.NAAM, .choice_value = &GRP.NUMMER,
+       .choice_filter =
+           [state](rt::View& v) {
+             v.filter(Filter::where(GRP.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); }));
+           },
+       .width = 120},
       // Only a lookup of both kinds offers the choice; "Vervallen" and "Nieuw" keep what the
       // kind passed gave them.
-      {.name = "?LOC:Soort",
-       .value = rt::ui::bind(state->soort),
-       .choices = "Debiteuren|#D|Crediteuren|#C|Debiteuren en Crediteuren|#B",
-       .width = 110,
+      {.kind = rt::ui::ListControl::Kind::DropList, .name = "?LOC:Soort", .value = rt::ui::bind(state->soort),
+       .same_row = true, .after = refill,
+       .choices = "Debiteuren|#D|Crediteuren|#C|Debiteuren en Crediteuren|#B", .width = 110,
        .hidden = k.soort != "B",
        .changed =
            [state](rt::ui::Window& w) {
              state->groep = 0;
-             w.enable(w.id_of("?LOC:Groep"), state->soort != "B");
              w.set_caption(caption_of(state->soort));
              w.set_icon(std::string(relation_icon(state->soort)));
            }},

@@ -48,18 +48,20 @@ public:
     }
   }
 
-  std::vector<ControlId> choices;  // d.choices' drop lists, in their order
-
-  // Fills the drop lists of a table with its rows that meet their conditions now.
+  // Fills the drop lists of another table with its rows that its filter lets through now.
   void load_table_choices() {
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-      const ListChoice& c = d_.choices[i];
-      if (c.table == nullptr || c.stored == nullptr) continue;
-      const OpenGuard open(*c.table, OpenGuard::Options{.report = false});
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const ListControl& c = d_.controls[i];
+      if (c.kind != ListControl::Kind::DropList || c.choice_value == nullptr) continue;
+      FileManager* other = find_file_manager(c.choice_value->record().def().label());
+      if (other == nullptr)
+        rt::fault(d_.procedure + ": no file manager of " + std::string(c.choice_value->record().def().label()));
+      const OpenGuard open(*other, OpenGuard::Options{.report = false});
       if (!open) continue;
-      View view(*c.table);
-      if (!c.rows.empty()) view.filter(c.rows);
-      load_choices(window(), choices[i], view, c.text != nullptr ? *c.text : *c.stored, *c.stored);
+      View view(*other);
+      if (c.choice_filter) c.choice_filter(view);
+      load_choices(window(), controls[i], view, c.choice_text != nullptr ? *c.choice_text : *c.choice_value,
+                   *c.choice_value);
     }
   }
 
@@ -84,15 +86,6 @@ public:
       if (d_.reread_after_print) reset(true);
       return Next::Handled;
     }
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-      if (e.control != choices[i]) continue;
-      if (d_.choices[i].changed) d_.choices[i].changed(window());
-      load_table_choices();
-      window().display();
-      if (browse != nullptr) browse->apply_filter();
-      window().select(list);
-      return Next::Handled;
-    }
     if (expired != 0 && e.control == expired) {
       // The browse has re-read the list already; the cross column takes room only while
       // expired rows are shown.
@@ -105,6 +98,8 @@ public:
       if (e.control != controls[i]) continue;
       const ListControl& c = d_.controls[i];
       if (c.accepted) c.accepted();
+      if (c.changed) c.changed(window());
+      if (c.kind == ListControl::Kind::DropList) load_table_choices();
       if (c.after == ListControl::After::Refill) browse->apply_filter();
       else if (c.after == ListControl::After::Redraw) browse->refresh();
       window().display();
@@ -254,23 +249,15 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       }
       case ListControl::Kind::DropList:
         if (!c.text.empty()) line.push_back(prompt(c.text));
-        line.push_back(drop_list(c.name, c.value, "").tip(c.tooltip));
+        line.push_back(drop_list(c.name, c.value, c.choices).tip(c.tooltip));
         break;
     }
-  }
-  // Drop lists that narrow the list share a line with the expired rows' check box.
-  if (!d.choices.empty()) {
-    if (!line.empty()) spec.controls.push_back(row(std::exchange(line, {})));
-    for (const ListChoice& c : d.choices) {
-      ControlSpec drop = drop_list(c.name, c.value, c.choices);
-      drop.tip(c.tooltip).hidden(c.hidden).disabled(c.disabled);
-      if (c.width > 0) drop.width(c.width);
-      line.push_back(std::move(drop));
-    }
+    line.back().hidden(c.hidden);
+    if (c.width > 0) line.back().width(c.width);
   }
   // The expired rows' check box joins a row of check boxes that ends the further controls.
-  const bool beside =
-      !d.choices.empty() || (!d.controls.empty() && d.controls.back().kind == ListControl::Kind::Check);
+  const bool beside = !d.controls.empty() && (d.controls.back().kind == ListControl::Kind::Check ||
+                                              d.controls.back().kind == ListControl::Kind::DropList);
   if (d.expired != nullptr && beside)
     line.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
   if (!line.empty()) spec.controls.push_back(row(std::move(line)));
@@ -314,8 +301,6 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (d.filter) view.filter([&d] { return d.filter(); });
   ListBrowse b(m, view, d, request, locals);
   m.browse = &b;
-  for (const ListChoice& c : d.choices) m.choices.push_back(w.id_of(c.name));
-  m.load_table_choices();
   for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
   const OpenView open_view(view);
   if (!d.range.empty()) {
@@ -410,18 +395,8 @@ Response run_list(const ListDecl& d, const Call& call) {
     b.add_reset_control(m.expired);
   }
   m.browse = &b;
-  std::vector<std::unique_ptr<View>> choice_views;
-  for (const ListControl& c : d.controls) {
-    const ControlId id = w.id_of(c.name);
-    m.controls.push_back(id);
-    if (c.kind != ListControl::Kind::DropList || c.choice_value == nullptr) continue;
-    FileManager* other = find_file_manager(c.choice_value->record().def().label());
-    if (other == nullptr)
-      rt::fault(d.procedure + ": no file manager of " + std::string(c.choice_value->record().def().label()));
-    View& choices = *choice_views.emplace_back(std::make_unique<View>(*other));
-    if (c.choice_filter) c.choice_filter(choices);
-    load_choices(w, id, choices, c.choice_text ? *c.choice_text : *c.choice_value, *c.choice_value);
-  }
+  for (const ListControl& c : d.controls) m.controls.push_back(w.id_of(c.name));
+  m.load_table_choices();
   m.update_controls();
 
   // A fixed-size list has no resizer, which would make its window resizable.

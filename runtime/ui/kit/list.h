@@ -137,28 +137,17 @@ struct ListControl {
   std::function<void()> accepted;
   // Asked after every event of the window: false disables the control.
   std::function<bool()> enabled;
-  // Drop lists of another table's rows: its field shown, its field taken, the rows offered.
+  // Drop lists of another table's rows: its field shown, its field taken, the rows offered
+  // (read again, with the filter's values taken anew, each time a drop list of the list changed).
   FieldBase* choice_text = nullptr;
   FieldBase* choice_value = nullptr;
   std::function<void(View&)> choice_filter;
-};
-
-// A drop list beside the list that narrows it (a group, a kind): the rows' conditions or filter
-// read the variable it sets. A change reads the list again from the top.
-struct ListChoice {
-  std::string name;                // "?LOC:Groep"
-  std::shared_ptr<Binding> value;  // the variable the choice sets
-  std::string choices;             // fixed choices ("Debiteuren|#D|Crediteuren|#C"), or:
-  FileManager* table = nullptr;    // the rows of this table on the running thread,
-  FieldBase* text = nullptr;       // each showing this field
-  FieldBase* stored = nullptr;     // and setting the variable to this one;
-  Filter rows;                     // those that meet these conditions, taken again after every change
-  std::string tooltip;
-  int width = 0;  // dialog units; 0: the front end's
-  bool hidden = false;
-  bool disabled = false;
-  // After the user changed it, before the list is read again: what follows from the new value
-  // (another choice's variable and state, the caption).
+  // Drop lists: fixed choices ("Debiteuren|#D|Crediteuren|#C") in place of a table's rows.
+  std::string choices;
+  int width = 0;        // the control itself, in dialog units; 0: the front end's
+  bool hidden = false;  // when the window opens
+  // After `accepted`, a step that changes the window itself (its caption and icon, another
+  // control's value or state), before the list is read again.
   std::function<void(Window&)> changed;
 };
 
@@ -234,7 +223,8 @@ struct ListDecl {
   bool view_button = true;
   // Further buttons after the list's own (ListAction).
   std::vector<ListAction> actions;
-  // Further controls under the tabs, top to bottom.
+  // Further controls under the tabs, top to bottom. The expired rows' check box joins the last
+  // row where it ends in a check box or a drop list.
   std::vector<ListControl> controls;
   // A button after the others that closes the window, with this text ("Sluiten", a lookup's
   // "Annuleren"): a lookup cancelled, any other request completed. Empty: none, only the
@@ -252,8 +242,6 @@ struct ListDecl {
   // The insert button shown but disabled whatever the rights (a lookup of several kinds at
   // once, which cannot say which kind a new row is).
   bool insert_disabled = false;
-  // Drop lists that narrow the list, on a line with the expired check box under it.
-  std::vector<ListChoice> choices;
 };
 
 // Runs the list on the calling thread and gives its answer.

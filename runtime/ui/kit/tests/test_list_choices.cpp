@@ -15,6 +15,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/kit/list.h"
@@ -61,22 +62,29 @@ Response RelationsByKind(std::string kind, bool insert_disabled, SettingsStore* 
   d.insert_disabled = insert_disabled;
   d.form = [] {};
   d.view_button = false;
-  d.choices = {
-      {.name = "?Soort",
+  d.controls = {
+      {.kind = ListControl::Kind::DropList,
+       .name = "?Soort",
        .value = bind(kind),
+       .after = ListControl::After::Refill,
        .choices = "Debiteuren|#D|Crediteuren|#C",
        .changed = [&country](Window& w) {
          country.clear();
          w.set_caption("Kies een soort");
        }},
-      {.name = "?Land",
+      {.kind = ListControl::Kind::DropList,
+       .name = "?Land",
        .value = bind(country),
-       .table = &t.land_access,
-       .text = &t.land.NAAM,
-       .stored = &t.land.CODE,
+       .tooltip = "Kies een land",
+       .same_row = true,
+       .after = ListControl::After::Refill,
+       .choice_text = &t.land.NAAM,
+       .choice_value = &t.land.CODE,
        // Countries named after the kind's letter: "D..." for debtors.
-       .rows = Filter::where(t.land.NAAM, Filter::Op::StartsWith, [&kind] { return Filter::Value(kind); }),
-       .tooltip = "Kies een land"},
+       .choice_filter =
+           [&t, &kind](View& v) {
+             v.filter(Filter::where(t.land.NAAM, Filter::Op::StartsWith, [&kind] { return Filter::Value(kind); }));
+           }},
   };
   return run_list(d, Call{.request = Request::Select, .settings = settings});
 }
