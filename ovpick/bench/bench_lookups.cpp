@@ -1,7 +1,7 @@
 // What the relation lookup (SelectRelatie("D")) and the article lookup (SelectArtikel) cost on a
 // large administration, at 20,000 and 200,000 rows each: opening, a page down, a page after a
 // header sort by name, and a search (the article lookup's search text, the relation lookup's
-// "Ga naar:" on its name tab). Aim: a page under 5 ms at any size (a header sort reads a key,
+// "Ga naar:" after a header sort by name). Aim: a page under 5 ms at any size (a header sort reads a key,
 // not the table), a search's first page under 100 ms. Each is set against the same page read
 // by one hand-written statement on the same SQLite file.
 // Run by hand on a quiet machine:
@@ -255,9 +255,10 @@ TEST_F(LookupBenchmark, RelationAndArticleLookupsAtTwoSizes) {
     RawTable articles(folder_, "ARTIKEL");
     ASSERT_TRUE(relations && articles);
 
-    const Times rel = measure([] { GLOBALREQUEST = 4; SelectRelatie("D"); }, 2, [](Screen& s) {
-      s.choose_tab("?CurrentTab", "Naam");
-      s.type("?Locator2", "Mslang");
+    // The lookup has one tab, by number; its locator follows a header sort by name.
+    const Times rel = measure([] { GLOBALREQUEST = 4; SelectRelatie("D"); }, 3, [](Screen& s) {
+      s.header_click("?Browse", 3);
+      s.type("?Locator1", "Mslang");
     });
     report("relaties", size, rel, relations, "NummerKey", "NaamKey", "", "");
 
