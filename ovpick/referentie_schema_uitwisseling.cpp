@@ -53,22 +53,16 @@ class ExportProcess final : public rt::ui::ProcessManager {
 public:
   ExportProcess(rt::ui::Window& w, rt::View& view, rgs::Writer& writer)
       : ProcessManager(w, "ExportReferentieGrootboekschema", view, *Access::REFERENTIEGROOTBOEKSCHEMA),
-        writer_(writer),
-        percent_text_(w.find(rt::ui::progress_percent_name)) {}
+        writer_(writer) {
+    set_percent_suffix(" Voltooid");
+  }
 
   bool write_failed = false;
 
   bool init() override {
     if (!ProcessManager::init()) return false;
     window().set_caption("Processing Records");
-    show_percent();
     return true;
-  }
-
-  Next take_window_event(const rt::ui::Event& e) override {
-    const Next next = ProcessManager::take_window_event(e);
-    show_percent();
-    return next;
   }
 
   Next take_record() override {
@@ -84,12 +78,7 @@ public:
   }
 
 private:
-  void show_percent() {
-    if (percent_text_ != 0) window().set_text(percent_text_, std::to_string(percent()) + "% Voltooid");
-  }
-
   rgs::Writer& writer_;
-  ControlId percent_text_;
 };
 
 std::string version_comment() {

@@ -360,19 +360,8 @@ class BaseDataProcess final : public rt::ui::ProcessManager {
 public:
   BaseDataProcess(rt::ui::Window& w, rt::View& view, std::string_view chart)
       : ProcessManager(w, "ProcessBasis", view, *Access::EXPORT),
-        chart_(chart),
-        percent_text_(w.find(rt::ui::progress_percent_name)) {}
-
-  bool init() override {
-    const bool opened = ProcessManager::init();
-    show_percent();
-    return opened;
-  }
-
-  Next take_window_event(const rt::ui::Event& e) override {
-    const Next s = ProcessManager::take_window_event(e);
-    show_percent();
-    return s;
+        chart_(chart) {
+    set_percent_suffix(" Voltooid");
   }
 
   Next take_record() override {
@@ -385,12 +374,7 @@ public:
   }
 
 private:
-  void show_percent() {
-    if (percent_text_ != 0) window().set_text(percent_text_, std::to_string(percent()) + "% Voltooid");
-  }
-
   std::string chart_;
-  rt::ui::ControlId percent_text_;
 };
 
 // Plain files need nothing set up: where the program has chosen no store for them, the

@@ -193,7 +193,7 @@ void ProcessManager::end(Outcome outcome) {
 
 void ProcessManager::show_progress() {
   if (bar_) window().set_value(bar_, std::to_string(percent_));
-  if (percent_text_) window().set_text(percent_text_, std::to_string(percent_) + "%");
+  if (percent_text_) window().set_text(percent_text_, std::to_string(percent_) + "%" + percent_suffix_);
 }
 
 void ProcessManager::update_percent() {

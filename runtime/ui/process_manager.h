@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "runtime/data/file_manager.h"
@@ -67,6 +68,8 @@ public:
   void set_rows_per_cycle(int rows) { rows_per_cycle_ = rows > 0 ? rows : 0; }
   // The status text of the window.
   void set_status(std::string text);
+  // Said after the percentage ("42% Voltooid" with " Voltooid").
+  void set_percent_suffix(std::string suffix) { percent_suffix_ = std::move(suffix); }
 
   // The current row: what a derived class does with it. Close stops the run (as "Annuleren"
   // does); anything else goes on with the next row.
@@ -120,6 +123,7 @@ private:
   std::int64_t processed_ = 0;
   std::int64_t total_ = 0;   // rows counted before the run (no progress key)
   int percent_ = 0;
+  std::string percent_suffix_;
   std::unique_ptr<Step> step_;
 };
 
