@@ -30,12 +30,11 @@ constexpr const char* extended_key = "ToonUitgebreideOmschrijving";
 
 // The header sorts of the lookups over tables of hundreds of thousands of rows, declared as
 // keys (every row in them, blanks included, unlike the tables' OPT keys) so that a sorted page
-// is read by keyset instead of sorting the table. The relations' sort leads with the kind,
-// which the relation lookup fixes.
+// is read by keyset instead of sorting the table.
 [[maybe_unused]] const std::string sort_keys[] = {
-    rt::declare_sort_key("ARTIKEL", {"CODE"}),     rt::declare_sort_key("ARTIKEL", {"ZOEKCODE"}),
+    rt::declare_sort_key("ARTIKEL", {"CODE"}),         rt::declare_sort_key("ARTIKEL", {"ZOEKCODE"}),
     rt::declare_sort_key("ARTIKEL", {"OMSCHRIJVING"}), rt::declare_sort_key("ARTIKEL", {"EAN"}),
-    rt::declare_sort_key("ARTIKEL", {"OEM"}),      rt::declare_sort_key("RELATIE", {"SOORT", "NAAM"}),
+    rt::declare_sort_key("ARTIKEL", {"OEM"}),
 };
 
 // A lookup's state lives as long as the declarations that refer to it, copies included.

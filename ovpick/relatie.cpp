@@ -15,6 +15,7 @@
 #include "ovpick/ovpick.h"
 #include "ovpick/relatie_wizard.h"
 #include "runtime/data/filter.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/list.h"
@@ -26,6 +27,10 @@ using rt::Filter;
 using rt::ui::Align;
 
 namespace {
+
+// The header sort by name over a table of hundreds of thousands of relations, declared as a key
+// so that a sorted page is read by keyset; it leads with the kind, which the lookup fixes.
+[[maybe_unused]] const std::string by_name = rt::declare_sort_key("RELATIE", {"SOORT", "NAAM"});
 
 constexpr std::int16_t right_new_debtor = 45;
 constexpr std::int16_t right_new_creditor = 47;
