@@ -1,6 +1,7 @@
 // Address lines, place names by postcode and the names of contact persons.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "ovbase/dictionary/relation_tables.h"
@@ -120,6 +121,14 @@ TEST_F(Addresses, TheContactPersonsNameTakesTheFirstNameElseTheInitials) {
     EXPECT_EQ(GETCONTACTPERSOON(), c.name);
     EXPECT_EQ(contact_name(PER), c.name);
   }
+}
+
+TEST(PostcodeDigits, APostcodeGivesItsLeadingDigits) {
+  struct Case {
+    const char* postcode;
+    std::int32_t digits;
+  } cases[] = {{"1234 AB", 1234}, {"  9712", 9712}, {"B-2000", 0}, {"", 0}, {"3000", 3000}};
+  for (const Case& c : cases) EXPECT_EQ(postcode_digits(c.postcode), c.digits) << c.postcode;
 }
 
 }  // namespace

@@ -188,14 +188,6 @@ TEST(RelatieWizardRules, TheSearchNameIsTheFirstWordInCapitals) {
   for (const Case& c : cases) EXPECT_EQ(search_name_of(c.name), c.search) << c.name;
 }
 
-TEST(RelatieWizardRules, APostcodeGivesItsLeadingDigits) {
-  struct Case {
-    const char* postcode;
-    std::int32_t digits;
-  } cases[] = {{"1234 AB", 1234}, {"  9712", 9712}, {"B-2000", 0}, {"", 0}, {"3000", 3000}};
-  for (const Case& c : cases) EXPECT_EQ(ovlogic::postcode_digits(c.postcode), c.digits) << c.postcode;
-}
-
 // Which pages follow for each kind, with and without a contact person; which buttons each
 // page leaves usable; and where a missing field stops "Volgende" (without a message).
 TEST_F(RelatieWizardTest, ThePagesFollowTheKindAndTheContactPersonAndStopAtAMissingField) {
