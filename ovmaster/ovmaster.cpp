@@ -1,0 +1,95 @@
+#include "ovmaster/ovmaster.h"
+
+#include <iterator>
+
+#include "ovbase/ovbase.h"
+#include "ovcodes/ovcodes.h"
+#include "ovlogic/library.h"
+#include "ovmaster/relations/afspraken_kopie.h"
+#include "ovmaster/relations/persoon_browse.h"
+#include "ovmaster/relations/persoon_form.h"
+#include "ovmaster/relations/persoon_report.h"
+#include "ovmaster/relations/relatie_browse.h"
+#include "ovmaster/relations/relatie_form.h"
+#include "ovmaster/windows.h"
+#include "ovpick/ovpick.h"
+
+namespace Ovmaster {
+
+namespace {
+
+ovbase::LibraryLife g_life;
+
+// The tables the library uses, in the order INIT hands them the error object.
+constexpr std::string_view tables[] = {
+    "BASIS", "REPARATIE", "REGEL", "ACTIVITEIT", "AANMANINGFACTUUR", "ACTIVITEITSOORT", "GERELATEERD",
+    "MEMOSYSTEEM", "ARTIKELCATEGORIE", "AANMANING", "CATEGORIE", "LOGMAIL", "AFLEVERADRES",
+    "ARTIKELMUTATIEMAGAZIJNPRIJS", "INTERESSE", "BRANCHE", "EXPORT", "USERS", "KOSTENPLAATS",
+    "GERELATEERDARTIKEL", "BETALINGSCONDITIE", "BOEKINGSREGEL", "LAYOUT", "GROOTBOEKJOURNAAL",
+    "DAGBOEKJOURNAAL", "FUNCTIE", "GROEP", "RELATIE", "LAYOUTCONTROL", "SCHEMA", "VOORRAAD", "RUBRIEK",
+    "LAND", "MAGAZIJN", "VERKOOPFACTUUR", "PRIJSAFSPRAAK", "DAGBOEK", "SAMENSTELLING", "PRIJSINKOOP",
+    "RELATIEBRANCHE", "PERSOONINTERESSE", "PRIJSVERKOOP", "PERSOON", "ARTIKEL", "VALUTA", "TAALARTIKEL",
+    "TAAL", "BTWCODE", "TRAJECT", "RAYON", "VERZENDWIJZE", "VERKOOPORDER", "INKOOPORDER",
+    "VERKOOPPAKBON", "PRODUCT", "VERKOOPFACTUURBTW", "MERK", "FAVORIET", "STALDIER", "BETAALMODULE",
+    "BOEKINGSVOORSTEL", "VERKOOPDOEL", "VOERSOORT", "ADRCODE", "REFERENTIEGROOTBOEKSCHEMA",
+    "TEONTVANGENFACTUREN", "RELATIEARTIKEL", "VOORSCHOTNOTA", "TAALCATEGORIE", "TAALTEKST",
+    "REPARATIESTATUS", "B2BSYNCIN", "VERKOOPORDEREXTENSIE", "VOORRAADSUB", "VERKOOPAFROEPCONTRACT",
+    "VERKOOPAFROEPREGEL", "TIKKIE", "PROJECT", "DOSSIERINDEX", "WCKOPPELING", "WCIN", "SUBCATEGORIE2",
+    "SUBCATEGORIE1", "SUBCATEGORIE3",
+};
+static_assert(std::size(tables) == 84);
+
+using ovbase::byte_argument;
+using ovbase::long_argument;
+
+// The exported procedures (each with its window's header under relations/ or articles/). The
+// procedures with several arguments are called by their own headers; the table holds those
+// the frame and the exported-name callers start with one argument or none.
+constexpr Export g_exports[] = {
+    // Relations and contact persons
+    {.name = "BROWSERELATIE", .with_argument = BrowseRelatie},
+    {.name = "BROWSEPERSOON", .procedure = BrowsePersoon},
+    {.name = "PRESETPERSOON", .procedure = PresetPersoon},
+    {.name = "UPDATERELATIE", .with_argument = UpdateRelatie},
+    {.name = "UPDATEPERSOON", .with_argument = [](std::string_view relation) { UpdatePersoon(long_argument(relation)); }},
+    {.name = "PROCESSCOPYAFSPRAKEN", .with_argument = ProcessCopyAfspraken},
+};
+
+}  // namespace
+
+void load() { g_life.load(); }
+void unload() { g_life.unload(); }
+
+void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
+  if (!g_life.first_init(errors, settings, tables)) return;
+  // The trade library (orders and their windows) joins this chain when it exists.
+  Ovlogic::INIT(errors, settings);
+  Ovpick::INIT(errors, settings);
+  Ovbase::INIT(errors, settings);
+  Ovcodes::INIT(errors, settings);
+  ovmaster::register_windows();
+}
+
+void KILL() {
+  if (!g_life.first_kill()) return;
+  Ovlogic::KILL();
+  Ovpick::KILL();
+  Ovbase::KILL();
+  Ovcodes::KILL();
+}
+
+rt::ErrorObject* errors() {
+  rt::ErrorObject* e = g_life.errors();
+  return e != nullptr ? e : Ovbase::global_errors();
+}
+
+rt::SettingsStore* settings() {
+  rt::SettingsStore* s = g_life.settings();
+  return s != nullptr ? s : Ovbase::settings();
+}
+
+std::span<const Export> exports() { return g_exports; }
+
+const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
+
+}  // namespace Ovmaster
