@@ -2,6 +2,7 @@
 // Pictures and documents that a form shows or opens by a name kept in a record (a group's
 // picture, an article's datasheet), and numbers shown as short texts in lists.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,5 +34,9 @@ bool OPENDOCUMENT(std::string_view folder, std::string_view file);
 // A number as a short text: a decimal comma, no grouping, at most four decimals and none that
 // are superfluous, `suffix` appended ("12,5%"); 0 gives an empty text.
 std::string DECIMAALNAARSTRING(double value, std::string_view suffix = {});
+
+// The document folder of relation `relation`, without a separator at its end; created when
+// missing and `create` is 1. (documents_folder.cpp)
+std::string GETDOCUMENTPATH(std::int32_t relation, std::uint8_t create);
 
 }  // namespace Ovlogic
