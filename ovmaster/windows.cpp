@@ -18,6 +18,10 @@ void register_windows() {
   rt::ui::register_windows("Ovmaster", {
       // Relation lists
       // Contact person list and report
+      {.procedure = "BrowsePersoon", .kind = DeclKind::List, .run = BrowsePersoon,
+       .list = [](std::string_view) { return persoon_browse(); }},
+      {.procedure = "PresetPersoon", .kind = DeclKind::PrintOptions, .run = PresetPersoon,
+       .print_options = persoon_preset},
       // Relation form
       // Contact person forms
       // Price agreement copy
