@@ -12,6 +12,7 @@
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/print_options.h"
@@ -75,7 +76,7 @@ rt::ui::PrintOptionsDecl persoon_preset() {
                                      "Achternaam|#A|Voornaam|#V|Functie|#F|Bedrijfsnaam|#B|Zoeknaam|#Z|Plaats|#P|"
                                      "Nummer|#N")}),
   };
-  d.options = {rt::ui::check("?LOC:Bedrijfgegevens", "Bedrijfsgegevens tonen", rt::ui::bind(o->company))};
+  d.options = {rt::ui::check("?LOC:Bedrijfsgegevens", "Bedrijfsgegevens tonen", rt::ui::bind(o->company))};
   d.report = [o](std::string_view output) { ReportPersoon(o->order, o->selection, o->company, output); };
   return d;
 }

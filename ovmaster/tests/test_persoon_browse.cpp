@@ -45,6 +45,30 @@ protected:
     return out;
   }
   using Names = std::vector<std::string>;
+
+  // Each header, and again for the reverse; "m/v" does not sort.
+  void expect_header_sorts(Screen& s) {
+    const struct {
+      int column;
+      Names ascending;
+    } sorts[] = {
+        // The surname alone, without case; equal names in the order they were added.
+        {0, {"Akker", "Berg J.A. van den", "de Wit", "jansen P.", "Jansen A."}},
+        {1, {"Berg J.A. van den", "Jansen A.", "de Wit", "Akker", "jansen P."}},
+        // The company's name, and within a company its persons as added.
+        {6, {"Akker", "de Wit", "jansen P.", "Berg J.A. van den", "Jansen A."}},
+        {7, {"Akker", "Berg J.A. van den", "Jansen A.", "jansen P.", "de Wit"}},
+    };
+    for (const auto& c : sorts) {
+      SCOPED_TRACE(c.column);
+      s.header_click("?Browse", c.column);
+      EXPECT_EQ(column(s, 0), c.ascending);
+      s.header_click("?Browse", c.column);
+      EXPECT_EQ(column(s, 0), Names(c.ascending.rbegin(), c.ascending.rend()));
+    }
+    s.header_click("?Browse", 2);
+    EXPECT_EQ(column(s, 0).front(), "de Wit") << "the function's reverse order stays";
+  }
 };
 
 TEST_F(PersoonBrowseTest, ShowsEveryPersonWithCompanyAndFunctionStripedAndSortsByTheHeaders) {
@@ -59,32 +83,12 @@ TEST_F(PersoonBrowseTest, ShowsEveryPersonWithCompanyAndFunctionStripedAndSortsB
                                       "Zuivelhandel Brood", "Directeur"}));
   const Names by_number = {"jansen P.", "Berg J.A. van den", "Akker", "Jansen A.", "de Wit"};
   EXPECT_EQ(column(s, 0), by_number);
-  const rt::ui::ListData& list = s.control("?Browse").list;
+  const rt::ui::ListData list = s.list("?Browse");
   for (std::size_t r = 0; r < list.rows.size(); ++r)
     for (const rt::ui::ListCell& cell : list.rows[r].cells)
       EXPECT_EQ(cell.colours.background, r % 2 == 1 ? rt::ui::stripe_colour : rt::ui::no_colour) << r;
 
-  // Each header, and again for the reverse; "m/v" does not sort.
-  const struct {
-    int column;
-    Names ascending;
-  } sorts[] = {
-      // The surname alone, without case; equal names in the order they were added.
-      {0, {"Akker", "Berg J.A. van den", "de Wit", "jansen P.", "Jansen A."}},
-      {1, {"Berg J.A. van den", "Jansen A.", "de Wit", "Akker", "jansen P."}},
-      // The company's name, and within a company its persons as added.
-      {6, {"Akker", "de Wit", "jansen P.", "Berg J.A. van den", "Jansen A."}},
-      {7, {"Akker", "Berg J.A. van den", "Jansen A.", "jansen P.", "de Wit"}},
-  };
-  for (const auto& c : sorts) {
-    SCOPED_TRACE(c.column);
-    s.header_click("?Browse", c.column);
-    EXPECT_EQ(column(s, 0), c.ascending);
-    s.header_click("?Browse", c.column);
-    EXPECT_EQ(column(s, 0), Names(c.ascending.rbegin(), c.ascending.rend()));
-  }
-  s.header_click("?Browse", 2);
-  EXPECT_EQ(column(s, 0).front(), "de Wit") << "the function's reverse order stays";
+  expect_header_sorts(s);
 
   // The locator works on the sorted column; the sort is kept for the user and restored.
   s.header_click("?Browse", 0);
@@ -95,7 +99,7 @@ TEST_F(PersoonBrowseTest, ShowsEveryPersonWithCompanyAndFunctionStripedAndSortsB
   EXPECT_EQ(program_settings().get(sort_section, "SortHeader_1"), "1");
 
   auto again = browse();
-  EXPECT_EQ(column(again.screen(), 0), sorts[0].ascending);
+  EXPECT_EQ(column(again.screen(), 0), (Names{"Akker", "Berg J.A. van den", "de Wit", "jansen P.", "Jansen A."}));
   again.screen().close();
 }
 
@@ -136,7 +140,7 @@ TEST_F(PersoonBrowseTest, ButtonsFollowTheRightsAndTheRows) {
       EXPECT_EQ(s.enabled("?Wijzigen"), c.change);
       EXPECT_EQ(s.enabled("?Afdrukken"), c.printing);
     }
-    s.close();
+    s.press("?Sluiten");
     EXPECT_EQ(run.result(), 1);
   }
 }
@@ -151,6 +155,21 @@ TEST_F(PersoonBrowseTest, TooltipsNameTheContactPerson) {
   EXPECT_EQ(s.tooltip("?Afdrukken"), "Contactpersonen afdrukken of exporteren (F5)");
   EXPECT_EQ(s.tooltip("?Sluiten"), "Venster sluiten");
   s.close();
+}
+
+// The same sorts read from the data server, through the indexes the sorts declared there.
+class PersoonBrowseOnDataServer : public PersoonBrowseTest {
+protected:
+  PersoonBrowseOnDataServer() { on_data_server_ = true; }
+};
+
+TEST_F(PersoonBrowseOnDataServer, SortsByEveryHeaderAsOnTheEmbeddedStore) {
+  world();
+  auto run = browse();
+  Screen s = run.screen();
+  expect_header_sorts(s);
+  s.press("?Sluiten");
+  EXPECT_EQ(run.result(), 1);
 }
 
 // What the print options window found in the buffer.
@@ -179,7 +198,7 @@ TEST_F(PersoonBrowseTest, PrintingStartsFromTheSelectedPerson) {
   real.screen().press("?Afdrukken");
   Screen preset = driver_->wait_for("Afdrukken contactpersonen");
   preset.press("?Annuleren");
-  real.screen().close();
+  real.screen().press("?Sluiten");
   EXPECT_EQ(real.result(), 1);
 }
 

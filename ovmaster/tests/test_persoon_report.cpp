@@ -27,6 +27,7 @@ using ovcodes::testing::KeptDevices;
 using ovcodes::testing::KeptFiles;
 using ovcodes::testing::sheet_cells;
 using rt::office::testing::read_xlsx;
+using rt::office::testing::XlsxCell;
 using rt::office::testing::XlsxSheet;
 using rt::ui::testing::Screen;
 using Rows = std::vector<std::vector<std::string>>;
@@ -76,7 +77,32 @@ protected:
     for (int row = 2; const XlsxCell* c = sheet.cell("B" + std::to_string(row)); ++row) out.push_back(c->value);
     return out;
   }
-  using XlsxCell = rt::office::testing::XlsxCell;
+
+  // Every order and selection, read into a sheet.
+  void expect_orders_and_selections() {
+    world();
+    const struct {
+      const char *order, *selection;
+      std::vector<std::string> surnames;
+    } cases[] = {
+        {"A", "I", {"Akker", "Berg", "de Wit", "jansen", "Jansen"}},
+        {"V", "I", {"Berg", "Jansen", "de Wit", "Akker", "jansen"}},
+        {"F", "I", {"Akker", "Berg", "Jansen", "jansen", "de Wit"}},
+        {"B", "I", {"Akker", "de Wit", "jansen", "Berg", "Jansen"}},
+        {"Z", "I", {"Akker", "de Wit", "Berg", "Jansen", "jansen"}},
+        // By the relation's place.
+        {"P", "I", {"jansen", "Akker", "de Wit", "Berg", "Jansen"}},
+        {"N", "I", {"Berg", "Jansen", "Akker", "de Wit", "jansen"}},
+        {"A", "D", {"Berg", "Jansen"}},
+        {"A", "C", {"Akker", "de Wit"}},
+        {"A", "P", {"jansen"}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.order) + c.selection);
+      EXPECT_EQ(run_report(c.order, c.selection, 0, "E").result(), 1);
+      EXPECT_EQ(surnames(take_sheet()), c.surnames);
+    }
+  }
 
   std::shared_ptr<KeptFiles> opener_ = std::make_shared<KeptFiles>();
   std::shared_ptr<KeptDevices> devices_ = std::make_shared<KeptDevices>();
@@ -104,9 +130,9 @@ TEST_F(PersoonReportTest, TheOptionsStartFromTheirDefaultsEveryTimeAndOkRunsTheR
             (std::vector<std::string>{"Iedereen=I", "Debiteuren=D", "Crediteuren=C", "Prospects=P"}));
   EXPECT_EQ(texts("?LOC:Sorteer"), (std::vector<std::string>{"Achternaam=A", "Voornaam=V", "Functie=F", "Bedrijfsnaam=B",
                                                              "Zoeknaam=Z", "Plaats=P", "Nummer=N"}));
-  EXPECT_EQ(s.control("?LOC:Bedrijfgegevens").text, "Bedrijfsgegevens tonen");
+  EXPECT_EQ(s.control("?LOC:Bedrijfsgegevens").text, "Bedrijfsgegevens tonen");
   EXPECT_EQ((std::vector<std::string>{s.value("?LOC:Selectie"), s.value("?LOC:Sorteer"), s.value("?Uitvoer"),
-                                      s.value("?LOC:Bedrijfgegevens")}),
+                                      s.value("?LOC:Bedrijfsgegevens")}),
             (std::vector<std::string>{"I", "A", "P", "0"}));
   // The selection and the order come before the output, the check box after it.
   const auto& controls = s.snapshot()->controls;
@@ -117,12 +143,12 @@ TEST_F(PersoonReportTest, TheOptionsStartFromTheirDefaultsEveryTimeAndOkRunsTheR
   };
   EXPECT_LT(at("?LOC:Selectie"), at("?LOC:Sorteer"));
   EXPECT_LT(at("?LOC:Sorteer"), at("?Uitvoer"));
-  EXPECT_LT(at("?Uitvoer"), at("?LOC:Bedrijfgegevens"));
+  EXPECT_LT(at("?Uitvoer"), at("?LOC:Bedrijfsgegevens"));
 
   s.choose("?LOC:Selectie", "Crediteuren");
   s.choose("?LOC:Sorteer", "Voornaam");
   s.choose("?Uitvoer", "Excel");
-  s.check("?LOC:Bedrijfgegevens", true);
+  s.check("?LOC:Bedrijfsgegevens", true);
   s.press("?OK");
   EXPECT_EQ(run.result(), 1);
   const XlsxSheet sheet = take_sheet();
@@ -135,7 +161,7 @@ TEST_F(PersoonReportTest, TheOptionsStartFromTheirDefaultsEveryTimeAndOkRunsTheR
   });
   Screen a = again.screen();
   EXPECT_EQ((std::vector<std::string>{a.value("?LOC:Selectie"), a.value("?LOC:Sorteer"), a.value("?Uitvoer"),
-                                      a.value("?LOC:Bedrijfgegevens")}),
+                                      a.value("?LOC:Bedrijfsgegevens")}),
             (std::vector<std::string>{"I", "A", "P", "0"}));
   a.press("?Annuleren");
   EXPECT_EQ(again.result(), 1);
@@ -143,30 +169,15 @@ TEST_F(PersoonReportTest, TheOptionsStartFromTheirDefaultsEveryTimeAndOkRunsTheR
   EXPECT_TRUE(devices_->printed.empty());
 }
 
-TEST_F(PersoonReportTest, EachOrderAndSelectionTakesItsPersons) {
-  world();
-  const struct {
-    const char *order, *selection;
-    std::vector<std::string> surnames;
-  } cases[] = {
-      {"A", "I", {"Akker", "Berg", "de Wit", "jansen", "Jansen"}},
-      {"V", "I", {"Berg", "Jansen", "de Wit", "Akker", "jansen"}},
-      {"F", "I", {"Akker", "Berg", "Jansen", "jansen", "de Wit"}},
-      {"B", "I", {"Akker", "de Wit", "jansen", "Berg", "Jansen"}},
-      {"Z", "I", {"Akker", "de Wit", "Berg", "Jansen", "jansen"}},
-      // By the relation's place.
-      {"P", "I", {"jansen", "Akker", "de Wit", "Berg", "Jansen"}},
-      {"N", "I", {"Berg", "Jansen", "Akker", "de Wit", "jansen"}},
-      {"A", "D", {"Berg", "Jansen"}},
-      {"A", "C", {"Akker", "de Wit"}},
-      {"A", "P", {"jansen"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.order) + c.selection);
-    EXPECT_EQ(run_report(c.order, c.selection, 0, "E").result(), 1);
-    EXPECT_EQ(surnames(take_sheet()), c.surnames);
-  }
-}
+TEST_F(PersoonReportTest, EachOrderAndSelectionTakesItsPersons) { expect_orders_and_selections(); }
+
+// The same orders read from the data server, through the indexes the sorts declared there.
+class PersoonReportOnDataServer : public PersoonReportTest {
+protected:
+  PersoonReportOnDataServer() { on_data_server_ = true; }
+};
+
+TEST_F(PersoonReportOnDataServer, EachOrderAndSelectionTakesItsPersons) { expect_orders_and_selections(); }
 
 TEST_F(PersoonReportTest, TheSheetHasNineColumnsOrEighteenWithTheCompany) {
   world();
