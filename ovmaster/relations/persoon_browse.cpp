@@ -55,14 +55,14 @@ rt::ui::ListDecl persoon_browse() {
   b.icon = "Icons\\user_gray.ico";
   b.columns = {
       // The name sorts on the surname alone, without case; the gender not at all.
-      {.header = "Naam", .value = rt::ui::bind(*naam), .width = 120, .sort_by = {&PER.NAAM}},
-      {.header = "Voornaam", .field = &PER.VOORNAAM, .width = 64, .sortable = true},
+      {.header = "Naam", .value = rt::ui::bind(*naam), .width = 104, .sort_by = {&PER.NAAM}},
+      {.header = "Voornaam", .field = &PER.VOORNAAM, .width = 56, .sortable = true},
       {.header = "m/v", .field = &PER.GESLACHT, .width = 20, .align = Align::Center, .header_align = Align::Center},
-      {.header = "E-mail", .field = &PER.EMAIL, .width = 120, .sortable = true},
-      {.header = "Mobiel", .field = &PER.MOBIEL, .width = 64, .sortable = true},
-      {.header = "Telefoon", .field = &PER.TELEFOON, .width = 64, .sortable = true},
-      {.header = "Bedrijf", .field = &REL.NAAM, .width = 120},
-      {.header = "Functie", .field = &FNC.OMSCHRIJVING, .width = 80},
+      {.header = "E-mail", .field = &PER.EMAIL, .width = 110, .sortable = true},
+      {.header = "Mobiel", .field = &PER.MOBIEL, .width = 58, .sortable = true},
+      {.header = "Telefoon", .field = &PER.TELEFOON, .width = 58, .sortable = true},
+      {.header = "Bedrijf", .field = &REL.NAAM, .width = 110},
+      {.header = "Functie", .field = &FNC.OMSCHRIJVING, .width = 72},
   };
   b.joins = {{.table = Access::FUNCTIE, .key = &FNC.CodeKey, .fields = {"FUNCTIE"}},
              {.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}}};

@@ -70,11 +70,13 @@ rt::ui::PrintOptionsDecl persoon_preset() {
   d.options_before = {
       rt::ui::row({rt::ui::prompt("&Selectie:"),
                    rt::ui::drop_list("?LOC:Selectie", rt::ui::bind(o->selection),
-                                     "Iedereen|#I|Debiteuren|#D|Crediteuren|#C|Prospects|#P")}),
+                                     "Iedereen|#I|Debiteuren|#D|Crediteuren|#C|Prospects|#P")
+                       .width(64)}),
       rt::ui::row({rt::ui::prompt("Sorteren &op:"),
                    rt::ui::drop_list("?LOC:Sorteer", rt::ui::bind(o->order),
                                      "Achternaam|#A|Voornaam|#V|Functie|#F|Bedrijfsnaam|#B|Zoeknaam|#Z|Plaats|#P|"
-                                     "Nummer|#N")}),
+                                     "Nummer|#N")
+                       .width(64)}),
   };
   d.options = {rt::ui::check("?LOC:Bedrijfsgegevens", "Bedrijfsgegevens tonen", rt::ui::bind(o->company))};
   d.report = [o](std::string_view output) { ReportPersoon(o->order, o->selection, o->company, output); };
