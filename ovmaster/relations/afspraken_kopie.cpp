@@ -146,7 +146,7 @@ ui::SettingsFormDecl window_decl(WindowValues& v, const ui::Call& call) {
       {
           ui::row({ui::image("?Info", "Icons\\information.ico"),
                    ui::group("", {ui::string("?Uitleg1", "Met deze functie kopieert u de prijsafspraken van klant A naar"),
-                                  ui::string("?Uitleg2", "klant B. (de bestaande afspraken worden overschreden)")})}),
+                                  ui::string("?Uitleg2", "klant B. (de bestaande afspraken worden overschreven)")})}),
           ui::row({ui::prompt("Van klant:", "?LOC:VAN:Prompt"),
                    ui::entry("?LOC:VAN", ui::bind(v.from), "@n_8").width(40).read_only(),
                    ui::string("?NAAM", ui::bind(v.source_name))}),
