@@ -36,7 +36,7 @@ namespace {
 namespace ui = rt::ui;
 using rt::data::Status;
 
-std::string trimmed(std::string_view s) {
+std::string blanks_cut(std::string_view s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
@@ -59,55 +59,55 @@ bool each_agreement(rt::FileManager& file, std::int32_t relation, Take take) {
 }
 
 // The relation's kind ("D"), or nothing when there is no such relation.
-std::optional<std::string> relation_kind(std::int32_t number) {
+std::optional<std::string> kind_of_relation(std::int32_t number) {
   rt::FileManager* file = Access::RELATIE;
   if (file == nullptr) return std::nullopt;
   const rt::OpenGuard use(*file, {.report = false, .keep_position = true});
   if (!use) return std::nullopt;
   REL.NUMMER = number;
   if (file->try_fetch(REL.NummerKey) != Status::Ok) return std::nullopt;
-  return trimmed(REL.SOORT.str());
+  return blanks_cut(REL.SOORT.str());
 }
 
-std::string which(const PRIJSAFSPRAAK& row) {
-  const std::string article = trimmed(row.ARTIKEL.str());
+std::string agreement_named(const PRIJSAFSPRAAK& row) {
+  const std::string article = blanks_cut(row.ARTIKEL.str());
   if (!article.empty()) return "artikel " + article;
   return "artikelgroep " + std::to_string(row.GROEP.value());
 }
 
-constexpr const char* nothing_changed = "De afspraken zijn niet gekopieerd; er is niets gewijzigd.";
+constexpr const char* copy_not_done = "De afspraken zijn niet gekopieerd; er is niets gewijzigd.";
 
 }  // namespace
 
 std::string copy_refusal(std::int32_t from, std::int32_t to) {
   if (to == 0) return "Geef de klant op naar wie de afspraken worden gekopieerd.";
   if (to == from) return "De afspraken kunnen niet naar dezelfde klant worden gekopieerd.";
-  const std::optional<std::string> kind = relation_kind(to);
+  const std::optional<std::string> kind = kind_of_relation(to);
   if (!kind) return "Klant " + std::to_string(to) + " bestaat niet.";
   if (*kind != "D")
     return "Relatie " + std::to_string(to) + " is geen klant: afspraken kunnen alleen naar een klant worden gekopieerd.";
-  if (!relation_kind(from)) return "Klant " + std::to_string(from) + " bestaat niet.";
+  if (!kind_of_relation(from)) return "Klant " + std::to_string(from) + " bestaat niet.";
   return {};
 }
 
 std::string copy_agreements(std::int32_t from, std::int32_t to) {
   rt::FileManager* file = Access::PRIJSAFSPRAAK;
-  if (file == nullptr) return nothing_changed;
+  if (file == nullptr) return copy_not_done;
   const rt::OpenGuard use(*file, {.report = false, .keep_position = true});
-  if (!use) return std::string(nothing_changed) + "|De prijsafspraken kunnen niet worden geopend.";
+  if (!use) return std::string(copy_not_done) + "|De prijsafspraken kunnen niet worden geopend.";
   rt::Transaction tx({file});
   if (tx.status() != Status::Ok)
-    return std::string(nothing_changed) + "|Er kan geen transactie worden gestart" +
+    return std::string(copy_not_done) + "|Er kan geen transactie worden gestart" +
            (tx.error_text().empty() ? std::string(".") : " (" + tx.error_text() + ").");
 
   std::vector<std::unique_ptr<rt::Record>> copies;
   std::vector<rt::RecordPosition> old;
   if (!each_agreement(*file, from, [&] { copies.push_back(PRA.clone()); }) ||
       !each_agreement(*file, to, [&] { old.push_back(file->position()); }))
-    return std::string(nothing_changed) + "|De prijsafspraken kunnen niet worden gelezen.";
+    return std::string(copy_not_done) + "|De prijsafspraken kunnen niet worden gelezen.";
   for (const rt::RecordPosition& at : old) {
     if (file->try_reget(at) != Status::Ok || file->try_delete_record() != Status::Ok)
-      return std::string(nothing_changed) + "|De afspraak voor " + which(PRA) + " van klant " + std::to_string(to) +
+      return std::string(copy_not_done) + "|De afspraak voor " + agreement_named(PRA) + " van klant " + std::to_string(to) +
              " kan niet worden verwijderd.";
   }
   for (const std::unique_ptr<rt::Record>& row : copies) {
@@ -116,19 +116,19 @@ std::string copy_agreements(std::int32_t from, std::int32_t to) {
     PRA.MUTATIEDATUM = rt::today();
     if (file->try_insert() != Status::Ok) {
       const std::string why = file->refused_text();
-      return std::string(nothing_changed) + "|De afspraak voor " + which(PRA) + " kan niet worden toegevoegd" +
+      return std::string(copy_not_done) + "|De afspraak voor " + agreement_named(PRA) + " kan niet worden toegevoegd" +
              (why.empty() ? std::string(".") : ": " + why);
     }
   }
   if (tx.commit() != Status::Ok)
-    return std::string(nothing_changed) + "|De wijzigingen kunnen niet worden vastgelegd" +
+    return std::string(copy_not_done) + "|De wijzigingen kunnen niet worden vastgelegd" +
            (tx.error_text().empty() ? std::string(".") : " (" + tx.error_text() + ").");
   return {};
 }
 
 namespace {
 
-struct WindowValues {
+struct CopyWindowValues {
   std::int32_t from = 0;
   std::int32_t to = 0;
   std::string source_name;
@@ -136,7 +136,7 @@ struct WindowValues {
   ui::Window* window = nullptr;
 };
 
-ui::SettingsFormDecl window_decl(WindowValues& v, const ui::Call& call) {
+ui::SettingsFormDecl copy_window_decl(CopyWindowValues& v, const ui::Call& call) {
   ui::SettingsFormDecl d{.procedure = "ProcessCopyAfspraken",
                          .caption = "Prijs-,korting- en staffelafspraken kopiëren",
                          .icon = "Icons\\copy.ico"};
@@ -211,15 +211,15 @@ ui::SettingsFormDecl window_decl(WindowValues& v, const ui::Call& call) {
 
 void ProcessCopyAfspraken(std::string_view source) {
   ovlogic::run_window({Relate::PRIJSAFSPRAAK, Relate::RELATIE}, Ovmaster::settings(), [&](const rt::ui::Call& call) {
-    ovmaster::WindowValues v;
-    const std::string number = ovmaster::trimmed(source);
+    ovmaster::CopyWindowValues v;
+    const std::string number = ovmaster::blanks_cut(source);
     std::int64_t n = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
     if (ec == std::errc() && end == number.data() + number.size() && n > 0 && n <= INT32_MAX)
       v.from = static_cast<std::int32_t>(n);
     REL.NUMMER = v.from;
     if (v.from != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok)
-      v.source_name = ovmaster::trimmed(REL.NAAM.str());
-    return rt::ui::run_settings_form(ovmaster::window_decl(v, call), call);
+      v.source_name = ovmaster::blanks_cut(REL.NAAM.str());
+    return rt::ui::run_settings_form(ovmaster::copy_window_decl(v, call), call);
   });
 }
