@@ -117,8 +117,9 @@ public:
   }
 
   Next take_window_event(const ui::Event& e) override {
-    if (e.kind == ui::EventKind::Timer && asking_.valid() &&
-        asking_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    // Only the worker posts this, as its last step: the answer is a moment away, if the
+    // future does not hold it yet.
+    if (e.kind == ui::EventKind::Timer && asking_.valid()) {
       show(asking_.get());
       return Next::Handled;
     }
@@ -187,6 +188,8 @@ std::string vat_check_request(std::string_view country, std::string_view number)
   xmlDocDumpMemoryEnc(doc.get(), &out, &size, "UTF-8");
   std::string text(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size));
   xmlFree(out);
+  // What is posted ends with the envelope: the writer's final line end is not part of it.
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
 }
 

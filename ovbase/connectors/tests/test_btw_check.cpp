@@ -75,6 +75,7 @@ private:
     if (r.header("Content-Type") != "text/xml; charset=utf-8") fault("content type " + r.header("Content-Type"));
     if (r.header("SOAPAction") != "<none>") fault("a SOAPAction header");
     if (r.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0) != 0) fault("declaration of " + r.body);
+    if (r.body.ends_with("\n") || r.body.ends_with(" ")) fault("blanks after the envelope");
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
         xmlReadMemory(r.body.data(), static_cast<int>(r.body.size()), nullptr, nullptr, XML_PARSE_NONET), &xmlFreeDoc);
     xmlNode* envelope = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
