@@ -154,7 +154,8 @@ std::chrono::milliseconds hundredths(const std::string& text, std::chrono::milli
   const std::string t = trimmed(text);
   long n = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || n <= 0) return otherwise;
+  constexpr long a_day = 24L * 60 * 60 * 100;
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || n <= 0 || n > a_day) return otherwise;
   return std::chrono::milliseconds(n * 10);
 }
 
