@@ -25,6 +25,8 @@ void register_windows() {
       // Relation form
       // Contact person forms
       // Price agreement copy
+      {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Window, .run_with = ProcessCopyAfspraken,
+       .arguments = {"1"}, .requests = {Request::None}},
   });
 }
 
