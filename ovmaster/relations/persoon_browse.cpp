@@ -20,12 +20,12 @@ using rt::ui::Align;
 
 namespace {
 
-constexpr std::int16_t right_maintain = 49;
-constexpr std::int16_t right_print = 52;
+constexpr std::int16_t persoon_right_maintain = 49;
+constexpr std::int16_t persoon_right_print = 52;
 
 // No kind narrows the persons, so each sort stands on its field alone; the company and
 // function columns sort through the joined table's order and the person's link to it.
-const PersoonSorts sorts{
+const PersoonSorts persoon_sort_keys{
     .naam = rt::declare_sort_key("PERSOON", {"NAAM"}),
     .voornaam = rt::declare_sort_key("PERSOON", {"VOORNAAM"}),
     .email = rt::declare_sort_key("PERSOON", {"EMAIL"}),
@@ -41,7 +41,7 @@ const PersoonSorts sorts{
 
 }  // namespace
 
-const PersoonSorts& persoon_sorts() { return sorts; }
+const PersoonSorts& persoon_sorts() { return persoon_sort_keys; }
 
 rt::ui::ListDecl persoon_browse() {
   auto naam = std::make_shared<std::string>();
@@ -76,12 +76,12 @@ rt::ui::ListDecl persoon_browse() {
       .print = "Contactpersonen afdrukken of exporteren (F5)",
   };
   b.print_key = rt::ui::plain(rt::ui::KeyCode::F5);
-  b.right = right_maintain;
+  b.right = persoon_right_maintain;
   b.button_rights = {
-      {.button = rt::ui::ListButton::Insert, .right = right_maintain, .shown_disabled = true},
-      {.button = rt::ui::ListButton::Change, .right = right_maintain, .shown_disabled = true},
-      {.button = rt::ui::ListButton::Delete, .right = right_maintain, .shown_disabled = true},
-      {.button = rt::ui::ListButton::Print, .right = right_print, .shown_disabled = true},
+      {.button = rt::ui::ListButton::Insert, .right = persoon_right_maintain, .shown_disabled = true},
+      {.button = rt::ui::ListButton::Change, .right = persoon_right_maintain, .shown_disabled = true},
+      {.button = rt::ui::ListButton::Delete, .right = persoon_right_maintain, .shown_disabled = true},
+      {.button = rt::ui::ListButton::Print, .right = persoon_right_print, .shown_disabled = true},
   };
   // No relation is fixed: the user chooses it on the form.
   b.form = [] { UpdatePersoon(0); };

@@ -30,13 +30,13 @@ struct PersoonOptions {
 };
 
 // The joined tables, as the report's view numbers them.
-constexpr int joined_functie = 1;
-constexpr int joined_relatie = 2;
+constexpr int persoon_joined_functie = 1;
+constexpr int persoon_joined_relatie = 2;
 
 // The view in the chosen order: the person's own fields through their sorts, the company's and
 // the function's through the joined table's order and the person's link to it. Any other
 // letter leaves the view in the file's order.
-void arrange(rt::View& view, char order) {
+void persoon_order(rt::View& view, char order) {
   const PersoonSorts& s = persoon_sorts();
   const rt::TableDef& per = Access::PERSOON->def();
   const auto own = [&](const std::string& key) { view.order(per.find_key(key)); };
@@ -46,17 +46,17 @@ void arrange(rt::View& view, char order) {
   switch (order) {
     case 'A': own(s.naam); break;
     case 'V': own(s.voornaam); break;
-    case 'F': through(joined_functie, Access::FUNCTIE->def(), s.functie_omschrijving, s.functie); break;
-    case 'B': through(joined_relatie, Access::RELATIE->def(), s.relatie_naam, s.relatie); break;
-    case 'Z': through(joined_relatie, Access::RELATIE->def(), s.relatie_zoeknaam, s.relatie); break;
-    case 'P': through(joined_relatie, Access::RELATIE->def(), s.relatie_plaats, s.relatie); break;
+    case 'F': through(persoon_joined_functie, Access::FUNCTIE->def(), s.functie_omschrijving, s.functie); break;
+    case 'B': through(persoon_joined_relatie, Access::RELATIE->def(), s.relatie_naam, s.relatie); break;
+    case 'Z': through(persoon_joined_relatie, Access::RELATIE->def(), s.relatie_zoeknaam, s.relatie); break;
+    case 'P': through(persoon_joined_relatie, Access::RELATIE->def(), s.relatie_plaats, s.relatie); break;
     // The relation's number is the person's link to it.
     case 'N': own(s.relatie); break;
     default: break;
   }
 }
 
-std::string text_of(const rt::FieldBase& f) { return std::string(f.to_display()); }
+std::string persoon_field_text(const rt::FieldBase& f) { return std::string(f.to_display()); }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ rt::ui::PrintOptionsDecl persoon_preset() {
 
 ovlogic::TableReport persoon_report(std::string_view order, std::string_view selection, bool company) {
   auto persoon = std::make_shared<std::string>();
-  const auto field = [](rt::FieldBase& f) { return [&f] { return text_of(f); }; };
+  const auto field = [](rt::FieldBase& f) { return [&f] { return persoon_field_text(f); }; };
   const auto naam = [persoon] { return *persoon; };
 
   ovlogic::TableReport r;
@@ -98,7 +98,7 @@ ovlogic::TableReport persoon_report(std::string_view order, std::string_view sel
   r.name = "Rayon/verkoper";
   r.joins = {{.table = Access::FUNCTIE, .key = &FNC.CodeKey, .fields = {"FUNCTIE"}},
              {.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}}};
-  r.arrange = [letter = order.empty() ? ' ' : order.front()](rt::View& v) { arrange(v, letter); };
+  r.arrange = [letter = order.empty() ? ' ' : order.front()](rt::View& v) { persoon_order(v, letter); };
   // Expired relations count too.
   if (selection == "D" || selection == "C" || selection == "P")
     r.filter = [soort = std::string(selection)] { return REL.SOORT.str() == soort; };
