@@ -100,6 +100,9 @@ rt::ui::ListDecl relatie_browse(std::string_view kind) {
   b.relate = Relate::RELATIE;
   b.caption = w.caption;
   b.icon = w.icon;
+  // Opened to choose a relation it keeps its wording: the close button then answers cancelled.
+  b.select_caption = w.caption;
+  b.select_icon = w.icon;
 
   // The expired rows' cross is the kit's first column; the web-shop login and the ordering
   // portal only concern customers.
