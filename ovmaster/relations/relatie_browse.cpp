@@ -112,19 +112,19 @@ rt::ui::ListDecl relatie_browse(std::string_view kind) {
       icon_column(*state, state->world, state->world_tip, web_width),
       icon_column(*state, state->cart, state->cart_tip, web_width),
       icon_column(*state, state->tag, state->tag_tip, 14),
-      {.header = "Nummer*", .field = &REL.NUMMER, .width = 36, .picture = Ovlogic::SETRELATIENUMMERSTRING(),
+      {.header = "Nummer*", .field = &REL.NUMMER, .width = 44, .picture = Ovlogic::SETRELATIENUMMERSTRING(),
        .align = Align::Right, .header_align = Align::Right},
-      {.header = "Naam*", .field = &REL.NAAM, .width = 120, .sortable = true},
+      {.header = "Naam*", .field = &REL.NAAM, .width = 132, .sortable = true},
       {.header = "Zoeknaam*", .field = &REL.ZOEKNAAM, .width = 64, .sortable = true},
       {.header = "Adres", .value = rt::ui::bind(state->adres), .width = 100,
        .sort_by = {&REL.ADRES, &REL.HUISNUMMER, &REL.TOEVOEGING}},
-      {.header = "Postcode", .field = &REL.POSTCODE, .width = 36, .picture = postcode, .sortable = true},
+      {.header = "Postcode", .field = &REL.POSTCODE, .width = 42, .picture = postcode, .sortable = true},
       {.header = "Plaats", .field = &REL.PLAATS, .width = 72, .sortable = true},
-      {.header = "Telefoon", .field = &REL.TELEFOON, .width = 56, .sortable = true},
-      {.header = "Telefax", .field = &REL.TELEFAX, .width = 56, .sortable = true},
+      {.header = "Telefoon", .field = &REL.TELEFOON, .width = 62, .sortable = true},
+      {.header = "Telefax", .field = &REL.TELEFAX, .width = 62, .sortable = true},
       {.header = "Postadres", .value = rt::ui::bind(state->postadres), .width = 100,
        .sort_by = {&REL.ADRES2, &REL.HUISNUMMER2, &REL.TOEVOEGING2}},
-      {.header = "Postcode", .field = &REL.POSTCODE2, .width = 36, .picture = postcode, .sortable = true},
+      {.header = "Postcode", .field = &REL.POSTCODE2, .width = 42, .picture = postcode, .sortable = true},
       {.header = "Plaats", .field = &REL.PLAATS2, .width = 72, .sortable = true},
       {.header = "Land*", .field = &REL.LAND, .width = 22, .sortable = true},
       {.header = "Website", .field = &REL.WEBSITE, .width = 90, .picture = "@s80", .sortable = true},
@@ -135,6 +135,8 @@ rt::ui::ListDecl relatie_browse(std::string_view kind) {
   b.icons = ovlogic::relation_label_icons();
   b.icons.insert(b.icons.end(), {"Icons\\world.ico", "Icons\\cart.ico"});
   b.orders = {{"Algemeen", &REL.NummerKey}};
+  // A list people work in all day: tall enough to see a screenful of relations at once.
+  b.rows_shown = 16;
 
   b.tips = {.insert = "Een nieuwe " + w.word + " aanmaken",
             .change = "Geselecteerde " + w.word + " wijzigen",

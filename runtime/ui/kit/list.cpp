@@ -227,7 +227,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       col.with_icon(bind(locals.icon)).tooltip(bind(locals.icon_tip));
     columns.push_back(std::move(col));
   }
-  ControlSpec browse_list = rt::ui::list("?Browse", std::move(columns));
+  ControlSpec browse_list = rt::ui::list("?Browse", std::move(columns), d.rows_shown);
   // The cross of an expired row is icon 1; the declaration's icons follow it.
   std::vector<std::string> icons;
   if (d.expired != nullptr) icons.push_back("Icons\\cross.ico");

@@ -252,6 +252,9 @@ struct ListDecl {
   // The insert button shown but disabled whatever the rights (a lookup of several kinds at
   // once, which cannot say which kind a new row is).
   bool insert_disabled = false;
+  // The rows the list shows when the window opens (a list of many columns and many rows that
+  // would look cramped in the default height).
+  int rows_shown = 10;
 };
 
 // Runs the list on the calling thread and gives its answer.

@@ -198,5 +198,23 @@ TEST_F(KitListActionsTest, ACopyOpensTheNewRowsFormOnTheSelectedRowsValues) {
   }
 }
 
+// The declared height is what the window shows and what a page reads.
+TEST_F(KitListActionsTest, AListShowsTheRowsItDeclares) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}, {"C", "Peer", 0, 0}, {"D", "Kers", 0, 0}});
+  for (const int shown : {3, 10}) {
+    auto run = driver_->start("BrowseCode", [this, shown] {
+      Tables t;
+      ListDecl d = code_list(t);
+      if (shown != 10) d.rows_shown = shown;
+      return run_list(d, recording_call(Request::None, settings_.get(), calls_));
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.control("?Browse").lines, shown);
+    EXPECT_EQ(s.rows("?Browse").size(), shown == 3 ? 3u : 4u);
+    s.close();
+    run.result();
+  }
+}
+
 }  // namespace
 }  // namespace rt::ui::kit_testing
