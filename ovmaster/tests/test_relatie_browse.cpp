@@ -260,14 +260,17 @@ protected:
 
 TEST_F(RegionTest, AUserHeldToHisOwnSeesHisRegionsDebtorsAndProspectsOnly) { check(); }
 
-class RegionOnDataServerTest : public RegionTest {
+// The same on the PostgreSQL data server.
+template <class Test>
+class OnDataServer : public Test {
 protected:
   void SetUp() override {
-    on_data_server_ = true;
-    RegionTest::SetUp();
+    this->on_data_server_ = true;
+    Test::SetUp();
   }
 };
 
+using RegionOnDataServerTest = OnDataServer<RegionTest>;
 TEST_F(RegionOnDataServerTest, AUserHeldToHisOwnSeesHisRegionsDebtorsAndProspectsOnly) { check(); }
 
 TEST_F(RelatieBrowseTest, RowsShowTheirMarksWithTooltipsAndExpiredOnesOnlyWhenAsked) {
@@ -402,7 +405,17 @@ TEST_F(RelatieBrowseTest, ACopyOpensTheFormOnTheSourcesOwnDataAndACancelAddsNoth
 // The header sort follows the list's expressions (the address by street without case, then the
 // house number as a number), the locator works on the sorted column, and the choice comes back
 // at the next opening, whichever kind.
-TEST_F(RelatieBrowseTest, TheHeaderSortFollowsItsExpressionsAndIsKeptForTheNextOpening) {
+class SortTest : public RelatieBrowseTest {
+protected:
+  void check();
+};
+
+TEST_F(SortTest, TheHeaderSortFollowsItsExpressionsAndIsKeptForTheNextOpening) { check(); }
+
+using SortOnDataServerTest = OnDataServer<SortTest>;
+TEST_F(SortOnDataServerTest, TheHeaderSortFollowsItsExpressionsAndIsKeptForTheNextOpening) { check(); }
+
+void SortTest::check() {
   seed({{1, "D", "Bes"}, {2, "D", "appel"}, {3, "D", "Citroen"}, {4, "C", "Druif"}, {5, "C", "Aalbes"}},
        [](const Relation& r) {
          REL.ADRES = r.nummer == 2 ? "laan" : "Laan";
