@@ -159,8 +159,8 @@ private:
     std::vector<std::pair<FieldBase*, const FieldBase*>> values;
     for (std::size_t f = 0; f < buffer.fields().size(); ++f) {
       FieldBase* field = buffer.fields()[f];
-      const bool keyed = primary != nullptr && std::any_of(primary->parts.begin(), primary->parts.end(),
-                                                           [f](const KeyPartDef& p) { return p.field == static_cast<int>(f); });
+      const auto is_field = [f](const KeyPartDef& p) { return p.field == static_cast<int>(f); };
+      const bool keyed = primary != nullptr && std::any_of(primary->parts.begin(), primary->parts.end(), is_field);
       if (keyed || std::find(a.copy_leaves.begin(), a.copy_leaves.end(), field) != a.copy_leaves.end()) continue;
       values.emplace_back(field, source->fields()[f]);
     }
