@@ -11,6 +11,7 @@
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/relations/relatie_form.h"
+#include "ovmaster/relations/shell.h"
 #include "ovmaster/windows.h"
 #include "ovpick/ovpick.h"
 
@@ -42,9 +43,10 @@ static_assert(std::size(tables) == 84);
 using ovbase::byte_argument;
 using ovbase::long_argument;
 
-// The exported procedures (each with its window's header under relations/ or articles/). The
-// procedures with several arguments are called by their own headers; the table holds those
-// the frame and the exported-name callers start with one argument or none.
+// The exported procedures (each with its window's header under relations/ or articles/): those
+// the frame and the exported-name callers start with one text argument or none. The others
+// take several arguments (ReportPersoon, UpdateRelatiePersoon) and are called through their
+// headers by the windows of this library that open them, on the caller's thread.
 constexpr Export g_exports[] = {
     // Relations and contact persons
     {.name = "BROWSERELATIE", .with_argument = BrowseRelatie},
@@ -53,6 +55,7 @@ constexpr Export g_exports[] = {
     {.name = "UPDATERELATIE", .with_argument = UpdateRelatie},
     {.name = "UPDATEPERSOON", .with_argument = [](std::string_view relation) { UpdatePersoon(long_argument(relation)); }},
     {.name = "PROCESSCOPYAFSPRAKEN", .with_argument = ProcessCopyAfspraken},
+    {.name = "SHELLOPENBESTAND", .with_argument = ShellOpenBestand},
 };
 
 }  // namespace
@@ -62,7 +65,7 @@ void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (!g_life.first_init(errors, settings, tables)) return;
-  // The trade library (orders and their windows) joins this chain when it exists.
+  // The trade library (orders and their windows) joins this chain, last, when it exists.
   Ovlogic::INIT(errors, settings);
   Ovpick::INIT(errors, settings);
   Ovbase::INIT(errors, settings);
@@ -72,6 +75,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
 
 void KILL() {
   if (!g_life.first_kill()) return;
+  // In the order INIT started them; the trade library's KILL comes last when it exists.
   Ovlogic::KILL();
   Ovpick::KILL();
   Ovbase::KILL();

@@ -17,6 +17,8 @@ using rt::ui::Request;
 void register_windows() {
   rt::ui::register_windows("Ovmaster", {
       // Relation lists
+      {.procedure = "BrowseRelatie", .kind = DeclKind::List, .run_with = BrowseRelatie, .arguments = {"D", "C", "P"},
+       .list = relatie_browse},
       // Contact person list and report
       {.procedure = "BrowsePersoon", .kind = DeclKind::List, .run = BrowsePersoon,
        .list = [](std::string_view) { return persoon_browse(); }},

@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/discounts.h"
+#include "ovlogic/relation_marks.h"
 #include "ovlogic/windows.h"
 #include "ovpick/ovpick.h"
 #include "ovpick/relatie_wizard.h"
@@ -46,32 +47,12 @@ struct SelectState {
   std::string blank;
 };
 
-// The list's icons after the kit's cross (1): the tags, numbered from 2.
-enum Tag : int { Blue = 2, Green, Orange, Purple, Red, Yellow };
-
-// The tag of a relation's label (one of the six CRM labels) and its text.
-int tag_icon(int label) {
-  switch (label) {
-    case 1: return Purple;
-    case 2: return Blue;
-    case 3: return Green;
-    case 4: return Yellow;
-    case 5: return Orange;
-    case 6: return Red;
-    default: return 0;
-  }
-}
-
 std::string caption_of(std::string_view soort) {
   if (soort == "D") return "Selecteer een debiteur";
   if (soort == "C") return "Selecteer een crediteur";
   if (soort == "P") return "Selecteer een prospect";
   return "Selecteer een debiteur of crediteur";
 }
-
-// A region code has two characters: the user's region is the one his code starts with, as
-// everywhere else a user is held to his own relations.
-std::string own_region() { return std::string(std::string_view(GLO::USER.get()).substr(0, 2)); }
 
 }  // namespace
 
@@ -127,8 +108,8 @@ rt::ui::ListDecl relatie_select(std::string_view kind) {
       {.header = "Telefax", .field = &REL.TELEFAX, .width = 62, .sortable = true},
       {.header = "Land*", .field = &REL.LAND, .width = 20, .sortable = true},
   };
-  b.icons = {"Icons\\tag_blue.ico", "Icons\\tag_green.ico",  "Icons\\tag_orange.ico",
-             "Icons\\tag_purple.ico", "Icons\\tag_red.ico", "Icons\\tag_yellow.ico"};
+  // After the kit's cross (1), the labels' tags.
+  b.icons = ovlogic::relation_label_icons();
   b.orders = {{"Algemeen", &REL.NummerKey}};
   b.tips = {.select = "Kies de geselecteerde relatie"};
   b.print = false;
@@ -162,7 +143,7 @@ rt::ui::ListDecl relatie_select(std::string_view kind) {
       Filter::where(REL.SOORT, Filter::Op::Eq, [state] { return Filter::Value(state->soort); }).only_if([state] {
         return state->groep == 0 && std::ranges::any_of(state->soort, [](char c) { return c >= 'a' && c <= 'z'; });
       }),
-      Filter::where(REL.RAYON, Filter::Op::Eq, [] { return Filter::Value(own_region()); }).only_if([state] {
+      Filter::where(REL.RAYON, Filter::Op::Eq, [] { return Filter::Value(ovlogic::own_region()); }).only_if([state] {
         return (state->soort == "D" || state->soort == "P") && GLO::ALLEENEIGENORDERSFACTUREN.load() != 0;
       }),
   });
@@ -196,8 +177,8 @@ rt::ui::ListDecl relatie_select(std::string_view kind) {
   b.on_row = [state] {
     state->adres = Ovlogic::FORMATADRESREGEL(REL.ADRES.str(), REL.HUISNUMMER.value(), REL.TOEVOEGING.str());
     const int label = static_cast<int>(REL.LABEL.value());
-    state->tag = tag_icon(label);
-    state->tag_text = state->tag != 0 ? GLO::TEKSTLABEL[label].get() : std::string();
+    state->tag = ovlogic::relation_label_icon(label) != 0 ? 1 + ovlogic::relation_label_icon(label) : 0;
+    state->tag_text = ovlogic::relation_label_text(label);
   };
   return b;
 }

@@ -6,6 +6,7 @@
 #include "ovadmin/session/process_basis.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
+#include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   Ovbase::load(argc, argv);
   Ovcodes::load();
   Ovpick::load();
+  Ovmaster::load();
 
   // Borrowed by every library until the process ends.
   static rt::ErrorObject errors;
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   }
 
   rt::set_message_service(nullptr);
+  Ovmaster::unload();
   Ovpick::unload();
   Ovcodes::unload();
   Ovbase::unload();

@@ -12,6 +12,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
 #include "ovlogic/settings.h"
+#include "ovmaster/ovmaster.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
 #include "runtime/core/messages.h"
@@ -31,13 +32,17 @@ ProcedureTable program_procedures() {
       {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
       {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
   };
-  // The code tables: each list the library exports is there as soon as the library has it,
-  // with the first of the command's arguments where it takes one (BROWSEGROEP("D")).
-  for (const Command& c : frame_commands())
-    if (const Ovcodes::Export* e = Ovcodes::find_export(c.procedure))
+  // The code tables and the master data: each window a library exports is there as soon as
+  // the library has it, with the first of the command's arguments where it takes one
+  // (BROWSEGROEP("D"), BROWSERELATIE("C")).
+  for (const Command& c : frame_commands()) {
+    const ovbase::Export* e = Ovcodes::find_export(c.procedure);
+    if (e == nullptr) e = Ovmaster::find_export(c.procedure);
+    if (e != nullptr)
       procedures.emplace(std::string(c.procedure), [e](const Arguments& arguments) {
         (*e)(arguments.empty() ? std::string_view() : std::string_view(arguments.front()));
       });
+  }
   return procedures;
 }
 
@@ -83,7 +88,7 @@ FrameServices program_services() {
 std::vector<LibraryEntries> program_libraries() {
   return {
       {"Ovbase", &Ovbase::INIT, &Ovbase::KILL},
-      {"Ovmaster"},
+      {"Ovmaster", &Ovmaster::INIT, &Ovmaster::KILL},
       {"Ovadmin", &Ovadmin::INIT, &Ovadmin::KILL},
       {"Ovlogic", &Ovlogic::INIT, &Ovlogic::KILL},
       {"Ovledger"},

@@ -14,6 +14,7 @@
 #include "ovadmin/session/administration_files.h"
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovrim/tests/program_libraries.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/table.h"
@@ -124,6 +125,7 @@ class DeclaredReportsTest : public ovadmin::testing::SessionTest {
 protected:
   void SetUp() override {
     SessionTest::SetUp();
+    start_program_libraries();
     sign_on("JAN");
     ovadmin::set_administration_file_names(1);
     previous_opener_ = rt::office::set_document_opener(opener_);

@@ -12,6 +12,7 @@
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovlogic/windows.h"
+#include "ovrim/tests/program_libraries.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/relation_manager.h"
@@ -32,6 +33,7 @@ class DeclaredWindowsTest : public ovadmin::testing::SessionTest {
 protected:
   void SetUp() override {
     SessionTest::SetUp();
+    start_program_libraries();
     sign_on("JAN");
     // The frame offers these windows once an administration is open, whose tables they reach.
     ovadmin::set_administration_file_names(1);
@@ -206,7 +208,7 @@ void read_every_control(const Screen& s) {
 TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndOpensInEachRequest) {
   std::vector<std::string> libraries;
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
-  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin"}));
+  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovmaster"}));
 
   for (const DeclaredWindow& w : all_windows()) {
     const std::vector<std::string> arguments = w.arguments.empty() ? std::vector<std::string>{""} : w.arguments;

@@ -21,6 +21,9 @@
 #include "ovrim/frame_settings.h"
 #include "ovrim/frame_window.h"
 #include "ovrim/hoofdmenu.h"
+#include "ovrim/program.h"
+#include "ovrim/tests/program_libraries.h"
+#include "ovadmin/session/administration_files.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/thread.h"
@@ -195,6 +198,29 @@ TEST_F(FrameTest, CommandsNeedTheirProcedureAndTheRight) {
   EXPECT_THAT(log(), ElementsAre("AANMELDEN", "INITADMIN(1)", "start BROWSELAND()",
                                  "start PRESETVOORRAAD(," + std::to_string(rt::make_date(2026, 1, 31)) + ",)",
                                  "start APPINFO()"));
+}
+
+// The program's own wiring: the relation commands and buttons are there as soon as the
+// master-data library is, and each starts its list on a thread of its own, the kind passed.
+TEST_F(FrameTest, RelationCommandsStartTheirListsOnThreadsOfTheirOwn) {
+  ovrim::testing::start_program_libraries();
+  ovadmin::set_administration_file_names(1);
+  services_.procedures = program_procedures();
+  services_.start = nullptr;
+  Screen s = open_frame();
+  for (const char* command : {"?STAMDEBITEUREN", "?STAMCREDITEUREN", "?STAMPROSPECTS", "?STAMCONTACTPERSONEN",
+                              "?BUTTON:DEBITEUREN", "?BUTTON:CREDITEUREN", "?BUTTON:PROSPECTS",
+                              "?BUTTON:CONTACTPERSONEN"})
+    EXPECT_TRUE(s.enabled(command)) << command;
+
+  s.choose_menu("?STAMDEBITEUREN");
+  s.press("?BUTTON:PROSPECTS");
+  Screen debtors = driver_->wait_for("Debiteuren");
+  Screen prospects = driver_->wait_for("Prospects");
+  EXPECT_EQ(debtors.snapshot()->icon, "Icons\\user_green.ico");
+  EXPECT_EQ(prospects.snapshot()->icon, "Icons\\user_orange.ico");
+  debtors.close();
+  prospects.close();
 }
 
 // The toolbar's navigation buttons reach the list of the window the user works in, and are

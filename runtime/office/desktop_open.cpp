@@ -1,6 +1,7 @@
 #include "runtime/office/desktop_open.h"
 
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -130,6 +131,17 @@ bool open_document(const fs::path& file) {
   }
   if (!opener) opener = desktop_opener();
   return opener->open(absolute);
+}
+
+bool open_address(std::string_view address) {
+  if (address.empty() || address.front() == '-') return false;
+  std::shared_ptr<DocumentOpener> opener;
+  {
+    std::lock_guard lock(opener_mutex());
+    opener = installed();
+  }
+  if (!opener) opener = desktop_opener();
+  return opener->open(fs::path(std::string(address)));
 }
 
 bool start_calculator() {

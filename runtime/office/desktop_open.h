@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace rt::office {
 
@@ -28,6 +29,11 @@ std::shared_ptr<DocumentOpener> set_document_opener(std::shared_ptr<DocumentOpen
 // Opens `file` with the installed opener; false when the file does not exist or the program
 // could not be started.
 bool open_document(const std::filesystem::path& file);
+
+// Opens a web or mail address ("https://...", "mailto:...") with the installed opener, without
+// waiting; which addresses may be opened is the caller's to decide. False when it is empty,
+// starts with '-' (it would pass for an option of the opener) or could not be started.
+bool open_address(std::string_view address);
 
 // Starts the desktop's calculator without waiting for it; false when none could be started.
 bool start_calculator();

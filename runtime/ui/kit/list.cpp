@@ -1,5 +1,7 @@
 #include "runtime/ui/kit/list.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -110,6 +112,11 @@ public:
     for (std::size_t i = 0; i < actions.size(); ++i) {
       if (e.control != actions[i]) continue;
       window().display();
+      if (d_.actions[i].copies_row) {
+        copy_row(d_.actions[i]);
+        window().select(list);
+        return Next::Handled;
+      }
       if (d_.actions[i].action) d_.actions[i].action();
       reset(true);
       window().select(list);
@@ -141,6 +148,27 @@ public:
   }
 
 private:
+  // The selected row, kept while the form of a new row opens on its values.
+  void copy_row(const ListAction& a) {
+    if (!browse->load_selected()) return;
+    if (a.action) a.action();
+    Record& buffer = d_.access->buffer();
+    const std::unique_ptr<Record> source = buffer.clone();
+    const KeyDef* primary = nullptr;
+    for (const KeyDef& k : buffer.def().keys)
+      if (k.primary()) primary = &k;
+    std::vector<std::pair<FieldBase*, const FieldBase*>> values;
+    for (std::size_t f = 0; f < buffer.fields().size(); ++f) {
+      FieldBase* field = buffer.fields()[f];
+      const auto is_field = [f](const KeyPartDef& p) { return p.field == static_cast<int>(f); };
+      const bool keyed = primary != nullptr && std::any_of(primary->parts.begin(), primary->parts.end(), is_field);
+      if (keyed || std::find(a.copy_leaves.begin(), a.copy_leaves.end(), field) != a.copy_leaves.end()) continue;
+      values.emplace_back(field, source->fields()[f]);
+    }
+    const PrimeScope copy(*d_.access, std::move(values));
+    browse->ask(Request::Insert);
+  }
+
   const ListDecl& d_;
   const Call& call_;
   Request request_;
@@ -165,11 +193,18 @@ public:
 
   void update_buttons() override {
     BrowseManager::update_buttons();
-    for (std::size_t i = 0; i < actions.size(); ++i)
-      if (d_.actions[i].needs_rows) window_.enable(actions[i], page_rows() > 0);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      const ListAction& a = d_.actions[i];
+      if (!a.needs_rows && !a.allowed && !a.copies_row) continue;
+      bool on = !a.needs_rows || page_rows() > 0;
+      if (a.copies_row) on = on && selected() >= 0 && insert_button != 0 && window_.usable(insert_button);
+      if (on && a.allowed) on = a.allowed();
+      window_.enable(actions[i], on);
+    }
   }
 
   std::vector<ControlId> actions;
+  ControlId insert_button = 0;  // what a copy of a row follows
 
 private:
   const ListDecl& d_;
@@ -193,7 +228,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       col.with_icon(bind(locals.icon)).tooltip(bind(locals.icon_tip));
     columns.push_back(std::move(col));
   }
-  ControlSpec browse_list = rt::ui::list("?Browse", std::move(columns));
+  ControlSpec browse_list = rt::ui::list("?Browse", std::move(columns), d.rows_shown);
   // The cross of an expired row is icon 1; the declaration's icons follow it.
   std::vector<std::string> icons;
   if (d.expired != nullptr) icons.push_back("Icons\\cross.ico");
@@ -222,7 +257,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   for (const ListAction& a : d.actions) {
     ControlSpec b = button(a.name, a.text).icon(a.icon).tip(a.tooltip);
     if (a.hidden) b.hidden();
-    if (a.only_on_empty_table || a.needs_rows) b.disabled();
+    if (a.only_on_empty_table || a.needs_rows || a.allowed || a.copies_row) b.disabled();
     buttons.push_back(std::move(b));
   }
   // Shown only where the list has a close button of its own, last in the row.
@@ -426,6 +461,7 @@ Response run_list(const ListDecl& d, const Call& call) {
     }
     b.add_menu_item("Afdrukken", print);
   }
+  b.insert_button = insert;
   for (const ListAction& a : d.actions) {
     const ControlId id = w.id_of(a.name);
     m.actions.push_back(id);

@@ -116,6 +116,16 @@ struct ListAction {
   // Its item in the list's context menu (empty: none): it presses the button, is left out
   // while the button is hidden and greyed while it is disabled.
   std::string menu_text;
+  // Asked after every reading and every change of the selected row: false disables the button
+  // (one whose work is not there yet answers false always).
+  std::function<bool()> allowed;
+  // A copy of the selected row: the list adds a row as its insert button does (the form with
+  // Insert, the list shown around the new row), and the form opens on the selected row's
+  // values over what the table primed, except its primary key's fields and `copy_leaves`,
+  // which keep what the priming gave them. `action`, if any, runs first, with the selected row
+  // in the buffers. Enabled only with a selected row while the insert button can be pressed.
+  bool copies_row = false;
+  std::vector<const FieldBase*> copy_leaves;
 };
 
 // A further control of a list under its tabs (a search text with its buttons, a drop list of
@@ -245,6 +255,9 @@ struct ListDecl {
   // The print button first puts the selected row in the buffers, so that the print options
   // window finds it there (without a selected row the buffers stay as they are).
   bool print_selected = false;
+  // The rows the list shows when the window opens (a list of many columns and many rows that
+  // would look cramped in the default height).
+  int rows_shown = 10;
 };
 
 // Runs the list on the calling thread and gives its answer.

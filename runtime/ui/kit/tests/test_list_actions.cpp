@@ -139,5 +139,82 @@ TEST_F(KitListActionsTest, ALookupThatChangesAndDeletesRowsWithoutAViewButton) {
   }
 }
 
+// "Kopiëren": the form of a new row opens on the selected row's values but for the primary key
+// and the fields the list leaves to the priming; a cancelled form adds nothing. The copy
+// follows the insert button and needs a row; a button whose work is not there stays disabled.
+TEST_F(KitListActionsTest, ACopyOpensTheNewRowsFormOnTheSelectedRowsValues) {
+  seed({{"A", "Mango", 7, 0}, {"B", "Appel", 3, 0}});
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    auto run = driver_->start("BrowseCode", [this, refused] {
+      Tables t;
+      ListDecl d = code_list(t);
+      d.expired = nullptr;
+      d.button_rights = {{.button = ListButton::Insert, .right = 8, .shown_disabled = true}};
+      d.actions = {
+          {.name = "?Kopieren", .text = "Kopiëren", .action = [this, &t] { calls_.add("kopie " + t.TST.CODE.str()); },
+           .menu_text = "Kopiëren", .copies_row = true, .copy_leaves = {&t.TST.GETAL}},
+          {.name = "?Label", .text = "Label", .needs_rows = true, .allowed = [] { return false; }},
+      };
+      Call call = recording_call(Request::None, settings_.get(), calls_, refused);
+      call.call = [this, &t](Procedure, Request r) {
+        calls_.add("form " + std::to_string(static_cast<int>(r)));
+        return UpdateCode(t, r, settings_.get());
+      };
+      return run_list(d, call);
+    });
+    Screen s = run.screen();
+    EXPECT_FALSE(s.enabled("?Label"));
+    EXPECT_EQ(s.enabled("?Kopieren"), !refused);
+    if (refused) {
+      s.close();
+      run.result();
+      continue;
+    }
+    s.select_row("?Browse", 0);
+    s.press("?Kopieren");
+    Screen form = run.screen();
+    EXPECT_EQ(form.value("?TST:CODE").find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(form.value("?TST:NAAM"), "Mango");
+    EXPECT_EQ(form.value("?TST:GETAL").find_first_not_of(' '), std::string::npos);
+    form.press("?Annuleren");
+    EXPECT_EQ(stored().size(), 2u);
+
+    // From the context menu, as the button.
+    s.context_menu("?Browse");
+    run.screen().choose_item("Kopiëren");
+    form = run.screen();
+    form.type("?TST:CODE", "C");
+    form.press("?OK");
+    EXPECT_EQ(stored(), (std::vector<std::string>{"A|Mango|7|0", "B|Appel|3|0", "C|Mango|0|0"}));
+    EXPECT_EQ(calls_.taken(), (std::vector<std::string>{"kopie A", "form 1", "kopie A", "form 1"}));
+    // An ordinary insert after it starts empty.
+    s.press("?Toevoegen");
+    EXPECT_EQ(run.screen().value("?TST:NAAM"), "");
+    run.screen().press("?Annuleren");
+    calls_.taken();
+    s.close();
+    run.result();
+  }
+}
+
+// The declared height is what the window shows and what a page reads.
+TEST_F(KitListActionsTest, AListShowsTheRowsItDeclares) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}, {"C", "Peer", 0, 0}, {"D", "Kers", 0, 0}});
+  for (const int shown : {3, 10}) {
+    auto run = driver_->start("BrowseCode", [this, shown] {
+      Tables t;
+      ListDecl d = code_list(t);
+      if (shown != 10) d.rows_shown = shown;
+      return run_list(d, recording_call(Request::None, settings_.get(), calls_));
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.control("?Browse").lines, shown);
+    EXPECT_EQ(s.rows("?Browse").size(), shown == 3 ? 3u : 4u);
+    s.close();
+    run.result();
+  }
+}
+
 }  // namespace
 }  // namespace rt::ui::kit_testing

@@ -1,0 +1,23 @@
+#include "ovlogic/relation_marks.h"
+
+#include <string_view>
+
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+
+namespace ovlogic {
+
+std::vector<std::string> relation_label_icons() {
+  return {"Icons\\tag_purple.ico", "Icons\\tag_blue.ico",   "Icons\\tag_green.ico",
+          "Icons\\tag_yellow.ico", "Icons\\tag_orange.ico", "Icons\\tag_red.ico"};
+}
+
+int relation_label_icon(int label) { return label >= 1 && label <= 6 ? label : 0; }
+
+std::string relation_label_text(int label) {
+  return relation_label_icon(label) != 0 ? GLO::TEKSTLABEL[label].get() : std::string();
+}
+
+std::string own_region() { return std::string(std::string_view(GLO::USER.get()).substr(0, 2)); }
+
+}  // namespace ovlogic

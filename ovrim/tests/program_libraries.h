@@ -1,0 +1,20 @@
+#pragma once
+// The libraries the program starts beside the session layer's chain (which the test programs'
+// environment starts), started once for the whole test program as run_program starts them:
+// the master data with the relation windows.
+
+#include "ovmaster/ovmaster.h"
+#include "tests/program.h"
+
+namespace ovrim::testing {
+
+inline void start_program_libraries() {
+  static const bool started = [] {
+    Ovmaster::load();
+    Ovmaster::INIT(&ovtest::program_errors(), &ovtest::program_settings());
+    return true;
+  }();
+  (void)started;
+}
+
+}  // namespace ovrim::testing
