@@ -174,6 +174,7 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
   // The mail buttons hand the address to the desktop's mail program, also when only shown.
   auto mail_button = [](const char* name, const rt::FieldBase& address) {
     return rt::ui::FormField{.kind = Kind::Button,
+                             .width = 14,
                              .name = name,
                              .accepted = [&address] {
                                ShellOpenBestand("mailto:" + std::string(rt::rtrim(address.get_text())));
@@ -215,6 +216,7 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
   if (relation_form) {
     // The login address is changed only on purpose: the button opens it.
     general.push_back({.kind = Kind::Button,
+                       .width = 14,
                        .tooltip = "E-mailadres (=login) wijziging",
                        .name = "?BUTTON:UNLOCKEMAIL",
                        .accepted =
@@ -267,6 +269,7 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
                      .tooltip = "Contactpersoon kan online prijzen zien", .history = true, .read_only_in_view = true},
                     {.kind = Kind::Button,
                      .prompt = "Reset wachtwoord",
+                     .width = 80,
                      .name = "?BUTTON:RESETPASSWORD",
                      .accepted =
                          [state] {

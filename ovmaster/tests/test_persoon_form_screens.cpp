@@ -40,12 +40,19 @@ TEST_F(PersoonFormScreens, TheFormOfALoginHolder) {
   person({.number = 1, .relation = 5, .name = "Vries", .email = "jan@devries.nl", .login = "jan@devries.nl",
           .online = 1, .postcode = "1012 AB", .place = "Amsterdam"});
   link(1, 2);
+  stored_row(Access::FUNCTIE, [] {
+    FNC.CODE = 1;
+    FNC.OMSCHRIJVING = "Bedrijfsleider";
+  });
   auto run = relation_form(Request::Change, 1, 5, 1, 1, 1);
   Screen f = run.screen();
   f.type("?PER:VOORNAAM", "Jan");
   f.type("?PER:TUSSENVOEGSEL", "de");
   f.type("?PER:TELEFOON", "0512-123456");
+  f.choose("?PER:FUNCTIE", "Bedrijfsleider");
   shot(f, "ovmaster_persoon_form.png");
+  f.choose_tab("?CurrentTab", "&Prive");
+  shot(f, "ovmaster_persoon_form_prive.png");
   f.choose_tab("?CurrentTab", "CRM");
   shot(f, "ovmaster_persoon_form_crm.png");
   f.choose_tab("?CurrentTab", "Onlinebestelsysteem");
