@@ -362,6 +362,9 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
   if (relation_form) {
     // A portal login is an e-mail address no other person logs in with.
     f.before_store = [] {
+      // Ticked while the address was there, and the address emptied afterwards.
+      if (PER.ONLINE.value() != 0 && PER.EMAIL.str().empty())
+        return rt::ui::refuse("?PER:EMAIL", "Een contactpersoon zonder e-mailadres kan niet online bestellen.");
       if (PER.ONLINE.value() == 0 || PER.EMAIL.str() == PER.EMAILLOGIN.str()) return rt::ui::passed();
       PER.EMAILLOGIN = PER.EMAIL.str();
       if (!login_taken()) return rt::ui::passed();

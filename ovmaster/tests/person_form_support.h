@@ -37,6 +37,10 @@ public:
     std::lock_guard lock(mutex_);
     return calls_;
   }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+  }
 
 private:
   mutable std::mutex mutex_;
@@ -88,6 +92,7 @@ protected:
       PER.EMAIL = p.email;
       PER.EMAILLOGIN = p.login;
       PER.ONLINE = p.online;
+      PER.ONLINEVORIGE = p.online;  // as the last write left it
       PER.LAND = p.land;
       PER.POSTCODE = p.postcode;
       PER.PLAATS = p.place;

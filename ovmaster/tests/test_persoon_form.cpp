@@ -147,6 +147,16 @@ TEST_F(PersoonFormTest, TheEmailAddressOpensTheMailButtonAndThePortalLoginWhoseS
   f.check("?PER:ONLINE", false);
   EXPECT_FALSE(f.enabled("?PER:ONLINEHOLD"));
   f.check("?PER:ONLINE", true);
+  // An address emptied after the tick leaves a login without an address: refused.
+  f.type("?PER:EMAIL", "");
+  EXPECT_FALSE(f.enabled("?PER:ONLINE"));
+  f.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.caption(), "Fout");
+  EXPECT_EQ(box.message().text, "Een contactpersoon zonder e-mailadres kan niet online bestellen.");
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(f.focus(), "?PER:EMAIL");
+  f.type("?PER:EMAIL", "jan@vries.nl");
   f.press("?OK");
   EXPECT_EQ(run.result().response, 1);
   // The login is the address it logs in with.
@@ -253,6 +263,36 @@ TEST_F(PersoonFormTest, AResetQueuesTheNewPasswordOnlyOnYesAndEvenWhenTheFormIsT
   EXPECT_EQ(run.result().response, 2);
   EXPECT_EQ(portal->calls(), std::vector<std::string>{"PER 1 NPW 1"});
   EXPECT_EQ(persons(), std::vector<std::string>{"1|5|Vries|M|D|NL| |jan@vries.nl|jan@vries.nl|1"});
+  ovbase::set_sync_producers(before);
+}
+
+TEST_F(PersoonFormTest, AChangeTellsThePortalWhetherTheLoginIsNewKeptOrEnded) {
+  const auto portal = std::make_shared<RecordedPortal>();
+  const auto before = ovbase::set_sync_producers(portal);
+  B2B::DIRECTSYNC = 1;
+  struct Case {
+    std::uint8_t online;  // stored
+    bool checked;         // left so in the form
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases{{0, true, {"PER 1  1"}}, {1, true, {"PER 2  2"}}, {1, false, {"PER 3  3"}}, {0, false, {}}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    const auto number = static_cast<std::int32_t>(i + 1);
+    const std::string mail = "p" + std::to_string(number) + "@vries.nl";
+    person({.number = number, .relation = 5, .name = "Vries", .email = mail.c_str(),
+            .login = c.online != 0 ? mail.c_str() : "", .online = c.online});
+    auto run = relation_form(Request::Change, number, 5, 0, 0, 1);
+    Screen f = run.screen();
+    f.check("?PER:ONLINE", c.checked);
+    f.type("?PER:TELEFOON", "0512-123456");
+    f.press("?OK");
+    EXPECT_EQ(run.result().response, 1);
+    EXPECT_EQ(portal->calls(), c.calls);
+    portal->clear();
+  }
+  B2B::DIRECTSYNC = 0;
   ovbase::set_sync_producers(before);
 }
 
@@ -395,6 +435,24 @@ TEST_F(PersoonFormTest, AViewChangesNothingYetItsMailButtonsWork) {
   const Outcome out = run.result();
   EXPECT_EQ(out.response, 2);
   EXPECT_EQ(out.saved, 0);
+}
+
+TEST_F(PersoonFormTest, OnlyTheFormOnItsOwnOpensWhereTheUserLeftIt) {
+  person({.number = 1, .relation = 5, .name = "Vries"});
+  const rt::WindowPlacement moved{.x = 40, .y = 30, .width = 560, .height = 420};
+  for (const bool alone : {true, false}) {
+    SCOPED_TRACE(alone ? "UpdatePersoon" : "UpdateRelatiePersoon");
+    auto first = alone ? alone_form(Request::View, 1, 0, 0) : relation_form(Request::View, 1, 5, 0, 0, 1);
+    Screen f = first.screen();
+    f.resize(moved);
+    f.press("?OK");
+    first.result();
+    auto again = alone ? alone_form(Request::View, 1, 0, 0) : relation_form(Request::View, 1, 5, 0, 0, 1);
+    Screen a = again.screen();
+    EXPECT_EQ(a.snapshot()->placement == moved, alone);
+    a.press("?OK");
+    again.result();
+  }
 }
 
 }  // namespace
