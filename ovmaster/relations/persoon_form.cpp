@@ -154,7 +154,7 @@ std::shared_ptr<rt::ui::LinkTicks> interest_ticks() {
       });
 }
 
-// The control's prompt, where it leads the control's row.
+// Enables a control and the prompt that leads its row.
 void enable_with_prompt(rt::ui::Window& w, rt::ui::ControlId id) {
   w.enable(id);
   if (id > 1) {
