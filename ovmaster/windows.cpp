@@ -38,6 +38,8 @@ void register_windows() {
        .arguments = {"0", "1"}, .requests = {Request::Insert, Request::Change, Request::View},
        .form_with = [](std::string_view relation) { return persoon_form(ovbase::long_argument(relation)); }},
       // Price agreement copy
+      {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Window, .run_with = ProcessCopyAfspraken,
+       .arguments = {"1"}, .requests = {Request::None}},
   });
 }
 
