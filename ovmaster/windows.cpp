@@ -1,5 +1,6 @@
 #include "ovmaster/windows.h"
 
+#include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
@@ -26,6 +27,22 @@ void register_windows() {
        .print_options = persoon_preset},
       // Relation form
       // Contact person forms
+      // A delete asks before anything shows, so the walk adds, changes and views. The argument:
+      // the relation active on the portal ("1") or not; a fixed relation ("1") or a choice.
+      {.procedure = "UpdateRelatiePersoon", .kind = DeclKind::Form,
+       .run_with = [](std::string_view online) {
+         UpdateRelatiePersoon(static_cast<std::int32_t>(REL.CONTACTWEB.value()),
+                              static_cast<std::int32_t>(REL.CONTACTWEB.value()), ovbase::byte_argument(online));
+       },
+       .arguments = {"0", "1"}, .requests = {Request::Insert, Request::Change, Request::View},
+       .form_with = [](std::string_view online) {
+         return relatie_persoon_form(static_cast<std::int32_t>(REL.CONTACTWEB.value()),
+                                     static_cast<std::int32_t>(REL.CONTACTWEB.value()), ovbase::byte_argument(online));
+       }},
+      {.procedure = "UpdatePersoon", .kind = DeclKind::Form,
+       .run_with = [](std::string_view relation) { UpdatePersoon(ovbase::long_argument(relation)); },
+       .arguments = {"0", "1"}, .requests = {Request::Insert, Request::Change, Request::View},
+       .form_with = [](std::string_view relation) { return persoon_form(ovbase::long_argument(relation)); }},
       // Price agreement copy
       {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Window, .run_with = ProcessCopyAfspraken,
        .arguments = {"1"}, .requests = {Request::None}},

@@ -119,7 +119,8 @@ rt::ui::ListDecl relatie_select(std::string_view kind) {
   b.expired_tip = k.expired_tip;
 
   // "Nieuw" enters a relation of the listed kind through the wizard; the list then shows it.
-  b.form_with = UpdateRelatieWizard;
+  // A lookup of several kinds at once cannot say which kind: no wizard, "Nieuw" disabled.
+  b.form_with = k.right != 0 ? UpdateRelatieWizard : nullptr;
   b.argument = k.soort;
   b.insert_text = "Nieuw";
   b.insert_icon = "Icons\\wizard.ico";

@@ -20,7 +20,7 @@ void register_windows() {
   rt::ui::register_windows("Ovpick", {
       // Only lookups: they add, change and show nothing themselves.
       // Relations and contact persons
-      {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K", "L"},
+      {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K", "L", "B"},
        .requests = {Request::Select}, .list = relatie_select},
       {.procedure = "SelectPersoon", .kind = DeclKind::List,
        .run_with = [](std::string_view relation) { SelectPersoon(ovbase::long_argument(relation)); },

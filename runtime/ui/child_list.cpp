@@ -72,7 +72,7 @@ ChildList::~ChildList() {
 
 BrowseManager& ChildList::browse() { return *browse_; }
 
-bool ChildList::active() const { return form_.request() != Request::Insert; }
+bool ChildList::active() const { return in_insert_ || form_.request() != Request::Insert; }
 
 void ChildList::set_range(const Key& key, std::vector<const FieldBase*> parent_fields, ControlId locator) {
   range_key_ = &key;

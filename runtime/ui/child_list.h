@@ -76,8 +76,12 @@ public:
   void edit_selected(int column);
 
   BrowseManager& browse();
-  // The form's record is stored, so the list has rows of it.
+  // The form's record is stored, so the list has rows of it (or the list takes a new record's
+  // ticks too).
   bool active() const;
+  // A list of another table's rows, not ranged on the record: usable while a new record is
+  // entered, its ticks written when the record is stored.
+  void set_in_insert(bool on) { in_insert_ = on; }
 
   void reset(bool force) override;
   Next take_event(const Event& e) override;
@@ -98,6 +102,7 @@ private:
   std::map<int, std::shared_ptr<LinkTicks>> links_;
   std::vector<int> editable_;
   std::unique_ptr<Browse> browse_;
+  bool in_insert_ = false;
 };
 
 }  // namespace rt::ui

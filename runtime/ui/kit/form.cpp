@@ -221,6 +221,7 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
     if (f.kind == FormField::Kind::Button) {
       ControlSpec b = button(name, f.prompt).tip(f.tooltip);
       if (f.width > 0) b.width(f.width);
+      if (!f.icon.empty()) b.icon(f.icon);
       return b;
     }
     if (f.kind == FormField::Kind::Radio) {
@@ -304,6 +305,7 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
     case FormField::Kind::Button: {
       ControlSpec b = button(name, f.prompt).tip(f.tooltip);
       if (f.width > 0) b.width(f.width);  // dialog units; else as wide as the tab
+      if (!f.icon.empty()) b.icon(f.icon);
       return b;
     }
     case FormField::Kind::Entry:
@@ -423,8 +425,9 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
     buttons.push_back(button("?Volgende", d.wizard->next_text));
   }
   for (const FormButton& b : d.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip).key(b.key));
-  const std::string ok_tip =
-      d.wizard && !d.wizard->ok_tip.empty() ? d.wizard->ok_tip : std::string("Gegevens opslaan en venster sluiten");
+  const std::string ok_tip = d.wizard && !d.wizard->ok_tip.empty() ? d.wizard->ok_tip
+                             : !d.ok_tip.empty()                    ? d.ok_tip
+                                                                    : std::string("Gegevens opslaan en venster sluiten");
   buttons.push_back(button("?OK", "OK").tip(ok_tip).default_button());
   buttons.push_back(button("?Annuleren", "Annuleren").tip("Bewerking annuleren"));
   if (d.save_and_stay && d.save_and_stay_button.empty())
@@ -528,7 +531,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       const ControlId id = w.id_of(name);
       if (field.kind == FormField::Kind::Button) {
         // The save-and-stay control is the manager's; any other button runs its action.
-        if (field.accepted && name != d.save_and_stay_button) f.add_button(id, field.accepted, true);
+        if (field.accepted && name != d.save_and_stay_button) f.add_button(id, field.accepted, !field.in_view);
         continue;
       }
       if (field.accepted) {
@@ -603,6 +606,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       auto& child = *wiring.children.emplace_back(std::make_unique<ChildList>(
           f, view, *c.rows, *c.relate, w.id_of(c.name), w.id_of(c.name + "Groep")));
       const int first = c.ticks ? 1 : 0;
+      if (c.in_insert && c.range == nullptr) child.set_in_insert(true);
       if (c.range != nullptr) child.set_range(*c.range, c.parent_fields, c.locator ? w.id_of(c.name + "Locator") : 0);
       else if (c.order != nullptr) child.browse().add_sort_order(*c.order);
       if (c.ticks) child.add_link_column(0, c.ticks);

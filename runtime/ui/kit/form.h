@@ -123,6 +123,11 @@ struct FormField {
   // On the line of the field before it (a house number's addition, the place beside the
   // postcode), after that field; its prompt, if any, between them.
   bool same_line = false;
+  // Button fields: an icon on the button; without a prompt the button shows the icon alone.
+  std::string icon;
+  // Button fields whose action changes nothing of the record (a mail link handed to the
+  // desktop): usable in a view as well.
+  bool in_view = false;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers
@@ -160,6 +165,9 @@ struct FormChild {
   // A further filter on the buffers, the row's in them: false leaves the row out.
   std::function<bool()> filter;
   ListTips tips;                      // the tooltips of its insert, change and delete buttons
+  // A list of another table's rows (no range) whose link ticks a new record takes as well:
+  // usable during an insert, its ticks written once the record is stored, in the same save.
+  bool in_insert = false;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
@@ -318,6 +326,8 @@ struct FormDecl {
   std::function<void()> after_save_and_stay;
   // The tabs are the pages of a wizard (FormWizard above); none: a form of tabs.
   std::optional<FormWizard> wizard;
+  // "OK"'s tooltip; empty: "Gegevens opslaan en venster sluiten" (a wizard's: its own).
+  std::string ok_tip;
 };
 
 // Runs the form on the calling thread and gives its answer.
