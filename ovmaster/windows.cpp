@@ -19,6 +19,8 @@ void register_windows() {
       // Relation lists
       // Contact person list and report
       // Relation form
+      {.procedure = "UpdateRelatie", .kind = DeclKind::Form, .run_with = UpdateRelatie, .arguments = {"D", "C", "P"},
+       .requests = {Request::Insert, Request::Change, Request::Delete, Request::View}, .form_with = relatie_form},
       // Contact person forms
       // Price agreement copy
   });
