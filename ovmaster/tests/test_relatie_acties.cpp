@@ -433,6 +433,34 @@ TEST_F(RelatieActiesTest, AProspectBecomesADebtorOrCreditorOnlyWhenConfirmed) {
   }
 }
 
+TEST_F(RelatieActiesTest, TheLabelChosenIsStoredWithOkAndTheIbanCheckTellsItsVerdict) {
+  seed_relations();
+  auto run = form(debtor, 2);
+  Screen f = run.screen();
+  EXPECT_EQ(f.tooltip("?REL:LABEL"), "Kenmerk een debiteur met een label");
+  f.press("?REL:LABEL");
+  Screen picker = run.screen();
+  EXPECT_EQ(picker.caption(), "Kies een kleur");
+  picker.select_row("?Kleuren", 3);
+  picker.press("?Kiezen");
+  EXPECT_EQ(f.control("?REL:LABEL").icon, "Icons\\tag_green.ico");
+  f.choose_tab("?CurrentTab", "&Financieel");
+  f.type("?REL:IBAN", "NL91ABNA0417164300");
+  f.press("?CheckIBAN");
+  Screen box = run.screen();
+  EXPECT_EQ(box.caption(), "IBAN controle");
+  box.answer(MessageAnswer::Ok);
+  f.press("?OK");
+  EXPECT_EQ(run.result(), 1);
+  Access::RELATIE->open();
+  REL.clear();
+  REL.NUMMER = debtor;
+  ASSERT_EQ(Access::RELATIE->fetch(REL.NummerKey), rt::Severity::Benign);
+  EXPECT_EQ(REL.LABEL.value(), 3);
+  EXPECT_EQ(REL.IBAN.str(), "NL91ABNA0417164300");
+  Access::RELATIE->close();
+}
+
 TEST_F(RelatieActiesTest, TheReminderEditsTheRelationsNote) {
   seed_relations();
   auto read_note = [] {
