@@ -114,32 +114,30 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   // ---- "Algemeen": the relation's name and number above its addresses, then its contact
   // details and codes, then the identifications.
   std::vector<rt::ui::FormField> general;
-  rt::ui::FormField number = entry("Nummer:", REL.NUMMER, 8, "Geef hier het unieke " + lower + "nummer op",
+  rt::ui::FormField number = entry("Nummer:", REL.NUMMER, 5, "Geef hier het unieke " + lower + "nummer op",
                                    Ovlogic::SETRELATIENUMMERSTRING());
   number.after_text = [] { return std::string("(Control+W is nummer wijzigen)"); };
   general.push_back(std::move(number));
-  general.push_back(entry("Naam:", REL.NAAM, 40));
-  general.push_back(entry("", REL.NAAMEXTRA, 40, "Extra naam gegevens t.b.v. adreslabel"));
+  general.push_back(entry("Naam:", REL.NAAM, 24));
+  general.push_back(entry("", REL.NAAMEXTRA, 24, "Extra naam gegevens t.b.v. adreslabel"));
   general.push_back(lookup("Groep:", REL.GROEP, 4,
                            {.other = Access::GROEP, .key = &GRP.NummerKey, .name = &GRP.NAAM,
                             .list_with = BrowseGroep, .argument = kind, .blank_allowed = false},
                            "Elke " + lower + " wordt in een groep geplaatst", "@n4b"));
   general.push_back(entry("Zoeknaam:", REL.ZOEKNAAM, 20));
-  rt::ui::FormField street = entry("Bezoekadres:", REL.ADRES, 40);
-  street.heading = "Adres";
-  general.push_back(std::move(street));
+  general.push_back(entry("Bezoekadres:", REL.ADRES, 24));
   general.push_back(entry("&Huisnummer + toev.:", REL.HUISNUMMER, 6, {}, "@n_6b"));
   general.push_back({.kind = Kind::Entry, .field = &REL.TOEVOEGING, .width = 10, .history = true,
                      .read_only_in_view = true, .same_line = true});
   general.push_back(entry("Postcode + plaats:", REL.POSTCODE, 7));
-  general.push_back({.kind = Kind::Entry, .field = &REL.PLAATS, .width = 30, .history = true,
+  general.push_back({.kind = Kind::Entry, .field = &REL.PLAATS, .width = 16, .history = true,
                      .read_only_in_view = true, .same_line = true});
-  general.push_back(entry("Postadres:", REL.ADRES2, 40));
+  general.push_back(entry("Postadres:", REL.ADRES2, 24));
   general.push_back(entry("Huisnummer + toev.:", REL.HUISNUMMER2, 6, {}, "@n_6b"));
   general.push_back({.kind = Kind::Entry, .field = &REL.TOEVOEGING2, .width = 10, .history = true,
                      .read_only_in_view = true, .same_line = true});
   general.push_back(entry("&Postcode + plaats:", REL.POSTCODE2, 7));
-  general.push_back({.kind = Kind::Entry, .field = &REL.PLAATS2, .width = 30, .history = true,
+  general.push_back({.kind = Kind::Entry, .field = &REL.PLAATS2, .width = 16, .history = true,
                      .read_only_in_view = true, .same_line = true});
   general.push_back(lookup("&Land:", REL.LAND, 3,
                            {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
@@ -156,12 +154,11 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
                            language_tip));
 
   rt::ui::FormField phone = entry("Telefoon:", REL.TELEFOON, 20);
-  phone.heading = "Contact";
   phone.new_column = true;
   general.push_back(std::move(phone));
   general.push_back(entry("Telefax:", REL.TELEFAX, 20));
-  general.push_back(entry("Website:", REL.WEBSITE, 40));
-  general.push_back(entry("E-mail:", REL.EMAIL, 40));
+  general.push_back(entry("Website:", REL.WEBSITE, 24));
+  general.push_back(entry("E-mail:", REL.EMAIL, 24));
   general.push_back(check("E-mailadres uitsluiten van maillijsten", REL.EMAILUITSLUITING));
   general.push_back(lookup("&Betalingsconditie:", REL.BETALINGSCONDITIE, 3,
                            {.other = Access::BETALINGSCONDITIE, .key = &BTC.CodeKey, .name = &BTC.OMSCHRIJVING,
@@ -173,17 +170,7 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
                            {.other = Access::VERZENDWIJZE, .key = &VZW.NummerKey, .name = &VZW.OMSCHRIJVING,
                             .list = browse_verzendwijze},
                            {}, "@n3b"));
-  rt::ui::FormField selection = check("Selectie 1", REL.SELECTIE_1);
-  selection.heading = "Selectie variabelen";
-  general.push_back(std::move(selection));
-  for (rt::FieldBase* box : {static_cast<rt::FieldBase*>(&REL.SELECTIE_2), static_cast<rt::FieldBase*>(&REL.SELECTIE_3),
-                             static_cast<rt::FieldBase*>(&REL.SELECTIE_4), static_cast<rt::FieldBase*>(&REL.SELECTIE_5)})
-    general.push_back(check("Selectie " + std::string(1, box->name().back()), *box));
-
-  rt::ui::FormField id = entry("ID/Kenmerk:", REL.ID, 20);
-  id.heading = "Kenmerken";
-  id.new_column = true;
-  general.push_back(std::move(id));
+  general.push_back(entry("ID/Kenmerk:", REL.ID, 20));
   general.push_back(entry("&Relatienummer:", REL.KLANTNUMMER, 10, "Geef hier het DR relatienummer op"));
   general.push_back(entry("&K.v.K.:", REL.KVK, 10, {}, "@n_10b"));
   general.push_back(entry("&BTW reg.nr.:", REL.BTWREGNR, 14));
@@ -191,6 +178,15 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   general.push_back(check(s->kind_word + " is vervallen", REL.VERVALLEN));
   // Shown and hidden by Ctrl+Shift+P, prompt and all.
   general.push_back(entry("Prestashop nummer:", REL.PRESTASHOPRELATIENUMMER, 8, {}, "@n_8b"));
+  rt::ui::FormField selection = check("Selectie 1", REL.SELECTIE_1);
+  selection.heading = "Selectie variabelen";
+  selection.new_column = true;
+  general.push_back(std::move(selection));
+  for (rt::FieldBase* box : {static_cast<rt::FieldBase*>(&REL.SELECTIE_2), static_cast<rt::FieldBase*>(&REL.SELECTIE_3),
+                             static_cast<rt::FieldBase*>(&REL.SELECTIE_4), static_cast<rt::FieldBase*>(&REL.SELECTIE_5)})
+    general.push_back(check("Selectie " + std::string(1, box->name().back()), *box));
+
+
 
   // ---- "Extra": a debtor's documents and portal, a creditor's purchasing. The layout drop
   // lists and the sales targets are added beside these (relatie_lijsten).
@@ -201,10 +197,11 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
                    .low = 0, .high = 9, .tooltip = "Aantal kopieën per pakbon", .history = true});
   extra.push_back({.kind = Kind::DropList, .prompt = "Verzamelfactuur:", .field = &REL.VERZAMELFACTUUR,
                    .choices = "Nee|#0|Ja|#1|Per order|#2", .history = true});
-  extra.push_back(check("Klant ontvangt aanmaning per e-mail", REL.EMAILAANMANING));
-  extra.push_back(check("Klant ontvangt factuur per e-mail", REL.EMAILFACTUUR));
   extra.push_back({.kind = Kind::DropList, .prompt = "UBL factuur:", .field = &REL.KOPIEFACTUURDIGITAAL,
                    .choices = "Nee|#0|XML+PDF|#1|XML (PDF ingesloten)|#2", .history = true});
+  extra.push_back(check("Klant ontvangt aanmaning per e-mail", REL.EMAILAANMANING));
+  extra.back().new_column = kind == "D";
+  extra.push_back(check("Klant ontvangt factuur per e-mail", REL.EMAILFACTUUR));
   extra.push_back(check("Klant ontvangt offerte per e-mail", REL.EMAILOFFERTE));
   extra.push_back(check("Klant ontvangt orderbevestiging per e-mail", REL.EMAILBEVESTIGING));
   extra.push_back(check("Klant ontvangt pakbon per e-mail", REL.EMAILPAKBON));
@@ -214,7 +211,8 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   extra.push_back({.kind = Kind::Check, .prompt = "Inkooporder per e-mail verzenden", .field = &REL.EMAILBEVESTIGING,
                    .history = true, .name = "?InkoopPerEmail"});
   extra.push_back(entry("&Levertijd:", REL.LEVERTIJD, 4, {}, "@n4b"));
-  extra.back().after = "dagen";
+  // Texts beside a field stay where their field is hidden: only the kind that sees it has them.
+  if (kind == "C") extra.back().after = "dagen";
   auto munt = [s] { return s->munt; };
   extra.push_back(entry("&Orderkosten:", REL.ORDERKOSTEN, 9, {}, "@n-10.2b"));
   extra.back().after_text = munt;
@@ -244,35 +242,38 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   finance.push_back(entry("BIC:", REL.BIC, 11));
   finance.push_back({.kind = Kind::Check, .prompt = "Afwijkende naam van rekeninghouder", .name = "?LOC:TNV",
                      .value = rt::ui::bind(s->tnv), .accepted = [s] { regels::follow_checks(*s); }});
-  finance.push_back(entry("&Naam:", REL.NAAMREKENINGHOUDER, 40));
-  finance.push_back(entry("&Plaats:", REL.PLAATSREKENINGHOUDER, 40));
+  finance.push_back(entry("&Naam:", REL.NAAMREKENINGHOUDER, 30));
+  finance.push_back(entry("&Plaats:", REL.PLAATSREKENINGHOUDER, 30));
   finance.push_back(check("Geen verzendkosten doorberekenen", REL.GEENVERZENDKOSTEN));
   finance.push_back(check("Betaalverzoek factuur", REL.BETAALVERZOEKFACTUUR));
   finance.push_back(check("Betaalverzoek aanmaning/overzicht", REL.BETAALVERZOEKAANMANING));
   rt::ui::FormField customer = entry("Klant&nummer:", REL.KLANTNUMMER, 10,
                                      "Geef hier uw klantnummer op t.b.v. inkooporder en telebankieren");
   customer.name = "?KlantnummerCrediteur";
-  customer.new_column = true;
   finance.push_back(std::move(customer));
   finance.push_back(lookup("&Grootboek&rekening:", REL.REKENING, 8,
                            {.other = Access::SCHEMA, .key = &SCH.NummerKey, .name = &SCH.NAAM,
                             .list_with = BrowseSchema},
                            {}, Ovlogic::SETSCHEMANUMMERSTRING()));
-  rt::ui::FormField mandate = entry("&Mandaat:", REL.INCASSOMANDAAT, 35);
-  mandate.heading = "Machtiging automatische incasso t.b.v. SEPA";
-  mandate.new_column = true;
+  rt::ui::FormField mandate = entry("&Mandaat:", REL.INCASSOMANDAAT, 30);
+  if (kind == "D") {
+    mandate.heading = "Machtiging automatische incasso t.b.v. SEPA";
+    mandate.new_column = true;
+  }
   finance.push_back(std::move(mandate));
   finance.push_back({.kind = Kind::Date, .prompt = "&Datum:", .field = &REL.INCASSOMANDAATDATUM, .width = 10,
-                     .history = true, .after = "(Voor oude machtigingen mag u 1 november 2009 opgeven)"});
+                     .history = true});
   finance.push_back({.kind = Kind::DropList, .prompt = "&Soort:", .field = &REL.INCASSOSOORT,
-                     .choices = "Doorlopend|#RCUR|Eenmalig|#OOFF|Eerste|#FRST|Laatste|#FNAL", .history = true});
+                     .choices = "Doorlopend|#RCUR|Eenmalig|#OOFF|Eerste|#FRST|Laatste|#FNAL", .history = true,
+                     // Under the date it speaks of: beside it the tab grows wider than the frame.
+                     .heading = kind == "D" ? "(Voor oude machtigingen mag u 1 november 2009 opgeven)" : ""});
   finance.push_back(check("Debiteur niet aanmanen", REL.GEENAANMANING));
   finance.push_back(check("Leveringsstop", REL.LEVERINGSSTOP));
 
   f.tabs.push_back(tab("Algemeen", "?TabAlgemeen", std::move(general)));
   f.tabs.push_back(tab("Extra", "?TabExtra", std::move(extra)));
   f.tabs.push_back(tab("Memo", "?TabMemo",
-                       {{.kind = Kind::Memo, .prompt = "Notitie:", .field = &REL.MEMO, .width = 120, .history = true,
+                       {{.kind = Kind::Memo, .prompt = "Notitie:", .field = &REL.MEMO, .width = 96, .history = true,
                          .read_only_in_view = true, .lines = 16}}));
   f.tabs.push_back(tab("Contactpersonen", "?TabContactpersonen"));
   f.tabs.push_back(tab("Afleveradressen", "?TabAfleveradressen"));

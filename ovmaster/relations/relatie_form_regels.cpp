@@ -356,6 +356,9 @@ std::string field_rule(const RelatieFormState& s, const rt::FieldBase& field) {
 }
 
 rt::ui::Verdict before_store(RelatieFormState& s) {
+  // A number refused on the form and locked again with Ctrl+W is not stored either.
+  if (std::string refusal = field_rule(s, REL.NUMMER); !refusal.empty())
+    return rt::ui::refuse(s.number_open ? "?REL:NUMMER" : "", std::move(refusal));
   // A postcode of only zeros is no postcode.
   for (rt::FieldBase* postcode : {static_cast<rt::FieldBase*>(&REL.POSTCODE), static_cast<rt::FieldBase*>(&REL.POSTCODE2)}) {
     const std::string code(postcode->get_text());
