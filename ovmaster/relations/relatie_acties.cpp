@@ -122,7 +122,8 @@ void fill_documents(Actions& a, bool select_first) {
     std::snprintf(time, sizeof time, "%02d:%02d", e.seconds / 3600, e.seconds / 60 % 60);
     rows.push_back({.cells = {{.text = e.name}, {.text = date}, {.text = time}, {.text = std::to_string(e.size)}}});
   }
-  const int selected = select_first ? 0 : w.control(w.id_of("?Bestanden")).list.selected;
+  const int kept = w.control(w.id_of("?Bestanden")).list.selected;
+  const int selected = select_first || kept < 0 ? 0 : kept;
   rt::ui::fill_rows(w, "?Bestanden", std::move(rows), selected);
   // A form that only shows its relation has made its filter read-only and "Openen" stays off.
   const bool shown_only = w.control(w.id_of("?LOC:Filter")).read_only;
@@ -164,13 +165,14 @@ void add_documents_tab(FormDecl& form, const std::shared_ptr<Actions>& a) {
     open_document(*a, w.control(list).list.selected);
     w.select(list);
   }, "Icons\\folder_page.ico");
+  open.width = 52;  // its icon beside the text
   open.same_line = true;
   t->fields.push_back(std::move(open));
 
   rt::ui::FormRows files;
   files.name = "?Bestanden";
   files.columns = {{.header = "Naam", .width = 200},
-                   {.header = "Datum", .width = 50},
+                   {.header = "Datum", .width = 62},
                    {.header = "Tijd", .width = 30},
                    {.header = "Grootte", .width = 45, .align = rt::ui::Align::Right, .header_align = rt::ui::Align::Right}};
   files.rows_shown = 12;
