@@ -47,6 +47,7 @@ struct Actions {
   bool inserting = false;            // a new relation: it has no document folder yet
   // The "Bestanden" tab.
   std::string filter = "A";
+  std::string listed;  // the filter of the list shown; empty: none shown yet
   int sort_column = 1;
   std::string folder;
   std::vector<DocumentEntry> entries;
@@ -107,6 +108,7 @@ FormField tab_button(std::string name, std::string text, std::string tooltip, st
 void fill_documents(Actions& a, bool select_first) {
   a.entries.clear();
   a.folder.clear();
+  a.listed = a.filter.empty() ? std::string("A") : a.filter;
   if (!a.inserting) {
     a.folder = Ovlogic::GETDOCUMENTPATH(static_cast<std::int32_t>(REL.NUMMER.value()), 1);
     a.entries = list_documents(a.folder, a.filter.empty() ? 'A' : a.filter.front());
@@ -156,7 +158,10 @@ void add_documents_tab(FormDecl& form, const std::shared_ptr<Actions>& a) {
   filter.value = rt::ui::bind(a->filter);
   filter.choices = "Alle bestanden|#A|PDF bestanden|#P|Word documenten|#W|Excel werkbladen|#X";
   filter.tooltip = "Toon alleen de bestanden van deze soort";
-  filter.accepted = [a] { fill_documents(*a, true); };
+  // Accepted again on "OK": only a new choice reads the folder again.
+  filter.accepted = [a] {
+    if (a->filter != a->listed) fill_documents(*a, true);
+  };
   t->fields.push_back(std::move(filter));
   FormField open = tab_button("?Openen", "Openen", "Open het geselecteerde bestand", [a] {
     if (a->window == nullptr) return;

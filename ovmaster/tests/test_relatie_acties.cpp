@@ -391,6 +391,9 @@ TEST_F(RelatieActiesTest, TheDocumentFolderFollowsTheUsersFilterAndAnEmptyFolder
   EXPECT_EQ(f.value("?LOC:Filter"), "P");
   EXPECT_EQ(names(f), std::vector<std::string>{"a.pdf"});
   std::filesystem::remove(folder / "a.pdf");
+  f.choose("?LOC:Filter", "Word documenten");
+  EXPECT_EQ(names(f), std::vector<std::string>{"b.doc"});
+  std::filesystem::remove(folder / "b.doc");
   f.choose("?LOC:Filter", "PDF bestanden");
   EXPECT_TRUE(f.rows("?Bestanden").empty());
   EXPECT_FALSE(f.enabled("?Openen"));
