@@ -259,7 +259,7 @@ std::vector<SideWindow> side_windows(char kind) {
   const bool debtor = kind == 'D';
   std::vector<SideWindow> out{
       {"?Grootboek", "Grootboek", "Toon grootboekkaart", "BrowseSubgrootboekkaart", relation_only, "Icons\\book_open.ico"},
-      {"?Openposten", "Openposten", "Toon openstaandeposten", "BrowseOpenposten", relation_two_blanks,
+      {"?Openposten", "Openposten", "Toon openstaande posten", "BrowseOpenposten", relation_two_blanks,
        debtor ? "Icons\\coins_green.ico" : "~Icons\\coins_red.ico"},
       {"?Historie", "Historie", "Toon historie", debtor ? "BrowseArtikelVerkopen" : "BrowseArtikelInkopen", relation_blank,
        debtor ? "Icons\\database_go.ico" : "~Icons\\database_get.ico"},

@@ -224,7 +224,7 @@ TEST_F(RelatieActiesTest, TheButtonsFollowKindRightsAndRequest) {
       got += !present(f, b) ? '-' : f.hidden(b) ? 'h' : f.enabled(b) ? '+' : 'o';
     EXPECT_EQ(got, c.expected) << c.what;
     if (c.number == debtor && c.request == 2) {
-      EXPECT_EQ(f.tooltip("?Openposten"), "Toon openstaandeposten");
+      EXPECT_EQ(f.tooltip("?Openposten"), "Toon openstaande posten");
       EXPECT_EQ(f.control("?Orders").icon, "Icons\\door_out.ico");
     }
     if (c.number == creditor && c.refused.empty()) {
