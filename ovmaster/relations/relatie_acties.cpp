@@ -127,6 +127,11 @@ void fill_documents(Actions& a, bool select_first) {
   const int kept = w.control(w.id_of("?Bestanden")).list.selected;
   const int selected = select_first || kept < 0 ? 0 : kept;
   rt::ui::fill_rows(w, "?Bestanden", std::move(rows), selected);
+  // The header shows the order: by name, or newest first.
+  std::vector<rt::ui::ListColumn>& columns = w.change(w.id_of("?Bestanden")).list.columns;
+  for (rt::ui::ListColumn& c : columns) c.sort = 0;
+  if (a.sort_column == 1) columns.at(0).sort = 1;
+  if (a.sort_column == 3 || a.sort_column == 4) columns.at(1).sort = -1;
   // A form that only shows its relation has made its filter read-only and "Openen" stays off.
   const bool shown_only = w.control(w.id_of("?LOC:Filter")).read_only;
   w.enable(w.id_of("?Openen"), !a.entries.empty() && !shown_only);

@@ -356,6 +356,8 @@ TEST_F(RelatieActiesTest, TheDocumentFolderListsItsFilesByFilterAndSortColumn) {
   }
   f.choose("?LOC:Filter", "Alle bestanden");
   f.header_click("?Bestanden", 1);  // the date: newest first
+  EXPECT_EQ(f.list("?Bestanden").columns.at(0).sort, 0);
+  EXPECT_EQ(f.list("?Bestanden").columns.at(1).sort, -1);
   EXPECT_EQ(names(f), (std::vector<std::string>{"oud.docm.bak", "notities.txt", "lijst.xlsx", "Aanbod.doc",
                                                 "brief.Docx", "offerte.PDF"}));
   f.select_row("?Bestanden", 2);
