@@ -306,6 +306,10 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   f.kind = &REL.SOORT;
 
   f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('w')), [s] { regels::toggle_number(*s); }});
+  f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('m')), [s] {
+                          s->margins_shown = !s->margins_shown;
+                          if (s->show_margins) s->show_margins(s->margins_shown);
+                        }});
   f.hot_keys.push_back({{rt::ui::letter('p'), rt::ui::modifier::Ctrl | rt::ui::modifier::Shift},
                         [s] { regels::toggle_webshop_number(*s); }});
 

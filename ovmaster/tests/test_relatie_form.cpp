@@ -263,6 +263,11 @@ TEST_F(RelatieFormTest, OpeningAppliesTheSettingsAndTheKindsPaymentConditions) {
     REL.STAFFEL = 2;
   });
   add_relation(11, "P", "Kans", [] { REL.BETALINGSCONDITIE = 1; });
+  // The user's own region, by the first two characters of "JAN".
+  insert(Access::RAYON, [] {
+    RAY.CODE = "JA";
+    RAY.NAAM = "Jan Alberts";
+  });
 
   auto run = form(Request::Change, "D", 10);
   Screen box = run.screen();
@@ -275,6 +280,15 @@ TEST_F(RelatieFormTest, OpeningAppliesTheSettingsAndTheKindsPaymentConditions) {
   // The one-off debtor.
   EXPECT_TRUE(s.hidden("?TabContactpersonen"));
   EXPECT_EQ(s.text("?TabAfleveradressen"), "Adressen");
+  // A user who sees only his own orders keeps the relation in his region.
+  EXPECT_EQ(s.value("?REL:RAYON"), "JA");
+  EXPECT_FALSE(s.enabled("?REL:RAYON"));
+  // Ctrl+Shift+P shows the web-shop number, and hides it again.
+  EXPECT_TRUE(s.hidden("?REL:PRESTASHOPRELATIENUMMER"));
+  s.key({rt::ui::letter('p'), rt::ui::modifier::Ctrl | rt::ui::modifier::Shift});
+  EXPECT_FALSE(s.hidden("?REL:PRESTASHOPRELATIENUMMER"));
+  s.key({rt::ui::letter('p'), rt::ui::modifier::Ctrl | rt::ui::modifier::Shift});
+  EXPECT_TRUE(s.hidden("?REL:PRESTASHOPRELATIENUMMER"));
   // No order discount in this administration.
   EXPECT_FALSE(s.enabled("?REL:KORTINGORDERFACTUUR"));
   // Both agreements stored: the price break wins.
@@ -294,13 +308,18 @@ TEST_F(RelatieFormTest, OpeningAppliesTheSettingsAndTheKindsPaymentConditions) {
                 .front(),
             "0 0 0 0");
 
-  // The same condition on a prospect is accepted.
+  // The same condition on a prospect is accepted; a user who sees every order keeps the
+  // region open.
+  GLO::USERBEVOEGDHEID[257] = 1;
   auto prospect = form(Request::Change, "P", 11);
   Screen p = prospect.screen();
   EXPECT_EQ(p.caption(), "Prospect wijzigen");
   EXPECT_EQ(strip(p.value("?REL:BETALINGSCONDITIE")), "1");
+  EXPECT_EQ(strip(p.value("?REL:RAYON")), "");
+  EXPECT_TRUE(p.enabled("?REL:RAYON"));
   p.press("?Annuleren");
   prospect.result();
+  GLO::USERBEVOEGDHEID[257] = 0;
 }
 
 class RenumberTest : public RelatieFormTest {
