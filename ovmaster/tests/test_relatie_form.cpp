@@ -2,6 +2,7 @@
 // the rules of its fields, saving and deleting, and renumbering with Ctrl+W.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "ovbase/dictionary/crm_tables.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/settings.h"
+#include "ovcodes/tests/raw_rows.h"
 #include "ovmaster/tests/relatie_form_fixture.h"
 
 namespace ovmaster::testing {
@@ -197,6 +199,39 @@ TEST_F(RelatieFormTest, TheSaveChecksEveryContactAndWritesTheWebLogin) {
   EXPECT_EQ(again.result().response, 1);
   EXPECT_EQ(persons(), (std::vector<std::string>{"20|10|", "21|11|inkoop@jansen.nl", "22|11|verkoop@pietersen.nl"}));
   EXPECT_EQ(relations(), (std::vector<std::string>{"10|D|Jansen|0", "11|D|Pietersen|22"}));
+}
+
+// The web contact's login and the relation are kept together: a login the store refuses at
+// the save keeps nothing of it, and the next "OK" stores the relation without web login.
+TEST_F(RelatieFormTest, ALoginWriteThatFailsKeepsNothingOfTheSave) {
+  seed_codes();
+  add_relation(10, "D", "Jansen", [] { REL.CONTACTWEB = 20; });
+  // A person the table's rules refuse to write again (a gender it does not know).
+  ovcodes::testing::raw_insert(Access::PERSOON, [] {
+    PER.NUMMER = 20;
+    PER.RELATIE = 10;
+    PER.NAAM = "Oud";
+    PER.GESLACHT = "X";
+    PER.TITEL = "D";
+    PER.EMAIL = "inkoop@jansen.nl";
+  });
+  auto run = form(Request::Change, "D", 10);
+  Screen s = run.screen();
+  s.type("?REL:NAAM", "Jansen en Zonen");
+  s.press("?OK");
+  std::vector<std::string> titles;
+  for (int boxes = 0; boxes < 3; ++boxes) {
+    Screen box = run.screen();
+    if (box.ref() == s.ref()) break;
+    titles.push_back(box.message().title);
+    box.answer(MessageAnswer::Ok);
+  }
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Fout"), titles.end());
+  EXPECT_EQ(relations(), std::vector<std::string>{"10|D|Jansen|20"});
+  EXPECT_EQ(persons(), std::vector<std::string>{"20|10|"});
+  s.press("?OK");
+  EXPECT_EQ(run.result().response, 1);
+  EXPECT_EQ(relations(), std::vector<std::string>{"10|D|Jansen en Zonen|0"});
 }
 
 // A relation with a web login or active on the ordering portal is not deleted; any other is,
