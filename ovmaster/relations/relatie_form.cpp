@@ -62,9 +62,6 @@ std::string icon_of(const std::string& kind) {
   return "Icons\\user_green.ico";
 }
 
-// BrowseVerzendwijze and BrowseSchema with their parameters omitted.
-void browse_verzendwijze() { BrowseVerzendwijze(); }
-
 rt::ui::FormField entry(std::string prompt, rt::FieldBase& field, int width, std::string tooltip = {},
                         std::string picture = {}) {
   return {.kind = Kind::Entry, .prompt = std::move(prompt), .field = &field, .width = width,
@@ -162,13 +159,15 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   general.push_back(check("E-mailadres uitsluiten van maillijsten", REL.EMAILUITSLUITING));
   general.push_back(lookup("&Betalingsconditie:", REL.BETALINGSCONDITIE, 3,
                            {.other = Access::BETALINGSCONDITIE, .key = &BTC.CodeKey, .name = &BTC.OMSCHRIJVING,
-                            .list_with = BrowseBetalingsconditie, .argument = kind},
+                            // The list's own letters for the conditions of sales and purchases.
+                            .list_with = BrowseBetalingsconditie,
+                            .argument = kind == "D" ? "V" : kind == "C" ? "I" : ""},
                            {}, "@n3b"));
   general.push_back(lookup("&Rayon/verkoper:", REL.RAYON, 3,
                            {.other = Access::RAYON, .key = &RAY.CodeKey, .name = &RAY.NAAM, .list = BrowseRayon}));
   general.push_back(lookup("&Verzendwijze:", REL.VERZENDWIJZE, 3,
                            {.other = Access::VERZENDWIJZE, .key = &VZW.NummerKey, .name = &VZW.OMSCHRIJVING,
-                            .list = browse_verzendwijze},
+                            .list_with = ovcodes::browse_verzendwijze_with},
                            {}, "@n3b"));
   general.push_back(entry("ID/Kenmerk:", REL.ID, 20));
   general.push_back(entry("&Relatienummer:", REL.KLANTNUMMER, 10, "Geef hier het DR relatienummer op"));
@@ -306,6 +305,10 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   f.kind = &REL.SOORT;
 
   f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('w')), [s] { regels::toggle_number(*s); }});
+  f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('m')), [s] {
+                          s->margins_shown = !s->margins_shown;
+                          if (s->show_margins) s->show_margins(s->margins_shown);
+                        }});
   f.hot_keys.push_back({{rt::ui::letter('p'), rt::ui::modifier::Ctrl | rt::ui::modifier::Shift},
                         [s] { regels::toggle_webshop_number(*s); }});
 

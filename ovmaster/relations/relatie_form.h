@@ -7,6 +7,7 @@
 // the declaration by their own files, which find the tabs by their captions.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ struct RelatieFormState {
   std::string tnv = "0";              // LOC:TNV: another account holder's name
   std::string munt;                   // LOC:Munt
   std::int32_t login_person = 0;      // the web contact whose login the save writes (0: none)
+  std::int32_t login_refused = 0;     // the web contact whose login the store refused
+  // Ctrl+M shows or hides the margin columns of the agreement list, which sets `show_margins`.
+  bool margins_shown = false;
+  std::function<void(bool shown)> show_margins;
 };
 
 // The whole declaration of the form for `kind`, on the calling thread's buffers and managers.

@@ -2,6 +2,7 @@
 // the rules of its fields, saving and deleting, and renumbering with Ctrl+W.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "ovbase/dictionary/crm_tables.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/settings.h"
+#include "ovcodes/tests/raw_rows.h"
 #include "ovmaster/tests/relatie_form_fixture.h"
 
 namespace ovmaster::testing {
@@ -199,6 +201,39 @@ TEST_F(RelatieFormTest, TheSaveChecksEveryContactAndWritesTheWebLogin) {
   EXPECT_EQ(relations(), (std::vector<std::string>{"10|D|Jansen|0", "11|D|Pietersen|22"}));
 }
 
+// The web contact's login and the relation are kept together: a login the store refuses at
+// the save keeps nothing of it, and the next "OK" stores the relation without web login.
+TEST_F(RelatieFormTest, ALoginWriteThatFailsKeepsNothingOfTheSave) {
+  seed_codes();
+  add_relation(10, "D", "Jansen", [] { REL.CONTACTWEB = 20; });
+  // A person the table's rules refuse to write again (a gender it does not know).
+  ovcodes::testing::raw_insert(Access::PERSOON, [] {
+    PER.NUMMER = 20;
+    PER.RELATIE = 10;
+    PER.NAAM = "Oud";
+    PER.GESLACHT = "X";
+    PER.TITEL = "D";
+    PER.EMAIL = "inkoop@jansen.nl";
+  });
+  auto run = form(Request::Change, "D", 10);
+  Screen s = run.screen();
+  s.type("?REL:NAAM", "Jansen en Zonen");
+  s.press("?OK");
+  std::vector<std::string> titles;
+  for (int boxes = 0; boxes < 3; ++boxes) {
+    Screen box = run.screen();
+    if (box.ref() == s.ref()) break;
+    titles.push_back(box.message().title);
+    box.answer(MessageAnswer::Ok);
+  }
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Fout"), titles.end());
+  EXPECT_EQ(relations(), std::vector<std::string>{"10|D|Jansen|20"});
+  EXPECT_EQ(persons(), std::vector<std::string>{"20|10|"});
+  s.press("?OK");
+  EXPECT_EQ(run.result().response, 1);
+  EXPECT_EQ(relations(), std::vector<std::string>{"10|D|Jansen en Zonen|0"});
+}
+
 // A relation with a web login or active on the ordering portal is not deleted; any other is,
 // after the question.
 TEST_F(RelatieFormTest, ADeleteIsRefusedWhileTheRelationLogsInOrOrdersOnline) {
@@ -263,6 +298,11 @@ TEST_F(RelatieFormTest, OpeningAppliesTheSettingsAndTheKindsPaymentConditions) {
     REL.STAFFEL = 2;
   });
   add_relation(11, "P", "Kans", [] { REL.BETALINGSCONDITIE = 1; });
+  // The user's own region, by the first two characters of "JAN".
+  insert(Access::RAYON, [] {
+    RAY.CODE = "JA";
+    RAY.NAAM = "Jan Alberts";
+  });
 
   auto run = form(Request::Change, "D", 10);
   Screen box = run.screen();
@@ -275,6 +315,15 @@ TEST_F(RelatieFormTest, OpeningAppliesTheSettingsAndTheKindsPaymentConditions) {
   // The one-off debtor.
   EXPECT_TRUE(s.hidden("?TabContactpersonen"));
   EXPECT_EQ(s.text("?TabAfleveradressen"), "Adressen");
+  // A user who sees only his own orders keeps the relation in his region.
+  EXPECT_EQ(s.value("?REL:RAYON"), "JA");
+  EXPECT_FALSE(s.enabled("?REL:RAYON"));
+  // Ctrl+Shift+P shows the web-shop number, and hides it again.
+  EXPECT_TRUE(s.hidden("?REL:PRESTASHOPRELATIENUMMER"));
+  s.key({rt::ui::letter('p'), rt::ui::modifier::Ctrl | rt::ui::modifier::Shift});
+  EXPECT_FALSE(s.hidden("?REL:PRESTASHOPRELATIENUMMER"));
+  s.key({rt::ui::letter('p'), rt::ui::modifier::Ctrl | rt::ui::modifier::Shift});
+  EXPECT_TRUE(s.hidden("?REL:PRESTASHOPRELATIENUMMER"));
   // No order discount in this administration.
   EXPECT_FALSE(s.enabled("?REL:KORTINGORDERFACTUUR"));
   // Both agreements stored: the price break wins.
@@ -294,13 +343,18 @@ TEST_F(RelatieFormTest, OpeningAppliesTheSettingsAndTheKindsPaymentConditions) {
                 .front(),
             "0 0 0 0");
 
-  // The same condition on a prospect is accepted.
+  // The same condition on a prospect is accepted; a user who sees every order keeps the
+  // region open.
+  GLO::USERBEVOEGDHEID[257] = 1;
   auto prospect = form(Request::Change, "P", 11);
   Screen p = prospect.screen();
   EXPECT_EQ(p.caption(), "Prospect wijzigen");
   EXPECT_EQ(strip(p.value("?REL:BETALINGSCONDITIE")), "1");
+  EXPECT_EQ(strip(p.value("?REL:RAYON")), "");
+  EXPECT_TRUE(p.enabled("?REL:RAYON"));
   p.press("?Annuleren");
   prospect.result();
+  GLO::USERBEVOEGDHEID[257] = 0;
 }
 
 class RenumberTest : public RelatieFormTest {
