@@ -475,7 +475,7 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
     buttons.push_back(button("?Vorige", d.wizard->previous_text));
     buttons.push_back(button("?Volgende", d.wizard->next_text));
   }
-  for (const FormButton& b : d.buttons) buttons.push_back(form_button(b));
+  for (const FormButton& b : d.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip).key(b.key));
   const std::string ok_tip =
       d.wizard && !d.wizard->ok_tip.empty() ? d.wizard->ok_tip : std::string("Gegevens opslaan en venster sluiten");
   buttons.push_back(button("?OK", "OK").tip(ok_tip).default_button());
@@ -521,9 +521,12 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
   }
   f.set_rights([call](int right) { return !call.is_refused(static_cast<std::int16_t>(right)); });
   for (const KindRight& r : d.rights) f.add_right(r.kind, w.id_of(r.control), r.right, r.refused);
-  for (const auto* row : {&d.top_buttons, &d.buttons})
-    for (const FormButton& b : *row)
+  for (const auto* row : {&d.top_buttons, &d.buttons}) {
+    for (const FormButton& b : *row) {
+      if (!b.icon.empty()) w.change(w.id_of(b.name)).icon = b.icon;
       if (b.action) f.add_button(w.id_of(b.name), b.action, b.changes_record);
+    }
+  }
   for (const HotKey& k : d.hot_keys) f.add_hot_key(k.key, k.action);
   if (d.save_and_stay) {
     f.set_save_stay_control(w.id_of(d.save_and_stay_button.empty() ? std::string("?Opslaan") : d.save_and_stay_button));

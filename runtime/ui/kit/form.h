@@ -123,7 +123,7 @@ struct FormField {
   // On the line of the field before it (a house number's addition, the place beside the
   // postcode), after that field; its prompt, if any, between them.
   bool same_line = false;
-  // Buttons: the icon shown on it, beside its text if any ("Icons\\world_go.ico").
+  // Button fields: an icon on the button; without a prompt the button shows the icon alone.
   std::string icon;
 };
 
