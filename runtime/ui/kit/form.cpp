@@ -306,8 +306,8 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
     }
     case FormField::Kind::Button: {
       ControlSpec b = button(name, f.prompt).tip(f.tooltip);
-      if (f.width > 0) b.width(f.width);
-      if (!f.icon.empty()) b.icon(f.icon);  // dialog units; else as wide as the tab
+      if (f.width > 0) b.width(f.width);  // dialog units; else as wide as the tab
+      if (!f.icon.empty()) b.icon(f.icon);
       return b;
     }
     case FormField::Kind::Entry:
