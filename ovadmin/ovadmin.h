@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ovbase/procedures.h"
+
 namespace rt {
 class ErrorObject;
 class SettingsStore;
@@ -105,12 +107,7 @@ void wait_for_administration_settings();
 bool wait_for_administration_settings(std::chrono::milliseconds timeout);
 
 // A procedure of another library that this library's windows call by name (a lookup list, an
-// action), with the text arguments its callers pass; empty when the program has none (yet):
-// the window then leaves its button off.
-using NamedProcedure = std::function<void(const std::vector<std::string>& arguments)>;
-// Installed by the program over its procedure table; until then only the code tables'
-// exported procedures are found.
-void set_procedure_finder(std::function<NamedProcedure(std::string_view name)> finder);
-NamedProcedure find_procedure(std::string_view name);
+// action): ovbase's table of procedures by name (ovbase/procedures.h).
+using NamedProcedure = ovbase::NamedProcedure;
 
 }  // namespace ovadmin

@@ -26,6 +26,9 @@ void register_windows() {
       {.procedure = "PresetPersoon", .kind = DeclKind::PrintOptions, .run = PresetPersoon,
        .print_options = persoon_preset},
       // Relation form
+      // A delete shows no window, only the question (or the refusal): the walk opens the rest.
+      {.procedure = "UpdateRelatie", .kind = DeclKind::Form, .run_with = UpdateRelatie, .arguments = {"D", "C", "P"},
+       .requests = {Request::Insert, Request::Change, Request::View}, .form_with = relatie_form},
       // Contact person forms
       // A delete asks before anything shows, so the walk adds, changes and views. The argument:
       // the relation active on the portal ("1") or not; a fixed relation ("1") or a choice.

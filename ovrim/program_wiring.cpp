@@ -9,6 +9,7 @@
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/data_server.h"
 #include "ovbase/ovbase.h"
+#include "ovbase/procedures.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
 #include "ovlogic/settings.h"
@@ -74,7 +75,7 @@ FrameServices program_services() {
   };
   s.procedures = program_procedures();
   // The libraries' windows call the procedures of others by the same table.
-  ovadmin::set_procedure_finder([table = s.procedures](std::string_view name) -> ovadmin::NamedProcedure {
+  ovbase::set_procedure_finder([table = s.procedures](std::string_view name) -> ovbase::NamedProcedure {
     const auto it = table.find(name);
     if (it == table.end()) return {};
     return it->second;

@@ -55,22 +55,18 @@ namespace ovadmin {
 
 namespace {
 
-std::function<NamedProcedure(std::string_view)> g_finder;
-
-}  // namespace
-
-void set_procedure_finder(std::function<NamedProcedure(std::string_view name)> finder) {
-  g_finder = std::move(finder);
-}
-
+// Until the program installs its finder (in tests of this library alone), the code tables'
+// exported procedures are found.
 NamedProcedure find_procedure(std::string_view name) {
-  if (g_finder) return g_finder(name);
+  if (ovbase::has_procedure_finder()) return ovbase::find_procedure(name);
   if (const Ovcodes::Export* e = Ovcodes::find_export(name))
     return [e](const std::vector<std::string>& arguments) {
       (*e)(arguments.empty() ? std::string_view() : std::string_view(arguments.front()));
     };
   return {};
 }
+
+}  // namespace
 
 namespace prefs {
 

@@ -99,14 +99,14 @@ protected:
     previous_producers_ = ovbase::set_sync_producers(producers_);
     driver_ = std::make_unique<Driver>();
     // The lists and actions of later subsystems, as far as a test gives them.
-    set_procedure_finder([this](std::string_view name) -> NamedProcedure {
+    ovbase::set_procedure_finder([this](std::string_view name) -> NamedProcedure {
       auto it = procedures_.find(std::string(name));
       return it == procedures_.end() ? NamedProcedure() : it->second;
     });
   }
   void TearDown() override {
     driver_.reset();
-    set_procedure_finder(nullptr);
+    ovbase::set_procedure_finder(nullptr);
     if (previous_producers_) ovbase::set_sync_producers(previous_producers_);
     SessionTest::TearDown();
     server_.reset();

@@ -241,8 +241,12 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       if (f.width > 0) e.width(f.width);
       return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
     }
-    case FormField::Kind::Check:
-      return check(f.prompt, *f.field).tip(f.tooltip);
+    case FormField::Kind::Check: {
+      // Named as declared: two boxes may show one field under two texts.
+      ControlSpec box = check(f.prompt, *f.field);
+      box.control.name = name;
+      return std::move(box.tip(f.tooltip));
+    }
     case FormField::Kind::Spin:
       return row({prompt(f.prompt), spin(*f.field, f.picture, f.low, f.high).tip(f.tooltip)});
     // A table's rows are striped as a list's are.
@@ -364,6 +368,45 @@ ControlSpec tree_control(const FormTree& t) {
   return group({}, {std::move(tree), row({button(t.name + "Plus", "+"), button(t.name + "Min", "-")})});
 }
 
+ControlSpec form_button(const FormButton& b) {
+  ControlSpec c = button(b.name, b.text);
+  c.tip(b.tooltip).key(b.key);
+  if (!b.icon.empty()) c.icon(b.icon);
+  return c;
+}
+
+// A list of rows that are no records: what the user does with it goes to the declaration's hooks.
+class RowList final : public WindowComponent {
+public:
+  RowList(FormManager& form, const FormRows& rows, ControlId list, ControlId sheet, int tab)
+      : form_(form), rows_(rows), list_(list), sheet_(sheet), tab_(tab) {
+    form_.add_item(*this);
+  }
+  ~RowList() override { form_.remove_item(*this); }
+  RowList(const RowList&) = delete;
+  RowList& operator=(const RowList&) = delete;
+
+  Next take_event(const Event& e) override {
+    if (e.control == sheet_ && e.kind == EventKind::NewSelection && e.row == tab_ && rows_.shown) rows_.shown();
+    if (e.control != list_) return Next::Default;
+    if (e.kind == EventKind::HeaderClick && rows_.header) {
+      rows_.header(e.row);
+      return Next::Handled;
+    }
+    if (e.kind == EventKind::Accepted && e.row >= 0 && rows_.opened) {
+      rows_.opened(e.row);
+      return Next::Handled;
+    }
+    return Next::Default;
+  }
+
+private:
+  FormManager& form_;
+  const FormRows& rows_;
+  ControlId list_, sheet_;
+  int tab_;
+};
+
 WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
   std::vector<ControlSpec> tabs;
   for (const FormTab& t : d.tabs) {
@@ -410,12 +453,22 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
     }
     for (const FormChild& c : t.lists) fields.push_back(child_control(c, locals));
     for (const FormTree& tr : t.trees) fields.push_back(tree_control(tr));
+    for (const FormRows& r : t.row_lists) {
+      ControlSpec l = list(r.name, {}, r.rows_shown);
+      l.control.list.columns = r.columns;
+      fields.push_back(std::move(l));
+    }
     ControlSpec tb = tab(t.text, std::move(fields));
     tb.control.name = t.name;
     if (t.shown_by) tb.hidden();
     tabs.push_back(std::move(tb));
   }
   WindowSpec spec{.caption = d.captions.view};
+  if (!d.top_buttons.empty()) {
+    std::vector<ControlSpec> top;
+    for (const FormButton& b : d.top_buttons) top.push_back(form_button(b));
+    spec.controls.push_back(row(std::move(top)));
+  }
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
   // Where a value refused without a message box says why.
   spec.controls.push_back(string("?Melding", ""));
@@ -443,6 +496,7 @@ struct Wiring {
   std::vector<std::unique_ptr<ChildList>> children;
   std::vector<std::unique_ptr<TreeList>> trees;
   std::vector<std::function<void()>> choices_at_open;  // read again when the form opens
+  std::vector<std::unique_ptr<RowList>> row_lists;
 };
 
 void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, FormLocals& locals) {
@@ -470,8 +524,12 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
   }
   f.set_rights([call](int right) { return !call.is_refused(static_cast<std::int16_t>(right)); });
   for (const KindRight& r : d.rights) f.add_right(r.kind, w.id_of(r.control), r.right, r.refused);
-  for (const FormButton& b : d.buttons)
-    if (b.action) f.add_button(w.id_of(b.name), b.action);
+  for (const auto* row : {&d.top_buttons, &d.buttons}) {
+    for (const FormButton& b : *row) {
+      if (!b.icon.empty()) w.change(w.id_of(b.name)).icon = b.icon;
+      if (b.action) f.add_button(w.id_of(b.name), b.action, b.changes_record);
+    }
+  }
   for (const HotKey& k : d.hot_keys) f.add_hot_key(k.key, k.action);
   if (d.save_and_stay) {
     f.set_save_stay_control(w.id_of(d.save_and_stay_button.empty() ? std::string("?Opslaan") : d.save_and_stay_button));
@@ -652,6 +710,10 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       if (tr.made) tr.made(tree);
     }
   }
+  const ControlId sheet = w.id_of("?CurrentTab");
+  for (std::size_t i = 0; i < d.tabs.size(); ++i)
+    for (const FormRows& r : d.tabs[i].row_lists)
+      wiring.row_lists.push_back(std::make_unique<RowList>(f, r, w.id_of(r.name), sheet, static_cast<int>(i)));
   if (d.on_save)
     f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; },
                      .pending = d.save_pending});
@@ -665,6 +727,13 @@ SavedKey saved_key(std::string& global, const FieldBase& key) {
 
 SavedKey saved_key_number(std::function<void(std::int64_t)> set, const FieldBase& key) {
   return {[set, &key] { set(key.get_int()); }, [set] { set(0); }};
+}
+
+void fill_rows(Window& window, std::string_view name, std::vector<ListRow> rows, int selected) {
+  ListData& list = window.change(window.id_of(name)).list;
+  list.rows = std::move(rows);
+  list.selected = selected >= 0 && selected < static_cast<int>(list.rows.size()) ? selected : -1;
+  list.at_top = list.at_bottom = true;
 }
 
 Response run_form(const FormDecl& d, const Call& call) {

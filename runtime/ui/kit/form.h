@@ -188,6 +188,17 @@ struct FormTree {
   bool top_open = false;
 };
 
+// A list on a tab of rows that are no records of a table (the files of a folder), below the
+// trees. The form's hooks fill it (fill_rows below); the kit passes on what the user does.
+struct FormRows {
+  std::string name;                  // the list control ("?Bestanden")
+  std::vector<ListColumn> columns;   // headers and widths; the cells are the rows' texts
+  int rows_shown = 8;
+  std::function<void()> shown;             // the tab that holds it became the selected one
+  std::function<void(int column)> header;  // a column header pressed (0-based)
+  std::function<void(int row)> opened;     // a row opened by a double click (0-based)
+};
+
 struct FormTab {
   std::string text;  // "Algemeen"
   std::vector<FormField> fields;  // top to bottom
@@ -196,6 +207,7 @@ struct FormTab {
   std::string name;               // for states and rights ("?TabRegels"); empty: none
   // A tab hidden until this key is pressed in the window, which shows and opens it.
   Keystroke shown_by;
+  std::vector<FormRows> row_lists;  // below the trees
 };
 
 // What a control is for one kind of record, over what the form declares for it.
@@ -220,6 +232,8 @@ struct FormButton {
   std::string tooltip;
   Keystroke key;
   std::function<void()> action;
+  std::string icon;             // "Icons\\coins_green.ico"; empty: text only
+  bool changes_record = false;  // disabled when the record is only shown
 };
 
 struct HotKey {
@@ -328,7 +342,13 @@ struct FormDecl {
   std::optional<FormWizard> wizard;
   // "OK"'s tooltip; empty: "Gegevens opslaan en venster sluiten" (a wizard's: its own).
   std::string ok_tip;
+  // A row of buttons above the tabs (actions on the record that open other windows).
+  std::vector<FormButton> top_buttons;
 };
+
+// Shows `rows` in the FormRows list `name` of a running form's window, `selected` the selected
+// row (-1: none, or a row past the end).
+void fill_rows(Window& window, std::string_view name, std::vector<ListRow> rows, int selected);
 
 // Runs the form on the calling thread and gives its answer.
 Response run_form(const FormDecl& form, const Call& call);
