@@ -105,6 +105,7 @@ TEST_F(RelatieFormTest, ANewRelationGetsItsDefaultsNumberAndSearchName) {
   Screen s = run.screen();
   EXPECT_EQ(strip(s.value("?REL:NUMMER")), "100000");
   EXPECT_EQ(s.value("?REL:LAND"), "BE");
+  EXPECT_EQ(s.focus(), "?REL:NAAM");
   s.type("?REL:NAAM", "Jansen Transport BV");
   EXPECT_EQ(s.value("?REL:ZOEKNAAM"), "JANSEN");
   s.type("?REL:GROEP", "1");
