@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/crm_tables.h"
+#include "ovbase/dictionary/sync_producers.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/settings.h"
 #include "ovcodes/tests/raw_rows.h"
@@ -200,6 +203,63 @@ TEST_F(RelatieFormTest, TheSaveChecksEveryContactAndWritesTheWebLogin) {
   EXPECT_EQ(again.result().response, 1);
   EXPECT_EQ(persons(), (std::vector<std::string>{"20|10|", "21|11|inkoop@jansen.nl", "22|11|verkoop@pietersen.nl"}));
   EXPECT_EQ(relations(), (std::vector<std::string>{"10|D|Jansen|0", "11|D|Pietersen|22"}));
+}
+
+// What the change triggers queue for the shop and the portal.
+class Queued final : public ovbase::SyncProducers {
+public:
+  void WEBUPDATETABEL(std::string_view table, std::uint8_t action) override {
+    add("web " + std::string(table) + " " + std::to_string(action));
+  }
+  void WEBUPDATERELATIE(std::string_view person, std::string_view action) override {
+    add("web login " + std::string(person) + " " + std::string(action));
+  }
+  void B2BUPDATETABEL(std::string_view table, std::uint8_t action, std::string_view, std::string_view,
+                      std::uint8_t) override {
+    add("portal " + std::string(table) + " " + std::to_string(action));
+  }
+  void B2BUPDATERELATIE(std::uint8_t action) override { add("portal relation " + std::to_string(action)); }
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+private:
+  void add(std::string what) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(what));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+// The triggers read the web contact and the number as the form opened them: a change that
+// keeps both is a change for the shop and, for a relation online, for the portal; closed, the
+// form leaves no hand-over behind.
+TEST_F(RelatieFormTest, TheTriggersSeeTheRelationAsTheFormOpenedIt) {
+  seed_codes();
+  add_relation(30, "D", "Online", [] {
+    REL.CONTACTWEB = 31;
+    REL.ONLINE = 1;
+    REL.ONLINEVORIG = 1;  // online at its last write too
+  });
+  add_person(31, 30, "inkoop@online.nl", "inkoop@online.nl");
+  auto q = std::make_shared<Queued>();
+  const auto before = ovbase::set_sync_producers(q);
+  GLO::WEBSYNCOUTDIRECT = 1;
+  B2B::DIRECTSYNC = 1;
+  auto run = form(Request::Change, "D", 30);
+  Screen s = run.screen();
+  s.type("?REL:NAAM", "Online BV");
+  s.press("?OK");
+  const Outcome out = run.result();
+  ovbase::set_sync_producers(before);
+  GLO::WEBSYNCOUTDIRECT = 0;
+  B2B::DIRECTSYNC = 0;
+  EXPECT_EQ(out.response, 1);
+  EXPECT_EQ(q->calls(), (std::vector<std::string>{"web REL 2", "portal REL 2"}));
+  EXPECT_EQ(out.saved_web, 0);
+  EXPECT_EQ(out.saved_relation, 0);
 }
 
 // The web contact's login and the relation are kept together: a login the store refuses at
