@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/crm_tables.h"
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovlogic/addresses.h"
+#include "ovlogic/documents.h"
 #include "ovlogic/settings.h"
 #include "ovcodes/tests/raw_rows.h"
 #include "ovmaster/tests/relatie_form_fixture.h"
@@ -520,6 +521,40 @@ protected:
     EXPECT_NE(before, renumbered);
   }
 };
+
+// The document folder follows the number; a folder of the new number already there stops the
+// renumbering before anything is written.
+TEST_F(RenumberTest, TheDocumentFolderFollowsTheNumber) {
+  seed_world();
+  const std::string first = Ovlogic::GETDOCUMENTPATH(10, 1);
+  if (first.empty()) GTEST_SKIP() << "this administration keeps no document folders";
+  std::ofstream(std::filesystem::path(first) / "brief.pdf") << "brief";
+  {
+    auto run = form(Request::Change, "D", 10);
+    Screen s = run.screen();
+    renumber(s, run, "12");
+    s.press("?OK");
+    EXPECT_EQ(run.result().response, 1);
+  }
+  const std::string moved = Ovlogic::GETDOCUMENTPATH(12, 0);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(moved) / "brief.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(first));
+
+  const std::vector<std::string> before = world();
+  const std::string taken = Ovlogic::GETDOCUMENTPATH(14, 1);
+  auto run = form(Request::Change, "D", 12);
+  Screen s = run.screen();
+  renumber(s, run, "14");
+  s.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().title, "Fout");
+  box.answer(MessageAnswer::Ok);
+  s.press("?Annuleren");
+  run.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(run.result().response, 2);
+  EXPECT_EQ(world(), before);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(moved) / "brief.pdf"));
+}
 
 TEST_F(RenumberTest, CtrlWRenumbersTheRelationAndWhatNamesItOrNothing) { renumbers_with_everything_that_names_it(); }
 
