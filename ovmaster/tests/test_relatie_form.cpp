@@ -526,8 +526,11 @@ protected:
 // renumbering before anything is written.
 TEST_F(RenumberTest, TheDocumentFolderFollowsTheNumber) {
   seed_world();
+  // A folder per relation.
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocFolderKlant", "1"), 0);
   const std::string first = Ovlogic::GETDOCUMENTPATH(10, 1);
-  if (first.empty()) GTEST_SKIP() << "this administration keeps no document folders";
+  if (first.empty() || first == Ovlogic::GETDOCUMENTPATH(11, 0))
+    GTEST_SKIP() << "this administration keeps no document folder per relation";
   std::ofstream(std::filesystem::path(first) / "brief.pdf") << "brief";
   {
     auto run = form(Request::Change, "D", 10);
