@@ -286,6 +286,9 @@ void show(RelatieFormState& s) {
   if (s.one_off)
     if (const rt::ui::ControlId t = find(s, "?TabAfleveradressen")) w.set_text(t, "Adressen");
   follow_country(s);
+  // A new relation starts at its name; a stored one with no field selected.
+  if (s.request == rt::ui::Request::Insert)
+    if (const rt::ui::ControlId name = find(s, "?REL:NAAM")) w.select(name);
   check_condition(s);
 }
 
