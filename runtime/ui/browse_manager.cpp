@@ -196,13 +196,7 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
       return Order{&k, columns[0].descending != k.parts.front().descending, 0, {}};
     }
   }
-  const std::vector<data::Condition> fixed = view_.conditions();
-  auto is_fixed = [&](const KeyDef& k, const KeyPartDef& p) {
-    const bool text = def.fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
-    return std::any_of(fixed.begin(), fixed.end(), [&](const data::Condition& c) {
-      return c.table == 0 && c.op == data::Condition::Op::Eq && c.field == p.field && (!text || c.nocase == k.nocase());
-    });
-  };
+  auto is_fixed = [&](const KeyDef& k, const KeyPartDef& p) { return fixed_component(k, p); };
   auto fits = [&](const KeyDef& k, std::size_t skip) -> std::optional<bool> {
     const auto& parts = k.parts;
     if (parts.size() - skip < fields.size()) return std::nullopt;
@@ -217,13 +211,20 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
     }
     return flip;
   };
+  // Of the keys that fit, the one after the most fixed components reads the fewest rows that the
+  // filter then leaves out (a narrow group's rows in a key on kind and group).
+  std::optional<Order> best;
   for (const KeyDef& k : def.keys) {
     if (k.optional()) continue;
     for (std::size_t skip = 0; skip < k.parts.size(); ++skip) {
-      if (std::optional<bool> flip = fits(k, skip)) return Order{&k, *flip, static_cast<int>(skip), {}};
+      if (std::optional<bool> flip = fits(k, skip)) {
+        if (!best || best->skip < static_cast<int>(skip)) best = Order{&k, *flip, static_cast<int>(skip), {}};
+        break;
+      }
       if (!is_fixed(k, k.parts[skip])) break;
     }
   }
+  if (best) return best;
   Order o;
   for (std::size_t i = 0; i < fields.size(); ++i)
     o.parts.push_back({fields[i].field->number() - 1, static_cast<bool>(descending[i]),
@@ -268,12 +269,48 @@ std::optional<BrowseManager::Order> BrowseManager::resolve_through(const SortFie
   return std::nullopt;
 }
 
+bool BrowseManager::fixed_component(const KeyDef& k, const KeyPartDef& p) const {
+  const bool text = primary_.def().fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
+  const std::vector<data::Condition> fixed = view_.conditions();
+  return std::any_of(fixed.begin(), fixed.end(), [&](const data::Condition& c) {
+    return c.table == 0 && c.op == data::Condition::Op::Eq && c.field == p.field && (!text || c.nocase == k.nocase());
+  });
+}
+
+// A tab's key read through a key that holds the same components after those the filter fixes
+// (the kind, a group): the same rows in the same order, but a small kind among a million rows
+// is read from its own part of the index instead of being sifted from every row. Ties agree
+// too, as the tab's key is unique or both break them by row.
+BrowseManager::Order BrowseManager::tab_order(const KeyDef* key) const {
+  Order o{key, false, 0, {}};
+  if (!key || key->optional()) return o;
+  auto text_in = [&](const KeyDef& k) {
+    return std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) {
+      return primary_.def().fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
+    });
+  };
+  for (const KeyDef& k : primary_.def().keys) {
+    if (k.optional() || &k == key || k.parts.size() <= key->parts.size()) continue;
+    const std::size_t skip = k.parts.size() - key->parts.size();
+    if (static_cast<int>(skip) <= o.skip) continue;
+    if (!key->unique() && k.unique()) continue;
+    if (text_in(*key) && k.nocase() != key->nocase()) continue;
+    if (!std::equal(key->parts.begin(), key->parts.end(), k.parts.begin() + static_cast<std::ptrdiff_t>(skip),
+                    [](const KeyPartDef& a, const KeyPartDef& b) { return a.field == b.field && a.descending == b.descending; }))
+      continue;
+    if (std::all_of(k.parts.begin(), k.parts.begin() + static_cast<std::ptrdiff_t>(skip),
+                    [&](const KeyPartDef& p) { return fixed_component(k, p); }))
+      o = Order{&k, false, static_cast<int>(skip), {}};
+  }
+  return o;
+}
+
 void BrowseManager::apply_order() {
   std::optional<Order> o = resolve(header_);
   if (!o) {
     header_.clear();
     const SortOrder* so = active_order();
-    o = Order{so && so->key ? &primary_.key_def(*so->key) : nullptr, false, 0, {}};
+    o = tab_order(so && so->key ? &primary_.key_def(*so->key) : nullptr);
   }
   order_ = std::move(*o);
   if (order_.through)

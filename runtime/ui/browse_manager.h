@@ -171,6 +171,9 @@ private:
   void put_filter();
   std::optional<Order> resolve_through(const SortField& f, bool descending) const;
   std::optional<Order> resolve(const std::vector<HeaderColumn>& columns) const;
+  // The tab's key `key`, or a key that holds it after components the filter fixes.
+  Order tab_order(const KeyDef* key) const;
+  bool fixed_component(const KeyDef& k, const KeyPartDef& p) const;
   void apply_order();
   const SortOrder* active_order() const;
   std::vector<PageRow> read(Read how, const RecordPosition* at, int n);
