@@ -187,6 +187,7 @@ public:
   Status fail_sqlite(Status s = Status::StoreError);
   Status prepare(const std::string& sql, Stmt& out, bool persistent = true);
   Status exec(const std::string& sql);
+  Status make_word_index(const TableDef& def, const std::string& schema_name, const std::string& table);
 
 private:
   // The file of folder `dir` and the connection it is attached to (this one or an extra).

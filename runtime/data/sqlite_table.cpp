@@ -68,6 +68,7 @@ const SqlDialect& dialect() {
     d.inner_join = " CROSS JOIN ";  // SQLite keeps the tables of a CROSS JOIN in their order
     d.text_search = "instr";
     d.index_hint = &index_name;
+    d.word_search = SqlDialect::WordSearch::Match;
     return d;
   }();
   return d;

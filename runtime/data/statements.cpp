@@ -53,6 +53,7 @@ enum class Form : std::uint8_t {
   Text,     // a text, compared byte for byte
   Nocase,   // the NOCASE sort form of the value against that of the field
   Upper,    // rt::upper of the value, searched in the field's capitals
+  Words,    // the same, asked of the field's word index first (a second value)
   Bytes,    // a blob
   Invalid,
 };
@@ -85,7 +86,13 @@ Form form_of(const Condition& c, const FieldDef& f) {
   const auto* text = std::get_if<std::string>(&c.value);
   if (searching(c.op)) {
     if (f.storage == StorageClass::Blob) return text ? Form::Bytes : Form::Invalid;
-    return f.storage == StorageClass::Text && c.nocase ? Form::Upper : Form::Text;
+    if (f.storage != StorageClass::Text || !c.nocase) return Form::Text;
+    // The trigram index finds a text of 3 characters or more; a joined table's index is not
+    // the one the read names.
+    return f.words && c.op == Condition::Op::Contains && c.table == 0 && text &&
+                   rt::char_count(rt::upper(*text)) >= 3
+               ? Form::Words
+               : Form::Upper;
   }
   switch (f.storage) {
     case StorageClass::Text: return c.nocase ? Form::Nocase : Form::Text;
@@ -138,6 +145,26 @@ bool asks_blank(const Condition& c, Form form) {
 }
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// What a word index is asked for the capitals `upper`: a phrase of the full-text query
+// language (its quotes doubled), or a LIKE pattern whose wildcards and escape are escaped.
+std::string word_query(SqlDialect::WordSearch how, const std::string& upper) {
+  std::string out;
+  if (how == SqlDialect::WordSearch::Match) {
+    out = "\"";
+    for (char ch : upper) {
+      if (ch == '"') out += '"';
+      out += ch;
+    }
+    return out + "\"";
+  }
+  out = "%";
+  for (char ch : upper) {
+    if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + "%";
+}
 
 const TableDef& def_of(const TableDef& own, std::span<const TableStatements* const> joined, int table) {
   return table == 0 ? own : joined[static_cast<std::size_t>(table - 1)]->def();
@@ -212,7 +239,8 @@ TableStatements::TableStatements(const SqlDialect& dialect, const TableDef& def,
       qualified_(std::move(qualified)),
       serial_(next_serial++),
       sort_fields_(rt::data::sort_fields(def)),
-      sort_forms_(sort_fields_.size()) {}
+      sort_forms_(sort_fields_.size()),
+      words_(qualified_.substr(0, qualified_.size() - sql_name(table_).size()) + sql_name(words_table(table_))) {}
 
 void TableStatements::param(std::string& sql, int n) const { (sql += dialect_.param) += std::to_string(n); }
 
@@ -637,7 +665,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         sql += " IN " + col + ")";
       } else {
         sql += dialect_.text_search + "(";
-        if (form == Form::Upper)
+        if (form == Form::Upper || form == Form::Words)
           sql += dialect_.upper_function + "(" + col + ")";
         else
           sql += f.storage == StorageClass::Text || f.storage == StorageClass::Blob ? col : col + dialect_.text_cast;
@@ -646,6 +674,22 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         sql += ")";
       }
       sql += c.op == Condition::Op::Contains ? " > 0" : " = 1";
+      if (form == Form::Words) {
+        ++n_param;
+        if (dialect_.word_search == SqlDialect::WordSearch::Match) {
+          sql += " AND " + alias(c.table) + "." + sql_name(row_column) + " IN (SELECT rowid FROM " + words_ +
+                 " WHERE " + sql_name(f.name) + " MATCH ";
+          param(sql, n_param);
+          sql += ")";
+        } else if (dialect_.word_search == SqlDialect::WordSearch::Like) {
+          sql += " AND " + dialect_.upper_function + "(" + col + ") LIKE ";
+          param(sql, n_param);
+        } else {
+          sql += " AND ";
+          param(sql, n_param);
+          sql += " IS NOT NULL";
+        }
+      }
       return;
     }
     if (form == Form::Nocase)
@@ -750,6 +794,7 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
     const TableDef& td = def_of(def_, joined, c.table);
     const Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
     types.push_back(form == Form::Nocase && !by_form(td, c.field, true) ? ParamType::Text : form_param(form));
+    if (form == Form::Words) types.push_back(ParamType::Text);
   });
   for (int i = 0; i < count; ++i)
     types.push_back(i < n ? key_param(def_, parts[static_cast<std::size_t>(i)].field, parts[static_cast<std::size_t>(i)].nocase)
@@ -811,10 +856,12 @@ void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
       }
       case Form::Text:
       case Form::Upper:
+      case Form::Words:
         scratch_ = text ? *text : value_text(c);
         if (!rt::is_valid_utf8(scratch_)) scratch_ = rt::to_valid_utf8(scratch_);
-        if (form == Form::Upper) scratch_ = rt::upper(scratch_);
+        if (form != Form::Text) scratch_ = rt::upper(scratch_);
         out.text(scratch_, true);
+        if (form == Form::Words) out.text(word_query(dialect_.word_search, scratch_), true);
         break;
       case Form::Nocase:
         rt::nocase_sort_key(text ? *text : value_text(c), scratch_);

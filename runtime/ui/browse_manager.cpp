@@ -95,7 +95,15 @@ void BrowseManager::set_range(std::vector<std::pair<const FieldBase*, const Fiel
   range_ = Filter::all(std::move(parts));
 }
 
-void BrowseManager::put_filter() { view_.filter(Filter::all({range_, filter_})); }
+void BrowseManager::put_filter() {
+  if (order_.not_blank < 0) {
+    view_.filter(Filter::all({range_, filter_}));
+    return;
+  }
+  const FieldBase& f = primary_.buffer().field(order_.not_blank + 1);
+  Filter filled = is_text_field(f) ? Filter::where(f, Filter::Op::Ne, "") : Filter::where(f, Filter::Op::Ne, 0);
+  view_.filter(Filter::all({range_, filter_, std::move(filled)}));
+}
 
 void BrowseManager::apply_filter() {
   if (!started_) return;
@@ -283,7 +291,8 @@ bool BrowseManager::fixed_component(const KeyDef& k, const KeyPartDef& p) const 
 // too, as the tab's key is unique or both break them by row.
 BrowseManager::Order BrowseManager::tab_order(const KeyDef* key) const {
   Order o{key, false, 0, {}};
-  if (!key || key->optional()) return o;
+  // An optional key leaves out its blank rows; of one component, a condition says the same.
+  if (!key || (key->optional() && key->parts.size() != 1)) return o;
   auto text_in = [&](const KeyDef& k) {
     return std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) {
       return primary_.def().fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
@@ -302,6 +311,7 @@ BrowseManager::Order BrowseManager::tab_order(const KeyDef* key) const {
                     [&](const KeyPartDef& p) { return fixed_component(k, p); }))
       o = Order{&k, false, static_cast<int>(skip), {}};
   }
+  if (o.key != key && key->optional()) o.not_blank = key->parts.front().field;
   return o;
 }
 
@@ -312,7 +322,9 @@ void BrowseManager::apply_order() {
     const SortOrder* so = active_order();
     o = tab_order(so && so->key ? &primary_.key_def(*so->key) : nullptr);
   }
+  const bool refilter = o->not_blank != order_.not_blank;
   order_ = std::move(*o);
+  if (refilter) put_filter();
   if (order_.through)
     view_.order_through(order_.through, *order_.outer, *order_.key, order_.skip);
   else if (order_.key || order_.parts.empty())

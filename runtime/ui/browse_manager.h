@@ -153,6 +153,9 @@ private:
     // key on the link (after `skip` fixed components).
     int through = 0;
     const KeyDef* outer = nullptr;
+    // A tab's optional key of one component read through a key that holds every row: the
+    // component's field (0-based) whose blank rows the filter leaves out as the key would; -1 none.
+    int not_blank = -1;
   };
   // What the header sort orders a column by.
   struct SortField {
