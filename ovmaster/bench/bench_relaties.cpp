@@ -154,7 +154,7 @@ protected:
     ASSERT_EQ(file.open(), rt::Severity::Benign);
     {
       rt::Transaction t({&file}, std::chrono::seconds(120));
-      file.table_store();
+      store_->connection().defer_write_answers();  // a load: the data server answers at the commit
       for (int i = from; i < to; ++i) {
         fill(i, size);
         rt::data::RowId id = 0;

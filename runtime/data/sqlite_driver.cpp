@@ -483,6 +483,10 @@ Status SqliteConnection::attach(const std::string& dir, const std::filesystem::p
   // lines among everyone's), and fetching each through a read of its own costs more than
   // the sum of them.
   sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".mmap_size=1073741824").c_str(), nullptr, nullptr, nullptr);
+  // A write transaction keeps its changed pages in the cache until it commits; with SQLite's
+  // 2 MB a large one (a load of many records into a table with a dozen indexes) spills them
+  // to the log and reads them back again and again. Taken only as it is used.
+  sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".cache_size=-32768").c_str(), nullptr, nullptr, nullptr);
 
   std::error_code ec;
   auto absolute = std::filesystem::weakly_canonical(file, ec);
