@@ -98,6 +98,7 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
   plan.order.parts.clear();
   plan.order.optional = plan.order.unique = false;
   plan.from = ReadFrom::None;
+  plan.few_words = false;
 
   if (spec.key) {
     const int index = spec.key->index;

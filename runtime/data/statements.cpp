@@ -148,7 +148,7 @@ bool holds_nul(std::string_view text) { return text.find('\0') != std::string_vi
 
 // What a word index is asked for the capitals `upper`: a phrase of the full-text query
 // language (its quotes doubled), or a LIKE pattern whose wildcards and escape are escaped.
-std::string word_query(SqlDialect::WordSearch how, const std::string& upper) {
+std::string word_query_text(SqlDialect::WordSearch how, const std::string& upper) {
   std::string out;
   if (how == SqlDialect::WordSearch::Match) {
     out = "\"";
@@ -544,6 +544,23 @@ std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& pl
   return out;
 }
 
+bool TableStatements::word_query(const Condition& c, std::string& query) const {
+  if (c.table != 0 || form_of(c, def_.fields[static_cast<std::size_t>(c.field)]) != Form::Words) return false;
+  std::string text = std::get<std::string>(c.value);
+  if (!rt::is_valid_utf8(text)) text = rt::to_valid_utf8(text);
+  query = word_query_text(dialect_.word_search, rt::upper(text));
+  return true;
+}
+
+std::string TableStatements::words_count_sql(int field) const {
+  std::string sql = "SELECT count(*) FROM (SELECT 1 FROM " + words_ + " WHERE " +
+                    sql_name(def_.fields[static_cast<std::size_t>(field)].name) + " MATCH ";
+  param(sql, 1);
+  sql += " LIMIT ";
+  param(sql, 2);
+  return sql + ")";
+}
+
 bool TableStatements::branch_statements(const ReadPlan& plan) const {
   return plan.order.key && plan.branches() > 1 && !dialect_.union_branches;
 }
@@ -558,6 +575,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
   if (!plan.order.key)
     for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
   put(spec.backward);
+  put(plan.few_words);
   put(static_cast<int>(plan.from));
   put(static_cast<std::int64_t>(branches));
   put(static_cast<std::int64_t>(spec.conditions.size()));
@@ -594,8 +612,11 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   }
   sql += " FROM " + qualified_ + " AS t0";
   // The key's index is named where the store can be told, so that the order never comes
-  // from sorting, whatever the conditions make it guess.
-  if (key && dialect_.index_hint) sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, *key));
+  // from sorting, whatever the conditions make it guess. Not where a search asks a word index
+  // that names few rows: those are then found through it and sorted, instead of the search
+  // being tried on every row in the key's order until a page is full.
+  if (key && dialect_.index_hint && !plan.few_words)
+    sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, *key));
   // Without an index a NOCASE component's sort form is worked out once a row (OFFSET 0 keeps
   // the server from folding the subquery in and working it out each time the statement
   // names it), not once for each comparison and again for the sort.
@@ -658,6 +679,14 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     const Form form = form_of(c, f);
     ++n_param;
     if (searching(c.op)) {
+      // The word index first, so that a row it does not name is not searched (its value is
+      // the parameter after the search's own).
+      if (form == Form::Words && dialect_.word_search == SqlDialect::WordSearch::Match) {
+        sql += alias(c.table) + "." + sql_name(row_column) + " IN (SELECT rowid FROM " + words_ + " WHERE " +
+               sql_name(f.name) + " MATCH ";
+        param(sql, n_param + 1);
+        sql += ") AND ";
+      }
       // Searched as it is: no character of the value is a wildcard.
       if (form == Form::Bytes && dialect_.blob_position) {
         sql += "position(";
@@ -677,10 +706,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       if (form == Form::Words) {
         ++n_param;
         if (dialect_.word_search == SqlDialect::WordSearch::Match) {
-          sql += " AND " + alias(c.table) + "." + sql_name(row_column) + " IN (SELECT rowid FROM " + words_ +
-                 " WHERE " + sql_name(f.name) + " MATCH ";
-          param(sql, n_param);
-          sql += ")";
+          // Asked above.
         } else if (dialect_.word_search == SqlDialect::WordSearch::Like) {
           sql += " AND " + dialect_.upper_function + "(" + col + ") LIKE ";
           param(sql, n_param);
@@ -861,7 +887,7 @@ void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
         if (!rt::is_valid_utf8(scratch_)) scratch_ = rt::to_valid_utf8(scratch_);
         if (form != Form::Text) scratch_ = rt::upper(scratch_);
         out.text(scratch_, true);
-        if (form == Form::Words) out.text(word_query(dialect_.word_search, scratch_), true);
+        if (form == Form::Words) out.text(word_query_text(dialect_.word_search, scratch_), true);
         break;
       case Form::Nocase:
         rt::nocase_sort_key(text ? *text : value_text(c), scratch_);

@@ -162,6 +162,10 @@ public:
   // a position on a driver without union_branches. An order without an index has nothing
   // to seek in, so its branches are always one statement that scans the table once.
   bool branch_statements(const ReadPlan& plan) const;
+  // Whether a condition asks a word index, and with which value (bound as the count's first
+  // parameter); the count of the rows the index names for a field, at most the second.
+  bool word_query(const Condition& c, std::string& query) const;
+  std::string words_count_sql(int field) const;
 
 private:
   // A component or joined field as a key's index holds it: a NOCASE text by its sort form

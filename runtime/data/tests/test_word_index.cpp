@@ -110,7 +110,7 @@ protected:
     spec.key = WORDREL::definition().find_key("NummerKey");
     spec.conditions = std::move(conditions);
     spec.any = std::move(any);
-    spec.limit = 1000;
+    spec.limit = 3000;
     Page page;
     EXPECT_EQ(table_->read(spec, page), Status::Ok) << store_->connection().last_error();
     std::vector<int> out;
@@ -200,6 +200,22 @@ TEST_P(WordIndexStore, ASearchOfThreeCharactersAsksTheIndexAndAShorterOneDoesNot
   GetParam().forget_words(*store_);
   EXPECT_EQ(found({contains(naam, "jan")}), std::vector<int>{});  // the index answered
   EXPECT_EQ(found({contains(naam, "ja")}), (std::vector<int>{1, 2}));
+}
+
+// A text that thousands of rows hold is read in the key's order with the index asked row by
+// row, a rare one through the index and sorted: the same rows in the same order either way.
+TEST_P(WordIndexStore, ManyRowsOrFewTheSameRowsInKeyOrder) {
+  if (!store_) return;
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 0; i < 2500; ++i)
+    put({(i * 7919) % 2503 + 1, i % 5 == 0 ? "Jansen " + std::to_string(i) : "Pieters " + std::to_string(i),
+         i == 1234 ? "Zeldzaam" : "Zwolle", ""});
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  for (const char* t : {"pieters", "jansen 1", "zeldzaam"}) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(found({}, {{{contains(naam, t)}, {contains(plaats, t)}}}),
+              expected(rows_, [&](const Row& r) { return holds(r.naam, t) || holds(r.plaats, t); }));
+  }
 }
 
 void forget_sqlite_words(Store& store) {
