@@ -26,6 +26,7 @@
 
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/windows.h"
@@ -68,6 +69,8 @@ constexpr std::int16_t narrow_group = 99;
 // the kind fixed (without case, as the declared keys hold it), a group when chosen, expired
 // relations left out. Once the relation list stands, the benchmark takes its declaration instead:
 //   return ovmaster::relatie_browse(std::string(1, kind));
+// and the group scenario then chooses the group ("Smalle groep", stored by seed()) in the
+// list's group choice after opening, instead of passing it here.
 struct Shown {
   std::string adres;
   std::int16_t groep = 0;
@@ -167,6 +170,12 @@ protected:
 
   // Regenerates the table at `size`: every row's kind and group depend on the size.
   void seed(int size) {
+    if (size == 100000)
+      insert(Access::GROEP, [] {
+        GRP.NUMMER = narrow_group;
+        GRP.NAAM = "Smalle groep";
+        GRP.SOORT = "D";
+      });
     rt::FileManager& file = *Access::RELATIE;
     ASSERT_EQ(file.open(), rt::Severity::Benign);
     ASSERT_EQ(file.table_store()->empty(), rt::data::Status::Ok);
