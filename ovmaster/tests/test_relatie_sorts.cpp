@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/windows.h"
@@ -140,6 +141,22 @@ void RelatieSortTest::check_orders() {
       }
       s.close();
       run.result();
+      if (c.by_name) continue;
+      // As a lookup it opens at the number the caller's buffer holds, whatever kind that holds.
+      auto lookup = driver_->start("lookup", [kind, group] {
+        REL.clear();
+        REL.NUMMER = 40;
+        GLOBALREQUEST = 4;
+        ovlogic::run_list(kind_list(kind, group), Ovmaster::settings());
+      });
+      Screen l = lookup.screen();
+      const auto list = l.list("?Browse");
+      const auto at = std::find_if(numbers.begin(), numbers.end(), [](int n) { return n >= 40; });
+      ASSERT_FALSE(list.rows.empty());
+      ASSERT_GE(list.selected, 0);
+      EXPECT_EQ(number(list.rows[static_cast<std::size_t>(list.selected)], column(l, "Nummer*")), *at);
+      l.close();
+      lookup.result();
     }
   }
 }

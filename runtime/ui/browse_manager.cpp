@@ -865,8 +865,16 @@ void BrowseManager::reset(bool force) {
     restore_header_sort();
     apply_order();
     if (request_ == Request::Select && header_.empty()) {
-      // A lookup opens at the value the caller's buffer holds.
-      fill_from(RecordPosition{0, std::shared_ptr<const Record>(primary_.buffer().clone())});
+      // A lookup opens at the value the caller's buffer holds, among the rows of the values
+      // the filter fixes where the tab's order is read through a key that leads with them.
+      std::unique_ptr<Record> values = primary_.buffer().clone();
+      if (order_.key)
+        for (int i = 0; i < order_.skip; ++i) {
+          const int f = order_.key->parts[static_cast<std::size_t>(i)].field;
+          for (const data::Condition& c : view_.conditions())
+            if (c.table == 0 && c.field == f && c.op == data::Condition::Op::Eq) put_value(values->field(f + 1), c.value);
+        }
+      fill_from(RecordPosition{0, std::shared_ptr<const Record>(std::move(values))});
     } else {
       fill_top();
     }
