@@ -772,6 +772,10 @@ Status SqliteConnection::remove(const TableDef&, const std::string& file_name) {
   if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
   if (Status s = owner->exec("DROP TABLE " + sql_name(schema->alias) + "." + sql_name(name.table)); s != Status::Ok)
     return s;
+  // Its word index goes with it (its triggers went with the table).
+  if (Status s = owner->exec("DROP TABLE IF EXISTS " + sql_name(schema->alias) + "." + sql_name(words_table(name.table)));
+      s != Status::Ok)
+    return s;
   // A table made again under the name starts from its own definition.
   bool kept = false;
   if (owner->table_exists(*schema, definitions_table, kept) == Status::Ok && kept) {
