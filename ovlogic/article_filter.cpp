@@ -4,6 +4,7 @@
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals.h"
+#include "runtime/data/table.h"
 #include "runtime/ui/binding.h"
 
 namespace Ovlogic {
@@ -11,6 +12,15 @@ namespace Ovlogic {
 namespace {
 
 constexpr std::size_t extended_line_chars = 255;
+
+// The texts an article search looks inside, held in a word index by the stores, so that a search
+// of three characters or more over hundreds of thousands of articles reads the articles that
+// hold it instead of every article. (The extended description is a memo, which the index does
+// not hold: a search that includes it reads every article.)
+[[maybe_unused]] const bool searched_texts = [] {
+  rt::declare_word_index("ARTIKEL", {"OMSCHRIJVING", "ZOEKCODE", "CODE", "OEM"});
+  return true;
+}();
 
 // `text` cut to `chars` characters, not bytes, on one line.
 std::string one_line(std::string_view text, std::size_t chars) {

@@ -11,6 +11,7 @@
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/relations/relatie_form.h"
+#include "ovmaster/relations/relatie_sorts.h"
 #include "ovmaster/relations/shell.h"
 #include "ovmaster/windows.h"
 #include "ovpick/ovpick.h"
@@ -60,7 +61,11 @@ constexpr Export g_exports[] = {
 
 }  // namespace
 
-void load() { g_life.load(); }
+void load() {
+  // Keeps the relation list's sort keys in the program: they are declared when it starts.
+  (void)ovmaster::relatie_sorts();
+  g_life.load();
+}
 void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {

@@ -29,9 +29,15 @@ using rt::ui::Align;
 
 namespace {
 
-// The header sort by name over a table of hundreds of thousands of relations, declared as a key
-// so that a sorted page is read by keyset; it leads with the kind, which the lookup fixes.
-[[maybe_unused]] const std::string by_name = rt::declare_sort_key("RELATIE", {"SOORT", "NAAM"});
+// The header sorts over a table of hundreds of thousands of relations, declared as keys so that
+// a sorted page is read by keyset instead of sorting the table; each leads with the kind, which
+// the lookup fixes.
+[[maybe_unused]] const std::string sort_keys[] = {
+    rt::declare_sort_key("RELATIE", {"SOORT", "NAAM"}),     rt::declare_sort_key("RELATIE", {"SOORT", "ZOEKNAAM"}),
+    rt::declare_sort_key("RELATIE", {"SOORT", "POSTCODE"}), rt::declare_sort_key("RELATIE", {"SOORT", "PLAATS"}),
+    rt::declare_sort_key("RELATIE", {"SOORT", "TELEFOON"}), rt::declare_sort_key("RELATIE", {"SOORT", "TELEFAX"}),
+    rt::declare_sort_key("RELATIE", {"SOORT", "LAND"}),
+};
 
 constexpr std::int16_t right_new_debtor = 45;
 constexpr std::int16_t right_new_creditor = 47;

@@ -3,11 +3,15 @@
 // header sort by name, and a search (the article lookup's search text, the relation lookup's
 // "Ga naar:" after a header sort by name). Aim: a page under 5 ms at any size (a header sort reads a key,
 // not the table), a search's first page under 100 ms. Each is set against the same page read
-// by one hand-written statement on the same SQLite file.
+// by one hand-written statement on the same SQLite file; the article search also against the
+// same search asked of the word index by hand (the search of three characters or more reads the
+// articles the index names). With OVRIM_TEST_PG set it runs on the PostgreSQL test server too,
+// without the hand-written statements.
 // Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_lookups
 //   build/ovpick/bench_lookups
+//   source tools/pg.sh && pg_start && build/ovpick/bench_lookups   # also PostgreSQL
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -137,6 +141,8 @@ struct Times {
 
 class LookupBenchmark : public LookupTest {
 protected:
+  void run_all(bool data_server);
+
   // Stored as they are: the seeding is not what is measured.
   void more_relations(int from, int to) {
     rt::FileManager& file = *Access::RELATIE;
@@ -217,6 +223,12 @@ protected:
     return t;
   }
 
+  // On the data server: ours only.
+  static void report(const char* what, int rows, const Times& t) {
+    std::printf("%-8s %7d rows: open %6.2f ms | page %6.2f ms | name sort %6.2f ms, page %6.2f ms | search %7.2f ms\n",
+                what, rows, t.open, t.page, t.sorted_open, t.sorted_page, t.search);
+  }
+
   void report(const char* what, int rows, const Times& t, RawTable& raw, const std::string& order_key,
               const std::string& name_key, const std::string& search_sql, const std::string& search_text) {
     std::string where_order, where_name;
@@ -241,15 +253,28 @@ protected:
   }
 };
 
-TEST_F(LookupBenchmark, RelationAndArticleLookupsAtTwoSizes) {
+void LookupBenchmark::run_all(bool data_server) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const char* store = data_server ? "postgres" : "sqlite";
   int stored = 0;
   for (int size : {20000, 200000}) {
     auto start = Clock::now();
     more_relations(stored, size);
     more_articles(stored, size);
-    std::printf("seeded %d relations and %d articles in %.1f s\n", size, size, ms_since(start) / 1000);
+    std::printf("%s: seeded %d relations and %d articles in %.1f s\n", store, size, size, ms_since(start) / 1000);
     stored = size;
+    const std::string single = name_of(12345).substr(1);
+    if (data_server) {
+      report("relaties", size, measure([] { GLOBALREQUEST = 4; SelectRelatie("D"); }, 3, [](Screen& s) {
+               s.header_click("?Browse", 3);
+               s.type("?Locator1", "Mslang");
+             }));
+      report("artikel", size, measure([] { GLOBALREQUEST = 4; SelectArtikel(""); }, 4,
+                                      [](Screen& s) { s.type("?LOC:Zoekstring", "kabel"); }));
+      report("1 artikel", size, measure([] { GLOBALREQUEST = 4; SelectArtikel(""); }, 4,
+                                        [&single](Screen& s) { s.type("?LOC:Zoekstring", single); }));
+      continue;
+    }
 
     RawTable relations(folder_, "RELATIE");
     RawTable articles(folder_, "ARTIKEL");
@@ -267,14 +292,31 @@ TEST_F(LookupBenchmark, RelationAndArticleLookupsAtTwoSizes) {
                               [](Screen& s) { s.type("?LOC:Zoekstring", "kabel"); });
     report("artikel", size, art, articles, "CodeKey", "OmschrijvingKey",
            "(instr(upper(OMSCHRIJVING), ?1) > 0 OR instr(upper(ZOEKCODE), ?1) > 0) AND VERVALLEN = 0", "KABEL");
-    const std::string single = name_of(12345).substr(1);
     const Times rare = measure([] { GLOBALREQUEST = 4; SelectArtikel(""); }, 4,
                                [&single](Screen& s) { s.type("?LOC:Zoekstring", single); });
     std::string upper = single;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     report("1 artikel", size, rare, articles, "CodeKey", "OmschrijvingKey",
            "(instr(upper(OMSCHRIJVING), ?1) > 0 OR instr(upper(ZOEKCODE), ?1) > 0) AND VERVALLEN = 0", upper);
+    // The same search asked of the word index by hand: the articles that hold the text, read
+    // through the index, then sorted by code.
+    const std::string words = "\"" + articles.table() + "_words\"";
+    const std::string phrase = "\"" + upper + "\"";
+    const double raw_words = articles.page_ms(
+        "SELECT * FROM \"" + articles.table() + "\" WHERE _row IN (SELECT rowid FROM " + words +
+            " WHERE OMSCHRIJVING MATCH ?1 UNION SELECT rowid FROM " + words +
+            " WHERE ZOEKCODE MATCH ?1) AND VERVALLEN = 0 ORDER BY CODE LIMIT 10",
+        phrase);
+    std::printf("1 artikel %6d rows: search through the word index by hand %6.2f ms (ours %6.2f, ratio %5.1f)\n", size,
+                raw_words, rare.search, rare.search / raw_words);
   }
+}
+
+TEST_F(LookupBenchmark, RelationAndArticleLookupsAtTwoSizes) { run_all(false); }
+
+TEST_F(LookupBenchmark, OnTheDataServer) {
+  if (!use_data_server()) return;
+  run_all(true);
 }
 
 }  // namespace

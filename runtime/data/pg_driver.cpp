@@ -818,6 +818,8 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     for (std::size_t k = 0; k < def.keys.size(); ++k)
       if (!present[k])
         if (Status s = exec(create_index_sql(def, name, def.keys[k]).c_str()); s != Status::Ok) return s;
+    if (!definition_keeps(stored, wanted, words_definition(def)) || word_fields(def).empty())
+      if (Status s = make_word_index(def, name, indexes); s != Status::Ok) return s;
     params_.clear();
     params_.bytes(name.schema);
     params_.bytes(name.table);
@@ -839,6 +841,49 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
                 "Tabel " + name.table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
   if (Status c = check_table(name, oid, columns, indexes, functions); c != Status::Ok) return c;
+  return Status::Ok;
+}
+
+// The word index: a trigram GIN index (pg_trgm) on the capitals of each declared text, which a
+// search's LIKE on the same capitals uses. pg_trgm is a trusted extension: the database's owner
+// makes it once. Where it cannot be made (not installed, no right to), the tables get no word
+// index and a search reads every row, with the same rows found. Indexes of an earlier
+// definition's fields go first.
+Status PgConnection::make_word_index(const TableDef& def, const TableName& name,
+                                     const std::vector<std::string>& indexes) {
+  const std::string prefix = words_table(name.table) + "_";
+  for (const auto& index : indexes)
+    if (index.rfind(prefix, 0) == 0)
+      if (Status s = exec(("DROP INDEX IF EXISTS " + sql_name(name.schema) + "." + sql_name(index)).c_str());
+          s != Status::Ok)
+        return s;
+  const std::vector<int> fields = word_fields(def);
+  if (fields.empty()) return Status::Ok;
+  Result r;
+  params_.clear();
+  static const std::string where =
+      "SELECT n.nspname::text FROM pg_catalog.pg_extension e JOIN pg_catalog.pg_namespace n ON n.oid = "
+      "e.extnamespace WHERE e.extname = 'pg_trgm'";
+  if (Status s = run(statement(where, {}), params_, r); s != Status::Ok) return s;
+  if (r.rows() == 0) {
+    if (Status s = exec("SAVEPOINT ov_trgm"); s != Status::Ok) return s;
+    if (exec("CREATE EXTENSION IF NOT EXISTS pg_trgm") != Status::Ok) {
+      if (Status s = exec("ROLLBACK TO SAVEPOINT ov_trgm; RELEASE SAVEPOINT ov_trgm"); s != Status::Ok) return s;
+      return Status::Ok;
+    }
+    if (Status s = exec("RELEASE SAVEPOINT ov_trgm"); s != Status::Ok) return s;
+    params_.clear();
+    if (Status s = run(statement(where, {}), params_, r); s != Status::Ok) return s;
+    if (r.rows() == 0) return Status::Ok;
+  }
+  const std::string ops = sql_name(std::string(r.bytes(0, 0))) + ".gin_trgm_ops";
+  for (int f : fields) {
+    const std::string& field = def.fields[static_cast<std::size_t>(f)].name;
+    const std::string sql = "CREATE INDEX IF NOT EXISTS " + sql_name(prefix + field) + " ON " + sql_name(name.schema) +
+                            "." + sql_name(name.table) + " USING gin (" + config_->dialect.upper_function + "(" +
+                            sql_name(field) + ") " + ops + ")";
+    if (Status s = exec(sql.c_str()); s != Status::Ok) return s;
+  }
   return Status::Ok;
 }
 

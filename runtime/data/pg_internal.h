@@ -237,6 +237,7 @@ public:
   // that waits for the writer lock.
   Status write(Statement& st, Params& params, Result& out, bool guarded);
   Status exec(const char* sql);
+  Status make_word_index(const TableDef& def, const TableName& name, const std::vector<std::string>& indexes);
   // Without preparing, with text results: for EXPLAIN.
   Status run_text(const std::string& sql, const std::vector<Oid>& types, Params& params, Result& out);
   // A connection that answers: borrowed from the pool, made or made again when it is not

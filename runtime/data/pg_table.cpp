@@ -86,6 +86,7 @@ SqlDialect dialect(const std::string& schema) {
   // A unique key that would hold the value twice leaves the row out instead of failing, so
   // that a transaction goes on as on the embedded store; the caller then finds the key.
   d.insert_tail = " ON CONFLICT DO NOTHING RETURNING " + sql_name(row_column);
+  d.word_search = SqlDialect::WordSearch::Like;
   return d;
 }
 

@@ -51,8 +51,24 @@ std::string table_definition(const TableDef& def) {
     out += " " + f.name + ":" + std::to_string(static_cast<int>(f.storage));
   for (int f : sort_fields(def)) out += " " + sort_column(def.fields[static_cast<std::size_t>(f)]);
   for (const auto& k : def.keys) out += " " + key_definition(def, k);
+  if (!word_fields(def).empty()) out += " " + words_definition(def);
   return out;
 }
+
+std::vector<int> word_fields(const TableDef& def) {
+  std::vector<int> out;
+  for (int f = 0; f < static_cast<int>(def.fields.size()); ++f)
+    if (def.fields[static_cast<std::size_t>(f)].words) out.push_back(f);
+  return out;
+}
+
+std::string words_definition(const TableDef& def) {
+  std::string out = "words";
+  for (int f : word_fields(def)) out += ":" + def.fields[static_cast<std::size_t>(f)].name;
+  return out;
+}
+
+std::string words_table(std::string_view table) { return std::string(table) + "_words"; }
 
 std::string key_definition(const TableDef& def, const KeyDef& key) {
   std::string out = "key " + key.name + ":" + std::to_string(key.flags);
@@ -82,6 +98,7 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
   plan.order.parts.clear();
   plan.order.optional = plan.order.unique = false;
   plan.from = ReadFrom::None;
+  plan.few_words = false;
 
   if (spec.key) {
     const int index = spec.key->index;

@@ -32,6 +32,9 @@ enum class ReadFrom : std::uint8_t {
 struct ReadPlan {
   ReadOrder order;
   ReadFrom from = ReadFrom::None;
+  // A search asks a word index that names few rows: the store finds them through it and
+  // sorts them, instead of reading the key's index until a page is full (the embedded store).
+  bool few_words = false;
   // Keyset paging splits a read from a position into branches, one per component and one for
   // the row id after a row (see the drivers); a read from the start has none.
   int branches() const;
@@ -47,6 +50,11 @@ bool has_sort_column(const TableDef& def, int field);
 std::string sort_column(const FieldDef& field);
 // The fields with a sort column, in field order.
 std::vector<int> sort_fields(const TableDef& def);
+// The fields the stores keep a word index of (FieldDef::words), the index's part of the
+// table's definition ("words:NAAM:PLAATS"), and the name of the embedded store's index table.
+std::vector<int> word_fields(const TableDef& def);
+std::string words_definition(const TableDef& def);
+std::string words_table(std::string_view table);
 // Whether a component or condition on `field` compares by the sort column.
 inline bool by_sort_column(const TableDef& def, int field, bool nocase) {
   return nocase && has_sort_column(def, field);

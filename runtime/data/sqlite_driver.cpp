@@ -483,6 +483,10 @@ Status SqliteConnection::attach(const std::string& dir, const std::filesystem::p
   // lines among everyone's), and fetching each through a read of its own costs more than
   // the sum of them.
   sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".mmap_size=1073741824").c_str(), nullptr, nullptr, nullptr);
+  // A write transaction keeps its changed pages in the cache until it commits; with SQLite's
+  // 2 MB a large one (a load of many records into a table with a dozen indexes) spills them
+  // to the log and reads them back again and again. Taken only as it is used.
+  sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".cache_size=-32768").c_str(), nullptr, nullptr, nullptr);
 
   std::error_code ec;
   auto absolute = std::filesystem::weakly_canonical(file, ec);
@@ -666,6 +670,9 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
         return s;
     }
 
+    if (!definition_keeps(stored, wanted, words_definition(def)) || word_fields(def).empty())
+      if (Status s = make_word_index(def, schema_name, table); s != Status::Ok) return s;
+
     if (Status s = prepare("INSERT OR REPLACE INTO " + schema_name + "." + sql_name(definitions_table) +
                                " (name, definition) VALUES (?1, ?2)",
                            st, false);
@@ -686,6 +693,47 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
     return fail(Status::StoreError, "Tabel " + table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
   return exec(nested ? "RELEASE ov_prepare" : "COMMIT");
+}
+
+// The word index: an FTS5 table of the capitals (ovupper) of the declared texts under the trigram
+// tokenizer, row for row the table's, made anew from the table's rows. Triggers keep it, so that
+// every write (also a whole table emptied) changes it in the write's own statement and
+// transaction; they belong to the storage, as an index does, not to the business. Without
+// declared fields whatever an earlier definition made goes.
+Status SqliteConnection::make_word_index(const TableDef& def, const std::string& schema_name,
+                                         const std::string& table) {
+  const std::string words = words_table(table);
+  for (const char* what : {"_i", "_u", "_d"})
+    if (Status s = exec("DROP TRIGGER IF EXISTS " + schema_name + "." + sql_name(words + what)); s != Status::Ok) return s;
+  if (Status s = exec("DROP TABLE IF EXISTS " + schema_name + "." + sql_name(words)); s != Status::Ok) return s;
+  const std::vector<int> fields = word_fields(def);
+  if (fields.empty()) return Status::Ok;
+  std::string columns, values, olds, sets;
+  for (int f : fields) {
+    const std::string name = sql_name(def.fields[static_cast<std::size_t>(f)].name);
+    const std::string sep = columns.empty() ? "" : ", ";
+    columns += sep + name;
+    values += sep + upper_function + "(new." + name + ")";
+    olds += sep + upper_function + "(" + name + ")";
+    sets += sep + name + " = " + upper_function + "(new." + name + ")";
+  }
+  const std::string row = sql_name(row_column), w = sql_name(words);
+  const std::string statements[] = {
+      "CREATE VIRTUAL TABLE " + schema_name + "." + w + " USING fts5(" + columns +
+          ", tokenize = 'trigram case_sensitive 1')",
+      "INSERT INTO " + schema_name + "." + w + " (rowid, " + columns + ") SELECT " + row + ", " + olds + " FROM " +
+          schema_name + "." + sql_name(table),
+      // Trigger bodies name their tables without the file: those of the trigger's own.
+      "CREATE TRIGGER " + schema_name + "." + sql_name(words + "_i") + " AFTER INSERT ON " + sql_name(table) +
+          " BEGIN INSERT INTO " + w + " (rowid, " + columns + ") VALUES (new." + row + ", " + values + "); END",
+      "CREATE TRIGGER " + schema_name + "." + sql_name(words + "_u") + " AFTER UPDATE OF " + columns + " ON " +
+          sql_name(table) + " BEGIN UPDATE " + w + " SET " + sets + " WHERE rowid = old." + row + "; END",
+      "CREATE TRIGGER " + schema_name + "." + sql_name(words + "_d") + " AFTER DELETE ON " + sql_name(table) +
+          " BEGIN DELETE FROM " + w + " WHERE rowid = old." + row + "; END",
+  };
+  for (const std::string& sql : statements)
+    if (Status s = exec(sql); s != Status::Ok) return s;
+  return Status::Ok;
 }
 
 Status SqliteConnection::open(const TableDef& def, const std::string& file_name, bool create,
@@ -723,6 +771,10 @@ Status SqliteConnection::remove(const TableDef&, const std::string& file_name) {
   if (Status s = owner->table_exists(*schema, name.table, found); s != Status::Ok) return s;
   if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
   if (Status s = owner->exec("DROP TABLE " + sql_name(schema->alias) + "." + sql_name(name.table)); s != Status::Ok)
+    return s;
+  // Its word index goes with it (its triggers went with the table).
+  if (Status s = owner->exec("DROP TABLE IF EXISTS " + sql_name(schema->alias) + "." + sql_name(words_table(name.table)));
+      s != Status::Ok)
     return s;
   // A table made again under the name starts from its own definition.
   bool kept = false;

@@ -187,6 +187,7 @@ public:
   Status fail_sqlite(Status s = Status::StoreError);
   Status prepare(const std::string& sql, Stmt& out, bool persistent = true);
   Status exec(const std::string& sql);
+  Status make_word_index(const TableDef& def, const std::string& schema_name, const std::string& table);
 
 private:
   // The file of folder `dir` and the connection it is attached to (this one or an extra).
@@ -268,6 +269,9 @@ private:
   std::vector<Stmt> next_number_, duplicate_probe_;  // by key index
   std::unordered_map<std::string, Stmt> reads_;      // by shape
   ReadPlan plan_;                                    // reused, as the shape
+  std::unordered_map<int, Stmt> word_counts_;        // by field: the rows its word index names
+  // Whether the read's word-index searches name few rows (ReadPlan::few_words).
+  Status few_words(const ReadSpec& spec, bool& few);
   std::string shape_;                                // reused, so a lookup costs no allocation
   std::vector<const TableStatements*> joined_;       // reused: the joined tables' statements
   ParamTypes types_;                                 // reused; SQLite needs no types

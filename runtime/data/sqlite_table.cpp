@@ -1,6 +1,7 @@
 // One table of the sqlite driver: record writes, key-ordered reads with keyset paging,
 // numbering, holds. Every statement is prepared once per table and shape, and reused.
 
+#include <optional>
 #include <limits>
 #include <algorithm>
 
@@ -68,6 +69,7 @@ const SqlDialect& dialect() {
     d.inner_join = " CROSS JOIN ";  // SQLite keeps the tables of a CROSS JOIN in their order
     d.text_search = "instr";
     d.index_hint = &index_name;
+    d.word_search = SqlDialect::WordSearch::Match;
     return d;
   }();
   return d;
@@ -317,9 +319,50 @@ Status SqliteTableStore::read_statement(const ReadSpec& spec, std::uint64_t bran
   return Status::Ok;
 }
 
+// The rows a read can hold, as its word-index searches tell them: those of an ANDed search,
+// or of an OR group whose every alternative searches, at most `few` of each. Under `few` they
+// are found through the index and sorted; above it the key's index is read in order, which
+// fills a page quickly when many rows hold the text.
+Status SqliteTableStore::few_words(const ReadSpec& spec, bool& few) {
+  constexpr std::int64_t limit = 2000;
+  few = false;
+  std::string query;
+  std::optional<std::int64_t> rows;
+  auto count = [&](const Condition& c, std::optional<std::int64_t>& out) -> Status {
+    if (!sql_.word_query(c, query)) return Status::Ok;
+    Stmt& st = word_counts_[c.field];
+    if (!st)
+      if (Status s = conn_->prepare(sql_.words_count_sql(c.field), st); s != Status::Ok) return s;
+    ResetOnExit reset(st.get());
+    sqlite3_bind_text(st.get(), 1, query.data(), static_cast<int>(query.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st.get(), 2, limit);
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return conn_->fail_sqlite();
+    const std::int64_t n = sqlite3_column_int64(st.get(), 0);
+    out = out ? std::min(*out, n) : n;
+    return Status::Ok;
+  };
+  for (const Condition& c : spec.conditions)
+    if (Status s = count(c, rows); s != Status::Ok) return s;
+  for (const auto& group : spec.any) {
+    std::int64_t sum = 0;
+    bool every = !group.empty();
+    for (const auto& alternative : group) {
+      std::optional<std::int64_t> n;
+      for (const Condition& c : alternative)
+        if (Status s = count(c, n); s != Status::Ok) return s;
+      if (!n) every = false;
+      else sum += *n;
+    }
+    if (every) rows = rows ? std::min(*rows, sum) : sum;
+  }
+  few = rows && *rows < limit;
+  return Status::Ok;
+}
+
 Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
   if (Status s = start(spec, page); s != Status::Ok) return s;
   if (spec.limit <= 0) return Status::Ok;
+  if (Status s = few_words(spec, plan_.few_words); s != Status::Ok) return s;
   const std::uint64_t branches = sql_.branches(spec, plan_);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;
   const int own_columns = static_cast<int>(def_.fields.size()) + 1;

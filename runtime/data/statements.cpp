@@ -53,6 +53,7 @@ enum class Form : std::uint8_t {
   Text,     // a text, compared byte for byte
   Nocase,   // the NOCASE sort form of the value against that of the field
   Upper,    // rt::upper of the value, searched in the field's capitals
+  Words,    // the same, asked of the field's word index first (a second value)
   Bytes,    // a blob
   Invalid,
 };
@@ -85,7 +86,13 @@ Form form_of(const Condition& c, const FieldDef& f) {
   const auto* text = std::get_if<std::string>(&c.value);
   if (searching(c.op)) {
     if (f.storage == StorageClass::Blob) return text ? Form::Bytes : Form::Invalid;
-    return f.storage == StorageClass::Text && c.nocase ? Form::Upper : Form::Text;
+    if (f.storage != StorageClass::Text || !c.nocase) return Form::Text;
+    // The trigram index finds a text of 3 characters or more; a joined table's index is not
+    // the one the read names.
+    return f.words && c.op == Condition::Op::Contains && c.table == 0 && text &&
+                   rt::char_count(rt::upper(*text)) >= 3
+               ? Form::Words
+               : Form::Upper;
   }
   switch (f.storage) {
     case StorageClass::Text: return c.nocase ? Form::Nocase : Form::Text;
@@ -138,6 +145,26 @@ bool asks_blank(const Condition& c, Form form) {
 }
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// What a word index is asked for the capitals `upper`: a phrase of the full-text query
+// language (its quotes doubled), or a LIKE pattern whose wildcards and escape are escaped.
+std::string word_query_text(SqlDialect::WordSearch how, const std::string& upper) {
+  std::string out;
+  if (how == SqlDialect::WordSearch::Match) {
+    out = "\"";
+    for (char ch : upper) {
+      if (ch == '"') out += '"';
+      out += ch;
+    }
+    return out + "\"";
+  }
+  out = "%";
+  for (char ch : upper) {
+    if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + "%";
+}
 
 const TableDef& def_of(const TableDef& own, std::span<const TableStatements* const> joined, int table) {
   return table == 0 ? own : joined[static_cast<std::size_t>(table - 1)]->def();
@@ -212,7 +239,8 @@ TableStatements::TableStatements(const SqlDialect& dialect, const TableDef& def,
       qualified_(std::move(qualified)),
       serial_(next_serial++),
       sort_fields_(rt::data::sort_fields(def)),
-      sort_forms_(sort_fields_.size()) {}
+      sort_forms_(sort_fields_.size()),
+      words_(qualified_.substr(0, qualified_.size() - sql_name(table_).size()) + sql_name(words_table(table_))) {}
 
 void TableStatements::param(std::string& sql, int n) const { (sql += dialect_.param) += std::to_string(n); }
 
@@ -516,6 +544,23 @@ std::uint64_t TableStatements::branches(const ReadSpec& spec, const ReadPlan& pl
   return out;
 }
 
+bool TableStatements::word_query(const Condition& c, std::string& query) const {
+  if (c.table != 0 || form_of(c, def_.fields[static_cast<std::size_t>(c.field)]) != Form::Words) return false;
+  std::string text = std::get<std::string>(c.value);
+  if (!rt::is_valid_utf8(text)) text = rt::to_valid_utf8(text);
+  query = word_query_text(dialect_.word_search, rt::upper(text));
+  return true;
+}
+
+std::string TableStatements::words_count_sql(int field) const {
+  std::string sql = "SELECT count(*) FROM (SELECT 1 FROM " + words_ + " WHERE " +
+                    sql_name(def_.fields[static_cast<std::size_t>(field)].name) + " MATCH ";
+  param(sql, 1);
+  sql += " LIMIT ";
+  param(sql, 2);
+  return sql + ")";
+}
+
 bool TableStatements::branch_statements(const ReadPlan& plan) const {
   return plan.order.key && plan.branches() > 1 && !dialect_.union_branches;
 }
@@ -530,6 +575,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
   if (!plan.order.key)
     for (const auto& p : plan.order.parts) put(std::int64_t{p.field} << 2 | p.descending << 1 | p.nocase);
   put(spec.backward);
+  put(plan.few_words);
   put(static_cast<int>(plan.from));
   put(static_cast<std::int64_t>(branches));
   put(static_cast<std::int64_t>(spec.conditions.size()));
@@ -566,8 +612,11 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   }
   sql += " FROM " + qualified_ + " AS t0";
   // The key's index is named where the store can be told, so that the order never comes
-  // from sorting, whatever the conditions make it guess.
-  if (key && dialect_.index_hint) sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, *key));
+  // from sorting, whatever the conditions make it guess. Not where a search asks a word index
+  // that names few rows: those are then found through it and sorted, instead of the search
+  // being tried on every row in the key's order until a page is full.
+  if (key && dialect_.index_hint && !plan.few_words)
+    sql += " INDEXED BY " + sql_name(dialect_.index_hint(table_, *key));
   // Without an index a NOCASE component's sort form is worked out once a row (OFFSET 0 keeps
   // the server from folding the subquery in and working it out each time the statement
   // names it), not once for each comparison and again for the sort.
@@ -630,6 +679,14 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     const Form form = form_of(c, f);
     ++n_param;
     if (searching(c.op)) {
+      // The word index first, so that a row it does not name is not searched (its value is
+      // the parameter after the search's own).
+      if (form == Form::Words && dialect_.word_search == SqlDialect::WordSearch::Match) {
+        sql += alias(c.table) + "." + sql_name(row_column) + " IN (SELECT rowid FROM " + words_ + " WHERE " +
+               sql_name(f.name) + " MATCH ";
+        param(sql, n_param + 1);
+        sql += ") AND ";
+      }
       // Searched as it is: no character of the value is a wildcard.
       if (form == Form::Bytes && dialect_.blob_position) {
         sql += "position(";
@@ -637,7 +694,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         sql += " IN " + col + ")";
       } else {
         sql += dialect_.text_search + "(";
-        if (form == Form::Upper)
+        if (form == Form::Upper || form == Form::Words)
           sql += dialect_.upper_function + "(" + col + ")";
         else
           sql += f.storage == StorageClass::Text || f.storage == StorageClass::Blob ? col : col + dialect_.text_cast;
@@ -646,6 +703,19 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         sql += ")";
       }
       sql += c.op == Condition::Op::Contains ? " > 0" : " = 1";
+      if (form == Form::Words) {
+        ++n_param;
+        if (dialect_.word_search == SqlDialect::WordSearch::Match) {
+          // Asked above.
+        } else if (dialect_.word_search == SqlDialect::WordSearch::Like) {
+          sql += " AND " + dialect_.upper_function + "(" + col + ") LIKE ";
+          param(sql, n_param);
+        } else {
+          sql += " AND ";
+          param(sql, n_param);
+          sql += " IS NOT NULL";
+        }
+      }
       return;
     }
     if (form == Form::Nocase)
@@ -750,6 +820,7 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
     const TableDef& td = def_of(def_, joined, c.table);
     const Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
     types.push_back(form == Form::Nocase && !by_form(td, c.field, true) ? ParamType::Text : form_param(form));
+    if (form == Form::Words) types.push_back(ParamType::Text);
   });
   for (int i = 0; i < count; ++i)
     types.push_back(i < n ? key_param(def_, parts[static_cast<std::size_t>(i)].field, parts[static_cast<std::size_t>(i)].nocase)
@@ -811,10 +882,12 @@ void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
       }
       case Form::Text:
       case Form::Upper:
+      case Form::Words:
         scratch_ = text ? *text : value_text(c);
         if (!rt::is_valid_utf8(scratch_)) scratch_ = rt::to_valid_utf8(scratch_);
-        if (form == Form::Upper) scratch_ = rt::upper(scratch_);
+        if (form != Form::Text) scratch_ = rt::upper(scratch_);
         out.text(scratch_, true);
+        if (form == Form::Words) out.text(word_query_text(dialect_.word_search, scratch_), true);
         break;
       case Form::Nocase:
         rt::nocase_sort_key(text ? *text : value_text(c), scratch_);

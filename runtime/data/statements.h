@@ -62,6 +62,12 @@ struct SqlDialect {
   bool union_branches = false;
   // Ends an insert: what the statement answers (the new row id), or nothing.
   std::string insert_tail;
+  // How a search inside a text of 3 characters or more asks a field's word index first (the
+  // search itself stays, so that the rows found are those without the index): the rows of the
+  // index table that hold the text as a phrase of the trigram tokenizer (SQLite's FTS5), or the
+  // capitals LIKE the text between wildcards (PostgreSQL's pg_trgm index on the capitals).
+  enum class WordSearch : std::uint8_t { None, Match, Like };
+  WordSearch word_search = WordSearch::None;
 };
 
 // A quoted SQL identifier.
@@ -156,6 +162,10 @@ public:
   // a position on a driver without union_branches. An order without an index has nothing
   // to seek in, so its branches are always one statement that scans the table once.
   bool branch_statements(const ReadPlan& plan) const;
+  // Whether a condition asks a word index, and with which value (bound as the count's first
+  // parameter); the count of the rows the index names for a field, at most the second.
+  bool word_query(const Condition& c, std::string& query) const;
+  std::string words_count_sql(int field) const;
 
 private:
   // A component or joined field as a key's index holds it: a NOCASE text by its sort form
@@ -183,6 +193,7 @@ private:
   std::uint64_t serial_;
   std::vector<int> sort_fields_;
   std::vector<std::string> sort_forms_;  // bound by a write, by sort_fields_
+  std::string words_;                    // the word index's table, qualified as the table is
   std::string scratch_;
 };
 

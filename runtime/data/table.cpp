@@ -35,11 +35,12 @@ struct SortKeyDecl {
   bool nocase;
 };
 
-// Declared sorts, and the labels whose definitions have been built (after which a new sort
-// could no longer become a key).
+// Declared sorts and word indexes, and the labels whose definitions have been built (after
+// which a new sort could no longer become a key).
 struct SortKeyRegistry {
   std::mutex mutex;
   std::vector<SortKeyDecl> sorts;
+  std::vector<std::pair<std::string, std::string>> words;  // table, field
   std::vector<std::string> described;
 };
 
@@ -82,6 +83,20 @@ std::string declare_sort_key(std::string_view table_label, const std::vector<std
                 " was described");
   r.sorts.push_back({std::string(table_label), names, nocase});
   return sort_key_name(names);
+}
+
+void declare_word_index(std::string_view table_label, const std::vector<std::string>& fields) {
+  SortKeyRegistry& r = sort_keys();
+  std::lock_guard lock(r.mutex);
+  for (const std::string& t : r.described)
+    if (iequals(t, table_label))
+      rt::fault("word index declared after table " + std::string(table_label) + " was described");
+  for (const std::string& f : fields) {
+    std::string n(without_prefix(f));
+    for (char& c : n)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    r.words.emplace_back(std::string(table_label), std::move(n));
+  }
 }
 
 TableDef describe_table(const Record& prototype, TableInfo info,
@@ -153,6 +168,13 @@ TableDef describe_table(const Record& prototype, TableInfo info,
                           [](const KeyPartDef& a, const KeyPartDef& b) { return a.field == b.field && !b.descending; });
       });
       if (!served) d.keys.push_back(std::move(kd));
+    }
+    for (const auto& [table, field] : r.words) {
+      if (!iequals(table, info.label)) continue;
+      const FieldDef* f = d.find_field(field);
+      if (!f) bad_definition(info, "word index on unknown field " + field);
+      if (f->storage != StorageClass::Text) bad_definition(info, "word index on " + field + ", which is no text");
+      d.fields[static_cast<std::size_t>(f->number - 1)].words = true;
     }
   }
 

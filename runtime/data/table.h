@@ -80,6 +80,9 @@ struct FieldDef {
   StorageClass storage{};
   int size = 0, decimals = 0, dim = 1, width = 0;
   int offset = 0;    // byte offset in the fixed record layout (memos and blobs: -1)
+  // The stores keep a word index of the text (declare_word_index), which a search for a
+  // text of 3 characters or more inside it asks first.
+  bool words = false;
 };
 
 struct KeyPartDef {
@@ -122,6 +125,14 @@ struct TableDef {
 // declarations at start-up); declaring the same sort again is harmless. Returns the key's name.
 std::string declare_sort_key(std::string_view table_label, const std::vector<std::string>& fields,
                              bool nocase = true);
+
+// A search inside texts that a list offers over a large table ("contains", without case),
+// served by a word index that both stores keep of each of the table's `fields` (texts, named
+// without prefix): a search for 3 characters or more then reads the rows that hold the text
+// from the index instead of reading every row; a shorter one reads them all, as without it.
+// The rows found are the same either way. Declared as a sort is, before the table's definition
+// is first built; declaring a field again is harmless.
+void declare_word_index(std::string_view table_label, const std::vector<std::string>& fields);
 
 // Builds a TableDef from a prototype record and its info; the declared sorts of its label
 // become keys after the record's own.

@@ -95,7 +95,15 @@ void BrowseManager::set_range(std::vector<std::pair<const FieldBase*, const Fiel
   range_ = Filter::all(std::move(parts));
 }
 
-void BrowseManager::put_filter() { view_.filter(Filter::all({range_, filter_})); }
+void BrowseManager::put_filter() {
+  if (order_.not_blank < 0) {
+    view_.filter(Filter::all({range_, filter_}));
+    return;
+  }
+  const FieldBase& f = primary_.buffer().field(order_.not_blank + 1);
+  Filter filled = is_text_field(f) ? Filter::where(f, Filter::Op::Ne, "") : Filter::where(f, Filter::Op::Ne, 0);
+  view_.filter(Filter::all({range_, filter_, std::move(filled)}));
+}
 
 void BrowseManager::apply_filter() {
   if (!started_) return;
@@ -196,13 +204,7 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
       return Order{&k, columns[0].descending != k.parts.front().descending, 0, {}};
     }
   }
-  const std::vector<data::Condition> fixed = view_.conditions();
-  auto is_fixed = [&](const KeyDef& k, const KeyPartDef& p) {
-    const bool text = def.fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
-    return std::any_of(fixed.begin(), fixed.end(), [&](const data::Condition& c) {
-      return c.table == 0 && c.op == data::Condition::Op::Eq && c.field == p.field && (!text || c.nocase == k.nocase());
-    });
-  };
+  auto is_fixed = [&](const KeyDef& k, const KeyPartDef& p) { return fixed_component(k, p); };
   auto fits = [&](const KeyDef& k, std::size_t skip) -> std::optional<bool> {
     const auto& parts = k.parts;
     if (parts.size() - skip < fields.size()) return std::nullopt;
@@ -217,13 +219,20 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
     }
     return flip;
   };
+  // Of the keys that fit, the one after the most fixed components reads the fewest rows that the
+  // filter then leaves out (a narrow group's rows in a key on kind and group).
+  std::optional<Order> best;
   for (const KeyDef& k : def.keys) {
     if (k.optional()) continue;
     for (std::size_t skip = 0; skip < k.parts.size(); ++skip) {
-      if (std::optional<bool> flip = fits(k, skip)) return Order{&k, *flip, static_cast<int>(skip), {}};
+      if (std::optional<bool> flip = fits(k, skip)) {
+        if (!best || best->skip < static_cast<int>(skip)) best = Order{&k, *flip, static_cast<int>(skip), {}};
+        break;
+      }
       if (!is_fixed(k, k.parts[skip])) break;
     }
   }
+  if (best) return best;
   Order o;
   for (std::size_t i = 0; i < fields.size(); ++i)
     o.parts.push_back({fields[i].field->number() - 1, static_cast<bool>(descending[i]),
@@ -268,14 +277,54 @@ std::optional<BrowseManager::Order> BrowseManager::resolve_through(const SortFie
   return std::nullopt;
 }
 
+bool BrowseManager::fixed_component(const KeyDef& k, const KeyPartDef& p) const {
+  const bool text = primary_.def().fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
+  const std::vector<data::Condition> fixed = view_.conditions();
+  return std::any_of(fixed.begin(), fixed.end(), [&](const data::Condition& c) {
+    return c.table == 0 && c.op == data::Condition::Op::Eq && c.field == p.field && (!text || c.nocase == k.nocase());
+  });
+}
+
+// A tab's key read through a key that holds the same components after those the filter fixes
+// (the kind, a group): the same rows in the same order, but a small kind among a million rows
+// is read from its own part of the index instead of being sifted from every row. Ties agree
+// too, as the tab's key is unique or both break them by row.
+BrowseManager::Order BrowseManager::tab_order(const KeyDef* key) const {
+  Order o{key, false, 0, {}};
+  // An optional key leaves out its blank rows; of one component, a condition says the same.
+  if (!key || (key->optional() && key->parts.size() != 1)) return o;
+  auto text_in = [&](const KeyDef& k) {
+    return std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) {
+      return primary_.def().fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
+    });
+  };
+  for (const KeyDef& k : primary_.def().keys) {
+    if (k.optional() || &k == key || k.parts.size() <= key->parts.size()) continue;
+    const std::size_t skip = k.parts.size() - key->parts.size();
+    if (static_cast<int>(skip) <= o.skip) continue;
+    if (!key->unique() && k.unique()) continue;
+    if (text_in(*key) && k.nocase() != key->nocase()) continue;
+    if (!std::equal(key->parts.begin(), key->parts.end(), k.parts.begin() + static_cast<std::ptrdiff_t>(skip),
+                    [](const KeyPartDef& a, const KeyPartDef& b) { return a.field == b.field && a.descending == b.descending; }))
+      continue;
+    if (std::all_of(k.parts.begin(), k.parts.begin() + static_cast<std::ptrdiff_t>(skip),
+                    [&](const KeyPartDef& p) { return fixed_component(k, p); }))
+      o = Order{&k, false, static_cast<int>(skip), {}};
+  }
+  if (o.key != key && key->optional()) o.not_blank = key->parts.front().field;
+  return o;
+}
+
 void BrowseManager::apply_order() {
   std::optional<Order> o = resolve(header_);
   if (!o) {
     header_.clear();
     const SortOrder* so = active_order();
-    o = Order{so && so->key ? &primary_.key_def(*so->key) : nullptr, false, 0, {}};
+    o = tab_order(so && so->key ? &primary_.key_def(*so->key) : nullptr);
   }
+  const bool refilter = o->not_blank != order_.not_blank;
   order_ = std::move(*o);
+  if (refilter) put_filter();
   if (order_.through)
     view_.order_through(order_.through, *order_.outer, *order_.key, order_.skip);
   else if (order_.key || order_.parts.empty())
@@ -816,8 +865,16 @@ void BrowseManager::reset(bool force) {
     restore_header_sort();
     apply_order();
     if (request_ == Request::Select && header_.empty()) {
-      // A lookup opens at the value the caller's buffer holds.
-      fill_from(RecordPosition{0, std::shared_ptr<const Record>(primary_.buffer().clone())});
+      // A lookup opens at the value the caller's buffer holds, among the rows of the values
+      // the filter fixes where the tab's order is read through a key that leads with them.
+      std::unique_ptr<Record> values = primary_.buffer().clone();
+      if (order_.key)
+        for (int i = 0; i < order_.skip; ++i) {
+          const int f = order_.key->parts[static_cast<std::size_t>(i)].field;
+          for (const data::Condition& c : view_.conditions())
+            if (c.table == 0 && c.field == f && c.op == data::Condition::Op::Eq) put_value(values->field(f + 1), c.value);
+        }
+      fill_from(RecordPosition{0, std::shared_ptr<const Record>(std::move(values))});
     } else {
       fill_top();
     }

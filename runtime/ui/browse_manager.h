@@ -153,6 +153,9 @@ private:
     // key on the link (after `skip` fixed components).
     int through = 0;
     const KeyDef* outer = nullptr;
+    // A tab's optional key of one component read through a key that holds every row: the
+    // component's field (0-based) whose blank rows the filter leaves out as the key would; -1 none.
+    int not_blank = -1;
   };
   // What the header sort orders a column by.
   struct SortField {
@@ -171,6 +174,9 @@ private:
   void put_filter();
   std::optional<Order> resolve_through(const SortField& f, bool descending) const;
   std::optional<Order> resolve(const std::vector<HeaderColumn>& columns) const;
+  // The tab's key `key`, or a key that holds it after components the filter fixes.
+  Order tab_order(const KeyDef* key) const;
+  bool fixed_component(const KeyDef& k, const KeyPartDef& p) const;
   void apply_order();
   const SortOrder* active_order() const;
   std::vector<PageRow> read(Read how, const RecordPosition* at, int n);

@@ -26,10 +26,15 @@ const std::string by_address = declare_sort_key("LIJST", {"SOORT", "PLAATS", "HU
 // The country name column: the countries by name, and the kind's rows by country code.
 const std::string by_country = declare_sort_key("LIJST", {"SOORT", "LAND"});
 const std::string by_country_name = declare_sort_key("LIJSTLAND", {"NAAM"});
+// The number tab within the kind, and the names of one country of the kind.
+const std::string by_kind_number = declare_sort_key("LIJST", {"SOORT", "NUMMER"});
+const std::string by_country_and_name = declare_sort_key("LIJST", {"SOORT", "LAND", "NAAM"});
 
 struct Options {
   std::string kind = "D";
   bool keep_sort = true;
+  bool number_tab = false;  // a tab in number order
+  std::string land;         // only the rows of this country
 };
 
 // What the procedure's thread saw, for the test's thread to read once that thread is idle.
@@ -109,7 +114,9 @@ Response BrowseLijst(const Options& o, SettingsStore* store, Seen& seen) {
   parent.SOORT = o.kind;
   // The parent's key as a child list's range; the expired rows only on request.
   b.set_range({{&lst.SOORT, &parent.SOORT}});
-  b.set_filter(Filter::where(lst.VERVALLEN, Filter::Op::Eq, 0).only_if([&] { return show_expired == 0; }));
+  b.set_filter(Filter::all({Filter::where(lst.VERVALLEN, Filter::Op::Eq, 0).only_if([&] { return show_expired == 0; }),
+                             Filter::where(lst.LAND, Filter::Op::Eq, o.land, true).only_if([&] { return !o.land.empty(); })}));
+  if (o.number_tab) b.add_sort_order(lst.NummerKey);
   b.add_reset_control(w.id_of("?ToonVervallen"));
   b.add_sortable_column(2, lst.NAAM);
   b.add_sortable_column(3, {{lst.PLAATS}, {lst.HUISNUMMER}});
@@ -234,6 +241,54 @@ TEST_F(ListSortTest, HeaderSortOnAnExpressionPagesThroughTheDeclaredKeyBothWays)
   EXPECT_EQ(key(), "");
   s.press("?Sluiten");
   EXPECT_EQ(run.result(), Response::Completed);
+}
+
+// The tab's order and a header sort read through the key that holds them after the most
+// components the filter fixes, so that a small kind or one country among many rows is read from
+// its own part of an index; the rows and their order are those of the plain order.
+TEST_F(ListSortTest, OrdersReadThroughTheKeyAfterTheMostFixedComponents) {
+  std::vector<Row> rows;
+  const char* lands[] = {"NL", "BE", "nl", "DE"};
+  for (int i = 1; i <= 30; ++i)
+    rows.push_back({(i * 37) % 101, i % 4 == 0 ? "C" : "D", "naam " + std::to_string((i * 13) % 17), "P", 1, i % 9 == 0,
+                    lands[i % 4]});
+  seed_rows(rows);
+  auto expected = [&](bool by_name, const std::string& land) {
+    std::vector<Row> d;
+    for (const Row& r : rows)
+      if (std::string(r.soort) == "D" && !r.vervallen && (land.empty() || rt::collate_nocase(r.land, land) == 0))
+        d.push_back(r);
+    std::stable_sort(d.begin(), d.end(), [&](const Row& a, const Row& b) {
+      if (!by_name) return a.nummer < b.nummer;
+      return rt::collate_nocase(a.naam, b.naam) < 0;
+    });
+    std::vector<int> out;
+    for (const Row& r : d) out.push_back(r.nummer);
+    return out;
+  };
+  struct Case {
+    std::string land;
+    int header;  // 0: the number tab
+    std::string key;
+  };
+  const Case cases[] = {{"", 0, by_kind_number}, {"NL", 0, by_kind_number}, {"", 1, by_name}, {"nl", 1, by_country_and_name}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.land + " " + std::to_string(c.header));
+    Options o;
+    o.number_tab = true;
+    o.land = c.land;
+    o.keep_sort = false;
+    auto run = start(o);
+    Screen s = run.screen();
+    s.resize_list("?List", 4);
+    if (c.header) s.header_click("?List", c.header);
+    EXPECT_EQ(key(), c.key);
+    auto [down, up] = walk(s);
+    EXPECT_EQ(down, expected(c.header != 0, c.land));
+    EXPECT_EQ(up, down);
+    s.press("?Sluiten");
+    EXPECT_EQ(run.result(), Response::Completed);
+  }
 }
 
 TEST_F(ListSortTest, FilterAndRangeTakeTheirValuesAtEachApply) {

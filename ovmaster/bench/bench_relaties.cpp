@@ -1,0 +1,260 @@
+// What the relation list costs over a million relations: opening, a page down and a "Ga naar:"
+// in the tab's order (the number) and after a header sort by name, address and place, at
+// 100,000 and at 1,000,000 relations, for the debtors (nearly every row), the prospects (1,000
+// of them whatever the size) and one narrow group of debtors (200 whatever the size). It prints
+// ms a page at both sizes and the ratio. Aim: a ratio of at most 1.5 and a page under 50 ms: a
+// page is read by keyset from an index that holds the list's order after the kind (and the
+// group), never by sorting or scanning the table.
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
+// on a quiet machine:
+//
+//   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_relaties
+//   build/ovmaster/bench_relaties
+//   source tools/pg.sh && pg_start && build/ovmaster/bench_relaties   # also PostgreSQL
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/addresses.h"
+#include "ovlogic/windows.h"
+#include "ovmaster/ovmaster.h"
+#include "ovmaster/relations/relatie_browse.h"
+#include "ovmaster/relations/relatie_sorts.h"
+#include "ovmaster/tests/ovmaster_fixture.h"
+#include "runtime/core/ini.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/data/filter.h"
+#include "runtime/data/transaction.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/list.h"
+
+namespace ovmaster::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using rt::Filter;
+using rt::ui::EventKind;
+using rt::ui::testing::Screen;
+
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// The best of `rounds` runs of `f`, in ms.
+double best_of(int rounds, const std::function<void()>& f) {
+  double best = 1e12;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
+    f();
+    best = std::min(best, ms_since(start));
+  }
+  return best;
+}
+
+constexpr std::int16_t narrow_group = 99;
+
+// The list's declaration with the sorts of the relation list: the number tab, "Naam" by
+// UPPER(Naam), "Adres" by UPPER(Adres), Huisnummer, UPPER(Toevoeging), "Plaats" by UPPER(Plaats),
+// the kind fixed (without case, as the declared keys hold it), a group when chosen, expired
+// relations left out. Once the relation list stands, the benchmark takes its declaration instead:
+//   return ovmaster::relatie_browse(std::string(1, kind));
+// and the group scenario then chooses the group ("Smalle groep", stored by seed()) in the
+// list's group choice after opening, instead of passing it here.
+struct Shown {
+  std::string adres;
+  std::int16_t groep = 0;
+};
+
+rt::ui::ListDecl list_under_test(char kind, std::int16_t group) {
+  (void)ovmaster::relatie_sorts();
+  auto state = std::make_shared<Shown>();
+  state->groep = group;
+  rt::ui::ListDecl b;
+  b.procedure = "BrowseRelatie";
+  b.access = Access::RELATIE;
+  b.relate = Relate::RELATIE;
+  b.caption = "Debiteuren";
+  b.columns = {
+      {.header = "Nummer*", .field = &REL.NUMMER, .width = 40},
+      {.header = "Naam*", .field = &REL.NAAM, .width = 114, .sort_by = {&REL.NAAM}},
+      {.header = "Zoeknaam*", .field = &REL.ZOEKNAAM, .width = 64},
+      {.header = "Adres", .value = rt::ui::bind(state->adres), .width = 92,
+       .sort_by = {&REL.ADRES, &REL.HUISNUMMER, &REL.TOEVOEGING}},
+      {.header = "Postcode", .field = &REL.POSTCODE, .width = 42},
+      {.header = "Plaats", .field = &REL.PLAATS, .width = 72, .sort_by = {&REL.PLAATS}},
+  };
+  b.orders = {{"Algemeen", &REL.NummerKey}};
+  b.expired = &REL.VERVALLEN;
+  b.expired_text = "Toon vervallen debiteuren";
+  b.conditions = Filter::all({
+      Filter::where(REL.SOORT, Filter::Op::Eq, std::string(1, kind), true),
+      Filter::where(REL.GROEP, Filter::Op::Eq, [state] { return Filter::Value(std::int64_t{state->groep}); })
+          .only_if([state] { return state->groep != 0; }),
+  });
+  b.on_row = [state] {
+    state->adres = Ovlogic::FORMATADRESREGEL(REL.ADRES.str(), REL.HUISNUMMER.value(), REL.TOEVOEGING.str());
+  };
+  return b;
+}
+
+const char* const streets[] = {"Dorpsstraat", "Kerkweg", "Molenlaan", "Stationsplein", "Hoofdstraat",
+                               "Industrieweg", "Nieuwe Gracht", "Zuidwal", "Beukenlaan", "'s-Gravendijk"};
+
+// Relation `i`: its name, street and place spread so that no order is the number order.
+void fill(int i, int size) {
+  REL.clear();
+  REL.NUMMER = 100000 + i;
+  // 1,000 prospects and a group of 200 debtors at any size, spread over the numbers.
+  const int every_prospect = size / 1000, every_grouped = size / 200;
+  REL.SOORT = i % every_prospect == 7 ? "P" : "D";
+  REL.GROEP = static_cast<std::int16_t>(i % every_grouped == 3 ? narrow_group : i % 20 + 1);
+  const std::uint64_t h = static_cast<std::uint64_t>(i) * 2654435761u;
+  REL.NAAM = std::string(1, static_cast<char>('A' + h % 26)) + "erhoeven " + std::to_string(h % 1000003);
+  REL.ZOEKNAAM = REL.NAAM.str().substr(0, 10);
+  REL.ADRES = std::string(streets[(h >> 7) % 10]) + " " + std::to_string((h >> 11) % 300);
+  REL.HUISNUMMER = static_cast<std::int32_t>((h >> 19) % 250 + 1);
+  if ((h >> 27) % 8 == 0) REL.TOEVOEGING = "a";
+  REL.POSTCODE = std::to_string(1000 + (h >> 5) % 9000) + "AB";
+  REL.PLAATS = "Plaats " + std::to_string((h >> 13) % 2500);
+  REL.VERVALLEN = (h >> 3) % 100 == 0 ? 1 : 0;
+}
+
+struct Scenario {
+  const char* what;
+  char kind;
+  std::int16_t group;
+};
+const Scenario scenarios[] = {{"debiteuren", 'D', 0}, {"prospects (1.000)", 'P', 0}, {"groep (200)", 'D', narrow_group}};
+
+// The list's orders: the tab, then the header sorts (the header's text), with what "Ga naar:"
+// looks for in each.
+struct Sort {
+  const char* header;
+  const char* locate;
+};
+const Sort sorts[] = {{nullptr, "600000"}, {"Naam*", "M"}, {"Adres", "Molenlaan 2"}, {"Plaats", "Plaats 1234"}};
+
+struct Times {
+  double open = 0, sort = 0, page = 0, locate = 0;
+};
+
+class RelationListBenchmark : public RelationTest {
+protected:
+  // Stored as they are, through the store in one transaction: the seeding is not measured.
+  void more_relations(int from, int to, int size) {
+    rt::FileManager& file = *Access::RELATIE;
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    {
+      rt::Transaction t({&file}, std::chrono::seconds(120));
+      store_->connection().defer_write_answers();  // a load: the data server answers at the commit
+      for (int i = from; i < to; ++i) {
+        fill(i, size);
+        rt::data::RowId id = 0;
+        ASSERT_EQ(file.table_store()->insert(REL, id), rt::data::Status::Ok);
+      }
+      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+    }
+    file.close();
+  }
+
+  // Regenerates the table at `size`: every row's kind and group depend on the size.
+  void seed(int size) {
+    if (size == 100000)
+      insert(Access::GROEP, [] {
+        GRP.NUMMER = narrow_group;
+        GRP.NAAM = "Smalle groep";
+        GRP.SOORT = "D";
+      });
+    rt::FileManager& file = *Access::RELATIE;
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    ASSERT_EQ(file.table_store()->empty(), rt::data::Status::Ok);
+    file.close();
+    constexpr int batch = 100000;
+    for (int from = 0; from < size; from += batch) more_relations(from, std::min(size, from + batch), size);
+  }
+
+  static void forget_sort() {
+    rt::SettingsStore* store = Ovmaster::settings();
+    const std::string section = store->name() + "\\BrowseRelatie";
+    for (const std::string& entry : rt::IniFile(store->file()).entries(section)) store->remove(section, entry);
+  }
+
+  static int column_of(Screen& s, const char* header) {
+    const auto columns = s.list("?Browse").columns;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].header == header) return static_cast<int>(i);
+    ADD_FAILURE() << "no column " << header;
+    return 0;
+  }
+
+  Times measure(const Scenario& sc, const Sort& sort) {
+    Times t;
+    forget_sort();
+    const auto list = [&sc] { ovlogic::run_list(list_under_test(sc.kind, sc.group), Ovmaster::settings()); };
+    t.open = best_of(3, [&] {
+      auto run = driver_->start("list", list);
+      run.screen().close();
+      run.result();
+    });
+    auto run = driver_->start("list", list);
+    Screen s = run.screen();
+    if (sort.header) {
+      const int column = column_of(s, sort.header);
+      t.sort = best_of(1, [&] { s.header_click("?Browse", column); });
+    }
+    EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
+    t.page = best_of(20, [&] { s.scroll("?Browse", EventKind::PageDown); });
+    t.locate = best_of(1, [&] { s.type("?Locator1", sort.locate); });
+    EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what << " " << sort.locate;
+    s.close();
+    run.result();
+    forget_sort();
+    return t;
+  }
+
+  void run_all(const char* store) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int sizes[] = {100000, 1000000};
+    std::map<std::pair<int, int>, Times> small;
+    for (int size : sizes) {
+      const auto start = Clock::now();
+      seed(size);
+      std::printf("%s: %d relations stored in %.1f s\n", store, size, ms_since(start) / 1000);
+      for (int c = 0; c < 3; ++c)
+        for (int o = 0; o < 4; ++o) {
+          const Times t = measure(scenarios[c], sorts[o]);
+          if (size == sizes[0]) {
+            small[{c, o}] = t;
+            continue;
+          }
+          const Times& a = small[{c, o}];
+          std::printf("%-8s %-18s %-8s open %6.2f / %6.2f ms (%4.2f) | sort %6.2f / %6.2f ms | page %6.2f / %6.2f ms "
+                      "(%4.2f) | Ga naar %6.2f / %6.2f ms (%4.2f)\n",
+                      store, scenarios[c].what, sorts[o].header ? sorts[o].header : "Nummer", a.open, t.open,
+                      t.open / a.open, a.sort, t.sort, a.page, t.page, t.page / a.page, a.locate, t.locate,
+                      t.locate / a.locate);
+        }
+    }
+  }
+};
+
+TEST_F(RelationListBenchmark, EmbeddedStore) { run_all("sqlite"); }
+
+TEST_F(RelationListBenchmark, DataServer) {
+  if (!use_data_server()) return;
+  run_all("postgres");
+}
+
+}  // namespace
+}  // namespace ovmaster::testing

@@ -1,0 +1,245 @@
+// A search inside texts that a list declares over a large table is served by a word index that
+// both stores keep: the rows found are those a plain reading finds, whatever was written,
+// changed, deleted or rolled back, and a text under 3 characters still finds its rows.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/text.h"
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/tests/driver_conformance.h"
+#include "tests/pg_test_server.h"
+
+namespace rt::data {
+namespace {
+
+struct WORDREL : rt::Table<WORDREL> {
+  static rt::TableInfo info() {
+    rt::TableInfo i;
+    i.label = "WORDREL";
+    i.prefix = "WRL";
+    i.file_name = [] { return std::string("WORDREL"); };
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<30> NAAM{this, "NAAM"};
+  rt::Str<20> PLAATS{this, "PLAATS"};
+  rt::Str<20> CODE{this, "CODE"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY};
+};
+
+// As a library declares its search: before the table is opened.
+[[maybe_unused]] const bool declared = [] {
+  rt::declare_word_index("WORDREL", {"NAAM", "WRL:Plaats"});
+  rt::declare_word_index("WORDREL", {"NAAM"});  // again: harmless
+  return true;
+}();
+
+constexpr int naam = 1, plaats = 2, code = 3;  // field indexes
+
+TEST(DeclaredWordIndex, MarksTheTextFieldsOnly) {
+  const TableDef& def = WORDREL::definition();
+  EXPECT_TRUE(def.fields[naam].words);
+  EXPECT_TRUE(def.fields[plaats].words);
+  EXPECT_FALSE(def.fields[code].words);
+  // Too late once the definition is built: the stores would never make it.
+  EXPECT_THROW(rt::declare_word_index("WORDREL", {"CODE"}), std::logic_error);
+}
+
+struct Factory {
+  std::string name;
+  std::function<std::unique_ptr<Store>()> make;
+  // Empties the store's word index behind its back, so that a search that asks it finds nothing.
+  std::function<void(Store&)> forget_words;
+  // The names of the store's indexes of the table.
+  std::function<std::vector<std::string>(Store&)> indexes;
+};
+void PrintTo(const Factory& f, std::ostream* os) { *os << f.name; }
+
+struct Row {
+  int nummer;
+  std::string naam, plaats, code;
+};
+
+class WordIndexStore : public ::testing::TestWithParam<Factory> {
+protected:
+  void SetUp() override {
+    store_ = GetParam().make();
+    if (!store_) return;
+    ASSERT_EQ(store_->connection().open(WORDREL::definition(), "WORDREL", true, table_), Status::Ok)
+        << store_->connection().last_error();
+  }
+
+  void put(const Row& r) {
+    WORDREL w;
+    w.NUMMER = r.nummer;
+    w.NAAM = r.naam;
+    w.PLAATS = r.plaats;
+    w.CODE = r.code;
+    RowId id = 0;
+    ASSERT_EQ(table_->insert(w, id), Status::Ok) << store_->connection().last_error();
+    ids_.push_back({r.nummer, id});
+    rows_.push_back(r);
+  }
+  RowId id_of(int nummer) const {
+    for (const auto& [n, id] : ids_)
+      if (n == nummer) return id;
+    return 0;
+  }
+  void change(int nummer, const std::string& naam) {
+    WORDREL w;
+    ASSERT_EQ(table_->get(id_of(nummer), w), Status::Ok);
+    w.NAAM = naam;
+    ASSERT_EQ(table_->update(id_of(nummer), w, nullptr), Status::Ok) << store_->connection().last_error();
+  }
+  void erase(int nummer) { ASSERT_EQ(table_->erase(id_of(nummer), nullptr), Status::Ok); }
+
+  static Condition contains(int field, const std::string& text) {
+    return Condition{0, field, Condition::Op::Contains, text, true};
+  }
+  // The numbers of the rows a read with these conditions (and OR groups) gives, in number order.
+  std::vector<int> found(std::vector<Condition> conditions, std::vector<std::vector<std::vector<Condition>>> any = {}) {
+    ReadSpec spec;
+    spec.key = WORDREL::definition().find_key("NummerKey");
+    spec.conditions = std::move(conditions);
+    spec.any = std::move(any);
+    spec.limit = 3000;
+    Page page;
+    EXPECT_EQ(table_->read(spec, page), Status::Ok) << store_->connection().last_error();
+    std::vector<int> out;
+    for (int i = 0; i < page.count; ++i) out.push_back(static_cast<int>(page.rows[static_cast<std::size_t>(i)]->field(1).get_int()));
+    return out;
+  }
+  // What a plain reading finds: the field's capitals hold the text's.
+  std::vector<int> expected(const std::vector<Row>& rows, const std::function<bool(const Row&)>& keep) {
+    std::vector<int> out;
+    for (const Row& r : rows)
+      if (keep(r)) out.push_back(r.nummer);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static bool holds(const std::string& field, const std::string& text) {
+    return rt::upper(field).find(rt::upper(text)) != std::string::npos;
+  }
+
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<TableStore> table_;
+  std::vector<std::pair<int, RowId>> ids_;
+  std::vector<Row> rows_;
+};
+
+TEST_P(WordIndexStore, FindsWhatAPlainReadingFindsAfterEveryKindOfWrite) {
+  if (!store_) return;
+  for (const Row& r : std::vector<Row>{{1, "Jansen Tuinbouw", "Zwolle", "JAN"},
+                                       {2, "Bakkerij de Jong", "Almelo", "BAK"},
+                                       {3, "Élan Décor", "Emmen", "ELA"},
+                                       {4, "100% Groen", "Den Haag", "A_B"},
+                                       {5, "Smit \"de Smid\"", "jansum", "SMI"},
+                                       {6, "a_b en a%b", "Édam", "X"},
+                                       {7, "", "", ""}})
+    put(r);
+
+  // Texts of 3 characters or more ask the index; shorter ones read every row. Case, accents,
+  // the LIKE wildcards and the full-text query's quote are all plain characters of the text.
+  const char* texts[] = {"jan", "JANSEN T", "élan", "ÉLAN DÉ", "100%", "% g", "a_b", "a%b", "\"de smid\"", "de",
+                         "n", "zzz", "s \"", "en "};
+  auto check = [&](const char* when) {
+    for (const char* t : texts) {
+      SCOPED_TRACE(std::string(when) + ": " + t);
+      EXPECT_EQ(found({contains(naam, t)}), expected(rows_, [&](const Row& r) { return holds(r.naam, t); }));
+      // A field without the index beside one with it, and the two indexed fields ORed.
+      EXPECT_EQ(found({contains(naam, t), contains(code, "A")}),
+                expected(rows_, [&](const Row& r) { return holds(r.naam, t) && holds(r.code, "A"); }));
+      EXPECT_EQ(found({}, {{{contains(naam, t)}, {contains(plaats, t)}}}),
+                expected(rows_, [&](const Row& r) { return holds(r.naam, t) || holds(r.plaats, t); }));
+    }
+  };
+  check("inserted");
+
+  // A rolled-back transaction leaves the index as the rows are.
+  const std::vector<Row> before = rows_;
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  put({8, "Jansen Transport", "Jannum", "JTR"});
+  change(1, "Pietersen");
+  erase(2);
+  ASSERT_EQ(store_->connection().rollback(), Status::Ok);
+  rows_ = before;
+  ids_.pop_back();
+  check("rolled back");
+
+  // Committed: the changed name is found by its new text only, the deleted row not at all.
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  change(1, "Pietersen Élan");
+  rows_[0].naam = "Pietersen Élan";
+  erase(2);
+  rows_.erase(rows_.begin() + 1);
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  put({9, "Jansen Transport", "Jannum", "JTR"});
+  check("changed");
+}
+
+TEST_P(WordIndexStore, ASearchOfThreeCharactersAsksTheIndexAndAShorterOneDoesNot) {
+  if (!store_) return;
+  if (GetParam().indexes) {
+    std::vector<std::string> have = GetParam().indexes(*store_);
+    for (std::string& name : have) name = rt::upper(name);
+    for (const char* name : {"WORDREL_WORDS_NAAM", "WORDREL_WORDS_PLAATS"})
+      EXPECT_NE(std::find(have.begin(), have.end(), name), have.end()) << name;
+    return;
+  }
+  put({1, "Jansen", "Zwolle", ""});
+  put({2, "Janssen", "Jansum", ""});
+  EXPECT_EQ(found({contains(naam, "jan")}), (std::vector<int>{1, 2}));
+  GetParam().forget_words(*store_);
+  EXPECT_EQ(found({contains(naam, "jan")}), std::vector<int>{});  // the index answered
+  EXPECT_EQ(found({contains(naam, "ja")}), (std::vector<int>{1, 2}));
+}
+
+// A text that thousands of rows hold is read in the key's order with the index asked row by
+// row, a rare one through the index and sorted: the same rows in the same order either way.
+TEST_P(WordIndexStore, ManyRowsOrFewTheSameRowsInKeyOrder) {
+  if (!store_) return;
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 0; i < 2500; ++i)
+    put({(i * 7919) % 2503 + 1, i % 5 == 0 ? "Jansen " + std::to_string(i) : "Pieters " + std::to_string(i),
+         i == 1234 ? "Zeldzaam" : "Zwolle", ""});
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  for (const char* t : {"pieters", "jansen 1", "zeldzaam"}) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(found({}, {{{contains(naam, t)}, {contains(plaats, t)}}}),
+              expected(rows_, [&](const Row& r) { return holds(r.naam, t) || holds(r.plaats, t); }));
+  }
+}
+
+void forget_sqlite_words(Store& store) {
+  const auto file = dynamic_cast<SqliteStore&>(store).folder() / "ovrim.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, "DELETE FROM \"WORDREL_words\"", nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, WordIndexStore,
+    ::testing::Values(Factory{"sqlite", [] { return std::make_unique<SqliteStore>(conformance::fresh_store_folder()); },
+                              forget_sqlite_words, nullptr},
+                      // The server's index cannot be emptied behind its back; its plans are its own.
+                      Factory{"postgres", []() -> std::unique_ptr<Store> { return pg_test::make_store(); }, nullptr,
+                              [](Store& store) {
+                                pg_test::RawConnection raw;
+                                return raw.column("SELECT indexname FROM pg_indexes WHERE schemaname = $1",
+                                                  {dynamic_cast<pg_test::TestStore&>(store).config().schema});
+                              }}),
+    [](const ::testing::TestParamInfo<Factory>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace rt::data
