@@ -342,11 +342,13 @@ TEST_F(RelatieLijstenTest, ListButtonsFollowTheRightsTheViewAndTheProceduresThat
   person(31, 300, "Inkoop");
   insert(Access::PRIJSINKOOP, [] {
     PRI.RELATIE = 300;
+    PRI.STAFFELS = "G";
     PRI.ARTIKEL = "A1";
     PRI.VALUTA = "EUR";
   });
   insert(Access::PRIJSAFSPRAAK, [] {
     PRA.RELATIE = 300;
+    PRA.STAFFELS = "G";
     PRA.VALUTA = "EUR";
     PRA.ARTIKEL = "A1";
   });
@@ -390,6 +392,7 @@ TEST_F(RelatieLijstenTest, ChildFormsAndPrintsAreCalledWithTheirArguments) {
   relation(400, "D");
   insert(Access::PRIJSAFSPRAAK, [] {
     PRA.RELATIE = 400;
+    PRA.STAFFELS = "G";
     PRA.VALUTA = "EUR";
     PRA.GROEP = 7;
   });
@@ -431,7 +434,7 @@ TEST_F(RelatieLijstenTest, ChildFormsAndPrintsAreCalledWithTheirArguments) {
   Screen target = run.screen();
   EXPECT_EQ(strip(target.value("?VKD:BOEKJAAR")), "2025");
   target.press("?Annuleren");
-  close_asked(run.screen(), run);
+  run.screen().press("?Annuleren");
   EXPECT_EQ(run.result().response, 2);
 }
 
@@ -446,6 +449,7 @@ TEST_F(RelatieLijstenTest, PurchasePricesShowNetPriceDiscountAndSteps) {
   });
   insert(Access::PRIJSINKOOP, [] {
     PRI.RELATIE = 500;
+    PRI.STAFFELS = "G";
     PRI.ARTIKEL = "A1";
     PRI.VALUTA = "EUR";
     PRI.PRIJS = *rt::Decimal::parse("19.99");
@@ -460,6 +464,7 @@ TEST_F(RelatieLijstenTest, PurchasePricesShowNetPriceDiscountAndSteps) {
   relation(501, "C");
   insert(Access::PRIJSINKOOP, [] {
     PRI.RELATIE = 501;
+    PRI.STAFFELS = "G";
     PRI.ARTIKEL = "A1";
     PRI.VALUTA = "EUR";
   });
@@ -504,6 +509,7 @@ TEST_F(RelatieLijstenTest, AgreementMarginsOnlyForArticlesInTheOwnCurrencyAndCtr
   for (const Row& r : std::vector<Row>{{"EUR", "", 7, "0"}, {"EUR", "A1", 0, "12.50"}, {"EUR", "A2", 0, "0"}, {"USD", "A1", 0, "30"}})
     insert(Access::PRIJSAFSPRAAK, [&r] {
       PRA.RELATIE = 600;
+      PRA.STAFFELS = "G";
       PRA.VALUTA = r.valuta;
       PRA.ARTIKEL = r.artikel;
       PRA.GROEP = r.groep;
