@@ -79,21 +79,6 @@ protected:
     GLO::ADMIN = 1;
     GLO::ADMINVALUTA = "EUR";
     GLO::ADMINMUNT = "€";
-    // What every relation must name.
-    insert(Access::GROEP, [] {
-      GRP.NUMMER = 1;
-      GRP.SOORT = "D";
-      GRP.NAAM = "Klanten";
-    });
-    insert(Access::LAND, [] {
-      LND.CODE = "NL";
-      LND.NAAM = "Nederland";
-    });
-    for (const char* code : {"EUR", "USD"})
-      insert(Access::VALUTA, [code] {
-        VAL.CODE = code;
-        VAL.NAAM = code;
-      });
   }
   void TearDown() override {
     set_lijst_procedure_finder({});
@@ -118,7 +103,30 @@ protected:
     return calls;
   }
 
+  // What every relation must name, stored with the first relation (after a test's choice of
+  // store).
+  void base() {
+    if (based_) return;
+    based_ = true;
+    insert(Access::GROEP, [] {
+      GRP.NUMMER = 1;
+      GRP.SOORT = "D";
+      GRP.NAAM = "Klanten";
+    });
+    insert(Access::LAND, [] {
+      LND.CODE = "NL";
+      LND.NAAM = "Nederland";
+    });
+    for (const char* code : {"EUR", "USD"})
+      insert(Access::VALUTA, [code] {
+        VAL.CODE = code;
+        VAL.NAAM = code;
+      });
+  }
+  bool based_ = false;
+
   void relation(std::int32_t number, const char* kind, std::function<void()> more = {}) {
+    base();
     insert(Access::RELATIE, [&] {
       REL.NUMMER = number;
       REL.SOORT = kind;
