@@ -19,6 +19,9 @@ void register_windows() {
       // Relation lists
       // Contact person list and report
       // Relation form
+      // A delete shows no window, only the question (or the refusal): the walk opens the rest.
+      {.procedure = "UpdateRelatie", .kind = DeclKind::Form, .run_with = UpdateRelatie, .arguments = {"D", "C", "P"},
+       .requests = {Request::Insert, Request::Change, Request::View}, .form_with = relatie_form},
       // Contact person forms
       // Price agreement copy
   });

@@ -240,8 +240,12 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       if (f.width > 0) e.width(f.width);
       return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
     }
-    case FormField::Kind::Check:
-      return check(f.prompt, *f.field).tip(f.tooltip);
+    case FormField::Kind::Check: {
+      // Named as declared: two boxes may show one field under two texts.
+      ControlSpec box = check(f.prompt, *f.field);
+      box.control.name = name;
+      return std::move(box.tip(f.tooltip));
+    }
     case FormField::Kind::Spin:
       return row({prompt(f.prompt), spin(*f.field, f.picture, f.low, f.high).tip(f.tooltip)});
     case FormField::Kind::DropList:

@@ -419,3 +419,37 @@ TEST_F(FormDeclTest, ChoicesComputedFromTheRowAndReadAgainAtOpenAndAFieldOnTheLi
 
 }  // namespace
 }  // namespace rt::ui::fixture
+
+namespace rt::ui::fixture {
+namespace {
+
+// Two check boxes may show one field under two texts (one kind of record reads the flag one
+// way, another another way): each keeps the name it is declared with.
+TEST_F(FormDeclTest, ACheckBoxKeepsTheNameItIsDeclaredWith) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return std::string();
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.kind = FormField::Kind::Check, .prompt = "Korting", .field = &t.PAR.KORTING},
+                          {.kind = FormField::Kind::Check, .prompt = "Ook korting", .field = &t.PAR.KORTING,
+                           .name = "?OokKorting"}}}};
+    if (run_form(d, Call{.request = Request::Change}) != Response::Completed) return std::string();
+    return std::to_string(t.PAR.KORTING.get_int());
+  });
+  Screen f = run.screen();
+  EXPECT_EQ(f.text("?PAR:KORTING"), "Korting");
+  EXPECT_EQ(f.text("?OokKorting"), "Ook korting");
+  f.check("?OokKorting", true);
+  EXPECT_EQ(f.value("?PAR:KORTING"), "1");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), "1");
+}
+
+}  // namespace
+}  // namespace rt::ui::fixture

@@ -1,0 +1,367 @@
+// UpdateRelatie: the form of one debtor, creditor or prospect. Every control of every kind is
+// declared once; the kinds see theirs through the table of relatie_form_regels.cpp and the
+// rights table below, so that a prospect converted to a debtor on the open form shows what a
+// debtor shows.
+
+#include "ovmaster/relations/relatie_form.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovcodes/finance/schema.h"
+#include "ovcodes/finance/valuta.h"
+#include "ovcodes/general/taal.h"
+#include "ovcodes/trade/betalingsconditie.h"
+#include "ovcodes/trade/groep.h"
+#include "ovcodes/trade/land.h"
+#include "ovcodes/trade/rayon.h"
+#include "ovcodes/trade/verzendwijze.h"
+#include "ovlogic/discounts.h"
+#include "ovlogic/documents.h"
+#include "ovlogic/lookups.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
+#include "ovmaster/ovmaster.h"
+#include "ovmaster/relations/relatie_acties.h"
+#include "ovmaster/relations/relatie_form_regels.h"
+#include "ovmaster/relations/relatie_lijsten.h"
+#include "ovpick/relatie_wizard.h"
+#include "runtime/core/text.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/form.h"
+#include "runtime/ui/window.h"
+
+namespace ovmaster {
+
+namespace {
+
+using Kind = rt::ui::FormField::Kind;
+
+thread_local std::shared_ptr<RelatieFormState> t_last;
+// The request of the form being declared on this thread (UpdateRelatie sets it).
+thread_local rt::ui::Request t_request = rt::ui::Request::None;
+
+std::string kind_word(const std::string& kind) {
+  if (kind == "D") return "Debiteur";
+  if (kind == "C") return "Crediteur";
+  return "Prospect";
+}
+
+std::string icon_of(const std::string& kind) {
+  if (kind == "C") return "~Icons\\user_red.ico";
+  if (kind == "P") return "~Icons\\user_orange.ico";
+  return "Icons\\user_green.ico";
+}
+
+rt::ui::FormField entry(std::string prompt, rt::FieldBase& field, int width, std::string tooltip = {},
+                        std::string picture = {}) {
+  return {.kind = Kind::Entry, .prompt = std::move(prompt), .field = &field, .width = width,
+          .picture = std::move(picture), .tooltip = std::move(tooltip), .history = true,
+          .read_only_in_view = true};
+}
+
+rt::ui::FormField check(std::string prompt, rt::FieldBase& field, std::string tooltip = {}) {
+  return {.kind = Kind::Check, .prompt = std::move(prompt), .field = &field, .tooltip = std::move(tooltip),
+          .history = true};
+}
+
+rt::ui::FormField lookup(std::string prompt, rt::FieldBase& field, int width, rt::ui::FormLookup l,
+                         std::string tooltip = {}, std::string picture = {}) {
+  return {.kind = Kind::Lookup, .prompt = std::move(prompt), .field = &field, .width = width,
+          .picture = std::move(picture), .tooltip = std::move(tooltip), .history = true,
+          .read_only_in_view = true, .lookup = std::move(l)};
+}
+
+// The tab's own name for states and rights.
+rt::ui::FormTab tab(std::string text, std::string name, std::vector<rt::ui::FormField> fields = {}) {
+  return {.text = std::move(text), .fields = std::move(fields), .name = std::move(name)};
+}
+
+}  // namespace
+
+std::shared_ptr<RelatieFormState> relatie_form_state() { return t_last; }
+
+std::string relatie_zoeknaam(std::string_view name) { return ovpick::search_name_of(name); }
+
+rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
+  auto s = std::make_shared<RelatieFormState>();
+  t_last = s;
+  s->kind = kind_argument == "C" || kind_argument == "P" ? std::string(kind_argument) : std::string("D");
+  s->kind_word = kind_word(s->kind);
+  s->request = t_request;
+  s->view = t_request == rt::ui::Request::View;
+  const std::string kind = s->kind;
+  const std::string lower = rt::lower(s->kind_word);
+
+  rt::ui::FormDecl f;
+  f.procedure = "UpdateRelatie";
+  f.access = Access::RELATIE;
+  f.relate = Relate::RELATIE;
+  f.captions = {s->kind_word + " raadplegen", s->kind_word + " toevoegen", s->kind_word + " wijzigen"};
+
+  // ---- "Algemeen": the relation's name and number above its addresses, then its contact
+  // details and codes, then the identifications.
+  std::vector<rt::ui::FormField> general;
+  rt::ui::FormField number = entry("Nummer:", REL.NUMMER, 5, "Geef hier het unieke " + lower + "nummer op",
+                                   Ovlogic::SETRELATIENUMMERSTRING());
+  number.after_text = [] { return std::string("(Control+W is nummer wijzigen)"); };
+  general.push_back(std::move(number));
+  general.push_back(entry("Naam:", REL.NAAM, 24));
+  general.push_back(entry("", REL.NAAMEXTRA, 24, "Extra naam gegevens t.b.v. adreslabel"));
+  general.push_back(lookup("Groep:", REL.GROEP, 4,
+                           {.other = Access::GROEP, .key = &GRP.NummerKey, .name = &GRP.NAAM,
+                            .list_with = BrowseGroep, .argument = kind, .blank_allowed = false},
+                           "Elke " + lower + " wordt in een groep geplaatst", "@n4b"));
+  general.push_back(entry("Zoeknaam:", REL.ZOEKNAAM, 20));
+  general.push_back(entry("Bezoekadres:", REL.ADRES, 24));
+  general.push_back(entry("&Huisnummer + toev.:", REL.HUISNUMMER, 6, {}, "@n_6b"));
+  general.push_back({.kind = Kind::Entry, .field = &REL.TOEVOEGING, .width = 10, .history = true,
+                     .read_only_in_view = true, .same_line = true});
+  general.push_back(entry("Postcode + plaats:", REL.POSTCODE, 7));
+  general.push_back({.kind = Kind::Entry, .field = &REL.PLAATS, .width = 16, .history = true,
+                     .read_only_in_view = true, .same_line = true});
+  general.push_back(entry("Postadres:", REL.ADRES2, 24));
+  general.push_back(entry("Huisnummer + toev.:", REL.HUISNUMMER2, 6, {}, "@n_6b"));
+  general.push_back({.kind = Kind::Entry, .field = &REL.TOEVOEGING2, .width = 10, .history = true,
+                     .read_only_in_view = true, .same_line = true});
+  general.push_back(entry("&Postcode + plaats:", REL.POSTCODE2, 7));
+  general.push_back({.kind = Kind::Entry, .field = &REL.PLAATS2, .width = 16, .history = true,
+                     .read_only_in_view = true, .same_line = true});
+  general.push_back(lookup("&Land:", REL.LAND, 3,
+                           {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
+                            .blank_allowed = false}));
+  const std::string currency_tip = "Geef hier de valuta op (alleen indien afwijkend)";
+  const std::string language_tip = "Geef hier de taal op (alleen indien afwijkend)";
+  general.push_back(lookup("&Valuta:", REL.VALUTA, 4,
+                           {.other = Access::VALUTA, .key = &VAL.CodeKey, .name = &VAL.NAAM, .list = BrowseValuta,
+                            .button_tip = currency_tip},
+                           currency_tip));
+  general.push_back(lookup("&Taal:", REL.TAAL, 3,
+                           {.other = Access::TAAL, .key = &TAL.CodeKey, .name = &TAL.OMSCHRIJVING, .list = BrowseTaal,
+                            .button_tip = language_tip},
+                           language_tip));
+
+  rt::ui::FormField phone = entry("Telefoon:", REL.TELEFOON, 20);
+  phone.new_column = true;
+  general.push_back(std::move(phone));
+  general.push_back(entry("Telefax:", REL.TELEFAX, 20));
+  general.push_back(entry("Website:", REL.WEBSITE, 24));
+  general.push_back(entry("E-mail:", REL.EMAIL, 24));
+  general.push_back(check("E-mailadres uitsluiten van maillijsten", REL.EMAILUITSLUITING));
+  general.push_back(lookup("&Betalingsconditie:", REL.BETALINGSCONDITIE, 3,
+                           {.other = Access::BETALINGSCONDITIE, .key = &BTC.CodeKey, .name = &BTC.OMSCHRIJVING,
+                            // The list's own letters for the conditions of sales and purchases.
+                            .list_with = BrowseBetalingsconditie,
+                            .argument = kind == "D" ? "V" : kind == "C" ? "I" : ""},
+                           {}, "@n3b"));
+  general.push_back(lookup("&Rayon/verkoper:", REL.RAYON, 3,
+                           {.other = Access::RAYON, .key = &RAY.CodeKey, .name = &RAY.NAAM, .list = BrowseRayon}));
+  general.push_back(lookup("&Verzendwijze:", REL.VERZENDWIJZE, 3,
+                           {.other = Access::VERZENDWIJZE, .key = &VZW.NummerKey, .name = &VZW.OMSCHRIJVING,
+                            .list_with = ovcodes::browse_verzendwijze_with},
+                           {}, "@n3b"));
+  general.push_back(entry("ID/Kenmerk:", REL.ID, 20));
+  general.push_back(entry("&Relatienummer:", REL.KLANTNUMMER, 10, "Geef hier het DR relatienummer op"));
+  general.push_back(entry("&K.v.K.:", REL.KVK, 10, {}, "@n_10b"));
+  general.push_back(entry("&BTW reg.nr.:", REL.BTWREGNR, 14));
+  general.push_back(entry("&GLN:", REL.GLN, 13, {}, "@n_13b"));
+  general.push_back(check(s->kind_word + " is vervallen", REL.VERVALLEN));
+  // Shown and hidden by Ctrl+Shift+P, prompt and all.
+  general.push_back(entry("Prestashop nummer:", REL.PRESTASHOPRELATIENUMMER, 8, {}, "@n_8b"));
+  rt::ui::FormField selection = check("Selectie 1", REL.SELECTIE_1);
+  selection.heading = "Selectie variabelen";
+  selection.new_column = true;
+  general.push_back(std::move(selection));
+  for (rt::FieldBase* box : {static_cast<rt::FieldBase*>(&REL.SELECTIE_2), static_cast<rt::FieldBase*>(&REL.SELECTIE_3),
+                             static_cast<rt::FieldBase*>(&REL.SELECTIE_4), static_cast<rt::FieldBase*>(&REL.SELECTIE_5)})
+    general.push_back(check("Selectie " + std::string(1, box->name().back()), *box));
+
+
+
+  // ---- "Extra": a debtor's documents and portal, a creditor's purchasing. The layout drop
+  // lists and the sales targets are added beside these (relatie_lijsten).
+  std::vector<rt::ui::FormField> extra;
+  extra.push_back({.kind = Kind::Spin, .prompt = "Aantal kopieën:", .field = &REL.KOPIEFACTUUR, .picture = "@n1",
+                   .low = 0, .high = 9, .tooltip = "Aantal kopieën per factuur", .history = true});
+  extra.push_back({.kind = Kind::Spin, .prompt = "Aantal kopieën:", .field = &REL.KOPIEPAKBON, .picture = "@n1",
+                   .low = 0, .high = 9, .tooltip = "Aantal kopieën per pakbon", .history = true});
+  extra.push_back({.kind = Kind::DropList, .prompt = "Verzamelfactuur:", .field = &REL.VERZAMELFACTUUR,
+                   .choices = "Nee|#0|Ja|#1|Per order|#2", .history = true});
+  extra.push_back({.kind = Kind::DropList, .prompt = "UBL factuur:", .field = &REL.KOPIEFACTUURDIGITAAL,
+                   .choices = "Nee|#0|XML+PDF|#1|XML (PDF ingesloten)|#2", .history = true});
+  extra.push_back(check("Klant ontvangt aanmaning per e-mail", REL.EMAILAANMANING));
+  extra.back().new_column = kind == "D";
+  extra.push_back(check("Klant ontvangt factuur per e-mail", REL.EMAILFACTUUR));
+  extra.push_back(check("Klant ontvangt offerte per e-mail", REL.EMAILOFFERTE));
+  extra.push_back(check("Klant ontvangt orderbevestiging per e-mail", REL.EMAILBEVESTIGING));
+  extra.push_back(check("Klant ontvangt pakbon per e-mail", REL.EMAILPAKBON));
+  extra.push_back(check("Deelleveringen niet toegestaan", REL.GEENDEELLEVERING));
+  extra.push_back(check("Klant activeren in onlinebestelsysteem", REL.ONLINE));
+  // A creditor's confirmation flag means its purchase orders go by e-mail.
+  extra.push_back({.kind = Kind::Check, .prompt = "Inkooporder per e-mail verzenden", .field = &REL.EMAILBEVESTIGING,
+                   .history = true, .name = "?InkoopPerEmail"});
+  extra.push_back(entry("&Levertijd:", REL.LEVERTIJD, 4, {}, "@n4b"));
+  // Texts beside a field stay where their field is hidden: only the kind that sees it has them.
+  if (kind == "C") extra.back().after = "dagen";
+  auto munt = [s] { return s->munt; };
+  extra.push_back(entry("&Orderkosten:", REL.ORDERKOSTEN, 9, {}, "@n-10.2b"));
+  extra.back().after_text = munt;
+  extra.push_back(entry("vervallen &boven:", REL.ORDERKOSTENVERVALLEN, 9, {}, "@n-10.2b"));
+  extra.back().same_line = true;
+  extra.push_back(entry("&Verzendkosten:", REL.VERZENDKOSTEN, 9, {}, "@n-10.2b"));
+  extra.back().after_text = munt;
+  extra.push_back(entry("vervallen b&oven:", REL.VERZENDKOSTENVERVALLEN, 9, {}, "@n-10.2b"));
+  extra.back().same_line = true;
+
+  // ---- "Afspraken": the relation's own discount or price break.
+  std::vector<rt::ui::FormField> agreements;
+  agreements.push_back({.kind = Kind::Radio, .choices = "Korting:|#K|Staffel:|#S", .name = "?LOC:Afspraak",
+                        .value = rt::ui::bind(s->afspraak), .accepted = [s] { regels::apply_agreement(*s); }});
+  agreements.push_back({.kind = Kind::Spin, .prompt = "Korting:", .field = &REL.KORTING, .picture = "@n6.2~%~b",
+                        .low = 0, .high = 100, .history = true});
+  agreements.push_back({.kind = Kind::Spin, .prompt = "Staffel:", .field = &REL.STAFFEL, .picture = "@n1b", .low = 0,
+                        .high = 4, .history = true});
+  agreements.push_back({.kind = Kind::Spin, .prompt = "Order-/factuurkorting:", .field = &REL.KORTINGORDERFACTUUR,
+                        .picture = "@n3~%~b", .low = 0, .high = 100, .history = true});
+
+  // ---- "&Financieel".
+  std::vector<rt::ui::FormField> finance;
+  finance.push_back(entry("&Kredietlimiet:", REL.KREDIETLIMIET, 12, {}, "@n-13.2b"));
+  finance.push_back(entry("&Banknummer:", REL.BANK, 10));
+  finance.push_back(entry("&IBAN:", REL.IBAN, 30));
+  finance.push_back(entry("BIC:", REL.BIC, 11));
+  finance.push_back({.kind = Kind::Check, .prompt = "Afwijkende naam van rekeninghouder", .name = "?LOC:TNV",
+                     .value = rt::ui::bind(s->tnv), .accepted = [s] { regels::follow_checks(*s); }});
+  finance.push_back(entry("&Naam:", REL.NAAMREKENINGHOUDER, 30));
+  finance.push_back(entry("&Plaats:", REL.PLAATSREKENINGHOUDER, 30));
+  finance.push_back(check("Geen verzendkosten doorberekenen", REL.GEENVERZENDKOSTEN));
+  finance.push_back(check("Betaalverzoek factuur", REL.BETAALVERZOEKFACTUUR));
+  finance.push_back(check("Betaalverzoek aanmaning/overzicht", REL.BETAALVERZOEKAANMANING));
+  rt::ui::FormField customer = entry("Klant&nummer:", REL.KLANTNUMMER, 10,
+                                     "Geef hier uw klantnummer op t.b.v. inkooporder en telebankieren");
+  customer.name = "?KlantnummerCrediteur";
+  finance.push_back(std::move(customer));
+  finance.push_back(lookup("&Grootboek&rekening:", REL.REKENING, 8,
+                           {.other = Access::SCHEMA, .key = &SCH.NummerKey, .name = &SCH.NAAM,
+                            .list_with = BrowseSchema},
+                           {}, Ovlogic::SETSCHEMANUMMERSTRING()));
+  rt::ui::FormField mandate = entry("&Mandaat:", REL.INCASSOMANDAAT, 30);
+  if (kind == "D") {
+    mandate.heading = "Machtiging automatische incasso t.b.v. SEPA";
+    mandate.new_column = true;
+  }
+  finance.push_back(std::move(mandate));
+  finance.push_back({.kind = Kind::Date, .prompt = "&Datum:", .field = &REL.INCASSOMANDAATDATUM, .width = 10,
+                     .history = true});
+  finance.push_back({.kind = Kind::DropList, .prompt = "&Soort:", .field = &REL.INCASSOSOORT,
+                     .choices = "Doorlopend|#RCUR|Eenmalig|#OOFF|Eerste|#FRST|Laatste|#FNAL", .history = true,
+                     // Under the date it speaks of: beside it the tab grows wider than the frame.
+                     .heading = kind == "D" ? "(Voor oude machtigingen mag u 1 november 2009 opgeven)" : ""});
+  finance.push_back(check("Debiteur niet aanmanen", REL.GEENAANMANING));
+  finance.push_back(check("Leveringsstop", REL.LEVERINGSSTOP));
+
+  f.tabs.push_back(tab("Algemeen", "?TabAlgemeen", std::move(general)));
+  f.tabs.push_back(tab("Extra", "?TabExtra", std::move(extra)));
+  f.tabs.push_back(tab("Memo", "?TabMemo",
+                       {{.kind = Kind::Memo, .prompt = "Notitie:", .field = &REL.MEMO, .width = 96, .history = true,
+                         .read_only_in_view = true, .lines = 16}}));
+  f.tabs.push_back(tab("Contactpersonen", "?TabContactpersonen"));
+  f.tabs.push_back(tab("Afleveradressen", "?TabAfleveradressen"));
+  f.tabs.push_back(tab("&Prijzen", "?TabPrijzen"));
+  f.tabs.push_back(tab("Afspraken", "?TabAfspraken", std::move(agreements)));
+  f.tabs.push_back(tab("Eigen codes", "?TabEigenCodes",
+                       {check("Artikelcode van klant tonen", REL.ARTIKELCODEKLANTTONEN)}));
+  f.tabs.push_back(tab("&Financieel", "?TabFinancieel", std::move(finance)));
+  f.tabs.push_back(tab("CRM", "?TabCRM",
+                       {{.kind = Kind::DropList, .prompt = "Grootte (aantal medewerkers):", .field = &REL.GROOTTE,
+                         .choices = "nul|#0|1|#1|2 - 4|#2|5 - 9|#3|10 - 19|#4|20 - 49|#5|50 - 99|#6|100 - 199|#7|"
+                                    "200 - 249|#8|500 of meer|#9",
+                         .history = true}}));
+  f.tabs.push_back(tab("Bestanden", "?TabBestanden"));
+
+  // Rights per kind: a refused right disables what it guards.
+  struct Right {
+    const char* kind;
+    const char* control;
+    std::int16_t right;
+  };
+  for (const Right r : {Right{"D", "?TabFinancieel", 160}, Right{"C", "?TabFinancieel", 180},
+                        Right{"", "?TabPrijzen", 63}, Right{"", "?TabAfspraken", 65},
+                        Right{"D", "?REL:ONLINE", 51},
+                        Right{"D", "?REL:BETALINGSCONDITIE", 217}, Right{"D", "?REL:BETALINGSCONDITIEZoek", 217},
+                        Right{"P", "?REL:BETALINGSCONDITIE", 217}, Right{"P", "?REL:BETALINGSCONDITIEZoek", 217},
+                        Right{"D", "?REL:VERZENDWIJZE", 218}, Right{"D", "?REL:VERZENDWIJZEZoek", 218},
+                        Right{"P", "?REL:VERZENDWIJZE", 218}, Right{"P", "?REL:VERZENDWIJZEZoek", 218}})
+    f.rights.push_back({.kind = r.kind, .control = r.control, .right = r.right});
+  f.kind = &REL.SOORT;
+
+  f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('w')), [s] { regels::toggle_number(*s); }});
+  f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('m')), [s] {
+                          s->margins_shown = !s->margins_shown;
+                          if (s->show_margins) s->show_margins(s->margins_shown);
+                        }});
+  f.hot_keys.push_back({{rt::ui::letter('p'), rt::ui::modifier::Ctrl | rt::ui::modifier::Shift},
+                        [s] { regels::toggle_webshop_number(*s); }});
+
+  f.delete_guard = [] { return regels::may_delete(); };
+  f.prime = [s] {
+    REL.SOORT = s->kind;
+    REL.LAND = regels::own_country();
+    REL.NUMMER = first_relation_number(static_cast<std::int32_t>(REL.NUMMER.value()),
+                                       Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PositiesRelatie"));
+  };
+  f.before_show = [s](rt::ui::Window& w) {
+    s->window = &w;
+    w.set_icon(icon_of(s->kind));
+  };
+  f.on_open = [s] {
+    regels::open(*s);
+    regels::show(*s);
+  };
+  f.on_accepted = [s](const rt::FieldBase& field) { regels::accepted(*s, field); };
+  f.control_states = [s] { return regels::control_states(*s); };
+  f.field_rule = [s](const rt::FieldBase& field) { return regels::field_rule(*s, field); };
+  f.before_store = [s] { return regels::before_store(*s); };
+  f.on_save = [s] { return regels::on_save(*s); };
+
+  const char kind_letter = kind.front();
+  add_relatie_acties(f, kind_letter);
+  add_relatie_lijsten(f, kind_letter);
+  return f;
+}
+
+}  // namespace ovmaster
+
+void UpdateRelatie(std::string_view kind) {
+  // A stored relation is laid out by its own kind; a new one by the caller's.
+  const rt::ui::Request request = ovlogic::take_request();
+  const std::string stored = REL.SOORT.str();
+  const std::string layout = request == rt::ui::Request::Insert || stored.empty()
+                                 ? (kind.empty() ? std::string("D") : std::string(1, kind.front()))
+                                 : stored;
+  // The change triggers read these while the form is open; closed, they say no form is.
+  struct Handover {
+    ~Handover() {
+      GLO::SAVEWEBRELATIE = 0;
+      B2B::SAVERELATIE = 0;
+    }
+  } handover;
+  ovlogic::set_request(request);
+  ovmaster::t_request = request;
+  const rt::ui::FormDecl form = ovmaster::relatie_form(layout);
+  ovmaster::t_request = rt::ui::Request::None;
+  ovlogic::run_form(form, Ovmaster::settings());
+  if (ovlogic::last_response() != rt::ui::Response::Completed) return;
+  // A new relation's document folder is there from the start; a renumbered one's follows it.
+  if (request == rt::ui::Request::Insert) Ovlogic::GETDOCUMENTPATH(static_cast<std::int32_t>(REL.NUMMER.value()), 1);
+  if (request == rt::ui::Request::Change) ovmaster::regels::rename_documents(*ovmaster::relatie_form_state());
+}
