@@ -1,6 +1,7 @@
 #include "ovmaster/relations/relatie_lijsten.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,11 +17,13 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovcodes/trade/verkoopdoel.h"
 #include "ovlogic/addresses.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_form.h"
+#include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/relatie_lijsten_intern.h"
 #include "ovpick/afleveradres.h"
 #include "ovpick/relatie_artikel.h"
@@ -120,6 +123,11 @@ std::function<LijstProcedure(std::string_view)>& finder() {
 // ------------------------------------------------------------------------------------------
 // Contact persons
 
+void set_online_count(std::uint8_t n) {
+  t_state.online_count = n;
+  if (t_state.form) t_state.form->online_persons = n;
+}
+
 constexpr const char* persons_list = "?BROWSE:PERSOON";
 
 // Icons of the person list, numbered from 1 as the columns give them.
@@ -186,7 +194,7 @@ void UpdateRelatiePersoonVanLijst() {
   UpdateRelatiePersoon(web, t_state.web_at_open,
                        static_cast<std::uint8_t>(REL.ONLINE.value() != 0 && REL.ONLINEVORIG.value() != 0 ? 1 : 0));
   const std::uint8_t response = GLOBALRESPONSE;
-  t_state.online_count = count_online_persons();
+  set_online_count(count_online_persons());
   GLOBALRESPONSE = response;
 }
 
@@ -544,8 +552,9 @@ void add_relatie_lijsten(rt::ui::FormDecl& form, char kind) {
     if (old) old(w);
     t_state.window = &w;
     if (kind != 'D') return;
-    const std::string one_off = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EenmaligeDebiteur");
-    t_state.one_off = !one_off.empty() && one_off == std::to_string(REL.NUMMER.value());
+    const std::int64_t one_off =
+        ovlogic::setting_integer(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EenmaligeDebiteur"), 0, INT32_MAX);
+    t_state.one_off = one_off != 0 && one_off == REL.NUMMER.value();
     // The one-off debtor's addresses are its customers, each with a name of its own.
     if (t_state.one_off) {
       set_column_width(addresses_list, 5, 0);
@@ -554,14 +563,20 @@ void add_relatie_lijsten(rt::ui::FormDecl& form, char kind) {
       set_column_width(addresses_list, 1, 0);
     }
   };
+  // Counted before the form's own opening rules, which keep the online switch on while
+  // persons may still order.
   form.on_open = [old = form.on_open] {
-    if (old) old();
     t_state.highest_year = 0;
     t_state.web_at_open = REL.CONTACTWEB.value();
-    t_state.online_count = REL.ONLINE.value() != 0 ? count_online_persons() : 0;
+    set_online_count(REL.ONLINE.value() != 0 ? count_online_persons() : 0);
+    if (old) old();
   };
   t_state = State{};
-  if (kind == 'D' || kind == 'C') add_margin_key(form);
+  t_state.form = relatie_form_state();
+  if (kind != 'D' && kind != 'C') return;
+  // The relation form has Ctrl+M and tells the lists; a form without it gets the key here.
+  if (t_state.form) t_state.form->show_margins = [](bool) { toggle_margins(); };
+  else add_margin_key(form);
 }
 
 }  // namespace ovmaster

@@ -17,6 +17,10 @@ class Binding;
 class Window;
 }  // namespace rt::ui
 
+namespace ovmaster {
+struct RelatieFormState;
+}
+
 namespace ovmaster::lijsten {
 
 // The relation form on this thread, as its lists know it; made anew for each form.
@@ -27,6 +31,8 @@ struct State {
   std::int32_t web_at_open = 0;    // REL:CONTACTWEB when the form opened
   std::int16_t highest_year = 0;   // the latest sales-target year the list has shown
   std::uint8_t online_count = 0;   // persons that may order online
+  // The relation form's own state, where the lists run on it (null on another form).
+  std::shared_ptr<RelatieFormState> form;
 };
 State& state();
 
@@ -58,5 +64,7 @@ rt::ui::ChildButton print_button(std::string name, std::string procedure, std::s
 rt::ui::FormChild purchase_prices();
 rt::ui::FormChild agreements();
 void add_margin_key(rt::ui::FormDecl& form);
+// Shows the margin columns when hidden and the user holds right 255, else hides them.
+void toggle_margins();
 
 }  // namespace ovmaster::lijsten

@@ -197,25 +197,17 @@ FormChild agreements() {
   return c;
 }
 
-void add_margin_key(rt::ui::FormDecl& form) {
-  const rt::ui::Keystroke key = rt::ui::ctrl(rt::ui::letter('M'));
-  const auto toggle = [] {
-    if (column_width(agreements_list, margin_columns[0]) > 0) {
-      for (int column : margin_columns) set_column_width(agreements_list, column, 0);
-    } else if (!blocked(255)) {
-      for (std::size_t i = 0; i < std::size(margin_columns); ++i)
-        set_column_width(agreements_list, margin_columns[i], margin_widths[i]);
-    }
-  };
-  for (rt::ui::HotKey& k : form.hot_keys) {
-    if (k.key != key) continue;
-    k.action = [old = k.action, toggle] {
-      if (old) old();
-      toggle();
-    };
-    return;
+void toggle_margins() {
+  if (column_width(agreements_list, margin_columns[0]) > 0) {
+    for (int column : margin_columns) set_column_width(agreements_list, column, 0);
+  } else if (!blocked(255)) {
+    for (std::size_t i = 0; i < std::size(margin_columns); ++i)
+      set_column_width(agreements_list, margin_columns[i], margin_widths[i]);
   }
-  form.hot_keys.push_back({key, toggle});
+}
+
+void add_margin_key(rt::ui::FormDecl& form) {
+  form.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('M')), toggle_margins});
 }
 
 }  // namespace lijsten
