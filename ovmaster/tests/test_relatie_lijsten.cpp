@@ -23,6 +23,8 @@
 #include "ovlogic/windows.h"
 #include "ovmaster/relations/relatie_lijsten.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
+#include "ovmaster/tests/relatie_form_fixture.h"
+#include "ovlogic/settings.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/form.h"
 
@@ -650,6 +652,78 @@ TEST_F(RelatieLijstenTest, SectorTicksAndRolesOnTheDataServer) {
   f.press("?BUTTON:STANDAARD");
   f.press("?OK");
   EXPECT_EQ(run.result().fields.at("CONTACTPERSOON"), 91);
+}
+
+}  // namespace
+}  // namespace ovmaster::testing
+
+namespace ovmaster::testing {
+namespace {
+
+using rt::ui::Request;
+using rt::ui::testing::Screen;
+
+// The lists on the relation form itself: what the form and the lists tell each other.
+using RelatieLijstenOpFormulier = RelatieFormTest;
+
+TEST_F(RelatieLijstenOpFormulier, TheOneOffDebtorsAddressesShowTheirOwnNamesWithoutADefault) {
+  seed_codes();
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "EenmaligeDebiteur", "10"), 0);
+  add_relation(10, "D", "Eenmalige klanten");
+  add_relation(11, "D", "Jansen");
+  for (std::int32_t rel : {10, 11})
+    insert(Access::AFLEVERADRES, [rel] {
+      AFL.RELATIE = rel;
+      AFL.NUMMER = 1;
+      AFL.NAAM = "Klant";
+    });
+  struct Case {
+    std::int32_t relation;
+    int naam_width, afwijkend_width;
+    bool standaard;
+  };
+  for (const Case& c : {Case{10, 140, 0, false}, Case{11, 0, 160, true}}) {
+    SCOPED_TRACE(c.relation);
+    auto run = form(Request::Change, "D", c.relation);
+    Screen f = run.screen();
+    const rt::ui::ListData list = f.list("?BROWSE:AFLEVERADRES");
+    ASSERT_EQ(list.rows.size(), 1u);
+    EXPECT_EQ(list.columns[1].width, c.naam_width);
+    EXPECT_EQ(list.columns[5].width, c.afwijkend_width);
+    EXPECT_EQ(!f.hidden("?BUTTON:AFLEVERADRES"), c.standaard);
+    f.press("?Annuleren");
+    if (!run.ended()) run.screen().answer(rt::MessageAnswer::No);
+    run.result();
+  }
+}
+
+TEST_F(RelatieLijstenOpFormulier, PersonsWhoOrderOnlineKeepTheRelationOnlineAndCtrlMShowsTheMargins) {
+  seed_codes();
+  add_relation(20, "D", "Jansen", [] { REL.ONLINE = 1; });
+  add_relation(21, "D", "De Vries", [] { REL.ONLINE = 1; });
+  add_person(201, 20, "piet@jansen.nl");
+  Access::PERSOON->open();
+  PER.NUMMER = 201;
+  Access::PERSOON->fetch(PER.NummerKey);
+  PER.ONLINE = 1;
+  Access::PERSOON->update();
+  Access::PERSOON->close();
+  struct Case {
+    std::int32_t relation;
+    bool switch_enabled;
+  };
+  for (const Case& c : {Case{20, false}, Case{21, true}}) {
+    SCOPED_TRACE(c.relation);
+    auto run = form(Request::Change, "D", c.relation);
+    Screen f = run.screen();
+    EXPECT_EQ(f.enabled("?REL:ONLINE"), c.switch_enabled);
+    EXPECT_EQ(f.list("?BROWSE:AFSPRAKEN").columns[6].width, 0);
+    f.key(rt::ui::ctrl(rt::ui::letter('m')));
+    f = run.screen();
+    EXPECT_EQ(f.list("?BROWSE:AFSPRAKEN").columns[6].width, 48);
+    f.press("?Annuleren");
+    run.result();
+  }
 }
 
 }  // namespace
