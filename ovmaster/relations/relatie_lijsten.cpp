@@ -270,7 +270,9 @@ FormChild persons(char kind) {
                              },
                          .needs_rows = true,
                          .menu_text = r.text,
-                         .usable = [](Request form) { return form != Request::View; }});
+                         .usable = [](Request form) { return form != Request::View; },
+                         // The order goes out to a customer and comes in from a supplier.
+                         .icon = i == 3 ? (kind == 'C' ? "Icons\\door_in.ico" : "Icons\\door_out.ico") : ""});
   }
   return c;
 }
@@ -506,6 +508,8 @@ rt::ui::FormField layout_field(const Layout& l) {
 
 // ------------------------------------------------------------------------------------------
 
+// Until the program's table of procedures by name is in ovbase, the lists keep a finder of
+// their own; each of these two then becomes one call of it.
 LijstProcedure lijst_procedure(std::string_view name) {
   const std::lock_guard lock(finder_mutex());
   return finder() ? finder()(name) : LijstProcedure();

@@ -353,7 +353,11 @@ ControlSpec child_control(const FormChild& c, FormLocals& locals) {
     std::vector<ControlSpec> buttons;
     if (!c.edit_button.empty())
       buttons.push_back(button(c.name + "Wijzigen", c.edit_button).icon("Icons\\page_white_edit.ico"));
-    for (const ChildButton& b : c.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip));
+    for (const ChildButton& b : c.buttons) {
+      ControlSpec button_spec = button(b.name, b.text).tip(b.tooltip);
+      if (!b.icon.empty()) button_spec.icon(b.icon);
+      buttons.push_back(std::move(button_spec));
+    }
     parts.push_back(row(std::move(buttons)));
   }
   ControlSpec g = group({}, std::move(parts));

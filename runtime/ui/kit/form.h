@@ -140,6 +140,7 @@ struct ChildButton {
   // Asked once when the form opens, with the form's request: false disables the button for
   // the run (the procedure it calls is not there, the record only shown). Empty: usable.
   std::function<bool(Request form)> usable;
+  std::string icon;  // beside the text (empty: none)
 };
 
 // A list on a tab of the rows that belong to the form's record (child_list.h).
