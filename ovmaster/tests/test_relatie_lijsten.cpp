@@ -609,17 +609,22 @@ TEST_F(RelatieLijstenTest, DeliveryAddressesShowExpiredOverDefaultAndTheDefaultM
     std::int32_t relatie;
     const char* naam;
     bool vervallen;
+    const char* adres;
+    int huisnummer;
+    const char* toevoeging;
   };
-  for (const Address& a : std::vector<Address>{{1, 800, "Loods", false}, {2, 800, "Winkel", true}, {3, 800, "Stal", false},
-                                               {1, 801, "Elders", false}})
+  for (const Address& a : std::vector<Address>{{1, 800, "Loods", false, "veldweg", 12, ""},
+                                               {2, 800, "Winkel", true, "Akkerlaan", 7, ""},
+                                               {3, 800, "Stal", false, "Veldweg", 3, "b"},
+                                               {1, 801, "Elders", false, "Akkerlaan", 1, ""}})
     insert(Access::AFLEVERADRES, [&a] {
       AFL.RELATIE = a.relatie;
       AFL.NUMMER = a.nummer;
       AFL.NAAM = a.naam;
       AFL.NAAMEXTRA = "achter";
-      AFL.ADRES = "Dorpsstraat";
-      AFL.HUISNUMMER = 12;
-      AFL.TOEVOEGING = "a";
+      AFL.ADRES = a.adres;
+      AFL.HUISNUMMER = a.huisnummer;
+      AFL.TOEVOEGING = a.toevoeging;
       AFL.VERVALLEN = a.vervallen ? 1 : 0;
     });
   auto run = form('D', 800, rt::ui::Request::Change);
@@ -628,9 +633,22 @@ TEST_F(RelatieLijstenTest, DeliveryAddressesShowExpiredOverDefaultAndTheDefaultM
   ASSERT_EQ(list.rows.size(), 3u);
   EXPECT_EQ(list.columns[1].width, 0) << "a debtor's address shows its name under the other name";
   EXPECT_EQ(list.rows[0].cells[5].text, "Loods achter");
+  EXPECT_EQ(strip(list.rows[0].cells[2].text), "veldweg 12");
   EXPECT_EQ(list.rows[1].cells[0].icon, 1);
   EXPECT_EQ(list.rows[1].cells[0].tooltip, "Vervallen");
   EXPECT_EQ(list.rows[0].cells[0].icon, 0);
+  const auto streets = [&f] {
+    std::vector<std::string> out;
+    for (const auto& row : f.rows("?BROWSE:AFLEVERADRES")) out.push_back(strip(row[2]));
+    return out;
+  };
+  // The address column sorts by street without case, then house number and addition.
+  f.header_click("?BROWSE:AFLEVERADRES", 2);
+  EXPECT_EQ(streets(), (std::vector<std::string>{"Akkerlaan 7", "Veldweg 3 b", "veldweg 12"}));
+  f.header_click("?BROWSE:AFLEVERADRES", 2);
+  EXPECT_EQ(streets(), (std::vector<std::string>{"veldweg 12", "Veldweg 3 b", "Akkerlaan 7"}));
+  f.header_click("?BROWSE:AFLEVERADRES", 2, rt::ui::modifier::Shift);
+  EXPECT_EQ(streets(), (std::vector<std::string>{"veldweg 12", "Akkerlaan 7", "Veldweg 3 b"})) << "the key's order again";
   f.select_row("?BROWSE:AFLEVERADRES", 2);
   f.press("?BUTTON:AFLEVERADRES");
   list = f.list("?BROWSE:AFLEVERADRES");
