@@ -656,6 +656,17 @@ TEST_F(RelatieLijstenTest, DeliveryAddressesShowExpiredOverDefaultAndTheDefaultM
   EXPECT_EQ(list.rows[2].cells[0].tooltip, "Standaard afleveradres");
   f.press("?OK");
   EXPECT_EQ(run.result().fields.at("AFLEVERADRES"), 3);
+
+  // A relation only shown opens none of its addresses, though "Raadplegen" stays.
+  auto view = form('D', 800, rt::ui::Request::View);
+  Screen v = view.screen();
+  v.select_row("?BROWSE:AFLEVERADRES", 0);
+  EXPECT_TRUE(v.enabled("?BROWSE:AFLEVERADRESRaadplegen"));
+  EXPECT_FALSE(v.enabled("?BUTTON:AFLEVERADRES"));
+  v.press("?BROWSE:AFLEVERADRESRaadplegen");
+  EXPECT_EQ(view.screen().caption(), v.caption());
+  view.screen().press("?OK");
+  EXPECT_EQ(view.result().response, 2);
 }
 
 TEST_F(RelatieLijstenTest, SectorTicksAreStoredWithTheRelationAndACancelStoresNone) { sector_ticks_wait_for_ok(); }
