@@ -496,7 +496,7 @@ rt::ui::FormField layout_field(const Layout& l) {
           .prompt = l.prompt,
           .field = &l.field(),
           .width = 40,
-          .tooltip = "Selecteer de lay-out die voor deze relatie de voorkeur heeft",
+          .tooltip = "Selecteer een voorkeur lay-out (alleen indien afwijkend)",
           .read_only_in_view = true,
           .choice_text = &LAY.OMSCHRIJVING,
           .choice_value = &LAY.NUMMER,
