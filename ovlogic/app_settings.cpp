@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ovbase/connectors/btw_check.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "runtime/core/fault.h"
@@ -104,6 +105,10 @@ const SettingEntry appset_table[] = {
     {"SMTPSubjectAanmelden", T::Text, 0, "Welkom in onze webshop", false, W::Other},
     {"SMTPSubjectAfmelden", T::Text, 0, "Afmelding bij onze webshop", false, W::Other},
     {"PostBezoekAdresInkoop", T::Choice, 1, "P", false, W::Other},
+    // The VAT-number check reads them where it asks (ovbase cannot reach this catalogue): the
+    // service's address and the time without a byte moving, in hundredths of a second.
+    {"VIESadres", T::Text, 0, ovbase::vies_default_address, false, W::Other},
+    {"VIESwachttijd", T::Number, 6, "9000", false, W::Other},
 };
 
 const SettingEntry user_table[] = {

@@ -1,6 +1,7 @@
 #include "ovlogic/table_report.h"
 #include "runtime/core/fault.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -91,6 +92,33 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
   }
   r.header = band("HEADER", 960, std::move(header));
   r.bands.push_back(band("DETAIL", 200, std::move(detail)));
+  // A further band's cells stand under the columns they name, line below line.
+  std::vector<int> starts;
+  x = 0;
+  for (const ReportColumn& c : d.columns) {
+    starts.push_back(x);
+    x += c.width;
+  }
+  starts.push_back(x);
+  const auto column_start = [&starts](int column) {
+    return starts[static_cast<std::size_t>(std::clamp(column, 0, static_cast<int>(starts.size()) - 1))];
+  };
+  int extra = 0;
+  for (const RowBand& b : d.after_row) {
+    constexpr int line_height = 200;
+    std::vector<Control> controls;
+    int y = 0;
+    for (const std::vector<BandCell>& cells : b.lines) {
+      for (const BandCell& cell : cells) {
+        const int left = column_start(cell.column);
+        const int right = column_start(cell.column + std::max(cell.span, 1));
+        controls.push_back(value(cell.value, "", {left + inset, y, right - left - 2 * inset, 0}));
+      }
+      y += line_height;
+    }
+    controls.push_back(line(0, y + 40, width, y + 40));
+    r.bands.push_back(band("EXTRA" + std::to_string(++extra), y + 80, std::move(controls)).only_when(b.when));
+  }
   r.footer = band("FOOTER", 320, {
       line(0, 60, width, 60),
       value(rt::ui::bind(texts.company), "", {0, 120, 3500, 0}).named("?Bedrijf").size(8),
@@ -133,6 +161,10 @@ private:
     }
   }
 
+public:
+  bool sheet_started() const { return rows_ > 0; }
+
+private:
   const TableReport& d_;
   report::PrintJob* job_;
   std::int32_t ole_;
@@ -142,7 +174,7 @@ private:
 }  // namespace
 
 void run_report(const TableReport& d, std::string_view output, rt::SettingsStore* settings) {
-  if (d.access == nullptr || d.relate == nullptr || d.order == nullptr)
+  if (d.access == nullptr || d.relate == nullptr || (d.order == nullptr && !d.arrange))
     rt::fault(d.procedure + " runs without its table's managers or report key");
   // A report asks nothing of its caller's request.
   run_window({d.relate}, settings, [&d, output, settings](const rt::ui::Call&) {
@@ -156,7 +188,8 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
 
     rt::View view(*d.access);
     for (const rt::ui::JoinDecl& j : d.joins) view.join(*j.table, *j.key, j.fields, j.inner);
-    view.order(d.order);
+    if (d.arrange) d.arrange(view);
+    else view.order(d.order);
     if (d.filter) view.filter(d.filter);
 
     PageTexts texts;
@@ -169,14 +202,14 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     }
 
     ReportProcess process(w, view, d, job ? &*job : nullptr, ole);
-    process.set_progress_key(*d.order);
+    if (!d.arrange) process.set_progress_key(*d.order);
     process.set_timer(rt::ui::ProcessManager::default_timer);
     process.set_status("");
     const Response response = process.run();
 
     if (to_sheet) {
-      // Also after a cancel, and when no sheet was started.
-      Ovlogic::EXCELWERKBLAD(ole, 255);
+      // Also after a cancel; a run that started no sheet has none to finish.
+      if (process.sheet_started()) Ovlogic::EXCELWERKBLAD(ole, 255);
     } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
                process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
       job->finish();  // the preview, until the user closes it

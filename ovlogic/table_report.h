@@ -3,7 +3,8 @@
 // through the print preview (from which the user prints them or saves them as PDF) or, with
 // the output "E", written into a spreadsheet that opens when the run ends. A progress window
 // runs it ("Afdrukken landen", "Exporteren landen"); its "Annuleren" stops the reading, and
-// what was written into the sheet so far stays and is opened all the same.
+// what was written into the sheet so far stays and is opened all the same. The sheet starts
+// with the first row: a run without rows starts and opens none.
 //
 //   void ReportLand(std::string_view output) {
 //     ovlogic::run_report(ovcodes::land_report(), output, Ovcodes::settings());
@@ -31,6 +32,7 @@ class FileManager;
 class SettingsStore;
 class Key;
 class RelationManager;
+class View;
 }  // namespace rt
 
 namespace rt::ui {
@@ -61,6 +63,21 @@ struct SheetColumn {
   std::string cell_format;             // "A", "D2b" ...; empty: the text as it stands
 };
 
+// A cell of a row's further band: a value that starts under column `column` (from 0, of
+// TableReport::columns) and runs over `span` columns.
+struct BandCell {
+  std::shared_ptr<rt::ui::Binding> value;
+  int column = 0;
+  int span = 1;
+};
+
+// A further band printed under a row's line where `when` holds (a person's company under the
+// person): its lines of cells, closed by a rule across the page.
+struct RowBand {
+  std::vector<std::vector<BandCell>> lines;
+  std::function<bool()> when;
+};
+
 struct TableReport {
   std::string procedure;  // "ReportLand": the error context
   rt::FileManager* access = nullptr;
@@ -84,6 +101,13 @@ struct TableReport {
   // The report's name where it differs from the page's title: the PDF document's title and
   // subject and the print preview's caption (empty: the title).
   std::string name;
+
+  // In place of `order`, for an order that no one key of the table gives (a joined table's
+  // name): orders the view once its joins are made. The progress then follows the rows,
+  // counted before the run.
+  std::function<void(rt::View&)> arrange;
+  // Further bands under each row's line, each printed where its condition holds.
+  std::vector<RowBand> after_row;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

@@ -18,12 +18,18 @@ void register_windows() {
   rt::ui::register_windows("Ovmaster", {
       // Relation lists
       // Contact person list and report
+      {.procedure = "BrowsePersoon", .kind = DeclKind::List, .run = BrowsePersoon,
+       .list = [](std::string_view) { return persoon_browse(); }},
+      {.procedure = "PresetPersoon", .kind = DeclKind::PrintOptions, .run = PresetPersoon,
+       .print_options = persoon_preset},
       // Relation form
       // A delete shows no window, only the question (or the refusal): the walk opens the rest.
       {.procedure = "UpdateRelatie", .kind = DeclKind::Form, .run_with = UpdateRelatie, .arguments = {"D", "C", "P"},
        .requests = {Request::Insert, Request::Change, Request::View}, .form_with = relatie_form},
       // Contact person forms
       // Price agreement copy
+      {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Window, .run_with = ProcessCopyAfspraken,
+       .arguments = {"1"}, .requests = {Request::None}},
   });
 }
 

@@ -358,10 +358,11 @@ void UpdateRelatie(std::string_view kind) {
   ovlogic::set_request(request);
   ovmaster::t_request = request;
   const rt::ui::FormDecl form = ovmaster::relatie_form(layout);
+  const std::shared_ptr<ovmaster::RelatieFormState> state = ovmaster::relatie_form_state();
   ovmaster::t_request = rt::ui::Request::None;
   ovlogic::run_form(form, Ovmaster::settings());
   if (ovlogic::last_response() != rt::ui::Response::Completed) return;
   // A new relation's document folder is there from the start; a renumbered one's follows it.
   if (request == rt::ui::Request::Insert) Ovlogic::GETDOCUMENTPATH(static_cast<std::int32_t>(REL.NUMMER.value()), 1);
-  if (request == rt::ui::Request::Change) ovmaster::regels::rename_documents(*ovmaster::relatie_form_state());
+  if (request == rt::ui::Request::Change) ovmaster::regels::rename_documents(*state);
 }

@@ -46,6 +46,7 @@ struct RelatieFormState {
   std::string tnv = "0";              // LOC:TNV: another account holder's name
   std::string munt;                   // LOC:Munt
   std::int32_t login_person = 0;      // the web contact whose login the save writes (0: none)
+  std::int32_t login_refused = 0;     // the web contact whose login the store refused
   // Ctrl+M shows or hides the margin columns of the agreement list, which sets `show_margins`.
   bool margins_shown = false;
   std::function<void(bool shown)> show_margins;

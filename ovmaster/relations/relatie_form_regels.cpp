@@ -286,6 +286,9 @@ void show(RelatieFormState& s) {
   if (s.one_off)
     if (const rt::ui::ControlId t = find(s, "?TabAfleveradressen")) w.set_text(t, "Adressen");
   follow_country(s);
+  // A new relation starts at its name; a stored one with no field selected.
+  if (s.request == rt::ui::Request::Insert)
+    if (const rt::ui::ControlId name = find(s, "?REL:NAAM")) w.select(name);
   check_condition(s);
 }
 
@@ -379,6 +382,8 @@ rt::ui::Verdict before_store(RelatieFormState& s) {
 
   // The web contact logs in with its e-mail address, which no other person may use as login.
   s.login_person = 0;
+  // The rolled-back save put the buffer back as it was: the refused web contact goes again.
+  if (s.login_refused != 0 && REL.CONTACTWEB.value() == s.login_refused) REL.CONTACTWEB = 0;
   if (const std::int64_t web = REL.CONTACTWEB.value(); web != 0) {
     if (!fetch_person(static_cast<std::int32_t>(web)) || PER.RELATIE.value() != s.number_at_open || PER.EMAIL.is_blank()) {
       REL.CONTACTWEB = 0;
@@ -415,7 +420,7 @@ bool on_save(RelatieFormState& s) {
     }
     if (status != rt::data::Status::Ok) {
       // Nothing of the save is kept; the next "OK" stores the relation without web login.
-      REL.CONTACTWEB = 0;
+      s.login_refused = s.login_person;
       s.login_person = 0;
       if (status == rt::data::Status::DuplicateKey)
         stop("Uniek e-mailadres vereist",

@@ -25,6 +25,7 @@ protected:
     int response = 0;
     std::int32_t number = 0;
     int request_after = -1;
+    std::int32_t saved_web = -7, saved_relation = -7;  // the change triggers' hand-over afterwards
   };
 
   void seed_codes() {
@@ -98,7 +99,8 @@ protected:
       }
       ovlogic::set_request(request);
       UpdateRelatie(kind);
-      return Outcome{GLOBALRESPONSE, static_cast<std::int32_t>(REL.NUMMER.value()), GLOBALREQUEST};
+      return Outcome{GLOBALRESPONSE, static_cast<std::int32_t>(REL.NUMMER.value()), GLOBALREQUEST,
+                     GLO::SAVEWEBRELATIE, B2B::SAVERELATIE};
     });
   }
 

@@ -2,15 +2,21 @@
 // the rules of its fields, saving and deleting, and renumbering with Ctrl+W.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/crm_tables.h"
+#include "ovbase/dictionary/sync_producers.h"
 #include "ovlogic/addresses.h"
+#include "ovlogic/documents.h"
 #include "ovlogic/settings.h"
+#include "ovcodes/tests/raw_rows.h"
 #include "ovmaster/tests/relatie_form_fixture.h"
 
 namespace ovmaster::testing {
@@ -103,6 +109,7 @@ TEST_F(RelatieFormTest, ANewRelationGetsItsDefaultsNumberAndSearchName) {
   Screen s = run.screen();
   EXPECT_EQ(strip(s.value("?REL:NUMMER")), "100000");
   EXPECT_EQ(s.value("?REL:LAND"), "BE");
+  EXPECT_EQ(s.focus(), "?REL:NAAM");
   s.type("?REL:NAAM", "Jansen Transport BV");
   EXPECT_EQ(s.value("?REL:ZOEKNAAM"), "JANSEN");
   s.type("?REL:GROEP", "1");
@@ -197,6 +204,96 @@ TEST_F(RelatieFormTest, TheSaveChecksEveryContactAndWritesTheWebLogin) {
   EXPECT_EQ(again.result().response, 1);
   EXPECT_EQ(persons(), (std::vector<std::string>{"20|10|", "21|11|inkoop@jansen.nl", "22|11|verkoop@pietersen.nl"}));
   EXPECT_EQ(relations(), (std::vector<std::string>{"10|D|Jansen|0", "11|D|Pietersen|22"}));
+}
+
+// What the change triggers queue for the shop and the portal.
+class Queued final : public ovbase::SyncProducers {
+public:
+  void WEBUPDATETABEL(std::string_view table, std::uint8_t action) override {
+    add("web " + std::string(table) + " " + std::to_string(action));
+  }
+  void WEBUPDATERELATIE(std::string_view person, std::string_view action) override {
+    add("web login " + std::string(person) + " " + std::string(action));
+  }
+  void B2BUPDATETABEL(std::string_view table, std::uint8_t action, std::string_view, std::string_view,
+                      std::uint8_t) override {
+    add("portal " + std::string(table) + " " + std::to_string(action));
+  }
+  void B2BUPDATERELATIE(std::uint8_t action) override { add("portal relation " + std::to_string(action)); }
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+private:
+  void add(std::string what) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(what));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+// The triggers read the web contact and the number as the form opened them: a change that
+// keeps both is a change for the shop and, for a relation online, for the portal; closed, the
+// form leaves no hand-over behind.
+TEST_F(RelatieFormTest, TheTriggersSeeTheRelationAsTheFormOpenedIt) {
+  seed_codes();
+  add_relation(30, "D", "Online", [] {
+    REL.CONTACTWEB = 31;
+    REL.ONLINE = 1;
+    REL.ONLINEVORIG = 1;  // online at its last write too
+  });
+  add_person(31, 30, "inkoop@online.nl", "inkoop@online.nl");
+  auto q = std::make_shared<Queued>();
+  const auto before = ovbase::set_sync_producers(q);
+  GLO::WEBSYNCOUTDIRECT = 1;
+  B2B::DIRECTSYNC = 1;
+  auto run = form(Request::Change, "D", 30);
+  Screen s = run.screen();
+  s.type("?REL:NAAM", "Online BV");
+  s.press("?OK");
+  const Outcome out = run.result();
+  ovbase::set_sync_producers(before);
+  GLO::WEBSYNCOUTDIRECT = 0;
+  B2B::DIRECTSYNC = 0;
+  EXPECT_EQ(out.response, 1);
+  EXPECT_EQ(q->calls(), (std::vector<std::string>{"web REL 2", "portal REL 2"}));
+  EXPECT_EQ(out.saved_web, 0);
+  EXPECT_EQ(out.saved_relation, 0);
+}
+
+// The web contact's login and the relation are kept together: a login the store refuses at
+// the save keeps nothing of it, and the next "OK" stores the relation without web login.
+TEST_F(RelatieFormTest, ALoginWriteThatFailsKeepsNothingOfTheSave) {
+  seed_codes();
+  add_relation(10, "D", "Jansen", [] { REL.CONTACTWEB = 20; });
+  // A person the table's rules refuse to write again (a gender it does not know).
+  ovcodes::testing::raw_insert(Access::PERSOON, [] {
+    PER.NUMMER = 20;
+    PER.RELATIE = 10;
+    PER.NAAM = "Oud";
+    PER.GESLACHT = "X";
+    PER.TITEL = "D";
+    PER.EMAIL = "inkoop@jansen.nl";
+  });
+  auto run = form(Request::Change, "D", 10);
+  Screen s = run.screen();
+  s.type("?REL:NAAM", "Jansen en Zonen");
+  s.press("?OK");
+  std::vector<std::string> titles;
+  for (int boxes = 0; boxes < 3; ++boxes) {
+    Screen box = run.screen();
+    if (box.ref() == s.ref()) break;
+    titles.push_back(box.message().title);
+    box.answer(MessageAnswer::Ok);
+  }
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Fout"), titles.end());
+  EXPECT_EQ(relations(), std::vector<std::string>{"10|D|Jansen|20"});
+  EXPECT_EQ(persons(), std::vector<std::string>{"20|10|"});
+  s.press("?OK");
+  EXPECT_EQ(run.result().response, 1);
+  EXPECT_EQ(relations(), std::vector<std::string>{"10|D|Jansen en Zonen|0"});
 }
 
 // A relation with a web login or active on the ordering portal is not deleted; any other is,
@@ -424,6 +521,43 @@ protected:
     EXPECT_NE(before, renumbered);
   }
 };
+
+// The document folder follows the number; a folder of the new number already there stops the
+// renumbering before anything is written.
+TEST_F(RenumberTest, TheDocumentFolderFollowsTheNumber) {
+  seed_world();
+  // A folder per relation.
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocFolderKlant", "1"), 0);
+  const std::string first = Ovlogic::GETDOCUMENTPATH(10, 1);
+  if (first.empty() || first == Ovlogic::GETDOCUMENTPATH(11, 0))
+    GTEST_SKIP() << "this administration keeps no document folder per relation";
+  std::ofstream(std::filesystem::path(first) / "brief.pdf") << "brief";
+  {
+    auto run = form(Request::Change, "D", 10);
+    Screen s = run.screen();
+    renumber(s, run, "12");
+    s.press("?OK");
+    EXPECT_EQ(run.result().response, 1);
+  }
+  const std::string moved = Ovlogic::GETDOCUMENTPATH(12, 0);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(moved) / "brief.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(first));
+
+  const std::vector<std::string> before = world();
+  const std::string taken = Ovlogic::GETDOCUMENTPATH(14, 1);
+  auto run = form(Request::Change, "D", 12);
+  Screen s = run.screen();
+  renumber(s, run, "14");
+  s.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().title, "Fout");
+  box.answer(MessageAnswer::Ok);
+  s.press("?Annuleren");
+  run.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(run.result().response, 2);
+  EXPECT_EQ(world(), before);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(moved) / "brief.pdf"));
+}
 
 TEST_F(RenumberTest, CtrlWRenumbersTheRelationAndWhatNamesItOrNothing) { renumbers_with_everything_that_names_it(); }
 

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "runtime/net/curl_init.h"
 
 namespace rt::net {
 
@@ -148,11 +149,6 @@ std::string rfc5322_date() {
   return buffer;
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct EasyDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -287,7 +283,7 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
   if (settings.port < 0 || settings.port > 65535)
     return "De poort van de mailserver (" + std::to_string(settings.port) + ") is ongeldig.";
 
-  global_init();
+  detail::curl_init_once();
   const SmtpSecurity security = security_of(settings.secure);
   const int port = settings.port > 0 ? settings.port : security == SmtpSecurity::Tls ? 465 : 25;
 

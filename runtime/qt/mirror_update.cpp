@@ -299,9 +299,17 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
       auto* combo = static_cast<QComboBox*>(w);
       bool same = combo->count() == static_cast<int>(c.choices.size());
       for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == q(c.choices[i].text);
+      const bool striped = combo->property("rt.striped").toBool();
       if (!same) {
         combo->clear();
         for (const ui::Choice& ch : c.choices) combo->addItem(q(ch.text), q(ch.value));
+      }
+      if (!same || striped != c.striped) {
+        // A table's rows stripe by position as a list's rows do; the others keep the style's.
+        for (int k = 0; k < combo->count(); ++k)
+          combo->setItemData(k, c.striped && k % 2 == 1 ? QVariant(QBrush(colour(ui::stripe_colour))) : QVariant(),
+                             Qt::BackgroundRole);
+        combo->setProperty("rt.striped", c.striped);
       }
       const int i = combo->findData(q(c.value));
       if (c.kind == ControlKind::DropList) {

@@ -189,6 +189,9 @@ struct Control {
   ListData list;                                     // lists
   std::vector<StatusZone> zones;                     // status bars
   StdAction action = StdAction::None;                // menu items and buttons
+  // Drop lists and combos whose choices are a table's rows: every second choice has the
+  // lists' stripe colour behind it, as a list's rows have.
+  bool striped = false;
 
   friend bool operator==(const Control&, const Control&) = default;
 };

@@ -192,6 +192,11 @@ ControlSpec& ControlSpec::checked(bool on) {
   return *this;
 }
 
+ControlSpec& ControlSpec::striped(bool on) {
+  control.striped = on;
+  return *this;
+}
+
 namespace {
 
 std::string field_control_name(const FieldBase& field) {

@@ -94,6 +94,7 @@ public:
   ControlSpec& icons(std::vector<std::string> files);
   ControlSpec& action(StdAction a);   // menu items and buttons: a standard action
   ControlSpec& checked(bool on);      // menu items: a check mark, on or off
+  ControlSpec& striped(bool on = true);  // drop lists and combos: every second choice striped
 
   Control control;
   std::shared_ptr<Binding> binding;

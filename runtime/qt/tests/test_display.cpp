@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/qt/application.h"
 #include "runtime/qt/desktop.h"
@@ -346,6 +347,41 @@ TEST_F(DisplayTest, AHeaderSortKeepsTheSelectedRowAndTheScrollBarShowsWhereThePa
   EXPECT_EQ(list->item(0, 1)->text(), "A30");
   EXPECT_EQ(bar->value(), 0);
   codes->close();
+  run.result();
+}
+
+// Drop lists of a table's rows stripe every second choice with the lists' colour; fixed
+// choices keep the style's look.
+TEST_F(DisplayTest, ADropListOfATablesRowsStripesEverySecondChoice) {
+  auto run = driver_->start("Kies", [] {
+    std::string groep = "A", uitvoer = "P";
+    ui::WindowSpec spec{.caption = "Kies"};
+    spec.controls = {
+        ui::row({ui::prompt("Groep:"), ui::drop_list("?Groep", ui::bind(groep), "Appel|#A|Peer|#B|Kers|#C").striped()}),
+        ui::row({ui::prompt("Uitvoer:"), ui::drop_list("?Uitvoer", ui::bind(uitvoer), "Printer|#P|Excel|#E")}),
+        ui::row({ui::button("?OK", "OK"), ui::button("?Annuleren", "Annuleren")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Kies");
+    m.set_ok_control(w.id_of("?OK"));
+    m.set_cancel_control(w.id_of("?Annuleren"));
+    m.run();
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Kies");
+  ASSERT_NE(view, nullptr);
+  const auto backgrounds = [view](const char* name) {
+    std::vector<std::string> out;
+    auto* combo = view->findChild<QComboBox*>(name);
+    if (combo == nullptr) return out;
+    for (int i = 0; i < combo->count(); ++i) {
+      const QVariant v = combo->itemData(i, Qt::BackgroundRole);
+      out.push_back(v.isValid() ? v.value<QBrush>().color().name().toStdString() : "");
+    }
+    return out;
+  };
+  EXPECT_EQ(backgrounds("?Groep"), (std::vector<std::string>{"", "#dbe8f7", ""}));
+  EXPECT_EQ(backgrounds("?Uitvoer"), (std::vector<std::string>{"", ""}));
+  run.screen().press("?Annuleren");
   run.result();
 }
 

@@ -217,7 +217,7 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
   if (f.value != nullptr && f.field == nullptr) {
     if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
     if (f.kind == FormField::Kind::DropList)
-      return row({prompt(f.prompt), drop_list(name, f.value, f.choices).tip(f.tooltip)});
+      return row({prompt(f.prompt), drop_list(name, f.value, f.choices).tip(f.tooltip).striped(f.choice_value != nullptr)});
     if (f.kind == FormField::Kind::Button) {
       ControlSpec b = button(name, f.prompt).tip(f.tooltip);
       if (f.width > 0) b.width(f.width);
@@ -248,11 +248,13 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
     }
     case FormField::Kind::Spin:
       return row({prompt(f.prompt), spin(*f.field, f.picture, f.low, f.high).tip(f.tooltip)});
+    // A table's rows are striped as a list's are.
     case FormField::Kind::DropList:
-      return row({prompt(f.prompt), drop_list(name, bind(*f.field), f.choices).tip(f.tooltip)});
+      return row({prompt(f.prompt),
+                  drop_list(name, bind(*f.field), f.choices).tip(f.tooltip).striped(f.choice_value != nullptr)});
     case FormField::Kind::DropCombo: {
       ControlSpec combo = drop_combo(name, nullptr, f.choices);
-      combo.picture(f.picture).bind(*f.field).tip(f.tooltip);
+      combo.picture(f.picture).bind(*f.field).tip(f.tooltip).striped(f.choice_value != nullptr);
       return row({prompt(f.prompt), std::move(combo)});
     }
     case FormField::Kind::Memo: {

@@ -79,6 +79,7 @@ public:
   Next take_accepted(const Event& e) override {
     if (print != 0 && e.control == print) {
       window().display();
+      if (d_.print_selected && browse->selected() >= 0) browse->load_selected();
       if (d_.print_options_with != nullptr) call_.call_procedure(d_.print_options_with, d_.argument, Request::None);
       else if (d_.print_options != nullptr) call_.call_procedure(d_.print_options, Request::None);
       reset(false);
@@ -249,7 +250,8 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
       }
       case ListControl::Kind::DropList:
         if (!c.text.empty()) line.push_back(prompt(c.text));
-        line.push_back(drop_list(c.name, c.value, c.choices).tip(c.tooltip));
+        // A table's rows are striped as the list's are.
+        line.push_back(drop_list(c.name, c.value, c.choices).tip(c.tooltip).striped(c.choice_value != nullptr));
         break;
     }
     line.back().hidden(c.hidden);
@@ -340,6 +342,9 @@ Response run_list(const ListDecl& d, const Call& call) {
     }
     if (request == Request::View) w.hide(insert);
   }
+  // A refused print right leaves the print button, its key and its menu item without effect
+  // however many rows the list shows.
+  std::optional<bool> print_refused_shown;
   for (const ButtonRight& r : d.button_rights) {
     if (!call.is_refused(r.right)) continue;
     ControlId id = insert;
@@ -347,6 +352,7 @@ Response run_list(const ListDecl& d, const Call& call) {
       case ListButton::Insert: b.set_insert_control(0); break;
       case ListButton::Change: b.set_change_control(0); id = change; break;
       case ListButton::Delete: b.set_delete_control(0); id = remove; break;
+      case ListButton::Print: print_refused_shown = r.shown_disabled; continue;
     }
     if (r.shown_disabled) w.disable(id);
     else w.hide(id);
@@ -409,10 +415,16 @@ Response run_list(const ListDecl& d, const Call& call) {
     w.disable(insert);
   }
   if (d.print && (!select || d.print_in_select)) {
-    m.print = w.id_of("?Afdrukken");
-    w.unhide(m.print);
-    b.set_print_control(m.print);
-    b.add_menu_item("Afdrukken", m.print);
+    const ControlId print = w.id_of("?Afdrukken");
+    if (!print_refused_shown) {
+      m.print = print;
+      w.unhide(print);
+      b.set_print_control(print);
+    } else {
+      w.disable(print);
+      w.hide(print, !*print_refused_shown);
+    }
+    b.add_menu_item("Afdrukken", print);
   }
   for (const ListAction& a : d.actions) {
     const ControlId id = w.id_of(a.name);

@@ -85,8 +85,8 @@ struct ListTips {
   std::string print;   // "Landen afdrukken of exporteren (F5)"
 };
 
-// The list's buttons that change rows.
-enum class ListButton : std::uint8_t { Insert, Change, Delete };
+// The list's buttons that change rows, and its print button.
+enum class ListButton : std::uint8_t { Insert, Change, Delete, Print };
 
 // A right a button needs. Refused, the button does nothing, nor do its key and its item of the
 // context menu, and it is hidden, or shown disabled.
@@ -242,6 +242,9 @@ struct ListDecl {
   // The insert button shown but disabled whatever the rights (a lookup of several kinds at
   // once, which cannot say which kind a new row is).
   bool insert_disabled = false;
+  // The print button first puts the selected row in the buffers, so that the print options
+  // window finds it there (without a selected row the buffers stay as they are).
+  bool print_selected = false;
 };
 
 // Runs the list on the calling thread and gives its answer.

@@ -56,9 +56,9 @@ private:
 };
 
 WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {
-  std::vector<ControlSpec> general;
+  std::vector<ControlSpec> general(d.options_before);
   general.push_back(row({
-      prompt("Uitvoer naar:"),
+      prompt(d.output_prompt),
       drop_list("?Uitvoer", bind(output), "Printer|#P|Excel|#E"),
       image("?PrinterPicture", "Icons\\print.ico"),
       image("?ExcelPicture", "Icons\\table_excel.ico").hidden(),

@@ -36,6 +36,11 @@ struct PrintOptionsDecl {
   std::vector<ControlSpec> options;
   // The user may resize the window; its tab grows with it.
   bool resizable = false;
+  // Further options above the output choice, on the same tab (a selection and an order that
+  // come before "Uitvoer naar:"), bound as `options` are.
+  std::vector<ControlSpec> options_before;
+  // The output choice's prompt, with its accelerator where the window has one.
+  std::string output_prompt = "Uitvoer naar:";
 };
 
 // Runs the window on the calling thread and gives its answer.

@@ -108,6 +108,7 @@ TEST_F(FormDeclTest, EveryDeclaredCapabilityReachesTheForm) {
   std::vector<std::string> choices;
   for (const Choice& c : f.control("?PAR:GROEP").choices) choices.push_back(c.value);
   EXPECT_EQ(choices, (std::vector<std::string>{"FRUI", "ZUIV"}));
+  EXPECT_TRUE(f.control("?PAR:GROEP").striped) << "a table's rows stripe as a list's";
 
   f.choose("?PAR:SOORT", "Crediteur");
   EXPECT_TRUE(f.hidden("?PAR:KORTING"));
@@ -234,6 +235,7 @@ TEST_F(FormDeclTest, DropListsAndRadiosOfTheFormsOwnValuesTellTheirHooks) {
   });
   Screen f = run.screen();
   EXPECT_EQ(f.control("?Staffels").kind, ControlKind::DropList);
+  EXPECT_FALSE(f.control("?Staffels").striped) << "fixed choices keep the style's look";
   EXPECT_EQ(f.value("?Staffels"), "N");
   EXPECT_EQ(f.value("?Soort"), "K");
   const auto snap = f.snapshot();

@@ -105,6 +105,56 @@ TEST_F(KitListTest, AfterPrintingTheRowsAreReadAgainWhereDeclared) {
   }
 }
 
+// A refused print right leaves the print button disabled (or hidden) whatever the rows, and
+// its key and menu item do nothing; granted, the print options window finds the selected row
+// in the buffers where the list asks for it.
+TEST_F(KitListTest, APrintRightGuardsThePrintButtonAndPrintingStartsFromTheSelectedRow) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}, {"C", "Peer", 0, 0}});
+  const struct {
+    bool refused, shown_disabled, selected;
+  } cases[] = {{true, true, false}, {true, false, false}, {false, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.refused << c.shown_disabled << c.selected);
+    auto run = driver_->start("BrowseCode", [this, c] {
+      Tables t;
+      ListDecl d = code_list(t);
+      d.button_rights = {{.button = ListButton::Print, .right = 52, .shown_disabled = c.shown_disabled}};
+      d.print_selected = c.selected;
+      d.print_key = plain(KeyCode::F5);
+      Call call = recording_call(Request::None, settings_.get(), calls_);
+      call.refused = [c](std::int16_t right) { return c.refused && right == 52; };
+      call.call = [this, &t](Procedure, Request) {
+        calls_.add("print " + t.TST.CODE.str());
+        return Response::Completed;
+      };
+      return run_list(d, call);
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.hidden("?Afdrukken"), c.refused && !c.shown_disabled);
+    EXPECT_EQ(s.enabled("?Afdrukken"), !c.refused);
+    s.select_row("?Browse", 1);
+    EXPECT_EQ(s.enabled("?Afdrukken"), !c.refused);
+    s.key("?Browse", plain(KeyCode::F5));
+    s.context_menu("?Browse");
+    Screen menu = run.screen();
+    if (c.refused) {
+      // Greyed, or left out with its hidden button.
+      bool offered = false;
+      for (const Control& item : menu.snapshot()->controls)
+        if (item.text == "Afdrukken") offered = item.enabled;
+      EXPECT_FALSE(offered);
+      menu.close();
+    } else {
+      menu.choose_item("Afdrukken");
+    }
+    std::vector<std::string> expected;
+    if (!c.refused) expected.assign(2, "print B");
+    EXPECT_EQ(calls_.taken(), expected);
+    s.close();
+    run.result();
+  }
+}
+
 void ArgumentForm(std::string_view) {}
 void ArgumentPrintOptions(std::string_view) {}
 

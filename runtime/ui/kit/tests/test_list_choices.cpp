@@ -155,6 +155,9 @@ TEST_F(ListChoicesTest, EachChoiceNarrowsTheListAndATableChoiceOffersWhatItsCond
   EXPECT_EQ(names(s), (std::vector<std::string>{"Appel", "Citroen"}));
   EXPECT_EQ(offered(s, "?Land"), (std::vector<std::string>{"Duitsland=DE", "Denemarken=DK"}));
   EXPECT_EQ(s.tooltip("?Land"), "Kies een land");
+  // A table's rows stripe as the list's do; fixed choices do not.
+  EXPECT_TRUE(s.control("?Land").striped);
+  EXPECT_FALSE(s.control("?Soort").striped);
   EXPECT_EQ(s.tooltip("?ToonVervallen"), "Vervallen relaties weergeven");
 
   s.choose("?Land", "Duitsland");

@@ -77,5 +77,33 @@ TEST_F(KitPrintOptionsTest, OnlyAWindowDeclaredResizableTakesANewSize) {
   }
 }
 
+// Options declared before the output choice stand above it, those after below it, and the
+// output's prompt reads as declared; the report finds what the user chose in them.
+TEST_F(KitPrintOptionsTest, OptionsStandAboveAndBelowTheOutputChoice) {
+  auto run = driver_->start("PresetCode", [this] {
+    std::string order = "A";
+    std::uint8_t extra = 0;
+    std::string heard;
+    PrintOptionsDecl d{.procedure = "PresetCode",
+                       .plural = "codes",
+                       .report = [&](std::string_view output) { heard = order + std::to_string(extra) + std::string(output); },
+                       .options = {check("?Extra", "Extra", bind(extra))}};
+    d.options_before = {row({prompt("Sorteren &op:"), drop_list("?Sorteer", bind(order), "Code|#A|Naam|#N")})};
+    d.output_prompt = "&Uitvoer naar:";
+    run_print_options(d, recording_call(Request::None, settings_.get(), calls_));
+    return heard;
+  });
+  Screen s = run.screen();
+  std::vector<std::string> order;
+  for (const Control& c : s.snapshot()->controls)
+    if (c.kind == ControlKind::Prompt || c.kind == ControlKind::DropList || c.kind == ControlKind::Check)
+      order.push_back(c.kind == ControlKind::Prompt ? c.text : c.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"Sorteren &op:", "?Sorteer", "&Uitvoer naar:", "?Uitvoer", "?Extra"}));
+  s.choose("?Sorteer", "Naam");
+  s.check("?Extra", true);
+  s.press("?OK");
+  EXPECT_EQ(run.result(), "N1P");
+}
+
 }  // namespace
 }  // namespace rt::ui::kit_testing
