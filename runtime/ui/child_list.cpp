@@ -52,6 +52,10 @@ public:
   Next take_event(const Event& e) override {
     return owner_.active() ? BrowseManager::take_event(e) : Next::Default;
   }
+  void update_buttons() override {
+    BrowseManager::update_buttons();
+    for (ControlId id : owner_.row_buttons_) owner_.form_.window().enable(id, page_rows() > 0);
+  }
 
 private:
   ChildList& owner_;
@@ -69,6 +73,8 @@ ChildList::~ChildList() {
   browse_.reset();
   form_.remove_item(*this);
 }
+
+void ChildList::add_row_button(ControlId button) { row_buttons_.push_back(button); }
 
 BrowseManager& ChildList::browse() { return *browse_; }
 

@@ -75,6 +75,9 @@ public:
   // Opens the selected row's cell of the column (an editable one) for the user to edit.
   void edit_selected(int column);
 
+  // A button enabled only while the list shows rows, decided after every reading.
+  void add_row_button(ControlId button);
+
   BrowseManager& browse();
   // The form's record is stored, so the list has rows of it (or the list takes a new record's
   // ticks too).
@@ -101,6 +104,7 @@ private:
   std::unique_ptr<Record> stored_;
   std::map<int, std::shared_ptr<LinkTicks>> links_;
   std::vector<int> editable_;
+  std::vector<ControlId> row_buttons_;
   std::unique_ptr<Browse> browse_;
   bool in_insert_ = false;
 };

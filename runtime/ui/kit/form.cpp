@@ -344,7 +344,12 @@ ControlSpec child_control(const FormChild& c, FormLocals& locals) {
     parts.push_back(row({prompt("Ga naar:"), std::move(locator)}));
   }
   if (!c.icons.empty()) parts.back().icons(c.icons);
-  if (c.form != nullptr)
+  if (c.form != nullptr && c.view_button)
+    parts.push_back(row({button(c.name + "Raadplegen", "Raadplegen").icon("Icons\\page_white_magnify.ico").disabled().tip(c.tips.view),
+                         button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(c.tips.insert),
+                         button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled().tip(c.tips.change),
+                         button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled().tip(c.tips.remove)}));
+  else if (c.form != nullptr)
     parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(c.tips.insert),
                          button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled().tip(c.tips.change),
                          button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled().tip(c.tips.remove)}));
@@ -352,7 +357,11 @@ ControlSpec child_control(const FormChild& c, FormLocals& locals) {
     std::vector<ControlSpec> buttons;
     if (!c.edit_button.empty())
       buttons.push_back(button(c.name + "Wijzigen", c.edit_button).icon("Icons\\page_white_edit.ico"));
-    for (const ChildButton& b : c.buttons) buttons.push_back(button(b.name, b.text).tip(b.tooltip));
+    for (const ChildButton& b : c.buttons) {
+      ControlSpec button_spec = button(b.name, b.text).tip(b.tooltip);
+      if (!b.icon.empty()) button_spec.icon(b.icon);
+      buttons.push_back(std::move(button_spec));
+    }
     parts.push_back(row(std::move(buttons)));
   }
   ControlSpec g = group({}, std::move(parts));
@@ -669,15 +678,38 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       else if (c.order != nullptr) child.browse().add_sort_order(*c.order);
       if (c.ticks) child.add_link_column(0, c.ticks);
       for (int column : c.editable) child.set_editable(first + column);
-      if (c.form != nullptr && f.request() == Request::View) {
-        // A form that only shows its record changes none of its rows either.
-        for (const char* b : {"Toevoegen", "Wijzigen", "Verwijderen"}) w.disable(w.id_of(c.name + b));
-      } else if (c.form != nullptr) {
+      for (const JoinDecl& j : c.joins) child.browse().join(*j.table, *j.key, j.fields, j.inner);
+      for (std::size_t i = 0; i < c.columns.size(); ++i) {
+        const ColumnDecl& col = c.columns[i];
+        const int column = first + static_cast<int>(i) + 1;
+        if (!col.sort_by.empty()) {
+          std::vector<BrowseManager::SortPart> parts;
+          for (const FieldBase* sf : col.sort_by) parts.emplace_back(*sf, true);
+          child.browse().add_sortable_column(column, std::move(parts));
+        } else if (col.sortable && col.field != nullptr && &col.field->record() == &c.rows->buffer()) {
+          child.browse().add_sortable_column(column, *col.field, true);
+        }
+      }
+      if (c.form != nullptr) {
         BrowseManager& b = child.browse();
-        b.set_insert_control(w.id_of(c.name + "Toevoegen"));
-        b.set_change_control(w.id_of(c.name + "Wijzigen"));
-        b.set_delete_control(w.id_of(c.name + "Verwijderen"));
-        child.set_form([&call, form = c.form](Request r) { return call.call_procedure(form, r); });
+        const auto offered = [&c, &f](Request r) { return !c.offered || c.offered(r, f.request()); };
+        // A form that only shows its record changes none of its rows either; it may show one.
+        const bool view = f.request() == Request::View;
+        bool any = false;
+        const auto wire_button = [&](const char* text, Request r, void (BrowseManager::*set)(ControlId)) {
+          const ControlId id = w.id_of(c.name + text);
+          if ((view && r != Request::View) || !offered(r)) {
+            w.disable(id);
+            return;
+          }
+          (b.*set)(id);
+          any = true;
+        };
+        wire_button("Toevoegen", Request::Insert, &BrowseManager::set_insert_control);
+        wire_button("Wijzigen", Request::Change, &BrowseManager::set_change_control);
+        wire_button("Verwijderen", Request::Delete, &BrowseManager::set_delete_control);
+        if (c.view_button) wire_button("Raadplegen", Request::View, &BrowseManager::set_view_control);
+        if (any) child.set_form([&call, form = c.form](Request r) { return call.call_procedure(form, r); });
       }
       if (d.on_selection)
         f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });
@@ -690,7 +722,11 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         });
       }
       for (const ChildButton& b : c.buttons) {
-        f.add_button(w.id_of(b.name), [&child, action = b.action] {
+        const ControlId id = w.id_of(b.name);
+        if (b.usable && !b.usable(f.request())) w.disable(id);
+        else if (b.needs_rows) child.add_row_button(id);
+        if (!b.menu_text.empty()) child.browse().add_menu_item(b.menu_text, id);
+        f.add_button(id, [&child, action = b.action] {
           if (!child.active() || !child.browse().load_selected()) return;
           if (action) action();
           child.browse().refresh();

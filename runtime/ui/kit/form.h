@@ -137,6 +137,15 @@ struct ChildButton {
   std::string text;
   std::string tooltip;
   std::function<void()> action;
+  // Disabled while the list shows no rows, after every reading.
+  bool needs_rows = false;
+  // Its item in the list's context menu (empty: none): it presses the button, left out while
+  // the button is hidden.
+  std::string menu_text;
+  // Asked once when the form opens, with the form's request: false disables the button for
+  // the run (the procedure it calls is not there, the record only shown). Empty: usable.
+  std::function<bool(Request form)> usable;
+  std::string icon;  // beside the text (empty: none)
 };
 
 // A list on a tab of the rows that belong to the form's record (child_list.h).
@@ -168,6 +177,15 @@ struct FormChild {
   // A list of another table's rows (no range) whose link ticks a new record takes as well:
   // usable during an insert, its ticks written once the record is stored, in the same save.
   bool in_insert = false;
+  // Tables joined to the rows, whose fields columns show (a function's name beside its code).
+  std::vector<JoinDecl> joins;
+  // A "Raadplegen" button (<name>Raadplegen) that calls the form with View; unlike the
+  // changing buttons it keeps working when the form only shows its record.
+  bool view_button = false;
+  // Which of the form's buttons work (Insert, Change, Delete, View), asked once when the form
+  // opens with the button's request and the form's: false disables that button for the run.
+  // Empty: all of them.
+  std::function<bool(Request button, Request form)> offered;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/data/open_guard.h"
@@ -93,6 +94,84 @@ TEST_F(FormChildTest, ARowAddedFromTheListBelongsToTheParentAsStoredAndAViewAdds
   EXPECT_FALSE(v.enabled("?RegelsWijzigen"));
   v.press("?OK");
   EXPECT_EQ(view.result(), std::vector<std::string>{"10|1"});
+}
+
+// The call of the test notes the request; the form itself does nothing.
+void NoteRegel() {}
+
+// Party `number`'s lines with a view button, insert refused by `offered`, and a further
+// button that needs rows and is not usable in a view; the requests the form got, and the
+// presses of the further button.
+testing::Run<std::pair<std::vector<Request>, int>> party_rules(testing::Driver& driver, std::int32_t number, Request request) {
+  return driver.start("UpdatePartij", [number, request] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    const OpenGuard lines(t.rgl);
+    t.PAR.NUMMER = number;
+    if (t.par.try_fetch(t.PAR.NummerKey) != data::Status::Ok) {
+      t.PAR.clear();
+      t.PAR.NUMMER = number;
+      (void)t.par.insert();
+    }
+    FormDecl d = party_with_lines(t);
+    int presses = 0;
+    FormChild& c = d.tabs[1].lists[0];
+    c.form = NoteRegel;
+    c.view_button = true;
+    c.offered = [](Request button, Request) { return button != Request::Insert; };
+    c.buttons = {{.name = "?Knop", .text = "Knop", .action = [&presses] { ++presses; }, .needs_rows = true,
+                  .menu_text = "Knop", .usable = [](Request form) { return form != Request::View; }}};
+    std::vector<Request> asked;
+    Call call{.request = request, .call = [&asked](Procedure, Request r) {
+                asked.push_back(r);
+                return Response::Cancelled;
+              }};
+    (void)run_form(d, call);
+    return std::pair(asked, presses);
+  });
+}
+
+TEST_F(FormChildTest, AViewButtonWorksInAViewWhileButtonsFollowWhatIsOfferedAndTheRows) {
+  struct Case {
+    const char* what;
+    std::int32_t party;
+    Request request;
+    std::vector<bool> enabled;  // Raadplegen, Toevoegen, Wijzigen, Knop; a row selected where there is one
+  };
+  for (const Case& c : std::vector<Case>{
+           {"lines, change", 1, Request::Change, {true, false, true, true}},
+           {"lines, view", 1, Request::View, {true, false, false, false}},
+           {"no lines, change", 10, Request::Change, {false, false, false, false}},
+       }) {
+    SCOPED_TRACE(c.what);
+    auto r = party_rules(*driver_, c.party, c.request);
+    Screen f = r.screen();
+    const bool rows = !f.rows("?Regels").empty();
+    if (rows) f.select_row("?Regels", 0);
+    std::vector<bool> enabled;
+    for (const char* b : {"?RegelsRaadplegen", "?RegelsToevoegen", "?RegelsWijzigen", "?Knop"}) enabled.push_back(f.enabled(b));
+    EXPECT_EQ(enabled, c.enabled);
+    std::vector<Request> expected;
+    if (rows) {
+      f.press("?RegelsRaadplegen");
+      expected.push_back(Request::View);
+      f = r.screen();
+    }
+    f.press(c.request == Request::View ? "?OK" : "?Annuleren");
+    EXPECT_EQ(r.result(), std::pair(expected, 0));
+  }
+}
+
+TEST_F(FormChildTest, AFurtherButtonsMenuItemPressesIt) {
+  auto r = party_rules(*driver_, 1, Request::Change);
+  Screen f = r.screen();
+  f.context_menu("?Regels", 0);
+  Screen menu = r.screen();
+  ASSERT_EQ(menu.kind(), WindowKind::Popup);
+  menu.choose_item("Knop");
+  f = r.screen();
+  f.press("?Annuleren");
+  EXPECT_EQ(r.result().second, 1);
 }
 
 }  // namespace
