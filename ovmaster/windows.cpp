@@ -43,8 +43,7 @@ void register_windows() {
                                      static_cast<std::int32_t>(REL.CONTACTWEB.value()), ovbase::byte_argument(online));
        }},
       {.procedure = "UpdatePersoon", .kind = DeclKind::Form,
-       .run_with = [](std::string_view relation) { UpdatePersoon(ovbase::long_argument(relation)); },
-       .arguments = {"0", "1"}, .requests = {Request::Insert, Request::Change, Request::View},
+       .run_with = update_persoon, .arguments = {"0", "1"}, .requests = {Request::Insert, Request::Change, Request::View},
        .form_with = [](std::string_view relation) { return persoon_form(ovbase::long_argument(relation)); }},
       // Price agreement copy
       {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Window, .run_with = ProcessCopyAfspraken,

@@ -84,7 +84,8 @@ rt::ui::ListDecl persoon_browse() {
       {.button = rt::ui::ListButton::Print, .right = persoon_right_print, .shown_disabled = true},
   };
   // No relation is fixed: the user chooses it on the form.
-  b.form = [] { UpdatePersoon(0); };
+  b.form_with = update_persoon;
+  b.argument = "0";
   b.print_options = PresetPersoon;
   b.print_selected = true;
   b.close_text = "Sluiten";

@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/library_life.h"
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovcodes/trade/land.h"
 #include "ovlogic/addresses.h"
@@ -405,3 +406,5 @@ void UpdateRelatiePersoon(std::int32_t web_contact, std::int32_t web_contact_at_
 void UpdatePersoon(std::int32_t relation) {
   ovlogic::run_form(ovmaster::persoon_form(relation), Ovmaster::settings());
 }
+
+void ovmaster::update_persoon(std::string_view relation) { UpdatePersoon(ovbase::long_argument(relation)); }

@@ -4,6 +4,7 @@
 // person in the thread's PERSOON buffer and answer in GLOBALRESPONSE.
 
 #include <cstdint>
+#include <string_view>
 
 namespace rt::ui {
 struct FormDecl;
@@ -21,3 +22,8 @@ rt::ui::FormDecl persoon_form(std::int32_t relation);
 void UpdateRelatiePersoon(std::int32_t web_contact, std::int32_t web_contact_at_open, std::uint8_t online);
 // relation: the relation the person belongs to, fixed; 0: the user chooses it.
 void UpdatePersoon(std::int32_t relation);
+
+namespace ovmaster {
+// UpdatePersoon with the relation as text, as lists and the walk of declared windows call it.
+void update_persoon(std::string_view relation);
+}  // namespace ovmaster

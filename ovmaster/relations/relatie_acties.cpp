@@ -22,6 +22,7 @@
 #include "ovlogic/icons.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/settings.h"
+#include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/shell.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
@@ -110,7 +111,10 @@ void fill_documents(Actions& a, bool select_first) {
   a.folder.clear();
   a.listed = a.filter.empty() ? std::string("A") : a.filter;
   if (!a.inserting) {
-    a.folder = Ovlogic::GETDOCUMENTPATH(static_cast<std::int32_t>(REL.NUMMER.value()), 1);
+    // The relation's folder as stored: a number changed with Ctrl+W moves it only on "OK".
+    const std::shared_ptr<RelatieFormState> form = relatie_form_state();
+    const std::int32_t stored = form != nullptr ? form->number_at_open : 0;
+    a.folder = Ovlogic::GETDOCUMENTPATH(stored != 0 ? stored : static_cast<std::int32_t>(REL.NUMMER.value()), 1);
     a.entries = list_documents(a.folder, a.filter.empty() ? 'A' : a.filter.front());
     sort_documents(a.entries, a.sort_column);
   }
@@ -163,9 +167,11 @@ void add_documents_tab(FormDecl& form, const std::shared_ptr<Actions>& a) {
   filter.value = rt::ui::bind(a->filter);
   filter.choices = "Alle bestanden|#A|PDF bestanden|#P|Word documenten|#W|Excel werkbladen|#X";
   filter.tooltip = "Toon alleen de bestanden van deze soort";
-  // Accepted again on "OK": only a new choice reads the folder again.
+  // Accepted again on "OK": only a new choice of a list already shown reads the folder again
+  // (a tab never opened reads it when it is; reading it here would make the folder of a number
+  // changed with Ctrl+W before the change is stored).
   filter.accepted = [a] {
-    if (a->filter != a->listed) fill_documents(*a, true);
+    if (!a->listed.empty() && a->filter != a->listed) fill_documents(*a, true);
   };
   t->fields.push_back(std::move(filter));
   FormField open = tab_button("?Openen", "Openen", "Open het geselecteerde bestand", [a] {

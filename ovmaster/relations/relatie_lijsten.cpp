@@ -239,6 +239,7 @@ FormChild persons(char kind) {
   c.range = &PER.RelatieKey;
   c.parent_fields = {&REL.NUMMER};
   c.form = UpdateRelatiePersoonVanLijst;
+  c.form_name = "UpdateRelatiePersoon";
   c.tips = {.insert = "Nieuwe contactpersoon toevoegen",
             .change = "Geselecteerde contactpersoon wijzigen",
             .remove = "Geselecteerde contactpersoon verwijderen",
@@ -319,6 +320,7 @@ FormChild addresses() {
   c.range = &AFL.RelatieKey;
   c.parent_fields = {&REL.NUMMER};
   c.form = UpdateAfleveradresVanLijst;
+  c.form_name = "UpdateAfleveradres";
   c.tips = {.insert = "Nieuw afleveradres toevoegen",
             .change = "Geselecteerde afleveradres wijzigen",
             .remove = "Geselecteerde afleveradres verwijderen",
@@ -411,6 +413,7 @@ FormChild targets() {
   c.range = &VKD.RelatieKey;
   c.parent_fields = {&REL.NUMMER};
   c.form = UpdateVerkoopDoelVanLijst;
+  c.form_name = "UpdateVerkoopDoel";
   c.rows_shown = 5;
   c.tips = {.insert = "Verkoopdoel voor boekjaar aanmaken",
             .change = "Verkoopdoel van geselecteerd boekjaar wijzigen",

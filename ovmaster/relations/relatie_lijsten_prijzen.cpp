@@ -113,6 +113,7 @@ FormChild purchase_prices() {
   c.range = &PRI.RelatieKey;
   c.parent_fields = {&REL.NUMMER};
   c.form = UpdateRelatiePrijsInkoopVanLijst;
+  c.form_name = "UpdateRelatiePrijsInkoop";
   c.view_button = true;
   c.tips = {.insert = "Nieuwe inkoopprijs toevoegen",
             .change = "Geselecteerde inkoopprijs wijzigen",
@@ -172,6 +173,7 @@ FormChild agreements() {
   c.parent_fields = {&REL.NUMMER};
   c.locator = true;
   c.form = UpdateRelatiePrijsAfspraakVanLijst;
+  c.form_name = "UpdateRelatiePrijsAfspraak";
   c.tips = {.insert = "Nieuwe prijsafspraak toevoegen",
             .change = "Geselecteerde prijsafspraak wijzigen",
             .remove = "Geselecteerde prijsafspraak verwijderen"};

@@ -11,6 +11,7 @@
 #include "ovadmin/session/administration_files.h"
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/procedures.h"
 #include "ovlogic/windows.h"
 #include "ovrim/tests/program_libraries.h"
 #include "runtime/core/text.h"
@@ -74,6 +75,16 @@ const DeclaredWindow* registered(rt::ui::ArgumentProcedure procedure, std::strin
 // Whether a declaration names the registered procedure: exported names are in upper case, the
 // name a window keeps its position under in mixed case (BROWSEBASIS, "BrowseBasis").
 bool names(const DeclaredWindow& w, const std::string& procedure) { return rt::upper(procedure) == rt::upper(w.procedure); }
+
+// A list's form called by a wrapper that passes arguments: a declared form of that name, or a
+// procedure the program does not have yet (whose buttons the list leaves off).
+bool declared_form_named(const std::string& name) {
+  if (name.empty()) return false;
+  static const std::vector<DeclaredWindow> windows = all_windows();
+  for (const DeclaredWindow& w : windows)
+    if (w.kind == DeclKind::Form && names(w, name)) return true;
+  return !ovbase::find_procedure(name);
+}
 
 // What is wrong with a declaration, one line per fault; built on the thread that runs it.
 std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argument) {
@@ -166,7 +177,8 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
           }
         }
         for (const rt::ui::FormChild& child : tab.lists)
-          if (child.form != nullptr && registered(child.form, DeclKind::Form) == nullptr)
+          if (child.form != nullptr && registered(child.form, DeclKind::Form) == nullptr &&
+              !declared_form_named(child.form_name))
             fault("list " + child.name + " calls no declared form");
       }
       if (f.list && f.list().access != f.access) fault("its list shows another table");

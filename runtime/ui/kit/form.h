@@ -186,6 +186,10 @@ struct FormChild {
   // opens with the button's request and the form's: false disables that button for the run.
   // Empty: all of them.
   std::function<bool(Request button, Request form)> offered;
+  // The procedure `form` calls, by name, when `form` is a call of its own that passes arguments
+  // read from the buffers (the person form with the relation's web contact). Says nothing to
+  // the list; it lets the walk of declared windows check that such a form exists.
+  std::string form_name;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
