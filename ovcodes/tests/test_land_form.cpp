@@ -119,7 +119,7 @@ TEST_F(LandFormTest, DeletingAsksWithoutShowingTheFormAndARelationRefusesIt) {
   Screen box = refused.screen();
   EXPECT_EQ(box.caption(), "Referentiële integriteitfout");
   EXPECT_EQ(box.message().text,
-            "Dit item is gereleateerd aan een ander bestand \\001\\RELATIE en kan niet worden verwijderd zolang "
+            "Dit item is gerelateerd aan een ander bestand \\001\\RELATIE en kan niet worden verwijderd zolang "
             "deze relatie bestaat.");
   box.answer(MessageAnswer::Ok);
   EXPECT_EQ(refused.result().response, 2);

@@ -166,8 +166,8 @@ TEST_F(TaalTest, TheTextFormOnlyChangesAndShows) {
     const char* title;
     const char* text;
   };
-  for (const Case c : {Case{1, "Ongeldig actie", "Met dit formulier kunt u geen item toevoegen"},
-                       Case{3, "Ongeldig actie", "Met dit formulier kunt u geen item verwijderen"}}) {
+  for (const Case c : {Case{1, "Ongeldige actie", "Met dit formulier kunt u geen item toevoegen"},
+                       Case{3, "Ongeldige actie", "Met dit formulier kunt u geen item verwijderen"}}) {
     auto run = driver_->start("UpdateTaalTekst", [c] {
       GLOBALREQUEST = static_cast<std::uint8_t>(c.request);
       UpdateTaalTekst();

@@ -183,7 +183,7 @@ TEST_P(VerzendwijzeDeleteTest, ADeleteIsRefusedWhileOpenOrdersProFormasOrFinalis
   const char* order = "Op order 11 wordt deze verzendwijze gebruikt, u moet de order eerst verwerken of aanpassen.";
   const char* proforma = "Op proforma PF-7 wordt deze verzendwijze gebruikt, u moet de factuur eerst verwerken.";
   const char* related =
-      "Dit item is gereleateerd aan een ander bestand \\001\\VERKOOPFACTUUR en kan niet worden verwijderd zolang "
+      "Dit item is gerelateerd aan een ander bestand \\001\\VERKOOPFACTUUR en kan niet worden verwijderd zolang "
       "deze relatie bestaat.";
   struct Case {
     const char* what;

@@ -376,7 +376,7 @@ TEST_F(ArtikelWizardTest, ChangeAndDeleteAreRefusedWithoutOpening) {
     auto run = start_wizard(request);
     Screen box = run.screen();
     ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
-    EXPECT_EQ(box.caption(), "Ongeldig actie");
+    EXPECT_EQ(box.caption(), "Ongeldige actie");
     EXPECT_EQ(box.message().text, text);
     box.answer(MessageAnswer::Ok);
     EXPECT_EQ(run.result().response, 2);

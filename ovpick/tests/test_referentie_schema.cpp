@@ -385,8 +385,8 @@ TEST_F(ReferentieSchemaTest, TheFormChecksSideAndLevelAndPutsBackTheLastAccount)
     const char* title;
     const char* text;
   };
-  for (Refusal r : {Refusal{"", "3", "?RGS:DC", "Value Error",
-                            "The value of Kies debet of credit must be in the list : 'Debet','Credit'."},
+  for (Refusal r : {Refusal{"", "3", "?RGS:DC", "Fout",
+                            "De waarde van Kies debet of credit moet een van deze zijn: 'Debet','Credit'."},
                     Refusal{"Debet", "7", "?RGS:NIVEAU", "Fout",
                             "De waarde voor Niveau grootboekrekening moet tussen de waarde 1 .. 5 liggen."},
                     Refusal{"Credit", "0", "?RGS:NIVEAU", "Fout",

@@ -77,7 +77,7 @@ TEST_F(RelatieAdresTest, ANewOrDeletedRelationIsRefusedWithoutOpeningTheForm) {
     auto run = form(c.request);
     Screen box = run.screen();
     EXPECT_EQ(box.kind(), rt::ui::WindowKind::Message);
-    EXPECT_EQ(box.caption(), "Ongeldig actie");
+    EXPECT_EQ(box.caption(), "Ongeldige actie");
     EXPECT_EQ(box.message().text, c.text);
     box.answer(MessageAnswer::Ok);
     EXPECT_EQ(run.result().response, 2);

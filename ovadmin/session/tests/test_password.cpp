@@ -209,8 +209,8 @@ TEST_F(OwnPasswordTest, AUserWithoutAPasswordIsNotAskedForAnOldOne) {
 
 TEST_F(OwnPasswordTest, AddingAndDeletingAreRefusedAndViewingChangesNothing) {
   const std::pair<Request, const char*> refused[] = {
-      {Request::Insert, "Ongeldig actie: Met dit formulier kunt u geen item toevoegen"},
-      {Request::Delete, "Ongeldig actie: Met dit formulier kunt u geen item verwijderen"}};
+      {Request::Insert, "Ongeldige actie: Met dit formulier kunt u geen item toevoegen"},
+      {Request::Delete, "Ongeldige actie: Met dit formulier kunt u geen item verwijderen"}};
   for (auto [request, text] : refused) {
     auto run = own_password(request);
     Screen box = run.screen();

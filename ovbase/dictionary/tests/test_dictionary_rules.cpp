@@ -112,7 +112,7 @@ std::pair<int, std::string> expected_message(const rt::ValidationRule& r) {
   const std::string f(r.field_text), m(r.message);
   switch (r.kind) {
     case RuleKind::Range: return {20, "De waarde voor " + f + " moet tussen de waarde " + m + " liggen."};
-    case RuleKind::InList: return {19, "The value of " + f + " must be in the list : " + m + "."};
+    case RuleKind::InList: return {19, "De waarde van " + f + " moet een van deze zijn: " + m + "."};
     case RuleKind::MustExist: return {18, "De waarde van " + f + " moet voorkomen in het " + m + " bestand."};
     case RuleKind::Lower: return {21, "De waarde van " + f + " moet lager zijn dan " + m + "."};
     case RuleKind::Higher: return {22, "De waarde van " + f + " moet hoger zijn dan " + m + "."};
@@ -133,9 +133,9 @@ struct Family {
 // The text of a restrict refusal (36 on delete, 37 on change), naming the child's file.
 std::string refusal(int number, const FileManager& child) {
   if (number == 36)
-    return "Dit item is gereleateerd aan een ander bestand " + child.file_name() +
+    return "Dit item is gerelateerd aan een ander bestand " + child.file_name() +
            " en kan niet worden verwijderd zolang deze relatie bestaat.";
-  return "Dit item is gereleateerd aan een ander bestand " + child.file_name() +
+  return "Dit item is gerelateerd aan een ander bestand " + child.file_name() +
          ". De gekoppelde velden staan geen wijzigingen toe en zijn hersteld naar de originele waarden.";
 }
 

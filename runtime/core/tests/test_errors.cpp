@@ -54,7 +54,7 @@ TEST(MessageCatalogue, HoldsTheNumberedMessagesInOrder) {
        "Weet u zeker dat u het geselecteerde record wilt verwijderen?"},
       {12, Severity::Fatal, "Bestand aanmaken", "Fout: (%ErrorText) tijdens het aanmaken %File."},
       {36, Severity::Notify, "Referentiële integriteitfout",
-       "Dit item is gereleateerd aan een ander bestand %File en kan niet worden verwijderd zolang deze relatie bestaat."},
+       "Dit item is gerelateerd aan een ander bestand %File en kan niet worden verwijderd zolang deze relatie bestaat."},
       {45, Severity::Program, "File Usage Error", "Attempt to use file (%File) before it was opened"},
       {46, Severity::Notify, "View Open Error",
        "Error: (%ErrorText) attempting to open the current VIEW. Filter and Range Limits ignored."},
@@ -129,7 +129,7 @@ TEST_F(ErrorObjectTest, ShowsTheBoxWithLineBreaksLeftToTheService) {
   auto shown = screen_->shown();
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0], (Message{"Item niet aangemaakt",
-                               "Er is en fout opgetreden tijdens het aanmaken van een item.|Bestand: Relatie|"
+                               "Er is een fout opgetreden tijdens het aanmaken van een item.|Bestand: Relatie|"
                                "Fout: 35 - Record niet gevonden.",
                                MessageIcon::Exclamation, MessageButtons::Ok, MessageAnswer::Ok}));
   // Program and fatal errors name the running procedure, when one has been set.

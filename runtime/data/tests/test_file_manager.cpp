@@ -161,9 +161,9 @@ TEST_P(FileManagerTest, FieldRulesRefuseWithTheirMessages) {
        "Fout: De waarde voor Aantal moet tussen de waarde 1 .. 999 liggen."},
       {"listed", [](CONTROLE& c) { c.SOORT = "B"; }, nullptr},
       {"lower case", [](CONTROLE& c) { c.SOORT = "b"; },
-       "Value Error: The value of Soort must be in the list : 'Aankoop','Bestelling'."},
+       "Fout: De waarde van Soort moet een van deze zijn: 'Aankoop','Bestelling'."},
       {"blank", [](CONTROLE& c) { c.SOORT = ""; },
-       "Value Error: The value of Soort must be in the list : 'Aankoop','Bestelling'."},
+       "Fout: De waarde van Soort moet een van deze zijn: 'Aankoop','Bestelling'."},
       {"missing group", [](CONTROLE& c) { c.GROEP = 2; },
        "Fout: De waarde van Groep moet voorkomen in het Groep bestand."},
       // "at most" and "at least": the bound itself is allowed
@@ -238,7 +238,7 @@ TEST_P(FileManagerTest, ValueOutsideItsDeclarationIsRefusedAndNothingWritten) {
   t.KLA.AANTAL = 70000;  // SHORT
   EXPECT_EQ(t.klant.insert(), Severity::Notify);
   EXPECT_EQ(shown().back(),
-            "Item niet aangemaakt: Er is en fout opgetreden tijdens het aanmaken van een item.|"
+            "Item niet aangemaakt: Er is een fout opgetreden tijdens het aanmaken van een item.|"
             "Bestand: \\001\\KLA001|Fout: 47 - Ongeldige waarde voor het veld (KLA:AANTAL = 70000).");
 
   t.klant.prime_record();

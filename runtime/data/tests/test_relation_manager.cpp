@@ -160,7 +160,7 @@ TEST_P(RelationManagerTest, RestrictRefusesTheDeleteAndChangesNothing) {
     fetch_hoofd(t, 1);
     EXPECT_EQ(t.relate_hoofd.delete_record(false), Severity::Notify);
     ASSERT_EQ(messages_->shown().size(), shown_before + 1);  // no offer to try again
-    EXPECT_EQ(shown().back(), std::string("Referentiële integriteitfout: Dit item is gereleateerd aan een ander bestand ") +
+    EXPECT_EQ(shown().back(), std::string("Referentiële integriteitfout: Dit item is gerelateerd aan een ander bestand ") +
                                   c.file + " en kan niet worden verwijderd zolang deze relatie bestaat.");
     EXPECT_EQ(everything(t), before);
   }
@@ -182,7 +182,7 @@ TEST_P(RelationManagerTest, FailedWriteHalfwayRollsEverythingBackAndOffersARetry
   EXPECT_EQ(t.relate_hoofd.delete_record(false), Severity::Notify);
   const std::string duplicate = "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: NTT:HoofdKey";
   const std::string retry =
-      "Item niet verwijderd: Er is en fout opgetreden tijdens het verwijderen van dit item. Wilt u het opnieuw proberen?";
+      "Item niet verwijderd: Er is een fout opgetreden tijdens het verwijderen van dit item. Wilt u het opnieuw proberen?";
   EXPECT_EQ(shown(), (std::vector<std::string>{duplicate, retry, duplicate, retry}));
   EXPECT_EQ(everything(t), before);  // the cascade to REGEL and SUBREGEL ran first, and is undone
 }
@@ -200,7 +200,7 @@ TEST_P(RelationManagerTest, RestrictRefusesTheUpdateAndPutsTheLinkBack) {
   t.HFD.NAAM = "nieuwe naam";
   EXPECT_EQ(t.relate_hoofd.update(), Severity::Notify);
   EXPECT_EQ(shown(), std::vector<std::string>{
-                         "Referentiële integriteitfout: Dit item is gereleateerd aan een ander bestand "
+                         "Referentiële integriteitfout: Dit item is gerelateerd aan een ander bestand "
                          "\\001\\BLK001. De gekoppelde velden staan geen wijzigingen toe en zijn hersteld naar "
                          "de originele waarden."});
   EXPECT_EQ(t.HFD.NUMMER, 1);
@@ -260,7 +260,7 @@ TEST_P(RelationManagerTest, FailedUpdateRollsBackAndOffersARetry) {
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end()),
               (std::vector<std::string>{
                   "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: SRG:RegelKey",
-                  "Item niet gewijzigd: Er is en fout opgetreden bij het wijzigen van dit item. "
+                  "Item niet gewijzigd: Er is een fout opgetreden bij het wijzigen van dit item. "
                   "Wilt u het opnieuw proberen?"}));
     EXPECT_EQ(everything(t), before);
     EXPECT_EQ(t.HFD.NUMMER, 1);  // a failed write leaves the user's change in the buffer
@@ -283,11 +283,11 @@ TEST_P(RelationManagerTest, UpdateOfARecordChangedOrDeletedSinceItWasReadIsRefus
     const char* in_buffer;  // NAAM in the buffer afterwards
   };
   const std::string retry =
-      "Item niet gewijzigd: Er is en fout opgetreden bij het wijzigen van dit item. Wilt u het opnieuw proberen?";
+      "Item niet gewijzigd: Er is een fout opgetreden bij het wijzigen van dit item. Wilt u het opnieuw proberen?";
   const Case cases[] = {
       {"changed, shown", 1, false, true,
        {"Item niet gewijzigd: Dit item is gewijzigd door een andere gebruiker of proces. Deze gegevens "
-        "worden nu getoond. Gebruik Ctrl+H om uw wijzigen terug te herstellen."},
+        "worden nu getoond. Gebruik Ctrl+H om uw wijzigingen terug te herstellen."},
        "changed, shown"},
       {"changed, not shown", 1, false, false,
        {"Item niet gewijzigd: Dit item is gewijzigd door een andere gebruiker of proces.", retry}, "van mij"},
@@ -483,7 +483,7 @@ TEST_P(RelationManagerTest, BusyStoreBeyondTheWaitGivesTransactionError) {
   EXPECT_TRUE(shown()[0].starts_with(
       "Transactie fout: Fout: (57 - Het bestand is bezet door een andere gebruiker"))
       << shown()[0];
-  EXPECT_TRUE(shown()[0].ends_with(") bij opzetten van eem transactieframe voor bestand \\001\\HFD001."));
+  EXPECT_TRUE(shown()[0].ends_with(") bij opzetten van een transactieframe voor bestand \\001\\HFD001."));
   EXPECT_EQ(rows(t.hoofd).size(), 2u);
   ASSERT_EQ(t.relate_hoofd.delete_record(false), Severity::Benign);
 }

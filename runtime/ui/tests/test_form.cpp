@@ -189,7 +189,7 @@ TEST_F(FormTest, ARowChangedByAnotherThreadIsShownAndCtrlHRestoresTheUsersValues
   EXPECT_EQ(box.caption(), "Item niet gewijzigd");
   EXPECT_EQ(box.message().text,
             "Dit item is gewijzigd door een andere gebruiker of proces. Deze gegevens worden nu getoond. "
-            "Gebruik Ctrl+H om uw wijzigen terug te herstellen.");
+            "Gebruik Ctrl+H om uw wijzigingen terug te herstellen.");
   box.answer(MessageAnswer::Ok);
   EXPECT_EQ(f.value("?TST:NAAM"), "Zijn appel");
   EXPECT_EQ(stored(), std::vector<std::string>{"A1|Zijn appel|1|0"});
