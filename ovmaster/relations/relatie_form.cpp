@@ -302,7 +302,9 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
                         Right{"D", "?REL:VERZENDWIJZE", 218}, Right{"D", "?REL:VERZENDWIJZEZoek", 218},
                         Right{"P", "?REL:VERZENDWIJZE", 218}, Right{"P", "?REL:VERZENDWIJZEZoek", 218}})
     f.rights.push_back({.kind = r.kind, .control = r.control, .right = r.right});
-  f.kind = &REL.SOORT;
+  // The layout is the kind the form was opened for: a prospect turned into a debtor or a
+  // creditor keeps the prospect's form until it is opened again.
+  f.kind_of = [s] { return s->kind; };
 
   f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('w')), [s] { regels::toggle_number(*s); }});
   f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('m')), [s] {

@@ -315,7 +315,8 @@ void accepted(RelatieFormState& s, const rt::FieldBase& field) {
 
 States control_states(const RelatieFormState& s) {
   States out;
-  const std::string kind = REL.SOORT.str();
+  // The layout of the kind the form was opened for (a converted prospect keeps it).
+  const std::string& kind = s.kind;
   for (const ShownFor& sf : shown_for)
     if (kind.empty() || std::string_view(sf.kinds).find(kind.front()) == std::string_view::npos)
       out.push_back({sf.control, {.hidden = true}});

@@ -432,6 +432,10 @@ TEST_F(RelatieActiesTest, AProspectBecomesADebtorOrCreditorOnlyWhenConfirmed) {
       EXPECT_EQ(strip(f.value("?REL:GROEP")), "");
     }
     if (*c.group != '\0') f.type("?REL:GROEP", c.group);
+    // The form keeps the prospect's layout until it is opened again.
+    EXPECT_FALSE(f.hidden("?Debiteur")) << c.button;
+    EXPECT_FALSE(f.hidden("?Crediteur")) << c.button;
+    EXPECT_TRUE(f.hidden("?TabAfspraken")) << c.button;  // a debtor's and a creditor's tab
     f.press("?OK");
     EXPECT_EQ(run.result(), 1) << c.button;
     EXPECT_EQ(stored(c.number), c.stored) << c.button;
