@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,24 +27,19 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
-#include "ovlogic/addresses.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/relatie_browse.h"
-#include "ovmaster/relations/relatie_sorts.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/settings_store.h"
-#include "runtime/data/filter.h"
 #include "runtime/data/transaction.h"
-#include "runtime/ui/binding.h"
 #include "runtime/ui/kit/list.h"
 
 namespace ovmaster::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using rt::Filter;
 using rt::ui::EventKind;
 using rt::ui::testing::Screen;
 
@@ -64,49 +58,9 @@ double best_of(int rounds, const std::function<void()>& f) {
 
 constexpr std::int16_t narrow_group = 99;
 
-// The list's declaration with the sorts of the relation list: the number tab, "Naam" by
-// UPPER(Naam), "Adres" by UPPER(Adres), Huisnummer, UPPER(Toevoeging), "Plaats" by UPPER(Plaats),
-// the kind fixed (without case, as the declared keys hold it), a group when chosen, expired
-// relations left out. Once the relation list stands, the benchmark takes its declaration instead:
-//   return ovmaster::relatie_browse(std::string(1, kind));
-// and the group scenario then chooses the group ("Smalle groep", stored by seed()) in the
-// list's group choice after opening, instead of passing it here.
-struct Shown {
-  std::string adres;
-  std::int16_t groep = 0;
-};
-
-rt::ui::ListDecl list_under_test(char kind, std::int16_t group) {
-  (void)ovmaster::relatie_sorts();
-  auto state = std::make_shared<Shown>();
-  state->groep = group;
-  rt::ui::ListDecl b;
-  b.procedure = "BrowseRelatie";
-  b.access = Access::RELATIE;
-  b.relate = Relate::RELATIE;
-  b.caption = "Debiteuren";
-  b.columns = {
-      {.header = "Nummer*", .field = &REL.NUMMER, .width = 40},
-      {.header = "Naam*", .field = &REL.NAAM, .width = 114, .sort_by = {&REL.NAAM}},
-      {.header = "Zoeknaam*", .field = &REL.ZOEKNAAM, .width = 64},
-      {.header = "Adres", .value = rt::ui::bind(state->adres), .width = 92,
-       .sort_by = {&REL.ADRES, &REL.HUISNUMMER, &REL.TOEVOEGING}},
-      {.header = "Postcode", .field = &REL.POSTCODE, .width = 42},
-      {.header = "Plaats", .field = &REL.PLAATS, .width = 72, .sort_by = {&REL.PLAATS}},
-  };
-  b.orders = {{"Algemeen", &REL.NummerKey}};
-  b.expired = &REL.VERVALLEN;
-  b.expired_text = "Toon vervallen debiteuren";
-  b.conditions = Filter::all({
-      Filter::where(REL.SOORT, Filter::Op::Eq, std::string(1, kind), true),
-      Filter::where(REL.GROEP, Filter::Op::Eq, [state] { return Filter::Value(std::int64_t{state->groep}); })
-          .only_if([state] { return state->groep != 0; }),
-  });
-  b.on_row = [state] {
-    state->adres = Ovlogic::FORMATADRESREGEL(REL.ADRES.str(), REL.HUISNUMMER.value(), REL.TOEVOEGING.str());
-  };
-  return b;
-}
+// The debtor and prospect lists as the frame opens them; the narrow group is chosen in the
+// list's own group choice ("Smalle groep", stored by seed()).
+rt::ui::ListDecl list_under_test(char kind) { return ovmaster::relatie_browse(std::string(1, kind)); }
 
 const char* const streets[] = {"Dorpsstraat", "Kerkweg", "Molenlaan", "Stationsplein", "Hoofdstraat",
                                "Industrieweg", "Nieuwe Gracht", "Zuidwal", "Beukenlaan", "'s-Gravendijk"};
@@ -201,14 +155,20 @@ protected:
   Times measure(const Scenario& sc, const Sort& sort) {
     Times t;
     forget_sort();
-    const auto list = [&sc] { ovlogic::run_list(list_under_test(sc.kind, sc.group), Ovmaster::settings()); };
+    const auto list = [&sc] { ovlogic::run_list(list_under_test(sc.kind), Ovmaster::settings()); };
+    const auto narrow = [&sc](Screen& s) {
+      if (sc.group != 0) s.choose("?LOC:Groep", "Smalle groep");
+    };
     t.open = best_of(3, [&] {
       auto run = driver_->start("list", list);
-      run.screen().close();
+      Screen s = run.screen();
+      narrow(s);
+      s.close();
       run.result();
     });
     auto run = driver_->start("list", list);
     Screen s = run.screen();
+    narrow(s);
     if (sort.header) {
       const int column = column_of(s, sort.header);
       t.sort = best_of(1, [&] { s.header_click("?Browse", column); });
