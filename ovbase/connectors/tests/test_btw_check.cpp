@@ -185,7 +185,7 @@ TEST_F(VatCheckTest, TheRequestCarriesTheCodeAndNumberAsPassed) {
   EXPECT_EQ(check("BE", "0123<&>").status, "Ongeldig");
   ASSERT_EQ(service.requests().size(), 1u);
   EXPECT_EQ(service.faults(), std::vector<std::string>{});
-  const std::string& body = service.requests()[0].body;
+  const std::string body = service.requests()[0].body;
   EXPECT_NE(body.find(">BE</urn:countryCode>"), std::string::npos) << body;
   EXPECT_NE(body.find(">0123&lt;&amp;&gt;</urn:vatNumber>"), std::string::npos) << body;
 }
