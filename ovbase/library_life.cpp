@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/ovbase.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/core/thread.h"
@@ -100,6 +101,16 @@ std::uint8_t byte_argument(std::string_view text) {
 std::int32_t long_argument(std::string_view text) {
   return static_cast<std::int32_t>(
       number_argument(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+rt::ErrorObject* LibraryLife::errors_or_root() const {
+  rt::ErrorObject* e = errors();
+  return e != nullptr ? e : Ovbase::global_errors();
+}
+
+rt::SettingsStore* LibraryLife::settings_or_root() const {
+  rt::SettingsStore* s = settings();
+  return s != nullptr ? s : Ovbase::settings();
 }
 
 }  // namespace ovbase

@@ -48,6 +48,10 @@ public:
   // load .. unload unless INIT gave them.
   rt::ErrorObject* errors() const { return errors_.load(); }
   rt::SettingsStore* settings() const { return settings_.load(); }
+  // What the library's windows report through and keep their places in: the above, else the
+  // root library's objects (a library never loaded nor started with objects).
+  rt::ErrorObject* errors_or_root() const;
+  rt::SettingsStore* settings_or_root() const;
 
 private:
   bool loaded_ = false;

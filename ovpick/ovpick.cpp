@@ -76,15 +76,8 @@ void KILL() {
   Ovlogic::KILL();
 }
 
-rt::ErrorObject* errors() {
-  rt::ErrorObject* e = g_life.errors();
-  return e != nullptr ? e : Ovbase::global_errors();
-}
-
-rt::SettingsStore* settings() {
-  rt::SettingsStore* s = g_life.settings();
-  return s != nullptr ? s : Ovbase::settings();
-}
+rt::ErrorObject* errors() { return g_life.errors_or_root(); }
+rt::SettingsStore* settings() { return g_life.settings_or_root(); }
 
 std::span<const Export> exports() { return g_exports; }
 
