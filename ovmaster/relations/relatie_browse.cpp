@@ -11,9 +11,12 @@
 #include "ovlogic/addresses.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/relation_marks.h"
+#include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
+#include "ovmaster/relations/relatie_etiketten.h"
 #include "ovmaster/relations/relatie_form.h"
+#include "ovmaster/relations/relatie_print.h"
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/table.h"
@@ -49,6 +52,7 @@ namespace {
 
 constexpr std::int16_t right_debtors = 45;    // and prospects
 constexpr std::int16_t right_creditors = 47;
+constexpr std::int16_t right_print = 52;
 
 // The icons after the kit's cross (1): the six label tags (2 to 7), then these.
 constexpr int icon_world = 8;
@@ -164,14 +168,16 @@ rt::ui::ListDecl relatie_browse(std::string_view kind) {
                        &REL.CONTACTWEB, &REL.CONTACTINKOOP, &REL.CONTACTAANMANING, &REL.GLN,
                        &REL.PRESTASHOPRELATIENUMMER, &REL.ONLINE, &REL.ONLINEVORIG, &REL.INCASSOMANDAAT,
                        &REL.INCASSOMANDAATDATUM, &REL.INCASSOSOORT, &REL.KLANTNUMMER}},
-      // The relation list's print and the address label come with the relation prints; until
-      // then their buttons stand where they belong, disabled.
+      // The list of the kind, in its chosen group; the address label of the selected relation.
       {.name = "?AfdrukkenLijst", .text = "Afdrukken", .icon = "Icons\\print.ico",
-       .tooltip = "Lijst afdrukken of exporteren (F5)", .needs_rows = true, .menu_text = "Afdrukken",
-       .allowed = [] { return false; }},
+       .tooltip = "Lijst afdrukken of exporteren (F5)",
+       .action = [state] { PresetRelatie(state->soort, state->groep); }, .needs_rows = true,
+       .menu_text = "Afdrukken", .allowed = [] { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_print) == 0; },
+       .loads_row = true},
       {.name = "?Label", .text = "Label", .icon = "Icons\\vcard.ico",
-       .tooltip = "Adreslabel van geselecteerde " + w.word + " afdrukken", .needs_rows = true, .menu_text = "Label",
-       .allowed = [] { return false; }},
+       .tooltip = "Adreslabel van geselecteerde " + w.word + " afdrukken",
+       .action = [state] { PresetRelatieEtiket(state->soort); }, .needs_rows = true, .menu_text = "Label",
+       .loads_row = true},
   };
 
   // The kind, the group when one is chosen, and for a user held to his own orders and invoices

@@ -117,6 +117,7 @@ public:
         window().select(list);
         return Next::Handled;
       }
+      if (d_.actions[i].loads_row && !browse->load_selected()) return Next::Handled;
       if (d_.actions[i].action) d_.actions[i].action();
       reset(true);
       window().select(list);

@@ -126,6 +126,9 @@ struct ListAction {
   // in the buffers. Enabled only with a selected row while the insert button can be pressed.
   bool copies_row = false;
   std::vector<const FieldBase*> copy_leaves;
+  // The selected row is put in the buffers before `action` runs (a window opened for that row);
+  // without a selected row the button does nothing.
+  bool loads_row = false;
 };
 
 // A further control of a list under its tabs (a search text with its buttons, a drop list of

@@ -1,0 +1,35 @@
+#pragma once
+// Letters from a word processor's template: a .docx or .odt file whose placeholders are filled
+// with a record's values, or whose body is repeated once per record (a mail merge), written as
+// a new file beside nothing else: the template itself is never changed.
+//
+// A placeholder is found however the word processor split it over runs or spans of different
+// formatting; its value takes the format of the run it starts in. Both formats' merge fields
+// and names in square brackets ("[naam]") are placeholders. Every other part of the package is
+// copied as it stands.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rt::office {
+
+// One record: placeholder names (without brackets) and their values, in order.
+using TemplateRecord = std::vector<std::pair<std::string, std::string>>;
+
+struct TemplateResult {
+  bool ok = false;
+  std::string message;  // Dutch, for the user, when not ok
+};
+
+// The template with one record's values, written to `target` (a new file; nothing is left
+// there on failure).
+TemplateResult fill_template(const std::filesystem::path& source, const std::filesystem::path& target,
+                             const TemplateRecord& values);
+
+// The template's body once per record, a page break between them, written to `target`.
+TemplateResult merge_template(const std::filesystem::path& source, const std::filesystem::path& target,
+                              const std::vector<TemplateRecord>& records);
+
+}  // namespace rt::office
