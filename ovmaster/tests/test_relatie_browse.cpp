@@ -192,9 +192,9 @@ TEST_F(RelatieBrowseTest, EachKindHasItsWordingAndItsRightsDecideTheButtons) {
 
     for (const char* b : {"?Toevoegen", "?Wijzigen", "?Verwijderen", "?Kopieren"}) EXPECT_EQ(s.enabled(b), c.maintain) << b;
     EXPECT_TRUE(s.enabled("?Raadplegen"));
-    // Printing the list and the label come with the relation prints.
-    EXPECT_FALSE(s.enabled("?AfdrukkenLijst"));
-    EXPECT_FALSE(s.enabled("?Label"));
+    // Printing the list needs right 52; the label only a row.
+    EXPECT_EQ(s.enabled("?AfdrukkenLijst"), c.refused != 52);
+    EXPECT_TRUE(s.enabled("?Label"));
 
     const rt::ui::ListData list = s.list("?Browse");
     ASSERT_EQ(list.columns.size(), 19u);
