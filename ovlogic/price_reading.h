@@ -5,17 +5,26 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "ovlogic/prices.h"
+#include "runtime/core/date.h"
+#include "runtime/core/decimal.h"
 #include "runtime/data/open_guard.h"
+
+struct ARTIKEL;
+struct GROEP;
+struct PRIJSAFSPRAAK;
+struct PRIJSVERKOOP;
+struct RELATIE;
 
 namespace ovlogic {
 
-// The tables of one price question, opened for it (a table the caller has open stays open)
-// and, when it is done, with their buffers and reading positions put back as they were. Each
-// read puts the row found in the thread's buffer (PRV, PRA, PRI, REL, GRP, ART) and answers
-// whether there was one; a table that could not be opened has no rows.
+// The tables of one price question, opened for it (a table the caller has open stays open).
+// Each read answers the row found, or null, and leaves the table's buffer and reading position
+// alone: the row is the read's own, valid until the next read of that table on the thread. A
+// table that could not be opened has no rows.
 class PriceTables {
 public:
   // The sales question reads PRIJSVERKOOP, PRIJSAFSPRAAK, RELATIE, GROEP and ARTIKEL; the
@@ -27,15 +36,61 @@ public:
 
   explicit operator bool() const { return guard_ && static_cast<bool>(*guard_); }
 
-  bool list(std::string_view article, std::string_view currency);  // PRV:ArtikelKey
-  bool agreement(std::int32_t relation, std::string_view currency, std::string_view article,
-                 std::int16_t group);                                // PRA:RelatieKey
-  bool relation(std::int32_t number);                                // REL:NummerKey
-  bool group(std::int16_t number);                                   // GRP:NummerKey
-  bool article(std::string_view code);                               // ART:CodeKey
+  const PRIJSVERKOOP* list(std::string_view article, std::string_view currency);  // PRV:ArtikelKey
+  const PRIJSAFSPRAAK* agreement(std::int32_t relation, std::string_view currency, std::string_view article,
+                                 std::int16_t group);                                // PRA:RelatieKey
+  const RELATIE* relation(std::int32_t number);                                      // REL:NummerKey
+  const GROEP* group(std::int16_t number);                                           // GRP:NummerKey
+  const ARTIKEL* article(std::string_view code);                                     // ART:CodeKey
+  // Every agreement of the relation, in key order.
+  std::vector<const PRIJSAFSPRAAK*> agreements(std::int32_t relation);
 
 private:
   std::optional<rt::OpenGuard> guard_;
+};
+
+// What the sales price reads of each row, as values.
+struct ListRow {  // PRIJSVERKOOP
+  Breaks breaks;
+  rt::Decimal promotion;
+  rt::DateNum promotion_from = 0, promotion_to = 0;
+};
+struct AgreementRow {  // PRIJSAFSPRAAK
+  std::string currency, article;  // folded as the key compares them
+  std::int16_t group = 0;
+  Breaks breaks;
+  std::int64_t level = 0;
+  rt::DateNum changed = 0;
+};
+struct CustomerRow {  // RELATIE
+  std::int16_t group = 0;
+  rt::Decimal discount;
+  std::int64_t level = 0;
+};
+struct GroupRow {  // GROEP
+  rt::Decimal discount;
+  std::int64_t level = 0;
+};
+
+// The rows of one sales price question. Outside a PriceRun each is read when asked, with the
+// tables opened on the first read and their buffers put back when the question is done; inside
+// one the thread's run answers what it read before.
+class SalesRows {
+public:
+  SalesRows() = default;
+  SalesRows(const SalesRows&) = delete;
+  SalesRows& operator=(const SalesRows&) = delete;
+
+  std::optional<std::int16_t> article_group(std::string_view code);
+  std::optional<GroupRow> group(std::int16_t number);
+  std::optional<CustomerRow> customer(std::int32_t number);
+  std::optional<ListRow> list(std::string_view article, std::string_view currency);
+  std::optional<AgreementRow> agreement(std::int32_t relation, std::string_view currency, std::string_view article,
+                                        std::int16_t group);
+
+private:
+  PriceTables& tables();
+  std::optional<PriceTables> tables_;
 };
 
 // The currency code without trailing blanks; empty: the administration's base currency.

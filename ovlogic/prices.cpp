@@ -139,8 +139,7 @@ struct Grant {
   rt::Decimal discount;
   int level = 0;
   int agreement_level = 0;  // the break of a discount agreement's own breaks that applied
-  rt::DateNum agreement_date = 0;
-  bool by_agreement = false;
+  const AgreementRow* agreement = nullptr;
 
   void discount_or_level(const rt::Decimal& d, std::int64_t l) {
     if (!d.is_zero()) {
@@ -151,43 +150,40 @@ struct Grant {
       discount = rt::Decimal(0);
     }
   }
-};
 
-// A discount or level agreement (on the article group, or on the article without currency) in
-// PRA's buffer: its discount at the quantity by its own breaks, else its level.
-void apply_agreement(Grant& grant, const rt::Decimal& quantity) {
-  const Breaks breaks = breaks_of(PRA);
-  const int level = breaks.level_for(quantity);
-  const rt::Decimal& discount = breaks.discount_at(breaks.fit(level));
-  if (discount.is_zero() && PRA.STAFFEL.value() == 0) return;
-  grant.discount_or_level(discount, PRA.STAFFEL.value());
-  grant.agreement_level = discount.is_zero() ? 0 : level;
-  grant.agreement_date = PRA.MUTATIEDATUM;
-  grant.by_agreement = true;
-}
+  // A discount or level agreement (on the article group, or on the article without currency):
+  // its discount at the quantity by its own breaks, else its level; else nothing.
+  void agreement_at(const AgreementRow& row, const rt::Decimal& quantity) {
+    const int at = row.breaks.level_for(quantity);
+    const rt::Decimal& d = row.breaks.discount_at(row.breaks.fit(at));
+    if (d.is_zero() && row.level == 0) return;
+    discount_or_level(d, row.level);
+    agreement_level = d.is_zero() ? 0 : at;
+    agreement = &row;
+  }
+};
 
 rt::Decimal net_of(const SalesPrice& p) { return p.price * (rt::Decimal(100) - p.discount) / rt::Decimal(100); }
 
-// The promotion of the list row in PRV's buffer replaces the price when it is in force and lower.
-void apply_promotion(SalesPrice& price, rt::DateNum today) {
-  const rt::Decimal& promotion = PRV.ACTIEPRIJS.value();
-  if (promotion.is_zero() || !promotion_in_force(PRV.ACTIEDATUMIN, PRV.ACTIEDATUMUIT, today)) return;
-  if (promotion >= net_of(price)) return;
-  price.price = promotion;
+// The list's promotion replaces the price when it is in force and lower.
+void apply_promotion(SalesPrice& price, const ListRow& list, rt::DateNum today) {
+  if (list.promotion.is_zero() || !promotion_in_force(list.promotion_from, list.promotion_to, today)) return;
+  if (list.promotion >= net_of(price)) return;
+  price.price = list.promotion;
   price.discount = rt::Decimal(0);
   price.promotion = 1;
 }
 
-// The list price at `wanted` (the higher of the quantity's break and a granted level) from the
-// list row in PRV's buffer; the discount of the list, or of the article group when that is 0.
-SalesPrice list_at(const Breaks& list, int wanted, PriceTables& tables, std::int16_t article_group) {
+// The list price at `wanted` (the higher of the quantity's break and a granted level); the
+// discount of the list, or of the article group when that is 0.
+SalesPrice list_at(const Breaks& list, int wanted, SalesRows& rows, std::optional<std::int16_t> article_group) {
   SalesPrice out;
   const int level = list.fit(wanted);
   out.level = static_cast<std::uint8_t>(level);
   out.price = list.price_at(level);
   out.discount = list.discount_at(level);
-  if (out.discount.is_zero() && article_group != 0 && tables.group(article_group))
-    out.discount = GRP.AFSPRAAKKORTING.value();
+  if (out.discount.is_zero() && article_group.value_or(0) != 0)
+    if (const std::optional<GroupRow> group = rows.group(*article_group)) out.discount = group->discount;
   return out;
 }
 
@@ -200,47 +196,47 @@ struct Priced {
 Priced price_for(std::int32_t relation, std::string_view article_code, std::string_view currency_code,
                  const rt::Decimal& quantity, rt::DateNum today) {
   Priced out;
-  PriceTables tables;
-  if (!tables) return out;
-  const std::string currency = currency_or_base(currency_code);
   const std::string article(rt::rtrim(article_code));
-  const std::int16_t article_group = tables.article(article) ? static_cast<std::int16_t>(ART.GROEP.value()) : 0;
+  if (article.empty()) return out;
+  const std::string currency = currency_or_base(currency_code);
+  SalesRows rows;
+  const std::optional<std::int16_t> article_group = rows.article_group(article);
+  const std::optional<ListRow> list = rows.list(article, currency);
 
   Grant grant;
-  if (relation != 0 && tables.relation(relation)) {
-    const std::int64_t korting_level = REL.STAFFEL.value();
-    const rt::Decimal korting = REL.KORTING.value();
-    if (REL.GROEP.value() != 0 && tables.group(static_cast<std::int16_t>(REL.GROEP.value()))) {
-      grant.discount = GRP.AFSPRAAKKORTING.value();
-      grant.level = static_cast<int>(GRP.AFSPRAAKSTAFFEL.value());
-    }
-    grant.discount_or_level(korting, korting_level);
-    if (article_group != 0 && tables.agreement(relation, "", "", article_group)) apply_agreement(grant, quantity);
-    if (!article.empty() && tables.agreement(relation, currency, article, 0)) {
+  std::optional<AgreementRow> on_group, on_article;
+  if (const std::optional<CustomerRow> customer = relation != 0 ? rows.customer(relation) : std::nullopt) {
+    if (customer->group != 0)
+      if (const std::optional<GroupRow> group = rows.group(customer->group)) {
+        grant.discount = group->discount;
+        grant.level = static_cast<int>(group->level);
+      }
+    grant.discount_or_level(customer->discount, customer->level);
+    if (article_group.value_or(0) != 0 && (on_group = rows.agreement(relation, "", "", *article_group)))
+      grant.agreement_at(*on_group, quantity);
+    if (const std::optional<AgreementRow> net = rows.agreement(relation, currency, article, 0)) {
       // The net price in the document's currency wins outright, at its own breaks.
-      const Breaks net = breaks_of(PRA);
-      const int level = net.fit(net.level_for(quantity));
-      out.price.price = net.price_at(level);
-      out.price.discount = rt::Decimal(0);
-      out.price.level = static_cast<std::uint8_t>(level);
+      const int level = net->breaks.fit(net->breaks.level_for(quantity));
+      out.price = {net->breaks.price_at(level), rt::Decimal(0), static_cast<std::uint8_t>(level), 0};
       out.by_agreement = true;
-      out.agreement_date = PRA.MUTATIEDATUM;
-      if (tables.list(article, currency)) apply_promotion(out.price, today);
+      out.agreement_date = net->changed;
+      if (list) apply_promotion(out.price, *list, today);
       return out;
     }
-    if (!article.empty() && tables.agreement(relation, "", article, 0)) apply_agreement(grant, quantity);
+    if ((on_article = rows.agreement(relation, "", article, 0))) grant.agreement_at(*on_article, quantity);
   }
 
-  if (article.empty() || !tables.list(article, currency)) return out;
-  const Breaks list = breaks_of(PRV);
-  out.price = list_at(list, std::max(list.level_for(quantity), grant.level), tables, article_group);
+  if (!list) return out;
+  out.price = list_at(list->breaks, std::max(list->breaks.level_for(quantity), grant.level), rows, article_group);
   if (!grant.discount.is_zero()) out.price.discount = grant.discount;
   // A discount agreement's own breaks count as breaks of the price, so that a quantity that
   // crosses one of them re-prices the line as one that crosses a list break does.
   out.price.level = static_cast<std::uint8_t>(std::max<int>(out.price.level, grant.agreement_level));
-  out.by_agreement = grant.by_agreement;
-  out.agreement_date = grant.agreement_date;
-  apply_promotion(out.price, today);
+  if (grant.agreement != nullptr) {
+    out.by_agreement = true;
+    out.agreement_date = grant.agreement->changed;
+  }
+  apply_promotion(out.price, *list, today);
   return out;
 }
 
@@ -277,22 +273,20 @@ SalesPrice customer_price(std::int32_t relation, std::string_view article, std::
 }
 
 SalesPrice list_price(std::string_view article_code, std::string_view currency, int level) {
-  SalesPrice out;
-  PriceTables tables;
-  if (!tables) return out;
   const std::string article(rt::rtrim(article_code));
-  if (article.empty() || !tables.list(article, currency_or_base(currency))) return out;
-  const Breaks list = breaks_of(PRV);
-  const std::int16_t group = tables.article(article) ? static_cast<std::int16_t>(ART.GROEP.value()) : 0;
-  return list_at(list, std::max(level, 1), tables, group);
+  if (article.empty()) return {};
+  SalesRows rows;
+  const std::optional<ListRow> list = rows.list(article, currency_or_base(currency));
+  if (!list) return {};
+  return list_at(list->breaks, std::max(level, 1), rows, rows.article_group(article));
 }
 
 BreakRange sales_break_range(std::string_view article_code, std::string_view currency) {
-  PriceTables tables;
-  if (!tables) return {};
   const std::string article(rt::rtrim(article_code));
-  if (article.empty() || !tables.list(article, currency_or_base(currency))) return {};
-  const int highest = breaks_of(PRV).highest();
+  if (article.empty()) return {};
+  SalesRows rows;
+  const std::optional<ListRow> list = rows.list(article, currency_or_base(currency));
+  const int highest = list ? list->breaks.highest() : 0;
   if (highest == 0) return {};
   return {1, static_cast<std::uint8_t>(highest)};
 }

@@ -92,6 +92,22 @@ SalesPrice customer_price(std::int32_t relation, std::string_view article, std::
 // level above the highest break: the highest), without promotion.
 SalesPrice list_price(std::string_view article, std::string_view currency, int level);
 
+// While one lives on a thread, the sales prices asked on that thread read each row they need
+// once: a run that prices many lines (an order re-priced, a price list, an import) reads an
+// article, its list price, a customer with all the customer's agreements and a group once,
+// however many lines ask for them. The run answers the rows as they were when it first read
+// them, so a thread writes no prices while it keeps one. An inner run uses the outer one's rows.
+class PriceRun {
+public:
+  PriceRun();
+  ~PriceRun();
+  PriceRun(const PriceRun&) = delete;
+  PriceRun& operator=(const PriceRun&) = delete;
+
+private:
+  bool owner_ = false;
+};
+
 // The range of breaks a line of the article may take in the currency: 1 to the highest break,
 // or 0 to 0 when the article has none there.
 struct BreakRange {

@@ -46,9 +46,11 @@ bool read_row(rt::FileManager& file, std::int32_t supplier, std::string_view art
 rt::Decimal standard_discount(std::int32_t supplier, std::string_view article) {
   PriceTables tables(PriceTables::For::Purchase);
   if (!tables) return rt::Decimal(0);
-  const std::int16_t group = tables.article(rt::rtrim(article)) ? static_cast<std::int16_t>(ART.GROEP.value()) : 0;
-  if (group != 0 && tables.agreement(supplier, "", "", group)) return PRA.KORTING.value();
-  if (tables.relation(supplier)) return REL.KORTING.value();
+  const ARTIKEL* row = tables.article(rt::rtrim(article));
+  const std::int16_t group = row != nullptr ? static_cast<std::int16_t>(row->GROEP.value()) : 0;
+  if (group != 0)
+    if (const PRIJSAFSPRAAK* agreement = tables.agreement(supplier, "", "", group)) return agreement->KORTING.value();
+  if (const RELATIE* relation = tables.relation(supplier)) return relation->KORTING.value();
   return rt::Decimal(0);
 }
 

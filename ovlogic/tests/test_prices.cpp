@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "ovbase/dictionary/globals_settings.h"
@@ -165,14 +166,21 @@ TEST_P(SalesPrices, TheCustomerPriceFollowsTheOrderOfPrecedence) {
       {1, "PROMOHI", "EUR", "1", "50.00", "10", 0, 0, "a promotion above the net price (45.00)"},
       {8, "PROMO", "EUR", "1", "40.00", "0", 0, 1, "the promotion also undercuts a net-price agreement"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.why) + ": relation " + std::to_string(c.relation) + " " + c.article + " " + c.quantity);
-    const SalesPrice expected{dec(c.price), dec(c.discount), static_cast<std::uint8_t>(c.level),
-                              static_cast<std::uint8_t>(c.promotion)};
-    EXPECT_EQ(customer_price(c.relation, c.article, c.currency, dec(c.quantity), today_), expected);
-    const double quantity = dec(c.quantity).to_double();
-    EXPECT_EQ(unpack_sales_price(GETVERKOOPPRIJSRELATIE(c.relation, c.article, c.currency, quantity)), expected);
-    EXPECT_EQ(GETVERKOOPSTAFFEL(c.article, c.currency, quantity, c.relation), c.level);
+  // Alone, and in a run that remembers what it read (articles in other case: its key folds).
+  for (const bool in_run : {false, true}) {
+    std::optional<PriceRun> run;
+    if (in_run) run.emplace();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.why) + ": relation " + std::to_string(c.relation) + " " + c.article + " " +
+                   c.quantity + (in_run ? " in a run" : ""));
+      const SalesPrice expected{dec(c.price), dec(c.discount), static_cast<std::uint8_t>(c.level),
+                                static_cast<std::uint8_t>(c.promotion)};
+      const std::string article = in_run ? rt::lower(c.article) : c.article;
+      EXPECT_EQ(customer_price(c.relation, article, c.currency, dec(c.quantity), today_), expected);
+      const double quantity = dec(c.quantity).to_double();
+      EXPECT_EQ(unpack_sales_price(GETVERKOOPPRIJSRELATIE(c.relation, article, c.currency, quantity)), expected);
+      EXPECT_EQ(GETVERKOOPSTAFFEL(article, c.currency, quantity, c.relation), c.level);
+    }
   }
 }
 
