@@ -6,6 +6,7 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/money.h"
 #include "ovlogic/price_reading.h"
 #include "ovlogic/prices.h"
 #include "ovlogic/table_access.h"
@@ -93,8 +94,14 @@ int purchase_break(std::int32_t supplier, std::string_view article, std::string_
 
 rt::Decimal cost_per_stock_unit(const rt::Decimal& price, const rt::Decimal& discount, const rt::Decimal& rate,
                                 std::int64_t ratio) {
-  const rt::Decimal per = rt::Decimal(static_cast<long long>(ratio == 0 ? 1 : ratio)) * rt::Decimal(100);
-  return (price * (rt::Decimal(100) - discount) * rate / per).round(2);
+  // The one exact division and rounding of a line amount: price × (1 − discount/100) × rate,
+  // divided over the ratio as a line's quantity is over its price unit.
+  return line_amount({.price = price,
+                      .discount = discount,
+                      .quantity = rate,
+                      .price_unit = static_cast<std::int32_t>(ratio == 0 ? 1 : ratio),
+                      .multiply = false},
+                     cent());
 }
 
 }  // namespace ovlogic
