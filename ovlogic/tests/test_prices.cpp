@@ -5,6 +5,7 @@
 
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/sales_tables.h"
+#include "ovlogic/money.h"
 #include "ovlogic/prices.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/tests/price_world.h"
@@ -290,6 +291,22 @@ TEST_F(SalesPriceRules, ThePriceRecordPacksElevenBytes) {
   for (const SalesPrice& p : {SalesPrice{dec("-999999999.99"), dec("100"), 4, 0}, SalesPrice{}})
     EXPECT_EQ(unpack_sales_price(pack_sales_price(p)), p) << p.price.to_string();
   EXPECT_EQ(unpack_sales_price(bytes.substr(0, 6)), (SalesPrice{dec("12.50"), dec("0"), 0, 0}));
+}
+
+// A list price raised by a percentage lands on the currency's rounding step: the product is
+// exact and rounded once, halves away from zero.
+TEST_F(SalesPriceRules, ARaisedPriceRoundsToTheStep) {
+  struct Case {
+    const char* price;
+    const char* factor;
+    const char* step;
+    const char* raised;
+  };
+  const Case cases[] = {{"9.99", "1.1000", "0.01", "10.99"},  {"9.99", "1.1000", "1", "11"},
+                        {"123.45", "1.0500", "10", "130"},    {"149.00", "1.03", "10", "150"},
+                        {"20.00", "0.9000", "0.01", "18.00"}, {"12.50", "1.0250", "0.1", "12.80"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ROUND(dec(c.price) * dec(c.factor), dec(c.step)), dec(c.raised)) << c.price << " x" << c.factor;
 }
 
 TEST_F(SalesPriceRules, APackingUnitTakesWholeMultiples) {
