@@ -1,8 +1,6 @@
 #include "ovlogic/price_reading.h"
 
-#include <map>
 #include <memory>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -41,22 +39,22 @@ ListRow list_row(const PRIJSVERKOOP& row) {
   return {breaks_of(row), row.ACTIEPRIJS.value(), row.ACTIEDATUMIN, row.ACTIEDATUMUIT};
 }
 
-AgreementRow agreement_row(const PRIJSAFSPRAAK& row) {
-  return {rt::fold_nocase(row.VALUTA.str()),
-          rt::fold_nocase(row.ARTIKEL.str()),
-          static_cast<std::int16_t>(row.GROEP.value()),
-          breaks_of(row),
-          row.STAFFEL.value(),
-          row.MUTATIEDATUM};
-}
+AgreementRow agreement_row(const PRIJSAFSPRAAK& row) { return {breaks_of(row), row.STAFFEL.value(), row.MUTATIEDATUM}; }
+
+// An agreement a run keeps, with its key as the key compares it.
+struct RunAgreement {
+  std::string currency, article;  // folded
+  std::int16_t group = 0;
+  AgreementRow row;
+};
 
 // The rows a PriceRun has read, by their keys as the keys compare them.
 struct RunRows {
   std::unordered_map<std::string, std::optional<std::int16_t>> article_groups;
   std::unordered_map<std::int16_t, std::optional<GroupRow>> groups;
   std::unordered_map<std::int32_t, std::optional<CustomerRow>> customers;
-  std::map<std::pair<std::string, std::string>, std::optional<ListRow>> lists;
-  std::unordered_map<std::int32_t, std::vector<AgreementRow>> agreements;  // every one of a relation
+  std::unordered_map<std::string, std::optional<ListRow>> lists;              // article, 0x1F, currency
+  std::unordered_map<std::int32_t, std::vector<RunAgreement>> agreements;  // every one of a relation
 };
 
 thread_local RunRows* active_run = nullptr;
@@ -188,7 +186,7 @@ PriceTables& SalesRows::tables() {
 }
 
 std::optional<std::int16_t> SalesRows::article_group(std::string_view code) {
-  return remembered(&RunRows::article_groups, rt::fold_nocase(code), [&]() -> std::optional<std::int16_t> {
+  return remembered(&RunRows::article_groups, active_run ? folded(code) : std::string(), [&]() -> std::optional<std::int16_t> {
     const ARTIKEL* row = tables() ? tables().article(code) : nullptr;
     if (row == nullptr) return std::nullopt;
     return static_cast<std::int16_t>(row->GROEP.value());
@@ -212,7 +210,7 @@ std::optional<CustomerRow> SalesRows::customer(std::int32_t number) {
 }
 
 std::optional<ListRow> SalesRows::list(std::string_view article, std::string_view currency) {
-  return remembered(&RunRows::lists, std::pair(rt::fold_nocase(article), rt::fold_nocase(currency)),
+  return remembered(&RunRows::lists, active_run ? folded(article) + '\x1f' + folded(currency) : std::string(),
                     [&]() -> std::optional<ListRow> {
                       const PRIJSVERKOOP* row = tables() ? tables().list(article, currency) : nullptr;
                       if (row == nullptr) return std::nullopt;
@@ -230,15 +228,24 @@ std::optional<AgreementRow> SalesRows::agreement(std::int32_t relation, std::str
   auto it = active_run->agreements.find(relation);
   if (it == active_run->agreements.end()) {
     // All of the customer's agreements at once, in one range of the key.
-    std::vector<AgreementRow> rows;
+    std::vector<RunAgreement> rows;
     if (tables())
-      for (const PRIJSAFSPRAAK* row : tables().agreements(relation)) rows.push_back(agreement_row(*row));
+      for (const PRIJSAFSPRAAK* row : tables().agreements(relation))
+        rows.push_back({rt::fold_nocase(row->VALUTA.str()), rt::fold_nocase(row->ARTIKEL.str()),
+                        static_cast<std::int16_t>(row->GROEP.value()), agreement_row(*row)});
     it = active_run->agreements.emplace(relation, std::move(rows)).first;
   }
-  const std::string folded_currency = rt::fold_nocase(currency), folded_article = rt::fold_nocase(article);
-  for (const AgreementRow& row : it->second)
-    if (row.group == group && row.currency == folded_currency && row.article == folded_article) return row;
+  const std::string& folded_currency = folded(currency);
+  const std::string& folded_article = folded(article);
+  for (const RunAgreement& kept : it->second)
+    if (kept.group == group && kept.currency == folded_currency && kept.article == folded_article) return kept.row;
   return std::nullopt;
+}
+
+const std::string& SalesRows::folded(std::string_view text) {
+  for (const auto& [as_given, as_compared] : folded_)
+    if (as_given == text) return as_compared;
+  return folded_.emplace_back(std::string(text), rt::fold_nocase(text)).second;
 }
 
 std::string currency_or_base(std::string_view currency) {

@@ -2,9 +2,11 @@
 // How the price functions read their tables. Not part of the library's interface.
 
 #include <cctype>
+#include <deque>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <string_view>
 
@@ -56,8 +58,6 @@ struct ListRow {  // PRIJSVERKOOP
   rt::DateNum promotion_from = 0, promotion_to = 0;
 };
 struct AgreementRow {  // PRIJSAFSPRAAK
-  std::string currency, article;  // folded as the key compares them
-  std::int16_t group = 0;
   Breaks breaks;
   std::int64_t level = 0;
   rt::DateNum changed = 0;
@@ -90,7 +90,11 @@ public:
 
 private:
   PriceTables& tables();
+  // A key text as a NOCASE key compares it, folded once a question.
+  const std::string& folded(std::string_view text);
+
   std::optional<PriceTables> tables_;
+  std::deque<std::pair<std::string, std::string>> folded_;  // a deque: answers stay where they are
 };
 
 // The currency code without trailing blanks; empty: the administration's base currency.
