@@ -103,6 +103,9 @@ TEST_P(PurchasePrices, ThePriceOfABreakAndTheDiscountFallingBack) {
       {31, "B200", "USD", 0, "0", "0", "", "no row: zeros, the buffer cleared"},
       {0, "B200", "EUR", 0, "0", "0", "", "supplier 0"},
   };
+  REL.NUMMER = 4242;  // the caller's rows in the other tables read stay
+  ART.CODE = "in bewerking";
+  PRA.RELATIE = 4242;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.why) + ": " + std::to_string(c.supplier) + " " + c.article + " " + c.currency);
     PRI.BESTELOMSCHRIJVING = "vorige";
@@ -113,6 +116,9 @@ TEST_P(PurchasePrices, ThePriceOfABreakAndTheDiscountFallingBack) {
   }
   GETINKOOPPRIJS(30, "B200", "EUR", 0);
   EXPECT_EQ(PRI.BESTELVERHOUDING.value(), 12);
+  EXPECT_EQ(REL.NUMMER.value(), 4242);
+  EXPECT_EQ(ART.CODE.str(), "in bewerking");
+  EXPECT_EQ(PRA.RELATIE.value(), 4242);
 }
 
 // The break of a quantity goes by its size and leaves the caller's buffer alone.
