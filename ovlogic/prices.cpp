@@ -248,7 +248,7 @@ void remind_agreement(rt::DateNum changed) {
   const std::string_view when = rt::rtrim(setting);
   const std::int64_t days = GLO::REMINDERPRIJSAFSPRAAKDAGEN.load();
   std::string text;
-  const std::string date = changed != 0 ? rt::format_date("@d6-", changed) : std::string();
+  const std::string date = changed != 0 ? rt::format_date("@d06-", changed) : std::string();
   if (when == "A") {
     text = "Voor dit artikel geldt een prijsafspraak met deze klant";
     if (!date.empty()) text += " (laatst gewijzigd op " + date + ")";

@@ -245,7 +245,8 @@ TEST_P(SalesPrices, ALineFormIsRemindedOfAnAgreement) {
   build();
   agreement(1, "", "A100", 0, "G", "5", 0, "0", {}, {}, {}, today_ - 400);
   agreement(1, "", "KBRK", 0, "G", "5", 0, "0", {}, {}, {}, today_ - 30);
-  const std::string old_date = rt::format_date("@d6-", today_ - 400);
+  const std::string old_date = rt::format_date("@d06-", today_ - 400);
+  ASSERT_EQ(old_date.find(' '), std::string::npos) << old_date;  // dd-mm-yyyy, day and month in two digits
   struct Case {
     const char* setting;
     int days;
