@@ -135,6 +135,12 @@ rt::Decimal to_base(const rt::Decimal& amount, const CurrencyRate& rate) {
   return ROUND(amount * (rate.base ? rt::Decimal(1) : rate.rate), cent());
 }
 
+rt::Decimal from_base(const rt::Decimal& amount, const CurrencyRate& rate) {
+  const rt::Decimal step = rate.rounding.is_zero() ? cent() : rate.rounding.abs();
+  if (rate.base || rate.rate.is_zero()) return ROUND(amount, step);
+  return divide_rounded(amount, rate.rate, step);
+}
+
 rt::Decimal vat_amount(const rt::Decimal& amount, const rt::Decimal& percentage, bool inclusive) {
   return divide_rounded(amount * percentage, rt::Decimal(100) + (inclusive ? percentage : rt::Decimal(0)), cent());
 }

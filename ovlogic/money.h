@@ -66,6 +66,9 @@ Outcome<CurrencyRate> currency_rate(std::string_view currency, const rt::Decimal
 
 // `amount` in the currency of `rate` brought to the base currency, rounded to cents.
 rt::Decimal to_base(const rt::Decimal& amount, const CurrencyRate& rate);
+// An amount in the base currency expressed in the currency of `rate`: divided by the rate once,
+// rounded to that currency's step (a warehouse price of 10.30 at rate 2 and step 0.05 is 5.15).
+rt::Decimal from_base(const rt::Decimal& amount, const CurrencyRate& rate);
 
 // ---- VAT -----------------------------------------------------------------------------------
 

@@ -167,6 +167,15 @@ TEST_F(Rates, OneUnitInTheBaseCurrencyTheDocumentsFrozenRateFirstAndNeverZero) {
   // An order line of 100.00 in dollars at the order's rate 0.9 is 90.00 in the base currency.
   EXPECT_EQ(to_base(dec("100.00"), *currency_rate("USD")).to_string(), "90.00");
   EXPECT_EQ(to_base(dec("10.005"), *currency_rate("")).to_string(), "10.01");
+  // Warehouse prices shown in a currency at rate 2 rounded to 0.05; the base shows them as they are.
+  struct Shown {
+    const char *currency, *frozen, *price, *expected;
+  };
+  for (const Shown& c : {Shown{"USD", "2", "10", "5.00"}, Shown{"USD", "2", "10.30", "5.15"},
+                         Shown{"USD", "2", "10.29", "5.15"}, Shown{"USD", "3", "1.00", "0.35"},
+                         Shown{"EUR", "0", "10.30", "10.30"}})
+    EXPECT_EQ(from_base(dec(c.price), *currency_rate(c.currency, dec(c.frozen))).to_string(), c.expected)
+        << c.price << " at " << c.frozen;
 }
 
 
