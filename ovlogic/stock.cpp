@@ -87,8 +87,11 @@ private:
 };
 
 // The figures per warehouse of the article's lines (one warehouse, or all when 0).
-bool sum_lines(std::string_view article, std::uint8_t warehouse, rt::DateNum date, bool claims,
+bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date, bool claims,
                std::map<std::uint8_t, StockFigures>& out) {
+  // Callers pass the code straight from a record buffer, often REGEL's, which the range below
+  // overwrites.
+  const std::string article(article_text);
   rt::FileManager& lines = stock_file(Access::REGEL, REG);
   rt::FileManager& orders = stock_file(Access::VERKOOPORDER, VKO);
   rt::FileManager& purchases = stock_file(Access::INKOOPORDER, IKO);
@@ -104,7 +107,7 @@ bool sum_lines(std::string_view article, std::uint8_t warehouse, rt::DateNum dat
     repair = view.join(repairs, {{"REPARATIE", "NUMMER"}});
   }
   reg.clear();
-  reg.ARTIKEL = std::string(article);
+  reg.ARTIKEL = article;
   if (warehouse != 0) {
     view.order(&reg.MagazijnKey);
     reg.MAGAZIJN = warehouse;
@@ -146,13 +149,14 @@ bool sum_lines(std::string_view article, std::uint8_t warehouse, rt::DateNum dat
 }
 
 // Reads the index row of the pair (made when missing), lets `change` set its figures, writes it.
-bool write_row(std::string_view article, std::uint8_t warehouse, const std::function<void(VOORRAAD&)>& change) {
+bool write_row(std::string_view article_text, std::uint8_t warehouse, const std::function<void(VOORRAAD&)>& change) {
+  const std::string article(article_text);
   rt::FileManager& file = stock_file(Access::VOORRAAD, VRD);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return false;
   auto& vrd = static_cast<VOORRAAD&>(file.buffer());
   vrd.clear();
-  vrd.ARTIKEL = std::string(article);
+  vrd.ARTIKEL = article;
   vrd.MAGAZIJN = warehouse;
   const Status found = file.try_fetch(vrd.ArtikelKey);
   if (found == Status::Ok) {
@@ -161,7 +165,7 @@ bool write_row(std::string_view article, std::uint8_t warehouse, const std::func
   }
   if (found != Status::NoRecord && found != Status::RecordNotAvailable) return false;
   vrd.clear();
-  vrd.ARTIKEL = std::string(article);
+  vrd.ARTIKEL = article;
   vrd.MAGAZIJN = warehouse;
   change(vrd);
   return file.try_insert() == Status::Ok;
@@ -241,7 +245,9 @@ std::optional<StockFigures> stock_from_lines(std::string_view article, std::uint
   return total;
 }
 
-std::optional<StockFigures> stock_from_index(std::string_view article, std::uint8_t warehouse, bool regular_only) {
+std::optional<StockFigures> stock_from_index(std::string_view article_text, std::uint8_t warehouse,
+                                             bool regular_only) {
+  const std::string article(article_text);
   StockFigures total;
   if (blank(article)) return total;
   std::set<std::int64_t> regular;
@@ -263,7 +269,7 @@ std::optional<StockFigures> stock_from_index(std::string_view article, std::uint
   rt::View view(file);
   view.order(&vrd.ArtikelKey);
   vrd.clear();
-  vrd.ARTIKEL = std::string(article);
+  vrd.ARTIKEL = article;
   vrd.MAGAZIJN = warehouse;
   view.range(warehouse != 0 ? 2 : 1);
   if (!each_view_row(view, [&](int i) {
@@ -278,20 +284,23 @@ std::optional<StockFigures> stock_from_index(std::string_view article, std::uint
   return total;
 }
 
-bool book_stock_movement(std::string_view article, std::uint8_t warehouse, const rt::Decimal& quantity) {
+bool book_stock_movement(std::string_view article_text, std::uint8_t warehouse, const rt::Decimal& quantity) {
+  const std::string article(article_text);
   if (blank(article) || warehouse == 0) return true;
   const rt::Decimal delta = stock_direction(REG) < 0 ? -quantity : quantity;
   return write_row(article, warehouse, [&](VOORRAAD& row) { row.AANTAL = row.AANTAL.value() + delta; });
 }
 
-bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse) {
+bool refresh_stock_claims(std::string_view article_text, std::uint8_t warehouse) {
+  const std::string article(article_text);
   if (blank(article) || warehouse == 0) return true;
   const std::optional<StockFigures> f = stock_from_lines(article, warehouse);
   if (!f) return false;
   return write_row(article, warehouse, [&](VOORRAAD& row) { set_claims(row, *f); });
 }
 
-bool refresh_stock_row(std::string_view article, std::uint8_t warehouse) {
+bool refresh_stock_row(std::string_view article_text, std::uint8_t warehouse) {
+  const std::string article(article_text);
   if (blank(article) || warehouse == 0) return true;
   const std::optional<StockFigures> f = stock_from_lines(article, warehouse);
   if (!f) return false;
@@ -305,8 +314,9 @@ bool refresh_stock_row(std::string_view article, std::uint8_t warehouse) {
 
 namespace Ovlogic {
 
-ovlogic::StockFigures GETVOORRAADNEW(std::uint8_t warehouse, std::string_view article, rt::DateNum date,
+ovlogic::StockFigures GETVOORRAADNEW(std::uint8_t warehouse, std::string_view article_text, rt::DateNum date,
                                      std::uint8_t mode, std::uint8_t realtime) {
+  const std::string article(article_text);
   ovlogic::StockFigures total;
   if (ovlogic::blank(article)) return total;
   const bool rewrite = realtime != 0 && date == 0;
@@ -322,7 +332,7 @@ ovlogic::StockFigures GETVOORRAADNEW(std::uint8_t warehouse, std::string_view ar
         rt::View view(file);
         view.order(&vrd.ArtikelKey);
         vrd.clear();
-        vrd.ARTIKEL = std::string(article);
+        vrd.ARTIKEL = article;
         view.range(1);
         ovlogic::each_view_row(view, [&](int i) {
           per_warehouse[static_cast<std::uint8_t>(static_cast<const VOORRAAD&>(view.row(i)).MAGAZIJN.value())];
@@ -366,7 +376,8 @@ double CHECKVOORRAADBESCHIKBAAR(std::string_view article, double delivery, doubl
   return std::max(rt::Decimal(0), std::min(wanted, free)).to_double();
 }
 
-std::string GETVOORRAADSUBLOCATIES(std::string_view article, std::uint8_t warehouse) {
+std::string GETVOORRAADSUBLOCATIES(std::string_view article_text, std::uint8_t warehouse) {
+  const std::string article(article_text);
   std::string out;
   rt::FileManager& file = ovlogic::stock_file(Access::VOORRAADSUB, VRL);
   const rt::OpenGuard use(file, ovlogic::use_silent);
@@ -375,7 +386,7 @@ std::string GETVOORRAADSUBLOCATIES(std::string_view article, std::uint8_t wareho
   rt::View view(file);
   view.order(&vrl.ArtikelKey);
   vrl.clear();
-  vrl.ARTIKEL = std::string(article);
+  vrl.ARTIKEL = article;
   vrl.MAGAZIJN = warehouse;
   view.range(2);
   ovlogic::each_view_row(view, [&](int i) {
@@ -393,9 +404,10 @@ void UPDATEVOORRAADINDEX(std::string_view article, std::uint8_t warehouse, doubl
   ovlogic::book_stock_movement(article, warehouse, rt::Decimal::from_double(quantity, 2));
 }
 
-void UPDATEVOORRAADINDEXECONOMISCHNEW(std::string_view, std::uint8_t, std::string_view new_article,
-                                      std::uint8_t new_warehouse, double, double, std::string_view old_article,
+void UPDATEVOORRAADINDEXECONOMISCHNEW(std::string_view, std::uint8_t, std::string_view new_article_text,
+                                      std::uint8_t new_warehouse, double, double, std::string_view old_article_text,
                                       std::uint8_t old_warehouse, double, double) {
+  const std::string new_article(new_article_text), old_article(old_article_text);
   ovlogic::refresh_stock_claims(new_article, new_warehouse);
   if (old_warehouse != new_warehouse || !rt::data::same_name(old_article, new_article))
     ovlogic::refresh_stock_claims(old_article, old_warehouse);
