@@ -15,7 +15,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovlogic/stock.h"
-#include "ovlogic/tests/stock_world.h"
+#include "ovlogic/tests/trade_world.h"
 #include "runtime/core/date.h"
 #include "runtime/data/transaction.h"
 
@@ -65,7 +65,7 @@ void add_line(const Line& l) {
 
 rt::DateNum day(int month, int d) { return rt::make_date(2026, month, d); }
 
-using Stock = StockTest;
+using Stock = TradeTest;
 
 TEST_P(Stock, EachLineCountsAsTheRuleSaysPerWarehouseAtADateAndInTheIndex) {
   if (IsSkipped()) return;

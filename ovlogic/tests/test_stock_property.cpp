@@ -20,7 +20,7 @@
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/stock.h"
-#include "ovlogic/tests/stock_world.h"
+#include "ovlogic/tests/trade_world.h"
 #include "runtime/core/date.h"
 #include "runtime/data/transaction.h"
 
@@ -461,7 +461,7 @@ private:
   std::int32_t next_sales_ = 1, next_purchase_ = 1, next_repair_ = 1, next_slip_ = 1, next_invoice_ = 1;
 };
 
-using StockProperty = StockTest;
+using StockProperty = TradeTest;
 
 TEST_P(StockProperty, AfterEveryStepEachIndexRowEqualsTheSumsOverTheLines) {
   if (IsSkipped()) return;

@@ -1,4 +1,4 @@
-#include "ovlogic/tests/stock_world.h"
+#include "ovlogic/tests/trade_world.h"
 
 #include <sstream>
 
@@ -23,7 +23,7 @@ std::string figures_text(const StockFigures& f) {
   return cents(f.technical) + "/" + cents(f.sold) + "/" + cents(f.on_order) + "/" + cents(f.back_orders);
 }
 
-void StockTest::SetUp() {
+void TradeTest::SetUp() {
   OvlogicTest::SetUp();
   if (GetParam()) {
     std::unique_ptr<rt::data::pg_test::TestStore> pg = rt::data::pg_test::make_store();
@@ -62,7 +62,7 @@ void StockTest::SetUp() {
   }
 }
 
-void StockTest::TearDown() {
+void TradeTest::TearDown() {
   ovbase::kill_thread_managers();
 #define STOCK_CLEAR_NAME(table) BST::table = std::string();
   OVBASE_ADMINISTRATION_TABLES(STOCK_CLEAR_NAME)
@@ -71,14 +71,14 @@ void StockTest::TearDown() {
   server_.reset();
 }
 
-void StockTest::seed(rt::FileManager& file) {
+void TradeTest::seed(rt::FileManager& file) {
   ASSERT_EQ(file.open(), rt::Severity::Benign);
   rt::data::RowId id = 0;
   ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok) << file.label();
   file.close();
 }
 
-void StockTest::sales_order(std::int32_t number, std::uint8_t status) {
+void TradeTest::sales_order(std::int32_t number, std::uint8_t status) {
   VKO.clear();
   VKO.NUMMER = number;
   VKO.RELATIE = customer;
@@ -88,7 +88,7 @@ void StockTest::sales_order(std::int32_t number, std::uint8_t status) {
   ASSERT_EQ(Access::VERKOOPORDER->try_insert(), rt::data::Status::Ok);
 }
 
-void StockTest::purchase_order(std::int32_t id, std::uint8_t status) {
+void TradeTest::purchase_order(std::int32_t id, std::uint8_t status) {
   IKO.clear();
   IKO.ID = id;
   IKO.NUMMER = id;
@@ -98,7 +98,7 @@ void StockTest::purchase_order(std::int32_t id, std::uint8_t status) {
   ASSERT_EQ(Access::INKOOPORDER->try_insert(), rt::data::Status::Ok);
 }
 
-void StockTest::repair(std::int32_t number, std::uint8_t status) {
+void TradeTest::repair(std::int32_t number, std::uint8_t status) {
   REP.clear();
   REP.NUMMER = number;
   REP.RELATIE = customer;
@@ -108,7 +108,7 @@ void StockTest::repair(std::int32_t number, std::uint8_t status) {
   ASSERT_EQ(Access::REPARATIE->try_insert(), rt::data::Status::Ok);
 }
 
-void StockTest::order_ratio(const std::string& article, std::int32_t ratio) {
+void TradeTest::order_ratio(const std::string& article, std::int32_t ratio) {
   PRI.clear();
   PRI.RELATIE = supplier;
   PRI.ARTIKEL = article;
@@ -117,7 +117,7 @@ void StockTest::order_ratio(const std::string& article, std::int32_t ratio) {
   seed(*Access::PRIJSINKOOP);
 }
 
-void StockTest::set_status(rt::FileManager& file, const rt::Key& key, std::uint8_t status) {
+void TradeTest::set_status(rt::FileManager& file, const rt::Key& key, std::uint8_t status) {
   ASSERT_EQ(file.try_fetch(key), rt::data::Status::Ok);
   file.buffer().find("STATUS")->set_int(status);
   ASSERT_EQ(file.try_update(), rt::data::Status::Ok);

@@ -1,5 +1,5 @@
 #pragma once
-// A small trading administration for the stock tests, on the embedded store or (parameter
+// A small trading administration for the stock and open-items tests, on the embedded store or (parameter
 // true) on the PostgreSQL test server: a customer and a supplier, the currency and payment
 // condition their documents name, the thread's managers of every table. Documents and lines
 // are written through the managers as the order, purchase and repair windows write them.
@@ -24,7 +24,7 @@ namespace ovlogic::testing {
 inline constexpr std::int32_t customer = 100;
 inline constexpr std::int32_t supplier = 500;
 
-class StockTest : public OvlogicTest, public ::testing::WithParamInterface<bool> {
+class TradeTest : public OvlogicTest, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override;
   void TearDown() override;
