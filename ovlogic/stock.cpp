@@ -86,9 +86,14 @@ private:
   std::map<std::tuple<std::int32_t, std::string, std::string>, rt::Decimal> known_;
 };
 
+// Which figures a reading needs: each leaves out the lines that only the other concerns, so that
+// the claims, recomputed at every save of an order line, never read an article's history.
+enum class Figures { Technical, Claims, All };
+
 // The figures per warehouse of the article's lines (one warehouse, or all when 0).
-bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date, bool claims,
+bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date, Figures figures,
                std::map<std::uint8_t, StockFigures>& out) {
+  const bool claims = figures != Figures::Technical;
   // Callers pass the code straight from a record buffer, often REGEL's, which the range below
   // overwrites.
   const std::string article(article_text);
@@ -117,7 +122,8 @@ bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNu
     view.range(1);
     view.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
   }
-  if (!claims) view.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
+  if (figures == Figures::Technical) view.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
+  if (figures == Figures::Claims) view.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
   OrderRatios ratios;
   return each_view_row(view, [&](int i) {
     const auto& line = static_cast<const REGEL&>(view.row(i));
@@ -235,7 +241,8 @@ std::optional<StockFigures> stock_from_lines(std::string_view article, std::uint
   StockFigures total;
   if (blank(article)) return total;
   std::map<std::uint8_t, StockFigures> per_warehouse;
-  if (!sum_lines(article, warehouse, date, claims, per_warehouse)) return std::nullopt;
+  if (!sum_lines(article, warehouse, date, claims ? Figures::All : Figures::Technical, per_warehouse))
+    return std::nullopt;
   for (const auto& [number, f] : per_warehouse) {
     total.technical += f.technical;
     total.sold += f.sold;
@@ -294,9 +301,10 @@ bool book_stock_movement(std::string_view article_text, std::uint8_t warehouse, 
 bool refresh_stock_claims(std::string_view article_text, std::uint8_t warehouse) {
   const std::string article(article_text);
   if (blank(article) || warehouse == 0) return true;
-  const std::optional<StockFigures> f = stock_from_lines(article, warehouse);
-  if (!f) return false;
-  return write_row(article, warehouse, [&](VOORRAAD& row) { set_claims(row, *f); });
+  std::map<std::uint8_t, StockFigures> per_warehouse;
+  if (!sum_lines(article, warehouse, 0, Figures::Claims, per_warehouse)) return false;
+  const StockFigures f = per_warehouse[warehouse];
+  return write_row(article, warehouse, [&](VOORRAAD& row) { set_claims(row, f); });
 }
 
 bool refresh_stock_row(std::string_view article_text, std::uint8_t warehouse) {
@@ -321,7 +329,8 @@ ovlogic::StockFigures GETVOORRAADNEW(std::uint8_t warehouse, std::string_view ar
   if (ovlogic::blank(article)) return total;
   const bool rewrite = realtime != 0 && date == 0;
   std::map<std::uint8_t, ovlogic::StockFigures> per_warehouse;
-  if (!ovlogic::sum_lines(article, warehouse, date, mode != 1 || rewrite, per_warehouse)) return total;
+  const auto figures = mode != 1 || rewrite ? ovlogic::Figures::All : ovlogic::Figures::Technical;
+  if (!ovlogic::sum_lines(article, warehouse, date, figures, per_warehouse)) return total;
   if (rewrite) {
     // Rows the article has in warehouses it no longer has lines in are set to nothing too.
     if (warehouse == 0) {
