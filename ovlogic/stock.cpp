@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovlogic/adopted.h"
+#include "ovlogic/prices.h"
 #include "ovlogic/table_access.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
@@ -187,49 +188,26 @@ bool blank(std::string_view article) {
   return article.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// Eleven digits and two decimals: the largest scaled value a DECIMAL(11,2) holds.
-constexpr std::int64_t packed_limit = 99'999'999'999;
-constexpr std::size_t packed_width = 6;
-
-void pack_decimal(const rt::Decimal& value, std::uint8_t* out) {
-  const rt::Decimal cents = value.round(2);
-  rt::Int128 m = cents.mantissa();
-  for (int s = cents.scale(); s < 2; ++s) m *= 10;
-  const bool negative = m < 0;
-  std::uint64_t mag = static_cast<std::uint64_t>(std::min<rt::Int128>(negative ? -m : m, packed_limit));
-  std::fill(out, out + packed_width, std::uint8_t{0});
-  constexpr int nibbles = 2 * static_cast<int>(packed_width);
-  const auto set = [&](int i, unsigned nib) {
-    std::uint8_t& b = out[i / 2];
-    b = static_cast<std::uint8_t>(i % 2 ? (b & 0xF0) | nib : (b & 0x0F) | nib << 4);
-  };
-  set(nibbles - 1, negative && mag != 0 ? 0xD : 0xC);
-  for (int i = nibbles - 2; i >= 0 && mag != 0; --i, mag /= 10) set(i, static_cast<unsigned>(mag % 10));
-}
-
-rt::Decimal unpack_decimal(const std::uint8_t* in) {
-  constexpr int nibbles = 2 * static_cast<int>(packed_width);
-  const auto nib = [&](int i) -> unsigned { return i % 2 ? in[i / 2] & 0x0F : in[i / 2] >> 4; };
-  std::int64_t mag = 0;
-  for (int i = 0; i < nibbles - 1; ++i) mag = mag * 10 + std::min(nib(i), 9u);
-  const unsigned sign = nib(nibbles - 1);
-  return rt::Decimal::from_scaled(sign == 0xD || sign == 0xB ? -mag : mag, 2);
+// The largest figure a DECIMAL(11,2) holds: a larger one is held there rather than cut.
+rt::Decimal held_in_field(const rt::Decimal& value) {
+  static const rt::Decimal largest = *rt::Decimal::parse("999999999.99");
+  return std::clamp(value, -largest, largest);
 }
 
 }  // namespace
 
-StockRecord pack_stock(const StockFigures& figures) {
-  StockRecord out{};
-  pack_decimal(figures.technical, out.data());
-  pack_decimal(figures.sold, out.data() + packed_width);
-  pack_decimal(figures.on_order, out.data() + 2 * packed_width);
-  pack_decimal(figures.back_orders, out.data() + 3 * packed_width);
+std::string pack_stock(const StockFigures& figures) {
+  std::string out;
+  for (const rt::Decimal* figure : {&figures.technical, &figures.sold, &figures.on_order, &figures.back_orders})
+    put_packed_decimal(out, held_in_field(*figure), 11, 2);
   return out;
 }
 
-StockFigures unpack_stock(const StockRecord& record) {
-  return {unpack_decimal(record.data()), unpack_decimal(record.data() + packed_width),
-          unpack_decimal(record.data() + 2 * packed_width), unpack_decimal(record.data() + 3 * packed_width)};
+StockFigures unpack_stock(std::string_view bytes) {
+  const auto figure = [&](std::size_t n) {
+    return get_packed_decimal(bytes.size() > 6 * n ? bytes.substr(6 * n) : std::string_view(), 11, 2);
+  };
+  return {figure(0), figure(1), figure(2), figure(3)};
 }
 
 int stock_direction(const REGEL& line) {

@@ -16,7 +16,6 @@
 // here opens a transaction or talks to the user, and a failed index write dooms the caller's
 // transaction, so the line and its index change are kept together or not at all.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,13 +40,11 @@ struct StockFigures {
 };
 
 // The 24-byte record callers read by position: technical, sold, on order and back orders, each
-// a DECIMAL(11,2) packed as the runtime packs it (eleven digits two to a byte, most significant
-// first, the sign in the last half-byte: C positive, D negative). A figure beyond eleven digits
-// is held at the largest the field takes.
+// a DECIMAL(11,2) packed as the runtime packs it (the price records' layout). A figure beyond
+// eleven digits is held at the largest the field takes; a short record reads as zeros.
 inline constexpr std::size_t stock_record_size = 24;
-using StockRecord = std::array<std::uint8_t, stock_record_size>;
-StockRecord pack_stock(const StockFigures& figures);
-StockFigures unpack_stock(const StockRecord& record);
+std::string pack_stock(const StockFigures& figures);
+StockFigures unpack_stock(std::string_view bytes);
 
 // The figures of `article` in `warehouse` (0: every warehouse) summed from the lines. With a
 // `date` the technical stock counts only the lines moved on or before it (the claims are those

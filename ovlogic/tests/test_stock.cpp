@@ -305,11 +305,12 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Stock, ::testing::Values(false, true),
 
 TEST(StockRecord, PacksEachFigureAsTheRuntimesDecimalElevenTwo) {
   const StockFigures f{dec("12.34"), dec("-5"), dec("0"), dec("999999999.99")};
-  const StockRecord bytes = pack_stock(f);
-  const StockRecord expected = {0x00, 0x00, 0x00, 0x01, 0x23, 0x4C,  // 12.34
-                                0x00, 0x00, 0x00, 0x00, 0x50, 0x0D,  // -5.00
-                                0x00, 0x00, 0x00, 0x00, 0x00, 0x0C,  // 0
-                                0x99, 0x99, 0x99, 0x99, 0x99, 0x9C};
+  const std::string bytes = pack_stock(f);
+  const std::string expected("\x00\x00\x00\x01\x23\x4C"   // 12.34
+                             "\x00\x00\x00\x00\x50\x0D"   // -5.00
+                             "\x00\x00\x00\x00\x00\x0C"   // 0
+                             "\x99\x99\x99\x99\x99\x9C",
+                             stock_record_size);
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(unpack_stock(bytes), f);
   // Beyond eleven digits the figure is held at the largest the field takes; cents are rounded.
