@@ -270,6 +270,19 @@ TEST_P(Stock, TheClaimsAreRecomputedFromTheLinesWhateverTheCallersPass) {
           << warehouse;
     }
   }
+
+  // The callers pass the code straight from the line in the REGEL buffer, which is left as it was.
+  VKO.clear();
+  VKO.NUMMER = 3;
+  set_status(*Access::VERKOOPORDER, VKO.NummerKey, 4);
+  put_line_in_buffer({.sales = 3, .number = 1, .warehouse = 2, .ordered = "4", .deliver = "4"});
+  UPDATEVOORRAADINDEXECONOMISCHNEW("VKO", 4, REG.ARTIKEL.str(), 2, 4, 0, REG.ARTIKEL.str(), 2, 0, 0);
+  UPDATEVOORRAADINDEX(REG.ARTIKEL.str(), 2, 0);
+  EXPECT_EQ(REG.ARTIKEL.str(), fertiliser);
+  EXPECT_EQ(REG.VERKOOPORDER.value(), 3);
+  EXPECT_EQ(REG.GELEVERD.value().to_string(), "4.00");
+  StockSums rows = index_rows();
+  EXPECT_EQ(figures_text(rows[{fertiliser, 2}]), "0.00/4.00/0.00/4.00");
 }
 
 TEST_P(Stock, DeliversWhatIsFreeWithWhatTheLineHoldsAndNamesTheOtherLocations) {
