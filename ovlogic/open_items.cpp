@@ -1,23 +1,34 @@
 #include "ovlogic/open_items.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
 #include <set>
 #include <tuple>
 #include <utility>
 
+#include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/adopted.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/messages.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/text.h"
+#include "runtime/core/thread.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/view.h"
+#include "runtime/ui/spec.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/window_manager.h"
 
 namespace ovlogic {
 
@@ -48,16 +59,77 @@ bool each_row(rt::View& view, Take take) {
   return st == Status::NoRecord || st == Status::RecordNotAvailable;
 }
 
-// The ledger accounts of the relation groups of `kind`.
-bool control_accounts(char kind, std::set<std::int32_t>& accounts) {
+struct Relation {
+  std::string name, search_name;
+  std::int32_t account = 0;  // its own control account, 0: its group's
+  std::int32_t group = 0;
+};
+struct Group {
+  char kind = ' ';
+  std::int32_t account = 0;
+};
+
+bool read_groups(std::map<std::int32_t, Group>& groups) {
   rt::FileManager& file = manager_of(Access::GROEP, GRP);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return false;
   rt::View view(file);
   return each_row<GROEP>(view, [&](const GROEP& g) {
-    if (g.SOORT.str() == std::string(1, kind) && g.REKENING.value() != 0)
-      accounts.insert(static_cast<std::int32_t>(g.REKENING.value()));
+    const std::string kind = g.SOORT.str();
+    groups[static_cast<std::int32_t>(g.NUMMER.value())] = {kind.empty() ? ' ' : kind.front(),
+                                                           static_cast<std::int32_t>(g.REKENING.value())};
   });
+}
+
+bool read_relations(std::map<std::int32_t, Relation>& relations) {
+  rt::FileManager& file = manager_of(Access::RELATIE, REL);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return false;
+  rt::View view(file);
+  return each_row<RELATIE>(view, [&](const RELATIE& r) {
+    relations[static_cast<std::int32_t>(r.NUMMER.value())] = {r.NAAM.str(), r.ZOEKNAAM.str(),
+                                                              static_cast<std::int32_t>(r.REKENING.value()),
+                                                              static_cast<std::int32_t>(r.GROEP.value())};
+  });
+}
+
+std::int32_t account_of(const Relation& r, const std::map<std::int32_t, Group>& groups) {
+  if (r.account != 0) return r.account;
+  const auto g = groups.find(r.group);
+  return g == groups.end() ? 0 : g->second.account;
+}
+
+// What a run selects: the control accounts to read and, for one relation's items, that relation.
+struct Selection {
+  std::set<std::int32_t> accounts;
+  std::int32_t relation = 0;
+  bool reminders = false;
+};
+
+std::optional<Selection> select(std::string_view kind, const std::map<std::int32_t, Relation>& relations,
+                                const std::map<std::int32_t, Group>& groups) {
+  Selection s;
+  if (!kind.empty() && std::all_of(kind.begin(), kind.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const auto [end, error] = std::from_chars(kind.data(), kind.data() + kind.size(), s.relation);
+    if (error != std::errc() || s.relation == 0) return std::nullopt;
+    const auto r = relations.find(s.relation);
+    if (r == relations.end()) return s;
+    if (const std::int32_t account = account_of(r->second, groups); account != 0) s.accounts.insert(account);
+    return s;
+  }
+  std::string kinds;
+  if (kind == "D" || kind == "C") kinds = std::string(kind);
+  else if (kind == "B") kinds = "DC";
+  else if (kind == "A") kinds = "D", s.reminders = true;
+  else return std::nullopt;
+  for (const auto& [number, g] : groups)
+    if (kinds.find(g.kind) != std::string::npos && g.account != 0) s.accounts.insert(g.account);
+  for (const auto& [number, r] : relations) {
+    const auto g = groups.find(r.group);
+    if (r.account != 0 && g != groups.end() && kinds.find(g->second.kind) != std::string::npos)
+      s.accounts.insert(r.account);
+  }
+  return s;
 }
 
 struct Item {
@@ -69,13 +141,13 @@ struct Item {
 };
 using ItemKey = std::pair<std::int32_t, std::int32_t>;  // relation, invoice
 
-bool gather(const std::set<std::int32_t>& accounts, rt::DateNum date, std::map<ItemKey, Item>& items) {
+bool gather(const Selection& selection, rt::DateNum date, std::map<ItemKey, Item>& items) {
   rt::FileManager& file = manager_of(Access::GROOTBOEKJOURNAAL, GBJ);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return false;
   auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(file.buffer());
   const auto year = static_cast<std::int16_t>(rt::year_of(date));
-  for (const std::int32_t account : accounts) {
+  for (const std::int32_t account : selection.accounts) {
     rt::View view(file);
     view.order(&gbj.BoekjaarRekeningKey);
     gbj.clear();
@@ -85,7 +157,7 @@ bool gather(const std::set<std::int32_t>& accounts, rt::DateNum date, std::map<I
     const bool read = each_row<GROOTBOEKJOURNAAL>(view, [&](const GROOTBOEKJOURNAAL& line) {
       const auto relation = static_cast<std::int32_t>(line.RELATIE.value());
       const rt::DateNum day = line.DATUM;
-      if (relation == 0 || day > date) return;
+      if (relation == 0 || day > date || (selection.relation != 0 && relation != selection.relation)) return;
       Item& item = items[{relation, static_cast<std::int32_t>(line.FACTUUR.value())}];
       const rt::Decimal amount = line.BEDRAG.value();
       const rt::Decimal amount_vv = line.BEDRAGVV.value();
@@ -144,15 +216,98 @@ void OpenItemsFile::remove() {
     server->connection().remove(OPENPOSTEN::definition(), name_);
 }
 
-bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file) {
-  if (!file.usable()) return false;
-  std::set<std::int32_t> accounts;
-  if (!control_accounts(kind, accounts)) return false;
-  std::map<ItemKey, Item> items;
-  if (!gather(accounts, date, items)) return false;
 
-  // The documents of the year and the relations, each read once in pages, rather than
-  // fetched per item: on a data server every fetch is a round trip.
+namespace {
+
+// Per (relation, invoice): the dates of the reminders of levels 1 to 4 sent on or before `date`,
+// and the due date of the last of them.
+struct Reminded {
+  std::array<rt::DateNum, 4> dates{};
+  rt::DateNum last_date = 0;
+  std::int32_t last_id = 0;
+  rt::DateNum due = 0;
+};
+
+bool read_reminders(rt::DateNum date, const std::map<ItemKey, Item>& items, std::map<ItemKey, Reminded>& out) {
+  struct Reminder {
+    std::int32_t relation;
+    int level;
+    rt::DateNum date, due;
+  };
+  std::map<std::int32_t, Reminder> reminders;
+  {
+    rt::FileManager& file = manager_of(Access::AANMANING, AAN);
+    const rt::OpenGuard use(file, use_silent);
+    if (!use) return false;
+    rt::View view(file);
+    if (!each_row<AANMANING>(view, [&](const AANMANING& a) {
+          const rt::DateNum sent = a.DATUM;
+          if (sent == 0 || sent > date || a.NUMMER.value() < 1 || a.NUMMER.value() > 4) return;
+          reminders[static_cast<std::int32_t>(a.ID.value())] = {static_cast<std::int32_t>(a.RELATIE.value()),
+                                                                static_cast<int>(a.NUMMER.value()), sent,
+                                                                static_cast<rt::DateNum>(a.VERVALDATUM)};
+        }))
+      return false;
+  }
+  rt::FileManager& file = manager_of(Access::AANMANINGFACTUUR, AAF);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return false;
+  rt::View view(file);
+  return each_row<AANMANINGFACTUUR>(view, [&](const AANMANINGFACTUUR& f) {
+    const auto reminder_id = static_cast<std::int32_t>(f.ID.value());
+    const auto r = reminders.find(reminder_id);
+    if (r == reminders.end()) return;
+    const ItemKey key{r->second.relation, static_cast<std::int32_t>(f.FACTUUR.value())};
+    if (!items.contains(key)) return;
+    Reminded& m = out[key];
+    rt::DateNum& level = m.dates[static_cast<std::size_t>(r->second.level - 1)];
+    level = std::max(level, r->second.date);
+    if (std::tie(r->second.date, reminder_id) > std::tie(m.last_date, m.last_id)) {
+      m.last_date = r->second.date;
+      m.last_id = reminder_id;
+      m.due = r->second.due;
+    }
+  });
+}
+
+struct Condition {
+  rt::Decimal discount{0};
+  int days = 0;
+};
+
+bool read_conditions(std::map<int, Condition>& out) {
+  rt::FileManager& file = manager_of(Access::BETALINGSCONDITIE, BTC);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return false;
+  rt::View view(file);
+  return each_row<BETALINGSCONDITIE>(view, [&](const BETALINGSCONDITIE& c) {
+    out[static_cast<int>(c.CODE.value())] = {c.KORTING.value(), static_cast<int>(c.KORTINGTERMIJN.value())};
+  });
+}
+
+bool read_currency_signs(std::map<std::string, std::string>& out) {
+  rt::FileManager& file = manager_of(Access::VALUTA, VAL);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return false;
+  rt::View view(file);
+  return each_row<VALUTA>(view, [&](const VALUTA& v) { out[v.CODE.str()] = v.MUNT.str(); });
+}
+
+}  // namespace
+
+bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& file) {
+  if (!file.usable()) return false;
+  std::map<std::int32_t, Group> groups;
+  std::map<std::int32_t, Relation> relations;
+  if (!read_groups(groups) || !read_relations(relations)) return false;
+  const std::optional<Selection> selection = select(kind, relations, groups);
+  if (!selection) return false;
+  std::map<ItemKey, Item> items;
+  if (!gather(*selection, date, items)) return false;
+  std::erase_if(items, [](const auto& entry) { return entry.second.balance == rt::Decimal(0); });
+
+  // The documents of the year read once in pages, rather than fetched per item: on a data
+  // server every fetch is a round trip.
   struct Document {
     std::int32_t number = 0;
     std::string currency;
@@ -160,12 +315,7 @@ bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file) {
     rt::DateNum due = 0;
   };
   std::map<std::int32_t, Document> first_documents;
-  std::map<std::int32_t, std::pair<std::string, std::string>> names;
-  for (const auto& [key, item] : items) {
-    if (item.balance == rt::Decimal(0)) continue;
-    first_documents[item.first_document];
-    names[key.first];
-  }
+  for (const auto& [key, item] : items) first_documents[item.first_document];
   {
     rt::FileManager& documents = manager_of(Access::DAGBOEKJOURNAAL, DBJ);
     const rt::OpenGuard use(documents, use_silent);
@@ -184,47 +334,98 @@ bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file) {
         }))
       return false;
   }
-  {
-    rt::FileManager& relations = manager_of(Access::RELATIE, REL);
-    const rt::OpenGuard use(relations, use_silent);
-    if (!use) return false;
-    auto& rel = static_cast<RELATIE&>(relations.buffer());
-    rt::View view(relations);
-    view.order(&rel.NummerKey);
-    if (!each_row<RELATIE>(view, [&](const RELATIE& r) {
-          const auto it = names.find(static_cast<std::int32_t>(r.NUMMER.value()));
-          if (it != names.end()) it->second = {r.NAAM.str(), r.ZOEKNAAM.str()};
-        }))
-      return false;
-  }
+  std::map<ItemKey, Reminded> reminded;
+  if (selection->reminders && !read_reminders(date, items, reminded)) return false;
+  std::map<int, Condition> conditions;
+  std::map<std::string, std::string> signs;
+  if (!read_conditions(conditions) || !read_currency_signs(signs)) return false;
+
   OPENPOSTEN row;
   for (const auto& [key, item] : items) {
-    if (item.balance == rt::Decimal(0)) continue;
     row.clear();
     row.RELATIE = key.first;
     row.FACTUUR = key.second;
-    const auto& [name, search_name] = names[key.first];
-    row.NAAM = name;
-    row.ZOEKNAAM = search_name;
+    if (const auto r = relations.find(key.first); r != relations.end()) {
+      row.NAAM = r->second.name;
+      row.ZOEKNAAM = r->second.search_name;
+    }
     const Document& first = first_documents[item.first_document];
     row.ID = item.first_document;
     row.DATUM = item.first_date;
     row.STUKNUMMER = first.number;
     row.VALUTA = first.currency;
+    if (const auto sign = signs.find(first.currency); sign != signs.end()) row.MUNT = sign->second;
     row.BETALINGSCONDITIE = first.condition;
-    row.VERVALDATUM = first.due;
+    rt::DateNum due = first.due;
+    if (const auto m = reminded.find(key); m != reminded.end()) {
+      for (int level = 1; level <= 4; ++level) row.DATUMAANMANING[level] = m->second.dates[static_cast<std::size_t>(level - 1)];
+      if (m->second.due != 0) due = m->second.due;
+    }
+    row.VERVALDATUM = due;
     row.DAGENOUD = static_cast<std::int16_t>(date - item.first_date);
-    if (row.VERVALDATUM.value() != 0 && row.VERVALDATUM.value() < date)
-      row.DAGENVERVALLEN = static_cast<std::int16_t>(date - row.VERVALDATUM.value());
+    if (due != 0 && due < date) row.DAGENVERVALLEN = static_cast<std::int16_t>(date - due);
     row.DEBET = item.debit;
     row.CREDIT = item.credit;
     row.SALDO = item.balance;
     row.DEBETVV = item.debit_vv;
     row.CREDITVV = item.credit_vv;
     row.SALDOVV = item.balance_vv;
+    if (const auto c = conditions.find(first.condition); c != conditions.end() && !c->second.discount.is_zero()) {
+      const rt::Decimal share = c->second.discount / rt::Decimal(100);
+      row.BETALINGSKORTINGPERCENTAGE = c->second.discount;
+      row.BETALINGSKORTINGVERVALDATUM = item.first_date + c->second.days;
+      row.BETALINGSKORTINGSALDO = (item.balance * share).round(2);
+      row.BETALINGSKORTINGSALDOVV = (item.balance_vv * share).round(2);
+    }
     if (!file.add(row)) return false;
   }
   return true;
+}
+
+bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file) {
+  return collect_open_items(std::string_view(&kind, 1), date, file);
+}
+
+std::int32_t relation_account(std::int32_t relation) {
+  rt::FileManager& relations = manager_of(Access::RELATIE, REL);
+  rt::FileManager& groups = manager_of(Access::GROEP, GRP);
+  const rt::OpenGuard use({relations, groups}, use_silent);
+  if (!use) return 0;
+  auto& rel = static_cast<RELATIE&>(relations.buffer());
+  rel.clear();
+  rel.NUMMER = relation;
+  if (relations.try_fetch(rel.NummerKey) != Status::Ok) return 0;
+  if (rel.REKENING.value() != 0) return static_cast<std::int32_t>(rel.REKENING.value());
+  auto& grp = static_cast<GROEP&>(groups.buffer());
+  const auto group = rel.GROEP.value();
+  grp.clear();
+  grp.NUMMER = group;
+  if (groups.try_fetch(grp.NummerKey) != Status::Ok) return 0;
+  return static_cast<std::int32_t>(grp.REKENING.value());
+}
+
+std::optional<CreditExcess> credit_excess(std::int32_t relation, const rt::Decimal& amount, rt::DateNum date) {
+  rt::Decimal limit(0);
+  {
+    rt::FileManager& relations = manager_of(Access::RELATIE, REL);
+    const rt::OpenGuard use(relations, use_silent);
+    if (!use) return std::nullopt;
+    auto& rel = static_cast<RELATIE&>(relations.buffer());
+    rel.clear();
+    rel.NUMMER = relation;
+    if (relations.try_fetch(rel.NummerKey) != Status::Ok) return std::nullopt;
+    limit = rel.KREDIETLIMIET.value();
+  }
+  if (limit.is_zero()) return std::nullopt;
+  Selection selection;
+  selection.relation = relation;
+  if (const std::int32_t account = relation_account(relation); account != 0) selection.accounts.insert(account);
+  std::map<ItemKey, Item> items;
+  if (!gather(selection, date, items)) return std::nullopt;
+  rt::Decimal exposure = amount;
+  for (const auto& [key, item] : items) exposure += item.balance;
+  if (exposure <= limit) return std::nullopt;
+  return CreditExcess{limit, exposure};
 }
 
 }  // namespace ovlogic
@@ -234,9 +435,50 @@ namespace Ovlogic {
 void PROCESSOPENPOSTEN(std::string_view kind, std::string_view date, std::string_view file_name) {
   std::int32_t day = 0;
   const auto [end, error] = std::from_chars(date.data(), date.data() + date.size(), day);
-  if (error != std::errc() || kind.empty()) return;
-  ovlogic::OpenItemsFile file{std::string(file_name)};
-  ovlogic::collect_open_items(kind.front(), day, file);
+  if (error == std::errc() && !kind.empty()) {
+    ovlogic::OpenItemsFile file{std::string(file_name)};
+    ovlogic::collect_open_items(kind, day, file);
+  }
+  // The caller waits for this flag, also after a run that could not read the ledger.
+  if (const int thread = rt::thread_number(); thread >= 1 && static_cast<std::size_t>(thread) <= ovbase::max_worker_threads)
+    GLO::WACHTTHREAD[thread] = 1;
+}
+
+rt::DateNum GETPEILDATUM() {
+  const rt::DateNum booking = GLO::BOEKINGSDATUM.load();
+  rt::DateNum date = booking != 0 ? booking : rt::today();
+  rt::ui::WindowSpec spec{.caption = "Peildatum", .icon = "Icons\\calendar.ico"};
+  spec.controls = {
+      rt::ui::row({rt::ui::prompt("Peildatum:"),
+                   rt::ui::entry("?LOC:PEILDATUM", rt::ui::bind(date), "@d6-").width(60).tip("Geef hier de peildatum op")}),
+      rt::ui::row({rt::ui::button("?OK", "OK").tip("Doorgaan met deze peildatum").default_button(),
+                   rt::ui::button("?Annuleren", "Annuleren").tip("Niet doorgaan")}),
+  };
+  rt::ui::Window w(std::move(spec));
+  rt::ui::WindowManager m(w, "GETPEILDATUM");
+  m.set_ok_control(w.id_of("?OK"));
+  m.set_cancel_control(w.id_of("?Annuleren"));
+  if (m.run() != rt::ui::Response::Completed) return 0;
+  return date;
+}
+
+std::int32_t GETRELATIEREKENING(std::int32_t relation) { return ovlogic::relation_account(relation); }
+
+std::uint8_t CHECKKREDIETRUIMTE(std::int32_t relation, double amount, std::uint8_t) {
+  const rt::DateNum booking = GLO::BOEKINGSDATUM.load();
+  const std::optional<ovlogic::CreditExcess> excess =
+      ovlogic::credit_excess(relation, rt::Decimal::from_double(amount, 2), booking != 0 ? booking : rt::today());
+  if (!excess) return 0;
+  const auto money = [](const rt::Decimal& d) {
+    const std::string text = rt::format("@n-14`2", d);
+    return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+  };
+  rt::message_service()->show({.title = "Kredietlimiet",
+                               .text = "De kredietlimiet van deze relatie wordt overschreden.|Kredietlimiet: " +
+                                       money(excess->limit) + "|Openstaand met dit bedrag: " + money(excess->exposure),
+                               .icon = rt::MessageIcon::Exclamation,
+                               .buttons = rt::MessageButtons::Ok});
+  return 1;
 }
 
 }  // namespace Ovlogic

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "runtime/core/date.h"
+#include "runtime/core/decimal.h"
 
 struct OPENPOSTEN;
 
@@ -41,21 +43,53 @@ private:
   std::unique_ptr<rt::data::TableStore> table_;
 };
 
-// Fills `file` with one row per open item of kind 'D' (debtors) or 'C' (creditors) at `date`:
-// the ledger lines of the fiscal year of `date`, dated on or before it, that carry a relation
-// and stand on the ledger account of a relation group of that kind, summed per relation and
-// invoice, where the balance is not 0. A row holds the relation and its name, the invoice,
-// debit, credit and balance in the base currency and in the item's own currency, and date,
-// document number, due date, payment condition and currency of the item's first document.
+// Fills `file` with one row per open item of `kind` at `date`: the ledger lines of the fiscal
+// year of `date`, dated on or before it, that carry a relation and stand on a control account,
+// summed per relation and invoice, where the balance is not 0 (debit positive). The control
+// accounts are those of the relation groups of the kind and the relations' own accounts:
+//   "D" debtors, "C" creditors, "B" both,
+//   "A" debtors for the reminder run: each item also with the dates of the reminders of levels
+//       1 to 4 sent for it on or before `date`, and as due date that of its last reminder;
+//   a relation number in digits: that relation's items on its own control account.
+// A row holds the relation and its name, the invoice, debit, credit and balance in the base
+// currency and in the item's own currency, date, document number, due date, payment condition
+// and currency of the item's first document, and the payment discount its condition grants.
 // False when the ledger could not be read or a row not written.
+bool collect_open_items(std::string_view kind, rt::DateNum date, OpenItemsFile& file);
 bool collect_open_items(char kind, rt::DateNum date, OpenItemsFile& file);
+
+// The control account of `relation`: its own, else its group's; 0 when it has neither.
+std::int32_t relation_account(std::int32_t relation);
+
+// The open receivable of `relation` at `date` (the balance of its open items in the base
+// currency) plus `amount`, when that exceeds its credit limit; nullopt within the limit or
+// without one.
+struct CreditExcess {
+  rt::Decimal limit, exposure;
+};
+std::optional<CreditExcess> credit_excess(std::int32_t relation, const rt::Decimal& amount, rt::DateNum date);
 
 }  // namespace ovlogic
 
 namespace Ovlogic {
 
-// The open items of `kind` ("D" or "C") at the day number in `date`, into the work table named
-// `file_name` (made when missing). The caller removes the table.
+// The open items of `kind` (see collect_open_items) at the day number in `date`, into the work
+// table named `file_name` (made when missing); the name comes with the call, never from the
+// process-wide work-file name, so that runs on several threads keep their files apart. When done,
+// also when called on the caller's own thread and also when nothing could be read, the entry of
+// the running thread in GLO:WACHTTHREAD is set. The caller removes the table.
 void PROCESSOPENPOSTEN(std::string_view kind, std::string_view date, std::string_view file_name);
+
+// Asks the reference date, proposing the booking date; 0 when cancelled.
+rt::DateNum GETPEILDATUM();
+
+// The relation's receivable or payable account (see relation_account).
+std::int32_t GETRELATIEREKENING(std::int32_t relation);
+
+// Whether the open receivable of `relation` at the booking date (else today) plus `amount` (including VAT, base currency) exceeds
+// its credit limit: then the user is told limit and exposure and the answer is 1. `confirm` (the
+// order confirmation and pick list pass 1) changes nothing: the callers that pass it ignore the
+// answer.
+std::uint8_t CHECKKREDIETRUIMTE(std::int32_t relation, double amount, std::uint8_t confirm = 0);
 
 }  // namespace Ovlogic

@@ -1,0 +1,403 @@
+#include "ovlogic/stock.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovlogic/adopted.h"
+#include "ovlogic/prices.h"
+#include "ovlogic/table_access.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/view.h"
+
+namespace ovlogic {
+
+namespace {
+
+using rt::data::Condition;
+using rt::data::Status;
+
+// The thread's manager of the table, or one of this library's on a thread without managers.
+template <class Table>
+rt::FileManager& stock_file(rt::FileManager* thread_manager, Table& buffer) {
+  if (thread_manager != nullptr) return *thread_manager;
+  thread_local rt::FileManager own(buffer);
+  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
+  return own;
+}
+
+constexpr int stock_page_rows = 1024;
+
+template <class Take>
+bool each_view_row(rt::View& view, Take take) {
+  Status st = view.first(stock_page_rows);
+  while (st == Status::Ok) {
+    for (int i = 0; i < view.size(); ++i) take(i);
+    if (view.size() < stock_page_rows) return true;
+    st = view.after(view.position(view.size() - 1), stock_page_rows);
+  }
+  return st == Status::NoRecord || st == Status::RecordNotAvailable;
+}
+
+// What the line still claims: the quantity to deliver when it exceeds what is left of the
+// order, else what is left of the order.
+rt::Decimal open_quantity(const REGEL& line) {
+  const rt::Decimal left = line.BESTELD.value() - line.REEDSGELEVERD.value();
+  return line.GELEVERD.value() > left ? line.GELEVERD.value() : left;
+}
+
+// The stock units per order unit of the supplier's price record of the article in the order's
+// currency; 1 when there is none or it says 0.
+class OrderRatios {
+public:
+  rt::Decimal ratio(std::int32_t supplier, const std::string& currency, const std::string& article) {
+    const auto key = std::make_tuple(supplier, currency, article);
+    if (const auto it = known_.find(key); it != known_.end()) return it->second;
+    rt::Decimal r(1);
+    rt::FileManager& file = stock_file(Access::PRIJSINKOOP, PRI);
+    const rt::OpenGuard use(file, use_silent);
+    if (use) {
+      auto& pri = static_cast<PRIJSINKOOP&>(file.buffer());
+      rt::View view(file);
+      view.order(&pri.RelatieKey);
+      pri.clear();
+      pri.RELATIE = supplier;
+      pri.ARTIKEL = article;
+      pri.VALUTA = currency;
+      view.range(3);
+      if (view.first(1) == Status::Ok && view.size() > 0) {
+        const auto found = static_cast<const PRIJSINKOOP&>(view.row(0)).BESTELVERHOUDING.value();
+        if (found != 0) r = rt::Decimal(static_cast<long long>(found));
+      }
+    }
+    known_.emplace(key, r);
+    return r;
+  }
+
+private:
+  std::map<std::tuple<std::int32_t, std::string, std::string>, rt::Decimal> known_;
+};
+
+// Which figures a reading needs: each leaves out the lines that only the other concerns, so that
+// the claims, recomputed at every save of an order line, never read an article's history.
+enum class Figures { Technical, Claims, All };
+
+// The figures per warehouse of the article's lines (one warehouse, or all when 0).
+bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNum date, Figures figures,
+               std::map<std::uint8_t, StockFigures>& out) {
+  const bool claims = figures != Figures::Technical;
+  // Callers pass the code straight from a record buffer, often REGEL's, which the range below
+  // overwrites.
+  const std::string article(article_text);
+  rt::FileManager& lines = stock_file(Access::REGEL, REG);
+  rt::FileManager& orders = stock_file(Access::VERKOOPORDER, VKO);
+  rt::FileManager& purchases = stock_file(Access::INKOOPORDER, IKO);
+  rt::FileManager& repairs = stock_file(Access::REPARATIE, REP);
+  const rt::OpenGuard use({lines, orders, purchases, repairs}, use_silent);
+  if (!use) return false;
+  auto& reg = static_cast<REGEL&>(lines.buffer());
+  rt::View view(lines);
+  int sales_order = 0, purchase_order = 0, repair = 0;
+  if (claims) {
+    sales_order = view.join(orders, {{"VERKOOPORDER", "NUMMER"}});
+    purchase_order = view.join(purchases, {{"INKOOPID", "ID"}});
+    repair = view.join(repairs, {{"REPARATIE", "NUMMER"}});
+  }
+  reg.clear();
+  reg.ARTIKEL = article;
+  if (warehouse != 0) {
+    view.order(&reg.MagazijnKey);
+    reg.MAGAZIJN = warehouse;
+    view.range(2);
+  } else {
+    view.order(&reg.ArtikelKey);
+    view.range(1);
+    view.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
+  }
+  if (figures == Figures::Technical) view.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
+  if (figures == Figures::Claims) view.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
+  OrderRatios ratios;
+  return each_view_row(view, [&](int i) {
+    const auto& line = static_cast<const REGEL&>(view.row(i));
+    StockFigures& f = out[static_cast<std::uint8_t>(line.MAGAZIJN.value())];
+    const rt::DateNum moved = line.MAGAZIJNDATUM;
+    if (moved != 0) {
+      if (date == 0 || moved <= date)
+        f.technical += stock_direction(line) < 0 ? -line.GELEVERD.value() : line.GELEVERD.value();
+      return;
+    }
+    if (!claims) return;
+    if (line.VERKOOPORDER.value() != 0) {
+      const auto status = static_cast<const VERKOOPORDER&>(view.joined(sales_order, i)).STATUS.value();
+      if (line.VERKOOPPAKBON.value() != 0 || (status != 4 && status != 5)) return;
+      f.sold += open_quantity(line);
+      f.back_orders += line.BACKORDER.value();
+    } else if (line.REPARATIE.value() != 0) {
+      const auto status = static_cast<const REPARATIE&>(view.joined(repair, i)).STATUS.value();
+      if (line.VERKOOPFACTUUR.value() != 0 || (status != 2 && status != 3)) return;
+      f.sold += line.GELEVERD.value();
+    } else if (line.INKOOPID.value() != 0) {
+      const auto& order = static_cast<const INKOOPORDER&>(view.joined(purchase_order, i));
+      if (order.STATUS.value() != 4) return;
+      const rt::Decimal ratio =
+          ratios.ratio(static_cast<std::int32_t>(order.RELATIE.value()), order.VALUTA.str(), line.ARTIKEL.str());
+      f.on_order += (line.BESTELD.value() - line.REEDSGELEVERD.value()) * ratio;
+    }
+  });
+}
+
+// Reads the index row of the pair (made when missing), lets `change` set its figures, writes it.
+bool write_row(std::string_view article_text, std::uint8_t warehouse, const std::function<void(VOORRAAD&)>& change) {
+  const std::string article(article_text);
+  rt::FileManager& file = stock_file(Access::VOORRAAD, VRD);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return false;
+  auto& vrd = static_cast<VOORRAAD&>(file.buffer());
+  vrd.clear();
+  vrd.ARTIKEL = article;
+  vrd.MAGAZIJN = warehouse;
+  const Status found = file.try_fetch(vrd.ArtikelKey);
+  if (found == Status::Ok) {
+    change(vrd);
+    return file.try_update() == Status::Ok;
+  }
+  if (found != Status::NoRecord && found != Status::RecordNotAvailable) return false;
+  vrd.clear();
+  vrd.ARTIKEL = article;
+  vrd.MAGAZIJN = warehouse;
+  change(vrd);
+  return file.try_insert() == Status::Ok;
+}
+
+void set_claims(VOORRAAD& row, const StockFigures& f) {
+  row.VERKOPEN = f.sold;
+  row.VERKOPENBACKORDER = f.back_orders;
+  row.INKOPEN = f.on_order;
+}
+
+bool blank(std::string_view article) {
+  return article.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The largest figure a DECIMAL(11,2) holds: a larger one is held there rather than cut.
+rt::Decimal held_in_field(const rt::Decimal& value) {
+  static const rt::Decimal largest = *rt::Decimal::parse("999999999.99");
+  return std::clamp(value, -largest, largest);
+}
+
+}  // namespace
+
+std::string pack_stock(const StockFigures& figures) {
+  std::string out;
+  for (const rt::Decimal* figure : {&figures.technical, &figures.sold, &figures.on_order, &figures.back_orders})
+    put_packed_decimal(out, held_in_field(*figure), 11, 2);
+  return out;
+}
+
+StockFigures unpack_stock(std::string_view bytes) {
+  const auto figure = [&](std::size_t n) {
+    return get_packed_decimal(bytes.size() > 6 * n ? bytes.substr(6 * n) : std::string_view(), 11, 2);
+  };
+  return {figure(0), figure(1), figure(2), figure(3)};
+}
+
+int stock_direction(const REGEL& line) {
+  return line.VERKOOPORDER.value() != 0 || line.REPARATIE.value() != 0 ? -1 : 1;
+}
+
+std::optional<StockFigures> stock_from_lines(std::string_view article, std::uint8_t warehouse, rt::DateNum date,
+                                             bool claims) {
+  StockFigures total;
+  if (blank(article)) return total;
+  std::map<std::uint8_t, StockFigures> per_warehouse;
+  if (!sum_lines(article, warehouse, date, claims ? Figures::All : Figures::Technical, per_warehouse))
+    return std::nullopt;
+  for (const auto& [number, f] : per_warehouse) {
+    total.technical += f.technical;
+    total.sold += f.sold;
+    total.on_order += f.on_order;
+    total.back_orders += f.back_orders;
+  }
+  return total;
+}
+
+std::optional<StockFigures> stock_from_index(std::string_view article_text, std::uint8_t warehouse,
+                                             bool regular_only) {
+  const std::string article(article_text);
+  StockFigures total;
+  if (blank(article)) return total;
+  std::set<std::int64_t> regular;
+  if (regular_only) {
+    rt::FileManager& file = stock_file(Access::MAGAZIJN, MAG);
+    const rt::OpenGuard use(file, use_silent);
+    if (!use) return std::nullopt;
+    rt::View view(file);
+    if (!each_view_row(view, [&](int i) {
+          const auto& m = static_cast<const MAGAZIJN&>(view.row(i));
+          if (m.REGULIER.value() != 0) regular.insert(m.NUMMER.value());
+        }))
+      return std::nullopt;
+  }
+  rt::FileManager& file = stock_file(Access::VOORRAAD, VRD);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return std::nullopt;
+  auto& vrd = static_cast<VOORRAAD&>(file.buffer());
+  rt::View view(file);
+  view.order(&vrd.ArtikelKey);
+  vrd.clear();
+  vrd.ARTIKEL = article;
+  vrd.MAGAZIJN = warehouse;
+  view.range(warehouse != 0 ? 2 : 1);
+  if (!each_view_row(view, [&](int i) {
+        const auto& row = static_cast<const VOORRAAD&>(view.row(i));
+        if (regular_only && !regular.contains(row.MAGAZIJN.value())) return;
+        total.technical += row.AANTAL.value();
+        total.sold += row.VERKOPEN.value();
+        total.on_order += row.INKOPEN.value();
+        total.back_orders += row.VERKOPENBACKORDER.value();
+      }))
+    return std::nullopt;
+  return total;
+}
+
+bool book_stock_movement(std::string_view article_text, std::uint8_t warehouse, const rt::Decimal& quantity) {
+  const std::string article(article_text);
+  if (blank(article) || warehouse == 0) return true;
+  const rt::Decimal delta = stock_direction(REG) < 0 ? -quantity : quantity;
+  return write_row(article, warehouse, [&](VOORRAAD& row) { row.AANTAL = row.AANTAL.value() + delta; });
+}
+
+bool refresh_stock_claims(std::string_view article_text, std::uint8_t warehouse) {
+  const std::string article(article_text);
+  if (blank(article) || warehouse == 0) return true;
+  std::map<std::uint8_t, StockFigures> per_warehouse;
+  if (!sum_lines(article, warehouse, 0, Figures::Claims, per_warehouse)) return false;
+  const StockFigures f = per_warehouse[warehouse];
+  return write_row(article, warehouse, [&](VOORRAAD& row) { set_claims(row, f); });
+}
+
+bool refresh_stock_row(std::string_view article_text, std::uint8_t warehouse) {
+  const std::string article(article_text);
+  if (blank(article) || warehouse == 0) return true;
+  const std::optional<StockFigures> f = stock_from_lines(article, warehouse);
+  if (!f) return false;
+  return write_row(article, warehouse, [&](VOORRAAD& row) {
+    row.AANTAL = f->technical;
+    set_claims(row, *f);
+  });
+}
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+ovlogic::StockFigures GETVOORRAADNEW(std::uint8_t warehouse, std::string_view article_text, rt::DateNum date,
+                                     std::uint8_t mode, std::uint8_t realtime) {
+  const std::string article(article_text);
+  ovlogic::StockFigures total;
+  if (ovlogic::blank(article)) return total;
+  const bool rewrite = realtime != 0 && date == 0;
+  std::map<std::uint8_t, ovlogic::StockFigures> per_warehouse;
+  const auto figures = mode != 1 || rewrite ? ovlogic::Figures::All : ovlogic::Figures::Technical;
+  if (!ovlogic::sum_lines(article, warehouse, date, figures, per_warehouse)) return total;
+  if (rewrite) {
+    // Rows the article has in warehouses it no longer has lines in are set to nothing too.
+    if (warehouse == 0) {
+      rt::FileManager& file = ovlogic::stock_file(Access::VOORRAAD, VRD);
+      const rt::OpenGuard use(file, ovlogic::use_silent);
+      if (use) {
+        auto& vrd = static_cast<VOORRAAD&>(file.buffer());
+        rt::View view(file);
+        view.order(&vrd.ArtikelKey);
+        vrd.clear();
+        vrd.ARTIKEL = article;
+        view.range(1);
+        ovlogic::each_view_row(view, [&](int i) {
+          per_warehouse[static_cast<std::uint8_t>(static_cast<const VOORRAAD&>(view.row(i)).MAGAZIJN.value())];
+        });
+      }
+    } else {
+      per_warehouse[warehouse];
+    }
+    for (const auto& [number, f] : per_warehouse)
+      if (number != 0)
+        ovlogic::write_row(article, number, [&f](VOORRAAD& row) {
+          row.AANTAL = f.technical;
+          ovlogic::set_claims(row, f);
+        });
+  }
+  for (const auto& [number, f] : per_warehouse) {
+    total.technical += f.technical;
+    total.sold += f.sold;
+    total.on_order += f.on_order;
+    total.back_orders += f.back_orders;
+  }
+  if (mode == 1) total.sold = total.on_order = total.back_orders = rt::Decimal(0);
+  return total;
+}
+
+ovlogic::StockFigures GETVOORRAADINDEXNEW(std::string_view article, std::uint8_t warehouse, std::uint8_t regular_only) {
+  return ovlogic::stock_from_index(article, warehouse, regular_only != 0).value_or(ovlogic::StockFigures{});
+}
+
+double GETVOORRAADBESCHIKBAAR(std::uint8_t warehouse, std::string_view article) {
+  const std::optional<ovlogic::StockFigures> f = GLO::REALTIMESYNCVOORRAADINDEX.load() != 0
+                                                     ? ovlogic::stock_from_index(article, warehouse)
+                                                     : ovlogic::stock_from_lines(article, warehouse);
+  return f ? f->available().to_double() : 0.0;
+}
+
+double CHECKVOORRAADBESCHIKBAAR(std::string_view article, double delivery, double held, std::uint8_t warehouse) {
+  const rt::Decimal wanted = rt::Decimal::from_double(delivery, 2);
+  const rt::Decimal free =
+      rt::Decimal::from_double(GETVOORRAADBESCHIKBAAR(warehouse, article), 2) + rt::Decimal::from_double(held, 2);
+  return std::max(rt::Decimal(0), std::min(wanted, free)).to_double();
+}
+
+std::string GETVOORRAADSUBLOCATIES(std::string_view article_text, std::uint8_t warehouse) {
+  const std::string article(article_text);
+  std::string out;
+  rt::FileManager& file = ovlogic::stock_file(Access::VOORRAADSUB, VRL);
+  const rt::OpenGuard use(file, ovlogic::use_silent);
+  if (!use || ovlogic::blank(article)) return out;
+  auto& vrl = static_cast<VOORRAADSUB&>(file.buffer());
+  rt::View view(file);
+  view.order(&vrl.ArtikelKey);
+  vrl.clear();
+  vrl.ARTIKEL = article;
+  vrl.MAGAZIJN = warehouse;
+  view.range(2);
+  ovlogic::each_view_row(view, [&](int i) {
+    std::string location = static_cast<const VOORRAADSUB&>(view.row(i)).LOCATIE.str();
+    location.erase(location.find_last_not_of(' ') + 1);
+    if (location.empty()) return;
+    if (!out.empty()) out += ", ";
+    out += location;
+  });
+  if (out.size() > 255) out.resize(255);
+  return out;
+}
+
+void UPDATEVOORRAADINDEX(std::string_view article, std::uint8_t warehouse, double quantity) {
+  ovlogic::book_stock_movement(article, warehouse, rt::Decimal::from_double(quantity, 2));
+}
+
+void UPDATEVOORRAADINDEXECONOMISCHNEW(std::string_view, std::uint8_t, std::string_view new_article_text,
+                                      std::uint8_t new_warehouse, double, double, std::string_view old_article_text,
+                                      std::uint8_t old_warehouse, double, double) {
+  const std::string new_article(new_article_text), old_article(old_article_text);
+  ovlogic::refresh_stock_claims(new_article, new_warehouse);
+  if (old_warehouse != new_warehouse || !rt::data::same_name(old_article, new_article))
+    ovlogic::refresh_stock_claims(old_article, old_warehouse);
+}
+
+}  // namespace Ovlogic

@@ -1,0 +1,115 @@
+#pragma once
+// The stock of an article per warehouse, by one rule for every window, report and document:
+//
+//  - technical: the lines that moved stock (a warehouse and a warehouse date): sales-order and
+//    repair lines take their delivered quantity out, every other line (receipts, already in
+//    stock units, and mutations, signed) puts it in;
+//  - sold: what open sales orders (status 4 and 5, lines not yet on a packing slip) and open
+//    repairs (status 2 and 3, lines not yet invoiced) claim; back orders: the back-ordered part
+//    of those sales lines; quotes and orders awaiting approval claim nothing;
+//  - on order: what placed purchase orders (status 4) have not received yet, in stock units;
+//  - economic = technical - sold + on order, available = technical - sold.
+//
+// The stock index (VOORRAAD) keeps these four figures per article and warehouse. Callers move
+// the technical figure with each stock-moving line and have the claims recomputed from the
+// stored lines after they wrote a line and its header, inside their own transaction: nothing
+// here opens a transaction or talks to the user, and a failed index write dooms the caller's
+// transaction, so the line and its index change are kept together or not at all.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/date.h"
+#include "runtime/core/decimal.h"
+
+struct REGEL;
+
+namespace ovlogic {
+
+struct StockFigures {
+  rt::Decimal technical{0};
+  rt::Decimal sold{0};
+  rt::Decimal on_order{0};
+  rt::Decimal back_orders{0};
+
+  rt::Decimal available() const { return technical - sold; }
+  rt::Decimal economic() const { return technical - sold + on_order; }
+  friend bool operator==(const StockFigures&, const StockFigures&) = default;
+};
+
+// The 24-byte record callers read by position: technical, sold, on order and back orders, each
+// a DECIMAL(11,2) packed as the runtime packs it (the price records' layout). A figure beyond
+// eleven digits is held at the largest the field takes; a short record reads as zeros.
+inline constexpr std::size_t stock_record_size = 24;
+std::string pack_stock(const StockFigures& figures);
+StockFigures unpack_stock(std::string_view bytes);
+
+// The figures of `article` in `warehouse` (0: every warehouse) summed from the lines. With a
+// `date` the technical stock counts only the lines moved on or before it (the claims are those
+// of now); without `claims` only the technical figure is read. Nullopt when the lines could not
+// be read.
+std::optional<StockFigures> stock_from_lines(std::string_view article, std::uint8_t warehouse, rt::DateNum date = 0,
+                                             bool claims = true);
+
+// The sum of the stored index rows of `article` in `warehouse` (0: all), with `regular_only`
+// only those of the regular warehouses. Nullopt when the index could not be read.
+std::optional<StockFigures> stock_from_index(std::string_view article, std::uint8_t warehouse,
+                                             bool regular_only = false);
+
+// -1 when `line` takes stock out as it moves (a sales-order or repair line), else +1.
+int stock_direction(const REGEL& line);
+
+// Adds `quantity` in the direction of the line in the thread's REGEL buffer to the technical
+// figure of the index row (made when missing). False when the row could not be written.
+bool book_stock_movement(std::string_view article, std::uint8_t warehouse, const rt::Decimal& quantity);
+
+// Recomputes sold, back orders and on order of the index row from the stored lines.
+bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse);
+
+// Rewrites all four figures of the index row from the stored lines.
+bool refresh_stock_row(std::string_view article, std::uint8_t warehouse);
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+// The four figures of `article` in `warehouse` (0: all) at `date` (0: now). Mode 1 asks for the
+// technical stock only (the others are 0). With `realtime` set and no date, the index rows of
+// the article (in that warehouse, or in every warehouse it has lines or a row in) are brought
+// up to date with what is answered.
+ovlogic::StockFigures GETVOORRAADNEW(std::uint8_t warehouse, std::string_view article, rt::DateNum date,
+                                     std::uint8_t mode, std::uint8_t realtime = 0);
+
+// The sum of the stored index rows (one warehouse or all; `regular_only`: regular ones).
+ovlogic::StockFigures GETVOORRAADINDEXNEW(std::string_view article, std::uint8_t warehouse, std::uint8_t regular_only);
+
+// Free stock, technical - sold, which may be negative: from the index when the workstation keeps
+// it up to date after every commit, else from the lines.
+double GETVOORRAADBESCHIKBAAR(std::uint8_t warehouse, std::string_view article);
+
+// How much of `delivery` can be delivered: the free stock plus what the line already holds,
+// never below 0 nor above `delivery`.
+double CHECKVOORRAADBESCHIKBAAR(std::string_view article, double delivery, double held, std::uint8_t warehouse);
+
+// The extra storage locations of the article in the warehouse, joined with ", " (at most 255
+// characters).
+std::string GETVOORRAADSUBLOCATIES(std::string_view article, std::uint8_t warehouse);
+
+// Books one stock-moving line in the index, in the caller's transaction. The direction is the
+// line's in the thread's REGEL buffer, whatever sign the caller gave the quantity: delivery and
+// repair lines pass what left stock, receipts what came in, mutations a signed quantity, and
+// each is the line's delivered quantity.
+void UPDATEVOORRAADINDEX(std::string_view article, std::uint8_t warehouse, double quantity);
+
+// After a line of a sales order ("VKO"), purchase order ("IKO") or repair ("REP") was written or
+// deleted: recomputes sold, back orders and on order of each (article, warehouse) pair named,
+// old and new, from the stored lines. The kind, status and quantities are not needed for that
+// and are ignored, so the callers' different argument orders all come to the same.
+void UPDATEVOORRAADINDEXECONOMISCHNEW(std::string_view kind, std::uint8_t status, std::string_view new_article,
+                                      std::uint8_t new_warehouse, double new_quantity, double new_back_order,
+                                      std::string_view old_article, std::uint8_t old_warehouse, double old_quantity,
+                                      double old_back_order);
+
+}  // namespace Ovlogic

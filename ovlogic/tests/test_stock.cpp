@@ -1,0 +1,335 @@
+// The stock rule on a small set of documents, one line for each case the rule tells apart; the
+// index moved by a line in the caller's buffer whatever sign the caller passes; the claims
+// recomputed from the stored lines whatever the callers pass; free and deliverable stock; the
+// byte record.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovlogic/stock.h"
+#include "ovlogic/tests/trade_world.h"
+#include "runtime/core/date.h"
+#include "runtime/data/transaction.h"
+
+namespace ovlogic::testing {
+namespace {
+
+using namespace Ovlogic;
+
+const std::string fertiliser = "KUNSTMEST";
+
+struct Line {
+  std::int32_t sales = 0, purchase = 0, repair = 0;  // the document the line belongs to (none: a mutation)
+  int number = 0;
+  std::string article = fertiliser;
+  std::uint8_t warehouse = 1;
+  const char* ordered = "0";
+  const char* deliver = "0";
+  const char* delivered_before = "0";
+  const char* back_order = "0";
+  rt::DateNum moved = 0;
+  std::int32_t packing_slip = 0, invoice = 0;
+};
+
+void put_line_in_buffer(const Line& l) {
+  REG.clear();
+  REG.VERKOOPORDER = l.sales;
+  REG.INKOOPID = l.purchase;
+  REG.REPARATIE = l.repair;
+  if (l.sales != 0) REG.VERKOOPORDERREGEL = l.number;
+  if (l.purchase != 0) REG.INKOOPREGEL = l.number;
+  if (l.repair != 0) REG.REPARATIEREGEL = l.number;
+  REG.ARTIKEL = l.article;
+  REG.MAGAZIJN = l.warehouse;
+  REG.BESTELD = dec(l.ordered);
+  REG.GELEVERD = dec(l.deliver);
+  REG.REEDSGELEVERD = dec(l.delivered_before);
+  REG.BACKORDER = dec(l.back_order);
+  REG.MAGAZIJNDATUM = l.moved;
+  REG.VERKOOPPAKBON = l.packing_slip;
+  REG.VERKOOPFACTUUR = l.invoice;
+}
+
+void add_line(const Line& l) {
+  put_line_in_buffer(l);
+  ASSERT_EQ(Access::REGEL->try_insert(), rt::data::Status::Ok);
+}
+
+rt::DateNum day(int month, int d) { return rt::make_date(2026, month, d); }
+
+using Stock = TradeTest;
+
+TEST_P(Stock, EachLineCountsAsTheRuleSaysPerWarehouseAtADateAndInTheIndex) {
+  if (IsSkipped()) return;
+  sales_order(1, 0);  // quote
+  sales_order(2, 2);  // awaiting approval
+  sales_order(3, 4);  // order
+  sales_order(4, 5);  // back order
+  sales_order(5, 9);  // history
+  purchase_order(10, 2);
+  purchase_order(11, 4);
+  repair(20, 1);
+  repair(21, 2);
+  repair(22, 3);
+  order_ratio(fertiliser, 6);
+  const Line lines[] = {
+      {.deliver = "20", .moved = day(1, 1)},                                // mutation in: +20
+      {.deliver = "-3", .moved = day(3, 1)},                                // mutation out: -3
+      {.purchase = 11, .number = 1, .ordered = "12", .deliver = "12", .moved = day(2, 5)},  // received, stock units: +12
+      {.purchase = 11, .number = 2, .ordered = "2"},                        // on order: 2 x ratio 6
+      {.purchase = 10, .number = 1, .ordered = "5"},                        // not placed: nothing
+      {.sales = 3, .number = 1, .ordered = "10", .deliver = "6", .back_order = "4"},  // sold 10, back order 4
+      {.sales = 3, .number = 2, .ordered = "5", .deliver = "8", .delivered_before = "2"},  // delivery above the rest: 8
+      {.sales = 3, .number = 3, .ordered = "4", .deliver = "4", .moved = day(3, 10), .packing_slip = 70},  // -4
+      {.sales = 3, .number = 4, .ordered = "-2", .deliver = "-2", .moved = day(3, 11), .packing_slip = 71},  // return: +2
+      {.sales = 4, .number = 1, .ordered = "3", .delivered_before = "1", .back_order = "2"},  // sold 2, back order 2
+      {.sales = 1, .number = 1, .ordered = "7", .deliver = "7"},            // quote: nothing
+      {.sales = 2, .number = 1, .ordered = "9", .deliver = "9"},            // awaiting approval: nothing
+      {.sales = 5, .number = 1, .ordered = "1", .deliver = "1"},            // history: nothing
+      {.repair = 20, .number = 1, .deliver = "5"},                          // repair not started: nothing
+      {.repair = 21, .number = 1, .deliver = "1"},                          // sold 1
+      {.repair = 22, .number = 1, .deliver = "2", .moved = day(3, 12), .invoice = 900},  // invoiced: -2
+      {.sales = 3, .number = 5, .warehouse = 2, .ordered = "1", .deliver = "1"},  // the other warehouse: sold 1
+      {.warehouse = 2, .deliver = "7", .moved = day(1, 2)},                 // the other warehouse: +7
+      {.sales = 3, .number = 6, .warehouse = 0, .ordered = "100", .deliver = "100"},  // no stock kept: nothing
+      {.warehouse = 0, .deliver = "50", .moved = day(1, 3)},                // no stock kept: nothing
+      {.article = "ZAAIZAAD", .deliver = "9", .moved = day(1, 4)},          // another article
+  };
+  for (const Line& l : lines) add_line(l);
+
+  struct Case {
+    const char* what;
+    std::uint8_t warehouse;
+    rt::DateNum date;
+    std::uint8_t mode;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"main warehouse", 1, 0, 0, "25.00/21.00/12.00/6.00"},
+      {"other warehouse", 2, 0, 0, "7.00/1.00/0.00/0.00"},
+      {"every warehouse", 0, 0, 0, "32.00/22.00/12.00/6.00"},
+      {"technical only", 1, 0, 1, "25.00/0.00/0.00/0.00"},
+      {"moved on or before 1 March", 1, day(3, 1), 0, "29.00/21.00/12.00/6.00"},
+      {"every warehouse on 2 January", 0, day(1, 2), 1, "27.00/0.00/0.00/0.00"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(figures_text(GETVOORRAADNEW(c.warehouse, fertiliser, c.date, c.mode)), c.expected) << c.what;
+  EXPECT_EQ(figures_text(GETVOORRAADNEW(1, "", 0, 0)), "0.00/0.00/0.00/0.00");
+  // The plain summation the other tests hold the index against agrees with the hand count.
+  EXPECT_EQ(figures_text(sums_over_lines()[{fertiliser, 1}]), "25.00/21.00/12.00/6.00");
+
+  // Nothing is written without the real-time switch; with it every warehouse's row is.
+  EXPECT_TRUE(index_rows().empty());
+  GETVOORRAADNEW(0, fertiliser, 0, 0, 1);
+  const StockSums rows = index_rows();
+  EXPECT_EQ(figures_text(rows.at({fertiliser, 1})), "25.00/21.00/12.00/6.00");
+  EXPECT_EQ(figures_text(rows.at({fertiliser, 2})), "7.00/1.00/0.00/0.00");
+  EXPECT_EQ(figures_text(GETVOORRAADINDEXNEW(fertiliser, 0, 0)), "32.00/22.00/12.00/6.00");
+  EXPECT_EQ(figures_text(GETVOORRAADINDEXNEW(fertiliser, 0, 1)), "25.00/21.00/12.00/6.00");  // warehouse 2 is not regular
+  EXPECT_EQ(figures_text(GETVOORRAADINDEXNEW(fertiliser, 2, 0)), "7.00/1.00/0.00/0.00");
+
+  // Free stock, from the lines or (kept after every commit) from the index.
+  for (const std::uint8_t realtime : {0, 1}) {
+    GLO::REALTIMESYNCVOORRAADINDEX = realtime;
+    EXPECT_DOUBLE_EQ(GETVOORRAADBESCHIKBAAR(1, fertiliser), 4.0) << int(realtime);
+    EXPECT_DOUBLE_EQ(GETVOORRAADBESCHIKBAAR(0, fertiliser), 10.0) << int(realtime);
+  }
+  GLO::REALTIMESYNCVOORRAADINDEX = 0;
+}
+
+TEST_P(Stock, TheIndexMovesByTheLineInTheBufferAndGoesWithTheCallersTransaction) {
+  if (IsSkipped()) return;
+  struct Case {
+    const char* what;
+    Line line;
+    double passed;
+    const char* stock_after;
+  };
+  // The callers pass a delivery as leaving, a receipt as coming in, a mutation signed.
+  const Case cases[] = {
+      {"receipt", {.purchase = 11, .number = 1, .deliver = "12"}, 12, "12.00"},
+      {"delivery", {.sales = 3, .number = 1, .deliver = "5"}, 5, "7.00"},
+      {"repair used", {.repair = 21, .number = 1, .deliver = "2"}, 2, "5.00"},
+      {"mutation out", {.deliver = "-3"}, -3, "2.00"},
+      {"mutation in", {.deliver = "1.5"}, 1.5, "3.50"},
+      {"return on a packing slip", {.sales = 3, .number = 2, .deliver = "-2"}, -2, "5.50"},
+  };
+  for (const Case& c : cases) {
+    put_line_in_buffer(c.line);
+    rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
+    ASSERT_EQ(tx.status(), rt::data::Status::Ok);
+    UPDATEVOORRAADINDEX(fertiliser, 1, c.passed);
+    EXPECT_EQ(tx.commit(), rt::data::Status::Ok);
+    const StockFigures row = index_rows()[{fertiliser, 1}];
+    EXPECT_EQ(row.technical.to_string(), c.stock_after) << c.what;
+  }
+  {
+    put_line_in_buffer({.deliver = "100"});
+    rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
+    UPDATEVOORRAADINDEX(fertiliser, 1, 100);
+    UPDATEVOORRAADINDEX("ZAAIZAAD", 2, 100);
+    tx.rollback();
+  }
+  const StockSums rows = index_rows();
+  EXPECT_EQ(rows.at({fertiliser, 1}).technical.to_string(), "5.50");
+  EXPECT_FALSE(rows.contains({"ZAAIZAAD", 2}));
+  // Lines without article or warehouse keep no stock.
+  UPDATEVOORRAADINDEX("", 1, 4);
+  UPDATEVOORRAADINDEX(fertiliser, 0, 4);
+  EXPECT_EQ(index_rows().size(), 1u);
+}
+
+TEST_P(Stock, TheClaimsAreRecomputedFromTheLinesWhateverTheCallersPass) {
+  if (IsSkipped()) return;
+  sales_order(3, 4);
+  purchase_order(11, 4);
+  order_ratio(fertiliser, 6);
+  put_line_in_buffer({.deliver = "40"});
+  UPDATEVOORRAADINDEX(fertiliser, 1, 40);  // the technical figure the claims leave alone
+
+  const auto rewrite = [](const Line& l) {
+    REG.clear();
+    if (l.sales != 0) {
+      REG.VERKOOPORDER = l.sales;
+      REG.VERKOOPORDERREGEL = l.number;
+      ASSERT_EQ(Access::REGEL->try_fetch(REG.OrderKey), rt::data::Status::Ok);
+    } else {
+      REG.INKOOPID = l.purchase;
+      REG.INKOOPREGEL = l.number;
+      ASSERT_EQ(Access::REGEL->try_fetch(REG.InkoopKey), rt::data::Status::Ok);
+    }
+    REG.MAGAZIJN = l.warehouse;
+    REG.BESTELD = dec(l.ordered);
+    REG.GELEVERD = dec(l.deliver);
+    REG.BACKORDER = dec(l.back_order);
+    ASSERT_EQ(Access::REGEL->try_update(), rt::data::Status::Ok);
+  };
+  add_line({.sales = 3, .number = 1, .ordered = "10", .deliver = "10"});
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;  // the caller's write of line or header
+    std::function<void()> call;    // and its call, in that caller's argument order
+    const char* main;              // the rows after it, as "technical/sold/on order/back orders"
+    const char* other;
+  };
+  const Step steps[] = {
+      {"new line (order form)", [] {},
+       [] { UPDATEVOORRAADINDEXECONOMISCHNEW("VKO", 4, fertiliser, 1, 0, 0, "", 0, 0, 10); },
+       "40.00/10.00/0.00/0.00", ""},
+      {"placed purchase line (ratio applied by the caller)", [] { add_line({.purchase = 11, .number = 1, .ordered = "3"}); },
+       [] { UPDATEVOORRAADINDEXECONOMISCHNEW("IKO", 4, fertiliser, 1, 18, 0, "", 0, 0, 0); },
+       "40.00/10.00/18.00/0.00", ""},
+      {"line moved to the other warehouse, with nonsense quantities",
+       [&] { rewrite({.sales = 3, .number = 1, .warehouse = 2, .ordered = "4", .deliver = "4"}); },
+       [] { UPDATEVOORRAADINDEXECONOMISCHNEW("VKO", 4, fertiliser, 2, 999, 999, fertiliser, 1, -5, 7); },
+       "40.00/0.00/18.00/0.00", "0.00/4.00/0.00/0.00"},
+      {"line in back order, only the old pair named (leaving the back order)",
+       [&] { rewrite({.sales = 3, .number = 1, .warehouse = 2, .ordered = "4", .back_order = "4"}); },
+       [] { UPDATEVOORRAADINDEXECONOMISCHNEW("VKO", 4, "", 0, 4, 0, fertiliser, 2, 0, 0); }, "40.00/0.00/18.00/0.00",
+       "0.00/4.00/0.00/4.00"},
+      {"order back to a quote: nothing claimed",
+       [] {
+         VKO.clear();
+         VKO.NUMMER = 3;
+         set_status(*Access::VERKOOPORDER, VKO.NummerKey, 0);
+       },
+       [] { UPDATEVOORRAADINDEXECONOMISCHNEW("VKO", 0, fertiliser, 2, 0, 0, "", 0, 4, 4); },
+       "40.00/0.00/18.00/0.00", "0.00/0.00/0.00/0.00"},
+      {"purchase line received in part and converted",
+       [&] { rewrite({.purchase = 11, .number = 1, .ordered = "1"}); },
+       [] { UPDATEVOORRAADINDEXECONOMISCHNEW("IKO", 4, fertiliser, 1, 0, 0, fertiliser, 1, 18, 0); },
+       "40.00/0.00/6.00/0.00", "0.00/0.00/0.00/0.00"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    {
+      rt::Transaction tx({Access::REGEL, Access::VERKOOPORDER, Access::VOORRAAD});
+      s.change();
+      s.call();
+      ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+    }
+    StockSums rows = index_rows();
+    EXPECT_EQ(figures_text(rows[{fertiliser, 1}]), s.main);
+    const std::string other = rows.contains({fertiliser, 2}) ? figures_text(rows[{fertiliser, 2}]) : "";
+    EXPECT_EQ(other, s.other);
+    const StockSums sums = sums_over_lines();
+    for (const int warehouse : {1, 2}) {
+      const StockFigures expected = sums.contains({fertiliser, warehouse}) ? sums.at({fertiliser, warehouse}) : StockFigures{};
+      const StockFigures& row = rows[{fertiliser, warehouse}];
+      EXPECT_EQ(figures_text({rt::Decimal(0), row.sold, row.on_order, row.back_orders}),
+                figures_text({rt::Decimal(0), expected.sold, expected.on_order, expected.back_orders}))
+          << warehouse;
+    }
+  }
+
+  // The callers pass the code straight from the line in the REGEL buffer, which is left as it was.
+  VKO.clear();
+  VKO.NUMMER = 3;
+  set_status(*Access::VERKOOPORDER, VKO.NummerKey, 4);
+  put_line_in_buffer({.sales = 3, .number = 1, .warehouse = 2, .ordered = "4", .deliver = "4"});
+  UPDATEVOORRAADINDEXECONOMISCHNEW("VKO", 4, REG.ARTIKEL.str(), 2, 4, 0, REG.ARTIKEL.str(), 2, 0, 0);
+  UPDATEVOORRAADINDEX(REG.ARTIKEL.str(), 2, 0);
+  EXPECT_EQ(REG.ARTIKEL.str(), fertiliser);
+  EXPECT_EQ(REG.VERKOOPORDER.value(), 3);
+  EXPECT_EQ(REG.GELEVERD.value().to_string(), "4.00");
+  StockSums rows = index_rows();
+  EXPECT_EQ(figures_text(rows[{fertiliser, 2}]), "0.00/4.00/0.00/4.00");
+}
+
+TEST_P(Stock, DeliversWhatIsFreeWithWhatTheLineHoldsAndNamesTheOtherLocations) {
+  if (IsSkipped()) return;
+  sales_order(3, 4);
+  add_line({.deliver = "5", .moved = day(1, 1)});
+  add_line({.sales = 3, .number = 1, .ordered = "2", .deliver = "2"});  // free: 3
+  add_line({.article = "ZAAIZAAD", .deliver = "-4", .moved = day(1, 1)});  // free: -4
+  struct Case {
+    std::string article;
+    double delivery, held, deliverable;
+  };
+  for (const Case& c : {Case{fertiliser, 2, 0, 2}, Case{fertiliser, 5, 0, 3}, Case{fertiliser, 5, 2, 5},
+                        Case{fertiliser, 6, 2, 5}, Case{"ZAAIZAAD", 1, 1, 0}, Case{"ZAAIZAAD", 3, 6, 2}})
+    EXPECT_DOUBLE_EQ(CHECKVOORRAADBESCHIKBAAR(c.article, c.delivery, c.held, 1), c.deliverable)
+        << c.article << " " << c.delivery << " " << c.held;
+
+  for (const auto& [warehouse, location] :
+       std::vector<std::pair<int, const char*>>{{1, "A-01"}, {1, "B-12"}, {2, "C"}}) {
+    VRL.clear();
+    VRL.ARTIKEL = fertiliser;
+    VRL.MAGAZIJN = warehouse;
+    VRL.LOCATIE = location;
+    ASSERT_EQ(Access::VOORRAADSUB->try_insert(), rt::data::Status::Ok);
+  }
+  EXPECT_EQ(GETVOORRAADSUBLOCATIES(fertiliser, 1), "A-01, B-12");
+  EXPECT_EQ(GETVOORRAADSUBLOCATIES(fertiliser, 2), "C");
+  EXPECT_EQ(GETVOORRAADSUBLOCATIES(fertiliser, 3), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Stock, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
+
+TEST(StockRecord, PacksEachFigureAsTheRuntimesDecimalElevenTwo) {
+  const StockFigures f{dec("12.34"), dec("-5"), dec("0"), dec("999999999.99")};
+  const std::string bytes = pack_stock(f);
+  const std::string expected("\x00\x00\x00\x01\x23\x4C"   // 12.34
+                             "\x00\x00\x00\x00\x50\x0D"   // -5.00
+                             "\x00\x00\x00\x00\x00\x0C"   // 0
+                             "\x99\x99\x99\x99\x99\x9C",
+                             stock_record_size);
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(unpack_stock(bytes), f);
+  // Beyond eleven digits the figure is held at the largest the field takes; cents are rounded.
+  EXPECT_EQ(figures_text(unpack_stock(pack_stock({dec("-1234567890123"), dec("0.005"), dec("1.1"), dec("7")}))),
+            "-999999999.99/0.01/1.10/7.00");
+}
+
+}  // namespace
+}  // namespace ovlogic::testing
