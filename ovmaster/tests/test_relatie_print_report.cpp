@@ -1,0 +1,340 @@
+// The relation list printed and written to a sheet: one kind, the filter and the order the
+// store applies, the relation's bands with its persons under it, and the sheet of 23 to 29
+// columns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovlogic/report_texts.h"
+#include "ovmaster/relations/relatie_print.h"
+#include "ovmaster/tests/persoon_world.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/report/devices.h"
+#include "runtime/report/preview.h"
+#include "tests/report_fixture.h"
+#include "tests/xlsx_reader.h"
+
+namespace ovmaster::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace report = rt::report;
+using ovcodes::testing::KeptDevices;
+using ovcodes::testing::KeptFiles;
+using rt::office::testing::read_xlsx;
+using rt::office::testing::XlsxSheet;
+using rt::ui::testing::Screen;
+
+// The sheet's column (by its letter) from row 2 down.
+std::vector<std::string> column(const XlsxSheet& s, const std::string& letter) {
+  std::vector<std::string> out;
+  for (int row = 2; s.cell("A" + std::to_string(row)) != nullptr; ++row) {
+    const auto* c = s.cell(letter + std::to_string(row));
+    out.push_back(c == nullptr ? "" : c->value);
+  }
+  return out;
+}
+
+// Row 1 from column A up to the first empty cell.
+std::vector<std::string> titles_of(const XlsxSheet& s) {
+  std::vector<std::string> out;
+  for (int i = 0;; ++i) {
+    const std::string letters = i < 26 ? std::string(1, static_cast<char>('A' + i))
+                                       : std::string{static_cast<char>('A' + i / 26 - 1), static_cast<char>('A' + i % 26)};
+    const auto* c = s.cell(letters + "1");
+    if (c == nullptr) return out;
+    out.push_back(c->value);
+  }
+}
+
+struct Options {
+  std::string kind = "D";
+  std::string output = "E";
+  int verkort = 0;
+  std::string contact;
+  std::string sort = "U";
+  std::string adres = "P";
+  RelatieKeuze keuze;
+};
+
+class RelatieReportTest : public PersoonTest {
+protected:
+  void SetUp() override {
+    PersoonTest::SetUp();
+    GLO::USERNAME = "Jan Jansen";
+    GLO::AANGEVERNAAM = "Jansen Handel B.V.";
+    previous_opener_ = rt::office::set_document_opener(opener_);
+    previous_devices_ = report::set_devices(devices_);
+  }
+  void TearDown() override {
+    PersoonTest::TearDown();
+    report::set_devices(previous_devices_);
+    rt::office::set_document_opener(previous_opener_);
+    GLO::USERNAME = "";
+    GLO::AANGEVERNAAM = "";
+  }
+
+  // Three debtors whose orders all differ, an expired debtor and a creditor; the first debtor
+  // has three persons, the others none.
+  void world() {
+    insert(Access::LAND, [] {
+      LND.CODE = "NL";
+      LND.NAAM = "Nederland";
+    });
+    for (const auto& [nummer, soort, naam] :
+         {std::tuple{1, "D", "Groothandel"}, std::tuple{2, "C", "Leveranciers"}, std::tuple{4, "D", "Agrarisch"}})
+      insert(Access::GROEP, [&] {
+        GRP.NUMMER = nummer;
+        GRP.SOORT = soort;
+        GRP.NAAM = naam;
+      });
+    for (const auto& [code, naam] : {std::pair{"NO", "Noord"}, std::pair{"ZU", "Zuid"}})
+      insert(Access::RAYON, [&] {
+        RAY.CODE = code;
+        RAY.NAAM = naam;
+      });
+    insert(Access::BETALINGSCONDITIE, [] {
+      BTC.CODE = 1;
+      BTC.OMSCHRIJVING = "30 dagen netto";
+      BTC.BETAALWIJZE = "R";
+    });
+    insert(Access::VERZENDWIJZE, [] {
+      VZW.NUMMER = 2;
+      VZW.OMSCHRIJVING = "Franco huis";
+    });
+    functions({{1, "Inkoper"}, {2, "Directeur"}});
+    struct R {
+      int nummer;
+      const char *soort, *naam, *zoeknaam, *postcode, *plaats, *postcode2, *plaats2;
+      int groep;
+      const char* rayon;
+      int kvk, vervallen;
+    };
+    // Through the store: the fields are what is printed, not the table's rules.
+    rt::FileManager& file = *Access::RELATIE;
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    for (const R& r : {R{10, "D", "Bakkerij Aarts", "AARTS", "5611AA", "Eindhoven", "5600AB", "Eindhoven", 1, "NO",
+                         12345678, 0},
+                       R{20, "D", "Coöperatie Zuid", "ZUID", "1000AA", "Amsterdam", "", "", 4, "ZU", 0, 0},
+                       R{30, "D", "akkerbouw de Vries", "VRIES", "9000ZZ", "Delft", "2000BB", "Haarlem", 1, "ZU", 0, 0},
+                       R{40, "D", "Aa Vervallen", "AA", "1000AA", "Amsterdam", "", "", 1, "NO", 0, 1},
+                       R{50, "C", "Leverancier Oost", "OOST", "7000AA", "Almelo", "", "", 2, "NO", 0, 0}}) {
+        REL.clear();
+        REL.NUMMER = r.nummer;
+        REL.SOORT = r.soort;
+        REL.NAAM = r.naam;
+        REL.NAAMEXTRA = std::string("t.a.v. ") + r.zoeknaam;
+        REL.ZOEKNAAM = r.zoeknaam;
+        REL.ADRES = "Dorpsstraat";
+        REL.HUISNUMMER = r.nummer;
+        REL.POSTCODE = r.postcode;
+        REL.PLAATS = r.plaats;
+        if (*r.postcode2 != '\0') {
+          REL.ADRES2 = "Postbus";
+          REL.HUISNUMMER2 = r.nummer + 100;
+        }
+        REL.POSTCODE2 = r.postcode2;
+        REL.PLAATS2 = r.plaats2;
+        REL.POSTCODESORTEER = *r.postcode2 != '\0' ? r.postcode2 : r.postcode;
+        REL.LAND = "NL";
+        REL.GROEP = static_cast<std::int16_t>(r.groep);
+        REL.RAYON = r.rayon;
+        REL.KVK = r.kvk;
+        REL.VERVALLEN = static_cast<std::uint8_t>(r.vervallen);
+        REL.TELEFOON = "040-" + std::to_string(r.nummer);
+        REL.EMAIL = std::string("info@") + r.zoeknaam + ".nl";
+        REL.BTWREGNR = "NL00000000B" + std::to_string(r.nummer);
+        REL.IBAN = "NL91ABNA04171643" + std::to_string(r.nummer);
+        REL.BETALINGSCONDITIE = 1;
+        REL.VERZENDWIJZE = 2;
+        REL.GEENAANMANING = r.nummer == 20 ? 1 : 0;
+        REL.LEVERINGSSTOP = r.nummer == 20 ? 1 : 0;
+        rt::data::RowId id = 0;
+        ASSERT_EQ(file.table_store()->insert(REL, id), rt::data::Status::Ok);
+    }
+    file.close();
+    persons({{1, 10, 2, "Aarts", "J.", "", "Joop", "M", "0611111111"},
+             {2, 10, 1, "Berg", "A.", "van den", "Anna", "V", "0622222222"},
+             {3, 10, 1, "Claes", "C.", "", "Cor", "M", ""}});
+  }
+
+  rt::ui::testing::Run<int> run(const Options& o) {
+    return driver_->start("ReportRelatie", [o] {
+      ReportRelatie(o.kind, o.output, static_cast<std::uint8_t>(o.verkort), o.contact, o.sort, o.adres, o.keuze);
+      return int{GLOBALRESPONSE};
+    });
+  }
+
+  XlsxSheet sheet(const Options& o) {
+    EXPECT_EQ(run(o).result(), 1);
+    const std::vector<fs::path> opened = opener_->opened();
+    opener_->clear();
+    EXPECT_EQ(opened.size(), 1u);
+    if (opened.size() != 1) return {};
+    auto sheets = read_xlsx(opened[0]);
+    return sheets.empty() ? XlsxSheet{} : sheets[0];
+  }
+
+  // The printed page's texts in reading order; the preview closed.
+  std::vector<std::string> printed(const Options& o, const std::string& title) {
+    auto r = run(o);
+    Screen preview = driver_->wait_for("Afdrukvoorbeeld " + title);
+    const auto pages = report::preview_pages(preview.ref().id());
+    std::vector<std::string> texts;
+    if (pages && pages->count() == 1) texts = report::fixture::reading_order(*pages->page(0));
+    EXPECT_TRUE(pages && pages->count() == 1);
+    preview.press("?Sluiten");
+    EXPECT_EQ(r.result(), 1);
+    return texts;
+  }
+
+  // Each sort and address takes the order of its field, texts without case (as the keys
+  // compare); an expired relation and the other kinds never show.
+  void expect_orders() {
+    world();
+    const struct {
+      const char *sort, *adres;
+      std::vector<std::string> numbers;
+    } cases[] = {
+        {"N", "P", {"30", "10", "20"}},  // "akkerbouw" first: case does not count
+        {"Z", "P", {"10", "30", "20"}},
+        {"U", "B", {"10", "20", "30"}},
+        {"C", "B", {"20", "10", "30"}},
+        {"C", "P", {"20", "30", "10"}},  // without a postal postcode the visit postcode sorts
+        {"P", "B", {"20", "30", "10"}},
+        {"P", "P", {"20", "10", "30"}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.sort) + c.adres);
+      EXPECT_EQ(column(sheet({.sort = c.sort, .adres = c.adres}), "A"), c.numbers);
+    }
+  }
+
+  std::shared_ptr<KeptFiles> opener_ = std::make_shared<KeptFiles>();
+  std::shared_ptr<KeptDevices> devices_ = std::make_shared<KeptDevices>();
+
+private:
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+  std::shared_ptr<report::Devices> previous_devices_;
+};
+
+TEST_F(RelatieReportTest, EachSortTakesItsFieldAndOnlyTheLiveRelationsOfTheKind) { expect_orders(); }
+
+class RelatieReportOnDataServer : public RelatieReportTest {
+protected:
+  RelatieReportOnDataServer() { on_data_server_ = true; }
+};
+
+// The same orders read from the data server, through the indexes the sorts declared there.
+TEST_F(RelatieReportOnDataServer, EachSortTakesItsFieldAndOnlyTheLiveRelationsOfTheKind) { expect_orders(); }
+
+TEST_F(RelatieReportTest, TheSheetHasItsPersonsAndDebtorColumnsWhereAsked) {
+  world();
+  const std::vector<std::string> common = {
+      "Nummer", "Naam", "Zoeknaam", "Bezoekadres", "Postcode", "Plaats", "Postadres", "Postcode",
+      "Plaats", "Land", "Telefoon", "Telefax", "E-mail", "Website", "K.v.K.", "BTW-nummer",
+      "Banknummer", "IBAN", "BIC", "Betalingsconditie", "Leveringsconditie", "Groep", "Rayon/verkoper"};
+  const std::vector<std::string> person = {"Contactpersoon", "E-mail", "Mobiel"};
+  const std::vector<std::string> debtor = {"Aanmanen", "Verzendkosten", "Leveringstop"};
+  const auto titles = [&](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+
+  // Without persons: one row a relation, the debtor's three columns as 24 to 26.
+  XlsxSheet s = sheet({});
+  std::vector<std::string> t = titles({common, debtor});
+  EXPECT_EQ(titles_of(s), t);
+  EXPECT_EQ(column(s, "A"), (std::vector<std::string>{"10", "20", "30"}));
+  EXPECT_EQ(column(s, "B"), (std::vector<std::string>{"Bakkerij Aarts t.a.v. AARTS", "Coöperatie Zuid t.a.v. ZUID",
+                                                      "akkerbouw de Vries t.a.v. VRIES"}));
+  EXPECT_EQ(column(s, "D")[0], "Dorpsstraat 10");
+  EXPECT_EQ(column(s, "G")[0], "Postbus 110");
+  EXPECT_EQ(column(s, "O"), (std::vector<std::string>{"12345678", "", ""})) << "a KvK of 0 is an empty cell";
+  EXPECT_EQ(s.cell("O2")->type, "s") << "the KvK number is text";
+  EXPECT_EQ(column(s, "T")[0], "30 dagen netto");
+  EXPECT_EQ(column(s, "U")[0], "Franco huis");
+  EXPECT_EQ(column(s, "V"), (std::vector<std::string>{"Groothandel", "Agrarisch", "Groothandel"}));
+  EXPECT_EQ(column(s, "W"), (std::vector<std::string>{"Noord", "Zuid", "Zuid"}));
+  EXPECT_EQ(column(s, "X"), (std::vector<std::string>{"Ja", "Nee", "Ja"}));
+  EXPECT_EQ(column(s, "Y"), (std::vector<std::string>{"Auto", "Auto", "Auto"}));
+  EXPECT_EQ(column(s, "Z"), (std::vector<std::string>{"Nee", "Ja", "Nee"}));
+
+  // With persons: a row per person, one with empty person cells for a relation without any;
+  // the debtor's columns move to 27 to 29.
+  s = sheet({.contact = "S"});
+  t = titles({common, person, debtor});
+  EXPECT_EQ(titles_of(s), t);
+  EXPECT_EQ(column(s, "A"), (std::vector<std::string>{"10", "10", "10", "20", "30"}));
+  EXPECT_EQ(column(s, "X"), (std::vector<std::string>{"Joop Aarts", "Anna van den Berg", "Cor Claes", "", ""}));
+  EXPECT_EQ(column(s, "Z"), (std::vector<std::string>{"0611111111", "0622222222", "", "", ""}));
+  EXPECT_EQ(column(s, "AA")[3], "Nee");
+  EXPECT_EQ(column(s, "AC")[3], "Ja");
+
+  // A creditor has no debtor's columns.
+  s = sheet({.kind = "C"});
+  t = titles({common});
+  EXPECT_EQ(titles_of(s), t);
+  EXPECT_EQ(column(s, "A"), std::vector<std::string>{"50"});
+}
+
+TEST_F(RelatieReportTest, TheFilterNarrowsTheRowsAndEveryGroupCellIsTheChosenGroup) {
+  world();
+  XlsxSheet s = sheet({.keuze = {.groep = 1}});
+  EXPECT_EQ(column(s, "A"), (std::vector<std::string>{"10", "30"}));
+  EXPECT_EQ(column(s, "V"), (std::vector<std::string>{"Groothandel", "Groothandel"}));
+  s = sheet({.keuze = {.groep = 1, .rayon = "ZU"}});
+  EXPECT_EQ(column(s, "A"), (std::vector<std::string>{"30"}));
+
+  // Nothing passes: no sheet is started.
+  EXPECT_EQ(run({.keuze = {.land = "BE"}}).result(), 1);
+  EXPECT_TRUE(opener_->opened().empty());
+}
+
+TEST_F(RelatieReportTest, ARelationPrintsOnceWithItsPersonsUnderItAndItsExtraLinesUnlessShort) {
+  world();
+  const auto count = [](const std::vector<std::string>& texts, const std::string& text) {
+    return std::count(texts.begin(), texts.end(), text);
+  };
+  std::vector<std::string> texts = printed({.output = "P", .contact = "S"}, "Debiteuren");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Debiteuren");
+  EXPECT_EQ(count(texts, "Bakkerij Aarts"), 1);
+  EXPECT_EQ(count(texts, "Coöperatie Zuid"), 1);
+  EXPECT_EQ(count(texts, "Aa Vervallen"), 0);
+  EXPECT_EQ(count(texts, "Mobiel:"), 3) << "three persons, all under the first relation";
+  const auto at = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) - texts.begin(); };
+  EXPECT_LT(at("Bakkerij Aarts"), at("Joop Aarts"));
+  EXPECT_LT(at("Cor Claes"), at("Coöperatie Zuid"));
+  EXPECT_EQ(count(texts, "Directeur"), 1);
+  EXPECT_EQ(count(texts, "K.v.K.:"), 3);
+  EXPECT_EQ(count(texts, "12345678"), 1) << "a KvK of 0 prints nothing";
+  EXPECT_EQ(count(texts, "Groep:"), 0) << "no filter, no filter lines";
+  EXPECT_EQ(texts.back(), Ovlogic::GETPRINTSTRINGREPORTFOOTER());
+
+  // The short list: the relations' own bands only, the persons neither.
+  texts = printed({.output = "P", .verkort = 1, .keuze = {.groep = 1, .rayon = "ZU"}}, "Debiteuren");
+  EXPECT_EQ(count(texts, "K.v.K.:"), 0);
+  EXPECT_EQ(count(texts, "Joop Aarts"), 0);
+  EXPECT_EQ(count(texts, "akkerbouw de Vries"), 1);
+  EXPECT_EQ(count(texts, "Groep:"), 1);
+  EXPECT_EQ(count(texts, "1 Groothandel"), 1);
+  EXPECT_EQ(count(texts, "ZU Zuid"), 1);
+  EXPECT_EQ(count(texts, "Land:"), 0);
+
+  texts = printed({.kind = "C", .output = "P"}, "Crediteuren");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Crediteuren");
+  EXPECT_EQ(count(texts, "Leverancier Oost"), 1);
+}
+
+}  // namespace
+}  // namespace ovmaster::testing
