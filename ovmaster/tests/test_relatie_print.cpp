@@ -1,5 +1,7 @@
-// The relation list printed and written to a sheet: one kind, the filter and the order the
-// store applies, the relation's bands with its persons under it, and the sheet of 23 to 29
+// The relation list's print options and its report. The window: captions per kind, the region
+// a user of his own orders is held to, the controls each output asks for, the file and printer
+// dialogs, the letter that needs its template. The report: one kind, the filter and the order
+// the store applies, the relation's bands with its persons under it, and the sheet of 23 to 29
 // columns.
 #include <gtest/gtest.h>
 
@@ -15,6 +17,9 @@
 #include "ovlogic/report_texts.h"
 #include "ovmaster/relations/relatie_print.h"
 #include "ovmaster/tests/persoon_world.h"
+#include "ovlogic/app_settings.h"
+#include "ovlogic/settings.h"
+#include "runtime/core/ini.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
@@ -70,6 +75,8 @@ protected:
     PersoonTest::SetUp();
     GLO::USERNAME = "Jan Jansen";
     GLO::AANGEVERNAAM = "Jansen Handel B.V.";
+    kept_settings_file_ = CON::VOORKEUREN.get();
+    CON::VOORKEUREN = (folder_ / "appset.ini").string();
     previous_opener_ = rt::office::set_document_opener(opener_);
     previous_devices_ = report::set_devices(devices_);
   }
@@ -79,6 +86,8 @@ protected:
     rt::office::set_document_opener(previous_opener_);
     GLO::USERNAME = "";
     GLO::AANGEVERNAAM = "";
+    GLO::USERBEVOEGDHEID[257] = 0;
+    CON::VOORKEUREN = kept_settings_file_;
   }
 
   // Three debtors whose orders all differ, an expired debtor and a creditor; the first debtor
@@ -220,7 +229,15 @@ protected:
   std::shared_ptr<KeptFiles> opener_ = std::make_shared<KeptFiles>();
   std::shared_ptr<KeptDevices> devices_ = std::make_shared<KeptDevices>();
 
+  rt::ui::testing::Run<int> preset(std::string kind, std::int16_t group = 0) {
+    return driver_->start("PresetRelatie", [kind, group] {
+      PresetRelatie(kind, group);
+      return int{GLOBALRESPONSE};
+    });
+  }
+
 private:
+  std::string kept_settings_file_;
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
   std::shared_ptr<report::Devices> previous_devices_;
 };
@@ -334,6 +351,165 @@ TEST_F(RelatieReportTest, ARelationPrintsOnceWithItsPersonsUnderItAndItsExtraLin
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "Crediteuren");
   EXPECT_EQ(count(texts, "Leverancier Oost"), 1);
+}
+
+// ------------------------------------------------------------------------------------------
+// The options window
+
+std::vector<std::string> choices(const Screen& s, const char* name) {
+  std::vector<std::string> out;
+  for (const rt::ui::Choice& c : s.control(name).choices) out.push_back(c.text + "=" + c.value);
+  return out;
+}
+
+TEST_F(RelatieReportTest, TheCaptionFollowsTheKindAndOnlyACreditorsRegionStaysFreeForAUserOfHisOwnOrders) {
+  world();
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Selectie_1", "Grootverbruiker"), 0);
+  const struct {
+    const char* kind;
+    int right;  // 257: 0 holds the user to his own region
+    const char* caption;
+    bool region_free;
+  } cases[] = {
+      {"D", 1, "Afdrukken debiteuren stamgegevens", true},
+      {"D", 0, "Afdrukken debiteuren stamgegevens", false},
+      {"P", 0, "Afdrukken prospect stamgegevens", false},
+      {"C", 0, "Afdrukken crediteuren stamgegevens", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + std::to_string(c.right));
+    GLO::USERBEVOEGDHEID[257] = static_cast<std::uint8_t>(c.right);
+    auto run = preset(c.kind, c.kind == std::string("D") ? 4 : 0);
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), c.caption);
+    EXPECT_EQ(s.snapshot()->icon, "Icons\\print.ico");
+    EXPECT_EQ(s.enabled("?LOC:RAYON"), c.region_free);
+    EXPECT_EQ(s.value("?LOC:RAYON"), c.region_free ? "" : "JA") << "the user JAN's first two letters";
+    EXPECT_EQ(s.control("?LOC:SELECTIE_1").text, "Grootverbruiker");
+    EXPECT_EQ(s.control("?LOC:SELECTIE_2").text, "");
+    if (c.kind == std::string("D")) {
+      EXPECT_EQ(choices(s, "?LOC:GROEP"), (std::vector<std::string>{"Agrarisch=4", "Groothandel=1"}));
+      EXPECT_EQ(s.value("?LOC:GROEP"), "4") << "the list's group preset";
+      EXPECT_TRUE(s.control("?LOC:GROEP").striped);
+    }
+    EXPECT_EQ(choices(s, "?LOC:RAYON"), (std::vector<std::string>{"Noord=NO", "Zuid=ZU"}));
+    s.press("?Annuleren");
+    EXPECT_EQ(run.result(), 1);
+  }
+  EXPECT_TRUE(opener_->opened().empty());
+}
+
+// The controls each output asks for, in the order a user meets them. The letter keeps the
+// address (its data file uses it), whatever output came before it.
+TEST_F(RelatieReportTest, EachOutputEnablesWhatItUsesAndClearsWhatItDoesNot) {
+  world();
+  ASSERT_TRUE(rt::IniFile(CON::VOORKEUREN.get()).put("AppSet", "Labelprinter", "DYMO LabelWriter 450"));
+  auto run = preset("C");
+  Screen s = run.screen();
+  struct State {
+    bool etiket, verkort, adres, bestand, labelprinter, contact;
+    const char* picture;
+  };
+  const auto expect = [&s](const State& e) {
+    EXPECT_EQ(s.enabled("?LOC:ETIKET"), e.etiket);
+    EXPECT_EQ(s.enabled("?Etiket:Prompt"), e.etiket);
+    EXPECT_EQ(s.enabled("?LOC:VERKORT"), e.verkort);
+    EXPECT_EQ(s.enabled("?LOC:ADRES"), e.adres);
+    EXPECT_EQ(s.enabled("?LOC:BESTAND"), e.bestand);
+    EXPECT_EQ(s.enabled("?LookupBestand"), e.bestand);
+    EXPECT_EQ(s.enabled("?LOC:LABELPRINTER"), e.labelprinter);
+    EXPECT_EQ(s.enabled("?LookupLabelprinter"), e.labelprinter);
+    EXPECT_EQ(s.enabled("?LOC:CONTACTPERSOON"), e.contact);
+    for (const char* picture : {"?PrinterPicture", "?ExcelPicture", "?WordPicture"})
+      EXPECT_EQ(s.hidden(picture), std::string(picture) != e.picture) << picture;
+  };
+  expect({false, true, true, false, false, true, "?PrinterPicture"});
+  EXPECT_EQ((std::vector<std::string>{s.value("?LOC:ADRES"), s.value("?LOC:SORTEER"), s.value("?Uitvoer"),
+                                      s.value("?LOC:ETIKET")}),
+            (std::vector<std::string>{"P", "N", "P", "7160"}));
+
+  s.check("?LOC:CONTACTPERSOON", true);
+  s.check("?LOC:VERKORT", true);
+  expect({false, true, true, false, false, false, "?PrinterPicture"});
+  EXPECT_EQ(s.value("?LOC:CONTACTPERSOON"), "") << "the short list has no persons";
+
+  s.choose("?Uitvoer", "Etiketten");
+  expect({true, false, true, false, false, true, "?PrinterPicture"});
+  EXPECT_EQ(s.value("?LOC:VERKORT"), "0");
+  EXPECT_EQ(s.value("?LOC:CONTACTPERSOON"), "");
+
+  s.choose("?LOC:ETIKET", "Dymo 89x36mm");
+  expect({true, false, true, false, true, true, "?PrinterPicture"});
+  EXPECT_EQ(s.value("?LOC:LABELPRINTER"), "DYMO LabelWriter 450") << "the workstation's label printer";
+
+  s.choose("?Uitvoer", "Printer");
+  expect({false, true, true, false, false, true, "?PrinterPicture"});
+  EXPECT_EQ(s.value("?LOC:VERKORT"), "0") << "the short list stays unticked";
+  EXPECT_EQ(s.value("?LOC:LABELPRINTER"), "");
+
+  s.choose("?Uitvoer", "Microsoft Excel");
+  expect({false, false, false, false, false, true, "?ExcelPicture"});
+
+  s.choose("?Uitvoer", "Microsoft Word");
+  expect({false, false, true, true, false, true, "?WordPicture"});
+  s.press("?Annuleren");
+  EXPECT_EQ(run.result(), 1);
+}
+
+// The template comes from the file dialog in the template folder, the label printer from the
+// printer dialog; a letter without an existing template keeps the window open on "Bestand:".
+TEST_F(RelatieReportTest, TheDialogsFillTheirEntriesAndALetterNeedsAnExistingTemplate) {
+  world();
+  auto run = preset("D");
+  Screen s = run.screen();
+  s.choose("?Uitvoer", "Etiketten");
+  s.choose("?LOC:ETIKET", "Dymo 89x36mm");
+  s.press("?LookupLabelprinter");
+  Screen printer = driver_->wait_for("Selecteer een labelprinter");
+  EXPECT_EQ(printer.dialog().kind, rt::ui::DialogKind::Printer);
+  printer.answer(rt::ui::DialogAnswer{.chosen = true, .printer = "Zebra GK420"});
+  EXPECT_EQ(s.value("?LOC:LABELPRINTER"), "Zebra GK420");
+
+  s.choose("?Uitvoer", "Microsoft Word");
+  s.press("?OK");
+  EXPECT_TRUE(s.open());
+  EXPECT_EQ(s.focus(), "?LOC:BESTAND");
+  s.type("?LOC:BESTAND", (folder_ / "bestaat-niet.docx").string());
+  s.press("?OK");
+  EXPECT_TRUE(s.open());
+  EXPECT_EQ(s.focus(), "?LOC:BESTAND");
+
+  s.press("?LookupBestand");
+  Screen file = driver_->wait_for("Selecteer document");
+  const rt::ui::DialogRequest asked = file.dialog();
+  EXPECT_EQ(asked.folder, (fs::current_path() / "Sjablonen").string());
+  ASSERT_EQ(asked.filters.size(), 2u);
+  EXPECT_EQ(asked.filters[0].patterns, "*.doc *.docx");
+  EXPECT_EQ(asked.filters[1].patterns, "*.odt");
+  file.answer(rt::ui::DialogAnswer{.chosen = true, .file = (folder_ / "brief.odt").string()});
+  EXPECT_EQ(s.value("?LOC:BESTAND"), (folder_ / "brief.odt").string());
+  s.press("?Annuleren");
+  EXPECT_EQ(run.result(), 1);
+}
+
+// "OK" hands the choices to the report: the filter tab's group and the sheet.
+TEST_F(RelatieReportTest, OkRunsTheReportWithTheWindowsChoices) {
+  world();
+  GLO::USERBEVOEGDHEID[257] = 1;
+  auto run = preset("D");
+  Screen s = run.screen();
+  s.choose("?LOC:SORTEER", "Zoeknaam");
+  s.choose("?Uitvoer", "Microsoft Excel");
+  s.check("?LOC:CONTACTPERSOON", true);
+  s.choose_tab("?CurrentTab", "&Filter");
+  s.choose("?LOC:GROEP", "Groothandel");
+  s.press("?OK");
+  EXPECT_EQ(run.result(), 1);
+  const std::vector<fs::path> opened = opener_->opened();
+  ASSERT_EQ(opened.size(), 1u);
+  const auto sheets = read_xlsx(opened[0]);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(column(sheets[0], "A"), (std::vector<std::string>{"10", "10", "10", "30"}));
 }
 
 }  // namespace
