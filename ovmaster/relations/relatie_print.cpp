@@ -506,6 +506,15 @@ std::string chosen_row(rt::FileManager& file, const rt::Key& key, Fill fill, con
   return text_of(code) + " " + text_of(naam);
 }
 
+const rt::Key* progress_key(char sort) {
+  switch (sort) {
+    case 'N': return &REL.NaamKey;
+    case 'Z': return &REL.ZoekKey;
+    case 'U': return &REL.NummerKey;
+    default: return nullptr;
+  }
+}
+
 void run_relatie(const RelatieRun& run) {
   ovlogic::run_window(
       {Relate::RELATIE, Access::PERSOON, Access::FUNCTIE, Access::BETALINGSCONDITIE, Access::VERZENDWIJZE,
@@ -566,6 +575,9 @@ void run_relatie(const RelatieRun& run) {
         }
 
         RelatieProcess process(w, view, persons, run, texts, job ? &*job : nullptr, ole);
+        // Where a key of its own holds the order's field, the progress follows its value;
+        // otherwise the rows are counted first, which reads them twice.
+        if (const rt::Key* key = progress_key(run.sort)) process.set_progress_key(*key);
         process.set_timer(ui::ProcessManager::default_timer);
         process.set_status("");
         const ui::Response response = process.run();
