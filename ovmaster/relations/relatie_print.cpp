@@ -153,7 +153,7 @@ ui::PrintOptionsDecl relatie_preset(std::string_view kind, std::int16_t group) {
                ui::drop_list("?LOC:SORTEER", bind(o->sorteer), "Nummer|#U|Naam|#N|Zoeknaam|#Z|Postcode|#C|Plaats|#P")
                    .width(80)}),
   };
-  const auto magnifier = [](std::string name) { return ui::button(std::move(name), "...").icon("Icons\\magnifier.ico"); };
+  const auto magnifier = [](std::string name) { return ui::button(std::move(name), "").icon("Icons\\magnifier.ico"); };
   d.options = {
       ui::row({ui::prompt("Etiket:", "?Etiket:Prompt"),
                ui::drop_list("?LOC:ETIKET", bind(o->etiket),
@@ -187,7 +187,7 @@ ui::PrintOptionsDecl relatie_preset(std::string_view kind, std::int16_t group) {
                    .striped()
                    .width(120)}),
       ui::group("Selectie variabelen", std::move(selecties)),
-      ui::button("?Label", "Label").tip("Filter op label"),
+      ui::row({ui::button("?Label", "Label").tip("Filter op label")}),
   })};
 
   d.before_show = [o](ui::Window& w) {
