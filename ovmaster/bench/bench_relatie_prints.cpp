@@ -13,10 +13,12 @@
 //   source tools/pg.sh && pg_start && build/ovmaster/bench_relatie_prints   # also PostgreSQL
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -79,6 +81,9 @@ class RelatiePrintsBenchmark : public RelationTest {
 protected:
   void SetUp() override {
     RelationTest::SetUp();
+    // A run over 100,000 relations outlasts the driver's usual patience.
+    driver_.reset();
+    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(10));
     GLO::USERNAME = "Jan Jansen";
     previous_opener_ = rt::office::set_document_opener(opener_);
   }
@@ -102,6 +107,17 @@ protected:
       ASSERT_EQ(t.commit(), rt::data::Status::Ok);
     }
     file.close();
+    analyze();
+  }
+
+  // The data server's statistics, as its autovacuum gathers them some time after a load: without
+  // them its planner scans and sorts the kind's rows for every page.
+  void analyze() {
+    const char* server = std::getenv("OVRIM_TEST_PG");
+    if (data_server_schema_.empty() || server == nullptr) return;
+    PGconn* c = PQconnectdb(server);
+    if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, "SET client_min_messages = error; ANALYZE"));
+    PQfinish(c);
   }
 
   // The passing rows alone, in the report's order, each put in the buffer: what any print of
