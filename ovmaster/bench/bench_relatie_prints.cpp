@@ -124,7 +124,7 @@ protected:
   // them must at least do.
   std::int64_t read_passing(const RelatieKeuze& keuze) {
     rt::View view(*Access::RELATIE);
-    view.order(relatie_print_order('N', 'P'));
+    view.order(relatie_print_key('N', 'P'));
     view.filter(rt::Filter::all(
         {rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, "D", true), relatie_keuze_conditions(keuze)}));
     EXPECT_EQ(view.open(), rt::data::Status::Ok);

@@ -123,6 +123,20 @@ std::vector<rt::data::OrderPart> relatie_print_order(char sort, char adres) {
   }
 }
 
+const rt::KeyDef* relatie_print_key(char sort, char adres) {
+  const PrintSorts& s = print_sorts;
+  const std::string* name = nullptr;
+  switch (sort) {
+    case 'N': name = &s.naam; break;
+    case 'Z': name = &s.zoeknaam; break;
+    case 'U': name = &s.nummer; break;
+    case 'C': name = adres == 'B' ? &s.postcode : &s.postcode_sorteer; break;
+    case 'P': name = adres == 'B' ? &s.plaats : &s.plaats2; break;
+    default: return nullptr;
+  }
+  return REL.def().find_key(*name);
+}
+
 void declare_relatie_print_sorts() { (void)print_sorts; }
 
 }  // namespace ovmaster

@@ -38,6 +38,10 @@ rt::Filter relatie_keuze_conditions(const RelatieKeuze& keuze);
 // them (without case, in Dutch order), ties by the row. Each order is a declared sort of
 // RELATIE, so the store reads it from an index. Empty: the file's order.
 std::vector<rt::data::OrderPart> relatie_print_order(char sort, char adres);
+// The same order as the declared key of RELATIE that holds it (null: the file's order). A view
+// ordered by the key reads each page by seeking in its index; ordered by the parts alone, a
+// data server scans and sorts the kind's rows for every page.
+const rt::KeyDef* relatie_print_key(char sort, char adres);
 // Keeps the declarations of those sorts in the program (the library's load calls it).
 void declare_relatie_print_sorts();
 

@@ -547,9 +547,8 @@ void run_relatie(const RelatieRun& run) {
         view.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
         view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
         view.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
-        const std::vector<rt::data::OrderPart> order = relatie_print_order(run.sort, run.adres);
-        if (order.empty()) view.order(&REL.NummerKey);
-        else view.order(order);
+        if (const rt::KeyDef* key = relatie_print_key(run.sort, run.adres)) view.order(key);
+        else view.order(&REL.NummerKey);
         view.filter(rt::Filter::all({rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, run.soort, true),
                                      relatie_keuze_conditions(run.keuze)}));
 
