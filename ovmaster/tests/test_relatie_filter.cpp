@@ -64,6 +64,28 @@ TEST(RelatieFilter, TestsInOrderWithTheRuntimesCompareRules) {
   }
 }
 
+// The labels and the merge order by the parts, the list by the key: the two must be one order.
+TEST(RelatieFilter, ThePrintOrderAndItsKeyAreTheSameOrder) {
+  for (char sort : {'N', 'Z', 'U', 'C', 'P', 'X'})
+    for (char adres : {'B', 'P'}) {
+      SCOPED_TRACE((std::string{sort, adres}));
+      const std::vector<rt::data::OrderPart> parts = relatie_print_order(sort, adres);
+      const rt::KeyDef* key = relatie_print_key(sort, adres);
+      ASSERT_EQ(key == nullptr, parts.empty());
+      if (key == nullptr) continue;
+      ASSERT_EQ(key->parts.size(), parts.size());
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(key->parts[i].field, parts[i].field);
+        EXPECT_EQ(key->parts[i].descending, parts[i].descending);
+        // Numbers compare alike either way; texts without case as the key does.
+        if (REL.def().fields[static_cast<std::size_t>(parts[i].field)].storage == rt::StorageClass::Text) {
+          EXPECT_EQ(key->nocase(), parts[i].nocase);
+        }
+      }
+    }
+  EXPECT_EQ(relatie_print_key('C', 'P')->parts[1].field, REL.POSTCODESORTEER.number() - 1);
+}
+
 // The choices as the store's conditions pass exactly the rows the record test passes, on
 // every driver: a filter that pasted or folded values differently would print other rows
 // than the test lets through.
