@@ -165,6 +165,7 @@ protected:
         REL.VERZENDWIJZE = 2;
         REL.GEENAANMANING = r.nummer == 20 ? 1 : 0;
         REL.LEVERINGSSTOP = r.nummer == 20 ? 1 : 0;
+        REL.LABEL = r.nummer == 30 ? 2 : 0;
         rt::data::RowId id = 0;
         ASSERT_EQ(file.table_store()->insert(REL, id), rt::data::Status::Ok);
     }
@@ -492,24 +493,36 @@ TEST_F(RelatieReportTest, TheDialogsFillTheirEntriesAndALetterNeedsAnExistingTem
   EXPECT_EQ(run.result(), 1);
 }
 
-// "OK" hands the choices to the report: the filter tab's group and the sheet.
+// "OK" hands the choices to the report: the filter tab's group and label, and the sheet.
 TEST_F(RelatieReportTest, OkRunsTheReportWithTheWindowsChoices) {
   world();
   GLO::USERBEVOEGDHEID[257] = 1;
-  auto run = preset("D");
-  Screen s = run.screen();
-  s.choose("?LOC:SORTEER", "Zoeknaam");
-  s.choose("?Uitvoer", "Microsoft Excel");
-  s.check("?LOC:CONTACTPERSOON", true);
-  s.choose_tab("?CurrentTab", "&Filter");
-  s.choose("?LOC:GROEP", "Groothandel");
-  s.press("?OK");
-  EXPECT_EQ(run.result(), 1);
-  const std::vector<fs::path> opened = opener_->opened();
-  ASSERT_EQ(opened.size(), 1u);
-  const auto sheets = read_xlsx(opened[0]);
-  ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_EQ(column(sheets[0], "A"), (std::vector<std::string>{"10", "10", "10", "30"}));
+  for (bool label : {false, true}) {
+    SCOPED_TRACE(label);
+    auto run = preset("D");
+    Screen s = run.screen();
+    s.choose("?LOC:SORTEER", "Zoeknaam");
+    s.choose("?Uitvoer", "Microsoft Excel");
+    s.check("?LOC:CONTACTPERSOON", true);
+    s.choose_tab("?CurrentTab", "&Filter");
+    s.choose("?LOC:GROEP", "Groothandel");
+    if (label) {
+      s.press("?Label");
+      Screen picker = driver_->wait_for("Kies een kleur");
+      picker.select_row("?Kleuren", 2);
+      picker.press("?Kiezen");
+      EXPECT_FALSE(s.control("?Label").icon.empty()) << "the chosen label's icon on the button";
+    }
+    s.press("?OK");
+    EXPECT_EQ(run.result(), 1);
+    const std::vector<fs::path> opened = opener_->opened();
+    opener_->clear();
+    ASSERT_EQ(opened.size(), 1u);
+    const auto sheets = read_xlsx(opened[0]);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(column(sheets[0], "A"),
+              label ? std::vector<std::string>{"30"} : (std::vector<std::string>{"10", "10", "10", "30"}));
+  }
 }
 
 }  // namespace
