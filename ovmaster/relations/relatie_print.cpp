@@ -157,7 +157,8 @@ ui::PrintOptionsDecl relatie_preset(std::string_view kind, std::int16_t group) {
   d.options = {
       ui::row({ui::prompt("Etiket:", "?Etiket:Prompt"),
                ui::drop_list("?LOC:ETIKET", bind(o->etiket),
-                             "Avery L7160|#7160|Avery L7161|#7161|Avery L7162|#7162|Avery L7163|#7163|Dymo 89x36mm|#Dymo")
+                             "Avery L7160|#7160|Avery L7161|#7161|Avery L7162|#7162|Avery L7163|#7163|"
+                             "Dymo 89x36mm|#Dymo")
                    .tip("Selecteer het type etiket")
                    .width(80)}),
       ui::check("?LOC:CONTACTPERSOON", "Contactpersoon vermelden", bind(o->contact)).values("S", ""),
@@ -168,7 +169,9 @@ ui::PrintOptionsDecl relatie_preset(std::string_view kind, std::int16_t group) {
                magnifier("?LookupBestand").tip("Selecteer het document wat u wilt samenvoegen (mailmerge)")}),
       ui::check("?LOC:VERKORT", "&Verkorte lijst afdrukken", bind(o->verkort)),
       ui::row({ui::prompt("Labelprinter:", "?Labelprinter:Prompt"),
-               ui::entry("?LOC:LABELPRINTER", bind(o->labelprinter), "@s40").tip("Geef hier de labelprinter op").width(40),
+               ui::entry("?LOC:LABELPRINTER", bind(o->labelprinter), "@s40")
+                   .tip("Geef hier de labelprinter op")
+                   .width(40),
                magnifier("?LookupLabelprinter").tip(std::string(CON::SELECTPRINTER))}),
   };
   std::vector<ui::ControlSpec> selecties;
@@ -418,16 +421,16 @@ public:
       : ProcessManager(w, "ReportRelatie", view, *Access::RELATIE), persons_(persons), run_(run), t_(texts),
         job_(job), ole_(ole), columns_(sheet_columns(texts, run.soort == "D", run.contact)) {}
 
-  std::string caption_prefix() override { return run_.sheet ? "Exporteren " : "Afdrukken " ; }
+  std::string caption_prefix() override { return run_.sheet ? "Exporteren " : "Afdrukken "; }
 
   ui::Next take_record() override {
-    t_.bezoek = rt::fit_string(
-        Ovlogic::FORMATADRESREGEL(REL.ADRES.str(), static_cast<std::int32_t>(REL.HUISNUMMER.value()),
-                                  REL.TOEVOEGING.str()),
-        50);
-    t_.post = rt::fit_string(Ovlogic::FORMATADRESREGEL(REL.ADRES2.str(), static_cast<std::int32_t>(REL.HUISNUMMER2.value()),
-                                                       REL.TOEVOEGING2.str()),
-                             50);
+    const auto line = [](const rt::FieldBase& street, const rt::FieldBase& number, const rt::FieldBase& addition) {
+      return rt::fit_string(Ovlogic::FORMATADRESREGEL(street.get_text(), static_cast<std::int32_t>(number.get_int()),
+                                                      addition.get_text()),
+                            50);
+    };
+    t_.bezoek = line(REL.ADRES, REL.HUISNUMMER, REL.TOEVOEGING);
+    t_.post = line(REL.ADRES2, REL.HUISNUMMER2, REL.TOEVOEGING2);
     t_.kvk = REL.KVK.value() == 0 ? std::string() : std::to_string(REL.KVK.value());
     PER.clear();
     FNC.clear();

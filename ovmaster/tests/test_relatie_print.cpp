@@ -51,8 +51,9 @@ std::vector<std::string> column(const XlsxSheet& s, const std::string& letter) {
 std::vector<std::string> titles_of(const XlsxSheet& s) {
   std::vector<std::string> out;
   for (int i = 0;; ++i) {
-    const std::string letters = i < 26 ? std::string(1, static_cast<char>('A' + i))
-                                       : std::string{static_cast<char>('A' + i / 26 - 1), static_cast<char>('A' + i % 26)};
+    std::string letters;
+    if (i >= 26) letters += static_cast<char>('A' + i / 26 - 1);
+    letters += static_cast<char>('A' + i % 26);
     const auto* c = s.cell(letters + "1");
     if (c == nullptr) return out;
     out.push_back(c->value);
