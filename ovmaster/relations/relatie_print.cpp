@@ -64,7 +64,7 @@ struct RelatieOptions {
   RelatieKeuze keuze;
 };
 
-// The controls each output asks for; the rest follow the outputs of that output.
+// The controls each output uses are enabled, the others disabled and their values cleared.
 void apply_output_rules(ui::Window& w, RelatieOptions& o, std::string_view output) {
   const auto id = [&w](std::string_view name) { return w.id_of(name); };
   const auto enable = [&](std::initializer_list<std::string_view> names, bool on) {
