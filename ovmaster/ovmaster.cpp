@@ -10,7 +10,9 @@
 #include "ovmaster/relations/persoon_form.h"
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
+#include "ovmaster/relations/relatie_filter.h"
 #include "ovmaster/relations/relatie_form.h"
+#include "ovmaster/relations/relatie_print.h"
 #include "ovmaster/relations/relatie_sorts.h"
 #include "ovmaster/relations/shell.h"
 #include "ovmaster/windows.h"
@@ -57,6 +59,8 @@ constexpr Export g_exports[] = {
     {.name = "UPDATEPERSOON", .with_argument = [](std::string_view relation) { UpdatePersoon(long_argument(relation)); }},
     {.name = "PROCESSCOPYAFSPRAKEN", .with_argument = ProcessCopyAfspraken},
     {.name = "SHELLOPENBESTAND", .with_argument = ShellOpenBestand},
+    // Relation list print options: the kind, no group preset
+    {.name = "PRESETRELATIE", .with_argument = [](std::string_view kind) { PresetRelatie(kind, 0); }},
 };
 
 }  // namespace
@@ -64,6 +68,8 @@ constexpr Export g_exports[] = {
 void load() {
   // Keeps the relation list's sort keys in the program: they are declared when it starts.
   (void)ovmaster::relatie_sorts();
+  // And the orders of the relation prints.
+  ovmaster::declare_relatie_print_sorts();
   g_life.load();
 }
 void unload() { g_life.unload(); }

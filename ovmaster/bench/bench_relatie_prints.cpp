@@ -1,0 +1,217 @@
+// What the relation list report costs: 20,000 and 100,000 debtors of which the filter (the
+// first selection flag) passes a tenth, printed to PDF (through the print preview and the front
+// end's PDF writer) and written to a sheet, against reading the passing rows alone in the same
+// order. It prints the times, the ratio to the plain reading and the growth of the peak memory
+// (getrusage) in each step. Aim: a ratio of at most 2, and memory that does not grow with the
+// number of relations: the store filters and orders, the preview keeps its pages in a file,
+// the sheet is written as it goes.
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
+// on a quiet machine:
+//
+//   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_relatie_prints
+//   build/ovmaster/bench_relatie_prints
+//   source tools/pg.sh && pg_start && build/ovmaster/bench_relatie_prints   # also PostgreSQL
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovmaster/ovmaster.h"
+#include "ovmaster/relations/relatie_filter.h"
+#include "ovmaster/relations/relatie_print.h"
+#include "ovmaster/tests/ovmaster_fixture.h"
+#include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
+#include "runtime/office/desktop_open.h"
+
+namespace ovmaster::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// The process's peak resident memory so far, in MB.
+double peak_mb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+const char* const streets[] = {"Dorpsstraat", "Kerkweg", "Molenlaan", "Stationsplein", "Hoofdstraat"};
+
+void fill(int i) {
+  REL.clear();
+  REL.NUMMER = 100000 + i;
+  REL.SOORT = "D";
+  const std::uint64_t h = static_cast<std::uint64_t>(i) * 2654435761u;
+  REL.NAAM = std::string(1, static_cast<char>('A' + h % 26)) + "erhoeven " + std::to_string(h % 1000003);
+  REL.NAAMEXTRA = "t.a.v. de administratie";
+  REL.ZOEKNAAM = REL.NAAM.str().substr(0, 10);
+  REL.ADRES = streets[(h >> 7) % 5];
+  REL.HUISNUMMER = static_cast<std::int32_t>((h >> 19) % 250 + 1);
+  REL.POSTCODE = std::to_string(1000 + (h >> 5) % 9000) + "AB";
+  REL.PLAATS = "Plaats " + std::to_string((h >> 13) % 2500);
+  REL.ADRES2 = "Postbus";
+  REL.HUISNUMMER2 = static_cast<std::int32_t>(h % 900 + 1);
+  REL.POSTCODE2 = REL.POSTCODE.str();
+  REL.PLAATS2 = REL.PLAATS.str();
+  REL.LAND = "NL";
+  REL.TELEFOON = "040-" + std::to_string(h % 1000000);
+  REL.EMAIL = "info@verhoeven" + std::to_string(i) + ".nl";
+  REL.KVK = static_cast<std::int32_t>(h % 90000000 + 10000000);
+  REL.SELECTIE_1 = i % 10 == 4 ? 1 : 0;
+  REL.VERVALLEN = (h >> 3) % 100 == 0 ? 1 : 0;
+}
+
+class RelatiePrintsBenchmark : public RelationTest {
+protected:
+  void SetUp() override {
+    RelationTest::SetUp();
+    // A run over 100,000 relations outlasts the driver's usual patience.
+    driver_.reset();
+    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(10));
+    GLO::USERNAME = "Jan Jansen";
+    previous_opener_ = rt::office::set_document_opener(opener_);
+  }
+  void TearDown() override {
+    rt::office::set_document_opener(previous_opener_);
+    GLO::USERNAME = "";
+    RelationTest::TearDown();
+  }
+
+  void seed(int from, int to) {
+    rt::FileManager& file = *Access::RELATIE;
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    {
+      rt::Transaction t({&file}, std::chrono::seconds(300));
+      store_->connection().defer_write_answers();
+      for (int i = from; i < to; ++i) {
+        fill(i);
+        rt::data::RowId id = 0;
+        ASSERT_EQ(file.table_store()->insert(REL, id), rt::data::Status::Ok);
+      }
+      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+    }
+    file.close();
+    analyze();
+  }
+
+  // The data server's statistics, as its autovacuum gathers them some time after a load: without
+  // them its planner scans and sorts the kind's rows for every page.
+  void analyze() {
+    const char* server = std::getenv("OVRIM_TEST_PG");
+    if (data_server_schema_.empty() || server == nullptr) return;
+    PGconn* c = PQconnectdb(server);
+    if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, "SET client_min_messages = error; ANALYZE"));
+    PQfinish(c);
+  }
+
+  // The passing rows alone, in the report's order, each put in the buffer: what any print of
+  // them must at least do.
+  std::int64_t read_passing(const RelatieKeuze& keuze) {
+    rt::View view(*Access::RELATIE);
+    view.order(relatie_print_key('N', 'P'));
+    view.filter(rt::Filter::all(
+        {rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, "D", true), relatie_keuze_conditions(keuze)}));
+    EXPECT_EQ(view.open(), rt::data::Status::Ok);
+    std::int64_t rows = 0;
+    constexpr int page = 64;
+    rt::data::Status s = view.first(page);
+    while (s == rt::data::Status::Ok && view.size() > 0) {
+      for (int i = 0; i < view.size(); ++i, ++rows) view.load(i);
+      if (view.size() < page) break;
+      s = view.after(view.position(view.size() - 1), page);
+    }
+    view.close();
+    return rows;
+  }
+
+  void measure(int size) {
+    RelatieKeuze keuze;
+    keuze.selectie[0] = 1;
+    std::printf("%d relaties (%s):\n", size, store_name());
+
+    double before = peak_mb();
+    auto start = Clock::now();
+    std::int64_t rows = 0;
+    driver_->start("Lezen", [&] { rows = read_passing(keuze); return 0; }).result();
+    const double read = ms_since(start);
+    std::printf("  rijen lezen      %7.0f ms  %6lld rijen             piek +%.1f MB\n", read,
+                static_cast<long long>(rows), peak_mb() - before);
+
+    before = peak_mb();
+    start = Clock::now();
+    driver_->start("ReportRelatie", [&] {
+      ReportRelatie("D", "E", 0, "", "N", "P", keuze);
+      return 0;
+    }).result();
+    const double sheet = ms_since(start);
+    EXPECT_EQ(opener_->opened().size(), 1u);
+    opener_->clear();
+    std::printf("  naar xlsx        %7.0f ms  verhouding %.2f         piek +%.1f MB\n", sheet, sheet / read,
+                peak_mb() - before);
+
+    const std::filesystem::path pdf = folder_ / ("relaties" + std::to_string(size) + ".pdf");
+    before = peak_mb();
+    start = Clock::now();
+    double pages = 0;
+    {
+      ovcodes::testing::PdfFrontEnd front(pdf);
+      auto run = driver_->start("ReportRelatie", [&] {
+        ReportRelatie("D", "P", 0, "", "N", "P", keuze);
+        return 0;
+      });
+      // The pages made and shown in the preview, then written to the file.
+      rt::ui::testing::Screen preview = driver_->wait_for("Afdrukvoorbeeld Debiteuren");
+      pages = ms_since(start);
+      preview.press("?Pdf");
+      preview.press("?Sluiten");
+      run.result();
+    }
+    const double printed = ms_since(start);
+    std::error_code ec;
+    std::printf("  naar pdf         %7.0f ms  verhouding %.2f  %5.1f MB  piek +%.1f MB\n", printed, printed / read,
+                static_cast<double>(std::filesystem::file_size(pdf, ec)) / 1e6, peak_mb() - before);
+    std::printf("    waarvan pagina's tot het voorbeeld %.0f ms (verhouding %.2f), het pdf-bestand %.0f ms\n", pages,
+                pages / read, printed - pages);
+    std::filesystem::remove(pdf, ec);
+  }
+
+  void sizes() {
+    seed(0, 20000);
+    measure(20000);
+    seed(20000, 100000);
+    measure(100000);
+  }
+
+  const char* store_name() const { return data_server_schema_.empty() ? "ingebed" : "PostgreSQL"; }
+
+  std::shared_ptr<ovcodes::testing::KeptFiles> opener_ = std::make_shared<ovcodes::testing::KeptFiles>();
+
+private:
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+};
+
+TEST_F(RelatiePrintsBenchmark, Embedded) { sizes(); }
+
+TEST_F(RelatiePrintsBenchmark, DataServer) {
+  if (!use_data_server()) GTEST_SKIP();
+  sizes();
+}
+
+}  // namespace
+}  // namespace ovmaster::testing
