@@ -7,6 +7,7 @@
 #include "ovmaster/relations/persoon_form.h"
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
+#include "ovmaster/relations/relatie_etiketten.h"
 #include "ovmaster/relations/relatie_form.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -48,6 +49,9 @@ void register_windows() {
       // Price agreement copy
       {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Window, .run_with = ProcessCopyAfspraken,
        .arguments = {"1"}, .requests = {Request::None}},
+      // Address label of the relation in the buffer
+      {.procedure = "PresetRelatieEtiket", .kind = DeclKind::Window, .run_with = PresetRelatieEtiket,
+       .arguments = {"D"}, .requests = {Request::None}},
   });
 }
 
