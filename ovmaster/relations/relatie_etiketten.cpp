@@ -85,7 +85,8 @@ void arrange(rt::View& view, std::string_view kind, char sort, char adres, const
   if (order.empty()) view.order(static_cast<const rt::Key*>(nullptr));
   else view.order(order);
   std::vector<rt::Filter> parts;
-  if (!kind.empty()) parts.push_back(rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, std::string(kind)));
+  if (!kind.empty()) // Without case, as the print orders hold the kind, so that the rows are read by keyset.
+    parts.push_back(rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, std::string(kind), true));
   parts.push_back(relatie_keuze_conditions(keuze));
   view.filter(rt::Filter::all(std::move(parts)));
 }
@@ -254,7 +255,7 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
         ovmaster::tell("Relatie " + std::to_string(*one) + " bestaat niet; er is geen adreslabel afgedrukt.");
         return ui::Response::Cancelled;
       }
-      if (REL.VERVALLEN.value() != 0) {
+      if (ovmaster::relatie_afwijzing(keuze) == ovmaster::RelatieAfwijzing::Vervallen) {
         ovmaster::tell("Relatie " + std::to_string(*one) + " (" + trimmed(REL.NAAM.str()) +
                        ") is vervallen; er is geen adreslabel afgedrukt.");
         return ui::Response::Cancelled;
