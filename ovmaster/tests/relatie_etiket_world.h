@@ -16,6 +16,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovmaster/relations/relatie_etiketten.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
+#include "runtime/data/open_guard.h"
 
 namespace ovmaster::testing {
 
@@ -79,6 +80,15 @@ protected:
     for (int i = 1; i <= n; ++i) relation(n + 1 - i, "D", tag(i), 0);
     relation(900, "D", "VERVALLEN", 1);
     relation(901, "C", "CREDITEUR", 0);
+  }
+
+  // A fresh start for the next run: no relations at all.
+  void no_relations() {
+    const rt::OpenGuard use(Access::RELATIE);
+    REL.clear();
+    Access::RELATIE->set_from(REL.NummerKey);
+    while (Access::RELATIE->try_next() == rt::data::Status::Ok)
+      ASSERT_EQ(Access::RELATIE->try_delete_record(), rt::data::Status::Ok);
   }
 
   void relation(int number, const char* soort, const std::string& t, int expired) {

@@ -129,13 +129,7 @@ TEST_F(RelatieEtiketTest, RowsArePrintedAsTheyFillAndTheLastPartlyFilledRowAlone
   for (const Case& c : {Case{0, 7}, Case{3, 4}, Case{0, 0}}) {
     const PublishedSheet& s = published_sheets[c.sheet];
     SCOPED_TRACE(std::string(s.sheet) + " with " + std::to_string(c.relations));
-    {
-      const rt::OpenGuard use(Access::RELATIE);
-      REL.clear();
-      Access::RELATIE->set_from(REL.NummerKey);
-      while (Access::RELATIE->try_next() == rt::data::Status::Ok)
-        ASSERT_EQ(Access::RELATIE->try_delete_record(), rt::data::Status::Ok);
-    }
+    no_relations();
     debtors(c.relations);
     const std::vector<report::Page> pages = sheet_pages(s);
     ASSERT_EQ(pages.size(), 1u);
