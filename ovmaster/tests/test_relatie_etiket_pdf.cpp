@@ -91,6 +91,12 @@ TEST_F(EtiketTest, EachSheetsLabelsStandInsideTheirPublishedRectanglesInThePdf) 
       EXPECT_LE(w.x2, left + s.width) << w.text;
       EXPECT_GE(w.y1, top) << w.text;
       EXPECT_LE(w.y2, top + s.height) << w.text;
+      // The name heads the label: a sheet shifted down (or up) by a few millimetres puts it
+      // out of the label's top, even where the short text still fits in the label.
+      if (w.text.starts_with("Naam-")) {
+        EXPECT_GT(w.y1 - top, 1.5) << w.text;
+        EXPECT_LT(w.y1 - top, 7.5) << w.text;
+      }
     }
     // Every label has its name, extra name, street, postcode and place.
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 5) << tag(static_cast<int>(i + 1));
