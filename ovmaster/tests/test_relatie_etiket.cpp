@@ -69,6 +69,25 @@ private:
   std::vector<Job> jobs_;
 };
 
+// Every text of the page stands in the label its tag names (label 1 in the first place),
+// and the labels that have texts are the first `labels` of the sheet.
+void expect_labels_in_place(const PublishedSheet& s, const report::Page& page, int first, int labels) {
+  std::vector<int> filled;
+  for (const report::TextItem& t : report::fixture::texts(page)) {
+    const double x = (t.box.x + 1) * 25.4 / 1000, y = (t.box.y + 1) * 25.4 / 1000;
+    const int at = label_at(s, x, y);
+    const auto tagged = t.text.find('L');
+    ASSERT_NE(tagged, std::string::npos) << t.text;
+    const int label = std::stoi(t.text.substr(tagged + 1, 2)) - first;
+    EXPECT_EQ(at, label) << t.text << " at " << x << ", " << y << " mm";
+    if (std::find(filled.begin(), filled.end(), at) == filled.end()) filled.push_back(at);
+  }
+  std::sort(filled.begin(), filled.end());
+  std::vector<int> expected;
+  for (int i = 0; i < labels; ++i) expected.push_back(i);
+  EXPECT_EQ(filled, expected);
+}
+
 class RelatieEtiketTest : public EtiketTest {
 protected:
   void SetUp() override {
@@ -96,49 +115,43 @@ protected:
     return pages;
   }
 
+  // Rows of three and of two, and a run without relations, by name over the debtors only.
+  void expect_rows() {
+    struct Case {
+      int sheet;  // of published_sheets
+      int relations;
+    };
+    for (const Case& c : {Case{0, 7}, Case{3, 4}, Case{0, 0}}) {
+      const PublishedSheet& s = published_sheets[c.sheet];
+      SCOPED_TRACE(std::string(s.sheet) + " with " + std::to_string(c.relations));
+      no_relations();
+      debtors(c.relations);
+      const std::vector<report::Page> pages = sheet_pages(s);
+      ASSERT_EQ(pages.size(), 1u);
+      // The texts of a row stand where that row's labels are; the expired debtor and the
+      // creditor are on no label, and a run without relations prints an empty page.
+      expect_labels_in_place(s, pages[0], 1, c.relations);
+      EXPECT_EQ(pages[0].width, report::mm(210));
+      EXPECT_EQ(pages[0].height, report::mm(297));
+    }
+  }
+
   std::shared_ptr<LabelDevices> devices_ = std::make_shared<LabelDevices>();
 
 private:
   std::shared_ptr<report::Devices> previous_;
 };
 
-// Every text of the page stands in the label its tag names (label 1 in the first place),
-// and the labels that have texts are the first `labels` of the sheet.
-void expect_labels_in_place(const PublishedSheet& s, const report::Page& page, int first, int labels) {
-  std::vector<int> filled;
-  for (const report::TextItem& t : report::fixture::texts(page)) {
-    const double x = (t.box.x + 1) * 25.4 / 1000, y = (t.box.y + 1) * 25.4 / 1000;
-    const int at = label_at(s, x, y);
-    const auto tagged = t.text.find('L');
-    ASSERT_NE(tagged, std::string::npos) << t.text;
-    const int label = std::stoi(t.text.substr(tagged + 1, 2)) - first;
-    EXPECT_EQ(at, label) << t.text << " at " << x << ", " << y << " mm";
-    if (std::find(filled.begin(), filled.end(), at) == filled.end()) filled.push_back(at);
-  }
-  std::sort(filled.begin(), filled.end());
-  std::vector<int> expected;
-  for (int i = 0; i < labels; ++i) expected.push_back(i);
-  EXPECT_EQ(filled, expected);
-}
+TEST_F(RelatieEtiketTest, RowsArePrintedAsTheyFillAndTheLastPartlyFilledRowAloneAndOnlyOnce) { expect_rows(); }
 
-TEST_F(RelatieEtiketTest, RowsArePrintedAsTheyFillAndTheLastPartlyFilledRowAloneAndOnlyOnce) {
-  struct Case {
-    int sheet;  // of published_sheets
-    int relations;
-  };
-  for (const Case& c : {Case{0, 7}, Case{3, 4}, Case{0, 0}}) {
-    const PublishedSheet& s = published_sheets[c.sheet];
-    SCOPED_TRACE(std::string(s.sheet) + " with " + std::to_string(c.relations));
-    no_relations();
-    debtors(c.relations);
-    const std::vector<report::Page> pages = sheet_pages(s);
-    ASSERT_EQ(pages.size(), 1u);
-    // The texts of a row stand where that row's labels are; the expired debtor and the
-    // creditor are on no label, and a run without relations prints an empty page.
-    expect_labels_in_place(s, pages[0], 1, c.relations);
-    EXPECT_EQ(pages[0].width, report::mm(210));
-    EXPECT_EQ(pages[0].height, report::mm(297));
-  }
+// The same rows read from the data server, whose store evaluates the filter and the order.
+class RelatieEtiketOnDataServer : public RelatieEtiketTest {
+protected:
+  RelatieEtiketOnDataServer() { on_data_server_ = true; }
+};
+
+TEST_F(RelatieEtiketOnDataServer, RowsArePrintedAsTheyFillAndTheLastPartlyFilledRowAloneAndOnlyOnce) {
+  expect_rows();
 }
 
 TEST_F(RelatieEtiketTest, TheSingleLabelGoesToTheNamedPrinterCountTimesAndLeavesTheWorkstationsPrinter) {
