@@ -188,6 +188,28 @@ TEST_F(RelatieEtiketTest, TheSingleLabelGoesToTheNamedPrinterCountTimesAndLeaves
   }
 }
 
+// From the print options ("Dymo 89x36mm"): a label for every debtor that passes, in the order
+// every relation print shares; the expired debtor and the creditor get none.
+TEST_F(RelatieEtiketTest, TheLabelPrinterRunGivesEachPassingRelationItsLabelsInThePrintsOrder) {
+  debtors(3);
+  struct Case {
+    const char* sort;
+    std::vector<std::string> names;
+  };
+  for (const Case& c : {Case{"N", {"Naam-L01", "Naam-L02", "Naam-L03"}}, Case{"U", {"Naam-L03", "Naam-L02", "Naam-L01"}}}) {
+    SCOPED_TRACE(c.sort);
+    auto run = driver_->start("ReportRelatieEtiket", [&c] {
+      ReportRelatieEtiket("D", "", c.sort, "P", RelatieKeuze{}, "Etiketten", 1);
+      return int{GLOBALRESPONSE};
+    });
+    EXPECT_EQ(run.result(), 1);
+    const LabelDevices::Job job = devices_->jobs().back();
+    std::vector<std::string> names;
+    for (const report::Page& page : job.pages) names.push_back(report::fixture::reading_order(page).at(0));
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 TEST_F(RelatieEtiketTest, ASingleLabelOfAnExpiredOrUnknownRelationIsRefusedWithAMessage) {
   debtors(1);
   struct Case {
