@@ -10,6 +10,7 @@
 #include "ovmaster/relations/persoon_form.h"
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
+#include "ovmaster/relations/relatie_etiketten.h"
 #include "ovmaster/relations/relatie_filter.h"
 #include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/relatie_sorts.h"
@@ -58,6 +59,9 @@ constexpr Export g_exports[] = {
     {.name = "UPDATEPERSOON", .with_argument = [](std::string_view relation) { UpdatePersoon(long_argument(relation)); }},
     {.name = "PROCESSCOPYAFSPRAKEN", .with_argument = ProcessCopyAfspraken},
     {.name = "SHELLOPENBESTAND", .with_argument = ShellOpenBestand},
+    // Address labels (the sheets and the single label take their choices as parameters, called
+    // through relatie_etiketten.h)
+    {.name = "PRESETRELATIEETIKET", .with_argument = PresetRelatieEtiket},
 };
 
 }  // namespace
