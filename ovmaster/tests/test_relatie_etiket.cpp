@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/globals.h"
+#include "ovmaster/relations/relatie_print.h"
 #include "ovmaster/tests/relatie_etiket_world.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
@@ -98,6 +99,7 @@ protected:
     EtiketTest::TearDown();
     report::set_devices(previous_);
     CON::VOORKEUREN = "";
+    GLO::USERBEVOEGDHEID[257] = 0;
   }
 
   // The sheet's preview pages after a run over the debtors, by name.
@@ -152,6 +154,29 @@ protected:
 
 TEST_F(RelatieEtiketOnDataServer, RowsArePrintedAsTheyFillAndTheLastPartlyFilledRowAloneAndOnlyOnce) {
   expect_rows();
+}
+
+// The relation list's print options hand the labels on: a sheet in the preview, by the choices.
+TEST_F(RelatieEtiketTest, ThePrintOptionsLabelChoiceRunsTheChosenSheet) {
+  debtors(4);
+  // Not held to the region of his own.
+  GLO::USERBEVOEGDHEID[257] = 1;
+  auto run = driver_->start("PresetRelatie", [] {
+    PresetRelatie("D", 0);
+    return int{GLOBALRESPONSE};
+  });
+  Screen options = run.screen();
+  options.choose("?Uitvoer", "Etiketten");
+  options.choose("?LOC:ETIKET", "Avery L7162");
+  options.choose("?LOC:SORTEER", "Naam");
+  options.press("?OK");
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Etiketten");
+  const auto pages = report::preview_pages(preview.ref().id());
+  ASSERT_TRUE(pages);
+  ASSERT_EQ(pages->count(), 1);
+  expect_labels_in_place(published_sheets[2], *pages->page(0), 1, 4);
+  preview.press("?Sluiten");
+  EXPECT_EQ(run.result(), 1);
 }
 
 TEST_F(RelatieEtiketTest, TheSingleLabelGoesToTheNamedPrinterCountTimesAndLeavesTheWorkstationsPrinter) {
