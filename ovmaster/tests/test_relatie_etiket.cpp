@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/globals.h"
+#include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/relations/relatie_print.h"
 #include "ovmaster/tests/relatie_etiket_world.h"
 #include "runtime/core/ini.h"
@@ -355,6 +356,30 @@ TEST_F(PresetEtiketTest, TheWindowOpensWithTheUsersChoiceTheCurrentAddressesAndT
   EXPECT_TRUE(devices_->jobs().empty());
   EXPECT_EQ(stored_choice(), "B");
   EXPECT_EQ(rt::IniFile(ini_).get("AppSet", "Labelprinter"), "Etiketten kantine");
+}
+
+// The relation list's "Label" opens the window for the selected relation, which the list puts
+// in the buffer first.
+TEST_F(PresetEtiketTest, TheRelationListsLabelButtonOpensItForTheSelectedRelation) {
+  auto run = driver_->start("BrowseRelatie", [] {
+    GLOBALREQUEST = 0;
+    BrowseRelatie("D");
+    return int{GLOBALRESPONSE};
+  });
+  Screen list = run.screen();
+  // Relation 1 is the first by number.
+  ASSERT_GE(list.rows("?Browse").size(), 2u);
+  EXPECT_EQ(strip(list.rows("?Browse")[0][4]), "1");
+  list.select_row("?Browse", 0);
+  list.press("?Label");
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Adreslabel afdrukken");
+  EXPECT_EQ(choices(s, "?LOC:PERSOON"), (std::vector<std::string>{"Kees Akker=5", "Anna Berg=6"}));
+  EXPECT_EQ(choices(s, "?LOC:AFLEVERADRES").size(), 2u);
+  EXPECT_EQ(s.value("?LOC:PERSOON"), "6");
+  s.press("?Annuleren");
+  list.close();
+  run.result();
 }
 
 TEST_F(PresetEtiketTest, ADeliveryAddressMustBeChosenAndThenCountLabelsOfItAreReportedWithTheContact) {
