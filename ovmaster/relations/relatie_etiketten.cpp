@@ -78,6 +78,10 @@ char letter(std::string_view s) {
   return t.empty() ? ' ' : t.front();
 }
 
+// The address a label shows: the visit address for 'B', else the postal address (which is the
+// visit address where there is none); never the on-screen block with telephone and e-mail.
+char address_letter(std::string_view adres) { return letter(adres) == 'B' ? 'B' : 'P'; }
+
 // The relations of a print in the order every relation print shares, the store filtering
 // the kind (when given) and the user's choices.
 void arrange(rt::View& view, std::string_view kind, char sort, char adres, const RelatieKeuze& keuze) {
@@ -125,7 +129,7 @@ void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view 
   ovlogic::run_window({Relate::RELATIE}, Ovmaster::settings(), [&](const ui::Call&) {
     ui::Window w(ui::progress_window_spec("Etiketten afdrukken", "Afdrukken annuleren"));
     rt::View view(*Access::RELATIE);
-    arrange(view, trimmed(kind), letter(sort), letter(adres), keuze);
+    arrange(view, trimmed(kind), letter(sort), address_letter(adres), keuze);
 
     std::vector<std::string> texts(static_cast<std::size_t>(sheet.across));
     report::Report r = label_sheet_report(sheet, texts);
@@ -134,7 +138,7 @@ void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view 
 
     // A row is printed when the label after it comes, and cleared before that label goes in,
     // so a partly filled last row shows none of the row before it.
-    const std::string address_kind(1, letter(adres));
+    const std::string address_kind(1, address_letter(adres));
     const std::string with_contact = trimmed(contact);
     std::size_t column = 0;
     LabelProcess process(w, std::string(sheet.procedure), view, [&] {
@@ -239,7 +243,7 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
   using ovmaster::trimmed;
   ovlogic::run_window({Relate::RELATIE}, Ovmaster::settings(), [&](const ui::Call&) {
     // An address written as a number is that delivery address of the relation.
-    std::string address_kind(1, ovmaster::letter(adres));
+    std::string address_kind(1, ovmaster::address_letter(adres));
     std::int32_t address = 0;
     if (const auto n = digits(adres)) {
       address = *n;
