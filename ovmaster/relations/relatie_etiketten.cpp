@@ -127,7 +127,8 @@ report::DocumentInfo document(std::string title) {
 // The tables every label reads stay open for the whole run, not opened again for each label.
 void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view contact, std::string_view sort,
                std::string_view adres, const RelatieKeuze& keuze) {
-  ovlogic::run_window({Relate::RELATIE, Access::PERSOON, Access::AFLEVERADRES, Access::LAND}, Ovmaster::settings(), [&](const ui::Call&) {
+  ovlogic::run_window({Relate::RELATIE, Access::PERSOON, Access::AFLEVERADRES, Access::LAND}, Ovmaster::settings(),
+                      [&](const ui::Call&) {
     ui::Window w(ui::progress_window_spec("Etiketten afdrukken", "Afdrukken annuleren"));
     rt::View view(*Access::RELATIE);
     arrange(view, trimmed(kind), letter(sort), address_letter(adres), keuze);
@@ -242,7 +243,8 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
   namespace report = rt::report;
   using ovmaster::digits;
   using ovmaster::trimmed;
-  ovlogic::run_window({Relate::RELATIE, Access::PERSOON, Access::AFLEVERADRES, Access::LAND}, Ovmaster::settings(), [&](const ui::Call&) {
+  ovlogic::run_window({Relate::RELATIE, Access::PERSOON, Access::AFLEVERADRES, Access::LAND}, Ovmaster::settings(),
+                      [&](const ui::Call&) {
     // An address written as a number is that delivery address of the relation.
     std::string address_kind(1, ovmaster::address_letter(adres));
     std::int32_t address = 0;
