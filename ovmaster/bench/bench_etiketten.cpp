@@ -1,7 +1,7 @@
 // What a sheet of address labels (L7160) costs over 100,000 relations whose filter passes a
 // tenth (one group of ten): the run from its start until the preview shows the last page, and
 // the peak memory, against reading the passing rows alone through a view with the same
-// conditions and order. Aim: a ratio of at most 2, and memory that does not grow with the
+// conditions and order (the best of three runs of each). Aim: a ratio of at most 2, and memory that does not grow with the
 // labels (the preview keeps its pages beyond the first few in a file).
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
 // on a quiet machine:
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -128,15 +129,20 @@ protected:
     std::printf("%s: %d relations stored in %.1f s\n", store, relations, ms_since(start) / 1000);
     const RelatieKeuze keuze{.groep = chosen_group};
 
+    // The best of three of each, the two taken in turn, so that a busy machine weighs on both.
     const double before = peak_mb();
-    start = Clock::now();
-    const long rows = read_alone(keuze);
-    const double read_ms = ms_since(start);
-    const double after_read = peak_mb();
-
-    start = Clock::now();
-    const int pages = labels(keuze);
-    const double label_ms = ms_since(start);
+    long rows = 0;
+    int pages = 0;
+    double read_ms = 1e12, label_ms = 1e12, after_read = 0;
+    for (int round = 0; round < 3; ++round) {
+      start = Clock::now();
+      rows = read_alone(keuze);
+      read_ms = std::min(read_ms, ms_since(start));
+      if (round == 0) after_read = peak_mb();
+      start = Clock::now();
+      pages = labels(keuze);
+      label_ms = std::min(label_ms, ms_since(start));
+    }
     const double after_labels = peak_mb();
     rt::report::set_devices(previous);
 
