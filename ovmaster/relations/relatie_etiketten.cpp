@@ -82,6 +82,18 @@ char letter(std::string_view s) {
 // visit address where there is none); never the on-screen block with telephone and e-mail.
 char address_letter(std::string_view adres) { return letter(adres) == 'B' ? 'B' : 'P'; }
 
+// A key of RELATIE on the field the sort orders by after the kind, which the progress can
+// follow from the first row to the last; null where RELATIE has none (the progress then counts
+// the rows first, which reads them twice).
+const rt::Key* progress_key(char sort) {
+  switch (sort) {
+    case 'U': return &REL.NummerKey;
+    case 'N': return &REL.NaamKey;
+    case 'Z': return &REL.ZoekKey;
+    default: return nullptr;
+  }
+}
+
 // The relations of a print in the order every relation print shares, the store filtering
 // the kind (when given) and the user's choices.
 void arrange(rt::View& view, std::string_view kind, char sort, char adres, const RelatieKeuze& keuze) {
@@ -152,6 +164,7 @@ void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view 
       texts[column++] = Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(REL.NUMMER.value()), address_kind, 0,
                                                with_contact);
     });
+    if (const rt::Key* key = progress_key(letter(sort))) process.set_progress_key(*key);
     process.set_timer(ui::ProcessManager::default_timer);
     process.set_status("");
     const ui::Response response = process.run();
@@ -293,6 +306,8 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
                                     with_contact);
       for (std::int32_t i = 0; i < count; ++i) job.print("DETAIL");
     });
+    if (const rt::Key* key = one ? &REL.NummerKey : ovmaster::progress_key(ovmaster::letter(sort)))
+      process.set_progress_key(*key);
     process.set_timer(ui::ProcessManager::default_timer);
     process.set_status("");
     const ui::Response response = process.run();
