@@ -20,11 +20,11 @@
 
 namespace ovmaster::testing {
 
-// The maker's published template dimensions of its A4 address-label sheets (the product
-// specifications of L7160 to L7163, in millimetres, as printed on the packs and in the
-// maker's template downloads): label size, the top and side margins to the first label, and
-// the pitch across and down. The tests hold their own copy, so that a slip in the program's
-// table shows.
+// The maker's published template dimensions of its A4 address-label sheets L7160 to L7163 (the
+// product specifications its templates are made from, in millimetres, as recalled from those
+// published figures): label size, the top and side margins to the first label, and the pitch
+// across and down. Each sheet is symmetric: its margins, labels and gaps add up to the A4
+// paper exactly. The tests hold their own copy, so that a slip in the program's table shows.
 struct PublishedSheet {
   const char* sheet;
   void (*report)(std::string_view, std::string_view, std::string_view, std::string_view, const RelatieKeuze&);

@@ -57,6 +57,9 @@ std::vector<Word> words_of(const fs::path& file, std::vector<PdfPage>& pages) {
 TEST_F(EtiketTest, EachSheetsLabelsStandInsideTheirPublishedRectanglesInThePdf) {
   for (const PublishedSheet& s : published_sheets) {
     SCOPED_TRACE(s.sheet);
+    // The figures themselves: the labels and their margins fill the paper both ways.
+    EXPECT_NEAR(2 * s.left + (s.across - 1) * s.pitch_x + s.width, 210, 0.01);
+    EXPECT_NEAR(2 * s.top + s.down * s.pitch_y, 297, 0.01);
     const int per_sheet = s.across * s.down;
     no_relations();
     debtors(per_sheet + 1);
