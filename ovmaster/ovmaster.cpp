@@ -10,6 +10,7 @@
 #include "ovmaster/relations/persoon_form.h"
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
+#include "ovmaster/relations/relatie_etiketten.h"
 #include "ovmaster/relations/relatie_filter.h"
 #include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/relatie_print.h"
@@ -61,6 +62,9 @@ constexpr Export g_exports[] = {
     {.name = "SHELLOPENBESTAND", .with_argument = ShellOpenBestand},
     // Relation list print options: the kind, no group preset
     {.name = "PRESETRELATIE", .with_argument = [](std::string_view kind) { PresetRelatie(kind, 0); }},
+    // Address labels (the sheets and the single label take their choices as parameters, called
+    // through relatie_etiketten.h)
+    {.name = "PRESETRELATIEETIKET", .with_argument = PresetRelatieEtiket},
 };
 
 }  // namespace

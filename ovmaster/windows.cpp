@@ -7,6 +7,7 @@
 #include "ovmaster/relations/persoon_form.h"
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
+#include "ovmaster/relations/relatie_etiketten.h"
 #include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/relatie_print.h"
 #include "runtime/ui/kit/registry.h"
@@ -53,6 +54,9 @@ void register_windows() {
       {.procedure = "PresetRelatie", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view kind) { PresetRelatie(kind, 0); }, .arguments = {"D", "C", "P"},
        .print_options_with = [](std::string_view kind) { return relatie_preset(kind, 0); }},
+      // Address label of the relation in the buffer
+      {.procedure = "PresetRelatieEtiket", .kind = DeclKind::Window, .run_with = PresetRelatieEtiket,
+       .arguments = {"D"}, .requests = {Request::None}},
   });
 }
 

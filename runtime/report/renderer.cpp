@@ -152,7 +152,9 @@ struct Renderer::Impl {
           piece.designed_bottom = c.at.y + designed;
           if (c.wrap) {
             const int width = c.at.width > 0 ? c.at.width : std::max(1, band_width - c.at.x);
-            const std::vector<std::string> lines = wrap_text(metrics, f, text, width);
+            std::vector<std::string> lines = wrap_text(metrics, f, text, width);
+            if (c.clip_lines && lh > 0)
+              lines.resize(std::min(lines.size(), static_cast<std::size_t>(std::max(1, designed / lh))));
             for (std::size_t i = 0; i < lines.size(); ++i) {
               if (lines[i].empty()) continue;
               TextItem t{.box = {c.at.x, c.at.y + static_cast<int>(i) * lh, width, lh},

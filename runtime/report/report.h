@@ -134,6 +134,10 @@ struct Control {
 
   // Kept by the print job: what a group band shows of the last row of its group.
   std::optional<std::string> held;
+
+  // Texts that wrap: keep to their designed height, leaving out the lines below it, so that
+  // the band never grows (an address label of a fixed size on a sheet of labels).
+  bool clip_lines = false;
 };
 
 // A static text.

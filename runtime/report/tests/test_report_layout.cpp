@@ -266,6 +266,28 @@ TEST(ReportLayout, WrappedTextGrowsItsBandMovesWhatIsBelowAndStretchesItsBox) {
   }
 }
 
+// A label of a fixed size: its text keeps to the designed lines and the band to its height,
+// however many lines the text has, so the next label stands where the sheet has it.
+TEST(ReportLayout, ClippedWrappedTextKeepsToItsDesignedLinesAndBand) {
+  std::string label;
+  Report r;
+  Control field = value(ui::bind(label), "", {100, 0, 1000, 2 * line_height + 10}).wrapping();
+  field.clip_lines = true;
+  r.bands.push_back(band("DETAIL", 500, {field}));
+  FixedMetrics metrics;
+  KeepPages sink;
+  Renderer renderer(r, sink, metrics);
+  for (const char* text : {"een\ntwee\ndrie\nvier", "vijf"}) {
+    label = text;
+    renderer.row();
+  }
+  renderer.finish();
+
+  const Page& page = sink.pages.at(0);
+  EXPECT_EQ(reading_order(page), (std::vector<std::string>{"een", "twee", "vijf"}));
+  EXPECT_EQ(text_item(page, "vijf").box.y, margin + 500);
+}
+
 TEST(ReportLayout, WrapBreaksAtBlanksWithinLongWordsAndAtLineFeeds) {
   FixedMetrics metrics;
   const Font font{.family = "Arial", .size = 10};
