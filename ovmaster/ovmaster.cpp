@@ -10,6 +10,7 @@
 #include "ovmaster/relations/persoon_form.h"
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
+#include "ovmaster/relations/relatie_filter.h"
 #include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/relatie_sorts.h"
 #include "ovmaster/relations/shell.h"
@@ -64,6 +65,8 @@ constexpr Export g_exports[] = {
 void load() {
   // Keeps the relation list's sort keys in the program: they are declared when it starts.
   (void)ovmaster::relatie_sorts();
+  // And the orders of the relation prints.
+  ovmaster::declare_relatie_print_sorts();
   g_life.load();
 }
 void unload() { g_life.unload(); }

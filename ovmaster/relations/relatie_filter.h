@@ -25,12 +25,21 @@ struct RelatieKeuze {
 
 // 0 when the relation in the RELATIE buffer passes, 2 when it is skipped.
 std::uint8_t filter_relatie(const RelatieKeuze& keuze);
+// Which test skips the relation in the RELATIE buffer, the first it fails in the order the
+// prints make them (Geen: it passes), so that a print of one chosen relation can tell the
+// user why nothing came out (an expired relation).
+enum class RelatieAfwijzing : std::uint8_t { Geen, Vervallen, Groep, Rayon, Land, Label, Selectie };
+RelatieAfwijzing relatie_afwijzing(const RelatieKeuze& keuze);
 // The same test as conditions on RELATIE's fields, with bound values.
 rt::Filter relatie_keuze_conditions(const RelatieKeuze& keuze);
 
 // The order of a relation print by its sort letter ('N', 'Z', 'U', 'C', 'P') and address
-// ('B' visit, 'P' postal); empty: the file's order.
+// ('B' visit, 'P' postal), after the kind, which every print fixes: texts as the keys compare
+// them (without case, in Dutch order), ties by the row. Each order is a declared sort of
+// RELATIE, so the store reads it from an index. Empty: the file's order.
 std::vector<rt::data::OrderPart> relatie_print_order(char sort, char adres);
+// Keeps the declarations of those sorts in the program (the library's load calls it).
+void declare_relatie_print_sorts();
 
 }  // namespace ovmaster
 
