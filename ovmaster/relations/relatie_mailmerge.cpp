@@ -32,12 +32,13 @@ namespace fs = std::filesystem;
 class MailMergeProcess final : public rt::ui::ProcessManager {
 public:
   MailMergeProcess(rt::ui::Window& w, rt::View& view, ovlogic::MergeFile& file, bool contact, char adres,
-                   std::string own_country)
+                   std::string own_country, const std::function<void()>& after_row)
       : ProcessManager(w, "MailmergeRelatie", view, *Access::RELATIE),
         file_(file),
         contact_(contact),
         adres_(adres),
-        own_country_(std::move(own_country)) {
+        own_country_(std::move(own_country)),
+        after_row_(after_row) {
     set_percent_suffix(" Voltooid");
   }
 
@@ -46,6 +47,7 @@ public:
       failed_ = true;
       return rt::ui::Next::Close;
     }
+    if (after_row_) after_row_();
     return rt::ui::Next::Default;
   }
 
@@ -56,25 +58,28 @@ private:
   bool contact_;
   char adres_;
   std::string own_country_;
+  const std::function<void()>& after_row_;
   bool failed_ = false;
 };
 
-// The key of RELATIE that starts with the order's first field, for the progress to follow;
-// none where no key does (the rows are then counted first).
+// The key of RELATIE that starts with the order's first field after the kind (which the view
+// fixes), for the progress to follow; none where no key does (the rows are then counted first).
 const rt::Key* progress_key(const std::vector<rt::data::OrderPart>& order) {
-  if (order.empty()) return nullptr;
-  for (const rt::Key* k : REL.keys())
-    if (!k->parts().empty() && k->parts().front().field->number() - 1 == order.front().field) return k;
+  const int soort = REL.SOORT.number() - 1;
+  for (const rt::data::OrderPart& part : order) {
+    if (part.field == soort) continue;
+    for (const rt::Key* k : REL.keys())
+      if (!k->parts().empty() && k->parts().front().field->number() - 1 == part.field) return k;
+    return nullptr;
+  }
   return nullptr;
 }
 
 }  // namespace
 
-}  // namespace ovmaster
-
-void MailMergeRelatie(std::string_view kind, std::string_view contact, std::string_view sort, std::string_view adres,
-                      const ovmaster::RelatieKeuze& keuze, std::string_view sjabloon) {
-  using namespace ovmaster;
+void mail_merge_relatie(std::string_view kind, std::string_view contact, std::string_view sort, std::string_view adres,
+                        const RelatieKeuze& keuze, std::string_view sjabloon, const std::function<void()>& after_row,
+                        int rows_per_cycle) {
   const rt::OpenGuard tables({Access::RELATIE, Access::PERSOON, Access::LAND});
   if (!tables) return;  // told
   ovlogic::MergeFile file;
@@ -90,8 +95,9 @@ void MailMergeRelatie(std::string_view kind, std::string_view contact, std::stri
   rt::ui::WindowSpec spec = rt::ui::progress_window_spec("Exporteren naar Microsoft Word", "Bewerking afbreken");
   rt::ui::Window w(std::move(spec));
   MailMergeProcess process(w, view, file, !rt::rtrim(contact).empty(), adres.empty() ? ' ' : adres.front(),
-                           regels::own_country());
+                           regels::own_country(), after_row);
   process.set_settings(Ovmaster::settings());
+  process.set_rows_per_cycle(rows_per_cycle);
   if (const rt::Key* key = progress_key(order)) process.set_progress_key(*key);
   process.run();
   file.close();
@@ -115,4 +121,11 @@ void MailMergeRelatie(std::string_view kind, std::string_view contact, std::stri
     return;
   }
   Ovlogic::OPENDOCUMENT("", target.string());
+}
+
+}  // namespace ovmaster
+
+void MailMergeRelatie(std::string_view kind, std::string_view contact, std::string_view sort, std::string_view adres,
+                      const ovmaster::RelatieKeuze& keuze, std::string_view sjabloon) {
+  ovmaster::mail_merge_relatie(kind, contact, sort, adres, keuze, sjabloon, {}, 0);
 }
