@@ -1,0 +1,785 @@
+#include "runtime/office/templates.h"
+
+#include <zip.h>
+
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+#include "runtime/core/text.h"
+
+namespace rt::office {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A template that cannot be used, or a file that cannot be written: the message for the user.
+class Refusal : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class Kind { Docx, Odt };
+
+std::string quoted_name(const fs::path& file) { return "\"" + file.filename().string() + "\""; }
+
+std::string refuse_damaged(const fs::path& source) {
+  return "Het sjabloon " + quoted_name(source) + " is beschadigd en kan niet worden gelezen.";
+}
+
+std::string refuse_format(const fs::path& source) {
+  return "Het bestand " + quoted_name(source) +
+         " is geen sjabloon van het type .docx of .odt. Kies een .docx- of .odt-bestand.";
+}
+
+// ------------------------------------------------------------------------------------------
+// Values
+
+char lower_ascii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A record as the document receives it: valid UTF-8, line ends as "\n", and none of the control
+// characters that XML cannot hold.
+TemplateRecord clean_record(const TemplateRecord& record) {
+  TemplateRecord out;
+  out.reserve(record.size());
+  for (const auto& [name, value] : record) {
+    const std::string valid = is_valid_utf8(value) ? value : to_valid_utf8(value);
+    std::string text;
+    text.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+      const char c = valid[i];
+      if (c == '\r') {
+        if (i + 1 < valid.size() && valid[i + 1] == '\n') continue;
+        text += '\n';
+      } else if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') {
+        continue;
+      } else {
+        text += c;
+      }
+    }
+    out.emplace_back(std::string(trimmed(name)), std::move(text));
+  }
+  return out;
+}
+
+// The value of a placeholder or field; names compare without regard to case, as a word
+// processor's own search does. Null when the record does not name it: the document keeps it.
+const std::string* value_of(const TemplateRecord& record, std::string_view name) {
+  name = trimmed(name);
+  for (const auto& [key, value] : record)
+    if (same_name(key, name)) return &value;
+  return nullptr;
+}
+
+// ------------------------------------------------------------------------------------------
+// Writing a value into a text node of either format
+
+bool named(const pugi::xml_node& node, const char* name) { return std::strcmp(node.name(), name) == 0; }
+
+class Dialect {
+public:
+  explicit Dialect(Kind kind) : kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+  // The text of a text piece: a w:t element, or character data in an .odt paragraph.
+  std::string text(const pugi::xml_node& piece) const {
+    return kind_ == Kind::Docx ? std::string(piece.text().get()) : std::string(piece.value());
+  }
+
+  void set_text(pugi::xml_node piece, const std::string& text) const {
+    if (kind_ == Kind::Docx) {
+      piece.text().set(text.c_str());
+      // Word drops leading and trailing blanks of a text element that does not say otherwise.
+      if (!piece.attribute("xml:space")) piece.append_attribute("xml:space") = "preserve";
+    } else {
+      piece.set_value(text.c_str());
+    }
+  }
+
+  // Replaces the text of `piece` by prefix + value + suffix, the value's line ends becoming
+  // line breaks and its tabs tab stops, all in the piece's own run or span.
+  void put(pugi::xml_node piece, const std::string& prefix, std::string_view value,
+           const std::string& suffix) const {
+    std::string current = prefix;
+    pugi::xml_node last = piece;
+    bool first = true;
+    auto emit_text = [&] {
+      if (first) {
+        set_text(piece, current);
+        first = false;
+      } else if (!current.empty()) {
+        last = new_text_after(last, current);
+      }
+      current.clear();
+    };
+    bool space_before = !prefix.empty() && prefix.back() == ' ';
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const char c = value[i];
+      if (c == '\n' || c == '\t') {
+        emit_text();
+        last = new_element_after(last, c == '\n' ? line_break() : tab());
+        space_before = false;
+      } else if (c == ' ' && kind_ == Kind::Odt && space_before) {
+        // Blanks after a blank collapse in this format unless they are written as a count.
+        unsigned n = 0;
+        for (; i < value.size() && value[i] == ' '; ++i) ++n;
+        --i;
+        emit_text();
+        last = new_element_after(last, "text:s");
+        if (n > 1) last.append_attribute("text:c") = n;
+      } else {
+        current += c;
+        space_before = c == ' ';
+      }
+    }
+    current += suffix;
+    emit_text();
+  }
+
+  // A new run or span-less text at `anchor`'s place for a field's value; `format` is the run
+  // whose format the value takes (docx), or null. Returns the text piece to put the value in.
+  pugi::xml_node new_piece_before(pugi::xml_node anchor, const pugi::xml_node& format) const {
+    if (kind_ == Kind::Odt) return anchor.parent().insert_child_before(pugi::node_pcdata, anchor);
+    pugi::xml_node run = anchor.parent().insert_child_before("w:r", anchor);
+    if (format)
+      if (pugi::xml_node properties = format.child("w:rPr")) run.append_copy(properties);
+    return run.append_child("w:t");
+  }
+
+private:
+  const char* line_break() const { return kind_ == Kind::Docx ? "w:br" : "text:line-break"; }
+  const char* tab() const { return kind_ == Kind::Docx ? "w:tab" : "text:tab"; }
+
+  pugi::xml_node new_element_after(pugi::xml_node after, const char* name) const {
+    return after.parent().insert_child_after(name, after);
+  }
+
+  pugi::xml_node new_text_after(pugi::xml_node after, const std::string& text) const {
+    pugi::xml_node piece;
+    if (kind_ == Kind::Docx) {
+      piece = after.parent().insert_child_after("w:t", after);
+    } else {
+      piece = after.parent().insert_child_after(pugi::node_pcdata, after);
+    }
+    set_text(piece, text);
+    return piece;
+  }
+
+  Kind kind_;
+};
+
+// ------------------------------------------------------------------------------------------
+// Bracketed placeholders across the runs or spans of one paragraph
+
+// The paragraph's text as the reader sees it, piece by piece; a barrier (a tab, a break, a
+// field, a picture) stands between pieces that no placeholder may span.
+struct Pieces {
+  std::vector<pugi::xml_node> nodes;  // null for a barrier
+  std::vector<std::size_t> starts;    // where each piece begins in `text`
+  std::string text;
+
+  void add(const pugi::xml_node& node, const Dialect& dialect) {
+    starts.push_back(text.size());
+    nodes.push_back(node);
+    text += dialect.text(node);
+  }
+  void barrier() {
+    starts.push_back(text.size());
+    nodes.emplace_back();
+    text += '\x1f';
+  }
+};
+
+bool is_any(const pugi::xml_node& node, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (named(node, n)) return true;
+  return false;
+}
+
+void docx_pieces(const pugi::xml_node& parent, Pieces& out, const Dialect& dialect) {
+  for (pugi::xml_node child : parent.children()) {
+    if (child.type() != pugi::node_element) continue;
+    if (named(child, "w:r")) {
+      for (pugi::xml_node inner : child.children()) {
+        if (inner.type() != pugi::node_element) continue;
+        if (named(inner, "w:t")) {
+          out.add(inner, dialect);
+        } else if (!is_any(inner, {"w:rPr", "w:lastRenderedPageBreak"})) {
+          out.barrier();
+        }
+      }
+    } else if (is_any(child, {"w:hyperlink", "w:ins", "w:smartTag", "w:sdt", "w:sdtContent", "w:customXml",
+                              "w:moveTo", "w:dir", "w:bdo"})) {
+      docx_pieces(child, out, dialect);
+    } else if (!is_any(child, {"w:pPr", "w:sdtPr", "w:sdtEndPr", "w:bookmarkStart", "w:bookmarkEnd",
+                               "w:proofErr", "w:permStart", "w:permEnd", "w:commentRangeStart",
+                               "w:commentRangeEnd"})) {
+      out.barrier();
+    }
+  }
+}
+
+void odt_pieces(const pugi::xml_node& parent, Pieces& out, const Dialect& dialect) {
+  for (pugi::xml_node child : parent.children()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+      out.add(child, dialect);
+    } else if (child.type() != pugi::node_element) {
+      continue;
+    } else if (is_any(child, {"text:span", "text:a", "text:meta"})) {
+      odt_pieces(child, out, dialect);
+    } else if (!is_any(child, {"text:bookmark", "text:bookmark-start", "text:bookmark-end",
+                               "text:reference-mark", "text:reference-mark-start",
+                               "text:reference-mark-end", "text:soft-page-break", "text:change-start",
+                               "text:change-end", "office:annotation-end"})) {
+      out.barrier();
+    }
+  }
+}
+
+struct Match {
+  std::size_t begin, end;  // in Pieces::text, end past the "]"
+  const std::string* value;
+};
+
+// Where position `pos` of the paragraph's text lies: the piece (never a barrier) that holds it.
+std::size_t piece_at(const Pieces& pieces, std::size_t pos) {
+  std::size_t k = pieces.starts.size();
+  while (k > 0 && (pieces.starts[k - 1] > pos || !pieces.nodes[k - 1])) --k;
+  return k - 1;
+}
+
+void fill_brackets(const pugi::xml_node& paragraph, const TemplateRecord& record, const Dialect& dialect) {
+  Pieces pieces;
+  if (dialect.kind() == Kind::Docx)
+    docx_pieces(paragraph, pieces, dialect);
+  else
+    odt_pieces(paragraph, pieces, dialect);
+  const std::string& s = pieces.text;
+  if (s.find('[') == std::string::npos) return;
+
+  std::vector<Match> matches;
+  for (std::size_t i = s.find('['); i != std::string::npos; i = s.find('[', i)) {
+    const std::size_t j = s.find_first_of("[]\x1f", i + 1);
+    if (j == std::string::npos) break;
+    if (s[j] != ']') {
+      i = j;
+      continue;
+    }
+    if (const std::string* value = value_of(record, std::string_view(s).substr(i + 1, j - i - 1))) {
+      matches.push_back({i, j + 1, value});
+    }
+    i = j + 1;
+  }
+  // From the last to the first, so that the places of the earlier ones still hold.
+  for (auto m = matches.rbegin(); m != matches.rend(); ++m) {
+    const std::size_t a = piece_at(pieces, m->begin);
+    const std::size_t b = piece_at(pieces, m->end - 1);
+    const std::string first = dialect.text(pieces.nodes[a]);
+    const std::size_t from = m->begin - pieces.starts[a];
+    const std::size_t to = m->end - pieces.starts[b];
+    if (a == b) {
+      dialect.put(pieces.nodes[a], first.substr(0, from), *m->value, first.substr(to));
+      continue;
+    }
+    const std::string last = dialect.text(pieces.nodes[b]);
+    dialect.set_text(pieces.nodes[b], last.substr(to));
+    for (std::size_t k = a + 1; k < b; ++k) dialect.set_text(pieces.nodes[k], "");
+    dialect.put(pieces.nodes[a], first.substr(0, from), *m->value, "");
+  }
+}
+
+// ------------------------------------------------------------------------------------------
+// Merge fields
+
+// The field name of a merge field's instruction (" MERGEFIELD Naam \* MERGEFORMAT "), or empty.
+std::string mergefield_name(std::string_view instruction) {
+  instruction = trimmed(instruction);
+  constexpr std::string_view keyword = "MERGEFIELD";
+  if (instruction.size() <= keyword.size() || !same_name(instruction.substr(0, keyword.size()), keyword))
+    return {};
+  instruction.remove_prefix(keyword.size());
+  if (instruction.front() != ' ') return {};
+  instruction = trimmed(instruction);
+  if (!instruction.empty() && instruction.front() == '"') {
+    const std::size_t close = instruction.find('"', 1);
+    return std::string(instruction.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  }
+  return std::string(instruction.substr(0, instruction.find(' ')));
+}
+
+bool run_is_empty(const pugi::xml_node& run) {
+  for (pugi::xml_node child : run.children())
+    if (child.type() == pugi::node_element && !named(child, "w:rPr")) return false;
+  return true;
+}
+
+// The run-level contents of a paragraph in reading order, with their runs.
+void docx_atoms(const pugi::xml_node& parent, std::vector<pugi::xml_node>& out) {
+  for (pugi::xml_node child : parent.children()) {
+    if (child.type() != pugi::node_element) continue;
+    if (named(child, "w:r")) {
+      for (pugi::xml_node inner : child.children())
+        if (inner.type() == pugi::node_element && !named(inner, "w:rPr")) out.push_back(inner);
+    } else if (is_any(child, {"w:hyperlink", "w:ins", "w:smartTag", "w:sdt", "w:sdtContent", "w:customXml",
+                              "w:moveTo", "w:dir", "w:bdo"})) {
+      docx_atoms(child, out);
+    }
+  }
+}
+
+void fill_docx_fields(const pugi::xml_node& root, const TemplateRecord& record, const Dialect& dialect) {
+  // Simple fields: the element holds the instruction and the shown result.
+  std::vector<pugi::xml_node> simple;
+  for (pugi::xpath_node x : root.select_nodes(".//w:fldSimple")) simple.push_back(x.node());
+  for (pugi::xml_node field : simple) {
+    const std::string* value = value_of(record, mergefield_name(field.attribute("w:instr").value()));
+    if (!value) continue;
+    pugi::xml_node piece = dialect.new_piece_before(field, field.find_child([](const pugi::xml_node& n) {
+      return named(n, "w:r");
+    }));
+    field.parent().remove_child(field);
+    dialect.put(piece, "", *value, "");
+  }
+
+  // Complex fields: begin, instruction, separate, result, end, each in runs of its own. Only a
+  // field that begins and ends in one paragraph, and is not inside another field, is filled.
+  struct Field {
+    std::vector<pugi::xml_node> atoms;
+    std::string instruction;
+    bool separated = false;
+    pugi::xml_node result_run;
+  };
+  std::vector<pugi::xml_node> paragraphs;
+  for (pugi::xpath_node x : root.select_nodes(".//w:p")) paragraphs.push_back(x.node());
+  for (const pugi::xml_node& paragraph : paragraphs) {
+    std::vector<pugi::xml_node> atoms;
+    docx_atoms(paragraph, atoms);
+    std::vector<Field> fields;
+    Field current;
+    int depth = 0;
+    for (const pugi::xml_node& atom : atoms) {
+      const std::string_view kind = named(atom, "w:fldChar") ? atom.attribute("w:fldCharType").value() : "";
+      if (kind == "begin") {
+        if (depth == 0) current = Field{};
+        ++depth;
+      }
+      if (depth == 0) continue;
+      current.atoms.push_back(atom);
+      if (depth == 1 && named(atom, "w:instrText")) current.instruction += atom.text().get();
+      if (depth == 1 && kind == "separate") current.separated = true;
+      if (depth == 1 && current.separated && !current.result_run && named(atom, "w:t"))
+        current.result_run = atom.parent();
+      if (kind == "end" && --depth == 0) fields.push_back(std::move(current));
+    }
+    for (const Field& field : fields) {
+      const std::string* value = value_of(record, mergefield_name(field.instruction));
+      if (!value) continue;
+      const pugi::xml_node begin_run = field.atoms.front().parent();
+      pugi::xml_node piece = dialect.new_piece_before(begin_run, field.result_run ? field.result_run : begin_run);
+      std::vector<pugi::xml_node> runs;
+      for (const pugi::xml_node& atom : field.atoms) {
+        pugi::xml_node run = atom.parent();
+        run.remove_child(atom);
+        if (runs.empty() || runs.back() != run) runs.push_back(run);
+      }
+      for (pugi::xml_node run : runs)
+        if (run_is_empty(run)) run.parent().remove_child(run);
+      dialect.put(piece, "", *value, "");
+    }
+  }
+}
+
+void fill_odt_fields(const pugi::xml_node& root, const TemplateRecord& record, const Dialect& dialect) {
+  std::vector<std::pair<pugi::xml_node, std::string>> fields;
+  for (pugi::xpath_node x : root.select_nodes(".//text:database-display"))
+    fields.emplace_back(x.node(), x.node().attribute("text:column-name").value());
+  for (pugi::xpath_node x : root.select_nodes(".//text:user-field-get"))
+    fields.emplace_back(x.node(), x.node().attribute("text:name").value());
+  for (pugi::xpath_node x : root.select_nodes(".//text:placeholder")) {
+    std::string_view name = x.node().text().get();
+    if (!name.empty() && name.front() == '<') name.remove_prefix(1);
+    if (!name.empty() && name.back() == '>') name.remove_suffix(1);
+    fields.emplace_back(x.node(), std::string(name));
+  }
+  for (auto& [field, name] : fields) {
+    const std::string* value = value_of(record, name);
+    if (!value) continue;
+    pugi::xml_node piece = dialect.new_piece_before(field, pugi::xml_node());
+    field.parent().remove_child(field);
+    dialect.put(piece, "", *value, "");
+  }
+}
+
+// Every field and placeholder below `root` filled with the record's values.
+void fill_tree(const pugi::xml_node& root, const TemplateRecord& record, const Dialect& dialect) {
+  if (dialect.kind() == Kind::Docx) {
+    fill_docx_fields(root, record, dialect);
+  } else {
+    fill_odt_fields(root, record, dialect);
+  }
+  const char* query = dialect.kind() == Kind::Docx ? ".//w:p" : ".//text:p | .//text:h";
+  std::vector<pugi::xml_node> paragraphs;
+  for (pugi::xpath_node x : root.select_nodes(query)) paragraphs.push_back(x.node());
+  for (const pugi::xml_node& paragraph : paragraphs) fill_brackets(paragraph, record, dialect);
+}
+
+// ------------------------------------------------------------------------------------------
+// The XML parts
+
+constexpr unsigned parse_options = pugi::parse_full | pugi::parse_ws_pcdata;
+constexpr unsigned save_options = pugi::format_raw;
+
+class FileWriter : public pugi::xml_writer {
+public:
+  explicit FileWriter(const fs::path& file) : out_(file, std::ios::binary) {}
+  void write(const void* data, std::size_t size) override {
+    out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  void write(std::string_view text) { write(text.data(), text.size()); }
+  bool close() {
+    out_.close();
+    return !out_.fail();
+  }
+  bool good() const { return out_.good(); }
+
+private:
+  std::ofstream out_;
+};
+
+class StringWriter : public pugi::xml_writer {
+public:
+  void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+  std::string text;
+};
+
+// Copies of the body after the first: names and ids that must be unique in a document are
+// dropped or renumbered.
+void make_copy_unique(pugi::xml_node root, Kind kind, unsigned copy, unsigned id_step) {
+  std::vector<pugi::xml_node> drop;
+  for (pugi::xpath_node x : root.select_nodes(".//*")) {
+    pugi::xml_node node = x.node();
+    if (kind == Kind::Docx) {
+      if (is_any(node, {"w:bookmarkStart", "w:bookmarkEnd"})) drop.push_back(node);
+      node.remove_attribute("w14:paraId");
+      node.remove_attribute("w14:textId");
+      if (named(node, "wp:docPr"))
+        if (pugi::xml_attribute id = node.attribute("id")) id = id.as_uint() + copy * id_step;
+    } else {
+      if (is_any(node, {"text:bookmark", "text:bookmark-start", "text:bookmark-end"})) drop.push_back(node);
+      node.remove_attribute("xml:id");
+    }
+  }
+  for (pugi::xml_node node : drop) node.parent().remove_child(node);
+}
+
+bool is_odt_declaration(const pugi::xml_node& node) {
+  return is_any(node, {"text:variable-decls", "text:sequence-decls", "text:user-field-decls",
+                       "text:dde-connection-decls", "text:alphabetical-index-auto-mark-file",
+                       "table:calculation-settings", "table:content-validations", "table:label-ranges",
+                       "office:forms", "text:tracked-changes"});
+}
+
+constexpr const char* odt_break_style = "OvrimPaginaEinde";
+
+// Makes sure the automatic paragraph style that ends a page exists in the content part.
+void add_odt_break_style(pugi::xml_node document) {
+  pugi::xml_node styles = document.child("office:automatic-styles");
+  if (!styles) styles = document.insert_child_before("office:automatic-styles", document.child("office:body"));
+  for (pugi::xml_node style : styles.children("style:style"))
+    if (std::string_view(style.attribute("style:name").value()) == odt_break_style) return;
+  pugi::xml_node style = styles.append_child("style:style");
+  style.append_attribute("style:name") = odt_break_style;
+  style.append_attribute("style:family") = "paragraph";
+  style.append_child("style:paragraph-properties").append_attribute("fo:break-after") = "page";
+}
+
+// The main part (document or content) with its body once per record, written to `file` copy by
+// copy, so that a merge of many records holds one copy in memory at a time.
+void write_body_part(const std::string& xml, Kind kind, const std::vector<TemplateRecord>& records,
+                     const fs::path& file, const fs::path& source) {
+  pugi::xml_document document;
+  if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
+    throw Refusal(refuse_damaged(source));
+  const Dialect dialect(kind);
+  pugi::xml_node root = document.document_element();
+  pugi::xml_node body = kind == Kind::Docx ? root.child("w:body") : root.child("office:body").child("office:text");
+  if (!body) throw Refusal(refuse_damaged(source));
+
+  pugi::xml_document holder;
+  pugi::xml_node original = holder.append_child("body");
+  std::vector<pugi::xml_node> content;
+  for (pugi::xml_node child : body.children()) {
+    if (kind == Kind::Docx && named(child, "w:sectPr") && !child.next_sibling()) continue;
+    if (kind == Kind::Odt && is_odt_declaration(child)) continue;
+    content.push_back(child);
+  }
+  unsigned id_step = 0;
+  for (pugi::xpath_node x : body.select_nodes(".//wp:docPr"))
+    id_step = std::max(id_step, x.node().attribute("id").as_uint() + 1);
+  pugi::xml_node marker;
+  if (!content.empty()) {
+    marker = body.insert_child_before(pugi::node_pi, content.front());
+  } else if (kind == Kind::Docx && body.last_child() && named(body.last_child(), "w:sectPr")) {
+    marker = body.insert_child_before(pugi::node_pi, body.last_child());
+  } else {
+    marker = body.append_child(pugi::node_pi);
+  }
+  marker.set_name("ovrim-body");
+  for (pugi::xml_node child : content) {
+    original.append_copy(child);
+    body.remove_child(child);
+  }
+  std::string break_paragraph;
+  if (kind == Kind::Docx) {
+    break_paragraph = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+  } else {
+    add_odt_break_style(root);
+    break_paragraph = std::string("<text:p text:style-name=\"") + odt_break_style + "\"/>";
+  }
+
+  StringWriter frame;
+  document.save(frame, "", save_options, pugi::encoding_utf8);
+  const std::size_t at = frame.text.find("<?ovrim-body?>");
+  if (at == std::string::npos) throw Refusal(refuse_damaged(source));
+
+  FileWriter out(file);
+  out.write(std::string_view(frame.text).substr(0, at));
+  for (std::size_t i = 0; i < records.size() && out.good(); ++i) {
+    if (i > 0) out.write(break_paragraph);
+    pugi::xml_document scratch;
+    pugi::xml_node copy = scratch.append_copy(original);
+    if (i > 0) make_copy_unique(copy, kind, static_cast<unsigned>(i), id_step);
+    fill_tree(copy, records[i], dialect);
+    for (pugi::xml_node child : copy.children()) child.print(out, "", save_options, pugi::encoding_utf8);
+  }
+  out.write(std::string_view(frame.text).substr(at + std::strlen("<?ovrim-body?>")));
+  if (!out.close()) throw std::system_error(errno, std::generic_category());
+}
+
+// A part other than the body (headers, footers, styles), filled with one record.
+std::string filled_part(const std::string& xml, Kind kind, const TemplateRecord& record, const fs::path& source) {
+  pugi::xml_document document;
+  if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
+    throw Refusal(refuse_damaged(source));
+  fill_tree(document, record, Dialect(kind));
+  StringWriter out;
+  document.save(out, "", save_options, pugi::encoding_utf8);
+  return std::move(out.text);
+}
+
+// ------------------------------------------------------------------------------------------
+// The package
+
+struct ZipCloser {
+  void operator()(zip_t* zip) const {
+    if (zip) zip_discard(zip);
+  }
+};
+using Zip = std::unique_ptr<zip_t, ZipCloser>;
+
+std::string read_entry(zip_t* zip, zip_uint64_t index, const fs::path& source) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) throw Refusal(refuse_damaged(source));
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(zip, index, 0), zip_fclose);
+  if (!entry) throw Refusal(refuse_damaged(source));
+  std::string data(static_cast<std::size_t>(st.size), '\0');
+  zip_uint64_t done = 0;
+  while (done < st.size) {
+    const zip_int64_t n = zip_fread(entry.get(), data.data() + done, st.size - done);
+    if (n <= 0) throw Refusal(refuse_damaged(source));
+    done += static_cast<zip_uint64_t>(n);
+  }
+  // The check sum is tested once the whole entry has been read.
+  char extra;
+  if (zip_fread(entry.get(), &extra, 1) != 0) throw Refusal(refuse_damaged(source));
+  return data;
+}
+
+enum class Signature { Zip, OldWord, Other, Unreadable };
+
+Signature signature_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Signature::Unreadable;
+  char head[8] = {};
+  in.read(head, sizeof head);
+  const std::size_t n = static_cast<std::size_t>(in.gcount());
+  if (n >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) return Signature::Zip;
+  if (n >= 8 && std::memcmp(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) return Signature::OldWord;
+  if (n >= 5 && std::memcmp(head, "{\\rtf", 5) == 0) return Signature::OldWord;
+  return Signature::Other;
+}
+
+struct Replacement {
+  zip_uint64_t index;
+  std::string bytes;  // when not from a file
+  fs::path file;      // the part as written to disk
+};
+
+std::string part_name(const fs::path& target, std::string_view what) {
+  static std::atomic<unsigned> counter{0};
+  return target.string() + ".part" + std::to_string(counter.fetch_add(1)) + std::string(what);
+}
+
+TemplateResult produce(const fs::path& source, const fs::path& target, const std::vector<TemplateRecord>& raw,
+                       bool merge) {
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) return {.ok = false, .message = "Het sjabloon " + quoted_name(source) + " bestaat niet."};
+  switch (signature_of(source)) {
+    case Signature::Zip: break;
+    case Signature::OldWord: {
+      return {.ok = false,
+              .message = "Het sjabloon " + quoted_name(source) +
+                         " is in een oudere indeling opgeslagen (.doc). Sla het in de tekstverwerker op als "
+                         ".docx of .odt en kies dat bestand."};
+    }
+    case Signature::Other: {
+      if (same_name(source.extension().string(), ".doc")) {
+        return {.ok = false,
+                .message = "Het sjabloon " + quoted_name(source) +
+                           " is in een oudere indeling opgeslagen (.doc). Sla het in de tekstverwerker op als "
+                           ".docx of .odt en kies dat bestand."};
+      }
+      return {.ok = false, .message = refuse_format(source)};
+    }
+    case Signature::Unreadable:
+      return {.ok = false, .message = "Het sjabloon " + quoted_name(source) + " kan niet worden gelezen."};
+  }
+  if (fs::exists(target, ec) && fs::equivalent(source, target, ec))
+    return {.ok = false, .message = "Het nieuwe document mag het sjabloon zelf niet vervangen."};
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  if (!fs::is_directory(folder, ec))
+    return {.ok = false, .message = "Het document " + quoted_name(target) + " kan niet worden geschreven: de map " +
+                                        folder.string() + " bestaat niet."};
+
+  std::vector<TemplateRecord> records;
+  records.reserve(raw.size());
+  for (const TemplateRecord& r : raw) records.push_back(clean_record(r));
+
+  const fs::path package = part_name(target, "");
+  std::vector<Replacement> replacements;
+  auto clean_up = [&] {
+    fs::remove(package, ec);
+    for (const Replacement& r : replacements)
+      if (!r.file.empty()) fs::remove(r.file, ec);
+  };
+  try {
+    int error = 0;
+    Zip input(zip_open(source.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!input) throw Refusal(refuse_damaged(source));
+
+    Kind kind = Kind::Docx;
+    zip_int64_t body_index = zip_name_locate(input.get(), "word/document.xml", 0);
+    if (body_index < 0) {
+      const zip_int64_t mimetype = zip_name_locate(input.get(), "mimetype", 0);
+      body_index = zip_name_locate(input.get(), "content.xml", 0);
+      if (mimetype < 0 || body_index < 0 ||
+          read_entry(input.get(), static_cast<zip_uint64_t>(mimetype), source)
+                  .rfind("application/vnd.oasis.opendocument.text", 0) != 0)
+        throw Refusal(refuse_format(source));
+      kind = Kind::Odt;
+    }
+
+    Replacement body{.index = static_cast<zip_uint64_t>(body_index), .bytes = {}, .file = part_name(target, ".xml")};
+    replacements.push_back(body);
+    write_body_part(read_entry(input.get(), body.index, source), kind, records, body.file, source);
+
+    // Headers and footers stand on every page of a merge, so only a single letter fills them.
+    if (!merge && !records.empty()) {
+      const zip_int64_t count = zip_get_num_entries(input.get(), 0);
+      for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw_name = zip_get_name(input.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!raw_name) throw Refusal(refuse_damaged(source));
+        const std::string_view name = raw_name;
+        bool wanted = false;
+        if (kind == Kind::Docx) {
+          wanted = (name.starts_with("word/header") || name.starts_with("word/footer")) && name.ends_with(".xml") &&
+                   name.find('/', 5) == std::string_view::npos;
+        } else {
+          wanted = name == "styles.xml";
+        }
+        if (!wanted) continue;
+        const auto index = static_cast<zip_uint64_t>(i);
+        replacements.push_back(
+            {.index = index, .bytes = filled_part(read_entry(input.get(), index, source), kind, records.front(), source),
+             .file = {}});
+      }
+    }
+
+    std::vector<zip_uint16_t> methods;
+    for (const Replacement& r : replacements) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(input.get(), r.index, 0, &st) != 0) throw Refusal(refuse_damaged(source));
+      methods.push_back((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE
+                                                                                             : ZIP_CM_DEFLATE);
+    }
+    input.reset();
+
+    // The package is copied whole and only the filled parts are replaced: every other entry,
+    // the order of the entries and their compression stay exactly as they were.
+    fs::copy_file(source, package, fs::copy_options::overwrite_existing);
+    Zip output(zip_open(package.c_str(), 0, &error));
+    if (!output) throw Refusal(refuse_damaged(source));
+    for (std::size_t k = 0; k < replacements.size(); ++k) {
+      const Replacement& r = replacements[k];
+      zip_source_t* data =
+          r.file.empty() ? zip_source_buffer(output.get(), r.bytes.data(), r.bytes.size(), 0)
+                         : zip_source_file(output.get(), r.file.c_str(), 0, -1);
+      if (!data) throw std::runtime_error(zip_strerror(output.get()));
+      if (zip_file_replace(output.get(), r.index, data, 0) != 0) {
+        zip_source_free(data);
+        throw std::runtime_error(zip_strerror(output.get()));
+      }
+      if (zip_set_file_compression(output.get(), r.index, static_cast<zip_int32_t>(methods[k]), 0) != 0)
+        throw std::runtime_error(zip_strerror(output.get()));
+    }
+    if (zip_close(output.get()) != 0) throw std::runtime_error(zip_strerror(output.get()));
+    output.release();  // closed: the handle is gone
+    fs::rename(package, target);
+  } catch (const Refusal& refusal) {
+    clean_up();
+    return {.ok = false, .message = refusal.what()};
+  } catch (const std::exception& e) {
+    clean_up();
+    std::string reason = e.what();
+    if (const auto* system = dynamic_cast<const std::system_error*>(&e)) reason = system->code().message();
+    return {.ok = false, .message = "Het document " + quoted_name(target) + " kan niet worden geschreven: " + reason};
+  }
+  clean_up();
+  return {.ok = true, .message = {}};
+}
+
+}  // namespace
+
+TemplateResult fill_template(const fs::path& source, const fs::path& target, const TemplateRecord& values) {
+  return produce(source, target, {values}, false);
+}
+
+TemplateResult merge_template(const fs::path& source, const fs::path& target, const std::vector<TemplateRecord>& records) {
+  if (records.empty()) return {.ok = false, .message = "Er zijn geen gegevens om in het sjabloon samen te voegen."};
+  return produce(source, target, records, true);
+}
+
+}  // namespace rt::office
