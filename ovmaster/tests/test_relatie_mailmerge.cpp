@@ -15,6 +15,7 @@
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovlogic/mail_merge.h"
@@ -66,7 +67,7 @@ protected:
       GRP.NAAM = "Leveranciers";
     });
     person(1, 101, "Berg", "van der", "Anna", "V", "D");
-    person(2, 102, "Jansen", "", "Piet", "M", "");
+    person(2, 102, "Jansen", "", "Piet", "M", "D");
     // A contact in Belgium with a postal address: every line filled but the last.
     relation(101, "Van Dijk; Zonen", [] {
       REL.CONTACTPERSOON = 1;
@@ -114,6 +115,7 @@ protected:
       REL.GROEP = 1;
       REL.NAAM = naam;
       REL.ZOEKNAAM = naam;
+      REL.LAND = "NL";
       fill();
     });
   }
@@ -257,14 +259,15 @@ TEST_F(MailMergeTest, TheRunMergesOneCopyPerPassingRelationInOrderAndRemovesItsD
   // By name; the expired debtor and the creditor left out; "EigenLandcode" unset counts as the
   // Netherlands, so only Belgium is named.
   EXPECT_EQ(docx_paragraphs(result),
-            (std::vector<std::string>{"Geachte heer Jansen,", "Bakkerij \"De Zon\"|", "Geachte mevrouw Van der Berg,",
-                                      "Van Dijk; Zonen|BELGIË", "Geachte heer/mevrouw,", "Zonder Contact|"}));
+            (std::vector<std::string>{"Geachte heer Jansen,", "Bakkerij \"De Zon\"|3511 AA  Utrecht", "\f",
+                                      "Geachte mevrouw Van der Berg,", "Van Dijk; Zonen|BELGIË", "\f",
+                                      "Geachte heer/mevrouw,", "Zonder Contact|"}));
   ASSERT_FALSE(data_file.empty());
   EXPECT_FALSE(fs::exists(data_file));
   EXPECT_EQ(temporary_files(), std::vector<fs::path>{result});
 }
 
-TEST_F(MailMergeTest, ACancelOrNoPassingRelationMergesNothingAndLeavesNoFile) {
+TEST_F(MailMergeTest, ACancelNoPassingRelationOrARefusedTemplateLeavesNoFile) {
   world();
   const fs::path sjabloon = make_docx_template(folder_ / "brief.docx", {"[Naw1]"});
   // "Annuleren" after the first relation, taken before the second.
@@ -290,23 +293,40 @@ TEST_F(MailMergeTest, ACancelOrNoPassingRelationMergesNothingAndLeavesNoFile) {
   none.land = "DE";
   merge(sjabloon, "S", "U", "P", none).result();
 
+  // A template the engine cannot take: its message, and no half document.
+  const fs::path oud = folder_ / "oud.doc";
+  std::ofstream(oud, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(504, '\0');
+  auto refused = merge(oud);
+  rt::ui::testing::Screen message = driver_->wait_for("Fout");
+  EXPECT_NE(message.message().text.find("(.doc)"), std::string::npos) << message.message().text;
+  message.answer(MessageAnswer::Ok);
+  refused.result();
+
   EXPECT_TRUE(opened().empty());
   EXPECT_TRUE(temporary_files().empty());
 }
 
 TEST_F(MailMergeTest, ALineThatCannotBeWrittenStopsTheRunWithOneMessage) {
   world();
-  // Code page 1252 has no "Ł": the data file refuses both lines, and the first ends the run.
-  relation(150, "Łódź Handel", [] {});
-  relation(160, "Łukasz Agro", [] {});
   const fs::path sjabloon = make_docx_template(folder_ / "brief.docx", {"[Naw1]"});
-  auto run = merge(sjabloon);
+  // The data file goes away under the run after the first relation: the second cannot be
+  // written, and the third is not tried (it would ask a second message).
+  int rows = 0;
+  std::string data_file;
+  auto run = merge(sjabloon, "S", "U", "P", {}, [&] {
+    if (++rows == 1) {
+      data_file = BST::EXPORT;
+      Access::EXPORT->close();
+    }
+  });
   rt::ui::testing::Screen message = driver_->wait_for("Fout");
   EXPECT_EQ(message.message().text, "Record kan niet worden toegevoegd.");
   EXPECT_EQ(message.message().icon, rt::MessageIcon::Stop);
   message.answer(MessageAnswer::Ok);
   run.result();
+  EXPECT_EQ(rows, 1);
   EXPECT_TRUE(opened().empty());
+  EXPECT_FALSE(data_file.empty());
   EXPECT_TRUE(temporary_files().empty());
 }
 
