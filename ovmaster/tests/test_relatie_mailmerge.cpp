@@ -158,6 +158,29 @@ protected:
     });
   }
 
+  // The debtors by name into a small letter: one copy each, the data file gone afterwards.
+  void expect_one_copy_per_debtor() {
+    world();
+    const fs::path sjabloon = make_docx_template(folder_ / "brief.docx", {"Geachte [Aanhef],", "[Naw1]|[Naw5]"});
+    std::string data_file;
+    auto run = merge(sjabloon, "S", "N", "P", {}, [&data_file] { data_file = BST::EXPORT; });
+    run.result();
+    ASSERT_EQ(opened().size(), 1u);
+    const fs::path result = opened()[0];
+    EXPECT_EQ(result.parent_path(), folder_ / "jan");
+    EXPECT_TRUE(result.filename().string().starts_with("brief ")) << result;
+    EXPECT_EQ(result.extension(), ".docx");
+    // By name; the expired debtor and the creditor left out; "EigenLandcode" unset counts as the
+    // Netherlands, so only Belgium is named.
+    EXPECT_EQ(docx_paragraphs(result),
+              (std::vector<std::string>{"Geachte heer Jansen,", "Bakkerij \"De Zon\"|3511 AA  Utrecht", "\f",
+                                        "Geachte mevrouw Van der Berg,", "Van Dijk; Zonen|BELGIË", "\f",
+                                        "Geachte heer/mevrouw,", "Zonder Contact|"}));
+    ASSERT_FALSE(data_file.empty());
+    EXPECT_FALSE(fs::exists(data_file));
+    EXPECT_EQ(temporary_files(), std::vector<fs::path>{result});
+  }
+
   std::vector<fs::path> opened() const { return opener_->opened(); }
   // What is left in the temporary folder.
   std::vector<fs::path> temporary_files() const {
@@ -246,25 +269,12 @@ TEST_F(MailMergeTest, TheDataFileQuotesWhatWouldShiftItsFieldsAndReadsBack) {
 }
 
 TEST_F(MailMergeTest, TheRunMergesOneCopyPerPassingRelationInOrderAndRemovesItsDataFile) {
-  world();
-  const fs::path sjabloon = make_docx_template(folder_ / "brief.docx", {"Geachte [Aanhef],", "[Naw1]|[Naw5]"});
-  std::string data_file;
-  auto run = merge(sjabloon, "S", "N", "P", {}, [&data_file] { data_file = BST::EXPORT; });
-  run.result();
-  ASSERT_EQ(opened().size(), 1u);
-  const fs::path result = opened()[0];
-  EXPECT_EQ(result.parent_path(), folder_ / "jan");
-  EXPECT_TRUE(result.filename().string().starts_with("brief ")) << result;
-  EXPECT_EQ(result.extension(), ".docx");
-  // By name; the expired debtor and the creditor left out; "EigenLandcode" unset counts as the
-  // Netherlands, so only Belgium is named.
-  EXPECT_EQ(docx_paragraphs(result),
-            (std::vector<std::string>{"Geachte heer Jansen,", "Bakkerij \"De Zon\"|3511 AA  Utrecht", "\f",
-                                      "Geachte mevrouw Van der Berg,", "Van Dijk; Zonen|BELGIË", "\f",
-                                      "Geachte heer/mevrouw,", "Zonder Contact|"}));
-  ASSERT_FALSE(data_file.empty());
-  EXPECT_FALSE(fs::exists(data_file));
-  EXPECT_EQ(temporary_files(), std::vector<fs::path>{result});
+  expect_one_copy_per_debtor();
+}
+
+TEST_F(MailMergeTest, TheRunOnTheDataServer) {
+  if (!use_data_server()) return;
+  expect_one_copy_per_debtor();
 }
 
 TEST_F(MailMergeTest, ACancelNoPassingRelationOrARefusedTemplateLeavesNoFile) {
