@@ -12,6 +12,7 @@
 #include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/relations/relatie_filter.h"
 #include "ovmaster/relations/relatie_form.h"
+#include "ovmaster/relations/relatie_print.h"
 #include "ovmaster/relations/relatie_sorts.h"
 #include "ovmaster/relations/shell.h"
 #include "ovmaster/windows.h"
@@ -58,6 +59,8 @@ constexpr Export g_exports[] = {
     {.name = "UPDATEPERSOON", .with_argument = [](std::string_view relation) { UpdatePersoon(long_argument(relation)); }},
     {.name = "PROCESSCOPYAFSPRAKEN", .with_argument = ProcessCopyAfspraken},
     {.name = "SHELLOPENBESTAND", .with_argument = ShellOpenBestand},
+    // Relation list print options: the kind, no group preset
+    {.name = "PRESETRELATIE", .with_argument = [](std::string_view kind) { PresetRelatie(kind, 0); }},
 };
 
 }  // namespace

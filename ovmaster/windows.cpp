@@ -8,6 +8,7 @@
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/relations/relatie_form.h"
+#include "ovmaster/relations/relatie_print.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovmaster {
@@ -48,6 +49,10 @@ void register_windows() {
       // Price agreement copy
       {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Window, .run_with = ProcessCopyAfspraken,
        .arguments = {"1"}, .requests = {Request::None}},
+      // Relation list print options (the list, its sheet, labels and letters)
+      {.procedure = "PresetRelatie", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view kind) { PresetRelatie(kind, 0); }, .arguments = {"D", "C", "P"},
+       .print_options_with = [](std::string_view kind) { return relatie_preset(kind, 0); }},
   });
 }
 

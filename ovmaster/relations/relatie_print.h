@@ -7,6 +7,15 @@
 
 #include "ovmaster/relations/relatie_filter.h"
 
+namespace rt::ui {
+struct PrintOptionsDecl;
+}
+
+namespace ovmaster {
+// The options window for one kind of relation, the group filter preset to `group`.
+rt::ui::PrintOptionsDecl relatie_preset(std::string_view kind, std::int16_t group);
+}  // namespace ovmaster
+
 // kind 'D', 'C' or 'P'; group preselects the group filter (0: none).
 void PresetRelatie(std::string_view kind, std::int16_t group);
 // output 'E': the worksheet; anything else prints.

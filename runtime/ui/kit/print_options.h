@@ -20,9 +20,20 @@
 
 namespace rt::ui {
 
+class Window;
+
 // The output choices as the report takes them.
 inline constexpr std::string_view output_printer = "P";
 inline constexpr std::string_view output_sheet = "E";
+
+// One choice of output, with the picture that stands beside the choice while it is chosen
+// (several choices may share one picture, named alike).
+struct OutputChoice {
+  std::string text;     // "Microsoft Word"
+  std::string value;    // "W", what the report is called with
+  std::string picture;  // the image control ("?WordPicture")
+  std::string icon;     // its file ("Icons\\export_word.ico")
+};
 
 struct PrintOptionsDecl {
   std::string procedure;  // "PresetLand": the error context and the key of the kept position
@@ -41,6 +52,22 @@ struct PrintOptionsDecl {
   std::vector<ControlSpec> options_before;
   // The output choice's prompt, with its accelerator where the window has one.
   std::string output_prompt = "Uitvoer naar:";
+
+  // A window whose choices go to several kinds of output (a list, labels, a letter), each
+  // kind asking for other options. The output choices in place of "Printer" and "Excel"; the
+  // window opens with the first. Empty: those two.
+  std::vector<OutputChoice> outputs;
+  // The first tab's text, and further tabs after it (tab(...)), bound as `options` are.
+  std::string general_tab = "Algemeen";
+  std::vector<ControlSpec> tabs;
+  // Hooks on the open window. Before it shows (captions, choices read from tables, states
+  // that follow the caller's arguments); after any control other than "OK" and "Annuleren" was
+  // accepted, the output choice included, with the output chosen then (states and values that
+  // follow the choice; the window shows its variables again afterwards); on "OK" before the
+  // report: false keeps the window open, the hook having shown the user where to look.
+  std::function<void(Window& window)> before_show;
+  std::function<void(Window& window, std::string_view control, std::string_view output)> on_accepted;
+  std::function<bool(Window& window, std::string_view output)> before_report;
 };
 
 // Runs the window on the calling thread and gives its answer.

@@ -105,5 +105,55 @@ TEST_F(KitPrintOptionsTest, OptionsStandAboveAndBelowTheOutputChoice) {
   EXPECT_EQ(run.result(), "N1P");
 }
 
+// A window of several kinds of output: its own choices with their pictures (two sharing one),
+// a further tab, a hook that follows every accepted control with the output chosen then, and
+// one on "OK" that may keep the window open without running the report.
+TEST_F(KitPrintOptionsTest, OwnOutputsTabsAndHooksFollowTheUser) {
+  auto run = driver_->start("PresetCode", [this] {
+    std::string file;
+    std::vector<std::string> heard;
+    PrintOptionsDecl d{.procedure = "PresetCode",
+                       .plural = "codes",
+                       .report = [&](std::string_view output) { heard.push_back("report " + std::string(output)); }};
+    d.outputs = {{"Printer", "P", "?PrinterPicture", "Icons\\print.ico"},
+                 {"Etiketten", "T", "?PrinterPicture", "Icons\\print.ico"},
+                 {"Word", "W", "?WordPicture", "Icons\\export_word.ico"}};
+    d.general_tab = "&Algemeen";
+    d.options = {entry("?Bestand", bind(file), "@s40")};
+    d.tabs = {tab("&Filter", {button("?Label", "Label")})};
+    d.before_show = [](Window& w) { w.disable(w.id_of("?Bestand")); };
+    d.on_accepted = [&](Window& w, std::string_view control, std::string_view output) {
+      heard.push_back(std::string(control) + " " + std::string(output));
+      w.enable(w.id_of("?Bestand"), output == "W");
+    };
+    d.before_report = [&](Window& w, std::string_view output) {
+      if (output != "W" || !file.empty()) return true;
+      w.select(w.id_of("?Bestand"));
+      return false;
+    };
+    run_print_options(d, recording_call(Request::None, settings_.get(), calls_));
+    return heard;
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.value("?Uitvoer"), "P");
+  EXPECT_FALSE(s.enabled("?Bestand"));
+  EXPECT_FALSE(s.hidden("?PrinterPicture"));
+  EXPECT_TRUE(s.hidden("?WordPicture"));
+  s.choose("?Uitvoer", "Etiketten");
+  EXPECT_FALSE(s.hidden("?PrinterPicture"));
+  s.choose("?Uitvoer", "Word");
+  EXPECT_TRUE(s.hidden("?PrinterPicture"));
+  EXPECT_FALSE(s.hidden("?WordPicture"));
+  EXPECT_TRUE(s.enabled("?Bestand"));
+  s.choose_tab("?CurrentTab", "&Filter");
+  s.press("?Label");
+  s.press("?OK");  // no file: the window stays, the focus on the entry
+  EXPECT_TRUE(s.open());
+  EXPECT_EQ(s.focus(), "?Bestand");
+  s.type("?Bestand", "brief.docx");
+  s.press("?OK");
+  EXPECT_EQ(run.result(), (std::vector<std::string>{"?Uitvoer T", "?Uitvoer W", "?Label W", "?Bestand W", "report W"}));
+}
+
 }  // namespace
 }  // namespace rt::ui::kit_testing
