@@ -29,7 +29,13 @@ public:
 
 enum class Kind { Docx, Odt };
 
-std::string quoted_name(const fs::path& file) { return "\"" + file.filename().string() + "\""; }
+// File names as libzip takes them: UTF-8 on every system.
+std::string utf8(const fs::path& file) {
+  const std::u8string name = file.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+std::string quoted_name(const fs::path& file) { return "\"" + utf8(file.filename()) + "\""; }
 
 std::string refuse_damaged(const fs::path& source) {
   return "Het sjabloon " + quoted_name(source) + " is beschadigd en kan niet worden gelezen.";
@@ -588,6 +594,17 @@ std::string filled_part(const std::string& xml, Kind kind, const TemplateRecord&
   return std::move(out.text);
 }
 
+std::string without_merge_source(const std::string& xml, const fs::path& source) {
+  pugi::xml_document document;
+  if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
+    throw Refusal(refuse_damaged(source));
+  pugi::xml_node settings = document.document_element();
+  while (pugi::xml_node merge = settings.child("w:mailMerge")) settings.remove_child(merge);
+  StringWriter out;
+  document.save(out, "", save_options, pugi::encoding_utf8);
+  return std::move(out.text);
+}
+
 // ------------------------------------------------------------------------------------------
 // The package
 
@@ -637,9 +654,11 @@ struct Replacement {
   fs::path file;      // the part as written to disk
 };
 
-std::string part_name(const fs::path& target, std::string_view what) {
+fs::path part_name(const fs::path& target, std::string_view what) {
   static std::atomic<unsigned> counter{0};
-  return target.string() + ".part" + std::to_string(counter.fetch_add(1)) + std::string(what);
+  fs::path part = target;
+  part += ".part" + std::to_string(counter.fetch_add(1)) + std::string(what);
+  return part;
 }
 
 TemplateResult produce(const fs::path& source, const fs::path& target, const std::vector<TemplateRecord>& raw,
@@ -686,7 +705,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
   };
   try {
     int error = 0;
-    Zip input(zip_open(source.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    Zip input(zip_open(utf8(source).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!input) throw Refusal(refuse_damaged(source));
 
     Kind kind = Kind::Docx;
@@ -704,6 +723,19 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     Replacement body{.index = static_cast<zip_uint64_t>(body_index), .bytes = {}, .file = part_name(target, ".xml")};
     replacements.push_back(body);
     write_body_part(read_entry(input.get(), body.index, source), kind, records, body.file, source);
+
+    // A template prepared for the word processor's own merge names its data source in the
+    // settings; the finished letter has no fields left to take from it, and would only ask the
+    // user for a source that is gone.
+    if (kind == Kind::Docx) {
+      const zip_int64_t settings = zip_name_locate(input.get(), "word/settings.xml", 0);
+      if (settings >= 0) {
+        const auto index = static_cast<zip_uint64_t>(settings);
+        std::string xml = read_entry(input.get(), index, source);
+        if (xml.find("w:mailMerge") != std::string::npos)
+          replacements.push_back({.index = index, .bytes = without_merge_source(xml, source), .file = {}});
+      }
+    }
 
     // Headers and footers stand on every page of a merge, so only a single letter fills them.
     if (!merge && !records.empty()) {
@@ -740,13 +772,13 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     // The package is copied whole and only the filled parts are replaced: every other entry,
     // the order of the entries and their compression stay exactly as they were.
     fs::copy_file(source, package, fs::copy_options::overwrite_existing);
-    Zip output(zip_open(package.c_str(), 0, &error));
+    Zip output(zip_open(utf8(package).c_str(), 0, &error));
     if (!output) throw Refusal(refuse_damaged(source));
     for (std::size_t k = 0; k < replacements.size(); ++k) {
       const Replacement& r = replacements[k];
       zip_source_t* data =
           r.file.empty() ? zip_source_buffer(output.get(), r.bytes.data(), r.bytes.size(), 0)
-                         : zip_source_file(output.get(), r.file.c_str(), 0, -1);
+                         : zip_source_file(output.get(), utf8(r.file).c_str(), 0, -1);
       if (!data) throw std::runtime_error(zip_strerror(output.get()));
       if (zip_file_replace(output.get(), r.index, data, 0) != 0) {
         zip_source_free(data);

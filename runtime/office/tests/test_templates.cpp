@@ -166,6 +166,22 @@ TEST_F(TemplateFile, AFilledLetterFillsItsHeadersAndFootersToo) {
   EXPECT_EQ(paragraphs_of(zip_part(folder_ / "uit.odt", "styles.xml")), std::vector<std::string>{"Kop Ede"});
 }
 
+// A template set up for the word processor's own merge names that merge's data source; the
+// finished letter no longer does, or opening it would ask for a source that is gone.
+TEST_F(TemplateFile, TheFinishedLetterForgetsTheWordProcessorsMergeSource) {
+  auto package = docx_package("<w:p><w:r><w:t>[naam]</w:t></w:r></w:p>");
+  package.push_back({"word/settings.xml",
+                     "<w:settings " + std::string(docx_namespaces) +
+                         R"(><w:zoom w:percent="100"/><w:mailMerge><w:mainDocumentType w:val="formLetters"/>)"
+                         R"(<w:dataType w:val="textFile"/><w:query w:val="SELECT * FROM C:\Temp\ov123.tmp"/>)"
+                         R"(</w:mailMerge><w:defaultTabStop w:val="708"/></w:settings>)"});
+  const fs::path source = make("brief.docx", package);
+  ASSERT_TRUE(merge_template(source, folder_ / "uit.docx", {relation}).ok);
+  const std::string settings = zip_part(folder_ / "uit.docx", "word/settings.xml");
+  EXPECT_EQ(settings.find("mailMerge"), std::string::npos) << settings;
+  EXPECT_NE(settings.find(R"(<w:zoom w:percent="100"/><w:defaultTabStop w:val="708"/>)"), std::string::npos) << settings;
+}
+
 // Every entry that holds no text to fill is the same as in the template, in the same place and
 // with the same compression; the .odt package's "mimetype" stays first and stored.
 TEST_F(TemplateFile, EverythingElseInThePackageIsCopiedAsItStands) {
