@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/office/templates.h"
@@ -20,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A letter as a word processor saves it: the salutation's placeholder typed in two goes with
-// different formatting, an address merge field, a header that names the relation.
-constexpr const char* letter_fodt = R"(<?xml version="1.0" encoding="UTF-8"?>
+// different formatting, an address merge field, a header (HEADER) that may name the relation.
+constexpr std::string_view letter_fodt = R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
@@ -38,7 +39,7 @@ constexpr const char* letter_fodt = R"(<?xml version="1.0" encoding="UTF-8"?>
  </office:automatic-styles>
  <office:master-styles>
   <style:master-page style:name="Standard" style:page-layout-name="A4">
-   <style:header><text:p>Kop voor [naam]</text:p></style:header>
+   <style:header><text:p>HEADER</text:p></style:header>
   </style:master-page>
  </office:master-styles>
  <office:body>
@@ -82,10 +83,15 @@ TEST(TemplateInWordProcessor, FilledAndMergedLettersReadBackAsWritten) {
   if (!ovtest::have_soffice())
     GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed here; tools/packages.sh installs them";
   ovtest::TempFolder folder("ovrim-sjabloon-lo");
-  const fs::path flat = folder / "brief.fodt";
-  std::ofstream(flat) << letter_fodt;
+  // "brief" names the relation in its header, "vast" has the same header for every letter.
+  const std::vector<fs::path> flat{folder / "brief.fodt", folder / "vast.fodt"};
+  for (const fs::path& file : flat) {
+    std::string text(letter_fodt);
+    text.replace(text.find("HEADER"), 6, file.stem() == "brief" ? "Kop voor [naam]" : "Kop van de firma");
+    std::ofstream(file) << text;
+  }
   for (const char* format : {"docx", "odt"}) {
-    const std::string failure = ovtest::soffice_convert({flat}, format, folder.path(), folder.path());
+    const std::string failure = ovtest::soffice_convert(flat, format, folder.path(), folder.path());
     ASSERT_EQ(failure, "");
   }
 
@@ -104,6 +110,10 @@ TEST(TemplateInWordProcessor, FilledAndMergedLettersReadBackAsWritten) {
     EXPECT_TRUE(shown_bold(filled, name)) << filled;
     results.push_back(filled);
     results.push_back(merged);
+    const fs::path shared = folder / (std::string("vast-samengevoegd") + ext);
+    const TemplateResult with_shared_header = merge_template(folder / (std::string("vast") + ext), shared, records);
+    ASSERT_TRUE(with_shared_header.ok) << with_shared_header.message;
+    results.push_back(shared);
   }
   ASSERT_EQ(ovtest::soffice_convert(results, "pdf", folder.path(), folder.path()), "");
 
@@ -111,17 +121,22 @@ TEST(TemplateInWordProcessor, FilledAndMergedLettersReadBackAsWritten) {
     SCOPED_TRACE(result.filename().string());
     fs::path pdf = result;
     pdf.replace_extension(".pdf");
-    const bool merged = result.stem() == "samengevoegd";
+    const bool merged = result.stem() != "gevuld";
+    const bool shared_header = result.stem() == "vast-samengevoegd";
+    auto header = [&](const std::string& relation) {
+      return shared_header ? std::string("Kop van de firma") : "Kop voor " + relation;
+    };
     ASSERT_EQ(ovtest::pdf_pages(pdf), merged ? 3 : 1);
     const std::string page = ovtest::pdf_text(pdf, 1, 1);
     EXPECT_NE(page.find("Geachte " + name + ","), std::string::npos) << page;
     EXPECT_NE(page.find("Adres: Dorpsstraat 1\n"), std::string::npos) << page;
     EXPECT_NE(page.find("Postbus 12"), std::string::npos) << page;
     EXPECT_NE(page.find("Met vriendelijke groet uit Ede"), std::string::npos) << page;
-    EXPECT_NE(page.find(merged ? "Kop voor [naam]" : "Kop voor " + name), std::string::npos) << page;
+    EXPECT_NE(page.find(header(name)), std::string::npos) << page;
     if (!merged) continue;
 
-    // One letter per page, each starting where the first one does.
+    // One letter per page, each with its own header or the shared one, each starting where the
+    // first one does.
     std::map<int, double> salutation_top;
     for (const ovtest::PdfWord& word : ovtest::pdf_words(pdf))
       if (word.text == "Geachte") salutation_top.emplace(word.page, word.y_min);
@@ -132,6 +147,7 @@ TEST(TemplateInWordProcessor, FilledAndMergedLettersReadBackAsWritten) {
       const TemplateRecord& record = records[static_cast<std::size_t>(p - 1)];
       EXPECT_NE(text.find("Geachte " + record[0].second + ","), std::string::npos) << text;
       EXPECT_NE(text.find("groet uit " + record[2].second), std::string::npos) << text;
+      EXPECT_NE(text.find(header(record[0].second)), std::string::npos) << text;
       EXPECT_EQ(text.find("Jansen"), std::string::npos) << text;
     }
   }
