@@ -358,8 +358,10 @@ void docx_atoms(const pugi::xml_node& parent, std::vector<pugi::xml_node>& out) 
 
 void fill_docx_fields(const pugi::xml_node& root, const TemplateRecord& record, const Dialect& dialect) {
   // Simple fields: the element holds the instruction and the shown result.
+  // The innermost first: filling an outer field removes what is inside it.
   std::vector<pugi::xml_node> simple;
   for (pugi::xpath_node x : root.select_nodes(".//w:fldSimple")) simple.push_back(x.node());
+  std::reverse(simple.begin(), simple.end());
   for (pugi::xml_node field : simple) {
     const std::string* value = value_of(record, mergefield_name(field.attribute("w:instr").value()));
     if (!value) continue;
@@ -439,17 +441,18 @@ void fill_odt_fields(const pugi::xml_node& root, const TemplateRecord& record, c
   }
 }
 
-// Every field and placeholder below `root` filled with the record's values.
+// Every field and placeholder below `root` filled with the record's values. The bracketed names
+// go first, so that a value that happens to hold brackets is never taken for a placeholder.
 void fill_tree(const pugi::xml_node& root, const TemplateRecord& record, const Dialect& dialect) {
+  const char* query = dialect.kind() == Kind::Docx ? ".//w:p" : ".//text:p | .//text:h";
+  std::vector<pugi::xml_node> paragraphs;
+  for (pugi::xpath_node x : root.select_nodes(query)) paragraphs.push_back(x.node());
+  for (const pugi::xml_node& paragraph : paragraphs) fill_brackets(paragraph, record, dialect);
   if (dialect.kind() == Kind::Docx) {
     fill_docx_fields(root, record, dialect);
   } else {
     fill_odt_fields(root, record, dialect);
   }
-  const char* query = dialect.kind() == Kind::Docx ? ".//w:p" : ".//text:p | .//text:h";
-  std::vector<pugi::xml_node> paragraphs;
-  for (pugi::xpath_node x : root.select_nodes(query)) paragraphs.push_back(x.node());
-  for (const pugi::xml_node& paragraph : paragraphs) fill_brackets(paragraph, record, dialect);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -522,8 +525,6 @@ void add_odt_break_style(pugi::xml_node document) {
   style.append_child("style:paragraph-properties").append_attribute("fo:break-after") = "page";
 }
 
-// The main part (document or content) with its body once per record, written to `file` copy by
-// copy, so that a merge of many records holds one copy in memory at a time.
 // Per record, the relationship ids of its own headers and footers in place of the template's
 // (empty for the record that keeps the template's own); none when the headers are shared.
 using SectionIds = std::vector<std::map<std::string, std::string>>;
@@ -634,6 +635,8 @@ void end_section(pugi::xml_node copy, const pugi::xml_node& section, const std::
   point_section(own, ids);
 }
 
+// The main part (document or content) with its body once per record, written to `file` copy by
+// copy, so that a merge of many records holds one copy in memory at a time.
 void write_body_part(const std::string& xml, Kind kind, const std::vector<TemplateRecord>& records,
                      const fs::path& file, const fs::path& source, const Sectioning& parting) {
   const SectionIds& sections = parting.docx;

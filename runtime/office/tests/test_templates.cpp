@@ -153,6 +153,10 @@ TEST_F(TemplateFile, MergeFieldsOfBothFormatsTakeTheValue) {
   EXPECT_NE(with_field.find(R"(<w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">Ede</w:t></w:r>)"), std::string::npos)
       << with_field;
   EXPECT_EQ(with_field.find("fldChar"), std::string::npos) << with_field;
+  // A value that holds brackets is never taken for a placeholder.
+  EXPECT_EQ(filled_docx(R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Naam "><w:r><w:t>«Naam»</w:t></w:r></w:fldSimple><w:r><w:t xml:space="preserve"> [plaats]</w:t></w:r></w:p>)",
+                        {{"naam", "[plaats]"}, {"plaats", "Ede"}}),
+            std::vector<std::string>{"[plaats] Ede"});
 }
 
 TEST_F(TemplateFile, AFilledLetterFillsItsHeadersAndFootersToo) {
