@@ -4,10 +4,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -29,7 +31,13 @@ public:
 
 enum class Kind { Docx, Odt };
 
-std::string quoted_name(const fs::path& file) { return "\"" + file.filename().string() + "\""; }
+// File names as libzip takes them: UTF-8 on every system.
+std::string utf8(const fs::path& file) {
+  const std::u8string name = file.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+std::string quoted_name(const fs::path& file) { return "\"" + utf8(file.filename()) + "\""; }
 
 std::string refuse_damaged(const fs::path& source) {
   return "Het sjabloon " + quoted_name(source) + " is beschadigd en kan niet worden gelezen.";
@@ -350,8 +358,10 @@ void docx_atoms(const pugi::xml_node& parent, std::vector<pugi::xml_node>& out) 
 
 void fill_docx_fields(const pugi::xml_node& root, const TemplateRecord& record, const Dialect& dialect) {
   // Simple fields: the element holds the instruction and the shown result.
+  // The innermost first: filling an outer field removes what is inside it.
   std::vector<pugi::xml_node> simple;
   for (pugi::xpath_node x : root.select_nodes(".//w:fldSimple")) simple.push_back(x.node());
+  std::reverse(simple.begin(), simple.end());
   for (pugi::xml_node field : simple) {
     const std::string* value = value_of(record, mergefield_name(field.attribute("w:instr").value()));
     if (!value) continue;
@@ -431,17 +441,18 @@ void fill_odt_fields(const pugi::xml_node& root, const TemplateRecord& record, c
   }
 }
 
-// Every field and placeholder below `root` filled with the record's values.
+// Every field and placeholder below `root` filled with the record's values. The bracketed names
+// go first, so that a value that happens to hold brackets is never taken for a placeholder.
 void fill_tree(const pugi::xml_node& root, const TemplateRecord& record, const Dialect& dialect) {
+  const char* query = dialect.kind() == Kind::Docx ? ".//w:p" : ".//text:p | .//text:h";
+  std::vector<pugi::xml_node> paragraphs;
+  for (pugi::xpath_node x : root.select_nodes(query)) paragraphs.push_back(x.node());
+  for (const pugi::xml_node& paragraph : paragraphs) fill_brackets(paragraph, record, dialect);
   if (dialect.kind() == Kind::Docx) {
     fill_docx_fields(root, record, dialect);
   } else {
     fill_odt_fields(root, record, dialect);
   }
-  const char* query = dialect.kind() == Kind::Docx ? ".//w:p" : ".//text:p | .//text:h";
-  std::vector<pugi::xml_node> paragraphs;
-  for (pugi::xpath_node x : root.select_nodes(query)) paragraphs.push_back(x.node());
-  for (const pugi::xml_node& paragraph : paragraphs) fill_brackets(paragraph, record, dialect);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -514,10 +525,122 @@ void add_odt_break_style(pugi::xml_node document) {
   style.append_child("style:paragraph-properties").append_attribute("fo:break-after") = "page";
 }
 
+// Per record, the relationship ids of its own headers and footers in place of the template's
+// (empty for the record that keeps the template's own); none when the headers are shared.
+using SectionIds = std::vector<std::map<std::string, std::string>>;
+
+// How the copies of a merge are parted when each letter has headers of its own: .docx sections,
+// or per record the .odt master page its copy starts with (empty for the first). Both empty
+// when the headers are shared and page breaks part the copies.
+struct Sectioning {
+  SectionIds docx;
+  std::vector<std::string> odt_masters;
+};
+
+constexpr const char* odt_letter_style = "OvrimBrief";
+
+pugi::xml_node first_element(const pugi::xml_node& parent) {
+  return parent.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
+}
+
+pugi::xml_node last_element(const pugi::xml_node& parent) {
+  for (pugi::xml_node n = parent.last_child(); n; n = n.previous_sibling())
+    if (n.type() == pugi::node_element) return n;
+  return {};
+}
+
+// The style element named `name` among `parent`'s children, or null.
+pugi::xml_node style_named(const pugi::xml_node& parent, std::string_view name) {
+  for (pugi::xml_node style : parent.children("style:style"))
+    if (name == style.attribute("style:name").value()) return style;
+  return {};
+}
+
+// For each copy after the first, a style for its first paragraph or table that starts the
+// copy's own master page; the copy itself takes the style's name when it is written.
+void add_odt_letter_styles(pugi::xml_node root, const pugi::xml_node& first, const std::vector<std::string>& masters) {
+  pugi::xml_node styles = root.child("office:automatic-styles");
+  if (!styles) styles = root.insert_child_before("office:automatic-styles", root.child("office:body"));
+  const bool table = first && named(first, "table:table");
+  const bool paragraph = first && is_any(first, {"text:p", "text:h"});
+  const std::string own = table ? first.attribute("table:style-name").value()
+                          : paragraph ? first.attribute("text:style-name").value()
+                                      : "";
+  const pugi::xml_node automatic = own.empty() ? pugi::xml_node() : style_named(styles, own);
+  for (std::size_t i = 1; i < masters.size(); ++i) {
+    pugi::xml_node style;
+    if (automatic) {
+      style = styles.append_copy(automatic);
+    } else {
+      style = styles.append_child("style:style");
+      style.append_attribute("style:name");
+      style.append_attribute("style:family") = table ? "table" : "paragraph";
+      if (!own.empty()) style.append_attribute("style:parent-style-name") = own.c_str();
+    }
+    style.attribute("style:name") = (odt_letter_style + std::to_string(i + 1)).c_str();
+    if (!style.attribute("style:master-page-name")) style.append_attribute("style:master-page-name");
+    style.attribute("style:master-page-name") = masters[i].c_str();
+  }
+}
+
+// A copy after the first starts its own master page: its first paragraph or table takes the
+// copy's style, or an empty paragraph with it goes first.
+void start_odt_letter(pugi::xml_node copy, std::size_t index) {
+  const std::string name = odt_letter_style + std::to_string(index + 1);
+  pugi::xml_node first = first_element(copy);
+  const char* attribute = !first                             ? nullptr
+                          : named(first, "table:table")      ? "table:style-name"
+                          : is_any(first, {"text:p", "text:h"}) ? "text:style-name"
+                                                              : nullptr;
+  if (!attribute) {
+    first = copy.prepend_child("text:p");
+    attribute = "text:style-name";
+  }
+  if (!first.attribute(attribute)) first.append_attribute(attribute);
+  first.attribute(attribute) = name.c_str();
+}
+
+// The closing section of a .docx with the headers and footers of one record, starting on a
+// page of its own.
+void point_section(pugi::xml_node section, const std::map<std::string, std::string>& ids) {
+  for (pugi::xml_node child : section.children()) {
+    if (!is_any(child, {"w:headerReference", "w:footerReference"})) continue;
+    const auto it = ids.find(child.attribute("r:id").value());
+    if (it != ids.end()) child.attribute("r:id") = it->second.c_str();
+  }
+  pugi::xml_node type = section.child("w:type");
+  if (!type) {
+    // In its place among the section's properties: after the references and notes' settings.
+    pugi::xml_node before;
+    for (pugi::xml_node child : section.children())
+      if (is_any(child, {"w:headerReference", "w:footerReference", "w:footnotePr", "w:endnotePr"})) before = child;
+    type = before ? section.insert_child_after("w:type", before) : section.prepend_child("w:type");
+  }
+  if (!type.attribute("w:val")) type.append_attribute("w:val");
+  type.attribute("w:val") = "nextPage";
+}
+
+// Ends a copy of the body with its own section, in the last paragraph when it may hold it.
+void end_section(pugi::xml_node copy, const pugi::xml_node& section, const std::map<std::string, std::string>& ids) {
+  pugi::xml_node last = last_element(copy);
+  pugi::xml_node holder;
+  if (last && named(last, "w:p") && !last.child("w:pPr").child("w:sectPr")) {
+    holder = last.child("w:pPr");
+    if (!holder) holder = last.prepend_child("w:pPr");
+  } else {
+    holder = copy.append_child("w:p").append_child("w:pPr");
+  }
+  pugi::xml_node change = holder.child("w:pPrChange");
+  pugi::xml_node own = change ? holder.insert_copy_before(section, change) : holder.append_copy(section);
+  point_section(own, ids);
+}
+
 // The main part (document or content) with its body once per record, written to `file` copy by
 // copy, so that a merge of many records holds one copy in memory at a time.
 void write_body_part(const std::string& xml, Kind kind, const std::vector<TemplateRecord>& records,
-                     const fs::path& file, const fs::path& source) {
+                     const fs::path& file, const fs::path& source, const Sectioning& parting) {
+  const SectionIds& sections = parting.docx;
+  const std::vector<std::string>& masters = parting.odt_masters;
   pugi::xml_document document;
   if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
     throw Refusal(refuse_damaged(source));
@@ -530,7 +653,7 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
   pugi::xml_node original = holder.append_child("body");
   std::vector<pugi::xml_node> content;
   for (pugi::xml_node child : body.children()) {
-    if (kind == Kind::Docx && named(child, "w:sectPr") && !child.next_sibling()) continue;
+    if (kind == Kind::Docx && named(child, "w:sectPr") && child == last_element(body)) continue;
     if (kind == Kind::Odt && is_odt_declaration(child)) continue;
     content.push_back(child);
   }
@@ -540,8 +663,8 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
   pugi::xml_node marker;
   if (!content.empty()) {
     marker = body.insert_child_before(pugi::node_pi, content.front());
-  } else if (kind == Kind::Docx && body.last_child() && named(body.last_child(), "w:sectPr")) {
-    marker = body.insert_child_before(pugi::node_pi, body.last_child());
+  } else if (kind == Kind::Docx && named(last_element(body), "w:sectPr")) {
+    marker = body.insert_child_before(pugi::node_pi, last_element(body));
   } else {
     marker = body.append_child(pugi::node_pi);
   }
@@ -550,8 +673,19 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
     original.append_copy(child);
     body.remove_child(child);
   }
+  pugi::xml_document closing;  // the template's closing section, as each record's copy takes it
+  if (!sections.empty()) {
+    pugi::xml_node final_section = last_element(body);
+    closing.append_copy(final_section);
+    point_section(final_section, sections.back());
+  }
   std::string break_paragraph;
-  if (kind == Kind::Docx) {
+  if (!sections.empty()) {
+    // Each copy ends a section of its own, which starts the next on a new page.
+  } else if (!masters.empty()) {
+    // Each copy starts a master page of its own, which starts a new page.
+    add_odt_letter_styles(root, first_element(original), masters);
+  } else if (kind == Kind::Docx) {
     break_paragraph = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
   } else {
     add_odt_break_style(root);
@@ -571,6 +705,8 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
     pugi::xml_node copy = scratch.append_copy(original);
     if (i > 0) make_copy_unique(copy, kind, static_cast<unsigned>(i), id_step);
     fill_tree(copy, records[i], dialect);
+    if (!sections.empty() && i + 1 < records.size()) end_section(copy, closing.first_child(), sections[i]);
+    if (!masters.empty() && i > 0) start_odt_letter(copy, i);
     for (pugi::xml_node child : copy.children()) child.print(out, "", save_options, pugi::encoding_utf8);
   }
   out.write(std::string_view(frame.text).substr(at + std::strlen("<?ovrim-body?>")));
@@ -583,6 +719,17 @@ std::string filled_part(const std::string& xml, Kind kind, const TemplateRecord&
   if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
     throw Refusal(refuse_damaged(source));
   fill_tree(document, record, Dialect(kind));
+  StringWriter out;
+  document.save(out, "", save_options, pugi::encoding_utf8);
+  return std::move(out.text);
+}
+
+std::string without_merge_source(const std::string& xml, const fs::path& source) {
+  pugi::xml_document document;
+  if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
+    throw Refusal(refuse_damaged(source));
+  pugi::xml_node settings = document.document_element();
+  while (pugi::xml_node merge = settings.child("w:mailMerge")) settings.remove_child(merge);
   StringWriter out;
   document.save(out, "", save_options, pugi::encoding_utf8);
   return std::move(out.text);
@@ -617,6 +764,204 @@ std::string read_entry(zip_t* zip, zip_uint64_t index, const fs::path& source) {
   return data;
 }
 
+struct Replacement {
+  zip_uint64_t index;
+  std::string bytes;  // when not from a file
+  fs::path file;      // the part as written to disk
+};
+
+struct Addition {
+  std::string name;
+  std::string bytes;
+};
+
+std::string serialized(const pugi::xml_document& document) {
+  StringWriter out;
+  document.save(out, "", save_options, pugi::encoding_utf8);
+  return std::move(out.text);
+}
+
+pugi::xml_document parsed(const std::string& xml, const fs::path& source) {
+  pugi::xml_document document;
+  if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
+    throw Refusal(refuse_damaged(source));
+  return document;
+}
+
+// A merge of a .docx whose headers or footers name fields: every record gets a section of its
+// own with its own filled copies of them, as each letter of the word processor's own merge
+// does. The template's parts are filled with the first record; the others' are added. Returns
+// the sections' relationship ids, or nothing when the headers and footers hold no field: then
+// they stay shared and the copies are parted by page breaks.
+SectionIds plan_docx_sections(zip_t* input, const std::string& document_xml, const std::vector<TemplateRecord>& records,
+                              const fs::path& source, std::vector<Replacement>& replacements,
+                              std::vector<Addition>& additions) {
+  const pugi::xml_document document = parsed(document_xml, source);
+  const pugi::xml_node section = last_element(document.document_element().child("w:body"));
+  if (!section || !named(section, "w:sectPr")) return {};
+  const zip_int64_t rels_index = zip_name_locate(input, "word/_rels/document.xml.rels", 0);
+  const zip_int64_t types_index = zip_name_locate(input, "[Content_Types].xml", 0);
+  if (rels_index < 0 || types_index < 0) return {};
+  pugi::xml_document rels = parsed(read_entry(input, static_cast<zip_uint64_t>(rels_index), source), source);
+  pugi::xml_node relationships = rels.document_element();
+
+  struct Part {
+    std::string name;  // in the package
+    std::string target;
+    pugi::xml_node relation;
+    std::vector<std::string> ids;
+    std::string xml;
+    std::string own_rels;  // the part's own relationships (a logo), or empty
+    bool has_rels = false;
+  };
+  std::vector<Part> varying;
+  for (pugi::xml_node reference : section.children()) {
+    if (!is_any(reference, {"w:headerReference", "w:footerReference"})) continue;
+    const std::string id = reference.attribute("r:id").value();
+    pugi::xml_node relation = relationships.find_child_by_attribute("Relationship", "Id", id.c_str());
+    if (!relation) continue;
+    const std::string target = relation.attribute("Target").value();
+    if (!target.ends_with(".xml")) continue;
+    const std::string name = target.starts_with('/') ? target.substr(1) : "word/" + target;
+    auto known = std::find_if(varying.begin(), varying.end(), [&](const Part& p) { return p.name == name; });
+    if (known != varying.end()) {
+      known->ids.push_back(id);
+      continue;
+    }
+    const zip_int64_t index = zip_name_locate(input, name.c_str(), 0);
+    if (index < 0) continue;
+    std::string xml = read_entry(input, static_cast<zip_uint64_t>(index), source);
+    std::string first = filled_part(xml, Kind::Docx, records.front(), source);
+    if (first == serialized(parsed(xml, source))) continue;
+    replacements.push_back({.index = static_cast<zip_uint64_t>(index), .bytes = std::move(first), .file = {}});
+    Part part{.name = name, .target = target, .relation = relation, .ids = {id}, .xml = std::move(xml), .own_rels = {}};
+    const std::size_t slash = name.rfind('/');
+    const std::string rels_name = name.substr(0, slash + 1) + "_rels/" + name.substr(slash + 1) + ".rels";
+    const zip_int64_t own = zip_name_locate(input, rels_name.c_str(), 0);
+    if (own >= 0) {
+      part.own_rels = read_entry(input, static_cast<zip_uint64_t>(own), source);
+      part.has_rels = true;
+    }
+    varying.push_back(std::move(part));
+  }
+  if (varying.empty()) return {};
+
+  pugi::xml_document types = parsed(read_entry(input, static_cast<zip_uint64_t>(types_index), source), source);
+  pugi::xml_node type_list = types.document_element();
+  SectionIds sections(records.size());
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    for (std::size_t k = 0; k < varying.size(); ++k) {
+      const Part& part = varying[k];
+      std::string suffix = "_" + number;
+      while (zip_name_locate(input, (part.name.substr(0, part.name.size() - 4) + suffix + ".xml").c_str(), 0) >= 0)
+        suffix += "_";
+      const std::string name = part.name.substr(0, part.name.size() - 4) + suffix + ".xml";
+      const std::string target = part.target.substr(0, part.target.size() - 4) + suffix + ".xml";
+      const std::string id = "rIdOvrim" + number + "_" + std::to_string(k + 1);
+      pugi::xml_node relation = relationships.append_copy(part.relation);
+      relation.attribute("Id") = id.c_str();
+      relation.attribute("Target") = target.c_str();
+      if (pugi::xml_node type = type_list.find_child_by_attribute("Override", "PartName", ("/" + part.name).c_str())) {
+        pugi::xml_node own_type = type_list.append_copy(type);
+        own_type.attribute("PartName") = ("/" + name).c_str();
+      }
+      additions.push_back({name, filled_part(part.xml, Kind::Docx, records[i], source)});
+      if (part.has_rels) {
+        const std::size_t slash = name.rfind('/');
+        additions.push_back({name.substr(0, slash + 1) + "_rels/" + name.substr(slash + 1) + ".rels", part.own_rels});
+      }
+      for (const std::string& old_id : part.ids) sections[i][old_id] = id;
+    }
+  }
+  replacements.push_back({.index = static_cast<zip_uint64_t>(rels_index), .bytes = serialized(rels), .file = {}});
+  replacements.push_back({.index = static_cast<zip_uint64_t>(types_index), .bytes = serialized(types), .file = {}});
+  return sections;
+}
+
+std::string printed(const pugi::xml_node& node) {
+  StringWriter out;
+  node.print(out, "", save_options, pugi::encoding_utf8);
+  return std::move(out.text);
+}
+
+// The master page the body of an .odt starts with: its first paragraph's or table's style names
+// it, or else the default page style does.
+std::string odt_start_master(const std::string& content_xml, const pugi::xml_node& styles_root,
+                             const std::vector<pugi::xml_node>& masters, const fs::path& source) {
+  const pugi::xml_document content = parsed(content_xml, source);
+  const pugi::xml_node root = content.document_element();
+  for (pugi::xml_node first : root.child("office:body").child("office:text").children()) {
+    if (first.type() != pugi::node_element || is_odt_declaration(first)) continue;
+    const char* own = named(first, "table:table") ? first.attribute("table:style-name").value()
+                                                  : first.attribute("text:style-name").value();
+    if (*own == '\0') break;
+    for (const pugi::xml_node& styles : {root.child("office:automatic-styles"), styles_root.child("office:styles"),
+                                        styles_root.child("office:automatic-styles")}) {
+      const pugi::xml_node style = style_named(styles, own);
+      if (style && *style.attribute("style:master-page-name").value())
+        return style.attribute("style:master-page-name").value();
+    }
+    break;
+  }
+  for (const pugi::xml_node& master : masters)
+    if (std::string_view(master.attribute("style:name").value()) == "Standard") return "Standard";
+  return masters.front().attribute("style:name").value();
+}
+
+// A merge of an .odt whose page headers or footers name fields: every record's copy gets master
+// pages of its own, filled with its values; the template's own are filled with the first
+// record. Returns per record the master page its copy starts with, or nothing when the headers
+// and footers hold no field: then they stay shared and page breaks part the copies.
+std::vector<std::string> plan_odt_masters(zip_t* input, const std::string& content_xml,
+                                          const std::vector<TemplateRecord>& records, const fs::path& source,
+                                          std::vector<Replacement>& replacements) {
+  const zip_int64_t styles_index = zip_name_locate(input, "styles.xml", 0);
+  if (styles_index < 0) return {};
+  pugi::xml_document styles = parsed(read_entry(input, static_cast<zip_uint64_t>(styles_index), source), source);
+  pugi::xml_node master_styles = styles.document_element().child("office:master-styles");
+  std::vector<pugi::xml_node> originals;
+  std::vector<std::string> names;
+  for (pugi::xml_node master : master_styles.children("style:master-page")) {
+    originals.push_back(master);
+    names.emplace_back(master.attribute("style:name").value());
+  }
+  const Dialect dialect(Kind::Odt);
+  bool varying = false;
+  for (const pugi::xml_node& master : originals) {
+    pugi::xml_document probe;
+    const pugi::xml_node copy = probe.append_copy(master);
+    const std::string before = printed(copy);
+    fill_tree(copy, records.front(), dialect);
+    varying = varying || printed(copy) != before;
+  }
+  if (!varying) return {};
+
+  const std::string start = odt_start_master(content_xml, styles.document_element(), originals, source);
+  std::vector<std::string> masters(records.size());
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    std::string suffix = "_" + std::to_string(i + 1);
+    while (std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+      return std::find(names.begin(), names.end(), n + suffix) != names.end();
+    }))
+      suffix += "_";
+    for (const pugi::xml_node& master : originals) {
+      pugi::xml_node copy = master_styles.append_copy(master);
+      copy.attribute("style:name") = (std::string(master.attribute("style:name").value()) + suffix).c_str();
+      if (pugi::xml_attribute shown = copy.attribute("style:display-name"))
+        shown = (std::string(shown.value()) + suffix).c_str();
+      if (pugi::xml_attribute next = copy.attribute("style:next-style-name"))
+        if (std::find(names.begin(), names.end(), next.value()) != names.end())
+          next = (std::string(next.value()) + suffix).c_str();
+      fill_tree(copy, records[i], dialect);
+    }
+    masters[i] = start + suffix;
+  }
+  for (const pugi::xml_node& master : originals) fill_tree(master, records.front(), dialect);
+  replacements.push_back({.index = static_cast<zip_uint64_t>(styles_index), .bytes = serialized(styles), .file = {}});
+  return masters;
+}
+
 enum class Signature { Zip, OldWord, Other, Unreadable };
 
 Signature signature_of(const fs::path& file) {
@@ -631,15 +976,11 @@ Signature signature_of(const fs::path& file) {
   return Signature::Other;
 }
 
-struct Replacement {
-  zip_uint64_t index;
-  std::string bytes;  // when not from a file
-  fs::path file;      // the part as written to disk
-};
-
-std::string part_name(const fs::path& target, std::string_view what) {
+fs::path part_name(const fs::path& target, std::string_view what) {
   static std::atomic<unsigned> counter{0};
-  return target.string() + ".part" + std::to_string(counter.fetch_add(1)) + std::string(what);
+  fs::path part = target;
+  part += ".part" + std::to_string(counter.fetch_add(1)) + std::string(what);
+  return part;
 }
 
 TemplateResult produce(const fs::path& source, const fs::path& target, const std::vector<TemplateRecord>& raw,
@@ -679,6 +1020,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
 
   const fs::path package = part_name(target, "");
   std::vector<Replacement> replacements;
+  std::vector<Addition> additions;
   auto clean_up = [&] {
     fs::remove(package, ec);
     for (const Replacement& r : replacements)
@@ -686,7 +1028,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
   };
   try {
     int error = 0;
-    Zip input(zip_open(source.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    Zip input(zip_open(utf8(source).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!input) throw Refusal(refuse_damaged(source));
 
     Kind kind = Kind::Docx;
@@ -703,9 +1045,28 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
 
     Replacement body{.index = static_cast<zip_uint64_t>(body_index), .bytes = {}, .file = part_name(target, ".xml")};
     replacements.push_back(body);
-    write_body_part(read_entry(input.get(), body.index, source), kind, records, body.file, source);
+    const std::string body_xml = read_entry(input.get(), body.index, source);
+    Sectioning parting;
+    if (merge && kind == Kind::Docx)
+      parting.docx = plan_docx_sections(input.get(), body_xml, records, source, replacements, additions);
+    if (merge && kind == Kind::Odt)
+      parting.odt_masters = plan_odt_masters(input.get(), body_xml, records, source, replacements);
+    write_body_part(body_xml, kind, records, body.file, source, parting);
 
-    // Headers and footers stand on every page of a merge, so only a single letter fills them.
+    // A template prepared for the word processor's own merge names its data source in the
+    // settings; the finished letter has no fields left to take from it, and would only ask the
+    // user for a source that is gone.
+    if (kind == Kind::Docx) {
+      const zip_int64_t settings = zip_name_locate(input.get(), "word/settings.xml", 0);
+      if (settings >= 0) {
+        const auto index = static_cast<zip_uint64_t>(settings);
+        std::string xml = read_entry(input.get(), index, source);
+        if (xml.find("w:mailMerge") != std::string::npos)
+          replacements.push_back({.index = index, .bytes = without_merge_source(xml, source), .file = {}});
+      }
+    }
+
+    // A single letter fills its headers and footers here; a merge's are planned above.
     if (!merge && !records.empty()) {
       const zip_int64_t count = zip_get_num_entries(input.get(), 0);
       for (zip_int64_t i = 0; i < count; ++i) {
@@ -740,13 +1101,13 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     // The package is copied whole and only the filled parts are replaced: every other entry,
     // the order of the entries and their compression stay exactly as they were.
     fs::copy_file(source, package, fs::copy_options::overwrite_existing);
-    Zip output(zip_open(package.c_str(), 0, &error));
+    Zip output(zip_open(utf8(package).c_str(), 0, &error));
     if (!output) throw Refusal(refuse_damaged(source));
     for (std::size_t k = 0; k < replacements.size(); ++k) {
       const Replacement& r = replacements[k];
       zip_source_t* data =
           r.file.empty() ? zip_source_buffer(output.get(), r.bytes.data(), r.bytes.size(), 0)
-                         : zip_source_file(output.get(), r.file.c_str(), 0, -1);
+                         : zip_source_file(output.get(), utf8(r.file).c_str(), 0, -1);
       if (!data) throw std::runtime_error(zip_strerror(output.get()));
       if (zip_file_replace(output.get(), r.index, data, 0) != 0) {
         zip_source_free(data);
@@ -754,6 +1115,14 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
       }
       if (zip_set_file_compression(output.get(), r.index, static_cast<zip_int32_t>(methods[k]), 0) != 0)
         throw std::runtime_error(zip_strerror(output.get()));
+    }
+    for (const Addition& a : additions) {
+      zip_source_t* data = zip_source_buffer(output.get(), a.bytes.data(), a.bytes.size(), 0);
+      if (!data) throw std::runtime_error(zip_strerror(output.get()));
+      if (zip_file_add(output.get(), a.name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(data);
+        throw std::runtime_error(zip_strerror(output.get()));
+      }
     }
     if (zip_close(output.get()) != 0) throw std::runtime_error(zip_strerror(output.get()));
     output.release();  // closed: the handle is gone

@@ -153,6 +153,10 @@ TEST_F(TemplateFile, MergeFieldsOfBothFormatsTakeTheValue) {
   EXPECT_NE(with_field.find(R"(<w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">Ede</w:t></w:r>)"), std::string::npos)
       << with_field;
   EXPECT_EQ(with_field.find("fldChar"), std::string::npos) << with_field;
+  // A value that holds brackets is never taken for a placeholder.
+  EXPECT_EQ(filled_docx(R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Naam "><w:r><w:t>«Naam»</w:t></w:r></w:fldSimple><w:r><w:t xml:space="preserve"> [plaats]</w:t></w:r></w:p>)",
+                        {{"naam", "[plaats]"}, {"plaats", "Ede"}}),
+            std::vector<std::string>{"[plaats] Ede"});
 }
 
 TEST_F(TemplateFile, AFilledLetterFillsItsHeadersAndFootersToo) {
@@ -164,6 +168,22 @@ TEST_F(TemplateFile, AFilledLetterFillsItsHeadersAndFootersToo) {
   const fs::path odt = make("brief.odt", odt_package("<text:p>[naam]</text:p>", "<text:p>Kop [plaats]</text:p>"));
   ASSERT_TRUE(fill_template(odt, folder_ / "uit.odt", relation).ok);
   EXPECT_EQ(paragraphs_of(zip_part(folder_ / "uit.odt", "styles.xml")), std::vector<std::string>{"Kop Ede"});
+}
+
+// A template set up for the word processor's own merge names that merge's data source; the
+// finished letter no longer does, or opening it would ask for a source that is gone.
+TEST_F(TemplateFile, TheFinishedLetterForgetsTheWordProcessorsMergeSource) {
+  auto package = docx_package("<w:p><w:r><w:t>[naam]</w:t></w:r></w:p>");
+  package.push_back({"word/settings.xml",
+                     "<w:settings " + std::string(docx_namespaces) +
+                         R"(><w:zoom w:percent="100"/><w:mailMerge><w:mainDocumentType w:val="formLetters"/>)"
+                         R"(<w:dataType w:val="textFile"/><w:query w:val="SELECT * FROM C:\Temp\ov123.tmp"/>)"
+                         R"(</w:mailMerge><w:defaultTabStop w:val="708"/></w:settings>)"});
+  const fs::path source = make("brief.docx", package);
+  ASSERT_TRUE(merge_template(source, folder_ / "uit.docx", {relation}).ok);
+  const std::string settings = zip_part(folder_ / "uit.docx", "word/settings.xml");
+  EXPECT_EQ(settings.find("mailMerge"), std::string::npos) << settings;
+  EXPECT_NE(settings.find(R"(<w:zoom w:percent="100"/><w:defaultTabStop w:val="708"/>)"), std::string::npos) << settings;
 }
 
 // Every entry that holds no text to fill is the same as in the template, in the same place and
@@ -198,7 +218,7 @@ TEST_F(TemplateFile, EverythingElseInThePackageIsCopiedAsItStands) {
 TEST_F(TemplateFile, AMergeRepeatsTheBodyPerRecordWithPageBreaksBetween) {
   const std::string body = R"(<w:p w14:paraId="1A2B3C4D"><w:bookmarkStart w:id="0" w:name="aanhef"/><w:r><w:t>Beste [naam]</w:t></w:r><w:bookmarkEnd w:id="0"/></w:p>)"
                            R"(<w:p><w:r><w:drawing><wp:inline><wp:docPr id="1" name="Logo"/></wp:inline></w:drawing></w:r></w:p>)";
-  const fs::path source = make("brief.docx", docx_package(body, "<w:p><w:r><w:t>Kop [naam]</w:t></w:r></w:p>"));
+  const fs::path source = make("brief.docx", docx_package(body, "<w:p><w:r><w:t>Kop</w:t></w:r></w:p>"));
   const std::vector<TemplateRecord> records{{{"naam", "Anna"}}, {{"naam", "Bram"}}, {{"naam", "Cor"}}};
   const TemplateResult result = merge_template(source, folder_ / "uit.docx", records);
   ASSERT_TRUE(result.ok) << result.message;
@@ -213,8 +233,7 @@ TEST_F(TemplateFile, AMergeRepeatsTheBodyPerRecordWithPageBreaksBetween) {
   std::set<std::string> ids;
   for (pugi::xpath_node x : doc.select_nodes("//wp:docPr")) ids.insert(x.node().attribute("id").value());
   EXPECT_EQ(ids.size(), 3u);
-  // The header is shared by every letter of the merge, so it names none of them.
-  EXPECT_EQ(paragraphs_of(zip_part(folder_ / "uit.docx", "word/header1.xml")), std::vector<std::string>{"Kop [naam]"});
+  EXPECT_EQ(paragraphs_of(zip_part(folder_ / "uit.docx", "word/header1.xml")), std::vector<std::string>{"Kop"});
 
   const fs::path odt = make("brief.odt", odt_package(R"(<text:p>Beste <text:bookmark text:name="b"/>[naam]</text:p>)"));
   ASSERT_TRUE(merge_template(odt, folder_ / "uit.odt", records).ok);
@@ -227,6 +246,98 @@ TEST_F(TemplateFile, AMergeRepeatsTheBodyPerRecordWithPageBreaksBetween) {
       "//office:automatic-styles/style:style[@style:name='OvrimPaginaEinde']/style:paragraph-properties[@fo:break-after='page']"));
   EXPECT_EQ(odt_doc.select_nodes("//text:bookmark").size(), 1u);
   EXPECT_TRUE(odt_doc.select_node("//office:text/*[1][self::text:sequence-decls]")) << content;
+}
+
+// A header that names a field gives each letter of a merge a section of its own, with its own
+// filled header (and the header's own relationships, a logo); a header without fields stays
+// shared. The sections are followed through the relationships as the word processor would.
+TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) {
+  const std::string rels_ns = R"(xmlns="http://schemas.openxmlformats.org/package/2006/relationships")";
+  const std::string header_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+  const std::string footer_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+  const std::string logo_rels = "<Relationships " + rels_ns + R"(><Relationship Id="rId1" Type="image" Target="media/image1.png"/></Relationships>)";
+  std::string document = docx_document(R"(<w:p><w:r><w:t>Beste [naam]</w:t></w:r></w:p>)");
+  document.replace(document.find("<w:sectPr>"), 10,
+                   R"(<w:sectPr><w:headerReference w:type="default" r:id="rId7"/><w:footerReference w:type="default" r:id="rId8"/>)");
+  document.replace(document.find("<w:document "), 12,
+                   R"(<w:document xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )");
+  const fs::path source = make(
+      "brief.docx",
+      {{"[Content_Types].xml",
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Override PartName="/word/document.xml" ContentType="document"/><Override PartName="/word/header1.xml" ContentType="header"/>)"
+        R"(<Override PartName="/word/footer1.xml" ContentType="footer"/></Types>)"},
+       {"word/_rels/document.xml.rels",
+        "<Relationships " + rels_ns + R"(><Relationship Id="rId7" Type=")" + header_type +
+            R"(" Target="header1.xml"/><Relationship Id="rId8" Type=")" + footer_type + R"(" Target="footer1.xml"/></Relationships>)"},
+       {"word/document.xml", document},
+       {"word/header1.xml", docx_header("<w:p><w:r><w:t>Kop voor [naam]</w:t></w:r></w:p>")},
+       {"word/_rels/header1.xml.rels", logo_rels},
+       {"word/footer1.xml", docx_header("<w:p><w:r><w:t>Voet</w:t></w:r></w:p>")},
+       {"word/media/image1.png", png_bytes, true}});
+  const std::vector<TemplateRecord> records{{{"naam", "Anna"}}, {{"naam", "Bram"}}, {{"naam", "Cor"}}};
+  const TemplateResult result = merge_template(source, folder_ / "uit.docx", records);
+  ASSERT_TRUE(result.ok) << result.message;
+
+  const fs::path out = folder_ / "uit.docx";
+  pugi::xml_document doc, rels, types;
+  const std::string xml = zip_part(out, "word/document.xml");
+  ASSERT_TRUE(doc.load_string(xml.c_str()));
+  ASSERT_TRUE(rels.load_string(zip_part(out, "word/_rels/document.xml.rels").c_str()));
+  ASSERT_TRUE(types.load_string(zip_part(out, "[Content_Types].xml").c_str()));
+  EXPECT_EQ(paragraphs_of(xml), (std::vector<std::string>{"Beste Anna", "Beste Bram", "Beste Cor"}));
+  const pugi::xpath_node_set sections = doc.select_nodes("//w:sectPr");
+  ASSERT_EQ(sections.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const pugi::xml_node section = sections[i].node();
+    EXPECT_STREQ(section.child("w:type").attribute("w:val").value(), "nextPage");
+    EXPECT_STREQ(section.first_child().name(), "w:headerReference");
+    auto target = [&](const char* reference) {
+      const std::string id = section.child(reference).attribute("r:id").value();
+      return std::string(rels.document_element().find_child_by_attribute("Relationship", "Id", id.c_str())
+                             .attribute("Target").value());
+    };
+    const std::string header = "word/" + target("w:headerReference");
+    EXPECT_EQ(paragraphs_of(zip_part(out, header)), std::vector<std::string>{"Kop voor " + records[i][0].second});
+    EXPECT_EQ(zip_part(out, "word/_rels/" + header.substr(5) + ".rels"), logo_rels);
+    EXPECT_TRUE(types.document_element().find_child_by_attribute("Override", "PartName", ("/" + header).c_str()));
+    EXPECT_EQ(target("w:footerReference"), "footer1.xml");
+  }
+  // The first two letters end their section in their last paragraph: no empty line, no break.
+  EXPECT_TRUE(doc.select_node("//w:body/w:p[1]/w:pPr/w:sectPr"));
+  EXPECT_TRUE(doc.select_node("//w:body/w:p[2]/w:pPr/w:sectPr"));
+  EXPECT_FALSE(doc.select_node("//w:br"));
+}
+
+// The same for .odt: each letter after the first starts master pages of its own, whose header
+// names its record; the first keeps the template's, filled.
+TEST_F(TemplateFile, AMergeGivesEachOdtLetterItsOwnMasterPageWhenTheHeaderNamesAField) {
+  const fs::path source = make("brief.odt", odt_package("\n <text:p>Beste [naam]</text:p>\n <text:p>Groet</text:p>\n",
+                                                        "<text:p>Kop voor [naam]</text:p>"));
+  const std::vector<TemplateRecord> records{{{"naam", "Anna"}}, {{"naam", "Bram"}}, {{"naam", "Cor"}}};
+  const TemplateResult result = merge_template(source, folder_ / "uit.odt", records);
+  ASSERT_TRUE(result.ok) << result.message;
+  pugi::xml_document content, styles;
+  ASSERT_TRUE(content.load_string(zip_part(folder_ / "uit.odt", "content.xml").c_str()));
+  ASSERT_TRUE(styles.load_string(zip_part(folder_ / "uit.odt", "styles.xml").c_str()));
+  const pugi::xpath_node_set salutations = content.select_nodes("//text:p[starts-with(., 'Beste')]");
+  ASSERT_EQ(salutations.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const pugi::xml_node paragraph = salutations[i].node();
+    EXPECT_EQ(std::string(paragraph.text().get()), "Beste " + records[i][0].second);
+    std::string master = "Standard";
+    if (i > 0) {
+      const std::string style = paragraph.attribute("text:style-name").value();
+      master = content.select_node(("//style:style[@style:name='" + style + "']").c_str())
+                   .node().attribute("style:master-page-name").value();
+    }
+    const pugi::xml_node page = styles.select_node(("//style:master-page[@style:name='" + master + "']").c_str()).node();
+    ASSERT_TRUE(page) << master;
+    EXPECT_EQ(std::string(page.child("style:header").child("text:p").text().get()), "Kop voor " + records[i][0].second);
+  }
+  EXPECT_FALSE(content.select_node("//text:p[@text:style-name='OvrimPaginaEinde']"));
 }
 
 // What cannot be used is refused with a message that says what to do, and nothing is left at
