@@ -48,9 +48,10 @@ protected:
 
   // "Document" on the form of `number`, the dialog answered with `chosen` (empty: cancelled);
   // what the dialog asked.
-  rt::ui::DialogRequest letter(std::int32_t number, const fs::path& chosen) {
+  rt::ui::DialogRequest letter(std::int32_t number, const fs::path& chosen, const std::string& typed_name = {}) {
     auto run = form(Request::Change, "D", number);
     Screen f = run.screen();
+    if (!typed_name.empty()) f.type("?REL:NAAM", typed_name);
     f.press("?Document");
     Screen dialog = run.screen();
     const rt::ui::DialogRequest asked = dialog.dialog();
@@ -118,7 +119,8 @@ TEST_F(RelatieDocumentTest, TheFifteenPlaceholdersFollowThePostalAddressAndTheCo
   EXPECT_EQ(fs::path(asked.folder), folder_ / "Sjablonen");
   ASSERT_FALSE(asked.filters.empty());
   EXPECT_EQ(asked.filters[0].patterns, "*.docx *.odt *.doc");
-  letter(1002, sjabloon);
+  // A name typed and not yet stored is the letter's.
+  letter(1002, sjabloon, "Bakkerij & Zonen");
 
   const std::vector<fs::path> documents = opener_->opened();
   ASSERT_EQ(documents.size(), 2u);
@@ -129,7 +131,7 @@ TEST_F(RelatieDocumentTest, TheFifteenPlaceholdersFollowThePostalAddressAndTheCo
                                       "1200 AA", "Utrecht", "", "België", "030-1234567", "030-7654321",
                                       "BE0123456749", "Anna van der Berg", "mevrouw Van der Berg", "06-12345678"}));
   EXPECT_EQ(docx_paragraphs(documents[1]),
-            (std::vector<std::string>{"Bakkerij & Zn", "", "Molenweg 7", "Molenweg 7", "3511 AA", "3511 AA",
+            (std::vector<std::string>{"Bakkerij & Zonen", "", "Molenweg 7", "Molenweg 7", "3511 AA", "3511 AA",
                                       "Amersfoort", "Amersfoort", "Nederland", "", "", "", "", "", ""}));
   // The template stays as it was.
   EXPECT_EQ(docx_paragraphs(sjabloon), placeholders);
