@@ -173,6 +173,11 @@ MergeFile::~MergeFile() { remove(); }
 
 bool MergeFile::open() {
   ensure_text_store();
+  // The thread's EXPORT already open on another file would take these lines into that one.
+  if (export_file().opened()) {
+    tell_failure(merge_add_failed);
+    return false;
+  }
   path_ = Ovlogic::GETTEMPFILENAME(0);
   BST::EXPORT = path_.string();
   if (export_file().try_open() != rt::data::Status::Ok) {
