@@ -18,6 +18,9 @@ OVRIM_PACKAGES=(
   # The IBAN lengths' test compares our table with the public IBAN registry that this package
   # carries (stdnum/iban.dat); the program itself does not use it.
   python3-stdnum
+  # Letters from .docx/.odt templates: the packages are opened and written with libzip (their
+  # XML read with pugixml); the tests make templates and read results with the word processor.
+  libzip-dev libreoffice-writer-nogui
 )
 
 # Installs the packages of the list that are not installed yet; as root directly, else with sudo.

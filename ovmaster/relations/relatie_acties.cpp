@@ -20,6 +20,7 @@
 #include "ovlogic/bank_checks.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/icons.h"
+#include "ovlogic/mail_merge.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/settings.h"
 #include "ovmaster/relations/relatie_form.h"
@@ -28,6 +29,7 @@
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/ui/binding.h"
+#include "runtime/ui/dialog.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/window.h"
 
@@ -260,6 +262,34 @@ void add_conversion(FormDecl& form, const std::shared_ptr<Actions>& a) {
                           .action = [convert] { convert('C', "crediteur"); }, .changes_record = true});
 }
 
+// The workstation's folder of letter templates ("TemplateFolder"), by default the working
+// folder's "Sjablonen".
+std::string template_folder() {
+  std::string working = GLO::SYSDIR.get();
+  if (working.empty()) {
+    std::error_code ec;
+    working = std::filesystem::current_path(ec).string();
+  }
+  const ovlogic::SettingEntry& entry = ovlogic::appset_setting("TemplateFolder");
+  if (CON::VOORKEUREN.get().empty()) return ovlogic::setting_default(entry, working);
+  const rt::IniFile ini(CON::VOORKEUREN.get());
+  return ovlogic::read_appset(ini, entry.key, working);
+}
+
+// A letter to the relation from a template the user chooses, as a new document that opens
+// with the desktop's program. An old binary .doc is offered too, so that the engine can say
+// what it takes instead.
+void write_letter() {
+  const std::optional<std::filesystem::path> chosen = rt::ui::ask_open_file(
+      "Selecteer een bestand",
+      {{"Tekstdocumenten", "*.docx *.odt *.doc"},
+       {"Microsoft Word documenten", "*.doc *.docx"},
+       {"OpenDocument tekstdocumenten", "*.odt"}},
+      template_folder());
+  if (!chosen || chosen->empty()) return;
+  Ovlogic::SINGLEMAILMERGEWORD(chosen->string(), 0);
+}
+
 std::vector<std::string> relation_only() { return {number_text()}; }
 std::vector<std::string> relation_two_blanks() { return {number_text(), "", ""}; }
 std::vector<std::string> relation_blank() { return {number_text(), ""}; }
@@ -289,6 +319,7 @@ void add_top_buttons(FormDecl& form, const std::shared_ptr<Actions>& a) {
   form.top_buttons.push_back({.name = "?Document",
                               .text = "Document",
                               .tooltip = "Open Microsoft Word document en plaats de n.a.w. gegevens in het document",
+                              .action = [] { write_letter(); },
                               .icon = "Icons\\page_white_word.ico"});
   form.top_buttons.push_back({.name = "?Herinnering",
                               .text = "Herinnering",
@@ -329,8 +360,6 @@ void add_states(FormDecl& form, const std::shared_ptr<Actions>& a) {
     std::vector<std::pair<std::string, ControlState>> out;
     if (previous) out = previous();
     const ControlState off{.disabled = true};
-    // The letter waits for the relation printing.
-    out.emplace_back("?Document", off);
     for (const SideWindow& s : side_windows(a->kind))
       if (!ovbase::find_procedure(s.procedure)) out.emplace_back(s.name, off);
     if (a->kind == 'D' && refused(201) && refused(250)) {

@@ -1,7 +1,7 @@
 #pragma once
-// The relation form's buttons that act on the relation: the side windows of other subsystems,
-// memo, label, calendar, bank checks, the VAT-number check, the documents tab, the prospect's
-// conversion.
+// The relation form's buttons that act on the relation: the letter from a template, the side
+// windows of other subsystems, memo, label, calendar, bank checks, the VAT-number check, the
+// documents tab, the prospect's conversion.
 //
 // The windows of libraries Ovmaster does not link (the ledger card, open items, invoices,
 // orders, the price agreements' forms) are found by name in the program's table of procedures:

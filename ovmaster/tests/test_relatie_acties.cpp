@@ -204,16 +204,16 @@ TEST_F(RelatieActiesTest, TheButtonsFollowKindRightsAndRequest) {
     std::string expected;
   };
   const Case cases[] = {
-      {"debtor", debtor, 2, {}, "o+++++++++++--"},
-      {"debtor without ledger card", debtor, 2, {161}, "o+o+++++++++--"},
-      {"debtor without invoices", debtor, 2, {201}, "o+++++o+++++--"},
-      {"debtor without invoices and orders", debtor, 2, {201, 250}, "o+++oooo++++--"},
-      {"debtor shown", debtor, 6, {}, "oo++++++oooo--"},
-      {"creditor", creditor, 2, {}, "o++++--+++++--"},
-      {"creditor without history, orders, card", creditor, 2, {310, 301, 181}, "o+h+h--h++++--"},
-      {"creditor without open items", creditor, 2, {182}, "o++o+--+++++--"},
-      {"prospect", prospect, 2, {}, "o+------++++++"},
-      {"prospect shown", prospect, 6, {}, "oo------oooooo"},
+      {"debtor", debtor, 2, {}, "++++++++++++--"},
+      {"debtor without ledger card", debtor, 2, {161}, "++o+++++++++--"},
+      {"debtor without invoices", debtor, 2, {201}, "++++++o+++++--"},
+      {"debtor without invoices and orders", debtor, 2, {201, 250}, "++++oooo++++--"},
+      {"debtor shown", debtor, 6, {}, "+o++++++oooo--"},
+      {"creditor", creditor, 2, {}, "+++++--+++++--"},
+      {"creditor without history, orders, card", creditor, 2, {310, 301, 181}, "++h+h--h++++--"},
+      {"creditor without open items", creditor, 2, {182}, "+++o+--+++++--"},
+      {"prospect", prospect, 2, {}, "++------++++++"},
+      {"prospect shown", prospect, 6, {}, "+o------oooooo"},
   };
   for (const Case& c : cases) {
     for (int right : c.refused) refuse(right);

@@ -5,8 +5,12 @@
 //
 // A placeholder is found however the word processor split it over runs or spans of different
 // formatting; its value takes the format of the run it starts in. Both formats' merge fields
-// and names in square brackets ("[naam]") are placeholders. Every other part of the package is
-// copied as it stands.
+// and names in square brackets ("[naam]") are placeholders; names compare without regard to
+// case, and one the record does not name stays as it is. A value's line ends become line breaks.
+// Every other part of the package is copied as it stands.
+//
+// Accepted are .docx and .odt packages; an old .doc (or anything else) is refused with a Dutch
+// message that asks for one of them.
 
 #include <filesystem>
 #include <string>
@@ -28,7 +32,9 @@ struct TemplateResult {
 TemplateResult fill_template(const std::filesystem::path& source, const std::filesystem::path& target,
                              const TemplateRecord& values);
 
-// The template's body once per record, a page break between them, written to `target`.
+// The template's body once per record, a page break between them, written to `target`. When
+// the page headers or footers name fields, each record's copy gets headers of its own instead
+// (a section of its own in .docx, master pages of its own in .odt), as letters of a merge do.
 TemplateResult merge_template(const std::filesystem::path& source, const std::filesystem::path& target,
                               const std::vector<TemplateRecord>& records);
 

@@ -1,0 +1,206 @@
+// What the relations' mail merge costs: 100,000 debtors of which the filter (a selection flag)
+// passes a tenth, each passing one with a contact person, merged by name into a one-page letter.
+// It prints the time of reading the passing rows alone (the same view, filter and order, page by
+// page), the time of the whole merge (progress window, data file, reading it back, the template
+// engine) and their ratio, and the peak memory before and after. Aim: a ratio of at most 2 and
+// memory that does not grow with the relations skipped.
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
+// on a quiet machine:
+//
+//   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_mailmerge
+//   build/ovmaster/bench_mailmerge
+//   source tools/pg.sh && pg_start && build/ovmaster/bench_mailmerge   # also PostgreSQL
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovmaster/relations/relatie_filter.h"
+#include "ovmaster/relations/relatie_mailmerge.h"
+#include "ovmaster/tests/ovmaster_fixture.h"
+#include "ovmaster/tests/template_support.h"
+#include "runtime/data/filter.h"
+#include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
+#include "runtime/office/desktop_open.h"
+
+namespace ovmaster::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int relations = 100000;
+constexpr int every_passing = 10;
+
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+long peak_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+class MailMergeBenchmark : public RelationTest {
+protected:
+  void SetUp() override {
+    RelationTest::SetUp();
+    GLO::USERMAP = (folder_ / "jan").string();
+    previous_ = rt::office::set_document_opener(opener_);
+  }
+  void TearDown() override {
+    RelationTest::TearDown();
+    rt::office::set_document_opener(previous_);
+    GLO::USERMAP = "";
+  }
+
+  // Stored through the store in one transaction each: the seeding is not measured.
+  void seed() {
+    insert(Access::LAND, [] {
+      LND.CODE = "NL";
+      LND.NAAM = "Nederland";
+    });
+    insert(Access::LAND, [] {
+      LND.CODE = "BE";
+      LND.NAAM = "België";
+    });
+    insert(Access::GROEP, [] {
+      GRP.NUMMER = 1;
+      GRP.NAAM = "Groothandel";
+      GRP.SOORT = "D";
+    });
+    rt::FileManager& rel = *Access::RELATIE;
+    rt::FileManager& per = *Access::PERSOON;
+    ASSERT_EQ(rel.open(), rt::Severity::Benign);
+    ASSERT_EQ(per.open(), rt::Severity::Benign);
+    {
+      rt::Transaction t({&rel, &per}, std::chrono::seconds(300));
+      store_->connection().defer_write_answers();
+      for (int i = 0; i < relations; ++i) {
+        const std::uint64_t h = static_cast<std::uint64_t>(i) * 2654435761u;
+        const bool passing = i % every_passing == 3;
+        REL.clear();
+        REL.NUMMER = 100000 + i;
+        REL.SOORT = "D";
+        REL.GROEP = 1;
+        REL.NAAM = std::string(1, static_cast<char>('A' + h % 26)) + "erhoeven " + std::to_string(h % 1000003);
+        REL.ZOEKNAAM = REL.NAAM.str().substr(0, 10);
+        REL.ADRES = "Dorpsstraat";
+        REL.HUISNUMMER = static_cast<std::int32_t>(h % 250 + 1);
+        REL.POSTCODE = std::to_string(1000 + (h >> 5) % 9000) + " AB";
+        REL.PLAATS = "Plaats " + std::to_string((h >> 13) % 2500);
+        REL.LAND = (h >> 3) % 10 == 0 ? "BE" : "NL";
+        REL.SELECTIE_1 = passing ? 1 : 0;
+        if (passing) {
+          REL.CONTACTPERSOON = i + 1;
+          PER.clear();
+          PER.NUMMER = i + 1;
+          PER.RELATIE = REL.NUMMER.value();
+          PER.VOORNAAM = "Anna";
+          PER.TUSSENVOEGSEL = (h >> 9) % 3 == 0 ? "van der" : "";
+          PER.NAAM = "Berg";
+          PER.GESLACHT = (h >> 11) % 2 == 0 ? "V" : "M";
+          PER.TITEL = "D";
+          rt::data::RowId id = 0;
+          ASSERT_EQ(per.table_store()->insert(PER, id), rt::data::Status::Ok);
+        }
+        rt::data::RowId id = 0;
+        ASSERT_EQ(rel.table_store()->insert(REL, id), rt::data::Status::Ok);
+      }
+      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+    }
+    per.close();
+    rel.close();
+  }
+
+  static RelatieKeuze keuze() {
+    RelatieKeuze k;
+    k.selectie[0] = 1;
+    return k;
+  }
+
+  // The passing debtors by name, read page by page as the run reads them, and nothing else.
+  static int read_passing() {
+    Access::RELATIE->open();
+    int rows = 0;
+    {
+      rt::View view(*Access::RELATIE);
+      view.filter(rt::Filter::all({rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, "D"), relatie_keuze_conditions(keuze())}));
+      view.order(relatie_print_order('N', 'P'));
+      view.open();
+      for (rt::data::Status st = view.first(64); st == rt::data::Status::Ok;) {
+        for (int i = 0; i < view.size(); ++i) view.load(i);
+        rows += view.size();
+        if (view.size() < 64) break;
+        st = view.after(view.position(view.size() - 1), 64);
+      }
+      view.close();
+    }
+    Access::RELATIE->close();
+    return rows;
+  }
+
+  void run_all(const char* store) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const auto start = Clock::now();
+    seed();
+    std::printf("%s: %d relations stored in %.1f s\n", store, relations, ms_since(start) / 1000);
+    const fs::path sjabloon =
+        make_docx_template(folder_ / "brief.docx", {"[Naw1]", "[Naw2]", "[Naw3]", "[Naw4]", "[Naw5]", "Geachte [Aanhef],",
+                                                    "Hierbij ontvangt u onze nieuwe prijslijst."});
+
+    int passing = 0;
+    const auto reading = Clock::now();
+    auto read = driver_->start("read", [&passing] {
+      passing = read_passing();
+      return 0;
+    });
+    read.result();
+    const double read_ms = ms_since(reading);
+
+    const long before = peak_kb();
+    const auto merging = Clock::now();
+    auto run = driver_->start("MailMergeRelatie", [sjabloon] {
+      MailMergeRelatie("D", "S", "N", "P", keuze(), sjabloon.string());
+      return 0;
+    });
+    run.result();
+    const double merge_ms = ms_since(merging);
+    const long after = peak_kb();
+
+    const std::vector<fs::path> opened = opener_->opened();
+    EXPECT_EQ(opened.size(), 1u);
+    std::printf("%s: %d of %d pass | reading them %.0f ms | merge %.0f ms | ratio %.2f | peak memory %ld -> %ld kB "
+                "| document %.1f MB\n",
+                store, passing, relations, read_ms, merge_ms, merge_ms / read_ms, before, after,
+                opened.empty() ? 0.0 : static_cast<double>(fs::file_size(opened[0])) / 1e6);
+  }
+
+  std::shared_ptr<ovcodes::testing::KeptFiles> opener_ = std::make_shared<ovcodes::testing::KeptFiles>();
+
+private:
+  std::shared_ptr<rt::office::DocumentOpener> previous_;
+};
+
+TEST_F(MailMergeBenchmark, EmbeddedStore) { run_all("sqlite"); }
+
+TEST_F(MailMergeBenchmark, DataServer) {
+  if (!use_data_server()) return;
+  run_all("postgres");
+}
+
+}  // namespace
+}  // namespace ovmaster::testing
