@@ -8,6 +8,7 @@
 #include "ovmaster/relations/persoon_report.h"
 #include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/relations/relatie_form.h"
+#include "ovmaster/relations/relatie_rapporten.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovmaster {
@@ -48,6 +49,17 @@ void register_windows() {
       // Price agreement copy
       {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Window, .run_with = ProcessCopyAfspraken,
        .arguments = {"1"}, .requests = {Request::None}},
+      // Per-relation reports: the options windows of the relation form's print buttons, for
+      // the relation whose number they are given.
+      {.procedure = "PresetRelatieArtikel", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view r) { PresetRelatieArtikel(ovbase::long_argument(r)); }, .arguments = {"1"},
+       .print_options_with = relatie_artikel_preset},
+      {.procedure = "PresetRelatieAfspraken", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view r) { PresetRelatieAfspraken(ovbase::long_argument(r)); }, .arguments = {"1"},
+       .print_options_with = relatie_afspraken_preset},
+      {.procedure = "PresetRelatieInkoopprijzen", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view r) { PresetRelatieInkoopprijzen(ovbase::long_argument(r)); }, .arguments = {"1"},
+       .print_options_with = relatie_inkoopprijzen_preset},
   });
 }
 

@@ -77,8 +77,15 @@ FrameServices program_services() {
   // The libraries' windows call the procedures of others by the same table.
   ovbase::set_procedure_finder([table = s.procedures](std::string_view name) -> ovbase::NamedProcedure {
     const auto it = table.find(name);
-    if (it == table.end()) return {};
-    return it->second;
+    if (it != table.end()) return it->second;
+    // What a library exports beyond the frame's commands (the relation form's print options),
+    // by its name in any case.
+    const ovbase::Export* e = Ovcodes::find_export(name);
+    if (e == nullptr) e = Ovmaster::find_export(name);
+    if (e == nullptr) return {};
+    return [e](const Arguments& arguments) {
+      (*e)(arguments.empty() ? std::string_view() : std::string_view(arguments.front()));
+    };
   });
   s.settings = Ovbase::settings();
   return s;

@@ -21,9 +21,16 @@ public:
     set_close_control(w.id_of("?Annuleren"), on_cancel);
   }
 
+  // The options follow the output the window opens with before it shows.
+  bool init() override {
+    if (d_.on_output) d_.on_output(window(), output_);
+    return WindowManager::init();
+  }
+
   Next take_accepted(const Event& e) override {
     if (e.control == choice_) {
       show_pictures();
+      follow_output();
       return Next::Handled;
     }
     return WindowManager::take_accepted(e);
@@ -44,6 +51,12 @@ public:
   }
 
 private:
+  void follow_output() {
+    if (!d_.on_output) return;
+    d_.on_output(window(), output_);
+    window().display();
+  }
+
   void show_pictures() {
     window().hide(printer_picture_, output_ != output_printer);
     window().hide(sheet_picture_, output_ != output_sheet);
@@ -65,7 +78,7 @@ WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {
   }));
   for (const ControlSpec& option : d.options) general.push_back(option);
 
-  WindowSpec spec{.caption = "Afdrukken " + d.plural, .icon = "Icons\\print.ico"};
+  WindowSpec spec{.caption = d.caption.empty() ? "Afdrukken " + d.plural : d.caption, .icon = "Icons\\print.ico"};
   spec.controls.push_back(sheet("?CurrentTab", {tab("Algemeen", std::move(general))}));
   spec.controls.push_back(row({
       button("?OK", "OK").default_button(),

@@ -20,6 +20,8 @@
 
 namespace rt::ui {
 
+class Window;
+
 // The output choices as the report takes them.
 inline constexpr std::string_view output_printer = "P";
 inline constexpr std::string_view output_sheet = "E";
@@ -41,6 +43,12 @@ struct PrintOptionsDecl {
   std::vector<ControlSpec> options_before;
   // The output choice's prompt, with its accelerator where the window has one.
   std::string output_prompt = "Uitvoer naar:";
+  // The caption in place of "Afdrukken " and the plural (empty: that one).
+  std::string caption;
+  // Options that belong to one output: called when the window opens and each time the output
+  // choice changes, with the new choice; it enables, disables and clears the options (their
+  // variables), and the window then shows the variables again.
+  std::function<void(Window& window, std::string_view output)> on_output;
 };
 
 // Runs the window on the calling thread and gives its answer.
