@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +45,24 @@ using rt::ui::testing::Screen;
 using Rows = std::vector<std::vector<std::string>>;
 
 Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+// A sheet's cells, numbers as the spreadsheet shows them (9.05, not the file's
+// 9.050000000000001), and the column `date` (from 0) of the data rows from `first` left out:
+// the rows' date of change is the day they were stored.
+Rows cells(const XlsxSheet& sheet, int rows, int columns, int first, int date) {
+  Rows out = sheet_cells(sheet, rows, columns);
+  for (std::size_t r = 0; r < out.size(); ++r)
+    for (std::size_t c = 0; c < out[r].size() && c < 26; ++c) {
+      const auto* cell = sheet.cell(std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1));
+      if (cell == nullptr || cell->type != "n") continue;
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%.10g", std::strtod(cell->value.c_str(), nullptr));
+      out[r][c] = buffer;
+    }
+  for (std::size_t i = static_cast<std::size_t>(first); i < out.size(); ++i)
+    if (!out[i].empty() && out[i][static_cast<std::size_t>(date)] != "-") out[i][static_cast<std::size_t>(date)] = "today";
+  return out;
+}
 
 class RelatieRapportenTest : public RelatieFormTest {
 protected:
@@ -268,11 +290,11 @@ void RelatieRapportenTest::expect_agreement_sheets() {
   const std::vector<std::string> titles = {"Artikel", "Groep", "Omschrijving", "Valuta",
                                            "Prijs",   "Korting", "Staffel",    "Laatste mutatie"};
   const Rows own = {
-      {"-", "5", "Kunstmest", "-", "-", "7.5", "-", "-"},
-      {"0012", "-", "Kalkammonsalpeter", "EUR", "12.5", "-", "-", "-"},
-      {"A2", "-", "Patentkali", "GBP", "9", "-", "-", "-"},
-      {"0012", "-", "Kalkammonsalpeter", "JPY", "100", "-", "-", "-"},
-      {"A2", "-", "Patentkali", "USD", "20", "-", "-", "-"},
+      {"-", "5", "Kunstmest", "-", "-", "7.5", "-", "today"},
+      {"0012", "-", "Kalkammonsalpeter", "EUR", "12.5", "-", "-", "today"},
+      {"A2", "-", "Patentkali", "GBP", "9", "-", "-", "today"},
+      {"0012", "-", "Kalkammonsalpeter", "JPY", "100", "-", "-", "today"},
+      {"A2", "-", "Patentkali", "USD", "20", "-", "-", "today"},
   };
   const std::vector<std::string> steps = {"Soort", "Staffel2", "Prijs2", "Korting2", "Staffel3", "Prijs3",
                                           "Korting3", "Staffel4", "Prijs4", "Korting4"};
@@ -312,7 +334,7 @@ void RelatieRapportenTest::expect_agreement_sheets() {
         expected[i].insert(expected[i].end(), more.begin(), more.end());
       }
     expected.push_back(std::vector<std::string>(expected[1].size(), "-"));
-    EXPECT_EQ(sheet_cells(sheet, static_cast<int>(expected.size()), static_cast<int>(expected[1].size())), expected);
+    EXPECT_EQ(cells(sheet, static_cast<int>(expected.size()), static_cast<int>(expected[1].size()), 2, 7), expected);
     // The margin block starts at column 9, or 19 behind the steps.
     if (marge) {
       EXPECT_EQ(sheet.cell(staffel ? "S2" : "I2")->value, "vvp");
@@ -339,19 +361,16 @@ TEST_F(RelatieRapportenTest, APurchasePriceWithoutDiscountTakesTheGroupAgreement
        "Bestelverpakking", "Bestelverhouding", "Valuta", "Brutoprijs", "Korting", "Nettoprijs",
        "Datum laatste mutatie", "S", "Staffel2", "Pr./Kort.", "Staffel3", "Pr./Kort.", "Staffel4", "Pr./Kort."},
       // 10,05 less the group's 10 % is 9,045: to the cent 9,05.
-      {"0012", "Kalkammonsalpeter", "L-0012", "-", "-", "12", "-", "-", "EUR", "10.05", "10", "9.05", "-", "K",
+      {"0012", "Kalkammonsalpeter", "L-0012", "-", "-", "12", "-", "-", "EUR", "10.05", "10", "9.05", "today", "K",
        "50", "4", "-", "-", "-", "-"},
       // Its own discount.
-      {"A2", "Patentkali", "L-A2", "-", "-", "12", "-", "-", "EUR", "8", "3", "7.76", "-", "P", "50", "9.5", "-",
+      {"A2", "Patentkali", "L-A2", "-", "-", "12", "-", "-", "EUR", "8", "3", "7.76", "today", "P", "50", "9.5", "-",
        "-", "-", "-"},
       // No agreement for group 6: the supplier's standard 5 %.
-      {"B7", "Grasmengsel", "L-B7", "-", "-", "12", "-", "-", "EUR", "3.33", "5", "3.16", "-", "G", "50", "-", "-",
+      {"B7", "Grasmengsel", "L-B7", "-", "-", "12", "-", "-", "EUR", "3.33", "5", "3.16", "today", "G", "50", "-", "-",
        "-", "-", "-"},
   };
-  Rows got = sheet_cells(sheet, 4, 20);
-  // The date column holds today's date, set when the rows were stored.
-  for (std::size_t i = 1; i < got.size(); ++i) got[i][12] = "-";
-  EXPECT_EQ(got, expected);
+  EXPECT_EQ(cells(sheet, 4, 20, 1, 12), expected);
   EXPECT_EQ(netto_inkoopprijs(dec("10.05"), dec("10")), dec("9.05"));
   EXPECT_EQ(netto_inkoopprijs(dec("3.33"), dec("5")), dec("3.16"));
 }
@@ -366,10 +385,12 @@ TEST_F(RelatieRapportenTest, ThePrintedListsCarryTheRelationItsStandardTermsAndT
     EXPECT_NE(std::find(page.begin(), page.end(), "Standaard staffel: 2"), page.end());
     const auto head = std::find(page.begin(), page.end(), "Artikel / Groep");
     ASSERT_NE(head, page.end());
-    const std::vector<std::string> body(head, head + 13);
+    ASSERT_GE(page.end() - head, 15);
+    const std::string today = rt::Picture::parse("@d06-")->format_date(rt::today());
+    const std::vector<std::string> body(head, head + 15);
     EXPECT_EQ(body, (std::vector<std::string>{"Artikel / Groep", "Naam", "Prijs", "Korting", "Staffel",
-                                              "Laatste mutatie", "5", "Kunstmest", "7,5%", "0012",
-                                              "Kalkammonsalpeter", "E", "12,50"}));
+                                              "Laatste mutatie", "5", "Kunstmest", "7,5%", today, "0012",
+                                              "Kalkammonsalpeter", "E", "12,50", today}));
     EXPECT_EQ(page.front(), "Prijs-, korting-, staffelafspraken");
   }
   {
@@ -442,13 +463,20 @@ TEST_F(RelatieRapportenTest, TheFormsPrintButtonsOpenTheirOptionsWindows) {
     auto run = form(rt::ui::Request::Change, c.kind, *c.kind == 'C' ? 500 : 400);
     Screen f = run.screen();
     ASSERT_TRUE(f.control(c.button).enabled);
+    const std::string form_caption = f.caption();
     f.press(c.button);
     Screen options = driver_->wait_for(c.caption);
     options.choose("?Uitvoer", "Excel");
     options.press("?OK");
+    // The report runs on the form's thread; its sheet is there when it ends.
+    const auto limit = std::chrono::steady_clock::now() + driver_->timeout();
+    while (opener_->opened().empty() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const XlsxSheet sheet = take_sheet();
-    EXPECT_NE(sheet.cell("A3"), nullptr) << "the relation's rows";
-    f = run.screen();
+    EXPECT_NE(sheet.cell("C3"), nullptr) << "the relation's rows";
+    // Back on the form once the progress and the options windows have closed.
+    do f = run.screen();
+    while (f.caption() != form_caption && std::chrono::steady_clock::now() < limit);
     f.press("?Annuleren");
     (void)run.result();
   }
