@@ -84,9 +84,9 @@ ovlogic::TableReport producten_report(bool prices) {
     using namespace rt::report;
     // Each product's lines under its code and description.
     Band header = band("PRODUCT", 300, {
-        text("Product:", {0, 60, mm(11), 0}).bold(),
-        field(SAM.PRODUCT, "", {mm(12), 60, mm(24), 0}).bold(),
-        value(rt::ui::bind(shown->product_naam), "", {mm(36), 60, mm(100), 0}).bold(),
+        text("Product:", {50, 60, mm(17), 0}).bold(),
+        field(SAM.PRODUCT, "", {mm(19), 60, mm(30), 0}).bold(),
+        value(rt::ui::bind(shown->product_naam), "", {mm(50), 60, mm(100), 0}).bold(),
     });
     header.keep_with_next();
     Group product = group("PRODUCT", rt::ui::bind(SAM.PRODUCT), std::move(header), Band{});

@@ -193,9 +193,9 @@ ovlogic::TableReport afspraken_report(std::int32_t relation, bool staffel, bool 
                           {95, "", rt::ui::bind(VAL.MUNT)},
                           {98, "Prijs", rt::ui::bind(PRA.PRIJS), "@n13.2b", rt::ui::Align::Right},
                           {117, "Korting", rt::ui::bind(row->korting), "", rt::ui::Align::Right},
-                          {135, "Staffel", rt::ui::bind(PRA.STAFFEL), "@n1b"},
-                          {147, "Laatste mutatie", rt::ui::bind(PRA.MUTATIEDATUM), "@d06-", rt::ui::Align::Right}},
-                         170);
+                          {137, "Staffel", rt::ui::bind(PRA.STAFFEL), "@n1b"},
+                          {152, "Laatste mutatie", rt::ui::bind(PRA.MUTATIEDATUM), "@d06-", rt::ui::Align::Right}},
+                         182);
 
   r.sheet_heading = [] { return std::vector<std::string>{"", "Klant", text_of(REL.NAAM)}; };
   r.sheet = {
