@@ -21,7 +21,7 @@ using rt::Decimal;
 using rt::report::mm;
 
 // What a line shows beyond its fields, and the product it belongs to.
-struct ProductLine {
+struct ProductRegel {
   std::string aantal;
   Decimal waarde;
   std::string product;       // the code whose description `naam` holds
@@ -51,7 +51,7 @@ Decimal samenstelling_waarde(const Decimal& magazijnprijs, const Decimal& aantal
 }
 
 ovlogic::TableReport producten_report(bool prices) {
-  auto shown = std::make_shared<ProductLine>();
+  auto shown = std::make_shared<ProductRegel>();
   ovlogic::TableReport r;
   r.procedure = "ReportProducten";
   r.access = Access::SAMENSTELLING;

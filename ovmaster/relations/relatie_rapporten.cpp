@@ -36,12 +36,12 @@ using ovlogic::ReportColumn;
 using ovlogic::SheetColumn;
 
 // The right that opens the margins to a user: a nonzero level blocks it.
-constexpr std::int16_t right_marge = 255;
+constexpr std::int16_t recht_marge = 255;
 
 // ------------------------------------------------------------------------------------------
-// The members
+// The rapport_leden
 
-struct Member {
+struct RapportLid {
   const char* preset;     // "PresetRelatieArtikel"
   const char* report;     // "ReportRelatieArtikel"
   const char* caption;    // the options window's
@@ -50,10 +50,10 @@ struct Member {
   const char* relation;   // the caption of the relation line
   bool staffel_option;    // "Staffel informatie tonen"
   bool marge_option;      // "Marge tonen"
-  bool standard_line;     // the relation's standard discount or step under its name
+  bool standaard_regel;     // the relation's standard discount or step under its name
 };
 
-constexpr Member members[] = {
+constexpr RapportLid rapport_leden[] = {
     {"PresetRelatieArtikel", "ReportRelatieArtikel", "Afdrukken artikelcodes klant", "Klantcodes",
      "Artikelcode klant", "Klant:", false, false, false},
     {"PresetRelatieAfspraken", "ReportRelatieAfspraken", "Afdrukken prijsafspraken", "afspraken",
@@ -62,32 +62,32 @@ constexpr Member members[] = {
      "Inkoopprijzen", "Leverancier:", true, false, true},
 };
 
-const Member& member_of(RelatieRapport m) { return members[static_cast<int>(m)]; }
+const RapportLid& lid_van(RelatieRapport m) { return rapport_leden[static_cast<int>(m)]; }
 
 // ------------------------------------------------------------------------------------------
 // Values as the pages and the sheets show them
 
-std::string text_of(const rt::FieldBase& f) { return std::string(f.get_text()); }
+std::string rapport_tekst(const rt::FieldBase& f) { return std::string(f.get_text()); }
 // A number cell's value; empty (no cell) for zero.
-std::string number_of(const Decimal& d) { return d.is_zero() ? std::string() : d.to_string(); }
-std::string whole_of(std::int64_t n) { return n == 0 ? std::string() : std::to_string(n); }
-std::string date_of(const rt::FieldBase& f) { return std::to_string(f.get_int()); }
+std::string rapport_getal(const Decimal& d) { return d.is_zero() ? std::string() : d.to_string(); }
+std::string rapport_geheel(std::int64_t n) { return n == 0 ? std::string() : std::to_string(n); }
+std::string rapport_datum(const rt::FieldBase& f) { return std::to_string(f.get_int()); }
 
 // The relation line and, for the price lists, its standard discount or step.
-std::string relation_line(const Member& m) {
+std::string relatie_regel(const RapportLid& m) {
   std::string number = std::to_string(REL.NUMMER.value());
   if (number.size() < 8) number.insert(0, 8 - number.size(), ' ');
   return std::string(m.relation) + " " + number + "  " + std::string(REL.NAAM.get_text());
 }
 
-std::string standard_line() {
+std::string standaard_regel() {
   if (!REL.KORTING.value().is_zero()) return "Standaard korting: " + std::to_string(REL.KORTING.value().round(0).to_int()) + "%";
   if (REL.STAFFEL != 0) return "Standaard staffel: " + std::to_string(REL.STAFFEL.value());
   return {};
 }
 
 // The page's columns from their left edges in millimetres, the last running to `end`.
-struct Place {
+struct KolomPlaats {
   double from;
   const char* title;
   std::shared_ptr<rt::ui::Binding> value;
@@ -95,7 +95,7 @@ struct Place {
   rt::ui::Align align = rt::ui::Align::Left;
 };
 
-std::vector<ReportColumn> columns_at(std::vector<Place> places, double end) {
+std::vector<ReportColumn> kolommen_vanaf(std::vector<KolomPlaats> places, double end) {
   std::vector<ReportColumn> out;
   for (std::size_t i = 0; i < places.size(); ++i) {
     const double to = i + 1 < places.size() ? places[i + 1].from : end;
@@ -107,43 +107,43 @@ std::vector<ReportColumn> columns_at(std::vector<Place> places, double end) {
 }
 
 // The rows of the relation in the key's order; the store reads only those.
-std::function<void(rt::View&)> rows_of(const rt::Key& key, std::int32_t relation) {
+std::function<void(rt::View&)> rijen_van(const rt::Key& key, std::int32_t relation) {
   return [&key, relation](rt::View& v) {
     v.order(&key);
     v.filter(0, "RELATIE", rt::data::Condition::Op::Eq, std::int64_t{relation});
   };
 }
 
-void common(ovlogic::TableReport& r, const Member& m, const rt::Key& key, std::int32_t relation) {
+void rapport_basis(ovlogic::TableReport& r, const RapportLid& m, const rt::Key& key, std::int32_t relation) {
   r.procedure = m.report;
   r.plural = m.plural;
   r.title = m.title;
   // The document name of the print job and the PDF file, as every relation report carries it.
   r.name = "Rayon/verkoper";
-  r.arrange = rows_of(key, relation);
-  r.header_lines.push_back([&m] { return relation_line(m); });
-  if (m.standard_line) r.header_lines.push_back(standard_line);
+  r.arrange = rijen_van(key, relation);
+  r.header_lines.push_back([&m] { return relatie_regel(m); });
+  if (m.standaard_regel) r.header_lines.push_back(standaard_regel);
 }
 
 // ------------------------------------------------------------------------------------------
 // The customer's own article codes
 
 ovlogic::TableReport artikel_report(std::int32_t relation) {
-  const Member& m = member_of(RelatieRapport::Artikel);
+  const RapportLid& m = lid_van(RelatieRapport::Artikel);
   ovlogic::TableReport r;
-  common(r, m, RLA.RelatieKey, relation);
+  rapport_basis(r, m, RLA.RelatieKey, relation);
   r.access = Access::RELATIEARTIKEL;
   r.relate = Relate::RELATIEARTIKEL;
   r.joins = {{.table = Access::ARTIKEL, .key = &ART.CodeKey, .fields = {"ARTIKEL"}}};
-  r.columns = columns_at({{1, "Artikel", rt::ui::bind(RLA.ARTIKEL)},
+  r.columns = kolommen_vanaf({{1, "Artikel", rt::ui::bind(RLA.ARTIKEL)},
                           {26, "Omschrijving", rt::ui::bind(ART.OMSCHRIJVING)},
                           {92, "Code klant", rt::ui::bind(RLA.ARTIKELRELATIE)}},
                          170);
   // Codes are text cells, so that leading zeros stay.
   r.sheet = {
-      {.title = "Artikelcode", .width = 14, .format = "@", .value = [] { return text_of(RLA.ARTIKEL); }, .cell_format = "A"},
-      {.title = "Omschrijving", .width = 40, .value = [] { return text_of(ART.OMSCHRIJVING); }, .cell_format = "A"},
-      {.title = "Code klant", .width = 14, .format = "@", .value = [] { return text_of(RLA.ARTIKELRELATIE); },
+      {.title = "Artikelcode", .width = 14, .format = "@", .value = [] { return rapport_tekst(RLA.ARTIKEL); }, .cell_format = "A"},
+      {.title = "Omschrijving", .width = 40, .value = [] { return rapport_tekst(ART.OMSCHRIJVING); }, .cell_format = "A"},
+      {.title = "Code klant", .width = 14, .format = "@", .value = [] { return rapport_tekst(RLA.ARTIKELRELATIE); },
        .cell_format = "A"},
   };
   return r;
@@ -162,11 +162,11 @@ bool group_agreement() { return !article_agreement() && PRA.GROEP != 0; }
 
 void afspraak_values(AfspraakRow& row) {
   if (article_agreement()) {
-    row.artikel_groep = text_of(PRA.ARTIKEL);
-    row.omschrijving = text_of(ART.OMSCHRIJVING);
+    row.artikel_groep = rapport_tekst(PRA.ARTIKEL);
+    row.omschrijving = rapport_tekst(ART.OMSCHRIJVING);
   } else if (PRA.GROEP != 0) {
     row.artikel_groep = std::to_string(PRA.GROEP.value());
-    row.omschrijving = text_of(GRP.NAAM);
+    row.omschrijving = rapport_tekst(GRP.NAAM);
   } else {
     row.artikel_groep.clear();
     row.omschrijving.clear();
@@ -178,17 +178,17 @@ void afspraak_values(AfspraakRow& row) {
 }
 
 ovlogic::TableReport afspraken_report(std::int32_t relation, bool staffel, bool marge) {
-  const Member& m = member_of(RelatieRapport::Afspraken);
+  const RapportLid& m = lid_van(RelatieRapport::Afspraken);
   auto row = std::make_shared<AfspraakRow>();
   ovlogic::TableReport r;
-  common(r, m, PRA.RelatieKey, relation);
+  rapport_basis(r, m, PRA.RelatieKey, relation);
   r.access = Access::PRIJSAFSPRAAK;
   r.relate = Relate::PRIJSAFSPRAAK;
   r.joins = {{.table = Access::VALUTA, .key = &VAL.CodeKey, .fields = {"VALUTA"}},
              {.table = Access::GROEP, .key = &GRP.NummerKey, .fields = {"GROEP"}},
              {.table = Access::ARTIKEL, .key = &ART.CodeKey, .fields = {"ARTIKEL"}}};
   r.on_row = [row] { afspraak_values(*row); };
-  r.columns = columns_at({{1, "Artikel / Groep", rt::ui::bind(row->artikel_groep)},
+  r.columns = kolommen_vanaf({{1, "Artikel / Groep", rt::ui::bind(row->artikel_groep)},
                           {30, "Naam", rt::ui::bind(row->omschrijving)},
                           {95, "", rt::ui::bind(VAL.MUNT)},
                           {98, "Prijs", rt::ui::bind(PRA.PRIJS), "@n13.2b", rt::ui::Align::Right},
@@ -197,27 +197,27 @@ ovlogic::TableReport afspraken_report(std::int32_t relation, bool staffel, bool 
                           {152, "Laatste mutatie", rt::ui::bind(PRA.MUTATIEDATUM), "@d06-", rt::ui::Align::Right}},
                          182);
 
-  r.sheet_heading = [] { return std::vector<std::string>{"", "Klant", text_of(REL.NAAM)}; };
+  r.sheet_heading = [] { return std::vector<std::string>{"", "Klant", rapport_tekst(REL.NAAM)}; };
   r.sheet = {
       {.title = "Artikel", .width = 14, .format = "@",
-       .value = [] { return article_agreement() ? text_of(PRA.ARTIKEL) : std::string(); }, .cell_format = "A"},
+       .value = [] { return article_agreement() ? rapport_tekst(PRA.ARTIKEL) : std::string(); }, .cell_format = "A"},
       {.title = "Groep", .width = 6, .format = "@",
        .value = [] { return group_agreement() ? std::to_string(PRA.GROEP.value()) : std::string(); }, .cell_format = "A"},
       {.title = "Omschrijving", .width = 40,
        .value = [] {
-         if (article_agreement()) return text_of(ART.OMSCHRIJVING);
-         return group_agreement() ? text_of(GRP.NAAM) : std::string();
+         if (article_agreement()) return rapport_tekst(ART.OMSCHRIJVING);
+         return group_agreement() ? rapport_tekst(GRP.NAAM) : std::string();
        },
        .cell_format = "A"},
       {.title = "Valuta", .width = 6,
-       .value = [] { return article_agreement() ? text_of(PRA.VALUTA) : std::string(); }, .cell_format = "A"},
-      {.title = "Prijs", .width = 12, .format = "0,00", .value = [] { return number_of(PRA.PRIJS.value()); }, .cell_format = "D2b"},
-      {.title = "Korting", .width = 7, .value = [] { return number_of(PRA.KORTING.value()); }, .cell_format = "D2b"},
-      {.title = "Staffel", .width = 7, .value = [] { return whole_of(PRA.STAFFEL.value()); }},
-      {.title = "Laatste mutatie", .width = 14, .value = [] { return date_of(PRA.MUTATIEDATUM); }, .cell_format = "D"},
+       .value = [] { return article_agreement() ? rapport_tekst(PRA.VALUTA) : std::string(); }, .cell_format = "A"},
+      {.title = "Prijs", .width = 12, .format = "0,00", .value = [] { return rapport_getal(PRA.PRIJS.value()); }, .cell_format = "D2b"},
+      {.title = "Korting", .width = 7, .value = [] { return rapport_getal(PRA.KORTING.value()); }, .cell_format = "D2b"},
+      {.title = "Staffel", .width = 7, .value = [] { return rapport_geheel(PRA.STAFFEL.value()); }},
+      {.title = "Laatste mutatie", .width = 14, .value = [] { return rapport_datum(PRA.MUTATIEDATUM); }, .cell_format = "D"},
   };
   if (staffel) {
-    r.sheet.push_back({.title = "Soort", .width = 6, .value = [] { return text_of(PRA.STAFFELS); }, .cell_format = "A"});
+    r.sheet.push_back({.title = "Soort", .width = 6, .value = [] { return rapport_tekst(PRA.STAFFELS); }, .cell_format = "A"});
     struct Step {
       const char *staffel, *prijs, *korting;
       rt::Long& (*aantal)();
@@ -233,12 +233,12 @@ ovlogic::TableReport afspraken_report(std::int32_t relation, bool staffel, bool 
          []() -> rt::Dec<11, 2>& { return PRA.PRIJS4; }, []() -> rt::Dec<5, 2>& { return PRA.KORTING4; }},
     };
     for (const Step& s : steps) {
-      r.sheet.push_back({.title = s.staffel, .width = 8, .value = [a = s.aantal] { return whole_of(a().value()); }});
+      r.sheet.push_back({.title = s.staffel, .width = 8, .value = [a = s.aantal] { return rapport_geheel(a().value()); }});
       r.sheet.push_back({.title = s.prijs, .width = 12, .format = "0,00",
-                         .value = [b = s.bedrag] { return PRA.STAFFELS.get_text() == "P" ? number_of(b().value()) : std::string(); },
+                         .value = [b = s.bedrag] { return PRA.STAFFELS.get_text() == "P" ? rapport_getal(b().value()) : std::string(); },
                          .cell_format = "D2b"});
       r.sheet.push_back({.title = s.korting, .width = 12, .format = "0,00",
-                         .value = [p = s.procent] { return PRA.STAFFELS.get_text() == "K" ? number_of(p().value()) : std::string(); },
+                         .value = [p = s.procent] { return PRA.STAFFELS.get_text() == "K" ? rapport_getal(p().value()) : std::string(); },
                          .cell_format = "D2b"});
     }
   }
@@ -279,10 +279,10 @@ Decimal inkoop_korting() {
 }
 
 ovlogic::TableReport inkoopprijzen_report(std::int32_t relation, bool staffel) {
-  const Member& m = member_of(RelatieRapport::Inkoopprijzen);
+  const RapportLid& m = lid_van(RelatieRapport::Inkoopprijzen);
   auto row = std::make_shared<InkoopRow>();
   ovlogic::TableReport r;
-  common(r, m, PRI.RelatieKey, relation);
+  rapport_basis(r, m, PRI.RelatieKey, relation);
   r.access = Access::PRIJSINKOOP;
   r.relate = Relate::PRIJSINKOOP;
   r.joins = {{.table = Access::VALUTA, .key = &VAL.CodeKey, .fields = {"VALUTA"}},
@@ -292,7 +292,7 @@ ovlogic::TableReport inkoopprijzen_report(std::int32_t relation, bool staffel) {
     row->netto = netto_inkoopprijs(PRI.PRIJS.value(), row->korting);
   };
   // Discount and net price each in a span of its own.
-  r.columns = columns_at({{1, "Artikel", rt::ui::bind(PRI.ARTIKEL)},
+  r.columns = kolommen_vanaf({{1, "Artikel", rt::ui::bind(PRI.ARTIKEL)},
                           {24, "Bestelcode", rt::ui::bind(PRI.BESTELCODE)},
                           {47, "Omschrijving", rt::ui::bind(ART.OMSCHRIJVING)},
                           {101, "", rt::ui::bind(VAL.MUNT)},
@@ -303,22 +303,22 @@ ovlogic::TableReport inkoopprijzen_report(std::int32_t relation, bool staffel) {
                          175);
 
   r.sheet = {
-      {.title = "Artikelcode", .width = 14, .format = "@", .value = [] { return text_of(PRI.ARTIKEL); }, .cell_format = "A"},
-      {.title = "Omschrijving", .width = 40, .value = [] { return text_of(ART.OMSCHRIJVING); }, .cell_format = "A"},
-      {.title = "Bestelcode", .width = 14, .format = "@", .value = [] { return text_of(PRI.BESTELCODE); }, .cell_format = "A"},
-      {.title = "Bestelomschrijving", .width = 40, .value = [] { return text_of(PRI.BESTELOMSCHRIJVING); }, .cell_format = "A"},
-      {.title = "Besteleenheid", .width = 10, .value = [] { return text_of(PRI.BESTELEENHEID); }, .cell_format = "A"},
-      {.title = "Bestelaantal", .width = 10, .value = [] { return whole_of(PRI.BESTELAANTAL.value()); }},
-      {.title = "Bestelverpakking", .width = 10, .value = [] { return whole_of(PRI.BESTELVERPAKKING.value()); }},
-      {.title = "Bestelverhouding", .width = 10, .value = [] { return whole_of(PRI.BESTELVERHOUDING.value()); }},
-      {.title = "Valuta", .width = 6, .value = [] { return text_of(PRI.VALUTA); }, .cell_format = "A"},
-      {.title = "Brutoprijs", .width = 12, .format = "0,00", .value = [] { return number_of(PRI.PRIJS.value()); }, .cell_format = "D2b"},
-      {.title = "Korting", .width = 8, .format = "0,00", .value = [row] { return number_of(row->korting); }, .cell_format = "D2b"},
-      {.title = "Nettoprijs", .width = 12, .format = "0,00", .value = [row] { return number_of(row->netto); }, .cell_format = "D2b"},
-      {.title = "Datum laatste mutatie", .width = 20, .value = [] { return date_of(PRI.MUTATIEDATUM); }, .cell_format = "D"},
+      {.title = "Artikelcode", .width = 14, .format = "@", .value = [] { return rapport_tekst(PRI.ARTIKEL); }, .cell_format = "A"},
+      {.title = "Omschrijving", .width = 40, .value = [] { return rapport_tekst(ART.OMSCHRIJVING); }, .cell_format = "A"},
+      {.title = "Bestelcode", .width = 14, .format = "@", .value = [] { return rapport_tekst(PRI.BESTELCODE); }, .cell_format = "A"},
+      {.title = "Bestelomschrijving", .width = 40, .value = [] { return rapport_tekst(PRI.BESTELOMSCHRIJVING); }, .cell_format = "A"},
+      {.title = "Besteleenheid", .width = 10, .value = [] { return rapport_tekst(PRI.BESTELEENHEID); }, .cell_format = "A"},
+      {.title = "Bestelaantal", .width = 10, .value = [] { return rapport_geheel(PRI.BESTELAANTAL.value()); }},
+      {.title = "Bestelverpakking", .width = 10, .value = [] { return rapport_geheel(PRI.BESTELVERPAKKING.value()); }},
+      {.title = "Bestelverhouding", .width = 10, .value = [] { return rapport_geheel(PRI.BESTELVERHOUDING.value()); }},
+      {.title = "Valuta", .width = 6, .value = [] { return rapport_tekst(PRI.VALUTA); }, .cell_format = "A"},
+      {.title = "Brutoprijs", .width = 12, .format = "0,00", .value = [] { return rapport_getal(PRI.PRIJS.value()); }, .cell_format = "D2b"},
+      {.title = "Korting", .width = 8, .format = "0,00", .value = [row] { return rapport_getal(row->korting); }, .cell_format = "D2b"},
+      {.title = "Nettoprijs", .width = 12, .format = "0,00", .value = [row] { return rapport_getal(row->netto); }, .cell_format = "D2b"},
+      {.title = "Datum laatste mutatie", .width = 20, .value = [] { return rapport_datum(PRI.MUTATIEDATUM); }, .cell_format = "D"},
   };
   if (staffel) {
-    r.sheet.push_back({.title = "S", .width = 2, .value = [] { return text_of(PRI.STAFFELS); }, .cell_format = "A"});
+    r.sheet.push_back({.title = "S", .width = 2, .value = [] { return rapport_tekst(PRI.STAFFELS); }, .cell_format = "A"});
     struct Step {
       rt::Long& (*aantal)();
       rt::Dec<11, 2>& (*prijs)();
@@ -335,11 +335,11 @@ ovlogic::TableReport inkoopprijzen_report(std::int32_t relation, bool staffel) {
     int n = 2;
     for (const Step& s : steps) {
       r.sheet.push_back({.title = "Staffel" + std::to_string(n++), .width = 8,
-                         .value = [a = s.aantal] { return whole_of(a().value()); }});
+                         .value = [a = s.aantal] { return rapport_geheel(a().value()); }});
       r.sheet.push_back({.title = "Pr./Kort.", .width = 12, .format = "0,00",
                          .value = [p = s.prijs, k = s.korting] {
-                           if (PRI.STAFFELS.get_text() == "P") return number_of(p().value());
-                           if (PRI.STAFFELS.get_text() == "K") return number_of(k().value());
+                           if (PRI.STAFFELS.get_text() == "P") return rapport_getal(p().value());
+                           if (PRI.STAFFELS.get_text() == "K") return rapport_getal(k().value());
                            return std::string();
                          },
                          .cell_format = "D2b"});
@@ -353,23 +353,23 @@ ovlogic::TableReport inkoopprijzen_report(std::int32_t relation, bool staffel) {
 
 // The buffers a report reads through belong to the relation form that called it: each is put
 // back as it was, the relation's record too where the report had to read it.
-class KeptBuffers {
+class BewaardeBuffers {
 public:
-  explicit KeptBuffers(std::initializer_list<rt::FileManager*> files) {
+  explicit BewaardeBuffers(std::initializer_list<rt::FileManager*> files) {
     for (rt::FileManager* f : files) kept_.emplace_back(f, f->save_state());
   }
-  ~KeptBuffers() {
+  ~BewaardeBuffers() {
     for (auto& [file, state] : kept_) file->restore_state(state);
   }
-  KeptBuffers(const KeptBuffers&) = delete;
-  KeptBuffers& operator=(const KeptBuffers&) = delete;
+  BewaardeBuffers(const BewaardeBuffers&) = delete;
+  BewaardeBuffers& operator=(const BewaardeBuffers&) = delete;
 
 private:
   std::vector<std::pair<rt::FileManager*, rt::FileManager::State>> kept_;
 };
 
 // The relation's record in the RELATIE buffer: the caller's when it holds this relation.
-void hold_relation(std::int32_t relation) {
+void houd_relatie(std::int32_t relation) {
   if (REL.NUMMER.value() == relation) return;
   if (Access::RELATIE->open() != rt::Severity::Benign) return;
   Access::RELATIE->buffer().clear();
@@ -378,10 +378,10 @@ void hold_relation(std::int32_t relation) {
   Access::RELATIE->close();
 }
 
-void run(RelatieRapport m, std::int32_t relation, std::string_view output, bool staffel, bool marge) {
-  const KeptBuffers kept({Access::RELATIE, Access::RELATIEARTIKEL, Access::PRIJSAFSPRAAK, Access::PRIJSINKOOP,
+void run_rapport(RelatieRapport m, std::int32_t relation, std::string_view output, bool staffel, bool marge) {
+  const BewaardeBuffers kept({Access::RELATIE, Access::RELATIEARTIKEL, Access::PRIJSAFSPRAAK, Access::PRIJSINKOOP,
                           Access::ARTIKEL, Access::VALUTA, Access::GROEP});
-  hold_relation(relation);
+  houd_relatie(relation);
   // The purchase prices look up the supplier's group agreements as they go.
   const bool agreements = m == RelatieRapport::Inkoopprijzen && Access::PRIJSAFSPRAAK->open() == rt::Severity::Benign;
   ovlogic::run_report(relatie_rapport(m, relation, staffel, marge), output, Ovmaster::settings());
@@ -389,7 +389,7 @@ void run(RelatieRapport m, std::int32_t relation, std::string_view output, bool 
 }
 
 // The options of one window, for as long as the window and the report it runs.
-struct Choices {
+struct RapportKeuzes {
   std::uint8_t staffel = 0;
   std::uint8_t marge = 0;
 };
@@ -423,8 +423,8 @@ ovlogic::TableReport relatie_rapport(RelatieRapport member, std::int32_t relatio
 }
 
 rt::ui::PrintOptionsDecl relatie_rapport_preset(RelatieRapport member, std::int32_t relation) {
-  const Member& m = member_of(member);
-  auto o = std::make_shared<Choices>();
+  const RapportLid& m = lid_van(member);
+  auto o = std::make_shared<RapportKeuzes>();
   rt::ui::PrintOptionsDecl d;
   d.procedure = m.preset;
   d.caption = m.caption;
@@ -439,10 +439,10 @@ rt::ui::PrintOptionsDecl relatie_rapport_preset(RelatieRapport member, std::int3
   // The options belong to the sheet: the printer's window has them off and unticked.
   d.on_output = [o, member, m](rt::ui::Window& w, std::string_view output) {
     const bool sheet = output == rt::ui::output_sheet;
-    if (!sheet) *o = Choices{};
+    if (!sheet) *o = RapportKeuzes{};
     if (m.staffel_option)
       w.enable(w.id_of(member == RelatieRapport::Afspraken ? "?LOC:Uitgebreid" : "?LOC:Staffel"), sheet);
-    if (m.marge_option) w.enable(w.id_of("?LOC:Marge"), sheet && GLO::USERBEVOEGDHEID[right_marge].load() == 0);
+    if (m.marge_option) w.enable(w.id_of("?LOC:Marge"), sheet && GLO::USERBEVOEGDHEID[recht_marge].load() == 0);
   };
   d.report = [o, member, relation](std::string_view output) {
     switch (member) {
@@ -480,11 +480,11 @@ void PresetRelatieInkoopprijzen(std::int32_t relation) {
 }
 
 void ReportRelatieArtikel(std::int32_t relation, std::string_view output) {
-  ovmaster::run(RelatieRapport::Artikel, relation, output, false, false);
+  ovmaster::run_rapport(RelatieRapport::Artikel, relation, output, false, false);
 }
 void ReportRelatieAfspraken(std::int32_t relation, std::string_view output, std::uint8_t staffel, std::uint8_t marge) {
-  ovmaster::run(RelatieRapport::Afspraken, relation, output, staffel != 0, marge != 0);
+  ovmaster::run_rapport(RelatieRapport::Afspraken, relation, output, staffel != 0, marge != 0);
 }
 void ReportRelatieInkoopprijzen(std::int32_t relation, std::string_view output, std::uint8_t staffel) {
-  ovmaster::run(RelatieRapport::Inkoopprijzen, relation, output, staffel != 0, false);
+  ovmaster::run_rapport(RelatieRapport::Inkoopprijzen, relation, output, staffel != 0, false);
 }
