@@ -37,8 +37,10 @@ struct PageTexts {
   rt::TimeNum time = 0;
   std::string footer;
   std::string company;
+  std::vector<std::string> lines;  // the report's own header lines
 
-  void fill() {
+  void fill(const TableReport& d) {
+    for (std::size_t i = 0; i < d.header_lines.size() && i < lines.size(); ++i) lines[i] = d.header_lines[i]();
     identification = Ovlogic::GETBASISID(0);
     date = rt::today();
     time = rt::clock_time();
@@ -69,19 +71,26 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
   const int width = r.page.body_width();
   constexpr int inset = 50;  // the column texts stand clear of the box's border
 
+  constexpr int header_line = 220;
+  const int drop = static_cast<int>(d.header_lines.size()) * header_line;
   std::vector<Control> header = {
       text(d.title, {0, 0, 4500, 0}).named("?Titel").size(14).bold(),
       value(rt::ui::bind(texts.identification), "", {0, 320, 5000, 0}).named("?Administratie").size(9),
       value(rt::ui::bind(texts.date), "@d06-", {width - 2200, 0, 1200, 0}).named("?Datum").size(9),
       value(rt::ui::bind(texts.time), "@t7", {width - 900, 0, 900, 0}).named("?Tijd").size(9).right(),
       page_number("@n~blad: ~_9", {width - 2200, 320, 2200, 0}).named("?Blad").size(9),
-      box({0, 620, width, 260}).named("?Kolommen"),
+      box({0, 620 + drop, width, 260}).named("?Kolommen"),
   };
+  texts.lines.resize(d.header_lines.size());
+  for (std::size_t i = 0; i < d.header_lines.size(); ++i)
+    header.push_back(value(rt::ui::bind(texts.lines[i]), "", {0, 560 + static_cast<int>(i) * header_line, width, 0})
+                         .named("?Regel" + std::to_string(i + 1))
+                         .size(9));
   std::vector<Control> detail;
   int x = 0;
   for (const ReportColumn& c : d.columns) {
     const Rect cell{x + inset, 0, c.width - 2 * inset, 0};
-    header.push_back(text(c.title, {cell.x, 660, cell.width, 0}).bold().aligned(align_of(c.align)));
+    header.push_back(text(c.title, {cell.x, 660 + drop, cell.width, 0}).bold().aligned(align_of(c.align)));
     // A printed check box is the box glyph, ticked or empty, as a form shows the flag.
     const std::shared_ptr<rt::ui::Binding> shown =
         c.ticked ? rt::ui::bind([ticked = c.ticked] { return std::string(ticked() ? "\u2611" : "\u2610"); }, nullptr)
@@ -90,7 +99,7 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
     if (c.wrap) detail.back().wrapping();
     x += c.width;
   }
-  r.header = band("HEADER", 960, std::move(header));
+  r.header = band("HEADER", 960 + drop, std::move(header));
   r.bands.push_back(band("DETAIL", 200, std::move(detail)));
   // A further band's cells stand under the columns they name, line below line.
   std::vector<int> starts;
@@ -150,8 +159,22 @@ private:
     if (rows_ == 0) {
       Ovlogic::EXCELWERKBLAD(ole_, 1, 1);
       std::int32_t column = 0;
-      for (const SheetColumn& c : d_.sheet) Ovlogic::EXCELKOLOM(ole_, ++column, c.title, c.width, c.format);
-      rows_ = 1;
+      if (d_.sheet_heading) {
+        // The titles go below the heading, as cells of their own.
+        for (const std::string& text : d_.sheet_heading()) {
+          ++column;
+          if (!text.empty()) Ovlogic::EXCELCEL(ole_, 1, column, text, "A");
+        }
+        column = 0;
+        for (const SheetColumn& c : d_.sheet) {
+          Ovlogic::EXCELKOLOM(ole_, ++column, "", c.width, c.format);
+          Ovlogic::EXCELCEL(ole_, 2, column, c.title, "A");
+        }
+        rows_ = 2;
+      } else {
+        for (const SheetColumn& c : d_.sheet) Ovlogic::EXCELKOLOM(ole_, ++column, c.title, c.width, c.format);
+        rows_ = 1;
+      }
     }
     ++rows_;
     std::int32_t column = 0;
@@ -168,7 +191,7 @@ private:
   const TableReport& d_;
   report::PrintJob* job_;
   std::int32_t ole_;
-  std::int32_t rows_ = 0;  // the sheet's rows so far, its title row counted
+  std::int32_t rows_ = 0;  // the sheet's rows so far, its title rows counted
 };
 
 }  // namespace
@@ -194,11 +217,12 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
 
     PageTexts texts;
     report::Report page = layout(d, texts);
+    if (d.shape) d.shape(page);
     std::optional<report::PrintJob> job;
     if (!to_sheet) {
       job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = settings});
       if (!job->open()) return Response::Cancelled;
-      texts.fill();
+      texts.fill(d);
     }
 
     ReportProcess process(w, view, d, job ? &*job : nullptr, ole);

@@ -39,6 +39,10 @@ namespace rt::ui {
 class Binding;
 }
 
+namespace rt::report {
+class Report;
+}
+
 namespace ovlogic {
 
 // A printed column, left to right.
@@ -108,6 +112,16 @@ struct TableReport {
   std::function<void(rt::View&)> arrange;
   // Further bands under each row's line, each printed where its condition holds.
   std::vector<RowBand> after_row;
+
+  // Lines of the page header under the administration's line (the relation a report is
+  // about), each taken when the report opens; the box of column titles moves down for them.
+  std::vector<std::function<std::string()>> header_lines;
+  // A row above the sheet's titles (a relation's name), taken when the sheet starts: its
+  // texts from column 1, empty ones leave their cell empty. The titles then stand in row 2.
+  std::function<std::vector<std::string>()> sheet_heading;
+  // Adds to the page once it is laid out: a group with its header over the rows (a product
+  // above its lines), a total at the end (the footer of a group over the whole run).
+  std::function<void(rt::report::Report& page)> shape;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

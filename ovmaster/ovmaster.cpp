@@ -9,11 +9,13 @@
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
 #include "ovmaster/relations/persoon_report.h"
+#include "ovmaster/relations/producten_report.h"
 #include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/relations/relatie_etiketten.h"
 #include "ovmaster/relations/relatie_filter.h"
 #include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/relatie_print.h"
+#include "ovmaster/relations/relatie_rapporten.h"
 #include "ovmaster/relations/relatie_sorts.h"
 #include "ovmaster/relations/shell.h"
 #include "ovmaster/windows.h"
@@ -47,6 +49,11 @@ static_assert(std::size(tables) == 84);
 using ovbase::byte_argument;
 using ovbase::long_argument;
 
+// The option digit at `at` of a report's text argument ("E11"): 1 when it is "1".
+constexpr std::uint8_t report_option(std::string_view argument, std::size_t at) {
+  return at < argument.size() && argument[at] == '1' ? 1 : 0;
+}
+
 // The exported procedures (each with its window's header under relations/ or articles/): those
 // the frame and the exported-name callers start with one text argument or none. The others
 // take several arguments (ReportPersoon, UpdateRelatiePersoon) and are called through their
@@ -65,6 +72,24 @@ constexpr Export g_exports[] = {
     // Address labels (the sheets and the single label take their choices as parameters, called
     // through relatie_etiketten.h)
     {.name = "PRESETRELATIEETIKET", .with_argument = PresetRelatieEtiket},
+    // Per-relation reports and the product composition report. A preset takes the relation's
+    // number; a report the number and its output letter with its options as digits after it
+    // ("E", "E11": quantity steps, margins); ReportProducten "1" with the prices.
+    {.name = "PRESETRELATIEARTIKEL", .with_argument = [](std::string_view r) { PresetRelatieArtikel(long_argument(r)); }},
+    {.name = "REPORTRELATIEARTIKEL",
+     .with_number = [](std::int64_t r, std::string_view o) { ReportRelatieArtikel(static_cast<std::int32_t>(r), o.substr(0, 1)); }},
+    {.name = "PRESETRELATIEAFSPRAKEN", .with_argument = [](std::string_view r) { PresetRelatieAfspraken(long_argument(r)); }},
+    {.name = "REPORTRELATIEAFSPRAKEN",
+     .with_number = [](std::int64_t r, std::string_view o) {
+       ReportRelatieAfspraken(static_cast<std::int32_t>(r), o.substr(0, 1), report_option(o, 1), report_option(o, 2));
+     }},
+    {.name = "PRESETRELATIEINKOOPPRIJZEN",
+     .with_argument = [](std::string_view r) { PresetRelatieInkoopprijzen(long_argument(r)); }},
+    {.name = "REPORTRELATIEINKOOPPRIJZEN",
+     .with_number = [](std::int64_t r, std::string_view o) {
+       ReportRelatieInkoopprijzen(static_cast<std::int32_t>(r), o.substr(0, 1), report_option(o, 1));
+     }},
+    {.name = "REPORTPRODUCTEN", .with_argument = [](std::string_view p) { ReportProducten(p == "1" ? 1 : 0); }},
 };
 
 }  // namespace

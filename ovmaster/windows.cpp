@@ -10,6 +10,7 @@
 #include "ovmaster/relations/relatie_etiketten.h"
 #include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/relatie_print.h"
+#include "ovmaster/relations/relatie_rapporten.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovmaster {
@@ -57,6 +58,17 @@ void register_windows() {
       // Address label of the relation in the buffer
       {.procedure = "PresetRelatieEtiket", .kind = DeclKind::Window, .run_with = PresetRelatieEtiket,
        .arguments = {"D"}, .requests = {Request::None}},
+      // Per-relation reports: the options windows of the relation form's print buttons, for
+      // the relation whose number they are given.
+      {.procedure = "PresetRelatieArtikel", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view r) { PresetRelatieArtikel(ovbase::long_argument(r)); }, .arguments = {"1"},
+       .print_options_with = relatie_artikel_preset},
+      {.procedure = "PresetRelatieAfspraken", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view r) { PresetRelatieAfspraken(ovbase::long_argument(r)); }, .arguments = {"1"},
+       .print_options_with = relatie_afspraken_preset},
+      {.procedure = "PresetRelatieInkoopprijzen", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view r) { PresetRelatieInkoopprijzen(ovbase::long_argument(r)); }, .arguments = {"1"},
+       .print_options_with = relatie_inkoopprijzen_preset},
   });
 }
 

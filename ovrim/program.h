@@ -47,4 +47,8 @@ std::vector<LibraryEntries> program_libraries();
 // The procedures the program's frame can reach, by the names its commands give.
 ProcedureTable program_procedures();
 
+// The procedure a library's window calls by name (the relation form's print options): the
+// table's first, then whatever a library exports under that name in any case; empty when none.
+Procedure program_procedure(const ProcedureTable& table, std::string_view name);
+
 }  // namespace ovrim

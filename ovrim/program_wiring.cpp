@@ -47,6 +47,18 @@ ProcedureTable program_procedures() {
   return procedures;
 }
 
+Procedure program_procedure(const ProcedureTable& table, std::string_view name) {
+  const auto it = table.find(name);
+  if (it != table.end()) return it->second;
+  // What a library exports beyond the frame's commands, by its name in any case.
+  const ovbase::Export* e = Ovcodes::find_export(name);
+  if (e == nullptr) e = Ovmaster::find_export(name);
+  if (e == nullptr) return {};
+  return [e](const Arguments& arguments) {
+    (*e)(arguments.empty() ? std::string_view() : std::string_view(arguments.front()));
+  };
+}
+
 namespace {
 
 FrameServices program_services() {
@@ -76,9 +88,7 @@ FrameServices program_services() {
   s.procedures = program_procedures();
   // The libraries' windows call the procedures of others by the same table.
   ovbase::set_procedure_finder([table = s.procedures](std::string_view name) -> ovbase::NamedProcedure {
-    const auto it = table.find(name);
-    if (it == table.end()) return {};
-    return it->second;
+    return program_procedure(table, name);
   });
   s.settings = Ovbase::settings();
   return s;

@@ -1,6 +1,7 @@
 // The countries' print options window and their report, printed and exported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "runtime/qt/report_devices.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
+#include "runtime/report/report.h"
 #include "runtime/ui/process_manager.h"
 #include "tests/report_fixture.h"
 #include "tests/xlsx_reader.h"
@@ -211,6 +213,53 @@ TEST_F(LandReportTest, PrintedPagesCarryTheStandardHeaderAndFooterAndTheCountrie
   preview.press("?Sluiten");
   EXPECT_EQ(run.result().response, 1);
   EXPECT_TRUE(opener_->opened().empty()) << "no sheet";
+}
+
+// A report's own header lines push the column titles down; a sheet heading puts the titles
+// in row 2; a group added to the page prints its header over its rows.
+TEST_F(LandReportTest, HeaderLinesASheetHeadingAndAGroupStandWhereTheReportPutsThem) {
+  seed({{"NL", "Nederland", 1, 0}, {"BE", "Belgie", 1, 17}});
+  const auto shaped = [] {
+    ovlogic::TableReport d = land_report();
+    d.header_lines = {[] { return std::string("Eerste regel"); }, [] { return std::string(); }};
+    d.sheet_heading = [] { return std::vector<std::string>{"", "Boven"}; };
+    d.shape = [](report::Report& page) {
+      page.groups.push_back(report::group("LAND", rt::ui::bind(LND.CODE),
+                                          report::band("KOP", 200, {report::text("Land:", {0, 0, 1000, 0})}),
+                                          report::Band{}));
+    };
+    return d;
+  };
+  for (const char* output : {"E", "P"}) {
+    SCOPED_TRACE(output);
+    auto run = driver_->start("ReportLand", [shaped, output] {
+      ovlogic::run_report(shaped(), output, Ovcodes::settings());
+      return int{GLOBALRESPONSE};
+    });
+    if (*output == 'E') {
+      EXPECT_EQ(run.result(), 1);
+      const std::vector<XlsxSheet> sheets = opened_sheets();
+      ASSERT_EQ(sheets.size(), 1u);
+      EXPECT_EQ(sheet_cells(sheets[0], 3, 2), (std::vector<std::vector<std::string>>{
+                                                   {"-", "Boven"}, {"Code", "Naam"}, {"BE", "Belgie"}}));
+      continue;
+    }
+    Screen preview = driver_->wait_for("Afdrukvoorbeeld Landen");
+    const auto pages = report::preview_pages(preview.ref().id());
+    ASSERT_TRUE(pages);
+    const report::Page& page = *pages->page(0);
+    const auto y = [&page](std::string_view text) { return report::fixture::text_item(page, text).box.y; };
+    EXPECT_LT(y("001 - Handelmaatschappij Jansen"), y("Eerste regel"));
+    // Under the first line the second, empty one, then the titles.
+    EXPECT_GT(y("Code") - y("Eerste regel"), 2 * 200);
+    std::vector<std::string> texts = report::fixture::reading_order(page);
+    const auto code = std::find(texts.begin(), texts.end(), "Code");
+    ASSERT_NE(code, texts.end());
+    EXPECT_EQ(std::vector<std::string>(code, code + 8),
+              (std::vector<std::string>{"Code", "Naam", "CBS-code", "EU-lidstaat", "Land:", "BE", "Belgie", "017"}));
+    preview.press("?Sluiten");
+    EXPECT_EQ(run.result(), 1);
+  }
 }
 
 TEST_F(LandReportTest, APdfSavedFromThePreviewReadsBackWithTheHeaderTheRowsAndTheDocumentInformation) {

@@ -174,5 +174,15 @@ TEST_F(ProgramOrder, PassesOverLibrariesThatAreNotThere) {
                           "Ovbase:KILL", "Ovadmin:KILL", "Ovlogic:KILL", "Ovcodes:KILL"));
 }
 
+// A library's window that calls another by name finds the frame's commands and every export,
+// in the case the caller spells it.
+TEST(ProgramProcedure, FindsTheFramesCommandsAndTheLibrariesExportsByName) {
+  const ProcedureTable table = program_procedures();
+  for (const char* name : {"BROWSERELATIE", "PresetRelatieArtikel", "PresetRelatieAfspraken",
+                           "PresetRelatieInkoopprijzen", "ReportProducten"})
+    EXPECT_TRUE(program_procedure(table, name)) << name;
+  EXPECT_FALSE(program_procedure(table, "GeenProcedure"));
+}
+
 }  // namespace
 }  // namespace ovrim

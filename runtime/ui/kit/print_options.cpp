@@ -27,9 +27,16 @@ public:
     set_close_control(w.id_of("?Annuleren"), on_cancel);
   }
 
+  // The options follow the output the window opens with before it shows.
+  bool init() override {
+    if (d_.on_output) d_.on_output(window(), output_);
+    return WindowManager::init();
+  }
+
   Next take_accepted(const Event& e) override {
     if (e.control == choice_) {
       show_pictures();
+      follow_output();
       accepted(e);
       return Next::Handled;
     }
@@ -57,6 +64,12 @@ public:
   }
 
 private:
+  void follow_output() {
+    if (!d_.on_output) return;
+    d_.on_output(window(), output_);
+    window().display();
+  }
+
   void show_pictures() {
     const std::vector<OutputChoice> choices = output_choices(d_);
     for (const OutputChoice& c : choices) {
@@ -95,7 +108,7 @@ WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {
   general.push_back(row(std::move(output_row)));
   for (const ControlSpec& option : d.options) general.push_back(option);
 
-  WindowSpec spec{.caption = "Afdrukken " + d.plural, .icon = "Icons\\print.ico"};
+  WindowSpec spec{.caption = d.caption.empty() ? "Afdrukken " + d.plural : d.caption, .icon = "Icons\\print.ico"};
   std::vector<ControlSpec> tabs = {tab(d.general_tab, std::move(general))};
   for (const ControlSpec& more : d.tabs) tabs.push_back(more);
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));

@@ -68,6 +68,13 @@ struct PrintOptionsDecl {
   std::function<void(Window& window)> before_show;
   std::function<void(Window& window, std::string_view control, std::string_view output)> on_accepted;
   std::function<bool(Window& window, std::string_view output)> before_report;
+
+  // The caption in place of "Afdrukken " and the plural (empty: that one).
+  std::string caption;
+  // Options that belong to one output: called when the window opens and each time the output
+  // choice changes, with the new choice; it enables, disables and clears the options (their
+  // variables), and the window then shows the variables again.
+  std::function<void(Window& window, std::string_view output)> on_output;
 };
 
 // Runs the window on the calling thread and gives its answer.

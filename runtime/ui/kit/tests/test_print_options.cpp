@@ -155,5 +155,37 @@ TEST_F(KitPrintOptionsTest, OwnOutputsTabsAndHooksFollowTheUser) {
   EXPECT_EQ(run.result(), (std::vector<std::string>{"?Uitvoer T", "?Uitvoer W", "?Label W", "?Bestand W", "report W"}));
 }
 
+TEST_F(KitPrintOptionsTest, AnOptionOfTheSheetFollowsTheOutputChoiceUnderItsOwnCaption) {
+  auto run = driver_->start("PresetCode", [this] {
+    std::uint8_t extra = 0;
+    std::vector<std::string> heard;
+    PrintOptionsDecl d{.procedure = "PresetCode",
+                       .plural = "codes",
+                       .report = [&](std::string_view output) { heard.push_back(std::string(output) + std::to_string(extra)); },
+                       .options = {check("?Extra", "Extra", bind(extra))}};
+    d.caption = "Codes afdrukken";
+    d.on_output = [&](Window& w, std::string_view output) {
+      heard.push_back("<" + std::string(output));
+      w.enable(w.id_of("?Extra"), output == output_sheet);
+      if (output != output_sheet) extra = 0;
+    };
+    run_print_options(d, recording_call(Request::None, settings_.get(), calls_));
+    return heard;
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Codes afdrukken");
+  EXPECT_FALSE(s.control("?Extra").enabled) << "the printer's window opens without the sheet's option";
+  s.choose("?Uitvoer", "Excel");
+  ASSERT_TRUE(s.control("?Extra").enabled);
+  s.check("?Extra", true);
+  s.choose("?Uitvoer", "Printer");
+  EXPECT_FALSE(s.control("?Extra").enabled);
+  EXPECT_EQ(s.value("?Extra"), "0") << "leaving the sheet clears its option on the screen too";
+  s.choose("?Uitvoer", "Excel");
+  s.check("?Extra", true);
+  s.press("?OK");
+  EXPECT_EQ(run.result(), (std::vector<std::string>{"<P", "<E", "<P", "<E", "E1"}));
+}
+
 }  // namespace
 }  // namespace rt::ui::kit_testing
