@@ -602,12 +602,16 @@ void start_odt_letter(pugi::xml_node copy, std::size_t index) {
 
 // The closing section of a .docx with the headers and footers of one record, starting on a
 // page of its own.
-void point_section(pugi::xml_node section, const std::map<std::string, std::string>& ids) {
+void point_references(pugi::xml_node section, const std::map<std::string, std::string>& ids) {
   for (pugi::xml_node child : section.children()) {
     if (!is_any(child, {"w:headerReference", "w:footerReference"})) continue;
     const auto it = ids.find(child.attribute("r:id").value());
     if (it != ids.end()) child.attribute("r:id") = it->second.c_str();
   }
+}
+
+void point_section(pugi::xml_node section, const std::map<std::string, std::string>& ids) {
+  point_references(section, ids);
   pugi::xml_node type = section.child("w:type");
   if (!type) {
     // In its place among the section's properties: after the references and notes' settings.
@@ -705,6 +709,10 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
     pugi::xml_node copy = scratch.append_copy(original);
     if (i > 0) make_copy_unique(copy, kind, static_cast<unsigned>(i), id_step);
     fill_tree(copy, records[i], dialect);
+    if (!sections.empty() && i > 0) {
+      // The template's own sections within the body name the record's headers too.
+      for (pugi::xpath_node x : copy.select_nodes(".//w:sectPr")) point_references(x.node(), sections[i]);
+    }
     if (!sections.empty() && i + 1 < records.size()) end_section(copy, closing.first_child(), sections[i]);
     if (!masters.empty() && i > 0) start_odt_letter(copy, i);
     for (pugi::xml_node child : copy.children()) child.print(out, "", save_options, pugi::encoding_utf8);
@@ -797,8 +805,8 @@ SectionIds plan_docx_sections(zip_t* input, const std::string& document_xml, con
                               const fs::path& source, std::vector<Replacement>& replacements,
                               std::vector<Addition>& additions) {
   const pugi::xml_document document = parsed(document_xml, source);
-  const pugi::xml_node section = last_element(document.document_element().child("w:body"));
-  if (!section || !named(section, "w:sectPr")) return {};
+  const pugi::xml_node final_section = last_element(document.document_element().child("w:body"));
+  if (!final_section || !named(final_section, "w:sectPr")) return {};
   const zip_int64_t rels_index = zip_name_locate(input, "word/_rels/document.xml.rels", 0);
   const zip_int64_t types_index = zip_name_locate(input, "[Content_Types].xml", 0);
   if (rels_index < 0 || types_index < 0) return {};
@@ -815,8 +823,8 @@ SectionIds plan_docx_sections(zip_t* input, const std::string& document_xml, con
     bool has_rels = false;
   };
   std::vector<Part> varying;
-  for (pugi::xml_node reference : section.children()) {
-    if (!is_any(reference, {"w:headerReference", "w:footerReference"})) continue;
+  for (pugi::xpath_node reference_node : document.select_nodes("//w:sectPr/w:headerReference | //w:sectPr/w:footerReference")) {
+    const pugi::xml_node reference = reference_node.node();
     const std::string id = reference.attribute("r:id").value();
     pugi::xml_node relation = relationships.find_child_by_attribute("Relationship", "Id", id.c_str());
     if (!relation) continue;
@@ -1101,6 +1109,8 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     // The package is copied whole and only the filled parts are replaced: every other entry,
     // the order of the entries and their compression stay exactly as they were.
     fs::copy_file(source, package, fs::copy_options::overwrite_existing);
+    // A template kept read-only still gives a letter that the user can change and save.
+    fs::permissions(package, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     Zip output(zip_open(utf8(package).c_str(), 0, &error));
     if (!output) throw Refusal(refuse_damaged(source));
     for (std::size_t k = 0; k < replacements.size(); ++k) {
