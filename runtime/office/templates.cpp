@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -535,7 +536,21 @@ using SectionIds = std::vector<std::map<std::string, std::string>>;
 struct Sectioning {
   SectionIds docx;
   std::vector<std::string> odt_masters;
+  // Drawing ids of a .docx are unique in the document: copy c of the body adds c times this,
+  // copy c of a header (n - 1 + c) times it, n being the number of records.
+  unsigned id_step = 0;
 };
+
+// One more than the largest drawing id in a .docx part.
+unsigned drawing_id_step(std::string_view xml) {
+  unsigned step = 0;
+  for (std::size_t at = xml.find("<wp:docPr "); at != std::string_view::npos; at = xml.find("<wp:docPr ", at + 1)) {
+    const std::size_t id = xml.find(" id=\"", at);
+    if (id == std::string_view::npos) break;
+    step = std::max(step, static_cast<unsigned>(std::strtoul(xml.data() + id + 5, nullptr, 10)) + 1);
+  }
+  return step;
+}
 
 constexpr const char* odt_letter_style = "OvrimBrief";
 
@@ -661,9 +676,7 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
     if (kind == Kind::Odt && is_odt_declaration(child)) continue;
     content.push_back(child);
   }
-  unsigned id_step = 0;
-  for (pugi::xpath_node x : body.select_nodes(".//wp:docPr"))
-    id_step = std::max(id_step, x.node().attribute("id").as_uint() + 1);
+  const unsigned id_step = parting.id_step;
   pugi::xml_node marker;
   if (!content.empty()) {
     marker = body.insert_child_before(pugi::node_pi, content.front());
@@ -721,11 +734,14 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
   if (!out.close()) throw std::system_error(errno, std::generic_category());
 }
 
-// A part other than the body (headers, footers, styles), filled with one record.
-std::string filled_part(const std::string& xml, Kind kind, const TemplateRecord& record, const fs::path& source) {
+// A part other than the body (headers, footers, styles), filled with one record; as copy `copy`
+// of the part, when not 0, with its own drawing ids.
+std::string filled_part(const std::string& xml, Kind kind, const TemplateRecord& record, const fs::path& source,
+                        unsigned copy = 0, unsigned id_step = 0) {
   pugi::xml_document document;
   if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
     throw Refusal(refuse_damaged(source));
+  if (copy > 0) make_copy_unique(document, kind, copy, id_step);
   fill_tree(document, record, Dialect(kind));
   StringWriter out;
   document.save(out, "", save_options, pugi::encoding_utf8);
@@ -802,7 +818,7 @@ pugi::xml_document parsed(const std::string& xml, const fs::path& source) {
 // the sections' relationship ids, or nothing when the headers and footers hold no field: then
 // they stay shared and the copies are parted by page breaks.
 SectionIds plan_docx_sections(zip_t* input, const std::string& document_xml, const std::vector<TemplateRecord>& records,
-                              const fs::path& source, std::vector<Replacement>& replacements,
+                              const fs::path& source, unsigned id_step, std::vector<Replacement>& replacements,
                               std::vector<Addition>& additions) {
   const pugi::xml_document document = parsed(document_xml, source);
   const pugi::xml_node final_section = last_element(document.document_element().child("w:body"));
@@ -874,7 +890,8 @@ SectionIds plan_docx_sections(zip_t* input, const std::string& document_xml, con
         pugi::xml_node own_type = type_list.append_copy(type);
         own_type.attribute("PartName") = ("/" + name).c_str();
       }
-      additions.push_back({name, filled_part(part.xml, Kind::Docx, records[i], source)});
+      const auto copy = static_cast<unsigned>(records.size() - 1 + i);
+      additions.push_back({name, filled_part(part.xml, Kind::Docx, records[i], source, copy, id_step)});
       if (part.has_rels) {
         const std::size_t slash = name.rfind('/');
         additions.push_back({name.substr(0, slash + 1) + "_rels/" + name.substr(slash + 1) + ".rels", part.own_rels});
@@ -970,6 +987,11 @@ std::vector<std::string> plan_odt_masters(zip_t* input, const std::string& conte
   return masters;
 }
 
+bool is_header_or_footer(std::string_view name) {
+  return (name.starts_with("word/header") || name.starts_with("word/footer")) && name.ends_with(".xml") &&
+         name.find('/', 5) == std::string_view::npos;
+}
+
 enum class Signature { Zip, OldWord, Other, Unreadable };
 
 Signature signature_of(const fs::path& file) {
@@ -1055,8 +1077,17 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     replacements.push_back(body);
     const std::string body_xml = read_entry(input.get(), body.index, source);
     Sectioning parting;
-    if (merge && kind == Kind::Docx)
-      parting.docx = plan_docx_sections(input.get(), body_xml, records, source, replacements, additions);
+    if (merge && kind == Kind::Docx) {
+      parting.id_step = drawing_id_step(body_xml);
+      const zip_int64_t count = zip_get_num_entries(input.get(), 0);
+      for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(input.get(), static_cast<zip_uint64_t>(i), 0);
+        if (name && is_header_or_footer(name))
+          parting.id_step =
+              std::max(parting.id_step, drawing_id_step(read_entry(input.get(), static_cast<zip_uint64_t>(i), source)));
+      }
+      parting.docx = plan_docx_sections(input.get(), body_xml, records, source, parting.id_step, replacements, additions);
+    }
     if (merge && kind == Kind::Odt)
       parting.odt_masters = plan_odt_masters(input.get(), body_xml, records, source, replacements);
     write_body_part(body_xml, kind, records, body.file, source, parting);
@@ -1083,8 +1114,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
         const std::string_view name = raw_name;
         bool wanted = false;
         if (kind == Kind::Docx) {
-          wanted = (name.starts_with("word/header") || name.starts_with("word/footer")) && name.ends_with(".xml") &&
-                   name.find('/', 5) == std::string_view::npos;
+          wanted = is_header_or_footer(name);
         } else {
           wanted = name == "styles.xml";
         }

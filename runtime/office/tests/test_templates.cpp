@@ -263,7 +263,7 @@ TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) 
   // Two sections per letter: the template's own after the salutation, and the closing one.
   std::string document = docx_document(
       R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rId7"/></w:sectPr></w:pPr><w:r><w:t>Beste [naam]</w:t></w:r></w:p>)"
-      R"(<w:p><w:r><w:t>Groet</w:t></w:r></w:p>)");
+      R"(<w:p><w:r><w:t>Groet</w:t></w:r><w:r><w:drawing><wp:inline><wp:docPr id="2" name="Handtekening"/></wp:inline></w:drawing></w:r></w:p>)");
   document.replace(document.rfind("<w:sectPr>"), 10,
                    R"(<w:sectPr><w:headerReference w:type="default" r:id="rId7"/><w:footerReference w:type="default" r:id="rId8"/>)");
   document.replace(document.find("<w:document "), 12,
@@ -278,7 +278,8 @@ TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) 
         "<Relationships " + rels_ns + R"(><Relationship Id="rId7" Type=")" + header_type +
             R"(" Target="header1.xml"/><Relationship Id="rId8" Type=")" + footer_type + R"(" Target="footer1.xml"/></Relationships>)"},
        {"word/document.xml", document},
-       {"word/header1.xml", docx_header("<w:p><w:r><w:t>Kop voor [naam]</w:t></w:r></w:p>")},
+       {"word/header1.xml",
+        docx_header(R"(<w:p><w:r><w:t>Kop voor [naam]</w:t></w:r><w:r><w:drawing><wp:inline><wp:docPr id="1" name="Logo"/></wp:inline></w:drawing></w:r></w:p>)")},
        {"word/_rels/header1.xml.rels", logo_rels},
        {"word/footer1.xml", docx_header("<w:p><w:r><w:t>Voet</w:t></w:r></w:p>")},
        {"word/media/image1.png", png_bytes, true}});
@@ -296,6 +297,16 @@ TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) 
             (std::vector<std::string>{"Beste Anna", "Groet", "Beste Bram", "Groet", "Beste Cor", "Groet"}));
   const pugi::xpath_node_set sections = doc.select_nodes("//w:sectPr");
   ASSERT_EQ(sections.size(), 6u);
+  // Drawings keep ids of their own across the letters and their headers.
+  std::set<std::string> drawing_ids;
+  std::size_t drawings = 0;
+  auto count_drawings = [&](const pugi::xml_document& part) {
+    for (pugi::xpath_node x : part.select_nodes("//wp:docPr")) {
+      drawing_ids.insert(x.node().attribute("id").value());
+      ++drawings;
+    }
+  };
+  count_drawings(doc);
   for (std::size_t j = 0; j < 6; ++j) {
     SCOPED_TRACE(j);
     const std::size_t i = j / 2;  // the letter
@@ -308,6 +319,11 @@ TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) 
     };
     const std::string header = "word/" + target("w:headerReference");
     EXPECT_EQ(paragraphs_of(zip_part(out, header)), std::vector<std::string>{"Kop voor " + records[i][0].second});
+    if (j % 2 == 1) {
+      pugi::xml_document header_part;
+      ASSERT_TRUE(header_part.load_string(zip_part(out, header).c_str()));
+      count_drawings(header_part);
+    }
     EXPECT_EQ(zip_part(out, "word/_rels/" + header.substr(5) + ".rels"), logo_rels);
     EXPECT_TRUE(types.document_element().find_child_by_attribute("Override", "PartName", ("/" + header).c_str()));
     if (j % 2 == 0) continue;  // the template's own section, as it was
@@ -318,6 +334,8 @@ TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) 
   EXPECT_TRUE(doc.select_node("//w:body/w:p[2]/w:pPr/w:sectPr"));
   EXPECT_TRUE(doc.select_node("//w:body/w:p[4]/w:pPr/w:sectPr"));
   EXPECT_EQ(doc.select_nodes("//w:body/w:p").size(), 6u);
+  EXPECT_EQ(drawings, 6u);
+  EXPECT_EQ(drawing_ids.size(), drawings);
   EXPECT_FALSE(doc.select_node("//w:br"));
 }
 
