@@ -1013,6 +1013,52 @@ fs::path part_name(const fs::path& target, std::string_view what) {
   return part;
 }
 
+// Which of the two formats the package is, and where its main part is.
+std::pair<Kind, zip_uint64_t> identify(zip_t* input, const fs::path& source) {
+  const zip_int64_t document = zip_name_locate(input, "word/document.xml", 0);
+  if (document >= 0) return {Kind::Docx, static_cast<zip_uint64_t>(document)};
+  const zip_int64_t mimetype = zip_name_locate(input, "mimetype", 0);
+  const zip_int64_t content = zip_name_locate(input, "content.xml", 0);
+  if (mimetype < 0 || content < 0 ||
+      !read_entry(input, static_cast<zip_uint64_t>(mimetype), source).starts_with("application/vnd.oasis.opendocument.text"))
+    throw Refusal(refuse_format(source));
+  return {Kind::Odt, static_cast<zip_uint64_t>(content)};
+}
+
+// The package is copied whole and only the filled parts are replaced, the new ones added: every
+// other entry, the order of the entries and their compression stay exactly as they were.
+void write_package(const fs::path& source, const fs::path& package, const std::vector<Replacement>& replacements,
+                   const std::vector<zip_uint16_t>& methods, const std::vector<Addition>& additions) {
+  fs::copy_file(source, package, fs::copy_options::overwrite_existing);
+  // A template kept read-only still gives a letter that the user can change and save.
+  fs::permissions(package, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+  int error = 0;
+  Zip output(zip_open(utf8(package).c_str(), 0, &error));
+  if (!output) throw Refusal(refuse_damaged(source));
+  auto fail = [&] { throw std::runtime_error(zip_strerror(output.get())); };
+  for (std::size_t k = 0; k < replacements.size(); ++k) {
+    const Replacement& r = replacements[k];
+    zip_source_t* data = r.file.empty() ? zip_source_buffer(output.get(), r.bytes.data(), r.bytes.size(), 0)
+                                        : zip_source_file(output.get(), utf8(r.file).c_str(), 0, -1);
+    if (!data) fail();
+    if (zip_file_replace(output.get(), r.index, data, 0) != 0) {
+      zip_source_free(data);
+      fail();
+    }
+    if (zip_set_file_compression(output.get(), r.index, static_cast<zip_int32_t>(methods[k]), 0) != 0) fail();
+  }
+  for (const Addition& a : additions) {
+    zip_source_t* data = zip_source_buffer(output.get(), a.bytes.data(), a.bytes.size(), 0);
+    if (!data) fail();
+    if (zip_file_add(output.get(), a.name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(data);
+      fail();
+    }
+  }
+  if (zip_close(output.get()) != 0) fail();
+  output.release();  // closed: the handle is gone
+}
+
 TemplateResult produce(const fs::path& source, const fs::path& target, const std::vector<TemplateRecord>& raw,
                        bool merge) {
   std::error_code ec;
@@ -1061,19 +1107,9 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     Zip input(zip_open(utf8(source).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!input) throw Refusal(refuse_damaged(source));
 
-    Kind kind = Kind::Docx;
-    zip_int64_t body_index = zip_name_locate(input.get(), "word/document.xml", 0);
-    if (body_index < 0) {
-      const zip_int64_t mimetype = zip_name_locate(input.get(), "mimetype", 0);
-      body_index = zip_name_locate(input.get(), "content.xml", 0);
-      if (mimetype < 0 || body_index < 0 ||
-          read_entry(input.get(), static_cast<zip_uint64_t>(mimetype), source)
-                  .rfind("application/vnd.oasis.opendocument.text", 0) != 0)
-        throw Refusal(refuse_format(source));
-      kind = Kind::Odt;
-    }
+    const auto [kind, body_index] = identify(input.get(), source);
 
-    Replacement body{.index = static_cast<zip_uint64_t>(body_index), .bytes = {}, .file = part_name(target, ".xml")};
+    Replacement body{.index = body_index, .bytes = {}, .file = part_name(target, ".xml")};
     replacements.push_back(body);
     const std::string body_xml = read_entry(input.get(), body.index, source);
     Sectioning parting;
@@ -1136,36 +1172,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     }
     input.reset();
 
-    // The package is copied whole and only the filled parts are replaced: every other entry,
-    // the order of the entries and their compression stay exactly as they were.
-    fs::copy_file(source, package, fs::copy_options::overwrite_existing);
-    // A template kept read-only still gives a letter that the user can change and save.
-    fs::permissions(package, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-    Zip output(zip_open(utf8(package).c_str(), 0, &error));
-    if (!output) throw Refusal(refuse_damaged(source));
-    for (std::size_t k = 0; k < replacements.size(); ++k) {
-      const Replacement& r = replacements[k];
-      zip_source_t* data =
-          r.file.empty() ? zip_source_buffer(output.get(), r.bytes.data(), r.bytes.size(), 0)
-                         : zip_source_file(output.get(), utf8(r.file).c_str(), 0, -1);
-      if (!data) throw std::runtime_error(zip_strerror(output.get()));
-      if (zip_file_replace(output.get(), r.index, data, 0) != 0) {
-        zip_source_free(data);
-        throw std::runtime_error(zip_strerror(output.get()));
-      }
-      if (zip_set_file_compression(output.get(), r.index, static_cast<zip_int32_t>(methods[k]), 0) != 0)
-        throw std::runtime_error(zip_strerror(output.get()));
-    }
-    for (const Addition& a : additions) {
-      zip_source_t* data = zip_source_buffer(output.get(), a.bytes.data(), a.bytes.size(), 0);
-      if (!data) throw std::runtime_error(zip_strerror(output.get()));
-      if (zip_file_add(output.get(), a.name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(data);
-        throw std::runtime_error(zip_strerror(output.get()));
-      }
-    }
-    if (zip_close(output.get()) != 0) throw std::runtime_error(zip_strerror(output.get()));
-    output.release();  // closed: the handle is gone
+    write_package(source, package, replacements, methods, additions);
     fs::rename(package, target);
   } catch (const Refusal& refusal) {
     clean_up();
