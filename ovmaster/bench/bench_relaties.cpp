@@ -175,7 +175,12 @@ protected:
     }
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
     t.page = best_of(20, [&] { s.scroll("?Browse", EventKind::PageDown); });
-    t.locate = best_of(1, [&] { s.type("?Locator1", sort.locate); });
+    // Each round starts from another place, so that every "Ga naar:" seeks anew.
+    t.locate = 1e12;
+    for (int round = 0; round < 5; ++round) {
+      s.type("?Locator1", round % 2 == 0 ? "1" : "Z");
+      t.locate = std::min(t.locate, best_of(1, [&] { s.type("?Locator1", sort.locate); }));
+    }
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what << " " << sort.locate;
     s.close();
     run.result();

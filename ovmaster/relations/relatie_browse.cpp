@@ -31,25 +31,6 @@ using rt::ui::Align;
 
 namespace {
 
-// The header sorts over a table of hundreds of thousands of relations, declared as keys so that
-// a sorted page is read by keyset; each leads with the kind, which the list fixes. The name is
-// the relation lookup's sort as well.
-[[maybe_unused]] const std::string sort_keys[] = {
-    rt::declare_sort_key("RELATIE", {"SOORT", "NAAM"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "ZOEKNAAM"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "ADRES", "HUISNUMMER", "TOEVOEGING"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "POSTCODE"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "PLAATS"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "TELEFOON"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "TELEFAX"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "ADRES2", "HUISNUMMER2", "TOEVOEGING2"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "POSTCODE2"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "PLAATS2"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "LAND"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "WEBSITE"}),
-    rt::declare_sort_key("RELATIE", {"SOORT", "EMAIL"}),
-};
-
 constexpr std::int16_t right_debtors = 45;    // and prospects
 constexpr std::int16_t right_creditors = 47;
 constexpr std::int16_t right_print = 52;

@@ -22,6 +22,14 @@ const RelatieSorts declared = [] {
   s.address = both({"SOORT", "ADRES", "HUISNUMMER", "TOEVOEGING"}, s.group_address);
   s.place = both({"SOORT", "PLAATS"}, s.group_place);
   s.postal_address = both({"SOORT", "ADRES2", "HUISNUMMER2", "TOEVOEGING2"}, s.group_postal_address);
+  // The other header sorts, after the kind only: a group's few hundred relations sort fast
+  // enough from the group's number key. The relation lookup declares the same sorts (a
+  // declaration made twice is one key).
+  for (std::vector<std::string> fields : std::vector<std::vector<std::string>>{
+           {"SOORT", "ZOEKNAAM"}, {"SOORT", "POSTCODE"}, {"SOORT", "TELEFOON"}, {"SOORT", "TELEFAX"},
+           {"SOORT", "POSTCODE2"}, {"SOORT", "PLAATS2"}, {"SOORT", "LAND"}, {"SOORT", "WEBSITE"},
+           {"SOORT", "EMAIL"}})
+    s.header.push_back(rt::declare_sort_key("RELATIE", fields));
   return s;
 }();
 

@@ -6,6 +6,7 @@
 // group of a few hundred relations among a million then pages as fast as the whole kind.
 
 #include <string>
+#include <vector>
 
 namespace ovmaster {
 
@@ -14,6 +15,9 @@ struct RelatieSorts {
   // Huisnummer, UPPER(Toevoeging), UPPER(Plaats), UPPER(Adres2), Huisnummer2, UPPER(Toevoeging2).
   std::string number, name, address, place, postal_address;
   std::string group_number, group_name, group_address, group_place, group_postal_address;
+  // The list's other header sorts after the kind: search name, postcode, telephone, fax,
+  // postal postcode and place, country, website, e-mail.
+  std::vector<std::string> header;
 };
 
 // The names of the declared keys. Calling it (the list does) is what keeps the declarations in

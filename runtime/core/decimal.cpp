@@ -278,6 +278,21 @@ Decimal Decimal::truncate(int places) const {
   return rescale(m_ < 0, magnitude(m_), s_, places, true);
 }
 
+Decimal Decimal::round_to(const Decimal& step) const {
+  if (step.m_ == 0) return *this;
+  // Both brought to one scale, the value is x units and the step s units of 10^-scale; the
+  // result is round(x / s) steps, so its mantissa is that count times the step's own.
+  const int scale = std::max(s_, step.s_);
+  const Uint128 x = mul_pow10(magnitude(m_), scale - s_);
+  const Uint128 s = mul_pow10(magnitude(step.m_), scale - step.s_);
+  Uint128 n = x / s;
+  const Uint128 r = x % s;
+  if (r >= s - r) ++n;
+  Uint128 mag;
+  if (__builtin_mul_overflow(n, magnitude(step.m_), &mag)) overflow("decimal overflow");
+  return make(m_ < 0 && mag != 0, mag, step.s_);
+}
+
 Decimal Decimal::normalized() const {
   Decimal d = *this;
   while (d.s_ > 0 && d.m_ % 10 == 0) {

@@ -59,6 +59,10 @@ public:
   Decimal round(int places) const;
   // Cut toward zero to `places`.
   Decimal truncate(int places) const;
+  // The nearest whole multiple of `step` (0.05, 0.25, 10, ...), halves away from zero, exact
+  // and in one step. The result carries the step's digits after the point. The sign of the step
+  // does not matter; a step of 0 leaves the value as it is.
+  Decimal round_to(const Decimal& step) const;
   // Same value with trailing zero decimals removed.
   Decimal normalized() const;
 

@@ -54,6 +54,8 @@ std::int64_t writer_lock_key(const std::string& schema) {
 }
 
 constexpr const char* closed_text = "Verbinding is gesloten";
+// Rows one transaction inserts into one table from which on its commit counts as a load.
+constexpr std::int64_t bulk_load_rows = 10000;
 constexpr const char* lost_in_transaction =
     "De verbinding met de gegevensserver is verbroken tijdens een transactie";
 
@@ -503,6 +505,7 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
   Lease lease(*this);
   if (Status s = ready(); s != Status::Ok) return s;
   if (transaction_) return fail(Status::TransactionActive, "Er loopt al een transactie");
+  inserted_.clear();
   const Status s = lock_writers(wait);
   if (s != Status::Ok && transaction_) {
     const std::string why = error_;
@@ -529,6 +532,8 @@ Status PgConnection::commit() {
   }
   transaction_ = false;
   end_deferring();
+  std::map<std::string, std::int64_t> inserted;
+  inserted.swap(inserted_);
   Result r(PQexec(pg_, "COMMIT"));
   if (r.status() != PGRES_COMMAND_OK) {
     const Status s = fail_result(r);
@@ -538,6 +543,9 @@ Status PgConnection::commit() {
   // A transaction that a failed statement spoiled ends in a rollback, not an error.
   if (std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0)
     return fail(Status::StoreError, "De transactie is teruggedraaid na een eerdere fout; er is niets vastgelegd");
+  // Statistics are the server's business: a failure here changes nothing that was committed.
+  for (const auto& [table, rows] : inserted)
+    if (rows >= bulk_load_rows) PQclear(PQexec(pg_, ("ANALYZE " + table).c_str()));
   return Status::Ok;
 }
 
@@ -550,6 +558,7 @@ Status PgConnection::rollback() {
     error_ = keep;
   }
   transaction_ = false;
+  inserted_.clear();
   end_deferring();
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
     lost();  // the server rolled back when the connection went

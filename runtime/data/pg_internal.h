@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -284,6 +285,13 @@ public:
   bool numbers_key(std::uint32_t table, int key) const { return numbered_.count({table, key}) > 0; }
   void forget_numbers(std::uint32_t table);
   void release(std::uint32_t table, RowId id);
+  // A row the open transaction inserted into the table of that quoted name. A commit that
+  // loaded many rows into a table has the server gather its statistics at once: until its
+  // own autovacuum comes round, the planner would read a freshly loaded table as empty and
+  // scan it where an index serves.
+  void count_insert(const std::string& qualified) {
+    if (transaction_) ++inserted_[qualified];
+  }
 
 private:
   Status connect();
@@ -313,6 +321,7 @@ private:
   PGconn* pg_ = nullptr;        // link_'s, while it is borrowed
   int leases_ = 0;
   bool transaction_ = false;
+  std::map<std::string, std::int64_t> inserted_;  // rows inserted per table by the open transaction
   bool closed_ = false;
   std::string error_;
   std::string definitions_;  // "<schema>"._ovrim_tables

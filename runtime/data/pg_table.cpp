@@ -224,6 +224,7 @@ Status PgTableStore::send_insert(const Record& r, RowId& id) {
   sql_.bind_sort_forms(r, bind);
   if (Status s = conn_->send(st, params_, def_, name_.table); s != Status::Ok) return s;
   id = row;
+  conn_->count_insert(sql_.qualified());
   // The keys that number within this transaction count the new row.
   for (const KeyDef& key : def_.keys) {
     if (!conn_->numbers_key(oid_, key.index)) continue;
@@ -253,6 +254,7 @@ Status PgTableStore::insert(const Record& r, RowId& id) {
   if (Status s = conn_->write(st, params_, res, false); s != Status::Ok) return s;
   if (res.rows() == 1) {
     id = res.int8(0, 0);
+    conn_->count_insert(sql_.qualified());
     return Status::Ok;
   }
   duplicate_ = find_duplicate(r, 0);

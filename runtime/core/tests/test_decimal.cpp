@@ -41,6 +41,28 @@ TEST(Decimal, RoundsHalfAwayFromZero) {
     EXPECT_EQ(dec(c.value).round(c.places).to_string(), c.expected) << c.value << " @ " << c.places;
 }
 
+TEST(Decimal, RoundsToAStepHalvesAwayFromZero) {
+  struct Case {
+    const char* value;
+    const char* step;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"5.15", "0.05", "5.15"},    {"5.124", "0.05", "5.10"},  {"5.125", "0.05", "5.15"},
+      {"-5.125", "0.05", "-5.15"}, {"5.1249", "0.05", "5.10"}, {"0.025", "0.05", "0.05"},
+      {"-0.0249", "0.05", "0.00"}, {"12.5", "5", "15"},        {"-12.5", "5", "-15"},
+      {"12.4", "5", "10"},         {"1250", "100", "1300"},    {"0.125", "0.01", "0.13"},
+      {"0.375", "0.25", "0.50"},   {"0.374", "0.25", "0.25"},  {"7", "0.05", "7.00"},
+      {"2.5", "-1", "3"},          {"1.234", "0", "1.234"},    {"3.3333", "0.1", "3.3"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dec(c.value).round_to(dec(c.step)).to_string(), c.expected) << c.value << " to " << c.step;
+  // Far below the step both ways still gives a clean zero; a huge value with a fine step fails
+  // loudly instead of wrapping.
+  EXPECT_EQ(dec("-0.001").round_to(dec("10")).to_string(), "0");
+  EXPECT_THROW(Decimal::parse(nines31)->round_to(dec(tiny30.c_str())), DecimalOverflow);
+}
+
 TEST(Decimal, TruncatesTowardZero) {
   EXPECT_EQ(dec("2.59").truncate(1).to_string(), "2.5");
   EXPECT_EQ(dec("-2.59").truncate(1).to_string(), "-2.5");

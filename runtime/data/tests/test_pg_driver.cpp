@@ -694,5 +694,26 @@ TEST_F(PgDriver, AServerThatCannotBeReachedOrRefusesIsAnErrorWithoutThePassword)
   }
 }
 
+TEST_F(PgDriver, ACommitThatLoadedATableHasItsStatisticsGathered) {
+  if (!store) GTEST_SKIP() << "no PostgreSQL test server";
+  pg_detail::TableName name;
+  ASSERT_TRUE(pg_detail::parse_table_name(schema(), conformance::items_file, name));
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  const auto counted = [&] {
+    const auto got = raw.column(
+        "SELECT c.reltuples::bigint::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = $1 AND c.relname = $2",
+        {name.schema, name.table});
+    return got.empty() ? std::string("?") : got[0];
+  };
+  ASSERT_EQ(conn().begin(std::chrono::seconds(5)), Status::Ok);
+  conn().defer_write_answers();
+  for (int i = 1; i <= 12000; ++i) insert(*items, i);
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  // Without it the planner takes the table for empty until the server's autovacuum comes round.
+  EXPECT_EQ(counted(), "12000");
+}
+
 }  // namespace
 }  // namespace rt::data

@@ -1,0 +1,333 @@
+#include "ovlogic/money.h"
+
+#include <cmath>
+
+#include <cstring>
+#include <map>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/adopted.h"
+#include "ovlogic/prices.h"
+#include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+
+namespace ovlogic {
+
+namespace {
+
+// The thread's manager of a table, or one of this library's own over the thread's buffer (a
+// thread that the root library gave no managers).
+template <class Record>
+rt::FileManager& file_of(rt::FileManager* thread_manager, Record& record) {
+  if (thread_manager != nullptr) return *thread_manager;
+  thread_local rt::FileManager own(record);
+  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
+  return own;
+}
+
+rt::FileManager& valuta_file() { return file_of(Access::VALUTA, VAL); }
+
+// Reads the row whose `key` values `set_key` puts in the buffer and hands it to `take`; the
+// caller's buffer and position of the table are put back after. False when there is no such row
+// or the table cannot be read.
+template <class Record, class SetKey, class Take>
+bool read_row(rt::FileManager* thread_manager, Record& record, rt::Key Record::*key, SetKey set_key, Take take) {
+  rt::FileManager& file = file_of(thread_manager, record);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return false;
+  auto& row = static_cast<Record&>(file.buffer());
+  row.clear();
+  set_key(row);
+  if (file.try_fetch(row.*key) != rt::data::Status::Ok) return false;
+  take(static_cast<const Record&>(row));
+  return true;
+}
+
+// a / b rounded to `step` exactly: the nearest multiple of b × step, divided by b, is the
+// quotient rounded to the step, with no rounding on the way. The step's decimals are kept.
+rt::Decimal divide_rounded(const rt::Decimal& a, const rt::Decimal& b, const rt::Decimal& step) {
+  if (b.sign() < 0) return divide_rounded(-a, -b, step);
+  return (a.round_to(b * step) / b).round(step.scale());
+}
+
+std::string trimmed_upper(std::string_view text) {
+  std::string out(rt::rtrim(text));
+  while (!out.empty() && out.front() == ' ') out.erase(out.begin());
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+}  // namespace
+
+rt::Decimal from_real(double v) {
+  // Twelve places keep every digit a REAL's shortest text has for business values; only a
+  // value beyond 10^19 gives up its fraction to stay within the digits a decimal carries.
+  const int places = std::fabs(v) < 1e19 ? 12 : 0;
+  return rt::Decimal::from_double(v, places).normalized();
+}
+
+rt::Decimal cent() { return rt::Decimal::from_scaled(1, 2); }
+
+rt::Decimal ROUND(const rt::Decimal& x, const rt::Decimal& step) {
+  return x.round_to(step.is_zero() ? cent() : step);
+}
+
+rt::Decimal line_amount(const LineAmount& line, const rt::Decimal& step) {
+  const rt::Decimal unit(line.price_unit == 0 ? 1 : line.price_unit);
+  const rt::Decimal s = step.is_zero() ? cent() : step.abs();
+  // All multiplications first, exactly, then one division, rounded once.
+  rt::Decimal numerator = line.price * (rt::Decimal(100) - line.discount) * line.quantity;
+  rt::Decimal divisor(100);
+  if (line.multiply)
+    numerator = numerator * unit;
+  else
+    divisor = divisor * unit;
+  return divide_rounded(numerator, divisor, s);
+}
+
+Outcome<CurrencyRate> currency_rate(std::string_view currency, const rt::Decimal& frozen) {
+  const std::string code = trimmed_upper(currency);
+  const std::string base = trimmed_upper(GLO::ADMINVALUTA.get());
+  CurrencyRate out;
+  out.code = code;
+  out.rounding = cent();
+  if (code.empty() || code == base) {
+    out.base = true;
+    out.rate = rt::Decimal(1);
+  }
+
+  rt::FileManager& file = valuta_file();
+  bool found = false;
+  {
+    const rt::OpenGuard use(file, use_silent);
+    if (use) {
+      auto& val = static_cast<VALUTA&>(file.buffer());
+      val.clear();
+      val.CODE = code.empty() ? base : code;
+      if (file.try_fetch(val.CodeKey) == rt::data::Status::Ok) {
+        found = true;
+        if (!val.AFRONDING.value().is_zero()) out.rounding = val.AFRONDING.value().normalized();
+        if (!out.base) out.rate = val.KOERS.value();
+      }
+    }
+  }
+  if (out.base) return Outcome<CurrencyRate>::ok(std::move(out));
+  if (!frozen.is_zero()) {
+    out.rate = frozen;
+    return Outcome<CurrencyRate>::ok(std::move(out));
+  }
+  if (!found) return Outcome<CurrencyRate>::refused("Valuta " + code + " bestaat niet.");
+  if (out.rate.sign() <= 0)
+    return Outcome<CurrencyRate>::refused("Er is geen koers bekend voor valuta " + code +
+                                         ". Vul eerst de koers in bij de valuta's.");
+  return Outcome<CurrencyRate>::ok(std::move(out));
+}
+
+rt::Decimal to_base(const rt::Decimal& amount, const CurrencyRate& rate) {
+  return ROUND(amount * (rate.base ? rt::Decimal(1) : rate.rate), cent());
+}
+
+rt::Decimal vat_amount(const rt::Decimal& amount, const rt::Decimal& percentage, bool inclusive) {
+  return divide_rounded(amount * percentage, rt::Decimal(100) + (inclusive ? percentage : rt::Decimal(0)), cent());
+}
+
+std::optional<rt::Decimal> vat_percentage(std::int16_t code) {
+  if (code == 0) return rt::Decimal(0);
+  std::optional<rt::Decimal> percentage;
+  read_row(
+      Access::BTWCODE, BTW, &BTWCODE::CodeKey, [&](BTWCODE& r) { r.CODE = code; },
+      [&](const BTWCODE& r) { percentage = r.PERCENTAGE.value(); });
+  return percentage;
+}
+
+Outcome<VatTotals> document_vat(const VatDocument& document, const VatRates& rates) {
+  const rt::Decimal step = document.rounding.is_zero() ? cent() : document.rounding.abs();
+  std::map<std::int16_t, rt::Decimal> known;
+  auto percentage_of = [&](std::int16_t code) -> std::optional<rt::Decimal> {
+    if (auto it = known.find(code); it != known.end()) return it->second;
+    std::optional<rt::Decimal> p = rates ? rates(code) : vat_percentage(code);
+    if (code == 0 && !p) p = rt::Decimal(0);
+    if (p) known.emplace(code, *p);
+    return p;
+  };
+  VatTotals totals;
+  auto entry_of = [&](std::int16_t code, const rt::Decimal& percentage) -> VatEntry& {
+    for (VatEntry& e : totals.entries)
+      if (e.code == code) return e;
+    VatEntry& e = totals.entries.emplace_back();
+    e.code = code;
+    e.percentage = percentage;
+    return e;
+  };
+
+  for (const VatLine& line : document.lines) {
+    if (line.amount.is_zero()) continue;
+    const std::optional<rt::Decimal> percentage = percentage_of(line.code);
+    if (!percentage)
+      return Outcome<VatTotals>::refused("U heeft een ongeldige BTW-code (" + std::to_string(line.code) +
+                                        ") opgegeven op regel " + line.line_number.normalized().to_string() + ".");
+    entry_of(line.code, *percentage).lines += line.amount;
+    totals.subtotal += line.amount;
+  }
+  if (!document.discount_percent.is_zero()) {
+    for (VatEntry& e : totals.entries) {
+      e.discount = ROUND(e.lines * document.discount_percent / rt::Decimal(100), step);
+      totals.discount += e.discount;
+    }
+  }
+  if (!document.shipping.is_zero()) {
+    const std::optional<rt::Decimal> percentage = percentage_of(document.shipping_code);
+    if (!percentage)
+      return Outcome<VatTotals>::refused("U heeft een ongeldige BTW-code (" + std::to_string(document.shipping_code) +
+                                        ") opgegeven voor de verzendkosten.");
+    entry_of(document.shipping_code, *percentage).shipping += document.shipping;
+    totals.shipping = document.shipping;
+  }
+  for (VatEntry& e : totals.entries) {
+    e.base = e.lines - e.discount + e.shipping;
+    e.vat = vat_amount(e.base, e.percentage);
+    totals.vat += e.vat;
+  }
+  totals.total_excl = totals.subtotal - totals.discount + totals.shipping;
+  totals.total_incl = totals.total_excl + totals.vat;
+  const auto cents = [](rt::Decimal& d) { d = d.round(2); };
+  for (rt::Decimal* d : {&totals.subtotal, &totals.discount, &totals.shipping, &totals.total_excl, &totals.vat,
+                         &totals.total_incl})
+    cents(*d);
+  return Outcome<VatTotals>::ok(std::move(totals));
+}
+
+std::int16_t vat_code(std::int32_t relation, std::string_view article) {
+  bool supplier = false;
+  std::int16_t relation_group = 0;
+  read_row(
+      Access::RELATIE, REL, &RELATIE::NummerKey, [&](RELATIE& r) { r.NUMMER = relation; },
+      [&](const RELATIE& r) {
+        supplier = r.SOORT.str() == "C";
+        relation_group = r.GROEP.value();
+      });
+  auto group_code = [&](std::int16_t group) -> std::int16_t {
+    std::int16_t code = 0;
+    if (group == 0) return 0;
+    read_row(
+        Access::GROEP, GRP, &GROEP::NummerKey, [&](GROEP& r) { r.NUMMER = group; },
+        [&](const GROEP& r) { code = supplier ? r.BTWCODEINKOOP.value() : r.BTWCODE.value(); });
+    return code;
+  };
+  if (const std::int16_t own = group_code(relation_group); own != 0 || rt::rtrim(article).empty()) return own;
+  std::int16_t article_group = 0;
+  read_row(
+      Access::ARTIKEL, ART, &ARTIKEL::CodeKey, [&](ARTIKEL& r) { r.CODE = rt::rtrim(article); },
+      [&](const ARTIKEL& r) { article_group = r.GROEP.value(); });
+  return group_code(article_group);
+}
+
+std::string pack_shipping_costs(const ShippingCosts& costs) {
+  std::string out;
+  put_packed_decimal(out, costs.costs, 7, 2);
+  const auto code = static_cast<std::uint16_t>(costs.vat_code);
+  out.push_back(static_cast<char>(code & 0xFF));
+  out.push_back(static_cast<char>(code >> 8));
+  put_packed_decimal(out, costs.vat, 7, 2);
+  out.append(4, '\0');
+  return out;
+}
+
+ShippingCosts unpack_shipping_costs(std::string_view bytes) {
+  auto from = [&](std::size_t at) { return bytes.size() > at ? bytes.substr(at) : std::string_view(); };
+  ShippingCosts costs;
+  costs.costs = get_packed_decimal(from(0), 7, 2);
+  const std::string_view code = from(4);
+  const auto byte = [&](std::size_t i) { return i < code.size() ? static_cast<unsigned char>(code[i]) : 0u; };
+  costs.vat_code = static_cast<std::int16_t>(static_cast<std::uint16_t>(byte(0) | byte(1) << 8));
+  costs.vat = get_packed_decimal(from(6), 7, 2);
+  return costs;
+}
+
+namespace {
+
+struct Method {
+  bool found = false;
+  rt::Decimal costs, lapse;
+  std::int16_t vat_code = 0;
+};
+
+Method shipping_method(std::uint8_t number) {
+  Method m;
+  m.found = read_row(
+      Access::VERZENDWIJZE, VZW, &VERZENDWIJZE::NummerKey, [&](VERZENDWIJZE& r) { r.NUMMER = number; },
+      [&](const VERZENDWIJZE& r) {
+        m.costs = r.VERZENDKOSTEN.value();
+        m.lapse = r.VERZENDKOSTENVERVALLEN.value();
+        m.vat_code = r.BTWCODE.value();
+      });
+  return m;
+}
+
+ShippingCosts shipping_costs_and_code(std::int32_t relation, std::uint8_t method, const rt::Decimal& amount,
+                                      const rt::Decimal& on_document) {
+  const Method m = shipping_method(method);
+  bool none = false;
+  read_row(
+      Access::RELATIE, REL, &RELATIE::NummerKey, [&](RELATIE& r) { r.NUMMER = relation; },
+      [&](const RELATIE& r) { none = r.GEENVERZENDKOSTEN.value() != 0; });
+  ShippingCosts out;
+  if (!on_document.is_zero())
+    out.costs = on_document;
+  else if (!none && m.found && !(m.lapse.sign() > 0 && amount >= m.lapse))
+    out.costs = m.costs;
+  out.costs = out.costs.round(2);
+  out.vat_code = vat_code(relation, "");
+  if (out.vat_code == 0) out.vat_code = m.vat_code;
+  out.vat = rt::Decimal(0).round(2);
+  return out;
+}
+
+}  // namespace
+
+Outcome<ShippingCosts> shipping_costs(std::int32_t relation, std::uint8_t method, const rt::Decimal& amount,
+                                      const rt::Decimal& on_document) {
+  ShippingCosts out = shipping_costs_and_code(relation, method, amount, on_document);
+  const std::optional<rt::Decimal> percentage = vat_percentage(out.vat_code);
+  if (!percentage)
+    return Outcome<ShippingCosts>::refused("U heeft een ongeldige BTW-code (" + std::to_string(out.vat_code) +
+                                           ") opgegeven bij de verzendwijze.");
+  out.vat = vat_amount(out.costs, *percentage);
+  return Outcome<ShippingCosts>::ok(std::move(out));
+}
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+std::uint8_t GETBTWCODE(std::int32_t relation, std::string_view article) {
+  return static_cast<std::uint8_t>(ovlogic::vat_code(relation, article));
+}
+
+std::string GETVERZENDKOSTEN(std::int32_t relation, std::uint8_t method, double amount, double on_document) {
+  const rt::Decimal typed = ovlogic::from_real(on_document);
+  const auto result = ovlogic::shipping_costs(relation, method, ovlogic::from_real(amount), typed);
+  if (result) return ovlogic::pack_shipping_costs(*result);
+  return ovlogic::pack_shipping_costs(
+      ovlogic::shipping_costs_and_code(relation, method, ovlogic::from_real(amount), typed));
+}
+
+double BRUTONETTO(double quantity, double discount, double price, std::int32_t price_unit, std::uint8_t multiply) {
+  ovlogic::LineAmount line;
+  line.price = ovlogic::from_real(price);
+  line.discount = ovlogic::from_real(discount);
+  line.quantity = ovlogic::from_real(quantity);
+  line.price_unit = price_unit;
+  line.multiply = multiply != 0;
+  return ovlogic::line_amount(line, ovlogic::cent()).to_double();
+}
+
+}  // namespace Ovlogic

@@ -1,0 +1,167 @@
+#pragma once
+// Money rules every trade window, run and posting shares: rounding to a currency's step, the
+// amount of a document line, exchange rates. Exact decimals throughout; a REAL a caller passes
+// is converted once, on entry, and never computed with.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/core/decimal.h"
+
+namespace ovlogic {
+
+// A value, or the Dutch message that says why there is none. The message is for the user as it
+// stands; nothing is shown here.
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::string message;
+
+  static Outcome ok(T v) { return Outcome{std::move(v), {}}; }
+  static Outcome refused(std::string text) { return Outcome{std::nullopt, std::move(text)}; }
+  explicit operator bool() const { return value.has_value(); }
+  const T& operator*() const { return *value; }
+  const T* operator->() const { return &*value; }
+};
+
+// A REAL from a caller as the exact decimal its shortest text spells (0.1 is 0.1).
+rt::Decimal from_real(double v);
+
+// The rounding step of amounts when a currency names none.
+rt::Decimal cent();
+
+// The nearest multiple of `step`, halves away from zero; a step of 0 rounds to cents.
+rt::Decimal ROUND(const rt::Decimal& x, const rt::Decimal& step);
+
+// What a document line is worth: price less its discount, times the quantity and the price
+// unit, or divided by the unit when the price is per that many (a unit of 0 counts as 1).
+struct LineAmount {
+  rt::Decimal price;
+  rt::Decimal discount;  // percent
+  rt::Decimal quantity;
+  std::int32_t price_unit = 1;
+  bool multiply = false;  // true: quantity × unit; false: quantity ÷ unit
+};
+
+// ROUND(P × (1 − K/100) × (q × u or q ÷ u), step), computed exactly and rounded once.
+rt::Decimal line_amount(const LineAmount& line, const rt::Decimal& step);
+
+// A currency as amounts in it are converted and rounded.
+struct CurrencyRate {
+  std::string code;      // empty for the administration's currency
+  rt::Decimal rate;      // one unit of the currency in the base currency; 1 for the base
+  rt::Decimal rounding;  // VAL:AFRONDING, cents when the currency names none
+  bool base = false;
+};
+
+// The rate of `currency` (blank or the administration's own: the base, rate 1). A document's
+// frozen rate wins when it is not 0; else the currency table's VAL:KOERS. A currency that is not
+// in the table or has rate 0 gives a Dutch message, never a rate of 0.
+Outcome<CurrencyRate> currency_rate(std::string_view currency, const rt::Decimal& frozen = rt::Decimal(0));
+
+// `amount` in the currency of `rate` brought to the base currency, rounded to cents.
+rt::Decimal to_base(const rt::Decimal& amount, const CurrencyRate& rate);
+
+// ---- VAT -----------------------------------------------------------------------------------
+
+// The VAT in an amount at `percentage`: of an amount without VAT ROUND(amount × % / 100), of
+// one that includes it ROUND(amount × % / (100 + %)); exact, rounded once to cents.
+rt::Decimal vat_amount(const rt::Decimal& amount, const rt::Decimal& percentage, bool inclusive = false);
+
+// The percentage of VAT code `code` (BTW:PERCENTAGE); 0 for code 0, which means "no VAT";
+// nullopt for a code that is not in the table.
+std::optional<rt::Decimal> vat_percentage(std::int16_t code);
+using VatRates = std::function<std::optional<rt::Decimal>(std::int16_t code)>;
+
+// A document as its VAT is worked out: the lines' amounts and codes, the document's discount,
+// its shipping costs and the rounding step of its currency.
+struct VatLine {
+  std::int16_t code = 0;
+  rt::Decimal amount;       // the line amount, without VAT
+  rt::Decimal line_number;  // named in the message about an unknown code
+};
+struct VatDocument {
+  std::vector<VatLine> lines;
+  rt::Decimal discount_percent;  // of the document; negative is a surcharge
+  rt::Decimal shipping;          // never discounted
+  std::int16_t shipping_code = 0;
+  rt::Decimal rounding;          // VAL:AFRONDING of the document's currency; 0: cents
+};
+
+// One VAT code's share of the document, in the order the codes first appear.
+struct VatEntry {
+  std::int16_t code = 0;
+  rt::Decimal percentage;
+  rt::Decimal lines;     // sum of the lines' amounts
+  rt::Decimal discount;  // ROUND(lines × discount % / 100, the currency's step)
+  rt::Decimal shipping;  // the costs when they carry this code
+  rt::Decimal base;      // lines − discount + shipping
+  rt::Decimal vat;       // ROUND(base × percentage / 100, 0.01)
+};
+struct VatTotals {
+  std::vector<VatEntry> entries;
+  rt::Decimal subtotal;    // the lines
+  rt::Decimal discount;    // all codes' discounts
+  rt::Decimal shipping;
+  rt::Decimal total_excl;  // subtotal − discount + shipping
+  rt::Decimal vat;         // the entries' VAT, each rounded on its own; no rounding line
+  rt::Decimal total_incl;
+};
+
+// The one VAT calculation of documents, for the totals a form shows as for the posting: per VAT
+// code, the lines' base less its share of the discount, plus the shipping costs, and the VAT on
+// that. Lines of amount 0 take no part. A code that is not in the table refuses the whole
+// document with a Dutch message. Without `rates` the VAT table is read.
+Outcome<VatTotals> document_vat(const VatDocument& document, const VatRates& rates = {});
+
+// The VAT code of `article` for `relation`: a supplier's purchase code, a customer's sales code
+// (for a supplier the relation group's GRP:BTWCODEINKOOP, else the article group's; for others
+// the relation group's GRP:BTWCODE, else the article group's). With an empty article the
+// relation group's code, 0 when it has none (the caller then takes the shipping method's).
+std::int16_t vat_code(std::int32_t relation, std::string_view article);
+
+// ---- Shipping costs -------------------------------------------------------------------------
+
+struct ShippingCosts {
+  rt::Decimal costs;
+  std::int16_t vat_code = 0;
+  rt::Decimal vat;
+};
+// The byte record: DECIMAL(7,2) costs, SHORT VAT code (little-endian), DECIMAL(7,2) VAT and four
+// bytes that nobody reads (zeros).
+inline constexpr std::size_t shipping_costs_size = 14;
+std::string pack_shipping_costs(const ShippingCosts& costs);
+// Bytes that are too short read as zeros from where they end.
+ShippingCosts unpack_shipping_costs(std::string_view bytes);
+
+// The shipping costs a document of `relation` sent by `method` carries at net `amount`:
+// `on_document` when that is not 0 (costs typed on the document); else none for a relation
+// without shipping costs (REL:GEENVERZENDKOSTEN); else the method's VZW:VERZENDKOSTEN, none once
+// the amount reaches the method's nonzero VZW:VERZENDKOSTENVERVALLEN. The VAT code is
+// vat_code(relation, "") or the method's; the VAT is rounded to cents. An unknown method gives
+// costs only when they were typed. A VAT code that is not in the table gives a Dutch message.
+Outcome<ShippingCosts> shipping_costs(std::int32_t relation, std::uint8_t method, const rt::Decimal& amount,
+                                      const rt::Decimal& on_document = rt::Decimal(0));
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+// vat_code() for callers that take a BYTE.
+std::uint8_t GETBTWCODE(std::int32_t relation, std::string_view article);
+
+// The shipping-cost record: (relation, method, net amount, costs already on the document), in
+// that order. An unknown VAT code gives the costs and the code with VAT 0; the document's VAT
+// calculation then refuses the code.
+std::string GETVERZENDKOSTEN(std::int32_t relation, std::uint8_t method, double amount, double on_document = 0);
+
+// The line amount for callers that hold REALs (the import of lines), rounded to cents:
+// price × (1 − discount/100) × (quantity × unit, or ÷ unit), unit 0 = 1.
+double BRUTONETTO(double quantity, double discount, double price, std::int32_t price_unit, std::uint8_t multiply);
+
+}  // namespace Ovlogic

@@ -1,0 +1,260 @@
+#include "ovlogic/price_reading.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/adopted.h"
+#include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
+
+namespace ovlogic {
+
+namespace {
+
+using rt::data::Status;
+
+// The thread's manager of the table where the thread has one; else one of this library's own
+// over the same buffer (a thread that the root library gave no managers, such as a test's).
+template <class Table>
+rt::FileManager& price_manager(rt::FileManager* thread_manager, Table& buffer) {
+  if (thread_manager != nullptr) return *thread_manager;
+  thread_local rt::FileManager own(buffer);
+  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
+  return own;
+}
+
+rt::FileManager& sales_price_file() { return price_manager(Access::PRIJSVERKOOP, PRV); }
+rt::FileManager& agreement_file() { return price_manager(Access::PRIJSAFSPRAAK, PRA); }
+rt::FileManager& relation_file() { return price_manager(Access::RELATIE, REL); }
+rt::FileManager& group_file() { return price_manager(Access::GROEP, GRP); }
+rt::FileManager& article_file() { return price_manager(Access::ARTIKEL, ART); }
+
+ListRow list_row(const PRIJSVERKOOP& row) {
+  return {breaks_of(row), row.ACTIEPRIJS.value(), row.ACTIEDATUMIN, row.ACTIEDATUMUIT};
+}
+
+AgreementRow agreement_row(const PRIJSAFSPRAAK& row) { return {breaks_of(row), row.STAFFEL.value(), row.MUTATIEDATUM}; }
+
+// An agreement a run keeps, with its key as the key compares it.
+struct RunAgreement {
+  std::string currency, article;  // folded
+  std::int16_t group = 0;
+  AgreementRow row;
+};
+
+// The rows a PriceRun has read, by their keys as the keys compare them.
+struct RunRows {
+  std::unordered_map<std::string, std::optional<std::int16_t>> article_groups;
+  std::unordered_map<std::int16_t, std::optional<GroupRow>> groups;
+  std::unordered_map<std::int32_t, std::optional<CustomerRow>> customers;
+  std::unordered_map<std::string, std::optional<ListRow>> lists;              // article, 0x1F, currency
+  std::unordered_map<std::int32_t, std::vector<RunAgreement>> agreements;  // every one of a relation
+};
+
+thread_local RunRows* active_run = nullptr;
+
+// Memoised in the run when there is one; `read` asks the tables.
+template <class Map, class Key, class Read>
+auto remembered(Map RunRows::*map, const Key& key, Read read) -> typename Map::mapped_type {
+  if (active_run == nullptr) return read();
+  Map& rows = active_run->*map;
+  if (auto it = rows.find(key); it != rows.end()) return it->second;
+  return rows.emplace(key, read()).first->second;
+}
+
+}  // namespace
+
+PriceRun::PriceRun() {
+  if (active_run != nullptr) return;
+  active_run = new RunRows;
+  owner_ = true;
+}
+
+PriceRun::~PriceRun() {
+  if (!owner_) return;
+  delete active_run;
+  active_run = nullptr;
+}
+
+PriceTables::PriceTables(For question) {
+  using List = std::initializer_list<rt::OpenGuard::Table>;
+  // The reads leave the buffers alone, so there is nothing to put back.
+  constexpr rt::OpenGuard::Options quiet{.report = false, .keep_position = false};
+  if (question == For::Sales)
+    guard_.emplace(List{sales_price_file(), agreement_file(), relation_file(), group_file(), article_file()}, quiet);
+  else
+    guard_.emplace(List{agreement_file(), relation_file(), article_file()}, quiet);
+}
+
+namespace {
+
+// The read of one key value into a page of the thread's own, past the table's buffer. The
+// probe is a record of the table that holds the key's values.
+template <class Row>
+const Row* read_key(rt::FileManager& file, const Row& probe, const rt::Key& key) {
+  rt::data::TableStore* store = file.table_store();
+  if (store == nullptr) return nullptr;
+  const rt::KeyDef& k = file.key_def(key);
+  rt::data::ReadSpec spec;
+  spec.key = &k;
+  spec.limit = 1;
+  for (const rt::KeyPartDef& part : k.parts) {
+    const rt::FieldBase& value = probe.field(part.field + 1);
+    // No stored record holds a value its field refuses.
+    if (value.check() != Status::Ok) return nullptr;
+    spec.conditions.push_back(rt::data::equal_to(0, part.field, value, k.nocase()));
+  }
+  thread_local rt::data::Page page;
+  page.count = 0;
+  if (store->read(spec, page) != Status::Ok || page.count == 0) return nullptr;
+  return static_cast<const Row*>(page.rows[0].get());
+}
+
+template <class Row>
+Row& probe_of() {
+  thread_local Row probe;
+  probe.clear();
+  return probe;
+}
+
+}  // namespace
+
+const PRIJSVERKOOP* PriceTables::list(std::string_view article, std::string_view currency) {
+  auto& probe = probe_of<PRIJSVERKOOP>();
+  probe.ARTIKEL = article;
+  probe.VALUTA = currency;
+  return read_key(sales_price_file(), probe, probe.ArtikelKey);
+}
+
+const PRIJSAFSPRAAK* PriceTables::agreement(std::int32_t relation, std::string_view currency, std::string_view article,
+                                            std::int16_t group) {
+  auto& probe = probe_of<PRIJSAFSPRAAK>();
+  probe.RELATIE = relation;
+  probe.VALUTA = currency;
+  probe.ARTIKEL = article;
+  probe.GROEP = group;
+  return read_key(agreement_file(), probe, probe.RelatieKey);
+}
+
+const RELATIE* PriceTables::relation(std::int32_t number) {
+  auto& probe = probe_of<RELATIE>();
+  probe.NUMMER = number;
+  return read_key(relation_file(), probe, probe.NummerKey);
+}
+
+const GROEP* PriceTables::group(std::int16_t number) {
+  auto& probe = probe_of<GROEP>();
+  probe.NUMMER = number;
+  return read_key(group_file(), probe, probe.NummerKey);
+}
+
+const ARTIKEL* PriceTables::article(std::string_view code) {
+  auto& probe = probe_of<ARTIKEL>();
+  probe.CODE = code;
+  return read_key(article_file(), probe, probe.CodeKey);
+}
+
+std::vector<const PRIJSAFSPRAAK*> PriceTables::agreements(std::int32_t relation) {
+  std::vector<const PRIJSAFSPRAAK*> rows;
+  rt::FileManager& file = agreement_file();
+  rt::data::TableStore* store = file.table_store();
+  if (store == nullptr) return rows;
+  const rt::KeyDef& k = file.key_def(PRA.RelatieKey);
+  auto& probe = probe_of<PRIJSAFSPRAAK>();
+  probe.RELATIE = relation;
+  thread_local rt::data::Page page;
+  rt::data::ReadSpec spec;
+  spec.key = &k;
+  spec.limit = 1000000;  // a customer's agreements: hundreds at most
+  spec.conditions.push_back(rt::data::equal_to(0, k.parts.front().field, probe.RELATIE, k.nocase()));
+  page.count = 0;
+  if (store->read(spec, page) != Status::Ok) return rows;
+  for (int i = 0; i < page.count; ++i)
+    rows.push_back(static_cast<const PRIJSAFSPRAAK*>(page.rows[static_cast<std::size_t>(i)].get()));
+  return rows;
+}
+
+PriceTables& SalesRows::tables() {
+  if (!tables_) tables_.emplace(PriceTables::For::Sales);
+  return *tables_;
+}
+
+std::optional<std::int16_t> SalesRows::article_group(std::string_view code) {
+  return remembered(&RunRows::article_groups, active_run ? folded(code) : std::string(), [&]() -> std::optional<std::int16_t> {
+    const ARTIKEL* row = tables() ? tables().article(code) : nullptr;
+    if (row == nullptr) return std::nullopt;
+    return static_cast<std::int16_t>(row->GROEP.value());
+  });
+}
+
+std::optional<GroupRow> SalesRows::group(std::int16_t number) {
+  return remembered(&RunRows::groups, number, [&]() -> std::optional<GroupRow> {
+    const GROEP* row = tables() ? tables().group(number) : nullptr;
+    if (row == nullptr) return std::nullopt;
+    return GroupRow{row->AFSPRAAKKORTING.value(), row->AFSPRAAKSTAFFEL.value()};
+  });
+}
+
+std::optional<CustomerRow> SalesRows::customer(std::int32_t number) {
+  return remembered(&RunRows::customers, number, [&]() -> std::optional<CustomerRow> {
+    const RELATIE* row = tables() ? tables().relation(number) : nullptr;
+    if (row == nullptr) return std::nullopt;
+    return CustomerRow{static_cast<std::int16_t>(row->GROEP.value()), row->KORTING.value(), row->STAFFEL.value()};
+  });
+}
+
+std::optional<ListRow> SalesRows::list(std::string_view article, std::string_view currency) {
+  return remembered(&RunRows::lists, active_run ? folded(article) + '\x1f' + folded(currency) : std::string(),
+                    [&]() -> std::optional<ListRow> {
+                      const PRIJSVERKOOP* row = tables() ? tables().list(article, currency) : nullptr;
+                      if (row == nullptr) return std::nullopt;
+                      return list_row(*row);
+                    });
+}
+
+std::optional<AgreementRow> SalesRows::agreement(std::int32_t relation, std::string_view currency,
+                                                 std::string_view article, std::int16_t group) {
+  if (active_run == nullptr) {
+    const PRIJSAFSPRAAK* row = tables() ? tables().agreement(relation, currency, article, group) : nullptr;
+    if (row == nullptr) return std::nullopt;
+    return agreement_row(*row);
+  }
+  auto it = active_run->agreements.find(relation);
+  if (it == active_run->agreements.end()) {
+    // All of the customer's agreements at once, in one range of the key.
+    std::vector<RunAgreement> rows;
+    if (tables())
+      for (const PRIJSAFSPRAAK* row : tables().agreements(relation))
+        rows.push_back({rt::fold_nocase(row->VALUTA.str()), rt::fold_nocase(row->ARTIKEL.str()),
+                        static_cast<std::int16_t>(row->GROEP.value()), agreement_row(*row)});
+    it = active_run->agreements.emplace(relation, std::move(rows)).first;
+  }
+  const std::string& folded_currency = folded(currency);
+  const std::string& folded_article = folded(article);
+  for (const RunAgreement& kept : it->second)
+    if (kept.group == group && kept.currency == folded_currency && kept.article == folded_article) return kept.row;
+  return std::nullopt;
+}
+
+const std::string& SalesRows::folded(std::string_view text) {
+  for (const auto& [as_given, as_compared] : folded_)
+    if (as_given == text) return as_compared;
+  return folded_.emplace_back(std::string(text), rt::fold_nocase(text)).second;
+}
+
+std::string currency_or_base(std::string_view currency) {
+  std::string code(rt::rtrim(currency));
+  if (!code.empty()) return code;
+  const std::string base = GLO::ADMINVALUTA.get();
+  return std::string(rt::rtrim(base));
+}
+
+rt::FileManager& purchase_price_file() { return price_manager(Access::PRIJSINKOOP, PRI); }
+
+}  // namespace ovlogic
