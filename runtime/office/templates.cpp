@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -535,7 +536,21 @@ using SectionIds = std::vector<std::map<std::string, std::string>>;
 struct Sectioning {
   SectionIds docx;
   std::vector<std::string> odt_masters;
+  // Drawing ids of a .docx are unique in the document: copy c of the body adds c times this,
+  // copy c of a header (n - 1 + c) times it, n being the number of records.
+  unsigned id_step = 0;
 };
+
+// One more than the largest drawing id in a .docx part.
+unsigned drawing_id_step(std::string_view xml) {
+  unsigned step = 0;
+  for (std::size_t at = xml.find("<wp:docPr "); at != std::string_view::npos; at = xml.find("<wp:docPr ", at + 1)) {
+    const std::size_t id = xml.find(" id=\"", at);
+    if (id == std::string_view::npos) break;
+    step = std::max(step, static_cast<unsigned>(std::strtoul(xml.data() + id + 5, nullptr, 10)) + 1);
+  }
+  return step;
+}
 
 constexpr const char* odt_letter_style = "OvrimBrief";
 
@@ -602,12 +617,16 @@ void start_odt_letter(pugi::xml_node copy, std::size_t index) {
 
 // The closing section of a .docx with the headers and footers of one record, starting on a
 // page of its own.
-void point_section(pugi::xml_node section, const std::map<std::string, std::string>& ids) {
+void point_references(pugi::xml_node section, const std::map<std::string, std::string>& ids) {
   for (pugi::xml_node child : section.children()) {
     if (!is_any(child, {"w:headerReference", "w:footerReference"})) continue;
     const auto it = ids.find(child.attribute("r:id").value());
     if (it != ids.end()) child.attribute("r:id") = it->second.c_str();
   }
+}
+
+void point_section(pugi::xml_node section, const std::map<std::string, std::string>& ids) {
+  point_references(section, ids);
   pugi::xml_node type = section.child("w:type");
   if (!type) {
     // In its place among the section's properties: after the references and notes' settings.
@@ -657,9 +676,7 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
     if (kind == Kind::Odt && is_odt_declaration(child)) continue;
     content.push_back(child);
   }
-  unsigned id_step = 0;
-  for (pugi::xpath_node x : body.select_nodes(".//wp:docPr"))
-    id_step = std::max(id_step, x.node().attribute("id").as_uint() + 1);
+  const unsigned id_step = parting.id_step;
   pugi::xml_node marker;
   if (!content.empty()) {
     marker = body.insert_child_before(pugi::node_pi, content.front());
@@ -705,6 +722,10 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
     pugi::xml_node copy = scratch.append_copy(original);
     if (i > 0) make_copy_unique(copy, kind, static_cast<unsigned>(i), id_step);
     fill_tree(copy, records[i], dialect);
+    if (!sections.empty() && i > 0) {
+      // The template's own sections within the body name the record's headers too.
+      for (pugi::xpath_node x : copy.select_nodes(".//w:sectPr")) point_references(x.node(), sections[i]);
+    }
     if (!sections.empty() && i + 1 < records.size()) end_section(copy, closing.first_child(), sections[i]);
     if (!masters.empty() && i > 0) start_odt_letter(copy, i);
     for (pugi::xml_node child : copy.children()) child.print(out, "", save_options, pugi::encoding_utf8);
@@ -713,11 +734,14 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
   if (!out.close()) throw std::system_error(errno, std::generic_category());
 }
 
-// A part other than the body (headers, footers, styles), filled with one record.
-std::string filled_part(const std::string& xml, Kind kind, const TemplateRecord& record, const fs::path& source) {
+// A part other than the body (headers, footers, styles), filled with one record; as copy `copy`
+// of the part, when not 0, with its own drawing ids.
+std::string filled_part(const std::string& xml, Kind kind, const TemplateRecord& record, const fs::path& source,
+                        unsigned copy = 0, unsigned id_step = 0) {
   pugi::xml_document document;
   if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
     throw Refusal(refuse_damaged(source));
+  if (copy > 0) make_copy_unique(document, kind, copy, id_step);
   fill_tree(document, record, Dialect(kind));
   StringWriter out;
   document.save(out, "", save_options, pugi::encoding_utf8);
@@ -794,11 +818,11 @@ pugi::xml_document parsed(const std::string& xml, const fs::path& source) {
 // the sections' relationship ids, or nothing when the headers and footers hold no field: then
 // they stay shared and the copies are parted by page breaks.
 SectionIds plan_docx_sections(zip_t* input, const std::string& document_xml, const std::vector<TemplateRecord>& records,
-                              const fs::path& source, std::vector<Replacement>& replacements,
+                              const fs::path& source, unsigned id_step, std::vector<Replacement>& replacements,
                               std::vector<Addition>& additions) {
   const pugi::xml_document document = parsed(document_xml, source);
-  const pugi::xml_node section = last_element(document.document_element().child("w:body"));
-  if (!section || !named(section, "w:sectPr")) return {};
+  const pugi::xml_node final_section = last_element(document.document_element().child("w:body"));
+  if (!final_section || !named(final_section, "w:sectPr")) return {};
   const zip_int64_t rels_index = zip_name_locate(input, "word/_rels/document.xml.rels", 0);
   const zip_int64_t types_index = zip_name_locate(input, "[Content_Types].xml", 0);
   if (rels_index < 0 || types_index < 0) return {};
@@ -815,8 +839,8 @@ SectionIds plan_docx_sections(zip_t* input, const std::string& document_xml, con
     bool has_rels = false;
   };
   std::vector<Part> varying;
-  for (pugi::xml_node reference : section.children()) {
-    if (!is_any(reference, {"w:headerReference", "w:footerReference"})) continue;
+  for (pugi::xpath_node reference_node : document.select_nodes("//w:sectPr/w:headerReference | //w:sectPr/w:footerReference")) {
+    const pugi::xml_node reference = reference_node.node();
     const std::string id = reference.attribute("r:id").value();
     pugi::xml_node relation = relationships.find_child_by_attribute("Relationship", "Id", id.c_str());
     if (!relation) continue;
@@ -866,7 +890,8 @@ SectionIds plan_docx_sections(zip_t* input, const std::string& document_xml, con
         pugi::xml_node own_type = type_list.append_copy(type);
         own_type.attribute("PartName") = ("/" + name).c_str();
       }
-      additions.push_back({name, filled_part(part.xml, Kind::Docx, records[i], source)});
+      const auto copy = static_cast<unsigned>(records.size() - 1 + i);
+      additions.push_back({name, filled_part(part.xml, Kind::Docx, records[i], source, copy, id_step)});
       if (part.has_rels) {
         const std::size_t slash = name.rfind('/');
         additions.push_back({name.substr(0, slash + 1) + "_rels/" + name.substr(slash + 1) + ".rels", part.own_rels});
@@ -962,6 +987,11 @@ std::vector<std::string> plan_odt_masters(zip_t* input, const std::string& conte
   return masters;
 }
 
+bool is_header_or_footer(std::string_view name) {
+  return (name.starts_with("word/header") || name.starts_with("word/footer")) && name.ends_with(".xml") &&
+         name.find('/', 5) == std::string_view::npos;
+}
+
 enum class Signature { Zip, OldWord, Other, Unreadable };
 
 Signature signature_of(const fs::path& file) {
@@ -981,6 +1011,52 @@ fs::path part_name(const fs::path& target, std::string_view what) {
   fs::path part = target;
   part += ".part" + std::to_string(counter.fetch_add(1)) + std::string(what);
   return part;
+}
+
+// Which of the two formats the package is, and where its main part is.
+std::pair<Kind, zip_uint64_t> identify(zip_t* input, const fs::path& source) {
+  const zip_int64_t document = zip_name_locate(input, "word/document.xml", 0);
+  if (document >= 0) return {Kind::Docx, static_cast<zip_uint64_t>(document)};
+  const zip_int64_t mimetype = zip_name_locate(input, "mimetype", 0);
+  const zip_int64_t content = zip_name_locate(input, "content.xml", 0);
+  if (mimetype < 0 || content < 0 ||
+      !read_entry(input, static_cast<zip_uint64_t>(mimetype), source).starts_with("application/vnd.oasis.opendocument.text"))
+    throw Refusal(refuse_format(source));
+  return {Kind::Odt, static_cast<zip_uint64_t>(content)};
+}
+
+// The package is copied whole and only the filled parts are replaced, the new ones added: every
+// other entry, the order of the entries and their compression stay exactly as they were.
+void write_package(const fs::path& source, const fs::path& package, const std::vector<Replacement>& replacements,
+                   const std::vector<zip_uint16_t>& methods, const std::vector<Addition>& additions) {
+  fs::copy_file(source, package, fs::copy_options::overwrite_existing);
+  // A template kept read-only still gives a letter that the user can change and save.
+  fs::permissions(package, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+  int error = 0;
+  Zip output(zip_open(utf8(package).c_str(), 0, &error));
+  if (!output) throw Refusal(refuse_damaged(source));
+  auto fail = [&] { throw std::runtime_error(zip_strerror(output.get())); };
+  for (std::size_t k = 0; k < replacements.size(); ++k) {
+    const Replacement& r = replacements[k];
+    zip_source_t* data = r.file.empty() ? zip_source_buffer(output.get(), r.bytes.data(), r.bytes.size(), 0)
+                                        : zip_source_file(output.get(), utf8(r.file).c_str(), 0, -1);
+    if (!data) fail();
+    if (zip_file_replace(output.get(), r.index, data, 0) != 0) {
+      zip_source_free(data);
+      fail();
+    }
+    if (zip_set_file_compression(output.get(), r.index, static_cast<zip_int32_t>(methods[k]), 0) != 0) fail();
+  }
+  for (const Addition& a : additions) {
+    zip_source_t* data = zip_source_buffer(output.get(), a.bytes.data(), a.bytes.size(), 0);
+    if (!data) fail();
+    if (zip_file_add(output.get(), a.name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(data);
+      fail();
+    }
+  }
+  if (zip_close(output.get()) != 0) fail();
+  output.release();  // closed: the handle is gone
 }
 
 TemplateResult produce(const fs::path& source, const fs::path& target, const std::vector<TemplateRecord>& raw,
@@ -1031,24 +1107,23 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     Zip input(zip_open(utf8(source).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!input) throw Refusal(refuse_damaged(source));
 
-    Kind kind = Kind::Docx;
-    zip_int64_t body_index = zip_name_locate(input.get(), "word/document.xml", 0);
-    if (body_index < 0) {
-      const zip_int64_t mimetype = zip_name_locate(input.get(), "mimetype", 0);
-      body_index = zip_name_locate(input.get(), "content.xml", 0);
-      if (mimetype < 0 || body_index < 0 ||
-          read_entry(input.get(), static_cast<zip_uint64_t>(mimetype), source)
-                  .rfind("application/vnd.oasis.opendocument.text", 0) != 0)
-        throw Refusal(refuse_format(source));
-      kind = Kind::Odt;
-    }
+    const auto [kind, body_index] = identify(input.get(), source);
 
-    Replacement body{.index = static_cast<zip_uint64_t>(body_index), .bytes = {}, .file = part_name(target, ".xml")};
+    Replacement body{.index = body_index, .bytes = {}, .file = part_name(target, ".xml")};
     replacements.push_back(body);
     const std::string body_xml = read_entry(input.get(), body.index, source);
     Sectioning parting;
-    if (merge && kind == Kind::Docx)
-      parting.docx = plan_docx_sections(input.get(), body_xml, records, source, replacements, additions);
+    if (merge && kind == Kind::Docx) {
+      parting.id_step = drawing_id_step(body_xml);
+      const zip_int64_t count = zip_get_num_entries(input.get(), 0);
+      for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(input.get(), static_cast<zip_uint64_t>(i), 0);
+        if (name && is_header_or_footer(name))
+          parting.id_step =
+              std::max(parting.id_step, drawing_id_step(read_entry(input.get(), static_cast<zip_uint64_t>(i), source)));
+      }
+      parting.docx = plan_docx_sections(input.get(), body_xml, records, source, parting.id_step, replacements, additions);
+    }
     if (merge && kind == Kind::Odt)
       parting.odt_masters = plan_odt_masters(input.get(), body_xml, records, source, replacements);
     write_body_part(body_xml, kind, records, body.file, source, parting);
@@ -1075,8 +1150,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
         const std::string_view name = raw_name;
         bool wanted = false;
         if (kind == Kind::Docx) {
-          wanted = (name.starts_with("word/header") || name.starts_with("word/footer")) && name.ends_with(".xml") &&
-                   name.find('/', 5) == std::string_view::npos;
+          wanted = is_header_or_footer(name);
         } else {
           wanted = name == "styles.xml";
         }
@@ -1098,34 +1172,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     }
     input.reset();
 
-    // The package is copied whole and only the filled parts are replaced: every other entry,
-    // the order of the entries and their compression stay exactly as they were.
-    fs::copy_file(source, package, fs::copy_options::overwrite_existing);
-    Zip output(zip_open(utf8(package).c_str(), 0, &error));
-    if (!output) throw Refusal(refuse_damaged(source));
-    for (std::size_t k = 0; k < replacements.size(); ++k) {
-      const Replacement& r = replacements[k];
-      zip_source_t* data =
-          r.file.empty() ? zip_source_buffer(output.get(), r.bytes.data(), r.bytes.size(), 0)
-                         : zip_source_file(output.get(), utf8(r.file).c_str(), 0, -1);
-      if (!data) throw std::runtime_error(zip_strerror(output.get()));
-      if (zip_file_replace(output.get(), r.index, data, 0) != 0) {
-        zip_source_free(data);
-        throw std::runtime_error(zip_strerror(output.get()));
-      }
-      if (zip_set_file_compression(output.get(), r.index, static_cast<zip_int32_t>(methods[k]), 0) != 0)
-        throw std::runtime_error(zip_strerror(output.get()));
-    }
-    for (const Addition& a : additions) {
-      zip_source_t* data = zip_source_buffer(output.get(), a.bytes.data(), a.bytes.size(), 0);
-      if (!data) throw std::runtime_error(zip_strerror(output.get()));
-      if (zip_file_add(output.get(), a.name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(data);
-        throw std::runtime_error(zip_strerror(output.get()));
-      }
-    }
-    if (zip_close(output.get()) != 0) throw std::runtime_error(zip_strerror(output.get()));
-    output.release();  // closed: the handle is gone
+    write_package(source, package, replacements, methods, additions);
     fs::rename(package, target);
   } catch (const Refusal& refusal) {
     clean_up();

@@ -187,14 +187,18 @@ TEST_F(TemplateFile, TheFinishedLetterForgetsTheWordProcessorsMergeSource) {
 }
 
 // Every entry that holds no text to fill is the same as in the template, in the same place and
-// with the same compression; the .odt package's "mimetype" stays first and stored.
+// with the same compression; the .odt package's "mimetype" stays first and stored. The letter
+// is the user's to change, whatever the template's permissions.
 TEST_F(TemplateFile, EverythingElseInThePackageIsCopiedAsItStands) {
   for (const char* name : {"brief.docx", "brief.odt"}) {
     const bool odt = fs::path(name).extension() == ".odt";
     const fs::path source =
         make(name, odt ? odt_package("<text:p>[naam]</text:p>") : docx_package("<w:p><w:r><w:t>[naam]</w:t></w:r></w:p>"));
     const fs::path target = folder_ / (std::string("uit") + (odt ? ".odt" : ".docx"));
+    // A template kept read-only gives a letter that can be changed and saved all the same.
+    fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ASSERT_TRUE(merge_template(source, target, {relation, relation}).ok);
+    EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::none);
     const auto before = zip_entries(source);
     const auto after = zip_entries(target);
     ASSERT_EQ(before.size(), after.size());
@@ -256,8 +260,11 @@ TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) 
   const std::string header_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
   const std::string footer_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
   const std::string logo_rels = "<Relationships " + rels_ns + R"(><Relationship Id="rId1" Type="image" Target="media/image1.png"/></Relationships>)";
-  std::string document = docx_document(R"(<w:p><w:r><w:t>Beste [naam]</w:t></w:r></w:p>)");
-  document.replace(document.find("<w:sectPr>"), 10,
+  // Two sections per letter: the template's own after the salutation, and the closing one.
+  std::string document = docx_document(
+      R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rId7"/></w:sectPr></w:pPr><w:r><w:t>Beste [naam]</w:t></w:r></w:p>)"
+      R"(<w:p><w:r><w:t>Groet</w:t></w:r><w:r><w:drawing><wp:inline><wp:docPr id="2" name="Handtekening"/></wp:inline></w:drawing></w:r></w:p>)");
+  document.replace(document.rfind("<w:sectPr>"), 10,
                    R"(<w:sectPr><w:headerReference w:type="default" r:id="rId7"/><w:footerReference w:type="default" r:id="rId8"/>)");
   document.replace(document.find("<w:document "), 12,
                    R"(<w:document xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )");
@@ -271,7 +278,8 @@ TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) 
         "<Relationships " + rels_ns + R"(><Relationship Id="rId7" Type=")" + header_type +
             R"(" Target="header1.xml"/><Relationship Id="rId8" Type=")" + footer_type + R"(" Target="footer1.xml"/></Relationships>)"},
        {"word/document.xml", document},
-       {"word/header1.xml", docx_header("<w:p><w:r><w:t>Kop voor [naam]</w:t></w:r></w:p>")},
+       {"word/header1.xml",
+        docx_header(R"(<w:p><w:r><w:t>Kop voor [naam]</w:t></w:r><w:r><w:drawing><wp:inline><wp:docPr id="1" name="Logo"/></wp:inline></w:drawing></w:r></w:p>)")},
        {"word/_rels/header1.xml.rels", logo_rels},
        {"word/footer1.xml", docx_header("<w:p><w:r><w:t>Voet</w:t></w:r></w:p>")},
        {"word/media/image1.png", png_bytes, true}});
@@ -285,13 +293,24 @@ TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) 
   ASSERT_TRUE(doc.load_string(xml.c_str()));
   ASSERT_TRUE(rels.load_string(zip_part(out, "word/_rels/document.xml.rels").c_str()));
   ASSERT_TRUE(types.load_string(zip_part(out, "[Content_Types].xml").c_str()));
-  EXPECT_EQ(paragraphs_of(xml), (std::vector<std::string>{"Beste Anna", "Beste Bram", "Beste Cor"}));
+  EXPECT_EQ(paragraphs_of(xml),
+            (std::vector<std::string>{"Beste Anna", "Groet", "Beste Bram", "Groet", "Beste Cor", "Groet"}));
   const pugi::xpath_node_set sections = doc.select_nodes("//w:sectPr");
-  ASSERT_EQ(sections.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    const pugi::xml_node section = sections[i].node();
-    EXPECT_STREQ(section.child("w:type").attribute("w:val").value(), "nextPage");
+  ASSERT_EQ(sections.size(), 6u);
+  // Drawings keep ids of their own across the letters and their headers.
+  std::set<std::string> drawing_ids;
+  std::size_t drawings = 0;
+  auto count_drawings = [&](const pugi::xml_document& part) {
+    for (pugi::xpath_node x : part.select_nodes("//wp:docPr")) {
+      drawing_ids.insert(x.node().attribute("id").value());
+      ++drawings;
+    }
+  };
+  count_drawings(doc);
+  for (std::size_t j = 0; j < 6; ++j) {
+    SCOPED_TRACE(j);
+    const std::size_t i = j / 2;  // the letter
+    const pugi::xml_node section = sections[j].node();
     EXPECT_STREQ(section.first_child().name(), "w:headerReference");
     auto target = [&](const char* reference) {
       const std::string id = section.child(reference).attribute("r:id").value();
@@ -300,13 +319,23 @@ TEST_F(TemplateFile, AMergeGivesEachLetterItsOwnHeaderWhenTheHeaderNamesAField) 
     };
     const std::string header = "word/" + target("w:headerReference");
     EXPECT_EQ(paragraphs_of(zip_part(out, header)), std::vector<std::string>{"Kop voor " + records[i][0].second});
+    if (j % 2 == 1) {
+      pugi::xml_document header_part;
+      ASSERT_TRUE(header_part.load_string(zip_part(out, header).c_str()));
+      count_drawings(header_part);
+    }
     EXPECT_EQ(zip_part(out, "word/_rels/" + header.substr(5) + ".rels"), logo_rels);
     EXPECT_TRUE(types.document_element().find_child_by_attribute("Override", "PartName", ("/" + header).c_str()));
+    if (j % 2 == 0) continue;  // the template's own section, as it was
+    EXPECT_STREQ(section.child("w:type").attribute("w:val").value(), "nextPage");
     EXPECT_EQ(target("w:footerReference"), "footer1.xml");
   }
   // The first two letters end their section in their last paragraph: no empty line, no break.
-  EXPECT_TRUE(doc.select_node("//w:body/w:p[1]/w:pPr/w:sectPr"));
   EXPECT_TRUE(doc.select_node("//w:body/w:p[2]/w:pPr/w:sectPr"));
+  EXPECT_TRUE(doc.select_node("//w:body/w:p[4]/w:pPr/w:sectPr"));
+  EXPECT_EQ(doc.select_nodes("//w:body/w:p").size(), 6u);
+  EXPECT_EQ(drawings, 6u);
+  EXPECT_EQ(drawing_ids.size(), drawings);
   EXPECT_FALSE(doc.select_node("//w:br"));
 }
 
