@@ -97,8 +97,11 @@ const rt::Key* progress_key(char sort) {
 // The relations of a print in the order every relation print shares, the store filtering
 // the kind (when given) and the user's choices.
 void arrange(rt::View& view, std::string_view kind, char sort, char adres, const RelatieKeuze& keuze) {
+  // By the declared key, so that each page is sought in its index: by the order's fields alone
+  // a data server sorts the kind's rows for every page.
   const std::vector<rt::data::OrderPart> order = relatie_print_order(sort, adres);
-  if (order.empty()) view.order(static_cast<const rt::Key*>(nullptr));
+  if (const rt::KeyDef* key = relatie_print_key(sort, adres)) view.order(key);
+  else if (order.empty()) view.order(static_cast<const rt::Key*>(nullptr));
   else view.order(order);
   std::vector<rt::Filter> parts;
   if (!kind.empty()) // Without case, as the print orders hold the kind, so that the rows are read by keyset.

@@ -87,10 +87,14 @@ void mail_merge_relatie(std::string_view kind, std::string_view contact, std::st
 
   const std::string soort(rt::rtrim(kind));
   rt::View view(*Access::RELATIE);
-  view.filter(rt::Filter::all({rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, soort), relatie_keuze_conditions(keuze)}));
-  const std::vector<rt::data::OrderPart> order =
-      relatie_print_order(sort.empty() ? ' ' : sort.front(), adres.empty() ? ' ' : adres.front());
-  if (!order.empty()) view.order(order);
+  // The kind without case, as the print orders' keys hold it, and the order by its declared
+  // key: each page is then sought in the key's index instead of the kind's rows being sorted.
+  view.filter(
+      rt::Filter::all({rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, soort, true), relatie_keuze_conditions(keuze)}));
+  const char sort_letter = sort.empty() ? ' ' : sort.front(), adres_letter = adres.empty() ? ' ' : adres.front();
+  const std::vector<rt::data::OrderPart> order = relatie_print_order(sort_letter, adres_letter);
+  if (const rt::KeyDef* key = relatie_print_key(sort_letter, adres_letter)) view.order(key);
+  else if (!order.empty()) view.order(order);
 
   rt::ui::WindowSpec spec = rt::ui::progress_window_spec("Exporteren naar Microsoft Word", "Bewerking afbreken");
   rt::ui::Window w(std::move(spec));
