@@ -301,7 +301,8 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
     report::PrintJob job(r, report::Output{.to = report::Destination::Printer,
                                            .ask = false,
                                            .printer = trimmed(printer),
-                                           .job_name = "Adreslabel 89x36mm"});
+                                           .job_name = "Adreslabel 89x36mm",
+                                           .label = true});
     if (!job.open()) return ui::Response::Cancelled;
     const std::string with_contact = trimmed(contact);
     ovmaster::LabelProcess process(w, "ReportRelatieEtiket", view, [&] {

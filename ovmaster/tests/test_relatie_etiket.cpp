@@ -201,6 +201,7 @@ TEST_F(RelatieEtiketTest, TheSingleLabelGoesToTheNamedPrinterCountTimesAndLeaves
     const LabelDevices::Job& job = jobs.back();
     EXPECT_EQ(job.request.printer, c.requested);
     EXPECT_FALSE(job.request.ask) << "straight to the printer, no dialog and no preview";
+    EXPECT_TRUE(job.request.label) << "the named printer or none, on the label's paper";
     EXPECT_EQ(job.request.info.title, "Adreslabel 89x36mm");
     ASSERT_EQ(job.pages.size(), static_cast<std::size_t>(c.count));
     for (const report::Page& page : job.pages) {

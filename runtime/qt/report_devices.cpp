@@ -64,8 +64,13 @@ public:
         return;
       }
       auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      // A printer that is not installed leaves the default one.
+      // A printer that is not installed leaves the default one, except for labels, which on
+      // the office printer would waste a sheet per label.
       const QString name = QString::fromStdString(request.printer.empty() ? chosen_printer() : request.printer);
+      if (request.label && !request.printer.empty() && !printers.contains(name)) {
+        why = "De labelprinter \"" + request.printer + "\" is op deze werkplek niet geïnstalleerd; er is niets afgedrukt.";
+        return;
+      }
       if (!name.isEmpty() && printers.contains(name)) p->setPrinterName(name);
       const std::string& job = request.job_name.empty() ? request.info.title : request.job_name;
       p->setDocName(QString::fromStdString(job));
@@ -80,7 +85,7 @@ public:
       chosen = std::move(p);
     });
     if (!chosen) return nullptr;
-    return std::make_unique<PrinterSink>(std::move(chosen));
+    return std::make_unique<PrinterSink>(std::move(chosen), request.label);
   }
 
   std::string default_printer() override {

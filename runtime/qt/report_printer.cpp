@@ -1,5 +1,7 @@
 #include "runtime/qt/report_printer.h"
 
+#include <algorithm>
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -16,8 +18,8 @@ QPageLayout::Orientation orientation_of(const report::Page& page) {
 
 }  // namespace
 
-PrinterSink::PrinterSink(std::unique_ptr<QPrinter> printer)
-    : printer_(std::move(printer)), pages_(std::make_unique<PagePainter>()) {
+PrinterSink::PrinterSink(std::unique_ptr<QPrinter> printer, bool paper_from_page)
+    : printer_(std::move(printer)), paper_from_page_(paper_from_page), pages_(std::make_unique<PagePainter>()) {
   // Pages are laid out from the paper's corner; the printer's own margins are the printer's
   // business.
   printer_->setFullPage(true);
@@ -35,6 +37,10 @@ void PrinterSink::add(report::Page page) {
   if (ended_ || !error_.empty()) return;
   if ((first_ > 0 && page.number < first_) || (last_ > 0 && page.number > last_)) return;
   if (!started_) {
+    if (paper_from_page_) {
+      const QSizeF portrait(std::min(page.width, page.height) / 1000.0, std::max(page.width, page.height) / 1000.0);
+      printer_->setPageSize(QPageSize(portrait, QPageSize::Inch, QString(), QPageSize::ExactMatch));
+    }
     printer_->setPageOrientation(orientation_of(page));
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_.get())) {

@@ -17,7 +17,8 @@ class PagePainter;
 class PrinterSink final : public report::PageSink {
 public:
   // The printer as the dialog (or the caller) set it up; it may be used from any thread.
-  explicit PrinterSink(std::unique_ptr<QPrinter> printer);
+  // With `paper_from_page` the printer is asked for paper of the first page's size (a label).
+  explicit PrinterSink(std::unique_ptr<QPrinter> printer, bool paper_from_page = false);
   ~PrinterSink() override;
 
   void add(report::Page page) override;
@@ -27,6 +28,7 @@ public:
 
 private:
   std::unique_ptr<QPrinter> printer_;
+  bool paper_from_page_ = false;
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<PagePainter> pages_;
   std::string error_;

@@ -21,6 +21,9 @@ struct PrinterRequest {
   std::string printer;   // the printer's name; empty: the workstation's default printer
   std::string job_name;  // empty: the title
   int pages = 0;         // how many pages the job will have, for the dialog's range; 0 unknown
+  // A label printer's job: on the named printer or none (one that is not installed is refused,
+  // never replaced by the workstation's default), on paper of the report page's size.
+  bool label = false;
 };
 
 class Devices {

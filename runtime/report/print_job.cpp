@@ -46,7 +46,7 @@ bool PrintJob::open() {
     }
     case Destination::Printer: {
       PrinterRequest request{.info = report_.info, .ask = output_.ask, .printer = output_.printer,
-                             .job_name = output_.job_name};
+                             .job_name = output_.job_name, .label = output_.label};
       sink_ = devices_->printer(request, why);
       break;
     }

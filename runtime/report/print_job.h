@@ -48,6 +48,8 @@ struct Output {
   std::string procedure = "Afdrukvoorbeeld";
   int in_memory = 50;
   std::filesystem::path temp_folder;
+  // Printer: a label printer's job (PrinterRequest::label).
+  bool label = false;
 };
 
 enum class Outcome : std::uint8_t {
