@@ -6,8 +6,8 @@ namespace BST {
 OVBASE_ADMINISTRATION_TABLES(OVBASE_DEFINE_NAME)
 #undef OVBASE_DEFINE_NAME
 
-rt::SharedValue<std::string> OPENPOSTEN;
 thread_local std::string EXPORT;
+thread_local std::string OPENPOSTEN;
 thread_local std::string DOSSIER;
 
 int max_length(std::string_view table) {

@@ -106,11 +106,10 @@ namespace BST {
 OVBASE_ADMINISTRATION_TABLES(OVBASE_DECLARE_NAME)
 #undef OVBASE_DECLARE_NAME
 
-// The open-items work file, named per run.
-extern rt::SharedValue<std::string> OPENPOSTEN;
-
-// Per thread: the plain file of EXPORT and CLIEOP03, and the dossier file.
+// Per thread: the plain file of EXPORT and CLIEOP03, the dossier file, and the open-items work
+// file, named per run: two windows gathering open items at once each keep their own.
 extern thread_local std::string EXPORT;
+extern thread_local std::string OPENPOSTEN;
 extern thread_local std::string DOSSIER;
 
 // The longest name a variable holds: 40 characters, 20 for TAALCATEGORIE, 80 for the two

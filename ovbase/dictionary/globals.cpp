@@ -154,6 +154,7 @@ void reset_thread_globals() {
   IPx = {};
   BST::EXPORT.clear();
   BST::DOSSIER.clear();
+  BST::OPENPOSTEN.clear();
 }
 
 void clear_process_globals() {
@@ -163,7 +164,6 @@ void clear_process_globals() {
 #define OVBASE_CLEAR_NAME(table) clear(BST::table);
   OVBASE_ADMINISTRATION_TABLES(OVBASE_CLEAR_NAME)
 #undef OVBASE_CLEAR_NAME
-  clear(BST::OPENPOSTEN);
 }
 
 }  // namespace ovbase

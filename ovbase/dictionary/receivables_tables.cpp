@@ -16,14 +16,14 @@ thread_local TEONTVANGENFACTUREN TOF;
 thread_local TEBOEKEN TBK;
 
 rt::TableInfo OPENPOSTEN::info() {
-  // The name is whatever the last procedure that prepared a work file set, for every thread.
-  // The parents declare no rules towards a work file, so nothing they do reaches it.
+  // The name is what the opening thread's last run that prepared a work file set. The parents
+  // declare no rules towards a work file, so nothing they do reaches it.
   return {
       .label = "OPENPOSTEN",
       .prefix = "OPP",
       .display_name = "Openposten",
       .storage = rt::Storage::Server,
-      .file_name = named_by(BST::OPENPOSTEN),
+      .file_name = [] { return BST::OPENPOSTEN; },
       .has_owner = true,
       .parents = {"ARTIKEL", "RELATIE", "BETALINGSCONDITIE"},
   };

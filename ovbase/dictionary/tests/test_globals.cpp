@@ -42,7 +42,6 @@ TEST_F(Globals, ClearingTheProcessGlobalsBlanksEveryGroupButLeavesThreadValues) 
   WC::DELETEIN = 365;
   WC::AUTH = "Basic abc";
   BST::RELATIE = "\\001\\REL001";
-  BST::OPENPOSTEN = "OP1234";
   GLO::STARTCHANGE = 99;
   BST::EXPORT = "uit.pdf";
 
@@ -67,7 +66,6 @@ TEST_F(Globals, ClearingTheProcessGlobalsBlanksEveryGroupButLeavesThreadValues) 
   EXPECT_EQ(WC::DELETEIN, 0);
   EXPECT_EQ(WC::AUTH.get(), "");
   EXPECT_EQ(BST::RELATIE.get(), "");
-  EXPECT_EQ(BST::OPENPOSTEN.get(), "");
   // The calling thread's own values are not the load step's business.
   EXPECT_EQ(GLO::STARTCHANGE, 99);
   EXPECT_EQ(BST::EXPORT, "uit.pdf");
@@ -128,6 +126,7 @@ TEST_F(Globals, ThreadValuesBelongToTheirThreadAndResetLeavesProcessValues) {
   B2B::SAVEPRIJSAFRPAAKKEY.SAVEARTIKEL = "A100";
   WC::SAVEAFBEELDING2 = "foto.jpg";
   BST::EXPORT = "uit.pdf";
+  BST::OPENPOSTEN = "\\001\\OP1234";
   IPx.KEEPALIVELAST = 500;
   GLO::ADMINNAME = "Akkerbouw Noord";
 
@@ -139,6 +138,7 @@ TEST_F(Globals, ThreadValuesBelongToTheirThreadAndResetLeavesProcessValues) {
     EXPECT_EQ(B2B::SAVELAND, "");
     EXPECT_EQ(B2B::SAVEPRIJSAFRPAAKKEY.SAVEARTIKEL, "");
     EXPECT_EQ(BST::EXPORT, "");
+    EXPECT_EQ(BST::OPENPOSTEN, "") << "each thread's open items go to a work file of its own";
     EXPECT_EQ(IPx.KEEPALIVELAST, 0);
     EXPECT_EQ(GLO::ADMINNAME.get(), "Akkerbouw Noord");  // process-wide: seen everywhere
     GLO::STARTCHANGE = 7;
@@ -157,6 +157,7 @@ TEST_F(Globals, ThreadValuesBelongToTheirThreadAndResetLeavesProcessValues) {
   EXPECT_EQ(B2B::SAVEPRIJSAFRPAAKKEY.SAVEARTIKEL, "");
   EXPECT_EQ(WC::SAVEAFBEELDING2, "");
   EXPECT_EQ(BST::EXPORT, "");
+  EXPECT_EQ(BST::OPENPOSTEN, "");
   EXPECT_EQ(IPx.KEEPALIVELAST, 0);
   EXPECT_EQ(GLO::ADMINNAME.get(), "Akkerbouw Noord");
 }

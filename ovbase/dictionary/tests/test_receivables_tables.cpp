@@ -13,8 +13,9 @@ using table_checks::Figures;
 TEST(ReceivablesTables, DeclarationsMatchTheCatalogue) {
   register_receivables_tables();
   register_ledger_tables();
+  BST::OPENPOSTEN = "\\001\\OPP";  // the name its run set on this thread
   const Figures cases[] = {
-      {OPENPOSTEN::definition(), "OPENPOSTEN", "OPP", "Openposten", &BST::OPENPOSTEN, 26, 0, 177,
+      {OPENPOSTEN::definition(), "OPENPOSTEN", "OPP", "Openposten", "\\001\\OPP", 26, 0, 177,
        "RelatieKey:DNO Artikelkey:DO BetalingsconditieKey:DNO"},
       {AANMANING::definition(), "AANMANING", "AAN", "Aanmaning", &BST::AANMANING, 5, 0, 17,
        "IDKey:PNOA RelatieKey:DNO"},
@@ -30,6 +31,7 @@ TEST(ReceivablesTables, DeclarationsMatchTheCatalogue) {
       {TEBOEKEN::definition(), "TEBOEKEN", "TBK", "TeBoeken", &BST::TEBOEKEN, 9, 1, 141, "NummerKey:POA"},
   };
   for (const auto& c : cases) table_checks::expect_declared(c);
+  BST::OPENPOSTEN.clear();
 }
 
 }  // namespace
