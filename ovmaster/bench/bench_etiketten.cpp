@@ -92,7 +92,7 @@ protected:
     long rows = 0;
     auto run = driver_->start("lezen", [&] {
       rt::View view(*Access::RELATIE);
-      view.order(relatie_print_order('N', 'P'));
+      view.order(relatie_print_key('N', 'P'));  // as the run reads them
       view.filter(rt::Filter::all({rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, std::string("D"), true),
                                    relatie_keuze_conditions(keuze)}));
       if (view.open() != rt::data::Status::Ok) return;

@@ -138,8 +138,8 @@ protected:
     int rows = 0;
     {
       rt::View view(*Access::RELATIE);
-      view.filter(rt::Filter::all({rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, "D"), relatie_keuze_conditions(keuze())}));
-      view.order(relatie_print_order('N', 'P'));
+      view.filter(rt::Filter::all({rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, "D", true), relatie_keuze_conditions(keuze())}));
+      view.order(relatie_print_key('N', 'P'));  // as the run reads them
       view.open();
       for (rt::data::Status st = view.first(64); st == rt::data::Status::Ok;) {
         for (int i = 0; i < view.size(); ++i) view.load(i);
