@@ -118,8 +118,9 @@ void rapport_basis(ovlogic::TableReport& r, const RapportLid& m, const rt::Key& 
   r.procedure = m.report;
   r.plural = m.plural;
   r.title = m.title;
-  // The document name of the print job and the PDF file, as every relation report carries it.
-  r.name = "Rayon/verkoper";
+  // The document name of the print job and the PDF file: the report's own title, not the
+  // region report's name that the three carried before.
+  r.name = m.title;
   r.arrange = rijen_van(key, relation);
   r.header_lines.push_back([&m] { return relatie_regel(m); });
   if (m.standaard_regel) r.header_lines.push_back(standaard_regel);

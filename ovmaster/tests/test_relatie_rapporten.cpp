@@ -202,8 +202,9 @@ protected:
 
   // The printed page's texts, without the blanks the pictures pad with, from the first column
   // title on; the preview closed.
-  std::vector<std::string> printed(rt::ui::testing::Run<int>& run, report::Page* kept = nullptr) {
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Rayon/verkoper");
+  std::vector<std::string> printed(rt::ui::testing::Run<int>& run, std::string_view title,
+                                   report::Page* kept = nullptr) {
+    Screen preview = driver_->wait_for("Afdrukvoorbeeld " + std::string(title));
     const auto pages = report::preview_pages(preview.ref().id());
     std::vector<std::string> texts;
     if (pages && pages->count() > 0) {
@@ -380,7 +381,7 @@ TEST_F(RelatieRapportenTest, ThePrintedListsCarryTheRelationItsStandardTermsAndT
   std::vector<std::string> page;
   {
     auto run = start("ReportRelatieAfspraken", [] { ReportRelatieAfspraken(400, "P", 1, 1); });
-    page = printed(run);
+    page = printed(run, "Prijs-, korting-, staffelafspraken");
     EXPECT_NE(std::find(page.begin(), page.end(), "Klant:      400  Boerderij de Hoeve"), page.end());
     EXPECT_NE(std::find(page.begin(), page.end(), "Standaard staffel: 2"), page.end());
     const auto head = std::find(page.begin(), page.end(), "Artikel / Groep");
@@ -396,7 +397,7 @@ TEST_F(RelatieRapportenTest, ThePrintedListsCarryTheRelationItsStandardTermsAndT
   {
     auto run = start("ReportRelatieInkoopprijzen", [] { ReportRelatieInkoopprijzen(500, "P", 0); });
     report::Page kept;
-    page = printed(run, &kept);
+    page = printed(run, "Inkoopprijzen", &kept);
     EXPECT_NE(std::find(page.begin(), page.end(), "Leverancier:      500  Meststoffen B.V."), page.end());
     EXPECT_NE(std::find(page.begin(), page.end(), "Standaard korting: 5%"), page.end());
     const auto first = std::find(page.begin(), page.end(), "L-0012");
@@ -415,7 +416,7 @@ TEST_F(RelatieRapportenTest, ThePrintedListsCarryTheRelationItsStandardTermsAndT
     EXPECT_LE(korting.x + korting.width, netto.x);  }
   {
     auto run = start("ReportRelatieArtikel", [] { ReportRelatieArtikel(400, "P"); });
-    page = printed(run);
+    page = printed(run, "Artikelcode klant");
     const auto head = std::find(page.begin(), page.end(), "Artikel");
     ASSERT_NE(head, page.end());
     EXPECT_EQ(std::vector<std::string>(head, head + 6),

@@ -104,7 +104,7 @@ TEST_F(RelatieRapportenScreens, TheAgreementsOptionsAndPagesAndTheProductComposi
   EXPECT_TRUE(app_->save_screenshot(preset.ref().id(), "ovmaster_relatie_afspraken_preset.png"));
   preset.choose("?Uitvoer", "Printer");
   preset.press("?OK");
-  Screen preview = driver_->wait_for("Afdrukvoorbeeld Rayon/verkoper");
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Prijs-, korting-, staffelafspraken");
   ASSERT_TRUE(app_->settle());
   EXPECT_TRUE(app_->save_screenshot(preview.ref().id(), "ovmaster_relatie_afspraken_preview.png"));
   preview.press("?Sluiten");
