@@ -42,29 +42,6 @@ std::string trimmed(std::string_view s) {
   return first == std::string_view::npos ? std::string() : std::string(t.substr(first));
 }
 
-// "EigenLandcode" of appset.ini, "NL" when it says none. A sheet of labels asks for every
-// label: the file is read again only when it changed.
-std::string own_country() {
-  const std::string fallback(appset_setting("EigenLandcode").default_value);
-  const std::string file = CON::VOORKEUREN.get();
-  if (file.empty()) return fallback;
-  struct Cached {
-    std::string file;
-    std::filesystem::file_time_type written;
-    std::string country;
-  };
-  thread_local std::optional<Cached> cached;
-  std::error_code ec;
-  const auto written = std::filesystem::last_write_time(file, ec);
-  if (ec) return fallback;
-  if (!cached || cached->file != file || cached->written != written) {
-    const rt::IniFile ini{std::filesystem::path(file)};
-    std::string country = trimmed(read_appset(ini, "EigenLandcode", {}));
-    cached = Cached{file, written, country.empty() ? fallback : country};
-  }
-  return cached->country;
-}
-
 // The name of a country code, the code itself where LAND has no name for it.
 std::string country_name(const std::string& code) {
   rt::FileManager& file = label_manager(Access::LAND, LND);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "ovbase/connectors/btw_check.h"
@@ -223,6 +225,30 @@ std::string read_appset(const rt::IniFile& ini, std::string_view key,
 std::string read_user_setting(const rt::IniFile& ini, std::string_view user, std::string_view key) {
   const SettingEntry& e = user_setting(key);
   return ini.get(user_section(user), e.key, e.default_value);
+}
+
+std::string own_country() {
+  const std::string fallback(appset_setting("EigenLandcode").default_value);
+  const std::string file = CON::VOORKEUREN.get();
+  if (file.empty()) return fallback;
+  struct Cached {
+    std::string file;
+    std::filesystem::file_time_type written;
+    std::string country;
+  };
+  thread_local std::optional<Cached> cached;
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(file, ec);
+  if (ec) return fallback;
+  if (!cached || cached->file != file || cached->written != written) {
+    const rt::IniFile ini{std::filesystem::path(file)};
+    const std::string read = read_appset(ini, "EigenLandcode", {});
+    const std::string_view t = rt::rtrim(read);
+    const std::size_t first = t.find_first_not_of(' ');
+    const std::string country = first == std::string_view::npos ? std::string() : std::string(t.substr(first));
+    cached = Cached{file, written, country.empty() ? fallback : country};
+  }
+  return cached->country;
 }
 
 std::int64_t setting_integer(std::string_view text, std::int64_t low, std::int64_t high) {

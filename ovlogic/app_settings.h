@@ -78,6 +78,9 @@ std::string setting_default(const SettingEntry& entry, const std::filesystem::pa
 std::string read_appset(const rt::IniFile& ini, std::string_view key,
                         const std::filesystem::path& working_folder);
 std::string read_user_setting(const rt::IniFile& ini, std::string_view user, std::string_view key);
+// The workstation's own country: "EigenLandcode" of appset.ini (CON:VOORKEUREN), "NL" when it
+// names none. Read again only when the file changed, as a sheet of labels asks for every label.
+std::string own_country();
 
 // A flag or a small number as settings store it: its leading whole number (blanks before it
 // and a sign allowed), limited to [low, high]; 0 when there is none.

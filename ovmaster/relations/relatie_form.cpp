@@ -25,6 +25,7 @@
 #include "ovcodes/trade/land.h"
 #include "ovcodes/trade/rayon.h"
 #include "ovcodes/trade/verzendwijze.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/lookups.h"
@@ -317,7 +318,7 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   f.delete_guard = [] { return regels::may_delete(); };
   f.prime = [s] {
     REL.SOORT = s->kind;
-    REL.LAND = regels::own_country();
+    REL.LAND = ovlogic::own_country();
     REL.NUMMER = first_relation_number(static_cast<std::int32_t>(REL.NUMMER.value()),
                                        Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "PositiesRelatie"));
   };

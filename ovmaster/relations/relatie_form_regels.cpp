@@ -184,16 +184,6 @@ const std::vector<ShownFor> shown_for = {
     {"?TabEigenCodes", "D"},
 };
 
-std::string own_country() {
-  const std::string fallback(ovlogic::appset_setting("EigenLandcode").default_value);
-  const std::string file = CON::VOORKEUREN.get();
-  if (file.empty()) return fallback;
-  const rt::IniFile ini{std::filesystem::path(file)};
-  const std::string read = ovlogic::read_appset(ini, "EigenLandcode", {});
-  const std::string stored(rt::rtrim(read));
-  return stored.empty() ? fallback : stored;
-}
-
 void apply_agreement(RelatieFormState& s) {
   if (s.afspraak != "K") REL.KORTING = rt::Decimal(0);
   if (s.afspraak != "S") REL.STAFFEL = 0;
@@ -221,7 +211,7 @@ void open(RelatieFormState& s) {
   s.postal_postcode = REL.POSTCODE2.str();
   s.web_contact_at_open = static_cast<std::int32_t>(REL.CONTACTWEB.value());
   s.tnv = REL.NAAMREKENINGHOUDER.is_blank() ? "0" : "1";
-  if (REL.LAND.is_blank()) REL.LAND = own_country();
+  if (REL.LAND.is_blank()) REL.LAND = ovlogic::own_country();
   GLO::SAVEWEBRELATIE = s.web_contact_at_open != 0 ? s.web_contact_at_open : -1;
   B2B::SAVERELATIE = s.number_at_open;
 

@@ -27,9 +27,6 @@ struct ShownFor {
 };
 extern const std::vector<ShownFor> shown_for;
 
-// The workstation's own country: "EigenLandcode" of appset.ini, "NL" when it says none.
-std::string own_country();
-
 // Opening: the form's values from the record and the settings, before the window shows.
 void open(RelatieFormState& s);
 // The window is there: pictures, texts and tooltips made from the kind and the settings.

@@ -9,6 +9,7 @@
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/mail_merge.h"
 #include "ovmaster/ovmaster.h"
@@ -99,7 +100,7 @@ void mail_merge_relatie(std::string_view kind, std::string_view contact, std::st
   rt::ui::WindowSpec spec = rt::ui::progress_window_spec("Exporteren naar Microsoft Word", "Bewerking afbreken");
   rt::ui::Window w(std::move(spec));
   MailMergeProcess process(w, view, file, !rt::rtrim(contact).empty(), adres.empty() ? ' ' : adres.front(),
-                           regels::own_country(), after_row);
+                           ovlogic::own_country(), after_row);
   process.set_settings(Ovmaster::settings());
   process.set_rows_per_cycle(rows_per_cycle);
   if (const rt::Key* key = progress_key(order)) process.set_progress_key(*key);
