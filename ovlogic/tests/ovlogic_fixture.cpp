@@ -11,6 +11,7 @@
 #include "runtime/core/settings_store.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
+#include "tests/pg_test_server.h"
 #include "tests/temp_folder.h"
 
 namespace ovlogic::testing {
@@ -77,6 +78,15 @@ std::int64_t OvlogicTest::count(rt::FileManager& file) {
   file.table_store()->count(n);
   file.close();
   return n;
+}
+
+bool OvlogicTest::use_data_server() {
+  std::shared_ptr<rt::data::Store> server = rt::data::pg_test::make_store();
+  if (!server) return false;
+  store_ = std::move(server);
+  rt::data::set_store(rt::Storage::Local, store_);
+  rt::data::set_store(rt::Storage::Server, store_);
+  return true;
 }
 
 }  // namespace ovlogic::testing

@@ -31,6 +31,9 @@ protected:
   std::vector<std::string> shown() const;
   // Records in the table of `file`, opened for the count.
   static std::int64_t count(rt::FileManager& file);
+  // Puts every table on the PostgreSQL test server in place of the embedded store; false (the
+  // embedded store kept) when there is no server.
+  bool use_data_server();
 
   std::filesystem::path folder_;
   std::shared_ptr<rt::data::Store> store_;

@@ -33,13 +33,7 @@ class PriceWorld : public OvlogicTest, public ::testing::WithParamInterface<cons
 protected:
   void SetUp() override {
     OvlogicTest::SetUp();
-    if (std::string(GetParam()) == "postgres") {
-      std::shared_ptr<rt::data::Store> server = rt::data::pg_test::make_store();
-      if (!server) return;
-      store_ = server;
-      rt::data::set_store(rt::Storage::Local, store_);
-      rt::data::set_store(rt::Storage::Server, store_);
-    }
+    if (std::string(GetParam()) == "postgres" && !use_data_server()) return;
 #define OVLOGIC_NAME_FILE(table) BST::table = std::string("\\001\\" #table);
     OVLOGIC_PRICE_TABLES(OVLOGIC_NAME_FILE)
 #undef OVLOGIC_NAME_FILE

@@ -30,13 +30,7 @@ class Numbering : public OvlogicTest, public ::testing::WithParamInterface<const
 protected:
   void SetUp() override {
     OvlogicTest::SetUp();
-    if (std::string(GetParam()) == "postgres") {
-      std::shared_ptr<rt::data::Store> server = rt::data::pg_test::make_store();
-      if (!server) return;
-      store_ = server;
-      rt::data::set_store(rt::Storage::Local, store_);
-      rt::data::set_store(rt::Storage::Server, store_);
-    }
+    if (std::string(GetParam()) == "postgres" && !use_data_server()) return;
     BST::GROEP = std::string("GRP001");
     BST::DAGBOEKJOURNAAL = std::string("DBJ001");
     ovbase::init_thread_managers(program_errors());

@@ -25,13 +25,7 @@ std::string figures_text(const StockFigures& f) {
 
 void TradeTest::SetUp() {
   OvlogicTest::SetUp();
-  if (GetParam()) {
-    std::unique_ptr<rt::data::pg_test::TestStore> pg = rt::data::pg_test::make_store();
-    if (!pg) return;
-    server_ = std::move(pg);
-    rt::data::set_store(rt::Storage::Local, server_);
-    rt::data::set_store(rt::Storage::Server, server_);
-  }
+  if (GetParam() && !use_data_server()) return;
 #define STOCK_NAME_FILE(table) BST::table = std::string("\\001\\" #table);
   OVBASE_ADMINISTRATION_TABLES(STOCK_NAME_FILE)
 #undef STOCK_NAME_FILE
@@ -68,7 +62,6 @@ void TradeTest::TearDown() {
   OVBASE_ADMINISTRATION_TABLES(STOCK_CLEAR_NAME)
 #undef STOCK_CLEAR_NAME
   OvlogicTest::TearDown();
-  server_.reset();
 }
 
 void TradeTest::seed(rt::FileManager& file) {

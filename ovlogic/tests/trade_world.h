@@ -40,7 +40,6 @@ protected:
   // Changes the status of a document's header.
   static void set_status(rt::FileManager& file, const rt::Key& key, std::uint8_t status);
 
-  std::shared_ptr<rt::data::Store> server_;
 };
 
 // (article, warehouse) -> figures: the rule summed over every line in the plain way.
