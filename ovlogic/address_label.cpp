@@ -26,16 +26,6 @@ namespace {
 
 using rt::data::Status;
 
-// The thread's manager of the table where the thread has one; else one of this library's own
-// over the same buffer (a thread that the root library gave no managers).
-template <class Table>
-rt::FileManager& label_manager(rt::FileManager* thread_manager, Table& buffer) {
-  if (thread_manager != nullptr) return *thread_manager;
-  thread_local rt::FileManager own(buffer);
-  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
-  return own;
-}
-
 std::string trimmed(std::string_view s) {
   const std::string_view t = rt::rtrim(s);
   const auto first = t.find_first_not_of(' ');
@@ -44,7 +34,7 @@ std::string trimmed(std::string_view s) {
 
 // The name of a country code, the code itself where LAND has no name for it.
 std::string country_name(const std::string& code) {
-  rt::FileManager& file = label_manager(Access::LAND, LND);
+  rt::FileManager& file = manager_of(Access::LAND, LND);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return code;
   LND.clear();
@@ -57,7 +47,7 @@ std::string country_name(const std::string& code) {
 // The person's name when the person belongs to `relation`; empty otherwise.
 std::string person_of(std::int32_t relation, std::int32_t person) {
   if (person <= 0) return {};
-  rt::FileManager& file = label_manager(Access::PERSOON, PER);
+  rt::FileManager& file = manager_of(Access::PERSOON, PER);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return {};
   PER.clear();
@@ -114,7 +104,7 @@ std::string label_of_buffer(std::string_view kind, std::int32_t address, std::st
 
   Block b;
   if (address != 0) {
-    rt::FileManager& file = label_manager(Access::AFLEVERADRES, AFL);
+    rt::FileManager& file = manager_of(Access::AFLEVERADRES, AFL);
     const rt::OpenGuard use(file, use_silent);
     if (!use) return {};
     AFL.clear();
@@ -163,7 +153,7 @@ namespace Ovlogic {
 std::string GETADRESLABEL(std::int32_t relation, std::string_view kind, std::int32_t address, std::string_view contact) {
   if (relation == 0) return {};
   if (REL.NUMMER.value() == relation) return ovlogic::label_of_buffer(kind, address, contact);
-  rt::FileManager& file = ovlogic::label_manager(Access::RELATIE, REL);
+  rt::FileManager& file = ovlogic::manager_of(Access::RELATIE, REL);
   const rt::OpenGuard use(file, ovlogic::use_silent);
   if (!use) return {};
   REL.clear();

@@ -16,16 +16,6 @@ namespace {
 
 using rt::data::Status;
 
-// The thread's manager of the table where the thread has one; else one of this library's own
-// over the same buffer (a thread that the root library gave no managers, such as a test's).
-template <class Table>
-rt::FileManager& manager_of(rt::FileManager* thread_manager, Table& buffer) {
-  if (thread_manager != nullptr) return *thread_manager;
-  thread_local rt::FileManager own(buffer);
-  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
-  return own;
-}
-
 // The relation's language; "NL" for a relation without one or one that is not found.
 std::string language_of(std::int32_t relation) {
   rt::FileManager& file = manager_of(Access::RELATIE, REL);

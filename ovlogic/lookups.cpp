@@ -27,16 +27,6 @@ namespace {
 
 using rt::data::Status;
 
-// The thread's manager of the table where the thread has one; else one of this library's own
-// over the same buffer (a thread that the root library gave no managers, such as a test's).
-template <class Table>
-rt::FileManager& manager_of(rt::FileManager* thread_manager, Table& buffer) {
-  if (thread_manager != nullptr) return *thread_manager;
-  thread_local rt::FileManager own(buffer);
-  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
-  return own;
-}
-
 // Fetches by `key` after `set_key` filled the buffer; `take` reads the name from the row found
 // (nullopt refuses the row). The buffer and position are put back afterwards.
 template <class SetKey, class Take>

@@ -22,24 +22,14 @@ namespace ovlogic {
 
 namespace {
 
-// The thread's manager of a table, or one of this library's own over the thread's buffer (a
-// thread that the root library gave no managers).
-template <class Record>
-rt::FileManager& file_of(rt::FileManager* thread_manager, Record& record) {
-  if (thread_manager != nullptr) return *thread_manager;
-  thread_local rt::FileManager own(record);
-  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
-  return own;
-}
-
-rt::FileManager& valuta_file() { return file_of(Access::VALUTA, VAL); }
+rt::FileManager& valuta_file() { return manager_of(Access::VALUTA, VAL); }
 
 // Reads the row whose `key` values `set_key` puts in the buffer and hands it to `take`; the
 // caller's buffer and position of the table are put back after. False when there is no such row
 // or the table cannot be read.
 template <class Record, class SetKey, class Take>
 bool read_row(rt::FileManager* thread_manager, Record& record, rt::Key Record::*key, SetKey set_key, Take take) {
-  rt::FileManager& file = file_of(thread_manager, record);
+  rt::FileManager& file = manager_of(thread_manager, record);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return false;
   auto& row = static_cast<Record&>(file.buffer());

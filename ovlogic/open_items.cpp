@@ -36,14 +36,6 @@ namespace {
 
 using rt::data::Status;
 
-template <class Table>
-rt::FileManager& manager_of(rt::FileManager* thread_manager, Table& buffer) {
-  if (thread_manager != nullptr) return *thread_manager;
-  thread_local rt::FileManager own(buffer);
-  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
-  return own;
-}
-
 // Lines read per statement.
 constexpr int page_rows = 2048;
 

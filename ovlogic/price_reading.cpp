@@ -19,21 +19,11 @@ namespace {
 
 using rt::data::Status;
 
-// The thread's manager of the table where the thread has one; else one of this library's own
-// over the same buffer (a thread that the root library gave no managers, such as a test's).
-template <class Table>
-rt::FileManager& price_manager(rt::FileManager* thread_manager, Table& buffer) {
-  if (thread_manager != nullptr) return *thread_manager;
-  thread_local rt::FileManager own(buffer);
-  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
-  return own;
-}
-
-rt::FileManager& sales_price_file() { return price_manager(Access::PRIJSVERKOOP, PRV); }
-rt::FileManager& agreement_file() { return price_manager(Access::PRIJSAFSPRAAK, PRA); }
-rt::FileManager& relation_file() { return price_manager(Access::RELATIE, REL); }
-rt::FileManager& group_file() { return price_manager(Access::GROEP, GRP); }
-rt::FileManager& article_file() { return price_manager(Access::ARTIKEL, ART); }
+rt::FileManager& sales_price_file() { return manager_of(Access::PRIJSVERKOOP, PRV); }
+rt::FileManager& agreement_file() { return manager_of(Access::PRIJSAFSPRAAK, PRA); }
+rt::FileManager& relation_file() { return manager_of(Access::RELATIE, REL); }
+rt::FileManager& group_file() { return manager_of(Access::GROEP, GRP); }
+rt::FileManager& article_file() { return manager_of(Access::ARTIKEL, ART); }
 
 ListRow list_row(const PRIJSVERKOOP& row) {
   return {breaks_of(row), row.ACTIEPRIJS.value(), row.ACTIEDATUMIN, row.ACTIEDATUMUIT};
@@ -255,6 +245,6 @@ std::string currency_or_base(std::string_view currency) {
   return std::string(rt::rtrim(base));
 }
 
-rt::FileManager& purchase_price_file() { return price_manager(Access::PRIJSINKOOP, PRI); }
+rt::FileManager& purchase_price_file() { return manager_of(Access::PRIJSINKOOP, PRI); }
 
 }  // namespace ovlogic

@@ -26,15 +26,6 @@ namespace {
 using rt::data::Condition;
 using rt::data::Status;
 
-// The thread's manager of the table, or one of this library's on a thread without managers.
-template <class Table>
-rt::FileManager& stock_file(rt::FileManager* thread_manager, Table& buffer) {
-  if (thread_manager != nullptr) return *thread_manager;
-  thread_local rt::FileManager own(buffer);
-  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
-  return own;
-}
-
 constexpr int stock_page_rows = 1024;
 
 template <class Take>
@@ -63,7 +54,7 @@ public:
     const auto key = std::make_tuple(supplier, currency, article);
     if (const auto it = known_.find(key); it != known_.end()) return it->second;
     rt::Decimal r(1);
-    rt::FileManager& file = stock_file(Access::PRIJSINKOOP, PRI);
+    rt::FileManager& file = manager_of(Access::PRIJSINKOOP, PRI);
     const rt::OpenGuard use(file, use_silent);
     if (use) {
       auto& pri = static_cast<PRIJSINKOOP&>(file.buffer());
@@ -98,10 +89,10 @@ bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNu
   // Callers pass the code straight from a record buffer, often REGEL's, which the range below
   // overwrites.
   const std::string article(article_text);
-  rt::FileManager& lines = stock_file(Access::REGEL, REG);
-  rt::FileManager& orders = stock_file(Access::VERKOOPORDER, VKO);
-  rt::FileManager& purchases = stock_file(Access::INKOOPORDER, IKO);
-  rt::FileManager& repairs = stock_file(Access::REPARATIE, REP);
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  rt::FileManager& orders = manager_of(Access::VERKOOPORDER, VKO);
+  rt::FileManager& purchases = manager_of(Access::INKOOPORDER, IKO);
+  rt::FileManager& repairs = manager_of(Access::REPARATIE, REP);
   const rt::OpenGuard use({lines, orders, purchases, repairs}, use_silent);
   if (!use) return false;
   auto& reg = static_cast<REGEL&>(lines.buffer());
@@ -158,7 +149,7 @@ bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNu
 // Reads the index row of the pair (made when missing), lets `change` set its figures, writes it.
 bool write_row(std::string_view article_text, std::uint8_t warehouse, const std::function<void(VOORRAAD&)>& change) {
   const std::string article(article_text);
-  rt::FileManager& file = stock_file(Access::VOORRAAD, VRD);
+  rt::FileManager& file = manager_of(Access::VOORRAAD, VRD);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return false;
   auto& vrd = static_cast<VOORRAAD&>(file.buffer());
@@ -237,7 +228,7 @@ std::optional<StockFigures> stock_from_index(std::string_view article_text, std:
   if (blank(article)) return total;
   std::set<std::int64_t> regular;
   if (regular_only) {
-    rt::FileManager& file = stock_file(Access::MAGAZIJN, MAG);
+    rt::FileManager& file = manager_of(Access::MAGAZIJN, MAG);
     const rt::OpenGuard use(file, use_silent);
     if (!use) return std::nullopt;
     rt::View view(file);
@@ -247,7 +238,7 @@ std::optional<StockFigures> stock_from_index(std::string_view article_text, std:
         }))
       return std::nullopt;
   }
-  rt::FileManager& file = stock_file(Access::VOORRAAD, VRD);
+  rt::FileManager& file = manager_of(Access::VOORRAAD, VRD);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return std::nullopt;
   auto& vrd = static_cast<VOORRAAD&>(file.buffer());
@@ -312,7 +303,7 @@ ovlogic::StockFigures GETVOORRAADNEW(std::uint8_t warehouse, std::string_view ar
   if (rewrite) {
     // Rows the article has in warehouses it no longer has lines in are set to nothing too.
     if (warehouse == 0) {
-      rt::FileManager& file = ovlogic::stock_file(Access::VOORRAAD, VRD);
+      rt::FileManager& file = ovlogic::manager_of(Access::VOORRAAD, VRD);
       const rt::OpenGuard use(file, ovlogic::use_silent);
       if (use) {
         auto& vrd = static_cast<VOORRAAD&>(file.buffer());
@@ -366,7 +357,7 @@ double CHECKVOORRAADBESCHIKBAAR(std::string_view article, double delivery, doubl
 std::string GETVOORRAADSUBLOCATIES(std::string_view article_text, std::uint8_t warehouse) {
   const std::string article(article_text);
   std::string out;
-  rt::FileManager& file = ovlogic::stock_file(Access::VOORRAADSUB, VRL);
+  rt::FileManager& file = ovlogic::manager_of(Access::VOORRAADSUB, VRL);
   const rt::OpenGuard use(file, ovlogic::use_silent);
   if (!use || ovlogic::blank(article)) return out;
   auto& vrl = static_cast<VOORRAADSUB&>(file.buffer());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "ovlogic/adopted.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
 
@@ -17,6 +18,17 @@ rt::FileManager& configuratie_file();
 rt::FileManager& usersbev_file();
 rt::FileManager& iphold_file();
 rt::FileManager& userstmp_file();
+
+// The thread's manager of a table where the root library gave the thread one; else one of this
+// library's own over the same buffer (a thread without managers, such as a test's), one per
+// table and thread, as the root library's would be.
+template <class Table>
+rt::FileManager& manager_of(rt::FileManager* thread_manager, Table& buffer) {
+  if (thread_manager != nullptr) return *thread_manager;
+  thread_local rt::FileManager own(buffer);
+  if (rt::ErrorObject* errors = adopted_errors()) own.set_errors(*errors);
+  return own;
+}
 
 // Reads of BASISVAR sent to the store since the program started (a statement each), for the
 // benchmark of the settings load.
