@@ -26,34 +26,16 @@ namespace ovlogic {
 // Byte records
 
 void put_packed_decimal(std::string& out, const rt::Decimal& value, int digits, int places) {
-  const int width = digits / 2 + 1;
-  const rt::Int128 scaled = value.round(places).mantissa();
-  unsigned __int128 magnitude = scaled < 0 ? static_cast<unsigned __int128>(-scaled) : static_cast<unsigned __int128>(scaled);
-  std::string bytes(static_cast<std::size_t>(width), '\0');
-  const int nibbles = 2 * width;
-  auto set = [&](int i, unsigned nibble) {
-    auto& b = reinterpret_cast<unsigned char&>(bytes[static_cast<std::size_t>(i / 2)]);
-    b = static_cast<unsigned char>(i % 2 ? (b & 0xF0) | nibble : (b & 0x0F) | nibble << 4);
-  };
-  set(nibbles - 1, scaled < 0 ? 0xD : 0xC);
-  for (int i = nibbles - 2; i >= 0 && magnitude != 0; --i, magnitude /= 10)
-    set(i, static_cast<unsigned>(magnitude % 10));
+  std::string bytes(static_cast<std::size_t>(digits / 2 + 1), '\0');
+  rt::put_packed(bytes.data(), static_cast<std::int64_t>(value.round(places).mantissa()), static_cast<int>(bytes.size()));
   out += bytes;
 }
 
 rt::Decimal get_packed_decimal(std::string_view bytes, int digits, int places) {
-  const int width = digits / 2 + 1;
-  auto nibble = [&](int i) -> unsigned {
-    const auto at = static_cast<std::size_t>(i / 2);
-    if (at >= bytes.size()) return 0;
-    const unsigned b = static_cast<unsigned char>(bytes[at]);
-    return i % 2 ? b & 0x0F : b >> 4;
-  };
-  const int nibbles = 2 * width;
-  rt::Int128 magnitude = 0;
-  for (int i = 0; i < nibbles - 1; ++i) magnitude = magnitude * 10 + std::min(nibble(i), 9u);
-  const unsigned sign = nibble(nibbles - 1);
-  return rt::Decimal::from_scaled(sign == 0xD || sign == 0xB ? -magnitude : magnitude, places);
+  // A record cut short reads its missing bytes as zeros.
+  std::string full(bytes.substr(0, static_cast<std::size_t>(digits / 2 + 1)));
+  full.resize(static_cast<std::size_t>(digits / 2 + 1), '\0');
+  return rt::Decimal::from_scaled(rt::get_packed(full.data(), static_cast<int>(full.size())), places);
 }
 
 std::string pack_sales_price(const SalesPrice& price) {

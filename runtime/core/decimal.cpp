@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <cstring>
 #include "runtime/core/decimal.h"
 
 #include <algorithm>
@@ -411,6 +413,31 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   const Wide x = Wide::product(magnitude(a.m_), powers_of_ten[scale - a.s_]);
   const Wide y = Wide::product(magnitude(b.m_), powers_of_ten[scale - b.s_]);
   return a.m_ < 0 ? y <=> x : x <=> y;
+}
+
+void put_packed(char* p, std::int64_t v, int width) {
+  std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  std::memset(p, 0, static_cast<std::size_t>(width));
+  const int nibbles = 2 * width;
+  auto set = [&](int i, unsigned nib) {
+    auto& b = reinterpret_cast<unsigned char&>(p[i / 2]);
+    b = static_cast<unsigned char>(i % 2 ? (b & 0xF0) | nib : (b & 0x0F) | nib << 4);
+  };
+  set(nibbles - 1, v < 0 ? 0xD : 0xC);
+  for (int i = nibbles - 2; i >= 0 && mag; --i, mag /= 10) set(i, static_cast<unsigned>(mag % 10));
+}
+
+std::int64_t get_packed(const char* p, int width) {
+  auto nib = [&](int i) {
+    unsigned b = static_cast<unsigned char>(p[i / 2]);
+    return i % 2 ? b & 0x0F : b >> 4;
+  };
+  const int nibbles = 2 * width;
+  std::uint64_t mag = 0;  // at most 19 digits: fits
+  for (int i = 0; i < nibbles - 1; ++i) mag = mag * 10 + std::min(nib(i), 9u);
+  const std::int64_t v = mag > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(mag);
+  const unsigned sign = nib(nibbles - 1);
+  return sign == 0xD || sign == 0xB ? -v : v;
 }
 
 }  // namespace rt

@@ -95,4 +95,10 @@ private:
   int s_ = 0;
 };
 
+// Packed decimal, as fixed-layout records hold a DECIMAL: digits two to a byte, most
+// significant first, the sign in the last half-byte (C positive, D negative), `width` bytes.
+// The value is the decimal's scaled integer; digits beyond the bytes are left out.
+void put_packed(char* out, std::int64_t scaled, int width);
+std::int64_t get_packed(const char* in, int width);
+
 }  // namespace rt
