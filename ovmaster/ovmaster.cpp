@@ -20,6 +20,7 @@
 #include "ovmaster/relations/shell.h"
 #include "ovmaster/windows.h"
 #include "ovpick/ovpick.h"
+#include "ovtrade/ovtrade.h"
 
 namespace Ovmaster {
 
@@ -105,21 +106,22 @@ void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (!g_life.first_init(errors, settings, tables)) return;
-  // The trade library (orders and their windows) joins this chain, last, when it exists.
   Ovlogic::INIT(errors, settings);
   Ovpick::INIT(errors, settings);
   Ovbase::INIT(errors, settings);
   Ovcodes::INIT(errors, settings);
+  Ovtrade::INIT(errors, settings);
   ovmaster::register_windows();
 }
 
 void KILL() {
   if (!g_life.first_kill()) return;
-  // In the order INIT started them; the trade library's KILL comes last when it exists.
+  // In the order INIT started them.
   Ovlogic::KILL();
   Ovpick::KILL();
   Ovbase::KILL();
   Ovcodes::KILL();
+  Ovtrade::KILL();
 }
 
 rt::ErrorObject* errors() { return g_life.errors_or_root(); }

@@ -10,6 +10,7 @@
 #include "ovpick/ovpick.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
+#include "ovtrade/ovtrade.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/settings_store.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   Ovbase::load(argc, argv);
   Ovcodes::load();
   Ovpick::load();
+  Ovtrade::load();
   Ovmaster::load();
 
   // Borrowed by every library until the process ends.
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
 
   rt::set_message_service(nullptr);
   Ovmaster::unload();
+  Ovtrade::unload();
   Ovpick::unload();
   Ovcodes::unload();
   Ovbase::unload();

@@ -16,6 +16,7 @@
 #include "ovmaster/ovmaster.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
+#include "ovtrade/ovtrade.h"
 #include "runtime/core/messages.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
@@ -39,6 +40,7 @@ ProcedureTable program_procedures() {
   for (const Command& c : frame_commands()) {
     const ovbase::Export* e = Ovcodes::find_export(c.procedure);
     if (e == nullptr) e = Ovmaster::find_export(c.procedure);
+    if (e == nullptr) e = Ovtrade::find_export(c.procedure);
     if (e != nullptr)
       procedures.emplace(std::string(c.procedure), [e](const Arguments& arguments) {
         (*e)(arguments.empty() ? std::string_view() : std::string_view(arguments.front()));
@@ -53,6 +55,7 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   // What a library exports beyond the frame's commands, by its name in any case.
   const ovbase::Export* e = Ovcodes::find_export(name);
   if (e == nullptr) e = Ovmaster::find_export(name);
+  if (e == nullptr) e = Ovtrade::find_export(name);
   if (e == nullptr) return {};
   return [e](const Arguments& arguments) {
     (*e)(arguments.empty() ? std::string_view() : std::string_view(arguments.front()));
@@ -107,7 +110,7 @@ std::vector<LibraryEntries> program_libraries() {
       {"Ovshop"},
       {"Ovcontact"},
       {"Ovcodes", &Ovcodes::INIT, &Ovcodes::KILL},
-      {"Ovtrade"},
+      {"Ovtrade", &Ovtrade::INIT, &Ovtrade::KILL},
       {"Ovmineral"},
       {"Ovdossier"},
       {"Ovfreight"},

@@ -7,6 +7,7 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovmaster/ovmaster.h"
+#include "ovtrade/ovtrade.h"
 #include "runtime/core/text.h"
 #include "tests/program.h"
 
@@ -22,6 +23,7 @@ protected:
     GLO::ADMINMAP = folder_.string();
     const std::string kept = GLO::ADMINMAP.get();
     ASSERT_EQ(std::string(rt::rtrim(kept)), folder_.string()) << "the test folder's path is too long";
+    Ovtrade::load();
     Ovmaster::load();
     Ovmaster::INIT(&ovtest::program_errors(), &ovtest::program_settings());
   }
@@ -29,6 +31,7 @@ protected:
     driver_.reset();  // closes what is still open and waits for the procedures' threads
     Ovmaster::KILL();
     Ovmaster::unload();
+    Ovtrade::unload();
     GLO::ADMINMAP = "";
     CodeTableTest::TearDown();
   }

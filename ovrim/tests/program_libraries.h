@@ -4,12 +4,14 @@
 // the master data with the relation windows.
 
 #include "ovmaster/ovmaster.h"
+#include "ovtrade/ovtrade.h"
 #include "tests/program.h"
 
 namespace ovrim::testing {
 
 inline void start_program_libraries() {
   static const bool started = [] {
+    Ovtrade::load();
     Ovmaster::load();
     Ovmaster::INIT(&ovtest::program_errors(), &ovtest::program_settings());
     return true;

@@ -220,7 +220,7 @@ void read_every_control(const Screen& s) {
 TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndOpensInEachRequest) {
   std::vector<std::string> libraries;
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
-  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovmaster"}));
+  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovtrade", "Ovmaster"}));
 
   for (const DeclaredWindow& w : all_windows()) {
     const std::vector<std::string> arguments = w.arguments.empty() ? std::vector<std::string>{""} : w.arguments;

@@ -1,0 +1,4 @@
+// Until the where-used list is declared: nothing opens.
+#include "ovmaster/articles/komt_voor_in.h"
+
+void BrowseKomtVoorIn(std::string_view) {}

@@ -1,0 +1,58 @@
+#include "ovtrade/ovtrade.h"
+
+#include <iterator>
+
+#include "ovbase/ovbase.h"
+#include "ovcodes/ovcodes.h"
+#include "ovlogic/library.h"
+#include "ovpick/ovpick.h"
+#include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/windows.h"
+
+namespace Ovtrade {
+
+namespace {
+
+ovbase::LibraryLife g_life;
+
+// The tables the library uses, in the order INIT hands them the error object.
+constexpr std::string_view tables[] = {
+    "BASIS", "ARTIKEL", "GROEP", "VALUTA", "PRIJSVERKOOP", "PRIJSAFSPRAAK", "PRIJSINKOOP", "RELATIE",
+};
+
+// The exported procedures (each with its window's header in its subsystem's folder).
+constexpr Export g_exports[] = {
+    // Sales prices
+    {.name = "UPDATEARTIKELPRIJSVERKOOP", .procedure = UpdateArtikelPrijsVerkoop},
+};
+
+}  // namespace
+
+void load() { g_life.load(); }
+void unload() { g_life.unload(); }
+
+void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
+  if (!g_life.first_init(errors, settings, tables)) return;
+  Ovbase::INIT(errors, settings);
+  Ovlogic::INIT(errors, settings);
+  Ovcodes::INIT(errors, settings);
+  Ovpick::INIT(errors, settings);
+  ovtrade::register_windows();
+}
+
+void KILL() {
+  if (!g_life.first_kill()) return;
+  Ovbase::KILL();
+  Ovlogic::KILL();
+  Ovcodes::KILL();
+  Ovpick::KILL();
+}
+
+rt::ErrorObject* errors() { return g_life.errors_or_root(); }
+rt::SettingsStore* settings() { return g_life.settings_or_root(); }
+
+std::span<const Export> exports() { return g_exports; }
+
+const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
+
+}  // namespace Ovtrade
