@@ -2,9 +2,13 @@
 
 #include <iterator>
 
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
+#include "ovmaster/articles/gerelateerd_artikel.h"
+#include "ovmaster/articles/komt_voor_in.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -21,6 +25,8 @@
 #include "ovmaster/windows.h"
 #include "ovpick/ovpick.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
 
 namespace Ovmaster {
 
@@ -53,6 +59,18 @@ using ovbase::long_argument;
 // The option digit at `at` of a report's text argument ("E11"): 1 when it is "1".
 constexpr std::uint8_t report_option(std::string_view argument, std::size_t at) {
   return at < argument.size() && argument[at] == '1' ? 1 : 0;
+}
+
+// BrowseGerelateerdArtikel by name: the code alone, the description the article's own.
+void browse_gerelateerd_by_code(std::string_view code) {
+  std::string description;
+  {
+    const rt::OpenGuard use(*Access::ARTIKEL, {.report = false, .keep_position = true});
+    ART.CODE = std::string(rt::rtrim(code));
+    if (use && Access::ARTIKEL->try_fetch(ART.CodeKey) == rt::data::Status::Ok)
+      description = std::string(rt::rtrim(ART.OMSCHRIJVING.str()));
+  }
+  BrowseGerelateerdArtikel(code, description);
 }
 
 // The exported procedures (each with its window's header under relations/ or articles/): those
@@ -91,6 +109,12 @@ constexpr Export g_exports[] = {
        ReportRelatieInkoopprijzen(static_cast<std::int32_t>(r), o.substr(0, 1), report_option(o, 1));
      }},
     {.name = "REPORTPRODUCTEN", .with_argument = [](std::string_view p) { ReportProducten(p == "1" ? 1 : 0); }},
+    // Related articles and the where-used list: the article's code (its description is read
+    // from ARTIKEL); the row forms' mode.
+    {.name = "BROWSEGERELATEERDARTIKEL", .with_argument = browse_gerelateerd_by_code},
+    {.name = "UPDATEGERELATEERDARTIKEL",
+     .with_argument = [](std::string_view mode) { UpdateGerelateerdArtikel(byte_argument(mode)); }},
+    {.name = "BROWSEKOMTVOORIN", .with_argument = BrowseKomtVoorIn},
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
+#include "ovmaster/articles/gerelateerd_artikel.h"
+#include "ovmaster/articles/komt_voor_in.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -69,6 +71,21 @@ void register_windows() {
       {.procedure = "PresetRelatieInkoopprijzen", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view r) { PresetRelatieInkoopprijzen(ovbase::long_argument(r)); }, .arguments = {"1"},
        .print_options_with = relatie_inkoopprijzen_preset},
+      // Related articles and the where-used list of an article (the article form starts them
+      // with its code; the walk with one that has no rows)
+      {.procedure = "BrowseGerelateerdArtikel", .kind = DeclKind::List,
+       .run_with = [](std::string_view article) { BrowseGerelateerdArtikel(article, ""); }, .arguments = {"A1"},
+       .requests = {Request::None, Request::View},
+       .list = [](std::string_view article) { return gerelateerd_browse(article, ""); }},
+      {.procedure = "UpdateGerelateerdArtikelChild", .kind = DeclKind::Form, .run = UpdateGerelateerdArtikelChild,
+       .form = gerelateerd_child_form},
+      {.procedure = "UpdateGerelateerdArtikelParent", .kind = DeclKind::Form, .run = UpdateGerelateerdArtikelParent,
+       .form = gerelateerd_parent_form},
+      {.procedure = "WindowVervangGerelateerdArtikel", .kind = DeclKind::Window, .run = WindowVervangGerelateerdArtikel,
+       .requests = {Request::None}},
+      {.procedure = "BrowseKomtVoorIn", .kind = DeclKind::List, .run_with = BrowseKomtVoorIn, .arguments = {"A1"},
+       .requests = {Request::None, Request::View},
+       .list = [](std::string_view article) { return komt_voor_in_browse(article); }},
   });
 }
 

@@ -230,7 +230,37 @@ struct QueueRule {
   std::array<unsigned, 3> on;  // insert, change, delete
   T& (*buffer)();
   bool (*applies)(const T&) = nullptr;
+  // Puts B2B::SAVEGERELATEERDPARENT and ...CHILD, for the handing on of one write, back to
+  // what they were at that write (null: the thread's values as they are).
+  void (*values_of_write)(const rt::Record& written) = nullptr;
 };
+
+// The old main and related article of a related-article row (B2B::SAVEGERELATEERDPARENT and
+// ...CHILD) as they were at its write, kept per write as the portal flag is: a run that
+// changes several rows in one transaction hands each row's messages on at the commit, each
+// with its own old values. Writes are told apart by their primary key.
+struct SavedRelated {
+  std::string key;
+  std::string parent, child;
+};
+
+thread_local std::vector<SavedRelated> t_saved_related;
+
+void save_related(const rt::Record& r) {
+  if (!rt::Transaction::active_on_thread()) t_saved_related.clear();
+  t_saved_related.push_back({primary_key_of(r), B2B::SAVEGERELATEERDPARENT, B2B::SAVEGERELATEERDCHILD});
+}
+
+void restore_related(const rt::Record& written) {
+  const std::string key = primary_key_of(written);
+  for (auto it = t_saved_related.begin(); it != t_saved_related.end(); ++it) {
+    if (it->key != key) continue;
+    B2B::SAVEGERELATEERDPARENT = it->parent;
+    B2B::SAVEGERELATEERDCHILD = it->child;
+    t_saved_related.erase(it);
+    return;
+  }
+}
 
 template <class T>
 void add_queue_rule(QueueRule<T> rule) {
@@ -243,6 +273,20 @@ void add_queue_rule(QueueRule<T> rule) {
       const std::uint8_t action = action_of(change);
       const unsigned on = rule.on[action - 1u];
       if (on == 0) return;
+      // The values are the thread's again once the messages are handed on.
+      struct Kept {
+        std::string parent = B2B::SAVEGERELATEERDPARENT, child = B2B::SAVEGERELATEERDCHILD;
+        bool used = false;
+        ~Kept() {
+          if (!used) return;
+          B2B::SAVEGERELATEERDPARENT = parent;
+          B2B::SAVEGERELATEERDCHILD = child;
+        }
+      } kept;
+      if (rule.values_of_write) {
+        kept.used = true;
+        rule.values_of_write(written);
+      }
       Posting post(rule.buffer(), written);
       if (on & Web) post.web(rule.code, action);
       if (on & Portal) post.portal(rule.code, action);
@@ -272,7 +316,9 @@ void add_queue_rules() {
   add_queue_rule<PRIJSAFSPRAAK>({"PRA", {both, both, both}, []() -> auto& { return PRA; }});
   add_queue_rule<GROEP>({"GRP", {web_first, both, both}, []() -> auto& { return GRP; }});
   add_queue_rule<BETALINGSCONDITIE>({"BTC", {web_first, both, both}, []() -> auto& { return BTC; }});
-  add_queue_rule<GERELATEERDARTIKEL>({"GRA", {web_first, both, both}, []() -> auto& { return GRA; }});
+  add_queue_rule<GERELATEERDARTIKEL>(
+      {"GRA", {web_first, both, both}, []() -> auto& { return GRA; }, nullptr, restore_related});
+  rt::add_change_hooks("GERELATEERDARTIKEL", {.before = [](rt::FileManager& f, rt::Change) { save_related(f.buffer()); }});
   add_queue_rule<VERZENDWIJZE>({"VZW", {web_first, both, both}, []() -> auto& { return VZW; }});
   add_queue_rule<LAND>({"LND", {Portal, Portal, Portal}, []() -> auto& { return LND; }});
   add_queue_rule<VALUTA>({"VAL", {Portal, Portal, Portal}, []() -> auto& { return VAL; }});

@@ -126,6 +126,13 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       } else if (form->form != nullptr && form->form().access != b.access) {
         fault("calls the form of another table");
       }
+      // A tab of rows of its own calls its own form.
+      for (const rt::ui::SortOrder& o : b.orders) {
+        if (o.form == nullptr) continue;
+        const DeclaredWindow* form = registered(o.form, DeclKind::Form);
+        if (form == nullptr) fault("tab " + o.tab + " calls no declared form");
+        else if (form->form != nullptr && form->form().access != b.access) fault("tab " + o.tab + " calls the form of another table");
+      }
       if (b.print_options != nullptr && registered(b.print_options, DeclKind::PrintOptions) == nullptr)
         fault("prints through no declared print options window");
       if (b.print_options_with != nullptr &&

@@ -38,6 +38,24 @@ public:
   ControlId list = 0, print = 0, expired = 0;
   std::vector<ControlId> actions;  // the buttons of d.actions, in order
   BrowseManager* browse = nullptr;
+  ControlId sheet = 0;
+  std::size_t tab = 0;  // the tab showing, in d.orders
+
+  // The range and the form of the tab showing: its own, else the list's.
+  const std::vector<std::pair<FieldBase*, const FieldBase*>>& range() const {
+    return tab < d_.orders.size() && !d_.orders[tab].range.empty() ? d_.orders[tab].range : d_.range;
+  }
+  Procedure form() const {
+    return tab < d_.orders.size() && d_.orders[tab].form != nullptr ? d_.orders[tab].form : d_.form;
+  }
+  // The column widths of the tab showing, where it has its own.
+  void show_widths() {
+    if (tab >= d_.orders.size() || d_.orders[tab].widths.empty()) return;
+    std::vector<ListColumn>& columns = window().change(list).list.columns;
+    const std::size_t first = d_.expired != nullptr && !d_.expired_in_first_column ? 1 : 0;
+    const std::vector<int>& widths = d_.orders[tab].widths;
+    for (std::size_t i = 0; i < widths.size() && first + i < columns.size(); ++i) columns[first + i].width = widths[i];
+  }
   // The declaration's further controls, by their place in ListDecl::controls.
   std::vector<ControlId> controls;
 
@@ -127,6 +145,25 @@ public:
   }
 
   Next take_event(const Event& e) override {
+    if (sheet != 0 && e.control == sheet && e.kind == EventKind::NewSelection && own_tabs()) {
+      const auto* before = &range();
+      if (e.row >= 0 && static_cast<std::size_t>(e.row) < d_.orders.size()) tab = static_cast<std::size_t>(e.row);
+      show_widths();
+      const Next next = WindowManager::take_event(e);  // the browse takes the tab's order
+      if (&range() != before) {
+        browse->set_range(links(range()));
+        browse->apply_filter();
+      }
+      update_controls();
+      return next;
+    }
+    if (list != 0 && e.control == list && e.kind == EventKind::Accepted && e.row >= 0 && request_ != Request::Select) {
+      for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (!d_.actions[i].on_row_open || !window().usable(actions[i])) continue;
+        // The row clicked is the selected one: its NewSelection came first.
+        return take_accepted(Event{.kind = EventKind::Accepted, .control = actions[i]});
+      }
+    }
     if (e.kind == EventKind::Key) {
       for (std::size_t i = 0; i < actions.size(); ++i) {
         const ListAction& a = d_.actions[i];
@@ -148,7 +185,19 @@ public:
     return next;
   }
 
+  static std::vector<std::pair<const FieldBase*, const FieldBase*>> links(
+      const std::vector<std::pair<FieldBase*, const FieldBase*>>& range) {
+    std::vector<std::pair<const FieldBase*, const FieldBase*>> out;
+    for (const auto& [child, parent] : range) out.emplace_back(child, parent);
+    return out;
+  }
+
 private:
+  bool own_tabs() const {
+    return std::any_of(d_.orders.begin(), d_.orders.end(),
+                       [](const SortOrder& o) { return !o.range.empty() || o.form != nullptr || !o.widths.empty(); });
+  }
+
   // The selected row, kept while the form of a new row opens on its values.
   void copy_row(const ListAction& a) {
     if (!browse->load_selected()) return;
@@ -341,11 +390,9 @@ Response run_list(const ListDecl& d, const Call& call) {
   m.browse = &b;
   for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
   const OpenView open_view(view);
-  if (!d.range.empty()) {
-    std::vector<std::pair<const FieldBase*, const FieldBase*>> links;
-    for (const auto& [child, parent] : d.range) links.emplace_back(child, parent);
-    b.set_range(std::move(links));
-  }
+  m.sheet = w.id_of("?CurrentTab");
+  if (!m.range().empty()) b.set_range(ListWindow::links(m.range()));
+  m.show_widths();
   // Expired rows stay out in the store, so that a page of a large table costs the same with
   // the check box off; ticking it asks again without the condition.
   if (d.expired != nullptr) {
@@ -396,18 +443,20 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (d.view_button) b.set_view_control(view_button);
   else w.hide(view_button);
   // A list without a form only offers its rows: nothing to add, change, delete or view.
-  if (d.form == nullptr && d.form_with == nullptr) {
+  const bool tab_forms = std::any_of(d.orders.begin(), d.orders.end(), [](const SortOrder& o) { return o.form != nullptr; });
+  if (d.form == nullptr && d.form_with == nullptr && !tab_forms) {
     b.set_insert_control(0);
     b.set_change_control(0);
     b.set_delete_control(0);
     b.set_view_control(0);
     for (ControlId id : {insert, change, remove, view_button}) w.hide(id);
   }
-  b.set_update_procedure([&d, &call](Request r) {
+  b.set_update_procedure([&d, &call, &m](Request r) {
     // A new row of a ranged list belongs to the range: its form starts it with the parent's values.
-    const PrimeScope prime(*d.access, d.range);
-    if (d.form_with != nullptr) return completed_or_cancelled(call.call_procedure(d.form_with, d.argument, r));
-    return completed_or_cancelled(call.call_procedure(d.form, r));
+    const PrimeScope prime(*d.access, m.range());
+    if (d.form_with != nullptr && m.form() == d.form)
+      return completed_or_cancelled(call.call_procedure(d.form_with, d.argument, r));
+    return completed_or_cancelled(call.call_procedure(m.form(), r));
   });
 
   if (select) {

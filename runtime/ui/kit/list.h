@@ -73,6 +73,14 @@ struct JoinDecl {
 struct SortOrder {
   std::string tab;          // "Algemeen"
   const Key* key = nullptr;  // the order and the locator's field
+  // A tab of rows of its own (the same table seen from another side): while it shows, the
+  // list holds only the rows whose first field equals the second, which a new row starts
+  // with (in place of the list's `range`); its buttons call `form` (in place of the list's);
+  // and the columns take `widths` (dialog units, by place in `columns`; 0 hides one). Empty:
+  // the list's own.
+  std::vector<std::pair<FieldBase*, const FieldBase*>> range;
+  Procedure form = nullptr;
+  std::vector<int> widths;
 };
 
 // The tooltips of the list's buttons.
@@ -129,6 +137,9 @@ struct ListAction {
   // The selected row is put in the buffers before `action` runs (a window opened for that row);
   // without a selected row the button does nothing.
   bool loads_row = false;
+  // A double click (or Enter) on a row presses the button while it can be pressed: the
+  // row's own action of a list that has no form to open.
+  bool on_row_open = false;
 };
 
 // A further control of a list under its tabs (a search text with its buttons, a drop list of
