@@ -30,6 +30,7 @@ namespace {
 
 namespace ui = rt::ui;
 using rt::data::Status;
+using ui::Next;
 
 std::string clipped(std::string_view s) { return std::string(rt::rtrim(s)); }
 bool same_code(std::string_view a, std::string_view b) { return rt::upper(rt::rtrim(a)) == rt::upper(rt::rtrim(b)); }

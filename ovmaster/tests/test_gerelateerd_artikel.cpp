@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/data/file_manager.h"
