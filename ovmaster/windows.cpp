@@ -83,9 +83,9 @@ void register_windows() {
        .form = gerelateerd_parent_form},
       {.procedure = "WindowVervangGerelateerdArtikel", .kind = DeclKind::Window, .run = WindowVervangGerelateerdArtikel,
        .requests = {Request::None}},
-      {.procedure = "BrowseKomtVoorIn", .kind = DeclKind::List, .run_with = BrowseKomtVoorIn, .arguments = {"A1"},
-       .requests = {Request::None, Request::View},
-       .list = [](std::string_view article) { return komt_voor_in_browse(article); }},
+      // The where-used list has no form: its rows change in the compositions it opens.
+      {.procedure = "BrowseKomtVoorIn", .kind = DeclKind::Window, .run_with = BrowseKomtVoorIn, .arguments = {"A1"},
+       .requests = {Request::None, Request::View}},
   });
 }
 

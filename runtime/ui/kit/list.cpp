@@ -48,12 +48,16 @@ public:
   Procedure form() const {
     return tab < d_.orders.size() && d_.orders[tab].form != nullptr ? d_.orders[tab].form : d_.form;
   }
-  // The column widths of the tab showing, where it has its own.
+  // The column widths of the tab showing: its own, else the declared ones (where another tab
+  // has changed them).
   void show_widths() {
-    if (tab >= d_.orders.size() || d_.orders[tab].widths.empty()) return;
+    if (std::none_of(d_.orders.begin(), d_.orders.end(), [](const SortOrder& o) { return !o.widths.empty(); })) return;
+    std::vector<int> widths;
+    if (tab < d_.orders.size() && !d_.orders[tab].widths.empty()) widths = d_.orders[tab].widths;
+    else
+      for (const ColumnDecl& c : d_.columns) widths.push_back(c.width);
     std::vector<ListColumn>& columns = window().change(list).list.columns;
     const std::size_t first = d_.expired != nullptr && !d_.expired_in_first_column ? 1 : 0;
-    const std::vector<int>& widths = d_.orders[tab].widths;
     for (std::size_t i = 0; i < widths.size() && first + i < columns.size(); ++i) columns[first + i].width = widths[i];
   }
   // The declaration's further controls, by their place in ListDecl::controls.
