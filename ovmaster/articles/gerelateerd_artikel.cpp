@@ -87,13 +87,14 @@ bool head_for(std::string_view main) {
 
 }  // namespace
 
-std::int64_t next_position(std::string_view main) {
+std::int64_t next_position(std::string_view main_article) {
+  const std::string main = clipped(main_article);  // which may be the buffer's own field
   rt::FileManager& rows = *Access::GERELATEERDARTIKEL;
   const rt::OpenGuard use(rows, {.report = false, .keep_position = true});
   if (!use) return 1;
   std::int64_t highest = 0;
   GRA.clear();
-  GRA.GERELATEERD = clipped(main);
+  GRA.GERELATEERD = main;
   rows.set_from(GRA.GerelateerdKey);
   while (rows.try_next() == Status::Ok && same_code(GRA.GERELATEERD.str(), main))
     if (GRA.VOLGORDE.value() > highest) highest = GRA.VOLGORDE.value();

@@ -220,10 +220,12 @@ TEST_P(GerelateerdTest, AnotherMainArticleMovesTheRowToTheEndOfItsGroupWithItsNe
     form.press("?OK");
     if (head_refused) {
       Screen box = run.screen();
-      EXPECT_EQ(box.kind(), rt::ui::WindowKind::Message);
+      EXPECT_EQ(box.caption(), "Item niet aangemaakt");
+      EXPECT_NE(box.message().text.find("GERELATEERD"), std::string::npos) << box.message().text;
       box.answer(MessageAnswer::Ok);
       EXPECT_EQ(run.screen().caption(), "Een artikelrelatie wijzigen (hoofdartikel)");
       run.screen().press("?Annuleren");
+      run.screen().answer(MessageAnswer::Yes);  // the typed main article given up
       rt::remove_change_hooks(hook_);
       hook_ = 0;
       EXPECT_EQ(stored_rows(), (Strings{"C1|1|A1", "C1|2|B1", "D1|1|B2", "D1|5|B3"}));

@@ -98,7 +98,7 @@ TEST_P(KomtVoorInTest, TheProductsInTheirOrderWithTheirOwnDescriptionAndTheRowsR
   // The composition window, where there is one, closed as it came.
   if (run.screen().caption() != "Artikel K1 komt voor in") run.screen().close();
   EXPECT_EQ(shown(run.screen()).size(), 3u);
-  s.close();
+  s.press("?Sluiten");
   EXPECT_EQ(run.result(), 1);
 }
 
