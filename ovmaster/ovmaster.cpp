@@ -114,6 +114,9 @@ constexpr Export g_exports[] = {
     {.name = "BROWSEGERELATEERDARTIKEL", .with_argument = browse_gerelateerd_by_code},
     {.name = "UPDATEGERELATEERDARTIKEL",
      .with_argument = [](std::string_view mode) { UpdateGerelateerdArtikel(byte_argument(mode)); }},
+    {.name = "UPDATEGERELATEERDARTIKELCHILD", .procedure = UpdateGerelateerdArtikelChild},
+    {.name = "UPDATEGERELATEERDARTIKELPARENT", .procedure = UpdateGerelateerdArtikelParent},
+    {.name = "WINDOWVERVANGGERELATEERDARTIKEL", .procedure = WindowVervangGerelateerdArtikel},
     {.name = "BROWSEKOMTVOORIN", .with_argument = BrowseKomtVoorIn},
 };
 
