@@ -2,8 +2,6 @@
 
 #include <iterator>
 
-#include "ovbase/dictionary/article_tables.h"
-#include "ovbase/dictionary/managers.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
@@ -25,8 +23,6 @@
 #include "ovmaster/windows.h"
 #include "ovpick/ovpick.h"
 #include "ovtrade/ovtrade.h"
-#include "runtime/core/text.h"
-#include "runtime/data/open_guard.h"
 
 namespace Ovmaster {
 
@@ -63,14 +59,7 @@ constexpr std::uint8_t report_option(std::string_view argument, std::size_t at) 
 
 // BrowseGerelateerdArtikel by name: the code alone, the description the article's own.
 void browse_gerelateerd_by_code(std::string_view code) {
-  std::string description;
-  {
-    const rt::OpenGuard use(*Access::ARTIKEL, {.report = false, .keep_position = true});
-    ART.CODE = std::string(rt::rtrim(code));
-    if (use && Access::ARTIKEL->try_fetch(ART.CodeKey) == rt::data::Status::Ok)
-      description = std::string(rt::rtrim(ART.OMSCHRIJVING.str()));
-  }
-  BrowseGerelateerdArtikel(code, description);
+  BrowseGerelateerdArtikel(code, ovmaster::article_description(code));
 }
 
 // The exported procedures (each with its window's header under relations/ or articles/): those

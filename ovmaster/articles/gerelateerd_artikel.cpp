@@ -38,16 +38,6 @@ std::string clipped(std::string_view s) { return std::string(rt::rtrim(s)); }
 // Article codes compare as their key does: without regard to case.
 bool same_code(std::string_view a, std::string_view b) { return rt::upper(rt::rtrim(a)) == rt::upper(rt::rtrim(b)); }
 
-// The description of the article `code`, blank when there is none; the ARTIKEL buffer and
-// reading position stay as they were.
-std::string description_of(std::string_view code) {
-  if (rt::rtrim(code).empty()) return {};
-  const rt::OpenGuard use(*Access::ARTIKEL, {.report = false, .keep_position = true});
-  if (!use) return {};
-  ART.CODE = clipped(code);
-  return Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok ? clipped(ART.OMSCHRIJVING.str()) : std::string();
-}
-
 // The hand-over values of a row opened for change, both kept and both blanked together.
 ui::SavedKey saved_row() {
   return {[] {
@@ -86,6 +76,15 @@ bool head_for(std::string_view main) {
 }
 
 }  // namespace
+
+std::string article_description(std::string_view code) {
+  const std::string wanted = clipped(code);
+  if (wanted.empty()) return {};
+  const rt::OpenGuard use(*Access::ARTIKEL, {.report = false, .keep_position = true});
+  if (!use) return {};
+  ART.CODE = wanted;
+  return Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok ? clipped(ART.OMSCHRIJVING.str()) : std::string();
+}
 
 std::int64_t next_position(std::string_view main_article) {
   const std::string main = clipped(main_article);  // which may be the buffer's own field
@@ -180,7 +179,7 @@ ui::ListDecl gerelateerd_browse(std::string_view article, std::string_view descr
   b.on_row = [v] {
     // The join leaves the ARTIKEL buffer cleared where the related article is missing.
     v->child = clipped(ART.OMSCHRIJVING.str());
-    v->parent = description_of(GRA.GERELATEERD.str());
+    v->parent = article_description(GRA.GERELATEERD.str());
   };
   return b;
 }

@@ -30,6 +30,10 @@ void WindowVervangGerelateerdArtikel();
 namespace ovmaster {
 
 rt::ui::ListDecl gerelateerd_browse(std::string_view article, std::string_view description);
+
+// The description of the article `code`, blank when there is none; the ARTIKEL buffer and
+// reading position stay as they were.
+std::string article_description(std::string_view code);
 rt::ui::FormDecl gerelateerd_child_form();
 rt::ui::FormDecl gerelateerd_parent_form();
 

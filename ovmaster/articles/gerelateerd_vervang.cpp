@@ -192,14 +192,6 @@ private:
   std::string& new_;
 };
 
-std::string description_of(std::string_view code) {
-  if (rt::rtrim(code).empty()) return {};
-  const rt::OpenGuard use(*Access::ARTIKEL, {.report = false, .keep_position = true});
-  if (!use) return {};
-  ART.CODE = clipped(code);
-  return Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok ? clipped(ART.OMSCHRIJVING.str()) : std::string();
-}
-
 }  // namespace
 
 }  // namespace ovmaster
@@ -209,7 +201,7 @@ void WindowVervangGerelateerdArtikel() {
   const std::string old_code = ovmaster::clipped(GRA.ARTIKEL.str());
   ovlogic::run_window({Relate::ARTIKEL, Access::GERELATEERDARTIKEL}, Ovmaster::settings(), [&](const ui::Call& call) {
     std::string new_code;
-    const std::string old_description = ovmaster::description_of(old_code);
+    const std::string old_description = ovmaster::article_description(old_code);
     ui::WindowSpec spec{.caption = "Vervang artikel " + old_code + " " + old_description,
                         .icon = "Icons\\database_edit.ico"};
     spec.controls = {
@@ -217,7 +209,7 @@ void WindowVervangGerelateerdArtikel() {
         ui::string("?Tekst2", "het (bij)artikel " + old_code + " vervangen door het artikel dat u hieronder opgeeft."),
         ui::row({ui::prompt("Door:", "?Door"), ui::entry("?LOC:Nieuw", ui::bind(new_code), "@s14").width(60),
                  ui::button("?CallLookup", "").icon("Icons\\magnifier.ico").tip("Selecteer een artikel").width(14),
-                 ui::string("?Omschrijving", ui::bind([&new_code] { return ovmaster::description_of(new_code); }, nullptr))}),
+                 ui::string("?Omschrijving", ui::bind([&new_code] { return ovmaster::article_description(new_code); }, nullptr))}),
         ui::string("?Resultaat", "").hidden(),
         ui::row({ui::button("?OK", "OK").default_button(), ui::button("?Annuleren", "Annuleren")}),
     };

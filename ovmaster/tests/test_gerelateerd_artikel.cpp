@@ -192,7 +192,13 @@ TEST_P(GerelateerdTest, ALeftoverHeadOfAnArticleThatIsMainArticleOfNothingGoes) 
   if (!seed(GetParam())) return;
   rows({{"C1", 1, "A1"}});
   heads({"A1", "C1"});
-  auto run = window();
+  // Started by name, with the code alone: the description is the article's.
+  auto run = driver_->start("BROWSEGERELATEERDARTIKEL", [] {
+    GLOBALREQUEST = 0;
+    Ovmaster::find_export("BrowseGerelateerdArtikel")->with_argument("A1");
+    return 0;
+  });
+  EXPECT_EQ(run.screen().caption(), "Gerelateerde artikelen aan A1 Omschrijving A1");
   run.screen().close();
   run.result();
   EXPECT_EQ(stored_heads(), Strings{"C1"});
