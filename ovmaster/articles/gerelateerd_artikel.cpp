@@ -134,7 +134,7 @@ std::string put_head_in_line(std::string_view article) {
   return {};
 }
 
-ui::ListDecl gerelateerd_browse(std::string_view article, std::string_view description) {
+ui::ListDecl gerelateerd_browse(std::string_view article, std::string_view description, bool view) {
   // The article as the ranges of both sides read it, and the two descriptions of a row.
   struct Values {
     std::unique_ptr<rt::Record> key = GRA.clone();
@@ -172,6 +172,7 @@ ui::ListDecl gerelateerd_browse(std::string_view article, std::string_view descr
             .view = "Geselecteerde artikelrelatie raadplegen"};
   b.print = false;
   b.close_text = "Sluiten";
+  b.view_button = !view;
   b.actions = {{.name = "?Vervang", .text = "Vervang", .icon = "Icons\\database_edit.ico",
                 .tooltip = "Vervang huidig artikel voor ander exemplaar",
                 .action = [] { ovlogic::call_window(WindowVervangGerelateerdArtikel, ui::Request::None); },
@@ -230,7 +231,8 @@ ui::FormDecl gerelateerd_parent_form() {
 
 void BrowseGerelateerdArtikel(std::string_view article, std::string_view description) {
   const std::string code(rt::rtrim(article));
-  ovlogic::run_list(ovmaster::gerelateerd_browse(code, description), Ovmaster::settings());
+  const bool view = GLOBALREQUEST == 6;
+  ovlogic::run_list(ovmaster::gerelateerd_browse(code, description, view), Ovmaster::settings());
   if (const std::string failed = ovmaster::put_head_in_line(code); !failed.empty())
     rt::message_service()->show(
         {.title = "Fout", .text = failed, .icon = rt::MessageIcon::Stop, .buttons = rt::MessageButtons::Ok});

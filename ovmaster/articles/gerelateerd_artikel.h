@@ -29,7 +29,8 @@ void WindowVervangGerelateerdArtikel();
 
 namespace ovmaster {
 
-rt::ui::ListDecl gerelateerd_browse(std::string_view article, std::string_view description);
+// `view`: only shown, no form opened at all.
+rt::ui::ListDecl gerelateerd_browse(std::string_view article, std::string_view description, bool view = false);
 
 // The description of the article `code`, blank when there is none; the ARTIKEL buffer and
 // reading position stay as they were.

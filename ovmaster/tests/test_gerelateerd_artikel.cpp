@@ -204,6 +204,24 @@ TEST_P(GerelateerdTest, ALeftoverHeadOfAnArticleThatIsMainArticleOfNothingGoes) 
   EXPECT_EQ(stored_heads(), Strings{"C1"});
 }
 
+TEST_P(GerelateerdTest, AViewOpensNoFormAtAll) {
+  if (!seed(GetParam())) return;
+  rows({{"A1", 1, "B1"}});
+  auto run = driver_->start("BrowseGerelateerdArtikel", [] {
+    GLOBALREQUEST = 6;
+    BrowseGerelateerdArtikel("A1", "Omschrijving A1");
+    return 0;
+  });
+  Screen s = run.screen();
+  s.select_row("?Browse", 0);
+  for (const char* button : {"?Toevoegen", "?Wijzigen", "?Verwijderen"}) EXPECT_FALSE(s.enabled(button)) << button;
+  EXPECT_TRUE(s.hidden("?Raadplegen"));
+  s.open_row("?Browse", 0);
+  EXPECT_EQ(run.screen().caption(), "Gerelateerde artikelen aan A1 Omschrijving A1");
+  s.close();
+  run.result();
+}
+
 TEST_P(GerelateerdTest, AnotherMainArticleMovesTheRowToTheEndOfItsGroupWithItsNewHeadInOneWrite) {
   if (!seed(GetParam())) return;
   rows({{"C1", 1, "A1"}, {"C1", 2, "B1"}, {"D1", 1, "B2"}, {"D1", 5, "B3"}});
