@@ -2,6 +2,8 @@
 
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
+#include "ovmaster/articles/artikel_dupliceren.h"
+#include "ovmaster/articles/artikel_prijsinkoop.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -69,6 +71,12 @@ void register_windows() {
       {.procedure = "PresetRelatieInkoopprijzen", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view r) { PresetRelatieInkoopprijzen(ovbase::long_argument(r)); }, .arguments = {"1"},
        .print_options_with = relatie_inkoopprijzen_preset},
+      // Article purchase price form and article duplication
+      {.procedure = "UpdateArtikelPrijsInkoop", .kind = DeclKind::Form, .run = UpdateArtikelPrijsInkoop,
+       .requests = {Request::Insert, Request::Change, Request::View}, .form = artikel_prijsinkoop_form},
+      // Only a copy of the article in the buffer: a change or a delete is refused before anything shows.
+      {.procedure = "UpdateArtikelDupliceren", .kind = DeclKind::Form, .run = UpdateArtikelDupliceren,
+       .requests = {Request::Insert}, .form = artikel_dupliceren_form},
   });
 }
 
