@@ -49,7 +49,7 @@ std::string clip(std::string_view s) { return std::string(rt::rtrim(s)); }
 // What the form works out from the record, the article and the supplier.
 struct PurchaseForm {
   rt::ui::Window* window = nullptr;
-  Request request = Request::None;
+  Request request = Request::None;  // Insert once a new row is primed
   std::uint8_t aanpassen = 0;  // LOC:MagazijnprijsAanpassen
   bool aanpassen_usable = false;
   Decimal standaard;    // LOC:StandaardKorting
@@ -214,7 +214,8 @@ bool caps_units() { return clip(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "CAPSeen
 rt::ui::FormDecl artikel_prijsinkoop_form() {
   auto st = std::make_shared<PurchaseForm>();
   const std::string discount = Ovlogic::discount_picture();
-  const std::string price = "@n-13`2";
+  const std::string price = "@n-13`2";         // the figures it shows
+  const std::string price_entry = "@n-13`2b";  // and the prices typed, blank while 0
   const auto again = [st] {
     recompute(*st);
     if (st->window != nullptr) st->window->display();
@@ -227,7 +228,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
   f.captions = {"Inkoopprijs raadplegen", "Inkoopprijs toevoegen", "Inkoopprijs wijzigen"};
 
   std::vector<rt::ui::FormField> fields = {
-      {.kind = Kind::Lookup, .prompt = "&Leverancier:", .field = &PRI.RELATIE, .width = 10, .picture = "@n8b",
+      {.kind = Kind::Lookup, .prompt = "&Leverancier:", .field = &PRI.RELATIE, .width = 10, .picture = "@n_8b",
        .tooltip = "Geef hier een geldige leverancier op", .history = true, .read_only_in_view = true,
        .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .name = &REL.NAAM, .list_with = SelectRelatie,
                   .argument = "L", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F8),
@@ -246,7 +247,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
       {.kind = Kind::DropList, .prompt = "&Staffels:", .field = &PRI.STAFFELS,
        .choices = "Geen|#G|Prijzen|#P|Kortingen|#K",
        .tooltip = "Geef aan of u gebruik wilt maken van staffelprijzen of -kortingen", .history = true},
-      {.kind = Kind::Entry, .prompt = "&Prijs:", .field = &PRI.PRIJS, .width = 12, .picture = price,
+      {.kind = Kind::Entry, .prompt = "&Prijs:", .field = &PRI.PRIJS, .width = 12, .picture = price_entry,
        .tooltip = "Voer hier de bruto inkoopprijs in", .history = true, .read_only_in_view = true},
       {.kind = Kind::Spin, .prompt = "&Korting:", .field = &PRI.KORTING, .picture = discount, .low = 0, .high = 100,
        .tooltip = "Geef hier de eventuele korting op", .history = true, .same_line = true},
@@ -259,7 +260,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
     fields.push_back({.kind = Kind::Spin, .field = &b.staffel, .picture = "@n_8~ +~b", .low = 0, .high = 99999999,
                       .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(i + 2) + " begint",
                       .history = true});
-    fields.push_back({.kind = Kind::Entry, .field = &b.prijs, .width = 12, .picture = price,
+    fields.push_back({.kind = Kind::Entry, .field = &b.prijs, .width = 12, .picture = price_entry,
                       .tooltip = std::string("Voer hier de ") + ordinal[i] + " staffelprijs in", .history = true,
                       .read_only_in_view = true, .same_line = true});
     fields.push_back({.kind = Kind::Spin, .field = &b.korting, .picture = discount, .low = 0, .high = 100,
@@ -306,7 +307,10 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
   fields.insert(fields.end(), order.begin(), order.end());
   f.tabs = {{"Algemeen", std::move(fields)}};
 
-  f.prime = [] {
+  f.prime = [st] {
+    st->request = Request::Insert;
+    // The article form's list hands its article over; called otherwise, the article in the buffer.
+    if (clip(PRI.ARTIKEL.str()).empty()) PRI.ARTIKEL = ART.CODE.str();
     PRI.RELATIE = ART.LEVERANCIER.value();
     PRI.VALUTA = GLO::ADMINVALUTA.get();
     PRI.STAFFELS = "G";
