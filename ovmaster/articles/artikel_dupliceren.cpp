@@ -328,9 +328,9 @@ rt::ui::FormDecl artikel_dupliceren_form() {
   f.captions = {"Artikel dupliceren", "Artikel dupliceren", "Artikel dupliceren"};
   f.tabs = {{"&Algemeen",
              {
-                 {.kind = Kind::Display, .name = "?Uitleg1",
-                  .value = constant("Met deze functie kunt u de stamgegevens van een artikel naar een nieuw")},
-                 {.kind = Kind::Display, .name = "?Uitleg2", .value = constant("artikel kopiëren.")},
+                 // The two lines of the explanation from the left edge: a caption and a prompt.
+                 {.kind = Kind::Display, .prompt = "artikel kopiëren.", .name = "?Uitleg", .value = constant(""),
+                  .heading = "Met deze functie kunt u de stamgegevens van een artikel naar een nieuw"},
                  {.kind = Kind::Display, .prompt = "Code:", .name = "?SAVECODE", .value = rt::ui::bind(st->save_code),
                   .heading = "Origineel"},
                  {.kind = Kind::Display, .prompt = "Omschrijving:", .name = "?SAVEOMSCHRIJVING",
@@ -345,7 +345,7 @@ rt::ui::FormDecl artikel_dupliceren_form() {
                   .picture = "@n_13b", .tooltip = "Geef hier de EAN-code van de omverpakking op", .history = true},
                  {.kind = Kind::Entry, .prompt = "OEM-code:", .field = &ART.OEM, .width = 14, .picture = "@s14",
                   .tooltip = "Geef hier de OEM-code van het artikel op", .history = true},
-                 {.kind = Kind::Entry, .prompt = "Omschrijving:", .field = &ART.OMSCHRIJVING, .width = 40,
+                 {.kind = Kind::Entry, .prompt = "Omschrijving:", .field = &ART.OMSCHRIJVING, .width = 30,
                   .picture = "@s40", .tooltip = "Geef hier de artikelomschrijving in", .history = true},
                  {.kind = Kind::Memo, .prompt = "Uitgebreide omschrijving:", .field = &ART.OMSCHRIJVINGUITGEBREID,
                   .tooltip = "Hier is ruimte voor een uitgebreide artikel omschrijving", .history = true, .lines = 4},
@@ -383,12 +383,12 @@ rt::ui::FormDecl artikel_dupliceren_form() {
                   .high = 100,
                   .tooltip = "Geef een inkoopkorting (alleen indien exclusief van toepassing voor dit artikel)",
                   .name = "?LOC:INKOOPKORTING", .value = rt::ui::bind(st->inkoop_korting)},
+                 // One note for the order code and description below it.
                  {.kind = Kind::Entry, .prompt = "Bestelcode:", .width = 14, .picture = "@s14",
                   .name = "?LOC:INKOOPBESTELCODE", .value = rt::ui::bind(st->inkoop_bestelcode),
                   .after = "(alleen indien afwijkend)"},
-                 {.kind = Kind::Entry, .prompt = "Omschrijving:", .width = 40, .picture = "@s40",
-                  .name = "?LOC:INKOOPOMSCHRIJVING", .value = rt::ui::bind(st->inkoop_omschrijving),
-                  .after = "(alleen indien afwijkend)"},
+                 {.kind = Kind::Entry, .prompt = "Omschrijving:", .width = 22, .picture = "@s40",
+                  .name = "?LOC:INKOOPOMSCHRIJVING", .value = rt::ui::bind(st->inkoop_omschrijving)},
                  {.kind = Kind::Display, .name = "?OPMERKINGWEBARTIKEL",
                   .value = constant("Artikel komt niet automatisch in webshop!")},
              }}};

@@ -249,7 +249,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
        .tooltip = "Geef aan of u gebruik wilt maken van staffelprijzen of -kortingen", .history = true},
       {.kind = Kind::Entry, .prompt = "&Prijs:", .field = &PRI.PRIJS, .width = 12, .picture = price_entry,
        .tooltip = "Voer hier de bruto inkoopprijs in", .history = true, .read_only_in_view = true},
-      {.kind = Kind::Spin, .prompt = "&Korting:", .field = &PRI.KORTING, .picture = discount, .low = 0, .high = 100,
+      {.kind = Kind::Spin, .prompt = "Korting:", .field = &PRI.KORTING, .picture = discount, .low = 0, .high = 100,
        .tooltip = "Geef hier de eventuele korting op", .history = true, .same_line = true},
       {.kind = Kind::Display, .prompt = "Netto:", .picture = price, .name = "?LOC:NETTO", .value = shown(&st->netto),
        .same_line = true},
@@ -266,25 +266,26 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
     fields.push_back({.kind = Kind::Spin, .field = &b.korting, .picture = discount, .low = 0, .high = 100,
                       .tooltip = std::string("Geef hier de korting voor de ") + ordinal[i] + " staffel op",
                       .history = true, .same_line = true});
-    fields.push_back({.kind = Kind::Display, .prompt = "Netto:", .picture = price, .name = netto_control[i],
+    fields.push_back({.kind = Kind::Display, .prompt = "Netto:", .picture = price_entry, .name = netto_control[i],
                       .value = shown(&st->netto_break[i]), .same_line = true});
   }
   fields.push_back({.kind = Kind::Check, .prompt = "Magazijnprijs aanpassen",
-                    .tooltip = "Magazijnprijs wordt aangepast via de mutatiemagazijnprijs ",
+                    .tooltip = "Magazijnprijs wordt aangepast via de mutatiemagazijnprijs",
                     .name = "?LOC:MAGAZIJNPRIJSAANPASSEN", .value = rt::ui::bind(st->aanpassen)});
   const std::vector<rt::ui::FormField> order = {
-      {.kind = Kind::Entry, .prompt = "&Bestelcode:", .field = &PRI.BESTELCODE, .width = 14, .picture = "@s14",
-       .tooltip = "Geef hier de (afwijkende) bestelcode van de leverancier op", .history = true,
-       .read_only_in_view = true, .heading = "Bestelgegevens", .new_column = true},
-      {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &PRI.BESTELOMSCHRIJVING, .width = 40,
-       .picture = "@s40", .tooltip = "Geef hier de (afwijkende) artikelomschrijving op", .history = true,
-       .read_only_in_view = true},
       {.kind = Kind::Memo, .prompt = "Uitgebreide omschrijving:", .field = &PRI.BESTELOMSCHRIJVINGUITGEBREID,
        .tooltip = "Hier is ruimte voor een uitgebreide (afwijkende) artikelomschrijving", .history = true,
        .lines = 4},
       {.kind = Kind::Check, .prompt = "Uitgebreide omschrijving op inkooporder vermelden",
        .field = &PRI.BESTELOMSCHRIJVINGUITGEBREIDORDER,
        .tooltip = "Uitgebreide omschrijving op inkooporder vermelden", .history = true},
+
+      {.kind = Kind::Entry, .prompt = "&Bestelcode:", .field = &PRI.BESTELCODE, .width = 14, .picture = "@s14",
+       .tooltip = "Geef hier de (afwijkende) bestelcode van de leverancier op", .history = true,
+       .read_only_in_view = true, .heading = "Bestelgegevens", .new_column = true},
+      {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &PRI.BESTELOMSCHRIJVING, .width = 22,
+       .picture = "@s40", .tooltip = "Geef hier de (afwijkende) artikelomschrijving op", .history = true,
+       .read_only_in_view = true},
       {.kind = Kind::Entry, .prompt = "&Eenheid:", .field = &PRI.BESTELEENHEID, .width = 5, .picture = "@s3",
        .tooltip = "Geef hier de (afwijkende) eenheid op (mtr, kg, stk ...)", .history = true,
        .read_only_in_view = true,
