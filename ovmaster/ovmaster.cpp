@@ -5,6 +5,8 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
+#include "ovmaster/articles/artikel_dupliceren.h"
+#include "ovmaster/articles/artikel_prijsinkoop.h"
 #include "ovmaster/articles/gerelateerd_artikel.h"
 #include "ovmaster/articles/komt_voor_in.h"
 #include "ovmaster/relations/afspraken_kopie.h"
@@ -107,6 +109,9 @@ constexpr Export g_exports[] = {
     {.name = "UPDATEGERELATEERDARTIKELPARENT", .procedure = UpdateGerelateerdArtikelParent},
     {.name = "WINDOWVERVANGGERELATEERDARTIKEL", .procedure = WindowVervangGerelateerdArtikel},
     {.name = "BROWSEKOMTVOORIN", .with_argument = BrowseKomtVoorIn},
+    // Article purchase price form and article duplication
+    {.name = "UPDATEARTIKELPRIJSINKOOP", .procedure = UpdateArtikelPrijsInkoop},
+    {.name = "UPDATEARTIKELDUPLICEREN", .procedure = UpdateArtikelDupliceren},
 };
 
 }  // namespace

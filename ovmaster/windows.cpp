@@ -2,6 +2,8 @@
 
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
+#include "ovmaster/articles/artikel_dupliceren.h"
+#include "ovmaster/articles/artikel_prijsinkoop.h"
 #include "ovmaster/articles/gerelateerd_artikel.h"
 #include "ovmaster/articles/komt_voor_in.h"
 #include "ovmaster/relations/afspraken_kopie.h"
@@ -86,6 +88,12 @@ void register_windows() {
       // The where-used list has no form: its rows change in the compositions it opens.
       {.procedure = "BrowseKomtVoorIn", .kind = DeclKind::Window, .run_with = BrowseKomtVoorIn, .arguments = {"A1"},
        .requests = {Request::None, Request::View}},
+      // Article purchase price form and article duplication
+      {.procedure = "UpdateArtikelPrijsInkoop", .kind = DeclKind::Form, .run = UpdateArtikelPrijsInkoop,
+       .requests = {Request::Insert, Request::Change, Request::View}, .form = artikel_prijsinkoop_form},
+      // Only a copy of the article in the buffer: a change or a delete is refused before anything shows.
+      {.procedure = "UpdateArtikelDupliceren", .kind = DeclKind::Form, .run = UpdateArtikelDupliceren,
+       .requests = {Request::Insert}, .form = artikel_dupliceren_form},
   });
 }
 

@@ -229,6 +229,17 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       for (const Choice& c : parse_choices(f.choices)) radios.push_back(radio(c.text, c.value));
       return option(name, f.prompt, f.value, std::move(radios)).tip(f.tooltip);
     }
+    if (f.kind == FormField::Kind::Display) {
+      ControlSpec d = string(name, f.value, f.picture);
+      if (f.width > 0) d.width(f.width);
+      return row({prompt(f.prompt), std::move(d.tip(f.tooltip))});
+    }
+    if (f.kind == FormField::Kind::Spin) {
+      ControlSpec s(ControlKind::Spin, name);
+      s.picture(f.picture).range(f.low, f.high).bind(f.value);
+      if (f.width > 0) s.width(f.width);
+      return row({prompt(f.prompt), std::move(s.tip(f.tooltip))});
+    }
     ControlSpec e = entry(name, f.value, f.picture);
     if (f.width > 0) e.width(f.width);
     return row({prompt(f.prompt), std::move(e.tip(f.tooltip))});
@@ -311,6 +322,11 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       if (f.width > 0) b.width(f.width);  // dialog units; else as wide as the tab
       if (!f.icon.empty()) b.icon(f.icon);
       return b;
+    }
+    case FormField::Kind::Display: {
+      ControlSpec d = string(name, bind(*f.field), f.picture);
+      if (f.width > 0) d.width(f.width);
+      return row({prompt(f.prompt), std::move(d.tip(f.tooltip))});
     }
     case FormField::Kind::Entry:
       break;

@@ -75,6 +75,9 @@ struct FormField {
     // A button in the tab (`prompt` its text) whose `accepted` is its action; it changes the
     // record, so a view disables it.
     Button,
+    // A text the form's hooks keep (`value`, shown through `picture`), with its prompt: a
+    // figure computed from the record (a net price), never typed into.
+    Display,
   };
   Kind kind = Kind::Entry;
   std::string prompt;               // "Code:"; a check box's own text

@@ -1,6 +1,6 @@
 // The declared form's fields that are not a table's field as it stands: a password entry over
-// a field that keeps what a hash makes of it, and a check box bound to a value the form's hooks
-// keep and store in the save.
+// a field that keeps what a hash makes of it, a check box bound to a value the form's hooks
+// keep and store in the save, and a figure the hooks compute beside a spin box of their own.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -114,6 +114,55 @@ TEST_F(KitFormValuesTest, ABoxOfTheFormsOwnValueRunsItsHookAndIsStoredInTheSave)
   EXPECT_EQ(kept.flag, 1);
   EXPECT_GE(kept.accepted, 1);
   EXPECT_EQ(kept.saved_flag, 1);
+}
+
+// A figure the form works out from a field and a spin box of the form's own: the field's
+// number times the factor, shown and never typed into.
+struct Figure {
+  int factor = 2;
+  std::string product;
+};
+
+FormDecl figure_form(Tables& t, const std::shared_ptr<Figure>& figure) {
+  using Kind = FormField::Kind;
+  const auto again = [figure, &t] { figure->product = std::to_string(t.TST.GETAL.value() * figure->factor); };
+  FormDecl f;
+  f.procedure = "UpdateCode";
+  f.access = &t.access;
+  f.relate = &t.relate;
+  f.tabs = {{"Algemeen",
+             {{.kind = Kind::Entry, .prompt = "Code:", .field = &t.TST.CODE},
+              {.kind = Kind::Entry, .prompt = "Getal:", .field = &t.TST.GETAL},
+              {.kind = Kind::Spin, .prompt = "Factor:", .picture = "@n3", .low = 1, .high = 9, .name = "?Factor",
+               .value = bind(figure->factor), .accepted = again},
+              {.kind = Kind::Display, .prompt = "Product:", .name = "?Product", .value = bind(figure->product)}}}};
+  f.on_open = again;
+  f.on_accepted = [again](const FieldBase&) { again(); };
+  return f;
+}
+
+TEST_F(KitFormValuesTest, AFigureFollowsTheValuesItIsWorkedOutFromAndTakesNoInput) {
+  seed({{"F1", "", 4, 0}});
+  auto run = driver_->start("UpdateCode", [this] {
+    Tables t;
+    auto figure = std::make_shared<Figure>();
+    t.access.open();
+    t.TST.CODE = "F1";
+    t.access.fetch(t.TST.CodeKey);
+    run_form(figure_form(t, figure), recording_call(Request::Change, settings_.get(), calls_));
+    t.access.close();
+    return figure->factor;
+  });
+  Screen f = run.screen();
+  EXPECT_EQ(f.control("?Product").kind, ControlKind::String);
+  EXPECT_EQ(f.text("?Product"), "8");
+  f.type("?TST:GETAL", "5");
+  EXPECT_EQ(f.text("?Product"), "10");
+  EXPECT_EQ(f.control("?Factor").kind, ControlKind::Spin);
+  f.type("?Factor", "3");
+  EXPECT_EQ(f.text("?Product"), "15");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), 3);
 }
 
 }  // namespace
