@@ -49,6 +49,7 @@ struct AfspraakForm {
   AfspraakVorm vorm;
   rt::ui::Window* window = nullptr;
   Request request = Request::None;
+  std::string artikel;            // of a new agreement, as the caller left it
   bool ean = false;               // the administration keeps customers' own EAN numbers
   int levels = 0;                 // the highest break level the article's sales price has
   std::int32_t last_relation = 0;  // the customer as the form last took it
@@ -210,6 +211,8 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
   auto st = std::make_shared<AfspraakForm>();
   // The request the form is called with, before the run takes it over: the declaration is made per call.
   st->request = static_cast<Request>(GLOBALREQUEST);
+  // The caller leaves the article of a new agreement in the buffer, which priming clears.
+  st->artikel = trimmed(PRA.ARTIKEL);
   const auto kind_rules = [st] { rules(*st); };
   const std::string discount = Ovlogic::discount_picture();
   const std::string price = "@n-13`2b";
@@ -290,7 +293,8 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
                                                .SAVEVALUTA = trimmed(PRA.VALUTA)};
                  },
                  [] { B2B::SAVEPRIJSAFRPAAKKEY = {}; }};
-  f.prime = [] {
+  f.prime = [st] {
+    if (trimmed(PRA.ARTIKEL).empty()) PRA.ARTIKEL = st->artikel;
     PRA.STAFFELS = "G";
     PRA.VALUTA = admin_currency();
   };

@@ -48,7 +48,8 @@ std::array<Break, 3> breaks() {
 struct PrijsForm {
   rt::ui::Window* window = nullptr;
   Request request = Request::None;
-  std::string valuta;  // of a new price
+  std::string valuta;   // of a new price
+  std::string artikel;  // of a new price, as the caller left it
   VerkoopCijfers cijfers;
   std::string fout;  // why there are no figures (the currency)
 };
@@ -134,6 +135,8 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
   // The request the form is called with, before the run takes it over: the declaration is made per call.
   st->request = static_cast<Request>(GLOBALREQUEST);
   st->valuta = std::string(rt::rtrim(valuta));
+  // The caller leaves the article of a new price in the buffer, which priming clears.
+  st->artikel = trimmed(PRV.ARTIKEL);
   const std::string discount = Ovlogic::discount_picture();
   const std::string price = "@n-13`2b";
   const std::string percent = "@n-9`2~%~b";
@@ -215,6 +218,7 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
   f.captions = {"Verkoopprijs raadplegen", "Verkoopprijs toevoegen", "Verkoopprijs wijzigen"};
   f.tabs = {{"Algemeen", std::move(fields)}};
   f.prime = [st] {
+    if (trimmed(PRV.ARTIKEL).empty()) PRV.ARTIKEL = st->artikel;
     PRV.STAFFELS = "G";
     const std::string admin = GLO::ADMINVALUTA.get();
     PRV.VALUTA = st->valuta.empty() ? std::string(rt::rtrim(admin)) : st->valuta;
