@@ -81,7 +81,8 @@ void show_levels(AfspraakForm& st) {
   if (st.window == nullptr) return;
   rt::ui::Window& w = *st.window;
   rt::ui::Control& spin = w.change(w.id_of("?PRA:STAFFEL"));
-  spin.low = st.levels > 0 ? 1 : 0;
+  // The level of a level agreement is 1 at least; the other kinds show it empty.
+  spin.low = st.levels > 0 && st.vorm.soort == "S" ? 1 : 0;
   spin.high = st.levels;
   if (const rt::ui::ControlId level = kind_button(w, "S"))
     w.enable(level, st.levels > 0 && st.request != Request::View);
@@ -112,6 +113,9 @@ void reset(AfspraakForm& st) {
     st.last_relation = static_cast<std::int32_t>(PRA.RELATIE.value());
   }
   if (trimmed(PRA.VALUTA) != st.last_currency) read_levels(st);
+  else show_levels(st);
+  // A discount or a level has no currency, and no currency's name beside the entry.
+  if (trimmed(PRA.VALUTA).empty()) VAL.clear();
   if (st.window != nullptr) st.window->display();
 }
 
@@ -225,17 +229,20 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
   f.captions = {"Prijs-, korting- of staffelafspraak raadplegen", "Prijs-, korting- of staffelafspraak toevoegen",
                 "Prijs-, korting- of staffelafspraak wijzigen"};
   // A break's quantity with its price or its discount on one line, as the kind asks.
+  constexpr int wide = 11;
   const auto break_line = [&](int n, rt::FieldBase& qty, rt::FieldBase& prijs, rt::FieldBase& korting) {
     const std::string nth = std::to_string(n) + "de";
     return std::vector<rt::ui::FormField>{
-        {.kind = Kind::Spin, .prompt = "Staffel " + std::to_string(n) + ":", .field = &qty, .picture = quantity,
-         .low = 0, .high = 99999999, .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(n) + " begint",
-         .history = true, .accepted = kind_rules},
-        {.kind = Kind::Entry, .field = &prijs, .width = 11, .picture = price,
+        {.kind = Kind::Spin, .prompt = "Staffel " + std::to_string(n) + ":", .field = &qty, .width = wide,
+         .picture = quantity, .low = 0, .high = 99999999,
+         .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(n) + " begint", .history = true,
+         .accepted = kind_rules, .entry_width = true},
+        {.kind = Kind::Entry, .field = &prijs, .width = wide, .picture = price,
          .tooltip = "Voer hier de " + nth + " staffelprijs in", .history = true, .read_only_in_view = true,
          .same_line = true},
-        {.kind = Kind::Spin, .field = &korting, .picture = discount, .low = 0, .high = 100,
-         .tooltip = "Geef hier de korting voor de " + nth + " staffel op", .history = true, .same_line = true},
+        {.kind = Kind::Spin, .field = &korting, .width = wide, .picture = discount, .low = 0, .high = 100,
+         .tooltip = "Geef hier de korting voor de " + nth + " staffel op", .history = true, .same_line = true,
+         .entry_width = true},
     };
   };
   std::vector<rt::ui::FormField> fields = {
@@ -251,21 +258,21 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
        .lookup = {.other = Access::VALUTA, .key = &VAL.CodeKey, .name = &VAL.NAAM, .list = BrowseValuta,
                   .button_tip = "Selecteer een valuta", .button_icon = "Icons\\magnifier.ico"},
        .accepted = [st] { reset(*st); }},
+      {.kind = Kind::Radio, .prompt = "Soort afspraak", .choices = " &Prijs|#P| &Korting|#K| &Staffel|#S",
+       .name = "?LOC:SOORT", .value = rt::ui::bind(st->vorm.soort)},
       {.kind = Kind::Entry, .prompt = "Afwijkend EAN:", .field = &PRA.EAN, .width = 14, .picture = "@n_13b",
        .tooltip = "Klant heeft eigen EAN code voor artikel", .history = true, .read_only_in_view = true},
       {.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRA.MUTATIEDATUM, .width = 11,
        .picture = "@d6-", .tooltip = "Datum laatste mutatie", .history = true, .read_only_in_view = true},
-      {.kind = Kind::Radio, .prompt = "Soort afspraak", .choices = " &Prijs|#P| &Korting|#K| &Staffel|#S",
-       .name = "?LOC:SOORT", .value = rt::ui::bind(st->vorm.soort), .new_column = true},
-      {.kind = Kind::Entry, .prompt = "Prijs:", .field = &PRA.PRIJS, .width = 11, .picture = price,
-       .tooltip = "Geef hier de nettoprijs op", .history = true, .read_only_in_view = true},
-      {.kind = Kind::Spin, .prompt = "Korting:", .field = &PRA.KORTING, .picture = discount, .low = 0, .high = 100,
-       .tooltip = "Geef hier de korting op", .history = true},
-      {.kind = Kind::Spin, .prompt = "Staffel:", .field = &PRA.STAFFEL, .picture = "@n1b", .low = 0, .high = 4,
-       .tooltip = "Geef hier de staffel op", .history = true},
-      {.kind = Kind::DropList, .prompt = "S&taffels:", .choices = "Ja|#J|Nee|#N",
-       .tooltip = "Geef aan of u gebruik wilt maken van staffels", .name = "?LOC:STAFFELS", .value = rt::ui::bind(st->vorm.staffels),
-       .accepted = kind_rules},
+      {.kind = Kind::Entry, .prompt = "Prijs:", .field = &PRA.PRIJS, .width = wide, .picture = price,
+       .tooltip = "Geef hier de nettoprijs op", .history = true, .read_only_in_view = true, .new_column = true},
+      {.kind = Kind::Spin, .prompt = "Korting:", .field = &PRA.KORTING, .width = wide, .picture = discount, .low = 0,
+       .high = 100, .tooltip = "Geef hier de korting op", .history = true, .entry_width = true},
+      {.kind = Kind::Spin, .prompt = "Staffel:", .field = &PRA.STAFFEL, .width = wide, .picture = "@n1b", .low = 0,
+       .high = 4, .tooltip = "Geef hier de staffel op", .history = true, .entry_width = true},
+      {.kind = Kind::DropList, .prompt = "S&taffels:", .width = wide, .choices = "Ja|#J|Nee|#N",
+       .tooltip = "Geef aan of u gebruik wilt maken van staffels", .name = "?LOC:STAFFELS",
+       .value = rt::ui::bind(st->vorm.staffels), .accepted = kind_rules, .entry_width = true},
   };
   for (auto&& line : {break_line(2, PRA.STAFFEL2, PRA.PRIJS2, PRA.KORTING2),
                       break_line(3, PRA.STAFFEL3, PRA.PRIJS3, PRA.KORTING3),

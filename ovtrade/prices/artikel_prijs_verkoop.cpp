@@ -168,23 +168,26 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
   const std::array<Break, 3> b = breaks();
   for (int i = 0; i < 3; ++i) {
     const int n = i + 2;
-    quantities[i] = {.kind = Kind::Spin, .field = b[i].quantity, .picture = "@n_8~ +~b", .low = 0, .high = 99999999,
+    quantities[i] = {.kind = Kind::Spin, .field = b[i].quantity, .width = wide, .picture = "@n_8~ +~b", .low = 0,
+                     .high = 99999999,
                      .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(n) + " begint",
-                     .history = true};
+                     .history = true, .entry_width = true};
     prices[i] = {.kind = Kind::Entry, .field = b[i].price, .width = wide, .picture = price,
                  .tooltip = "Voer hier de " + nth(n) + " staffelprijs in", .history = true, .read_only_in_view = true};
-    discounts[i] = {.kind = Kind::Spin, .field = b[i].discount, .picture = discount, .low = 0, .high = 100,
-                    .tooltip = "Geef hier de korting voor de " + nth(n) + " staffel op", .history = true};
+    discounts[i] = {.kind = Kind::Spin, .field = b[i].discount, .width = wide, .picture = discount, .low = 0,
+                    .high = 100, .tooltip = "Geef hier de korting voor de " + nth(n) + " staffel op", .history = true,
+                    .entry_width = true};
   }
-  line({.kind = Kind::DropList, .prompt = "&Staffels:", .field = &PRV.STAFFELS, .choices = "Geen|#G|Prijzen|#P|Kortingen|#K",
+  line({.kind = Kind::DropList, .prompt = "&Staffels:", .field = &PRV.STAFFELS, .width = wide,
+        .choices = "Geen|#G|Prijzen|#P|Kortingen|#K",
         .tooltip = "Geef aan of u gebruik wilt maken van staffelprijzen of -kortingen", .history = true,
-        .read_only_in_view = true},
+        .read_only_in_view = true, .entry_width = true},
        quantities);
   line({.kind = Kind::Entry, .prompt = "&Prijs:", .field = &PRV.PRIJS, .width = wide, .picture = price,
         .tooltip = "Voer hier de bruto verkoopprijs in", .history = true, .read_only_in_view = true},
        prices);
-  line({.kind = Kind::Spin, .prompt = "&Korting:", .field = &PRV.KORTING, .picture = discount, .low = 0, .high = 100,
-        .tooltip = "Geef hier de eventuele korting op", .history = true},
+  line({.kind = Kind::Spin, .prompt = "&Korting:", .field = &PRV.KORTING, .width = wide, .picture = discount, .low = 0,
+        .high = 100, .tooltip = "Geef hier de eventuele korting op", .history = true, .entry_width = true},
        discounts);
   line(shown("?LOC:NETTO", c.netto[0], price, "Netto:"),
        {shown("?LOC:NETTO2", c.netto[1], price), shown("?LOC:NETTO3", c.netto[2], price),
