@@ -971,7 +971,11 @@ void Mirror::align_prompts() {
   }
   for (auto& [parent, labels] : by_parent) {
     int width = 0;
-    for (QLabel* l : labels) width = std::max(width, l->sizeHint().width() + 8);
+    // Measured afresh: a width set by an earlier alignment is no part of the text's.
+    for (QLabel* l : labels) {
+      l->setMinimumWidth(0);
+      width = std::max(width, l->sizeHint().width() + 8);
+    }
     if (labels.size() >= 2) {
       width = std::max(width, 60);
       for (QLabel* l : labels) l->setMinimumWidth(width);
