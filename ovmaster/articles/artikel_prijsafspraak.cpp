@@ -262,7 +262,7 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
        .name = "?LOC:SOORT", .value = rt::ui::bind(st->vorm.soort)},
       {.kind = Kind::Entry, .prompt = "Afwijkend EAN:", .field = &PRA.EAN, .width = 14, .picture = "@n_13b",
        .tooltip = "Klant heeft eigen EAN code voor artikel", .history = true, .read_only_in_view = true},
-      {.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRA.MUTATIEDATUM, .width = 11,
+      {.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRA.MUTATIEDATUM, .width = 13,
        .picture = "@d6-", .tooltip = "Datum laatste mutatie", .history = true, .read_only_in_view = true},
       {.kind = Kind::Entry, .prompt = "Prijs:", .field = &PRA.PRIJS, .width = wide, .picture = price,
        .tooltip = "Geef hier de nettoprijs op", .history = true, .read_only_in_view = true, .new_column = true},

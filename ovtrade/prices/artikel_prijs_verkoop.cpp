@@ -204,14 +204,14 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
   fields.push_back({.kind = Kind::Entry, .prompt = "A&ctieprijs:", .field = &PRV.ACTIEPRIJS, .width = wide,
                     .picture = price, .tooltip = "Voer hier de actieprijs in", .history = true,
                     .read_only_in_view = true});
-  fields.push_back({.kind = Kind::Date, .prompt = "&Startdatum:", .field = &PRV.ACTIEDATUMIN, .width = wide,
+  fields.push_back({.kind = Kind::Date, .prompt = "&Startdatum:", .field = &PRV.ACTIEDATUMIN, .width = 13,
                     .picture = "@d6-b", .tooltip = "Geef hier de startdatum van de actie op", .history = true});
-  fields.push_back({.kind = Kind::Date, .prompt = "&Einddatum:", .field = &PRV.ACTIEDATUMUIT, .width = wide,
+  fields.push_back({.kind = Kind::Date, .prompt = "&Einddatum:", .field = &PRV.ACTIEDATUMUIT, .width = 13,
                     .picture = "@d6-b", .tooltip = "Geef hier de einddatum van de actie op", .history = true});
   fields.push_back({.kind = Kind::Entry, .prompt = "Magazijnprijs (vvp):", .width = wide, .picture = "@n-12`2b",
                     .tooltip = "De vaste verrekenprijs of magazijnprijs", .name = "?LOC:MAGAZIJNPRIJS",
                     .value = rt::ui::bind(c.magazijnprijs), .new_column = true});
-  fields.push_back({.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRV.MUTATIEDATUM, .width = wide,
+  fields.push_back({.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRV.MUTATIEDATUM, .width = 13,
                     .picture = "@d6-b", .history = true});
 
   rt::ui::FormDecl f;

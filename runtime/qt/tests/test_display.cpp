@@ -272,6 +272,52 @@ TEST_F(DisplayTest, PromptsThatChangeKeepTheirFieldsInPlace) {
   run.result();
 }
 
+// A line whose controls are all hidden leaves no gap: the next line moves up to where it stood,
+// and back down when one of them shows again.
+TEST_F(DisplayTest, ALineOfHiddenControlsTakesNoRoom) {
+  class Toggling final : public ui::WindowManager {
+  public:
+    using ui::WindowManager::WindowManager;
+    ui::Next take_accepted(const ui::Event& e) override {
+      if (e.control != window().id_of("?Wissel")) return ui::WindowManager::take_accepted(e);
+      for (const char* name : {"?KortingPrompt", "?Korting"}) {
+        const ui::ControlId id = window().id_of(name);
+        window().hide(id, !window().control(id).hidden);
+      }
+      return ui::Next::Handled;
+    }
+  };
+  auto run = driver_->start("Prijs", [] {
+    std::string prijs, korting, netto;
+    ui::WindowSpec spec{.caption = "Prijs"};
+    spec.controls = {ui::row({ui::prompt("Prijs:"), ui::entry("?Prijs", ui::bind(prijs), "@s8")}),
+                     ui::row({ui::prompt("Korting:", "?KortingPrompt"), ui::entry("?Korting", ui::bind(korting), "@s8")}),
+                     ui::row({ui::prompt("Netto:"), ui::entry("?Netto", ui::bind(netto), "@s8")}),
+                     ui::row({ui::button("?Wissel", "Wissel"), ui::button("?Annuleren", "Annuleren")})};
+    ui::Window w(std::move(spec));
+    Toggling m(w, "Prijs");
+    m.set_cancel_control(w.id_of("?Annuleren"));
+    m.run();
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Prijs");
+  ASSERT_NE(view, nullptr);
+  auto y = [&](const char* name) {
+    QWidget* w = view->findChild<QWidget*>(name);
+    return w ? w->mapTo(view, QPoint(0, 0)).y() : -1;
+  };
+  const int korting = y("?Korting"), netto = y("?Netto");
+  ASSERT_GT(netto, korting);
+  run.screen().press("?Wissel");
+  settle();
+  EXPECT_EQ(y("?Netto"), korting);
+  run.screen().press("?Wissel");
+  settle();
+  EXPECT_EQ(y("?Netto"), netto);
+  run.screen().press("?Annuleren");
+  run.result();
+}
+
 // A resizable window keeps what its controls need however small the user drags it, and a form
 // opened over a maximised list opens at its own size.
 TEST_F(DisplayTest, WindowsKeepTheirControlsVisibleAndAFormOpensAtItsOwnSize) {
