@@ -6,6 +6,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
+#include "ovmaster/articles/artikel_prijsafspraak.h"
 #include "ovmaster/articles/artikel_prijsinkoop.h"
 #include "ovmaster/articles/gerelateerd_artikel.h"
 #include "ovmaster/articles/komt_voor_in.h"
@@ -112,6 +113,8 @@ constexpr Export g_exports[] = {
     // Article purchase price form and article duplication
     {.name = "UPDATEARTIKELPRIJSINKOOP", .procedure = UpdateArtikelPrijsInkoop},
     {.name = "UPDATEARTIKELDUPLICEREN", .procedure = UpdateArtikelDupliceren},
+    // Article price agreement
+    {.name = "UPDATEARTIKELPRIJSAFSPRAAK", .procedure = UpdateArtikelPrijsAfspraak},
 };
 
 }  // namespace

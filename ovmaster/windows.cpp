@@ -3,6 +3,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
+#include "ovmaster/articles/artikel_prijsafspraak.h"
 #include "ovmaster/articles/artikel_prijsinkoop.h"
 #include "ovmaster/articles/gerelateerd_artikel.h"
 #include "ovmaster/articles/komt_voor_in.h"
@@ -94,6 +95,9 @@ void register_windows() {
       // Only a copy of the article in the buffer: a change or a delete is refused before anything shows.
       {.procedure = "UpdateArtikelDupliceren", .kind = DeclKind::Form, .run = UpdateArtikelDupliceren,
        .requests = {Request::Insert}, .form = artikel_dupliceren_form},
+      // Article price agreement
+      {.procedure = "UpdateArtikelPrijsAfspraak", .kind = DeclKind::Form, .run = UpdateArtikelPrijsAfspraak,
+       .form = artikel_prijsafspraak_form},
   });
 }
 

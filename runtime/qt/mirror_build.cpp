@@ -94,6 +94,11 @@ int picture_width(const Control& c) {
   return p ? p->width() : 0;
 }
 
+// The width of an entry of `chars` digits in the widget's font, as entries are sized below.
+int entry_pixels(const QWidget& w, int chars) {
+  return std::max(w.fontMetrics().horizontalAdvance(QString(std::min(chars, 60), QLatin1Char('0'))) + 14, 40);
+}
+
 // A spin box that shows its number the way the control's picture does: leading zeros, blank
 // for zero. Typing a blank means zero.
 class PictureSpin final : public QSpinBox {
@@ -613,7 +618,9 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
       spin->setRange(c.low, c.high);
       spin->setSingleStep(c.step);
       spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      if (const int chars = picture_width(c); chars > 0)
+      if (c.entry_width && c.width > 0)
+        spin->setFixedWidth(entry_pixels(*spin, c.width));
+      else if (const int chars = picture_width(c); chars > 0)
         spin->setFixedWidth(spin->fontMetrics().horizontalAdvance(QString(std::min(chars, 20), QLatin1Char('0'))) + 40);
       if (QLineEdit* e = line_edit_of(spin)) e->installEventFilter(keypad_filter());
       return spin;
@@ -646,6 +653,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
     case ControlKind::DropList: {
       auto* combo = new QComboBox;
       if (c.lines > 0) combo->setMaxVisibleItems(c.lines);
+      if (c.entry_width && c.width > 0) combo->setFixedWidth(entry_pixels(*combo, c.width));
       QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, id, combo](int i) {
         post(Event{.kind = EventKind::Accepted, .control = id, .text = combo->itemData(i).toString().toStdString()});
       });
@@ -963,7 +971,11 @@ void Mirror::align_prompts() {
   }
   for (auto& [parent, labels] : by_parent) {
     int width = 0;
-    for (QLabel* l : labels) width = std::max(width, l->sizeHint().width() + 8);
+    // Measured afresh: a width set by an earlier alignment is no part of the text's.
+    for (QLabel* l : labels) {
+      l->setMinimumWidth(0);
+      width = std::max(width, l->sizeHint().width() + 8);
+    }
     if (labels.size() >= 2) {
       width = std::max(width, 60);
       for (QLabel* l : labels) l->setMinimumWidth(width);

@@ -77,6 +77,18 @@ void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
   }
   // Measured by their texts, which the widgets hold only now.
   if (prompts) align_prompts();
+  // A line whose every control is hidden takes no room either: no gap where it was.
+  for (const auto& [row, kids] : children_) {
+    const Control* r = s->control(row);
+    if (!r || r->kind != ControlKind::Row || r->hidden || kids.empty()) continue;
+    QWidget* line = outer_.count(row) ? outer_[row].data() : widget(row);
+    if (!line || qobject_cast<QToolBar*>(line->parentWidget())) continue;
+    const bool shown = std::any_of(kids.begin(), kids.end(), [&](ControlId k) {
+      const Control* kid = s->control(k);
+      return kid && !kid->hidden;
+    });
+    if (line->isVisibleTo(line->parentWidget()) != shown) line->setVisible(shown);
+  }
   updating_ = false;
   add_shortcuts(*s);  // keys the procedure added since
   if (had) replace_lost_focus(had);

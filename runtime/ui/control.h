@@ -192,6 +192,9 @@ struct Control {
   // Drop lists and combos whose choices are a table's rows: every second choice has the
   // lists' stripe colour behind it, as a list's rows have.
   bool striped = false;
+  // Spin boxes and drop lists: `width` counts characters of an entry, and the control is
+  // exactly as wide as such an entry, so that cells of a grid line up whatever their kind.
+  bool entry_width = false;
 
   friend bool operator==(const Control&, const Control&) = default;
 };

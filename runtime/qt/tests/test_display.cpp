@@ -229,6 +229,95 @@ TEST_F(DisplayTest, EntriesLineUpAndAPasswordShowsEightCharacters) {
   run.result();
 }
 
+// A prompt whose state changes again and again (disabled with its field, enabled again) leaves
+// the fields where they stood: the prompts line up anew, never wider each time.
+TEST_F(DisplayTest, PromptsThatChangeKeepTheirFieldsInPlace) {
+  class Toggling final : public ui::WindowManager {
+  public:
+    using ui::WindowManager::WindowManager;
+    ui::Next take_accepted(const ui::Event& e) override {
+      if (e.control != window().id_of("?Wissel")) return ui::WindowManager::take_accepted(e);
+      const ui::ControlId p = window().id_of("?ValutaPrompt");
+      window().enable(p, !window().control(p).enabled);
+      return ui::Next::Handled;
+    }
+  };
+  auto run = driver_->start("Afspraak", [] {
+    std::string klant, valuta;
+    ui::WindowSpec spec{.caption = "Afspraak"};
+    spec.controls = {ui::row({ui::prompt("Klant:"), ui::entry("?Klant", ui::bind(klant), "@s8")}),
+                     ui::row({ui::prompt("Valuta:", "?ValutaPrompt"), ui::entry("?Valuta", ui::bind(valuta), "@s3")}),
+                     ui::row({ui::button("?Wissel", "Wissel"), ui::button("?Annuleren", "Annuleren")})};
+    ui::Window w(std::move(spec));
+    Toggling m(w, "Afspraak");
+    m.set_cancel_control(w.id_of("?Annuleren"));
+    m.run();
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Afspraak");
+  ASSERT_NE(view, nullptr);
+  auto x = [&](const char* name) {
+    QWidget* w = view->findChild<QWidget*>(name);
+    return w ? w->mapTo(view, QPoint(0, 0)).x() : -1;
+  };
+  const int at_open = x("?Valuta");
+  EXPECT_GT(at_open, 0);
+  for (int i = 0; i < 4; ++i) {
+    run.screen().press("?Wissel");
+    settle();
+    EXPECT_EQ(x("?Valuta"), at_open) << "after " << i + 1 << " changes";
+    EXPECT_EQ(x("?Klant"), at_open);
+  }
+  run.screen().press("?Annuleren");
+  run.result();
+}
+
+// A line whose controls are all hidden leaves no gap: the next line moves up to where it stood,
+// and back down when one of them shows again.
+TEST_F(DisplayTest, ALineOfHiddenControlsTakesNoRoom) {
+  class Toggling final : public ui::WindowManager {
+  public:
+    using ui::WindowManager::WindowManager;
+    ui::Next take_accepted(const ui::Event& e) override {
+      if (e.control != window().id_of("?Wissel")) return ui::WindowManager::take_accepted(e);
+      for (const char* name : {"?KortingPrompt", "?Korting"}) {
+        const ui::ControlId id = window().id_of(name);
+        window().hide(id, !window().control(id).hidden);
+      }
+      return ui::Next::Handled;
+    }
+  };
+  auto run = driver_->start("Prijs", [] {
+    std::string prijs, korting, netto;
+    ui::WindowSpec spec{.caption = "Prijs"};
+    spec.controls = {ui::row({ui::prompt("Prijs:"), ui::entry("?Prijs", ui::bind(prijs), "@s8")}),
+                     ui::row({ui::prompt("Korting:", "?KortingPrompt"), ui::entry("?Korting", ui::bind(korting), "@s8")}),
+                     ui::row({ui::prompt("Netto:"), ui::entry("?Netto", ui::bind(netto), "@s8")}),
+                     ui::row({ui::button("?Wissel", "Wissel"), ui::button("?Annuleren", "Annuleren")})};
+    ui::Window w(std::move(spec));
+    Toggling m(w, "Prijs");
+    m.set_cancel_control(w.id_of("?Annuleren"));
+    m.run();
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Prijs");
+  ASSERT_NE(view, nullptr);
+  auto y = [&](const char* name) {
+    QWidget* w = view->findChild<QWidget*>(name);
+    return w ? w->mapTo(view, QPoint(0, 0)).y() : -1;
+  };
+  const int korting = y("?Korting"), netto = y("?Netto");
+  ASSERT_GT(netto, korting);
+  run.screen().press("?Wissel");
+  settle();
+  EXPECT_EQ(y("?Netto"), korting);
+  run.screen().press("?Wissel");
+  settle();
+  EXPECT_EQ(y("?Netto"), netto);
+  run.screen().press("?Annuleren");
+  run.result();
+}
+
 // A resizable window keeps what its controls need however small the user drags it, and a form
 // opened over a maximised list opens at its own size.
 TEST_F(DisplayTest, WindowsKeepTheirControlsVisibleAndAFormOpensAtItsOwnSize) {

@@ -216,8 +216,11 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
   const std::string name = name_of(f);
   if (f.value != nullptr && f.field == nullptr) {
     if (f.kind == FormField::Kind::Check) return check(name, f.prompt, f.value).tip(f.tooltip);
-    if (f.kind == FormField::Kind::DropList)
-      return row({prompt(f.prompt), drop_list(name, f.value, f.choices).tip(f.tooltip).striped(f.choice_value != nullptr)});
+    if (f.kind == FormField::Kind::DropList) {
+      ControlSpec list = drop_list(name, f.value, f.choices);
+      if (f.entry_width && f.width > 0) list.width(f.width).control.entry_width = true;
+      return row({prompt(f.prompt), std::move(list.tip(f.tooltip).striped(f.choice_value != nullptr))});
+    }
     if (f.kind == FormField::Kind::Button) {
       ControlSpec b = button(name, f.prompt).tip(f.tooltip);
       if (f.width > 0) b.width(f.width);
@@ -258,12 +261,17 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       box.control.name = name;
       return std::move(box.tip(f.tooltip));
     }
-    case FormField::Kind::Spin:
-      return row({prompt(f.prompt), spin(*f.field, f.picture, f.low, f.high).tip(f.tooltip)});
+    case FormField::Kind::Spin: {
+      ControlSpec box = spin(*f.field, f.picture, f.low, f.high);
+      if (f.entry_width && f.width > 0) box.width(f.width).control.entry_width = true;
+      return row({prompt(f.prompt), std::move(box.tip(f.tooltip))});
+    }
     // A table's rows are striped as a list's are.
-    case FormField::Kind::DropList:
-      return row({prompt(f.prompt),
-                  drop_list(name, bind(*f.field), f.choices).tip(f.tooltip).striped(f.choice_value != nullptr)});
+    case FormField::Kind::DropList: {
+      ControlSpec list = drop_list(name, bind(*f.field), f.choices);
+      if (f.entry_width && f.width > 0) list.width(f.width).control.entry_width = true;
+      return row({prompt(f.prompt), std::move(list.tip(f.tooltip).striped(f.choice_value != nullptr))});
+    }
     case FormField::Kind::DropCombo: {
       ControlSpec combo = drop_combo(name, nullptr, f.choices);
       combo.picture(f.picture).bind(*f.field).tip(f.tooltip).striped(f.choice_value != nullptr);

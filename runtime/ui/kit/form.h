@@ -131,6 +131,10 @@ struct FormField {
   // Button fields whose action changes nothing of the record (a mail link handed to the
   // desktop): usable in a view as well.
   bool in_view = false;
+  // Spin boxes and drop lists: exactly as wide as an entry of `width` characters, so that a
+  // grid of values on lines one above the other (a price per break level) lines up whatever
+  // the kind of each cell. False: as wide as their picture or their choices.
+  bool entry_width = false;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers

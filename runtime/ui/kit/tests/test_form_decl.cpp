@@ -453,5 +453,39 @@ TEST_F(FormDeclTest, ACheckBoxKeepsTheNameItIsDeclaredWith) {
   EXPECT_EQ(run.result(), "1");
 }
 
+// Cells of a grid of values: a spin box and a drop list declared as wide as an entry carry
+// that width to the front end; without it their width stays their own.
+TEST_F(FormDeclTest, SpinBoxesAndDropListsCanBeAsWideAsAnEntry) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return;
+    std::string breaks = "N";
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.captions = {"Partij raadplegen", "Partij toevoegen", "Partij wijzigen"};
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.kind = FormField::Kind::DropList, .prompt = "Staffels:", .width = 11,
+                           .choices = "Ja|#J|Nee|#N", .name = "?Staffels", .value = bind(breaks), .entry_width = true},
+                          {.kind = FormField::Kind::Spin, .prompt = "Korting:", .field = &t.PAR.KORTING, .width = 11,
+                           .picture = "@n3", .low = 0, .high = 100, .same_line = true, .entry_width = true},
+                          {.kind = FormField::Kind::Spin, .prompt = "Nummer:", .field = &t.PAR.NUMMER, .width = 11,
+                           .picture = "@n3", .low = 0, .high = 100}}}};
+    run_form(d, Call{.request = Request::Change});
+  });
+  Screen f = run.screen();
+  for (const char* cell : {"?Staffels", "?PAR:KORTING"}) {
+    EXPECT_EQ(f.control(cell).width, 11) << cell;
+    EXPECT_TRUE(f.control(cell).entry_width) << cell;
+  }
+  EXPECT_EQ(f.control("?PAR:NUMMER").width, 0);
+  EXPECT_FALSE(f.control("?PAR:NUMMER").entry_width);
+  f.press("?Annuleren");
+  run.result();
+}
+
 }  // namespace
 }  // namespace rt::ui::fixture

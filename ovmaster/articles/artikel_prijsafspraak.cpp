@@ -1,0 +1,370 @@
+#include "ovmaster/articles/artikel_prijsafspraak.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovcodes/finance/valuta.h"
+#include "ovlogic/checks.h"
+#include "ovlogic/discounts.h"
+#include "ovlogic/prices.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
+#include "ovmaster/ovmaster.h"
+#include "ovpick/relatie.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/text.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/form.h"
+#include "runtime/ui/window.h"
+
+namespace ovmaster {
+
+using Kind = rt::ui::FormField::Kind;
+using rt::ui::ControlState;
+using rt::ui::Request;
+
+namespace {
+
+constexpr const char* invalid_customer = "U heeft een ongeldige klant opgegeven.";
+
+std::string trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
+
+std::string admin_currency() {
+  const std::string code = GLO::ADMINVALUTA.get();
+  return std::string(rt::rtrim(code));
+}
+
+// What the form's hooks share while it runs.
+struct AfspraakForm {
+  AfspraakVorm vorm;
+  rt::ui::Window* window = nullptr;
+  Request request = Request::None;
+  std::string artikel;            // of a new agreement, as the caller left it
+  bool ean = false;               // the administration keeps customers' own EAN numbers
+  int levels = 0;                 // the highest break level the article's sales price has
+  std::int32_t last_relation = 0;  // the customer as the form last took it
+  std::string last_currency;       // the currency the level range was last read for
+  std::unique_ptr<rt::OpenGuard> relations;
+};
+
+// Reads the agreement's relation into RELATIE's buffer; false when there is none.
+bool read_customer() {
+  REL.clear();
+  if (PRA.RELATIE.value() == 0) return false;
+  REL.NUMMER = PRA.RELATIE.value();
+  if (Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok) return true;
+  REL.clear();
+  return false;
+}
+
+bool zero(const rt::FieldBase& f) { return f.get_int() == 0; }
+
+// The radio button of one kind in the kind option.
+rt::ui::ControlId kind_button(const rt::ui::Window& w, std::string_view kind) {
+  for (rt::ui::ControlId id : w.children(w.id_of("?LOC:SOORT")))
+    if (w.control(id).true_value == kind) return id;
+  return 0;
+}
+
+// The level spin and the level kind follow the levels the article's sales price has.
+void show_levels(AfspraakForm& st) {
+  if (st.window == nullptr) return;
+  rt::ui::Window& w = *st.window;
+  rt::ui::Control& spin = w.change(w.id_of("?PRA:STAFFEL"));
+  // The level of a level agreement is 1 at least; the other kinds show it empty.
+  spin.low = st.levels > 0 && st.vorm.soort == "S" ? 1 : 0;
+  spin.high = st.levels;
+  if (const rt::ui::ControlId level = kind_button(w, "S"))
+    w.enable(level, st.levels > 0 && st.request != Request::View);
+}
+
+// The level range for the currency the agreement has now.
+void read_levels(AfspraakForm& st) {
+  st.levels = afspraak_niveaus(st.vorm);
+  st.last_currency = trimmed(PRA.VALUTA);
+  show_levels(st);
+}
+
+// The window's reset: a new customer is checked and gives a price its currency, a new
+// currency reads the level range again.
+void reset(AfspraakForm& st) {
+  if (PRA.RELATIE.value() != st.last_relation) {
+    const bool found = read_customer();
+    if (PRA.RELATIE.value() != 0 && (!found || trimmed(REL.SOORT) != "D")) {
+      Ovlogic::FOUTIEVEINVOER(invalid_customer);
+      PRA.RELATIE = 0;
+      REL.clear();
+      if (st.window != nullptr) st.window->select(st.window->id_of("?PRA:RELATIE"));
+    } else if (st.vorm.soort == "P") {
+      // Only a price is in a currency: a discount or a level stays without one.
+      const std::string own = trimmed(REL.VALUTA);
+      PRA.VALUTA = own.empty() ? admin_currency() : own;
+    }
+    st.last_relation = static_cast<std::int32_t>(PRA.RELATIE.value());
+  }
+  if (trimmed(PRA.VALUTA) != st.last_currency) read_levels(st);
+  else show_levels(st);
+  // A discount or a level has no currency, and no currency's name beside the entry.
+  if (trimmed(PRA.VALUTA).empty()) VAL.clear();
+  if (st.window != nullptr) st.window->display();
+}
+
+// The kind rule, then the reset.
+void rules(AfspraakForm& st) {
+  read_customer();
+  apply_afspraak_regels(st.vorm, trimmed(REL.VALUTA));
+  reset(st);
+}
+
+}  // namespace
+
+AfspraakVorm afspraak_vorm() {
+  AfspraakVorm v;
+  if (PRA.STAFFEL.value() != 0) v.soort = "S";
+  else if (!PRA.KORTING.value().is_zero() || !PRA.KORTING2.value().is_zero()) v.soort = "K";
+  else v.soort = "P";
+  v.staffels = trimmed(PRA.STAFFELS) == "G" ? "N" : "J";
+  return v;
+}
+
+void apply_afspraak_regels(AfspraakVorm& vorm, std::string_view klant_valuta) {
+  const rt::Decimal none(0);
+  if (vorm.soort == "S") {
+    PRA.VALUTA = "";
+    if (PRA.STAFFEL.value() == 0) PRA.STAFFEL = 1;
+    vorm.staffels = "N";
+    PRA.PRIJS = none;
+    PRA.KORTING = none;
+  } else if (vorm.soort == "K") {
+    PRA.VALUTA = "";
+    PRA.PRIJS = none;
+    PRA.STAFFEL = 0;
+  } else {
+    if (trimmed(PRA.VALUTA).empty()) PRA.VALUTA = klant_valuta.empty() ? admin_currency() : std::string(klant_valuta);
+    PRA.KORTING = none;
+    PRA.STAFFEL = 0;
+  }
+  if (vorm.staffels == "J") {
+    // A break begins only after the one before it.
+    if (zero(PRA.STAFFEL2)) {
+      PRA.PRIJS2 = none;
+      PRA.KORTING2 = none;
+      PRA.STAFFEL3 = 0;
+    }
+    if (zero(PRA.STAFFEL3)) {
+      PRA.PRIJS3 = none;
+      PRA.KORTING3 = none;
+      PRA.STAFFEL4 = 0;
+    }
+    if (zero(PRA.STAFFEL4)) {
+      PRA.PRIJS4 = none;
+      PRA.KORTING4 = none;
+    }
+    if (vorm.soort == "P") {
+      PRA.KORTING2 = none;
+      PRA.KORTING3 = none;
+      PRA.KORTING4 = none;
+    } else {
+      PRA.PRIJS2 = none;
+      PRA.PRIJS3 = none;
+      PRA.PRIJS4 = none;
+    }
+  } else {
+    for (rt::FieldBase* f : {static_cast<rt::FieldBase*>(&PRA.STAFFEL2), static_cast<rt::FieldBase*>(&PRA.STAFFEL3),
+                             static_cast<rt::FieldBase*>(&PRA.STAFFEL4), static_cast<rt::FieldBase*>(&PRA.PRIJS2),
+                             static_cast<rt::FieldBase*>(&PRA.PRIJS3), static_cast<rt::FieldBase*>(&PRA.PRIJS4),
+                             static_cast<rt::FieldBase*>(&PRA.KORTING2), static_cast<rt::FieldBase*>(&PRA.KORTING3),
+                             static_cast<rt::FieldBase*>(&PRA.KORTING4)})
+      f->clear();
+  }
+}
+
+int afspraak_niveaus(AfspraakVorm& vorm) {
+  const std::string currency = trimmed(PRA.VALUTA);
+  const int highest = ovlogic::sales_break_range(trimmed(PRA.ARTIKEL), currency.empty() ? admin_currency() : currency).high;
+  if (highest == 0) {
+    PRA.STAFFEL = 0;
+    if (vorm.soort == "S") vorm.soort = "K";
+  }
+  return highest;
+}
+
+AfspraakFout afspraak_fout(const AfspraakVorm& vorm) {
+  if (PRA.RELATIE.value() == 0) return {"U heeft geen klant opgegeven.", "?PRA:RELATIE"};
+  if (!read_customer() || trimmed(REL.SOORT) != "D") return {invalid_customer, "?PRA:RELATIE"};
+  if (vorm.staffels == "J" && vorm.soort != "S") {
+    if (!zero(PRA.STAFFEL3) && PRA.STAFFEL3.value() <= PRA.STAFFEL2.value())
+      return {"Staffel 3 moet bij een groter aantal beginnen dan staffel 2.", "?PRA:STAFFEL3"};
+    if (!zero(PRA.STAFFEL4) && PRA.STAFFEL4.value() <= PRA.STAFFEL3.value())
+      return {"Staffel 4 moet bij een groter aantal beginnen dan staffel 3.", "?PRA:STAFFEL4"};
+  }
+  return {};
+}
+
+rt::ui::FormDecl artikel_prijsafspraak_form() {
+  auto st = std::make_shared<AfspraakForm>();
+  // The request the form is called with, before the run takes it over: the declaration is made per call.
+  st->request = static_cast<Request>(GLOBALREQUEST);
+  // The caller leaves the article of a new agreement in the buffer, which priming clears.
+  st->artikel = trimmed(PRA.ARTIKEL);
+  const auto kind_rules = [st] { rules(*st); };
+  const std::string discount = Ovlogic::discount_picture();
+  const std::string price = "@n-13`2b";
+  const std::string quantity = "@n_8~ +~b";
+
+  rt::ui::FormDecl f;
+  f.procedure = "UpdateArtikelPrijsAfspraak";
+  f.access = Access::PRIJSAFSPRAAK;
+  f.relate = Relate::PRIJSAFSPRAAK;
+  f.captions = {"Prijs-, korting- of staffelafspraak raadplegen", "Prijs-, korting- of staffelafspraak toevoegen",
+                "Prijs-, korting- of staffelafspraak wijzigen"};
+  // A break's quantity with its price or its discount on one line, as the kind asks.
+  constexpr int wide = 11;
+  const auto break_line = [&](int n, rt::FieldBase& qty, rt::FieldBase& prijs, rt::FieldBase& korting) {
+    const std::string nth = std::to_string(n) + "de";
+    return std::vector<rt::ui::FormField>{
+        {.kind = Kind::Spin, .prompt = "Staffel " + std::to_string(n) + ":", .field = &qty, .width = wide,
+         .picture = quantity, .low = 0, .high = 99999999,
+         .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(n) + " begint", .history = true,
+         .accepted = kind_rules, .entry_width = true},
+        {.kind = Kind::Entry, .field = &prijs, .width = wide, .picture = price,
+         .tooltip = "Voer hier de " + nth + " staffelprijs in", .history = true, .read_only_in_view = true,
+         .same_line = true},
+        {.kind = Kind::Spin, .field = &korting, .width = wide, .picture = discount, .low = 0, .high = 100,
+         .tooltip = "Geef hier de korting voor de " + nth + " staffel op", .history = true, .same_line = true,
+         .entry_width = true},
+    };
+  };
+  std::vector<rt::ui::FormField> fields = {
+      {.kind = Kind::Lookup, .prompt = "&Klant:", .field = &PRA.RELATIE, .width = 10,
+       .picture = Ovlogic::SETRELATIENUMMERSTRING(), .tooltip = "Geef hier een geldig klantnummer op", .history = true,
+       .read_only_in_view = true,
+       .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .name = &REL.NAAM, .list_with = SelectRelatie,
+                  .argument = "K", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7),
+                  .button_tip = "Selecteer een klant (F7)", .button_icon = "Icons\\magnifier.ico"},
+       .accepted = [st] { reset(*st); }},
+      {.kind = Kind::Lookup, .prompt = "&Valuta:", .field = &PRA.VALUTA, .width = 5,
+       .tooltip = "Geef hier een geldige valutasoort op", .history = true, .read_only_in_view = true,
+       .lookup = {.other = Access::VALUTA, .key = &VAL.CodeKey, .name = &VAL.NAAM, .list = BrowseValuta,
+                  .button_tip = "Selecteer een valuta", .button_icon = "Icons\\magnifier.ico"},
+       .accepted = [st] { reset(*st); }},
+      {.kind = Kind::Radio, .prompt = "Soort afspraak", .choices = " &Prijs|#P| &Korting|#K| &Staffel|#S",
+       .name = "?LOC:SOORT", .value = rt::ui::bind(st->vorm.soort)},
+      {.kind = Kind::Entry, .prompt = "Afwijkend EAN:", .field = &PRA.EAN, .width = 14, .picture = "@n_13b",
+       .tooltip = "Klant heeft eigen EAN code voor artikel", .history = true, .read_only_in_view = true},
+      {.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRA.MUTATIEDATUM, .width = 13,
+       .picture = "@d6-", .tooltip = "Datum laatste mutatie", .history = true, .read_only_in_view = true},
+      {.kind = Kind::Entry, .prompt = "Prijs:", .field = &PRA.PRIJS, .width = wide, .picture = price,
+       .tooltip = "Geef hier de nettoprijs op", .history = true, .read_only_in_view = true, .new_column = true},
+      {.kind = Kind::Spin, .prompt = "Korting:", .field = &PRA.KORTING, .width = wide, .picture = discount, .low = 0,
+       .high = 100, .tooltip = "Geef hier de korting op", .history = true, .entry_width = true},
+      {.kind = Kind::Spin, .prompt = "Staffel:", .field = &PRA.STAFFEL, .width = wide, .picture = "@n1b", .low = 0,
+       .high = 4, .tooltip = "Geef hier de staffel op", .history = true, .entry_width = true},
+      {.kind = Kind::DropList, .prompt = "S&taffels:", .width = wide, .choices = "Ja|#J|Nee|#N",
+       .tooltip = "Geef aan of u gebruik wilt maken van staffels", .name = "?LOC:STAFFELS",
+       .value = rt::ui::bind(st->vorm.staffels), .accepted = kind_rules, .entry_width = true},
+  };
+  for (auto&& line : {break_line(2, PRA.STAFFEL2, PRA.PRIJS2, PRA.KORTING2),
+                      break_line(3, PRA.STAFFEL3, PRA.PRIJS3, PRA.KORTING3),
+                      break_line(4, PRA.STAFFEL4, PRA.PRIJS4, PRA.KORTING4)})
+    fields.insert(fields.end(), line.begin(), line.end());
+  // The kind chosen: its rule, then its own entry takes the focus.
+  for (rt::ui::FormField& field : fields) {
+    if (field.name != "?LOC:SOORT") continue;
+    field.accepted = [st] {
+      rules(*st);
+      if (st->window == nullptr) return;
+      rt::ui::Window& w = *st->window;
+      const char* entry = st->vorm.soort == "S" ? "?PRA:STAFFEL" : st->vorm.soort == "K" ? "?PRA:KORTING" : "?PRA:PRIJS";
+      // Enabled now already, so that it can take the focus; the states that follow agree.
+      w.enable(w.id_of(entry));
+      w.select(w.id_of(entry));
+    };
+  }
+  f.tabs = {{"Algemeen", std::move(fields)}};
+
+  f.saved_key = {[] {
+                   B2B::SAVEPRIJSAFRPAAKKEY = {.SAVERELATIE = static_cast<std::int32_t>(PRA.RELATIE.value()),
+                                               .SAVEGROEP = static_cast<std::int16_t>(PRA.GROEP.value()),
+                                               .SAVEARTIKEL = trimmed(PRA.ARTIKEL),
+                                               .SAVEVALUTA = trimmed(PRA.VALUTA)};
+                 },
+                 [] { B2B::SAVEPRIJSAFRPAAKKEY = {}; }};
+  f.prime = [st] {
+    if (trimmed(PRA.ARTIKEL).empty()) PRA.ARTIKEL = st->artikel;
+    PRA.STAFFELS = "G";
+    PRA.VALUTA = admin_currency();
+  };
+  f.before_show = [st](rt::ui::Window& w) {
+    st->window = &w;
+    for (const char* c : {"?PRA:KORTING", "?PRA:KORTING2", "?PRA:KORTING3", "?PRA:KORTING4"})
+      Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(c));
+    w.set_icon("Icons\\money_euro.ico");
+  };
+  f.on_open = [st] {
+    st->relations = std::make_unique<rt::OpenGuard>(*Access::RELATIE);
+    const std::string ean = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EanRelatie");
+    st->ean = rt::rtrim(ean) == "1";
+    st->vorm = afspraak_vorm();
+    st->last_relation = static_cast<std::int32_t>(PRA.RELATIE.value());
+    read_customer();
+    read_levels(*st);
+    rules(*st);
+    if (st->window == nullptr) return;
+    rt::ui::Window& w = *st->window;
+    if (st->request == Request::View) w.disable(w.id_of("?LOC:SOORT"));
+    const char* first = st->request == Request::Insert ? "?PRA:RELATIE"
+                        : st->vorm.soort == "S"        ? "?PRA:STAFFEL"
+                        : st->vorm.soort == "K"        ? "?PRA:KORTING"
+                                                       : "?PRA:PRIJS";
+    w.select(w.id_of(first));
+  };
+  f.control_states = [st] {
+    const bool p = st->vorm.soort == "P", k = st->vorm.soort == "K", s = st->vorm.soort == "S";
+    const bool breaks = st->vorm.staffels == "J" && !s;
+    std::vector<std::pair<std::string, ControlState>> out = {
+        {"?PRA:PRIJS", {.disabled = !p}},
+        {"?PRA:KORTING", {.disabled = !k}},
+        {"?PRA:STAFFEL", {.disabled = !s}},
+        {"?PRA:VALUTA", {.disabled = !p}},
+        {"?PRA:VALUTAZoek", {.disabled = !p}},
+        // A level has no breaks.
+        {"?LOC:STAFFELS", {.disabled = s}},
+        {"?PRA:STAFFEL2", {.hidden = !breaks}},
+        {"?PRA:STAFFEL3", {.hidden = !breaks, .disabled = zero(PRA.STAFFEL2)}},
+        {"?PRA:STAFFEL4", {.hidden = !breaks, .disabled = zero(PRA.STAFFEL3)}},
+        {"?PRA:EAN", {.hidden = !st->ean, .disabled = trimmed(PRA.ARTIKEL).empty()}},
+        // The table dates the row; a new one has no date yet.
+        {"?PRA:MUTATIEDATUM", {.hidden = st->request == Request::Insert, .read_only = true}},
+    };
+    const rt::FieldBase* quantities[] = {&PRA.STAFFEL2, &PRA.STAFFEL3, &PRA.STAFFEL4};
+    for (int i = 0; i < 3; ++i) {
+      const std::string n = std::to_string(i + 2);
+      out.push_back({"?PRA:PRIJS" + n, {.hidden = !breaks || !p, .disabled = zero(*quantities[i])}});
+      out.push_back({"?PRA:KORTING" + n, {.hidden = !breaks || !k, .disabled = zero(*quantities[i])}});
+    }
+    return out;
+  };
+  f.before_store = [st]() -> rt::ui::Verdict {
+    rules(*st);
+    const AfspraakFout fault = afspraak_fout(st->vorm);
+    if (!fault.message.empty()) return rt::ui::Refusal{.field = fault.control, .message = fault.message};
+    PRA.STAFFELS = st->vorm.staffels == "N" ? std::string("G") : st->vorm.soort;
+    return rt::ui::passed();
+  };
+  return f;
+}
+
+}  // namespace ovmaster
+
+void UpdateArtikelPrijsAfspraak() { ovlogic::run_form(ovmaster::artikel_prijsafspraak_form(), Ovmaster::settings()); }

@@ -1,0 +1,28 @@
+#pragma once
+// The trade library's tests run in the program's own chain: the code tables' test world (user
+// "JAN" with every right, the headless driver) with this library loaded and started as well.
+
+#include "ovcodes/tests/ovcodes_fixture.h"
+#include "ovtrade/ovtrade.h"
+#include "tests/program.h"
+
+namespace ovtrade::testing {
+
+using ovcodes::testing::strip;
+
+class TradeTest : public ovcodes::testing::CodeTableTest {
+protected:
+  void SetUp() override {
+    CodeTableTest::SetUp();
+    Ovtrade::load();
+    Ovtrade::INIT(&ovtest::program_errors(), &ovtest::program_settings());
+  }
+  void TearDown() override {
+    driver_.reset();  // closes what is still open and waits for the procedures' threads
+    Ovtrade::KILL();
+    Ovtrade::unload();
+    CodeTableTest::TearDown();
+  }
+};
+
+}  // namespace ovtrade::testing
