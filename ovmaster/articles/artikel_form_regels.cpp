@@ -22,6 +22,7 @@
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/ui/window.h"
 
 namespace ovmaster::artikel_regels {
@@ -307,6 +308,7 @@ bool may_delete() {
 
 std::string follow_up_warning() {
   if (ART.VERVOLGARTIKEL.is_blank()) return {};
+  const rt::OpenGuard use(*Access::ARTIKEL);
   const std::string code(ART.CODE.get_text());
   const bool online = ART.ONLINE.get_int() != 0;
   ART.CODE = std::string(ART.VERVOLGARTIKEL.get_text());

@@ -13,6 +13,8 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "runtime/core/date.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
@@ -69,6 +71,16 @@ protected:
     });
   }
 
+  // A stock mutation of `quantity` of `code` into warehouse 1: the article's technical stock.
+  void add_stock(const char* code, int quantity) {
+    insert(Access::REGEL, [&] {
+      REG.ARTIKEL = code;
+      REG.MAGAZIJN = 1;
+      REG.GELEVERD = quantity;
+      REG.MAGAZIJNDATUM = rt::make_date(2026, 1, 5);
+    });
+  }
+
   // The form on a thread of its own, on article `code` (empty: a cleared and primed buffer,
   // as the list hands over a new article).
   rt::ui::testing::Run<Outcome> form(rt::ui::Request request, const std::string& code = {}) {
@@ -86,6 +98,13 @@ protected:
       UpdateArtikel();
       return Outcome{GLOBALRESPONSE, ART.CODE.str(), GLO::SAVEWEBARTIKEL, WC::SAVEAFBEELDING1};
     });
+  }
+
+  // "Annuleren", and "Yes" to the question whether to give up what was changed.
+  static void cancel(const rt::ui::testing::Run<Outcome>& run) {
+    run.screen().press("?Annuleren");
+    if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(rt::MessageAnswer::Yes);
+    run.result();
   }
 
   // The stored article `code` read into the buffer of the calling thread; false when absent.
