@@ -237,7 +237,19 @@ TEST_F(ArtikelFormTest, FollowUpQuantityResetTickAndThePendingPriceMessage) {
 // A group of another kind is refused and cleared; a code CHECKARTIKELCODE refuses keeps the
 // focus; a new article is stored with its code and a follow-up article that does not exist is
 // warned about after the save.
-TEST_F(ArtikelFormTest, ANewArticleIsCheckedStoredAndItsFollowUpWarnedAbout) {
+class NewArticleTest : public ArtikelFormTest {
+protected:
+  void checked_stored_and_warned();
+};
+
+TEST_F(NewArticleTest, ANewArticleIsCheckedStoredAndItsFollowUpWarnedAbout) { checked_stored_and_warned(); }
+
+TEST_F(NewArticleTest, ANewArticleIsStoredOnTheDataServer) {
+  if (!use_data_server()) return;
+  checked_stored_and_warned();
+}
+
+void NewArticleTest::checked_stored_and_warned() {
   seed_codes();
   add_article("BESTAAT");
   auto run = form(Request::Insert);
