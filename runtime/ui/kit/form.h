@@ -239,6 +239,13 @@ struct FormTab {
   // A tab hidden until this key is pressed in the window, which shows and opens it.
   Keystroke shown_by;
   std::vector<FormRows> row_lists;  // below the trees
+  // Its fields stand above the tab sheet, always in sight, instead of on a page of it (the
+  // code and name that identify the record). `text` names it only for the form's own files.
+  bool above = false;
+  // The text of the tab inside which this one is a page, on a sheet of its own (named as that
+  // tab with "Blad" added) below that tab's controls: prices per kind under "Prijzen". Empty:
+  // a page of the form's sheet.
+  std::string within;
 };
 
 // What a control is for one kind of record, over what the form declares for it.
@@ -375,6 +382,12 @@ struct FormDecl {
   std::string ok_tip;
   // A row of buttons above the tabs (actions on the record that open other windows).
   std::vector<FormButton> top_buttons;
+  // A delete that delete_guard refuses answers None instead of Cancelled, for callers that
+  // tell a refused delete from a question the user said no to.
+  bool refused_delete_answers_none = false;
+  // A field's value was accepted after its checks by the user's own action, not in the pass of
+  // "OK" over every field: rules that ask the user or put a value back act here.
+  std::function<void(const FieldBase&)> on_user_accepted;
 };
 
 // Shows `rows` in the FormRows list `name` of a running form's window, `selected` the selected
