@@ -712,6 +712,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
           f, view, *c.rows, *c.relate, w.id_of(c.name), w.id_of(c.name + "Groep")));
       const int first = c.ticks ? 1 : 0;
       if (c.in_insert && c.range == nullptr) child.set_in_insert(true);
+      if (c.usable_when) child.set_usable(c.usable_when);
       if (c.range != nullptr) child.set_range(*c.range, c.parent_fields, c.locator ? w.id_of(c.name + "Locator") : 0);
       else if (c.order != nullptr) child.browse().add_sort_order(*c.order);
       if (c.ticks) child.add_link_column(0, c.ticks);
@@ -781,6 +782,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       if (tr.on_select)
         f.add_selection_hook(w.id_of(tr.name), [&tree, &tr] { tr.on_select(tree.selected_node()); });
       if (tr.top_open) tree.keep_top_open(true);
+      if (tr.on_accept) tree.set_accepted([&tree, &tr](int row) { tr.on_accept(&tree.node(row)); });
       if (tr.made) tr.made(tree);
     }
   }

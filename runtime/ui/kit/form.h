@@ -190,6 +190,12 @@ struct FormChild {
   // read from the buffers (the person form with the relation's web contact). Says nothing to
   // the list; it lets the walk of declared windows check that such a form exists.
   std::string form_name;
+  // Whether the list is usable, asked at every reset in place of "once the record is stored":
+  // while it answers false the list reads no rows and its container is disabled; answering
+  // true it works during an insert as well, its range then on fields outside the form's record
+  // that the hooks keep (the code a new record's rows go under before the record is stored).
+  // Empty: usable once the record is stored.
+  std::function<bool()> usable_when;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
@@ -208,6 +214,9 @@ struct FormTree {
   std::function<void(TreeList&)> made;
   // The top nodes stay open (a root node over the tree), also after "-".
   bool top_open = false;
+  // A node clicked, or Enter on it: what the tree does with it (a tick written); the
+  // selection alone, by the arrow keys, does nothing then. Empty: nothing.
+  std::function<void(const TreeList::Node*)> on_accept;
 };
 
 // A list on a tab of rows that are no records of a table (the files of a folder), below the
