@@ -80,7 +80,7 @@ rt::ui::FormDecl artikel_taal_form(std::string_view article, std::string_view la
                        if (!chosen || chosen->empty()) return std::nullopt;
                        return chosen->string();
                      }});
-  general.push_back({.kind = Kind::Button, .prompt = "Open PDF datasheet", .width = 90,
+  general.push_back({.kind = Kind::Button, .prompt = "Open PDF datasheet", .width = 110,
                      .tooltip = "Open PDF datasheet", .name = "?OpenDatasheet",
                      .accepted = [] { Ovlogic::OPENDOCUMENT(std::string(GLO::MAPDATASHEET), TLA.DATASHEET.str()); },
                      .icon = "Icons\\acrobatreader.ico"});
