@@ -82,9 +82,14 @@ void refresh(const Acties& a) {
   if (a.window != nullptr) a.window->display();
 }
 
+// The tab whose caption, without its "&", starts with `caption` ("Web" finds "Web / Kwarnotel").
 FormTab* tab(FormDecl& form, std::string_view caption) {
-  for (FormTab& t : form.tabs)
-    if (t.text == caption) return &t;
+  for (FormTab& t : form.tabs) {
+    std::string plain;
+    for (char c : t.text)
+      if (c != '&') plain += c;
+    if (plain.starts_with(caption)) return &t;
+  }
   return nullptr;
 }
 
@@ -166,7 +171,7 @@ void add_command_buttons(FormDecl& form, const std::shared_ptr<Acties>& a) {
                                 .icon = s.icon,
                                 .changes_record = true});
   }
-  if (FormTab* web = tab(form, "&Web")) {
+  if (FormTab* web = tab(form, "Web")) {
     web->fields.push_back({.kind = Kind::Button, .prompt = "Gerelateerde artikelen", .width = 100,
                            .tooltip = "Koppel aan dit artikel gerelateerde producten", .name = "?PRODUCTGERELATEERD",
                            .accepted = [a] {
@@ -210,7 +215,7 @@ std::optional<std::string> choose_datasheet() {
 }
 
 void add_pictures(FormDecl& form) {
-  FormTab* t = tab(form, "Af&beeldingen");
+  FormTab* t = tab(form, "Afbeeldingen");
   if (t == nullptr) return;
   rt::FieldBase* pictures[] = {&ART.AFBEELDING1, &ART.AFBEELDING2, &ART.AFBEELDING3};
   for (int i = 0; i < 3; ++i) {
@@ -244,7 +249,7 @@ void add_pictures(FormDecl& form) {
 // Colour flag and the texts per language
 
 void add_flag(FormDecl& form, const std::shared_ptr<Acties>& a) {
-  FormTab* t = tab(form, "&Algemeen");
+  FormTab* t = tab(form, "Algemeen");
   if (t == nullptr) return;
   place(*t, ART.VLAG,
         {.kind = Kind::Button, .prompt = "Vlag", .width = 40, .tooltip = "Markeer artikel met een vlag",
@@ -289,7 +294,7 @@ void open_language(Acties& a, const char* language) {
 }
 
 void add_languages(FormDecl& form, const std::shared_ptr<Acties>& a) {
-  FormTab* t = tab(form, "&Web");
+  FormTab* t = tab(form, "Web");
   if (t == nullptr) return;
   bool first = true;
   for (const Language& l : flag_languages) {
