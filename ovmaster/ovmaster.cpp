@@ -6,6 +6,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
 #include "ovmaster/articles/artikel_form.h"
+#include "ovmaster/articles/artikel_taal.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -94,6 +95,12 @@ constexpr Export g_exports[] = {
     {.name = "REPORTPRODUCTEN", .with_argument = [](std::string_view p) { ReportProducten(p == "1" ? 1 : 0); }},
     // Article form
     {.name = "UPDATEARTIKEL", .procedure = UpdateArtikel},
+    // Article texts per language: the article code and the language code as one text, "|"
+    // between them ("A-100|UK"); empty: the row in the buffer, as the language list calls it.
+    {.name = "UPDATEARTIKELTAAL", .with_argument = [](std::string_view text) {
+       const ovmaster::ArtikelTaalArguments a = ovmaster::artikel_taal_arguments(text);
+       UpdateArtikelTaal(a.article, a.language);
+     }},
 };
 
 }  // namespace
