@@ -110,11 +110,13 @@ rt::ui::FormDecl artikel_form() {
   };
   header.push_back(std::move(code));
   header.push_back(entry("&Omschrijving:", ART.OMSCHRIJVING, 40, "@s40", "Geef hier de artikelomschrijving in"));
+  // Group and brand beside code and description, so that the tabs get the height.
   header.push_back(lookup("&Groep:", ART.GROEP, 4,
                           {.other = Access::GROEP, .key = &GRP.NummerKey, .name = &GRP.NAAM,
                            .list_with = BrowseGroep, .argument = "A", .blank_allowed = false,
                            .button_tip = "Selecteer een artikelgroep"},
                           "@n4b"));
+  header.back().new_column = true;
   header.push_back(lookup("&Merk:", ART.MERK, 6,
                           {.other = Access::MERK, .key = &MRK.NummerKey, .name = &MRK.NAAM, .list = BrowseMerk,
                            .button_tip = "Selecteer een merk"},
@@ -127,7 +129,7 @@ rt::ui::FormDecl artikel_form() {
   general.push_back(entry("EAN omverpakking:", ART.EANOMVERPAKKING, 14, "@n_14b"));
   general.push_back(entry("OE&M-code:", ART.OEM, 14, "@s14"));
   general.push_back({.kind = Kind::Memo, .prompt = "&Uitgebreide omschrijving:", .field = &ART.OMSCHRIJVINGUITGEBREID,
-                     .width = 40, .history = true, .read_only_in_view = true, .lines = 3});
+                     .width = 40, .history = true, .read_only_in_view = true, .lines = 2});
   general.push_back(check("Uitgebreide omschrijving op order / factuur vermelden", ART.OMSCHRIJVINGUITGEBREIDFACTUUR));
   general.push_back(check("Uitgebreide omschrijving op website vermelden", ART.OMSCHRIJVINGUITGEBREIDWEB));
   general.push_back(entry("&Eenheid:", ART.EENHEID, 3, "@s3", "Geef hier eenheid op (mtr, kg, stk ...)"));
