@@ -282,6 +282,40 @@ void NewArticleTest::checked_stored_and_warned() {
   EXPECT_EQ(ART.VERVOLGAANTAL.get_int(), 1);
 }
 
+// Rows the side lists wrote under a new article's code go when the insert is cancelled; those of
+// a stored article stay when its change is.
+TEST_F(ArtikelFormTest, ACancelledInsertTakesTheRowsItsListsWroteWithIt) {
+  seed_codes();
+  add_article("OUD");
+  const auto text_of = [this](const char* code) {
+    insert(Access::TAALARTIKEL, [&] {
+      TLA.ARTIKEL = code;
+      TLA.TAAL = "UK";
+      TLA.OMSCHRIJVING = "Text";
+    });
+  };
+  const auto has_text = [](const char* code) {
+    Access::TAALARTIKEL->open();
+    TLA.ARTIKEL = code;
+    TLA.TAAL = "UK";
+    const bool found = Access::TAALARTIKEL->try_fetch(TLA.ArtikelKey) == rt::data::Status::Ok;
+    Access::TAALARTIKEL->close();
+    return found;
+  };
+  auto run = form(Request::Insert);
+  Screen s = run.screen();
+  s.type("?ART:CODE", "NIEUW");
+  s.type("?ART:OMSCHRIJVING", "Nieuw");  // the code is taken as the side lists' code
+  text_of("NIEUW");
+  cancel(run);
+  EXPECT_FALSE(has_text("NIEUW"));
+
+  text_of("OUD");
+  auto change = form(Request::Change, "OUD");
+  cancel(change);
+  EXPECT_TRUE(has_text("OUD"));
+}
+
 // A stock article and a web-shop article are not deleted: the form answers 0.
 TEST_F(ArtikelFormTest, ADeleteOfAStockOrWebArticleIsRefusedWithZero) {
   seed_codes();
