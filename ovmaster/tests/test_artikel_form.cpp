@@ -59,6 +59,35 @@ TEST_F(ArtikelFormTest, ANewArticleStartsWithItsDefaults) {
   }
 }
 
+// The unit in capitals, the price unit with two decimals and its multiplication box, the
+// outer-packaging EAN: each only with its setting; price unit 1 clears the multiplication.
+TEST_F(ArtikelFormTest, TheSettingsShapeTheUnitFields) {
+  seed_codes();
+  for (const char* key : {"CAPSeenheid", "PrijseenheidKeuze", "EanOmverpakking"})
+    ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), key, "1"), 0);
+  add_article("ROL", [] {
+    ART.EENHEID = "mtr";
+    ART.EENHEIDPRIJSVERMENIGVULDIGING = 1;
+  });
+  auto run = form(Request::Change, "ROL");
+  Screen s = run.screen();
+  EXPECT_EQ(s.value("?ART:EENHEID"), "MTR");
+  EXPECT_FALSE(s.hidden("?ART:EANOMVERPAKKING"));
+  EXPECT_FALSE(s.hidden("?ART:EENHEIDPRIJSVERMENIGVULDIGING"));
+  EXPECT_FALSE(s.enabled("?ART:EENHEIDPRIJSVERMENIGVULDIGING"));  // price unit 1
+  s.type("?ART:EENHEIDPRIJS", "2,5");
+  EXPECT_EQ(strip(s.value("?ART:EENHEIDPRIJS")), "2,50");
+  EXPECT_TRUE(s.enabled("?ART:EENHEIDPRIJSVERMENIGVULDIGING"));
+  s.type("?ART:EENHEID", "kg");
+  EXPECT_EQ(s.value("?ART:EENHEID"), "KG");
+  s.type("?ART:EENHEIDPRIJS", "1");
+  s.press("?OK");
+  EXPECT_EQ(run.result().response, 1);
+  ASSERT_TRUE(stored("ROL"));
+  EXPECT_EQ(ART.EENHEIDPRIJSVERMENIGVULDIGING.get_int(), 0);
+  EXPECT_EQ(ART.EENHEID.str(), "KG");
+}
+
 // The check-box rules over the request and right 405: what each control is for an article of
 // each kind, and what the rules never switch on.
 TEST_F(ArtikelFormTest, TheCheckBoxRulesFollowTheRecordTheRequestAndTheRights) {
