@@ -33,6 +33,35 @@ TEST(ArtikelFormTexts, TheFeedTextsAreThePlainFiguresOfNitrogenAndPhosphate) {
   }
 }
 
+// What the change triggers read while the form is open: the web flag as opened and, for a
+// web-shop article, the file names of its pictures without their folders.
+TEST(ArtikelFormHandOver, TheWebFlagAndThePictureNamesAsOpened) {
+  struct Case {
+    int web;
+    Request request;
+    const char* first;  // WC:SAVEAFBEELDING1 then 2
+    const char* second;
+  } cases[] = {
+      {1, Request::Change, "kas.jpg", "zak.png"},
+      {0, Request::Change, "", ""},
+      {1, Request::Insert, "", ""},
+  };
+  for (const Case& c : cases) {
+    ART.clear();
+    ART.WEB = c.web;
+    ART.AFBEELDING1 = "kunstmest\\kas.jpg";
+    ART.AFBEELDING2 = "D:/Foto's/zak.png";
+    artikel_regels::hand_over(c.request);
+    EXPECT_EQ(GLO::SAVEWEBARTIKEL, c.web);
+    EXPECT_EQ(WC::SAVEAFBEELDING1, c.first);
+    EXPECT_EQ(WC::SAVEAFBEELDING2, c.second);
+    EXPECT_EQ(WC::SAVEAFBEELDING3, "");
+  }
+  GLO::SAVEWEBARTIKEL = 0;
+  WC::SAVEAFBEELDING1.clear();
+  WC::SAVEAFBEELDING2.clear();
+}
+
 // A new article: price unit 1, on the price list, a stock article unless "VoorraadPresetting"
 // is "1"; the code open, the Ctrl+W hint away, the informative price only for a non-stock one.
 TEST_F(ArtikelFormTest, ANewArticleStartsWithItsDefaults) {
@@ -179,6 +208,7 @@ TEST_F(ArtikelFormTest, OpeningClearsWhatTheRulesForbidAndSavingStoresIt) {
     EXPECT_EQ(out.response, 1) << code;
     // The change triggers saw the web flag as it was when the form opened; closed, it is gone.
     EXPECT_EQ(out.save_web, 0);
+    EXPECT_EQ(out.save_picture, "");
   }
   ASSERT_TRUE(stored("OUD"));
   EXPECT_EQ(ART.WEB.get_int() + ART.ONLINE.get_int(), 0);
