@@ -99,7 +99,8 @@ void call_row_form(void (*form)(), bool proposes_price) {
     ART.MUTATIEPRIJS = 0;
   }
   // The form shows the buffer again, so that "OK" stores what the row form left in it.
-  if (l && l->window != nullptr) l->window->display();
+  if (l && l->form && l->form->refresh) l->form->refresh();
+  else if (l && l->window != nullptr) l->window->display();
 }
 
 void UpdateArtikelPrijsVerkoopVanLijst() { call_row_form(forms().verkoop, false); }
