@@ -135,7 +135,7 @@ void add_artikel_boom(rt::ui::FormDecl& form, const std::shared_ptr<ArtikelFormS
   tree.header = "Productcategorieën";
   tree.width = 200;
   tree.icons = {"~Icons\\check_box.ico", "~Icons\\check_box_off.ico"};
-  tree.rows_shown = 14;
+  tree.rows_shown = 8;
   tree.children = [b](const rt::ui::TreeList::Node* parent) {
     if (b->broken) return std::vector<rt::ui::TreeList::Node>{};
     try {
