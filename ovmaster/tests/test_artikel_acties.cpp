@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,9 +27,12 @@
 #include "ovmaster/articles/artikel_acties.h"
 #include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/ovmaster.h"
+#include "ovmaster/tests/artikel_acties_form.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
+#include "runtime/qt/application.h"
 #include "runtime/ui/kit/form.h"
 
 namespace ovmaster::testing {
@@ -38,34 +42,6 @@ using rt::MessageAnswer;
 using rt::ui::KeyCode;
 using rt::ui::Request;
 using rt::ui::testing::Screen;
-using Kind = rt::ui::FormField::Kind;
-
-// The article's fields the actions read, on the tabs the actions go to. The code entry is
-// open on a new article and after Ctrl+W.
-rt::ui::FormDecl small_form(const std::shared_ptr<ArtikelFormState>& s) {
-  rt::ui::FormDecl f;
-  f.procedure = "UpdateArtikel";
-  f.access = Access::ARTIKEL;
-  f.relate = Relate::ARTIKEL;
-  f.captions = {"Artikel raadplegen", "Artikel toevoegen", "Artikel wijzigen"};
-  f.tabs = {{"&Algemeen",
-             {{.prompt = "&Code:", .field = &ART.CODE, .width = 14, .read_only_in_view = true},
-              {.prompt = "&Omschrijving:", .field = &ART.OMSCHRIJVING, .width = 40, .read_only_in_view = true},
-              {.kind = Kind::Check, .prompt = "Artikel vermelden op website", .field = &ART.WEB},
-              {.kind = Kind::Check, .prompt = "Artikel beschikbaar in het kwarnotel", .field = &ART.ONLINE},
-              {.kind = Kind::Check, .prompt = "Artikel opnemen in voorraadadministratie", .field = &ART.VOORRAAD},
-              {.kind = Kind::Check, .prompt = "Artikel is een samengesteld product", .field = &ART.SAMENGESTELDPRODUCT},
-              {.kind = Kind::Button, .prompt = "Vlag", .field = &ART.VLAG}}},
-            {"Af&beeldingen", {}},
-            {"&Web", {}}};
-  f.prime = [] { ART.GROEP = 1; };
-  f.control_states = [s] {
-    return std::vector<std::pair<std::string, rt::ui::ControlState>>{
-        {"?ART:CODE", {.disabled = s->request != Request::Insert && !s->code_unlocked}}};
-  };
-  add_artikel_acties(f, s);
-  return f;
-}
 
 std::string text(const rt::Record& r, const rt::FieldBase& f) {
   return std::string(r.field(f.number()).get_text());
@@ -465,6 +441,46 @@ TEST_F(ArtikelActiesTest, PicturesAreStoredBelowTheirFolder) {
   EXPECT_EQ(strip(f.value("?ART:AFBEELDING2")), "Bakken/bak.png");
   f.type("?ART:DATASHEET", "bak.pdf");
   EXPECT_FALSE(f.hidden("?OpenPDF"));
+  cancel(run, f);
+}
+
+// The command buttons and the picture tab as the Qt front end draws them (offscreen), kept
+// beside the test program for a person to look at.
+TEST_F(ArtikelActiesTest, Screens) {
+  seed_world();
+  procedures({"BrowseArtikelHistorieVerkopen", "BrowseArtikelHistorieInkopen", "BrowseVoorraadInfo",
+              "BrowseArtikelkaart"});
+  const std::filesystem::path pictures = folder_ / "Afbeeldingen";
+  std::filesystem::create_directories(pictures);
+  GLO::MAPAFBEELDING = pictures.string();
+  {
+    // A small picture: a blue field with a white bar.
+    std::ofstream ppm(pictures / "bak.ppm", std::ios::binary);
+    ppm << "P6\n96 64\n255\n";
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 96; ++x) {
+        const bool bar = y > 26 && y < 38 && x > 10 && x < 86;
+        ppm.put(static_cast<char>(bar ? 255 : 40)).put(static_cast<char>(bar ? 255 : 90)).put(static_cast<char>(bar ? 255 : 170));
+      }
+  }
+  {
+    rt::OpenGuard open(*Access::ARTIKEL);
+    ART.CODE = "OUD";
+    ASSERT_EQ(Access::ARTIKEL->fetch(ART.CodeKey), rt::Severity::Benign);
+    ART.VLAG = 2;
+    ART.AFBEELDING1 = "bak.ppm";
+    ART.DATASHEET = "bak.pdf";
+    ASSERT_EQ(Access::ARTIKEL->update(), rt::Severity::Benign);
+  }
+  rt::qt::Application app(rt::qt::Application::Options{.offscreen = true});
+  app.show();
+  auto run = form(Request::Change, "OUD");
+  Screen f = run.screen();
+  ASSERT_TRUE(app.settle());
+  EXPECT_TRUE(app.save_screenshot(f.ref().id(), "ovmaster_artikel_acties.png"));
+  f.choose_tab("?CurrentTab", "Af&beeldingen");
+  ASSERT_TRUE(app.settle());
+  EXPECT_TRUE(app.save_screenshot(f.ref().id(), "ovmaster_artikel_afbeeldingen.png"));
   cancel(run, f);
 }
 
