@@ -5,6 +5,7 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
+#include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/articles/artikel_taal.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
@@ -92,6 +93,8 @@ constexpr Export g_exports[] = {
        ReportRelatieInkoopprijzen(static_cast<std::int32_t>(r), o.substr(0, 1), report_option(o, 1));
      }},
     {.name = "REPORTPRODUCTEN", .with_argument = [](std::string_view p) { ReportProducten(p == "1" ? 1 : 0); }},
+    // Article form
+    {.name = "UPDATEARTIKEL", .procedure = UpdateArtikel},
     // Article texts per language: the article code and the language code as one text, "|"
     // between them ("A-100|UK"); empty: the row in the buffer, as the language list calls it.
     {.name = "UPDATEARTIKELTAAL", .with_argument = [](std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
+#include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/articles/artikel_taal.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
@@ -70,6 +71,10 @@ void register_windows() {
       {.procedure = "PresetRelatieInkoopprijzen", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view r) { PresetRelatieInkoopprijzen(ovbase::long_argument(r)); }, .arguments = {"1"},
        .print_options_with = relatie_inkoopprijzen_preset},
+      // Article form
+      // A delete shows no window, only the question (or the refusal): the walk opens the rest.
+      {.procedure = "UpdateArtikel", .kind = DeclKind::Form, .run = UpdateArtikel,
+       .requests = {Request::Insert, Request::Change, Request::View}, .form = artikel_form},
       // Article texts per language: from the language list (no arguments) and from the flag
       // buttons (article and language, the language fixed).
       {.procedure = "UpdateArtikelTaal", .kind = DeclKind::Form,
