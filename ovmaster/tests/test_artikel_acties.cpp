@@ -150,8 +150,9 @@ protected:
     return {rows.begin(), rows.end()};
   }
 
-  // The form on a stored article (`code`) or a new one (blank), with `request`.
-  rt::ui::testing::Run<int> form(Request request, std::string code) {
+  // The form on a stored article (`code`) or a new one (blank), with `request`: the small form,
+  // or with `whole` the article form itself.
+  rt::ui::testing::Run<int> form(Request request, std::string code, bool whole = false) {
     return driver_->start("UpdateArtikel", [=] {
       Relate::ARTIKEL->open();
       ART.clear();
@@ -163,7 +164,10 @@ protected:
       state->request = request;
       state->code = code;
       ovlogic::set_request(request);
-      ovlogic::run_form(small_form(state), Ovmaster::settings());
+      if (whole)
+        UpdateArtikel();
+      else
+        ovlogic::run_form(small_form(state), Ovmaster::settings());
       const int response = GLOBALRESPONSE;
       Relate::ARTIKEL->close();
       return response;
@@ -235,11 +239,12 @@ private:
 class ArtikelActiesStoresTest : public ArtikelActiesTest, public ::testing::WithParamInterface<bool> {
 protected:
   ArtikelActiesStoresTest() { on_data_server_ = GetParam(); }
+  void renames_everything(bool whole);
 };
 
 // Ctrl+W opens the code; on "OK" the article and every row that names it go to the new code
 // together, the follow-up article of a web article with a web-shop change (not an addition).
-TEST_P(ArtikelActiesStoresTest, ANewCodeIsTakenByEveryRowThatNamesTheArticle) {
+void ArtikelActiesStoresTest::renames_everything(bool whole) {
   seed_world();
   const std::set<std::string> before = world();
   for (const char* row : {"ART VOLG>OUD", "PRD OUD", "SAM OUD/X-1", "SAM P-1/OUD", "TLA OUD/UK", "VRD OUD", "WCK 77 OUD"})
@@ -248,7 +253,7 @@ TEST_P(ArtikelActiesStoresTest, ANewCodeIsTakenByEveryRowThatNamesTheArticle) {
   const std::shared_ptr<ovbase::SyncProducers> previous = ovbase::set_sync_producers(shop);
   GLO::WEBSYNCOUTDIRECT = 1;
 
-  auto run = form(Request::Change, "OUD");
+  auto run = form(Request::Change, "OUD", whole);
   Screen f = run.screen();
   EXPECT_FALSE(f.enabled("?ART:CODE"));
   ctrl_w(f);
@@ -269,6 +274,9 @@ TEST_P(ArtikelActiesStoresTest, ANewCodeIsTakenByEveryRowThatNamesTheArticle) {
   EXPECT_EQ(world(), expected);
   EXPECT_EQ(shop->take(), std::vector<std::string>{"WEB ART 2 VOLG"});
 }
+
+TEST_P(ArtikelActiesStoresTest, ANewCodeIsTakenByEveryRowThatNamesTheArticle) { renames_everything(false); }
+TEST_P(ArtikelActiesStoresTest, TheArticleFormRenamesAsWell) { renames_everything(true); }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ArtikelActiesStoresTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PostgreSql" : "Sqlite"; });
