@@ -507,10 +507,10 @@ void add_artikel_acties(rt::ui::FormDecl& form, const std::shared_ptr<ArtikelFor
   auto a = std::make_shared<Acties>();
   a->form = state;
   a->request = state != nullptr ? state->request : Request::None;
+  add_languages(form, a);
   add_command_buttons(form, a);
   add_pictures(form);
   add_flag(form, a);
-  add_languages(form, a);
   add_hooks(form, a);
 }
 
