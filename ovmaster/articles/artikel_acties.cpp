@@ -236,7 +236,7 @@ void add_pictures(FormDecl& form) {
   place(*t, ART.DATASHEET,
         {.kind = Kind::File, .prompt = "&Datasheet:", .field = &ART.DATASHEET, .width = 50, .history = true,
          .read_only_in_view = true, .folder = datasheet_folder, .choose_file = choose_datasheet});
-  FormField open{.kind = Kind::Button, .prompt = "Open PDF document", .width = 80, .tooltip = "Open PDF document",
+  FormField open{.kind = Kind::Button, .prompt = "Open PDF document", .width = 105, .tooltip = "Open PDF document",
                  .name = "?OpenPDF",
                  .accepted = [] { Ovlogic::OPENDOCUMENT(std::string(GLO::MAPDATASHEET), ART.DATASHEET.str()); },
                  .icon = "Icons\\acrobatreader.ico", .in_view = true};
@@ -507,10 +507,10 @@ void add_artikel_acties(rt::ui::FormDecl& form, const std::shared_ptr<ArtikelFor
   auto a = std::make_shared<Acties>();
   a->form = state;
   a->request = state != nullptr ? state->request : Request::None;
+  add_languages(form, a);
   add_command_buttons(form, a);
   add_pictures(form);
   add_flag(form, a);
-  add_languages(form, a);
   add_hooks(form, a);
 }
 

@@ -72,7 +72,8 @@ std::string no_write_reason(const Boom& b) {
     return "Het artikel wordt alleen geraadpleegd; de productcategorieën kunnen niet worden gewijzigd.";
   if (request == rt::ui::Request::Insert)
     return "Sla het nieuwe artikel eerst op; daarna kunt u de productcategorieën aanvinken.";
-  if (request != rt::ui::Request::Change || clip(ART.CODE.str()) != clip(b.form->code))
+  if (request != rt::ui::Request::Change || b.form->code_changed ||
+      rt::compare_nocase(ART.CODE.get_text(), b.form->code) != 0)
     return "De artikelcode is gewijzigd; sla het artikel eerst op voordat u de productcategorieën wijzigt.";
   return {};
 }
@@ -134,7 +135,7 @@ void add_artikel_boom(rt::ui::FormDecl& form, const std::shared_ptr<ArtikelFormS
   tree.header = "Productcategorieën";
   tree.width = 200;
   tree.icons = {"~Icons\\check_box.ico", "~Icons\\check_box_off.ico"};
-  tree.rows_shown = 14;
+  tree.rows_shown = 8;
   tree.children = [b](const rt::ui::TreeList::Node* parent) {
     if (b->broken) return std::vector<rt::ui::TreeList::Node>{};
     try {
@@ -162,6 +163,12 @@ void add_artikel_boom(rt::ui::FormDecl& form, const std::shared_ptr<ArtikelFormS
   tree.made = [b](rt::ui::TreeList& t) { b->tree = &t; };
   web->trees.push_back(std::move(tree));
 
+  // A tab the form would enable stays off after a read error.
+  form.control_states = [old = form.control_states, b] {
+    std::vector<std::pair<std::string, rt::ui::ControlState>> states = old ? old() : decltype(states){};
+    if (b->broken) states.emplace_back(b->web_tab, rt::ui::ControlState{.disabled = true});
+    return states;
+  };
   form.before_show = [old = form.before_show, b](rt::ui::Window& w) {
     if (old) old(w);
     b->window = &w;

@@ -99,7 +99,8 @@ void call_row_form(void (*form)(), bool proposes_price) {
     ART.MUTATIEPRIJS = 0;
   }
   // The form shows the buffer again, so that "OK" stores what the row form left in it.
-  if (l && l->window != nullptr) l->window->display();
+  if (l && l->form && l->form->refresh) l->form->refresh();
+  else if (l && l->window != nullptr) l->window->display();
 }
 
 void UpdateArtikelPrijsVerkoopVanLijst() { call_row_form(forms().verkoop, false); }
@@ -124,7 +125,8 @@ std::function<bool(Request, Request)> offered_unless(const bool* locked) {
 }
 
 rt::ui::ColumnDecl break_column(std::string header, int width, std::function<std::string()> show) {
-  return {.header = std::move(header), .value = text(std::move(show)), .width = width, .align = Align::Right};
+  return {.header = std::move(header), .value = text(std::move(show)), .width = width, .align = Align::Right,
+          .header_align = Align::Right};
 }
 
 FormChild sales_prices(const std::shared_ptr<Lists>& l) {
@@ -147,12 +149,13 @@ FormChild sales_prices(const std::shared_ptr<Lists>& l) {
        .header_align = Align::Right},
       {.header = "Korting", .value = text([] { return discount_text(PRV.KORTING.value()); }), .width = 40,
        .align = Align::Right, .header_align = Align::Right},
-      break_column("Staffel 2", 76, step(2)),
-      break_column("Staffel 3", 76, step(3)),
-      break_column("Staffel 4", 76, step(4)),
+      break_column("Staffel 2", 88, step(2)),
+      break_column("Staffel 3", 88, step(3)),
+      break_column("Staffel 4", 88, step(4)),
       {.header = "Laatste mutatie", .field = &PRV.MUTATIEDATUM, .width = 56, .picture = "@d17b"},
   };
   range_on_code(c, PRV.ArtikelKey, l);
+  c.rows_shown = 6;
   c.form = UpdateArtikelPrijsVerkoopVanLijst;
   c.form_name = "UpdateArtikelPrijsVerkoop";
   c.tips = {.insert = "Een nieuwe verkoopprijs aanmaken",
@@ -180,19 +183,20 @@ FormChild purchase_prices(const std::shared_ptr<Lists>& l) {
     };
   };
   c.columns = {
-      {.header = "Leverancier", .field = &REL.NAAM, .width = 150},
+      {.header = "Leverancier", .field = &REL.NAAM, .width = 130},
       {.header = "Valuta", .field = &PRI.VALUTA, .width = 26, .align = Align::Center, .header_align = Align::Center},
       {.header = "Prijs", .field = &PRI.PRIJS, .width = 52, .picture = "@n13`2b", .align = Align::Right,
        .header_align = Align::Right},
       {.header = "Korting", .value = text([] { return discount_text(PRI.KORTING.value()); }), .width = 40,
        .align = Align::Right, .header_align = Align::Right},
-      break_column("Staffel 2", 72, step(2)),
-      break_column("Staffel 3", 72, step(3)),
-      break_column("Staffel 4", 72, step(4)),
+      break_column("Staffel 2", 88, step(2)),
+      break_column("Staffel 3", 88, step(3)),
+      break_column("Staffel 4", 88, step(4)),
       {.header = "Laatste mutatie", .field = &PRI.MUTATIEDATUM, .width = 56, .picture = "@d17"},
   };
   c.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}}};
   range_on_code(c, PRI.ArtikelKey, l);
+  c.rows_shown = 6;
   c.form = UpdateArtikelPrijsInkoopVanLijst;
   c.form_name = "UpdateArtikelPrijsInkoop";
   c.tips = {.insert = "Een nieuwe inkoopprijs aanmaken",
@@ -220,6 +224,7 @@ FormChild agreements(const std::shared_ptr<Lists>& l) {
   };
   c.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}}};
   range_on_code(c, PRA.ArtikelKey, l);
+  c.rows_shown = 6;
   c.form = UpdateArtikelPrijsAfspraakVanLijst;
   c.form_name = "UpdateArtikelPrijsAfspraak";
   c.tips = {.insert = "Een nieuwe afspraak aanmaken",
@@ -243,6 +248,7 @@ FormChild warehouse_prices(const std::shared_ptr<Lists>& l) {
        .header_align = Align::Right, .sortable = true},
   };
   range_on_code(c, AMM.ArtikelKey, l);
+  c.rows_shown = 6;
   c.locator = true;
   return c;
 }
@@ -258,6 +264,7 @@ FormChild languages(const std::shared_ptr<Lists>& l) {
       {.header = "Eenheid", .field = &TLA.EENHEID, .width = 30},
   };
   range_on_code(c, TLA.ArtikelKey, l);
+  c.rows_shown = 6;
   c.locator = true;
   c.form = UpdateArtikelTaalVanLijst;
   c.form_name = "UpdateArtikelTaal";

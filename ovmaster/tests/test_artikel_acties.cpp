@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,9 +27,12 @@
 #include "ovmaster/articles/artikel_acties.h"
 #include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/ovmaster.h"
+#include "ovmaster/tests/artikel_acties_form.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
+#include "runtime/qt/application.h"
 #include "runtime/ui/kit/form.h"
 
 namespace ovmaster::testing {
@@ -38,34 +42,6 @@ using rt::MessageAnswer;
 using rt::ui::KeyCode;
 using rt::ui::Request;
 using rt::ui::testing::Screen;
-using Kind = rt::ui::FormField::Kind;
-
-// The article's fields the actions read, on the tabs the actions go to. The code entry is
-// open on a new article and after Ctrl+W.
-rt::ui::FormDecl small_form(const std::shared_ptr<ArtikelFormState>& s) {
-  rt::ui::FormDecl f;
-  f.procedure = "UpdateArtikel";
-  f.access = Access::ARTIKEL;
-  f.relate = Relate::ARTIKEL;
-  f.captions = {"Artikel raadplegen", "Artikel toevoegen", "Artikel wijzigen"};
-  f.tabs = {{"&Algemeen",
-             {{.prompt = "&Code:", .field = &ART.CODE, .width = 14, .read_only_in_view = true},
-              {.prompt = "&Omschrijving:", .field = &ART.OMSCHRIJVING, .width = 40, .read_only_in_view = true},
-              {.kind = Kind::Check, .prompt = "Artikel vermelden op website", .field = &ART.WEB},
-              {.kind = Kind::Check, .prompt = "Artikel beschikbaar in het kwarnotel", .field = &ART.ONLINE},
-              {.kind = Kind::Check, .prompt = "Artikel opnemen in voorraadadministratie", .field = &ART.VOORRAAD},
-              {.kind = Kind::Check, .prompt = "Artikel is een samengesteld product", .field = &ART.SAMENGESTELDPRODUCT},
-              {.kind = Kind::Button, .prompt = "Vlag", .field = &ART.VLAG}}},
-            {"Af&beeldingen", {}},
-            {"&Web", {}}};
-  f.prime = [] { ART.GROEP = 1; };
-  f.control_states = [s] {
-    return std::vector<std::pair<std::string, rt::ui::ControlState>>{
-        {"?ART:CODE", {.disabled = s->request != Request::Insert && !s->code_unlocked}}};
-  };
-  add_artikel_acties(f, s);
-  return f;
-}
 
 std::string text(const rt::Record& r, const rt::FieldBase& f) {
   return std::string(r.field(f.number()).get_text());
@@ -174,8 +150,9 @@ protected:
     return {rows.begin(), rows.end()};
   }
 
-  // The form on a stored article (`code`) or a new one (blank), with `request`.
-  rt::ui::testing::Run<int> form(Request request, std::string code) {
+  // The form on a stored article (`code`) or a new one (blank), with `request`: the small form,
+  // or with `whole` the article form itself.
+  rt::ui::testing::Run<int> form(Request request, std::string code, bool whole = false) {
     return driver_->start("UpdateArtikel", [=] {
       Relate::ARTIKEL->open();
       ART.clear();
@@ -187,7 +164,10 @@ protected:
       state->request = request;
       state->code = code;
       ovlogic::set_request(request);
-      ovlogic::run_form(small_form(state), Ovmaster::settings());
+      if (whole)
+        UpdateArtikel();
+      else
+        ovlogic::run_form(small_form(state), Ovmaster::settings());
       const int response = GLOBALRESPONSE;
       Relate::ARTIKEL->close();
       return response;
@@ -259,11 +239,12 @@ private:
 class ArtikelActiesStoresTest : public ArtikelActiesTest, public ::testing::WithParamInterface<bool> {
 protected:
   ArtikelActiesStoresTest() { on_data_server_ = GetParam(); }
+  void renames_everything(bool whole);
 };
 
 // Ctrl+W opens the code; on "OK" the article and every row that names it go to the new code
 // together, the follow-up article of a web article with a web-shop change (not an addition).
-TEST_P(ArtikelActiesStoresTest, ANewCodeIsTakenByEveryRowThatNamesTheArticle) {
+void ArtikelActiesStoresTest::renames_everything(bool whole) {
   seed_world();
   const std::set<std::string> before = world();
   for (const char* row : {"ART VOLG>OUD", "PRD OUD", "SAM OUD/X-1", "SAM P-1/OUD", "TLA OUD/UK", "VRD OUD", "WCK 77 OUD"})
@@ -272,7 +253,7 @@ TEST_P(ArtikelActiesStoresTest, ANewCodeIsTakenByEveryRowThatNamesTheArticle) {
   const std::shared_ptr<ovbase::SyncProducers> previous = ovbase::set_sync_producers(shop);
   GLO::WEBSYNCOUTDIRECT = 1;
 
-  auto run = form(Request::Change, "OUD");
+  auto run = form(Request::Change, "OUD", whole);
   Screen f = run.screen();
   EXPECT_FALSE(f.enabled("?ART:CODE"));
   ctrl_w(f);
@@ -293,6 +274,9 @@ TEST_P(ArtikelActiesStoresTest, ANewCodeIsTakenByEveryRowThatNamesTheArticle) {
   EXPECT_EQ(world(), expected);
   EXPECT_EQ(shop->take(), std::vector<std::string>{"WEB ART 2 VOLG"});
 }
+
+TEST_P(ArtikelActiesStoresTest, ANewCodeIsTakenByEveryRowThatNamesTheArticle) { renames_everything(false); }
+TEST_P(ArtikelActiesStoresTest, TheArticleFormRenamesAsWell) { renames_everything(true); }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ArtikelActiesStoresTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PostgreSql" : "Sqlite"; });
@@ -465,6 +449,46 @@ TEST_F(ArtikelActiesTest, PicturesAreStoredBelowTheirFolder) {
   EXPECT_EQ(strip(f.value("?ART:AFBEELDING2")), "Bakken/bak.png");
   f.type("?ART:DATASHEET", "bak.pdf");
   EXPECT_FALSE(f.hidden("?OpenPDF"));
+  cancel(run, f);
+}
+
+// The command buttons and the picture tab as the Qt front end draws them (offscreen), kept
+// beside the test program for a person to look at.
+TEST_F(ArtikelActiesTest, Screens) {
+  seed_world();
+  procedures({"BrowseArtikelHistorieVerkopen", "BrowseArtikelHistorieInkopen", "BrowseVoorraadInfo",
+              "BrowseArtikelkaart"});
+  const std::filesystem::path pictures = folder_ / "Afbeeldingen";
+  std::filesystem::create_directories(pictures);
+  GLO::MAPAFBEELDING = pictures.string();
+  {
+    // A small picture: a blue field with a white bar.
+    std::ofstream ppm(pictures / "bak.ppm", std::ios::binary);
+    ppm << "P6\n96 64\n255\n";
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 96; ++x) {
+        const bool bar = y > 26 && y < 38 && x > 10 && x < 86;
+        ppm.put(static_cast<char>(bar ? 255 : 40)).put(static_cast<char>(bar ? 255 : 90)).put(static_cast<char>(bar ? 255 : 170));
+      }
+  }
+  {
+    rt::OpenGuard open(*Access::ARTIKEL);
+    ART.CODE = "OUD";
+    ASSERT_EQ(Access::ARTIKEL->fetch(ART.CodeKey), rt::Severity::Benign);
+    ART.VLAG = 2;
+    ART.AFBEELDING1 = "bak.ppm";
+    ART.DATASHEET = "bak.pdf";
+    ASSERT_EQ(Access::ARTIKEL->update(), rt::Severity::Benign);
+  }
+  rt::qt::Application app(rt::qt::Application::Options{.offscreen = true});
+  app.show();
+  auto run = form(Request::Change, "OUD");
+  Screen f = run.screen();
+  ASSERT_TRUE(app.settle());
+  EXPECT_TRUE(app.save_screenshot(f.ref().id(), "ovmaster_artikel_acties.png"));
+  f.choose_tab("?CurrentTab", "Af&beeldingen");
+  ASSERT_TRUE(app.settle());
+  EXPECT_TRUE(app.save_screenshot(f.ref().id(), "ovmaster_artikel_afbeeldingen.png"));
   cancel(run, f);
 }
 

@@ -441,6 +441,10 @@ std::vector<ControlSpec> tab_controls(const FormTab& t, FormLocals& locals) {
       if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(text));
       else c = row({std::move(c), std::move(text)});
     }
+    // A button on the line of a button before it (a row of icon buttons): the two make a row.
+    if (f.same_line && f.kind == FormField::Kind::Button && !columns.back().empty() &&
+        columns.back().back().control.kind == ControlKind::Button)
+      columns.back().back() = row({std::move(columns.back().back())});
     if (f.same_line && !columns.back().empty() && columns.back().back().control.kind == ControlKind::Row) {
       std::vector<ControlSpec>& line = columns.back().back().children;
       if (c.control.kind != ControlKind::Row) {

@@ -99,5 +99,35 @@ TEST_F(KitFormLayoutTest, ARefusedDeleteAnswersNoneAndAnAllowedOneIsAsked) {
   EXPECT_TRUE(stored().empty());
 }
 
+// A button declared on the line of the button before it stands beside it.
+TEST_F(KitFormLayoutTest, ButtonsOnOneLineShareARow) {
+  seed({{"A1", "Appel", 7, 0}});
+  auto run = driver_->start("UpdateCode", [this] {
+    using Kind = FormField::Kind;
+    Tables t;
+    FormDecl f;
+    f.procedure = "UpdateCode";
+    f.access = &t.access;
+    f.relate = &t.relate;
+    f.tabs = {{.text = "Algemeen",
+               .fields = {{.kind = Kind::Entry, .prompt = "Code:", .field = &t.TST.CODE},
+                          {.kind = Kind::Button, .prompt = "Een", .name = "?Een", .accepted = [] {}},
+                          {.kind = Kind::Button, .prompt = "Twee", .name = "?Twee", .accepted = [] {}, .same_line = true},
+                          {.kind = Kind::Button, .prompt = "Drie", .name = "?Drie", .accepted = [] {}}}}};
+    t.access.open();
+    t.TST.CODE = "A1";
+    t.access.fetch(t.TST.CodeKey);
+    const Response r = run_form(f, recording_call(Request::Change, settings_.get(), calls_));
+    t.access.close();
+    return r;
+  });
+  Screen f = run.screen();
+  const auto parent = [&](const char* name) { return f.control(name).parent; };
+  EXPECT_EQ(parent("?Een"), parent("?Twee"));
+  EXPECT_NE(parent("?Een"), parent("?Drie"));
+  f.press("?Annuleren");
+  run.result();
+}
+
 }  // namespace
 }  // namespace rt::ui::kit_testing
