@@ -6,8 +6,10 @@
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
+#include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/articles/artikel_prijsafspraak.h"
 #include "ovmaster/articles/artikel_prijsinkoop.h"
+#include "ovmaster/articles/artikel_taal.h"
 #include "ovmaster/articles/gerelateerd_artikel.h"
 #include "ovmaster/articles/komt_voor_in.h"
 #include "ovmaster/relations/afspraken_kopie.h"
@@ -115,6 +117,14 @@ constexpr Export g_exports[] = {
     {.name = "UPDATEARTIKELDUPLICEREN", .procedure = UpdateArtikelDupliceren},
     // Article price agreement
     {.name = "UPDATEARTIKELPRIJSAFSPRAAK", .procedure = UpdateArtikelPrijsAfspraak},
+    // Article form
+    {.name = "UPDATEARTIKEL", .procedure = UpdateArtikel},
+    // Article texts per language: the article code and the language code as one text, "|"
+    // between them ("A-100|UK"); empty: the row in the buffer, as the language list calls it.
+    {.name = "UPDATEARTIKELTAAL", .with_argument = [](std::string_view text) {
+       const ovmaster::ArtikelTaalArguments a = ovmaster::artikel_taal_arguments(text);
+       UpdateArtikelTaal(a.article, a.language);
+     }},
 };
 
 }  // namespace

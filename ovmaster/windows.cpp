@@ -3,8 +3,10 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
+#include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/articles/artikel_prijsafspraak.h"
 #include "ovmaster/articles/artikel_prijsinkoop.h"
+#include "ovmaster/articles/artikel_taal.h"
 #include "ovmaster/articles/gerelateerd_artikel.h"
 #include "ovmaster/articles/komt_voor_in.h"
 #include "ovmaster/relations/afspraken_kopie.h"
@@ -98,6 +100,22 @@ void register_windows() {
       // Article price agreement
       {.procedure = "UpdateArtikelPrijsAfspraak", .kind = DeclKind::Form, .run = UpdateArtikelPrijsAfspraak,
        .form = artikel_prijsafspraak_form},
+      // Article form
+      // A delete shows no window, only the question (or the refusal): the walk opens the rest.
+      {.procedure = "UpdateArtikel", .kind = DeclKind::Form, .run = UpdateArtikel,
+       .requests = {Request::Insert, Request::Change, Request::View}, .form = artikel_form},
+      // Article texts per language: from the language list (no arguments) and from the flag
+      // buttons (article and language, the language fixed).
+      {.procedure = "UpdateArtikelTaal", .kind = DeclKind::Form,
+       .run_with = [](std::string_view text) {
+         const ArtikelTaalArguments a = artikel_taal_arguments(text);
+         UpdateArtikelTaal(a.article, a.language);
+       },
+       .arguments = {"", "A-100|UK"}, .requests = {Request::Insert, Request::Change, Request::View},
+       .form_with = [](std::string_view text) {
+         const ArtikelTaalArguments a = artikel_taal_arguments(text);
+         return artikel_taal_form(a.article, a.language);
+       }},
   });
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -203,6 +204,34 @@ void save_online(const rt::Record& r, std::int64_t shadow) {
   t_saved_online.push_back({&r.def(), primary_key_of(r), B2B::SAVEONLINE});
 }
 
+// GLO::SAVEWEBARTIKEL likewise, per article write: a transaction that writes several articles
+// (a renamed article's followers) hands every change on with the flag of its own write.
+struct SavedWeb {
+  std::string key;
+  std::uint8_t web;
+};
+
+thread_local std::vector<SavedWeb> t_saved_web;
+
+void save_web(const rt::Record& r) {
+  if (!rt::Transaction::active_on_thread()) t_saved_web.clear();
+  t_saved_web.push_back({primary_key_of(r), GLO::SAVEWEBARTIKEL});
+}
+
+// The flag kept for the write of `written` (its latest write, should one rolled back have left
+// its own); the global's value now when none was kept.
+bool web_before_write(const rt::Record& written) {
+  const std::string key = primary_key_of(written);
+  for (auto it = t_saved_web.rbegin(); it != t_saved_web.rend(); ++it) {
+    if (it->key == key) {
+      const bool web = it->web != 0;
+      t_saved_web.erase(std::next(it).base());
+      return web;
+    }
+  }
+  return GLO::SAVEWEBARTIKEL != 0;
+}
+
 void restore_online(const rt::Record& written) {
   const std::string key = primary_key_of(written);
   for (auto it = t_saved_online.begin(); it != t_saved_online.end(); ++it) {
@@ -388,6 +417,7 @@ void add_article_triggers() {
       ARTIKEL* a = as<ARTIKEL>(manager.buffer());
       if (a == nullptr) return;
       a->WEBVORIG = a->WEB.value();
+      if (change == rt::Change::Update) save_web(*a);
       save_online(*a, a->ONLINEVORIG);
       a->ONLINEVORIG = a->ONLINE.value();
     });
@@ -399,7 +429,8 @@ void add_article_triggers() {
       if (change != rt::Change::Delete) restore_online(written);
       const std::string code(a->CODE.get_text());
       const bool web = a->WEB != 0;
-      const bool was_web = GLO::SAVEWEBARTIKEL != 0;  // as the editing code loaded it
+      // As the editing code loaded it, when the article was written.
+      const bool was_web = change == rt::Change::Update ? web_before_write(written) : GLO::SAVEWEBARTIKEL != 0;
       Posting post(ART, written);
       switch (change) {
         case rt::Change::Insert:

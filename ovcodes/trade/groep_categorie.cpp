@@ -32,13 +32,14 @@ std::string read_error(Status st) {
 
 // The categories of one level under `link`, in their order, read through the level's own name
 // of the file. `limit` 1 only asks whether there is one.
+// A negative `link` takes the level's categories under any link.
 template <class T>
 std::vector<rt::ui::TreeList::Node> read_level(T& buffer, rt::FileManager& file, int link, int niveau, int level,
-                                               std::int16_t selected, int limit) {
+                                               const std::function<bool(std::int16_t)>& ticked, int limit) {
   std::vector<rt::ui::TreeList::Node> out;
   rt::View view(file);
   view.order(&buffer.LinkKey);
-  view.filter(0, "LINK", rt::data::Condition::Op::Eq, std::int64_t{link});
+  if (link >= 0) view.filter(0, "LINK", rt::data::Condition::Op::Eq, std::int64_t{link});
   view.filter(0, "NIVEAU", rt::data::Condition::Op::Eq, std::int64_t{niveau});
   if (const Status st = view.open(); st != Status::Ok) throw CategoryReadError{read_error(st)};
   const int page = limit > 0 ? limit : 200;
@@ -49,7 +50,7 @@ std::vector<rt::ui::TreeList::Node> read_level(T& buffer, rt::FileManager& file,
       rt::ui::TreeList::Node n;
       n.id = std::to_string(level) + ":" + std::to_string(buffer.NUMMER.value());
       n.cells = {buffer.OMSCHRIJVING.str()};
-      n.icon = buffer.NUMMER.value() == selected ? 1 : 2;
+      n.icon = ticked(static_cast<std::int16_t>(buffer.NUMMER.value())) ? 1 : 2;
       out.push_back(std::move(n));
     }
     if (limit > 0 || view.size() < page) break;
@@ -60,14 +61,27 @@ std::vector<rt::ui::TreeList::Node> read_level(T& buffer, rt::FileManager& file,
   return out;
 }
 
-std::vector<rt::ui::TreeList::Node> level_nodes(int level, int link, std::int16_t selected, int limit) {
+std::vector<rt::ui::TreeList::Node> level_nodes(int level, int link, const std::function<bool(std::int16_t)>& ticked,
+                                                int limit) {
   switch (level) {
-    case 1: return read_level(CAT, *Access::CATEGORIE, link, 0, 1, selected, limit);
-    case 2: return read_level(SC1, *Access::SUBCATEGORIE1, link, 1, 2, selected, limit);
-    case 3: return read_level(SC2, *Access::SUBCATEGORIE2, link, 2, 3, selected, limit);
-    case 4: return read_level(SC3, *Access::SUBCATEGORIE3, link, 3, 4, selected, limit);
+    case 1: return read_level(CAT, *Access::CATEGORIE, link, 0, 1, ticked, limit);
+    case 2: return read_level(SC1, *Access::SUBCATEGORIE1, link, 1, 2, ticked, limit);
+    case 3: return read_level(SC2, *Access::SUBCATEGORIE2, link, 2, 3, ticked, limit);
+    case 4: return read_level(SC3, *Access::SUBCATEGORIE3, link, 3, 4, ticked, limit);
     default: return {};
   }
+}
+
+// The nodes of `level` under `link`, each with an expander where one row of the next level
+// says it has children.
+std::vector<rt::ui::TreeList::Node> nodes_with_children(int level, int link, const std::function<bool(std::int16_t)>& ticked) {
+  std::vector<rt::ui::TreeList::Node> nodes = level_nodes(level, link, ticked, 0);
+  const auto none = [](std::int16_t) { return false; };
+  for (rt::ui::TreeList::Node& n : nodes) {
+    const CategoryNode c = category_node(n.id);
+    n.leaf = c.level >= 4 || level_nodes(c.level + 1, c.number, none, 1).empty();
+  }
+  return nodes;
 }
 
 // The progress window of the runs, over the group's articles in their group order.
@@ -121,13 +135,16 @@ std::vector<rt::ui::TreeList::Node> category_children(const rt::ui::TreeList::No
   if (parent == nullptr) return {{.id = "0", .cells = {root_text}, .icon = 0, .leaf = false}};
   const CategoryNode p = category_node(parent->id);
   if (p.level >= 4) return {};
-  std::vector<rt::ui::TreeList::Node> nodes = level_nodes(p.level + 1, p.level == 0 ? 0 : p.number, selected, 0);
-  // A node opens only where it has children: one row of the next level says so.
-  for (rt::ui::TreeList::Node& n : nodes) {
-    const CategoryNode c = category_node(n.id);
-    n.leaf = c.level >= 4 || level_nodes(c.level + 1, c.number, selected, 1).empty();
-  }
-  return nodes;
+  return nodes_with_children(p.level + 1, p.level == 0 ? 0 : p.number,
+                             [selected](std::int16_t number) { return number == selected; });
+}
+
+std::vector<rt::ui::TreeList::Node> category_nodes(const rt::ui::TreeList::Node* parent,
+                                                   const std::function<bool(std::int16_t)>& ticked) {
+  if (parent == nullptr) return nodes_with_children(1, -1, ticked);
+  const CategoryNode p = category_node(parent->id);
+  if (p.level < 1 || p.level >= 4) return {};
+  return nodes_with_children(p.level + 1, p.number, ticked);
 }
 
 }  // namespace ovcodes

@@ -4,6 +4,7 @@
 // portal's on/off line state or the group's picture to every article of the group.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ CategoryNode category_node(const std::string& id);
 // is `selected`, else unticked (icon 2), with an expander where it has children. A read error
 // throws CategoryReadError.
 std::vector<rt::ui::TreeList::Node> category_children(const rt::ui::TreeList::Node* parent, std::int16_t selected);
+
+// The categories under `parent` for a tree without a root (null: every category of the top
+// level, whatever its link), each ticked (icon 1) where `ticked` says so of its number, else
+// unticked (icon 2), with an expander where it has children; a row whose level does not fit
+// its place is left out. A read error throws CategoryReadError.
+std::vector<rt::ui::TreeList::Node> category_nodes(const rt::ui::TreeList::Node* parent,
+                                                   const std::function<bool(std::int16_t)>& ticked);
 
 struct CategoryReadError {
   std::string text;

@@ -50,6 +50,10 @@ constexpr Alias aliases[] = {
     {"export_word", "page_white_word"},
     {"file_manager", "folder_explore"},
     {"file_manager_close", "folder"},
+    // The set has no country flags: a flag of a colour of each country's.
+    {"flag_france", "flag_red"},
+    {"flag_germany", "flag_yellow"},
+    {"flag_great_britain", "flag_blue"},
     {"hammer_screwdriver", "wrench"},
     {"inbox_download", "email_open"},
     {"inbox_upload", "email_go"},

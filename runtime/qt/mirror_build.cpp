@@ -752,9 +752,11 @@ QWidget* Mirror::make_list(const Control& c) {
   QObject::connect(t, &QTableWidget::itemSelectionChanged, t, [this, id, t] {
     if (!updating_ && t->currentRow() >= 0) post(Event{.kind = EventKind::NewSelection, .control = id, .row = t->currentRow()});
   });
-  QObject::connect(t, &QTableWidget::cellDoubleClicked, t, [this, id](int row, int) {
-    post(Event{.kind = EventKind::Accepted, .control = id, .row = row});
-  });
+  // A tree's node is accepted by a single click already (ListFilter): a double click is no second.
+  if (!c.list.tree)
+    QObject::connect(t, &QTableWidget::cellDoubleClicked, t, [this, id](int row, int) {
+      post(Event{.kind = EventKind::Accepted, .control = id, .row = row});
+    });
   // Columns edited in place open their editor on a click into the selected row or F2; a
   // double click still opens the row. What the user leaves in a cell, or a check box clicked,
   // goes to the model, which shows the row as it took it.

@@ -89,10 +89,18 @@ public:
       case QEvent::KeyPress:
         if (watched == table_) return key(static_cast<QKeyEvent*>(e));
         return false;
-      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonPress: {
+        if (watched != table_->viewport()) return false;
+        auto* m = static_cast<QMouseEvent*>(e);
         // A tree's expander: the indentation and the triangle before a node's text.
-        if (watched == table_->viewport()) return expander(static_cast<QMouseEvent*>(e)->pos());
+        if (expander(m->position().toPoint())) return true;
+        // A click on a tree's node accepts it (a tick written); Qt selects the row as well.
+        if (tree && m->button() == Qt::LeftButton) {
+          const int row = table_->rowAt(m->position().toPoint().y());
+          if (row >= 0) mirror_->post(Event{.kind = EventKind::Accepted, .control = id_, .row = row});
+        }
         return false;
+      }
       case QEvent::ContextMenu: {
         auto* m = static_cast<QContextMenuEvent*>(e);
         std::vector<Event> events;

@@ -78,7 +78,10 @@ void ChildList::add_row_button(ControlId button) { row_buttons_.push_back(button
 
 BrowseManager& ChildList::browse() { return *browse_; }
 
-bool ChildList::active() const { return in_insert_ || form_.request() != Request::Insert; }
+bool ChildList::active() const {
+  if (usable_) return usable_();
+  return in_insert_ || form_.request() != Request::Insert;
+}
 
 void ChildList::set_range(const Key& key, std::vector<const FieldBase*> parent_fields, ControlId locator) {
   range_key_ = &key;
@@ -134,13 +137,27 @@ void ChildList::reset(bool force) {
   // Ahead of the browse, which reads the range from it.
   if (stored_ && form_.stored() != nullptr) stored_->copy_from(*form_.stored());
   Window& w = form_.window();
-  w.enable(container_, active());
-  // The record's key may have changed since the last read (stored by save-and-stay): the
-  // range takes the parent's values again.
-  if (force && active() && range_key_) browse_->apply_filter();
+  const bool now = active();
+  w.enable(container_, now);
+  // The record's key may have changed since the last read (stored by save-and-stay), or the
+  // list has just become usable on a value the form kept meanwhile: the range takes the
+  // parent's values again.
+  if (now && range_key_ && (force || (usable_ && !was_active_))) browse_->apply_filter();
+  // Unusable again, the rows of the value before go.
+  if (!now && was_active_) {
+    w.change(list_).list.rows.clear();
+    w.change(list_).list.selected = -1;
+  }
+  was_active_ = now;
 }
 
 Next ChildList::take_event(const Event& e) {
+  // A list usable on a value the form keeps follows it from the next event on (a code typed
+  // for a new record, then the tab chosen), not only at the form's resets.
+  if (usable_ && active() != was_active_) {
+    reset(false);
+    browse_->reset(false);
+  }
   if (e.control != list_ || e.kind != EventKind::CellChanged || !active()) return Next::Default;
   // The window has made the edited row the selected one; the browse learns it as from a click.
   browse_->take_event(Event{.kind = EventKind::NewSelection, .control = list_, .row = e.row});

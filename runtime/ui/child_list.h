@@ -85,6 +85,9 @@ public:
   // A list of another table's rows, not ranged on the record: usable while a new record is
   // entered, its ticks written when the record is stored.
   void set_in_insert(bool on) { in_insert_ = on; }
+  // Usable while `when` answers true, asked at every reset, in place of the rule above (a
+  // list ranged on a value the form keeps outside its record, usable during an insert).
+  void set_usable(std::function<bool()> when) { usable_ = std::move(when); }
 
   void reset(bool force) override;
   Next take_event(const Event& e) override;
@@ -107,6 +110,8 @@ private:
   std::vector<ControlId> row_buttons_;
   std::unique_ptr<Browse> browse_;
   bool in_insert_ = false;
+  std::function<bool()> usable_;
+  bool was_active_ = false;  // as the last reset found it
 };
 
 }  // namespace rt::ui

@@ -1,5 +1,6 @@
 #include "runtime/ui/form_fields.h"
 
+#include "runtime/core/text.h"
 #include "runtime/data/field.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/message_box.h"
@@ -71,8 +72,28 @@ std::string relative_path(const std::filesystem::path& folder, const std::filesy
   const std::filesystem::path base = canonical_as_far_as_it_exists(portable(folder));
   const std::filesystem::path full = canonical_as_far_as_it_exists(portable(file));
   const std::filesystem::path rel = full.lexically_relative(base);
-  if (rel.empty() || *rel.begin() == "..") return full.generic_string();
-  return rel.generic_string();
+  if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+  // The folder as the setting spells it may differ in case from the path the dialog gives.
+  // Whole names only, so "admin" never takes in "administratie"; where both exist and the file
+  // system keeps them apart, they are two folders.
+  std::vector<std::filesystem::path> folder_parts, file_parts;
+  for (const std::filesystem::path& part : base)
+    if (!part.empty()) folder_parts.push_back(part);
+  for (const std::filesystem::path& part : full)
+    if (!part.empty()) file_parts.push_back(part);
+  if (folder_parts.empty() || file_parts.size() <= folder_parts.size()) return full.generic_string();
+  std::filesystem::path prefix;
+  for (std::size_t i = 0; i < folder_parts.size(); ++i) {
+    if (lower(folder_parts[i].generic_string()) != lower(file_parts[i].generic_string())) return full.generic_string();
+    prefix /= file_parts[i];
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(base, ec) && std::filesystem::exists(prefix, ec) &&
+      !std::filesystem::equivalent(base, prefix, ec))
+    return full.generic_string();
+  std::filesystem::path rest;
+  for (std::size_t i = folder_parts.size(); i < file_parts.size(); ++i) rest /= file_parts[i];
+  return rest.generic_string();
 }
 
 std::filesystem::path stored_path(const std::filesystem::path& folder, const std::string& stored) {
@@ -94,6 +115,8 @@ void add_file_picker(FormManager& form, ControlId button, FieldBase& field, std:
         return;
       }
       field.set_text(stored);
+      // A chosen file counts as a value typed in: the states that follow the field follow it.
+      form.apply_states();
       form.window().display();
     }
   }, true);

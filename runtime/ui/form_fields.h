@@ -33,7 +33,8 @@ void add_colour_button(FormManager& form, ControlId button, FieldBase& field,
                        std::function<std::optional<Colour>(Colour current)> choose);
 
 // `file` as a path under `folder` ("Foto's/appel.jpg", with forward slashes), or as it is when
-// it lies outside the folder.
+// it lies outside the folder. The folder's names are compared without regard to case, whole
+// names only, unless both spellings exist as different folders.
 std::string relative_path(const std::filesystem::path& folder, const std::filesystem::path& file);
 // The path `stored` names: under `folder` when it is relative.
 std::filesystem::path stored_path(const std::filesystem::path& folder, const std::string& stored);

@@ -157,6 +157,8 @@ public:
   void set_after_save_stay(std::function<void()> hook) { after_save_stay_ = std::move(hook); }
   // Whether the record has been saved by save-and-stay (the form completes however it ends).
   bool saved() const { return saved_; }
+  // Whether "OK" is accepting every field again (the hooks of a field run then as well).
+  bool accepting_all() const { return accepting_all_; }
   // The record as the store holds it: as read or primed at open, as save-and-stay wrote it,
   // or as someone else changed it; never what the user typed since. Null before init.
   const Record* stored() const { return original_.get(); }

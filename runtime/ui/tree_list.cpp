@@ -190,6 +190,14 @@ Next TreeList::take_event(const Event& e) {
   if (e.control != list_ || e.control == 0) return Next::Default;
   switch (e.kind) {
     case EventKind::NewSelection: selected_ = window_.control(list_).list.selected; return Next::Default;
+    case EventKind::Accepted: {
+      if (!accepted_) return Next::Default;
+      const int row = e.row >= 0 ? e.row : selected_;
+      if (row < 0 || row >= rows()) return Next::Handled;
+      select(row);
+      accepted_(row);
+      return Next::Handled;
+    }
     case EventKind::Expand: expand(e.row); return Next::Handled;
     case EventKind::Collapse: collapse(e.row); return Next::Handled;
     case EventKind::Key:

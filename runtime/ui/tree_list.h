@@ -57,6 +57,9 @@ public:
   void navigate(Move move);
   // The top nodes are always loaded open (a root over the whole tree), also after "-".
   void keep_top_open(bool on) { top_open_ = on; }
+  // A node accepted: clicked, or Enter on it (the row, selected by then). None: the tree
+  // leaves the event to the window, as before.
+  void set_accepted(std::function<void(int row)> accepted) { accepted_ = std::move(accepted); }
 
   void reset(bool force) override;
   Next take_event(const Event& e) override;
@@ -82,6 +85,7 @@ private:
   int selected_ = -1;
   bool started_ = false;
   bool top_open_ = false;
+  std::function<void(int row)> accepted_;
 };
 
 }  // namespace rt::ui

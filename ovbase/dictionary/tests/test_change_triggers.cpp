@@ -624,6 +624,23 @@ TEST_F(ChangeTriggerTest, OnlyWritesThatAreKeptQueue) {
   }
   EXPECT_EQ(producers_->take(), (Calls{"B2BUPDATEARTIKEL 3 A1", "B2BUPDATEARTIKEL 1 A2"}));
 
+  // And its own saved web flag, as it was when that article was written: a web article that
+  // stays on gets a change, not an addition.
+  {
+    rt::Transaction tx({&manager("ARTIKEL")});
+    for (auto [code, web] : {std::pair{"A1", 1}, std::pair{"A2", 0}}) {
+      ART.CODE = code;
+      ASSERT_EQ(manager("ARTIKEL").fetch(ART.CodeKey), Severity::Benign);
+      GLO::SAVEWEBARTIKEL = static_cast<std::uint8_t>(web);
+      ART.WEB = 1;
+      update("ARTIKEL");
+    }
+    GLO::SAVEWEBARTIKEL = 0;
+    ASSERT_EQ(tx.commit(), rt::data::Status::Ok);
+  }
+  EXPECT_EQ(producers_->take(), (Calls{"WEB ART 2 A1", "WC ART 2 A1", "WEBUPDATEARTIKEL A2 1", "WC ART 1 A2",
+                                       "B2BUPDATEARTIKEL 2 A2"}));
+
   // A write that fails queues nothing, favourites included.
   insert("FAVORIET", [] { FAV.RELATIE = 1; FAV.ARTIKEL = "A1"; FAV.STATUS = 1; });
   insert("FAVORIET", [] { FAV.RELATIE = 1; FAV.ARTIKEL = "A2"; FAV.STATUS = 1; });

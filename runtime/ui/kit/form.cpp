@@ -1,5 +1,6 @@
 #include "runtime/ui/kit/form.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -440,63 +441,93 @@ private:
   int tab_;
 };
 
-WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
-  std::vector<ControlSpec> tabs;
-  for (const FormTab& t : d.tabs) {
-    std::vector<ControlSpec> fields;
-    // Fields in columns where a field starts one, side by side in the tab.
-    std::vector<std::vector<ControlSpec>> columns(1);
-    for (const FormField& f : t.fields) {
-      if (f.new_column && !columns.back().empty()) columns.emplace_back();
-      if (!f.heading.empty()) columns.back().push_back(prompt(f.heading));
-      ControlSpec c = field_control(f, locals);
-      if (!f.after.empty()) {
-        // On the field's own line, so that the prompts of the tab stay in one column.
-        if (c.control.kind == ControlKind::Row) c.children.push_back(string({}, f.after));
-        else c = row({std::move(c), string({}, f.after)});
-      }
-      if (!f.clear_tip.empty() && f.field != nullptr) {
-        ControlSpec clear = button(name_of(f) + "Wis", "").icon("Icons\\cross.ico").tip(f.clear_tip).width(14);
-        if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(clear));
-        else c = row({std::move(c), std::move(clear)});
-      }
-      if (f.after_text) {
-        ControlSpec text = string(name_of(f) + "Tekst", rt::ui::bind(f.after_text, nullptr));
-        if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(text));
-        else c = row({std::move(c), std::move(text)});
-      }
-      if (f.same_line && !columns.back().empty() && columns.back().back().control.kind == ControlKind::Row) {
-        std::vector<ControlSpec>& line = columns.back().back().children;
-        if (c.control.kind != ControlKind::Row) {
-          line.push_back(std::move(c));
-          continue;
-        }
-        for (ControlSpec& part : c.children)
-          if (!(part.control.kind == ControlKind::Prompt && part.control.text.empty())) line.push_back(std::move(part));
+// The controls of a tab's page (or of the fields above the sheet), top to bottom.
+std::vector<ControlSpec> tab_controls(const FormTab& t, FormLocals& locals) {
+  std::vector<ControlSpec> fields;
+  // Fields in columns where a field starts one, side by side in the tab.
+  std::vector<std::vector<ControlSpec>> columns(1);
+  for (const FormField& f : t.fields) {
+    if (f.new_column && !columns.back().empty()) columns.emplace_back();
+    if (!f.heading.empty()) columns.back().push_back(prompt(f.heading));
+    ControlSpec c = field_control(f, locals);
+    if (!f.after.empty()) {
+      // On the field's own line, so that the prompts of the tab stay in one column.
+      if (c.control.kind == ControlKind::Row) c.children.push_back(string({}, f.after));
+      else c = row({std::move(c), string({}, f.after)});
+    }
+    if (!f.clear_tip.empty() && f.field != nullptr) {
+      ControlSpec clear = button(name_of(f) + "Wis", "").icon("Icons\\cross.ico").tip(f.clear_tip).width(14);
+      if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(clear));
+      else c = row({std::move(c), std::move(clear)});
+    }
+    if (f.after_text) {
+      ControlSpec text = string(name_of(f) + "Tekst", rt::ui::bind(f.after_text, nullptr));
+      if (c.control.kind == ControlKind::Row) c.children.push_back(std::move(text));
+      else c = row({std::move(c), std::move(text)});
+    }
+    // A button on the line of a button before it (a row of icon buttons): the two make a row.
+    if (f.same_line && f.kind == FormField::Kind::Button && !columns.back().empty() &&
+        columns.back().back().control.kind == ControlKind::Button)
+      columns.back().back() = row({std::move(columns.back().back())});
+    if (f.same_line && !columns.back().empty() && columns.back().back().control.kind == ControlKind::Row) {
+      std::vector<ControlSpec>& line = columns.back().back().children;
+      if (c.control.kind != ControlKind::Row) {
+        line.push_back(std::move(c));
         continue;
       }
-      columns.back().push_back(std::move(c));
+      for (ControlSpec& part : c.children)
+        if (!(part.control.kind == ControlKind::Prompt && part.control.text.empty())) line.push_back(std::move(part));
+      continue;
     }
-    if (columns.size() == 1) {
-      fields = std::move(columns.front());
-    } else {
-      std::vector<ControlSpec> side_by_side;
-      for (auto& column : columns) side_by_side.push_back(group({}, std::move(column)));
-      fields.push_back(row(std::move(side_by_side)));
+    columns.back().push_back(std::move(c));
+  }
+  if (columns.size() == 1) {
+    fields = std::move(columns.front());
+  } else {
+    std::vector<ControlSpec> side_by_side;
+    for (auto& column : columns) side_by_side.push_back(group({}, std::move(column)));
+    fields.push_back(row(std::move(side_by_side)));
+  }
+  for (const FormChild& c : t.lists) fields.push_back(child_control(c, locals));
+  for (const FormTree& tr : t.trees) fields.push_back(tree_control(tr));
+  for (const FormRows& r : t.row_lists) {
+    ControlSpec l = list(r.name, {}, r.rows_shown);
+    l.control.list.columns = r.columns;
+    fields.push_back(std::move(l));
+  }
+  return fields;
+}
+
+WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
+  std::vector<ControlSpec> tabs;
+  std::vector<ControlSpec> above;
+  for (const FormTab& t : d.tabs) {
+    if (!t.within.empty()) continue;
+    std::vector<ControlSpec> fields = tab_controls(t, locals);
+    if (t.above) {
+      for (ControlSpec& c : fields) above.push_back(std::move(c));
+      continue;
     }
-    for (const FormChild& c : t.lists) fields.push_back(child_control(c, locals));
-    for (const FormTree& tr : t.trees) fields.push_back(tree_control(tr));
-    for (const FormRows& r : t.row_lists) {
-      ControlSpec l = list(r.name, {}, r.rows_shown);
-      l.control.list.columns = r.columns;
-      fields.push_back(std::move(l));
+    // The pages that stand inside this one, on a sheet of their own below its controls.
+    std::vector<ControlSpec> inner;
+    for (const FormTab& sub : d.tabs) {
+      if (sub.within != t.text) continue;
+      ControlSpec page = tab(sub.text, tab_controls(sub, locals));
+      page.control.name = sub.name;
+      inner.push_back(std::move(page));
     }
+    if (!inner.empty()) fields.push_back(sheet(t.name.empty() ? std::string() : t.name + "Blad", std::move(inner)));
     ControlSpec tb = tab(t.text, std::move(fields));
     tb.control.name = t.name;
     if (t.shown_by) tb.hidden();
     tabs.push_back(std::move(tb));
   }
   WindowSpec spec{.caption = d.captions.view};
+  if (!above.empty()) {
+    ControlSpec header = group({}, std::move(above));
+    header.control.name = "?Kop";
+    spec.controls.push_back(std::move(header));
+  }
   if (!d.top_buttons.empty()) {
     std::vector<ControlSpec> top;
     for (const FormButton& b : d.top_buttons) top.push_back(form_button(b));
@@ -608,12 +639,15 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     for (const auto& load : wiring.choices_at_open) load();
   });
   const std::vector<ControlId> tab_ids = w.children(w.id_of("?CurrentTab"));
-  for (std::size_t i = 0; i < d.tabs.size() && i < tab_ids.size(); ++i) {
-    if (!d.tabs[i].shown_by) continue;
-    f.add_hot_key(d.tabs[i].shown_by, [&w, tab = tab_ids[i], i] {
-      w.unhide(tab);
-      w.set_value(w.id_of("?CurrentTab"), std::to_string(i));
-    });
+  for (std::size_t t = 0, i = 0; t < d.tabs.size() && i < tab_ids.size(); ++t) {
+    if (d.tabs[t].above || !d.tabs[t].within.empty()) continue;
+    if (d.tabs[t].shown_by) {
+      f.add_hot_key(d.tabs[t].shown_by, [&w, tab = tab_ids[i], i] {
+        w.unhide(tab);
+        w.set_value(w.id_of("?CurrentTab"), std::to_string(i));
+      });
+    }
+    ++i;
   }
 
   for (const FormTab& t : d.tabs) {
@@ -643,6 +677,14 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         const FieldBase* fb = field.field;
         f.add_field_hook(id, [&d, fb] {
           d.on_accepted(*fb);
+          return Next::Default;
+        });
+      }
+      if (d.on_user_accepted && field.kind != FormField::Kind::Image && field.kind != FormField::Kind::Password &&
+          field.field != nullptr) {
+        const FieldBase* fb = field.field;
+        f.add_field_hook(id, [&d, &f, fb] {
+          if (!f.accepting_all()) d.on_user_accepted(*fb);
           return Next::Default;
         });
       }
@@ -698,6 +740,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
           f, view, *c.rows, *c.relate, w.id_of(c.name), w.id_of(c.name + "Groep")));
       const int first = c.ticks ? 1 : 0;
       if (c.in_insert && c.range == nullptr) child.set_in_insert(true);
+      if (c.usable_when) child.set_usable(c.usable_when);
       if (c.range != nullptr) child.set_range(*c.range, c.parent_fields, c.locator ? w.id_of(c.name + "Locator") : 0);
       else if (c.order != nullptr) child.browse().add_sort_order(*c.order);
       if (c.ticks) child.add_link_column(0, c.ticks);
@@ -767,13 +810,18 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       if (tr.on_select)
         f.add_selection_hook(w.id_of(tr.name), [&tree, &tr] { tr.on_select(tree.selected_node()); });
       if (tr.top_open) tree.keep_top_open(true);
+      if (tr.on_accept) tree.set_accepted([&tree, &tr](int row) { tr.on_accept(&tree.node(row)); });
       if (tr.made) tr.made(tree);
     }
   }
   const ControlId sheet = w.id_of("?CurrentTab");
-  for (std::size_t i = 0; i < d.tabs.size(); ++i)
-    for (const FormRows& r : d.tabs[i].row_lists)
-      wiring.row_lists.push_back(std::make_unique<RowList>(f, r, w.id_of(r.name), sheet, static_cast<int>(i)));
+  for (std::size_t t = 0, i = 0; t < d.tabs.size(); ++t) {
+    // Rows above the sheet or on an inner one: no page of the form's sheet says when they show.
+    for (const FormRows& r : d.tabs[t].row_lists)
+      wiring.row_lists.push_back(std::make_unique<RowList>(
+          f, r, w.id_of(r.name), sheet, d.tabs[t].above || !d.tabs[t].within.empty() ? -1 : static_cast<int>(i)));
+    if (!d.tabs[t].above && d.tabs[t].within.empty()) ++i;
+  }
   if (d.on_save)
     f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; },
                      .pending = d.save_pending});
@@ -801,7 +849,8 @@ Response run_form(const FormDecl& d, const Call& call) {
     rt::fault(d.procedure + " runs on a thread without the table's managers");
   const Request request = call.request;
 
-  if (request == Request::Delete && d.delete_guard && !d.delete_guard()) return Response::Cancelled;
+  if (request == Request::Delete && d.delete_guard && !d.delete_guard())
+    return d.refused_delete_answers_none ? Response::None : Response::Cancelled;
   if (request == Request::Delete && d.delete_record) {
     const OpenGuard table(*d.relate);
     if (!table) return Response::Cancelled;
@@ -838,7 +887,9 @@ Response run_form(const FormDecl& d, const Call& call) {
     spec.previous = "?Vorige";
     spec.next = "?Volgende";
     spec.finish = "?OK";
-    if (spec.pages.empty()) spec.pages.resize(d.tabs.size());
+    if (spec.pages.empty())
+      spec.pages.resize(static_cast<std::size_t>(std::count_if(d.tabs.begin(), d.tabs.end(),
+                                                               [](const FormTab& t) { return !t.above && t.within.empty(); })));
     f.wizard = &wizard.emplace(f, std::move(spec));
   }
   // The change triggers tell a changed key from a new row by the key the row had when the form

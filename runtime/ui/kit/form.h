@@ -197,6 +197,12 @@ struct FormChild {
   // read from the buffers (the person form with the relation's web contact). Says nothing to
   // the list; it lets the walk of declared windows check that such a form exists.
   std::string form_name;
+  // Whether the list is usable, asked at every reset in place of "once the record is stored":
+  // while it answers false the list reads no rows and its container is disabled; answering
+  // true it works during an insert as well, its range then on fields outside the form's record
+  // that the hooks keep (the code a new record's rows go under before the record is stored).
+  // Empty: usable once the record is stored.
+  std::function<bool()> usable_when;
 };
 
 // A tree on a tab whose nodes are read only when they open (tree_list.h), with "+" and "-"
@@ -215,6 +221,9 @@ struct FormTree {
   std::function<void(TreeList&)> made;
   // The top nodes stay open (a root node over the tree), also after "-".
   bool top_open = false;
+  // A node clicked, or Enter on it: what the tree does with it (a tick written); the
+  // selection alone, by the arrow keys, does nothing then. Empty: nothing.
+  std::function<void(const TreeList::Node*)> on_accept;
 };
 
 // A list on a tab of rows that are no records of a table (the files of a folder), below the
@@ -237,6 +246,13 @@ struct FormTab {
   // A tab hidden until this key is pressed in the window, which shows and opens it.
   Keystroke shown_by;
   std::vector<FormRows> row_lists;  // below the trees
+  // Its fields stand above the tab sheet, always in sight, instead of on a page of it (the
+  // code and name that identify the record). `text` names it only for the form's own files.
+  bool above = false;
+  // The text of the tab inside which this one is a page, on a sheet of its own (named as that
+  // tab with "Blad" added) below that tab's controls: prices per kind under "Prijzen". Empty:
+  // a page of the form's sheet.
+  std::string within;
 };
 
 // What a control is for one kind of record, over what the form declares for it.
@@ -373,6 +389,12 @@ struct FormDecl {
   std::string ok_tip;
   // A row of buttons above the tabs (actions on the record that open other windows).
   std::vector<FormButton> top_buttons;
+  // A delete that delete_guard refuses answers None instead of Cancelled, for callers that
+  // tell a refused delete from a question the user said no to.
+  bool refused_delete_answers_none = false;
+  // A field's value was accepted after its checks by the user's own action, not in the pass of
+  // "OK" over every field: rules that ask the user or put a value back act here.
+  std::function<void(const FieldBase&)> on_user_accepted;
 };
 
 // Shows `rows` in the FormRows list `name` of a running form's window, `selected` the selected

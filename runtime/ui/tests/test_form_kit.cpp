@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <filesystem>
 #include <string>
@@ -367,6 +368,22 @@ TEST(FormFields, APathUnderTheFolderIsStoredRelativeToIt) {
     std::replace(file.begin(), file.end(), '\\', '/');
     EXPECT_EQ(stored_path(c.folder, c.stored).lexically_normal(), std::filesystem::path(file).lexically_normal());
   }
+}
+
+// The folder setting may be spelt in another case than the path the dialog gives; two folders
+// that the file system keeps apart stay apart.
+TEST(FormFields, TheFolderMatchesWithoutRegardToCase) {
+  EXPECT_EQ(relative_path("/data/Afbeeldingen", "/DATA/afbeeldingen/Trekker/a.jpg"), "Trekker/a.jpg");
+  EXPECT_EQ(relative_path("/data/Afbeeldingen", "/data/afbeeldingenoud/a.jpg"), "/data/afbeeldingenoud/a.jpg");
+
+  const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) /
+      ("ovrim_case_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(root / "Foto");
+  std::filesystem::create_directories(root / "foto");
+  const bool apart = !std::filesystem::equivalent(root / "Foto", root / "foto");
+  EXPECT_EQ(relative_path(root / "Foto", root / "foto" / "b.png"),
+            apart ? (root / "foto" / "b.png").generic_string() : std::string("b.png"));
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

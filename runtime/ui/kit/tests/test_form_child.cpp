@@ -174,5 +174,44 @@ TEST_F(FormChildTest, AFurtherButtonsMenuItemPressesIt) {
   EXPECT_EQ(r.result().second, 1);
 }
 
+// A list ranged on a value the form keeps apart from its record: usable during an insert
+// once the value is there, its new rows under that value.
+TEST_F(FormChildTest, AListUsableOnAKeptValueWorksDuringAnInsertOnceTheValueIsThere) {
+  auto r = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    t_tables = &t;
+    const OpenGuard open(t.par);
+    const OpenGuard lines(t.rgl);
+    PARTIJ kept;  // the number the form remembers once it is typed
+    FormDecl d = party_with_lines(t);
+    FormChild& c = d.tabs[1].lists[0];
+    c.parent_fields = {&kept.NUMMER};
+    c.usable_when = [&kept] { return kept.NUMMER.get_int() != 0; };
+    d.on_accepted = [&t, &kept](const FieldBase& f) {
+      if (&f == &t.PAR.NUMMER && kept.NUMMER.get_int() == 0) kept.NUMMER = t.PAR.NUMMER.get_int();
+    };
+    Call call{.request = Request::Insert, .call = [](Procedure p, Request) {
+                p();
+                return Response::Completed;
+              }};
+    (void)run_form(d, call);
+    std::vector<std::string> out;
+    t.rgl.set(&t.RGL.PartijKey);
+    while (t.rgl.try_next() == data::Status::Ok)
+      if (t.RGL.PARTIJ.get_int() == 12) out.push_back(std::to_string(t.RGL.VOLG.get_int()));
+    return out;
+  });
+  Screen f = r.screen();
+  EXPECT_FALSE(f.enabled("?RegelsToevoegen")) << "no value yet";
+  f.type("?PAR:NUMMER", "12");
+  f.choose_tab("?CurrentTab", "Regels");
+  ASSERT_TRUE(f.enabled("?RegelsToevoegen"));
+  f.press("?RegelsToevoegen");
+  EXPECT_EQ(f.rows("?Regels").size(), 1u);
+  f.press("?Annuleren");
+  if (Screen ask = r.screen(); ask.kind() == WindowKind::Message) ask.answer(MessageAnswer::Yes);
+  EXPECT_EQ(r.result(), std::vector<std::string>{"1"}) << "the row's own form stored it";
+}
+
 }  // namespace
 }  // namespace rt::ui::fixture

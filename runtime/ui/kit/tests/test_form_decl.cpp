@@ -260,6 +260,7 @@ TEST_F(FormDeclTest, DeclaredTreeOpensLazilyAndTellsTheSelectedNode) {
   struct Seen {
     std::vector<std::string> parents;  // whose children were read
     std::vector<std::string> selected;
+    std::vector<std::string> accepted;  // clicked or Enter
   };
   auto run = driver_->start("UpdatePartij", [] {
     PartyTables t;
@@ -284,7 +285,8 @@ TEST_F(FormDeclTest, DeclaredTreeOpensLazilyAndTellsTheSelectedNode) {
                             else if (id == "Dier") out = {{"Dier/Rund", {"Rund"}, 0, {}, true}};
                             return out;
                           },
-                          .on_select = [&seen](const TreeList::Node* n) { seen.selected.push_back(n ? n->id : "-"); }}}}};
+                          .on_select = [&seen](const TreeList::Node* n) { seen.selected.push_back(n ? n->id : "-"); },
+                          .on_accept = [&seen](const TreeList::Node* n) { seen.accepted.push_back(n ? n->id : "-"); }}}}};
     run_form(d, Call{.request = Request::Change});
     return seen;
   });
@@ -301,11 +303,14 @@ TEST_F(FormDeclTest, DeclaredTreeOpensLazilyAndTellsTheSelectedNode) {
   f.select_row("?Boom", 1);
   f.press("?BoomMin");
   EXPECT_EQ(shown(), (std::vector<std::string>{"Dier", "Plant"}));
+  f.open_row("?Boom", 1);
+  EXPECT_EQ(f.selected("?Boom"), 1) << "the node clicked is the selected one";
   f.press("?Annuleren");
   const Seen seen = run.result();
   // Opened once at the start and once for "+"; "-" reads nothing below the top.
   EXPECT_EQ(seen.parents, (std::vector<std::string>{"", "", "Dier", ""}));
-  EXPECT_EQ(seen.selected, std::vector<std::string>{"Dier/Rund"});
+  EXPECT_EQ(seen.selected, (std::vector<std::string>{"Dier/Rund", "Plant"}));
+  EXPECT_EQ(seen.accepted, std::vector<std::string>{"Plant"}) << "selecting is no click";
 }
 
 TEST_F(FormDeclTest, WhetherAFormOpensWhereItWasLeftIsDeclared) {

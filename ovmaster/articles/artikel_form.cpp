@@ -1,0 +1,311 @@
+// UpdateArtikel: the form of one article. The fields of every tab are declared here; what the
+// record and the settings decide of them (the check-box rules, the warehouse price, the refresh)
+// is in artikel_form_regels.cpp. The side lists, the category tree and the command buttons are
+// added by their own files, which find their tabs through artikel_tab.
+
+#include "ovmaster/articles/artikel_form.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovbase/dictionary/agri_tables.h"
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovcodes/general/voersoort.h"
+#include "ovcodes/trade/adrcode.h"
+#include "ovcodes/trade/groep.h"
+#include "ovcodes/trade/land.h"
+#include "ovcodes/trade/merk.h"
+#include "ovlogic/windows.h"
+#include "ovmaster/articles/artikel_acties.h"
+#include "ovmaster/articles/artikel_boom.h"
+#include "ovmaster/articles/artikel_form_regels.h"
+#include "ovmaster/articles/artikel_lijsten.h"
+#include "ovmaster/ovmaster.h"
+#include "ovpick/relatie.h"
+#include "runtime/core/fault.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/form.h"
+#include "runtime/ui/window.h"
+
+namespace ovmaster {
+
+namespace {
+
+using Kind = rt::ui::FormField::Kind;
+
+thread_local std::shared_ptr<ArtikelFormState> t_state;
+// The request of the form being declared on this thread (UpdateArtikel sets it; the walk of
+// declared windows declares it without one).
+thread_local rt::ui::Request t_request = rt::ui::Request::None;
+
+rt::ui::FormField entry(std::string prompt, rt::FieldBase& field, int width, std::string picture = {},
+                        std::string tooltip = {}) {
+  return {.kind = Kind::Entry, .prompt = std::move(prompt), .field = &field, .width = width,
+          .picture = std::move(picture), .tooltip = std::move(tooltip), .history = true,
+          .read_only_in_view = true};
+}
+
+rt::ui::FormField check(std::string prompt, rt::FieldBase& field, std::string tooltip = {}) {
+  return {.kind = Kind::Check, .prompt = std::move(prompt), .field = &field, .tooltip = std::move(tooltip),
+          .history = true};
+}
+
+rt::ui::FormField spin(std::string prompt, rt::FieldBase& field, std::string picture, int high,
+                       std::string tooltip = {}) {
+  return {.kind = Kind::Spin, .prompt = std::move(prompt), .field = &field, .picture = std::move(picture),
+          .low = 0, .high = high, .tooltip = std::move(tooltip), .history = true};
+}
+
+rt::ui::FormField lookup(std::string prompt, rt::FieldBase& field, int width, rt::ui::FormLookup l,
+                         std::string picture = {}, std::string tooltip = {}) {
+  return {.kind = Kind::Lookup, .prompt = std::move(prompt), .field = &field, .width = width,
+          .picture = std::move(picture), .tooltip = std::move(tooltip), .history = true,
+          .read_only_in_view = true, .lookup = std::move(l)};
+}
+
+rt::ui::FormTab tab(std::string text, std::string name, std::vector<rt::ui::FormField> fields = {}) {
+  return {.text = std::move(text), .fields = std::move(fields), .name = std::move(name)};
+}
+
+// The feed values in grams per kg dry matter.
+rt::ui::FormField feed(std::string prompt, rt::FieldBase& field) {
+  return entry(std::move(prompt), field, 6, "@n-6b", "Geef hier de waarde op in g/kg ds");
+}
+
+}  // namespace
+
+std::shared_ptr<ArtikelFormState> artikel_form_state() { return t_state; }
+
+rt::ui::FormTab& artikel_tab(rt::ui::FormDecl& form, std::string_view name) {
+  for (rt::ui::FormTab& t : form.tabs)
+    if (t.name == name) return t;
+  rt::fault("the article form has no tab " + std::string(name));
+}
+
+rt::ui::FormDecl artikel_form() {
+  auto s = std::make_shared<ArtikelFormState>();
+  t_state = s;
+  s->request = t_request;
+  s->view = t_request == rt::ui::Request::View;
+  artikel_regels::read_settings(*s);
+
+  rt::ui::FormDecl f;
+  f.procedure = "UpdateArtikel";
+  f.access = Access::ARTIKEL;
+  f.relate = Relate::ARTIKEL;
+  f.captions = {"Artikel raadplegen", "Artikel toevoegen", "Artikel wijzigen"};
+
+  // ---- Above the tabs: what identifies the article.
+  std::vector<rt::ui::FormField> header;
+  rt::ui::FormField code = entry("&Code:", ART.CODE, 14, "@s14", "Geef hier de unieke artikelcode op");
+  code.after_text = [s] {
+    return s->request == rt::ui::Request::Insert ? std::string() : std::string("(Control+W is artikelcode wijzigen)");
+  };
+  header.push_back(std::move(code));
+  header.push_back(entry("&Omschrijving:", ART.OMSCHRIJVING, 40, "@s40", "Geef hier de artikelomschrijving in"));
+  // Group and brand beside code and description, so that the tabs get the height.
+  header.push_back(lookup("&Groep:", ART.GROEP, 4,
+                          {.other = Access::GROEP, .key = &GRP.NummerKey, .name = &GRP.NAAM,
+                           .list_with = BrowseGroep, .argument = "A", .blank_allowed = false,
+                           .button_tip = "Selecteer een artikelgroep"},
+                          "@n4b"));
+  header.back().new_column = true;
+  header.push_back(lookup("&Merk:", ART.MERK, 6,
+                          {.other = Access::MERK, .key = &MRK.NummerKey, .name = &MRK.NAAM, .list = BrowseMerk,
+                           .button_tip = "Selecteer een merk"},
+                          "@n_6b"));
+
+  // ---- "&Algemeen": codes, units and the article's switches; its sizes and origin beside.
+  std::vector<rt::ui::FormField> general;
+  general.push_back(entry("&Zoekcode:", ART.ZOEKCODE, 20, "@s20"));
+  general.push_back(entry("EA&N-code:", ART.EAN, 13, "@n_13b"));
+  general.push_back(entry("EAN omverpakking:", ART.EANOMVERPAKKING, 14, "@n_14b"));
+  general.push_back(entry("OE&M-code:", ART.OEM, 14, "@s14"));
+  general.push_back({.kind = Kind::Memo, .prompt = "&Uitgebreide omschrijving:", .field = &ART.OMSCHRIJVINGUITGEBREID,
+                     .width = 40, .history = true, .read_only_in_view = true, .lines = 2});
+  general.push_back(check("Uitgebreide omschrijving op order / factuur vermelden", ART.OMSCHRIJVINGUITGEBREIDFACTUUR));
+  general.push_back(check("Uitgebreide omschrijving op website vermelden", ART.OMSCHRIJVINGUITGEBREIDWEB));
+  general.push_back(entry("&Eenheid:", ART.EENHEID, 3, "@s3", "Geef hier eenheid op (mtr, kg, stk ...)"));
+  // Two decimals take an entry: the kit's spin boxes step whole numbers.
+  if (s->price_unit_choice)
+    general.push_back(entry("P&rijseenheid:", ART.EENHEIDPRIJS, 7, "@n7.2"));
+  else
+    general.push_back(spin("P&rijseenheid:", ART.EENHEIDPRIJS, "@n4", 9999));
+  general.push_back(check("Prijseenheid is vermenigvuldigingsfactor", ART.EENHEIDPRIJSVERMENIGVULDIGING));
+  general.push_back(spin("Verpa&kkingseenheid:", ART.EENHEIDVERPAKKING, "@n_6b", 999999));
+  general.push_back(entry("Bulk:", ART.EENHEIDVERPAKKINGBULK, 8, "@n_8b"));
+  general.push_back({.kind = Kind::Entry, .prompt = "per:", .field = &ART.EENHEIDBULK, .width = 3, .picture = "@s3",
+                     .tooltip = "Geef hier type bulk aan (rol,hsp, plt ...)", .history = true,
+                     .read_only_in_view = true, .same_line = true});
+  general.push_back(entry("Ca&talogus:", ART.CATALOGUS, 9, "@n~pag. ~4b"));
+  general.push_back(entry("&Garantie:", ART.GARANTIE, 7, "@n3~ mnd~b"));
+  general.push_back(entry("&Vervolgartikel:", ART.VERVOLGARTIKEL, 14, "@s14"));
+  general.push_back({.kind = Kind::Entry, .prompt = "Aantal:", .field = &ART.VERVOLGAANTAL, .width = 6,
+                     .picture = "@n_6b", .history = true, .read_only_in_view = true, .same_line = true});
+  general.push_back(entry("&Vervangartikel:", ART.VERVANGARTIKEL, 14, "@s14"));
+  general.push_back(lookup("Voorkeurs&leverancier:", ART.LEVERANCIER, 8,
+                           {.other = Access::RELATIE, .key = &REL.NummerKey, .list_with = SelectRelatie,
+                            .argument = "L", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F8),
+                            .name_text = [s] { return s->supplier_name; },
+                            .button_tip = "Selecteer een leverancier (F8)"},
+                           "@n_8b"));
+
+  rt::ui::FormField expired = check("Artikel is vervallen", ART.VERVALLEN, "Artikel is niet meer leverbaar");
+  expired.new_column = true;
+  general.push_back(std::move(expired));
+  general.push_back(check("Artikel vermelden op prijslijst", ART.PRIJSLIJST));
+  general.push_back(check("Artikel vermelden op website", ART.WEB));
+  general.push_back(check("Artikel beschikbaar in het kwarnotel", ART.ONLINE));
+  general.push_back(check("Artikel opnemen in voorraadadministratie", ART.VOORRAAD));
+  general.push_back(check("Artikel is een samengesteld product", ART.SAMENGESTELDPRODUCT));
+  general.push_back(check("Uitvoer samengesteld product verdichten", ART.SAMENGESTELDVERDICHTEN));
+  general.push_back(check("Niet automatisch aan favorieten toevoegen", ART.GEENAUTOFAVORIET));
+  rt::ui::FormField informative = entry("V.V.P. (informatief):", ART.MAGAZIJNPRIJS, 10, "@n-12.2b");
+  informative.name = "?VVP";
+  general.push_back(std::move(informative));
+  general.push_back(entry("Vo&lume:", ART.VOLUME, 12, "@n-12.4~ m3~b"));
+  general.push_back(entry("Ge&wicht:", ART.GEWICHT, 14, "@n-16.6~ kg~b"));
+  general.push_back(entry("CB&S-statistiekcode:", ART.STATISTIEKCODE, 8, "@n_8b"));
+  general.push_back(entry("HS-code:", ART.HSCODE, 10, "@n_10b"));
+  general.push_back(lookup("Land van oorsprong:", ART.LAND, 3,
+                           {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
+                            .button_tip = "Selecteer een land"},
+                           "@s2"));
+
+  // ---- "Memo": the internal note and the dangerous-goods data.
+  std::vector<rt::ui::FormField> memo;
+  memo.push_back({.kind = Kind::Memo, .prompt = "&Notitie:", .field = &ART.MEMO, .width = 80,
+                  .tooltip = "Hier kunt u aantekeningen maken voor intern gebruik", .history = true,
+                  .read_only_in_view = true, .lines = 12});
+  memo.push_back(lookup("&ADR:", ART.ADRCODE, 5,
+                        {.other = Access::ADRCODE, .key = &ADR.CodeKey, .name = &ADR.OMSCHRIJVING,
+                         .list = BrowseAdrCode, .button_tip = "Selecteer een ADR-code"},
+                        "@n_5b"));
+  memo.push_back(entry("&Inhoud:", ART.ADRINHOUD, 9, "@n-10.2b", "Inhoud per eenheid (voor 1000 punten regeling)"));
+  memo.push_back(entry("UFI:", ART.UFI, 16, "@s16"));
+
+  // ---- "&Voorraad": stock limits and the warehouse price with its pending change.
+  std::vector<rt::ui::FormField> stock;
+  stock.push_back(spin("M&inimum voorraad:", ART.MINIMUMVOORRAAD, "@n_8b", 99999999));
+  stock.push_back(spin("M&aximum voorraad:", ART.MAXIMUMVOORRAAD, "@n_8b", 99999999));
+  stock.push_back(entry("&Magazijnprijs:", ART.MAGAZIJNPRIJS, 10, "@n-12.2b", "vaste verrekenprijs"));
+  stock.push_back(entry("&Nieuwe magazijnprijs:", ART.MUTATIEPRIJS, 10, "@n-12.2b"));
+  stock.push_back({.kind = Kind::Check, .prompt = "Zet magazijnprijs op nul", .name = "?LOC:ResetMagazijnprijs",
+                   .value = rt::ui::bind(s->reset_price), .accepted = [s] { artikel_regels::reset_ticked(*s); }});
+
+  // ---- "&Web": the web shop's texts and switches (the tree, the language flags and the
+  // related articles are added by their files).
+  std::vector<rt::ui::FormField> web;
+  web.push_back({.kind = Kind::Memo, .prompt = "Productinformatie:", .field = &ART.PRODUCTINFORMATIE, .width = 60,
+                 .tooltip = "Hier kunt u productinformatie opslaan t.b.v. de webshop", .history = true,
+                 .read_only_in_view = true, .lines = 8});
+  web.push_back(check("Artikel vermelden als topproduct", ART.WEBTOP));
+  web.push_back(check("Prijs op aanvraag (p.o.a.)", ART.WEBPOA));
+  web.push_back({.kind = Kind::Entry, .prompt = "ID:", .width = 10, .name = "?WCK:ID",
+                 .value = rt::ui::bind([s] { return s->web_id; }, nullptr)});
+
+  // ---- The mineral-accounting and feed values.
+  std::vector<rt::ui::FormField> minerals;
+  rt::ui::FormField nitrogen = entry("&Stikstof:", ART.STIKSTOF, 9, "@n-9.3b");
+  nitrogen.after_text = [s] { return s->nitrogen_text; };
+  minerals.push_back(std::move(nitrogen));
+  rt::ui::FormField phosphate = entry("&Fosfaat:", ART.FOSFAAT, 9, "@n-9.3b", "Geef hier de waarde P205 op");
+  phosphate.after_text = [s] { return s->phosphate_text; };
+  minerals.push_back(std::move(phosphate));
+  minerals.push_back(feed("NDF:", ART.NDF));
+  minerals.push_back(feed("&Zetmeel:", ART.ZETMEEL));
+  minerals.push_back(feed("&Ureum:", ART.UREUM));
+  minerals.push_back(feed("&Nitraat:", ART.NITRAAT));
+  minerals.push_back(feed("&Ammonium:", ART.AMMONIUM));
+  minerals.push_back(feed("&Calcium:", ART.CALCIUM));
+  minerals.push_back(feed("&Magnesium:", ART.MAGNESIUM));
+  rt::ui::FormField form = {.kind = Kind::DropList, .prompt = "Productvorm:", .field = &ART.PRODUCTVORM,
+                            .choices = "N.v.t.|#0|Granulaat|#1|Mulch|#2|Suspensie|#3|Korrels|#4|Poeder|#5|"
+                                       "Tabletten|#6|Kristallijn|#7|Prills|#8|Vloeistof|#9|Kruimels|#10|"
+                                       "Staafjes|#11|Vlokken|#12",
+                            .history = true};
+  form.new_column = true;
+  minerals.push_back(std::move(form));
+  minerals.push_back(entry("&Drogestof:", ART.DROGESTOF, 7, "@n-7.2~%~b"));
+  minerals.push_back(entry("&VEM:", ART.VEM, 6, "@n-6b"));
+  minerals.push_back(entry("&Ruw as:", ART.RAS, 6, "@n-6b"));
+  minerals.push_back(lookup("Voersoort&code:", ART.VOERSOORT, 5,
+                            {.other = Access::VOERSOORT, .key = &VRS.CodeKey, .name = &VRS.OMSCHRIJIVNG,
+                             .list = BrowseVoersoort, .button_tip = "Selecteer een voersoort"},
+                            "@n_5b", "Geef hier de voersoortcode op (alleen voor kringloopwijzer)"));
+  minerals.push_back({.kind = Kind::DropList, .prompt = "&Rubriek:", .field = &ART.DIERVOEDERSOORT,
+                      .choices = "Geen|#0|Mengvoer volgens bijlage A|#2|Ruwvoer en enkelvoudige diervoeders|#4|"
+                                 "Mengvoer overige|#6|Kunstmest|#8|Diverse (alleen voor KLW)|#10",
+                      .tooltip = "Kies hier het soort diervoeder", .history = true});
+  minerals.push_back(check("Opnemen in de electronisch aangifte", ART.DIERVOEDERAANGIFTE));
+
+  rt::ui::FormTab head = tab("Kop", "", std::move(header));
+  head.above = true;
+  f.tabs.push_back(std::move(head));
+  f.tabs.push_back(tab("&Algemeen", "?TabAlgemeen", std::move(general)));
+  f.tabs.push_back(tab("Memo", "?TabMemo", std::move(memo)));
+  f.tabs.push_back(tab("Prijzen", "?TabPrijzen"));
+  for (auto [text, name] : {std::pair{"&Verkoopprijzen", "?TabVerkoopprijzen"},
+                            std::pair{"&Inkoopprijzen", "?TabInkoopprijzen"}, std::pair{"Afspraken", "?TabAfspraken"}}) {
+    rt::ui::FormTab prices = tab(text, name);
+    prices.within = "Prijzen";
+    f.tabs.push_back(std::move(prices));
+  }
+  f.tabs.push_back(tab("&Voorraad", "?TabVoorraad", std::move(stock)));
+  f.tabs.push_back(tab("Talen", "?TabTalen"));
+  f.tabs.push_back(tab("Af&beeldingen", "?TabAfbeeldingen"));
+  f.tabs.push_back(tab("Web / Kwarnotel", "?TabWeb", std::move(web)));
+  f.tabs.push_back(tab("M&ineralen / voer", "?TabMineralen", std::move(minerals)));
+
+  f.before_show = [s](rt::ui::Window& w) {
+    s->window = &w;
+    w.set_icon("Icons\\bricks.ico");
+  };
+  f.prime = [s] { artikel_regels::prime(*s); };
+  f.on_open = [s] { artikel_regels::open(*s); };
+  f.on_accepted = [s](const rt::FieldBase& field) { artikel_regels::accepted(*s, field); };
+  f.on_user_accepted = [s](const rt::FieldBase& field) { artikel_regels::user_accepted(*s, field); };
+  f.field_rule = [s](const rt::FieldBase& field) { return artikel_regels::field_rule(*s, field); };
+  f.control_states = [s] { return artikel_regels::control_states(*s); };
+  f.before_store = [s] { return artikel_regels::before_store(*s); };
+  f.delete_guard = [] { return artikel_regels::may_delete(); };
+  f.refused_delete_answers_none = true;
+  for (const auto& [control, right] : {std::pair{"?ART:MUTATIEPRIJS", 405}, std::pair{"?LOC:ResetMagazijnprijs", 405}})
+    f.rights.push_back({.control = control, .right = static_cast<std::int16_t>(right)});
+  s->refresh = [s] { artikel_regels::refresh(*s); };
+
+  add_artikel_lijsten(f, s);
+  add_artikel_boom(f, s);
+  add_artikel_acties(f, s);
+  return f;
+}
+
+}  // namespace ovmaster
+
+void UpdateArtikel() {
+  const rt::ui::Request request = ovlogic::take_request();
+  // The change triggers read these while the form is open; closed, no form is.
+  struct Handover {
+    ~Handover() {
+      GLO::SAVEWEBARTIKEL = 0;
+      WC::SAVEAFBEELDING1.clear();
+      WC::SAVEAFBEELDING2.clear();
+      WC::SAVEAFBEELDING3.clear();
+    }
+  } handover;
+  ovmaster::artikel_regels::hand_over(request);
+  ovlogic::set_request(request);
+  ovmaster::t_request = request;
+  const rt::ui::FormDecl form = ovmaster::artikel_form();
+  const std::shared_ptr<ovmaster::ArtikelFormState> state = ovmaster::artikel_form_state();
+  ovmaster::t_request = rt::ui::Request::None;
+  ovlogic::run_form(form, Ovmaster::settings());
+  ovmaster::artikel_regels::after_close(*state, ovlogic::last_response());
+}
