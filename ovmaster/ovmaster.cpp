@@ -5,6 +5,7 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
+#include "ovmaster/articles/artikel_browse.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -91,6 +92,8 @@ constexpr Export g_exports[] = {
        ReportRelatieInkoopprijzen(static_cast<std::int32_t>(r), o.substr(0, 1), report_option(o, 1));
      }},
     {.name = "REPORTPRODUCTEN", .with_argument = [](std::string_view p) { ReportProducten(p == "1" ? 1 : 0); }},
+    // Article list
+    {.name = "BROWSEARTIKEL", .procedure = BrowseArtikel},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
+#include "ovmaster/articles/artikel_browse.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -69,6 +70,8 @@ void register_windows() {
       {.procedure = "PresetRelatieInkoopprijzen", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view r) { PresetRelatieInkoopprijzen(ovbase::long_argument(r)); }, .arguments = {"1"},
        .print_options_with = relatie_inkoopprijzen_preset},
+      // Article list
+      {.procedure = "BrowseArtikel", .kind = DeclKind::List, .run = BrowseArtikel, .list = artikel_browse},
   });
 }
 

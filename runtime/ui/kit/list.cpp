@@ -348,12 +348,13 @@ Response run_list(const ListDecl& d, const Call& call) {
   }
   // Expired rows stay out in the store, so that a page of a large table costs the same with
   // the check box off; ticking it asks again without the condition.
+  const Filter conditions = d.search.empty() ? d.conditions : Filter::all({d.conditions, Filter::search(d.search)});
   if (d.expired != nullptr) {
-    b.set_filter(Filter::all({d.conditions, Filter::where(*d.expired, Filter::Op::Eq, 0).only_if([&locals] {
+    b.set_filter(Filter::all({conditions, Filter::where(*d.expired, Filter::Op::Eq, 0).only_if([&locals] {
                                 return locals.show_expired() == 0;
                               })}));
-  } else if (!d.conditions.empty()) {
-    b.set_filter(d.conditions);
+  } else if (!conditions.empty()) {
+    b.set_filter(conditions);
   }
 
   const ControlId insert = w.id_of("?Toevoegen"), change = w.id_of("?Wijzigen"), remove = w.id_of("?Verwijderen"),

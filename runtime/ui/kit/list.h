@@ -261,6 +261,11 @@ struct ListDecl {
   // The rows the list shows when the window opens (a list of many columns and many rows that
   // would look cramped in the default height).
   int rows_shown = 10;
+  // A text search over several fields of the table, memos included (rt::TextSearch: plain
+  // text, or a pattern while its `pattern` says so), ANDed with `conditions`. The stores serve
+  // it from their word index of those fields, declared with rt::declare_word_index; lists
+  // that search one table alike share one TextSearch (the article lists, Ovlogic's).
+  TextSearch search;
 };
 
 // Runs the list on the calling thread and gives its answer.

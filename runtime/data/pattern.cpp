@@ -1,0 +1,238 @@
+#include "runtime/data/pattern.h"
+
+#include <re2/re2.h>
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include "runtime/core/text.h"
+
+namespace rt {
+
+namespace {
+
+constexpr std::string_view specials = "\\.+*?()|[]{}^$";
+
+// The length in bytes of the UTF-8 character that starts with `lead` (1 for a stray byte).
+std::size_t char_bytes(unsigned char lead) {
+  if (lead >= 0xF0 && lead < 0xF8) return 4;
+  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// Whether a character compares alike under the pattern's case folding and the stores' capitals:
+// its case has exactly the two forms both know. ASCII, and the accented letters of Latin-1, save
+// those that Unicode gives a third form (k and the kelvin sign, s and the long s, å and the
+// ångström sign, the sharp s and its capital).
+bool folds_alike(std::string_view ch) {
+  if (ch.size() == 1) {
+    const char c = ch[0];
+    if (c < 0x20 || c == 0x7F) return false;
+    return c != 'k' && c != 'K' && c != 's' && c != 'S';
+  }
+  if (ch.size() != 2 || static_cast<unsigned char>(ch[0]) != 0xC3) return false;
+  const unsigned code = 0xC0u + (static_cast<unsigned char>(ch[1]) & 0x3Fu);
+  return code != 0xC5 && code != 0xD7 && code != 0xDF && code != 0xE5 && code != 0xF7 && code != 0xFF;
+}
+
+// Skips a bracketed class that starts at `i` ('['): the index after its ']', or npos.
+std::size_t skip_class(std::string_view p, std::size_t i) {
+  ++i;
+  if (i < p.size() && p[i] == '^') ++i;
+  if (i < p.size() && p[i] == ']') ++i;
+  while (i < p.size()) {
+    if (p[i] == '\\') {
+      i += 2;
+      continue;
+    }
+    if (p[i] == '[' && i + 1 < p.size() && p[i + 1] == ':') {
+      const std::size_t end = p.find(":]", i + 2);
+      if (end == std::string_view::npos) return end;
+      i = end + 2;
+      continue;
+    }
+    if (p[i] == ']') return i + 1;
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
+// Skips a group that starts at `i` ('('): the index after its ')', or npos.
+std::size_t skip_group(std::string_view p, std::size_t i) {
+  int depth = 0;
+  while (i < p.size()) {
+    const char c = p[i];
+    if (c == '\\') {
+      i += 2;
+      continue;
+    }
+    if (c == '[') {
+      i = skip_class(p, i);
+      if (i == std::string_view::npos) return i;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) return i + 1;
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
+// A repetition "{n}", "{n,}" or "{n,m}" at `i`: its end and its least count; false when the
+// brace starts none.
+bool repetition(std::string_view p, std::size_t i, std::size_t& end, int& least) {
+  std::size_t j = i + 1;
+  least = 0;
+  bool digits = false;
+  while (j < p.size() && p[j] >= '0' && p[j] <= '9') {
+    least = least * 10 + (p[j] - '0');
+    if (least > 1000) least = 1000;
+    digits = true;
+    ++j;
+  }
+  if (!digits) return false;
+  if (j < p.size() && p[j] == ',') {
+    ++j;
+    while (j < p.size() && p[j] >= '0' && p[j] <= '9') ++j;
+  }
+  if (j >= p.size() || p[j] != '}') return false;
+  end = j + 1;
+  return true;
+}
+
+// The longest run of plain characters that every match of `p` holds, upper-cased; empty when
+// none is known. Only the pattern's top level is read: an alternative there, a group or a
+// class ends what can be said.
+std::string required_piece(std::string_view p) {
+  std::string best, run;
+  std::size_t best_chars = 0, run_chars = 0;
+  std::size_t last_start = std::string::npos;  // where the run's last character starts in `run`
+  auto end_run = [&] {
+    if (run_chars > best_chars) {
+      best = run;
+      best_chars = run_chars;
+    }
+    run.clear();
+    run_chars = 0;
+    last_start = std::string::npos;
+  };
+  std::size_t i = 0;
+  while (i < p.size()) {
+    const char c = p[i];
+    if (c == '|') return {};  // each alternative holds its own text, if any
+    if (c == '*' || c == '?' || (c == '{' && [&] {
+          std::size_t end;
+          int least;
+          return repetition(p, i, end, least) && least == 0;
+        }())) {
+      // The character before may be absent: out of the run. A '?' after a repetition makes it
+      // lazy and changes nothing here.
+      if (last_start != std::string::npos) {
+        run.erase(last_start);
+        --run_chars;
+      }
+      end_run();
+      if (c == '{') {
+        std::size_t end;
+        int least;
+        repetition(p, i, end, least);
+        i = end;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (c == '+' || c == '{') {
+      // Once at least: the character stays, but what follows need not follow it directly.
+      std::size_t end = i + 1;
+      int least = 1;
+      if (c == '{' && !repetition(p, i, end, least)) return {};
+      last_start = std::string::npos;
+      end_run();
+      i = end;
+      continue;
+    }
+    if (c == '.' || c == '^' || c == '$') {
+      end_run();
+      ++i;
+      continue;
+    }
+    if (c == '[' || c == '(') {
+      end_run();
+      i = c == '[' ? skip_class(p, i) : skip_group(p, i);
+      if (i == std::string_view::npos) return {};
+      continue;
+    }
+    if (c == ')' || c == ']' || c == '}') return {};
+    std::string_view ch;
+    if (c == '\\') {
+      if (i + 1 >= p.size()) return {};
+      const char e = p[i + 1];
+      if (std::strchr("dDwWsSbBAz", e) != nullptr) {
+        // A class of characters or an assertion.
+        end_run();
+        last_start = std::string::npos;
+        i += 2;
+        continue;
+      }
+      const bool punctuation = (e >= '!' && e <= '/') || (e >= ':' && e <= '@') || (e >= '[' && e <= '`') ||
+                               (e >= '{' && e <= '~');
+      if (!punctuation) return {};  // \p{..}, \x.., \Q..\E, octal: not read here
+      ch = p.substr(i + 1, 1);
+      i += 2;
+    } else {
+      ch = p.substr(i, char_bytes(static_cast<unsigned char>(c)));
+      i += ch.size();
+    }
+    if (!folds_alike(ch)) {
+      end_run();
+      continue;
+    }
+    last_start = run.size();
+    run += upper(ch);
+    ++run_chars;
+  }
+  end_run();
+  return best;
+}
+
+}  // namespace
+
+TextPattern::TextPattern(std::string_view pattern) {
+  if (pattern.find_first_of(specials) != std::string_view::npos) {
+    RE2::Options options;
+    options.set_case_sensitive(false);
+    options.set_log_errors(false);
+    options.set_encoding(RE2::Options::EncodingUTF8);
+    auto re = std::make_unique<RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
+    if (re->ok()) {
+      re_ = std::move(re);
+      required_ = required_piece(pattern);
+      return;
+    }
+  }
+  plain_ = upper(pattern);
+  required_ = plain_;
+}
+
+TextPattern::~TextPattern() = default;
+
+bool TextPattern::found_in(std::string_view text) const {
+  if (re_) return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *re_);
+  return upper(text).find(plain_) != std::string::npos;
+}
+
+const TextPattern& text_pattern(std::string_view pattern) {
+  // A list asks one pattern for many rows, and a few at most side by side.
+  thread_local std::deque<std::pair<std::string, std::unique_ptr<TextPattern>>> kept;
+  for (const auto& [text, compiled] : kept)
+    if (text == pattern) return *compiled;
+  if (kept.size() == 4) kept.pop_back();
+  kept.emplace_front(std::string(pattern), std::make_unique<TextPattern>(pattern));
+  return *kept.front().second;
+}
+
+}  // namespace rt
