@@ -54,9 +54,15 @@ struct ListState {
   std::string flag_tip, blank;
 };
 
-rt::ui::ColumnDecl icon_column(ListState& state, int& icon, std::string* tip) {
+// A flag's column: its icon, and a header sort that lists the flagged articles first, each part
+// in code order; clicked again, the others first in descending code order.
+rt::ui::ColumnDecl icon_column(ListState& state, int& icon, std::string* tip, rt::FieldBase* sorted_flag) {
   rt::ui::ColumnDecl c{.value = rt::ui::bind(state.blank), .width = 14, .resizable = false, .icon = rt::ui::bind(icon)};
   if (tip != nullptr) c.tooltip = rt::ui::bind(*tip);
+  if (sorted_flag != nullptr) {
+    c.sort_by = {sorted_flag, &ART.CODE};
+    c.sort_reversed = {sorted_flag};
+  }
   return c;
 }
 
@@ -76,9 +82,9 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
              "Icons\\flag_red.ico",    "Icons\\flag_yellow.ico", "Icons\\world.ico",      "Icons\\cart.ico"};
   // The expired cross is the kit's column before these: no width while expired articles stay out.
   b.columns = {
-      icon_column(loc, loc.world, nullptr),
-      icon_column(loc, loc.cart, nullptr),
-      icon_column(loc, loc.flag, &loc.flag_tip),
+      icon_column(loc, loc.world, nullptr, &ART.WEB),
+      icon_column(loc, loc.cart, nullptr, &ART.ONLINE),
+      icon_column(loc, loc.flag, &loc.flag_tip, nullptr),
       {.header = "Code*", .field = &ART.CODE, .width = 60, .sortable = true},
       {.header = "Zoekcode*", .field = &ART.ZOEKCODE, .width = 60, .sortable = true},
       {.header = "Omschrijving*", .field = &ART.OMSCHRIJVING, .width = 166, .sortable = true,

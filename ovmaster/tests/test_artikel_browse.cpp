@@ -64,7 +64,12 @@ struct Article {
 
 class ArtikelBrowseTest : public RelationTest {
 protected:
+  void SetUp() override {
+    RelationTest::SetUp();
+    ovtest::program_settings().remove("BrowseArtikel", "SortHeader_1");
+  }
   void TearDown() override {
+    ovtest::program_settings().remove("BrowseArtikel", "SortHeader_1");
     GLO::USERBEVOEGDHEID[43] = 0;
     GLO::ZOEKARTIKELUITGEBREID = 0;
     GLO::ZOEKARTIKELEXTRA = 0;
@@ -269,6 +274,12 @@ TEST_F(ArtikelBrowseTest, RowsShowTheirMarksWithTips) {
   EXPECT_EQ(list.rows[0].cells[col_flag].tooltip, "Geel");
   EXPECT_EQ(list.rows[0].cells[col_groep].text, "Zuivel");
   EXPECT_EQ(icon(1, col_flag), "");  // C3: no flag
+  // The web shop's column sorts its articles first, in code order; clicked again, the others.
+  auto codes_now = [&s] { return codes(s); };
+  s.header_click("?Browse", col_web);
+  EXPECT_EQ(codes_now(), (Codes{"A1", "C3"}));
+  s.header_click("?Browse", col_web);
+  EXPECT_EQ(codes_now(), (Codes{"C3", "A1"}));
   s.check("?ToonVervallen", true);
   list = s.list("?Browse");
   EXPECT_EQ(list.columns[col_cross].width, 14);

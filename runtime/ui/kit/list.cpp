@@ -427,7 +427,10 @@ Response run_list(const ListDecl& d, const Call& call) {
     const int column = first_column + static_cast<int>(i);
     if (!c.sort_by.empty()) {
       std::vector<BrowseManager::SortPart> parts;
-      for (const FieldBase* f : c.sort_by) parts.emplace_back(*f, true);
+      for (const FieldBase* f : c.sort_by) {
+        parts.emplace_back(*f, true);
+        parts.back().reversed = std::find(c.sort_reversed.begin(), c.sort_reversed.end(), f) != c.sort_reversed.end();
+      }
       b.add_sortable_column(column, std::move(parts));
     } else if (c.sortable && c.field != nullptr && &c.field->record() == &d.access->buffer()) {
       b.add_sortable_column(column, *c.field, true);
