@@ -18,6 +18,7 @@
 #include "ovmaster/ovmaster.h"
 #include "ovpick/artikel.h"
 #include "ovpick/artikel_wizard.h"
+#include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/table.h"
 #include "runtime/data/view.h"
@@ -134,7 +135,7 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
       {.name = "?Label", .text = "Label", .icon = "Icons\\tag_blue.ico",
        .tooltip = "Artikel etiket(ten) van geselecteerde afdrukken",
        .action = [] {
-         if (auto labels = ovbase::find_procedure(label_procedure)) labels({ART.CODE.str()});
+         if (auto labels = ovbase::find_procedure(label_procedure)) labels({std::string(rt::rtrim(ART.CODE.str()))});
        },
        .needs_rows = true, .menu_text = "Label",
        .allowed = [] { return static_cast<bool>(ovbase::find_procedure(label_procedure)); }, .loads_row = true},

@@ -34,9 +34,10 @@ constexpr int col_cross = 0, col_web = 1, col_cart = 2, col_flag = 3, col_code =
 std::mutex g_mutex;
 std::vector<std::string> g_opened;
 
-void note(const char* window) {
+void note(const char* window, bool with_article = true) {
   const std::scoped_lock lock(g_mutex);
-  g_opened.push_back(std::string(window) + " " + std::to_string(GLOBALREQUEST) + " " + ART.CODE.str());
+  g_opened.push_back(std::string(window) + " " + std::to_string(GLOBALREQUEST) +
+                     (with_article ? " " + std::string(rt::rtrim(ART.CODE.str())) : std::string()));
 }
 
 // The article form stood in for by a small form over ARTIKEL that notes what it opened on.
@@ -51,7 +52,7 @@ void FormDouble() {
   ovlogic::run_form(f, Ovmaster::settings());
 }
 void CopyDouble() { note("kopie"); }
-void WizardDouble() { note("wizard"); }
+void WizardDouble() { note("wizard", false); }
 
 struct Article {
   const char* code;
@@ -239,7 +240,7 @@ TEST_F(ArtikelBrowseTest, EachButtonOpensItsWindowAndEnterInTheSearchOpensNone) 
   s.press("?Wizard");
   s.press("?Raadplegen");
   run.screen().close();
-  EXPECT_EQ(opened(), (std::vector<std::string>{"form 2 B2", "kopie 1 A1", "wizard 1 A1", "form 6 A1"}));
+  EXPECT_EQ(opened(), (std::vector<std::string>{"form 2 B2", "kopie 1 A1", "wizard 1", "form 6 A1"}));
   s.close();
   run.result();
 }

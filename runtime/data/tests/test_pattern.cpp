@@ -61,7 +61,7 @@ TEST(TextPattern, AsksTheStoresOnlyForTextEveryMatchHolds) {
       {"12\\.5 mm", "12.5 MM", {"12.5 mm"}},
       {"\\bdop\\b", "DOP", {"de dop is"}},
       {"kaas.*geit", "GEIT", {"\xe2\x84\xaa" "aas geit"}},  // the kelvin sign is a k to the pattern
-      {"kaas.", "", {"\xe2\x84\xaa" "AAS!"}},
+      {"kaas.", "AA", {"\xe2\x84\xaa" "AAS!"}},
       {"café.*", "CAFÉ", {"CAFÉ noir"}},
       {"^$", "", {""}},
       {"\\p{Lu}xyz", "", {"Axyz"}},                    // not read here: nothing asked of the stores
