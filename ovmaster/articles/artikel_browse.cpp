@@ -188,9 +188,9 @@ ArtikelBrowseWindows own_windows() {
 
 }  // namespace
 
-rt::ui::ListDecl artikel_browse(std::string_view) { return artikel_browse(own_windows()); }
+rt::ui::ListDecl artikel_browse(std::string_view) { return artikel_browse_with(own_windows()); }
 
-rt::ui::ListDecl artikel_browse(const ArtikelBrowseWindows& windows) {
+rt::ui::ListDecl artikel_browse_with(const ArtikelBrowseWindows& windows) {
   return declare(std::make_shared<ListState>(), windows);
 }
 

@@ -19,7 +19,7 @@ struct ArtikelBrowseWindows {
   void (*copy)() = nullptr;
   void (*wizard)() = nullptr;
 };
-rt::ui::ListDecl artikel_browse(const ArtikelBrowseWindows& windows);
+rt::ui::ListDecl artikel_browse_with(const ArtikelBrowseWindows& windows);
 
 // The list as BrowseArtikel runs it, with those windows: the user's choice of the second line
 // read when it opens and kept when it closes.

@@ -31,6 +31,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovlogic/article_filter.h"
+#include "ovlogic/windows.h"
 #include "ovmaster/articles/artikel_browse.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
@@ -130,7 +131,8 @@ protected:
 
   void seed(int size) {
     if (size == sizes()[0])
-      for (const auto& [nummer, naam] : {std::pair{wide_group, "Breed"}, {narrow_group, "Smal"}, {other_group, "Rest"}})
+      for (const auto& [nummer, naam] :
+           {std::pair{wide_group, "Breed"}, std::pair{narrow_group, "Smal"}, std::pair{other_group, "Rest"}})
         insert(Access::GROEP, [&] {
           GRP.NUMMER = nummer;
           GRP.NAAM = naam;
@@ -166,13 +168,14 @@ protected:
   // The list's page read straight from the store: the view the list reads, with the same
   // filter and search, its first page and the next.
   static double raw_page(const Scenario& sc) {
-    std::uint8_t vervallen = 0;
-    std::int16_t groep = sc.group == nullptr ? 0 : std::string(sc.group) == "Breed" ? wide_group : narrow_group;
+    const std::uint8_t vervallen = 0;
+    const std::int32_t merk = 0;
+    const std::int16_t groep = sc.group == nullptr ? 0 : std::string(sc.group) == "Breed" ? wide_group : narrow_group;
     const std::string none, search = sc.search == nullptr ? "" : sc.search;
     rt::View v(*Access::ARTIKEL);
     v.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
     v.order(&ART.CodeKey);
-    v.filter(rt::Filter::all({Ovlogic::SETARTIKELFILTER(vervallen, groep, 0, none),
+    v.filter(rt::Filter::all({Ovlogic::SETARTIKELFILTER(vervallen, groep, merk, none),
                               rt::Filter::search(Ovlogic::article_text_search(search))}));
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
     double best = best_of(20, [&] {
