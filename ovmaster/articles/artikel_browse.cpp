@@ -120,6 +120,8 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
   b.print_options = print_list;
   b.print_key = rt::ui::plain(rt::ui::KeyCode::F5);
   b.reread_after_print = true;
+  // Closed with its button the list answers completed, opened for a choice cancelled.
+  b.close_text = "Sluiten";
   b.expired = &ART.VERVALLEN;
   b.expired_text = "Vervallen";
   b.expired_tip = "Vervallen artikelen weergeven";

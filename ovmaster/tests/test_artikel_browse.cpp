@@ -217,7 +217,7 @@ TEST_F(ArtikelBrowseTest, RightsAndRowsDecideTheButtons) {
     s.press("?BUTTON:Wis");
     EXPECT_EQ(codes(s), Codes{"A1"});
     EXPECT_EQ(s.enabled("?Kopieren"), !c.refused);
-    s.close();
+    s.press("?Sluiten");
     EXPECT_EQ(run.result(), 1);
   }
 }
