@@ -101,7 +101,8 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
        .second_line = loc.extended.binding()},
       {.header = "Eenheid", .field = &ART.EENHEID, .width = 37, .sortable = true},
       {.header = "Groep", .field = &GRP.NAAM, .width = 120},
-      {.header = "EAN-code*", .field = &ART.EAN, .width = 60, .picture = "@n_13b", .align = Align::Right,
+      // Wide enough for the 13 digits of an EAN.
+      {.header = "EAN-code*", .field = &ART.EAN, .width = 72, .picture = "@n_13b", .align = Align::Right,
        .sortable = true},
       {.header = "OEM-code*", .field = &ART.OEM, .width = 60, .sortable = true},
   };
@@ -156,15 +157,16 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
   };
 
   const auto refill = ListControl::After::Refill;
+  constexpr int icon_button = 20;  // a button that shows only its icon
   b.controls = {
       {.kind = ListControl::Kind::Entry, .name = "?LOC:Zoekstring", .text = "Zoek:",
        .value = rt::ui::bind(loc.zoekstring), .picture = "@s20", .tooltip = "Zoek in artikel omschrijving",
        .after = refill},
       {.kind = ListControl::Kind::Button, .name = "?BUTTON:Zoek", .tooltip = "Zoeken", .icon = "Icons\\find.ico",
-       .same_row = true, .after = refill},
+       .same_row = true, .after = refill, .width = icon_button},
       {.kind = ListControl::Kind::Button, .name = "?BUTTON:Wis", .tooltip = "Wis zoeken", .icon = "Icons\\cross.ico",
        .same_row = true, .after = refill, .accepted = [state] { state->zoekstring.clear(); },
-       .enabled = [state] { return !state->zoekstring.empty(); }},
+       .enabled = [state] { return !state->zoekstring.empty(); }, .width = icon_button},
       {.kind = ListControl::Kind::DropList, .name = "?LOC:Groepnaam", .text = "Groep:", .value = rt::ui::bind(loc.groep),
        .tooltip = "Toon artikelen uit één groep", .same_row = true, .after = refill, .choice_text = &GRP.NAAM,
        .choice_value = &GRP.NUMMER,
@@ -175,10 +177,11 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
            [state] {
              const auto chosen = ovlogic::call_window([] { BrowseGroep("A"); }, rt::ui::Request::Select);
              if (chosen == rt::ui::Response::Completed) state->groep = static_cast<std::int16_t>(GRP.NUMMER.value());
-           }},
+           },
+       .width = icon_button},
       {.kind = ListControl::Kind::Button, .name = "?BUTTON:Wis:Groep", .tooltip = "Wis groepen filter",
        .icon = "Icons\\cross.ico", .same_row = true, .after = refill, .accepted = [state] { state->groep = 0; },
-       .enabled = [state] { return state->groep != 0; }},
+       .enabled = [state] { return state->groep != 0; }, .width = icon_button},
       {.kind = ListControl::Kind::Check, .name = "?LOC:ToonUitgebreideOmschrijving",
        .text = "Uitgebreide omschrijving tonen", .value = rt::ui::bind(loc.uitgebreid),
        .after = ListControl::After::Redraw,
