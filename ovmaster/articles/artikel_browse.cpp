@@ -69,15 +69,6 @@ rt::ui::ColumnDecl icon_column(ListState& state, int& icon, std::string* tip, rt
 
 bool may_change() { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_change) == 0; }
 
-// The list declared last on this thread, whose group the print options window takes: a list
-// runs on a thread of its own, and the kit calls its print options without arguments.
-thread_local std::weak_ptr<ListState> t_list;
-
-void print_list() {
-  const std::shared_ptr<ListState> state = t_list.lock();
-  PresetArtikel(state ? state->groep : std::int16_t{0});
-}
-
 rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelBrowseWindows& windows) {
   ListState& loc = *state;
   rt::ui::ListDecl b;
@@ -113,14 +104,8 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
   b.tips = {.insert = "Nieuw artikel aanmaken",
             .change = "Geselecteerde artikel wijzigen",
             .remove = "Geselecteerde artikel verwijderen",
-            .view = "Geselecteerde artikel raadplegen",
-            .print = "Afdrukken of exporteren (F5)"};
-  // The list, or the sheet, of the articles of the chosen group; afterwards the rows are read
-  // again.
-  t_list = state;
-  b.print_options = print_list;
-  b.print_key = rt::ui::plain(rt::ui::KeyCode::F5);
-  b.reread_after_print = true;
+            .view = "Geselecteerde artikel raadplegen"};
+  b.print = false;
   // Closed with its button the list answers completed, opened for a choice cancelled.
   b.close_text = "Sluiten";
   b.expired = &ART.VERVALLEN;
@@ -147,6 +132,11 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
       {.name = "?Wizard", .text = "Nieuw", .icon = "Icons\\wizard.ico", .tooltip = "Nieuw artikel aanmaken (wizard)",
        .action = [wizard = windows.wizard] { ovlogic::call_window(wizard, rt::ui::Request::Insert); }, .needs_rows = true,
        .menu_text = "Nieuw", .allowed = may_change},
+      // The list, or the sheet, of the articles of the chosen group; afterwards the rows are
+      // read again.
+      {.name = "?AfdrukkenLijst", .text = "Afdrukken", .icon = "Icons\\print.ico",
+       .tooltip = "Afdrukken of exporteren (F5)", .action = [state] { PresetArtikel(state->groep); },
+       .needs_rows = true, .menu_text = "Afdrukken"},
       {.name = "?Label", .text = "Label", .icon = "Icons\\tag_blue.ico",
        .tooltip = "Artikel etiket(ten) van geselecteerde afdrukken",
        .action = [] {

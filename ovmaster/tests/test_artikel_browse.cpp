@@ -204,7 +204,7 @@ TEST_F(ArtikelBrowseTest, RightsAndRowsDecideTheButtons) {
     for (const char* b : {"?Toevoegen", "?Wijzigen", "?Verwijderen", "?Kopieren", "?Wizard"})
       EXPECT_EQ(s.enabled(b), !c.refused) << b;
     EXPECT_TRUE(s.enabled("?Raadplegen"));
-    EXPECT_TRUE(s.enabled("?Afdrukken"));
+    EXPECT_TRUE(s.enabled("?AfdrukkenLijst"));
     EXPECT_EQ(s.enabled("?Label"), c.labels_there);
     if (c.labels_there) {
       s.press("?Label");
@@ -212,7 +212,7 @@ TEST_F(ArtikelBrowseTest, RightsAndRowsDecideTheButtons) {
     }
     s.type("?LOC:Zoekstring", "geen treffer");
     EXPECT_EQ(codes(s), Codes{});
-    for (const char* b : {"?Kopieren", "?Wizard", "?Afdrukken", "?Label"}) EXPECT_FALSE(s.enabled(b)) << b;
+    for (const char* b : {"?Kopieren", "?Wizard", "?AfdrukkenLijst", "?Label"}) EXPECT_FALSE(s.enabled(b)) << b;
     EXPECT_EQ(s.enabled("?Toevoegen"), !c.refused);
     s.press("?BUTTON:Wis");
     EXPECT_EQ(codes(s), Codes{"A1"});
