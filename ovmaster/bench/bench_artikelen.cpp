@@ -180,7 +180,9 @@ protected:
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
     double best = best_of(20, [&] {
       EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
-      if (v.size() == page_rows) EXPECT_EQ(v.after(v.position(page_rows - 1), page_rows), rt::data::Status::Ok);
+      if (v.size() == page_rows) {
+        EXPECT_EQ(v.after(v.position(page_rows - 1), page_rows), rt::data::Status::Ok);
+      }
     });
     v.close();
     return best / 2;
