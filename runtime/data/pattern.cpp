@@ -2,7 +2,9 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -23,19 +25,23 @@ std::size_t char_bytes(unsigned char lead) {
   return 1;
 }
 
+// The letters Unicode gives a third case form beside a letter of the code page: the kelvin sign
+// (k), the long s, the ångström sign (å) and the capital sharp s. The stores' capitals leave them
+// as they are, so the pattern takes them for no letter either: a text is matched with each of
+// them replaced by U+FFFD, and a k of the pattern finds a k or a K only, as the stores do.
+constexpr std::string_view third_forms[] = {"\xE2\x84\xAA", "\xC5\xBF", "\xE2\x84\xAB", "\xE1\xBA\x9E"};
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
 // Whether a character compares alike under the pattern's case folding and the stores' capitals:
-// its case has exactly the two forms both know. ASCII, and the accented letters of Latin-1, save
-// those that Unicode gives a third form (k and the kelvin sign, s and the long s, å and the
-// ångström sign, the sharp s and its capital).
+// ASCII, and the letters of Latin-1 (not ÿ, whose capital lies outside it).
 bool folds_alike(std::string_view ch) {
   if (ch.size() == 1) {
     const char c = ch[0];
-    if (c < 0x20 || c == 0x7F) return false;
-    return c != 'k' && c != 'K' && c != 's' && c != 'S';
+    return c >= 0x20 && c != 0x7F;
   }
   if (ch.size() != 2 || static_cast<unsigned char>(ch[0]) != 0xC3) return false;
   const unsigned code = 0xC0u + (static_cast<unsigned char>(ch[1]) & 0x3Fu);
-  return code != 0xC5 && code != 0xD7 && code != 0xDF && code != 0xE5 && code != 0xF7 && code != 0xFF;
+  return code != 0xD7 && code != 0xF7 && code != 0xFF;
 }
 
 // Skips a bracketed class that starts at `i` ('['): the index after its ']', or npos.
@@ -221,7 +227,16 @@ TextPattern::TextPattern(std::string_view pattern) {
 TextPattern::~TextPattern() = default;
 
 bool TextPattern::found_in(std::string_view text) const {
-  if (re_) return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *re_);
+  if (re_) {
+    const bool third = std::any_of(std::begin(third_forms), std::end(third_forms),
+                                   [text](std::string_view f) { return text.find(f) != std::string_view::npos; });
+    if (!third) return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *re_);
+    std::string plain(text);
+    for (std::string_view f : third_forms)
+      for (std::size_t at = plain.find(f); at != std::string::npos; at = plain.find(f, at + replacement.size()))
+        plain.replace(at, f.size(), replacement);
+    return RE2::PartialMatch(plain, *re_);
+  }
   return upper(text).find(plain_) != std::string::npos;
 }
 

@@ -28,9 +28,9 @@ public:
   // Whether the pattern is searched as a regular expression, not as plain text.
   bool is_pattern() const { return re_ != nullptr; }
   // A text that every text holding a match contains, without regard to case as the stores'
-  // "contains" compares (the longest such piece found; empty when none is known). Letters
-  // whose case has more than two forms for the pattern (k with the kelvin sign ...) end a
-  // piece, so that the store never leaves out a text the pattern would find.
+  // "contains" compares (the longest such piece found; empty when none is known), so that the
+  // store never leaves out a text the pattern would find. Letters compare by the capitals of
+  // the code page, as the stores compare them: the kelvin sign is no k to the pattern either.
   const std::string& required_text() const { return required_; }
 
 private:

@@ -34,6 +34,11 @@ TEST(TextPattern, FindsAsAPatternOrAsPlainText) {
       {"(a)\\1", "aa", false, false},                  // back-references are not offered: plain text
       {"(a)\\1", "x(A)\\1", true, false},
       {"\\d{3}", "nr 123", true, true},
+      // Letters compare by the capitals the stores know: the kelvin sign and the long s are no
+      // k and no s to a pattern either, as to a plain search.
+      {"kaas.*", "\xe2\x84\xaa" "aas", false, true},
+      {"kas.", "ka\xc5\xbf" "!", false, true},
+      {"kas.", "ka\xc5\xbf" "! kas!", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern + " in " + c.text);
@@ -60,8 +65,9 @@ TEST(TextPattern, AsksTheStoresOnlyForTextEveryMatchHolds) {
       {"m[0-9]+ bout", " BOUT", {"m8 bout"}},
       {"12\\.5 mm", "12.5 MM", {"12.5 mm"}},
       {"\\bdop\\b", "DOP", {"de dop is"}},
-      {"kaas.*geit", "GEIT", {"\xe2\x84\xaa" "aas geit"}},  // the kelvin sign is a k to the pattern
-      {"kaas.", "AA", {"\xe2\x84\xaa" "AAS!"}},
+      {"kaas.*geit", "KAAS", {"KAAS geit"}},
+      {"goudse.*kaas", "GOUDSE", {"Goudse jonge kaas"}},
+      {"groß.", "GROß", {"GROßE"}},
       {"café.*", "CAFÉ", {"CAFÉ noir"}},
       {"^$", "", {""}},
       {"\\p{Lu}xyz", "", {"Axyz"}},                    // not read here: nothing asked of the stores
