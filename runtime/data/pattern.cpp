@@ -109,18 +109,16 @@ bool repetition(std::string_view p, std::size_t i, std::size_t& end, int& least)
   return true;
 }
 
-// The longest run of plain characters that every match of `p` holds, upper-cased; empty when
-// none is known. Only the pattern's top level is read: an alternative there, a group or a
-// class ends what can be said.
-std::string required_piece(std::string_view p) {
-  std::string best, run;
-  std::size_t best_chars = 0, run_chars = 0;
+// The runs of plain characters that every match of `p` holds, upper-cased, the longest first;
+// none when none is known. Only the pattern's top level is read: an alternative there, a group
+// or a class ends what can be said.
+std::vector<std::string> required_runs(std::string_view p) {
+  std::vector<std::pair<std::size_t, std::string>> runs;  // characters, text
+  std::string run;
+  std::size_t run_chars = 0;
   std::size_t last_start = std::string::npos;  // where the run's last character starts in `run`
   auto end_run = [&] {
-    if (run_chars > best_chars) {
-      best = run;
-      best_chars = run_chars;
-    }
+    if (run_chars > 0) runs.emplace_back(run_chars, run);
     run.clear();
     run_chars = 0;
     last_start = std::string::npos;
@@ -202,7 +200,10 @@ std::string required_piece(std::string_view p) {
     ++run_chars;
   }
   end_run();
-  return best;
+  std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> out;
+  for (auto& r : runs) out.push_back(std::move(r.second));
+  return out;
 }
 
 }  // namespace
@@ -216,12 +217,17 @@ TextPattern::TextPattern(std::string_view pattern) {
     auto re = std::make_unique<RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
     if (re->ok()) {
       re_ = std::move(re);
-      required_ = required_piece(pattern);
+      const std::vector<std::string> runs = required_runs(pattern);
+      if (!runs.empty()) required_ = runs.front();
+      for (const std::string& r : runs)
+        if (char_count(r) >= 3 && std::find(pieces_.begin(), pieces_.end(), r) == pieces_.end()) pieces_.push_back(r);
+      if (pieces_.empty() && !required_.empty()) pieces_.push_back(required_);
       return;
     }
   }
   plain_ = upper(pattern);
   required_ = plain_;
+  if (!required_.empty()) pieces_.push_back(required_);
 }
 
 TextPattern::~TextPattern() = default;

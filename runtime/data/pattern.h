@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace re2 {
 class RE2;
@@ -32,11 +33,15 @@ public:
   // store never leaves out a text the pattern would find. Letters compare by the capitals of
   // the code page, as the stores compare them: the kelvin sign is no k to the pattern either.
   const std::string& required_text() const { return required_; }
+  // Every such piece of 3 characters or more, the longest first (or required_text alone when
+  // it is shorter): a matching text holds them all, so the stores are asked for all of them.
+  const std::vector<std::string>& required_pieces() const { return pieces_; }
 
 private:
   std::string plain_;  // upper-cased, when searched as plain text
   std::unique_ptr<re2::RE2> re_;
   std::string required_;
+  std::vector<std::string> pieces_;
 };
 
 // The compiled pattern of `pattern`, kept per thread for the last few patterns asked, so that

@@ -168,18 +168,25 @@ namespace {
 
 bool is_pattern(const data::Condition& c) { return c.op == data::Condition::Op::Matches; }
 
-// What the store is asked of a condition: a pattern's required text (nothing where none is
-// known, which it answers by true), every other condition as it stands.
-bool store_form(const data::Condition& c, data::Condition& out) {
-  out = c;
-  if (!is_pattern(c)) return true;
+// What the store is asked of a condition, added to `out`: for a pattern each plain piece every
+// match holds (nothing where none is known, which it answers by true), every other condition
+// as it stands. False when nothing was added.
+bool store_form(const data::Condition& c, std::vector<data::Condition>& out) {
+  if (!is_pattern(c)) {
+    out.push_back(c);
+    return true;
+  }
   const auto* text = std::get_if<std::string>(&c.value);
-  const std::string required = text ? rt::text_pattern(*text).required_text() : std::string();
-  if (required.empty()) return false;
-  out.op = data::Condition::Op::Contains;
-  out.value = required;
-  out.nocase = true;
-  return true;
+  if (text == nullptr) return false;
+  const std::vector<std::string>& pieces = rt::text_pattern(*text).required_pieces();
+  for (const std::string& piece : pieces) {
+    data::Condition asked = c;
+    asked.op = data::Condition::Op::Contains;
+    asked.value = piece;
+    asked.nocase = true;
+    out.push_back(std::move(asked));
+  }
+  return !pieces.empty();
 }
 
 }  // namespace
@@ -266,10 +273,8 @@ Status View::collect(data::ReadSpec& spec, int n) {
 
 Status View::base_spec(data::ReadSpec& spec) const {
   spec.conditions = range_;
-  data::Condition asked;
   for (const auto* list : {&conditions_, &filtered_})
-    for (const data::Condition& c : *list)
-      if (store_form(c, asked)) spec.conditions.push_back(asked);
+    for (const data::Condition& c : *list) store_form(c, spec.conditions);
   // The store asks the OR groups as well where it can; the rows are sifted all the same. A
   // group with an alternative the store can only answer by true is left to the sifting.
   spec.any.clear();
@@ -278,8 +283,7 @@ Status View::base_spec(data::ReadSpec& spec) const {
     bool always = false;
     for (const auto& alternative : group) {
       std::vector<data::Condition> conditions;
-      for (const data::Condition& c : alternative)
-        if (store_form(c, asked)) conditions.push_back(asked);
+      for (const data::Condition& c : alternative) store_form(c, conditions);
       if (conditions.empty()) always = true;
       alternatives.push_back(std::move(conditions));
     }

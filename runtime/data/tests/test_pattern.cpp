@@ -80,8 +80,14 @@ TEST(TextPattern, AsksTheStoresOnlyForTextEveryMatchHolds) {
     for (const std::string& text : c.found) {
       EXPECT_TRUE(p.found_in(text)) << text;
       EXPECT_NE(upper(text).find(p.required_text()), std::string::npos) << text;
+      for (const std::string& piece : p.required_pieces()) EXPECT_NE(upper(text).find(piece), std::string::npos) << piece;
     }
   }
+  // Every piece of 3 characters or more is asked, so that a pattern selective only in the whole
+  // is selective in the store too.
+  EXPECT_EQ(TextPattern("^goudse.*kaas").required_pieces(), (std::vector<std::string>{"GOUDSE", "KAAS"}));
+  EXPECT_EQ(TextPattern("ab.c").required_pieces(), (std::vector<std::string>{"AB"}));
+  EXPECT_EQ(TextPattern("a|b").required_pieces(), (std::vector<std::string>{}));
 }
 
 TEST(TextPattern, RunsInTimeLinearInTheText) {
