@@ -126,7 +126,7 @@ rt::ui::ListDecl declare(const std::shared_ptr<ListState>& state, const ArtikelB
   b.actions = {
       // A new article as a copy of the selected one, in the duplication window.
       {.name = "?Kopieren", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
-       .tooltip = "Geselecteerde artikel kopieren",
+       .tooltip = "Geselecteerde artikel kopiëren",
        .action = [copy = windows.copy] { ovlogic::call_window(copy, rt::ui::Request::Insert); }, .needs_rows = true,
        .menu_text = "Kopiëren", .allowed = may_change, .loads_row = true},
       {.name = "?Wizard", .text = "Nieuw", .icon = "Icons\\wizard.ico", .tooltip = "Nieuw artikel aanmaken (wizard)",
