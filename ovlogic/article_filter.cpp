@@ -4,6 +4,8 @@
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovlogic/app_settings.h"
+#include "runtime/core/ini.h"
 #include "runtime/data/table.h"
 #include "runtime/ui/binding.h"
 
@@ -12,13 +14,14 @@ namespace Ovlogic {
 namespace {
 
 constexpr std::size_t extended_line_chars = 255;
+constexpr const char* extended_key = "ToonUitgebreideOmschrijving";
 
 // The texts an article search looks inside, held in a word index by the stores, so that a search
 // of three characters or more over hundreds of thousands of articles reads the articles that
-// hold it instead of every article. (The extended description is a memo, which the index does
-// not hold: a search that includes it reads every article.)
+// hold it instead of every article; the extended description too, so that the extended search
+// finds an article by it alone as quickly.
 [[maybe_unused]] const bool searched_texts = [] {
-  rt::declare_word_index("ARTIKEL", {"OMSCHRIJVING", "ZOEKCODE", "CODE", "OEM"});
+  rt::declare_word_index("ARTIKEL", {"OMSCHRIJVING", "ZOEKCODE", "CODE", "OEM", "OMSCHRIJVINGUITGEBREID"});
   return true;
 }();
 
@@ -44,29 +47,31 @@ std::string article_search_text(const std::string& search) {
   return end == std::string::npos ? std::string() : search.substr(0, end + 1);
 }
 
+rt::TextSearch article_text_search(const std::string& search) {
+  rt::TextSearch s;
+  s.text = [&search] { return article_search_text(search); };
+  if (GLO::ZOEKARTIKELUITGEBREID.load() != 0) {
+    // In this order the window's own search tried them; which one holds it does not matter.
+    s.fields = {&ART.OMSCHRIJVING, &ART.ZOEKCODE, &ART.CODE, &ART.OMSCHRIJVINGUITGEBREID};
+    s.pattern = [] { return true; };
+    return s;
+  }
+  s.fields = {&ART.OMSCHRIJVING, &ART.ZOEKCODE};
+  if (GLO::ZOEKARTIKELEXTRA.load() != 0) s.fields.insert(s.fields.end(), {&ART.CODE, &ART.OEM});
+  return s;
+}
+
 rt::Filter SETARTIKELFILTER(const std::uint8_t& show_expired, const std::int16_t& group, const std::int32_t& brand,
                             const std::string& search, std::uint8_t stock_only, std::uint8_t web_only) {
   using rt::Filter;
   using Op = Filter::Op;
-  auto text = [&search] { return Filter::Value(article_search_text(search)); };
-  auto contains = [&text](const rt::FieldBase& field) { return Filter::where(field, Op::Contains, text, true); };
-  const auto extra = [] { return GLO::ZOEKARTIKELEXTRA.load() != 0; };
-  const auto extended = [] { return GLO::ZOEKARTIKELUITGEBREID.load() != 0; };
-  // The code is searched once whether one setting or both ask for it.
-  Filter search_any = Filter::any({
-      contains(ART.OMSCHRIJVING),
-      contains(ART.ZOEKCODE),
-      contains(ART.CODE).only_if([extra, extended] { return extra() || extended(); }),
-      contains(ART.OEM).only_if(extra),
-      contains(ART.OMSCHRIJVINGUITGEBREID).only_if(extended),
-  });
   std::vector<Filter> parts{
       Filter::where(ART.VERVALLEN, Op::Eq, 0).only_if([&show_expired] { return show_expired == 0; }),
       Filter::where(ART.GROEP, Op::Eq, [&group] { return Filter::Value(std::int64_t{group}); })
           .only_if([&group] { return group != 0; }),
       Filter::where(ART.MERK, Op::Eq, [&brand] { return Filter::Value(std::int64_t{brand}); })
           .only_if([&brand] { return brand != 0; }),
-      std::move(search_any.only_if([&search] { return !article_search_text(search).empty(); })),
+      Filter::search(article_text_search(search)),
   };
   if (stock_only == 1) parts.push_back(Filter::where(ART.VOORRAAD, Op::Eq, 1));
   if (web_only == 1) parts.push_back(Filter::where(ART.WEB, Op::Eq, 1));
@@ -84,6 +89,18 @@ ExtendedDescriptionLine::ExtendedDescriptionLine() : shown_(std::make_shared<boo
 
 void TOONUITGEBREIDEOMSCHRIJVINGINBROWSE(ExtendedDescriptionLine& column, std::uint8_t show) {
   *column.shown_ = show == 1;
+}
+
+std::uint8_t extended_description_choice() {
+  if (CON::VOORKEUREN.get().empty()) return 0;
+  const rt::IniFile ini(CON::VOORKEUREN.get());
+  return static_cast<std::uint8_t>(
+      ovlogic::setting_integer(ovlogic::read_user_setting(ini, GLO::USER.get(), extended_key), 0, 1));
+}
+
+void keep_extended_description_choice(std::uint8_t shown) {
+  if (CON::VOORKEUREN.get().empty()) return;
+  rt::IniFile(CON::VOORKEUREN.get()).put(ovlogic::user_section(GLO::USER.get()), extended_key, shown != 0 ? "1" : "0");
 }
 
 }  // namespace Ovlogic

@@ -5,6 +5,7 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
+#include "ovmaster/articles/artikel_browse.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
 #include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/articles/artikel_prijsafspraak.h"
@@ -125,6 +126,8 @@ constexpr Export g_exports[] = {
        const ovmaster::ArtikelTaalArguments a = ovmaster::artikel_taal_arguments(text);
        UpdateArtikelTaal(a.article, a.language);
      }},
+    // Article list
+    {.name = "BROWSEARTIKEL", .procedure = BrowseArtikel},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
+#include "ovmaster/articles/artikel_browse.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
 #include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/articles/artikel_prijsafspraak.h"
@@ -116,6 +117,8 @@ void register_windows() {
          const ArtikelTaalArguments a = artikel_taal_arguments(text);
          return artikel_taal_form(a.article, a.language);
        }},
+      // Article list
+      {.procedure = "BrowseArtikel", .kind = DeclKind::List, .run = BrowseArtikel, .list = artikel_browse},
   });
 }
 

@@ -7,11 +7,9 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
-#include "ovlogic/app_settings.h"
 #include "ovlogic/article_filter.h"
 #include "ovlogic/windows.h"
 #include "ovpick/ovpick.h"
-#include "runtime/core/ini.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/table.h"
 #include "runtime/data/view.h"
@@ -25,8 +23,6 @@ namespace {
 using rt::Filter;
 using rt::ui::Align;
 using rt::ui::ListControl;
-
-constexpr const char* extended_key = "ToonUitgebreideOmschrijving";
 
 // The header sorts of the lookups over tables of hundreds of thousands of rows, declared as
 // keys (every row in them, blanks included, unlike the tables' OPT keys) so that a sorted page
@@ -77,19 +73,13 @@ rt::ui::ListDecl declare(std::string_view argument, const std::shared_ptr<Lookup
   b.expired_value = &loc.vervallen;
   b.close_text = "Annuleren";
 
-  // The extended search: with the workstation's setting, an article must hold the search text
-  // in its description, search code, code or extended description, whatever else lets it through.
-  auto text = [&loc] { return Filter::Value(Ovlogic::article_search_text(loc.zoekstring)); };
-  auto contains = [&text](const rt::FieldBase& f) { return Filter::where(f, Filter::Op::Contains, text, true); };
-  Filter extended = Filter::any({contains(ART.OMSCHRIJVING), contains(ART.ZOEKCODE), contains(ART.CODE),
-                                 contains(ART.OMSCHRIJVINGUITGEBREID)});
-  extended.only_if([&loc] {
-    return GLO::ZOEKARTIKELUITGEBREID.load() != 0 && !Ovlogic::article_search_text(loc.zoekstring).empty();
-  });
+  // The search text is the search every article list shares (the extended search included),
+  // which the kit asks beside the filter; the filter's own search is left blank.
   static constexpr std::int32_t no_brand = 0;
-  b.conditions = Filter::all({Ovlogic::SETARTIKELFILTER(loc.vervallen, loc.groep, no_brand, loc.zoekstring,
-                                                        letter == "V" ? 1 : 0, letter == "W" ? 1 : 0),
-                              std::move(extended)});
+  static const std::string no_search;
+  b.conditions = Ovlogic::SETARTIKELFILTER(loc.vervallen, loc.groep, no_brand, no_search, letter == "V" ? 1 : 0,
+                                           letter == "W" ? 1 : 0);
+  b.search = Ovlogic::article_text_search(loc.zoekstring);
 
   b.on_row = [lookup] {
     ArtikelSelectState& s = lookup->state;
@@ -121,18 +111,6 @@ rt::ui::ListDecl declare(std::string_view argument, const std::shared_ptr<Lookup
   return b;
 }
 
-std::uint8_t read_extended_choice() {
-  if (CON::VOORKEUREN.get().empty()) return 0;
-  const rt::IniFile ini(CON::VOORKEUREN.get());
-  return static_cast<std::uint8_t>(
-      ovlogic::setting_integer(ovlogic::read_user_setting(ini, GLO::USER.get(), extended_key), 0, 1));
-}
-
-void write_extended_choice(std::uint8_t shown) {
-  if (CON::VOORKEUREN.get().empty()) return;
-  rt::IniFile(CON::VOORKEUREN.get()).put(ovlogic::user_section(GLO::USER.get()), extended_key, shown != 0 ? "1" : "0");
-}
-
 }  // namespace
 
 std::string_view artikel_letter(std::string_view argument) {
@@ -162,9 +140,9 @@ rt::ui::ListDecl artikel_select(std::string_view argument) { return declare(argu
 void SelectArtikel(std::string_view argument) {
   auto lookup = std::make_shared<ovpick::Lookup>();
   const rt::ui::ListDecl decl = ovpick::declare(argument, lookup);
-  lookup->state.uitgebreid = ovpick::read_extended_choice();
+  lookup->state.uitgebreid = Ovlogic::extended_description_choice();
   Ovlogic::TOONUITGEBREIDEOMSCHRIJVINGINBROWSE(lookup->extended, lookup->state.uitgebreid);
   ovlogic::run_list(decl, Ovpick::settings());
   // The choice holds for the user's next article list.
-  ovpick::write_extended_choice(lookup->state.uitgebreid);
+  Ovlogic::keep_extended_description_choice(lookup->state.uitgebreid);
 }

@@ -5,6 +5,8 @@ OVRIM_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libsodium-dev libpq-dev
+  # The lists' search patterns, matched in time linear in the text.
+  libre2-dev
   qt6-base-dev qt6-translations-l10n famfamfam-silk
   libxlsxwriter-dev zlib1g-dev poppler-utils unzip libpugixml-dev libcurl4-openssl-dev
   # XML in other encodings than UTF-8, streamed (the reference chart's file), and xmllint for

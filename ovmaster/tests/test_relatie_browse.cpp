@@ -102,6 +102,8 @@ protected:
     for (int right : {45, 47, 52}) GLO::USERBEVOEGDHEID[right] = 0;
     GLO::ALLEENEIGENORDERSFACTUREN = 0;
     for (int label = 1; label <= 6; ++label) GLO::TEKSTLABEL[label] = "";
+    // The header sort a test chose is not the next test's, whichever list it opens.
+    program_settings().remove("BrowseRelatie", "SortHeader_1");
     RelationTest::TearDown();
   }
 

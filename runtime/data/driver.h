@@ -33,8 +33,11 @@ class TableStore;
 // field <op> value, on the read's own table (table 0) or on a joined table (1, 2, ...).
 // Values use the field's storage class: Integer fields (decimals as their scaled integer at
 // the field's places, dates and times as numbers) take int64, Real double, Text string.
+// Matches: the text holds a match of the value as a search pattern (rt::TextPattern). No store
+// is asked it: a view asks its store for the pattern's required text and tries the rows it
+// gets against the pattern itself.
 struct Condition {
-  enum class Op : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Contains, StartsWith };
+  enum class Op : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Contains, StartsWith, Matches };
   int table = 0;
   int field = 0;  // 0-based index into that table's TableDef::fields
   Op op = Op::Eq;

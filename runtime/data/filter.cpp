@@ -6,6 +6,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/pattern.h"
 
 namespace rt {
 
@@ -78,6 +79,28 @@ Filter Filter::where(const FieldBase& field, Op op, Bound value, bool nocase) {
   f.value_ = std::make_shared<Bound>(std::move(value));
   f.nocase_ = nocase;
   return f;
+}
+
+Filter Filter::search(TextSearch s) {
+  if (s.empty()) return {};
+  auto shared = std::make_shared<TextSearch>(std::move(s));
+  auto text = [shared] {
+    std::string t = shared->text();
+    const auto end = t.find_last_not_of(' ');
+    t.erase(end == std::string::npos ? 0 : end + 1);
+    return t;
+  };
+  auto pattern = [shared] { return shared->pattern && shared->pattern(); };
+  std::vector<Filter> parts;
+  for (const FieldBase* f : shared->fields) {
+    parts.push_back(where(*f, Op::Contains, [text] { return Value(text()); }, true).only_if([pattern] {
+      return !pattern();
+    }));
+    parts.push_back(where(*f, Op::Matches, [text] { return Value(text()); }, true).only_if(pattern));
+  }
+  Filter any = Filter::any(std::move(parts));
+  any.only_if([text] { return !text().empty(); });
+  return any;
 }
 
 Filter& Filter::only_if(std::function<bool()> active) {
@@ -188,6 +211,7 @@ bool meets(const Condition& c, const Record& r) {
       const std::string* v = std::get_if<std::string>(&c.value);
       if (!v) return false;
       const std::string_view text = f.get_text();
+      if (c.op == Condition::Op::Matches) return rt::text_pattern(*v).found_in(text);
       if (c.op == Condition::Op::Contains || c.op == Condition::Op::StartsWith) {
         const std::string hay = c.nocase ? rt::upper(text) : std::string(text);
         const std::string needle = c.nocase ? rt::upper(*v) : *v;

@@ -21,6 +21,19 @@
 
 namespace rt {
 
+// A search text over several text fields of a table (memos included), as a list offers it:
+// a row is found when one of `fields` holds the text without regard to case, or, while
+// `pattern` answers true, a match of it as a search pattern (rt::TextPattern: a text that is
+// no valid pattern is searched as it is). A blank text finds every row. The stores serve it
+// from the word index they keep of the fields (rt::declare_word_index), for a text or a
+// pattern's required text of 3 characters or more.
+struct TextSearch {
+  std::vector<const FieldBase*> fields;
+  std::function<std::string()> text;  // the text now; its trailing blanks do not count
+  std::function<bool()> pattern;      // null: plain text always
+  bool empty() const { return fields.empty() || !text; }
+};
+
 class Filter {
 public:
   using Op = data::Condition::Op;
@@ -56,6 +69,8 @@ public:
   // `field` (of the view's primary or a joined table) compared with `value`; texts with the
   // NOCASE folding where `nocase`.
   static Filter where(const FieldBase& field, Op op, Bound value, bool nocase = false);
+  // The rows a text search finds (TextSearch); no condition while its text is blank.
+  static Filter search(TextSearch s);
   // Only while `active` answers true when applied (the expired flag's check box off); else it
   // asks nothing.
   Filter& only_if(std::function<bool()> active);

@@ -14,6 +14,7 @@
 
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
+#include "runtime/data/pattern.h"
 
 namespace rt::data {
 
@@ -151,6 +152,7 @@ bool meets(const Record& r, const Condition& c) {
     case Condition::Op::Le: return compare_field(f, c) <= 0;
     case Condition::Op::Gt: return compare_field(f, c) > 0;
     case Condition::Op::Ge: return compare_field(f, c) >= 0;
+    case Condition::Op::Matches: return text_pattern(value_text(c.value)).found_in(field_text(f));
     case Condition::Op::Contains:
     case Condition::Op::StartsWith: {
       std::string hay = field_text(f), needle = value_text(c.value);

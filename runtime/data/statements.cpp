@@ -680,12 +680,19 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     ++n_param;
     if (searching(c.op)) {
       // The word index first, so that a row it does not name is not searched (its value is
-      // the parameter after the search's own).
+      // the parameter after the search's own). Only where it names few rows: a text that many
+      // rows hold fills a page from the key's order in a few rows, while the rows the index
+      // names would be gathered anew for every page, more of them the larger the table.
       if (form == Form::Words && dialect_.word_search == SqlDialect::WordSearch::Match) {
-        sql += alias(c.table) + "." + sql_name(row_column) + " IN (SELECT rowid FROM " + words_ + " WHERE " +
-               sql_name(f.name) + " MATCH ";
-        param(sql, n_param + 1);
-        sql += ") AND ";
+        if (plan.few_words) {
+          sql += alias(c.table) + "." + sql_name(row_column) + " IN (SELECT rowid FROM " + words_ + " WHERE " +
+                 sql_name(f.name) + " MATCH ";
+          param(sql, n_param + 1);
+          sql += ") AND ";
+        } else {
+          param(sql, n_param + 1);
+          sql += " IS NOT NULL AND ";
+        }
       }
       // Searched as it is: no character of the value is a wildcard.
       if (form == Form::Bytes && dialect_.blob_position) {

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/data/pattern.h"
+
 namespace rt {
 
 namespace {
@@ -162,8 +164,47 @@ void View::close() {
   primary_.close();
 }
 
+namespace {
+
+bool is_pattern(const data::Condition& c) { return c.op == data::Condition::Op::Matches; }
+
+// What the store is asked of a condition, added to `out`: for a pattern each plain piece every
+// match holds (nothing where none is known, which it answers by true), every other condition
+// as it stands. False when nothing was added.
+bool store_form(const data::Condition& c, std::vector<data::Condition>& out) {
+  if (!is_pattern(c)) {
+    out.push_back(c);
+    return true;
+  }
+  const auto* text = std::get_if<std::string>(&c.value);
+  if (text == nullptr) return false;
+  const std::vector<std::string>& pieces = rt::text_pattern(*text).required_pieces();
+  for (const std::string& piece : pieces) {
+    data::Condition asked = c;
+    asked.op = data::Condition::Op::Contains;
+    asked.value = piece;
+    asked.nocase = true;
+    out.push_back(std::move(asked));
+  }
+  return !pieces.empty();
+}
+
+}  // namespace
+
+bool View::sifts_patterns() const {
+  return std::any_of(conditions_.begin(), conditions_.end(), is_pattern) ||
+         std::any_of(filtered_.begin(), filtered_.end(), is_pattern);
+}
+
 bool View::accept(int raw_index) {
   auto i = static_cast<std::size_t>(raw_index);
+  // The ANDed patterns, which the store was asked only a piece of.
+  auto row_meets = [&](const data::Condition& c) {
+    return data::meets(c, c.table == 0 ? *raw_.rows[i] : *raw_.joined[static_cast<std::size_t>(c.table - 1)][i]);
+  };
+  for (const auto* list : {&conditions_, &filtered_})
+    for (const data::Condition& c : *list)
+      if (is_pattern(c) && !row_meets(c)) return false;
   for (const auto& group : groups_) {
     const bool met = std::any_of(group.begin(), group.end(), [&](const std::vector<data::Condition>& alt) {
       return std::all_of(alt.begin(), alt.end(), [&](const data::Condition& c) {
@@ -199,7 +240,7 @@ Status View::collect(data::ReadSpec& spec, int n) {
   data::TableStore* table = primary_.table_store();
   if (!table) return Status::NotOpen;
   // Rows the predicate or an OR group refuses are read past, so read a little more than asked.
-  const bool sifting = predicate_ || !groups_.empty();
+  const bool sifting = predicate_ || !groups_.empty() || sifts_patterns();
   spec.limit = sifting ? std::max(n - count_, 16) : n - count_;
   std::vector<std::unique_ptr<Record>> saved;
   if (predicate_) {
@@ -232,10 +273,22 @@ Status View::collect(data::ReadSpec& spec, int n) {
 
 Status View::base_spec(data::ReadSpec& spec) const {
   spec.conditions = range_;
-  spec.conditions.insert(spec.conditions.end(), conditions_.begin(), conditions_.end());
-  spec.conditions.insert(spec.conditions.end(), filtered_.begin(), filtered_.end());
-  // The store asks the OR groups as well where it can; the rows are sifted all the same.
-  spec.any = groups_;
+  for (const auto* list : {&conditions_, &filtered_})
+    for (const data::Condition& c : *list) store_form(c, spec.conditions);
+  // The store asks the OR groups as well where it can; the rows are sifted all the same. A
+  // group with an alternative the store can only answer by true is left to the sifting.
+  spec.any.clear();
+  for (const auto& group : groups_) {
+    std::vector<std::vector<data::Condition>> alternatives;
+    bool always = false;
+    for (const auto& alternative : group) {
+      std::vector<data::Condition> conditions;
+      for (const data::Condition& c : alternative) store_form(c, conditions);
+      if (conditions.empty()) always = true;
+      alternatives.push_back(std::move(conditions));
+    }
+    if (!always) spec.any.push_back(std::move(alternatives));
+  }
   for (const JoinDef& j : joins_) {
     data::TableStore* other = j.file->table_store();
     if (!other) return Status::NotOpen;
@@ -246,7 +299,8 @@ Status View::base_spec(data::ReadSpec& spec) const {
 
 Status View::sum(const FieldBase& field, std::int64_t& scaled) {
   scaled = 0;
-  if (!joins_.empty() || predicate_ || !groups_.empty() || through_ || table_of(field) != 0) return Status::StoreError;
+  if (!joins_.empty() || predicate_ || !groups_.empty() || sifts_patterns() || through_ || table_of(field) != 0)
+    return Status::StoreError;
   data::TableStore* store = primary_.table_store();
   if (!store) return Status::NotOpen;
   data::ReadSpec spec;

@@ -128,6 +128,8 @@ private:
   Record& table_buffer(int table) const;
   data::Status read(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n);
   bool accept(int raw_index);
+  // Whether an ANDed condition is a pattern, which the rows read are tried against.
+  bool sifts_patterns() const;
   void append(int raw_index);
 
   FileManager& primary_;

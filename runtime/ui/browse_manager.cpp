@@ -152,7 +152,7 @@ std::optional<std::vector<BrowseManager::SortField>> BrowseManager::sort_field(i
   for (const SortableColumn& d : sortable_) {
     if (d.column != column) continue;
     std::vector<SortField> out;
-    for (const SortPart& p : d.parts) out.push_back({p.field, p.nocase, true});
+    for (const SortPart& p : d.parts) out.push_back({p.field, p.nocase, true, 0, p.reversed});
     return out;
   }
   const ColumnSource& s = window_.column_source(list_, column);
@@ -190,7 +190,7 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
     if (!f) return std::nullopt;
     for (const SortField& p : *f) {
       fields.push_back(p);
-      descending.push_back(c.descending);
+      descending.push_back(c.descending != p.reversed);
     }
   }
   const TableDef& def = primary_.def();

@@ -58,6 +58,9 @@ public:
     SortPart(const FieldBase& f, bool fold = true) : field(&f), nocase(fold) {}
     const FieldBase* field;
     bool nocase;
+    // Sorted against the direction the user chose ("-ART:Web,+UPPER(ART:Code)" ascending: the
+    // flagged rows first, each part in code order).
+    bool reversed = false;
   };
   // A column sorted by an expression of several fields ("UPPER(REL:Adres)", "REL:Huisnummer",
   // "UPPER(REL:Toevoeging)"), each part in the direction the user chose for the column.
@@ -163,6 +166,7 @@ private:
     bool nocase;
     bool declared;  // by add_sortable_column, not through a key
     int table = 0;  // the view's table the field belongs to: 0 the browsed one
+    bool reversed = false;  // against the chosen direction (SortPart::reversed)
   };
   struct PageRow {
     RecordPosition position;

@@ -399,12 +399,13 @@ Response run_list(const ListDecl& d, const Call& call) {
   m.show_widths();
   // Expired rows stay out in the store, so that a page of a large table costs the same with
   // the check box off; ticking it asks again without the condition.
+  const Filter conditions = d.search.empty() ? d.conditions : Filter::all({d.conditions, Filter::search(d.search)});
   if (d.expired != nullptr) {
-    b.set_filter(Filter::all({d.conditions, Filter::where(*d.expired, Filter::Op::Eq, 0).only_if([&locals] {
+    b.set_filter(Filter::all({conditions, Filter::where(*d.expired, Filter::Op::Eq, 0).only_if([&locals] {
                                 return locals.show_expired() == 0;
                               })}));
-  } else if (!d.conditions.empty()) {
-    b.set_filter(d.conditions);
+  } else if (!conditions.empty()) {
+    b.set_filter(conditions);
   }
 
   const ControlId insert = w.id_of("?Toevoegen"), change = w.id_of("?Wijzigen"), remove = w.id_of("?Verwijderen"),
@@ -479,7 +480,10 @@ Response run_list(const ListDecl& d, const Call& call) {
     const int column = first_column + static_cast<int>(i);
     if (!c.sort_by.empty()) {
       std::vector<BrowseManager::SortPart> parts;
-      for (const FieldBase* f : c.sort_by) parts.emplace_back(*f, true);
+      for (const FieldBase* f : c.sort_by) {
+        parts.emplace_back(*f, true);
+        parts.back().reversed = std::find(c.sort_reversed.begin(), c.sort_reversed.end(), f) != c.sort_reversed.end();
+      }
       b.add_sortable_column(column, std::move(parts));
     } else if (c.sortable && c.field != nullptr && &c.field->record() == &d.access->buffer()) {
       b.add_sortable_column(column, *c.field, true);

@@ -56,6 +56,9 @@ struct ColumnDecl {
   std::shared_ptr<Binding> icon;         // an icon of `icons` before the text, row by row
   std::shared_ptr<Binding> tooltip;      // the cell's tooltip, row by row
   std::shared_ptr<Binding> second_line;  // a second line under the text
+  // Fields of `sort_by` sorted against the direction clicked: a flag's column that lists the
+  // flagged rows first on the first click ({&ART.WEB, &ART.CODE} with ART.WEB here).
+  std::vector<const FieldBase*> sort_reversed;
 };
 
 // A table joined to the list's rows, so that a column can show its field (a name beside a
@@ -272,6 +275,11 @@ struct ListDecl {
   // The rows the list shows when the window opens (a list of many columns and many rows that
   // would look cramped in the default height).
   int rows_shown = 10;
+  // A text search over several fields of the table, memos included (rt::TextSearch: plain
+  // text, or a pattern while its `pattern` says so), ANDed with `conditions`. The stores serve
+  // it from their word index of those fields, declared with rt::declare_word_index; lists
+  // that search one table alike share one TextSearch (the article lists, Ovlogic's).
+  TextSearch search;
 };
 
 // Runs the list on the calling thread and gives its answer.

@@ -1,0 +1,259 @@
+// What the article list costs over a million articles: opening, a page down, a "Ga naar:" in
+// the code order and after a header sort by description, in all groups, in a wide group (half
+// of the articles) and in a narrow one (200 whatever the size), and the search: a rare word (20
+// articles whatever the size), a common one (one article in ten), a pattern of the extended
+// search and a word held only by 20 extended descriptions. At 100,000 and 1,000,000 articles it
+// prints ms a page at both sizes with their ratio, and the ratio of a page of the list to the
+// same page read straight from the store (the raw statement). Aim: ratios of at most 1.5 and a
+// page under 50 ms: pages are read by keyset from the index of the list's order, and a search
+// of 3 characters or more asks the word index first.
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; the
+// million is left out when OVRIM_BENCH_SMALL is set. Run by hand on a quiet machine:
+//
+//   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_artikelen
+//   build/ovmaster/bench_artikelen
+//   source tools/pg.sh && pg_start && build/ovmaster/bench_artikelen   # also PostgreSQL
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovlogic/article_filter.h"
+#include "ovlogic/windows.h"
+#include "ovmaster/articles/artikel_browse.h"
+#include "ovmaster/ovmaster.h"
+#include "ovmaster/tests/ovmaster_fixture.h"
+#include "runtime/core/ini.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/kit/list.h"
+
+namespace ovmaster::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using rt::ui::EventKind;
+using rt::ui::testing::Screen;
+
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+double best_of(int rounds, const std::function<void()>& f) {
+  double best = 1e12;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
+    f();
+    best = std::min(best, ms_since(start));
+  }
+  return best;
+}
+
+constexpr std::int16_t wide_group = 1, narrow_group = 2, other_group = 3;
+constexpr int page_rows = 16;
+
+const char* const words[] = {"Goudse", "Boerenkaas", "Roomboter", "Karnemelk", "Eieren", "Veevoer", "Kunstmest",
+                             "Zaaigoed", "Hooi", "Stro", "Brokken", "Melkpoeder", "Mineralen", "Lijnzaad"};
+
+// Article `i`: its description and search code spread so that no order is the code order.
+void fill(int i, int size) {
+  ART.clear();
+  const std::uint64_t h = static_cast<std::uint64_t>(i) * 2654435761u;
+  char code[16];
+  std::snprintf(code, sizeof code, "A%07d", i);
+  ART.CODE = code;
+  const int every_narrow = size / 200, every_rare = size / 20;
+  ART.GROEP = i % every_narrow == 5 ? narrow_group : i % 2 == 0 ? wide_group : other_group;
+  std::string description = std::string(words[h % 14]) + " " + words[(h >> 8) % 14] + " " + std::to_string(h % 100003);
+  if (i % 10 == 3) description += " kaas";                 // common: one in ten
+  if (i % every_rare == 11) description += " zeldzaamheid";  // rare: 20 at any size
+  ART.OMSCHRIJVING = description.substr(0, 40);
+  ART.ZOEKCODE = std::string(words[(h >> 16) % 14]).substr(0, 6) + std::to_string(h % 997);
+  ART.EENHEID = "ST";
+  std::string extended = "Levering per pallet, " + std::string(words[(h >> 4) % 14]) + " uit voorraad.";
+  if (i % every_rare == 13) extended += " Alleen in het memo: weidevogelvriendelijk.";
+  ART.OMSCHRIJVINGUITGEBREID = extended;
+  ART.VLAG = static_cast<std::uint8_t>(h % 7);
+  ART.WEB = (h >> 9) % 3 == 0 ? 1 : 0;
+}
+
+struct Scenario {
+  const char* what;
+  const char* group;        // the group chosen in the list, or none
+  const char* search;       // the search text, or none
+  int extended = 0;         // the workstation's extended search
+  const char* sort = nullptr;    // a header sort by this header
+  const char* locate = nullptr;  // "Ga naar:" looks for this
+};
+const Scenario scenarios[] = {
+    {"alle, code", nullptr, nullptr, 0, nullptr, "A0600000"},
+    {"alle, omschrijving", nullptr, nullptr, 0, "Omschrijving*", "Melk"},
+    {"brede groep", "Breed", nullptr, 0, nullptr, "A0600000"},
+    {"smalle groep (200)", "Smal", nullptr, 0, nullptr, "A05"},
+    {"zoek zeldzaam (20)", nullptr, "zeldzaam"},
+    {"zoek algemeen (10%)", nullptr, "kaas"},
+    {"uitgebreid patroon", nullptr, "^goudse.*kaas", 1},
+    {"alleen memo (20)", nullptr, "weidevogel", 1},
+};
+
+struct Times {
+  double open = 0, page = 0, raw = 0, locate = 0;
+};
+
+class ArticleListBenchmark : public RelationTest {
+protected:
+  void more_articles(int from, int to, int size) {
+    rt::FileManager& file = *Access::ARTIKEL;
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    {
+      rt::Transaction t({&file}, std::chrono::seconds(600));
+      store_->connection().defer_write_answers();
+      for (int i = from; i < to; ++i) {
+        fill(i, size);
+        rt::data::RowId id = 0;
+        ASSERT_EQ(file.table_store()->insert(ART, id), rt::data::Status::Ok);
+      }
+      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+    }
+    file.close();
+  }
+
+  void seed(int size) {
+    if (size == sizes()[0])
+      for (const auto& [nummer, naam] :
+           {std::pair{wide_group, "Breed"}, std::pair{narrow_group, "Smal"}, std::pair{other_group, "Rest"}})
+        insert(Access::GROEP, [&] {
+          GRP.NUMMER = nummer;
+          GRP.NAAM = naam;
+          GRP.SOORT = "A";
+        });
+    rt::FileManager& file = *Access::ARTIKEL;
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    ASSERT_EQ(file.table_store()->empty(), rt::data::Status::Ok);
+    file.close();
+    constexpr int batch = 100000;
+    for (int from = 0; from < size; from += batch) more_articles(from, std::min(size, from + batch), size);
+  }
+
+  static std::vector<int> sizes() {
+    if (std::getenv("OVRIM_BENCH_SMALL") != nullptr) return {100000};
+    return {100000, 1000000};
+  }
+
+  static void forget_sort() {
+    rt::SettingsStore* store = Ovmaster::settings();
+    const std::string section = store->name() + "\\BrowseArtikel";
+    for (const std::string& entry : rt::IniFile(store->file()).entries(section)) store->remove(section, entry);
+  }
+
+  static int column_of(Screen& s, const char* header) {
+    const auto columns = s.list("?Browse").columns;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].header == header) return static_cast<int>(i);
+    ADD_FAILURE() << "no column " << header;
+    return 0;
+  }
+
+  // The list's page read straight from the store: the view the list reads, with the same
+  // filter and search, its first page and the next.
+  static double raw_page(const Scenario& sc) {
+    const std::uint8_t vervallen = 0;
+    const std::int32_t merk = 0;
+    const std::int16_t groep = sc.group == nullptr ? 0 : std::string(sc.group) == "Breed" ? wide_group : narrow_group;
+    const std::string none, search = sc.search == nullptr ? "" : sc.search;
+    rt::View v(*Access::ARTIKEL);
+    v.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
+    v.order(&ART.CodeKey);
+    v.filter(rt::Filter::all({Ovlogic::SETARTIKELFILTER(vervallen, groep, merk, none),
+                              rt::Filter::search(Ovlogic::article_text_search(search))}));
+    EXPECT_EQ(v.open(), rt::data::Status::Ok);
+    double best = best_of(20, [&] {
+      EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+      if (v.size() == page_rows) {
+        EXPECT_EQ(v.after(v.position(page_rows - 1), page_rows), rt::data::Status::Ok);
+      }
+    });
+    v.close();
+    return best / 2;
+  }
+
+  Times measure(const Scenario& sc) {
+    Times t;
+    forget_sort();
+    GLO::ZOEKARTIKELUITGEBREID = static_cast<std::uint8_t>(sc.extended);
+    const auto list = [] { ovlogic::run_list(artikel_browse(std::string_view{}), Ovmaster::settings()); };
+    const auto narrow = [&sc](Screen& s) {
+      if (sc.group != nullptr) s.choose("?LOC:Groepnaam", sc.group);
+      if (sc.search != nullptr) s.type("?LOC:Zoekstring", sc.search);
+    };
+    t.open = best_of(3, [&] {
+      auto run = driver_->start("list", list);
+      Screen s = run.screen();
+      narrow(s);
+      s.close();
+      run.result();
+    });
+    auto run = driver_->start("list", list);
+    Screen s = run.screen();
+    s.resize_list("?Browse", page_rows);
+    narrow(s);
+    if (sc.sort != nullptr) s.header_click("?Browse", column_of(s, sc.sort));
+    EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
+    t.page = best_of(20, [&] { s.scroll("?Browse", EventKind::PageDown); });
+    if (sc.locate != nullptr) {
+      t.locate = 1e12;
+      for (int round = 0; round < 5; ++round) {
+        s.type("?Locator1", round % 2 == 0 ? "1" : "Z");
+        t.locate = std::min(t.locate, best_of(1, [&] { s.type("?Locator1", sc.locate); }));
+      }
+    }
+    s.close();
+    run.result();
+    forget_sort();
+    // The raw statement on this thread, its managers opened as the list opens them.
+    EXPECT_EQ(Relate::ARTIKEL->open(), rt::Severity::Benign);
+    t.raw = raw_page(sc);
+    Relate::ARTIKEL->close();
+    GLO::ZOEKARTIKELUITGEBREID = 0;
+    return t;
+  }
+
+  void run_all(const char* store) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::map<int, Times> small;
+    for (int size : sizes()) {
+      const auto start = Clock::now();
+      seed(size);
+      std::printf("%s: %d articles stored in %.1f s\n", store, size, ms_since(start) / 1000);
+      for (int c = 0; c < static_cast<int>(std::size(scenarios)); ++c) {
+        const Times t = measure(scenarios[c]);
+        const Times& a = size == sizes()[0] ? (small[c] = t) : small[c];
+        std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of 100k) | Ga naar %6.2f ms "
+                    "(%4.2f of 100k)\n",
+                    store, size, scenarios[c].what, t.open, t.page, t.raw, t.page / std::max(t.raw, 0.01),
+                    t.page / std::max(a.page, 0.01), t.locate, a.locate > 0 ? t.locate / a.locate : 0.0);
+      }
+    }
+  }
+};
+
+TEST_F(ArticleListBenchmark, EmbeddedStore) { run_all("sqlite"); }
+
+TEST_F(ArticleListBenchmark, DataServer) {
+  if (!use_data_server()) return;
+  run_all("postgres");
+}
+
+}  // namespace
+}  // namespace ovmaster::testing

@@ -1,0 +1,51 @@
+#pragma once
+// A search text taken as a pattern: a regular expression found anywhere in a text, without
+// regard to case, in time linear in the text (RE2: no back-references, no look-around). A text
+// that is no valid pattern, or holds no character that makes it one, is searched as it is, as
+// a "contains" search without case finds it. One matcher serves every store: the stores are
+// asked only for a piece of plain text every match must hold (required_text), which their word
+// index finds, and the rows they give are then tried against the pattern here.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace re2 {
+class RE2;
+}
+
+namespace rt {
+
+class TextPattern {
+public:
+  explicit TextPattern(std::string_view pattern);
+  ~TextPattern();
+  TextPattern(const TextPattern&) = delete;
+  TextPattern& operator=(const TextPattern&) = delete;
+
+  // Whether the text holds a match (or, as plain text, the text without regard to case).
+  bool found_in(std::string_view text) const;
+  // Whether the pattern is searched as a regular expression, not as plain text.
+  bool is_pattern() const { return re_ != nullptr; }
+  // A text that every text holding a match contains, without regard to case as the stores'
+  // "contains" compares (the longest such piece found; empty when none is known), so that the
+  // store never leaves out a text the pattern would find. Letters compare by the capitals of
+  // the code page, as the stores compare them: the kelvin sign is no k to the pattern either.
+  const std::string& required_text() const { return required_; }
+  // Every such piece of 3 characters or more, the longest first (or required_text alone when
+  // it is shorter): a matching text holds them all, so the stores are asked for all of them.
+  const std::vector<std::string>& required_pieces() const { return pieces_; }
+
+private:
+  std::string plain_;  // upper-cased, when searched as plain text
+  std::unique_ptr<re2::RE2> re_;
+  std::string required_;
+  std::vector<std::string> pieces_;
+};
+
+// The compiled pattern of `pattern`, kept per thread for the last few patterns asked, so that
+// sifting many rows compiles it once.
+const TextPattern& text_pattern(std::string_view pattern);
+
+}  // namespace rt

@@ -1,0 +1,48 @@
+// A column sorted by a flag against the direction clicked: the first click lists the flagged
+// rows first, each part in code order; the second the others first, in descending code order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/settings_store.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/tests/kit_fixture.h"
+
+namespace rt::ui::kit_testing {
+namespace {
+
+using fixture::CodeTableTest;
+using testing::Screen;
+using Codes = std::vector<std::string>;
+
+class KitListFlagSortTest : public CodeTableTest {};
+
+TEST_F(KitListFlagSortTest, TheFlaggedRowsComeFirstOnTheFirstClick) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 1}, {"C", "Peer", 0, 0}, {"D", "Kiwi", 0, 1}});
+  auto run = driver_->start("BrowseCode", [this] {
+    Tables t;
+    ListDecl d = code_list(t);
+    d.columns.push_back({.header = "Vervallen", .field = &t.TST.VERVALLEN, .width = 20,
+                         .sort_by = {&t.TST.VERVALLEN, &t.TST.CODE}, .sort_reversed = {&t.TST.VERVALLEN}});
+    Calls calls;
+    return run_list(d, recording_call(Request::None, settings_.get(), calls));
+  });
+  Screen s = run.screen();
+  s.check("?ToonVervallen", true);
+  auto codes = [&s] {
+    Codes out;
+    for (const auto& row : s.rows("?Browse")) out.push_back(row.at(1));
+    return out;
+  };
+  EXPECT_EQ(codes(), (Codes{"A", "B", "C", "D"}));
+  s.header_click("?Browse", 3);
+  EXPECT_EQ(codes(), (Codes{"B", "D", "A", "C"}));
+  s.header_click("?Browse", 3);
+  EXPECT_EQ(codes(), (Codes{"C", "A", "D", "B"}));
+  s.close();
+  run.result();
+}
+
+}  // namespace
+}  // namespace rt::ui::kit_testing
