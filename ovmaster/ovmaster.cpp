@@ -5,6 +5,8 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
+#include "ovmaster/articles/product_report.h"
+#include "ovmaster/articles/samenstelling.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -91,6 +93,15 @@ constexpr Export g_exports[] = {
        ReportRelatieInkoopprijzen(static_cast<std::int32_t>(r), o.substr(0, 1), report_option(o, 1));
      }},
     {.name = "REPORTPRODUCTEN", .with_argument = [](std::string_view p) { ReportProducten(p == "1" ? 1 : 0); }},
+    // Compositions: the product's code, with the warehouse prices shown when the number is 1.
+    {.name = "PRESETPRODUCT",
+     .with_number = [](std::int64_t prices, std::string_view p) {
+       PresetProduct(p, ovmaster::artikel_omschrijving(p), prices == 1 ? 1 : 0);
+     }},
+    {.name = "REPORTPRODUCT",
+     .with_number = [](std::int64_t prices, std::string_view p) {
+       ReportProduct(p, ovmaster::artikel_omschrijving(p), prices == 1 ? 1 : 0);
+     }},
 };
 
 }  // namespace

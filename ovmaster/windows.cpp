@@ -2,6 +2,8 @@
 
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
+#include "ovmaster/articles/product_report.h"
+#include "ovmaster/articles/samenstelling.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -69,6 +71,14 @@ void register_windows() {
       {.procedure = "PresetRelatieInkoopprijzen", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view r) { PresetRelatieInkoopprijzen(ovbase::long_argument(r)); }, .arguments = {"1"},
        .print_options_with = relatie_inkoopprijzen_preset},
+      // Product compositions and their print: the product's code is the argument.
+      {.procedure = "BrowseSamenstelling", .kind = DeclKind::List, .run_with = BrowseSamenstelling,
+       .arguments = {"PRODUCT"}, .requests = {Request::None, Request::View}, .list = samenstelling_browse},
+      {.procedure = "UpdateSamenstelling", .kind = DeclKind::Form, .run = UpdateSamenstelling,
+       .requests = {Request::Insert, Request::View}, .form = samenstelling_form},
+      {.procedure = "PresetProduct", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view p) { PresetProduct(p, artikel_omschrijving(p), 1); }, .arguments = {"PRODUCT"},
+       .print_options_with = [](std::string_view p) { return product_preset(p, artikel_omschrijving(p), 1); }},
   });
 }
 
