@@ -2,7 +2,9 @@
 
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
+#include "ovmaster/articles/artikel_report.h"
 #include "ovmaster/articles/product_report.h"
+#include "ovmaster/articles/product_samenstelling_report.h"
 #include "ovmaster/articles/samenstelling.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
@@ -79,6 +81,16 @@ void register_windows() {
       {.procedure = "PresetProduct", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view p) { PresetProduct(p, artikel_omschrijving(p), 1); }, .arguments = {"PRODUCT"},
        .print_options_with = [](std::string_view p) { return product_preset(p, artikel_omschrijving(p), 1); }},
+      // The article list's print options (the list's group filter, none or group 1) and the
+      // composed products report's.
+      {.procedure = "PresetArtikel", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view g) { PresetArtikel(static_cast<std::int16_t>(ovbase::long_argument(g))); },
+       .arguments = {"0", "1"},
+       .print_options_with = [](std::string_view g) {
+         return artikel_preset(static_cast<std::int16_t>(ovbase::long_argument(g)));
+       }},
+      {.procedure = "PresetProductSamenstelling", .kind = DeclKind::PrintOptions, .run = PresetProductSamenstelling,
+       .print_options = product_samenstelling_preset},
   });
 }
 

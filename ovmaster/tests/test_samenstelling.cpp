@@ -263,7 +263,7 @@ TEST_F(SamenstellingTest, TheLineFormRefusesACycleAndKeepsTheRowOut) {
   // Whether shown in a box or on the form: the form stays open and nothing is stored.
   if (refused.kind() == rt::ui::WindowKind::Message) {
     EXPECT_NE(refused.message().text.find("P3"), std::string::npos);
-    refused.answer(rt::ui::MessageAnswer::Ok);
+    refused.answer(rt::MessageAnswer::Ok);
   }
   form = driver_->screen(run.thread());
   EXPECT_EQ(form.caption(), "Nieuw artikel aan product toevoegen");
@@ -303,7 +303,7 @@ TEST_F(SamenstellingTest, ProductMarkerFollowsTheCompositionHoweverTheWindowClos
   s.select_row("?Browse", 0);
   s.press("?Verwijderen");
   Screen ask = driver_->screen(again.thread());
-  ask.answer(rt::ui::MessageAnswer::Yes);
+  ask.answer(rt::MessageAnswer::Yes);
   s = again.screen();
   EXPECT_TRUE(s.rows("?Browse").empty());
   s.press("?Sluiten");
