@@ -35,6 +35,7 @@ using rt::report::mm;
 struct Regel {
   std::string aantal;
   Decimal magazijnprijs;
+  Decimal totaal;  // over the lines so far
 };
 
 void reken(Regel& r) {
@@ -143,7 +144,10 @@ ovlogic::TableReport product_report(std::string_view product, std::string_view o
   r.title = "Productsamenstelling";
   r.joins = {{.table = Access::ARTIKEL, .key = &ART.CodeKey, .fields = {"ARTIKEL"}}};
   r.arrange = [code = std::string(rt::rtrim(product))](rt::View& v) { regels_van(v, code); };
-  r.on_row = [regel] { reken(*regel); };
+  r.on_row = [regel] {
+    reken(*regel);
+    regel->totaal += regel->magazijnprijs;
+  };
   r.header_lines = {[line = "Product: " + std::string(rt::rtrim(product)) + "  " + std::string(rt::rtrim(omschrijving))] {
     return line;
   }};
@@ -166,8 +170,8 @@ ovlogic::TableReport product_report(std::string_view product, std::string_view o
       Band footer = band("TOTAAL", 300, {
           text("Totaal:", {left - mm(16), 80, mm(14), 0}).bold(),
           line(right - mm(18), 40, right, 40),
-          total(Aggregate::Sum, rt::ui::bind(regel->magazijnprijs), "@n14.2b", {left + 50, 80, right - left - 100, 0})
-              .right(),
+          // Summed by the rows themselves: a line's extended description is no second line to add.
+          value(rt::ui::bind(regel->totaal), "@n14.2b", {left + 50, 80, right - left - 100, 0}).right(),
       });
       page.groups.push_back(
           group("ALLES", rt::ui::bind([] { return std::string("1"); }, nullptr), Band{}, std::move(footer)));

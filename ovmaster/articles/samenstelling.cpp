@@ -1,5 +1,6 @@
 #include "ovmaster/articles/samenstelling.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -371,7 +372,22 @@ rt::ui::FormDecl samenstelling_form() {
                  {.kind = Kind::Entry, .prompt = "Aa&ntal:", .field = &SAM.AANTAL, .width = 10,
                   .tooltip = "Geef hier het aantal op dat in het product wordt opgenomen", .history = true},
              }}};
-  f.prime = [] { SAM.AANTAL = Decimal(1); };
+  // A new line follows the product's highest, counted within the product (a line beyond 99
+  // is proposed all the same, which the line rule then refuses until a free one is typed).
+  f.prime = [] {
+    SAM.AANTAL = Decimal(1);
+    const std::string product(rt::rtrim(SAM.PRODUCT.str()));
+    std::int64_t hoogste = 0;
+    const rt::FileManager::State sam = Access::SAMENSTELLING->save_state();
+    const rt::FileManager::State art = Access::ARTIKEL->save_state();
+    elke_regel(product, [&] {
+      hoogste = std::max<std::int64_t>(hoogste, SAM.REGEL.get_int());
+      return true;
+    });
+    Access::ARTIKEL->restore_state(art);
+    Access::SAMENSTELLING->restore_state(sam);
+    SAM.REGEL = static_cast<std::uint8_t>(std::min<std::int64_t>(hoogste + 1, 255));
+  };
   // Order lines expand a composition into its components, so a product may never hold itself.
   f.field_rule = [](const rt::FieldBase& field) -> std::string {
     if (&field != &SAM.ARTIKEL) return {};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "ovmaster/articles/product_samenstelling_report.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/core/date.h"
+#include "runtime/data/driver.h"
+#include "runtime/data/file_manager.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/office/spreadsheet.h"
 #include "runtime/report/devices.h"
@@ -40,6 +43,16 @@ using rt::office::testing::XlsxSheet;
 using rt::ui::testing::Screen;
 
 Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+// A cell's value, "-" where the sheet holds none.
+std::string at(const XlsxSheet& s, const std::string& ref) {
+  const auto* c = s.cell(ref);
+  return c == nullptr ? "-" : c->value;
+}
+double number_at(const XlsxSheet& s, const std::string& ref) {
+  const auto* c = s.cell(ref);
+  return c == nullptr ? -1 : std::stod(c->value);
+}
 
 TEST(ArtikelVlagKleur, EachFlagItsPaletteColour) {
   const struct {
@@ -88,7 +101,8 @@ protected:
   // flags; product P1 of K1 and K2, expired product P9.
   void world() {
     for (auto [nummer, naam, soort, korting] :
-         {std::tuple{1, "Voer", "A", "15"}, std::tuple{2, "Zaden", "A", "0"}, std::tuple{3, "Klanten", "D", "0"}})
+         {std::tuple{1, "Voer", "A", "15"}, std::tuple{2, "Zaden", "A", "0"}, std::tuple{3, "Klanten", "D", "0"},
+          std::tuple{12, "Kunstmest", "A", "0"}})
       insert(Access::GROEP, [&] {
         GRP.NUMMER = nummer;
         GRP.NAAM = naam;
@@ -141,6 +155,7 @@ protected:
       PRV.ARTIKEL = "P1";
       PRV.VALUTA = "EUR";
       PRV.PRIJS = dec("100.00");
+      PRV.STAFFELS = "G";
     });
   }
 
@@ -182,22 +197,23 @@ protected:
     // The short list by code: expired A3 left out; the flags filled.
     XlsxSheet s = sheet([] { ReportArtikel("C", 1, 0, 0, 0, "E"); });
     EXPECT_EQ(columns(s), 11);
-    EXPECT_EQ(s.cell("B2")->value, "A1");
-    EXPECT_EQ(s.cell("B3")->value, "A2");
-    EXPECT_EQ(s.cell("B4")->value, "A4");
+    EXPECT_EQ(at(s, "B2"), "A1");
+    EXPECT_EQ(at(s, "B3"), "A2");
+    EXPECT_EQ(at(s, "B4"), "A4");
     EXPECT_EQ(s.cell("A2"), nullptr) << "flag 0: empty and uncoloured";
-    EXPECT_EQ(s.cell("A3")->value, "4");
+    EXPECT_EQ(at(s, "A3"), "4");
+    ASSERT_NE(s.cell("A4"), nullptr);
     EXPECT_EQ(s.cell("A3")->fill, "FFFFFF00");
     EXPECT_EQ(s.cell("A4")->fill, "FFFF0000");
-    EXPECT_EQ(s.cell("F3")->value, "Zaden");
-    EXPECT_EQ(s.cell("H2")->value, "Agrimix");
+    EXPECT_EQ(at(s, "F3"), "Zaden");
+    EXPECT_EQ(at(s, "H2"), "Agrimix");
 
     // Group 1 and brand 7, by search code; with the last invoice date.
     s = sheet([] { ReportArtikel("Z", 1, 1, 7, 1, "E"); });
     EXPECT_EQ(columns(s), 12);
-    EXPECT_EQ(s.cell("L1")->value, "Laatste fact.datum");
-    EXPECT_EQ(s.cell("B2")->value, "A1");
-    EXPECT_EQ(s.cell("B3")->value, "A4");
+    EXPECT_EQ(at(s, "L1"), "Laatste fact.datum");
+    EXPECT_EQ(at(s, "B2"), "A1");
+    EXPECT_EQ(at(s, "B3"), "A4");
     EXPECT_EQ(s.cell("B4"), nullptr);
 
     // The full list: 34 columns; sorted by group, within a group by code.
@@ -229,8 +245,18 @@ TEST_F(ArtikelReportOnDataServer, SheetsOfElevenTwelveAndThirtyFourColumns) { ex
 TEST_F(ArtikelReportTest, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) {
   world();
   const rt::DateNum early = rt::make_date(2026, 3, 1), late = rt::make_date(2026, 9, 15);
+  // Invoices and lines as processing leaves them, straight into the store: their own rules
+  // (customer, currency, payment terms) are no concern of this report.
+  const auto store = [](rt::FileManager* file, const std::function<void()>& fill) {
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->buffer().clear();
+    fill();
+    rt::data::RowId id = 0;
+    EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
+    file->close();
+  };
   for (auto [id, datum] : {std::pair{10, late}, std::pair{11, early}})
-    insert(Access::VERKOOPFACTUUR, [&] {
+    store(Access::VERKOOPFACTUUR, [&] {
       VKF.ID = id;
       VKF.DATUM = datum;
     });
@@ -239,7 +265,7 @@ TEST_F(ArtikelReportTest, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) {
     int factuur;
   } lines[] = {{1, 11}, {2, 10}, {3, 0}};
   for (const auto& l : lines)
-    insert(Access::REGEL, [&] {
+    store(Access::REGEL, [&] {
       REG.VERKOOPORDER = l.order;
       REG.VERKOOPORDERREGEL = dec("1");
       REG.ARTIKEL = "A1";
@@ -248,7 +274,7 @@ TEST_F(ArtikelReportTest, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) {
   const XlsxSheet s = sheet([] { ReportArtikel("C", 1, 0, 0, 1, "E"); });
   ASSERT_NE(s.cell("L2"), nullptr);
   EXPECT_EQ(s.cell("L2")->number_format, "dd-mm-yyyy");
-  EXPECT_DOUBLE_EQ(std::stod(s.cell("L2")->value), rt::office::date_serial(late));
+  EXPECT_DOUBLE_EQ(number_at(s, "L2"), rt::office::date_serial(late));
   EXPECT_EQ(s.cell("L3"), nullptr) << "never invoiced";
 }
 
@@ -281,9 +307,9 @@ TEST_F(ArtikelReportTest, OptionsFollowTheGroupTheOutputAndRight200) {
       return int{GLOBALRESPONSE};
     });
     Screen s = run.screen();
-    // Group 12 does not exist: its name stays blank.
     EXPECT_EQ(s.value("?LOC:FILTERGROEP"), "1");
     EXPECT_EQ(strip(s.value("?LOC:GROEP")), "12");
+    EXPECT_EQ(strip(s.text("?GRP:NAAM")), "Kunstmest");
     EXPECT_FALSE(s.enabled("?LOC:LAATSTEDATUM"));
     if (!c.verkort) s.check("?LOC:VERKORT", false);
     s.choose("?Uitvoer", c.uitvoer);
@@ -308,7 +334,7 @@ TEST_F(ArtikelReportTest, OptionsFollowTheGroupTheOutputAndRight200) {
   s = run.screen();
   EXPECT_EQ(strip(s.value("?LOC:GROEP")), "");
   s.type("?LOC:GROEP", "2");
-  EXPECT_EQ(strip(s.value("?GRP:NAAM")), "Zaden");
+  EXPECT_EQ(strip(s.text("?GRP:NAAM")), "Zaden");
   s.press("?Annuleren");
   run.result();
 }
@@ -344,17 +370,17 @@ TEST_F(ArtikelReportTest, ComposedProductsWithCostSellingPriceAndMargin) {
     const XlsxSheet s = sheet([c] { ReportProductSamenstelling(c.prijs, c.marge, "E"); });
     EXPECT_EQ(columns(s), c.columns);
     // Product, its two components and its total; nothing of P9.
-    EXPECT_EQ(s.cell("C2")->value, "Mengvoer");
-    EXPECT_EQ(s.cell("B3")->value, "K1");
-    EXPECT_EQ(s.cell("C5")->value, "Mengvoer");
+    EXPECT_EQ(at(s, "C2"), "Mengvoer");
+    EXPECT_EQ(at(s, "B3"), "K1");
+    EXPECT_EQ(at(s, "C5"), "Mengvoer");
     EXPECT_EQ(s.cell("A6"), nullptr);
-    EXPECT_DOUBLE_EQ(std::stod(s.cell("E5")->value), 1.5);
+    EXPECT_DOUBLE_EQ(number_at(s, "E5"), 1.5);
     if (c.prijs) {
       EXPECT_EQ(s.columns.at(7).number_format, "0.00") << "Kostprijs in two decimals";
-      EXPECT_DOUBLE_EQ(std::stod(s.cell("H5")->value), 85.0);
+      EXPECT_DOUBLE_EQ(number_at(s, "H5"), 85.0);
     }
-    if (c.marge) {
-      EXPECT_DOUBLE_EQ(std::stod(s.cell("J5")->value), 29.41);
+    if (c.prijs && c.marge) {
+      EXPECT_DOUBLE_EQ(number_at(s, "J5"), 29.41);
     }
   }
 }

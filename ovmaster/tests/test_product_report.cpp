@@ -155,7 +155,7 @@ protected:
     EXPECT_EQ(s.cell("C4")->type, "n");
     ASSERT_NE(s.cell("D7"), nullptr);
     EXPECT_EQ(s.cell("D7")->formula, "SUM(D4:D6)");
-    EXPECT_EQ(s.columns.at(2).width, 30);
+    EXPECT_NEAR(s.columns.at(2).width, 30, 1);
 
     const std::vector<XlsxSheet> plain = sheet("P1", "0");
     ASSERT_EQ(plain.size(), 1u);

@@ -171,12 +171,12 @@ protected:
     EXPECT_EQ(widths(), (std::vector<int>{20, 60, 160, 44, 40, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(s.enabled("?TabCalculatie"));
     s.choose_tab("?CurrentTab", "Calculatie");
-    EXPECT_EQ(strip(s.value("?LOC:Kostprijs")), "37,38");
+    EXPECT_EQ(strip(s.text("?LOC:Kostprijs")), "37,38");
     s.type("?LOC:Bruto", "50");
     s.type("?LOC:Korting", "10");
-    EXPECT_EQ(strip(s.value("?LOC:Netto")), "45,00");
-    EXPECT_EQ(strip(s.value("?LOC:Marge")), "7,62");
-    EXPECT_EQ(strip(s.value("?LOC:MargeProcent")), "16,93");
+    EXPECT_EQ(strip(s.text("?LOC:Netto")), "45,00");
+    EXPECT_EQ(strip(s.text("?LOC:Marge")), "7,62");
+    EXPECT_EQ(strip(s.text("?LOC:MargeProcent")), "16,93");
     s.press("?Sluiten");
     EXPECT_EQ(run.result(), 1);
   }
@@ -201,7 +201,7 @@ TEST_F(SamenstellingTest, WithoutRight63TheWarehousePricesStayHiddenButTheCostIs
   Screen s = run.screen();
   EXPECT_FALSE(s.enabled("?LOC:ToonMagazijnprijs"));
   EXPECT_FALSE(s.enabled("?TabCalculatie"));
-  EXPECT_EQ(strip(s.value("?LOC:Kostprijs")), "37,38");
+  EXPECT_EQ(strip(s.text("?LOC:Kostprijs")), "37,38");
   s.close();
   run.result();
 }
@@ -258,16 +258,15 @@ TEST_F(SamenstellingTest, TheLineFormRefusesACycleAndKeepsTheRowOut) {
   EXPECT_EQ(strip(form.value("?SAM:AANTAL")), "1,00");
   form.type("?SAM:ARTIKEL", "P3");
   form.press("?OK");
-  Screen refused = driver_->screen(run.thread());
-  EXPECT_NE(refused.caption(), "Productsamenstelling P1 Mengvoer start");
-  // Whether shown in a box or on the form: the form stays open and nothing is stored.
-  if (refused.kind() == rt::ui::WindowKind::Message) {
-    EXPECT_NE(refused.message().text.find("P3"), std::string::npos);
-    refused.answer(rt::MessageAnswer::Ok);
-  }
+  // The form says why under its fields and stays open; nothing is stored.
   form = driver_->screen(run.thread());
   EXPECT_EQ(form.caption(), "Nieuw artikel aan product toevoegen");
+  EXPECT_EQ(form.text("?Melding"),
+            "Artikel P3 kan niet in dit product worden opgenomen: het bevat dit product zelf in zijn samenstelling.");
   form.press("?Annuleren");
+  Screen ask = driver_->screen(run.thread());
+  EXPECT_EQ(ask.message().text, "Weet u zeker dat u wilt annuleren?");
+  ask.answer(rt::MessageAnswer::Yes);
   EXPECT_EQ(lines("P1"), 3);
   s = run.screen();
   s.close();

@@ -134,20 +134,20 @@ TEST_F(ListTabsTest, ATabOfFiguresOverEveryRowFollowsTheRowsAndItsEntries) {
   Screen s = run.screen();
   // Three rows on the page, the sum over all five debtors.
   EXPECT_EQ(s.rows("?Browse").size(), 3u);
-  EXPECT_EQ(s.value("?Herlezen"), "1");
+  EXPECT_EQ(s.text("?Herlezen"), "1");
   EXPECT_FALSE(s.enabled("?TabSom"));
   s.check("?Toon", true);
   ASSERT_TRUE(s.enabled("?TabSom"));
   s.choose_tab("?CurrentTab", "Som");
-  EXPECT_EQ(strip_value(s.value("?Som")), "15");
+  EXPECT_EQ(strip_value(s.text("?Som")), "15");
   EXPECT_EQ(s.control("?Factor").picture, "@n3");
   s.type("?Factor", "3");
-  EXPECT_EQ(strip_value(s.value("?Uitkomst")), "45");
+  EXPECT_EQ(strip_value(s.text("?Uitkomst")), "45");
   // The form added a row: read anew, the figure with it.
   s.press("?Toevoegen");
-  EXPECT_EQ(strip_value(s.value("?Som")), "115");
-  EXPECT_EQ(strip_value(s.value("?Uitkomst")), "345");
-  EXPECT_EQ(s.value("?Herlezen"), "2");
+  EXPECT_EQ(strip_value(s.text("?Som")), "115");
+  EXPECT_EQ(strip_value(s.text("?Uitkomst")), "345");
+  EXPECT_EQ(s.text("?Herlezen"), "2");
   s.close();
   EXPECT_EQ(run.result(), Response::Completed);
 }
