@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovcodes/tests/report_support.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovmaster/articles/artikel_report.h"
 #include "ovmaster/articles/product_samenstelling_report.h"
@@ -409,6 +410,36 @@ TEST_F(ArtikelReportTest, ComposedProductsOptionsFollowRights404And255) {
     s.press("?Annuleren");
     run.result();
   }
+}
+
+// Both options windows and the composed products preview as the Qt front end draws them,
+// offscreen (ovmaster_artikel_*.png beside the test program).
+class ArtikelReportScreens : public ovcodes::testing::ScreensOn<ArtikelReportTest> {};
+
+TEST_F(ArtikelReportScreens, OptionsWindowsAndTheComposedProductsPreview) {
+  world();
+  auto run = driver_->start("PresetArtikel", [] {
+    PresetArtikel(1);
+    return int{GLOBALRESPONSE};
+  });
+  Screen s = run.screen();
+  s.choose("?Uitvoer", "Excel");
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovmaster_artikel_preset.png"));
+  s.press("?BUTTON:PRODUCTEN");
+  Screen producten = driver_->wait_for("Afdrukken samengestelde producten");
+  producten.check("?LOC:PRIJSINFORMATIE", true);
+  producten.check("?LOC:MARGE", true);
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(producten.ref().id(), "ovmaster_artikel_producten_preset.png"));
+  producten.press("?OK");
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Productsamenstelling");
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(preview.ref().id(), "ovmaster_artikel_producten_preview.png"));
+  preview.press("?Sluiten");
+  s = run.screen();
+  s.press("?Annuleren");
+  run.result();
 }
 
 }  // namespace

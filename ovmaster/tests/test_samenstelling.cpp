@@ -13,6 +13,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/money.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovmaster/articles/samenstelling.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/core/ini.h"
@@ -316,6 +317,35 @@ TEST_F(SamenstellingTest, ProductMarkerFollowsTheCompositionHoweverTheWindowClos
   view.screen().close();
   view.result();
   EXPECT_TRUE(has_marker("P1"));
+}
+
+// The window's two tabs and its line form as the Qt front end draws them, offscreen
+// (ovmaster_samenstelling_*.png beside the test program).
+class SamenstellingScreens : public ovcodes::testing::ScreensOn<SamenstellingTest> {};
+
+TEST_F(SamenstellingScreens, TheCompositionItsCalculationAndItsLineForm) {
+  world();
+  auto run = browse("P1");
+  Screen s = run.screen();
+  s.check("?LOC:ToonVoorraad", true);
+  s.check("?LOC:ToonMagazijnprijs", true);
+  s.select_row("?Browse", 1);
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovmaster_samenstelling_browse.png"));
+  s.choose_tab("?CurrentTab", "Calculatie");
+  s.type("?LOC:Bruto", "50");
+  s.type("?LOC:Korting", "10");
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovmaster_samenstelling_calculatie.png"));
+  s.press("?Wijzigen");
+  Screen form = driver_->screen(run.thread());
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(form.ref().id(), "ovmaster_samenstelling_form.png"));
+  form.press("?Annuleren");
+  s = run.screen();
+  s.check("?LOC:ToonVoorraad", false);
+  s.press("?Sluiten");
+  run.result();
 }
 
 }  // namespace
