@@ -81,11 +81,11 @@ void register_windows() {
       {.procedure = "PresetProduct", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view p) { PresetProduct(p, artikel_omschrijving(p), 1); }, .arguments = {"PRODUCT"},
        .print_options_with = [](std::string_view p) { return product_preset(p, artikel_omschrijving(p), 1); }},
-      // The article list's print options (the list's group filter, none or group 1) and the
-      // composed products report's.
+      // The article list's print options (without the list's group filter: a group that is not
+      // there is refused with a message) and the composed products report's.
       {.procedure = "PresetArtikel", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view g) { PresetArtikel(static_cast<std::int16_t>(ovbase::long_argument(g))); },
-       .arguments = {"0", "1"},
+       .arguments = {"0"},
        .print_options_with = [](std::string_view g) {
          return artikel_preset(static_cast<std::int16_t>(ovbase::long_argument(g)));
        }},
