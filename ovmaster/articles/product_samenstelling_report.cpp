@@ -302,8 +302,10 @@ ovlogic::TableReport afdruk(bool prijzen, bool marge) {
         value(bind(p->omschrijving), "", {mm(25), 60, mm(100), 0}).bold(),
     });
     header.keep_with_next();
-    const int x_label = mm(51), x_prijs = mm(70), x_korting = mm(89), x_bedrag = mm(103), x_gewicht = mm(127),
-              x_volume = mm(151);
+    // Right edges under the columns' figures (each column keeps 50 of its width free at the right).
+    const int pad = 50;
+    const int x_label = mm(51), x_prijs = mm(64) - pad, x_korting = mm(86) - pad, x_bedrag = mm(101) - pad,
+              x_gewicht = mm(125) - pad, x_volume = mm(147) - pad;
     const int w = mm(22);
     std::vector<Control> lines = {
         value(bind(p->gewicht_totaal), "@n14.6b", {x_gewicht, 40, w, 0}).right(),

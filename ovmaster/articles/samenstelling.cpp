@@ -21,6 +21,7 @@
 #include "ovmaster/ovmaster.h"
 #include "ovpick/artikel.h"
 #include "runtime/core/ini.h"
+#include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/filter.h"
@@ -47,6 +48,8 @@ constexpr int page = 200;
 
 // The list's columns by place: the description, the warehouse price and the five stock figures.
 constexpr std::size_t column_omschrijving = 2, column_magazijnprijs = 4, column_voorraad = 5;
+// Wide enough for their headings ("Beschikbaar", "Magazijnprijs") in the front end's font.
+constexpr int voorraad_breedte = 52, magazijnprijs_breedte = 56;
 
 // What the window keeps beside the buffers (the Part's LOC: values). It lives as long as the
 // declaration that refers to it, copies included.
@@ -58,6 +61,7 @@ struct Venster {
   bool magazijnprijs_geweigerd = false;
   std::string aantal;
   Decimal magazijnprijs;
+  std::string magazijnprijs_tekst;  // as the column shows it, without the picture's padding
   std::string voorraad, verkopen, beschikbaar, inkopen, economisch;
   Decimal kostprijs, bruto, korting, netto, marge, marge_procent;
 };
@@ -69,6 +73,9 @@ void vul_regel(Venster& v) {
   v.magazijnprijs = ovlogic::component_share(ART.MAGAZIJNPRIJS.value(), SAM.AANTAL.value(), ART.EENHEIDPRIJS.value(),
                                              ART.EENHEIDPRIJSVERMENIGVULDIGING != 0);
   v.aantal = tekst(SAM.AANTAL.value());
+  const std::string shown = rt::format("@n12.2b", v.magazijnprijs);
+  const std::size_t first = shown.find_first_not_of(' ');
+  v.magazijnprijs_tekst = first == std::string::npos ? std::string() : std::string(rt::rtrim(std::string_view(shown).substr(first)));
   if (v.toon_voorraad == 0) return;
   ovlogic::StockFigures f;
   if (ART.VOORRAAD != 0) f = Ovlogic::GETVOORRAADNEW(0, rt::rtrim(SAM.ARTIKEL.str()), 0, 0);
@@ -130,8 +137,8 @@ void bereken(Venster& v) {
 void zet_breedtes(rt::ui::Window& w, const Venster& v) {
   auto& columns = w.change(w.id_of("?Browse")).list.columns;
   for (std::size_t i = column_voorraad; i < column_voorraad + 5 && i < columns.size(); ++i)
-    columns[i].width = v.toon_voorraad != 0 ? 44 : 0;
-  columns[column_magazijnprijs].width = v.toon_magazijnprijs != 0 ? 40 : 0;
+    columns[i].width = v.toon_voorraad != 0 ? voorraad_breedte : 0;
+  columns[column_magazijnprijs].width = v.toon_magazijnprijs != 0 ? magazijnprijs_breedte : 0;
   columns[column_omschrijving].width = v.toon_magazijnprijs != 0 ? 160 : 200;
 }
 
@@ -256,7 +263,7 @@ rt::ui::ListDecl declare(const std::shared_ptr<Venster>& v) {
   // The range's value: the product, in the PRODUCT buffer, which nothing else reads meanwhile.
   PRD.ARTIKEL = v->product;
 
-  const int voorraad_breedte = v->toon_voorraad != 0 ? 44 : 0;
+  const int stock_width = v->toon_voorraad != 0 ? voorraad_breedte : 0;
   rt::ui::ListDecl b;
   b.procedure = "BrowseSamenstelling";
   b.access = Access::SAMENSTELLING;
@@ -270,17 +277,17 @@ rt::ui::ListDecl declare(const std::shared_ptr<Venster>& v) {
       {.header = "Omschrijving", .field = &ART.OMSCHRIJVING, .width = 200},
       {.header = "Aantal", .value = rt::ui::bind(v->aantal), .width = 44, .align = Align::Right,
        .header_align = Align::Right},
-      {.header = "Magazijnprijs", .value = rt::ui::bind(v->magazijnprijs), .width = 0, .picture = "@n-12.2b",
+      {.header = "Magazijnprijs", .value = rt::ui::bind(v->magazijnprijs_tekst), .width = 0,
        .align = Align::Right, .header_align = Align::Right},
-      {.header = "Voorraad", .value = rt::ui::bind(v->voorraad), .width = voorraad_breedte, .align = Align::Right,
+      {.header = "Voorraad", .value = rt::ui::bind(v->voorraad), .width = stock_width, .align = Align::Right,
        .header_align = Align::Right},
-      {.header = "Verkopen", .value = rt::ui::bind(v->verkopen), .width = voorraad_breedte, .align = Align::Right,
+      {.header = "Verkopen", .value = rt::ui::bind(v->verkopen), .width = stock_width, .align = Align::Right,
        .header_align = Align::Right},
-      {.header = "Beschikbaar", .value = rt::ui::bind(v->beschikbaar), .width = voorraad_breedte,
+      {.header = "Beschikbaar", .value = rt::ui::bind(v->beschikbaar), .width = stock_width,
        .align = Align::Right, .header_align = Align::Right},
-      {.header = "Inkopen", .value = rt::ui::bind(v->inkopen), .width = voorraad_breedte, .align = Align::Right,
+      {.header = "Inkopen", .value = rt::ui::bind(v->inkopen), .width = stock_width, .align = Align::Right,
        .header_align = Align::Right},
-      {.header = "Economisch", .value = rt::ui::bind(v->economisch), .width = voorraad_breedte,
+      {.header = "Economisch", .value = rt::ui::bind(v->economisch), .width = stock_width,
        .align = Align::Right, .header_align = Align::Right},
   };
   b.joins = {{.table = Access::ARTIKEL, .key = &ART.CodeKey, .fields = {"ARTIKEL"}}};
@@ -328,10 +335,7 @@ rt::ui::ListDecl declare(const std::shared_ptr<Venster>& v) {
                .value = rt::ui::bind(v->bruto), .picture = bedrag, .accepted = opnieuw},
               {.kind = ListControl::Kind::Entry, .name = "?LOC:Korting", .text = "&Korting:",
                .value = rt::ui::bind(v->korting), .picture = Ovlogic::discount_picture(), .accepted = opnieuw,
-               .width = 30},
-              {.kind = ListControl::Kind::Display, .name = "?KortingProcent",
-               .value = rt::ui::bind([] { return std::string("%"); }, [](std::string_view) { return false; }),
-               .same_row = true},
+               .width = 30},  // its picture shows the percent sign
               {.kind = ListControl::Kind::Display, .name = "?LOC:Netto", .text = "Netto verkoopprijs:",
                .value = rt::ui::bind(v->netto), .picture = bedrag},
               {.kind = ListControl::Kind::Display, .name = "?LOC:Marge", .text = "Marge:",

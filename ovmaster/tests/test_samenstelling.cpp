@@ -169,7 +169,7 @@ protected:
     // The calculation waits for the warehouse prices.
     EXPECT_FALSE(s.enabled("?TabCalculatie"));
     s.check("?LOC:ToonMagazijnprijs", true);
-    EXPECT_EQ(widths(), (std::vector<int>{20, 60, 160, 44, 40, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(widths(), (std::vector<int>{20, 60, 160, 44, 56, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(s.enabled("?TabCalculatie"));
     s.choose_tab("?CurrentTab", "Calculatie");
     EXPECT_EQ(strip(s.text("?LOC:Kostprijs")), "37,38");
@@ -213,7 +213,7 @@ TEST_F(SamenstellingTest, StockColumnsOnRequestKeptPerUser) {
   Screen s = run.screen();
   s.check("?LOC:ToonVoorraad", true);
   const rt::ui::ListData list = s.list("?Browse");
-  for (std::size_t c = 5; c < 10; ++c) EXPECT_EQ(list.columns.at(c).width, 44) << c;
+  for (std::size_t c = 5; c < 10; ++c) EXPECT_EQ(list.columns.at(c).width, 52) << c;
   // K1 is held in stock (none yet: the zero text); the others are not.
   EXPECT_EQ(column(s, 5), (std::vector<std::string>{"", "n.v.t.", "n.v.t."}));
   EXPECT_EQ(column(s, 8), (std::vector<std::string>{"", "", ""}));
@@ -223,7 +223,7 @@ TEST_F(SamenstellingTest, StockColumnsOnRequestKeptPerUser) {
             "1");
 
   auto again = browse("P1");
-  EXPECT_EQ(again.screen().list("?Browse").columns.at(5).width, 44);
+  EXPECT_EQ(again.screen().list("?Browse").columns.at(5).width, 52);
   again.screen().close();
   again.result();
 }
