@@ -78,8 +78,8 @@ void register_windows() {
        .arguments = {"PRODUCT"}, .requests = {Request::None, Request::View}, .list = samenstelling_browse},
       {.procedure = "UpdateSamenstelling", .kind = DeclKind::Form, .run = UpdateSamenstelling,
        .requests = {Request::Insert, Request::View}, .form = samenstelling_form},
-      {.procedure = "PresetProduct", .kind = DeclKind::PrintOptions,
-       .run_with = [](std::string_view p) { PresetProduct(p, artikel_omschrijving(p), 1); }, .arguments = {"PRODUCT"},
+      {.procedure = "PresetProduct", .kind = DeclKind::PrintOptions, .run_with = samenstelling_afdrukken,
+       .arguments = {"PRODUCT"},
        .print_options_with = [](std::string_view p) { return product_preset(p, artikel_omschrijving(p), 1); }},
       // The article list's print options (without the list's group filter: a group that is not
       // there is refused with a message) and the composed products report's.
@@ -89,8 +89,9 @@ void register_windows() {
        .print_options_with = [](std::string_view g) {
          return artikel_preset(static_cast<std::int16_t>(ovbase::long_argument(g)));
        }},
-      {.procedure = "PresetProductSamenstelling", .kind = DeclKind::PrintOptions, .run = PresetProductSamenstelling,
-       .print_options = product_samenstelling_preset},
+      // Over every composition, not the print of one list.
+      {.procedure = "PresetProductSamenstelling", .kind = DeclKind::Window, .run = PresetProductSamenstelling,
+       .requests = {Request::None}},
   });
 }
 

@@ -269,6 +269,7 @@ rt::ui::ListDecl declare(const std::shared_ptr<Venster>& v) {
   b.access = Access::SAMENSTELLING;
   b.relate = Relate::SAMENSTELLING;
   b.caption = "Productsamenstelling " + v->product + " " + v->omschrijving;
+  b.select_caption = b.caption;  // never a lookup
   b.icon = "Icons\\bricks.ico";
   b.columns = {
       {.header = "Reg", .field = &SAM.REGEL, .width = 20, .align = Align::Right, .header_align = Align::Right,
@@ -304,9 +305,8 @@ rt::ui::ListDecl declare(const std::shared_ptr<Venster>& v) {
   b.view_button = false;
   b.hide_unoffered = false;
   b.close_text = "Sluiten";
-  b.print_options = [] {
-    if (t_venster) PresetProduct(t_venster->product, t_venster->omschrijving, t_venster->toon_magazijnprijs);
-  };
+  b.print_options_with = samenstelling_afdrukken;
+  b.argument = v->product;
   b.on_row = [v] { vul_regel(*v); };
   b.on_reload = [v] {
     som_kostprijs(*v);
@@ -354,6 +354,14 @@ rt::ui::ListDecl declare(const std::shared_ptr<Venster>& v) {
 }  // namespace
 
 rt::ui::ListDecl samenstelling_browse(std::string_view product) { return declare(nieuw_venster(product)); }
+
+void samenstelling_afdrukken(std::string_view product) {
+  const std::string code(rt::rtrim(product));
+  if (t_venster && t_venster->product == code)
+    PresetProduct(code, t_venster->omschrijving, t_venster->toon_magazijnprijs);
+  else
+    PresetProduct(code, artikel_omschrijving(code), 0);
+}
 
 rt::ui::FormDecl samenstelling_form() {
   using Kind = rt::ui::FormField::Kind;

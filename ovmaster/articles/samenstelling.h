@@ -35,6 +35,11 @@ struct Calculatie {
 Calculatie samenstelling_calculatie(const rt::Decimal& kostprijs, const rt::Decimal& bruto,
                                     const rt::Decimal& korting);
 
+// "Afdrukken" of the composition window open on this thread for `product`: the product print's
+// options with the window's description and price choice (without such a window: the
+// article's description, no prices).
+void samenstelling_afdrukken(std::string_view product);
+
 // The description of article `code`, blank when there is none; the thread's buffer is kept.
 std::string artikel_omschrijving(std::string_view code);
 
