@@ -112,7 +112,10 @@ constexpr Export g_exports[] = {
        ReportRelatieInkoopprijzen(static_cast<std::int32_t>(r), o.substr(0, 1), report_option(o, 1));
      }},
     {.name = "REPORTPRODUCTEN", .with_argument = [](std::string_view p) { ReportProducten(p == "1" ? 1 : 0); }},
-    // Compositions: the product's code, with the warehouse prices shown when the number is 1.
+    // Compositions: the window takes the product's code; its line form works on the buffer.
+    {.name = "BROWSESAMENSTELLING", .with_argument = BrowseSamenstelling},
+    {.name = "UPDATESAMENSTELLING", .procedure = UpdateSamenstelling},
+    // Its print: the product's code, with the warehouse prices shown when the number is 1.
     {.name = "PRESETPRODUCT",
      .with_number = [](std::int64_t prices, std::string_view p) {
        PresetProduct(p, ovmaster::artikel_omschrijving(p), prices == 1 ? 1 : 0);
