@@ -280,7 +280,7 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
     a.verpakking = ART.EENHEIDVERPAKKING != 0 ? tekst(ART.EENHEIDVERPAKKING) + " " + eenheid : std::string();
     a.oem = rt::rtrim(ART.OEM.str()).empty() ? std::string() : "OEM-code: " + tekst(ART.OEM);
     a.ean = ART.EAN.get_real() == 0 ? std::string() : "EAN-code: " + ean13(ART.EAN.get_real());
-    a.minimum = ART.VOORRAAD != 0 ? "Minumumvoorraad: " + leeg_bij_nul(ART.MINIMUMVOORRAAD.get_int()) : std::string();
+    a.minimum = ART.VOORRAAD != 0 ? "Minimumvoorraad: " + leeg_bij_nul(ART.MINIMUMVOORRAAD.get_int()) : std::string();
     a.maximum = ART.VOORRAAD != 0 ? "Maximumvoorraad: " + leeg_bij_nul(ART.MAXIMUMVOORRAAD.get_int()) : std::string();
     a.leverancier = "Leverancier: " + tekst(REL.NAAM);
     a.prijslijst = std::string(ART.PRIJSLIJST != 0 ? "[x]" : "[ ]") + " Prijslijst";
