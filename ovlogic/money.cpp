@@ -83,6 +83,13 @@ rt::Decimal line_amount(const LineAmount& line, const rt::Decimal& step) {
   return divide_rounded(numerator, divisor, s);
 }
 
+rt::Decimal component_share(const rt::Decimal& price, const rt::Decimal& quantity, const rt::Decimal& price_unit,
+                            bool multiply) {
+  const rt::Decimal unit = price_unit.is_zero() ? rt::Decimal(1) : price_unit;
+  if (multiply) return ROUND(price * quantity * unit, cent());
+  return divide_rounded(price * quantity, unit, cent());
+}
+
 Outcome<CurrencyRate> currency_rate(std::string_view currency, const rt::Decimal& frozen) {
   const std::string code = trimmed_upper(currency);
   const std::string base = trimmed_upper(GLO::ADMINVALUTA.get());

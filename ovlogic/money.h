@@ -51,6 +51,14 @@ struct LineAmount {
 // ROUND(P × (1 − K/100) × (q × u or q ÷ u), step), computed exactly and rounded once.
 rt::Decimal line_amount(const LineAmount& line, const rt::Decimal& step);
 
+// A component's share of its product's warehouse price: the component's price per price unit
+// times the quantity in one product, divided by the unit, or multiplied by it where the
+// article's prices are multiplied (ART:EenheidPrijsVermenigvuldiging), as an order line of it
+// would be; a unit of 0 counts as 1. Rounded once to cents. The composition window, its print
+// and the composed products report all take the share from here.
+rt::Decimal component_share(const rt::Decimal& price, const rt::Decimal& quantity, const rt::Decimal& price_unit,
+                            bool multiply);
+
 // A currency as amounts in it are converted and rounded.
 struct CurrencyRate {
   std::string code;      // empty for the administration's currency

@@ -210,9 +210,14 @@ void EXCELKOLOM(std::int32_t ole, std::int32_t column, std::string_view title, s
                 std::string_view format, std::string_view alignment, std::uint8_t) {
   rt::office::Sheet* sheet = ovlogic::sheet_of(ole);
   if (!sheet) return;
+  // "Dn" (and "Dnb") name n decimals, as EXCELCEL reads them, never a format of days.
+  const std::string code = ovlogic::upper_ascii(ovlogic::trim(format));
+  const bool decimals = code.size() >= 2 && code[0] == 'D' && std::isdigit(static_cast<unsigned char>(code[1])) &&
+                        (code.size() == 2 || (code.size() == 3 && code[2] == 'B'));
   sheet->set_column(column, {.title = std::string(rt::rtrim(title)),
                              .width = width > 0 ? static_cast<double>(width) : 0.0,
-                             .format = rt::office::dutch_number_format(ovlogic::trim(format)),
+                             .format = decimals ? ovlogic::decimals_format(code[1] - '0')
+                                                : rt::office::dutch_number_format(ovlogic::trim(format)),
                              .align = ovlogic::alignment(alignment)});
 }
 
@@ -266,6 +271,29 @@ void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, const For
   rt::office::Sheet* sheet = ovlogic::sheet_of(ole);
   if (!sheet) return;
   sheet->set_formula(row, column, rt::office::dutch_formula(ovlogic::trim(formula.text())));
+}
+
+std::int64_t classic_palette_colour(std::int32_t palette) {
+  static constexpr std::uint32_t colours[56] = {
+      0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
+      0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF,
+      0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000,
+      0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+      0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
+      0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
+  };
+  if (palette < 1 || palette > 56) return -1;
+  return colours[palette - 1];
+}
+
+void EXCELRIJVET(std::int32_t ole, std::int32_t row) {
+  if (rt::office::Sheet* sheet = ovlogic::sheet_of(ole)) sheet->set_row_bold(row);
+}
+
+void EXCELCELKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t palette) {
+  rt::office::Sheet* sheet = ovlogic::sheet_of(ole);
+  const std::int64_t rgb = classic_palette_colour(palette);
+  if (sheet && rgb >= 0) sheet->set_fill(row, column, static_cast<std::uint32_t>(rgb));
 }
 
 }  // namespace Ovlogic

@@ -73,4 +73,12 @@ void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, std::stri
 // Writes a formula into the cell.
 void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, const Formula& formula);
 
+// Row `row` of the sheet in bold (a heading row), the cells written into it before and after.
+void EXCELRIJVET(std::int32_t ole, std::int32_t row);
+// Fills the cell with colour `palette` of the spreadsheet's classic palette of 56 colours
+// (3 red, 6 yellow, 33 sky blue ...); a number outside 1..56 fills nothing.
+void EXCELCELKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t palette);
+// That palette's colour as 0xRRGGBB, or -1 outside 1..56.
+std::int64_t classic_palette_colour(std::int32_t palette);
+
 }  // namespace Ovlogic

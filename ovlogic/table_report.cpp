@@ -181,6 +181,8 @@ private:
     for (const SheetColumn& c : d_.sheet) {
       ++column;
       Ovlogic::EXCELCEL(ole_, rows_, column, c.value ? c.value() : std::string(), c.cell_format);
+      if (c.fill)
+        if (const int colour = c.fill(); colour != 0) Ovlogic::EXCELCELKLEUR(ole_, rows_, column, colour);
     }
   }
 

@@ -65,6 +65,9 @@ struct SheetColumn {
   std::string format;  // the column's format: "@" text; empty: general
   std::function<std::string()> value;  // the cell's text, from the buffers
   std::string cell_format;             // "A", "D2b" ...; empty: the text as it stands
+  // The cell's fill colour, a number of the spreadsheet's classic palette (EXCELCELKLEUR),
+  // from the buffers; 0 or empty: none.
+  std::function<int()> fill;
 };
 
 // A cell of a row's further band: a value that starts under column `column` (from 0, of

@@ -1,6 +1,8 @@
 #include "ovmaster/ovmaster.h"
 
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
@@ -10,9 +12,13 @@
 #include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/articles/artikel_prijsafspraak.h"
 #include "ovmaster/articles/artikel_prijsinkoop.h"
+#include "ovmaster/articles/artikel_report.h"
 #include "ovmaster/articles/artikel_taal.h"
 #include "ovmaster/articles/gerelateerd_artikel.h"
 #include "ovmaster/articles/komt_voor_in.h"
+#include "ovmaster/articles/product_report.h"
+#include "ovmaster/articles/product_samenstelling_report.h"
+#include "ovmaster/articles/samenstelling.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -66,6 +72,21 @@ constexpr std::uint8_t report_option(std::string_view argument, std::size_t at) 
 // BrowseGerelateerdArtikel by name: the code alone, the description the article's own.
 void browse_gerelateerd_by_code(std::string_view code) {
   BrowseGerelateerdArtikel(code, ovmaster::article_description(code));
+}
+
+// ReportArtikel by name: its six arguments separated by ";" ("C;1;12;0;0;E").
+void report_artikel_by_name(std::string_view text) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    const std::size_t at = text.find(';');
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) break;
+    text.remove_prefix(at + 1);
+  }
+  parts.resize(6);
+  ReportArtikel(parts[0].empty() ? "C" : parts[0], byte_argument(parts[1]),
+                static_cast<std::int16_t>(long_argument(parts[2])), long_argument(parts[3]), byte_argument(parts[4]),
+                parts[5].empty() ? "P" : parts[5]);
 }
 
 // The exported procedures (each with its window's header under relations/ or articles/): those
@@ -128,6 +149,29 @@ constexpr Export g_exports[] = {
      }},
     // Article list
     {.name = "BROWSEARTIKEL", .procedure = BrowseArtikel},
+    // Compositions: the window takes the product's code; its line form works on the buffer.
+    {.name = "BROWSESAMENSTELLING", .with_argument = BrowseSamenstelling},
+    {.name = "UPDATESAMENSTELLING", .procedure = UpdateSamenstelling},
+    // Its print: the product's code, with the warehouse prices shown when the number is 1.
+    {.name = "PRESETPRODUCT",
+     .with_number = [](std::int64_t prices, std::string_view p) {
+       PresetProduct(p, ovmaster::artikel_omschrijving(p), prices == 1 ? 1 : 0);
+     }},
+    {.name = "REPORTPRODUCT",
+     .with_number = [](std::int64_t prices, std::string_view p) {
+       ReportProduct(p, ovmaster::artikel_omschrijving(p), prices == 1 ? 1 : 0);
+     }},
+    // The article list's print options take the group; its report the sort letter, the short
+    // list, the group, the brand, the last date and the output as "C;1;0;0;0;P".
+    {.name = "PRESETARTIKEL",
+     .with_argument = [](std::string_view g) { PresetArtikel(static_cast<std::int16_t>(long_argument(g))); }},
+    {.name = "REPORTARTIKEL", .with_argument = report_artikel_by_name},
+    {.name = "PRESETPRODUCTSAMENSTELLING", .procedure = PresetProductSamenstelling},
+    // The price information and margin as digits, then the output: "11P", "00E".
+    {.name = "REPORTPRODUCTSAMENSTELLING",
+     .with_argument = [](std::string_view o) {
+       ReportProductSamenstelling(report_option(o, 0), report_option(o, 1), o.size() > 2 ? o.substr(2, 1) : "P");
+     }},
 };
 
 }  // namespace

@@ -7,9 +7,13 @@
 #include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/articles/artikel_prijsafspraak.h"
 #include "ovmaster/articles/artikel_prijsinkoop.h"
+#include "ovmaster/articles/artikel_report.h"
 #include "ovmaster/articles/artikel_taal.h"
 #include "ovmaster/articles/gerelateerd_artikel.h"
 #include "ovmaster/articles/komt_voor_in.h"
+#include "ovmaster/articles/product_report.h"
+#include "ovmaster/articles/product_samenstelling_report.h"
+#include "ovmaster/articles/samenstelling.h"
 #include "ovmaster/relations/afspraken_kopie.h"
 #include "ovmaster/relations/persoon_browse.h"
 #include "ovmaster/relations/persoon_form.h"
@@ -119,6 +123,25 @@ void register_windows() {
        }},
       // Article list
       {.procedure = "BrowseArtikel", .kind = DeclKind::List, .run = BrowseArtikel, .list = artikel_browse},
+      // Product compositions and their print: the product's code is the argument.
+      {.procedure = "BrowseSamenstelling", .kind = DeclKind::List, .run_with = BrowseSamenstelling,
+       .arguments = {"PRODUCT"}, .requests = {Request::None, Request::View}, .list = samenstelling_browse},
+      {.procedure = "UpdateSamenstelling", .kind = DeclKind::Form, .run = UpdateSamenstelling,
+       .requests = {Request::Insert, Request::View}, .form = samenstelling_form},
+      {.procedure = "PresetProduct", .kind = DeclKind::PrintOptions, .run_with = samenstelling_afdrukken,
+       .arguments = {"PRODUCT"},
+       .print_options_with = [](std::string_view p) { return product_preset(p, artikel_omschrijving(p), 1); }},
+      // The article list's print options (without the list's group filter: a group that is not
+      // there is refused with a message) and the composed products report's.
+      {.procedure = "PresetArtikel", .kind = DeclKind::PrintOptions,
+       .run_with = [](std::string_view g) { PresetArtikel(static_cast<std::int16_t>(ovbase::long_argument(g))); },
+       .arguments = {"0"},
+       .print_options_with = [](std::string_view g) {
+         return artikel_preset(static_cast<std::int16_t>(ovbase::long_argument(g)));
+       }},
+      // Over every composition, not the print of one list.
+      {.procedure = "PresetProductSamenstelling", .kind = DeclKind::Window, .run = PresetProductSamenstelling,
+       .requests = {Request::None}},
   });
 }
 

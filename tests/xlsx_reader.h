@@ -188,6 +188,7 @@ struct XlsxCell {
   std::string number_format;  // "General", "@", "#,##0.00", "dd-mm-yyyy" ...
   std::string align;          // "left", "center", "right" or empty
   bool bold = false;
+  std::string fill;           // a solid fill's colour as the file has it ("FFCC99FF"), or empty
 };
 
 struct XlsxColumn {
@@ -228,8 +229,17 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
     std::string number_format = "General";
     std::string align;
     bool bold = false;
+    std::string fill;
   };
   const XmlNode styles = read_xml(file, "xl/styles.xml");
+  std::vector<std::string> fills;
+  if (const auto all = styles.all("fills"); !all.empty())
+    for (const XmlNode& fill : all[0]->children) {
+      std::string colour;
+      if (const XmlNode* pattern = fill.child("patternFill"); pattern && pattern->attribute("patternType") == "solid")
+        if (const XmlNode* fg = pattern->child("fgColor")) colour = fg->attribute("rgb");
+      fills.push_back(colour);
+    }
   std::map<int, std::string> formats;
   for (const XmlNode* f : styles.all("numFmt"))
     formats[std::stoi(f->attribute("numFmtId"))] = f->attribute("formatCode");
@@ -244,6 +254,10 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
       s.number_format = formats.count(id) ? formats[id] : builtin_number_format(id);
       const auto font = static_cast<std::size_t>(std::stoi(xf.attribute("fontId")));
       s.bold = font < bold_fonts.size() && bold_fonts[font];
+      if (!xf.attribute("fillId").empty()) {
+        const auto f = static_cast<std::size_t>(std::stoi(xf.attribute("fillId")));
+        if (f < fills.size()) s.fill = fills[f];
+      }
       if (const XmlNode* a = xf.child("alignment")) s.align = a->attribute("horizontal");
       cell_styles.push_back(s);
     }
@@ -276,6 +290,7 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
       cell.number_format = st.number_format;
       cell.align = st.align;
       cell.bold = st.bold;
+      cell.fill = st.fill;
       if (const XmlNode* f = c->child("f")) cell.formula = f->all_text();
       if (const XmlNode* v = c->child("v")) cell.value = v->all_text();
       if (cell.type == "s") cell.value = shared.at(static_cast<std::size_t>(std::stoi(cell.value)));

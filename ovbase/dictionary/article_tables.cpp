@@ -129,7 +129,7 @@ rt::TableInfo SAMENSTELLING::info() {
       .rules =
           {
               {.field = "REGEL", .kind = RuleKind::Range, .low = 1, .high = 99,
-               .field_text = "Geef hier vet volgnummer op", .message = "1 .. 99"},
+               .field_text = "Geef hier het volgnummer op", .message = "1 .. 99"},
           },
   };
 }

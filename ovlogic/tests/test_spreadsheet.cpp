@@ -216,6 +216,39 @@ TEST_F(Spreadsheet, FinishingWithoutAStartedSheetOrWritingWithoutOneDoesNothing)
   EXPECT_EQ(opener_->opened().size(), 1u);
 }
 
+TEST_F(Spreadsheet, HeadingRowsBoldCellsFilledAndDecimalColumnsAsNumbers) {
+  EXCELWERKBLAD(4, 1, 1);
+  // A column of "D2" holds numbers with two decimals, never a format of days.
+  EXCELKOLOM(4, 1, "Kostprijs", 12, "D2", "R");
+  EXCELKOLOM(4, 2, "Gewicht", 12, "D6b");
+  EXCELRIJVET(4, 3);
+  EXCELCEL(4, 3, 1, "Artikel", "A");
+  EXCELCEL(4, 4, 1, "12,5");
+  EXCELCELKLEUR(4, 4, 2, 6);   // yellow, on an empty cell
+  EXCELCELKLEUR(4, 4, 1, 39);  // over a number
+  EXCELCELKLEUR(4, 5, 1, 57);  // no such colour: nothing
+  EXCELRIJVET(4, 4);           // after its cells were written
+  EXCELWERKBLAD(4, 255);
+  const XlsxSheet s = opened_sheet();
+  EXPECT_EQ(s.columns.at(1).number_format, "0.00");
+  EXPECT_EQ(s.columns.at(2).number_format, "0.000000");
+  EXPECT_TRUE(s.cell("A3")->bold);
+  EXPECT_FALSE(s.cell("A1")->value.empty());
+  const struct {
+    const char* ref;
+    bool bold;
+    const char* fill;
+  } cells[] = {{"A4", true, "FFCC99FF"}, {"B4", true, "FFFFFF00"}};
+  for (const auto& c : cells) {
+    SCOPED_TRACE(c.ref);
+    ASSERT_NE(s.cell(c.ref), nullptr);
+    EXPECT_EQ(s.cell(c.ref)->bold, c.bold);
+    EXPECT_EQ(s.cell(c.ref)->fill, c.fill);
+  }
+  EXPECT_EQ(s.cell("A4")->type, "n");
+  EXPECT_EQ(s.cell("A5"), nullptr);
+}
+
 TEST_F(Spreadsheet, StartingAgainFinishesTheSheetThatWasStillOpen) {
   EXCELWERKBLAD(3, 1, 1);
   EXCELCEL(3, 2, 1, "eerste");

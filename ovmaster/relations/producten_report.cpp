@@ -6,6 +6,7 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/money.h"
 #include "ovlogic/table_report.h"
 #include "ovmaster/ovmaster.h"
 #include "runtime/core/text.h"
@@ -45,9 +46,7 @@ std::string product_naam(std::string_view product) {
 
 Decimal samenstelling_waarde(const Decimal& magazijnprijs, const Decimal& aantal, const Decimal& eenheid,
                              bool vermenigvuldigen) {
-  const Decimal unit = eenheid.is_zero() ? Decimal(1) : eenheid;
-  const Decimal worth = magazijnprijs * aantal;
-  return (vermenigvuldigen ? worth * unit : worth / unit).round(2);
+  return ovlogic::component_share(magazijnprijs, aantal, eenheid, vermenigvuldigen);
 }
 
 ovlogic::TableReport producten_report(bool prices) {

@@ -140,22 +140,27 @@ class Formats {
 public:
   explicit Formats(lxw_workbook* book) : book_(book) {}
 
-  lxw_format* get(const std::string& number_format, Align align, bool bold) {
-    if (number_format.empty() && align == Align::General && !bold) return nullptr;
-    auto key = std::make_tuple(number_format, align, bold);
+  // `fill` 0xRRGGBB, or -1 for none.
+  lxw_format* get(const std::string& number_format, Align align, bool bold, std::int64_t fill = -1) {
+    if (number_format.empty() && align == Align::General && !bold && fill < 0) return nullptr;
+    auto key = std::make_tuple(number_format, align, bold, fill);
     auto it = formats_.find(key);
     if (it != formats_.end()) return it->second;
     lxw_format* f = workbook_add_format(book_);
     if (!number_format.empty()) format_set_num_format(f, number_format.c_str());
     if (align != Align::General) format_set_align(f, static_cast<std::uint8_t>(alignment_of(align)));
     if (bold) format_set_bold(f);
+    if (fill >= 0) {
+      format_set_pattern(f, LXW_PATTERN_SOLID);
+      format_set_bg_color(f, static_cast<lxw_color_t>(fill));
+    }
     formats_.emplace(std::move(key), f);
     return f;
   }
 
 private:
   lxw_workbook* book_;
-  std::map<std::tuple<std::string, Align, bool>, lxw_format*> formats_;
+  std::map<std::tuple<std::string, Align, bool, std::int64_t>, lxw_format*> formats_;
 };
 
 std::string describe(lxw_error e) { return lxw_strerror(e); }
@@ -184,26 +189,38 @@ std::string write_sheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats)
     const std::string& format = cell.format.empty() ? column_format : cell.format;
     const auto row = static_cast<lxw_row_t>(r - 1);
     const auto col = static_cast<lxw_col_t>(c - 1);
+    const bool bold = sheet.row_bold(r);
+    const std::int64_t fill = sheet.fill(r, c);
     lxw_error e = LXW_NO_ERROR;
     switch (cell.kind) {
       case CellKind::Text:
-        e = worksheet_write_string(ws, row, col, cell.text.c_str(), formats.get(format, align, false));
+        e = worksheet_write_string(ws, row, col, cell.text.c_str(), formats.get(format, align, bold, fill));
         break;
       case CellKind::Number:
-        e = worksheet_write_number(ws, row, col, cell.number.to_double(), formats.get(format, align, false));
+        e = worksheet_write_number(ws, row, col, cell.number.to_double(), formats.get(format, align, bold, fill));
         break;
       case CellKind::Date:
         e = worksheet_write_number(ws, row, col, date_serial(cell.date),
-                                   formats.get(std::string(date_format), align, false));
+                                   formats.get(std::string(date_format), align, bold, fill));
         break;
       case CellKind::Formula:
-        e = worksheet_write_formula(ws, row, col, cell.text.c_str(), formats.get(format, align, false));
+        e = worksheet_write_formula(ws, row, col, cell.text.c_str(), formats.get(format, align, bold, fill));
         break;
       case CellKind::Empty:
         break;
     }
     if (e != LXW_NO_ERROR) problem = describe(e);
   });
+  // A filled cell that holds nothing still shows its colour.
+  for (const auto& [at, rgb] : sheet.fills()) {
+    if (!problem.empty()) break;
+    if (sheet.cell(at.first, at.second)) continue;
+    const Column* def = sheet.column(at.second);
+    if (lxw_error e = worksheet_write_blank(ws, static_cast<lxw_row_t>(at.first - 1), static_cast<lxw_col_t>(at.second - 1),
+                                            formats.get(def ? def->format : std::string(), def ? def->align : Align::General,
+                                                        sheet.row_bold(at.first), rgb)))
+      problem = describe(e);
+  }
   return problem;
 }
 
@@ -285,6 +302,26 @@ bool Sheet::set_formula(int row, int column, std::string_view formula) {
 }
 
 bool Sheet::clear(int row, int column) { return slot(row, column) != nullptr; }
+
+bool Sheet::set_row_bold(int row) {
+  if (!inside(row, 1)) return false;
+  const auto at = std::lower_bound(bold_rows_.begin(), bold_rows_.end(), row);
+  if (at == bold_rows_.end() || *at != row) bold_rows_.insert(at, row);
+  return true;
+}
+
+bool Sheet::set_fill(int row, int column, std::uint32_t rgb) {
+  if (!inside(row, column)) return false;
+  fills_[{row, column}] = rgb & 0xFFFFFFu;
+  return true;
+}
+
+bool Sheet::row_bold(int row) const { return std::binary_search(bold_rows_.begin(), bold_rows_.end(), row); }
+
+std::int64_t Sheet::fill(int row, int column) const {
+  const auto it = fills_.find({row, column});
+  return it == fills_.end() ? -1 : static_cast<std::int64_t>(it->second);
+}
 
 const Cell* Sheet::cell(int row, int column) const {
   if (!inside(row, column)) return nullptr;

@@ -79,6 +79,16 @@ public:
   // `formula` in the file's notation, with or without its leading "=".
   bool set_formula(int row, int column, std::string_view formula);
   bool clear(int row, int column);
+  // Row `row` in bold, the cells written into it before and after alike; false outside the sheet.
+  bool set_row_bold(int row);
+  // The cell's background filled with the colour 0xRRGGBB, whatever it holds (also when empty);
+  // false outside the sheet.
+  bool set_fill(int row, int column, std::uint32_t rgb);
+  bool row_bold(int row) const;
+  // The cell's fill colour, or -1 when it has none.
+  std::int64_t fill(int row, int column) const;
+  // Every filled cell, row by row.
+  const std::map<std::pair<int, int>, std::uint32_t>& fills() const { return fills_; }
 
   // The cell, or null when nothing was written there.
   const Cell* cell(int row, int column) const;
@@ -95,6 +105,8 @@ private:
   std::vector<Column> columns_;             // index column - 1
   std::vector<bool> defined_;               // which of columns_ were defined
   std::map<int, std::vector<Cell>> rows_;   // by row; index column - 1
+  std::vector<int> bold_rows_;              // sorted
+  std::map<std::pair<int, int>, std::uint32_t> fills_;  // (row, column) -> 0xRRGGBB
 };
 
 class Workbook {

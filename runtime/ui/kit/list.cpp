@@ -62,6 +62,9 @@ public:
   }
   // The declaration's further controls, by their place in ListDecl::controls.
   std::vector<ControlId> controls;
+  // The controls of the further tabs, and those tabs.
+  std::vector<std::pair<const ListControl*, ControlId>> tab_controls;
+  std::vector<std::pair<const ListTab*, ControlId>> tabs;
 
   void update_controls() {
     for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -70,6 +73,10 @@ public:
       if (c.enabled()) window().enable(controls[i]);
       else window().disable(controls[i]);
     }
+    for (const auto& [c, id] : tab_controls)
+      if (c->enabled) window().enable(id, c->enabled());
+    for (const auto& [t, id] : tabs)
+      if (t->enabled) window().enable(id, t->enabled());
   }
 
   // Fills the drop lists of another table with its rows that its filter lets through now.
@@ -125,10 +132,27 @@ public:
       if (c.accepted) c.accepted();
       if (c.changed) c.changed(window());
       if (c.kind == ListControl::Kind::DropList) load_table_choices();
-      if (c.after == ListControl::After::Refill) browse->apply_filter();
-      else if (c.after == ListControl::After::Redraw) browse->refresh();
+      if (c.after == ListControl::After::Refill) {
+        if (d_.on_reload) d_.on_reload();
+        browse->apply_filter();
+      } else if (c.after == ListControl::After::Redraw) {
+        browse->refresh();
+      }
       window().display();
       window().select(list);
+      return Next::Handled;
+    }
+    for (const auto& [c, id] : tab_controls) {
+      if (e.control != id) continue;
+      if (c->accepted) c->accepted();
+      if (c->changed) c->changed(window());
+      if (c->after == ListControl::After::Refill) {
+        if (d_.on_reload) d_.on_reload();
+        browse->apply_filter();
+      } else if (c->after == ListControl::After::Redraw) {
+        browse->refresh();
+      }
+      window().display();
       return Next::Handled;
     }
     for (std::size_t i = 0; i < actions.size(); ++i) {
@@ -245,6 +269,16 @@ public:
     BrowseManager::set_queue_record(row);
   }
 
+  // The form changed rows: figures over all of them are taken again before the page shows.
+  Response ask(Request request) override {
+    const Response answer = BrowseManager::ask(request);
+    if (d_.on_reload) {
+      d_.on_reload();
+      window_.display();
+    }
+    return answer;
+  }
+
   void update_buttons() override {
     BrowseManager::update_buttons();
     for (std::size_t i = 0; i < actions.size(); ++i) {
@@ -265,6 +299,36 @@ private:
   ListLocals& locals_;
   Window& window_;
 };
+
+// A further control of the list (with its prompt) at the end of `line`.
+void add_control(std::vector<ControlSpec>& line, const ListControl& c) {
+  switch (c.kind) {
+    case ListControl::Kind::Entry:
+      if (!c.text.empty()) line.push_back(prompt(c.text));
+      line.push_back(entry(c.name, c.value, c.picture).tip(c.tooltip));
+      break;
+    case ListControl::Kind::Check:
+      line.push_back(check(c.name, c.text, c.value).tip(c.tooltip));
+      break;
+    case ListControl::Kind::Button: {
+      ControlSpec b = button(c.name, c.text).tip(c.tooltip);
+      if (!c.icon.empty()) b.icon(c.icon);
+      line.push_back(std::move(b));
+      break;
+    }
+    case ListControl::Kind::DropList:
+      if (!c.text.empty()) line.push_back(prompt(c.text));
+      // A table's rows are striped as the list's are.
+      line.push_back(drop_list(c.name, c.value, c.choices).tip(c.tooltip).striped(c.choice_value != nullptr));
+      break;
+    case ListControl::Kind::Display:
+      if (!c.text.empty()) line.push_back(prompt(c.text));
+      line.push_back(string(c.name, c.value, c.picture).tip(c.tooltip));
+      break;
+  }
+  line.back().hidden(c.hidden);
+  if (c.width > 0) line.back().width(c.width);
+}
 
 WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   std::vector<ColumnSpec> columns;
@@ -297,6 +361,17 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
     locator.width(20).immediate();
     tabs.push_back(tab(d.orders[i].tab, {row({prompt("Ga naar:"), std::move(locator)})}));
   }
+  for (const ListTab& t : d.extra_tabs) {
+    std::vector<ControlSpec> rows, line;
+    for (const ListControl& c : t.controls) {
+      if (!c.same_row && !line.empty()) rows.push_back(row(std::exchange(line, {})));
+      add_control(line, c);
+    }
+    if (!line.empty()) rows.push_back(row(std::move(line)));
+    ControlSpec page(ControlKind::Tab, t.name, t.text);
+    page.contains(std::move(rows));
+    tabs.push_back(std::move(page));
+  }
 
   WindowSpec spec{.caption = d.caption, .resizable = !d.fixed_size};
   spec.controls.push_back(std::move(browse_list));
@@ -323,28 +398,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   std::vector<ControlSpec> line;
   for (const ListControl& c : d.controls) {
     if (!c.same_row && !line.empty()) spec.controls.push_back(row(std::exchange(line, {})));
-    switch (c.kind) {
-      case ListControl::Kind::Entry:
-        if (!c.text.empty()) line.push_back(prompt(c.text));
-        line.push_back(entry(c.name, c.value, c.picture).tip(c.tooltip));
-        break;
-      case ListControl::Kind::Check:
-        line.push_back(check(c.name, c.text, c.value).tip(c.tooltip));
-        break;
-      case ListControl::Kind::Button: {
-        ControlSpec b = button(c.name, c.text).tip(c.tooltip);
-        if (!c.icon.empty()) b.icon(c.icon);
-        line.push_back(std::move(b));
-        break;
-      }
-      case ListControl::Kind::DropList:
-        if (!c.text.empty()) line.push_back(prompt(c.text));
-        // A table's rows are striped as the list's are.
-        line.push_back(drop_list(c.name, c.value, c.choices).tip(c.tooltip).striped(c.choice_value != nullptr));
-        break;
-    }
-    line.back().hidden(c.hidden);
-    if (c.width > 0) line.back().width(c.width);
+    add_control(line, c);
   }
   // The expired rows' check box joins a row of check boxes that ends the further controls.
   const bool beside = !d.controls.empty() && (d.controls.back().kind == ListControl::Kind::Check ||
@@ -495,6 +549,10 @@ Response run_list(const ListDecl& d, const Call& call) {
   }
   m.browse = &b;
   for (const ListControl& c : d.controls) m.controls.push_back(w.id_of(c.name));
+  for (const ListTab& t : d.extra_tabs) {
+    if (!t.name.empty()) m.tabs.emplace_back(&t, w.id_of(t.name));
+    for (const ListControl& c : t.controls) m.tab_controls.emplace_back(&c, w.id_of(c.name));
+  }
   m.load_table_choices();
   m.update_controls();
 
@@ -531,6 +589,9 @@ Response run_list(const ListDecl& d, const Call& call) {
     b.set_sort_store(call.settings, call.settings->name() + "\\" + d.procedure);
   else
     b.set_sort_store(nullptr, {});
+  if (d.before_show) d.before_show(w);
+  if (d.on_reload) d.on_reload();
+  m.update_controls();
 
   return completed_or_cancelled(m.run());
 }

@@ -150,7 +150,8 @@ struct ListAction {
 // accepted, `accepted` runs first; then the list is read again from the top with its filter's
 // values taken anew (Refill), or its rows are shown again where they stand (Redraw).
 struct ListControl {
-  enum class Kind : std::uint8_t { Entry, Check, Button, DropList };
+  // Display: a value shown, not entered (a figure the hooks compute), its `picture` applied.
+  enum class Kind : std::uint8_t { Entry, Check, Button, DropList, Display };
   enum class After : std::uint8_t { Nothing, Refill, Redraw };
   Kind kind = Kind::Entry;
   std::string name;                // "?LOC:Zoekstring"
@@ -176,6 +177,16 @@ struct ListControl {
   // After `accepted`, a step that changes the window itself (its caption and icon, another
   // control's value or state), before the list is read again.
   std::function<void(Window&)> changed;
+};
+
+// A tab after the sort orders' tabs that holds controls of the procedure instead of a locator
+// (a calculation beside the rows). Choosing it leaves the list's order as it is.
+struct ListTab {
+  std::string text;                   // "Calculatie"
+  std::string name;                   // the tab control ("?TabCalculatie")
+  std::vector<ListControl> controls;  // top to bottom, as the list's further controls
+  // Asked after every event of the window: false disables the tab (empty: always usable).
+  std::function<bool()> enabled;
 };
 
 struct ListDecl {
@@ -280,6 +291,14 @@ struct ListDecl {
   // it from their word index of those fields, declared with rt::declare_word_index; lists
   // that search one table alike share one TextSearch (the article lists, Ovlogic's).
   TextSearch search;
+  // Tabs after the sort orders' tabs (ListTab).
+  std::vector<ListTab> extra_tabs;
+  // Each time the rows are read from the table anew (the window opens, a form was called, a
+  // control that refills the list changed), before the page shows: a figure over every row of
+  // the list, not only those on the page (the hook reads them itself).
+  std::function<void()> on_reload;
+  // Once, before the window shows (a picture that follows a setting).
+  std::function<void(Window&)> before_show;
 };
 
 // Runs the list on the calling thread and gives its answer.

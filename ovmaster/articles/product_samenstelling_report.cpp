@@ -1,0 +1,377 @@
+#include "ovmaster/articles/product_samenstelling_report.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovlogic/documents.h"
+#include "ovlogic/money.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/spreadsheet.h"
+#include "ovlogic/table_report.h"
+#include "ovlogic/windows.h"
+#include "ovmaster/ovmaster.h"
+#include "runtime/core/text.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/view.h"
+#include "runtime/report/report.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/print_options.h"
+#include "runtime/ui/process_manager.h"
+#include "runtime/ui/spec.h"
+#include "runtime/ui/window.h"
+
+namespace ovmaster {
+
+namespace {
+
+namespace ui = rt::ui;
+using rt::Decimal;
+
+constexpr std::int16_t right_prijsinformatie = 404;
+constexpr std::int16_t right_marge = 255;
+
+struct Keuzes {
+  std::uint8_t prijzen = 0;
+  std::uint8_t marge = 0;
+};
+
+bool geweigerd(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; }
+
+// The margin follows the price information and its own right.
+void afhankelijkheid(ui::Window& w, Keuzes& k) {
+  const bool prijzen_mag = !geweigerd(right_prijsinformatie);
+  if (!prijzen_mag) k.prijzen = 0;
+  w.enable(w.id_of("?LOC:PRIJSINFORMATIE"), prijzen_mag);
+  const bool marge_mag = k.prijzen != 0 && !geweigerd(right_marge);
+  if (!marge_mag) k.marge = 0;
+  w.enable(w.id_of("?LOC:MARGE"), marge_mag);
+}
+
+// What the report keeps of the product it is in and of the line in the buffers.
+struct Product {
+  std::string code;         // blank before the first
+  bool overslaan = false;   // the product is expired
+  std::string omschrijving;
+  Decimal prijs, korting, verkoopprijs;
+  // The gross price and its discount as the total shows them: only where they differ.
+  Decimal bruto_getoond, korting_getoond;
+  Decimal kostprijs, gewicht_totaal, volume_totaal, marge, marge_procent;
+  // The line.
+  std::string aantal;
+  Decimal magazijnprijs, gewicht, volume;
+};
+
+// The product's own article, price and group, with the component's article put back.
+void begin_product(Product& p, std::string_view code) {
+  p = Product{.code = std::string(code)};
+  rt::FileManager& art = *Access::ARTIKEL;
+  const rt::FileManager::State component = art.save_state();
+  art.buffer().clear();
+  ART.CODE = code;
+  const bool found = art.try_fetch(ART.CodeKey) == rt::data::Status::Ok;
+  p.overslaan = found && ART.VERVALLEN != 0;
+  p.omschrijving = found ? std::string(rt::rtrim(ART.OMSCHRIJVING.str())) : std::string();
+  const std::int16_t groep = found ? static_cast<std::int16_t>(ART.GROEP.get_int()) : 0;
+  art.restore_state(component);
+  if (p.overslaan) return;
+
+  {
+    const rt::OpenGuard open(*Access::PRIJSVERKOOP, rt::OpenGuard::Options{.report = false, .keep_position = true});
+    Access::PRIJSVERKOOP->buffer().clear();
+    PRV.ARTIKEL = code;
+    PRV.VALUTA = GLO::ADMINVALUTA.get();
+    if (!open || Access::PRIJSVERKOOP->try_fetch(PRV.ArtikelKey) != rt::data::Status::Ok)
+      Access::PRIJSVERKOOP->buffer().clear();
+    p.prijs = PRV.PRIJS.value();
+    p.korting = PRV.KORTING.value();
+  }
+  Decimal groep_korting;
+  if (p.korting.is_zero() && groep != 0) {
+    const rt::OpenGuard open(*Access::GROEP, rt::OpenGuard::Options{.report = false, .keep_position = true});
+    GRP.NUMMER = groep;
+    if (open && Access::GROEP->try_fetch(GRP.NummerKey) == rt::data::Status::Ok) groep_korting = GRP.AFSPRAAKKORTING.value();
+  }
+  const ProductVerkoop v = product_verkoopprijs(p.prijs, p.korting, groep_korting);
+  p.korting = v.korting;
+  p.verkoopprijs = v.verkoopprijs;
+  if (p.prijs != p.verkoopprijs) {
+    p.bruto_getoond = p.prijs;
+    p.korting_getoond = p.korting;
+  }
+}
+
+// "12,50%", blank for 0.
+std::string procent(const Decimal& d) {
+  if (d.is_zero()) return {};
+  std::string t = d.round(2).to_string();
+  for (char& c : t)
+    if (c == '.') c = ',';
+  return t + "%";
+}
+
+// A line of the product: its share, weight and volume, added to the product's totals.
+void tel_regel(Product& p) {
+  p.magazijnprijs = ovlogic::component_share(ART.MAGAZIJNPRIJS.value(), SAM.AANTAL.value(), ART.EENHEIDPRIJS.value(),
+                                             ART.EENHEIDPRIJSVERMENIGVULDIGING != 0);
+  p.aantal = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(SAM.AANTAL.value().to_double()), 11);
+  p.gewicht = ART.GEWICHT.value() * SAM.AANTAL.value();
+  p.volume = ART.VOLUME.value() * SAM.AANTAL.value();
+  p.kostprijs += p.magazijnprijs;
+  p.gewicht_totaal += p.gewicht;
+  p.volume_totaal += p.volume;
+  p.marge = p.verkoopprijs - p.kostprijs;
+  p.marge_procent = p.verkoopprijs.is_zero()
+                        ? Decimal(0)
+                        : ovlogic::ROUND(p.marge * Decimal(100) / p.verkoopprijs, ovlogic::cent());
+}
+
+// Every line in the buffers moves the report along: a new product begins where the code
+// changes.
+void volg(Product& p) {
+  const std::string code(rt::rtrim(SAM.PRODUCT.str()));
+  if (code != p.code) begin_product(p, code);
+  if (!p.overslaan) tel_regel(p);
+}
+
+// Whether the product of the line in the buffers is expired, its article read once per product
+// (the view asks while it reads ahead of the report).
+struct Vervallen {
+  std::string code;
+  bool vervallen = false;
+  bool operator()() {
+    const std::string product(rt::rtrim(SAM.PRODUCT.str()));
+    if (product == code) return vervallen;
+    code = product;
+    rt::FileManager& art = *Access::ARTIKEL;
+    const rt::FileManager::State component = art.save_state();
+    art.buffer().clear();
+    ART.CODE = product;
+    vervallen = art.try_fetch(ART.CodeKey) == rt::data::Status::Ok && ART.VERVALLEN != 0;
+    art.restore_state(component);
+    return vervallen;
+  }
+};
+
+std::string bedrag(const Decimal& d, int places) {
+  return d.is_zero() ? std::string() : d.round(places).to_string();
+}
+
+// The spreadsheet: a row per product, per component and per product total.
+class ProductenSheet final : public ui::ProcessManager {
+public:
+  ProductenSheet(ui::Window& w, rt::View& view, bool prijzen, bool marge, std::int32_t ole)
+      : ProcessManager(w, "ReportProductSamenstelling", view, *Access::SAMENSTELLING), prijzen_(prijzen),
+        marge_(marge), ole_(ole) {}
+
+  std::string caption_prefix() override { return "Exporteren "; }
+
+  ui::Next take_record() override {
+    const std::string code(rt::rtrim(SAM.PRODUCT.str()));
+    if (code != p_.code) {
+      totaal();
+      begin_product(p_, code);
+      if (!p_.overslaan) {
+        rij(code, {}, p_.omschrijving);
+      }
+    }
+    if (p_.overslaan) return ui::Next::Default;
+    tel_regel(p_);
+    rij(code, std::string(rt::rtrim(SAM.ARTIKEL.str())), std::string(rt::rtrim(ART.OMSCHRIJVING.str())));
+    using Ovlogic::EXCELCEL;
+    EXCELCEL(ole_, rij_, 4, SAM.AANTAL.value().to_string(), "D2");
+    EXCELCEL(ole_, rij_, 5, bedrag(p_.gewicht, 6), "D6b");
+    EXCELCEL(ole_, rij_, 6, bedrag(p_.volume, 4), "D4b");
+    if (prijzen_) EXCELCEL(ole_, rij_, 7, bedrag(p_.magazijnprijs, 2), "D2b");
+    return ui::Next::Default;
+  }
+
+  // The last product's total, also after a cancel, and the sheet opens.
+  void finish() {
+    totaal();
+    if (rij_ > 0) Ovlogic::EXCELWERKBLAD(ole_, 255);
+  }
+
+private:
+  void rij(const std::string& product, const std::string& artikel, const std::string& omschrijving) {
+    using namespace Ovlogic;
+    if (rij_ == 0) {
+      EXCELWERKBLAD(ole_, 1, 1);
+      EXCELKOLOM(ole_, 1, "Product", 15, "@");
+      EXCELKOLOM(ole_, 2, "Artikel", 15, "@");
+      EXCELKOLOM(ole_, 3, "Omschrijving", 40, "@");
+      EXCELKOLOM(ole_, 4, "Aantal", 8, "", "R");
+      EXCELKOLOM(ole_, 5, "Gewicht KG", 12);
+      EXCELKOLOM(ole_, 6, "Volume M3", 12);
+      if (prijzen_) {
+        EXCELKOLOM(ole_, 7, "Kostprijs", 12, "D2", "R");
+        EXCELKOLOM(ole_, 8, "Verkoopprijs", 12, "#.##0,00", "R");
+      }
+      if (marge_) {
+        EXCELKOLOM(ole_, 9, "Marge", 12, "#.##0,00", "R");
+        EXCELKOLOM(ole_, 10, "in %", 6, "##0,00", "R");
+      }
+      rij_ = 1;
+    }
+    ++rij_;
+    EXCELCEL(ole_, rij_, 1, product, "A");
+    if (!artikel.empty()) EXCELCEL(ole_, rij_, 2, artikel, "A");
+    EXCELCEL(ole_, rij_, 3, omschrijving, "A");
+  }
+
+  void totaal() {
+    if (p_.code.empty() || p_.overslaan) return;
+    using Ovlogic::EXCELCEL;
+    rij(p_.code, {}, p_.omschrijving);
+    EXCELCEL(ole_, rij_, 5, bedrag(p_.gewicht_totaal, 6), "D6b");
+    EXCELCEL(ole_, rij_, 6, bedrag(p_.volume_totaal, 4), "D4b");
+    if (prijzen_) {
+      EXCELCEL(ole_, rij_, 7, bedrag(p_.kostprijs, 2), "D2b");
+      EXCELCEL(ole_, rij_, 8, bedrag(p_.verkoopprijs, 2), "D2b");
+    }
+    if (marge_) {
+      EXCELCEL(ole_, rij_, 9, bedrag(p_.marge, 2), "D2b");
+      EXCELCEL(ole_, rij_, 10, bedrag(p_.marge_procent, 2), "D2b");
+    }
+  }
+
+  bool prijzen_, marge_;
+  std::int32_t ole_;
+  std::int32_t rij_ = 0;
+  Product p_;
+};
+
+void naar_werkblad(bool prijzen, bool marge) {
+  ovlogic::run_window({Relate::SAMENSTELLING}, Ovmaster::settings(), [&](const ui::Call&) {
+    ui::WindowSpec spec = ui::progress_window_spec("samengestelde producten", "Afdrukken annuleren");
+    spec.controls.push_back(ui::ControlSpec(ui::ControlKind::Group, "?Werkblad").hidden());
+    ui::Window w(std::move(spec));
+    const auto ole = static_cast<std::int32_t>(w.id_of("?Werkblad"));
+    rt::View view(*Access::SAMENSTELLING);
+    view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
+    view.order(&SAM.ProductKey);
+    ProductenSheet sheet(w, view, prijzen, marge, ole);
+    sheet.set_progress_key(SAM.ProductKey);
+    sheet.set_status("");
+    const ui::Response response = sheet.run();
+    sheet.finish();
+    return ui::completed_or_cancelled(response);
+  });
+}
+
+ovlogic::TableReport afdruk(bool prijzen, bool marge) {
+  using rt::report::mm;
+  using ui::bind;
+  auto p = std::make_shared<Product>();
+  ovlogic::TableReport r;
+  r.procedure = "ReportProductSamenstelling";
+  r.access = Access::SAMENSTELLING;
+  r.relate = Relate::SAMENSTELLING;
+  r.plural = "samengestelde producten";
+  r.title = "Productsamenstelling";
+  r.order = &SAM.ProductKey;
+  r.joins = {{.table = Access::ARTIKEL, .key = &ART.CodeKey, .fields = {"ARTIKEL"}}};
+  // An expired product is left out with its lines and its total.
+  r.filter = [expired = std::make_shared<Vervallen>()] { return !(*expired)(); };
+  // The rows come in product order, so a product begins exactly once.
+  r.on_row = [p] { volg(*p); };
+  r.columns = {
+      {.title = "Artikel", .value = bind(SAM.ARTIKEL), .width = mm(24)},
+      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(55)},
+      {.title = "Aantal", .value = bind(p->aantal), .width = mm(20), .align = ui::Align::Right},
+  };
+  if (prijzen)
+    r.columns.push_back({.title = "v.v.p.", .value = bind(p->magazijnprijs), .picture = "@n11.2b", .width = mm(24),
+                         .align = ui::Align::Right});
+  else
+    r.columns.push_back({.title = "", .value = bind([] { return std::string(); }, nullptr), .width = mm(24)});
+  r.columns.push_back({.title = "Gewicht KG", .value = bind(p->gewicht), .picture = "@n14.6b", .width = mm(24),
+                       .align = ui::Align::Right});
+  r.columns.push_back({.title = "Volume M3", .value = bind(p->volume), .picture = "@n11.3b", .width = mm(22),
+                       .align = ui::Align::Right});
+
+  r.shape = [p, prijzen, marge](rt::report::Report& page) {
+    using namespace rt::report;
+    Band header = band("PRODUCT", 300, {
+        value(bind(SAM.PRODUCT), "", {50, 60, mm(23), 0}).bold(),
+        value(bind(p->omschrijving), "", {mm(25), 60, mm(100), 0}).bold(),
+    });
+    header.keep_with_next();
+    // Right edges under the columns' figures (each column keeps 50 of its width free at the right).
+    const int pad = 50;
+    const int x_label = mm(51), x_prijs = mm(64) - pad, x_korting = mm(86) - pad, x_bedrag = mm(101) - pad,
+              x_gewicht = mm(125) - pad, x_volume = mm(147) - pad;
+    const int w = mm(22);
+    std::vector<Control> lines = {
+        value(bind(p->gewicht_totaal), "@n14.6b", {x_gewicht, 40, w, 0}).right(),
+        value(bind(p->volume_totaal), "@n11.3b", {x_volume, 40, w, 0}).right(),
+    };
+    int height = 240;
+    if (prijzen) {
+      lines.push_back(text("Kostprijs", {x_label, 40, mm(18), 0}));
+      lines.push_back(value(bind(p->kostprijs), "@n11.2", {x_bedrag, 40, w, 0}).right());
+      lines.push_back(text("Verkoopprijs", {x_label, 220, mm(18), 0}));
+      // The gross price and its discount only where the discount changes the price.
+      lines.push_back(value(bind(p->bruto_getoond), "@n11.2b", {x_prijs, 220, w, 0}).right());
+      lines.push_back(value(bind([p] { return procent(p->korting_getoond); }, nullptr), "", {x_korting, 220, mm(14), 0})
+                          .right());
+      lines.push_back(value(bind(p->verkoopprijs), "@n11.2", {x_bedrag, 220, w, 0}).right());
+      height = 420;
+      if (marge) {
+        lines.push_back(text("Marge", {x_label, 400, mm(18), 0}));
+        lines.push_back(value(bind([p] { return procent(p->marge_procent); }, nullptr), "", {x_korting, 400, mm(14), 0})
+                            .right());
+        lines.push_back(value(bind(p->marge), "@n-11.2", {x_bedrag, 400, w, 0}).right());
+        height = 600;
+      }
+    }
+    Band footer = band("TOTAAL", height, std::move(lines));
+    page.groups.push_back(group("PRODUCT", bind(SAM.PRODUCT), std::move(header), std::move(footer)));
+  };
+  return r;
+}
+
+}  // namespace
+
+ProductVerkoop product_verkoopprijs(const Decimal& prijs, const Decimal& korting, const Decimal& groep_korting) {
+  ProductVerkoop v;
+  v.korting = korting.is_zero() ? groep_korting : korting;
+  v.verkoopprijs = ovlogic::ROUND((Decimal(100) - v.korting) * prijs / Decimal(100), ovlogic::cent());
+  return v;
+}
+
+ui::PrintOptionsDecl product_samenstelling_preset() {
+  auto k = std::make_shared<Keuzes>();
+  ui::PrintOptionsDecl d;
+  d.procedure = "PresetProductSamenstelling";
+  d.caption = "Afdrukken samengestelde producten";
+  d.general_tab = "&Algemeen";
+  d.output_prompt = "&Uitvoer naar:";
+  d.options = {
+      ui::check("?LOC:PRIJSINFORMATIE", "Prijsinformatie tonen", ui::bind(k->prijzen)),
+      ui::check("?LOC:MARGE", "Marge tonen", ui::bind(k->marge)),
+  };
+  d.before_show = [k](ui::Window& w) { afhankelijkheid(w, *k); };
+  d.on_accepted = [k](ui::Window& w, std::string_view, std::string_view) { afhankelijkheid(w, *k); };
+  d.report = [k](std::string_view output) { ReportProductSamenstelling(k->prijzen, k->marge, output); };
+  return d;
+}
+
+}  // namespace ovmaster
+
+void PresetProductSamenstelling() {
+  ovlogic::run_print_options(ovmaster::product_samenstelling_preset(), Ovmaster::settings());
+}
+
+void ReportProductSamenstelling(std::uint8_t price, std::uint8_t margin, std::string_view output) {
+  // Margins only with the price information: a user refused it gets neither, on paper or sheet.
+  const bool prijzen = price != 0;
+  const bool marge = prijzen && margin != 0;
+  if (output == rt::ui::output_sheet) ovmaster::naar_werkblad(prijzen, marge);
+  else ovlogic::run_report(ovmaster::afdruk(prijzen, marge), "P", Ovmaster::settings());
+}

@@ -1,0 +1,446 @@
+// The article list's print options and its report, and the composed products report: the
+// options' enable rules by the rights, the group check, the sheets' columns and fill colours,
+// expired articles and products left out, the selling price with its group discount, weights,
+// and margins only where they were asked for and allowed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovcodes/tests/screens_support.h"
+#include "ovlogic/spreadsheet.h"
+#include "ovmaster/articles/artikel_report.h"
+#include "ovmaster/articles/product_samenstelling_report.h"
+#include "ovmaster/tests/ovmaster_fixture.h"
+#include "runtime/core/date.h"
+#include "runtime/data/driver.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/office/spreadsheet.h"
+#include "runtime/report/devices.h"
+#include "runtime/report/preview.h"
+#include "tests/report_fixture.h"
+#include "tests/xlsx_reader.h"
+
+namespace ovmaster::testing {
+namespace {
+
+namespace report = rt::report;
+using ovcodes::testing::KeptDevices;
+using ovcodes::testing::KeptFiles;
+using rt::Decimal;
+using rt::office::testing::read_xlsx;
+using rt::office::testing::XlsxSheet;
+using rt::ui::testing::Screen;
+
+Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+// A cell's value, "-" where the sheet holds none.
+std::string at(const XlsxSheet& s, const std::string& ref) {
+  const auto* c = s.cell(ref);
+  return c == nullptr ? "-" : c->value;
+}
+double number_at(const XlsxSheet& s, const std::string& ref) {
+  const auto* c = s.cell(ref);
+  return c == nullptr ? -1 : std::stod(c->value);
+}
+
+TEST(ArtikelVlagKleur, EachFlagItsPaletteColour) {
+  const struct {
+    int flag, palette;
+    std::int64_t rgb;
+  } cases[] = {{0, 0, -1}, {1, 39, 0xCC99FF}, {2, 33, 0x00CCFF}, {3, 43, 0x99CC00},
+               {4, 6, 0xFFFF00}, {5, 46, 0xFF6600}, {6, 3, 0xFF0000}, {9, 3, 0xFF0000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    EXPECT_EQ(artikel_vlag_kleur(c.flag), c.palette);
+    EXPECT_EQ(Ovlogic::classic_palette_colour(c.palette), c.rgb);
+  }
+}
+
+TEST(ProductVerkoopprijs, ThePricesOwnDiscountElseTheGroups) {
+  const struct {
+    const char *prijs, *korting, *groep, *netto;
+  } cases[] = {{"100.00", "0", "15", "85.00"}, {"100.00", "10", "15", "90.00"}, {"100.00", "0", "0", "100.00"},
+               {"0", "0", "15", "0.00"}, {"33.33", "0", "12.5", "29.16"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.prijs) + " " + c.korting + " " + c.groep);
+    EXPECT_EQ(product_verkoopprijs(dec(c.prijs), dec(c.korting), dec(c.groep)).verkoopprijs, dec(c.netto));
+  }
+}
+
+class ArtikelReportTest : public RelationTest {
+protected:
+  void SetUp() override {
+    RelationTest::SetUp();
+    if (on_data_server_ && !use_data_server()) GTEST_SKIP();
+    GLO::ADMINVALUTA = "EUR";
+    GLO::USERMAP = (folder_ / "jan").string();
+    GLO::AANGEVERNAAM = "Jansen Handel B.V.";
+    previous_opener_ = rt::office::set_document_opener(opener_);
+    previous_devices_ = report::set_devices(devices_);
+  }
+  void TearDown() override {
+    for (int right : {200, 255, 404}) GLO::USERBEVOEGDHEID[right] = 0;
+    RelationTest::TearDown();
+    report::set_devices(previous_devices_);
+    rt::office::set_document_opener(previous_opener_);
+    GLO::AANGEVERNAAM = "";
+  }
+
+  // Groups 1 and 2 of articles, 3 of relations; brand 7; articles A1..A4 (A3 expired) with
+  // flags; product P1 of K1 and K2, expired product P9.
+  void world() {
+    for (auto [nummer, naam, soort, korting] :
+         {std::tuple{1, "Voer", "A", "15"}, std::tuple{2, "Zaden", "A", "0"}, std::tuple{3, "Klanten", "D", "0"},
+          std::tuple{12, "Kunstmest", "A", "0"}})
+      insert(Access::GROEP, [&] {
+        GRP.NUMMER = nummer;
+        GRP.NAAM = naam;
+        GRP.SOORT = soort;
+        GRP.AFSPRAAKKORTING = dec(korting);
+      });
+    insert(Access::MERK, [] {
+      MRK.NUMMER = 7;
+      MRK.NAAM = "Agrimix";
+    });
+    struct Article {
+      const char *code, *zoek, *name;
+      int groep, merk, vlag, vervallen;
+      const char *price, *gewicht, *volume;
+    };
+    for (Article a : {Article{"A2", "BBB", "Rogge", 2, 0, 4, 0, "1.00", "0", "0"},
+                      Article{"A1", "CCC", "Haver", 1, 7, 0, 0, "2.00", "0", "0"},
+                      Article{"A3", "AAA", "Gerst", 1, 7, 1, 1, "3.00", "0", "0"},
+                      Article{"A4", "DDD", "Spelt", 1, 7, 6, 0, "4.00", "0", "0"},
+                      Article{"P1", "P1", "Mengvoer", 1, 0, 0, 0, "0", "0", "0"},
+                      Article{"P9", "P9", "Oud mengvoer", 1, 0, 0, 1, "0", "0", "0"},
+                      Article{"K1", "K1", "Tarwe", 2, 0, 0, 0, "20.00", "0.5", "0.001"},
+                      Article{"K2", "K2", "Mais", 2, 0, 0, 0, "10.00", "0.25", "0"}})
+      insert(Access::ARTIKEL, [&] {
+        ART.CODE = a.code;
+        ART.ZOEKCODE = a.zoek;
+        ART.OMSCHRIJVING = a.name;
+        ART.GROEP = a.groep;
+        ART.MERK = a.merk;
+        ART.VLAG = a.vlag;
+        ART.VERVALLEN = a.vervallen;
+        ART.MAGAZIJNPRIJS = dec(a.price);
+        ART.EENHEIDPRIJS = dec("1");
+        ART.GEWICHT = dec(a.gewicht);
+        ART.VOLUME = dec(a.volume);
+      });
+    struct Line {
+      const char *product, *artikel;
+      int regel;
+      const char* aantal;
+    };
+    for (Line l : {Line{"P1", "K1", 1, "2"}, Line{"P1", "K2", 2, "2"}, Line{"P9", "K1", 1, "1"}})
+      insert(Access::SAMENSTELLING, [&] {
+        SAM.PRODUCT = l.product;
+        SAM.ARTIKEL = l.artikel;
+        SAM.REGEL = l.regel;
+        SAM.AANTAL = dec(l.aantal);
+      });
+    insert(Access::PRIJSVERKOOP, [] {
+      PRV.ARTIKEL = "P1";
+      PRV.VALUTA = "EUR";
+      PRV.PRIJS = dec("100.00");
+      PRV.STAFFELS = "G";
+    });
+  }
+
+  template <class F>
+  std::vector<std::string> printed(const char* name, const char* title, F report) {
+    auto run = driver_->start(name, [report] {
+      report();
+      return int{GLOBALRESPONSE};
+    });
+    Screen preview = driver_->wait_for(std::string("Afdrukvoorbeeld ") + title);
+    const auto pages = report::preview_pages(preview.ref().id());
+    std::vector<std::string> texts;
+    if (pages && pages->count() > 0)
+      for (const std::string& t : report::fixture::reading_order(*pages->page(0)))
+        if (!strip(t).empty()) texts.push_back(strip(t));
+    preview.press("?Sluiten");
+    EXPECT_EQ(run.result(), 1);
+    return texts;
+  }
+
+  template <class F>
+  XlsxSheet sheet(F report) {
+    auto run = driver_->start("Sheet", [report] {
+      report();
+      return 0;
+    });
+    run.result();
+    const auto opened = opener_->opened();
+    opener_->clear();
+    EXPECT_EQ(opened.size(), 1u);
+    if (opened.empty()) return {};
+    return read_xlsx(opened[0]).at(0);
+  }
+
+  static int columns(const XlsxSheet& s) { return s.columns.empty() ? 0 : s.columns.rbegin()->first; }
+
+  void expect_article_sheets() {
+    world();
+    // The short list by code: expired A3 left out; the flags filled.
+    XlsxSheet s = sheet([] { ReportArtikel("C", 1, 0, 0, 0, "E"); });
+    EXPECT_EQ(columns(s), 11);
+    EXPECT_EQ(at(s, "B2"), "A1");
+    EXPECT_EQ(at(s, "B3"), "A2");
+    EXPECT_EQ(at(s, "B4"), "A4");
+    EXPECT_EQ(s.cell("A2"), nullptr) << "flag 0: empty and uncoloured";
+    EXPECT_EQ(at(s, "A3"), "4");
+    ASSERT_NE(s.cell("A4"), nullptr);
+    EXPECT_EQ(s.cell("A3")->fill, "FFFFFF00");
+    EXPECT_EQ(s.cell("A4")->fill, "FFFF0000");
+    EXPECT_EQ(at(s, "F3"), "Zaden");
+    EXPECT_EQ(at(s, "H2"), "Agrimix");
+
+    // Group 1 and brand 7, by search code; with the last invoice date.
+    s = sheet([] { ReportArtikel("Z", 1, 1, 7, 1, "E"); });
+    EXPECT_EQ(columns(s), 12);
+    EXPECT_EQ(at(s, "L1"), "Laatste fact.datum");
+    EXPECT_EQ(at(s, "B2"), "A1");
+    EXPECT_EQ(at(s, "B3"), "A4");
+    EXPECT_EQ(s.cell("B4"), nullptr);
+
+    // The full list: 34 columns; sorted by group, within a group by code.
+    s = sheet([] { ReportArtikel("G", 0, 0, 0, 0, "E"); });
+    EXPECT_EQ(columns(s), 34);
+    std::vector<std::string> codes;
+    for (int r = 2; s.cell("B" + std::to_string(r)); ++r) codes.push_back(s.cell("B" + std::to_string(r))->value);
+    EXPECT_EQ(codes, (std::vector<std::string>{"A1", "A4", "P1", "A2", "K1", "K2"}));
+  }
+
+  bool on_data_server_ = false;
+  std::shared_ptr<KeptFiles> opener_ = std::make_shared<KeptFiles>();
+  std::shared_ptr<KeptDevices> devices_ = std::make_shared<KeptDevices>();
+
+private:
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+  std::shared_ptr<report::Devices> previous_devices_;
+};
+
+TEST_F(ArtikelReportTest, SheetsOfElevenTwelveAndThirtyFourColumns) { expect_article_sheets(); }
+
+class ArtikelReportOnDataServer : public ArtikelReportTest {
+protected:
+  ArtikelReportOnDataServer() { on_data_server_ = true; }
+};
+
+TEST_F(ArtikelReportOnDataServer, SheetsOfElevenTwelveAndThirtyFourColumns) { expect_article_sheets(); }
+
+TEST_F(ArtikelReportTest, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) {
+  world();
+  const rt::DateNum early = rt::make_date(2026, 3, 1), late = rt::make_date(2026, 9, 15);
+  // Invoices and lines as processing leaves them, straight into the store: their own rules
+  // (customer, currency, payment terms) are no concern of this report.
+  const auto store = [](rt::FileManager* file, const std::function<void()>& fill) {
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->buffer().clear();
+    fill();
+    rt::data::RowId id = 0;
+    EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
+    file->close();
+  };
+  for (auto [id, datum] : {std::pair{10, late}, std::pair{11, early}})
+    store(Access::VERKOOPFACTUUR, [&] {
+      VKF.ID = id;
+      VKF.DATUM = datum;
+    });
+  const struct {
+    int order;
+    int factuur;
+  } lines[] = {{1, 11}, {2, 10}, {3, 0}};
+  for (const auto& l : lines)
+    store(Access::REGEL, [&] {
+      REG.VERKOOPORDER = l.order;
+      REG.VERKOOPORDERREGEL = dec("1");
+      REG.ARTIKEL = "A1";
+      REG.VERKOOPFACTUUR = l.factuur;
+    });
+  const XlsxSheet s = sheet([] { ReportArtikel("C", 1, 0, 0, 1, "E"); });
+  ASSERT_NE(s.cell("L2"), nullptr);
+  EXPECT_EQ(s.cell("L2")->number_format, "dd-mm-yyyy");
+  EXPECT_DOUBLE_EQ(number_at(s, "L2"), rt::office::date_serial(late));
+  EXPECT_EQ(s.cell("L3"), nullptr) << "never invoiced";
+}
+
+TEST_F(ArtikelReportTest, PrintedShortListLeavesTheExpiredOut) {
+  world();
+  const std::vector<std::string> page =
+      printed("ReportArtikel", "Artikelen", [] { ReportArtikel("C", 1, 1, 0, 0, "P"); });
+  EXPECT_NE(std::find(page.begin(), page.end(), "Groep: 1 Voer"), page.end());
+  EXPECT_NE(std::find(page.begin(), page.end(), "Haver"), page.end());
+  EXPECT_EQ(std::find(page.begin(), page.end(), "Gerst"), page.end());
+  EXPECT_EQ(std::find(page.begin(), page.end(), "Rogge"), page.end());
+}
+
+TEST_F(ArtikelReportTest, OptionsFollowTheGroupTheOutputAndRight200) {
+  world();
+  const struct {
+    bool right200;
+    bool verkort;
+    const char* uitvoer;
+    bool laatste;  // enabled
+  } cases[] = {
+      {true, true, "Printer", false}, {true, true, "Excel", true}, {true, false, "Excel", false},
+      {false, true, "Excel", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.uitvoer) + (c.verkort ? " kort" : " volledig") + (c.right200 ? "" : " zonder 200"));
+    GLO::USERBEVOEGDHEID[200] = c.right200 ? 0 : 1;
+    auto run = driver_->start("PresetArtikel", [] {
+      PresetArtikel(12);
+      return int{GLOBALRESPONSE};
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.value("?LOC:FILTERGROEP"), "1");
+    EXPECT_EQ(strip(s.value("?LOC:GROEP")), "12");
+    EXPECT_EQ(strip(s.text("?GRP:NAAM")), "Kunstmest");
+    EXPECT_FALSE(s.enabled("?LOC:LAATSTEDATUM"));
+    if (!c.verkort) s.check("?LOC:VERKORT", false);
+    s.choose("?Uitvoer", c.uitvoer);
+    EXPECT_EQ(s.enabled("?LOC:LAATSTEDATUM"), c.laatste);
+    EXPECT_FALSE(s.enabled("?LOC:MERK"));
+    s.press("?Annuleren");
+    run.result();
+  }
+  // A relation group is refused and cleared.
+  auto run = driver_->start("PresetArtikel", [] {
+    PresetArtikel(0);
+    return int{GLOBALRESPONSE};
+  });
+  Screen s = run.screen();
+  EXPECT_FALSE(s.enabled("?LOC:GROEP"));
+  s.check("?LOC:FILTERGROEP", true);
+  ASSERT_TRUE(s.enabled("?LOC:GROEP"));
+  s.type("?LOC:GROEP", "3");
+  Screen message = run.screen();
+  EXPECT_EQ(message.message().text, "U heeft een ongeldige groep opgegeven.");
+  message.answer(rt::MessageAnswer::Ok);
+  s = run.screen();
+  EXPECT_EQ(strip(s.value("?LOC:GROEP")), "");
+  s.type("?LOC:GROEP", "2");
+  EXPECT_EQ(strip(s.text("?GRP:NAAM")), "Zaden");
+  s.press("?Annuleren");
+  run.result();
+}
+
+TEST_F(ArtikelReportTest, ComposedProductsWithCostSellingPriceAndMargin) {
+  world();
+  // P1: 2 x 20.00 + 2 x 10.00 = 60.00 cost; 100.00 less the group's 15 = 85.00; margin 25.00,
+  // 29.41%; weights 2 x 0.5 and 2 x 0.25. P9 is expired.
+  std::vector<std::string> page = printed("ReportProductSamenstelling", "Productsamenstelling",
+                                          [] { ReportProductSamenstelling(1, 1, "P"); });
+  auto head = std::find(page.begin(), page.end(), "Artikel");
+  ASSERT_NE(head, page.end());
+  EXPECT_EQ(std::vector<std::string>(head, page.end() - 2),
+            (std::vector<std::string>{"Artikel", "Omschrijving", "Aantal", "v.v.p.", "Gewicht KG", "Volume M3",  //
+                                      "P1", "Mengvoer",                                                       //
+                                      "K1", "Tarwe", "2", "40,00", "1,000000", "0,002",                       //
+                                      "K2", "Mais", "2", "20,00", "0,500000",                                 //
+                                      "Kostprijs", "60,00", "1,500000", "0,002",                              //
+                                      "Verkoopprijs", "100,00", "15,00%", "85,00",                            //
+                                      "Marge", "29,41%", "25,00"}));
+
+  page = printed("ReportProductSamenstelling", "Productsamenstelling", [] { ReportProductSamenstelling(0, 1, "P"); });
+  for (const char* absent : {"v.v.p.", "40,00", "Kostprijs", "Marge", "85,00", "Oud mengvoer"})
+    EXPECT_EQ(std::find(page.begin(), page.end(), absent), page.end()) << absent;
+
+  // Sheets: 6 columns without prices, 8 with prices alone, 10 with the margin.
+  const struct {
+    std::uint8_t prijs, marge;
+    int columns;
+  } sheets[] = {{0, 0, 6}, {1, 0, 8}, {1, 1, 10}, {0, 1, 6}};
+  for (const auto& c : sheets) {
+    SCOPED_TRACE(c.columns);
+    const XlsxSheet s = sheet([c] { ReportProductSamenstelling(c.prijs, c.marge, "E"); });
+    EXPECT_EQ(columns(s), c.columns);
+    // Product, its two components and its total; nothing of P9.
+    EXPECT_EQ(at(s, "C2"), "Mengvoer");
+    EXPECT_EQ(at(s, "B3"), "K1");
+    EXPECT_EQ(at(s, "C5"), "Mengvoer");
+    EXPECT_EQ(s.cell("A6"), nullptr);
+    EXPECT_DOUBLE_EQ(number_at(s, "E5"), 1.5);
+    if (c.prijs) {
+      EXPECT_EQ(s.columns.at(7).number_format, "0.00") << "Kostprijs in two decimals";
+      EXPECT_DOUBLE_EQ(number_at(s, "H5"), 85.0);
+    }
+    if (c.prijs && c.marge) {
+      EXPECT_DOUBLE_EQ(number_at(s, "J5"), 29.41);
+    }
+  }
+}
+
+TEST_F(ArtikelReportTest, ComposedProductsOptionsFollowRights404And255) {
+  const struct {
+    bool r404, r255, prijs_aan;
+    bool prijs, marge;  // enabled
+  } cases[] = {
+      {true, true, false, true, false},  {true, true, true, true, true},   {true, false, true, true, false},
+      {false, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.r404) + std::to_string(c.r255) + std::to_string(c.prijs_aan));
+    GLO::USERBEVOEGDHEID[404] = c.r404 ? 0 : 1;
+    GLO::USERBEVOEGDHEID[255] = c.r255 ? 0 : 1;
+    auto run = driver_->start("PresetProductSamenstelling", [] {
+      PresetProductSamenstelling();
+      return int{GLOBALRESPONSE};
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Afdrukken samengestelde producten");
+    if (c.prijs_aan) s.check("?LOC:PRIJSINFORMATIE", true);
+    EXPECT_EQ(s.enabled("?LOC:PRIJSINFORMATIE"), c.prijs);
+    EXPECT_EQ(s.enabled("?LOC:MARGE"), c.marge);
+    s.press("?Annuleren");
+    run.result();
+  }
+}
+
+// Both options windows and the composed products preview as the Qt front end draws them,
+// offscreen (ovmaster_artikel_*.png beside the test program).
+class ArtikelReportScreens : public ovcodes::testing::ScreensOn<ArtikelReportTest> {};
+
+TEST_F(ArtikelReportScreens, OptionsWindowsAndTheComposedProductsPreview) {
+  world();
+  auto run = driver_->start("PresetArtikel", [] {
+    PresetArtikel(1);
+    return int{GLOBALRESPONSE};
+  });
+  Screen s = run.screen();
+  s.choose("?Uitvoer", "Excel");
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovmaster_artikel_preset.png"));
+  s.press("?BUTTON:PRODUCTEN");
+  Screen producten = driver_->wait_for("Afdrukken samengestelde producten");
+  producten.check("?LOC:PRIJSINFORMATIE", true);
+  producten.check("?LOC:MARGE", true);
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(producten.ref().id(), "ovmaster_artikel_producten_preset.png"));
+  producten.press("?OK");
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Productsamenstelling");
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(preview.ref().id(), "ovmaster_artikel_producten_preview.png"));
+  preview.press("?Sluiten");
+  s = run.screen();
+  s.press("?Annuleren");
+  run.result();
+}
+
+}  // namespace
+}  // namespace ovmaster::testing
