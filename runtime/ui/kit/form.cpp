@@ -511,7 +511,7 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
     // The pages that stand inside this one, on a sheet of their own below its controls.
     std::vector<ControlSpec> inner;
     for (const FormTab& sub : d.tabs) {
-      if (sub.within != t.text) continue;
+      if (sub.within.empty() || sub.within != t.text) continue;
       ControlSpec page = tab(sub.text, tab_controls(sub, locals));
       page.control.name = sub.name;
       inner.push_back(std::move(page));
