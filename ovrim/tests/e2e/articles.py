@@ -9,13 +9,13 @@ from e2e import Stop, settles, wait_for
 LIST = "Artikelen"
 NEW = "Artikel toevoegen"
 COPY = "Artikel dupliceren"
-GROUPS = "Artikelgroepen"
 
 
 def walk(d):
     flows.first_start(d)
     flows.wait_ready(d)
-    group = add_group(d)
+    # A new administration starts with the article groups of its base data.
+    group = "101"
     d.open_menu("Stamgegevens", LIST)
     w = d.wait_window(LIST)
     table = wait_for("the article list", lambda: d.find("table", root=w))
@@ -27,8 +27,9 @@ def walk(d):
     add(d, w, "BOTER-02", "Roomboter", group)
     search(d, w, table, "kaas", "KAAS-01")
     duplicate(d, w, table, "KAAS-02")
-    search(d, w, table, "kaas-0", None)
-    d.check(sorted(r[4] for r in d.rows(table) if len(r) > 4) == ["KAAS-01", "KAAS-02"],
+    # The copy keeps its source's description, so the same search finds both.
+    search(d, w, table, "kaas", None)
+    d.check(sorted(c for r in d.rows(table) for c in r if c.startswith("KAAS-")) == ["KAAS-01", "KAAS-02"],
             f"the copy is not listed beside its source: {d.rows(table)}")
     to_list(d, w)
     d.key("Escape")
@@ -38,29 +39,6 @@ def walk(d):
 def to_list(d, w):
     if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
         d.reach(None, "table cell", w)
-
-
-def add_group(d):
-    """An article group to put the articles in (Stamgegevens, Groepen, Artikelen); its number."""
-    d.open_menu("Stamgegevens", "Groepen", "Artikelen")
-    w = d.wait_window(GROUPS)
-    to_list(d, w)
-    d.key("Insert")
-    f = wait_for("the group form", lambda: d.window("Groep toevoegen"))
-    d.wait_focus("the group's number", lambda x: x.name in ("Nummer:", "Naam:"))
-    if d.focused().name == "Nummer:":
-        d.key("ctrl+a", "BackSpace")
-        d.type("10")
-        d.key("Tab")
-    d.type("Zuivel")
-    d.press_default("Groep toevoegen", "OK", lambda: d.window("Groep toevoegen") is None, limit=5)
-    if not settles(lambda: d.window("Groep toevoegen") is None, 5):
-        raise Stop(f"the article group is not stored: {d.messages()}")
-    del f
-    to_list(d, w)
-    d.key("Escape")
-    d.wait_gone(GROUPS)
-    return "10"
 
 
 def add(d, w, code, description, group):
@@ -77,7 +55,8 @@ def add(d, w, code, description, group):
     d.key("Tab")
     d.wait_focus("the group", lambda x: x.name == "Groep:")
     d.type(group)
-    d.key("Tab")
+    # Enter from the entry itself: after Tab the focus is on the group's lookup button, which
+    # Enter would press.
     d.press_default(NEW, "OK", lambda: d.window(NEW) is None, limit=10)
     if not settles(lambda: d.window(NEW) is None, 10):
         raise Stop(f"the article {code} is not stored: {d.messages()}")
@@ -91,7 +70,7 @@ def search(d, w, table, text, expected):
     d.key("ctrl+a", "BackSpace")
     d.type(text)
     d.key("Return")
-    if expected is not None and not settles(lambda: [r[4] for r in d.rows(table) if len(r) > 4] == [expected], 5):
+    if expected is not None and not settles(lambda: [[c for c in r if c == expected] for r in d.rows(table)] == [[expected]], 5):
         d.fault(f'the search "{text}" lists {d.rows(table)}, not {expected} alone')
     d.check(not settles(lambda: d.window(NEW) or d.window("Artikel wijzigen"), 2),
             "Enter in the search text opens the article form")
