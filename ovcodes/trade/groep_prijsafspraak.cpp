@@ -34,16 +34,6 @@ struct AgreementForm {
   std::unique_ptr<rt::OpenGuard> relations;
 };
 
-// Reads the relation of the agreement into the RELATIE buffer; false when there is none.
-bool read_customer() {
-  REL.clear();
-  if (PRA.RELATIE.value() == 0) return false;
-  REL.NUMMER = PRA.RELATIE.value();
-  if (Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok) return true;
-  REL.clear();
-  return false;
-}
-
 // Whether the group of the agreement is stored, leaving the group buffer as the caller has it.
 bool group_stored() {
   if (PRA.GROEP.value() == 0) return false;
@@ -115,7 +105,7 @@ void apply_agreement_rules(AgreementShape& shape) {
 AgreementFault agreement_fault(const AgreementShape& shape) {
   if (!group_stored()) return {"Sla eerst de groep op; daarna kunt u er afspraken bij maken.", ""};
   if (PRA.RELATIE.value() == 0) return {"U heeft geen klant opgegeven.", "?PRA:RELATIE"};
-  if (!read_customer() || REL.SOORT.str() != "D") return {invalid_customer, "?PRA:RELATIE"};
+  if (!read_agreement_customer() || REL.SOORT.str() != "D") return {invalid_customer, "?PRA:RELATIE"};
   const rt::Decimal korting = PRA.KORTING.value();
   if (korting < rt::Decimal(0) || korting > rt::Decimal(100))
     return {"De korting moet tussen 0 en 100 liggen.", "?PRA:KORTING"};
@@ -138,7 +128,7 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
   const std::string discount = Ovlogic::discount_picture();
   // The customer as it was accepted: a relation that is no debtor is refused at once.
   const auto customer = [st] {
-    if (PRA.RELATIE.value() != 0 && (!read_customer() || REL.SOORT.str() != "D")) {
+    if (PRA.RELATIE.value() != 0 && (!read_agreement_customer() || REL.SOORT.str() != "D")) {
       Ovlogic::FOUTIEVEINVOER(invalid_customer);
       PRA.RELATIE = 0;
       REL.clear();
@@ -197,7 +187,7 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
     st->relations = std::make_unique<rt::OpenGuard>(*Access::RELATIE);
     st->shape.staffels = PRA.STAFFELS.str() == "G" ? "N" : "J";
     st->shape.soort = PRA.STAFFEL.value() != 0 ? "S" : "K";
-    read_customer();
+    read_agreement_customer();
     if (st->window == nullptr) return;
     rt::ui::Window& w = *st->window;
     // The date is the table's to stamp: shown once there is one.
@@ -219,6 +209,16 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
     return rt::ui::passed();
   };
   return f;
+}
+
+// Reads the relation of the agreement into the RELATIE buffer; false when there is none.
+bool read_agreement_customer() {
+  REL.clear();
+  if (PRA.RELATIE.value() == 0) return false;
+  REL.NUMMER = PRA.RELATIE.value();
+  if (Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok) return true;
+  REL.clear();
+  return false;
 }
 
 }  // namespace ovcodes

@@ -28,6 +28,10 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view = false);
 // break level becomes 1), and the shape itself follows (a break level has no breaks).
 void apply_agreement_rules(AgreementShape& shape);
 
+// Reads the relation of the agreement in the PRIJSAFSPRAAK buffer into the RELATIE buffer;
+// false (and RELATIE cleared) when there is none.
+bool read_agreement_customer();
+
 // What is wrong with the buffer's row before it is stored, as the user reads it, with the
 // control it concerns; empty when nothing.
 struct AgreementFault {

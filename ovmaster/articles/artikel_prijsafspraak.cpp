@@ -12,6 +12,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/finance/valuta.h"
+#include "ovcodes/trade/groep_prijsafspraak.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/prices.h"
@@ -57,16 +58,6 @@ struct AfspraakForm {
   std::unique_ptr<rt::OpenGuard> relations;
 };
 
-// Reads the agreement's relation into RELATIE's buffer; false when there is none.
-bool read_customer() {
-  REL.clear();
-  if (PRA.RELATIE.value() == 0) return false;
-  REL.NUMMER = PRA.RELATIE.value();
-  if (Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok) return true;
-  REL.clear();
-  return false;
-}
-
 bool zero(const rt::FieldBase& f) { return f.get_int() == 0; }
 
 // The radio button of one kind in the kind option.
@@ -99,7 +90,7 @@ void read_levels(AfspraakForm& st) {
 // currency reads the level range again.
 void reset(AfspraakForm& st) {
   if (PRA.RELATIE.value() != st.last_relation) {
-    const bool found = read_customer();
+    const bool found = ovcodes::read_agreement_customer();
     if (PRA.RELATIE.value() != 0 && (!found || trimmed(REL.SOORT) != "D")) {
       Ovlogic::FOUTIEVEINVOER(invalid_customer);
       PRA.RELATIE = 0;
@@ -121,7 +112,7 @@ void reset(AfspraakForm& st) {
 
 // The kind rule, then the reset.
 void rules(AfspraakForm& st) {
-  read_customer();
+  ovcodes::read_agreement_customer();
   apply_afspraak_regels(st.vorm, trimmed(REL.VALUTA));
   reset(st);
 }
@@ -201,7 +192,7 @@ int afspraak_niveaus(AfspraakVorm& vorm) {
 
 AfspraakFout afspraak_fout(const AfspraakVorm& vorm) {
   if (PRA.RELATIE.value() == 0) return {"U heeft geen klant opgegeven.", "?PRA:RELATIE"};
-  if (!read_customer() || trimmed(REL.SOORT) != "D") return {invalid_customer, "?PRA:RELATIE"};
+  if (!ovcodes::read_agreement_customer() || trimmed(REL.SOORT) != "D") return {invalid_customer, "?PRA:RELATIE"};
   if (vorm.staffels == "J" && vorm.soort != "S") {
     if (!zero(PRA.STAFFEL3) && PRA.STAFFEL3.value() <= PRA.STAFFEL2.value())
       return {"Staffel 3 moet bij een groter aantal beginnen dan staffel 2.", "?PRA:STAFFEL3"};
@@ -317,7 +308,7 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
     st->ean = rt::rtrim(ean) == "1";
     st->vorm = afspraak_vorm();
     st->last_relation = static_cast<std::int32_t>(PRA.RELATIE.value());
-    read_customer();
+    ovcodes::read_agreement_customer();
     read_levels(*st);
     rules(*st);
     if (st->window == nullptr) return;
