@@ -279,7 +279,8 @@ rt::ui::FormDecl artikel_form() {
   f.refused_delete_answers_none = true;
   for (const auto& [control, right] : {std::pair{"?ART:MUTATIEPRIJS", 405}, std::pair{"?LOC:ResetMagazijnprijs", 405}})
     f.rights.push_back({.control = control, .right = static_cast<std::int16_t>(right)});
-  s->refresh = [s] { artikel_regels::refresh(*s); };
+  // The state holds its own refresh: by a plain pointer, or the state would keep itself alive.
+  s->refresh = [raw = s.get()] { artikel_regels::refresh(*raw); };
 
   add_artikel_lijsten(f, s);
   add_artikel_boom(f, s);
