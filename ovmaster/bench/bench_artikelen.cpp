@@ -40,25 +40,16 @@
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/kit/list.h"
+#include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using rt::ui::EventKind;
+using ovtest::best_of;
+using ovtest::ms_since;
 using rt::ui::testing::Screen;
-
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-double best_of(int rounds, const std::function<void()>& f) {
-  double best = 1e12;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, ms_since(start));
-  }
-  return best;
-}
 
 constexpr std::int16_t wide_group = 1, narrow_group = 2, other_group = 3;
 constexpr int page_rows = 16;

@@ -37,6 +37,7 @@
 #include "runtime/core/ini.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/data/transaction.h"
+#include "tests/bench_timing.h"
 
 namespace ovpick::testing {
 namespace {
@@ -45,20 +46,8 @@ using Clock = std::chrono::steady_clock;
 using rt::ui::EventKind;
 using rt::ui::testing::Screen;
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The best of `rounds` runs of `f`, in ms.
-double best_of(int rounds, const std::function<void()>& f) {
-  double best = 1e12;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, ms_since(start));
-  }
-  return best;
-}
+using ovtest::best_of;
+using ovtest::ms_since;
 
 const char* const words[] = {"schroef", "moer", "bout", "ring", "plaat", "buis", "kabel", "lamp", "slang", "klem"};
 
