@@ -182,7 +182,7 @@ inline XmlNode read_xml(const std::filesystem::path& file, const std::string& pa
 }
 
 struct XlsxCell {
-  std::string type;           // "s" text, "n" number, "str" formula result text, ...
+  std::string type;           // "s" text (shared or inline), "n" number, "str" formula result text, ...
   std::string value;          // the text, or the number as the file writes it
   std::string formula;        // without "="; empty when the cell holds none
   std::string number_format;  // "General", "@", "#,##0.00", "dd-mm-yyyy" ...
@@ -294,7 +294,12 @@ inline std::vector<XlsxSheet> read_xlsx(const std::filesystem::path& file) {
       if (const XmlNode* f = c->child("f")) cell.formula = f->all_text();
       if (const XmlNode* v = c->child("v")) cell.value = v->all_text();
       if (cell.type == "s") cell.value = shared.at(static_cast<std::size_t>(std::stoi(cell.value)));
-      if (cell.type == "inlineStr") cell.value = c->all_text();
+      // A text cell is a text cell whether the file shares its text or holds it in place, as
+      // a file written a row at a time does.
+      if (cell.type == "inlineStr") {
+        cell.type = "s";
+        cell.value = c->all_text();
+      }
       sheet.cells[c->attribute("r")] = cell;
     }
     sheets.push_back(std::move(sheet));

@@ -6,10 +6,14 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "runtime/core/text.h"
@@ -165,75 +169,439 @@ private:
 
 std::string describe(lxw_error e) { return lxw_strerror(e); }
 
-// Writes one sheet's columns and cells; the first failure as text, empty when all went well.
-std::string write_sheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats) {
-  const int columns = sheet.last_column();
-  for (int c = 1; c <= columns; ++c) {
-    const Column* def = sheet.column(c);
-    if (!def) continue;
-    const auto col = static_cast<lxw_col_t>(c - 1);
-    const double width = def->width > 0 ? def->width : LXW_DEF_COL_WIDTH;
-    if (lxw_error e = worksheet_set_column(ws, col, col, width, formats.get(def->format, def->align, false)))
-      return describe(e);
-    if (!def->title.empty() && !sheet.cell(1, c)) {
-      if (lxw_error e = worksheet_write_string(ws, 0, col, def->title.c_str(), formats.get({}, def->align, true)))
-        return describe(e);
-    }
-  }
-  std::string problem;
-  sheet.for_each_cell([&](int r, int c, const Cell& cell) {
-    if (!problem.empty()) return;
-    const Column* def = sheet.column(c);
-    const Align align = def ? def->align : Align::General;
-    const std::string& column_format = def ? def->format : std::string();
-    const std::string& format = cell.format.empty() ? column_format : cell.format;
-    const auto row = static_cast<lxw_row_t>(r - 1);
-    const auto col = static_cast<lxw_col_t>(c - 1);
-    const bool bold = sheet.row_bold(r);
-    const std::int64_t fill = sheet.fill(r, c);
-    lxw_error e = LXW_NO_ERROR;
-    switch (cell.kind) {
-      case CellKind::Text:
-        e = worksheet_write_string(ws, row, col, cell.text.c_str(), formats.get(format, align, bold, fill));
-        break;
-      case CellKind::Number:
-        e = worksheet_write_number(ws, row, col, cell.number.to_double(), formats.get(format, align, bold, fill));
-        break;
-      case CellKind::Date:
-        e = worksheet_write_number(ws, row, col, date_serial(cell.date),
-                                   formats.get(std::string(date_format), align, bold, fill));
-        break;
-      case CellKind::Formula:
-        e = worksheet_write_formula(ws, row, col, cell.text.c_str(), formats.get(format, align, bold, fill));
-        break;
-      case CellKind::Empty:
-        break;
-    }
-    if (e != LXW_NO_ERROR) problem = describe(e);
-  });
-  // A filled cell that holds nothing still shows its colour.
-  for (const auto& [at, rgb] : sheet.fills()) {
-    if (!problem.empty()) break;
-    if (sheet.cell(at.first, at.second)) continue;
-    const Column* def = sheet.column(at.second);
-    if (lxw_error e = worksheet_write_blank(ws, static_cast<lxw_row_t>(at.first - 1), static_cast<lxw_col_t>(at.second - 1),
-                                            formats.get(def ? def->format : std::string(), def ? def->align : Align::General,
-                                                        sheet.row_bold(at.first), rgb)))
-      problem = describe(e);
-  }
-  return problem;
-}
-
 bool fail(std::string* error, const std::string& text) {
   if (error) *error = text;
   return false;
+}
+
+void put_varint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+}
+
+template <class T>
+void put_raw(std::string& out, T v) {
+  char bytes[sizeof v];
+  std::memcpy(bytes, &v, sizeof v);
+  out.append(bytes, sizeof v);
+}
+
+// Reads what put_varint and put_raw wrote; false past the end.
+class Decoder {
+public:
+  explicit Decoder(std::string_view in) : p_(in.data()), end_(in.data() + in.size()) {}
+
+  bool done() const { return p_ == end_; }
+  bool varint(std::uint64_t& v) {
+    v = 0;
+    for (int shift = 0; p_ != end_ && shift < 64; shift += 7) {
+      const auto byte = static_cast<unsigned char>(*p_++);
+      v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) return true;
+    }
+    return false;
+  }
+  template <class T>
+  bool raw(T& v) {
+    if (end_ - p_ < static_cast<std::ptrdiff_t>(sizeof v)) return false;
+    std::memcpy(&v, p_, sizeof v);
+    p_ += sizeof v;
+    return true;
+  }
+  bool text(std::string& s, std::size_t size) {
+    if (static_cast<std::size_t>(end_ - p_) < size) return false;
+    s.assign(p_, size);
+    p_ += size;
+    return true;
+  }
+
+private:
+  const char* p_;
+  const char* end_;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+
+namespace detail {
+
+// What a cell holds as the file will have it: a date is a number in the date format by then.
+enum class Value : std::uint8_t {
+  Blank,  // nothing (the cell may still show its fill)
+  Text,
+  Number,
+  Formula,
+  Kept,  // kept aside only: the value the row was written out with stands
+};
+
+struct Entry {
+  Value value = Value::Blank;
+  bool filled = false;       // kept aside: false leaves the fill the row was written out with
+  std::uint16_t format = 0;  // the cell's own number format (SheetRows::formats); 0: the column's
+  std::uint32_t fill = 0;    // 0xRRGGBB, when filled
+  double number = 0;
+  std::string text;          // Text: the text; Formula: the formula, starting with "="
+};
+
+struct Row {
+  bool bold = false;
+  std::vector<Entry> entries;  // index column - 1
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct SheetRows {
+  // Rows in memory at most, and cells in them, before the first of them is written out: enough
+  // for a title or total written a page later, small enough that memory stays flat.
+  static constexpr std::size_t window_rows = 256;
+  static constexpr std::size_t window_entries = 8192;
+  static constexpr std::size_t max_formats = 0xFFFF;
+
+  SheetRows() : last(window.end()) {}
+
+  std::map<int, Row> window;  // the rows after written_through
+  std::map<int, Row> aside;   // writes to rows up to written_through; unwritten entries Kept
+  int written_through = 0;    // the last row written out
+  std::size_t entries_in_window = 0;
+  std::map<int, Row>::iterator last;  // where the last write went: the next mostly goes there too
+
+  // The rows written out, in row order, each as its length and its encoding. A temporary file
+  // that the system removes once it is closed, whatever happens to the program.
+  std::unique_ptr<std::FILE, FileCloser> file;
+  std::uint64_t file_bytes = 0;
+  bool file_read = false;  // read since the last write: the next write seeks the end first
+  std::string problem;     // why the file failed; the save then fails
+  std::string record;      // scratch for the row being written out
+
+  std::vector<std::string> formats{std::string()};  // the cells' own number formats; [0] none
+  std::map<std::string, std::uint16_t, std::less<>> format_numbers;
+
+  Row& row(int r, bool& kept_aside) {
+    kept_aside = r <= written_through;
+    if (kept_aside) return aside[r];
+    if (last != window.end() && last->first == r) return last->second;
+    auto it = window.find(r);
+    if (it == window.end()) {
+      while (!window.empty() && (window.size() >= window_rows || entries_in_window >= window_entries))
+        write_out_first();
+      kept_aside = r <= written_through;
+      if (kept_aside) return aside[r];
+      it = window.try_emplace(r).first;
+    }
+    last = it;
+    return it->second;
+  }
+
+  Entry& entry(int r, int column) {
+    bool kept_aside = false;
+    Row& at = row(r, kept_aside);
+    const auto c = static_cast<std::size_t>(column - 1);
+    if (at.entries.size() <= c) {
+      if (!kept_aside) entries_in_window += c + 1 - at.entries.size();
+      at.entries.resize(c + 1, Entry{.value = kept_aside ? Value::Kept : Value::Blank});
+    }
+    return at.entries[c];
+  }
+
+  std::uint16_t format_number(std::string_view format) {
+    if (format.empty()) return 0;
+    if (auto it = format_numbers.find(format); it != format_numbers.end()) return it->second;
+    // More formats than that no spreadsheet holds: the rest show in their column's.
+    if (formats.size() > max_formats) return 0;
+    const auto number = static_cast<std::uint16_t>(formats.size());
+    formats.emplace_back(format);
+    format_numbers.emplace(std::string(format), number);
+    return number;
+  }
+
+  void write_out_first() {
+    auto first = window.begin();
+    const Row& r = first->second;
+    record.clear();
+    put_varint(record, static_cast<std::uint64_t>(first->first));
+    record += static_cast<char>(r.bold ? 1 : 0);
+    for (std::size_t c = 0; c < r.entries.size(); ++c) {
+      const Entry& e = r.entries[c];
+      if (e.value == Value::Blank && !e.filled) continue;
+      put_varint(record, c + 1);
+      record += static_cast<char>(static_cast<unsigned>(e.value) | (e.filled ? 0x10u : 0u));
+      if (e.filled) put_raw(record, e.fill);
+      switch (e.value) {
+        case Value::Text:
+        case Value::Formula:
+          put_varint(record, e.text.size());
+          record += e.text;
+          break;
+        case Value::Number:
+          put_raw(record, e.number);
+          put_varint(record, e.format);
+          break;
+        case Value::Blank:
+        case Value::Kept: break;
+      }
+    }
+    append(record);
+    written_through = first->first;
+    entries_in_window -= r.entries.size();
+    window.erase(first);
+    last = window.end();
+  }
+
+  void append(const std::string& bytes) {
+    if (!problem.empty()) return;
+    if (!file) {
+      file.reset(std::tmpfile());
+      if (!file) {
+        problem = std::string("er is geen tijdelijk bestand te maken: ") + std::strerror(errno);
+        return;
+      }
+      std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 16);
+    }
+    if (file_read) {
+      std::fseek(file.get(), 0, SEEK_END);
+      file_read = false;
+    }
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    if (std::fwrite(&size, sizeof size, 1, file.get()) != 1 ||
+        std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+      problem = std::string("het tijdelijke bestand kon niet worden geschreven: ") + std::strerror(errno);
+      return;
+    }
+    file_bytes += sizeof size + bytes.size();
+  }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::Entry;
+using detail::Row;
+using detail::Value;
+
+// The rows written out, read back in order.
+class RowReader {
+public:
+  explicit RowReader(detail::SheetRows& rows) : rows_(rows), left_(rows.file ? rows.file_bytes : 0) {
+    if (!rows.file) return;
+    rows.file_read = true;
+    if (std::fflush(rows.file.get()) != 0 || std::fseek(rows.file.get(), 0, SEEK_SET) != 0) fault();
+  }
+
+  // The next row into `row`, its number into `number`; false at the end or on a failure.
+  bool next(Row& row, int& number) {
+    if (left_ == 0 || !problem_.empty()) return false;
+    std::uint32_t size = 0;
+    if (std::fread(&size, sizeof size, 1, rows_.file.get()) != 1 || size > left_) return fault();
+    buffer_.resize(size);
+    if (std::fread(buffer_.data(), 1, size, rows_.file.get()) != size) return fault();
+    left_ -= sizeof size + size;
+
+    Decoder in(buffer_);
+    std::uint64_t value = 0;
+    std::uint8_t bold = 0;
+    if (!in.varint(value) || !in.raw(bold)) return fault();
+    number = static_cast<int>(value);
+    row.bold = bold != 0;
+    row.entries.clear();
+    while (!in.done()) {
+      std::uint64_t column = 0;
+      std::uint8_t tag = 0;
+      if (!in.varint(column) || column < 1 || column > Sheet::max_columns || !in.raw(tag)) return fault();
+      if (row.entries.size() < column) row.entries.resize(column);
+      Entry& e = row.entries[column - 1];
+      e.value = static_cast<Value>(tag & 0x0F);
+      e.filled = (tag & 0x10) != 0;
+      if (e.filled && !in.raw(e.fill)) return fault();
+      std::uint64_t n = 0;
+      switch (e.value) {
+        case Value::Text:
+        case Value::Formula:
+          if (!in.varint(n) || !in.text(e.text, n)) return fault();
+          break;
+        case Value::Number:
+          if (!in.raw(e.number) || !in.varint(n)) return fault();
+          e.format = static_cast<std::uint16_t>(n);
+          break;
+        case Value::Blank: break;
+        case Value::Kept: return fault();
+      }
+    }
+    return true;
+  }
+
+  const std::string& problem() const { return problem_; }
+
+private:
+  bool fault() {
+    if (problem_.empty()) problem_ = "het tijdelijke bestand kon niet worden gelezen";
+    return false;
+  }
+
+  detail::SheetRows& rows_;
+  std::uint64_t left_;
+  std::string buffer_;
+  std::string problem_;
+};
+
+// What was kept aside for a row goes over what the row was written out with.
+void apply_aside(Row& row, const Row& aside) {
+  row.bold = row.bold || aside.bold;
+  if (row.entries.size() < aside.entries.size()) row.entries.resize(aside.entries.size());
+  for (std::size_t c = 0; c < aside.entries.size(); ++c) {
+    const Entry& a = aside.entries[c];
+    Entry& e = row.entries[c];
+    if (a.value != Value::Kept) {
+      e.value = a.value;
+      e.format = a.format;
+      e.number = a.number;
+      e.text = a.text;
+    }
+    if (a.filled) {
+      e.filled = true;
+      e.fill = a.fill;
+    }
+  }
+}
+
+// Writes a sheet's rows into the file, one after the other as the file must have them.
+class SheetWriter {
+public:
+  SheetWriter(lxw_worksheet* ws, const Sheet& sheet, int columns, const detail::SheetRows& rows, Formats& formats)
+      : ws_(ws), sheet_(sheet), columns_(columns), rows_(rows), formats_(formats) {}
+
+  // The first failure as text; empty when all went well.
+  std::string write_columns() {
+    for (int c = 1; c <= columns_; ++c) {
+      const Column* def = sheet_.column(c);
+      if (!def) continue;
+      const auto col = static_cast<lxw_col_t>(c - 1);
+      const double width = def->width > 0 ? def->width : LXW_DEF_COL_WIDTH;
+      if (lxw_error e = worksheet_set_column(ws_, col, col, width, formats_.get(def->format, def->align, false)))
+        return describe(e);
+    }
+    return {};
+  }
+
+  std::string write_row(int number, const Row& row) {
+    const auto r = static_cast<lxw_row_t>(number - 1);
+    // Row 1 carries the columns' titles where it holds nothing of its own.
+    const std::size_t width = number == 1 ? std::max(row.entries.size(), static_cast<std::size_t>(columns_))
+                                          : row.entries.size();
+    for (std::size_t c = 0; c < width; ++c) {
+      const Entry* e = c < row.entries.size() ? &row.entries[c] : nullptr;
+      const Value value = e && e->value != Value::Kept ? e->value : Value::Blank;
+      const auto col = static_cast<lxw_col_t>(c);
+      const std::int64_t fill = e && e->filled ? static_cast<std::int64_t>(e->fill) : -1;
+      lxw_error err = LXW_NO_ERROR;
+      if (number == 1 && value == Value::Blank) {
+        const Column* def = sheet_.column(static_cast<int>(c) + 1);
+        if (def && !def->title.empty()) {
+          err = worksheet_write_string(ws_, r, col, def->title.c_str(), formats_.get({}, def->align, true, fill));
+          if (err != LXW_NO_ERROR) return describe(err);
+          continue;
+        }
+      }
+      if (value == Value::Blank && fill < 0) continue;
+      lxw_format* format = format_of(c, e->format, row.bold, fill);
+      switch (value) {
+        case Value::Text: err = worksheet_write_string(ws_, r, col, e->text.c_str(), format); break;
+        case Value::Number: err = worksheet_write_number(ws_, r, col, e->number, format); break;
+        case Value::Formula: err = worksheet_write_formula(ws_, r, col, e->text.c_str(), format); break;
+        case Value::Blank:
+        case Value::Kept: err = worksheet_write_blank(ws_, r, col, format); break;
+      }
+      if (err != LXW_NO_ERROR) return describe(err);
+    }
+    return {};
+  }
+
+private:
+  // The cell's format: its own number format or its column's, the column's alignment, the
+  // row's boldness and its fill; looked up once per combination.
+  lxw_format* format_of(std::size_t column, std::uint16_t own, bool bold, std::int64_t fill) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(column) << 42) | (static_cast<std::uint64_t>(own) << 26) |
+                              (static_cast<std::uint64_t>(bold) << 25) |
+                              (fill >= 0 ? (std::uint64_t{1} << 24) | static_cast<std::uint64_t>(fill) : 0);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    const Column* def = sheet_.column(static_cast<int>(column) + 1);
+    static const std::string none;
+    const std::string& number_format = own != 0 ? rows_.formats[own] : def ? def->format : none;
+    lxw_format* format = formats_.get(number_format, def ? def->align : Align::General, bold, fill);
+    cache_.emplace(key, format);
+    return format;
+  }
+
+  lxw_worksheet* ws_;
+  const Sheet& sheet_;
+  int columns_;
+  const detail::SheetRows& rows_;
+  Formats& formats_;
+  std::unordered_map<std::uint64_t, lxw_format*> cache_;
+};
+
+// Merges the rows written out, the writes kept aside and the rows in memory in row order.
+std::string write_sheet(lxw_worksheet* ws, const Sheet& sheet, int columns, detail::SheetRows& rows,
+                        Formats& formats) {
+  if (!rows.problem.empty()) return rows.problem;
+  SheetWriter out(ws, sheet, columns, rows, formats);
+  if (std::string problem = out.write_columns(); !problem.empty()) return problem;
+
+  bool titles = false;
+  for (int c = 1; c <= columns && !titles; ++c)
+    if (const Column* def = sheet.column(c)) titles = !def->title.empty();
+
+  constexpr int none = std::numeric_limits<int>::max();
+  RowReader reader(rows);
+  Row from_file, current;
+  int file_row = none;
+  if (!reader.next(from_file, file_row)) file_row = none;
+  auto aside = rows.aside.begin();
+  auto window = rows.window.begin();
+  for (;;) {
+    const int r = std::min({file_row, aside == rows.aside.end() ? none : aside->first,
+                            window == rows.window.end() ? none : window->first});
+    if (titles && r > 1) {
+      // No cell in row 1: the titles alone.
+      if (std::string problem = out.write_row(1, Row{}); !problem.empty()) return problem;
+    }
+    titles = false;
+    if (r == none) break;
+    std::string problem;
+    if (window != rows.window.end() && window->first == r) {
+      problem = out.write_row(r, window->second);
+      ++window;
+    } else {
+      if (file_row == r) {
+        std::swap(current, from_file);
+        if (!reader.next(from_file, file_row)) file_row = none;
+      } else {
+        current.bold = false;
+        current.entries.clear();
+      }
+      if (aside != rows.aside.end() && aside->first == r) {
+        apply_aside(current, aside->second);
+        ++aside;
+      }
+      problem = out.write_row(r, current);
+    }
+    if (!problem.empty()) return problem;
+  }
+  return reader.problem();
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------------------------------
 
-Sheet::Sheet(std::string name) : name_(std::move(name)) {}
+Sheet::Sheet(std::string name) : name_(std::move(name)), rows_(std::make_unique<detail::SheetRows>()) {}
+Sheet::~Sheet() = default;
 
 bool Sheet::set_column(int column, Column definition) {
   if (!inside(1, column)) return false;
@@ -255,30 +623,32 @@ const Column* Sheet::column(int column) const {
   return i < columns_.size() && defined_[i] ? &columns_[i] : nullptr;
 }
 
-Cell* Sheet::slot(int row, int column) {
-  if (!inside(row, column)) return nullptr;
-  std::vector<Cell>& cells = rows_[row];
-  const auto c = static_cast<std::size_t>(column - 1);
-  if (cells.size() <= c) cells.resize(c + 1);
-  Cell& cell = cells[c];
-  cell = Cell{};
-  return &cell;
+namespace {
+
+// Text that is valid and fits is taken as it is, without a copy of its own first.
+void assign_fit(std::string& to, std::string_view text) {
+  if (text.size() <= static_cast<std::size_t>(Sheet::max_text) && is_valid_utf8(text)) to.assign(text);
+  else to = fit_text(text);
 }
 
+}  // namespace
+
 bool Sheet::set_text(int row, int column, std::string_view text) {
-  Cell* cell = slot(row, column);
-  if (!cell) return false;
-  cell->kind = CellKind::Text;
-  cell->text = fit_text(text);
+  if (!inside(row, column)) return false;
+  Entry& e = rows_->entry(row, column);
+  e.value = Value::Text;
+  e.format = 0;
+  assign_fit(e.text, text);
   return true;
 }
 
-bool Sheet::set_number(int row, int column, const Decimal& value, std::string format) {
-  Cell* cell = slot(row, column);
-  if (!cell) return false;
-  cell->kind = CellKind::Number;
-  cell->number = value;
-  cell->format = std::move(format);
+bool Sheet::set_number(int row, int column, const Decimal& value, std::string_view format) {
+  if (!inside(row, column)) return false;
+  Entry& e = rows_->entry(row, column);
+  e.value = Value::Number;
+  e.number = value.to_double();
+  e.format = rows_->format_number(format);
+  e.text.clear();
   return true;
 }
 
@@ -286,81 +656,47 @@ bool Sheet::set_date(int row, int column, DateNum date) {
   if (date <= 0) return clear(row, column);
   if (date > last_date) return false;
   if (date_serial(date) == 0) return set_text(row, column, date_text(date));
-  Cell* cell = slot(row, column);
-  if (!cell) return false;
-  cell->kind = CellKind::Date;
-  cell->date = date;
+  if (!inside(row, column)) return false;
+  Entry& e = rows_->entry(row, column);
+  e.value = Value::Number;
+  e.number = date_serial(date);
+  e.format = rows_->format_number(date_format);
+  e.text.clear();
   return true;
 }
 
 bool Sheet::set_formula(int row, int column, std::string_view formula) {
-  Cell* cell = slot(row, column);
-  if (!cell) return false;
-  cell->kind = CellKind::Formula;
-  cell->text = fit_text(formula.starts_with('=') ? formula : "=" + std::string(formula));
+  if (!inside(row, column)) return false;
+  Entry& e = rows_->entry(row, column);
+  e.value = Value::Formula;
+  e.format = 0;
+  if (formula.starts_with('=')) assign_fit(e.text, formula);
+  else assign_fit(e.text, "=" + std::string(formula));
   return true;
 }
 
-bool Sheet::clear(int row, int column) { return slot(row, column) != nullptr; }
+bool Sheet::clear(int row, int column) {
+  if (!inside(row, column)) return false;
+  Entry& e = rows_->entry(row, column);
+  e.value = Value::Blank;
+  e.format = 0;
+  e.text.clear();
+  return true;
+}
 
 bool Sheet::set_row_bold(int row) {
   if (!inside(row, 1)) return false;
-  const auto at = std::lower_bound(bold_rows_.begin(), bold_rows_.end(), row);
-  if (at == bold_rows_.end() || *at != row) bold_rows_.insert(at, row);
+  bool kept_aside = false;
+  rows_->row(row, kept_aside).bold = true;
   return true;
 }
 
 bool Sheet::set_fill(int row, int column, std::uint32_t rgb) {
   if (!inside(row, column)) return false;
-  fills_[{row, column}] = rgb & 0xFFFFFFu;
+  Entry& e = rows_->entry(row, column);
+  e.filled = true;
+  e.fill = rgb & 0xFFFFFFu;
   return true;
-}
-
-bool Sheet::row_bold(int row) const { return std::binary_search(bold_rows_.begin(), bold_rows_.end(), row); }
-
-std::int64_t Sheet::fill(int row, int column) const {
-  const auto it = fills_.find({row, column});
-  return it == fills_.end() ? -1 : static_cast<std::int64_t>(it->second);
-}
-
-const Cell* Sheet::cell(int row, int column) const {
-  if (!inside(row, column)) return nullptr;
-  auto it = rows_.find(row);
-  const auto c = static_cast<std::size_t>(column - 1);
-  if (it == rows_.end() || c >= it->second.size()) return nullptr;
-  const Cell& cell = it->second[c];
-  return cell.kind == CellKind::Empty ? nullptr : &cell;
-}
-
-void Sheet::for_each_cell(const std::function<void(int, int, const Cell&)>& visit) const {
-  for (const auto& [row, cells] : rows_)
-    for (std::size_t c = 0; c < cells.size(); ++c)
-      if (cells[c].kind != CellKind::Empty) visit(row, static_cast<int>(c) + 1, cells[c]);
-}
-
-int Sheet::last_row() const {
-  for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
-    for (const Cell& c : it->second)
-      if (c.kind != CellKind::Empty) return it->first;
-  for (std::size_t c = 0; c < columns_.size(); ++c)
-    if (defined_[c] && !columns_[c].title.empty()) return 1;
-  return 0;
-}
-
-int Sheet::last_column() const {
-  std::size_t last = 0;
-  for (std::size_t c = columns_.size(); c > 0; --c)
-    if (defined_[c - 1]) {
-      last = c;
-      break;
-    }
-  for (const auto& entry : rows_)
-    for (std::size_t c = entry.second.size(); c > last; --c)
-      if (entry.second[c - 1].kind != CellKind::Empty) {
-        last = c;
-        break;
-      }
-  return static_cast<int>(last);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -404,7 +740,10 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
     return fail(error, "Het bestand " + file.string() + " kon niet worden geschreven: de map " +
                            folder.string() + " bestaat niet.");
 
+  // The sheets are written a row at a time, each row going to the library's temporary file
+  // as soon as the next one starts, so that the library holds no more than a row either.
   lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
   lxw_workbook* book = workbook_new_opt(part_name.c_str(), &options);
   if (!book) return fail(error, "Het werkblad kon niet worden aangemaakt.");
   Formats formats(book);
@@ -420,7 +759,7 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
       problem = "Het werkblad \"" + sheet->name() + "\" kon niet worden aangemaakt.";
       break;
     }
-    problem = write_sheet(ws, *sheet, formats);
+    problem = write_sheet(ws, *sheet, static_cast<int>(sheet->columns_.size()), *sheet->rows_, formats);
   }
   const lxw_error closed = workbook_close(book);  // writes the file, and frees the workbook
   if (problem.empty() && closed != LXW_NO_ERROR) problem = describe(closed);
@@ -434,6 +773,7 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
   }
   return true;
 }
+
 
 // ------------------------------------------------------------------------------------------
 

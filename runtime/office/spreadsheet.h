@@ -1,6 +1,14 @@
 #pragma once
-// Spreadsheet files. A workbook is built in memory (sheets, column definitions, cells) and
-// written as an .xlsx file in one go when it is finished.
+// Spreadsheet files. A workbook is filled sheet by sheet (column definitions, cells) and written
+// as an .xlsx file when it is finished.
+//
+// A sheet may grow to a million rows, so it does not keep its cells: the rows it was written
+// last stay in memory, and the ones before go to a compact temporary file of its own as later
+// rows push them out. A write to a row that already went there is kept aside (a title or a
+// total written after the data, a row made bold or a cell filled afterwards: they are few),
+// and the save merges the three in row order into the file, which is itself written a row at
+// a time. Memory stays the same however long the sheet is; rows written out of order in great
+// numbers (a sheet filled from the bottom up) would all be kept aside.
 //
 // Cells hold what they are told to hold: set_text always makes a text cell, also for text that
 // starts with "=" or looks like a number, so data typed by a user can never turn into a formula
@@ -15,8 +23,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,15 +47,9 @@ struct Column {
   Align align = Align::General;
 };
 
-enum class CellKind : std::uint8_t { Empty, Text, Number, Date, Formula };
-
-struct Cell {
-  CellKind kind = CellKind::Empty;
-  std::string text;   // Text: the text; Formula: the formula, starting with "="
-  Decimal number;     // Number
-  DateNum date = 0;   // Date
-  std::string format; // number format of this cell alone; empty: the column's
-};
+namespace detail {
+struct SheetRows;
+}
 
 class Sheet {
 public:
@@ -59,6 +59,9 @@ public:
   static constexpr int max_text = 32767;
 
   explicit Sheet(std::string name);
+  ~Sheet();
+  Sheet(const Sheet&) = delete;
+  Sheet& operator=(const Sheet&) = delete;
 
   const std::string& name() const { return name_; }
 
@@ -68,10 +71,11 @@ public:
   const Column* column(int column) const;
 
   // Each writes one cell, replacing what it held; false (and nothing written) when the cell is
-  // outside the sheet. Text that is not valid UTF-8 is read as code page 1252.
+  // outside the sheet: a row after max_rows is never written. Text that is not valid UTF-8 is
+  // read as code page 1252.
   bool set_text(int row, int column, std::string_view text);
   // `format` overrides the column's number format for this cell.
-  bool set_number(int row, int column, const Decimal& value, std::string format = {});
+  bool set_number(int row, int column, const Decimal& value, std::string_view format = {});
   // A date cell shown as dd-mm-yyyy; date 0 leaves the cell empty. A date before 1900, which
   // spreadsheets cannot hold as a date, becomes the text "dd-mm-yyyy"; a day number after
   // 31-12-9999 names no date and is refused (false).
@@ -84,29 +88,14 @@ public:
   // The cell's background filled with the colour 0xRRGGBB, whatever it holds (also when empty);
   // false outside the sheet.
   bool set_fill(int row, int column, std::uint32_t rgb);
-  bool row_bold(int row) const;
-  // The cell's fill colour, or -1 when it has none.
-  std::int64_t fill(int row, int column) const;
-  // Every filled cell, row by row.
-  const std::map<std::pair<int, int>, std::uint32_t>& fills() const { return fills_; }
-
-  // The cell, or null when nothing was written there.
-  const Cell* cell(int row, int column) const;
-  // Every cell that holds something, row by row, each row from left to right.
-  void for_each_cell(const std::function<void(int row, int column, const Cell&)>& visit) const;
-  // The highest row and column that hold a cell or a column definition (0 when none).
-  int last_row() const;
-  int last_column() const;
 
 private:
-  Cell* slot(int row, int column);
+  friend class Workbook;
 
   std::string name_;
-  std::vector<Column> columns_;             // index column - 1
-  std::vector<bool> defined_;               // which of columns_ were defined
-  std::map<int, std::vector<Cell>> rows_;   // by row; index column - 1
-  std::vector<int> bold_rows_;              // sorted
-  std::map<std::pair<int, int>, std::uint32_t> fills_;  // (row, column) -> 0xRRGGBB
+  std::vector<Column> columns_;  // index column - 1
+  std::vector<bool> defined_;    // which of columns_ were defined
+  std::unique_ptr<detail::SheetRows> rows_;
 };
 
 class Workbook {

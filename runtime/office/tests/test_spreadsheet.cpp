@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,130 @@ TEST_F(SpreadsheetFile, AFailedSaveReportsInDutchAndLeavesNoFileBehind) {
   ASSERT_TRUE(book.save(existing, &error)) << error;
   EXPECT_EQ(read_xlsx(existing).at(0).cell("A1")->value, "x");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// Temporary files this process holds open that are no longer in any folder: the sheet's rows
+// written out go to such a file, which the system drops once it is closed.
+int open_removed_files() {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+    const fs::path target = fs::read_symlink(fd.path(), ec);
+    if (!ec && target.string().ends_with(" (deleted)")) ++n;
+  }
+  return n;
+}
+
+// Far more rows than a sheet keeps in memory, so that most are written out before the end.
+constexpr int streamed_rows = 2000;
+
+// A report's sheet: titles, data rows of a code, an amount and a date, and afterwards a
+// heading beside the titles, a total under the data, a changed amount, a cleared code, bold
+// rows and fills, early and late.
+Workbook streamed_book() {
+  Workbook book;
+  Sheet& sheet = book.add_sheet("Lang");
+  sheet.set_column(1, {.title = "Code", .width = 8, .format = "@"});
+  sheet.set_column(2, {.title = "Bedrag", .width = 12, .format = "#,##0.00", .align = Align::Right});
+  sheet.set_column(3, {.title = "Datum", .width = 10});
+  for (int r = 2; r <= streamed_rows + 1; ++r) {
+    sheet.set_text(r, 1, "A" + std::to_string(r));
+    sheet.set_number(r, 2, Decimal::from_scaled(r * 100 + 25, 2));
+    sheet.set_date(r, 3, make_date(2026, 1, 1) + r);
+    if (r == 3) sheet.set_row_bold(r);  // while it is the current row
+  }
+  const int total = streamed_rows + 2;
+  sheet.set_formula(total, 2, "=SUM(B2:B" + std::to_string(total - 1) + ")");
+  sheet.set_row_bold(total);
+  sheet.set_text(1, 4, "Overzicht");  // row 1 went out long ago
+  sheet.set_row_bold(10);
+  sheet.set_fill(11, 2, 0xFFCC99);
+  sheet.set_fill(12, 4, 0x00FF00);  // a cell that holds nothing
+  sheet.set_number(13, 2, Decimal(7), "0.000");
+  sheet.clear(14, 1);
+  sheet.set_text(streamed_rows, 4, "laat");  // a row still in memory
+  return book;
+}
+
+TEST_F(SpreadsheetFile, ALongSheetIsWrittenOutAsItGrowsAndTakesLaterWritesToEarlierRows) {
+  const int removed_before = open_removed_files();
+  std::optional<Workbook> book = streamed_book();
+  EXPECT_GT(open_removed_files(), removed_before) << "the early rows went to a temporary file";
+
+  const fs::path file = folder_ / "lang.xlsx";
+  std::string error;
+  ASSERT_TRUE(book->save(file, &error)) << error;
+  // Rows written after a save follow the ones before it, and the next save has them all.
+  Sheet& sheet = book->sheet(0);
+  for (int r = streamed_rows + 3; r <= streamed_rows + 600; ++r) sheet.set_text(r, 1, "na");
+  sheet.set_text(5, 4, "later");
+  ASSERT_TRUE(book->save(file, &error)) << error;
+
+  const XlsxSheet s = read_xlsx(file).at(0);
+  EXPECT_EQ(s.name, "Lang");
+  struct Expected {
+    std::string ref, type, value, number_format;
+    bool bold;
+    std::string fill;
+  };
+  const std::string last = std::to_string(streamed_rows + 1), total = std::to_string(streamed_rows + 2);
+  const Expected cells[] = {
+      {"A1", "s", "Code", "General", true, ""},
+      {"B1", "s", "Bedrag", "General", true, ""},
+      {"D1", "s", "Overzicht", "General", false, ""},
+      {"A2", "s", "A2", "@", false, ""},
+      {"B2", "n", "2.25", "#,##0.00", false, ""},
+      {"C2", "n", std::to_string(date_serial(make_date(2026, 1, 3))), "dd-mm-yyyy", false, ""},
+      {"A3", "s", "A3", "@", true, ""},
+      {"B10", "n", "10.25", "#,##0.00", true, ""},
+      {"B11", "n", "11.25", "#,##0.00", false, "FFFFCC99"},
+      {"D12", "n", "", "General", false, "FF00FF00"},
+      {"B13", "n", "7", "0.000", false, ""},
+      {"B14", "n", "14.25", "#,##0.00", false, ""},
+      {"D5", "s", "later", "General", false, ""},
+      {"D" + std::to_string(streamed_rows), "s", "laat", "General", false, ""},
+      {"A" + last, "s", "A" + last, "@", false, ""},
+      {"B" + total, "n", "0", "#,##0.00", true, ""},
+      {"A" + std::to_string(streamed_rows + 600), "s", "na", "@", false, ""},
+  };
+  for (const Expected& e : cells) {
+    SCOPED_TRACE(e.ref);
+    const auto* c = s.cell(e.ref);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->type, e.type);
+    if (e.type == "n" && !e.value.empty()) EXPECT_DOUBLE_EQ(std::stod(c->value), std::stod(e.value));
+    else EXPECT_EQ(c->value, e.value);
+    EXPECT_EQ(c->number_format, e.number_format);
+    EXPECT_EQ(c->bold, e.bold);
+    EXPECT_EQ(c->fill, e.fill);
+  }
+  EXPECT_EQ(s.cell("B" + total)->formula, "SUM(B2:B" + last + ")");
+  EXPECT_EQ(s.cell("A14"), nullptr);
+  EXPECT_EQ(s.cell("A" + total), nullptr);
+  // Titles, three cells a data row, the heading, the total, the filled empty cell, three cells
+  // in column D, the rows added after the first save; less the cleared code.
+  EXPECT_EQ(s.cells.size(), 3u + 3u * streamed_rows + 1 + 1 + 1 + 2 + 598 - 1);
+
+  book.reset();
+  EXPECT_EQ(open_removed_files(), removed_before) << "its temporary file went with the workbook";
+}
+
+TEST_F(SpreadsheetFile, ASaveThatFailsLeavesWhatWasThereAndNoPartOfTheNewFile) {
+  Workbook book = streamed_book();
+  // The name is taken by a folder that holds a file: the finished file cannot replace it.
+  const fs::path taken = folder_ / "bezet.xlsx";
+  fs::create_directory(taken);
+  std::ofstream(taken / "oud") << "oud";
+  std::string error;
+  EXPECT_FALSE(book.save(taken, &error));
+  EXPECT_NE(error.find("Het bestand " + taken.string() + " kon niet worden geschreven"), std::string::npos) << error;
+  EXPECT_TRUE(fs::exists(taken / "oud"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << "no part file left";
+
+  // The rows it wrote out are still there for a save that can go through.
+  ASSERT_TRUE(book.save(folder_ / "goed.xlsx", &error)) << error;
+  EXPECT_EQ(read_xlsx(folder_ / "goed.xlsx").at(0).cell("A" + std::to_string(streamed_rows + 1))->value,
+            "A" + std::to_string(streamed_rows + 1));
 }
 
 TEST(SpreadsheetNotation, DutchNumberFormatsAndFormulasBecomeTheFilesNotation) {
