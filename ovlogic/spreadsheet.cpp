@@ -33,7 +33,12 @@ constexpr int max_number_digits = 15;
 struct OpenWorkbook {
   office::Workbook book;
   office::Sheet* sheet = nullptr;
+  // A row was written after the last one a sheet holds: what was written is dropped, nothing
+  // more is taken, and finishing tells the user instead of saving a sheet that lacks rows.
+  bool too_long = false;
 };
+
+std::atomic<int> sheet_row_limit{office::Sheet::max_rows};
 
 // The workbooks of this thread's reports, by the number the caller gave.
 std::map<std::int32_t, OpenWorkbook>& open_workbooks() {
@@ -45,6 +50,31 @@ office::Sheet* sheet_of(std::int32_t ole) {
   auto& books = open_workbooks();
   auto it = books.find(ole);
   return it == books.end() ? nullptr : it->second.sheet;
+}
+
+// The sheet to write row `row` into; null without one, or when the row lies past the sheet's
+// last, which drops the sheet as too long.
+office::Sheet* sheet_for_row(std::int32_t ole, std::int32_t row) {
+  auto& books = open_workbooks();
+  auto it = books.find(ole);
+  if (it == books.end()) return nullptr;
+  OpenWorkbook& open = it->second;
+  if (open.sheet && row > sheet_row_limit.load()) {
+    open.too_long = true;
+    open.book = office::Workbook();  // its temporary file goes with it
+    open.sheet = nullptr;
+  }
+  return open.sheet;
+}
+
+// 1048576 -> "1.048.576".
+std::string with_thousands(int n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out;
 }
 
 void tell(std::string text) {
@@ -83,6 +113,11 @@ std::string new_workbook_file() {
 }
 
 void finish(OpenWorkbook& open) {
+  if (open.too_long) {
+    tell("Het werkblad kan niet meer dan " + with_thousands(sheet_row_limit.load()) +
+         " rijen bevatten; er is geen bestand gemaakt.");
+    return;
+  }
   const std::string path = new_workbook_file();
   if (path.empty()) {
     tell("Het werkblad kon niet worden opgeslagen: er is geen tijdelijk bestand te maken in " +
@@ -184,6 +219,14 @@ office::Align alignment(std::string_view letter) {
 
 }  // namespace
 
+bool sheet_too_long(std::int32_t ole) {
+  const auto& books = open_workbooks();
+  auto it = books.find(ole);
+  return it != books.end() && it->second.too_long;
+}
+
+int set_sheet_row_limit(int rows) { return sheet_row_limit.exchange(rows); }
+
 }  // namespace ovlogic
 
 namespace Ovlogic {
@@ -224,7 +267,7 @@ void EXCELKOLOM(std::int32_t ole, std::int32_t column, std::string_view title, s
 void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, std::string_view value,
               std::string_view format) {
   using namespace ovlogic;
-  rt::office::Sheet* sheet = sheet_of(ole);
+  rt::office::Sheet* sheet = sheet_for_row(ole, row);
   if (!sheet) return;
   const std::string code = upper_ascii(trim(format));
   const std::string_view text = rt::rtrim(value);
@@ -268,7 +311,7 @@ void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, std::stri
 }
 
 void EXCELCEL(std::int32_t ole, std::int32_t row, std::int32_t column, const Formula& formula) {
-  rt::office::Sheet* sheet = ovlogic::sheet_of(ole);
+  rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row);
   if (!sheet) return;
   sheet->set_formula(row, column, rt::office::dutch_formula(ovlogic::trim(formula.text())));
 }
@@ -287,11 +330,11 @@ std::int64_t classic_palette_colour(std::int32_t palette) {
 }
 
 void EXCELRIJVET(std::int32_t ole, std::int32_t row) {
-  if (rt::office::Sheet* sheet = ovlogic::sheet_of(ole)) sheet->set_row_bold(row);
+  if (rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row)) sheet->set_row_bold(row);
 }
 
 void EXCELCELKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t palette) {
-  rt::office::Sheet* sheet = ovlogic::sheet_of(ole);
+  rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row);
   const std::int64_t rgb = classic_palette_colour(palette);
   if (sheet && rgb >= 0) sheet->set_fill(row, column, static_cast<std::uint32_t>(rgb));
 }

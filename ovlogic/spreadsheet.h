@@ -21,6 +21,10 @@
 // notation ("=SOM(H2:H9)", ";" between arguments), which becomes the file's own notation.
 //
 // Failures to save or to open the sheet are told to the user once, here; the caller carries on.
+// So is a sheet that grows past the last row a spreadsheet holds (a write to row 1,048,577):
+// from that write on nothing more is taken, and finishing shows "Het werkblad kan niet meer dan
+// 1.048.576 rijen bevatten; er is geen bestand gemaakt." instead of saving a sheet that lacks
+// rows.
 
 #include <cstdint>
 #include <string>
@@ -82,3 +86,15 @@ void EXCELCELKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std:
 std::int64_t classic_palette_colour(std::int32_t palette);
 
 }  // namespace Ovlogic
+
+namespace ovlogic {
+
+// True when the sheet of `ole` met the row limit above: a caller that writes row after row
+// stops there.
+bool sheet_too_long(std::int32_t ole);
+
+// For tests: the rows a sheet holds (Sheet::max_rows), so that the limit can be met without
+// writing a million rows. Returns the limit it replaces.
+int set_sheet_row_limit(int rows);
+
+}  // namespace ovlogic

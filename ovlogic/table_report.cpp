@@ -149,6 +149,8 @@ public:
       job_->row();
     } else {
       write_row();
+      // A sheet past its last row is told once and not saved: reading on would be for nothing.
+      if (ovlogic::sheet_too_long(ole_)) return Next::Close;
     }
     return Next::Default;
   }

@@ -4,7 +4,9 @@
 // the output "E", written into a spreadsheet that opens when the run ends. A progress window
 // runs it ("Afdrukken landen", "Exporteren landen"); its "Annuleren" stops the reading, and
 // what was written into the sheet so far stays and is opened all the same. The sheet starts
-// with the first row: a run without rows starts and opens none.
+// with the first row: a run without rows starts and opens none. A run with more rows than a
+// sheet holds stops at the first row too many, as a cancel does, with the message of the sheet
+// (EXCELCEL), and opens nothing.
 //
 //   void ReportLand(std::string_view output) {
 //     ovlogic::run_report(ovcodes::land_report(), output, Ovcodes::settings());

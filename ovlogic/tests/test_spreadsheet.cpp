@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,12 +9,18 @@
 #include <vector>
 
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovlogic/table_access.h"
+#include "ovlogic/table_report.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
 #include "ovlogic/work_files.h"
 #include "runtime/core/date.h"
+#include "runtime/data/relation_manager.h"
 #include "runtime/office/desktop_open.h"
+#include "runtime/office/spreadsheet.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/print_options.h"
 #include "tests/xlsx_reader.h"
 
 namespace ovlogic::testing {
@@ -66,9 +73,20 @@ protected:
     return sheets.empty() ? XlsxSheet{} : sheets[0];
   }
 
+  // The .xlsx files in the temporary folder.
+  static int sheets_in_temp_folder() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(GETTEMPFOLDER(), ec)) n += entry.path().extension() == ".xlsx";
+    return n;
+  }
+
   std::shared_ptr<RecordingOpener> opener_;
   std::shared_ptr<rt::office::DocumentOpener> previous_;
 };
+
+const std::string too_long_message =
+    "Werkblad: Het werkblad kan niet meer dan 1.048.576 rijen bevatten; er is geen bestand gemaakt.";
 
 TEST_F(Spreadsheet, AReportsSheetHoldsTitlesInRowOneAndItsRowsBelowAndOpensAsATemporaryFile) {
   constexpr std::int32_t ole = 5;
@@ -274,6 +292,70 @@ TEST_F(Spreadsheet, ASheetThatCannotBeOpenedIsKeptAndTheUserToldWhere) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Werkblad: Het werkblad is opgeslagen als " + opened[0].string() +
                              ", maar kon niet worden geopend.|Open het bestand zelf.");
+}
+
+TEST_F(Spreadsheet, ASheetPastItsLastRowIsToldOnceAndNeitherSavedNorOpened) {
+  constexpr std::int32_t last = rt::office::Sheet::max_rows;
+  // Each kind of write past the last row; after it nothing more is taken.
+  const std::function<void(std::int32_t)> too_far[] = {
+      [](std::int32_t ole) { EXCELCEL(ole, last + 1, 1, "te ver"); },
+      [](std::int32_t ole) { EXCELCEL(ole, last + 1, 2, Formula("=SOM(B2:B3)")); },
+      [](std::int32_t ole) { EXCELRIJVET(ole, last + 1); },
+      [](std::int32_t ole) { EXCELCELKLEUR(ole, last + 1, 1, 6); },
+  };
+  for (std::size_t i = 0; i < std::size(too_far); ++i) {
+    SCOPED_TRACE(i);
+    EXCELWERKBLAD(7, 1, 1);
+    EXCELKOLOM(7, 1, "Code", 6, "@");
+    EXCELCEL(7, 2, 1, "001");
+    too_far[i](7);
+    for (std::int32_t row = 3; row < 6; ++row) EXCELCEL(7, row, 1, "daarna");
+    EXPECT_TRUE(sheet_too_long(7));
+    EXCELWERKBLAD(7, 255);
+    EXPECT_EQ(shown(), std::vector<std::string>(i + 1, too_long_message)) << "once a sheet";
+    EXPECT_FALSE(sheet_too_long(7)) << "finished";
+  }
+  EXPECT_TRUE(opener_->opened().empty());
+  EXPECT_EQ(sheets_in_temp_folder(), 0);
+  EXPECT_EQ(count(userstmp_file()), 0);
+
+  // The last row itself is a row like any other.
+  EXCELWERKBLAD(7, 1, 1);
+  EXCELCEL(7, last, 1, "laatste");
+  EXCELWERKBLAD(7, 255);
+  EXPECT_EQ(opened_sheet().cell("A" + std::to_string(last))->value, "laatste");
+  EXPECT_EQ(shown().size(), 4u) << "no message more";
+}
+
+TEST_F(Spreadsheet, AReportWithMoreRowsThanTheSheetHoldsStopsThereWithTheMessageAndOpensNothing) {
+  for (int i = 1; i <= 10; ++i) {
+    rt::FileManager& file = userstmp_file();
+    const rt::OpenGuard use(file, ovlogic::use_reported);
+    ASSERT_TRUE(use);
+    UST.clear();
+    UST.USERID = 1;
+    UST.BESTAND = "blad" + std::to_string(i) + ".xlsx";
+    ASSERT_EQ(file.try_insert(), rt::data::Status::Ok);
+  }
+  // A sheet of five rows: the titles and four records.
+  const int previous_limit = set_sheet_row_limit(5);
+  rt::RelationManager relate(userstmp_file());
+  int rows_read = 0;
+  TableReport d{.procedure = "ReportTijdelijk", .access = &userstmp_file(), .relate = &relate,
+                .plural = "tijdelijke bestanden", .title = "Tijdelijke bestanden", .order = &UST.UserKey};
+  d.columns.push_back({.title = "Bestand", .value = rt::ui::bind(UST.BESTAND), .width = 3000});
+  d.sheet.push_back({.title = "Bestand", .width = 30, .value = [] { return UST.BESTAND.str(); }});
+  d.on_row = [&rows_read] { ++rows_read; };
+  run_report(d, rt::ui::output_sheet, nullptr);
+  set_sheet_row_limit(previous_limit);
+
+  EXPECT_EQ(rows_read, 5) << "the run stops at the first row too many";
+  EXPECT_EQ(GLOBALRESPONSE, 2);
+  EXPECT_EQ(shown(), std::vector<std::string>{"Werkblad: Het werkblad kan niet meer dan 5 rijen bevatten; er is geen "
+                                              "bestand gemaakt."});
+  EXPECT_TRUE(opener_->opened().empty());
+  EXPECT_EQ(sheets_in_temp_folder(), 0);
+  EXPECT_EQ(count(userstmp_file()), 10);
 }
 
 }  // namespace
