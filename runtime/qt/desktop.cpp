@@ -103,7 +103,6 @@ public:
   std::function<void()> content_changed;
 
   explicit ScrollHost(QWidget* content) {
-    content->installEventFilter(this);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);  // no stop of its own between the window's controls
     setWidgetResizable(true);
@@ -124,7 +123,7 @@ public:
 
 protected:
   // A layout change of the controls stays inside the scroll area, which only moves its bars:
-  // the window hears of it here.
+  // the window hears of it here (the area watches its controls' widget from setWidget on).
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched == widget() && e->type() == QEvent::LayoutRequest && !pending_) {
       pending_ = true;
