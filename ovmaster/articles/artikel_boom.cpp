@@ -136,6 +136,9 @@ void add_artikel_boom(rt::ui::FormDecl& form, const std::shared_ptr<ArtikelFormS
   tree.width = 200;
   tree.icons = {"~Icons\\check_box.ico", "~Icons\\check_box_off.ico"};
   tree.rows_shown = 8;
+  tree.expand_tip = "Alles uitvouwen";
+  tree.collapse_tip = "Alles inklappen";
+  tree.popup = true;
   tree.children = [b](const rt::ui::TreeList::Node* parent) {
     if (b->broken) return std::vector<rt::ui::TreeList::Node>{};
     try {
@@ -173,12 +176,9 @@ void add_artikel_boom(rt::ui::FormDecl& form, const std::shared_ptr<ArtikelFormS
     if (old) old(w);
     b->window = &w;
     const bool view = b->form && b->form->request == rt::ui::Request::View;
-    for (const auto& [suffix, tip] : {std::pair{"Plus", "Alles uitvouwen"}, std::pair{"Min", "Alles inklappen"}}) {
-      const rt::ui::ControlId id = w.find(std::string(tree_name) + suffix);
-      if (id == 0) continue;
-      w.change(id).tooltip = tip;
-      if (view) w.disable(id);
-    }
+    if (view)
+      for (const char* suffix : {"Plus", "Min"})
+        if (const rt::ui::ControlId id = w.find(std::string(tree_name) + suffix)) w.disable(id);
     // A read that failed before the window was there takes the tab now.
     if (b->broken)
       if (const rt::ui::ControlId tab = w.find(b->web_tab)) w.disable(tab);

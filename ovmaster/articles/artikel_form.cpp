@@ -157,16 +157,22 @@ rt::ui::FormDecl artikel_form() {
                             .button_tip = "Selecteer een leverancier (F8)"},
                            "@n_8b"));
 
-  rt::ui::FormField expired = check("Artikel is vervallen", ART.VERVALLEN, "Artikel is niet meer leverbaar");
+  // The switches stand at the column's edge, above the sizes: lined up with the entries below
+  // them, the column would not fit a 1024-pixel screen beside the first one.
+  const auto flush = [](rt::ui::FormField f) {
+    f.flush = true;
+    return f;
+  };
+  rt::ui::FormField expired = flush(check("Artikel is vervallen", ART.VERVALLEN, "Artikel is niet meer leverbaar"));
   expired.new_column = true;
   general.push_back(std::move(expired));
-  general.push_back(check("Artikel vermelden op prijslijst", ART.PRIJSLIJST));
-  general.push_back(check("Artikel vermelden op website", ART.WEB));
-  general.push_back(check("Artikel beschikbaar in het kwarnotel", ART.ONLINE));
-  general.push_back(check("Artikel opnemen in voorraadadministratie", ART.VOORRAAD));
-  general.push_back(check("Artikel is een samengesteld product", ART.SAMENGESTELDPRODUCT));
-  general.push_back(check("Uitvoer samengesteld product verdichten", ART.SAMENGESTELDVERDICHTEN));
-  general.push_back(check("Niet automatisch aan favorieten toevoegen", ART.GEENAUTOFAVORIET));
+  general.push_back(flush(check("Artikel vermelden op prijslijst", ART.PRIJSLIJST)));
+  general.push_back(flush(check("Artikel vermelden op website", ART.WEB)));
+  general.push_back(flush(check("Artikel beschikbaar in het kwarnotel", ART.ONLINE)));
+  general.push_back(flush(check("Artikel opnemen in voorraadadministratie", ART.VOORRAAD)));
+  general.push_back(flush(check("Artikel is een samengesteld product", ART.SAMENGESTELDPRODUCT)));
+  general.push_back(flush(check("Uitvoer samengesteld product verdichten", ART.SAMENGESTELDVERDICHTEN)));
+  general.push_back(flush(check("Niet automatisch aan favorieten toevoegen", ART.GEENAUTOFAVORIET)));
   rt::ui::FormField informative = entry("V.V.P. (informatief):", ART.MAGAZIJNPRIJS, 10, "@n-12.2b");
   informative.name = "?VVP";
   general.push_back(std::move(informative));

@@ -160,6 +160,35 @@ TEST_P(ArtikelBoomTest, AClickFilesTheArticleAtOnceAndACancelKeepsIt) {
   EXPECT_EQ(memberships("A1"), (std::vector<int>{3})) << "\"Annuleren\" undoes no click";
 }
 
+// The tree's popup, by the right mouse button or the menu key, does what "+" and "-" do; in a
+// view, where those are off, its items are greyed.
+TEST_P(ArtikelBoomTest, ThePopupOfTheTreeExpandsAndCollapsesAllOfIt) {
+  world();
+  auto run = form("A1", Request::Change);
+  Screen f = run.screen();
+  EXPECT_EQ(f.tooltip("?PRODUCTCATEGORIEPlus"), "Alles uitvouwen");
+  EXPECT_EQ(f.tooltip("?PRODUCTCATEGORIEMin"), "Alles inklappen");
+  f.context_menu(tree, 1);
+  Screen menu = run.screen();
+  ASSERT_EQ(menu.kind(), rt::ui::WindowKind::Popup);
+  EXPECT_EQ(menu.items(), (std::vector<std::string>{"Alles uitvouwen", "Alles inklappen"}));
+  menu.choose_item("Alles uitvouwen");
+  EXPECT_EQ(shown(f), (std::vector<std::string>{"Meststoffen 1 0", "Kunstmest 2 1", "Korrels 2 2", "Diervoeders 2 0"}));
+  f.key(tree, rt::ui::plain(rt::ui::KeyCode::ContextMenu));
+  run.screen().choose_item("Alles inklappen");
+  EXPECT_EQ(shown(f), (std::vector<std::string>{"Meststoffen 1 0", "Diervoeders 2 0"}));
+  EXPECT_EQ(memberships("A1"), (std::vector<int>{1})) << "the menu ticks nothing";
+  cancel(f, run);
+
+  auto view = form("A1", Request::View);
+  Screen v = view.screen();
+  v.context_menu(tree);
+  EXPECT_THROW(view.screen().choose_item("Alles uitvouwen"), rt::ui::testing::DriverError);
+  view.screen().close();
+  EXPECT_EQ(shown(v).size(), 2u);
+  cancel(v, view);
+}
+
 TEST_P(ArtikelBoomTest, NoWriteForANewArticleAChangedCodeOrAView) {
   world();
   struct Case {

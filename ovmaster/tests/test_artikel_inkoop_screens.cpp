@@ -1,5 +1,10 @@
 // The purchase price form and the duplication window as the Qt front end draws them, on Qt's
 // offscreen platform. The screenshots are kept beside the test program.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +22,7 @@
 #include "ovmaster/articles/artikel_dupliceren.h"
 #include "ovmaster/articles/artikel_prijsinkoop.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
+#include "runtime/qt/desktop.h"
 
 namespace ovmaster::testing {
 namespace {
@@ -89,6 +95,11 @@ TEST_F(ArtikelInkoopScreens, ThePurchasePriceFormWithDiscountBreaks) {
   w.type("?PRI:BESTELAANTAL", "40");
   settle();
   EXPECT_TRUE(app_->save_screenshot(w.ref().id(), "ovmaster_artikel_prijsinkoop.png"));
+  QMdiSubWindow* view = nullptr;
+  for (QMdiSubWindow* v : app_->desktop().area()->subWindowList())
+    if (v->windowTitle() == "Inkoopprijs toevoegen") view = v;
+  ASSERT_NE(view, nullptr);
+  const int without = view->height();
   w.choose("?PRI:STAFFELS", "Kortingen");
   w.type("?PRI:STAFFEL2", "50");
   w.type("?PRI:KORTING2", "3");
@@ -96,6 +107,12 @@ TEST_F(ArtikelInkoopScreens, ThePurchasePriceFormWithDiscountBreaks) {
   w.type("?PRI:KORTING3", "6");
   settle();
   EXPECT_TRUE(app_->save_screenshot(w.ref().id(), "ovmaster_artikel_prijsinkoop_staffels.png"));
+  // The break rows make the window grow; nothing scrolls.
+  EXPECT_GT(view->height(), without);
+  auto* scroll = view->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
   w.press("?Annuleren");
   if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(rt::MessageAnswer::Yes);
   run.result();

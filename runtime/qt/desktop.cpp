@@ -99,6 +99,9 @@ protected:
 // a scroll area asks by default.
 class ScrollHost final : public QScrollArea {
 public:
+  // Told, once per turn of the event loop, that the controls were laid out anew.
+  std::function<void()> content_changed;
+
   explicit ScrollHost(QWidget* content) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);  // no stop of its own between the window's controls
@@ -117,6 +120,23 @@ public:
     const QWidget* w = widget();
     return w ? w->sizeHint().expandedTo(w->minimumSizeHint()) : QScrollArea::sizeHint();
   }
+
+protected:
+  // A layout change of the controls stays inside the scroll area, which only moves its bars:
+  // the window hears of it here (the area watches its controls' widget from setWidget on).
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == widget() && e->type() == QEvent::LayoutRequest && !pending_) {
+      pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        if (content_changed) content_changed();
+      });
+    }
+    return QScrollArea::eventFilter(watched, e);
+  }
+
+private:
+  bool pending_ = false;
 };
 
 // One window model as an MDI sub window.
@@ -126,6 +146,7 @@ public:
       : content_(new QWidget), mirror_(std::move(ref), content_, nullptr, area), scroll_(new ScrollHost(content_)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWidget(scroll_);
+    scroll_->content_changed = [this] { controls_changed(); };
   }
 
   detail::Mirror& mirror() { return mirror_; }
@@ -189,8 +210,30 @@ public:
          std::clamp(g.y(), 0, std::max(0, room.height() - g.height())));
   }
 
+  // Controls shown or hidden at run time (the rows of a mode switched on): the window grows
+  // by what they need, or gives it back when they go, and keeps what the user added to or
+  // took from its size; only beyond the frame's area do they scroll.
+  void controls_changed() {
+    const QSize need = scroll_->sizeHint();
+    const QSize before = need_;
+    need_ = need;
+    if (!shown_ || closing_ || isMaximized() || isMinimized()) return;
+    // As the window stands now: a larger minimum grows it by itself, and the title bar and
+    // border are what it has around its controls, not what a size hint guesses.
+    const QSize was = size(), frame = was - scroll_->size();
+    keep_minimum();
+    keep_fixed_size();
+    if (!resizable_.value_or(false) || !before.isValid() || before == need) return;
+    QSize want = was + fit(need + frame) - fit(before + frame);
+    want = want.expandedTo(minimumSize());
+    if (const QSize room = this->room(); !room.isEmpty()) want = want.boundedTo(room);
+    if (want != size()) resize(want);
+    keep_inside_area();
+  }
+
   // After the first show: a window the user left maximised comes back so.
   void shown() {
+    need_ = scroll_->sizeHint();
     shown_ = true;
     keep_minimum();
     keep_inside_area();
@@ -317,6 +360,7 @@ private:
   ScrollHost* scroll_;
   std::optional<bool> resizable_;
   WindowPlacement initial_, reported_;
+  QSize need_;  // what the controls needed when last heard of
   QRect normal_;
   bool shown_ = false;
   bool closing_ = false;

@@ -1,5 +1,6 @@
 #include "runtime/ui/tree_list.h"
 #include "runtime/core/fault.h"
+#include "runtime/ui/popup.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -181,6 +182,24 @@ void TreeList::reset(bool force) {
   if (force) rebuild();
 }
 
+void TreeList::set_menu(std::vector<MenuItem> items) {
+  menu_ = std::move(items);
+  if (!menu_.empty()) window_.add_key(plain(KeyCode::ContextMenu));
+}
+
+void TreeList::open_menu() {
+  std::vector<const MenuItem*> shown;
+  std::vector<PopupItem> items;
+  for (const MenuItem& m : menu_) {
+    if (window_.control(m.button).hidden) continue;
+    shown.push_back(&m);
+    items.push_back({m.text, window_.usable(m.button)});
+  }
+  if (items.empty()) return;
+  const int chosen = popup(items);
+  if (chosen > 0) window_.post(Event{.kind = EventKind::Accepted, .control = shown[static_cast<std::size_t>(chosen - 1)]->button});
+}
+
 Next TreeList::take_event(const Event& e) {
   // The window comes back: what others changed meanwhile shows, opened as it was left.
   if (e.kind == EventKind::GainFocus && e.control == 0 && started_) {
@@ -200,7 +219,15 @@ Next TreeList::take_event(const Event& e) {
     }
     case EventKind::Expand: expand(e.row); return Next::Handled;
     case EventKind::Collapse: collapse(e.row); return Next::Handled;
+    case EventKind::ContextMenu:
+      if (menu_.empty()) return Next::Default;
+      open_menu();
+      return Next::Handled;
     case EventKind::Key:
+      if (e.key == plain(KeyCode::ContextMenu) && !menu_.empty()) {
+        open_menu();
+        return Next::Handled;
+      }
       if (e.key == ctrl(KeyCode::Right)) {
         expand(selected_);
         return Next::Handled;

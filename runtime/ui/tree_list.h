@@ -60,6 +60,13 @@ public:
   // A node accepted: clicked, or Enter on it (the row, selected by then). None: the tree
   // leaves the event to the window, as before.
   void set_accepted(std::function<void(int row)> accepted) { accepted_ = std::move(accepted); }
+  // The tree's popup menu (the right mouse button, the menu key): each item presses its
+  // button, greyed while the button is disabled and left out while it is hidden. None: no menu.
+  struct MenuItem {
+    std::string text;
+    ControlId button = 0;
+  };
+  void set_menu(std::vector<MenuItem> items);
 
   void reset(bool force) override;
   Next take_event(const Event& e) override;
@@ -75,6 +82,7 @@ private:
   int forward(int row);
   int backward(int row);
   void show();
+  void open_menu();
 
   WindowManager& manager_;
   Window& window_;
@@ -86,6 +94,7 @@ private:
   bool started_ = false;
   bool top_open_ = false;
   std::function<void(int row)> accepted_;
+  std::vector<MenuItem> menu_;
 };
 
 }  // namespace rt::ui

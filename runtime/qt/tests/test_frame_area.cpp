@@ -84,6 +84,79 @@ TEST_F(FrameAreaTest, AWindowTallerThanTheAreaFitsInItAndItsOkCanBeScrolledToAnd
   }
 }
 
+// A form whose ten rows of breaks appear while its box is ticked, as a mode's rows do.
+class BreaksForm final : public ui::WindowManager {
+public:
+  BreaksForm(ui::Window& w, const std::string& breaks) : WindowManager(w, "Staffels"), breaks_(breaks) {}
+
+  ui::Next take_accepted(const ui::Event& e) override {
+    const ui::Next next = WindowManager::take_accepted(e);
+    if (e.control == window().id_of("?Staffels"))
+      for (int i = 1; i <= 10; ++i) window().hide(window().id_of("?Staffel" + std::to_string(i)), breaks_ != "1");
+    return next;
+  }
+
+private:
+  const std::string& breaks_;
+};
+
+Response FormWithBreaks(bool resizable) {
+  std::vector<std::string> values(10);
+  std::string breaks = "0";
+  ui::WindowSpec spec{.caption = "Staffels", .resizable = resizable};
+  spec.controls.push_back(ui::check("?Staffels", "Staffels", ui::bind(breaks)));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    spec.controls.push_back(
+        ui::row({ui::prompt("Staffel " + n + ":"), ui::entry("?Staffel" + n, ui::bind(values[i]), "@s10")}).hidden());
+    spec.controls.back().control.name = "?Staffel" + n;
+  }
+  spec.controls.push_back(ui::row({ui::button("?OK", "OK"), ui::button("?Annuleren", "Annuleren")}));
+  ui::Window w(std::move(spec));
+  BreaksForm m(w, breaks);
+  m.set_ok_control(w.id_of("?OK"));
+  m.set_cancel_control(w.id_of("?Annuleren"));
+  return m.run();
+}
+
+// Rows that appear at run time make the window grow to show them, and it gives the room back
+// when they go; only where the frame's area ends do they scroll.
+TEST_F(FrameAreaTest, AWindowGrowsToTheRowsThatAppearAndScrollsOnlyBeyondTheArea) {
+  QMainWindow* main = desktop().main_window();
+  for (bool resizable : {false, true}) {
+    SCOPED_TRACE(resizable ? "resizable" : "fixed size");
+    main->resize(900, 700);
+    settle();
+    auto run = driver_->start("Staffels", [resizable] { return FormWithBreaks(resizable); });
+    settle();
+    QMdiSubWindow* view = sub_window(desktop(), "Staffels");
+    ASSERT_NE(view, nullptr);
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const int closed = view->height();
+
+    run.screen().check("?Staffels", true);
+    settle();
+    EXPECT_GT(view->height(), closed + 150) << "ten rows more";
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "all of them show";
+    EXPECT_TRUE(desktop().area()->viewport()->rect().contains(view->geometry()));
+
+    run.screen().check("?Staffels", false);
+    settle();
+    EXPECT_EQ(view->height(), closed) << "the room goes back";
+
+    // A frame too low for them: the window takes the area's height and scrolls.
+    main->resize(900, closed + 100);
+    settle();
+    run.screen().check("?Staffels", true);
+    settle();
+    EXPECT_TRUE(desktop().area()->viewport()->rect().contains(view->geometry()));
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    run.screen().press("?Annuleren");
+    run.result();
+  }
+}
+
 // A window whose controls fit keeps the size they need: no scroll bar, as before.
 TEST_F(FrameAreaTest, AWindowThatFitsShowsAllItsControlsWithoutScrolling) {
   desktop().main_window()->resize(900, 600);

@@ -399,7 +399,10 @@ ControlSpec tree_control(const FormTree& t) {
   // A tree's cells come from its nodes, not from a binding.
   ControlSpec tree = list(t.name, {column(t.header, std::shared_ptr<Binding>(), t.width)}, t.rows_shown);
   if (!t.icons.empty()) tree.icons(t.icons);
-  return group({}, {std::move(tree), row({button(t.name + "Plus", "+"), button(t.name + "Min", "-")})});
+  ControlSpec plus = button(t.name + "Plus", "+"), min = button(t.name + "Min", "-");
+  if (!t.expand_tip.empty()) plus.tip(t.expand_tip);
+  if (!t.collapse_tip.empty()) min.tip(t.collapse_tip);
+  return group({}, {std::move(tree), row({std::move(plus), std::move(min)})});
 }
 
 ControlSpec form_button(const FormButton& b) {
@@ -450,6 +453,8 @@ std::vector<ControlSpec> tab_controls(const FormTab& t, FormLocals& locals) {
     if (f.new_column && !columns.back().empty()) columns.emplace_back();
     if (!f.heading.empty()) columns.back().push_back(prompt(f.heading));
     ControlSpec c = field_control(f, locals);
+    // In a row of its own the front end puts the box where the row starts, not past the prompts.
+    if (f.flush && f.kind == FormField::Kind::Check && !f.same_line) c = row({std::move(c)});
     if (!f.after.empty()) {
       // On the field's own line, so that the prompts of the tab stay in one column.
       if (c.control.kind == ControlKind::Row) c.children.push_back(string({}, f.after));
@@ -807,6 +812,11 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       TreeList& tree = *wiring.trees.emplace_back(std::make_unique<TreeList>(f, w.id_of(tr.name), tr.children));
       f.add_button(w.id_of(tr.name + "Plus"), [&tree] { tree.expand_all(); });
       f.add_button(w.id_of(tr.name + "Min"), [&tree] { tree.collapse_all(); });
+      if (tr.popup) {
+        if (tr.expand_tip.empty() || tr.collapse_tip.empty())
+          rt::fault(d.procedure + ": tree " + tr.name + " has a popup without the texts of its items");
+        tree.set_menu({{tr.expand_tip, w.id_of(tr.name + "Plus")}, {tr.collapse_tip, w.id_of(tr.name + "Min")}});
+      }
       if (tr.on_select)
         f.add_selection_hook(w.id_of(tr.name), [&tree, &tr] { tr.on_select(tree.selected_node()); });
       if (tr.top_open) tree.keep_top_open(true);

@@ -135,6 +135,10 @@ struct FormField {
   // grid of values on lines one above the other (a price per break level) lines up whatever
   // the kind of each cell. False: as wide as their picture or their choices.
   bool entry_width = false;
+  // Check boxes on a line of their own: at the column's left edge, under the prompts, instead
+  // of lined up with the fields (a block of switches above a column's entries, which would
+  // otherwise make the column as wide as the prompts and the longest switch together).
+  bool flush = false;
 };
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers
@@ -224,6 +228,11 @@ struct FormTree {
   // A node clicked, or Enter on it: what the tree does with it (a tick written); the
   // selection alone, by the arrow keys, does nothing then. Empty: nothing.
   std::function<void(const TreeList::Node*)> on_accept;
+  // The tooltips of "+" and "-" (empty: none).
+  std::string expand_tip, collapse_tip;
+  // A popup menu on the tree (the right mouse button, the menu key) whose two items, named by
+  // those tooltips, press "+" and "-"; an item is greyed while its button is disabled.
+  bool popup = false;
 };
 
 // A list on a tab of rows that are no records of a table (the files of a folder), below the
