@@ -91,12 +91,14 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
   for (const ReportColumn& c : d.columns) {
     const Rect cell{x + inset, 0, c.width - 2 * inset, 0};
     header.push_back(text(c.title, {cell.x, 660 + drop, cell.width, 0}).bold().aligned(align_of(c.align)));
-    // A printed check box is the box glyph, ticked or empty, as a form shows the flag.
-    const std::shared_ptr<rt::ui::Binding> shown =
-        c.ticked ? rt::ui::bind([ticked = c.ticked] { return std::string(ticked() ? "\u2611" : "\u2610"); }, nullptr)
-                 : c.value;
-    detail.push_back(value(shown, c.picture, cell).aligned(align_of(c.align)));
-    if (c.wrap) detail.back().wrapping();
+    if (c.ticked) {
+      // A flag prints as a check box, ticked or empty, as a form shows it.
+      detail.push_back(check("", rt::ui::bind([ticked = c.ticked] { return std::string(ticked() ? "1" : "0"); }, nullptr),
+                             cell));
+    } else {
+      detail.push_back(value(c.value, c.picture, cell).aligned(align_of(c.align)));
+      if (c.wrap) detail.back().wrapping();
+    }
     x += c.width;
   }
   r.header = band("HEADER", 960 + drop, std::move(header));
@@ -121,7 +123,8 @@ report::Report layout(const TableReport& d, PageTexts& texts) {
       for (const BandCell& cell : cells) {
         const int left = column_start(cell.column);
         const int right = column_start(cell.column + std::max(cell.span, 1));
-        controls.push_back(value(cell.value, "", {left + inset, y, right - left - 2 * inset, 0}));
+        const Rect at{left + inset, y, right - left - 2 * inset, 0};
+        controls.push_back(cell.check.empty() ? value(cell.value, "", at) : check(cell.check, cell.value, at));
       }
       y += line_height;
     }

@@ -78,6 +78,8 @@ struct BandCell {
   std::shared_ptr<rt::ui::Binding> value;
   int column = 0;
   int span = 1;
+  // A check box with this label instead of a text, ticked while `value` is set (a flag field).
+  std::string check;
 };
 
 // A further band printed under a row's line where `when` holds (a person's company under the

@@ -78,7 +78,8 @@ struct REGEL : Table<REGEL> {
   Long PARTIJ{this, "PARTIJ"};
   Short VOLG{this, "VOLG"};
   Short AANTAL{this, "AANTAL"};
-  Key PartijKey{this, "PartijKey", {PARTIJ, VOLG}, key::PRIMARY};
+  // Lines numbered within their party.
+  Key PartijKey{this, "PartijKey", {PARTIJ, VOLG}, key::PRIMARY | key::AUTO};
 };
 
 struct GROEP : Table<GROEP> {

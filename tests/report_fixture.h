@@ -2,6 +2,7 @@
 // What the report tests share: a sink that keeps the pages, and ways to read a page's texts.
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,43 @@ inline std::vector<std::string> reading_order(const Page& page) {
   });
   std::vector<std::string> out;
   for (const TextItem& t : items) out.push_back(t.text);
+  return out;
+}
+
+// The page's texts as reading_order gives them, with each check box among them where it
+// stands: "\u2611" ticked (a stroke inside its square), "\u2610" empty.
+inline std::vector<std::string> reading_order_with_checks(const Page& page) {
+  struct Placed {
+    Rect box;
+    std::string text;
+  };
+  std::vector<Placed> items;
+  for (const Item& item : page.items) {
+    if (const auto* t = std::get_if<TextItem>(&item)) items.push_back({t->box, t->text});
+    const auto* b = std::get_if<BoxItem>(&item);
+    if (b == nullptr || b->box.width != b->box.height || b->box.width > 200 || b->fill != no_colour) continue;
+    const auto inside = [&b](int x, int y) { return x >= b->box.x && x <= b->box.right() && y >= b->box.y && y <= b->box.bottom(); };
+    const bool ticked = std::any_of(page.items.begin(), page.items.end(), [&inside](const Item& other) {
+      const auto* l = std::get_if<LineItem>(&other);
+      return l != nullptr && inside(l->x1, l->y1) && inside(l->x2, l->y2);
+    });
+    items.push_back({b->box, ticked ? "\u2611" : "\u2610"});
+  }
+  // A square counts on the line of the text beside it, whose top lies a little above its own.
+  std::vector<int> line(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    line[i] = items[i].box.y;
+    const int middle = items[i].box.y + items[i].box.height / 2;
+    for (const Placed& t : items)
+      if (t.box.height > items[i].box.height && middle >= t.box.y && middle <= t.box.bottom()) line[i] = t.box.y;
+  }
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return line[a] != line[b] ? line[a] < line[b] : items[a].box.x < items[b].box.x;
+  });
+  std::vector<std::string> out;
+  for (std::size_t i : order) out.push_back(items[i].text);
   return out;
 }
 

@@ -48,7 +48,7 @@ TEST_F(ReportCheckColumn, AFlagPrintsAsABoxTickedOnlyWhereItIsSet) {
   rt::ui::testing::Screen preview = driver_->wait_for("Afdrukvoorbeeld Magazijnen");
   const auto pages = report::preview_pages(preview.ref().id());
   ASSERT_TRUE(pages);
-  const std::vector<std::string> texts = report::fixture::reading_order(*pages->page(0));
+  const std::vector<std::string> texts = report::fixture::reading_order_with_checks(*pages->page(0));
   auto after = [&texts](const std::string& name) {
     const auto it = std::find(texts.begin(), texts.end(), name);
     return it == texts.end() || it + 1 == texts.end() ? std::string() : *(it + 1);

@@ -207,7 +207,7 @@ namespace {
 struct ArtikelRegel {
   std::string prijseenheid, verpakking;
   std::string oem, ean, minimum, maximum;
-  std::string leverancier, prijslijst, voorraad;
+  std::string leverancier;
   rt::DateNum laatste = 0;
 };
 
@@ -283,8 +283,6 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
     a.minimum = ART.VOORRAAD != 0 ? "Minimumvoorraad: " + leeg_bij_nul(ART.MINIMUMVOORRAAD.get_int()) : std::string();
     a.maximum = ART.VOORRAAD != 0 ? "Maximumvoorraad: " + leeg_bij_nul(ART.MAXIMUMVOORRAAD.get_int()) : std::string();
     a.leverancier = "Leverancier: " + tekst(REL.NAAM);
-    a.prijslijst = std::string(ART.PRIJSLIJST != 0 ? "[x]" : "[ ]") + " Prijslijst";
-    a.voorraad = std::string(ART.VOORRAAD != 0 ? "[x]" : "[ ]") + " Voorraadadministratie";
     a.laatste = last_date && short_list ? laatste_factuurdatum(rt::rtrim(ART.CODE.str())) : 0;
   };
   if (group != 0)
@@ -302,7 +300,9 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
   if (!short_list) {
     r.after_row = {{.lines = {{{bind(ART.OMSCHRIJVINGUITGEBREID), 2, 4}}},
                     .when = [] { return !rt::rtrim(ART.OMSCHRIJVINGUITGEBREID.get_text()).empty(); }},
-                   {.lines = {{{bind(r_->leverancier), 0, 2}, {bind(r_->prijslijst), 2}, {bind(r_->voorraad), 3, 2}},
+                   {.lines = {{{bind(r_->leverancier), 0, 2},
+                               {.value = bind(ART.PRIJSLIJST), .column = 2, .check = "Prijslijst"},
+                               {.value = bind(ART.VOORRAAD), .column = 3, .span = 2, .check = "Voorraadadministratie"}},
                               {{bind([] { return "CBS-code: " + tekst(ART.STATISTIEKCODE); }, nullptr), 0, 2},
                                {bind([] { return "Catalogus: pag. " + tekst(ART.CATALOGUS); }, nullptr), 2},
                                {bind([] { return "Garantie: " + tekst(ART.GARANTIE) + " mnd"; }, nullptr), 3, 2}},

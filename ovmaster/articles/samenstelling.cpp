@@ -384,21 +384,11 @@ rt::ui::FormDecl samenstelling_form() {
                  {.kind = Kind::Entry, .prompt = "Aa&ntal:", .field = &SAM.AANTAL, .width = 10,
                   .tooltip = "Geef hier het aantal op dat in het product wordt opgenomen", .history = true},
              }}};
-  // A new line follows the product's highest, counted within the product (a line beyond 99
-  // is proposed all the same, which the line rule then refuses until a free one is typed).
+  // The form numbers a new line within its product. Past line 99 it proposes none; the line
+  // takes 100 then, which the line rule refuses until the user types a free number.
   f.prime = [] {
     SAM.AANTAL = Decimal(1);
-    const std::string product(rt::rtrim(SAM.PRODUCT.str()));
-    std::int64_t hoogste = 0;
-    const rt::FileManager::State sam = Access::SAMENSTELLING->save_state();
-    const rt::FileManager::State art = Access::ARTIKEL->save_state();
-    elke_regel(product, [&] {
-      hoogste = std::max<std::int64_t>(hoogste, SAM.REGEL.get_int());
-      return true;
-    });
-    Access::ARTIKEL->restore_state(art);
-    Access::SAMENSTELLING->restore_state(sam);
-    SAM.REGEL = static_cast<std::uint8_t>(std::min<std::int64_t>(hoogste + 1, 255));
+    if (SAM.REGEL == 0) SAM.REGEL = 100;
   };
   // Order lines expand a composition into its components, so a product may never hold itself.
   f.field_rule = [](const rt::FieldBase& field) -> std::string {

@@ -25,6 +25,7 @@
 #include "runtime/core/date.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/office/spreadsheet.h"
 #include "runtime/report/devices.h"
@@ -160,8 +161,9 @@ protected:
     });
   }
 
+  // The first page's texts; with `checks`, each check box among them as a ticked or empty mark.
   template <class F>
-  std::vector<std::string> printed(const char* name, const char* title, F report) {
+  std::vector<std::string> printed(const char* name, const char* title, F report, bool checks = false) {
     auto run = driver_->start(name, [report] {
       report();
       return int{GLOBALRESPONSE};
@@ -170,7 +172,8 @@ protected:
     const auto pages = report::preview_pages(preview.ref().id());
     std::vector<std::string> texts;
     if (pages && pages->count() > 0)
-      for (const std::string& t : report::fixture::reading_order(*pages->page(0)))
+      for (const std::string& t : checks ? report::fixture::reading_order_with_checks(*pages->page(0))
+                                         : report::fixture::reading_order(*pages->page(0)))
         if (!strip(t).empty()) texts.push_back(strip(t));
     preview.press("?Sluiten");
     EXPECT_EQ(run.result(), 1);
@@ -287,6 +290,35 @@ TEST_F(ArtikelReportTest, PrintedShortListLeavesTheExpiredOut) {
   EXPECT_NE(std::find(page.begin(), page.end(), "Haver"), page.end());
   EXPECT_EQ(std::find(page.begin(), page.end(), "Gerst"), page.end());
   EXPECT_EQ(std::find(page.begin(), page.end(), "Rogge"), page.end());
+}
+
+// The full list prints the price-list and stock flags as check boxes before their labels.
+TEST_F(ArtikelReportTest, PrintedFullListTicksThePriceListAndStockBoxes) {
+  world();
+  for (auto [code, prijslijst, voorraad] : {std::tuple{"A1", 1, 0}, std::tuple{"A2", 0, 1}}) {
+    const rt::OpenGuard open(*Access::ARTIKEL);
+    ART.CODE = code;
+    ASSERT_EQ(Access::ARTIKEL->try_fetch(ART.CodeKey), rt::data::Status::Ok);
+    ART.PRIJSLIJST = prijslijst;
+    ART.VOORRAAD = voorraad;
+    ASSERT_EQ(Access::ARTIKEL->try_update(), rt::data::Status::Ok);
+  }
+  const std::vector<std::string> page =
+      printed("ReportArtikel", "Artikelen", [] { ReportArtikel("C", 0, 0, 0, 0, "P"); }, true);
+  // The mark before each label, article by article in code order: A1, A2, A4 ...
+  std::vector<std::string> prijslijst, voorraad;
+  for (std::size_t i = 1; i < page.size(); ++i) {
+    if (page[i] == "Prijslijst") prijslijst.push_back(page[i - 1]);
+    if (page[i] == "Voorraadadministratie") voorraad.push_back(page[i - 1]);
+    EXPECT_EQ(page[i].find("[x]"), std::string::npos) << page[i];
+  }
+  ASSERT_GE(prijslijst.size(), 3u);
+  ASSERT_GE(voorraad.size(), 3u);
+  EXPECT_EQ(prijslijst[0], "\u2611");
+  EXPECT_EQ(voorraad[0], "\u2610");
+  EXPECT_EQ(prijslijst[1], "\u2610");
+  EXPECT_EQ(voorraad[1], "\u2611");
+  EXPECT_EQ(prijslijst[2], "\u2610");
 }
 
 TEST_F(ArtikelReportTest, OptionsFollowTheGroupTheOutputAndRight200) {

@@ -274,6 +274,38 @@ TEST_F(SamenstellingTest, TheLineFormRefusesACycleAndKeepsTheRowOut) {
   run.result();
 }
 
+// Lines count within their product; past 99 the form proposes 100, which the line rule
+// refuses until a free number is typed.
+TEST_F(SamenstellingTest, ANewLineFollowsTheProductsHighestEvenPast99) {
+  world();
+  insert(Access::SAMENSTELLING, [] {
+    SAM.PRODUCT = "P2";
+    SAM.ARTIKEL = "K4";
+    SAM.REGEL = 99;
+    SAM.AANTAL = dec("1");
+  });
+  auto run = browse("P2");
+  Screen s = run.screen();
+  s.press("?Toevoegen");
+  Screen form = driver_->screen(run.thread());
+  EXPECT_EQ(strip(form.value("?SAM:REGEL")), "100");
+  form.type("?SAM:ARTIKEL", "K1");
+  form.press("?OK");
+  Screen refused = driver_->screen(run.thread());
+  EXPECT_EQ(refused.message().text, "De waarde voor Geef hier het volgnummer op moet tussen de waarde 1 .. 99 liggen.");
+  refused.answer(rt::MessageAnswer::Ok);
+  form = driver_->screen(run.thread());
+  ASSERT_EQ(form.caption(), "Nieuw artikel aan product toevoegen");
+  EXPECT_EQ(lines("P2"), 2);
+  form.type("?SAM:REGEL", "2");
+  form.press("?OK");
+  s = run.screen();
+  EXPECT_EQ(column(s, 1), (std::vector<std::string>{"P1", "K1", "K4"}));
+  s.close();
+  run.result();
+  EXPECT_EQ(lines("P2"), 3);
+}
+
 TEST_F(SamenstellingTest, ProductMarkerFollowsTheCompositionHoweverTheWindowCloses) {
   world();
   EXPECT_FALSE(has_marker("P4"));
@@ -342,6 +374,13 @@ TEST_F(SamenstellingScreens, TheCompositionItsCalculationAndItsLineForm) {
   ASSERT_TRUE(app_->settle());
   EXPECT_TRUE(app_->save_screenshot(form.ref().id(), "ovmaster_samenstelling_form.png"));
   form.press("?Annuleren");
+  s = run.screen();
+  // The product's print options, as wide as their caption.
+  s.press("?Afdrukken");
+  Screen options = driver_->wait_for("Afdrukken productsamenstelling");
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(options.ref().id(), "ovmaster_samenstelling_print.png"));
+  options.press("?Annuleren");
   s = run.screen();
   s.check("?LOC:ToonVoorraad", false);
   s.press("?Sluiten");

@@ -520,11 +520,12 @@ std::int64_t FileManager::highest_number(const FieldBase& field) const {
   return high;
 }
 
-Severity FileManager::prime_record() {
+Severity FileManager::prime_record(const std::function<void()>& fill) {
   use();
   buffer_.clear();
   primed_number_ = false;
   if (def_.info.prime) def_.info.prime(buffer_);
+  if (fill) fill();
   const KeyDef* k = auto_key();
   if (!k) return Severity::Benign;
   last_ = {};

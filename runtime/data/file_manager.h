@@ -128,8 +128,10 @@ public:
   // the first auto-numbered key (a proposal: insert numbers again in its own transaction).
   // Numbers never wrap or leave the field's range: past the highest number the field's type
   // and its range rules allow, the field is left blank, and an insert that must number it says
-  // that all numbers are used (message 57) and writes nothing.
-  Severity prime_record();
+  // that all numbers are used (message 57) and writes nothing. `fill` puts the values the new
+  // record starts with before it is numbered: a child row takes its parent's key there, so that
+  // its number counts within that parent.
+  Severity prime_record(const std::function<void()>& fill = {});
 
   // Validates, numbers, writes. A failing rule shows its message (insert) or none (try_insert,
   // which returns InvalidValue); a duplicate shows message 15 with the key's description.

@@ -150,6 +150,11 @@ public:
   }
 
   detail::Mirror& mirror() { return mirror_; }
+
+  // The title bar shows the whole caption: the window is at least as wide as the caption with
+  // the bar's icon and buttons beside it, however narrow its controls are.
+  QSize sizeHint() const override { return QMdiSubWindow::sizeHint().expandedTo(QSize(caption_width(), 0)); }
+
   // Custom content shown in it, by the control it sits in.
   std::map<ControlId, QPointer<QWidget>> contents;
   // A message box of its thread was answered: the window takes the focus back once its model
@@ -307,6 +312,28 @@ private:
     const QMdiArea* a = mdiArea();
     return a ? a->viewport()->size() : QSize();
   }
+  // What the title bar needs for the whole caption: the style's room for the icon and the
+  // buttons, and the caption in the plain or the bold font, whichever the style draws it in.
+  int caption_width() const {
+    const QString caption = windowTitle();
+    if (caption.isEmpty()) return 0;
+    QStyleOptionTitleBar opt;
+    opt.initFrom(this);
+    constexpr int probe = 2000;
+    opt.rect = QRect(0, 0, probe, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    opt.text = caption;
+    opt.icon = windowIcon();
+    opt.titleBarFlags = windowFlags();
+    opt.titleBarState = QStyle::State_Active;
+    opt.subControls = QStyle::SC_All;
+    const QRect label = style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, this);
+    QFont bold = font();
+    bold.setBold(true);
+    const int text = std::max(QFontMetrics(font()).horizontalAdvance(caption), QFontMetrics(bold).horizontalAdvance(caption));
+    constexpr int margin = 8;  // the style's own padding around the label
+    return probe - label.width() + text + margin;
+  }
+
   // The title bar and the border around the controls.
   QSize decorations() const {
     return (QMdiSubWindow::sizeHint() - scroll_->sizeHint()).expandedTo(QSize(0, 0));

@@ -124,6 +124,31 @@ struct Renderer::Impl {
   // ----------------------------------------------------------------------------------------
   // Laying out one band
 
+  // The square stands on the label's line, as high as its capitals; the tick is drawn in two
+  // strokes, so that every output draws the same mark without a font that has one.
+  void lay_out_check(const Control& c, bool held, std::vector<Item>& items) {
+    const Font f = font_of(c);
+    const int lh = metrics.line_height(f);
+    const int side = std::max(1, lh * 3 / 5);
+    const int x = c.at.x, top = c.at.y + (lh - side) / 2;
+    items.emplace_back(BoxItem{.box = {x, top, side, side}, .pen = c.pen, .border = c.colour});
+    const std::string value = c.value ? (held && c.held ? *c.held : c.value->show(nullptr)) : std::string();
+    std::string_view set = rtrim(value);
+    set.remove_prefix(std::min(set.size(), set.find_first_not_of(' ')));
+    if (!set.empty() && set != "0") {
+      const int pen = c.pen > 0 ? c.pen * 2 : std::max(1, side / 8);
+      items.emplace_back(LineItem{.x1 = x + side * 2 / 10, .y1 = top + side * 5 / 10, .x2 = x + side * 4 / 10,
+                                  .y2 = top + side * 8 / 10, .pen = pen, .colour = c.colour});
+      items.emplace_back(LineItem{.x1 = x + side * 4 / 10, .y1 = top + side * 8 / 10, .x2 = x + side * 8 / 10,
+                                  .y2 = top + side * 2 / 10, .pen = pen, .colour = c.colour});
+    }
+    if (c.text.empty()) return;
+    const int gap = side / 2;
+    const int width = c.at.width > 0 ? std::max(0, c.at.width - side - gap) : 0;
+    items.emplace_back(TextItem{.box = {x + side + gap, c.at.y, width, c.at.height > 0 ? c.at.height : lh},
+                                .text = c.text, .font = f, .align = Align::Left, .colour = c.colour});
+  }
+
   Laid lay_out(Band& band, bool held) {
     struct Piece {
       const Control* control;
@@ -182,6 +207,12 @@ struct Renderer::Impl {
           piece.items.emplace_back(BoxItem{.box = c.at, .pen = c.pen, .border = c.colour, .fill = c.fill});
           piece.top = c.at.y;
           piece.designed_bottom = c.at.bottom();
+          break;
+        }
+        case ControlKind::Check: {
+          lay_out_check(c, held, piece.items);
+          piece.top = c.at.y;
+          piece.designed_bottom = c.at.y + (c.at.height > 0 ? c.at.height : metrics.line_height(font_of(c)));
           break;
         }
         case ControlKind::Image: {

@@ -161,6 +161,15 @@ Control box(Rect at) {
   return c;
 }
 
+Control check(std::string label, std::shared_ptr<ui::Binding> value, Rect at) {
+  Control c;
+  c.kind = ControlKind::Check;
+  c.text = std::move(label);
+  c.value = std::move(value);
+  c.at = at;
+  return c;
+}
+
 Control image(std::string file, Rect at) {
   Control c;
   c.kind = ControlKind::Image;

@@ -62,7 +62,7 @@ struct DocumentInfo {
   friend bool operator==(const DocumentInfo&, const DocumentInfo&) = default;
 };
 
-enum class ControlKind : std::uint8_t { Text, Line, Box, Image };
+enum class ControlKind : std::uint8_t { Text, Line, Box, Image, Check };
 
 enum class Aggregate : std::uint8_t { Sum, Count, Average, Min, Max };
 // When a total starts again from nothing: never, after each page, after its group's footer.
@@ -94,7 +94,8 @@ struct Control {
   Rect at;
 
   // What a text shows: its value through the picture when it has one of the sources below,
-  // else `text` as it stands.
+  // else `text` as it stands. A check box shows `text` as its label and is ticked while its
+  // value is set (neither blank nor 0).
   std::string text;
   std::shared_ptr<ui::Binding> value;  // a field, a local, an expression
   bool page_number = false;            // the number of the page it prints on
@@ -153,6 +154,9 @@ Control total(Aggregate kind, std::shared_ptr<ui::Binding> of, std::string pictu
 Control line(int x1, int y1, int x2, int y2);
 Control box(Rect at);
 Control image(std::string file, Rect at);
+// A small square, ticked while the value (a flag field, a local) is set, with its label beside
+// it: a form's check box on paper. Width 0: as wide as square and label.
+Control check(std::string label, std::shared_ptr<ui::Binding> value, Rect at);
 
 struct Band {
   int id = 0;

@@ -259,11 +259,11 @@ bool FormManager::init() {
                                                                     : Response::Cancelled);
       return false;
     case Request::Insert:
-      if (access_.prime_record() != Severity::Benign) {
+      // The parent's values first: the proposed number counts within the parent.
+      if (access_.prime_record([this] { PrimeScope::apply(access_); }) != Severity::Benign) {
         set_response(Response::Cancelled);
         return false;
       }
-      PrimeScope::apply(access_);
       break;
     default:
       break;

@@ -92,14 +92,14 @@ def page_shows_report(d, preview):
     d.check(share > 0.002, f"the preview's page area is empty ({share:.4%} dark pixels)")
 
 
-def save_pdf(d, preview):
+def save_pdf(d, preview, name="Landen.pdf"):
     d.press(SAVE_PDF)
     dialog = d.wait_window(SAVE_PDF)
     d.shot("save-pdf")
     buttons = [b.name for b in d.find_all("push button", root=dialog)]
     d.check("Opslaan" in buttons and "Annuleren" in buttons,
             f"the file dialog does not speak Dutch: its buttons are {buttons}")
-    target = d.tmp / "Landen.pdf"
+    target = d.tmp / name
     d.key("ctrl+a")
     d.type(str(target))
     d.key("Return")

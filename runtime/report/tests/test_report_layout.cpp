@@ -367,6 +367,41 @@ TEST(ReportLayout, OptionalBandsHiddenControlsAndNewPagesAsDeclared) {
   EXPECT_THROW(r.band("GEEN"), std::out_of_range);
 }
 
+// A check box is a square on its label's line, ticked by two strokes inside it while its value
+// is set; its label stands right of it, a text that every output prints and finds.
+TEST(ReportLayout, ACheckBoxIsASquareTickedWhileItsValueIsSetWithItsLabelBeside) {
+  std::string flag;
+  Report r;
+  r.bands.push_back(band("DETAIL", 200, {check("Prijslijst", ui::bind(flag), {300, 0, 1500, 0})}));
+  FixedMetrics metrics;
+  KeepPages sink;
+  Renderer renderer(r, sink, metrics);
+  const std::vector<std::string> values = {"1", "0", "", " 0", "J"};
+  for (const std::string& v : values) {
+    flag = v;
+    renderer.row();
+  }
+  renderer.finish();
+  ASSERT_EQ(sink.pages.size(), 1u);
+  const Page& page = sink.pages[0];
+  EXPECT_EQ(fixture::reading_order_with_checks(page),
+            (std::vector<std::string>{"\u2611", "Prijslijst", "\u2610", "Prijslijst", "\u2610", "Prijslijst",
+                                      "\u2610", "Prijslijst", "\u2611", "Prijslijst"}));
+  // The first row: square, two strokes within it, then the label right of it on the same line.
+  const auto* square = std::get_if<BoxItem>(&page.items.at(0));
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(square->box.x, margin + 300);
+  EXPECT_EQ(square->box.width, square->box.height);
+  EXPECT_LT(square->box.height, line_height);
+  EXPECT_EQ(square->fill, no_colour);
+  for (int stroke : {1, 2}) EXPECT_TRUE(std::holds_alternative<LineItem>(page.items.at(stroke)));
+  const TextItem label = text_item(page, "Prijslijst");
+  EXPECT_GT(label.box.x, square->box.right());
+  EXPECT_LE(label.box.y, square->box.y);
+  EXPECT_GE(label.box.bottom(), square->box.bottom());
+  EXPECT_EQ(label.box.right(), margin + 300 + 1500);
+}
+
 TEST(ReportLayout, EachGroupOnANewPage) {
   std::string category;
   Report r;

@@ -287,6 +287,36 @@ TEST_F(FormKitTest, SaveAndStayKeepsTheFormOnTheStoredRecordWithItsChildRows) {
   EXPECT_EQ(parties().back(), "7|D|Klaassen||2");
 }
 
+// A new child row's form proposes the next number within its parent, not within the blank
+// parent of a cleared record: party 1 holds lines 1 and 2, party 7 line 1, and a new party none.
+TEST_F(FormKitTest, AChildRowIsNumberedWithinItsParent) {
+  struct Case {
+    int party;  // 0: a new party, saved and kept open
+    const char* proposed;  // as the entry's picture shows it
+    const char* stored;
+  };
+  for (const Case& c : {Case{1, " 3", "1/3=4"}, Case{0, " 1", "9/1=4"}, Case{1, " 4", "1/4=4"}}) {
+    SCOPED_TRACE(c.party);
+    auto run = form(c.party == 0 ? Request::Insert : Request::Change, c.party);
+    Screen f = run.screen();
+    if (c.party == 0) {
+      f.type("?PAR:NUMMER", "9");
+      f.type("?PAR:KORTING", "2");
+      f.press("?Opslaan");
+    }
+    f.press("?RegelToevoegen");
+    Screen line = run.screen();
+    ASSERT_EQ(line.caption(), "Regel toevoegen");
+    EXPECT_EQ(line.value("?RGL:VOLG"), c.proposed);
+    line.type("?RGL:AANTAL", "4");
+    line.press("?OK");
+    f.press("?OK");
+    EXPECT_EQ(run.result(), Response::Completed);
+    const std::vector<std::string> stored = lines();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), c.stored), stored.end());
+  }
+}
+
 // The procedure's hooks run at open, on a field and on a new selection; its buttons and hot
 // keys run its actions; the colour button, the file picker and a drop list filled from a
 // filtered table fill their fields.
