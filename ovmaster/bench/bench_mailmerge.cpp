@@ -2,7 +2,8 @@
 // passes a tenth, each passing one with a contact person, merged by name into a one-page letter.
 // It prints the time of reading the passing rows alone (the same view, filter and order, page by
 // page), the time of the whole merge (progress window, data file, reading it back, the template
-// engine) and their ratio, and the peak memory before and after. Aim: a ratio of at most 2 and
+// engine), each the best of three, their ratio, and the peak memory before and after the first
+// merge. Aim: a ratio of at most 2 and
 // memory that does not grow with the relations skipped.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
 // on a quiet machine:
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,17 +38,17 @@
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
+#include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ovtest::BenchClock;
+using ovtest::ms_since;
 
 constexpr int relations = 100000;
 constexpr int every_passing = 10;
-
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 long peak_kb() {
   rusage usage{};
@@ -155,31 +157,36 @@ protected:
 
   void run_all(const char* store) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const auto start = Clock::now();
+    const auto start = BenchClock::now();
     seed();
     std::printf("%s: %d relations stored in %.1f s\n", store, relations, ms_since(start) / 1000);
     const fs::path sjabloon =
         make_docx_template(folder_ / "brief.docx", {"[Naw1]", "[Naw2]", "[Naw3]", "[Naw4]", "[Naw5]", "Geachte [Aanhef],",
                                                     "Hierbij ontvangt u onze nieuwe prijslijst."});
 
+    // The best of three of each, the two taken in turn, so that a busy machine weighs on both;
+    // the peak memory is the first merge's.
     int passing = 0;
-    const auto reading = Clock::now();
-    auto read = driver_->start("read", [&passing] {
-      passing = read_passing();
-      return 0;
-    });
-    read.result();
-    const double read_ms = ms_since(reading);
+    double read_ms = 1e12, merge_ms = 1e12;
+    long before = 0, after = 0;
+    for (int round = 0; round < 3; ++round) {
+      opener_->clear();
+      auto at = BenchClock::now();
+      driver_->start("read", [&passing] {
+        passing = read_passing();
+        return 0;
+      }).result();
+      read_ms = std::min(read_ms, ms_since(at));
 
-    const long before = peak_kb();
-    const auto merging = Clock::now();
-    auto run = driver_->start("MailMergeRelatie", [sjabloon] {
-      MailMergeRelatie("D", "S", "N", "P", keuze(), sjabloon.string());
-      return 0;
-    });
-    run.result();
-    const double merge_ms = ms_since(merging);
-    const long after = peak_kb();
+      if (round == 0) before = peak_kb();
+      at = BenchClock::now();
+      driver_->start("MailMergeRelatie", [sjabloon] {
+        MailMergeRelatie("D", "S", "N", "P", keuze(), sjabloon.string());
+        return 0;
+      }).result();
+      merge_ms = std::min(merge_ms, ms_since(at));
+      if (round == 0) after = peak_kb();
+    }
 
     const std::vector<fs::path> opened = opener_->opened();
     EXPECT_EQ(opened.size(), 1u);

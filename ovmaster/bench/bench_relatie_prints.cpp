@@ -1,8 +1,9 @@
 // What the relation list report costs: 20,000 and 100,000 debtors of which the filter (the
 // first selection flag) passes a tenth, printed to PDF (through the print preview and the front
 // end's PDF writer) and written to a sheet, against reading the passing rows alone in the same
-// order. It prints the times, the ratio to the plain reading and the growth of the peak memory
-// (getrusage) in each step. Aim: a ratio of at most 2, and memory that does not grow with the
+// order. It prints the times (the best of three rounds, the steps taken in turn so that a busy
+// machine weighs on all of them), the ratio to the plain reading and the growth of the peak
+// memory (getrusage) in each step of the first round. Aim: a ratio of at most 2, and memory that does not grow with the
 // number of relations: the store filters and orders, the preview keeps its pages in a file,
 // the sheet is written as it goes.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
@@ -16,6 +17,7 @@
 #include <libpq-fe.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -36,13 +38,15 @@
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
+#include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ovtest::BenchClock;
+using ovtest::ms_since;
 
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+constexpr int rounds = 3;
 
 // The process's peak resident memory so far, in MB.
 double peak_mb() {
@@ -140,35 +144,35 @@ protected:
     return rows;
   }
 
-  void measure(int size) {
-    RelatieKeuze keuze;
-    keuze.selectie[0] = 1;
-    std::printf("%d relaties (%s):\n", size, store_name());
-
-    double before = peak_mb();
-    auto start = Clock::now();
+  // One round of the three steps; the peak memory's growth in each goes to `grew`.
+  struct Round {
     std::int64_t rows = 0;
-    driver_->start("Lezen", [&] { rows = read_passing(keuze); return 0; }).result();
-    const double read = ms_since(start);
-    std::printf("  rijen lezen      %7.0f ms  %6lld rijen             piek +%.1f MB\n", read,
-                static_cast<long long>(rows), peak_mb() - before);
+    double read = 0, sheet = 0, pages = 0, printed = 0, pdf_mb = 0;
+    double grew[3] = {0, 0, 0};
+  };
+
+  Round round(int size, const RelatieKeuze& keuze) {
+    Round r;
+    double before = peak_mb();
+    auto start = BenchClock::now();
+    driver_->start("Lezen", [&] { r.rows = read_passing(keuze); return 0; }).result();
+    r.read = ms_since(start);
+    r.grew[0] = peak_mb() - before;
 
     before = peak_mb();
-    start = Clock::now();
+    start = BenchClock::now();
     driver_->start("ReportRelatie", [&] {
       ReportRelatie("D", "E", 0, "", "N", "P", keuze);
       return 0;
     }).result();
-    const double sheet = ms_since(start);
+    r.sheet = ms_since(start);
+    r.grew[1] = peak_mb() - before;
     EXPECT_EQ(opener_->opened().size(), 1u);
     opener_->clear();
-    std::printf("  naar xlsx        %7.0f ms  verhouding %.2f         piek +%.1f MB\n", sheet, sheet / read,
-                peak_mb() - before);
 
     const std::filesystem::path pdf = folder_ / ("relaties" + std::to_string(size) + ".pdf");
     before = peak_mb();
-    start = Clock::now();
-    double pages = 0;
+    start = BenchClock::now();
     {
       ovcodes::testing::PdfFrontEnd front(pdf);
       auto run = driver_->start("ReportRelatie", [&] {
@@ -177,18 +181,42 @@ protected:
       });
       // The pages made and shown in the preview, then written to the file.
       rt::ui::testing::Screen preview = driver_->wait_for("Afdrukvoorbeeld Debiteuren");
-      pages = ms_since(start);
+      r.pages = ms_since(start);
       preview.press("?Pdf");
       preview.press("?Sluiten");
       run.result();
     }
-    const double printed = ms_since(start);
+    r.printed = ms_since(start);
+    r.grew[2] = peak_mb() - before;
     std::error_code ec;
-    std::printf("  naar pdf         %7.0f ms  verhouding %.2f  %5.1f MB  piek +%.1f MB\n", printed, printed / read,
-                static_cast<double>(std::filesystem::file_size(pdf, ec)) / 1e6, peak_mb() - before);
-    std::printf("    waarvan pagina's tot het voorbeeld %.0f ms (verhouding %.2f), het pdf-bestand %.0f ms\n", pages,
-                pages / read, printed - pages);
+    r.pdf_mb = static_cast<double>(std::filesystem::file_size(pdf, ec)) / 1e6;
     std::filesystem::remove(pdf, ec);
+    return r;
+  }
+
+  void measure(int size) {
+    RelatieKeuze keuze;
+    keuze.selectie[0] = 1;
+    std::printf("%d relaties (%s), beste van %d:\n", size, store_name(), rounds);
+    Round best = round(size, keuze);
+    double file = best.printed - best.pages;  // the PDF file written from the preview
+    for (int i = 1; i < rounds; ++i) {
+      const Round r = round(size, keuze);
+      best.read = std::min(best.read, r.read);
+      best.sheet = std::min(best.sheet, r.sheet);
+      best.pages = std::min(best.pages, r.pages);
+      best.printed = std::min(best.printed, r.printed);
+      file = std::min(file, r.printed - r.pages);
+    }
+    const double read = best.read;
+    std::printf("  rijen lezen      %7.0f ms  %6lld rijen             piek +%.1f MB\n", read,
+                static_cast<long long>(best.rows), best.grew[0]);
+    std::printf("  naar xlsx        %7.0f ms  verhouding %.2f         piek +%.1f MB\n", best.sheet, best.sheet / read,
+                best.grew[1]);
+    std::printf("  naar pdf         %7.0f ms  verhouding %.2f  %5.1f MB  piek +%.1f MB\n", best.printed,
+                best.printed / read, best.pdf_mb, best.grew[2]);
+    std::printf("    waarvan pagina's tot het voorbeeld %.0f ms (verhouding %.2f), het pdf-bestand %.0f ms\n", best.pages,
+                best.pages / read, file);
   }
 
   void sizes() {

@@ -95,20 +95,22 @@ QtTextMetrics::QtTextMetrics() : device_(1, 1, QImage::Format_Mono) {
   device_.setDotsPerMeterY(39370);
 }
 
-const QFontMetricsF& QtTextMetrics::metrics_of(const report::Font& font) {
-  const auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
+const QtTextMetrics::Measured& QtTextMetrics::measured(const report::Font& font) {
+  auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
   auto it = fonts_.find(key);
-  if (it == fonts_.end()) it = fonts_.emplace(key, QFontMetricsF(report_font(font, 1000), &device_)).first;
+  if (it == fonts_.end()) {
+    QFontMetricsF metrics(report_font(font, 1000), &device_);
+    const int line_height = static_cast<int>(std::ceil(metrics.lineSpacing()));
+    it = fonts_.emplace(std::move(key), Measured{std::move(metrics), line_height}).first;
+  }
   return it->second;
 }
 
 int QtTextMetrics::width(const report::Font& font, std::string_view text) {
-  return static_cast<int>(std::ceil(metrics_of(font).horizontalAdvance(q(text))));
+  return static_cast<int>(std::ceil(measured(font).metrics.horizontalAdvance(q(text))));
 }
 
-int QtTextMetrics::line_height(const report::Font& font) {
-  return static_cast<int>(std::ceil(metrics_of(font).lineSpacing()));
-}
+int QtTextMetrics::line_height(const report::Font& font) { return measured(font).line_height; }
 
 std::optional<report::Size> QtTextMetrics::image_size(const std::string& file) {
   QImageReader reader(QString::fromStdString(file));

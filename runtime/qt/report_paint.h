@@ -47,9 +47,15 @@ public:
   std::optional<report::Size> image_size(const std::string& file) override;
 
 private:
-  const QFontMetricsF& metrics_of(const report::Font& font);
+  // A font's measures, with its line height worked out once: the layout asks for it for every
+  // text of every band, and Qt looks the font's engine up anew each time it is asked.
+  struct Measured {
+    QFontMetricsF metrics;
+    int line_height;
+  };
+  const Measured& measured(const report::Font& font);
   QImage device_;  // a thousand dots per inch: measures come out in thousandths of an inch
-  std::map<std::tuple<std::string, int, bool, bool>, QFontMetricsF> fonts_;
+  std::map<std::tuple<std::string, int, bool, bool>, Measured> fonts_;
 };
 
 }  // namespace rt::qt

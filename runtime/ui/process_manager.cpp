@@ -129,8 +129,10 @@ Next ProcessManager::cycle() {
       return Next::Close;
     }
   }
-  // Most of the timer's period goes to rows; the rest leaves the window to the user.
-  const auto slice = std::chrono::milliseconds(std::max(10, timer_ * 8));
+  // Nearly all of the timer's period goes to rows: the user's events are taken between two
+  // cycles however short the pause, which is there only so that a waiting test driver sees
+  // the window idle.
+  const auto slice = std::chrono::milliseconds(std::max(10, timer_ * 10 - std::max(1, timer_ / 2)));
   const auto start = std::chrono::steady_clock::now();
   for (int done = 0;;) {
     if (!next_row()) {
