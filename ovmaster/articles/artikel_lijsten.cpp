@@ -189,9 +189,10 @@ FormChild purchase_prices(const std::shared_ptr<Lists>& l) {
        .header_align = Align::Right},
       {.header = "Korting", .value = text([] { return discount_text(PRI.KORTING.value()); }), .width = 40,
        .align = Align::Right, .header_align = Align::Right},
-      break_column("Staffel 2", 88, step(2)),
-      break_column("Staffel 3", 88, step(3)),
-      break_column("Staffel 4", 88, step(4)),
+      // As wide as the 20 characters shown: this list is the widest of the article form.
+      break_column("Staffel 2", 80, step(2)),
+      break_column("Staffel 3", 80, step(3)),
+      break_column("Staffel 4", 80, step(4)),
       {.header = "Laatste mutatie", .field = &PRI.MUTATIEDATUM, .width = 56, .picture = "@d17"},
   };
   c.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}}};

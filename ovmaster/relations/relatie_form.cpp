@@ -114,8 +114,11 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   std::vector<rt::ui::FormField> general;
   rt::ui::FormField number = entry("Nummer:", REL.NUMMER, 5, "Geef hier het unieke " + lower + "nummer op",
                                    Ovlogic::SETRELATIENUMMERSTRING());
-  number.after_text = [] { return std::string("(Control+W is nummer wijzigen)"); };
   general.push_back(std::move(number));
+  // On a line of its own under the number: beside it, the column would be too wide for the
+  // tab to fit a 1024-pixel screen.
+  general.push_back({.kind = Kind::Display, .name = "?REL:NUMMERTekst",
+                     .value = rt::ui::bind([] { return std::string("(Control+W is nummer wijzigen)"); }, nullptr)});
   general.push_back(entry("Naam:", REL.NAAM, 24));
   general.push_back(entry("", REL.NAAMEXTRA, 24, "Extra naam gegevens t.b.v. adreslabel"));
   general.push_back(lookup("Groep:", REL.GROEP, 4,
