@@ -444,6 +444,8 @@ public:
         t_.persoon.clear();
         write_row();
       }
+      // A sheet past its last row is told once and not saved: reading on would be for nothing.
+      if (ovlogic::sheet_too_long(ole_)) return ui::Next::Close;
     } else {
       job_->print("RELATIE");
       if (!run_.verkort) job_->print("EXTRA");

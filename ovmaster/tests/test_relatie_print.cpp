@@ -19,6 +19,7 @@
 #include "ovmaster/tests/persoon_world.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/spreadsheet.h"
 #include "runtime/core/ini.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
@@ -303,6 +304,21 @@ TEST_F(RelatieReportTest, TheSheetHasItsPersonsAndDebtorColumnsWhereAsked) {
   t = titles({common});
   EXPECT_EQ(titles_of(s), t);
   EXPECT_EQ(column(s, "A"), std::vector<std::string>{"50"});
+}
+
+// A sheet that would pass the spreadsheet's last row ends the run with the message and no file.
+TEST_F(RelatieReportTest, ASheetPastItsLastRowEndsTheRunWithTheMessageAndNoFile) {
+  world();
+  // The titles and two relations; the third is one row too many.
+  const int previous_limit = ovlogic::set_sheet_row_limit(3);
+  auto r = run({});
+  Screen box = driver_->wait_for("Werkblad");
+  ovlogic::set_sheet_row_limit(previous_limit);
+  ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(box.message().text, "Het werkblad kan niet meer dan 3 rijen bevatten; er is geen bestand gemaakt.");
+  box.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(r.result(), 2) << "the run stops at the first row too many";
+  EXPECT_TRUE(opener_->opened().empty());
 }
 
 TEST_F(RelatieReportTest, TheFilterNarrowsTheRowsAndEveryGroupCellIsTheChosenGroup) {
