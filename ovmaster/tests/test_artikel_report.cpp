@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,87 @@ protected:
 
   static int columns(const XlsxSheet& s) { return s.columns.empty() ? 0 : s.columns.rbegin()->first; }
 
+  // Invoices and lines as processing leaves them, straight into the store: their own rules
+  // (customer, currency, payment terms) are no concern of this report. In code order the lines
+  // are read beside the articles, in the other orders gathered first: both give the same dates.
+  void expect_last_invoice_dates() {
+    world();
+    const rt::DateNum early = rt::make_date(2026, 3, 1), late = rt::make_date(2026, 9, 15),
+                      credit = rt::make_date(2026, 10, 1), same = rt::make_date(2026, 5, 5),
+                      latest = rt::make_date(2026, 12, 1);
+    const auto store = [](rt::FileManager* file, const std::function<void()>& fill) {
+      ASSERT_EQ(file->open(), rt::Severity::Benign);
+      file->buffer().clear();
+      fill();
+      rt::data::RowId id = 0;
+      EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
+      file->close();
+    };
+    const struct {
+      int id;
+      rt::DateNum datum;
+      const char* totaal;
+    } invoices[] = {{10, late, "100"}, {11, early, "50"}, {12, credit, "-20"}, {13, same, "10"}, {14, same, "30"},
+                    {15, latest, "70"}};
+    for (const auto& f : invoices)
+      store(Access::VERKOOPFACTUUR, [&] {
+        VKF.ID = f.id;
+        VKF.NUMMER = 2026000 + f.id;
+        VKF.DATUM = f.datum;
+        VKF.TOTAALINCLUSIEF = dec(f.totaal);
+      });
+    // A line belongs to the document whose field is filled: order, invoice, purchase, repair.
+    const struct {
+      const char* artikel;
+      int order, factuur, inkoop, reparatie;
+    } lines[] = {
+        {"A1", 1, 11, 0, 0}, {"A1", 2, 10, 0, 0}, {"A1", 3, 0, 0, 0},  // the later of two invoices; an open order
+        {"A2", 4, 11, 0, 0}, {"A2", 5, 12, 0, 0},                      // a credit note is an invoice too
+        {"A3", 6, 15, 0, 0}, {"A25", 7, 15, 0, 0},                     // expired, and no article: lent to none
+        {"A4", 8, 0, 0, 0}, {"A4", 0, 0, 5, 0}, {"A4", 0, 0, 0, 3},    // order, purchase and repair lines only
+        {"K1", 9, 99, 0, 0},                                           // its invoice is gone
+        {"k2", 10, 10, 0, 0},                                          // the code in other letters
+        {"P1", 11, 13, 0, 0}, {"P1", 12, 14, 0, 0},                    // two invoices of one day
+    };
+    int regel = 0;
+    for (const auto& l : lines)
+      store(Access::REGEL, [&] {
+        // Numbered apart, so that no two lines of one invoice share a key.
+        REG.VERKOOPPAKBONREGEL = ++regel;
+        REG.VERKOOPORDER = l.order;
+        REG.VERKOOPORDERREGEL = dec(l.order != 0 ? "1" : "0");
+        REG.ARTIKEL = l.artikel;
+        REG.VERKOOPFACTUUR = l.factuur;
+        REG.INKOOPID = l.inkoop;
+        REG.INKOOPREGEL = dec(l.inkoop != 0 ? "1" : "0");
+        REG.REPARATIE = l.reparatie;
+        REG.REPARATIEREGEL = dec(l.reparatie != 0 ? "1" : "0");
+      });
+    const struct {
+      const char* code;
+      rt::DateNum datum;  // 0: no date
+    } expected[] = {{"A1", late}, {"A2", credit}, {"A4", 0}, {"K1", 0}, {"K2", late}, {"P1", same}};
+    for (const char* sort : {"C", "Z", "O", "G"}) {
+      SCOPED_TRACE(sort);
+      const XlsxSheet s = sheet([sort] { ReportArtikel(sort, 1, 0, 0, 1, "E"); });
+      std::map<std::string, int> rows;
+      for (int r = 2; s.cell("B" + std::to_string(r)); ++r) rows[s.cell("B" + std::to_string(r))->value] = r;
+      EXPECT_EQ(rows.size(), 6u);
+      for (const auto& e : expected) {
+        SCOPED_TRACE(e.code);
+        ASSERT_TRUE(rows.contains(e.code));
+        const std::string cell = "L" + std::to_string(rows[e.code]);
+        if (e.datum == 0) {
+          EXPECT_EQ(s.cell(cell), nullptr);
+          continue;
+        }
+        ASSERT_NE(s.cell(cell), nullptr);
+        EXPECT_EQ(s.cell(cell)->number_format, "dd-mm-yyyy");
+        EXPECT_DOUBLE_EQ(number_at(s, cell), rt::office::date_serial(e.datum));
+      }
+    }
+  }
+
   void expect_article_sheets() {
     world();
     // The short list by code: expired A3 left out; the flags filled.
@@ -243,41 +325,8 @@ protected:
 
 TEST_F(ArtikelReportOnDataServer, SheetsOfElevenTwelveAndThirtyFourColumns) { expect_article_sheets(); }
 
-TEST_F(ArtikelReportTest, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) {
-  world();
-  const rt::DateNum early = rt::make_date(2026, 3, 1), late = rt::make_date(2026, 9, 15);
-  // Invoices and lines as processing leaves them, straight into the store: their own rules
-  // (customer, currency, payment terms) are no concern of this report.
-  const auto store = [](rt::FileManager* file, const std::function<void()>& fill) {
-    ASSERT_EQ(file->open(), rt::Severity::Benign);
-    file->buffer().clear();
-    fill();
-    rt::data::RowId id = 0;
-    EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
-    file->close();
-  };
-  for (auto [id, datum] : {std::pair{10, late}, std::pair{11, early}})
-    store(Access::VERKOOPFACTUUR, [&] {
-      VKF.ID = id;
-      VKF.DATUM = datum;
-    });
-  const struct {
-    int order;
-    int factuur;
-  } lines[] = {{1, 11}, {2, 10}, {3, 0}};
-  for (const auto& l : lines)
-    store(Access::REGEL, [&] {
-      REG.VERKOOPORDER = l.order;
-      REG.VERKOOPORDERREGEL = dec("1");
-      REG.ARTIKEL = "A1";
-      REG.VERKOOPFACTUUR = l.factuur;
-    });
-  const XlsxSheet s = sheet([] { ReportArtikel("C", 1, 0, 0, 1, "E"); });
-  ASSERT_NE(s.cell("L2"), nullptr);
-  EXPECT_EQ(s.cell("L2")->number_format, "dd-mm-yyyy");
-  EXPECT_DOUBLE_EQ(number_at(s, "L2"), rt::office::date_serial(late));
-  EXPECT_EQ(s.cell("L3"), nullptr) << "never invoiced";
-}
+TEST_F(ArtikelReportTest, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) { expect_last_invoice_dates(); }
+TEST_F(ArtikelReportOnDataServer, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) { expect_last_invoice_dates(); }
 
 TEST_F(ArtikelReportTest, PrintedShortListLeavesTheExpiredOut) {
   world();
