@@ -334,6 +334,8 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
   r.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"LEVERANCIER"}},
              {.table = Access::GROEP, .key = &GRP.NummerKey, .fields = {"GROEP"}},
              {.table = Access::MERK, .key = &MRK.NummerKey, .fields = {"MERK"}}};
+  // The progress follows the order's key, where it is one of the table's own keys.
+  r.order = letter == 'C' ? &ART.CodeKey : letter == 'Z' ? &ART.ZoekKey : letter == 'O' ? &ART.OmschrijvingKey : nullptr;
   r.arrange = [letter, group, brand](rt::View& v) {
     switch (letter) {
       case 'C': v.order(&ART.CodeKey); break;
