@@ -224,27 +224,23 @@ std::string ean13(double ean) {
   return digits;
 }
 
-// The latest date of an invoice that holds a line of each article, from one read of the
-// invoiced lines in article order (their key on the article, joined to their invoice): a
-// query per article made the sheet of a large range as slow as its lines were many. In code
-// order the read goes along beside the articles, so that only a page of lines is held; in any
-// other order it is gathered first, a date per invoiced article. A line whose invoice is gone
-// counts for nothing; codes match as the keys match them, without regard to case.
+// The latest date of an invoice that holds a line of each article, gathered before the first
+// article from one read of the invoiced lines in article order (their key on the article,
+// joined to their invoice): a query per article made the sheet of a large range as slow as its
+// lines were many. The dates are kept per invoiced article, in the keys' order, and looked up
+// as the articles come in whatever order the report runs. (Reading the lines beside the
+// articles in code order instead kept only a page of lines, but took half as long again as
+// gathering them.) A line whose invoice is gone counts for nothing; codes match as the keys
+// match them, without regard to case.
 class LaatsteFactuurdata {
 public:
-  explicit LaatsteFactuurdata(bool code_order) : code_order_(code_order) {}
-  LaatsteFactuurdata(const LaatsteFactuurdata&) = delete;
-  LaatsteFactuurdata& operator=(const LaatsteFactuurdata&) = delete;
-  ~LaatsteFactuurdata() { stop(); }
-
-  // Asked once per article, in the report's order; 0 when the article was never invoiced.
+  // 0 when the article was never invoiced.
   rt::DateNum of(std::string_view code) {
-    if (!started_) start();
-    if (code_order_) return merge(code);
-    const auto at = std::lower_bound(gathered_.begin(), gathered_.end(), code, [](const Datum& d, std::string_view c) {
+    if (!gathered_) gather();
+    const auto at = std::lower_bound(dates_.begin(), dates_.end(), code, [](const Datum& d, std::string_view c) {
       return rt::collate_nocase(d.artikel, c) < 0;
     });
-    return at != gathered_.end() && rt::collate_nocase(at->artikel, code) == 0 ? at->datum : 0;
+    return at != dates_.end() && rt::collate_nocase(at->artikel, code) == 0 ? at->datum : 0;
   }
 
 private:
@@ -252,67 +248,33 @@ private:
     std::string artikel;
     rt::DateNum datum = 0;
   };
-  static constexpr int page = 500;
 
-  void start() {
-    started_ = true;
-    lines_ = std::make_unique<rt::View>(*Access::REGEL);
-    lines_->join(*Access::VERKOOPFACTUUR, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
-    lines_->order(&REG.ArtikelKey);
-    lines_->filter(Filter::where(REG.VERKOOPFACTUUR, Filter::Op::Ne, 0));
-    if (lines_->open() != rt::data::Status::Ok) {
-      lines_.reset();
-      return;
+  void gather() {
+    gathered_ = true;
+    rt::View lines(*Access::REGEL);
+    lines.join(*Access::VERKOOPFACTUUR, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+    lines.order(&REG.ArtikelKey);
+    lines.filter(Filter::where(REG.VERKOOPFACTUUR, Filter::Op::Ne, 0));
+    if (lines.open() != rt::data::Status::Ok) return;
+    constexpr int page = 500;
+    rt::data::Status s = lines.first(page);
+    while (s == rt::data::Status::Ok && lines.size() > 0) {
+      for (int i = 0; i < lines.size(); ++i) {
+        // The lines come grouped by article in the keys' order, so the dates are kept sorted.
+        const std::string_view artikel = lines.row(i).field(REG.ARTIKEL.number()).get_text();
+        if (dates_.empty() || rt::collate_nocase(dates_.back().artikel, artikel) != 0)
+          dates_.push_back({std::string(artikel), 0});
+        dates_.back().datum = std::max(
+            dates_.back().datum, static_cast<rt::DateNum>(lines.joined(1, i).field(VKF.DATUM.number()).get_int()));
+      }
+      if (lines.size() < page) break;
+      s = lines.after(lines.position(lines.size() - 1), page);
     }
-    ended_ = lines_->first(page) != rt::data::Status::Ok || lines_->size() == 0;
-    if (code_order_) return;
-    // The lines come grouped by article in the keys' order, so the dates are gathered sorted.
-    for (; !ended_; next()) {
-      const std::string_view artikel = line_artikel();
-      if (gathered_.empty() || rt::collate_nocase(gathered_.back().artikel, artikel) != 0)
-        gathered_.push_back({std::string(artikel), 0});
-      gathered_.back().datum = std::max(gathered_.back().datum, line_datum());
-    }
-    stop();
+    lines.close();
   }
 
-  void stop() {
-    if (lines_) lines_->close();
-    lines_.reset();
-    ended_ = true;
-  }
-
-  // Lines of articles before `code` belong to none the report lists (expired, of another
-  // group or brand, or no article at all): passed over.
-  rt::DateNum merge(std::string_view code) {
-    rt::DateNum latest = 0;
-    for (; !ended_; next()) {
-      const int order = rt::collate_nocase(line_artikel(), code);
-      if (order > 0) break;
-      if (order == 0) latest = std::max(latest, line_datum());
-    }
-    return latest;
-  }
-
-  std::string_view line_artikel() const { return lines_->row(at_).field(REG.ARTIKEL.number()).get_text(); }
-  rt::DateNum line_datum() const {
-    return static_cast<rt::DateNum>(lines_->joined(1, at_).field(VKF.DATUM.number()).get_int());
-  }
-
-  void next() {
-    if (++at_ < lines_->size()) return;
-    at_ = 0;
-    ended_ = lines_->size() < page || lines_->after(lines_->position(lines_->size() - 1), page) != rt::data::Status::Ok ||
-             lines_->size() == 0;
-    if (ended_) stop();
-  }
-
-  bool code_order_;
-  bool started_ = false;
-  std::unique_ptr<rt::View> lines_;  // open while there are lines to read
-  int at_ = 0;
-  bool ended_ = true;
-  std::vector<Datum> gathered_;
+  bool gathered_ = false;
+  std::vector<Datum> dates_;
 };
 
 }  // namespace
@@ -324,7 +286,7 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
   const char letter = sort.empty() ? 'C' : sort.front();
   // Read on the report's thread, when its first row comes.
   std::shared_ptr<LaatsteFactuurdata> data;
-  if (last_date && short_list) data = std::make_shared<LaatsteFactuurdata>(letter == 'C');
+  if (last_date && short_list) data = std::make_shared<LaatsteFactuurdata>();
   ovlogic::TableReport r;
   r.procedure = "ReportArtikel";
   r.access = Access::ARTIKEL;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "runtime/core/date.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/file_manager.h"
+#include "runtime/data/transaction.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/office/spreadsheet.h"
 #include "runtime/report/devices.h"
@@ -195,8 +197,8 @@ protected:
   static int columns(const XlsxSheet& s) { return s.columns.empty() ? 0 : s.columns.rbegin()->first; }
 
   // Invoices and lines as processing leaves them, straight into the store: their own rules
-  // (customer, currency, payment terms) are no concern of this report. In code order the lines
-  // are read beside the articles, in the other orders gathered first: both give the same dates.
+  // (customer, currency, payment terms) are no concern of this report. Every order of the
+  // report gives the same dates.
   void expect_last_invoice_dates() {
     world();
     const rt::DateNum early = rt::make_date(2026, 3, 1), late = rt::make_date(2026, 9, 15),
@@ -327,6 +329,52 @@ TEST_F(ArtikelReportOnDataServer, SheetsOfElevenTwelveAndThirtyFourColumns) { ex
 
 TEST_F(ArtikelReportTest, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) { expect_last_invoice_dates(); }
 TEST_F(ArtikelReportOnDataServer, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) { expect_last_invoice_dates(); }
+
+// The lines are read a page at a time: 1,100 lines of one article, of which only the 501st is
+// on the later invoice, and after them the one line of the next article.
+TEST_F(ArtikelReportTest, TheLastInvoiceDateOverPagesOfLines) {
+  world();
+  const rt::DateNum early = rt::make_date(2026, 3, 1), late = rt::make_date(2026, 9, 15);
+  rt::FileManager& invoices = *Access::VERKOOPFACTUUR;
+  rt::FileManager& lines = *Access::REGEL;
+  ASSERT_EQ(invoices.open(), rt::Severity::Benign);
+  ASSERT_EQ(lines.open(), rt::Severity::Benign);
+  {
+    rt::Transaction t({&invoices, &lines}, std::chrono::seconds(30));
+    for (auto [id, datum] : {std::pair{10, late}, std::pair{11, early}}) {
+      VKF.clear();
+      VKF.ID = id;
+      VKF.NUMMER = id;
+      VKF.DATUM = datum;
+      rt::data::RowId row = 0;
+      ASSERT_EQ(invoices.table_store()->insert(VKF, row), rt::data::Status::Ok);
+    }
+    for (int i = 0; i <= 1100; ++i) {
+      REG.clear();
+      REG.VERKOOPORDER = i + 1;
+      REG.VERKOOPORDERREGEL = 1;
+      REG.VERKOOPPAKBON = i / 900 + 1;
+      REG.VERKOOPPAKBONREGEL = i % 900 + 1;
+      REG.ARTIKEL = i < 1100 ? "A1" : "A2";
+      REG.VERKOOPFACTUUR = i == 500 || i == 1100 ? 10 : 11;
+      rt::data::RowId row = 0;
+      ASSERT_EQ(lines.table_store()->insert(REG, row), rt::data::Status::Ok);
+    }
+    ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+  }
+  lines.close();
+  invoices.close();
+  for (const char* sort : {"C", "O"}) {
+    SCOPED_TRACE(sort);
+    const XlsxSheet s = sheet([sort] { ReportArtikel(sort, 1, 0, 0, 1, "E"); });
+    for (int r = 2; s.cell("B" + std::to_string(r)); ++r) {
+      const std::string code = s.cell("B" + std::to_string(r))->value;
+      if (code != "A1" && code != "A2") continue;
+      SCOPED_TRACE(code);
+      EXPECT_DOUBLE_EQ(number_at(s, "L" + std::to_string(r)), rt::office::date_serial(late));
+    }
+  }
+}
 
 TEST_F(ArtikelReportTest, PrintedShortListLeavesTheExpiredOut) {
   world();
