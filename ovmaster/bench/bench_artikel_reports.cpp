@@ -1,11 +1,11 @@
 // What the article reports cost: the full article list (`ReportArtikel`) to PDF (the pages made
 // into the print preview, then written by the front end's PDF writer) and to a sheet, at 100,000
 // and 1,000,000 articles; the short sheet with the last invoice date over 5,000,000 document
-// lines, in code order (the lines read beside the articles) and by description (the dates
-// gathered first); and the composed products report (`ReportProductSamenstelling`) over 100,000
-// products of five components, printed and to a sheet. Each step prints its time, the growth of
-// the peak memory (getrusage) and the ratio to reading the same rows alone through the same
-// view, order and filter. Aim: a ratio of at most 2, and memory that does not grow with the rows.
+// lines, by code and by description, and without the date; and the composed products report
+// (`ReportProductSamenstelling`) over 100,000 products of five components, printed and to a
+// sheet. Each step prints its time, the growth of the peak memory (getrusage) and the ratio to
+// reading the same rows alone through the same view, order and filter. Aim: a ratio of at most
+// 2, and memory that does not grow with the rows.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; with
 // OVRIM_BENCH_SMALL set the million articles are left out and 500,000 lines stand for the
 // 5,000,000. Run by hand on a quiet machine:
