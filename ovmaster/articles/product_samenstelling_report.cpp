@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -68,10 +69,56 @@ struct Product {
   Decimal magazijnprijs, gewicht, volume;
 };
 
+// A view read forward by the text of its key's first field, which the products come in: the
+// page in hand serves the codes it covers, and a code beyond it is sought (one read). Products
+// that stand close together in the code order cost a page read between many of them; scattered
+// ones a read each, as a fetch would.
+class Volger {
+public:
+  Volger(rt::View& view, const rt::Record& table, int field) : view_(view), field_(field), seek_(table.make()) {}
+
+  // The view's row of `code` in the page in hand, or nullptr where the view holds none.
+  const rt::Record* find(std::string_view code, int& index) {
+    if (!usable(code)) {
+      seek_->field(field_).set_text(code);
+      at_ = 0;
+      last_page_ = view_.from(rt::RecordPosition{.row = 0, .values = seek_}, page) != rt::data::Status::Ok ||
+                   view_.size() < page;
+      if (view_.size() == 0) {
+        last_page_ = true;
+        return nullptr;
+      }
+    }
+    while (at_ < view_.size() && rt::collate_nocase(text(at_), code) < 0) ++at_;
+    if (at_ >= view_.size() || rt::collate_nocase(text(at_), code) != 0) return nullptr;
+    index = at_;
+    return &view_.row(at_);
+  }
+
+private:
+  static constexpr int page = 64;
+
+  std::string_view text(int i) const { return view_.row(i).field(field_).get_text(); }
+
+  // Whether the page in hand settles `code`: it starts at or before the code, and the code is
+  // not past its last row unless the page ends the view.
+  bool usable(std::string_view code) const {
+    if (at_ < 0 || view_.size() == 0) return false;
+    if (rt::collate_nocase(code, text(at_)) < 0) return false;
+    return last_page_ || rt::collate_nocase(code, text(view_.size() - 1)) <= 0;
+  }
+
+  rt::View& view_;
+  int field_;
+  std::shared_ptr<rt::Record> seek_;  // the sought code, the other fields blank
+  int at_ = -1;                       // the row of the page reached; -1 before the first read
+  bool last_page_ = false;
+};
+
 // The product's own article with its group's discount, and its selling price in the
-// administration's currency, read once per product through views of their own: the buffers
-// keep the component's line as the report's view left it, and no product opens a table or
-// copies a record to put it back.
+// administration's currency, read through views of their own: the buffers keep the
+// component's line as the report's view left it, and no product opens a table or copies a
+// record to put it back.
 class ProductLezer {
 public:
   ProductLezer() = default;
@@ -104,27 +151,21 @@ private:
     return static_cast<const rt::DecimalField&>(r.field(f.number())).value();
   }
 
-  Gegevens read(std::string_view code) const {
+  Gegevens read(std::string_view code) {
     Gegevens g;
-    const std::string text(code);
-    if (artikel_) {
-      artikel_->filter(rt::Filter::where(ART.CODE, rt::Filter::Op::Eq, text, true));
-      if (artikel_->first(1) == rt::data::Status::Ok && artikel_->size() == 1) {
-        const rt::Record& art = artikel_->row(0);
-        g.vervallen = art.field(ART.VERVALLEN.number()).get_int() != 0;
-        g.omschrijving = std::string(art.field(ART.OMSCHRIJVING.number()).get_text());
+    int i = 0;
+    if (artikelen_)
+      if (const rt::Record* art = artikelen_->find(code, i)) {
+        g.vervallen = art->field(ART.VERVALLEN.number()).get_int() != 0;
+        g.omschrijving = std::string(art->field(ART.OMSCHRIJVING.number()).get_text());
         // An article without a group finds none: no discount.
-        g.groep_korting = decimal(artikel_->joined(1, 0), GRP.AFSPRAAKKORTING);
+        g.groep_korting = decimal(artikel_->joined(1, i), GRP.AFSPRAAKKORTING);
       }
-    }
-    if (prijs_ && !g.vervallen) {
-      prijs_->filter(rt::Filter::all({rt::Filter::where(PRV.ARTIKEL, rt::Filter::Op::Eq, text, true),
-                                      rt::Filter::where(PRV.VALUTA, rt::Filter::Op::Eq, GLO::ADMINVALUTA.get(), true)}));
-      if (prijs_->first(1) == rt::data::Status::Ok && prijs_->size() == 1) {
-        g.prijs = decimal(prijs_->row(0), PRV.PRIJS);
-        g.korting = decimal(prijs_->row(0), PRV.KORTING);
+    if (prijzen_ && !g.vervallen)
+      if (const rt::Record* prijs = prijzen_->find(code, i)) {
+        g.prijs = decimal(*prijs, PRV.PRIJS);
+        g.korting = decimal(*prijs, PRV.KORTING);
       }
-    }
     return g;
   }
 
@@ -133,16 +174,20 @@ private:
     artikel_ = std::make_unique<rt::View>(*Access::ARTIKEL);
     artikel_->join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
     artikel_->order(&ART.CodeKey);
-    if (artikel_->open() != rt::data::Status::Ok) artikel_.reset();
+    if (artikel_->open() == rt::data::Status::Ok) artikelen_.emplace(*artikel_, ART, ART.CODE.number());
+    else artikel_.reset();
     prijs_ = std::make_unique<rt::View>(*Access::PRIJSVERKOOP);
     prijs_->order(&PRV.ArtikelKey);
-    if (prijs_->open() != rt::data::Status::Ok) prijs_.reset();
+    prijs_->filter(rt::Filter::where(PRV.VALUTA, rt::Filter::Op::Eq, GLO::ADMINVALUTA.get(), true));
+    if (prijs_->open() == rt::data::Status::Ok) prijzen_.emplace(*prijs_, PRV, PRV.ARTIKEL.number());
+    else prijs_.reset();
   }
 
   static constexpr std::size_t kept = 128;  // more than a page of the view holds products
   bool started_ = false;
   std::deque<std::pair<std::string, Gegevens>> recent_;
   std::unique_ptr<rt::View> artikel_, prijs_;
+  std::optional<Volger> artikelen_, prijzen_;
 };
 
 void begin_product(Product& p, ProductLezer& lezer, std::string_view code) {

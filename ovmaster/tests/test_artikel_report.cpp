@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -373,6 +374,74 @@ TEST_F(ArtikelReportTest, TheLastInvoiceDateOverPagesOfLines) {
       SCOPED_TRACE(code);
       EXPECT_DOUBLE_EQ(number_at(s, "L" + std::to_string(r)), rt::office::date_serial(late));
     }
+  }
+}
+
+// The products' articles and prices are read a page at a time beside the products: 150
+// products, of which every seventh has no article, the eleventh from the fifth is expired and
+// every third has a price (and one in another currency, which counts for nothing).
+TEST_F(ArtikelReportTest, ComposedProductsOverPagesOfArticlesAndPrices) {
+  rt::FileManager& articles = *Access::ARTIKEL;
+  rt::FileManager& lines = *Access::SAMENSTELLING;
+  rt::FileManager& prices = *Access::PRIJSVERKOOP;
+  const auto code = [](int i) {
+    char text[8];
+    std::snprintf(text, sizeof text, "P%03d", i);
+    return std::string(text);
+  };
+  for (rt::FileManager* f : {&articles, &lines, &prices}) ASSERT_EQ(f->open(), rt::Severity::Benign);
+  {
+    rt::Transaction t({&articles, &lines, &prices}, std::chrono::seconds(30));
+    rt::data::RowId row = 0;
+    ART.clear();
+    ART.CODE = "K1";
+    ART.OMSCHRIJVING = "Tarwe";
+    ASSERT_EQ(articles.table_store()->insert(ART, row), rt::data::Status::Ok);
+    for (int i = 0; i < 150; ++i) {
+      if (i % 7 != 3) {
+        ART.clear();
+        ART.CODE = code(i);
+        ART.OMSCHRIJVING = "Product " + std::to_string(i);
+        ART.VERVALLEN = i % 11 == 5 ? 1 : 0;
+        ASSERT_EQ(articles.table_store()->insert(ART, row), rt::data::Status::Ok);
+      }
+      SAM.clear();
+      SAM.PRODUCT = code(i);
+      SAM.ARTIKEL = "K1";
+      SAM.REGEL = 1;
+      SAM.AANTAL = 1;
+      ASSERT_EQ(lines.table_store()->insert(SAM, row), rt::data::Status::Ok);
+      if (i % 3 == 0)
+        for (const char* valuta : {"EUR", "USD"}) {
+          PRV.clear();
+          PRV.ARTIKEL = code(i);
+          PRV.VALUTA = valuta;
+          PRV.PRIJS = std::string(valuta) == "EUR" ? i + 1 : 999;
+          PRV.STAFFELS = "G";
+          ASSERT_EQ(prices.table_store()->insert(PRV, row), rt::data::Status::Ok);
+        }
+    }
+    ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+  }
+  for (rt::FileManager* f : {&prices, &lines, &articles}) f->close();
+
+  const XlsxSheet s = sheet([] { ReportProductSamenstelling(1, 0, "E"); });
+  // Each product: its row, its component's and its total, where the selling price stands.
+  std::map<std::string, std::vector<int>> rows;
+  for (int r = 2; s.cell("A" + std::to_string(r)); ++r)
+    if (s.cell("B" + std::to_string(r)) == nullptr) rows[s.cell("A" + std::to_string(r))->value].push_back(r);
+  for (int i = 0; i < 150; ++i) {
+    SCOPED_TRACE(code(i));
+    const bool article = i % 7 != 3;
+    if (article && i % 11 == 5) {
+      EXPECT_FALSE(rows.contains(code(i))) << "expired";
+      continue;
+    }
+    ASSERT_EQ(rows[code(i)].size(), 2u);
+    const std::string head = std::to_string(rows[code(i)][0]), total = std::to_string(rows[code(i)][1]);
+    EXPECT_EQ(at(s, "C" + head), article ? "Product " + std::to_string(i) : "-");
+    if (i % 3 == 0) EXPECT_DOUBLE_EQ(number_at(s, "H" + total), i + 1);
+    else EXPECT_EQ(s.cell("H" + total), nullptr);
   }
 }
 
