@@ -233,7 +233,8 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     }
 
     ReportProcess process(w, view, d, job ? &*job : nullptr, ole);
-    if (!d.arrange) process.set_progress_key(*d.order);
+    // Without a key the rows are counted first, which reads them all once more.
+    if (d.order != nullptr) process.set_progress_key(*d.order);
     process.set_timer(rt::ui::ProcessManager::default_timer);
     process.set_status("");
     const Response response = process.run();

@@ -114,8 +114,9 @@ struct TableReport {
   std::string name;
 
   // In place of `order`, for an order that no one key of the table gives (a joined table's
-  // name): orders the view once its joins are made. The progress then follows the rows,
-  // counted before the run.
+  // name), or for conditions the store evaluates: orders the view once its joins are made.
+  // The progress then follows `order` where it is given as well (the key the arrangement
+  // reads by), else the rows, counted before the run.
   std::function<void(rt::View&)> arrange;
   // Further bands under each row's line, each printed where its condition holds.
   std::vector<RowBand> after_row;

@@ -224,26 +224,58 @@ std::string ean13(double ean) {
   return digits;
 }
 
-// The latest date of an invoice that holds a line of the article; 0 when none does.
-rt::DateNum laatste_factuurdatum(std::string_view artikel) {
-  rt::View lines(*Access::REGEL);
-  lines.join(*Access::VERKOOPFACTUUR, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
-  lines.order(&REG.ArtikelKey);
-  lines.filter(Filter::all({Filter::where(REG.ARTIKEL, Filter::Op::Eq, std::string(artikel), true),
-                            Filter::where(REG.VERKOOPFACTUUR, Filter::Op::Ne, 0)}));
-  if (lines.open() != rt::data::Status::Ok) return 0;
-  rt::DateNum latest = 0;
-  constexpr int page = 200;
-  rt::data::Status s = lines.first(page);
-  while (s == rt::data::Status::Ok && lines.size() > 0) {
-    for (int i = 0; i < lines.size(); ++i)
-      latest = std::max(latest, static_cast<rt::DateNum>(lines.joined(1, i).field(VKF.DATUM.number()).get_int()));
-    if (lines.size() < page) break;
-    s = lines.after(lines.position(lines.size() - 1), page);
+// The latest date of an invoice that holds a line of each article, gathered before the first
+// article from one read of the invoiced lines in article order (their key on the article,
+// joined to their invoice): a query per article made the sheet of a large range as slow as its
+// lines were many. The dates are kept per invoiced article, in the keys' order, and looked up
+// as the articles come in whatever order the report runs. (Reading the lines beside the
+// articles in code order instead kept only a page of lines, but took half as long again as
+// gathering them.) A line whose invoice is gone counts for nothing; codes match as the keys
+// match them, without regard to case.
+class LaatsteFactuurdata {
+public:
+  // 0 when the article was never invoiced.
+  rt::DateNum of(std::string_view code) {
+    if (!gathered_) gather();
+    const auto at = std::lower_bound(dates_.begin(), dates_.end(), code, [](const Datum& d, std::string_view c) {
+      return rt::collate_nocase(d.artikel, c) < 0;
+    });
+    return at != dates_.end() && rt::collate_nocase(at->artikel, code) == 0 ? at->datum : 0;
   }
-  lines.close();
-  return latest;
-}
+
+private:
+  struct Datum {
+    std::string artikel;
+    rt::DateNum datum = 0;
+  };
+
+  void gather() {
+    gathered_ = true;
+    rt::View lines(*Access::REGEL);
+    lines.join(*Access::VERKOOPFACTUUR, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+    lines.order(&REG.ArtikelKey);
+    lines.filter(Filter::where(REG.VERKOOPFACTUUR, Filter::Op::Ne, 0));
+    if (lines.open() != rt::data::Status::Ok) return;
+    constexpr int page = 500;
+    rt::data::Status s = lines.first(page);
+    while (s == rt::data::Status::Ok && lines.size() > 0) {
+      for (int i = 0; i < lines.size(); ++i) {
+        // The lines come grouped by article in the keys' order, so the dates are kept sorted.
+        const std::string_view artikel = lines.row(i).field(REG.ARTIKEL.number()).get_text();
+        if (dates_.empty() || rt::collate_nocase(dates_.back().artikel, artikel) != 0)
+          dates_.push_back({std::string(artikel), 0});
+        dates_.back().datum = std::max(
+            dates_.back().datum, static_cast<rt::DateNum>(lines.joined(1, i).field(VKF.DATUM.number()).get_int()));
+      }
+      if (lines.size() < page) break;
+      s = lines.after(lines.position(lines.size() - 1), page);
+    }
+    lines.close();
+  }
+
+  bool gathered_ = false;
+  std::vector<Datum> dates_;
+};
 
 }  // namespace
 
@@ -251,6 +283,10 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
                                     bool last_date) {
   using rt::report::mm;
   auto r_ = std::make_shared<ArtikelRegel>();
+  const char letter = sort.empty() ? 'C' : sort.front();
+  // Read on the report's thread, when its first row comes.
+  std::shared_ptr<LaatsteFactuurdata> data;
+  if (last_date && short_list) data = std::make_shared<LaatsteFactuurdata>();
   ovlogic::TableReport r;
   r.procedure = "ReportArtikel";
   r.access = Access::ARTIKEL;
@@ -260,7 +296,9 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
   r.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"LEVERANCIER"}},
              {.table = Access::GROEP, .key = &GRP.NummerKey, .fields = {"GROEP"}},
              {.table = Access::MERK, .key = &MRK.NummerKey, .fields = {"MERK"}}};
-  r.arrange = [letter = sort.empty() ? 'C' : sort.front(), group, brand](rt::View& v) {
+  // The progress follows the order's key, where it is one of the table's own keys.
+  r.order = letter == 'C' ? &ART.CodeKey : letter == 'Z' ? &ART.ZoekKey : letter == 'O' ? &ART.OmschrijvingKey : nullptr;
+  r.arrange = [letter, group, brand](rt::View& v) {
     switch (letter) {
       case 'C': v.order(&ART.CodeKey); break;
       case 'Z': v.order(&ART.ZoekKey); break;
@@ -273,7 +311,7 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
     if (brand != 0) conditions.push_back(Filter::where(ART.MERK, Filter::Op::Eq, std::int64_t{brand}));
     v.filter(Filter::all(std::move(conditions)));
   };
-  r.on_row = [r_, last_date, short_list] {
+  r.on_row = [r_, data] {
     ArtikelRegel& a = *r_;
     const std::string eenheid(rt::rtrim(ART.EENHEID.str()));
     a.prijseenheid = tekst(ART.EENHEIDPRIJS) + " " + eenheid;
@@ -283,7 +321,7 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
     a.minimum = ART.VOORRAAD != 0 ? "Minimumvoorraad: " + leeg_bij_nul(ART.MINIMUMVOORRAAD.get_int()) : std::string();
     a.maximum = ART.VOORRAAD != 0 ? "Maximumvoorraad: " + leeg_bij_nul(ART.MAXIMUMVOORRAAD.get_int()) : std::string();
     a.leverancier = "Leverancier: " + tekst(REL.NAAM);
-    a.laatste = last_date && short_list ? laatste_factuurdatum(rt::rtrim(ART.CODE.str())) : 0;
+    a.laatste = data ? data->of(rt::rtrim(ART.CODE.str())) : 0;
   };
   if (group != 0)
     r.header_lines.push_back([group] { return "Groep: " + std::to_string(group) + " " + groep_naam(group).value_or(""); });

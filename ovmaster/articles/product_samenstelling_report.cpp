@@ -1,6 +1,8 @@
 #include "ovmaster/articles/product_samenstelling_report.h"
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -67,37 +69,136 @@ struct Product {
   Decimal magazijnprijs, gewicht, volume;
 };
 
-// The product's own article, price and group, with the component's article put back.
-void begin_product(Product& p, std::string_view code) {
-  p = Product{.code = std::string(code)};
-  rt::FileManager& art = *Access::ARTIKEL;
-  const rt::FileManager::State component = art.save_state();
-  art.buffer().clear();
-  ART.CODE = code;
-  const bool found = art.try_fetch(ART.CodeKey) == rt::data::Status::Ok;
-  p.overslaan = found && ART.VERVALLEN != 0;
-  p.omschrijving = found ? std::string(rt::rtrim(ART.OMSCHRIJVING.str())) : std::string();
-  const std::int16_t groep = found ? static_cast<std::int16_t>(ART.GROEP.get_int()) : 0;
-  art.restore_state(component);
-  if (p.overslaan) return;
+// A view read forward by the text of its key's first field, which the products come in: the
+// page in hand serves the codes it covers, and a code beyond it is sought (one read). Products
+// that stand close together in the code order cost a page read between many of them; scattered
+// ones a read each, as a fetch would.
+class Volger {
+public:
+  Volger(rt::View& view, const rt::Record& table, int field) : view_(view), field_(field), seek_(table.make()) {}
 
-  {
-    const rt::OpenGuard open(*Access::PRIJSVERKOOP, rt::OpenGuard::Options{.report = false, .keep_position = true});
-    Access::PRIJSVERKOOP->buffer().clear();
-    PRV.ARTIKEL = code;
-    PRV.VALUTA = GLO::ADMINVALUTA.get();
-    if (!open || Access::PRIJSVERKOOP->try_fetch(PRV.ArtikelKey) != rt::data::Status::Ok)
-      Access::PRIJSVERKOOP->buffer().clear();
-    p.prijs = PRV.PRIJS.value();
-    p.korting = PRV.KORTING.value();
+  // The view's row of `code` in the page in hand, or nullptr where the view holds none.
+  const rt::Record* find(std::string_view code, int& index) {
+    if (!usable(code)) {
+      seek_->field(field_).set_text(code);
+      at_ = 0;
+      last_page_ = view_.from(rt::RecordPosition{.row = 0, .values = seek_}, page) != rt::data::Status::Ok ||
+                   view_.size() < page;
+      if (view_.size() == 0) {
+        last_page_ = true;
+        return nullptr;
+      }
+    }
+    while (at_ < view_.size() && rt::collate_nocase(text(at_), code) < 0) ++at_;
+    if (at_ >= view_.size() || rt::collate_nocase(text(at_), code) != 0) return nullptr;
+    index = at_;
+    return &view_.row(at_);
   }
-  Decimal groep_korting;
-  if (p.korting.is_zero() && groep != 0) {
-    const rt::OpenGuard open(*Access::GROEP, rt::OpenGuard::Options{.report = false, .keep_position = true});
-    GRP.NUMMER = groep;
-    if (open && Access::GROEP->try_fetch(GRP.NummerKey) == rt::data::Status::Ok) groep_korting = GRP.AFSPRAAKKORTING.value();
+
+private:
+  static constexpr int page = 64;
+
+  std::string_view text(int i) const { return view_.row(i).field(field_).get_text(); }
+
+  // Whether the page in hand settles `code`: it starts at or before the code, and the code is
+  // not past its last row unless the page ends the view.
+  bool usable(std::string_view code) const {
+    if (at_ < 0 || view_.size() == 0) return false;
+    if (rt::collate_nocase(code, text(at_)) < 0) return false;
+    return last_page_ || rt::collate_nocase(code, text(view_.size() - 1)) <= 0;
   }
-  const ProductVerkoop v = product_verkoopprijs(p.prijs, p.korting, groep_korting);
+
+  rt::View& view_;
+  int field_;
+  std::shared_ptr<rt::Record> seek_;  // the sought code, the other fields blank
+  int at_ = -1;                       // the row of the page reached; -1 before the first read
+  bool last_page_ = false;
+};
+
+// The product's own article with its group's discount, and its selling price in the
+// administration's currency, read through views of their own: the buffers keep the
+// component's line as the report's view left it, and no product opens a table or copies a
+// record to put it back.
+class ProductLezer {
+public:
+  ProductLezer() = default;
+  ProductLezer(const ProductLezer&) = delete;
+  ProductLezer& operator=(const ProductLezer&) = delete;
+  ~ProductLezer() {
+    if (artikel_) artikel_->close();
+    if (prijs_) prijs_->close();
+  }
+
+  struct Gegevens {
+    bool vervallen = false;
+    std::string omschrijving;
+    Decimal prijs, korting, groep_korting;
+  };
+
+  // The products asked last are kept: the report's view asks for each row of a page before the
+  // report takes the first, so the page's products are asked again as they are printed.
+  const Gegevens& of(std::string_view code) {
+    for (auto it = recent_.rbegin(); it != recent_.rend(); ++it)
+      if (it->first == code) return it->second;
+    if (!started_) start();
+    if (recent_.size() == kept) recent_.pop_front();
+    recent_.emplace_back(std::string(code), read(code));
+    return recent_.back().second;
+  }
+
+private:
+  static Decimal decimal(const rt::Record& r, const rt::DecimalField& f) {
+    return static_cast<const rt::DecimalField&>(r.field(f.number())).value();
+  }
+
+  Gegevens read(std::string_view code) {
+    Gegevens g;
+    int i = 0;
+    if (artikelen_)
+      if (const rt::Record* art = artikelen_->find(code, i)) {
+        g.vervallen = art->field(ART.VERVALLEN.number()).get_int() != 0;
+        g.omschrijving = std::string(art->field(ART.OMSCHRIJVING.number()).get_text());
+        // An article without a group finds none: no discount.
+        g.groep_korting = decimal(artikel_->joined(1, i), GRP.AFSPRAAKKORTING);
+      }
+    if (prijzen_ && !g.vervallen)
+      if (const rt::Record* prijs = prijzen_->find(code, i)) {
+        g.prijs = decimal(*prijs, PRV.PRIJS);
+        g.korting = decimal(*prijs, PRV.KORTING);
+      }
+    return g;
+  }
+
+  void start() {
+    started_ = true;
+    artikel_ = std::make_unique<rt::View>(*Access::ARTIKEL);
+    artikel_->join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
+    artikel_->order(&ART.CodeKey);
+    if (artikel_->open() == rt::data::Status::Ok) artikelen_.emplace(*artikel_, ART, ART.CODE.number());
+    else artikel_.reset();
+    prijs_ = std::make_unique<rt::View>(*Access::PRIJSVERKOOP);
+    prijs_->order(&PRV.ArtikelKey);
+    prijs_->filter(rt::Filter::where(PRV.VALUTA, rt::Filter::Op::Eq, GLO::ADMINVALUTA.get(), true));
+    if (prijs_->open() == rt::data::Status::Ok) prijzen_.emplace(*prijs_, PRV, PRV.ARTIKEL.number());
+    else prijs_.reset();
+  }
+
+  static constexpr std::size_t kept = 128;  // more than a page of the view holds products
+  bool started_ = false;
+  std::deque<std::pair<std::string, Gegevens>> recent_;
+  std::unique_ptr<rt::View> artikel_, prijs_;
+  std::optional<Volger> artikelen_, prijzen_;
+};
+
+void begin_product(Product& p, ProductLezer& lezer, std::string_view code) {
+  p = Product{.code = std::string(code)};
+  const ProductLezer::Gegevens& g = lezer.of(code);
+  p.overslaan = g.vervallen;
+  p.omschrijving = g.omschrijving;
+  if (p.overslaan) return;
+  p.prijs = g.prijs;
+  p.korting = g.korting;
+  const ProductVerkoop v = product_verkoopprijs(p.prijs, p.korting, g.groep_korting);
   p.korting = v.korting;
   p.verkoopprijs = v.verkoopprijs;
   if (p.prijs != p.verkoopprijs) {
@@ -133,30 +234,11 @@ void tel_regel(Product& p) {
 
 // Every line in the buffers moves the report along: a new product begins where the code
 // changes.
-void volg(Product& p) {
+void volg(Product& p, ProductLezer& lezer) {
   const std::string code(rt::rtrim(SAM.PRODUCT.str()));
-  if (code != p.code) begin_product(p, code);
+  if (code != p.code) begin_product(p, lezer, code);
   if (!p.overslaan) tel_regel(p);
 }
-
-// Whether the product of the line in the buffers is expired, its article read once per product
-// (the view asks while it reads ahead of the report).
-struct Vervallen {
-  std::string code;
-  bool vervallen = false;
-  bool operator()() {
-    const std::string product(rt::rtrim(SAM.PRODUCT.str()));
-    if (product == code) return vervallen;
-    code = product;
-    rt::FileManager& art = *Access::ARTIKEL;
-    const rt::FileManager::State component = art.save_state();
-    art.buffer().clear();
-    ART.CODE = product;
-    vervallen = art.try_fetch(ART.CodeKey) == rt::data::Status::Ok && ART.VERVALLEN != 0;
-    art.restore_state(component);
-    return vervallen;
-  }
-};
 
 std::string bedrag(const Decimal& d, int places) {
   return d.is_zero() ? std::string() : d.round(places).to_string();
@@ -175,7 +257,7 @@ public:
     const std::string code(rt::rtrim(SAM.PRODUCT.str()));
     if (code != p_.code) {
       totaal();
-      begin_product(p_, code);
+      begin_product(p_, lezer_, code);
       if (!p_.overslaan) {
         rij(code, {}, p_.omschrijving);
       }
@@ -244,6 +326,7 @@ private:
   std::int32_t ole_;
   std::int32_t rij_ = 0;
   Product p_;
+  ProductLezer lezer_;
 };
 
 void naar_werkblad(bool prijzen, bool marge) {
@@ -268,6 +351,7 @@ ovlogic::TableReport afdruk(bool prijzen, bool marge) {
   using rt::report::mm;
   using ui::bind;
   auto p = std::make_shared<Product>();
+  auto lezer = std::make_shared<ProductLezer>();
   ovlogic::TableReport r;
   r.procedure = "ReportProductSamenstelling";
   r.access = Access::SAMENSTELLING;
@@ -276,10 +360,11 @@ ovlogic::TableReport afdruk(bool prijzen, bool marge) {
   r.title = "Productsamenstelling";
   r.order = &SAM.ProductKey;
   r.joins = {{.table = Access::ARTIKEL, .key = &ART.CodeKey, .fields = {"ARTIKEL"}}};
-  // An expired product is left out with its lines and its total.
-  r.filter = [expired = std::make_shared<Vervallen>()] { return !(*expired)(); };
+  // An expired product is left out with its lines and its total. The view asks while it reads
+  // ahead of the report, so the reader holds the product it was last asked.
+  r.filter = [lezer] { return !lezer->of(rt::rtrim(SAM.PRODUCT.str())).vervallen; };
   // The rows come in product order, so a product begins exactly once.
-  r.on_row = [p] { volg(*p); };
+  r.on_row = [p, lezer] { volg(*p, *lezer); };
   r.columns = {
       {.title = "Artikel", .value = bind(SAM.ARTIKEL), .width = mm(24)},
       {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(55)},

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "runtime/data/driver.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/transaction.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/office/spreadsheet.h"
 #include "runtime/report/devices.h"
@@ -196,6 +200,87 @@ protected:
 
   static int columns(const XlsxSheet& s) { return s.columns.empty() ? 0 : s.columns.rbegin()->first; }
 
+  // Invoices and lines as processing leaves them, straight into the store: their own rules
+  // (customer, currency, payment terms) are no concern of this report. Every order of the
+  // report gives the same dates.
+  void expect_last_invoice_dates() {
+    world();
+    const rt::DateNum early = rt::make_date(2026, 3, 1), late = rt::make_date(2026, 9, 15),
+                      credit = rt::make_date(2026, 10, 1), same = rt::make_date(2026, 5, 5),
+                      latest = rt::make_date(2026, 12, 1);
+    const auto store = [](rt::FileManager* file, const std::function<void()>& fill) {
+      ASSERT_EQ(file->open(), rt::Severity::Benign);
+      file->buffer().clear();
+      fill();
+      rt::data::RowId id = 0;
+      EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
+      file->close();
+    };
+    const struct {
+      int id;
+      rt::DateNum datum;
+      const char* totaal;
+    } invoices[] = {{10, late, "100"}, {11, early, "50"}, {12, credit, "-20"}, {13, same, "10"}, {14, same, "30"},
+                    {15, latest, "70"}};
+    for (const auto& f : invoices)
+      store(Access::VERKOOPFACTUUR, [&] {
+        VKF.ID = f.id;
+        VKF.NUMMER = 2026000 + f.id;
+        VKF.DATUM = f.datum;
+        VKF.TOTAALINCLUSIEF = dec(f.totaal);
+      });
+    // A line belongs to the document whose field is filled: order, invoice, purchase, repair.
+    const struct {
+      const char* artikel;
+      int order, factuur, inkoop, reparatie;
+    } lines[] = {
+        {"A1", 1, 11, 0, 0}, {"A1", 2, 10, 0, 0}, {"A1", 3, 0, 0, 0},  // the later of two invoices; an open order
+        {"A2", 4, 11, 0, 0}, {"A2", 5, 12, 0, 0},                      // a credit note is an invoice too
+        {"A3", 6, 15, 0, 0}, {"A25", 7, 15, 0, 0},                     // expired, and no article: lent to none
+        {"A4", 8, 0, 0, 0}, {"A4", 0, 0, 5, 0}, {"A4", 0, 0, 0, 3},    // order, purchase and repair lines only
+        {"K1", 9, 99, 0, 0},                                           // its invoice is gone
+        {"k2", 10, 10, 0, 0},                                          // the code in other letters
+        {"P1", 11, 13, 0, 0}, {"P1", 12, 14, 0, 0},                    // two invoices of one day
+    };
+    int regel = 0;
+    for (const auto& l : lines)
+      store(Access::REGEL, [&] {
+        // Numbered apart, so that no two lines of one invoice share a key.
+        REG.VERKOOPPAKBONREGEL = ++regel;
+        REG.VERKOOPORDER = l.order;
+        REG.VERKOOPORDERREGEL = dec(l.order != 0 ? "1" : "0");
+        REG.ARTIKEL = l.artikel;
+        REG.VERKOOPFACTUUR = l.factuur;
+        REG.INKOOPID = l.inkoop;
+        REG.INKOOPREGEL = dec(l.inkoop != 0 ? "1" : "0");
+        REG.REPARATIE = l.reparatie;
+        REG.REPARATIEREGEL = dec(l.reparatie != 0 ? "1" : "0");
+      });
+    const struct {
+      const char* code;
+      rt::DateNum datum;  // 0: no date
+    } expected[] = {{"A1", late}, {"A2", credit}, {"A4", 0}, {"K1", 0}, {"K2", late}, {"P1", same}};
+    for (const char* sort : {"C", "Z", "O", "G"}) {
+      SCOPED_TRACE(sort);
+      const XlsxSheet s = sheet([sort] { ReportArtikel(sort, 1, 0, 0, 1, "E"); });
+      std::map<std::string, int> rows;
+      for (int r = 2; s.cell("B" + std::to_string(r)); ++r) rows[s.cell("B" + std::to_string(r))->value] = r;
+      EXPECT_EQ(rows.size(), 6u);
+      for (const auto& e : expected) {
+        SCOPED_TRACE(e.code);
+        ASSERT_TRUE(rows.contains(e.code));
+        const std::string cell = "L" + std::to_string(rows[e.code]);
+        if (e.datum == 0) {
+          EXPECT_EQ(s.cell(cell), nullptr);
+          continue;
+        }
+        ASSERT_NE(s.cell(cell), nullptr);
+        EXPECT_EQ(s.cell(cell)->number_format, "dd-mm-yyyy");
+        EXPECT_DOUBLE_EQ(number_at(s, cell), rt::office::date_serial(e.datum));
+      }
+    }
+  }
+
   void expect_article_sheets() {
     world();
     // The short list by code: expired A3 left out; the flags filled.
@@ -246,40 +331,121 @@ protected:
 
 TEST_F(ArtikelReportOnDataServer, SheetsOfElevenTwelveAndThirtyFourColumns) { expect_article_sheets(); }
 
-TEST_F(ArtikelReportTest, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) {
+TEST_F(ArtikelReportTest, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) { expect_last_invoice_dates(); }
+TEST_F(ArtikelReportOnDataServer, TheLastInvoiceDateIsTheLatestInvoiceOfTheArticle) { expect_last_invoice_dates(); }
+
+// The lines are read a page at a time: 1,100 lines of one article, of which only the 501st is
+// on the later invoice, and after them the one line of the next article.
+TEST_F(ArtikelReportTest, TheLastInvoiceDateOverPagesOfLines) {
   world();
   const rt::DateNum early = rt::make_date(2026, 3, 1), late = rt::make_date(2026, 9, 15);
-  // Invoices and lines as processing leaves them, straight into the store: their own rules
-  // (customer, currency, payment terms) are no concern of this report.
-  const auto store = [](rt::FileManager* file, const std::function<void()>& fill) {
-    ASSERT_EQ(file->open(), rt::Severity::Benign);
-    file->buffer().clear();
-    fill();
-    rt::data::RowId id = 0;
-    EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
-    file->close();
-  };
-  for (auto [id, datum] : {std::pair{10, late}, std::pair{11, early}})
-    store(Access::VERKOOPFACTUUR, [&] {
+  rt::FileManager& invoices = *Access::VERKOOPFACTUUR;
+  rt::FileManager& lines = *Access::REGEL;
+  ASSERT_EQ(invoices.open(), rt::Severity::Benign);
+  ASSERT_EQ(lines.open(), rt::Severity::Benign);
+  {
+    rt::Transaction t({&invoices, &lines}, std::chrono::seconds(30));
+    for (auto [id, datum] : {std::pair{10, late}, std::pair{11, early}}) {
+      VKF.clear();
       VKF.ID = id;
+      VKF.NUMMER = id;
       VKF.DATUM = datum;
-    });
-  const struct {
-    int order;
-    int factuur;
-  } lines[] = {{1, 11}, {2, 10}, {3, 0}};
-  for (const auto& l : lines)
-    store(Access::REGEL, [&] {
-      REG.VERKOOPORDER = l.order;
-      REG.VERKOOPORDERREGEL = dec("1");
-      REG.ARTIKEL = "A1";
-      REG.VERKOOPFACTUUR = l.factuur;
-    });
-  const XlsxSheet s = sheet([] { ReportArtikel("C", 1, 0, 0, 1, "E"); });
-  ASSERT_NE(s.cell("L2"), nullptr);
-  EXPECT_EQ(s.cell("L2")->number_format, "dd-mm-yyyy");
-  EXPECT_DOUBLE_EQ(number_at(s, "L2"), rt::office::date_serial(late));
-  EXPECT_EQ(s.cell("L3"), nullptr) << "never invoiced";
+      rt::data::RowId row = 0;
+      ASSERT_EQ(invoices.table_store()->insert(VKF, row), rt::data::Status::Ok);
+    }
+    for (int i = 0; i <= 1100; ++i) {
+      REG.clear();
+      REG.VERKOOPORDER = i + 1;
+      REG.VERKOOPORDERREGEL = 1;
+      REG.VERKOOPPAKBON = i / 900 + 1;
+      REG.VERKOOPPAKBONREGEL = i % 900 + 1;
+      REG.ARTIKEL = i < 1100 ? "A1" : "A2";
+      REG.VERKOOPFACTUUR = i == 500 || i == 1100 ? 10 : 11;
+      rt::data::RowId row = 0;
+      ASSERT_EQ(lines.table_store()->insert(REG, row), rt::data::Status::Ok);
+    }
+    ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+  }
+  lines.close();
+  invoices.close();
+  for (const char* sort : {"C", "O"}) {
+    SCOPED_TRACE(sort);
+    const XlsxSheet s = sheet([sort] { ReportArtikel(sort, 1, 0, 0, 1, "E"); });
+    for (int r = 2; s.cell("B" + std::to_string(r)); ++r) {
+      const std::string code = s.cell("B" + std::to_string(r))->value;
+      if (code != "A1" && code != "A2") continue;
+      SCOPED_TRACE(code);
+      EXPECT_DOUBLE_EQ(number_at(s, "L" + std::to_string(r)), rt::office::date_serial(late));
+    }
+  }
+}
+
+// The products' articles and prices are read a page at a time beside the products: 150
+// products, of which every seventh has no article, the eleventh from the fifth is expired and
+// every third has a price (and one in another currency, which counts for nothing).
+TEST_F(ArtikelReportTest, ComposedProductsOverPagesOfArticlesAndPrices) {
+  rt::FileManager& articles = *Access::ARTIKEL;
+  rt::FileManager& lines = *Access::SAMENSTELLING;
+  rt::FileManager& prices = *Access::PRIJSVERKOOP;
+  const auto code = [](int i) {
+    char text[8];
+    std::snprintf(text, sizeof text, "P%03d", i);
+    return std::string(text);
+  };
+  for (rt::FileManager* f : {&articles, &lines, &prices}) ASSERT_EQ(f->open(), rt::Severity::Benign);
+  {
+    rt::Transaction t({&articles, &lines, &prices}, std::chrono::seconds(30));
+    rt::data::RowId row = 0;
+    ART.clear();
+    ART.CODE = "K1";
+    ART.OMSCHRIJVING = "Tarwe";
+    ASSERT_EQ(articles.table_store()->insert(ART, row), rt::data::Status::Ok);
+    for (int i = 0; i < 150; ++i) {
+      if (i % 7 != 3) {
+        ART.clear();
+        ART.CODE = code(i);
+        ART.OMSCHRIJVING = "Product " + std::to_string(i);
+        ART.VERVALLEN = i % 11 == 5 ? 1 : 0;
+        ASSERT_EQ(articles.table_store()->insert(ART, row), rt::data::Status::Ok);
+      }
+      SAM.clear();
+      SAM.PRODUCT = code(i);
+      SAM.ARTIKEL = "K1";
+      SAM.REGEL = 1;
+      SAM.AANTAL = 1;
+      ASSERT_EQ(lines.table_store()->insert(SAM, row), rt::data::Status::Ok);
+      if (i % 3 == 0)
+        for (const char* valuta : {"EUR", "USD"}) {
+          PRV.clear();
+          PRV.ARTIKEL = code(i);
+          PRV.VALUTA = valuta;
+          PRV.PRIJS = std::string(valuta) == "EUR" ? i + 1 : 999;
+          PRV.STAFFELS = "G";
+          ASSERT_EQ(prices.table_store()->insert(PRV, row), rt::data::Status::Ok);
+        }
+    }
+    ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+  }
+  for (rt::FileManager* f : {&prices, &lines, &articles}) f->close();
+
+  const XlsxSheet s = sheet([] { ReportProductSamenstelling(1, 0, "E"); });
+  // Each product: its row, its component's and its total, where the selling price stands.
+  std::map<std::string, std::vector<int>> rows;
+  for (int r = 2; s.cell("A" + std::to_string(r)); ++r)
+    if (s.cell("B" + std::to_string(r)) == nullptr) rows[s.cell("A" + std::to_string(r))->value].push_back(r);
+  for (int i = 0; i < 150; ++i) {
+    SCOPED_TRACE(code(i));
+    const bool article = i % 7 != 3;
+    if (article && i % 11 == 5) {
+      EXPECT_FALSE(rows.contains(code(i))) << "expired";
+      continue;
+    }
+    ASSERT_EQ(rows[code(i)].size(), 2u);
+    const std::string head = std::to_string(rows[code(i)][0]), total = std::to_string(rows[code(i)][1]);
+    EXPECT_EQ(at(s, "C" + head), article ? "Product " + std::to_string(i) : "-");
+    if (i % 3 == 0) EXPECT_DOUBLE_EQ(number_at(s, "H" + total), i + 1);
+    else EXPECT_EQ(s.cell("H" + total), nullptr);
+  }
 }
 
 TEST_F(ArtikelReportTest, PrintedShortListLeavesTheExpiredOut) {

@@ -1,0 +1,365 @@
+// What the article reports cost: the full article list (`ReportArtikel`) to PDF (the pages made
+// into the print preview, then written by the front end's PDF writer) and to a sheet, at 100,000
+// and 1,000,000 articles; the short sheet with the last invoice date over 5,000,000 document
+// lines, by code and by description, and without the date; and the composed products report
+// (`ReportProductSamenstelling`) over 100,000 products of five components, printed and to a
+// sheet. Each step prints its time, the growth of the peak memory (getrusage) and the ratio to
+// reading the same rows alone through the same view, order and filter. Aim: a ratio of at most
+// 2, and memory that does not grow with the rows.
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; with
+// OVRIM_BENCH_SMALL set the million articles are left out and 500,000 lines stand for the
+// 5,000,000. Run by hand on a quiet machine:
+//
+//   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_artikel_reports
+//   QT_QPA_PLATFORM=offscreen build/ovmaster/bench_artikel_reports
+//   source tools/pg.sh && pg_start && QT_QPA_PLATFORM=offscreen build/ovmaster/bench_artikel_reports
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovmaster/articles/artikel_report.h"
+#include "ovmaster/articles/product_samenstelling_report.h"
+#include "ovmaster/ovmaster.h"
+#include "ovmaster/tests/ovmaster_fixture.h"
+#include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
+#include "runtime/office/desktop_open.h"
+#include "tests/bench_timing.h"
+
+namespace ovmaster::testing {
+namespace {
+
+using ovtest::BenchClock;
+using ovtest::ms_since;
+
+constexpr int groups = 20, brands = 10, suppliers = 100, invoices = 50000, components = 5;
+
+// The process's peak resident memory so far, in MB.
+double peak_mb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+std::string code_of(int i) {
+  char code[16];
+  std::snprintf(code, sizeof code, "A%07d", i);
+  return code;
+}
+
+const char* const words[] = {"Veevoer", "Kunstmest", "Zaaigoed", "Hooi", "Stro", "Brokken", "Mineralen", "Lijnzaad"};
+
+// Article `i`: one in fifty expired; its description spread so that it is no code order.
+void fill_article(int i) {
+  ART.clear();
+  const std::uint64_t h = static_cast<std::uint64_t>(i) * 2654435761u;
+  ART.CODE = code_of(i);
+  ART.ZOEKCODE = std::string(words[(h >> 16) % 8]).substr(0, 6) + std::to_string(h % 997);
+  ART.OMSCHRIJVING = std::string(words[h % 8]) + " " + words[(h >> 8) % 8] + " " + std::to_string(h % 100003);
+  ART.GROEP = static_cast<std::int16_t>(h % groups + 1);
+  ART.MERK = static_cast<std::int32_t>((h >> 4) % (brands + 1));
+  ART.LEVERANCIER = static_cast<std::int32_t>(100000 + (h >> 6) % suppliers);
+  ART.EENHEID = "ST";
+  ART.EENHEIDPRIJS = 1;
+  ART.EENHEIDVERPAKKING = static_cast<std::int32_t>((h >> 3) % 3 * 12);
+  ART.MAGAZIJNPRIJS = rt::Decimal::from_scaled(static_cast<std::int64_t>(h % 5000 + 100), 2);
+  ART.GEWICHT = rt::Decimal::from_scaled(static_cast<std::int64_t>(h % 25000), 3);
+  ART.VOLUME = rt::Decimal::from_scaled(static_cast<std::int64_t>(h % 900), 4);
+  ART.EAN = static_cast<double>(8710000000000 + i);
+  ART.VOORRAAD = (h >> 5) % 2;
+  ART.MINIMUMVOORRAAD = static_cast<std::int32_t>(h % 50);
+  ART.PRIJSLIJST = 1;
+  ART.OMSCHRIJVINGUITGEBREID = "Levering per pallet, " + std::string(words[(h >> 4) % 8]) + " uit voorraad.";
+  ART.VLAG = static_cast<std::uint8_t>(h % 7);
+  ART.VERVALLEN = i % 50 == 7 ? 1 : 0;
+}
+
+class ArtikelReportsBenchmark : public RelationTest {
+protected:
+  void SetUp() override {
+    RelationTest::SetUp();
+    // A run over a million articles outlasts the driver's usual patience.
+    driver_.reset();
+    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(90));
+    GLO::USERNAME = "Jan Jansen";
+    GLO::ADMINVALUTA = "EUR";
+    previous_opener_ = rt::office::set_document_opener(opener_);
+  }
+  void TearDown() override {
+    rt::office::set_document_opener(previous_opener_);
+    GLO::USERNAME = "";
+    RelationTest::TearDown();
+  }
+
+  static bool small() { return std::getenv("OVRIM_BENCH_SMALL") != nullptr; }
+  const char* store_name() const { return data_server_schema_.empty() ? "ingebed" : "PostgreSQL"; }
+
+  // Rows `from` to `to` of one table, each filled by `fill(i)`, in transactions of 100,000.
+  void store_rows(rt::FileManager& file, int from, int to, const std::function<void(int)>& fill) {
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    constexpr int batch = 100000;
+    for (int start = from; start < to; start += batch) {
+      rt::Transaction t({&file}, std::chrono::seconds(600));
+      store_->connection().defer_write_answers();
+      for (int i = start; i < std::min(to, start + batch); ++i) {
+        fill(i);
+        rt::data::RowId id = 0;
+        ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok) << i;
+      }
+      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+    }
+    file.close();
+    analyze();
+  }
+
+  // The data server's statistics, as its autovacuum gathers them some time after a load.
+  void analyze() {
+    const char* server = std::getenv("OVRIM_TEST_PG");
+    if (data_server_schema_.empty() || server == nullptr) return;
+    PGconn* c = PQconnectdb(server);
+    if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, "SET client_min_messages = error; ANALYZE"));
+    PQfinish(c);
+  }
+
+  void seed_codes() {
+    store_rows(*Access::GROEP, 1, groups + 1, [](int i) {
+      GRP.clear();
+      GRP.NUMMER = i;
+      GRP.NAAM = "Groep " + std::to_string(i);
+      GRP.SOORT = "A";
+    });
+    store_rows(*Access::MERK, 1, brands + 1, [](int i) {
+      MRK.clear();
+      MRK.NUMMER = i;
+      MRK.NAAM = "Merk " + std::to_string(i);
+    });
+    store_rows(*Access::RELATIE, 0, suppliers, [](int i) {
+      REL.clear();
+      REL.NUMMER = 100000 + i;
+      REL.SOORT = "C";
+      REL.NAAM = "Leverancier " + std::to_string(i);
+    });
+  }
+
+  void seed_articles(int from, int to) { store_rows(*Access::ARTIKEL, from, to, fill_article); }
+
+  // `lines` document lines over the first `articles` articles in no order of theirs: one in
+  // three on an order alone, the others invoiced on one of 50,000 invoices over three years.
+  void seed_lines(int lines, int articles) {
+    store_rows(*Access::VERKOOPFACTUUR, 1, invoices + 1, [](int i) {
+      VKF.clear();
+      VKF.ID = i;
+      VKF.NUMMER = 2023000000 + i;
+      VKF.DATUM = rt::make_date(2023, 1, 1) + static_cast<rt::DateNum>(i % 1095);
+    });
+    store_rows(*Access::REGEL, 0, lines, [articles](int i) {
+      REG.clear();
+      const std::uint64_t h = static_cast<std::uint64_t>(i) * 2654435761u;
+      REG.ARTIKEL = code_of(static_cast<int>(h % static_cast<std::uint64_t>(articles)));
+      REG.VERKOOPORDER = i / 20 + 1;
+      REG.VERKOOPORDERREGEL = i % 20 + 1;
+      REG.VERKOOPPAKBON = i / 20 + 1;
+      REG.VERKOOPPAKBONREGEL = i % 20 + 1;
+      REG.VERKOOPFACTUUR = i % 3 == 0 ? 0 : static_cast<std::int32_t>((h >> 7) % invoices + 1);
+      REG.OMSCHRIJVING = "Regel " + std::to_string(i);
+      REG.GELEVERD = 1;
+    });
+  }
+
+  // Every article of the first `products` a product of five other articles; half of them with
+  // a selling price.
+  void seed_products(int products, int articles) {
+    store_rows(*Access::SAMENSTELLING, 0, products * components, [articles](int i) {
+      SAM.clear();
+      const int product = i / components, line = i % components;
+      SAM.PRODUCT = code_of(product);
+      SAM.ARTIKEL = code_of((product + 1 + line * (articles / (components + 1))) % articles);
+      SAM.REGEL = static_cast<std::uint8_t>(line + 1);
+      SAM.AANTAL = line + 1;
+    });
+    store_rows(*Access::PRIJSVERKOOP, 0, products / 2, [](int i) {
+      PRV.clear();
+      PRV.ARTIKEL = code_of(i * 2);
+      PRV.VALUTA = "EUR";
+      PRV.PRIJS = rt::Decimal::from_scaled(static_cast<std::int64_t>(10000 + i % 5000), 2);
+      PRV.STAFFELS = "G";
+    });
+  }
+
+  // Every row of `view` read in pages as the report reads it, each put in the buffers.
+  static std::int64_t read_all(rt::View& view, int page, bool load) {
+    EXPECT_EQ(view.open(), rt::data::Status::Ok);
+    std::int64_t rows = 0;
+    rt::data::Status s = view.first(page);
+    while (s == rt::data::Status::Ok && view.size() > 0) {
+      rows += view.size();
+      if (load)
+        for (int i = 0; i < view.size(); ++i) view.load(i);
+      if (view.size() < page) break;
+      s = view.after(view.position(view.size() - 1), page);
+    }
+    view.close();
+    return rows;
+  }
+
+  // The listed articles alone, in the report's view, order and filter.
+  static std::int64_t read_articles(const rt::Key& order) {
+    rt::View v(*Access::ARTIKEL);
+    v.join(*Access::RELATIE, REL.NummerKey, {"LEVERANCIER"});
+    v.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
+    v.join(*Access::MERK, MRK.NummerKey, {"MERK"});
+    v.order(&order);
+    v.filter(rt::Filter::where(ART.VERVALLEN, rt::Filter::Op::Eq, 0));
+    return read_all(v, 64, true);
+  }
+
+  // The invoiced lines alone, in article order with their invoice.
+  static std::int64_t read_invoiced_lines() {
+    rt::View v(*Access::REGEL);
+    v.join(*Access::VERKOOPFACTUUR, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
+    v.order(&REG.ArtikelKey);
+    v.filter(rt::Filter::where(REG.VERKOOPFACTUUR, rt::Filter::Op::Ne, 0));
+    return read_all(v, 500, false);
+  }
+
+  static std::int64_t read_product_lines() {
+    rt::View v(*Access::SAMENSTELLING);
+    v.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
+    v.order(&SAM.ProductKey);
+    return read_all(v, 64, true);
+  }
+
+  // Runs `f` on a procedure thread; its time in ms and the growth of the peak, printed.
+  double step(const char* what, const std::function<void()>& f, double reading = 0) {
+    const double before = peak_mb();
+    const auto start = BenchClock::now();
+    driver_->start(what, [&f] {
+      f();
+      return 0;
+    }).result();
+    const double ms = ms_since(start);
+    if (reading > 0)
+      std::printf("  %-34s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, ms, ms / reading, peak_mb() - before);
+    else
+      std::printf("  %-34s %9.0f ms                    piek +%.1f MB\n", what, ms, peak_mb() - before);
+    std::fflush(stdout);
+    return ms;
+  }
+
+  void to_sheet(const char* what, const std::function<void()>& report, double reading) {
+    step(what, report, reading);
+    EXPECT_EQ(opener_->opened().size(), 1u);
+    for (const auto& file : opener_->opened()) {
+      std::error_code ec;
+      std::printf("    %.1f MB xlsx\n", static_cast<double>(std::filesystem::file_size(file, ec)) / 1e6);
+      std::filesystem::remove(file, ec);
+    }
+    opener_->clear();
+  }
+
+  // The pages made and shown in the preview, then written to the file.
+  void to_pdf(const char* what, const char* title, const std::function<void()>& report, double reading) {
+    const std::filesystem::path pdf = folder_ / "rapport.pdf";
+    const double before = peak_mb();
+    const auto start = BenchClock::now();
+    double pages = 0;
+    {
+      ovcodes::testing::PdfFrontEnd front(pdf);
+      auto run = driver_->start(what, [&report] {
+        report();
+        return 0;
+      });
+      rt::ui::testing::Screen preview = driver_->wait_for(std::string("Afdrukvoorbeeld ") + title);
+      pages = ms_since(start);
+      preview.press("?Pdf");
+      preview.press("?Sluiten");
+      run.result();
+    }
+    const double printed = ms_since(start);
+    std::error_code ec;
+    std::printf("  %-34s %9.0f ms  verhouding %5.2f  piek +%.1f MB  %.1f MB pdf\n", what, printed, printed / reading,
+                peak_mb() - before, static_cast<double>(std::filesystem::file_size(pdf, ec)) / 1e6);
+    std::printf("    waarvan pagina's tot het voorbeeld %.0f ms (verhouding %.2f), het pdf-bestand %.0f ms\n", pages,
+                pages / reading, printed - pages);
+    std::fflush(stdout);
+    std::filesystem::remove(pdf, ec);
+  }
+
+  void measure_list(int articles) {
+    std::printf("%d artikelen, volledige lijst (%s):\n", articles, store_name());
+    std::int64_t rows = 0;
+    const double reading = step("rijen lezen", [&rows] { rows = read_articles(ART.CodeKey); });
+    std::printf("    %lld artikelen\n", static_cast<long long>(rows));
+    to_sheet("naar xlsx", [] { ReportArtikel("C", 0, 0, 0, 0, "E"); }, reading);
+    to_pdf("naar pdf", "Artikelen", [] { ReportArtikel("C", 0, 0, 0, 0, "P"); }, reading);
+  }
+
+  void measure_last_dates(int articles, int lines) {
+    std::printf("%d artikelen, %d regels, verkorte lijst met laatste factuurdatum (%s):\n", articles, lines,
+                store_name());
+    std::int64_t invoiced = 0;
+    const double alone = step("artikelen lezen", [] { read_articles(ART.CodeKey); });
+    const double with_lines = alone + step("gefactureerde regels lezen", [&invoiced] { invoiced = read_invoiced_lines(); });
+    std::printf("    %lld gefactureerde regels\n", static_cast<long long>(invoiced));
+    to_sheet("naar xlsx, op code", [] { ReportArtikel("C", 1, 0, 0, 1, "E"); }, with_lines);
+    const double by_name = step("artikelen lezen op omschrijving", [] { read_articles(ART.OmschrijvingKey); });
+    to_sheet("naar xlsx, op omschrijving", [] { ReportArtikel("O", 1, 0, 0, 1, "E"); },
+             by_name + with_lines - alone);
+    to_sheet("zonder datum, op code", [] { ReportArtikel("C", 1, 0, 0, 0, "E"); }, alone);
+  }
+
+  void measure_products(int products) {
+    std::printf("%d samengestelde producten van %d onderdelen (%s):\n", products, components, store_name());
+    const double reading = step("rijen lezen", [] { read_product_lines(); });
+    to_sheet("naar xlsx", [] { ReportProductSamenstelling(1, 1, "E"); }, reading);
+    to_pdf("naar pdf", "Productsamenstelling", [] { ReportProductSamenstelling(1, 1, "P"); }, reading);
+  }
+
+  void sizes() {
+    constexpr int base = 100000;
+    const int lines = small() ? 500000 : 5000000;
+    seed_codes();
+    seed_articles(0, base);
+    measure_list(base);
+    seed_lines(lines, base);
+    measure_last_dates(base, lines);
+    seed_products(base, base);
+    measure_products(base);
+    if (small()) return;
+    seed_articles(base, 1000000);
+    measure_list(1000000);
+  }
+
+  std::shared_ptr<ovcodes::testing::KeptFiles> opener_ = std::make_shared<ovcodes::testing::KeptFiles>();
+
+private:
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+};
+
+TEST_F(ArtikelReportsBenchmark, Embedded) { sizes(); }
+
+TEST_F(ArtikelReportsBenchmark, DataServer) {
+  if (!use_data_server()) GTEST_SKIP();
+  sizes();
+}
+
+}  // namespace
+}  // namespace ovmaster::testing
