@@ -99,7 +99,9 @@ const Scenario scenarios[] = {
 };
 
 struct Times {
-  double open = 0, page = 0, raw = 0, locate = 0;
+  // trip: a step down within the page, which reads nothing: the list thread's round trip
+  // (the event handed over, the page shown again, the window published).
+  double open = 0, page = 0, raw = 0, locate = 0, trip = 0;
 };
 
 class ArticleListBenchmark : public RelationTest {
@@ -156,8 +158,22 @@ protected:
     return 0;
   }
 
-  // The list's page read straight from the store: the view the list reads, with the same
-  // filter and search, its first page and the next.
+  // The key that holds every article in the order of these fields, as the list reads them
+  // (the declared sorts of the lists and lookups included).
+  static const rt::KeyDef& key_of(std::initializer_list<const rt::FieldBase*> fields) {
+    for (const rt::KeyDef& k : ARTIKEL::definition().keys) {
+      if (k.optional() || k.parts.size() != fields.size()) continue;
+      if (std::equal(fields.begin(), fields.end(), k.parts.begin(),
+                     [](const rt::FieldBase* f, const rt::KeyPartDef& p) { return p.field == f->number() - 1; }))
+        return k;
+    }
+    ADD_FAILURE() << "no key";
+    return ARTIKEL::definition().keys.front();
+  }
+
+  // The list's page read straight from the store: the view the list reads, in the list's
+  // order (the key a header sort or a chosen group reads through), with the same filter and
+  // search, its first page and the next.
   static double raw_page(const Scenario& sc) {
     const std::uint8_t vervallen = 0;
     const std::int32_t merk = 0;
@@ -165,7 +181,9 @@ protected:
     const std::string none, search = sc.search == nullptr ? "" : sc.search;
     rt::View v(*Access::ARTIKEL);
     v.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
-    v.order(&ART.CodeKey);
+    if (sc.sort != nullptr) v.order(&key_of({&ART.OMSCHRIJVING}));
+    else if (sc.group != nullptr) v.order(&key_of({&ART.GROEP, &ART.CODE}));
+    else v.order(&ART.CodeKey);
     v.filter(rt::Filter::all({Ovlogic::SETARTIKELFILTER(vervallen, groep, merk, none),
                               rt::Filter::search(Ovlogic::article_text_search(search))}));
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
@@ -201,7 +219,15 @@ protected:
     narrow(s);
     if (sc.sort != nullptr) s.header_click("?Browse", column_of(s, sc.sort));
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
-    t.page = best_of(20, [&] { s.scroll("?Browse", EventKind::PageDown); });
+    // A page down that reads a page: at the list's end the list goes back to its top first,
+    // untimed, so that a short list is not timed reading nothing.
+    t.page = 1e12;
+    for (int round = 0; round < 40; ++round) {
+      if (s.list("?Browse").at_bottom) s.scroll("?Browse", EventKind::ScrollTop);
+      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown); }));
+    }
+    s.scroll("?Browse", EventKind::ScrollTop);
+    t.trip = best_of(page_rows - 2, [&] { s.scroll("?Browse", EventKind::ScrollDown); });
     if (sc.locate != nullptr) {
       t.locate = 1e12;
       for (int round = 0; round < 5; ++round) {
@@ -230,10 +256,10 @@ protected:
       for (int c = 0; c < static_cast<int>(std::size(scenarios)); ++c) {
         const Times t = measure(scenarios[c]);
         const Times& a = size == sizes()[0] ? (small[c] = t) : small[c];
-        std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of 100k) | Ga naar %6.2f ms "
-                    "(%4.2f of 100k)\n",
+        std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of 100k; round trip %4.2f) "
+                    "| Ga naar %6.2f ms (%4.2f of 100k)\n",
                     store, size, scenarios[c].what, t.open, t.page, t.raw, t.page / std::max(t.raw, 0.01),
-                    t.page / std::max(a.page, 0.01), t.locate, a.locate > 0 ? t.locate / a.locate : 0.0);
+                    t.page / std::max(a.page, 0.01), t.trip, t.locate, a.locate > 0 ? t.locate / a.locate : 0.0);
       }
     }
   }

@@ -164,10 +164,17 @@ protected:
       t.sort = best_of(1, [&] { s.header_click("?Browse", column); });
     }
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
-    t.page = best_of(20, [&] { s.scroll("?Browse", EventKind::PageDown); });
+    // A page down that reads a page: at the list's end (a narrow group's 200 rows) the list
+    // goes back to its top first, untimed, so that no page is timed reading nothing. Best of
+    // many: a page takes well under a millisecond, and other work on the machine moves it.
+    t.page = 1e12;
+    for (int round = 0; round < 60; ++round) {
+      if (s.list("?Browse").at_bottom) s.scroll("?Browse", EventKind::ScrollTop);
+      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown); }));
+    }
     // Each round starts from another place, so that every "Ga naar:" seeks anew.
     t.locate = 1e12;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
       s.type("?Locator1", round % 2 == 0 ? "1" : "Z");
       t.locate = std::min(t.locate, best_of(1, [&] { s.type("?Locator1", sort.locate); }));
     }
