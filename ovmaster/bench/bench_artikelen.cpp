@@ -53,6 +53,7 @@ using rt::ui::testing::Screen;
 
 constexpr std::int16_t wide_group = 1, narrow_group = 2, other_group = 3;
 constexpr int page_rows = 16;
+constexpr int page_rounds = 40;
 
 const char* const words[] = {"Goudse", "Boerenkaas", "Roomboter", "Karnemelk", "Eieren", "Veevoer", "Kunstmest",
                              "Zaaigoed", "Hooi", "Stro", "Brokken", "Melkpoeder", "Mineralen", "Lijnzaad"};
@@ -187,14 +188,21 @@ protected:
     v.filter(rt::Filter::all({Ovlogic::SETARTIKELFILTER(vervallen, groep, merk, none),
                               rt::Filter::search(Ovlogic::article_text_search(search))}));
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
-    double best = best_of(20, [&] {
-      EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
-      if (v.size() == page_rows) {
-        EXPECT_EQ(v.after(v.position(page_rows - 1), page_rows), rt::data::Status::Ok);
+    // The pages the list is timed on: from the first on, back to the first at the end, the
+    // best of as many. A search's pages differ (one fills from a few rows, the next reads on
+    // past many), so only the same pages compare.
+    EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+    double best = 1e12;
+    for (int round = 0; round < page_rounds; ++round) {
+      if (v.size() < page_rows) {
+        EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
       }
-    });
+      if (v.size() == 0) break;
+      const rt::RecordPosition last = v.position(v.size() - 1);
+      best = std::min(best, best_of(1, [&] { EXPECT_EQ(v.after(last, page_rows), rt::data::Status::Ok); }));
+    }
     v.close();
-    return best / 2;
+    return best;
   }
 
   Times measure(const Scenario& sc) {
@@ -222,7 +230,7 @@ protected:
     // A page down that reads a page: at the list's end the list goes back to its top first,
     // untimed, so that a short list is not timed reading nothing.
     t.page = 1e12;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < page_rounds; ++round) {
       if (s.list("?Browse").at_bottom) s.scroll("?Browse", EventKind::ScrollTop);
       t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown); }));
     }

@@ -90,7 +90,9 @@ struct Sort {
 const Sort sorts[] = {{nullptr, "600000"}, {"Naam*", "M"}, {"Adres", "Molenlaan 2"}, {"Plaats", "Plaats 1234"}};
 
 struct Times {
-  double open = 0, sort = 0, page = 0, locate = 0;
+  // trip: a step down within the page, which reads nothing: the round trip to the list's
+  // thread that every page costs besides its reading.
+  double open = 0, sort = 0, page = 0, locate = 0, trip = 0;
 };
 
 class RelationListBenchmark : public RelationTest {
@@ -172,6 +174,8 @@ protected:
       if (s.list("?Browse").at_bottom) s.scroll("?Browse", EventKind::ScrollTop);
       t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown); }));
     }
+    s.scroll("?Browse", EventKind::ScrollTop);
+    t.trip = best_of(8, [&] { s.scroll("?Browse", EventKind::ScrollDown); });
     // Each round starts from another place, so that every "Ga naar:" seeks anew.
     t.locate = 1e12;
     for (int round = 0; round < 9; ++round) {
@@ -202,10 +206,10 @@ protected:
           }
           const Times& a = small[{c, o}];
           std::printf("%-8s %-18s %-8s open %6.2f / %6.2f ms (%4.2f) | sort %6.2f / %6.2f ms | page %6.2f / %6.2f ms "
-                      "(%4.2f) | Ga naar %6.2f / %6.2f ms (%4.2f)\n",
+                      "(%4.2f; round trip %4.2f / %4.2f) | Ga naar %6.2f / %6.2f ms (%4.2f)\n",
                       store, scenarios[c].what, sorts[o].header ? sorts[o].header : "Nummer", a.open, t.open,
-                      t.open / a.open, a.sort, t.sort, a.page, t.page, t.page / a.page, a.locate, t.locate,
-                      t.locate / a.locate);
+                      t.open / a.open, a.sort, t.sort, a.page, t.page, t.page / a.page, a.trip, t.trip, a.locate,
+                      t.locate, t.locate / a.locate);
         }
     }
   }
