@@ -53,7 +53,7 @@ using rt::ui::testing::Screen;
 
 constexpr std::int16_t wide_group = 1, narrow_group = 2, other_group = 3;
 constexpr int page_rows = 16;
-constexpr int page_rounds = 40;
+constexpr int page_rounds = 200;
 
 const char* const words[] = {"Goudse", "Boerenkaas", "Roomboter", "Karnemelk", "Eieren", "Veevoer", "Kunstmest",
                              "Zaaigoed", "Hooi", "Stro", "Brokken", "Melkpoeder", "Mineralen", "Lijnzaad"};

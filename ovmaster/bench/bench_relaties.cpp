@@ -170,7 +170,7 @@ protected:
     // goes back to its top first, untimed, so that no page is timed reading nothing. Best of
     // many: a page takes well under a millisecond, and other work on the machine moves it.
     t.page = 1e12;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 200; ++round) {
       if (s.list("?Browse").at_bottom) s.scroll("?Browse", EventKind::ScrollTop);
       t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown); }));
     }
