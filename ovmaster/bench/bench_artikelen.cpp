@@ -4,9 +4,11 @@
 // articles whatever the size), a common one (one article in ten), a pattern of the extended
 // search and a word held only by 20 extended descriptions. At 100,000 and 1,000,000 articles it
 // prints ms a page at both sizes with their ratio, and the ratio of a page of the list to the
-// same page read straight from the store (the raw statement). Aim: ratios of at most 1.5 and a
-// page under 50 ms: pages are read by keyset from the index of the list's order, and a search
-// of 3 characters or more asks the word index first.
+// same pages read straight from the store (the raw statement: the view the list reads, in its
+// order, with its filter and search), with the round trip to the list's thread that every page
+// of the list costs besides (an event handed over, the page shown, the window published). Aim:
+// ratios of at most 1.5 and a page under 50 ms: pages are read by keyset from the index of the
+// list's order, and a search of 3 characters or more asks the word index first.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; the
 // million is left out when OVRIM_BENCH_SMALL is set. Run by hand on a quiet machine:
 //

@@ -2,9 +2,10 @@
 // in the tab's order (the number) and after a header sort by name, address and place, at
 // 100,000 and at 1,000,000 relations, for the debtors (nearly every row), the prospects (1,000
 // of them whatever the size) and one narrow group of debtors (200 whatever the size). It prints
-// ms a page at both sizes and the ratio. Aim: a ratio of at most 1.5 and a page under 50 ms: a
-// page is read by keyset from an index that holds the list's order after the kind (and the
-// group), never by sorting or scanning the table.
+// ms a page at both sizes and the ratio, with the round trip to the list's thread that every
+// page costs besides its reading (the best of a few steps within a page). Aim: a ratio of at
+// most 1.5 and a page under 50 ms: a page is read by keyset from an index that holds the list's
+// order after the kind (and the group), never by sorting or scanning the table.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
 // on a quiet machine:
 //
