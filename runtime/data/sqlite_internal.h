@@ -1,9 +1,9 @@
 #pragma once
 // Inside the sqlite driver; included by its own .cpp files only.
 
-#include <chrono>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <filesystem>

@@ -484,7 +484,8 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
 
 std::vector<BrowseManager::PageRow> BrowseManager::take_page() {
   std::vector<ListRow>& shown = window_.change(list_).list.rows;
-  if (shown.size() != page_.size()) rt::fault("the rows of list " + window_.control(list_).name + " changed behind its browse");
+  if (shown.size() != page_.size())
+    rt::fault("the rows of list " + window_.control(list_).name + " changed behind its browse");
   for (std::size_t k = 0; k < page_.size(); ++k) page_[k].row = std::move(shown[k]);
   shown.clear();
   return std::move(page_);
