@@ -4,9 +4,11 @@
 // articles whatever the size), a common one (one article in ten), a pattern of the extended
 // search and a word held only by 20 extended descriptions. At 100,000 and 1,000,000 articles it
 // prints ms a page at both sizes with their ratio, and the ratio of a page of the list to the
-// same page read straight from the store (the raw statement). Aim: ratios of at most 1.5 and a
-// page under 50 ms: pages are read by keyset from the index of the list's order, and a search
-// of 3 characters or more asks the word index first.
+// same pages read straight from the store (the raw statement: the view the list reads, in its
+// order, with its filter and search), with the round trip to the list's thread that every page
+// of the list costs besides (an event handed over, the page shown, the window published). Aim:
+// ratios of at most 1.5 and a page under 50 ms: pages are read by keyset from the index of the
+// list's order, and a search of 3 characters or more asks the word index first.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; the
 // million is left out when OVRIM_BENCH_SMALL is set. Run by hand on a quiet machine:
 //
@@ -53,6 +55,7 @@ using rt::ui::testing::Screen;
 
 constexpr std::int16_t wide_group = 1, narrow_group = 2, other_group = 3;
 constexpr int page_rows = 16;
+constexpr int page_rounds = 200;
 
 const char* const words[] = {"Goudse", "Boerenkaas", "Roomboter", "Karnemelk", "Eieren", "Veevoer", "Kunstmest",
                              "Zaaigoed", "Hooi", "Stro", "Brokken", "Melkpoeder", "Mineralen", "Lijnzaad"};
@@ -99,7 +102,9 @@ const Scenario scenarios[] = {
 };
 
 struct Times {
-  double open = 0, page = 0, raw = 0, locate = 0;
+  // trip: a step down within the page, which reads nothing: the list thread's round trip
+  // (the event handed over, the page shown again, the window published).
+  double open = 0, page = 0, raw = 0, locate = 0, trip = 0;
 };
 
 class ArticleListBenchmark : public RelationTest {
@@ -156,8 +161,22 @@ protected:
     return 0;
   }
 
-  // The list's page read straight from the store: the view the list reads, with the same
-  // filter and search, its first page and the next.
+  // The key that holds every article in the order of these fields, as the list reads them
+  // (the declared sorts of the lists and lookups included).
+  static const rt::KeyDef& key_of(std::initializer_list<const rt::FieldBase*> fields) {
+    for (const rt::KeyDef& k : ARTIKEL::definition().keys) {
+      if (k.optional() || k.parts.size() != fields.size()) continue;
+      if (std::equal(fields.begin(), fields.end(), k.parts.begin(),
+                     [](const rt::FieldBase* f, const rt::KeyPartDef& p) { return p.field == f->number() - 1; }))
+        return k;
+    }
+    ADD_FAILURE() << "no key";
+    return ARTIKEL::definition().keys.front();
+  }
+
+  // The list's page read straight from the store: the view the list reads, in the list's
+  // order (the key a header sort or a chosen group reads through), with the same filter and
+  // search, its first page and the next.
   static double raw_page(const Scenario& sc) {
     const std::uint8_t vervallen = 0;
     const std::int32_t merk = 0;
@@ -165,18 +184,27 @@ protected:
     const std::string none, search = sc.search == nullptr ? "" : sc.search;
     rt::View v(*Access::ARTIKEL);
     v.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
-    v.order(&ART.CodeKey);
+    if (sc.sort != nullptr) v.order(&key_of({&ART.OMSCHRIJVING}));
+    else if (sc.group != nullptr) v.order(&key_of({&ART.GROEP, &ART.CODE}));
+    else v.order(&ART.CodeKey);
     v.filter(rt::Filter::all({Ovlogic::SETARTIKELFILTER(vervallen, groep, merk, none),
                               rt::Filter::search(Ovlogic::article_text_search(search))}));
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
-    double best = best_of(20, [&] {
-      EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
-      if (v.size() == page_rows) {
-        EXPECT_EQ(v.after(v.position(page_rows - 1), page_rows), rt::data::Status::Ok);
+    // The pages the list is timed on: from the first on, back to the first at the end, the
+    // best of as many. A search's pages differ (one fills from a few rows, the next reads on
+    // past many), so only the same pages compare.
+    EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+    double best = 1e12;
+    for (int round = 0; round < page_rounds; ++round) {
+      if (v.size() < page_rows) {
+        EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
       }
-    });
+      if (v.size() == 0) break;
+      const rt::RecordPosition last = v.position(v.size() - 1);
+      best = std::min(best, best_of(1, [&] { EXPECT_EQ(v.after(last, page_rows), rt::data::Status::Ok); }));
+    }
     v.close();
-    return best / 2;
+    return best;
   }
 
   Times measure(const Scenario& sc) {
@@ -201,7 +229,15 @@ protected:
     narrow(s);
     if (sc.sort != nullptr) s.header_click("?Browse", column_of(s, sc.sort));
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
-    t.page = best_of(20, [&] { s.scroll("?Browse", EventKind::PageDown); });
+    // A page down that reads a page: at the list's end the list goes back to its top first,
+    // untimed, so that a short list is not timed reading nothing.
+    t.page = 1e12;
+    for (int round = 0; round < page_rounds; ++round) {
+      if (s.list("?Browse").at_bottom) s.scroll("?Browse", EventKind::ScrollTop);
+      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown); }));
+    }
+    s.scroll("?Browse", EventKind::ScrollTop);
+    t.trip = best_of(page_rows - 2, [&] { s.scroll("?Browse", EventKind::ScrollDown); });
     if (sc.locate != nullptr) {
       t.locate = 1e12;
       for (int round = 0; round < 5; ++round) {
@@ -230,10 +266,10 @@ protected:
       for (int c = 0; c < static_cast<int>(std::size(scenarios)); ++c) {
         const Times t = measure(scenarios[c]);
         const Times& a = size == sizes()[0] ? (small[c] = t) : small[c];
-        std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of 100k) | Ga naar %6.2f ms "
-                    "(%4.2f of 100k)\n",
+        std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of 100k; round trip %4.2f) "
+                    "| Ga naar %6.2f ms (%4.2f of 100k)\n",
                     store, size, scenarios[c].what, t.open, t.page, t.raw, t.page / std::max(t.raw, 0.01),
-                    t.page / std::max(a.page, 0.01), t.locate, a.locate > 0 ? t.locate / a.locate : 0.0);
+                    t.page / std::max(a.page, 0.01), t.trip, t.locate, a.locate > 0 ? t.locate / a.locate : 0.0);
       }
     }
   }

@@ -2,9 +2,10 @@
 // in the tab's order (the number) and after a header sort by name, address and place, at
 // 100,000 and at 1,000,000 relations, for the debtors (nearly every row), the prospects (1,000
 // of them whatever the size) and one narrow group of debtors (200 whatever the size). It prints
-// ms a page at both sizes and the ratio. Aim: a ratio of at most 1.5 and a page under 50 ms: a
-// page is read by keyset from an index that holds the list's order after the kind (and the
-// group), never by sorting or scanning the table.
+// ms a page at both sizes and the ratio, with the round trip to the list's thread that every
+// page costs besides its reading (the best of a few steps within a page). Aim: a ratio of at
+// most 1.5 and a page under 50 ms: a page is read by keyset from an index that holds the list's
+// order after the kind (and the group), never by sorting or scanning the table.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
 // on a quiet machine:
 //
@@ -90,7 +91,9 @@ struct Sort {
 const Sort sorts[] = {{nullptr, "600000"}, {"Naam*", "M"}, {"Adres", "Molenlaan 2"}, {"Plaats", "Plaats 1234"}};
 
 struct Times {
-  double open = 0, sort = 0, page = 0, locate = 0;
+  // trip: a step down within the page, which reads nothing: the round trip to the list's
+  // thread that every page costs besides its reading.
+  double open = 0, sort = 0, page = 0, locate = 0, trip = 0;
 };
 
 class RelationListBenchmark : public RelationTest {
@@ -164,10 +167,19 @@ protected:
       t.sort = best_of(1, [&] { s.header_click("?Browse", column); });
     }
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
-    t.page = best_of(20, [&] { s.scroll("?Browse", EventKind::PageDown); });
+    // A page down that reads a page: at the list's end (a narrow group's 200 rows) the list
+    // goes back to its top first, untimed, so that no page is timed reading nothing. Best of
+    // many: a page takes well under a millisecond, and other work on the machine moves it.
+    t.page = 1e12;
+    for (int round = 0; round < 200; ++round) {
+      if (s.list("?Browse").at_bottom) s.scroll("?Browse", EventKind::ScrollTop);
+      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown); }));
+    }
+    s.scroll("?Browse", EventKind::ScrollTop);
+    t.trip = best_of(8, [&] { s.scroll("?Browse", EventKind::ScrollDown); });
     // Each round starts from another place, so that every "Ga naar:" seeks anew.
     t.locate = 1e12;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
       s.type("?Locator1", round % 2 == 0 ? "1" : "Z");
       t.locate = std::min(t.locate, best_of(1, [&] { s.type("?Locator1", sort.locate); }));
     }
@@ -195,10 +207,10 @@ protected:
           }
           const Times& a = small[{c, o}];
           std::printf("%-8s %-18s %-8s open %6.2f / %6.2f ms (%4.2f) | sort %6.2f / %6.2f ms | page %6.2f / %6.2f ms "
-                      "(%4.2f) | Ga naar %6.2f / %6.2f ms (%4.2f)\n",
+                      "(%4.2f; round trip %4.2f / %4.2f) | Ga naar %6.2f / %6.2f ms (%4.2f)\n",
                       store, scenarios[c].what, sorts[o].header ? sorts[o].header : "Nummer", a.open, t.open,
-                      t.open / a.open, a.sort, t.sort, a.page, t.page, t.page / a.page, a.locate, t.locate,
-                      t.locate / a.locate);
+                      t.open / a.open, a.sort, t.sort, a.page, t.page, t.page / a.page, a.trip, t.trip, a.locate,
+                      t.locate, t.locate / a.locate);
         }
     }
   }

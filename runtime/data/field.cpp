@@ -98,7 +98,11 @@ void DecimalField::set_int(std::int64_t scaled) { v_ = Decimal::from_scaled(scal
 // Only DecimalField declares fields of type Decimal, so the type tells the class; this runs for
 // every decimal of every row a page copies.
 void DecimalField::copy_from(const FieldBase& o) {
-  if (o.type() == FieldType::Decimal)
+  // A decimal field's value is always rounded to its decimals: of the same decimals (the same
+  // field of another buffer) it is taken as it is.
+  if (o.type() == FieldType::Decimal && o.decimals() == decimals())
+    v_ = static_cast<const DecimalField&>(o).v_;
+  else if (o.type() == FieldType::Decimal)
     *this = static_cast<const DecimalField&>(o).value();
   else
     set_int(o.get_int());

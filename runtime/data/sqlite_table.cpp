@@ -166,6 +166,7 @@ Status SqliteTableStore::changed_or_gone(RowId id) {
 
 Status SqliteTableStore::insert(const Record& r, RowId& id) {
   duplicate_ = nullptr;
+  words_answer_.search.clear();
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
   if (Status s = ready(insert_, [&](ParamTypes& t) { return sql_.insert_sql(t); }); s != Status::Ok) return s;
@@ -181,6 +182,7 @@ Status SqliteTableStore::insert(const Record& r, RowId& id) {
 
 Status SqliteTableStore::update(RowId id, const Record& r, const Record* before) {
   duplicate_ = nullptr;
+  words_answer_.search.clear();
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
   Stmt& which = before ? update_checked_ : update_;
@@ -200,6 +202,7 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
 
 Status SqliteTableStore::erase(RowId id, const Record* before) {
   duplicate_ = nullptr;
+  words_answer_.search.clear();
   if (!live()) return not_open();
   Stmt& which = before ? erase_checked_ : erase_;
   if (Status s = ready(which, [&](ParamTypes& t) { return sql_.erase_sql(before != nullptr, t); }); s != Status::Ok)
@@ -252,6 +255,7 @@ Status SqliteTableStore::count(std::int64_t& n) {
 }
 
 Status SqliteTableStore::empty() {
+  words_answer_.search.clear();
   if (!live()) return not_open();
   if (Status s = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); }); s != Status::Ok) return s;
   ResetOnExit reset(empty_.get());
@@ -323,10 +327,38 @@ Status SqliteTableStore::read_statement(const ReadSpec& spec, std::uint64_t bran
 // or of an OR group whose every alternative searches, at most `few` of each. Under `few` they
 // are found through the index and sorted; above it the key's index is read in order, which
 // fills a page quickly when many rows hold the text.
+// The answer is kept for the search and taken again for its next pages (and for the further
+// reads of one page that a sifted pattern makes): it only chooses between two plans that find
+// the same rows, and counting a text that many rows hold reads its whole part of the index, the
+// larger the table the more. A write through this table, or a minute gone by, counts anew.
 Status SqliteTableStore::few_words(const ReadSpec& spec, bool& few) {
   constexpr std::int64_t limit = 2000;
+  constexpr auto kept_for = std::chrono::minutes(1);
   few = false;
   std::string query;
+  words_search_.clear();
+  auto note = [&](const Condition& c) {
+    if (!sql_.word_query(c, query)) return;
+    words_search_ += std::to_string(c.field);
+    words_search_ += ':';
+    words_search_ += query;
+    words_search_ += '\0';
+  };
+  for (const Condition& c : spec.conditions) note(c);
+  for (const auto& group : spec.any) {
+    words_search_ += '|';
+    for (const auto& alternative : group) {
+      words_search_ += '/';
+      for (const Condition& c : alternative) note(c);
+    }
+  }
+  if (words_search_.find(':') == std::string::npos) return Status::Ok;
+  const auto now = std::chrono::steady_clock::now();
+  if (words_answer_.search == words_search_ && now - words_answer_.at < kept_for) {
+    few = words_answer_.few;
+    return Status::Ok;
+  }
+
   std::optional<std::int64_t> rows;
   auto count = [&](const Condition& c, std::optional<std::int64_t>& out) -> Status {
     if (!sql_.word_query(c, query)) return Status::Ok;
@@ -356,6 +388,9 @@ Status SqliteTableStore::few_words(const ReadSpec& spec, bool& few) {
     if (every) rows = rows ? std::min(*rows, sum) : sum;
   }
   few = rows && *rows < limit;
+  words_answer_.search = words_search_;
+  words_answer_.few = few;
+  words_answer_.at = now;
   return Status::Ok;
 }
 

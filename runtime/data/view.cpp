@@ -224,7 +224,7 @@ void View::append(int raw_index) {
   if (static_cast<std::size_t>(count_) == items_.size()) items_.emplace_back();
   Item& item = items_[static_cast<std::size_t>(count_)];
   item.id = raw_.ids[i];
-  if (!item.row) item.row = primary_.buffer().make();
+  if (!item.row || item.row.use_count() > 1) item.row = unshared_row();
   item.row->copy_from(*raw_.rows[i]);
   item.joined.resize(joins_.size());
   for (std::size_t j = 0; j < joins_.size(); ++j) {
@@ -232,6 +232,19 @@ void View::append(int raw_index) {
     item.joined[j]->copy_from(*raw_.joined[j][i]);
   }
   ++count_;
+}
+
+std::shared_ptr<Record> View::unshared_row() {
+  constexpr std::size_t kept = 256;
+  for (auto it = lent_.begin(); it != lent_.end(); ++it)
+    if (it->use_count() == 1) {
+      std::shared_ptr<Record> row = std::move(*it);
+      lent_.erase(it);
+      return row;
+    }
+  // Positions kept for long (a list's saved places) are not waited for.
+  if (lent_.size() >= kept) lent_.clear();
+  return primary_.buffer().make();
 }
 
 // Appends up to n - count_ rows of the read `spec` describes, reading on past rows the
@@ -496,8 +509,11 @@ const Record& View::joined(int table, int i) const {
 }
 
 RecordPosition View::position(int i) const {
-  const Record& r = row(i);
-  return {items_[static_cast<std::size_t>(i)].id, std::shared_ptr<const Record>(r.clone())};
+  if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
+  const Item& item = items_[static_cast<std::size_t>(i)];
+  // The row itself, not a copy: the view writes a row again only once no position holds it.
+  if (item.row.use_count() == 1) lent_.push_back(item.row);
+  return {item.id, item.row};
 }
 
 void View::load(int i) {

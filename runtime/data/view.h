@@ -111,7 +111,8 @@ private:
   };
   struct Item {
     data::RowId id = 0;
-    std::unique_ptr<Record> row;
+    // Shared with the positions taken of it (position), and then never written again.
+    std::shared_ptr<Record> row;
     std::vector<std::unique_ptr<Record>> joined;
   };
 
@@ -131,6 +132,8 @@ private:
   // Whether an ANDed condition is a pattern, which the rows read are tried against.
   bool sifts_patterns() const;
   void append(int raw_index);
+  // A row buffer no position holds: one whose positions are gone, or a new one.
+  std::shared_ptr<Record> unshared_row();
 
   FileManager& primary_;
   std::vector<JoinDef> joins_;
@@ -144,6 +147,9 @@ private:
   data::Page raw_;
   std::unique_ptr<Record> cursor_;
   std::vector<Item> items_;
+  // Rows positions were taken of, to be written again once those positions are gone (a list
+  // takes the position of every row it shows, and lets them go with its page).
+  mutable std::vector<std::shared_ptr<Record>> lent_;
   int count_ = 0;
 };
 

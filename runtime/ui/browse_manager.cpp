@@ -427,6 +427,18 @@ std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPo
   return out;
 }
 
+// A column's picture, parsed once and not for every cell of every page.
+const std::optional<Picture>& BrowseManager::column_picture(std::size_t column, const std::string& text) {
+  if (pictures_.size() <= column) pictures_.resize(column + 1);
+  ParsedPicture& p = pictures_[column];
+  if (!p.parsed || p.text != text) {
+    p.text = text;
+    p.picture = text.empty() ? std::nullopt : Picture::parse(text);
+    p.parsed = true;
+  }
+  return p.picture;
+}
+
 void BrowseManager::set_queue_record(ListRow& row) {
   const Control& list = window_.control(list_);
   const auto& columns = list.list.columns;
@@ -441,8 +453,7 @@ void BrowseManager::set_queue_record(ListRow& row) {
     }
     if (s.tooltip) cell.tooltip = s.tooltip->show(nullptr);
     if (!columns[c].icon && s.value) {
-      std::optional<Picture> p =
-          columns[c].picture.empty() ? std::nullopt : Picture::parse(columns[c].picture);
+      const std::optional<Picture>& p = column_picture(c, columns[c].picture);
       cell.text = s.value->show(p ? &*p : nullptr);
     }
     if (s.second) cell.second_line = s.second->show(nullptr);
@@ -456,7 +467,9 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
   Control& c = window_.change(list_);
   c.list.rows.clear();
   for (int k = 0; k < size; ++k) {
-    ListRow row = page_[static_cast<std::size_t>(k)].row;
+    // The cells go to the control; the page keeps their places, and takes them back when its
+    // rows are shown again (take_page).
+    ListRow row = std::move(page_[static_cast<std::size_t>(k)].row);
     // Stripes by position on the page: the 2nd, 4th ... row, whatever scrolled.
     const Colour background = (k + 1) % 2 == 0 ? stripe_colour : no_colour;
     for (std::size_t col = 0; col < row.cells.size() && col < c.list.columns.size(); ++col)
@@ -467,6 +480,15 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
   c.list.at_top = at_top;
   c.list.at_bottom = at_bottom;
   update_buttons();
+}
+
+std::vector<BrowseManager::PageRow> BrowseManager::take_page() {
+  std::vector<ListRow>& shown = window_.change(list_).list.rows;
+  if (shown.size() != page_.size())
+    rt::fault("the rows of list " + window_.control(list_).name + " changed behind its browse");
+  for (std::size_t k = 0; k < page_.size(); ++k) page_[k].row = std::move(shown[k]);
+  shown.clear();
+  return std::move(page_);
 }
 
 // The scroll bar shows where the page stands in the whole list, so a page never guesses its
@@ -600,7 +622,7 @@ void BrowseManager::scroll_down() {
   if (page_.empty()) return;
   const int last = static_cast<int>(page_.size()) - 1;
   if (selected_ < last) {
-    show(std::move(page_), selected_ + 1, window_.control(list_).list.at_top,
+    show(take_page(), selected_ + 1, window_.control(list_).list.at_top,
          window_.control(list_).list.at_bottom);
     return;
   }
@@ -610,7 +632,7 @@ void BrowseManager::scroll_down() {
     return;
   }
   const bool at_bottom = more.size() < 2;
-  std::vector<PageRow> rows = std::move(page_);
+  std::vector<PageRow> rows = take_page();
   const bool full = static_cast<int>(rows.size()) >= page_size();
   if (full) rows.erase(rows.begin());
   rows.push_back(std::move(more.front()));
@@ -621,7 +643,7 @@ void BrowseManager::scroll_down() {
 void BrowseManager::scroll_up() {
   if (page_.empty()) return;
   if (selected_ > 0) {
-    show(std::move(page_), selected_ - 1, window_.control(list_).list.at_top,
+    show(take_page(), selected_ - 1, window_.control(list_).list.at_top,
          window_.control(list_).list.at_bottom);
     return;
   }
@@ -632,7 +654,7 @@ void BrowseManager::scroll_up() {
     return;
   }
   const bool at_top = more.size() < 2;
-  std::vector<PageRow> rows = std::move(page_);
+  std::vector<PageRow> rows = take_page();
   const bool full = static_cast<int>(rows.size()) >= page_size();
   if (full) rows.pop_back();
   rows.insert(rows.begin(), std::move(more.back()));
@@ -645,7 +667,7 @@ void BrowseManager::page_down() {
   auto more = read(Read::After, &page_.back().position, n + 1);
   if (more.empty()) {
     const int last = static_cast<int>(page_.size()) - 1;
-    show(std::move(page_), last, window_.control(list_).list.at_top, true);
+    show(take_page(), last, window_.control(list_).list.at_top, true);
     return;
   }
   if (static_cast<int>(more.size()) > n) {
@@ -657,7 +679,7 @@ void BrowseManager::page_down() {
     show(std::move(more), selected_, false, true);
     return;
   }
-  std::vector<PageRow> rows = std::move(page_);
+  std::vector<PageRow> rows = take_page();
   for (PageRow& r : more) rows.push_back(std::move(r));
   const bool at_top = static_cast<int>(rows.size()) <= n && window_.control(list_).list.at_top;
   if (static_cast<int>(rows.size()) > n) rows.erase(rows.begin(), rows.end() - n);
@@ -670,7 +692,7 @@ void BrowseManager::page_up() {
   const int n = page_size();
   auto more = read(Read::Before, &page_.front().position, n + 1);
   if (more.empty()) {
-    show(std::move(page_), 0, true, window_.control(list_).list.at_bottom);
+    show(take_page(), 0, true, window_.control(list_).list.at_bottom);
     return;
   }
   if (static_cast<int>(more.size()) > n) {
@@ -682,7 +704,7 @@ void BrowseManager::page_up() {
     show(std::move(more), selected_, true, false);
     return;
   }
-  for (PageRow& r : page_) more.push_back(std::move(r));
+  for (PageRow& r : take_page()) more.push_back(std::move(r));
   const bool at_bottom = static_cast<int>(more.size()) <= n && window_.control(list_).list.at_bottom;
   if (static_cast<int>(more.size()) > n) more.resize(static_cast<std::size_t>(n));
   show(std::move(more), 0, true, at_bottom);

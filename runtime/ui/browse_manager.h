@@ -186,6 +186,9 @@ private:
   std::vector<PageRow> read(Read how, const RecordPosition* at, int n);
   int page_size() const;
   void show(std::vector<PageRow> rows, int selected, bool at_top, bool at_bottom);
+  // The page's rows with their cells, which show() gave the list control.
+  std::vector<PageRow> take_page();
+  const std::optional<Picture>& column_picture(std::size_t column, const std::string& text);
   struct Page {
     std::vector<PageRow> rows;
     int start = 0;  // where the row read from stands on the page
@@ -232,7 +235,13 @@ private:
   std::string sort_section_;
   bool sort_store_set_ = false;
 
-  std::vector<PageRow> page_;
+  std::vector<PageRow> page_;  // the cells of its rows are in the list control while shown
+  struct ParsedPicture {
+    std::string text;
+    std::optional<Picture> picture;
+    bool parsed = false;
+  };
+  std::vector<ParsedPicture> pictures_;  // by column
   int selected_ = -1;
   bool started_ = false;
   bool view_open_ = false;

@@ -218,6 +218,25 @@ TEST_P(WordIndexStore, ManyRowsOrFewTheSameRowsInKeyOrder) {
   }
 }
 
+// The pages of one search share what the store learnt of it; the rows are read anew all the
+// same, so writes between them, across the line between few rows and many, show at once.
+TEST_P(WordIndexStore, ASearchAskedAgainFindsTheRowsAsTheyAreNow) {
+  if (!store_) return;
+  const std::vector<std::vector<Condition>> name_or_place = {{contains(naam, "jansen")}, {contains(plaats, "jansen")}};
+  const auto holder = [](const Row& r) { return holds(r.naam, "jansen") || holds(r.plaats, "jansen"); };
+  for (int i = 1; i <= 40; ++i) put({i, i % 2 == 0 ? "Jansen " + std::to_string(i) : "Pieters", "Zwolle", ""});
+  EXPECT_EQ(found({}, {name_or_place}), expected(rows_, holder));
+  ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+  for (int i = 41; i <= 2540; ++i) put({i, "Jansen " + std::to_string(i), "Zwolle", ""});
+  ASSERT_EQ(store_->connection().commit(), Status::Ok);
+  EXPECT_EQ(found({}, {name_or_place}), expected(rows_, holder));
+  change(2, "Pieters");
+  rows_[1].naam = "Pieters";
+  erase(4);
+  rows_.erase(rows_.begin() + 3);
+  EXPECT_EQ(found({}, {name_or_place}), expected(rows_, holder));
+}
+
 void forget_sqlite_words(Store& store) {
   const auto file = dynamic_cast<SqliteStore&>(store).folder() / "ovrim.db";
   sqlite3* db = nullptr;

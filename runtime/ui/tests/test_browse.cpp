@@ -295,6 +295,10 @@ TEST_F(BrowseTest, ThePageKnowsWhetherItHoldsTheFirstOrTheLastRow) {
     const ListData list = s.list("?Browse");
     ASSERT_FALSE(list.rows.empty()) << step.what;
     EXPECT_EQ(list.rows.front().cells[1].text, step.first) << step.what;
+    // Every row keeps its cells, those the page kept from before as well as those it read.
+    for (std::size_t k = 1; k < list.rows.size(); ++k)
+      EXPECT_EQ(list.rows[k].cells[1].text, "A0" + std::to_string(step.first[2] - '0' + static_cast<int>(k)))
+          << step.what << ", row " << k;
     EXPECT_EQ(list.at_top, step.at_top) << step.what;
     EXPECT_EQ(list.at_bottom, step.at_bottom) << step.what;
   }
