@@ -270,6 +270,8 @@ public:
     EXCELCEL(ole_, rij_, 5, bedrag(p_.gewicht, 6), "D6b");
     EXCELCEL(ole_, rij_, 6, bedrag(p_.volume, 4), "D4b");
     if (prijzen_) EXCELCEL(ole_, rij_, 7, bedrag(p_.magazijnprijs, 2), "D2b");
+    // A sheet past its last row is told once and not saved: reading on would be for nothing.
+    if (ovlogic::sheet_too_long(ole_)) return ui::Next::Close;
     return ui::Next::Default;
   }
 

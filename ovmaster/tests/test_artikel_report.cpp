@@ -584,6 +584,24 @@ TEST_F(ArtikelReportTest, ComposedProductsWithCostSellingPriceAndMargin) {
   }
 }
 
+// A sheet that would pass the spreadsheet's last row ends the run with the message and no file.
+TEST_F(ArtikelReportTest, AComposedProductsSheetPastItsLastRowEndsWithTheMessageAndNoFile) {
+  world();
+  // The titles, the product and its first component; the second is one row too many.
+  const int previous_limit = ovlogic::set_sheet_row_limit(3);
+  auto run = driver_->start("Sheet", [] {
+    ReportProductSamenstelling(1, 1, "E");
+    return int{GLOBALRESPONSE};
+  });
+  Screen box = driver_->wait_for("Werkblad");
+  ovlogic::set_sheet_row_limit(previous_limit);
+  ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(box.message().text, "Het werkblad kan niet meer dan 3 rijen bevatten; er is geen bestand gemaakt.");
+  box.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(run.result(), 2) << "the run stops at the first row too many";
+  EXPECT_TRUE(opener_->opened().empty());
+}
+
 TEST_F(ArtikelReportTest, ComposedProductsOptionsFollowRights404And255) {
   const struct {
     bool r404, r255, prijs_aan;
