@@ -563,12 +563,14 @@ struct Renderer::Impl {
     hold_group_values();
   }
 
-  bool print(Band& band) {
+  // `hold`: the groups' bands take this row's values after it. A row's own bands need not:
+  // next_row() took them, and the values do not change while the row's bands print.
+  bool print(Band& band, bool hold = true) {
     begin();
     if (band.hidden || (band.when && !band.when())) return false;
     emit(band, false);
     tally(band);
-    if (!held_controls.empty() && is_row_band(band)) hold_group_values();
+    if (hold && !held_controls.empty() && is_row_band(band)) hold_group_values();
     return true;
   }
 
@@ -598,7 +600,7 @@ void Renderer::next_row() { impl_->next_row(); }
 void Renderer::row() {
   impl_->next_row();
   for (Band& b : impl_->report.bands)
-    if (b.each_row) impl_->print(b);
+    if (b.each_row) impl_->print(b, false);
 }
 
 bool Renderer::print(Band& band) { return impl_->print(band); }
