@@ -96,6 +96,7 @@ QtTextMetrics::QtTextMetrics() : device_(1, 1, QImage::Format_Mono) {
 }
 
 const QtTextMetrics::Measured& QtTextMetrics::measured(const report::Font& font) {
+  if (last_ != nullptr && last_font_ == font) return *last_;
   auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
   auto it = fonts_.find(key);
   if (it == fonts_.end()) {
@@ -103,6 +104,8 @@ const QtTextMetrics::Measured& QtTextMetrics::measured(const report::Font& font)
     const int line_height = static_cast<int>(std::ceil(metrics.lineSpacing()));
     it = fonts_.emplace(std::move(key), Measured{std::move(metrics), line_height}).first;
   }
+  last_font_ = font;
+  last_ = &it->second;
   return it->second;
 }
 

@@ -56,6 +56,9 @@ private:
   const Measured& measured(const report::Font& font);
   QImage device_;  // a thousand dots per inch: measures come out in thousandths of an inch
   std::map<std::tuple<std::string, int, bool, bool>, Measured> fonts_;
+  // The font asked last: a band's texts mostly share one, and the map's key copies the name.
+  report::Font last_font_;
+  const Measured* last_ = nullptr;
 };
 
 }  // namespace rt::qt

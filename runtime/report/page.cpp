@@ -8,10 +8,13 @@ namespace {
 // Little-endian whatever the machine, so a page file reads the same everywhere.
 class Writer {
 public:
+  void reserve(std::size_t n) { out_.reserve(n); }
   void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
   void i32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<char>((u >> shift) & 0xFF));
+    const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+    out_.append(bytes, 4);
   }
   void text(std::string_view s) {
     i32(static_cast<std::int32_t>(s.size()));
@@ -97,6 +100,8 @@ constexpr std::uint8_t page_mark = 0x50;  // 'P'
 
 std::string encode_page(const Page& page) {
   Writer w;
+  // Most items are texts of a few dozen bytes: one allocation for most pages.
+  w.reserve(17 + page.items.size() * 64);
   w.u8(page_mark);
   w.i32(page.number);
   w.i32(page.width);

@@ -22,6 +22,9 @@ std::string PageSink::error() const { return {}; }
 namespace {
 
 constexpr std::size_t recent_pages = 4;
+// Pages are written to the file in batches of about this many bytes: a write of its own for
+// every page of a long list cost as much as encoding it.
+constexpr std::size_t batch_bytes = 256 * 1024;
 
 // A name no other store of this or another process uses: a random part per process, a count
 // per store.
@@ -39,6 +42,7 @@ std::filesystem::path unique_file(const std::filesystem::path& folder) {
 struct PageStore::State {
   State(int in_memory, std::filesystem::path folder) : in_memory(in_memory), folder(std::move(folder)) {}
   std::shared_ptr<const Page> read_spilled(std::size_t i);
+  void write_batch();
 
   const int in_memory;
   const std::filesystem::path folder;
@@ -52,7 +56,11 @@ struct PageStore::State {
   std::vector<Slot> slots;
   std::filesystem::path file;
   std::fstream stream;
-  std::uint64_t end = 0;
+  std::uint64_t end = 0;  // what the file holds
+  // The pages after `end`, encoded, until the batch is written; their slots have their
+  // places in the file as they will be.
+  std::string batch;
+  std::vector<std::size_t> batch_slots;
   bool file_failed = false;
   // The pages read back last, so paging to and fro does not read the file each time.
   std::list<std::pair<std::size_t, std::shared_ptr<const Page>>> recent;
@@ -92,21 +100,36 @@ void PageStore::add(Page page) {
     }
   }
   const std::string bytes = encode_page(page);
+  slot.offset = s.end + s.batch.size();
+  slot.length = static_cast<std::uint32_t>(bytes.size());
+  s.batch += bytes;
+  s.batch_slots.push_back(s.slots.size());
+  s.slots.push_back(std::move(slot));
+  if (s.batch.size() >= batch_bytes) s.write_batch();
+}
+
+void PageStore::State::write_batch() {
+  State& s = *this;
+  if (s.batch.empty()) return;
   s.stream.clear();
   s.stream.seekp(static_cast<std::streamoff>(s.end));
-  s.stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  s.stream.write(s.batch.data(), static_cast<std::streamsize>(s.batch.size()));
   s.stream.flush();
   if (!s.stream) {
-    // A full disk: this page and the ones after it stay in memory.
+    // A full disk: the batch's pages and the ones after it stay in memory.
     s.file_failed = true;
     s.stream.clear();
-    slot.page = std::make_shared<const Page>(std::move(page));
+    for (std::size_t i : s.batch_slots) {
+      Slot& slot = s.slots[i];
+      std::optional<Page> page = decode_page(std::string_view(s.batch).substr(slot.offset - s.end, slot.length));
+      if (!page) rt::fault<std::runtime_error>("page " + std::to_string(i + 1) + " cannot be decoded");
+      slot.page = std::make_shared<const Page>(std::move(*page));
+    }
   } else {
-    slot.offset = s.end;
-    slot.length = static_cast<std::uint32_t>(bytes.size());
-    s.end += bytes.size();
+    s.end += s.batch.size();
   }
-  s.slots.push_back(std::move(slot));
+  s.batch.clear();
+  s.batch_slots.clear();
 }
 
 int PageStore::count() const {
@@ -118,7 +141,7 @@ int PageStore::count() const {
 bool PageStore::spilled() const {
   State& s = *state_;
   std::lock_guard lock(s.mutex);
-  return s.end > 0;
+  return s.end > 0 || !s.batch.empty();
 }
 
 std::shared_ptr<const Page> PageStore::page(int i) const {
@@ -139,12 +162,16 @@ std::shared_ptr<const Page> PageStore::State::read_spilled(std::size_t i) {
     return s.recent.front().second;
   }
   const Slot& slot = s.slots[i];
-  std::string bytes(slot.length, '\0');
-  s.stream.clear();
-  s.stream.seekg(static_cast<std::streamoff>(slot.offset));
-  s.stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::optional<Page> page;
-  if (s.stream) page = decode_page(bytes);
+  if (slot.offset >= s.end) {
+    page = decode_page(std::string_view(s.batch).substr(slot.offset - s.end, slot.length));
+  } else {
+    std::string bytes(slot.length, '\0');
+    s.stream.clear();
+    s.stream.seekg(static_cast<std::streamoff>(slot.offset));
+    s.stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (s.stream) page = decode_page(bytes);
+  }
   // The file was written by this object moments ago; if it cannot be read back the system
   // failed under us, and a blank page would silently print wrong.
   if (!page) rt::fault<std::runtime_error>("page " + std::to_string(i + 1) + " cannot be read back from " + s.file.string());

@@ -82,6 +82,7 @@ struct Renderer::Impl {
   int fresh_room = 0;            // room a band has on a page that holds only what every page holds
   bool page_has_bands = false;   // beyond the header and the repeated group headers
   std::vector<Laid> pending;     // bands that keep with the next band
+  std::size_t last_page_items = 0;
 
   std::vector<Control*> totals;
   std::vector<Control*> held_controls;  // value controls of the groups' bands
@@ -149,28 +150,37 @@ struct Renderer::Impl {
                                 .text = c.text, .font = f, .align = Align::Left, .colour = c.colour});
   }
 
+  // Where one control's items lie in its band's list, and the control's own extent as
+  // designed.
+  struct Piece {
+    const Control* control;
+    std::size_t first = 0, last = 0;
+    int top = 0, designed_bottom = 0;
+    int grow = 0;
+  };
+  // Kept between bands: a band is laid out for every row, and its pieces need no allocation
+  // of their own each time.
+  std::vector<Piece> pieces;
+
   Laid lay_out(Band& band, bool held) {
-    struct Piece {
-      const Control* control;
-      std::vector<Item> items;
-      int top = 0, designed_bottom = 0;  // the control's own extent as designed
-      int grow = 0;
-    };
     Laid laid;
     laid.band = &band;
     laid.held = held;
     laid.together = band.together;
     const int band_width = report.page.body_width();
-    std::vector<Piece> pieces;
-    pieces.reserve(band.controls.size());
+    // The items go straight into the band's list, each piece a range of it; a check box
+    // takes up to four items.
+    std::vector<Item>& items = laid.items;
+    items.reserve(band.controls.size() + 3);
+    pieces.clear();
     for (const Control& c : band.controls) {
       if (c.hidden) continue;
-      Piece piece{.control = &c};
+      Piece piece{.control = &c, .first = items.size()};
       switch (c.kind) {
         case ControlKind::Text: {
           if (c.page_number) laid.has_page_number = true;
-          const Font f = font_of(c);
-          const std::string text = shown(c, held);
+          Font f = font_of(c);
+          std::string text = shown(c, held);
           const int lh = metrics.line_height(f);
           const int designed = c.at.height > 0 ? c.at.height : lh;
           piece.top = c.at.y;
@@ -182,35 +192,39 @@ struct Renderer::Impl {
               lines.resize(std::min(lines.size(), static_cast<std::size_t>(std::max(1, designed / lh))));
             for (std::size_t i = 0; i < lines.size(); ++i) {
               if (lines[i].empty()) continue;
-              TextItem t{.box = {c.at.x, c.at.y + static_cast<int>(i) * lh, width, lh},
-                         .text = lines[i], .font = f, .align = c.align, .colour = c.colour};
-              piece.items.emplace_back(std::move(t));
+              items.emplace_back(std::in_place_type<TextItem>,
+                                 TextItem{.box = {c.at.x, c.at.y + static_cast<int>(i) * lh, width, lh},
+                                          .text = std::move(lines[i]), .font = f, .align = c.align,
+                                          .colour = c.colour});
             }
             piece.grow = std::max(0, static_cast<int>(lines.size()) * lh - designed);
           } else {
             const std::string_view shown_text = trimmed(text, c.align);
-            if (!shown_text.empty())
-              piece.items.emplace_back(TextItem{.box = {c.at.x, c.at.y, c.at.width, designed},
-                                                .text = std::string(shown_text), .font = f,
-                                                .align = c.align, .colour = c.colour});
+            if (!shown_text.empty()) {
+              // Most values need no trimming: the text itself moves into the item.
+              if (shown_text.size() != text.size()) text = std::string(shown_text);
+              items.emplace_back(std::in_place_type<TextItem>,
+                                 TextItem{.box = {c.at.x, c.at.y, c.at.width, designed}, .text = std::move(text),
+                                          .font = std::move(f), .align = c.align, .colour = c.colour});
+            }
           }
           break;
         }
         case ControlKind::Line: {
-          piece.items.emplace_back(LineItem{.x1 = c.at.x, .y1 = c.at.y, .x2 = c.at.right(), .y2 = c.at.bottom(),
-                                            .pen = c.pen, .colour = c.colour});
+          items.emplace_back(LineItem{.x1 = c.at.x, .y1 = c.at.y, .x2 = c.at.right(), .y2 = c.at.bottom(),
+                                      .pen = c.pen, .colour = c.colour});
           piece.top = std::min(c.at.y, c.at.bottom());
           piece.designed_bottom = std::max(c.at.y, c.at.bottom());
           break;
         }
         case ControlKind::Box: {
-          piece.items.emplace_back(BoxItem{.box = c.at, .pen = c.pen, .border = c.colour, .fill = c.fill});
+          items.emplace_back(BoxItem{.box = c.at, .pen = c.pen, .border = c.colour, .fill = c.fill});
           piece.top = c.at.y;
           piece.designed_bottom = c.at.bottom();
           break;
         }
         case ControlKind::Check: {
-          lay_out_check(c, held, piece.items);
+          lay_out_check(c, held, items);
           piece.top = c.at.y;
           piece.designed_bottom = c.at.y + (c.at.height > 0 ? c.at.height : metrics.line_height(font_of(c)));
           break;
@@ -230,13 +244,14 @@ struct Renderer::Impl {
               r.height = static_cast<int>(static_cast<long long>(natural->height) * r.width / natural->width);
             }
           }
-          piece.items.emplace_back(ImageItem{.box = r, .file = c.file});
+          items.emplace_back(ImageItem{.box = r, .file = c.file});
           piece.top = r.y;
           piece.designed_bottom = r.bottom();
           break;
         }
       }
-      pieces.push_back(std::move(piece));
+      piece.last = items.size();
+      pieces.push_back(piece);
     }
 
     // A text that grew pushes down what lies wholly below it and stretches the boxes and
@@ -252,7 +267,8 @@ struct Renderer::Impl {
           else if (p.control->kind != ControlKind::Text && p.top <= g.top && p.designed_bottom >= g.designed_bottom)
             stretch = std::max(stretch, g.grow);
         }
-        for (Item& item : p.items) {
+        for (std::size_t i = p.first; i < p.last; ++i) {
+          Item& item = items[i];
           if (shift) move_item(item, 0, shift);
           if (stretch) {
             if (auto* b = std::get_if<BoxItem>(&item)) b->box.height += stretch;
@@ -262,11 +278,7 @@ struct Renderer::Impl {
       }
     }
     laid.height = band.height + most_grown;
-    for (Piece& p : pieces)
-      for (Item& item : p.items) {
-        laid.height = std::max(laid.height, bottom_of(item));
-        laid.items.push_back(std::move(item));
-      }
+    for (const Item& item : items) laid.height = std::max(laid.height, bottom_of(item));
     return laid;
   }
 
@@ -288,6 +300,8 @@ struct Renderer::Impl {
     ++page_no;
     const PageFormat& f = report.page;
     page.emplace();
+    // A page mostly holds about as many items as the one before: its list grows once.
+    page->items.reserve(last_page_items);
     page->number = page_no;
     page->width = f.paper_width();
     page->height = f.paper_height();
@@ -322,6 +336,7 @@ struct Renderer::Impl {
       const int top = report.detail_height ? area_bottom : report.page.body_height() - f.height;
       put(f, top);
     }
+    last_page_items = page->items.size();
     Page done = std::move(*page);
     page.reset();
     sink.add(std::move(done));
@@ -548,12 +563,14 @@ struct Renderer::Impl {
     hold_group_values();
   }
 
-  bool print(Band& band) {
+  // `hold`: the groups' bands take this row's values after it. A row's own bands need not:
+  // next_row() took them, and the values do not change while the row's bands print.
+  bool print(Band& band, bool hold = true) {
     begin();
     if (band.hidden || (band.when && !band.when())) return false;
     emit(band, false);
     tally(band);
-    if (!held_controls.empty() && is_row_band(band)) hold_group_values();
+    if (hold && !held_controls.empty() && is_row_band(band)) hold_group_values();
     return true;
   }
 
@@ -583,7 +600,7 @@ void Renderer::next_row() { impl_->next_row(); }
 void Renderer::row() {
   impl_->next_row();
   for (Band& b : impl_->report.bands)
-    if (b.each_row) impl_->print(b);
+    if (b.each_row) impl_->print(b, false);
 }
 
 bool Renderer::print(Band& band) { return impl_->print(band); }

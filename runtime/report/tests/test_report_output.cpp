@@ -52,6 +52,24 @@ TEST(PageStore, PagesBeyondTheFirstLiveInATemporaryFileAndReadBackTheSame) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the store removes its file";
 }
 
+// Pages are written in batches: pages read back while others are added come from the file and
+// from the batch not yet written alike.
+TEST(PageStore, LargePagesReadBackTheSameWhileMoreAreAdded) {
+  TempFolder folder;
+  PageStore store(1, folder.path());
+  std::vector<Page> pages;
+  for (int i = 1; i <= 12; ++i) {
+    Page p = sample_page(i);
+    std::get<TextItem>(p.items[0]).text = std::string(static_cast<std::size_t>(40000 * i % 90000 + 1), 'a' + i);
+    pages.push_back(p);
+    store.add(std::move(p));
+    for (int j : {0, i / 2, i - 1}) ASSERT_EQ(*store.page(j), pages[static_cast<std::size_t>(j)]) << i << " " << j;
+  }
+  EXPECT_TRUE(store.spilled());
+  EXPECT_FALSE(std::filesystem::is_empty(folder.path()));
+  for (int i = 11; i >= 0; --i) EXPECT_EQ(*store.page(i), pages[static_cast<std::size_t>(i)]) << i;
+}
+
 TEST(PageStore, PagesStayInMemoryWhenTheFileCannotBeMade) {
   PageStore store(1, "/nonexistent/folder/for/pages");
   for (int i = 1; i <= 3; ++i) store.add(sample_page(i));
