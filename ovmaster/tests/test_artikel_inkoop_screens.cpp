@@ -106,13 +106,17 @@ TEST_F(ArtikelInkoopScreens, ThePurchasePriceFormWithDiscountBreaks) {
   w.type("?PRI:STAFFEL3", "200");
   w.type("?PRI:KORTING3", "6");
   settle();
-  EXPECT_TRUE(app_->save_screenshot(w.ref().id(), "ovmaster_artikel_prijsinkoop_staffels.png"));
   // The break rows make the window grow; nothing scrolls.
   EXPECT_GT(view->height(), without);
-  auto* scroll = view->findChild<QScrollArea*>();
-  ASSERT_NE(scroll, nullptr);
-  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
-  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+  const auto scrolls = view->findChildren<QScrollArea*>();
+  ASSERT_FALSE(scrolls.isEmpty());
+  for (QScrollArea* scroll : scrolls) {
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << scroll->objectName().toStdString();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << scroll->objectName().toStdString();
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << view->height() << " " << scroll->height() << " " << scroll->widget()->height();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  }
+  EXPECT_TRUE(app_->save_screenshot(w.ref().id(), "ovmaster_artikel_prijsinkoop_staffels.png"));
   w.press("?Annuleren");
   if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(rt::MessageAnswer::Yes);
   run.result();

@@ -122,6 +122,13 @@ public:
   }
 
 protected:
+  // Qt shows or hides the bars by their ranges before it sets the ranges to the new size, and
+  // puts them right only a turn of the event loop later: a window grown to its controls would
+  // show both bars over its bottom row until then. The ranges come first here.
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::Resize) QScrollArea::resizeEvent(static_cast<QResizeEvent*>(e));
+    return QScrollArea::event(e);
+  }
   // A layout change of the controls stays inside the scroll area, which only moves its bars:
   // the window hears of it here (the area watches its controls' widget from setWidget on).
   bool eventFilter(QObject* watched, QEvent* e) override {

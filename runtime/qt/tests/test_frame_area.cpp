@@ -139,6 +139,8 @@ TEST_F(FrameAreaTest, AWindowGrowsToTheRowsThatAppearAndScrollsOnlyBeyondTheArea
     settle();
     EXPECT_GT(view->height(), closed + 150) << "ten rows more";
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "all of them show";
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "no bar over the last row";
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "no bar over the last row";
     EXPECT_TRUE(desktop().area()->viewport()->rect().contains(view->geometry()));
 
     run.screen().check("?Staffels", false);
@@ -152,6 +154,14 @@ TEST_F(FrameAreaTest, AWindowGrowsToTheRowsThatAppearAndScrollsOnlyBeyondTheArea
     settle();
     EXPECT_TRUE(desktop().area()->viewport()->rect().contains(view->geometry()));
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    if (!resizable) {
+      // Room again: the window takes its full size at once, and its bars go with it, not a
+      // turn of the event loop later over its last row.
+      main->resize(900, 700);
+      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+      EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+      EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    }
     run.screen().press("?Annuleren");
     run.result();
   }
