@@ -370,8 +370,10 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
       b->setIcon(load_icon(c.icon));
       b->setDefault(c.default_button);
       // Never narrower than its text and icon: a row of buttons widens its window instead. A
-      // button given a width (the small one beside a lookup field) takes that.
+      // button given a width (the small one beside a lookup field) takes that, and one with
+      // only an icon keeps to its icon rather than a command button's width.
       if (c.width > 0) b->setFixedWidth(std::max(pixels(b, c.width), b->fontMetrics().horizontalAdvance(b->text()) + 12));
+      else if (c.text.empty() && !c.icon.empty()) b->setFixedWidth(b->sizeHint().width());
       else b->setMinimumWidth(std::max(button_width(b), b->sizeHint().width()));
       break;
     }
