@@ -46,8 +46,11 @@ def walk(d):
         d.key("Return")
         wait_for("the refusal to close", lambda: not d.messages(), 10)
         d.check(d.text(d.field("Gebruikerscode:", root=w)) == flows.USER, "the user code is lost after a failure")
-        d.check(settles(lambda: d.focused() is not None and d.focused().name == "Gebruikerscode:", 3),
-                "after a failure the focus is not in the user code")
+        if not settles(lambda: d.focused() is not None and d.focused().name == "Gebruikerscode:", 3):
+            # Where the focus went instead tells a slow return from one that went astray.
+            f = d.focused()
+            d.fault("after a failure the focus is not in the user code but on " +
+                    (f"{f.getRoleName()} {f.name!r}" if f is not None else "nothing"))
     d.check(d.find("frame", where=lambda a: a.name.startswith("Ovrim")) is not None and not d._program_gone(),
             "the program ended after wrong passwords")
     d.key("Tab")
