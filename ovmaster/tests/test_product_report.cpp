@@ -16,7 +16,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovmaster/articles/product_report.h"
-#include "ovmaster/tests/ovmaster_fixture.h"
+#include "ovmaster/tests/product_world.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
@@ -34,9 +34,8 @@ using rt::office::testing::read_xlsx;
 using rt::office::testing::XlsxSheet;
 using rt::ui::testing::Screen;
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
 
-class ProductReportTest : public RelationTest {
+class ProductReportTest : public ProductWorldTest {
 protected:
   void SetUp() override {
     RelationTest::SetUp();
@@ -56,33 +55,9 @@ protected:
   // P1: 3 of K1 at 12.50 per 100 (0.38), 3 of K2 at 4.00 per 0, i.e. 1 (12.00), whose extended
   // description prints; P2 has no lines.
   void world() {
-    insert(Access::GROEP, [] {
-      GRP.NUMMER = 1;
-      GRP.NAAM = "Voer";
-      GRP.SOORT = "A";
-    });
-    struct Article {
-      const char *code, *name, *price, *unit;
-      int extended;
-    };
-    for (Article a : {Article{"P1", "Mengvoer start", "0", "1", 0}, Article{"P2", "Leeg", "0", "1", 0},
-                      Article{"K1", "Tarwe", "12.50", "100", 0}, Article{"K2", "Mais", "4.00", "0", 1}})
-      insert(Access::ARTIKEL, [&] {
-        ART.CODE = a.code;
-        ART.OMSCHRIJVING = a.name;
-        ART.GROEP = 1;
-        ART.MAGAZIJNPRIJS = dec(a.price);
-        ART.EENHEIDPRIJS = dec(a.unit);
-        ART.OMSCHRIJVINGUITGEBREIDFACTUUR = a.extended;
-        ART.OMSCHRIJVINGUITGEBREID = a.extended ? "Gebroken, gedroogd" : "";
-      });
-    for (auto [artikel, regel] : {std::pair{"K1", 1}, std::pair{"K2", 2}})
-      insert(Access::SAMENSTELLING, [&] {
-        SAM.PRODUCT = "P1";
-        SAM.ARTIKEL = artikel;
-        SAM.REGEL = regel;
-        SAM.AANTAL = dec("3");
-      });
+    world_articles({{"P1", "Mengvoer start", "0", "1"}, {"P2", "Leeg", "0", "1"}, {"K1", "Tarwe", "12.50", "100"},
+              {"K2", "Mais", "4.00", "0", 0, 0, 1}});
+    world_lines({{"P1", "K1", 1, "3"}, {"P1", "K2", 2, "3"}});
   }
 
   std::vector<std::string> printed(std::uint8_t prices) {

@@ -15,7 +15,7 @@
 #include "ovcodes/tests/report_support.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/producten_report.h"
-#include "ovmaster/tests/ovmaster_fixture.h"
+#include "ovmaster/tests/product_world.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
 #include "tests/report_fixture.h"
@@ -44,7 +44,7 @@ TEST(SamenstellingWaarde, ThePriceUnitDividesOrMultipliesAndZeroCountsAsOne) {
   }
 }
 
-class ProductenReportTest : public RelationTest {
+class ProductenReportTest : public ProductWorldTest {
 protected:
   void SetUp() override {
     RelationTest::SetUp();
@@ -61,39 +61,9 @@ protected:
   // Two products: P1 of three components (price units 1, 100 and 0), P2 of one whose unit
   // multiplies and one that no longer exists.
   void world() {
-    insert(Access::GROEP, [] {
-      GRP.NUMMER = 1;
-      GRP.NAAM = "Voer";
-      GRP.SOORT = "A";
-    });
-    struct Article {
-      const char *code, *name, *price, *unit;
-      int multiply;
-    };
-    for (Article a : {Article{"P1", "Mengvoer start", "0", "1", 0}, Article{"P2", "Mengvoer groei", "0", "1", 0},
-                      Article{"K1", "Tarwe", "12.50", "1", 0}, Article{"K2", "Mais", "12.50", "100", 0},
-                      Article{"K3", "Soja", "4.00", "0", 0}, Article{"K4", "Vitaminen", "1.25", "10", 1}})
-      insert(Access::ARTIKEL, [&] {
-        ART.CODE = a.code;
-        ART.OMSCHRIJVING = a.name;
-        ART.GROEP = 1;
-        ART.MAGAZIJNPRIJS = dec(a.price);
-        ART.EENHEIDPRIJS = dec(a.unit);
-        ART.EENHEIDPRIJSVERMENIGVULDIGING = a.multiply;
-      });
-    struct Line {
-      const char *product, *artikel;
-      int regel;
-      const char* aantal;
-    };
-    for (Line l : {Line{"P2", "K4", 1, "2"}, Line{"P1", "K1", 1, "3"}, Line{"P1", "K2", 2, "3"},
-                   Line{"P1", "K3", 3, "2"}, Line{"P2", "WEG", 2, "1"}})
-      insert(Access::SAMENSTELLING, [&] {
-        SAM.PRODUCT = l.product;
-        SAM.ARTIKEL = l.artikel;
-        SAM.REGEL = l.regel;
-        SAM.AANTAL = dec(l.aantal);
-      });
+    world_articles({{"P1", "Mengvoer start", "0", "1"}, {"P2", "Mengvoer groei", "0", "1"}, {"K1", "Tarwe", "12.50", "1"},
+              {"K2", "Mais", "12.50", "100"}, {"K3", "Soja", "4.00", "0"}, {"K4", "Vitaminen", "1.25", "10", 1}});
+    world_lines({{"P2", "K4", 1, "2"}, {"P1", "K1", 1, "3"}, {"P1", "K2", 2, "3"}, {"P1", "K3", 3, "2"}, {"P2", "WEG", 2, "1"}});
   }
 
   // The first page's texts without the blanks the pictures pad with.

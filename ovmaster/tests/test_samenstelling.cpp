@@ -15,7 +15,7 @@
 #include "ovlogic/money.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovmaster/articles/samenstelling.h"
-#include "ovmaster/tests/ovmaster_fixture.h"
+#include "ovmaster/tests/product_world.h"
 #include "runtime/core/ini.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
@@ -65,7 +65,7 @@ TEST(SamenstellingCalculatie, NetPriceMarginAndPercentage) {
   }
 }
 
-class SamenstellingTest : public RelationTest {
+class SamenstellingTest : public ProductWorldTest {
 protected:
   void SetUp() override {
     RelationTest::SetUp();
@@ -82,41 +82,10 @@ protected:
   // P1 of three components (price units 100, 0 and multiplying), P2 holding P1, P3 holding P2,
   // and a loose article.
   void world() {
-    insert(Access::GROEP, [] {
-      GRP.NUMMER = 1;
-      GRP.NAAM = "Voer";
-      GRP.SOORT = "A";
-    });
-    struct Article {
-      const char *code, *name, *price, *unit;
-      int multiply, stock;
-    };
-    for (Article a : {Article{"P1", "Mengvoer start", "0", "1", 0, 0}, Article{"P2", "Mengvoer groei", "0", "1", 0, 0},
-                      Article{"P3", "Mengvoer eind", "0", "1", 0, 0}, Article{"K1", "Tarwe", "12.50", "100", 0, 1},
-                      Article{"K2", "Mais", "4.00", "0", 0, 0}, Article{"K3", "Vitaminen", "1.25", "10", 1, 0},
-                      Article{"K4", "Zout", "2.00", "1", 0, 0}})
-      insert(Access::ARTIKEL, [&] {
-        ART.CODE = a.code;
-        ART.OMSCHRIJVING = a.name;
-        ART.GROEP = 1;
-        ART.MAGAZIJNPRIJS = dec(a.price);
-        ART.EENHEIDPRIJS = dec(a.unit);
-        ART.EENHEIDPRIJSVERMENIGVULDIGING = a.multiply;
-        ART.VOORRAAD = a.stock;
-      });
-    struct Line {
-      const char *product, *artikel;
-      int regel;
-      const char* aantal;
-    };
-    for (Line l : {Line{"P1", "K1", 1, "3"}, Line{"P1", "K2", 2, "3"}, Line{"P1", "K3", 3, "2"},
-                   Line{"P2", "P1", 1, "1"}, Line{"P3", "P2", 1, "2"}})
-      insert(Access::SAMENSTELLING, [&] {
-        SAM.PRODUCT = l.product;
-        SAM.ARTIKEL = l.artikel;
-        SAM.REGEL = l.regel;
-        SAM.AANTAL = dec(l.aantal);
-      });
+    world_articles({{"P1", "Mengvoer start", "0", "1"}, {"P2", "Mengvoer groei", "0", "1"}, {"P3", "Mengvoer eind", "0", "1"},
+              {"K1", "Tarwe", "12.50", "100", 0, 1}, {"K2", "Mais", "4.00", "0"}, {"K3", "Vitaminen", "1.25", "10", 1},
+              {"K4", "Zout", "2.00", "1"}});
+    world_lines({{"P1", "K1", 1, "3"}, {"P1", "K2", 2, "3"}, {"P1", "K3", 3, "2"}, {"P2", "P1", 1, "1"}, {"P3", "P2", 1, "2"}});
   }
 
   rt::ui::testing::Run<int> browse(std::string product, int request = 0) {

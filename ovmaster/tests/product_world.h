@@ -1,0 +1,61 @@
+#pragma once
+// The little feed-mill world that the composition window and the product reports are tested in:
+// article group 1 "Voer", its articles and the products' composition lines, each test with rows
+// of its own.
+
+#include <initializer_list>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovmaster/tests/ovmaster_fixture.h"
+#include "runtime/core/decimal.h"
+
+namespace ovmaster::testing {
+
+class ProductWorldTest : public RelationTest {
+protected:
+  struct WorldArticle {
+    const char *code, *name, *price, *unit;
+    int multiply = 0;  // ART:EenheidPrijsVermenigvuldiging
+    int stock = 0;     // ART:Voorraad
+    int extended = 0;  // an extended description that prints on order and invoice
+  };
+  struct WorldLine {
+    const char *product, *artikel;
+    int regel;
+    const char* aantal;
+  };
+
+  // Group 1 "Voer" and the articles in it.
+  static void world_articles(std::initializer_list<WorldArticle> list) {
+    insert(Access::GROEP, [] {
+      GRP.NUMMER = 1;
+      GRP.NAAM = "Voer";
+      GRP.SOORT = "A";
+    });
+    for (const WorldArticle& a : list)
+      insert(Access::ARTIKEL, [&] {
+        ART.CODE = a.code;
+        ART.OMSCHRIJVING = a.name;
+        ART.GROEP = 1;
+        ART.MAGAZIJNPRIJS = *rt::Decimal::parse(a.price);
+        ART.EENHEIDPRIJS = *rt::Decimal::parse(a.unit);
+        ART.EENHEIDPRIJSVERMENIGVULDIGING = a.multiply;
+        ART.VOORRAAD = a.stock;
+        ART.OMSCHRIJVINGUITGEBREIDFACTUUR = a.extended;
+        ART.OMSCHRIJVINGUITGEBREID = a.extended ? "Gebroken, gedroogd" : "";
+      });
+  }
+
+  static void world_lines(std::initializer_list<WorldLine> list) {
+    for (const WorldLine& l : list)
+      insert(Access::SAMENSTELLING, [&] {
+        SAM.PRODUCT = l.product;
+        SAM.ARTIKEL = l.artikel;
+        SAM.REGEL = l.regel;
+        SAM.AANTAL = *rt::Decimal::parse(l.aantal);
+      });
+  }
+};
+
+}  // namespace ovmaster::testing
