@@ -4,11 +4,17 @@
 // of its own.
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
+#include "ovbase/dictionary/globals_session.h"
 #include "runtime/core/decimal.h"
+#include "runtime/report/preview.h"
+#include "runtime/ui/driver.h"
+#include "tests/report_fixture.h"
 
 namespace ovmaster::testing {
 
@@ -55,6 +61,27 @@ protected:
         SAM.REGEL = l.regel;
         SAM.AANTAL = *rt::Decimal::parse(l.aantal);
       });
+  }
+
+  // The texts of the first page that `report` puts in the preview "Afdrukvoorbeeld <title>",
+  // without the blanks the pictures pad with (check boxes as "[x]"/"[ ]" with `checks`); the
+  // preview closed.
+  template <class F>
+  std::vector<std::string> printed(const char* name, const char* title, F report, bool checks = false) {
+    auto run = driver_->start(name, [report] {
+      report();
+      return int{GLOBALRESPONSE};
+    });
+    rt::ui::testing::Screen preview = driver_->wait_for(std::string("Afdrukvoorbeeld ") + title);
+    const auto pages = rt::report::preview_pages(preview.ref().id());
+    std::vector<std::string> texts;
+    if (pages && pages->count() > 0)
+      for (const std::string& t : checks ? rt::report::fixture::reading_order_with_checks(*pages->page(0))
+                                         : rt::report::fixture::reading_order(*pages->page(0)))
+        if (!ovcodes::testing::strip(t).empty()) texts.push_back(ovcodes::testing::strip(t));
+    preview.press("?Sluiten");
+    EXPECT_EQ(run.result(), 1);
+    return texts;
   }
 };
 

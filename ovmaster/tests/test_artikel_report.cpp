@@ -24,7 +24,7 @@
 #include "ovlogic/spreadsheet.h"
 #include "ovmaster/articles/artikel_report.h"
 #include "ovmaster/articles/product_samenstelling_report.h"
-#include "ovmaster/tests/ovmaster_fixture.h"
+#include "ovmaster/tests/product_world.h"
 #include "runtime/core/date.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/file_manager.h"
@@ -84,7 +84,7 @@ TEST(ProductVerkoopprijs, ThePricesOwnDiscountElseTheGroups) {
   }
 }
 
-class ArtikelReportTest : public RelationTest {
+class ArtikelReportTest : public ProductWorldTest {
 protected:
   void SetUp() override {
     RelationTest::SetUp();
@@ -163,25 +163,6 @@ protected:
       PRV.PRIJS = dec("100.00");
       PRV.STAFFELS = "G";
     });
-  }
-
-  // The first page's texts; with `checks`, each check box among them as a ticked or empty mark.
-  template <class F>
-  std::vector<std::string> printed(const char* name, const char* title, F report, bool checks = false) {
-    auto run = driver_->start(name, [report] {
-      report();
-      return int{GLOBALRESPONSE};
-    });
-    Screen preview = driver_->wait_for(std::string("Afdrukvoorbeeld ") + title);
-    const auto pages = report::preview_pages(preview.ref().id());
-    std::vector<std::string> texts;
-    if (pages && pages->count() > 0)
-      for (const std::string& t : checks ? report::fixture::reading_order_with_checks(*pages->page(0))
-                                         : report::fixture::reading_order(*pages->page(0)))
-        if (!strip(t).empty()) texts.push_back(strip(t));
-    preview.press("?Sluiten");
-    EXPECT_EQ(run.result(), 1);
-    return texts;
   }
 
   template <class F>

@@ -61,19 +61,8 @@ protected:
   }
 
   std::vector<std::string> printed(std::uint8_t prices) {
-    auto run = driver_->start("ReportProduct", [prices] {
-      ReportProduct("P1", "Mengvoer start", prices);
-      return int{GLOBALRESPONSE};
-    });
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Productsamenstelling");
-    const auto pages = report::preview_pages(preview.ref().id());
-    std::vector<std::string> texts;
-    if (pages && pages->count() > 0)
-      for (const std::string& t : report::fixture::reading_order(*pages->page(0)))
-        if (!strip(t).empty()) texts.push_back(strip(t));
-    preview.press("?Sluiten");
-    EXPECT_EQ(run.result(), 1);
-    return texts;
+    return ProductWorldTest::printed("ReportProduct", "Productsamenstelling",
+                                     [prices] { ReportProduct("P1", "Mengvoer start", prices); });
   }
 
   // The sheet, written on a thread as ExcelProduct is.

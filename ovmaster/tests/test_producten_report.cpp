@@ -68,19 +68,8 @@ protected:
 
   // The first page's texts without the blanks the pictures pad with.
   std::vector<std::string> printed(std::uint8_t prices) {
-    auto run = driver_->start("ReportProducten", [prices] {
-      ReportProducten(prices, 0, "");
-      return int{GLOBALRESPONSE};
-    });
-    Screen preview = driver_->wait_for("Afdrukvoorbeeld Productsamenstelling");
-    const auto pages = report::preview_pages(preview.ref().id());
-    std::vector<std::string> texts;
-    if (pages && pages->count() > 0)
-      for (const std::string& t : report::fixture::reading_order(*pages->page(0)))
-        if (!strip(t).empty()) texts.push_back(strip(t));
-    preview.press("?Sluiten");
-    EXPECT_EQ(run.result(), 1);
-    return texts;
+    return ProductWorldTest::printed("ReportProducten", "Productsamenstelling",
+                                     [prices] { ReportProducten(prices, 0, ""); });
   }
 
   void expect_lines_under_their_products() {
