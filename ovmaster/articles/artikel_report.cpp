@@ -217,6 +217,11 @@ std::string tekst(const rt::FieldBase& f) {
   const std::string shown = f.to_display();
   return std::string(rt::rtrim(shown));
 }
+// A number on the printed list, with its decimal comma as the list's columns print it.
+std::string getal(std::string text) {
+  std::replace(text.begin(), text.end(), '.', ',');
+  return text;
+}
 std::string ean13(double ean) {
   if (ean <= 0) return {};
   std::string digits = std::to_string(static_cast<std::int64_t>(ean + 0.5));
@@ -314,8 +319,8 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
   r.on_row = [r_, data] {
     ArtikelRegel& a = *r_;
     const std::string eenheid(rt::rtrim(ART.EENHEID.str()));
-    a.prijseenheid = tekst(ART.EENHEIDPRIJS) + " " + eenheid;
-    a.verpakking = ART.EENHEIDVERPAKKING != 0 ? tekst(ART.EENHEIDVERPAKKING) + " " + eenheid : std::string();
+    a.prijseenheid = getal(tekst(ART.EENHEIDPRIJS)) + " " + eenheid;
+    a.verpakking = ART.EENHEIDVERPAKKING != 0 ? getal(tekst(ART.EENHEIDVERPAKKING)) + " " + eenheid : std::string();
     a.oem = rt::rtrim(ART.OEM.str()).empty() ? std::string() : "OEM-code: " + tekst(ART.OEM);
     a.ean = ART.EAN.get_real() == 0 ? std::string() : "EAN-code: " + ean13(ART.EAN.get_real());
     a.minimum = ART.VOORRAAD != 0 ? "Minimumvoorraad: " + leeg_bij_nul(ART.MINIMUMVOORRAAD.get_int()) : std::string();
@@ -345,8 +350,8 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
                                {bind([] { return "Catalogus: pag. " + tekst(ART.CATALOGUS); }, nullptr), 2},
                                {bind([] { return "Garantie: " + tekst(ART.GARANTIE) + " mnd"; }, nullptr), 3, 2}},
                               {{bind(r_->minimum), 0, 2}, {bind(r_->maximum), 2}, {bind(r_->oem), 3, 2}},
-                              {{bind([] { return "Gewicht: " + ART.GEWICHT.value().to_string() + " kg"; }, nullptr), 0, 2},
-                               {bind([] { return "Volume: " + ART.VOLUME.value().to_string() + " m3"; }, nullptr), 2},
+                              {{bind([] { return "Gewicht: " + getal(ART.GEWICHT.value().to_string()) + " kg"; }, nullptr), 0, 2},
+                               {bind([] { return "Volume: " + getal(ART.VOLUME.value().to_string()) + " m3"; }, nullptr), 2},
                                {bind(r_->ean), 3, 2}}}}};
   }
 

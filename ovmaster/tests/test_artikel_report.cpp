@@ -440,6 +440,22 @@ TEST_F(ArtikelReportTest, PrintedShortListLeavesTheExpiredOut) {
 }
 
 // The full list prints the price-list and stock flags as check boxes before their labels.
+// The full list's weights, volumes and price units print with the decimal comma of its columns.
+TEST_F(ArtikelReportTest, PrintedFullListShowsItsNumbersWithADecimalComma) {
+  world();
+  const std::vector<std::string> page =
+      printed("ReportArtikel", "Artikelen", [] { ReportArtikel("C", 0, 0, 0, 0, "P"); });
+  int numbers = 0;
+  for (const std::string& t : page)
+    if (t.starts_with("Gewicht: ") || t.starts_with("Volume: ") || t.ends_with(" zak")) {
+      ++numbers;
+      EXPECT_EQ(t.find('.'), std::string::npos) << t;
+    }
+  EXPECT_GT(numbers, 0);
+  EXPECT_NE(std::find(page.begin(), page.end(), "Gewicht: 0,000000 kg"), page.end());
+  EXPECT_NE(std::find(page.begin(), page.end(), "Volume: 0,0000 m3"), page.end());
+}
+
 TEST_F(ArtikelReportTest, PrintedFullListTicksThePriceListAndStockBoxes) {
   world();
   for (auto [code, prijslijst, voorraad] : {std::tuple{"A1", 1, 0}, std::tuple{"A2", 0, 1}}) {
