@@ -1,6 +1,23 @@
 # Helpers that keep every library's CMakeLists short.
 include(GoogleTest)
 
+# ovrim_unity(<target> <sources>...): with OVRIM_UNITY the target's files are compiled in
+# batches, but for those in ovrim_unity_alone.
+function(ovrim_unity target)
+  if(NOT OVRIM_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+    if(path IN_LIST ovrim_unity_alone)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # ovrim_library(<target> SOURCES ... [LINK ...])
 function(ovrim_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
@@ -15,16 +32,7 @@ function(ovrim_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_LINK} PRIVATE ovrim_options)
   ovrim_reuse_pch(${target} ovrim_pch)
-  if(OVRIM_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
-    foreach(source IN LISTS ARG_SOURCES)
-      get_filename_component(path ${source} ABSOLUTE)
-      file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
-      if(path IN_LIST ovrim_unity_alone)
-        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-  endif()
+  ovrim_unity(${target} ${ARG_SOURCES})
 endfunction()
 
 # Compiled on their own in a unity build: their private helpers share a name with a
@@ -34,8 +42,23 @@ set(ovrim_unity_alone
   runtime/core/ini.cpp runtime/core/picture.cpp
   runtime/qt/application.cpp runtime/qt/desktop.cpp runtime/qt/dialogs.cpp runtime/qt/report_paint.cpp
   runtime/qt/report_pdf.cpp runtime/qt/report_preview.cpp
-  runtime/report/renderer.cpp
-  ovadmin/session/password.cpp)
+  runtime/report/renderer.cpp runtime/net/smtp.cpp
+  ovlogic/work_files.cpp ovpick/referentie_schema_uitwisseling_xml.cpp
+  ovmaster/articles/artikel_dupliceren.cpp ovmaster/articles/artikel_lijsten.cpp
+  ovmaster/articles/gerelateerd_vervang.cpp ovmaster/articles/artikel_prijsinkoop.cpp
+  ovmaster/articles/artikel_taal.cpp ovmaster/relations/relatie_lijsten.cpp
+  ovmaster/relations/relatie_print.cpp
+  ovadmin/session/password.cpp ovadmin/session/users_windows.cpp
+  # tests
+  runtime/data/tests/test_word_index.cpp runtime/office/tests/test_templates_libreoffice.cpp
+  runtime/ui/kit/tests/test_form_decl.cpp runtime/ui/kit/tests/test_list_decl.cpp
+  runtime/ui/kit/tests/test_list_extra_tabs.cpp
+  ovlogic/tests/test_numbering.cpp ovpick/tests/test_relatie.cpp
+  ovmaster/tests/test_relatie_browse.cpp ovmaster/tests/test_relatie_acties.cpp
+  ovmaster/tests/test_relatie_acties_screens.cpp ovmaster/tests/test_persoon_report.cpp
+  ovmaster/tests/test_persoon_screens.cpp ovmaster/tests/test_persoon_form_screens.cpp
+  ovmaster/tests/test_producten_report.cpp ovmaster/tests/test_product_report.cpp
+  ovadmin/session/tests/test_prefs_administration.cpp ovadmin/session/tests/test_password.cpp)
 
 # The precompiled headers are made once per kind of target (cmake/pch.cmake), as GCC takes
 # one only where it was made with the same position-independence: libraries (-fPIC), test
@@ -51,6 +74,7 @@ endfunction()
 function(ovrim_tests target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  ovrim_unity(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} ovrim_test_support GTest::gtest GTest::gmock GTest::gtest_main ovrim_options)
   if("rt_qt" IN_LIST ARG_LINK)
     ovrim_reuse_pch(${target} ovrim_test_pch_qt)

@@ -41,8 +41,12 @@ endif()
 if(OVRIM_SANITIZE)
   # The null check is left to AddressSanitizer: g++ 12 tests the wrong flags after the weak
   # init-function check of an extern thread_local and reports a null pointer that is none.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+  # So is the object-size check, which finds the overruns AddressSanitizer finds. The alignment
+  # check is left out: it guards every member access and reference (a sixth of this build's
+  # compile time) against pointers that this code never makes, as it reads typed values out of
+  # byte buffers with memcpy only.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,object-size,alignment
+                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(OVRIM_TSAN)

@@ -39,9 +39,10 @@ install_packages() {
   "${su[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure_build <build dir> [cmake options...]: configures (once) and builds with every core.
+# configure_build <build dir> [cmake options...]: configures (once) and builds the program with
+# every core; the test programs are left to tools/test.sh.
 configure_build() {
   local dir=$1; shift
   cmake -S "$OVRIM_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$(nproc)" --target ovrim
 }

@@ -11,10 +11,6 @@ install_packages
 dir=$OVRIM_ROOT/build
 configure_build "$dir"
 program=$dir/ovrim/ovrim
-if [ ! -x "$program" ]; then
-  echo "Built the libraries in $dir; the program itself is not part of this build yet."
-  exit 0
-fi
 
 # Qt needs a screen: an X or Wayland display, or a platform chosen explicitly.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-#   tools/test.sh              the ordinary build
-#   tools/test.sh --sanitize   the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   tools/test.sh              the program and the benchmarks built as they ship (build/), every
+#                              test program built under AddressSanitizer and
+#                              UndefinedBehaviorSanitizer (build-asan/); the tests run there, the
+#                              end-to-end scenarios against the program in build/
 #   tools/test.sh --threads    the tests of threads, window models and storage under ThreadSanitizer
 set -euo pipefail
 OVRIM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -10,23 +12,26 @@ source "$OVRIM_ROOT/tools/pg.sh"
 # The server only for the storage tests, which run against PostgreSQL as well.
 install_packages postgresql
 
-dir=$OVRIM_ROOT/build
 opts=(-DOVRIM_WERROR=ON)
+# The sanitizer builds compile the files of each library and each test program in batches
+# (-DOVRIM_UNITY=ON), which saves parsing the same headers and instantiating the same templates
+# once per file: well over a third of their compile time. The batches follow the files' order
+# in each target, so this command makes the same batches on every machine; a private name that
+# two files of a batch share breaks it here, for whoever adds the file, as it would in CI
+# (README, "CI and its time").
+sanitizer_opts=(-DOVRIM_UNITY=ON -DOVRIM_BENCHMARKS=OFF)
+# CI wants the line numbers in a failure's backtrace, not the full debug information, which
+# costs a third of the compile time, and builds the program in batches too. A developer's
+# build/ is not batched, as an edit there would recompile its whole batch.
+if [ "${CI:-}" = true ]; then opts+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DOVRIM_UNITY=ON); fi
 # Under ThreadSanitizer only the runtime's own tests run: they are the ones with threads of
 # their own, and the rest would only double the build time.
 tsan_tests=(runtime/core/rt_core_tests runtime/data/rt_data_tests runtime/ui/rt_ui_tests
             runtime/report/rt_report_tests)
 case "${1:-}" in
-  --sanitize) dir=$OVRIM_ROOT/build-asan; opts+=(-DOVRIM_SANITIZE=ON -DOVRIM_BENCHMARKS=OFF) ;;
-  --threads) dir=$OVRIM_ROOT/build-tsan; opts+=(-DOVRIM_TSAN=ON -DOVRIM_BENCHMARKS=OFF) ;;
-  "") ;;
-  *) echo "usage: $0 [--sanitize | --threads]" >&2; exit 2 ;;
+  --threads | "") ;;
+  *) echo "usage: $0 [--threads]" >&2; exit 2 ;;
 esac
-# CI wants the line numbers in a failure's backtrace, not the full debug information, which
-# costs a third of the compile time.
-# Unity builds (-DOVRIM_UNITY=ON) stay off: the files of a batch change as files are added, so a
-# private name that two files share breaks a build that nobody made on their own machine.
-if [ "${CI:-}" = true ]; then opts+=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"); fi
 
 # Prints the time a step took: on the clock, and on the processors (user + system, children
 # included), which is what it costs on a machine with fewer cores.
@@ -35,12 +40,22 @@ timed() {
   shift
   time "$@"
 }
+configure() {
+  local dir=$1; shift
+  cmake -S "$OVRIM_ROOT" -B "$dir" -G Ninja "${opts[@]}" "$@" >/dev/null
+}
 
 if [ "${1:-}" = --threads ]; then
-  cmake -S "$OVRIM_ROOT" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
-  timed build cmake --build "$dir" -j "$(nproc)" --target "${tsan_tests[@]##*/}"
+  configure "$OVRIM_ROOT/build-tsan" "${sanitizer_opts[@]}" -DOVRIM_TSAN=ON
+  timed "build (threads)" cmake --build "$OVRIM_ROOT/build-tsan" -j "$(nproc)" --target "${tsan_tests[@]##*/}"
 else
-  timed build configure_build "$dir" "${opts[@]}"
+  # The test programs are built once, under the sanitizers, which check all that the plain
+  # build's run of them would and more; the program is built as it ships, for the end-to-end
+  # scenarios, with the benchmarks, so that the optimiser's warnings are seen too.
+  configure "$OVRIM_ROOT/build"
+  timed "build (program)" cmake --build "$OVRIM_ROOT/build" -j "$(nproc)" --target ovrim_without_tests
+  configure "$OVRIM_ROOT/build-asan" "${sanitizer_opts[@]}" -DOVRIM_SANITIZE=ON
+  timed "build (tests, sanitized)" cmake --build "$OVRIM_ROOT/build-asan" -j "$(nproc)"
 fi
 if pg_start; then
   trap pg_stop EXIT
@@ -55,15 +70,15 @@ fi
 export TZ=Europe/Amsterdam
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-cd "$dir"
-run_tests() {
-  if [ "${1:-}" = --threads ]; then
+if [ "${1:-}" = --threads ]; then
+  run_threads() {
     for t in "${tsan_tests[@]}"; do
       echo "== $t"
-      "./$t" --gtest_brief=1
+      "$OVRIM_ROOT/build-tsan/$t" --gtest_brief=1
     done
-  else
-    ctest --output-on-failure -j "$(nproc)" --timeout 300
-  fi
-}
-timed tests run_tests "$@"
+  }
+  timed "tests (threads)" run_threads
+else
+  timed "tests (sanitized)" ctest --test-dir "$OVRIM_ROOT/build-asan" --output-on-failure -j "$(nproc)" --timeout 300
+  timed "tests (end to end)" ctest --test-dir "$OVRIM_ROOT/build" --output-on-failure -L e2e --timeout 600
+fi
