@@ -16,6 +16,12 @@ if(OVRIM_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${OVRIM_CCACHE_LAUNCHER})
 endif()
 
+# A fault names its file relative to the project (std::source_location, __FILE__), whatever
+# folder the project was cloned to. A batch of a unity build includes its files by absolute
+# path, and the compiler cache, which keys on paths relative to the project, would otherwise
+# hand one clone an object that names the files of another.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
