@@ -42,7 +42,7 @@ set(ovrim_unity_alone
   runtime/core/ini.cpp runtime/core/picture.cpp
   runtime/qt/application.cpp runtime/qt/desktop.cpp runtime/qt/dialogs.cpp runtime/qt/report_paint.cpp
   runtime/qt/report_pdf.cpp runtime/qt/report_preview.cpp
-  runtime/report/renderer.cpp runtime/net/smtp.cpp
+  runtime/report/renderer.cpp
   ovlogic/work_files.cpp ovpick/referentie_schema_uitwisseling_xml.cpp
   ovmaster/articles/artikel_dupliceren.cpp ovmaster/articles/artikel_lijsten.cpp
   ovmaster/articles/gerelateerd_vervang.cpp ovmaster/articles/artikel_prijsinkoop.cpp

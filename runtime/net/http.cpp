@@ -23,13 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
 struct Transfer {
   const HttpPost* post = nullptr;
   const std::atomic<bool>* cancel = nullptr;
@@ -114,12 +107,12 @@ std::string lead_line(CURLcode code, const std::string& url) {
 
 HttpReply http_post(const HttpPost& post, const std::atomic<bool>* cancel) {
   detail::curl_init_once();
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURL, detail::EasyDeleter> curl(curl_easy_init());
   if (!curl) return {.error = "De aanvraag is mislukt: te weinig geheugen."};
 
   // Without "Expect:" libcurl would ask before a larger body whether it may send it; the
   // services wait for the body instead.
-  std::unique_ptr<curl_slist, ListDeleter> headers;
+  std::unique_ptr<curl_slist, detail::ListDeleter> headers;
   const auto add = [&headers](const std::string& line) {
     headers.reset(curl_slist_append(headers.release(), line.c_str()));
   };

@@ -149,16 +149,6 @@ std::string rfc5322_date() {
   return buffer;
 }
 
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
 struct Upload {
   std::string_view data;
   std::size_t offset = 0;
@@ -287,8 +277,8 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
   const SmtpSecurity security = security_of(settings.secure);
   const int port = settings.port > 0 ? settings.port : security == SmtpSecurity::Tls ? 465 : 25;
 
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURLU, detail::UrlDeleter> url(curl_url());
+  std::unique_ptr<CURL, detail::EasyDeleter> curl(curl_easy_init());
   if (!url || !curl) return "Het verzenden van de e-mail is mislukt: te weinig geheugen.";
   const std::string helo(trimmed(settings.helo));
   if (curl_url_set(url.get(), CURLUPART_SCHEME, security == SmtpSecurity::Tls ? "smtps" : "smtp", 0) != CURLUE_OK ||
@@ -300,7 +290,7 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
 
   const std::string mail = compose_mail(settings, message, rfc5322_date());
   Upload upload{mail};
-  std::unique_ptr<curl_slist, ListDeleter> recipients(curl_slist_append(nullptr, ("<" + to + ">").c_str()));
+  std::unique_ptr<curl_slist, detail::ListDeleter> recipients(curl_slist_append(nullptr, ("<" + to + ">").c_str()));
   char details[CURL_ERROR_SIZE] = {};
 
   CURL* c = curl.get();
