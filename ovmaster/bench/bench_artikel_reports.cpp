@@ -3,9 +3,10 @@
 // and 1,000,000 articles; the short sheet with the last invoice date over 5,000,000 document
 // lines, by code and by description, and without the date; and the composed products report
 // (`ReportProductSamenstelling`) over 100,000 products of five components, printed and to a
-// sheet. Each step prints its time, the growth of the peak memory (getrusage) and the ratio to
-// reading the same rows alone through the same view, order and filter. Aim: a ratio of at most
-// 2, and memory that does not grow with the rows.
+// sheet. Each step prints its time, the growth of the memory it holds at its peak (the anonymous
+// resident memory, tests/bench_memory.h) and the ratio to reading the same rows alone through
+// the same view, order and filter. Aim: a ratio of at most 2, and memory that does not grow with
+// the rows.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; with
 // OVRIM_BENCH_SMALL set the million articles are left out and 500,000 lines stand for the
 // 5,000,000. Run by hand on a quiet machine:
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +42,7 @@
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
+#include "tests/bench_memory.h"
 #include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
@@ -52,12 +53,6 @@ using ovtest::ms_since;
 
 constexpr int groups = 20, brands = 10, suppliers = 100, invoices = 50000, components = 5;
 
-// The process's peak resident memory so far, in MB.
-double peak_mb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
 
 std::string code_of(int i) {
   char code[16];
@@ -249,7 +244,7 @@ protected:
 
   // Runs `f` on a procedure thread; its time in ms and the growth of the peak, printed.
   double step(const char* what, const std::function<void()>& f, double reading = 0) {
-    const double before = peak_mb();
+    ovtest::PeakMemory peak;
     const auto start = BenchClock::now();
     driver_->start(what, [&f] {
       f();
@@ -257,9 +252,9 @@ protected:
     }).result();
     const double ms = ms_since(start);
     if (reading > 0)
-      std::printf("  %-34s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, ms, ms / reading, peak_mb() - before);
+      std::printf("  %-34s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, ms, ms / reading, peak.growth_mb());
     else
-      std::printf("  %-34s %9.0f ms                    piek +%.1f MB\n", what, ms, peak_mb() - before);
+      std::printf("  %-34s %9.0f ms                    piek +%.1f MB\n", what, ms, peak.growth_mb());
     std::fflush(stdout);
     return ms;
   }
@@ -278,7 +273,7 @@ protected:
   // The pages made and shown in the preview, then written to the file.
   void to_pdf(const char* what, const char* title, const std::function<void()>& report, double reading) {
     const std::filesystem::path pdf = folder_ / "rapport.pdf";
-    const double before = peak_mb();
+    ovtest::PeakMemory peak;
     const auto start = BenchClock::now();
     double pages = 0;
     {
@@ -296,7 +291,7 @@ protected:
     const double printed = ms_since(start);
     std::error_code ec;
     std::printf("  %-34s %9.0f ms  verhouding %5.2f  piek +%.1f MB  %.1f MB pdf\n", what, printed, printed / reading,
-                peak_mb() - before, static_cast<double>(std::filesystem::file_size(pdf, ec)) / 1e6);
+                peak.growth_mb(), static_cast<double>(std::filesystem::file_size(pdf, ec)) / 1e6);
     std::printf("    waarvan pagina's tot het voorbeeld %.0f ms (verhouding %.2f), het pdf-bestand %.0f ms\n", pages,
                 pages / reading, printed - pages);
     std::fflush(stdout);
