@@ -19,6 +19,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
+#include "ovcodes/tests/raw_rows.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovlogic/spreadsheet.h"
@@ -189,14 +190,6 @@ protected:
     const rt::DateNum early = rt::make_date(2026, 3, 1), late = rt::make_date(2026, 9, 15),
                       credit = rt::make_date(2026, 10, 1), same = rt::make_date(2026, 5, 5),
                       latest = rt::make_date(2026, 12, 1);
-    const auto store = [](rt::FileManager* file, const std::function<void()>& fill) {
-      ASSERT_EQ(file->open(), rt::Severity::Benign);
-      file->buffer().clear();
-      fill();
-      rt::data::RowId id = 0;
-      EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
-      file->close();
-    };
     const struct {
       int id;
       rt::DateNum datum;
@@ -204,7 +197,7 @@ protected:
     } invoices[] = {{10, late, "100"}, {11, early, "50"}, {12, credit, "-20"}, {13, same, "10"}, {14, same, "30"},
                     {15, latest, "70"}};
     for (const auto& f : invoices)
-      store(Access::VERKOOPFACTUUR, [&] {
+      ovcodes::testing::raw_insert(Access::VERKOOPFACTUUR, [&] {
         VKF.ID = f.id;
         VKF.NUMMER = 2026000 + f.id;
         VKF.DATUM = f.datum;
@@ -225,7 +218,7 @@ protected:
     };
     int regel = 0;
     for (const auto& l : lines)
-      store(Access::REGEL, [&] {
+      ovcodes::testing::raw_insert(Access::REGEL, [&] {
         // Numbered apart, so that no two lines of one invoice share a key.
         REG.VERKOOPPAKBONREGEL = ++regel;
         REG.VERKOOPORDER = l.order;
