@@ -42,6 +42,7 @@
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
+#include "ovmaster/bench/print_benchmark.h"
 #include "tests/bench_memory.h"
 #include "tests/bench_timing.h"
 
@@ -87,26 +88,16 @@ void fill_article(int i) {
   ART.VERVALLEN = i % 50 == 7 ? 1 : 0;
 }
 
-class ArtikelReportsBenchmark : public RelationTest {
+class ArtikelReportsBenchmark : public PrintBenchmark {
 protected:
+  // A run over a million articles outlasts the driver's usual patience.
+  ArtikelReportsBenchmark() : PrintBenchmark(std::chrono::minutes(90)) {}
   void SetUp() override {
-    RelationTest::SetUp();
-    // A run over a million articles outlasts the driver's usual patience.
-    driver_.reset();
-    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(90));
-    GLO::USERNAME = "Jan Jansen";
+    PrintBenchmark::SetUp();
     GLO::ADMINVALUTA = "EUR";
-    previous_opener_ = rt::office::set_document_opener(opener_);
-  }
-  void TearDown() override {
-    rt::office::set_document_opener(previous_opener_);
-    GLO::USERNAME = "";
-    RelationTest::TearDown();
   }
 
   static bool small() { return std::getenv("OVRIM_BENCH_SMALL") != nullptr; }
-  const char* store_name() const { return data_server_schema_.empty() ? "ingebed" : "PostgreSQL"; }
-
   // Rows `from` to `to` of one table, each filled by `fill(i)`, in transactions of 100,000.
   void store_rows(rt::FileManager& file, int from, int to, const std::function<void(int)>& fill) {
     ASSERT_EQ(file.open(), rt::Severity::Benign);
@@ -123,15 +114,6 @@ protected:
     }
     file.close();
     analyze();
-  }
-
-  // The data server's statistics, as its autovacuum gathers them some time after a load.
-  void analyze() {
-    const char* server = std::getenv("OVRIM_TEST_PG");
-    if (data_server_schema_.empty() || server == nullptr) return;
-    PGconn* c = PQconnectdb(server);
-    if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, "SET client_min_messages = error; ANALYZE"));
-    PQfinish(c);
   }
 
   void seed_codes() {
@@ -343,10 +325,6 @@ protected:
     measure_list(1000000);
   }
 
-  std::shared_ptr<ovcodes::testing::KeptFiles> opener_ = std::make_shared<ovcodes::testing::KeptFiles>();
-
-private:
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 TEST_F(ArtikelReportsBenchmark, Embedded) { sizes(); }

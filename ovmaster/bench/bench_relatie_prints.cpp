@@ -38,6 +38,7 @@
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
+#include "ovmaster/bench/print_benchmark.h"
 #include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
@@ -81,21 +82,10 @@ void fill(int i) {
   REL.VERVALLEN = (h >> 3) % 100 == 0 ? 1 : 0;
 }
 
-class RelatiePrintsBenchmark : public RelationTest {
+class RelatiePrintsBenchmark : public PrintBenchmark {
 protected:
-  void SetUp() override {
-    RelationTest::SetUp();
-    // A run over 100,000 relations outlasts the driver's usual patience.
-    driver_.reset();
-    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(10));
-    GLO::USERNAME = "Jan Jansen";
-    previous_opener_ = rt::office::set_document_opener(opener_);
-  }
-  void TearDown() override {
-    rt::office::set_document_opener(previous_opener_);
-    GLO::USERNAME = "";
-    RelationTest::TearDown();
-  }
+  // A run over 100,000 relations outlasts the driver's usual patience.
+  RelatiePrintsBenchmark() : PrintBenchmark(std::chrono::minutes(10)) {}
 
   void seed(int from, int to) {
     rt::FileManager& file = *Access::RELATIE;
@@ -112,16 +102,6 @@ protected:
     }
     file.close();
     analyze();
-  }
-
-  // The data server's statistics, as its autovacuum gathers them some time after a load: without
-  // them its planner scans and sorts the kind's rows for every page.
-  void analyze() {
-    const char* server = std::getenv("OVRIM_TEST_PG");
-    if (data_server_schema_.empty() || server == nullptr) return;
-    PGconn* c = PQconnectdb(server);
-    if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, "SET client_min_messages = error; ANALYZE"));
-    PQfinish(c);
   }
 
   // The passing rows alone, in the report's order, each put in the buffer: what any print of
@@ -226,12 +206,6 @@ protected:
     measure(100000);
   }
 
-  const char* store_name() const { return data_server_schema_.empty() ? "ingebed" : "PostgreSQL"; }
-
-  std::shared_ptr<ovcodes::testing::KeptFiles> opener_ = std::make_shared<ovcodes::testing::KeptFiles>();
-
-private:
-  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
 };
 
 TEST_F(RelatiePrintsBenchmark, Embedded) { sizes(); }
