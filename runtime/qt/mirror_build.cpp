@@ -557,7 +557,14 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
         const QChar shown = c.password ? QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit))
                                        : QLatin1Char('0');
         const int count = std::min(c.password ? std::max(chars, 8) : chars, 60);
-        const int px = edit->fontMetrics().horizontalAdvance(QString(count, shown)) + 14;
+        int px = edit->fontMetrics().horizontalAdvance(QString(count, shown)) + 14;
+        // A date's calendar button (below) stands inside the field, at its end: room for it
+        // as Qt gives a trailing action (the icon, its padding and a margin of a quarter icon),
+        // or the date's first digits scroll out of sight.
+        if (date_picture(c)) {
+          const int icon = edit->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, edit);
+          px += icon + 6 + icon / 4;
+        }
         if (c.grow == ui::Grow::Width || c.grow == ui::Grow::Both) w->setMinimumWidth(std::min(px, 120));
         else w->setFixedWidth(std::max(px, c.kind == ControlKind::DropCombo ? 80 : 40));
       }

@@ -225,6 +225,19 @@ TEST_F(DisplayTest, EntriesLineUpAndAPasswordShowsEightCharacters) {
   const QChar dot(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password));
   const int frame = password->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, password);
   EXPECT_GE(password->width() - 2 * frame - 4, password->fontMetrics().horizontalAdvance(QString(8, dot)));
+
+  // A whole date shows beside its calendar button: the end of the text is as far from its start
+  // as the text is wide, where a field too narrow scrolls its first digits away.
+  auto* date = view->findChild<QLineEdit*>("?Datum");
+  ASSERT_NE(date, nullptr);
+  const QString day = QStringLiteral("28-12-2026");
+  date->setText(day);
+  date->setCursorPosition(0);
+  date->grab();  // the field works out its scrolling as it paints
+  const int start = date->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  date->setCursorPosition(static_cast<int>(day.size()));
+  date->grab();
+  EXPECT_EQ(date->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start, date->fontMetrics().horizontalAdvance(day));
   run.screen().press("?Annuleren");
   run.result();
 }
