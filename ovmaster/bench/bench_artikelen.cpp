@@ -5,8 +5,10 @@
 // search and a word held only by 20 extended descriptions. At 100,000 and 1,000,000 articles it
 // prints ms a page at both sizes with their ratio, and the ratio of a page of the list to the
 // same pages read straight from the store (the raw statement: the view the list reads, in its
-// order, with its filter and search), with the round trip to the list's thread that every page
-// of the list costs besides (an event handed over, the page shown, the window published). Aim:
+// order, with its filter and search). A page is its share of a run of pages down posted
+// together (read, shown, published); the round trip to the list's thread, which a single
+// step costs besides whatever the size (an event handed over and the thread woken, the answer
+// waited for), is printed apart: a step down within a page, which reads nothing. Aim:
 // ratios of at most 1.5 and a page under 50 ms: pages are read by keyset from the index of the
 // list's order, and a search of 3 characters or more asks the word index first.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; the
@@ -55,7 +57,8 @@ using rt::ui::testing::Screen;
 
 constexpr std::int16_t wide_group = 1, narrow_group = 2, other_group = 3;
 constexpr int page_rows = 16;
-constexpr int page_rounds = 200;
+constexpr int run_pages = 8;    // a timed run of pages down
+constexpr int page_runs = 40;
 
 const char* const words[] = {"Goudse", "Boerenkaas", "Roomboter", "Karnemelk", "Eieren", "Veevoer", "Kunstmest",
                              "Zaaigoed", "Hooi", "Stro", "Brokken", "Melkpoeder", "Mineralen", "Lijnzaad"};
@@ -105,6 +108,7 @@ struct Times {
   // trip: a step down within the page, which reads nothing: the list thread's round trip
   // (the event handed over, the page shown again, the window published).
   double open = 0, page = 0, raw = 0, locate = 0, trip = 0;
+  int pages = 0;  // in a timed run
 };
 
 class ArticleListBenchmark : public RelationTest {
@@ -174,10 +178,12 @@ protected:
     return ARTIKEL::definition().keys.front();
   }
 
-  // The list's page read straight from the store: the view the list reads, in the list's
+  // The list's pages read straight from the store: the view the list reads, in the list's
   // order (the key a header sort or a chosen group reads through), with the same filter and
-  // search, its first page and the next.
-  static double raw_page(const Scenario& sc) {
+  // search, the same run of pages from the first on as the list is timed on, a page's share of
+  // the best of the runs. A search's pages differ (one fills from a few rows, the next reads
+  // on past many), so only the same pages compare.
+  static double raw_page(const Scenario& sc, int pages) {
     const std::uint8_t vervallen = 0;
     const std::int32_t merk = 0;
     const std::int16_t groep = sc.group == nullptr ? 0 : std::string(sc.group) == "Breed" ? wide_group : narrow_group;
@@ -190,21 +196,17 @@ protected:
     v.filter(rt::Filter::all({Ovlogic::SETARTIKELFILTER(vervallen, groep, merk, none),
                               rt::Filter::search(Ovlogic::article_text_search(search))}));
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
-    // The pages the list is timed on: from the first on, back to the first at the end, the
-    // best of as many. A search's pages differ (one fills from a few rows, the next reads on
-    // past many), so only the same pages compare.
-    EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
     double best = 1e12;
-    for (int round = 0; round < page_rounds; ++round) {
-      if (v.size() < page_rows) {
-        EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
-      }
+    for (int round = 0; round < page_runs; ++round) {
+      EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
       if (v.size() == 0) break;
-      const rt::RecordPosition last = v.position(v.size() - 1);
-      best = std::min(best, best_of(1, [&] { EXPECT_EQ(v.after(last, page_rows), rt::data::Status::Ok); }));
+      best = std::min(best, best_of(1, [&] {
+                        for (int p = 0; p < pages && v.size() > 0; ++p)
+                          EXPECT_EQ(v.after(v.position(v.size() - 1), page_rows), rt::data::Status::Ok);
+                      }));
     }
     v.close();
-    return best;
+    return best / pages;
   }
 
   Times measure(const Scenario& sc) {
@@ -229,13 +231,23 @@ protected:
     narrow(s);
     if (sc.sort != nullptr) s.header_click("?Browse", column_of(s, sc.sort));
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
-    // A page down that reads a page: at the list's end the list goes back to its top first,
-    // untimed, so that a short list is not timed reading nothing.
-    t.page = 1e12;
-    for (int round = 0; round < page_rounds; ++round) {
-      if (s.list("?Browse").at_bottom) s.scroll("?Browse", EventKind::ScrollTop);
-      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown); }));
+    // Pages down from the top, as many as read a page (up to a run's length), posted together
+    // as a key held down sends them: a page's share of the best run is the list's own work
+    // for it (read, shown, published), without the hand-over to the list's thread and back,
+    // which the round trip below shows and which costs the same at any size.
+    s.scroll("?Browse", EventKind::ScrollTop);
+    t.pages = 0;
+    while (t.pages < run_pages && !s.list("?Browse").at_bottom) {
+      s.scroll("?Browse", EventKind::PageDown);
+      ++t.pages;
     }
+    t.pages = std::max(t.pages, 1);
+    t.page = 1e12;
+    for (int round = 0; round < page_runs; ++round) {
+      s.scroll("?Browse", EventKind::ScrollTop);
+      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown, t.pages); }));
+    }
+    t.page /= t.pages;
     s.scroll("?Browse", EventKind::ScrollTop);
     t.trip = best_of(page_rows - 2, [&] { s.scroll("?Browse", EventKind::ScrollDown); });
     if (sc.locate != nullptr) {
@@ -250,7 +262,7 @@ protected:
     forget_sort();
     // The raw statement on this thread, its managers opened as the list opens them.
     EXPECT_EQ(Relate::ARTIKEL->open(), rt::Severity::Benign);
-    t.raw = raw_page(sc);
+    t.raw = raw_page(sc, t.pages);
     Relate::ARTIKEL->close();
     GLO::ZOEKARTIKELUITGEBREID = 0;
     return t;

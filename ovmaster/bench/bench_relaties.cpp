@@ -2,8 +2,9 @@
 // in the tab's order (the number) and after a header sort by name, address and place, at
 // 100,000 and at 1,000,000 relations, for the debtors (nearly every row), the prospects (1,000
 // of them whatever the size) and one narrow group of debtors (200 whatever the size). It prints
-// ms a page at both sizes and the ratio, with the round trip to the list's thread that every
-// page costs besides its reading (the best of a few steps within a page). Aim: a ratio of at
+// ms a page at both sizes and the ratio (a page: its share of a run of pages down posted
+// together), with the round trip to the list's thread that a single step costs besides, at any
+// size (the best of a few steps within a page, which read nothing). Aim: a ratio of at
 // most 1.5 and a page under 50 ms: a page is read by keyset from an index that holds the list's
 // order after the kind (and the group), never by sorting or scanning the table.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
@@ -167,14 +168,25 @@ protected:
       t.sort = best_of(1, [&] { s.header_click("?Browse", column); });
     }
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
-    // A page down that reads a page: at the list's end (a narrow group's 200 rows) the list
-    // goes back to its top first, untimed, so that no page is timed reading nothing. Best of
-    // many: a page takes well under a millisecond, and other work on the machine moves it.
-    t.page = 1e12;
-    for (int round = 0; round < 200; ++round) {
-      if (s.list("?Browse").at_bottom) s.scroll("?Browse", EventKind::ScrollTop);
-      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown); }));
+    // Pages down from the top, as many as read a page (up to a run's length: a narrow group
+    // holds 200 rows), posted together as a key held down sends them: a page's share of the
+    // best run is the list's own work for it (read, shown, published), without the hand-over
+    // to the list's thread and back, which the round trip shows and which costs the same at
+    // any size. Best of many: a page takes well under a millisecond, and other work on the
+    // machine moves it.
+    s.scroll("?Browse", EventKind::ScrollTop);
+    int pages = 0;
+    while (pages < 8 && !s.list("?Browse").at_bottom) {
+      s.scroll("?Browse", EventKind::PageDown);
+      ++pages;
     }
+    pages = std::max(pages, 1);
+    t.page = 1e12;
+    for (int round = 0; round < 40; ++round) {
+      s.scroll("?Browse", EventKind::ScrollTop);
+      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown, pages); }));
+    }
+    t.page /= pages;
     s.scroll("?Browse", EventKind::ScrollTop);
     t.trip = best_of(8, [&] { s.scroll("?Browse", EventKind::ScrollDown); });
     // Each round starts from another place, so that every "Ga naar:" seeks anew.

@@ -523,9 +523,9 @@ void Screen::expander(std::string_view list, int row, bool open) {
   post({Event{.kind = open ? EventKind::Expand : EventKind::Collapse, .control = c.id, .row = row}});
 }
 
-void Screen::scroll(std::string_view list, EventKind how) {
+void Screen::scroll(std::string_view list, EventKind how, int times) {
   auto s = ready();
-  post({Event{.kind = how, .control = usable(*s, list).id}});
+  post(std::vector<Event>(static_cast<std::size_t>(std::max(times, 1)), Event{.kind = how, .control = usable(*s, list).id}));
 }
 
 void Screen::resize_list(std::string_view list, int rows) {

@@ -164,7 +164,8 @@ public:
   // ("1" ticks it, "0" clears it).
   void edit_cell(std::string_view list, int row, int column, std::string_view text);
   void header_click(std::string_view list, int column, std::uint8_t modifiers = modifier::None);
-  void scroll(std::string_view list, EventKind how);
+  // `times` steps go together, as a key held down sends them; the list shows each in turn.
+  void scroll(std::string_view list, EventKind how, int times = 1);
   // Tree lists: a click on the expander of `row`, opening or closing it.
   void expander(std::string_view list, int row, bool open);
   void resize_list(std::string_view list, int rows);
