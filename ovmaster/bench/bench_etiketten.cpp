@@ -1,8 +1,9 @@
 // What a sheet of address labels (L7160) costs over 100,000 relations whose filter passes a
 // tenth (one group of ten): the run from its start until the preview shows the last page, and
-// the peak memory, against reading the passing rows alone through a view with the same
-// conditions and order (the best of three runs of each). Aim: a ratio of at most 2, and memory that does not grow with the
-// labels (the preview keeps its pages beyond the first few in a file).
+// the memory it holds at its peak (anonymous memory, tests/bench_memory.h), against reading
+// the passing rows alone through a view with the same conditions and order (the best of three
+// runs of each). Aim: a ratio of at most 2, and memory that does not grow with the labels (the
+// preview keeps its pages beyond the first few in a file).
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
 // on a quiet machine:
 //
@@ -11,7 +12,6 @@
 //   source tools/pg.sh && pg_start && build/ovmaster/bench_etiketten   # also PostgreSQL
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +30,7 @@
 #include "runtime/data/view.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
+#include "tests/bench_memory.h"
 
 namespace ovmaster::testing {
 namespace {
@@ -38,13 +39,6 @@ using Clock = std::chrono::steady_clock;
 using rt::ui::testing::Screen;
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-// The process's peak resident memory so far, in MB.
-double peak_mb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
 
 constexpr int relations = 100000;
 constexpr std::int16_t chosen_group = 3;  // one group of ten: a tenth of the relations
@@ -130,25 +124,26 @@ protected:
     const RelatieKeuze keuze{.groep = chosen_group};
 
     // The best of three of each, the two taken in turn, so that a busy machine weighs on both.
-    const double before = peak_mb();
     long rows = 0;
     int pages = 0;
-    double read_ms = 1e12, label_ms = 1e12, after_read = 0;
+    double read_ms = 1e12, label_ms = 1e12, read_grew = 0, labels_grew = 0;
     for (int round = 0; round < 3; ++round) {
+      auto peak = std::make_unique<ovtest::PeakMemory>();
       start = Clock::now();
       rows = read_alone(keuze);
       read_ms = std::min(read_ms, ms_since(start));
-      if (round == 0) after_read = peak_mb();
+      if (round == 0) read_grew = peak->growth_mb();
+      peak = std::make_unique<ovtest::PeakMemory>();
       start = Clock::now();
       pages = labels(keuze);
       label_ms = std::min(label_ms, ms_since(start));
+      if (round == 0) labels_grew = peak->growth_mb();
     }
-    const double after_labels = peak_mb();
     rt::report::set_devices(previous);
 
-    std::printf("%-8s %ld passing rows read alone %8.1f ms | L7160 %d pages %8.1f ms | ratio %4.2f | peak memory "
-                "%.0f MB before, %.0f MB after reading, %.0f MB after the labels\n",
-                store, rows, read_ms, pages, label_ms, label_ms / read_ms, before, after_read, after_labels);
+    std::printf("%-8s %ld passing rows read alone %8.1f ms | L7160 %d pages %8.1f ms | ratio %4.2f | memory at its "
+                "peak: reading +%.1f MB, the labels +%.1f MB\n",
+                store, rows, read_ms, pages, label_ms, label_ms / read_ms, read_grew, labels_grew);
     EXPECT_EQ(pages, static_cast<int>((rows + 20) / 21));
   }
 };

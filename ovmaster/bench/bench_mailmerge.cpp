@@ -2,9 +2,9 @@
 // passes a tenth, each passing one with a contact person, merged by name into a one-page letter.
 // It prints the time of reading the passing rows alone (the same view, filter and order, page by
 // page), the time of the whole merge (progress window, data file, reading it back, the template
-// engine), each the best of three, their ratio, and the peak memory before and after the first
-// merge. Aim: a ratio of at most 2 and
-// memory that does not grow with the relations skipped.
+// engine), each the best of three, their ratio, and the memory the first merge holds at its
+// peak (anonymous memory, tests/bench_memory.h). Aim: a ratio of at most 2 and memory that does
+// not grow with the relations skipped.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
 // on a quiet machine:
 //
@@ -13,7 +13,6 @@
 //   source tools/pg.sh && pg_start && build/ovmaster/bench_mailmerge   # also PostgreSQL
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +37,7 @@
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
+#include "tests/bench_memory.h"
 #include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
@@ -49,12 +49,6 @@ using ovtest::ms_since;
 
 constexpr int relations = 100000;
 constexpr int every_passing = 10;
-
-long peak_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 class MailMergeBenchmark : public RelationTest {
 protected:
@@ -165,10 +159,9 @@ protected:
                                                     "Hierbij ontvangt u onze nieuwe prijslijst."});
 
     // The best of three of each, the two taken in turn, so that a busy machine weighs on both;
-    // the peak memory is the first merge's.
+    // the memory is the first merge's.
     int passing = 0;
-    double read_ms = 1e12, merge_ms = 1e12;
-    long before = 0, after = 0;
+    double read_ms = 1e12, merge_ms = 1e12, grew = 0;
     for (int round = 0; round < 3; ++round) {
       opener_->clear();
       auto at = BenchClock::now();
@@ -178,21 +171,21 @@ protected:
       }).result();
       read_ms = std::min(read_ms, ms_since(at));
 
-      if (round == 0) before = peak_kb();
+      ovtest::PeakMemory peak;
       at = BenchClock::now();
       driver_->start("MailMergeRelatie", [sjabloon] {
         MailMergeRelatie("D", "S", "N", "P", keuze(), sjabloon.string());
         return 0;
       }).result();
       merge_ms = std::min(merge_ms, ms_since(at));
-      if (round == 0) after = peak_kb();
+      if (round == 0) grew = peak.growth_mb();
     }
 
     const std::vector<fs::path> opened = opener_->opened();
     EXPECT_EQ(opened.size(), 1u);
-    std::printf("%s: %d of %d pass | reading them %.0f ms | merge %.0f ms | ratio %.2f | peak memory %ld -> %ld kB "
+    std::printf("%s: %d of %d pass | reading them %.0f ms | merge %.0f ms | ratio %.2f | memory at its peak +%.1f MB "
                 "| document %.1f MB\n",
-                store, passing, relations, read_ms, merge_ms, merge_ms / read_ms, before, after,
+                store, passing, relations, read_ms, merge_ms, merge_ms / read_ms, grew,
                 opened.empty() ? 0.0 : static_cast<double>(fs::file_size(opened[0])) / 1e6);
   }
 

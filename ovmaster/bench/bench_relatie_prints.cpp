@@ -2,9 +2,9 @@
 // first selection flag) passes a tenth, printed to PDF (through the print preview and the front
 // end's PDF writer) and written to a sheet, against reading the passing rows alone in the same
 // order. It prints the times (the best of three rounds, the steps taken in turn so that a busy
-// machine weighs on all of them), the ratio to the plain reading and the growth of the peak
-// memory (getrusage) in each step of the first round. Aim: a ratio of at most 2, and memory that does not grow with the
-// number of relations: the store filters and orders, the preview keeps its pages in a file,
+// machine weighs on all of them), the ratio to the plain reading and the growth of the memory
+// each step holds at its peak (anonymous memory, tests/bench_memory.h) in the first round.
+// Aim: a ratio of at most 2, and memory that does not grow with the number of relations: the store filters and orders, the preview keeps its pages in a file,
 // the sheet is written as it goes.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
 // on a quiet machine:
@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +38,7 @@
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
 #include "ovmaster/bench/print_benchmark.h"
+#include "tests/bench_memory.h"
 #include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
@@ -48,13 +48,6 @@ using ovtest::BenchClock;
 using ovtest::ms_since;
 
 constexpr int rounds = 3;
-
-// The process's peak resident memory so far, in MB.
-double peak_mb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
 
 const char* const streets[] = {"Dorpsstraat", "Kerkweg", "Molenlaan", "Stationsplein", "Hoofdstraat"};
 
@@ -124,7 +117,7 @@ protected:
     return rows;
   }
 
-  // One round of the three steps; the peak memory's growth in each goes to `grew`.
+  // One round of the three steps; the growth of the memory each holds at its peak goes to `grew`.
   struct Round {
     std::int64_t rows = 0;
     double read = 0, sheet = 0, pages = 0, printed = 0, pdf_mb = 0;
@@ -133,25 +126,25 @@ protected:
 
   Round round(int size, const RelatieKeuze& keuze) {
     Round r;
-    double before = peak_mb();
+    auto peak = std::make_unique<ovtest::PeakMemory>();
     auto start = BenchClock::now();
     driver_->start("Lezen", [&] { r.rows = read_passing(keuze); return 0; }).result();
     r.read = ms_since(start);
-    r.grew[0] = peak_mb() - before;
+    r.grew[0] = peak->growth_mb();
 
-    before = peak_mb();
+    peak = std::make_unique<ovtest::PeakMemory>();
     start = BenchClock::now();
     driver_->start("ReportRelatie", [&] {
       ReportRelatie("D", "E", 0, "", "N", "P", keuze);
       return 0;
     }).result();
     r.sheet = ms_since(start);
-    r.grew[1] = peak_mb() - before;
+    r.grew[1] = peak->growth_mb();
     EXPECT_EQ(opener_->opened().size(), 1u);
     opener_->clear();
 
     const std::filesystem::path pdf = folder_ / ("relaties" + std::to_string(size) + ".pdf");
-    before = peak_mb();
+    peak = std::make_unique<ovtest::PeakMemory>();
     start = BenchClock::now();
     {
       ovcodes::testing::PdfFrontEnd front(pdf);
@@ -167,7 +160,7 @@ protected:
       run.result();
     }
     r.printed = ms_since(start);
-    r.grew[2] = peak_mb() - before;
+    r.grew[2] = peak->growth_mb();
     std::error_code ec;
     r.pdf_mb = static_cast<double>(std::filesystem::file_size(pdf, ec)) / 1e6;
     std::filesystem::remove(pdf, ec);
