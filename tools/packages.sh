@@ -23,6 +23,9 @@ OVRIM_PACKAGES=(
   # Letters from .docx/.odt templates: the packages are opened and written with libzip (their
   # XML read with pugixml); the tests make templates and read results with the word processor.
   libzip-dev libreoffice-writer-nogui
+  # PDF files: the fonts Qt chose are found through fontconfig and embedded as subsets
+  # (HarfBuzz's subsetter).
+  libfontconfig-dev libharfbuzz-dev
 )
 
 # Installs the packages of the list that are not installed yet; as root directly, else with sudo.

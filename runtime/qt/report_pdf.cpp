@@ -1,36 +1,109 @@
 #include "runtime/qt/report_pdf.h"
 
+#include <QByteArray>
 #include <QDateTime>
-#include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRawFont>
+#include <QRandomGenerator>
+
+#include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <system_error>
+#include <cstring>
+#include <unordered_map>
 
 #include "runtime/qt/report_paint.h"
 
 namespace rt::qt {
+
+// One typeface of the report (family, bold, italic), at every size it is used in: the font file
+// Qt measured the layout with, the glyphs drawn, and the object numbers its embedding will take.
+struct PdfSink::Font {
+  struct Glyph {
+    std::uint16_t id = 0;
+    float advance = 0;  // font units
+  };
+  Font() = default;
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  ~Font() {
+    if (hb_font) hb_font_destroy(hb_font);
+    if (face) hb_face_destroy(face);
+  }
+  QFont qfont;                 // at a size of 72 points, for the baseline
+  hb_face_t* face = nullptr;   // the font file's face; null: the file was not found
+  hb_font_t* hb_font = nullptr;  // at one unit per font unit
+  double units_per_em = 1000;
+  std::string postscript_name;
+  bool cff = false;  // PostScript outlines, else TrueType
+  std::string name;  // resource name: F1, F2 ...
+  int object = 0;    // the Type0 font
+  std::array<Glyph, 128> ascii{};
+  std::array<bool, 128> ascii_known{};
+  std::unordered_map<char32_t, Glyph> others;
+  std::map<std::uint16_t, std::pair<char32_t, float>> used;  // glyph: the character it shows, its width
+  std::map<int, double> ascent;  // by point size: the baseline below the top, thousandths of an inch
+};
+
+struct PdfSink::Picture {
+  std::string name;  // resource name: I1, I2 ...
+  int object = 0;
+};
+
 namespace {
 
-QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
-QPageLayout layout_of(const report::Page& page) {
-  const bool landscape = page.width > page.height;
-  const double w = (landscape ? page.height : page.width) / 1000.0;
-  const double h = (landscape ? page.width : page.height) / 1000.0;
-  return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Inch, QString(), QPageSize::FuzzyMatch),
-                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-}
+constexpr double points_per_unit = 72.0 / 1000.0;  // report lengths are thousandths of an inch
 
 std::string cannot_write(const std::filesystem::path& file) {
   return "Het PDF-bestand " + file.string() + " kan niet worden geschreven.";
+}
+
+// A number as PDF writes it: at most three decimals, no exponent, no trailing zeros.
+void number(std::string& out, double v) {
+  const long long thousandths = std::llround(v * 1000.0);
+  char buffer[32];
+  char* p = buffer;
+  long long whole = thousandths / 1000, part = std::llabs(thousandths % 1000);
+  if (thousandths < 0 && whole == 0) *p++ = '-';
+  p = std::to_chars(p, buffer + sizeof buffer, whole).ptr;
+  if (part != 0) {
+    *p++ = '.';
+    const char digits[3] = {static_cast<char>('0' + part / 100), static_cast<char>('0' + part / 10 % 10),
+                            static_cast<char>('0' + part % 10)};
+    int n = 3;
+    while (n > 0 && digits[n - 1] == '0') --n;
+    for (int i = 0; i < n; ++i) *p++ = digits[i];
+  }
+  out.append(buffer, p);
+  out += ' ';
+}
+
+void colour(std::string& out, report::Colour c, const char* op) {
+  number(out, (c & 0xFF) / 255.0);
+  number(out, ((c >> 8) & 0xFF) / 255.0);
+  number(out, ((c >> 16) & 0xFF) / 255.0);
+  out += op;
+  out += '\n';
+}
+
+void hex4(std::string& out, unsigned v) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  out += digits[(v >> 12) & 0xF];
+  out += digits[(v >> 8) & 0xF];
+  out += digits[(v >> 4) & 0xF];
+  out += digits[v & 0xF];
 }
 
 // A PDF text string: UTF-16 with its byte order mark, in hexadecimal, so any character and
@@ -38,11 +111,7 @@ std::string cannot_write(const std::filesystem::path& file) {
 std::string pdf_text(const std::string& utf8) {
   const QString text = QString::fromStdString(utf8);
   std::string out = "<FEFF";
-  char hex[5];
-  for (QChar c : text) {
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c.unicode()));
-    out += hex;
-  }
+  for (QChar c : text) hex4(out, c.unicode());
   out += '>';
   return out;
 }
@@ -54,71 +123,444 @@ std::string pdf_date(const QDateTime& t) {
   return "(D:" + t.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + zone + ")";
 }
 
-// The text after `key` in a dictionary: the digits of a number, "n g R" of a reference, or
-// "[...]" of an array; empty when the key is missing or something else follows it.
-std::string value_after(const std::string& text, const std::string& key) {
-  std::size_t at = text.find(key);
-  if (at == std::string::npos) return {};
-  at += key.size();
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  if (at < text.size() && text[at] == '[') {
-    const std::size_t end = text.find(']', at);
-    return end == std::string::npos ? std::string() : text.substr(at, end - at + 1);
+// The next character of UTF-8 text; a byte that starts no character stands for itself.
+char32_t next_char(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80) return b;
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  char32_t c = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : b & 0x1F;
+  if (extra == 0) return 0xFFFD;
+  for (; extra > 0 && i < s.size(); --extra) {
+    const auto n = static_cast<unsigned char>(s[i]);
+    if ((n & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (n & 0x3F);
+    ++i;
   }
-  std::size_t end = at;
-  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-  if (end == at) return {};
-  const std::string number = text.substr(at, end - at);
-  // A reference: a second number and R.
-  std::size_t i = end;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::size_t j = i;
-  while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-  if (j > i) {
-    std::size_t k = j;
-    while (k < text.size() && text[k] == ' ') ++k;
-    if (k < text.size() && text[k] == 'R') return number + " " + text.substr(i, j - i) + " R";
+  return extra == 0 ? c : 0xFFFD;
+}
+
+std::string deflated(std::string_view data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  // The fastest level: a page of a long list compresses nearly as well, in half the time.
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                static_cast<uLong>(data.size()), Z_BEST_SPEED) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
+}
+
+std::uint32_t big_endian32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return (std::uint32_t{u[0]} << 24) | (std::uint32_t{u[1]} << 16) | (std::uint32_t{u[2]} << 8) | u[3];
+}
+int big_endian16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<std::int16_t>((u[0] << 8) | u[1]);
+}
+// The file of the font Qt chose for a report font (its family is often another's stand-in), by
+// the family and style the font engine resolved it to; the face's index within the file.
+std::pair<std::string, int> font_file(const QFont& font) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  FcPattern* pattern = FcPatternCreate();
+  const QByteArray family = raw.familyName().toUtf8(), style = raw.styleName().toUtf8();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+  if (!style.isEmpty()) FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.constData()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, font.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, font.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  std::pair<std::string, int> found{{}, 0};
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      found = {reinterpret_cast<const char*>(file), index};
+    }
+    FcPatternDestroy(match);
   }
-  return number;
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// The font program with only the glyphs used, each at its own number still.
+std::string subset(hb_face_t* face, const std::map<std::uint16_t, std::pair<char32_t, float>>& used) {
+  std::string out;
+  if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
+    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+    hb_set_add(glyphs, 0);
+    for (const auto& [glyph, shown] : used) hb_set_add(glyphs, glyph);
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    if (hb_face_t* small = hb_subset_or_fail(face, input)) {
+      hb_blob_t* result = hb_face_reference_blob(small);
+      unsigned length = 0;
+      const char* bytes = hb_blob_get_data(result, &length);
+      if (bytes) out.assign(bytes, length);
+      hb_blob_destroy(result);
+      hb_face_destroy(small);
+    }
+    hb_subset_input_destroy(input);
+  }
+  if (out.empty()) {  // the whole font, then
+    hb_blob_t* whole = hb_face_reference_blob(face);
+    unsigned length = 0;
+    if (const char* bytes = hb_blob_get_data(whole, &length)) out.assign(bytes, length);
+    hb_blob_destroy(whole);
+  }
+  return out;
+}
+
+// The glyphs' text, for search and copy.
+std::string to_unicode(const std::map<std::uint16_t, std::pair<char32_t, float>>& used) {
+  std::string out =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  std::vector<std::pair<std::uint16_t, char32_t>> entries;
+  for (const auto& [glyph, shown] : used)
+    if (glyph != 0 && shown.first != 0) entries.emplace_back(glyph, shown.first);  // .notdef shows no text
+  for (std::size_t i = 0; i < entries.size(); i += 100) {
+    const std::size_t n = std::min<std::size_t>(100, entries.size() - i);
+    out += std::to_string(n) + " beginbfchar\n";
+    for (std::size_t k = i; k < i + n; ++k) {
+      out += '<';
+      hex4(out, entries[k].first);
+      out += "> <";
+      const char32_t c = entries[k].second;
+      if (c >= 0x10000) {
+        hex4(out, 0xD800 + ((c - 0x10000) >> 10));
+        hex4(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        hex4(out, c);
+      }
+      out += ">\n";
+    }
+    out += "endbfchar\n";
+  }
+  out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return out;
+}
+
+// A name as PDF names hold it: letters, digits and hyphens.
+std::string pdf_name(std::string_view name) {
+  std::string out;
+  for (char c : name)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') out += c;
+  return out.empty() ? std::string("Font") : out;
+}
+
+std::string table(hb_face_t* face, const char* tag) {
+  hb_blob_t* blob = hb_face_reference_table(face, hb_tag_from_string(tag, 4));
+  unsigned length = 0;
+  const char* bytes = hb_blob_get_data(blob, &length);
+  std::string out = bytes ? std::string(bytes, length) : std::string();
+  hb_blob_destroy(blob);
+  return out;
 }
 
 }  // namespace
 
 PdfSink::PdfSink(std::filesystem::path file, report::DocumentInfo info)
-    : file_(std::move(file)), info_(std::move(info)), pages_(std::make_unique<PagePainter>()) {
-  QFile probe(q(file_));
-  if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    : file_(std::move(file)), info_(std::move(info)) {
+  out_ = std::fopen(file_.c_str(), "wb");
+  if (!out_) {
     error_ = cannot_write(file_);
     ended_ = true;  // nothing of ours to clean up
     return;
   }
-  probe.close();
-  writer_ = std::make_unique<QPdfWriter>(q(file_));
-  writer_->setResolution(1000);
-  writer_->setTitle(QString::fromStdString(info_.title));
-  writer_->setCreator(QString::fromStdString(info_.creator));
+  std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
+  offsets_.push_back(0);  // object 0 is the list's head, never written
+  write("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
+  pages_object_ = reserve();
+  resources_object_ = reserve();
 }
 
 PdfSink::~PdfSink() {
   if (!ended_) abort();
 }
 
-void PdfSink::add(report::Page page) {
-  if (ended_ || !error_.empty()) return;
-  const QPageLayout layout = layout_of(page);
-  if (!started_) {
-    writer_->setPageLayout(layout);
-    painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(writer_.get())) {
-      error_ = cannot_write(file_);
+int PdfSink::reserve() {
+  offsets_.push_back(0);
+  return static_cast<int>(offsets_.size()) - 1;
+}
+
+void PdfSink::fail() {
+  if (error_.empty()) error_ = cannot_write(file_);
+}
+
+void PdfSink::write(std::string_view bytes) {
+  if (!out_ || !error_.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) fail();
+  written_ += bytes.size();
+}
+
+void PdfSink::begin_object(int number) {
+  offsets_[static_cast<std::size_t>(number)] = written_;
+  write(std::to_string(number) + " 0 obj\n");
+}
+
+void PdfSink::write_stream(int number, const std::string& dictionary, std::string_view data, bool compress) {
+  std::string packed;
+  if (compress) {
+    packed = deflated(data);
+    if (packed.empty() && !data.empty()) {
+      fail();
       return;
     }
-    started_ = true;
-  } else {
-    if (!writer_->pageLayout().isEquivalentTo(layout)) writer_->setPageLayout(layout);
-    writer_->newPage();
+    data = packed;
   }
-  pages_->paint(*painter_, page);
+  begin_object(number);
+  write("<< " + dictionary + (compress ? " /Filter /FlateDecode" : "") + " /Length " + std::to_string(data.size()) +
+        " >>\nstream\n");
+  write(data);
+  write("\nendstream\nendobj\n");
+}
+
+PdfSink::Font& PdfSink::font_of(const report::Font& font) {
+  auto key = std::make_tuple(font.family, font.bold, font.italic);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return *it->second;
+  auto f = std::make_unique<Font>();
+  f->qfont = report_font(report::Font{.family = font.family, .size = 72, .bold = font.bold, .italic = font.italic}, 1000);
+  const auto [file, index] = font_file(f->qfont);
+  hb_blob_t* blob = file.empty() ? hb_blob_get_empty() : hb_blob_create_from_file(file.c_str());
+  f->face = hb_face_create(blob, static_cast<unsigned>(index));
+  hb_blob_destroy(blob);
+  if (hb_face_get_glyph_count(f->face) == 0) fail();  // no font to write the text in
+  f->hb_font = hb_font_create(f->face);
+  f->units_per_em = std::max(16u, hb_face_get_upem(f->face));
+  hb_font_set_scale(f->hb_font, static_cast<int>(f->units_per_em), static_cast<int>(f->units_per_em));
+  f->cff = !table(f->face, "CFF ").empty();
+  f->postscript_name = pdf_name(QRawFont::fromFont(f->qfont).familyName().toStdString() + "-" +
+                                QRawFont::fromFont(f->qfont).styleName().toStdString());
+  f->name = "F" + std::to_string(fonts_.size() + 1);
+  f->object = reserve();
+  return *fonts_.emplace(std::move(key), std::move(f)).first->second;
+}
+
+const PdfSink::Picture* PdfSink::picture(const std::string& file) {
+  auto it = pictures_.find(file);
+  if (it != pictures_.end()) return it->second.get();
+  std::unique_ptr<Picture> p;
+  const QImage image(QString::fromStdString(file));
+  if (!image.isNull()) {
+    p = std::make_unique<Picture>();
+    p->name = "I" + std::to_string(pictures_.size() + 1);
+    p->object = reserve();
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    std::string pixels;
+    pixels.reserve(static_cast<std::size_t>(rgb.width()) * rgb.height() * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+      pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), static_cast<std::size_t>(rgb.width()) * 3);
+    const std::string size = "/Width " + std::to_string(rgb.width()) + " /Height " + std::to_string(rgb.height()) +
+                             " /BitsPerComponent 8";
+    std::string mask;
+    if (image.hasAlphaChannel()) {
+      const int mask_object = reserve();
+      const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
+      std::string levels;
+      for (int y = 0; y < alpha.height(); ++y)
+        levels.append(reinterpret_cast<const char*>(alpha.constScanLine(y)), static_cast<std::size_t>(alpha.width()));
+      write_stream(mask_object, "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceGray", levels, true);
+      mask = " /SMask " + std::to_string(mask_object) + " 0 R";
+    }
+    write_stream(p->object, "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceRGB" + mask, pixels, true);
+  }
+  return pictures_.emplace(file, std::move(p)).first->second.get();
+}
+
+void PdfSink::add(report::Page page) {
+  if (ended_ || !error_.empty()) return;
+  const double height = page.height * points_per_unit;
+  std::string& c = content_;
+  c.clear();
+  bool in_text = false;
+  const Font* current = nullptr;
+  int current_size = -1;
+  report::Colour fill = report::black, stroke = report::black;
+  int pen = -1;
+  auto end_text = [&] {
+    if (in_text) c += "ET\n";
+    in_text = false;
+  };
+  auto set_fill = [&](report::Colour colour_wanted) {
+    if (colour_wanted != fill) colour(c, fill = colour_wanted, "rg");
+  };
+  auto set_stroke = [&](report::Colour colour_wanted, int width) {
+    if (colour_wanted != stroke) colour(c, stroke = colour_wanted, "RG");
+    if (width != pen) {
+      number(c, (pen = width) * points_per_unit);
+      c += "w\n";
+    }
+  };
+  for (const report::Item& item : page.items) {
+    if (const auto* t = std::get_if<report::TextItem>(&item)) {
+      if (t->text.empty()) continue;
+      Font& f = font_of(t->font);
+      if (!in_text) c += "BT\n";
+      in_text = true;
+      if (&f != current || t->font.size != current_size) {
+        c += '/';
+        c += f.name;
+        c += ' ';
+        number(c, t->font.size);
+        c += "Tf\n";
+        current = &f;
+        current_size = t->font.size;
+      }
+      set_fill(t->colour);
+      // The glyphs and their widths, and the text's width for its alignment.
+      std::string glyphs;
+      glyphs.reserve(t->text.size() * 4 + 2);
+      double width = 0;
+      const std::string_view text = t->text;
+      for (std::size_t i = 0; i < text.size();) {
+        const char32_t ch = next_char(text, i);
+        Font::Glyph g;
+        if (ch < 128 && f.ascii_known[ch]) {
+          g = f.ascii[ch];
+        } else if (auto known = ch >= 128 ? f.others.find(ch) : f.others.end(); known != f.others.end()) {
+          g = known->second;
+        } else {
+          hb_codepoint_t id = 0;
+          if (!hb_font_get_nominal_glyph(f.hb_font, ch, &id)) id = 0;
+          g = {static_cast<std::uint16_t>(id), static_cast<float>(hb_font_get_glyph_h_advance(f.hb_font, id))};
+          if (ch < 128) {
+            f.ascii[ch] = g;
+            f.ascii_known[ch] = true;
+          } else {
+            f.others.emplace(ch, g);
+          }
+          f.used.emplace(g.id, std::make_pair(ch, g.advance));
+        }
+        hex4(glyphs, g.id);
+        width += g.advance;
+      }
+      width *= t->font.size / f.units_per_em * (1000.0 / 72.0);  // thousandths of an inch
+      auto ascent = f.ascent.find(t->font.size);
+      if (ascent == f.ascent.end()) {
+        QFont sized = f.qfont;
+        sized.setPointSizeF(t->font.size);
+        QImage device(1, 1, QImage::Format_Mono);
+        device.setDotsPerMeterX(39370);
+        device.setDotsPerMeterY(39370);
+        ascent = f.ascent.emplace(t->font.size, QFontMetricsF(sized, &device).ascent()).first;
+      }
+      double x = t->box.x;
+      if (t->box.width > 0 && t->align != report::Align::Left) {
+        const double free = t->box.width - width;
+        x += t->align == report::Align::Right ? free : free / 2;
+      }
+      c += "1 0 0 1 ";
+      number(c, x * points_per_unit);
+      number(c, height - (t->box.y + ascent->second) * points_per_unit);
+      c += "Tm <";
+      c += glyphs;
+      c += "> Tj\n";
+    } else if (const auto* l = std::get_if<report::LineItem>(&item)) {
+      end_text();
+      set_stroke(l->colour, l->pen);
+      number(c, l->x1 * points_per_unit);
+      number(c, height - l->y1 * points_per_unit);
+      c += "m ";
+      number(c, l->x2 * points_per_unit);
+      number(c, height - l->y2 * points_per_unit);
+      c += "l S\n";
+    } else if (const auto* b = std::get_if<report::BoxItem>(&item)) {
+      const bool border = b->border != report::no_colour, filled = b->fill != report::no_colour;
+      if (!border && !filled) continue;
+      end_text();
+      if (filled) set_fill(b->fill);
+      if (border) set_stroke(b->border, b->pen);
+      number(c, b->box.x * points_per_unit);
+      number(c, height - b->box.bottom() * points_per_unit);
+      number(c, b->box.width * points_per_unit);
+      number(c, b->box.height * points_per_unit);
+      c += border && filled ? "re B\n" : border ? "re S\n" : "re f\n";
+    } else if (const auto* img = std::get_if<report::ImageItem>(&item)) {
+      const Picture* p = picture(img->file);
+      if (!p) continue;
+      end_text();
+      c += "q ";
+      number(c, img->box.width * points_per_unit);
+      c += "0 0 ";
+      number(c, img->box.height * points_per_unit);
+      number(c, img->box.x * points_per_unit);
+      number(c, height - img->box.bottom() * points_per_unit);
+      c += "cm /" + p->name + " Do Q\n";
+    }
+  }
+  end_text();
+
+  const int contents = reserve(), object = reserve();
+  write_stream(contents, "", c, true);
+  begin_object(object);
+  std::string dictionary = "<< /Type /Page /Parent " + std::to_string(pages_object_) + " 0 R /MediaBox [0 0 ";
+  number(dictionary, page.width * points_per_unit);
+  number(dictionary, height);
+  dictionary += "] /Resources " + std::to_string(resources_object_) + " 0 R /Contents " + std::to_string(contents) +
+                " 0 R >>\nendobj\n";
+  write(dictionary);
+  page_objects_.push_back(object);
+  if (content_.capacity() > (8u << 20)) std::string().swap(content_);  // an odd page does not stay
+}
+
+void PdfSink::write_font(Font& f) {
+  const bool cff = f.cff;
+  const std::string program = subset(f.face, f.used);
+  // A tag of six capitals names the subset, from the font's place among the report's fonts.
+  std::string tag;
+  for (std::size_t n = static_cast<std::size_t>(f.object); tag.size() < 6; n /= 26) tag += static_cast<char>('A' + n % 26);
+  const std::string name = tag + "+" + f.postscript_name;
+  const double scale = 1000.0 / f.units_per_em;
+  const std::string head = table(f.face, "head");
+  std::string box = "[0 0 1000 1000]";
+  if (head.size() >= 44) {
+    box = "[";
+    for (int i = 0; i < 4; ++i) number(box, big_endian16(head.data() + 36 + 2 * i) * scale);
+    box.back() = ']';
+  }
+  const int descendant = reserve(), descriptor = reserve(), program_object = reserve(), unicode = reserve();
+  write_stream(program_object, cff ? "/Subtype /OpenType" : "/Length1 " + std::to_string(program.size()), program, true);
+  write_stream(unicode, "", to_unicode(f.used), true);
+  const std::string post = table(f.face, "post");
+  const double italic_angle = post.size() >= 8 ? static_cast<std::int32_t>(big_endian32(post.data() + 4)) / 65536.0 : 0.0;
+  hb_font_extents_t extents{};
+  hb_font_get_h_extents(f.hb_font, &extents);
+  hb_position_t cap_height = 0;
+  if (!hb_ot_metrics_get_position(f.hb_font, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap_height)) cap_height = extents.ascender;
+  std::string d = "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + (f.qfont.italic() ? "96" : "32") +
+                  " /FontBBox " + box + " /ItalicAngle ";
+  number(d, italic_angle);
+  d += "/Ascent ";
+  number(d, extents.ascender * scale);
+  d += "/Descent ";
+  number(d, extents.descender * scale);
+  d += "/CapHeight ";
+  number(d, cap_height * scale);
+  d += "/StemV " + std::string(f.qfont.bold() ? "120" : "80") + (cff ? " /FontFile3 " : " /FontFile2 ") +
+       std::to_string(program_object) + " 0 R >>\nendobj\n";
+  begin_object(descriptor);
+  write(d);
+  std::string widths = "[";
+  for (const auto& [glyph, shown] : f.used) {
+    widths += std::to_string(glyph) + " [";
+    number(widths, shown.second * scale);
+    widths.back() = ']';
+    widths += ' ';
+  }
+  widths += "]";
+  begin_object(descendant);
+  write("<< /Type /Font /Subtype /" + std::string(cff ? "CIDFontType0" : "CIDFontType2") + " /BaseFont /" + name +
+        " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+        std::to_string(descriptor) + " 0 R /DW 0 /W " + widths + (cff ? "" : " /CIDToGIDMap /Identity") +
+        " >>\nendobj\n");
+  begin_object(f.object);
+  write("<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
+        std::to_string(descendant) + " 0 R] /ToUnicode " + std::to_string(unicode) + " 0 R >>\nendobj\n");
 }
 
 bool PdfSink::finish() {
@@ -127,16 +569,63 @@ bool PdfSink::finish() {
     abort();
     return false;
   }
-  if (!started_) {  // no pages: still a valid file, of one empty page
-    painter_ = std::make_unique<QPainter>();
-    started_ = painter_->begin(writer_.get());
+  if (page_objects_.empty()) add(report::Page{.number = 1, .width = 8268, .height = 11693});  // one empty A4 page
+  for (auto& [key, font] : fonts_) write_font(*font);
+
+  std::string resources = "<< /ProcSet [/PDF /Text /ImageC] /Font <<";
+  for (const auto& [key, font] : fonts_) resources += " /" + font->name + " " + std::to_string(font->object) + " 0 R";
+  resources += " >> /XObject <<";
+  for (const auto& [file, p] : pictures_)
+    if (p) resources += " /" + p->name + " " + std::to_string(p->object) + " 0 R";
+  resources += " >> >>\nendobj\n";
+  begin_object(resources_object_);
+  write(resources);
+
+  std::string kids;
+  kids.reserve(page_objects_.size() * 10);
+  for (int p : page_objects_) kids += std::to_string(p) + " 0 R ";
+  begin_object(pages_object_);
+  write("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(page_objects_.size()) + " >>\nendobj\n");
+
+  const int catalog = reserve(), information = reserve();
+  begin_object(catalog);
+  write("<< /Type /Catalog /Pages " + std::to_string(pages_object_) + " 0 R >>\nendobj\n");
+  std::string entries;
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"Title", &info_.title},       {"Subject", &info_.subject}, {"Author", &info_.author},
+      {"Keywords", &info_.keywords}, {"Creator", &info_.creator}, {"Producer", &info_.producer},
+  };
+  for (const auto& [key, value] : texts)
+    if (!value->empty()) entries += "/" + std::string(key) + " " + pdf_text(*value) + "\n";
+  const std::string now = pdf_date(QDateTime::currentDateTime());
+  entries += "/CreationDate " + now + "\n/ModDate " + now + "\n";
+  begin_object(information);
+  write("<<\n" + entries + ">>\nendobj\n");
+
+  const std::uint64_t xref = written_;
+  std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+  char entry[24];
+  for (std::size_t i = 1; i < offsets_.size(); ++i) {
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[i]));
+    table += entry;
   }
-  const bool written = started_ && painter_->end();
-  painter_.reset();
-  writer_.reset();  // closes the file
+  std::string id;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08X", QRandomGenerator::global()->generate());
+    id += part;
+  }
+  table += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(catalog) +
+           " 0 R /Info " + std::to_string(information) + " 0 R /ID [<" + id + "> <" + id + ">] >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+  write(table);
+  const bool closed = std::fclose(out_) == 0;
+  out_ = nullptr;
   ended_ = true;
-  if (!written || !set_pdf_info(file_, info_)) {
-    error_ = cannot_write(file_);
+  if (!closed) fail();
+  if (!error_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(file_, ec);
     return false;
   }
   return true;
@@ -144,64 +633,11 @@ bool PdfSink::finish() {
 
 void PdfSink::abort() {
   if (ended_) return;
-  if (painter_ && painter_->isActive()) painter_->end();
-  painter_.reset();
-  writer_.reset();
+  if (out_) std::fclose(out_);
+  out_ = nullptr;
   ended_ = true;
   std::error_code ec;
   std::filesystem::remove(file_, ec);
-}
-
-bool set_pdf_info(const std::filesystem::path& file, const report::DocumentInfo& info) {
-  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-  if (!f) return false;
-  f.seekg(0, std::ios::end);
-  const std::streamoff size = f.tellg();
-  if (size <= 0) return false;
-  const std::streamoff tail_size = std::min<std::streamoff>(size, 16384);
-  std::string tail(static_cast<std::size_t>(tail_size), '\0');
-  f.seekg(size - tail_size);
-  f.read(tail.data(), tail_size);
-  if (!f) return false;
-
-  // The last trailer names the catalogue and the number of objects; an update continues it.
-  const std::size_t startxref = tail.rfind("startxref");
-  const std::size_t trailer = tail.rfind("trailer", startxref);
-  if (startxref == std::string::npos || trailer == std::string::npos) return false;
-  const std::string dictionary = tail.substr(trailer, startxref - trailer);
-  const std::string objects_text = value_after(dictionary, "/Size");
-  const std::string root = value_after(dictionary, "/Root");
-  const std::string previous = value_after(tail.substr(startxref), "startxref");
-  if (objects_text.empty() || root.find('R') == std::string::npos || previous.empty()) return false;
-  const long long objects = std::stoll(objects_text);
-  const std::string ids = value_after(dictionary, "/ID");
-  const std::string id = ids.empty() ? std::string() : " /ID " + ids;
-
-  std::string entries;
-  const std::pair<const char*, const std::string*> texts[] = {
-      {"Title", &info.title},       {"Subject", &info.subject}, {"Author", &info.author},
-      {"Keywords", &info.keywords}, {"Creator", &info.creator}, {"Producer", &info.producer},
-  };
-  for (const auto& [key, value] : texts)
-    if (!value->empty()) entries += "/" + std::string(key) + " " + pdf_text(*value) + "\n";
-  const std::string now = pdf_date(QDateTime::currentDateTime());
-  entries += "/CreationDate " + now + "\n/ModDate " + now + "\n";
-
-  std::string update = tail.back() == '\n' ? std::string() : std::string("\n");
-  const long long object_at = static_cast<long long>(size) + static_cast<long long>(update.size());
-  update += std::to_string(objects) + " 0 obj\n<<\n" + entries + ">>\nendobj\n";
-  const long long xref_at = static_cast<long long>(size) + static_cast<long long>(update.size());
-  char entry[32];
-  std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", object_at);
-  update += "xref\n0 1\n0000000000 65535 f \n" + std::to_string(objects) + " 1\n" + entry;
-  update += "trailer\n<< /Size " + std::to_string(objects + 1) + " /Root " + root + " /Info " +
-            std::to_string(objects) + " 0 R /Prev " + previous + id + " >>\nstartxref\n" +
-            std::to_string(xref_at) + "\n%%EOF\n";
-  f.clear();
-  f.seekp(0, std::ios::end);
-  f.write(update.data(), static_cast<std::streamsize>(update.size()));
-  f.flush();
-  return static_cast<bool>(f);
 }
 
 }  // namespace rt::qt

@@ -1,22 +1,23 @@
 #pragma once
-// Report pages into a PDF file through Qt's PDF writer, a page at a time: each page is written
-// as it comes and then let go, so the file holds the report, not the memory. The document
-// information (title, subject, author, keywords, creator, producer) is written at the end;
-// text and pictures are compressed.
+// Report pages into a PDF file, a page at a time: each page is written as it comes and then let
+// go, so the file holds the report, not the memory. A line of text goes into the page as one
+// string of glyphs in the font the layout measured it with (Qt's, through the same font
+// engine), the fonts are embedded as subsets of the glyphs used, with their text for search and
+// copy; page contents and pictures are compressed. The document information (title, subject,
+// author, keywords, creator, producer) is written at the end.
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "runtime/report/pages.h"
 #include "runtime/report/report.h"
 
-class QPainter;
-class QPdfWriter;
-
 namespace rt::qt {
-
-class PagePainter;
 
 class PdfSink final : public report::PageSink {
 public:
@@ -33,20 +34,31 @@ public:
   bool finish() override;
   void abort() override;
 
+  struct Font;
+  struct Picture;
+
 private:
+  int reserve();
+  void begin_object(int number);
+  void write(std::string_view bytes);
+  void write_stream(int number, const std::string& dictionary, std::string_view data, bool compress);
+  Font& font_of(const report::Font& font);
+  const Picture* picture(const std::string& file);
+  void write_font(Font& font);
+  void fail();
+
   std::filesystem::path file_;
   report::DocumentInfo info_;
-  std::unique_ptr<QPdfWriter> writer_;
-  std::unique_ptr<QPainter> painter_;
-  std::unique_ptr<PagePainter> pages_;
+  std::FILE* out_ = nullptr;
+  std::uint64_t written_ = 0;
+  std::vector<std::uint64_t> offsets_;  // by object number; 0: not written
+  int pages_object_ = 0, resources_object_ = 0;
+  std::vector<int> page_objects_;
+  std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<Font>> fonts_;
+  std::map<std::string, std::unique_ptr<Picture>> pictures_;
+  std::string content_;  // the page being written, kept between pages for its capacity
   std::string error_;
-  bool started_ = false;
   bool ended_ = false;
 };
-
-// Gives a finished PDF file the document information, replacing what it had, by an update
-// appended to the file (the way PDF files are amended). Empty entries are left out. False when
-// the file cannot be read or written or is not a PDF this can amend.
-bool set_pdf_info(const std::filesystem::path& file, const report::DocumentInfo& info);
 
 }  // namespace rt::qt

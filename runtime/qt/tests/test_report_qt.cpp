@@ -220,6 +220,74 @@ TEST_F(ReportQtTest, PdfHoldsThePagesTextAndDocumentInformation) {
   EXPECT_NE(bytes.find("/FlateDecode"), std::string::npos) << "text and pictures are compressed";
 }
 
+// A page of each kind of item, in a font with PostScript outlines and one with TrueType
+// outlines where the machine has both (Arial's stand-in and DejaVu Sans): every font embedded
+// as a subset with its text, the page drawn by another program without a complaint, each
+// thing where the page put it.
+TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
+  QImage logo(100, 50, QImage::Format_ARGB32);
+  logo.fill(QColor(0, 0, 255, 255));
+  for (int x = 50; x < 100; ++x)
+    for (int y = 0; y < 50; ++y) logo.setPixelColor(x, y, QColor(0, 0, 0, 0));  // its right half clear
+  const std::filesystem::path picture = folder_ / "logo.png";
+  ASSERT_TRUE(logo.save(QString::fromStdString(picture.string())));
+
+  report::Page page{.number = 1, .width = 8268, .height = 11693};
+  const report::Font arial{.family = "Arial", .size = 10}, dejavu{.family = "DejaVu Sans", .size = 12, .bold = true};
+  page.items = {
+      report::TextItem{.box = {500, 500, 3000, 0}, .text = "Prijs € 12,50 Łódź", .font = arial},
+      report::TextItem{.box = {500, 1000, 3000, 0}, .text = "rechts", .font = dejavu, .align = report::Align::Right},
+      report::TextItem{.box = {500, 1500, 3000, 0}, .text = "midden", .font = arial, .align = report::Align::Center},
+      report::LineItem{.x1 = 500, .y1 = 2000, .x2 = 3500, .y2 = 2000, .pen = 20},
+      report::BoxItem{.box = {500, 2500, 1000, 1000}, .border = report::no_colour, .fill = 0x0000FF},  // red
+      report::ImageItem{.box = {2000, 2500, 2000, 1000}, .file = picture.string()},
+  };
+  const std::filesystem::path file = folder_ / "items.pdf";
+  PdfSink sink(file, {.title = "Proef"});
+  ASSERT_TRUE(sink.ready());
+  sink.add(page);
+  ASSERT_TRUE(sink.finish()) << sink.error();
+
+  std::istringstream fonts(run("pdffonts " + quoted(file) + " 2>&1"));
+  int embedded = 0;
+  for (std::string line; std::getline(fonts, line);) {
+    if (line.find("Identity-H") == std::string::npos) continue;
+    EXPECT_NE(line.find("yes yes yes"), std::string::npos) << "embedded, a subset, with its text: " << line;
+    ++embedded;
+  }
+  EXPECT_EQ(embedded, 2);
+
+  EXPECT_EQ(run("pdftoppm -r 72 -png " + quoted(file) + " " + quoted(folder_ / "page") + " 2>&1"), "");
+  QImage drawn(QString::fromStdString((folder_ / "page-1.png").string()));
+  ASSERT_FALSE(drawn.isNull());
+  // At 72 dots per inch a thousandth of an inch is 0.072 dots.
+  auto at = [&](int x, int y) { return drawn.pixelColor(x * 72 / 1000, y * 72 / 1000); };
+  EXPECT_EQ(at(1000, 3000), QColor(255, 0, 0)) << "the box's fill";
+  EXPECT_EQ(at(2500, 3000), QColor(0, 0, 255)) << "the picture";
+  EXPECT_EQ(at(3500, 3000), QColor(255, 255, 255)) << "the picture's clear half";
+  EXPECT_LT(at(2000, 2000).lightness(), 100) << "the line";
+
+  const std::string text = pdf_text(file, "-raw");
+  EXPECT_NE(text.find("Prijs € 12,50 Łódź"), std::string::npos) << text;
+  // The right-aligned word ends at its box's right edge, the centred one lies in its middle.
+  const std::string boxes = pdf_text(file, "-bbox");
+  auto word = [&](const std::string& w) {
+    const std::size_t end = boxes.find(">" + w + "<");
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    if (end == std::string::npos) {
+      ADD_FAILURE() << w << " in " << boxes;
+      return std::make_pair(x_min, x_max);
+    }
+    const std::size_t start = boxes.rfind("<word", end);
+    std::sscanf(boxes.c_str() + start, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x_min, &y_min,
+                &x_max, &y_max);
+    return std::make_pair(x_min, x_max);
+  };
+  EXPECT_NEAR(word("rechts").second, 3500 * 0.072, 0.5);
+  const auto [left, right] = word("midden");
+  EXPECT_NEAR((left + right) / 2, 2000 * 0.072, 0.5);
+}
+
 TEST_F(ReportQtTest, LandscapePagesLieOnTheirSide) {
   const std::filesystem::path file = folder_ / "breed.pdf";
   Report r = countries();
