@@ -418,7 +418,8 @@ void PdfSink::add(report::Page page) {
       double width = 0;
       const std::string_view text = t->text;
       for (std::size_t i = 0; i < text.size();) {
-        const char32_t ch = next_char(text, i);
+        char32_t ch = next_char(text, i);
+        if (ch < 0x20) ch = ' ';  // a tab or a stray control character shows as a blank, not as a missing glyph
         Font::Glyph g;
         if (ch < 128 && f.ascii_known[ch]) {
           g = f.ascii[ch];
