@@ -1,5 +1,5 @@
 // What the article reports cost: the full article list (`ReportArtikel`) to PDF (the pages made
-// into the print preview, then written by the front end's PDF writer) and to a sheet, at 100,000
+// into the print preview, then written by the PDF writer) and to a sheet, at 100,000
 // and 1,000,000 articles; the short sheet with the last invoice date over 5,000,000 document
 // lines, by code and by description, and without the date; and the composed products report
 // (`ReportProductSamenstelling`) over 100,000 products of five components, printed and to a

@@ -1,6 +1,6 @@
 // What the relation list report costs: 20,000 and 100,000 debtors of which the filter (the
-// first selection flag) passes a tenth, printed to PDF (through the print preview and the front
-// end's PDF writer) and written to a sheet, against reading the passing rows alone in the same
+// first selection flag) passes a tenth, printed to PDF (through the print preview and the PDF
+// writer) and written to a sheet, against reading the passing rows alone in the same
 // order. It prints the times (the best of three rounds, the steps taken in turn so that a busy
 // machine weighs on all of them), the ratio to the plain reading and the growth of the memory
 // each step holds at its peak (anonymous memory, tests/bench_memory.h) in the first round.

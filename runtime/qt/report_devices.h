@@ -1,6 +1,6 @@
 #pragma once
-// The report engine's devices on Qt: text measured with Qt's fonts, PDF files through Qt's PDF
-// writer, printers through Qt's print support; a print job's printer is chosen in Qt's print
+// The report engine's devices on Qt: text measured with Qt's fonts, PDF files through our own
+// writer in those fonts (report_pdf.h), printers through Qt's print support; a print job's printer is chosen in Qt's print
 // dialog on the GUI thread, whichever thread asks, as the printer that dialog sets up prints
 // the job; the printer set-up and the PDF file are asked through the window model's dialogs
 // (ui/dialog.h). The program installs them once:

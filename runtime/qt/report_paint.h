@@ -1,7 +1,7 @@
 #pragma once
 // Report pages on Qt devices: the fonts that measure the layout, and the painting of a page's
-// display list, shared by the preview, the printer and the PDF writer so that all three show
-// the same page.
+// display list, shared by the preview and the printer so that both show the same page (the PDF
+// writer draws the same list in the same fonts).
 
 #include <QFontMetricsF>
 #include <QImage>
