@@ -378,6 +378,9 @@ void PdfSink::add(report::Page page) {
   std::string& c = content_;
   c.clear();
   bool in_text = false;
+  // Where the last text started, in thousandths of a point: each text moves on from there
+  // (shorter than placing each anew), in whole steps so that no rounding adds up.
+  long long line_x = 0, line_y = 0;
   const Font* current = nullptr;
   int current_size = -1;
   report::Colour fill = report::black, stroke = report::black;
@@ -400,7 +403,10 @@ void PdfSink::add(report::Page page) {
     if (const auto* t = std::get_if<report::TextItem>(&item)) {
       if (t->text.empty()) continue;
       Font& f = font_of(t->font);
-      if (!in_text) c += "BT\n";
+      if (!in_text) {
+        c += "BT\n";
+        line_x = line_y = 0;
+      }
       in_text = true;
       if (&f != current || t->font.size != current_size) {
         c += '/';
@@ -412,9 +418,11 @@ void PdfSink::add(report::Page page) {
         current_size = t->font.size;
       }
       set_fill(t->colour);
-      // The glyphs and their widths, and the text's width for its alignment.
+      // The glyphs and their widths, and the text's width for its alignment. Each glyph is two
+      // bytes of a literal string, the string's own brackets and backslash escaped, and a
+      // carriage return too, which a reader would take for the end of a line.
       std::string glyphs;
-      glyphs.reserve(t->text.size() * 4 + 2);
+      glyphs.reserve(t->text.size() * 2 + 8);
       double width = 0;
       const std::string_view text = t->text;
       for (std::size_t i = 0; i < text.size();) {
@@ -437,7 +445,14 @@ void PdfSink::add(report::Page page) {
           }
           f.used.emplace(g.id, std::make_pair(ch, g.advance));
         }
-        hex4(glyphs, g.id);
+        for (const unsigned byte : {static_cast<unsigned>(g.id >> 8), static_cast<unsigned>(g.id & 0xFF)}) {
+          if (byte == '(' || byte == ')' || byte == '\\') glyphs += '\\';
+          if (byte == '\r') {
+            glyphs += "\\r";
+            continue;
+          }
+          glyphs += static_cast<char>(byte);
+        }
         width += g.advance;
       }
       width *= t->font.size / f.units_per_em * (1000.0 / 72.0);  // thousandths of an inch
@@ -455,12 +470,15 @@ void PdfSink::add(report::Page page) {
         const double free = t->box.width - width;
         x += t->align == report::Align::Right ? free : free / 2;
       }
-      c += "1 0 0 1 ";
-      number(c, x * points_per_unit);
-      number(c, height - (t->box.y + ascent->second) * points_per_unit);
-      c += "Tm <";
+      const long long to_x = std::llround(x * points_per_unit * 1000.0),
+                      to_y = std::llround((height - (t->box.y + ascent->second) * points_per_unit) * 1000.0);
+      number(c, (to_x - line_x) / 1000.0);
+      number(c, (to_y - line_y) / 1000.0);
+      line_x = to_x;
+      line_y = to_y;
+      c += "Td (";
       c += glyphs;
-      c += "> Tj\n";
+      c += ") Tj\n";
     } else if (const auto* l = std::get_if<report::LineItem>(&item)) {
       end_text();
       set_stroke(l->colour, l->pen);

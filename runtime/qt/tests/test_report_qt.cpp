@@ -232,6 +232,11 @@ TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
   const std::filesystem::path picture = folder_ / "logo.png";
   ASSERT_TRUE(logo.save(QString::fromStdString(picture.string())));
 
+  // Every printable ASCII character in both fonts: among their glyphs' numbers are the bytes a
+  // PDF string must escape (brackets, backslash, carriage return).
+  std::string ascii;
+  for (char ch = '!'; ch <= '~'; ++ch) ascii += ch;
+  const std::string ascii_start = ascii.substr(0, 47), ascii_end = ascii.substr(47);
   report::Page page{.number = 1, .width = 8268, .height = 11693};
   const report::Font arial{.family = "Arial", .size = 10}, dejavu{.family = "DejaVu Sans", .size = 12, .bold = true};
   page.items = {
@@ -241,6 +246,9 @@ TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
       report::LineItem{.x1 = 500, .y1 = 2000, .x2 = 3500, .y2 = 2000, .pen = 20},
       report::BoxItem{.box = {500, 2500, 1000, 1000}, .border = report::no_colour, .fill = 0x0000FF},  // red
       report::ImageItem{.box = {2000, 2500, 2000, 1000}, .file = picture.string()},
+      report::TextItem{.box = {500, 4000, 7000, 0}, .text = ascii, .font = arial},
+      report::TextItem{.box = {500, 4500, 7000, 0}, .text = ascii_start, .font = dejavu},
+      report::TextItem{.box = {500, 5000, 7000, 0}, .text = ascii_end, .font = dejavu},
   };
   const std::filesystem::path file = folder_ / "items.pdf";
   PdfSink sink(file, {.title = "Proef"});
@@ -269,6 +277,8 @@ TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
 
   const std::string text = pdf_text(file, "-raw");
   EXPECT_NE(text.find("Prijs € 12,50 Łódź"), std::string::npos) << text;
+  for (const std::string& expected : {ascii, ascii_start + "\n" + ascii_end})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   // The right-aligned word ends at its box's right edge, the centred one lies in its middle.
   const std::string boxes = pdf_text(file, "-bbox");
   auto word = [&](const std::string& w) {
