@@ -28,12 +28,15 @@
 
 namespace rt::qt {
 
-// One typeface of the report (family, bold, italic), at every size it is used in: the font file
-// Qt measured the layout with, the glyphs drawn, and the object numbers its embedding will take.
+// A font file's face as the PDF embeds it, at every size it is used in: the glyphs drawn and
+// the object numbers its embedding will take. A report font's face is the file Qt measured
+// the layout with; a character that face lacks comes from another face that has it (as Qt
+// takes it from another font), kept apart.
 struct PdfSink::Font {
   struct Glyph {
     std::uint16_t id = 0;
-    float advance = 0;  // font units
+    float advance = 0;      // font units of `face`
+    Font* face = nullptr;   // the face that draws it
   };
   Font() = default;
   Font(const Font&) = delete;
@@ -42,18 +45,20 @@ struct PdfSink::Font {
     if (hb_font) hb_font_destroy(hb_font);
     if (face) hb_face_destroy(face);
   }
-  QFont qfont;                 // at a size of 72 points, for the baseline
-  hb_face_t* face = nullptr;   // the font file's face; null: the file was not found
+  QFont qfont;                 // as a report font at 72 points, for the baseline; unset for a stand-in
+  std::string family;          // the family Qt resolved it to
+  hb_face_t* face = nullptr;   // the font file's face; empty when the file was not found
   hb_font_t* hb_font = nullptr;  // at one unit per font unit
   double units_per_em = 1000;
   std::string postscript_name;
   bool cff = false;  // PostScript outlines, else TrueType
   std::string name;  // resource name: F1, F2 ...
   int object = 0;    // the Type0 font
+  // By character, the glyphs this font's texts draw, its own or a stand-in's.
   std::array<Glyph, 128> ascii{};
   std::array<bool, 128> ascii_known{};
   std::unordered_map<char32_t, Glyph> others;
-  std::map<std::uint16_t, std::pair<char32_t, float>> used;  // glyph: the character it shows, its width
+  std::map<std::uint16_t, std::pair<char32_t, float>> used;  // its own glyphs drawn: the character, the width
   std::map<int, double> ascent;  // by point size: the baseline below the top, thousandths of an inch
 };
 
@@ -160,8 +165,9 @@ int big_endian16(const char* p) {
 }
 // The file of the font Qt chose for a report font (its family is often another's stand-in), by
 // the family and style the font engine resolved it to; the face's index within the file.
-std::pair<std::string, int> font_file(const QFont& font) {
+std::pair<std::string, int> font_file(const QFont& font, std::string& family_name) {
   const QRawFont raw = QRawFont::fromFont(font);
+  family_name = raw.familyName().toStdString();
   FcPattern* pattern = FcPatternCreate();
   const QByteArray family = raw.familyName().toUtf8(), style = raw.styleName().toUtf8();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
@@ -319,26 +325,77 @@ void PdfSink::write_stream(int number, const std::string& dictionary, std::strin
   write("\nendstream\nendobj\n");
 }
 
-PdfSink::Font& PdfSink::font_of(const report::Font& font) {
-  auto key = std::make_tuple(font.family, font.bold, font.italic);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return *it->second;
+PdfSink::Font& PdfSink::face(const std::string& file, int index) {
+  auto key = std::make_pair(file, index);
+  auto it = faces_.find(key);
+  if (it != faces_.end()) return *it->second;
   auto f = std::make_unique<Font>();
-  f->qfont = report_font(report::Font{.family = font.family, .size = 72, .bold = font.bold, .italic = font.italic}, 1000);
-  const auto [file, index] = font_file(f->qfont);
   hb_blob_t* blob = file.empty() ? hb_blob_get_empty() : hb_blob_create_from_file(file.c_str());
   f->face = hb_face_create(blob, static_cast<unsigned>(index));
   hb_blob_destroy(blob);
-  if (hb_face_get_glyph_count(f->face) == 0) fail();  // no font to write the text in
   f->hb_font = hb_font_create(f->face);
   f->units_per_em = std::max(16u, hb_face_get_upem(f->face));
   hb_font_set_scale(f->hb_font, static_cast<int>(f->units_per_em), static_cast<int>(f->units_per_em));
   f->cff = !table(f->face, "CFF ").empty();
-  f->postscript_name = pdf_name(QRawFont::fromFont(f->qfont).familyName().toStdString() + "-" +
-                                QRawFont::fromFont(f->qfont).styleName().toStdString());
-  f->name = "F" + std::to_string(fonts_.size() + 1);
+  // The PostScript name from the font's own name table, else the file's name.
+  char name[128];
+  unsigned size = sizeof name;
+  if (hb_ot_name_get_utf8(f->face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, name) > 0)
+    f->postscript_name = pdf_name(name);
+  else
+    f->postscript_name = pdf_name(std::filesystem::path(file).stem().string());
+  f->name = "F" + std::to_string(faces_.size() + 1);
   f->object = reserve();
-  return *fonts_.emplace(std::move(key), std::move(f)).first->second;
+  return *faces_.emplace(std::move(key), std::move(f)).first->second;
+}
+
+PdfSink::Font& PdfSink::font_of(const report::Font& font) {
+  auto key = std::make_tuple(font.family, font.bold, font.italic);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return *it->second;
+  const QFont qfont =
+      report_font(report::Font{.family = font.family, .size = 72, .bold = font.bold, .italic = font.italic}, 1000);
+  std::string family;
+  const auto [file, index] = font_file(qfont, family);
+  Font& f = face(file, index);
+  if (hb_face_get_glyph_count(f.face) == 0) fail();  // no font to write the text in
+  if (f.family.empty()) {
+    f.qfont = qfont;
+    f.family = family;
+  }
+  fonts_.emplace(std::move(key), &f);
+  return f;
+}
+
+// The face that has a character that `font` lacks, as fontconfig finds it for the same family
+// and style; none when no font on the machine has it.
+PdfSink::Font* PdfSink::fallback(Font& font, char32_t character) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, font.qfont.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, font.qfont.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcCharSet* characters = FcCharSetCreate();
+  FcCharSetAddChar(characters, character);
+  FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+  FcCharSetDestroy(characters);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  std::string file;
+  int index = 0;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+      file = reinterpret_cast<const char*>(path);
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  if (file.empty()) return nullptr;
+  Font& other = face(file, index);
+  hb_codepoint_t id = 0;
+  return &other != &font && hb_font_get_nominal_glyph(other.hb_font, character, &id) ? &other : nullptr;
 }
 
 const PdfSink::Picture* PdfSink::picture(const std::string& file) {
@@ -408,22 +465,13 @@ void PdfSink::add(report::Page page) {
         line_x = line_y = 0;
       }
       in_text = true;
-      if (&f != current || t->font.size != current_size) {
-        c += '/';
-        c += f.name;
-        c += ' ';
-        number(c, t->font.size);
-        c += "Tf\n";
-        current = &f;
-        current_size = t->font.size;
-      }
       set_fill(t->colour);
-      // The glyphs and their widths, and the text's width for its alignment. Each glyph is two
-      // bytes of a literal string, the string's own brackets and backslash escaped, and a
-      // carriage return too, which a reader would take for the end of a line.
-      std::string glyphs;
-      glyphs.reserve(t->text.size() * 2 + 8);
-      double width = 0;
+      // The glyphs and the text's width for its alignment, in runs of one face each (a stand-in
+      // face's run follows on where the one before ended). Each glyph is two bytes of a literal
+      // string, the string's own brackets and backslash escaped, and a carriage return too,
+      // which a reader would take for the end of a line.
+      runs_.clear();
+      double width = 0;  // points
       const std::string_view text = t->text;
       for (std::size_t i = 0; i < text.size();) {
         char32_t ch = next_char(text, i);
@@ -435,16 +483,26 @@ void PdfSink::add(report::Page page) {
           g = known->second;
         } else {
           hb_codepoint_t id = 0;
-          if (!hb_font_get_nominal_glyph(f.hb_font, ch, &id)) id = 0;
-          g = {static_cast<std::uint16_t>(id), static_cast<float>(hb_font_get_glyph_h_advance(f.hb_font, id))};
+          Font* owner = &f;
+          if (!hb_font_get_nominal_glyph(f.hb_font, ch, &id)) {
+            id = 0;
+            if (Font* other = fallback(f, ch)) {
+              owner = other;
+              hb_font_get_nominal_glyph(other->hb_font, ch, &id);
+            }
+          }
+          g = {static_cast<std::uint16_t>(id), static_cast<float>(hb_font_get_glyph_h_advance(owner->hb_font, id)),
+               owner};
           if (ch < 128) {
             f.ascii[ch] = g;
             f.ascii_known[ch] = true;
           } else {
             f.others.emplace(ch, g);
           }
-          f.used.emplace(g.id, std::make_pair(ch, g.advance));
+          owner->used.emplace(g.id, std::make_pair(ch, g.advance));
         }
+        if (runs_.empty() || runs_.back().first != g.face) runs_.emplace_back(g.face, std::string());
+        std::string& glyphs = runs_.back().second;
         for (const unsigned byte : {static_cast<unsigned>(g.id >> 8), static_cast<unsigned>(g.id & 0xFF)}) {
           if (byte == '(' || byte == ')' || byte == '\\') glyphs += '\\';
           if (byte == '\r') {
@@ -453,9 +511,9 @@ void PdfSink::add(report::Page page) {
           }
           glyphs += static_cast<char>(byte);
         }
-        width += g.advance;
+        width += g.advance * t->font.size / g.face->units_per_em;
       }
-      width *= t->font.size / f.units_per_em * (1000.0 / 72.0);  // thousandths of an inch
+      width *= 1000.0 / 72.0;  // thousandths of an inch
       auto ascent = f.ascent.find(t->font.size);
       if (ascent == f.ascent.end()) {
         QFont sized = f.qfont;
@@ -476,9 +534,21 @@ void PdfSink::add(report::Page page) {
       number(c, (to_y - line_y) / 1000.0);
       line_x = to_x;
       line_y = to_y;
-      c += "Td (";
-      c += glyphs;
-      c += ") Tj\n";
+      c += "Td\n";
+      for (const auto& [face, glyphs] : runs_) {
+        if (face != current || t->font.size != current_size) {
+          c += '/';
+          c += face->name;
+          c += ' ';
+          number(c, t->font.size);
+          c += "Tf\n";
+          current = face;
+          current_size = t->font.size;
+        }
+        c += '(';
+        c += glyphs;
+        c += ") Tj\n";
+      }
     } else if (const auto* l = std::get_if<report::LineItem>(&item)) {
       end_text();
       set_stroke(l->colour, l->pen);
@@ -589,10 +659,12 @@ bool PdfSink::finish() {
     return false;
   }
   if (page_objects_.empty()) add(report::Page{.number = 1, .width = 8268, .height = 11693});  // one empty A4 page
-  for (auto& [key, font] : fonts_) write_font(*font);
+  for (auto& [key, font] : faces_)
+    if (!font->used.empty()) write_font(*font);
 
   std::string resources = "<< /ProcSet [/PDF /Text /ImageC] /Font <<";
-  for (const auto& [key, font] : fonts_) resources += " /" + font->name + " " + std::to_string(font->object) + " 0 R";
+  for (const auto& [key, font] : faces_)
+    if (!font->used.empty()) resources += " /" + font->name + " " + std::to_string(font->object) + " 0 R";
   resources += " >> /XObject <<";
   for (const auto& [file, p] : pictures_)
     if (p) resources += " /" + p->name + " " + std::to_string(p->object) + " 0 R";
@@ -621,6 +693,13 @@ bool PdfSink::finish() {
   begin_object(information);
   write("<<\n" + entries + ">>\nendobj\n");
 
+  // A number reserved for what was not written after all (a font whose every character came
+  // from a stand-in) still needs its object.
+  for (std::size_t i = 1; i < offsets_.size(); ++i)
+    if (offsets_[i] == 0) {
+      begin_object(static_cast<int>(i));
+      write("null\nendobj\n");
+    }
   const std::uint64_t xref = written_;
   std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
   char entry[24];

@@ -43,6 +43,8 @@ private:
   void write(std::string_view bytes);
   void write_stream(int number, const std::string& dictionary, std::string_view data, bool compress);
   Font& font_of(const report::Font& font);
+  Font& face(const std::string& file, int index);
+  Font* fallback(Font& font, char32_t character);
   const Picture* picture(const std::string& file);
   void write_font(Font& font);
   void fail();
@@ -54,9 +56,11 @@ private:
   std::vector<std::uint64_t> offsets_;  // by object number; 0: not written
   int pages_object_ = 0, resources_object_ = 0;
   std::vector<int> page_objects_;
-  std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<Font>> fonts_;
+  std::map<std::tuple<std::string, bool, bool>, Font*> fonts_;       // by the report's font
+  std::map<std::pair<std::string, int>, std::unique_ptr<Font>> faces_;  // by font file and face
   std::map<std::string, std::unique_ptr<Picture>> pictures_;
   std::string content_;  // the page being written, kept between pages for its capacity
+  std::vector<std::pair<Font*, std::string>> runs_;  // a text's glyphs by face, likewise
   std::string error_;
   bool ended_ = false;
 };

@@ -223,7 +223,8 @@ TEST_F(ReportQtTest, PdfHoldsThePagesTextAndDocumentInformation) {
 // A page of each kind of item, in a font with PostScript outlines and one with TrueType
 // outlines where the machine has both (Arial's stand-in and DejaVu Sans): every font embedded
 // as a subset with its text, the page drawn by another program without a complaint, each
-// thing where the page put it.
+// thing where the page put it. A character the font lacks (the tick, where Arial's stand-in has
+// none) comes from a font that has it: the empty glyph would give no text back.
 TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
   QImage logo(100, 50, QImage::Format_ARGB32);
   logo.fill(QColor(0, 0, 255, 255));
@@ -240,7 +241,7 @@ TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
   report::Page page{.number = 1, .width = 8268, .height = 11693};
   const report::Font arial{.family = "Arial", .size = 10}, dejavu{.family = "DejaVu Sans", .size = 12, .bold = true};
   page.items = {
-      report::TextItem{.box = {500, 500, 3000, 0}, .text = "Prijs € 12,50 Łódź", .font = arial},
+      report::TextItem{.box = {500, 500, 3000, 0}, .text = "Prijs € 12,50 Łódź ✓", .font = arial},
       report::TextItem{.box = {500, 1000, 3000, 0}, .text = "rechts", .font = dejavu, .align = report::Align::Right},
       report::TextItem{.box = {500, 1500, 3000, 0}, .text = "midden", .font = arial, .align = report::Align::Center},
       report::LineItem{.x1 = 500, .y1 = 2000, .x2 = 3500, .y2 = 2000, .pen = 20},
@@ -263,7 +264,7 @@ TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
     EXPECT_NE(line.find("yes yes yes"), std::string::npos) << "embedded, a subset, with its text: " << line;
     ++embedded;
   }
-  EXPECT_EQ(embedded, 2);
+  EXPECT_GE(embedded, 2);
 
   EXPECT_EQ(run("pdftoppm -r 72 -png " + quoted(file) + " " + quoted(folder_ / "page") + " 2>&1"), "");
   QImage drawn(QString::fromStdString((folder_ / "page-1.png").string()));
@@ -276,7 +277,7 @@ TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
   EXPECT_LT(at(2000, 2000).lightness(), 100) << "the line";
 
   const std::string text = pdf_text(file, "-raw");
-  EXPECT_NE(text.find("Prijs € 12,50 Łódź"), std::string::npos) << text;
+  EXPECT_NE(text.find("Prijs € 12,50 Łódź ✓"), std::string::npos) << text;
   for (const std::string& expected : {ascii, ascii_start + "\n" + ascii_end})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
   // The right-aligned word ends at its box's right edge, the centred one lies in its middle.
