@@ -30,6 +30,7 @@
 #include "runtime/data/view.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
+#include "runtime/ui/process_manager.h"
 #include "tests/bench_memory.h"
 
 namespace ovmaster::testing {
@@ -122,6 +123,8 @@ protected:
     seed();
     std::printf("%s: %d relations stored in %.1f s\n", store, relations, ms_since(start) / 1000);
     const RelatieKeuze keuze{.groep = chosen_group};
+    // Runs start at once, as in the program; the driver holds them a tick for the tests.
+    rt::ui::ProcessManager::set_first_tick_waits(false);
 
     // The best of three of each, the two taken in turn, so that a busy machine weighs on both.
     long rows = 0;

@@ -37,6 +37,7 @@
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 #include "runtime/office/desktop_open.h"
+#include "runtime/ui/process_manager.h"
 #include "tests/bench_memory.h"
 #include "tests/bench_timing.h"
 
@@ -154,6 +155,8 @@ protected:
     const auto start = BenchClock::now();
     seed();
     std::printf("%s: %d relations stored in %.1f s\n", store, relations, ms_since(start) / 1000);
+    // Runs start at once, as in the program; the driver holds them a tick for the tests.
+    rt::ui::ProcessManager::set_first_tick_waits(false);
     const fs::path sjabloon =
         make_docx_template(folder_ / "brief.docx", {"[Naw1]", "[Naw2]", "[Naw3]", "[Naw4]", "[Naw5]", "Geachte [Aanhef],",
                                                     "Hierbij ontvangt u onze nieuwe prijslijst."});

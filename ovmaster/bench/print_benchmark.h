@@ -13,6 +13,7 @@
 #include "ovcodes/tests/report_support.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/office/desktop_open.h"
+#include "runtime/ui/process_manager.h"
 
 namespace ovmaster::testing {
 
@@ -24,6 +25,8 @@ protected:
     RelationTest::SetUp();
     driver_.reset();
     driver_ = std::make_unique<rt::ui::testing::Driver>(patience_);
+    // Runs start at once, as in the program; the driver holds them a tick for the tests.
+    rt::ui::ProcessManager::set_first_tick_waits(false);
     GLO::USERNAME = "Jan Jansen";
     previous_opener_ = rt::office::set_document_opener(opener_);
   }

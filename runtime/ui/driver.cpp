@@ -4,6 +4,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/ui/message_box.h"
+#include "runtime/ui/process_manager.h"
 
 namespace rt::ui::testing {
 
@@ -57,6 +58,9 @@ Driver::Driver(std::chrono::milliseconds timeout)
     : timeout_(timeout), signal_(std::make_shared<detail::Signal>()) {
   add_observer(signal_);
   previous_messages_ = set_message_service(std::make_shared<WindowMessageService>());
+  // A run's window shows for a tick before its first row, so that a test can act on it first.
+  previous_first_tick_waits_ = ProcessManager::first_tick_waits();
+  ProcessManager::set_first_tick_waits(true);
   // A thread number is reused once its thread ended: what is known of it starts afresh.
   std::shared_ptr<detail::Signal> signal = signal_;
   hooks_ = add_thread_hooks(
@@ -83,6 +87,7 @@ Driver::~Driver() {
   remove_thread_hooks(hooks_);
   remove_observer(signal_.get());
   set_message_service(previous_messages_);
+  ProcessManager::set_first_tick_waits(previous_first_tick_waits_);
 }
 
 void Driver::track(std::shared_ptr<detail::RunState> state) {

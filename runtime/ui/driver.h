@@ -264,6 +264,7 @@ private:
   std::chrono::milliseconds timeout_;
   std::shared_ptr<detail::Signal> signal_;
   std::shared_ptr<MessageService> previous_messages_;
+  bool previous_first_tick_waits_ = false;
   int hooks_ = 0;
   std::vector<std::shared_ptr<detail::RunState>> runs_;  // under signal_->mutex
 };

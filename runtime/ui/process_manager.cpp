@@ -1,6 +1,7 @@
 #include "runtime/ui/process_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -89,8 +90,16 @@ bool ProcessManager::init() {
   window().set_timer(timer_);
   show_progress();
   open_window();
+  if (!first_tick_waits()) window().tick_now();
   return true;
 }
+
+namespace {
+std::atomic<bool> first_tick_waits_{false};
+}  // namespace
+
+void ProcessManager::set_first_tick_waits(bool waits) { first_tick_waits_ = waits; }
+bool ProcessManager::first_tick_waits() { return first_tick_waits_; }
 
 void ProcessManager::kill() {
   if (view_open_) {

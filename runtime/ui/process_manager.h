@@ -66,6 +66,12 @@ public:
   void set_timer(int hundredths) { timer_ = hundredths > 0 ? hundredths : default_timer; }
   // At most this many rows per tick (0: as many as fit in most of the timer period).
   void set_rows_per_cycle(int rows) { rows_per_cycle_ = rows > 0 ? rows : 0; }
+  // Whether a run waits one timer period before its first row, for every run in the process.
+  // It does not: the work starts as the window shows, the user's events still taken between
+  // two ticks. The headless driver has it wait, so that a test can act on the window before
+  // any row is read.
+  static void set_first_tick_waits(bool waits);
+  static bool first_tick_waits();
   // The status text of the window.
   void set_status(std::string text);
   // Said after the percentage ("42% Voltooid" with " Voltooid").

@@ -155,6 +155,7 @@ void Window::set_timer(int hundredths) {
   next_tick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
   dirty_ = true;
 }
+void Window::tick_now() { next_tick_ = std::chrono::steady_clock::now(); }
 void Window::add_key(Keystroke k) {
   if (std::find(keys_.begin(), keys_.end(), k) == keys_.end()) keys_.push_back(k);
   dirty_ = true;

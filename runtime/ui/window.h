@@ -55,6 +55,8 @@ public:
   // Hundredths of a second between timer events; 0 stops them.
   int timer() const { return timer_; }
   void set_timer(int hundredths);
+  // The next timer event at once, the ones after it a period apart.
+  void tick_now();
   // A key the front end should post although no button carries it (Ctrl+H, Insert ...).
   void add_key(Keystroke k);
   // Frames: how the windows inside it are shown; the other windows ignore it.

@@ -51,7 +51,9 @@ def walk(d):
     d.key("Down")
     wait_for("the choice Excel", lambda: d.find("combo box", "Excel", root=options), 5)
     d.shot("options-excel")
-    d.press_default(options.name, "OK", lambda: d.window(options.name) is None)
+    # The title read now: a closed window's accessible object may linger, its name emptied.
+    title = options.name
+    d.press_default(title, "OK", lambda: d.window(title) is None)
     book = wait_for("the spreadsheet to be opened", lambda: sorted(d.opened.glob("*.xlsx")), 60)[0]
     d.shot("exported")
     cells = read_sheet(book)

@@ -117,6 +117,29 @@ TEST_F(Process, RowsComeInKeyOrderAndTheProgressFollowsTheKeyOrTheRowCount) {
   }
 }
 
+// In the program a run reads its first row as its window shows; only the driver holds it a
+// tick. With a timer of a minute, a run that waited for its first tick would not end within
+// the driver's patience.
+TEST_F(Process, ARunStartsAtOnceWithoutWaitingForItsFirstTick) {
+  seed({{"A", "X", 1, 0}, {"B", "X", 2, 0}});
+  ProcessManager::set_first_tick_waits(false);
+  struct Held {  // as the driver has it, whatever happens below
+    ~Held() { ProcessManager::set_first_tick_waits(true); }
+  } held;
+  auto run = driver_->start("ReportCode", [] {
+    Tables t;
+    View view(t.access);
+    view.order(&t.TST.CodeKey);
+    Window w(progress_window_spec("codes", "Afdrukken annuleren"));
+    Watched p(w, view, t.access, [&] { return t.TST.CODE.str(); });
+    p.set_timer(6000);
+    return p.finish();
+  });
+  const RunLog log = run.result();
+  EXPECT_EQ(log.processed, 2);
+  EXPECT_EQ(log.outcome, ProcessManager::Outcome::Completed);
+}
+
 TEST_F(Process, NumberStepsFollowTheValueNotTheCount) {
   static std::once_flag once;
   std::call_once(once, [] { Dictionary::instance().add(STAP::definition()); });
