@@ -81,6 +81,16 @@ Decoded decode_at(std::string_view s, std::size_t i) {
   return {c, follow + 1, true};
 }
 
+}  // namespace
+
+char32_t next_char(std::string_view utf8, std::size_t& at) {
+  const Decoded d = decode_at(utf8, at);
+  at += d.len;
+  return d.c;
+}
+
+namespace {
+
 // Sort key of the character at s[i], advancing i: its code page value, or 0x100 plus the
 // code point for a character outside the code page.
 std::uint32_t order_key(std::string_view s, std::size_t& i) {

@@ -29,6 +29,9 @@ char32_t cp1252_to_unicode(unsigned char byte);
 int unicode_to_cp1252(char32_t c);
 // Appends the code point `c` in UTF-8.
 void append_utf8(std::string& out, char32_t c);
+// The character that starts at byte `at` of UTF-8 text, moving `at` past it; an invalid byte
+// reads as its code page 1252 character, as everywhere here.
+char32_t next_char(std::string_view utf8, std::size_t& at);
 
 // Single-byte text read from a file, as UTF-8.
 std::string cp1252_to_utf8(std::string_view bytes);

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "runtime/core/text.h"
 #include "runtime/qt/report_paint.h"
 
 namespace rt::qt {
@@ -55,8 +56,7 @@ struct PdfSink::Font {
   std::string name;  // resource name: F1, F2 ...
   int object = 0;    // the Type0 font
   // By character, the glyphs this font's texts draw, its own or a stand-in's.
-  std::array<Glyph, 128> ascii{};
-  std::array<bool, 128> ascii_known{};
+  std::array<Glyph, 128> ascii{};  // a glyph without its face: not looked up yet
   std::unordered_map<char32_t, Glyph> others;
   std::map<std::uint16_t, std::pair<char32_t, float>> used;  // its own glyphs drawn: the character, the width
   std::map<int, double> ascent;  // by point size: the baseline below the top, thousandths of an inch
@@ -128,22 +128,6 @@ std::string pdf_date(const QDateTime& t) {
   return "(D:" + t.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + zone + ")";
 }
 
-// The next character of UTF-8 text; a byte that starts no character stands for itself.
-char32_t next_char(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i++]);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  char32_t c = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : b & 0x1F;
-  if (extra == 0) return 0xFFFD;
-  for (; extra > 0 && i < s.size(); --extra) {
-    const auto n = static_cast<unsigned char>(s[i]);
-    if ((n & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (n & 0x3F);
-    ++i;
-  }
-  return extra == 0 ? c : 0xFFFD;
-}
-
 std::string deflated(std::string_view data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
@@ -163,32 +147,43 @@ int big_endian16(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
   return static_cast<std::int16_t>((u[0] << 8) | u[1]);
 }
-// The file of the font Qt chose for a report font (its family is often another's stand-in), by
-// the family and style the font engine resolved it to; the face's index within the file.
-std::pair<std::string, int> font_file(const QFont& font, std::string& family_name) {
-  const QRawFont raw = QRawFont::fromFont(font);
-  family_name = raw.familyName().toStdString();
+// A fontconfig pattern for a family in a report font's weight and slant.
+FcPattern* font_pattern(const std::string& family, const QFont& font) {
   FcPattern* pattern = FcPatternCreate();
-  const QByteArray family = raw.familyName().toUtf8(), style = raw.styleName().toUtf8();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-  if (!style.isEmpty()) FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.constData()));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, font.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, font.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  return pattern;
+}
+
+// The font file fontconfig matches to `pattern` (which it takes), and the face's index within
+// the file; an empty name when nothing matches.
+std::pair<std::string, int> matched_file(FcPattern* pattern) {
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   std::pair<std::string, int> found{{}, 0};
   if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
     FcChar8* file = nullptr;
-    int index = 0;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      found = {reinterpret_cast<const char*>(file), index};
+      found.first = reinterpret_cast<const char*>(file);
+      FcPatternGetInteger(match, FC_INDEX, 0, &found.second);
     }
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
   return found;
+}
+
+// The file of the font Qt chose for a report font (its family is often another's stand-in), by
+// the family and style the font engine resolved it to.
+std::pair<std::string, int> font_file(const QFont& font, std::string& family) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  family = raw.familyName().toStdString();
+  FcPattern* pattern = font_pattern(family, font);
+  const QByteArray style = raw.styleName().toUtf8();
+  if (!style.isEmpty()) FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.constData()));
+  return matched_file(pattern);
 }
 
 // The font program with only the glyphs used, each at its own number still.
@@ -370,28 +365,12 @@ PdfSink::Font& PdfSink::font_of(const report::Font& font) {
 // The face that has a character that `font` lacks, as fontconfig finds it for the same family
 // and style; none when no font on the machine has it.
 PdfSink::Font* PdfSink::fallback(Font& font, char32_t character) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, font.qfont.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, font.qfont.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPattern* pattern = font_pattern(font.family, font.qfont);
   FcCharSet* characters = FcCharSetCreate();
   FcCharSetAddChar(characters, character);
   FcPatternAddCharSet(pattern, FC_CHARSET, characters);
   FcCharSetDestroy(characters);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  std::string file;
-  int index = 0;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-      file = reinterpret_cast<const char*>(path);
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
+  const auto [file, index] = matched_file(pattern);
   if (file.empty()) return nullptr;
   Font& other = face(file, index);
   hb_codepoint_t id = 0;
@@ -474,10 +453,10 @@ void PdfSink::add(report::Page page) {
       double width = 0;  // points
       const std::string_view text = t->text;
       for (std::size_t i = 0; i < text.size();) {
-        char32_t ch = next_char(text, i);
+        char32_t ch = rt::next_char(text, i);
         if (ch < 0x20) ch = ' ';  // a tab or a stray control character shows as a blank, not as a missing glyph
         Font::Glyph g;
-        if (ch < 128 && f.ascii_known[ch]) {
+        if (ch < 128 && f.ascii[ch].face) {
           g = f.ascii[ch];
         } else if (auto known = ch >= 128 ? f.others.find(ch) : f.others.end(); known != f.others.end()) {
           g = known->second;
@@ -495,7 +474,6 @@ void PdfSink::add(report::Page page) {
                owner};
           if (ch < 128) {
             f.ascii[ch] = g;
-            f.ascii_known[ch] = true;
           } else {
             f.others.emplace(ch, g);
           }

@@ -98,6 +98,9 @@ TEST(Text, InvalidUtf8ReadsAsCp1252Bytes) {
     EXPECT_EQ(rt::utf8_to_cp1252(c.in), rt::utf8_to_cp1252(c.as_utf8)) << c.as_utf8;
     EXPECT_EQ(rt::to_valid_utf8(c.in), c.as_utf8);
     EXPECT_EQ(rt::fit_string(c.in, 10), c.as_utf8);
+    std::string read;
+    for (std::size_t at = 0; at < c.in.size();) rt::append_utf8(read, rt::next_char(c.in, at));
+    EXPECT_EQ(read, c.as_utf8);
   }
   EXPECT_FALSE(rt::is_valid_utf8("a\xE9z"));
   EXPECT_TRUE(rt::is_valid_utf8("aéz"));
