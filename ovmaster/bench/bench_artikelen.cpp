@@ -36,6 +36,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovlogic/article_filter.h"
 #include "ovlogic/windows.h"
+#include "ovmaster/bench/list_pages.h"
 #include "ovmaster/articles/artikel_browse.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
@@ -231,23 +232,9 @@ protected:
     narrow(s);
     if (sc.sort != nullptr) s.header_click("?Browse", column_of(s, sc.sort));
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
-    // Pages down from the top, as many as read a page (up to a run's length), posted together
-    // as a key held down sends them: a page's share of the best run is the list's own work
-    // for it (read, shown, published), without the hand-over to the list's thread and back,
-    // which the round trip below shows and which costs the same at any size.
-    s.scroll("?Browse", EventKind::ScrollTop);
-    t.pages = 0;
-    while (t.pages < run_pages && !s.list("?Browse").at_bottom) {
-      s.scroll("?Browse", EventKind::PageDown);
-      ++t.pages;
-    }
-    t.pages = std::max(t.pages, 1);
-    t.page = 1e12;
-    for (int round = 0; round < page_runs; ++round) {
-      s.scroll("?Browse", EventKind::ScrollTop);
-      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown, t.pages); }));
-    }
-    t.page /= t.pages;
+    const PageTimes pages = time_pages(s, run_pages, page_runs);
+    t.page = pages.page;
+    t.pages = pages.pages;
     s.scroll("?Browse", EventKind::ScrollTop);
     t.trip = best_of(page_rows - 2, [&] { s.scroll("?Browse", EventKind::ScrollDown); });
     if (sc.locate != nullptr) {

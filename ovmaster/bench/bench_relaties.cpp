@@ -30,6 +30,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/windows.h"
+#include "ovmaster/bench/list_pages.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
@@ -168,25 +169,9 @@ protected:
       t.sort = best_of(1, [&] { s.header_click("?Browse", column); });
     }
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
-    // Pages down from the top, as many as read a page (up to a run's length: a narrow group
-    // holds 200 rows), posted together as a key held down sends them: a page's share of the
-    // best run is the list's own work for it (read, shown, published), without the hand-over
-    // to the list's thread and back, which the round trip shows and which costs the same at
-    // any size. Best of many: a page takes well under a millisecond, and other work on the
-    // machine moves it.
-    s.scroll("?Browse", EventKind::ScrollTop);
-    int pages = 0;
-    while (pages < 8 && !s.list("?Browse").at_bottom) {
-      s.scroll("?Browse", EventKind::PageDown);
-      ++pages;
-    }
-    pages = std::max(pages, 1);
-    t.page = 1e12;
-    for (int round = 0; round < 40; ++round) {
-      s.scroll("?Browse", EventKind::ScrollTop);
-      t.page = std::min(t.page, best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown, pages); }));
-    }
-    t.page /= pages;
+    // Runs of up to eight pages (a narrow group holds 200 rows), the best of many: a page
+    // takes well under a millisecond, and other work on the machine moves it.
+    t.page = time_pages(s, 8, 40).page;
     s.scroll("?Browse", EventKind::ScrollTop);
     t.trip = best_of(8, [&] { s.scroll("?Browse", EventKind::ScrollDown); });
     // Each round starts from another place, so that every "Ga naar:" seeks anew.

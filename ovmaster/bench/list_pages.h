@@ -1,0 +1,37 @@
+#pragma once
+// A list's page as the list benchmarks time it: pages down from the top, as many as read a
+// page (up to `most`), posted together as a key held down sends them. A page's share of the
+// best of `runs` such runs is the list's own work for it (read, shown, published), without
+// the hand-over to the list's thread and back, which a single step costs at any size.
+
+#include <algorithm>
+
+#include "runtime/ui/driver.h"
+#include "tests/bench_timing.h"
+
+namespace ovmaster::testing {
+
+struct PageTimes {
+  double page = 0;  // ms
+  int pages = 0;    // in a run
+};
+
+inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
+  using rt::ui::EventKind;
+  PageTimes t;
+  s.scroll("?Browse", EventKind::ScrollTop);
+  while (t.pages < most && !s.list("?Browse").at_bottom) {
+    s.scroll("?Browse", EventKind::PageDown);
+    ++t.pages;
+  }
+  t.pages = std::max(t.pages, 1);
+  t.page = 1e12;
+  for (int round = 0; round < runs; ++round) {
+    s.scroll("?Browse", EventKind::ScrollTop);
+    t.page = std::min(t.page, ovtest::best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown, t.pages); }));
+  }
+  t.page /= t.pages;
+  return t;
+}
+
+}  // namespace ovmaster::testing
