@@ -345,9 +345,15 @@ PdfSink::Font& PdfSink::face(const std::string& file, int index) {
 }
 
 PdfSink::Font& PdfSink::font_of(const report::Font& font) {
+  // A page's texts mostly share one font: the one asked last is not looked up again (the
+  // map's key would copy the family's name for every text).
+  if (last_font_ && last_asked_.family == font.family && last_asked_.bold == font.bold &&
+      last_asked_.italic == font.italic)
+    return *last_font_;
+  last_asked_ = font;
   auto key = std::make_tuple(font.family, font.bold, font.italic);
   auto it = fonts_.find(key);
-  if (it != fonts_.end()) return *it->second;
+  if (it != fonts_.end()) return *(last_font_ = it->second);
   const QFont qfont =
       report_font(report::Font{.family = font.family, .size = 72, .bold = font.bold, .italic = font.italic}, 1000);
   std::string family;
@@ -359,7 +365,7 @@ PdfSink::Font& PdfSink::font_of(const report::Font& font) {
     f.family = family;
   }
   fonts_.emplace(std::move(key), &f);
-  return f;
+  return *(last_font_ = &f);
 }
 
 // The face that has a character that `font` lacks, as fontconfig finds it for the same family

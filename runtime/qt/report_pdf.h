@@ -58,6 +58,8 @@ private:
   std::vector<int> page_objects_;
   std::map<std::tuple<std::string, bool, bool>, Font*> fonts_;       // by the report's font
   std::map<std::pair<std::string, int>, std::unique_ptr<Font>> faces_;  // by font file and face
+  report::Font last_asked_;
+  Font* last_font_ = nullptr;
   std::map<std::string, std::unique_ptr<Picture>> pictures_;
   std::string content_;  // the page being written, kept between pages for its capacity
   std::vector<std::pair<Font*, std::string>> runs_;  // a text's glyphs by face, likewise
