@@ -8,7 +8,9 @@ OVRIM_PACKAGES=(
   # The lists' search patterns, matched in time linear in the text.
   libre2-dev
   qt6-base-dev qt6-translations-l10n famfamfam-silk
-  libxlsxwriter-dev zlib1g-dev poppler-utils unzip libpugixml-dev libcurl4-openssl-dev
+  zlib1g-dev poppler-utils unzip libpugixml-dev libcurl4-openssl-dev
+  # The spreadsheet benchmark's reference: the same sheet through a general library.
+  libxlsxwriter-dev
   # XML in other encodings than UTF-8, streamed (the reference chart's file), and xmllint for
   # the tests that check written files against their schemas.
   libxml2-dev libxml2-utils

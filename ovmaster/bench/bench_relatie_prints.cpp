@@ -1,7 +1,7 @@
 // What the relation list report costs: 20,000 and 100,000 debtors of which the filter (the
 // first selection flag) passes a tenth, printed to PDF (through the print preview and the PDF
-// writer) and written to a sheet, against reading the passing rows alone in the same
-// order. It prints the times (the best of three rounds, the steps taken in turn so that a busy
+// writer) and written to a sheet, against reading the passing rows alone through the report's
+// view: its joins, filter and order. It prints the times (the best of three rounds, the steps taken in turn so that a busy
 // machine weighs on all of them), the ratio to the plain reading and the growth of the memory
 // each step holds at its peak (anonymous memory, tests/bench_memory.h) in the first round.
 // Aim: a ratio of at most 2, and memory that does not grow with the number of relations: the store filters and orders, the preview keeps its pages in a file,
@@ -26,9 +26,12 @@
 #include <memory>
 #include <string>
 
+#include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/relatie_filter.h"
@@ -97,10 +100,14 @@ protected:
     analyze();
   }
 
-  // The passing rows alone, in the report's order, each put in the buffer: what any print of
-  // them must at least do.
+  // The passing rows alone, through the report's view (the code tables whose names it prints
+  // joined), each put in the buffer: what any print of them must at least do.
   std::int64_t read_passing(const RelatieKeuze& keuze) {
     rt::View view(*Access::RELATIE);
+    view.join(*Access::BETALINGSCONDITIE, BTC.CodeKey, {"BETALINGSCONDITIE"});
+    view.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
+    view.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
+    view.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
     view.order(relatie_print_key('N', 'P'));
     view.filter(rt::Filter::all(
         {rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, "D", true), relatie_keuze_conditions(keuze)}));

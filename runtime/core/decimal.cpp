@@ -238,6 +238,13 @@ Decimal Decimal::from_double(double v, int places) {
 }
 
 double Decimal::to_double() const {
+  // A mantissa and a power of ten that a double both holds exactly give the nearest double in
+  // one division, as reading the digits would: the usual amounts take no detour through text.
+  constexpr Int128 exact = Int128(1) << 53;
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (m_ > -exact && m_ < exact && s_ >= 0 && s_ <= 22)
+    return static_cast<double>(static_cast<long long>(m_)) / powers[s_];
   const std::string s = to_string();
   double v = 0;
   std::from_chars(s.data(), s.data() + s.size(), v);

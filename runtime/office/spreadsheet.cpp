@@ -1,7 +1,5 @@
 #include "runtime/office/spreadsheet.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -17,6 +15,7 @@
 #include <utility>
 
 #include "runtime/core/text.h"
+#include "runtime/office/xlsx_package.h"
 
 namespace rt::office {
 
@@ -128,46 +127,6 @@ std::string date_text(DateNum date) {
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.day, d.month, d.year);
   return buf;
 }
-
-lxw_format_alignments alignment_of(Align a) {
-  switch (a) {
-    case Align::Left: return LXW_ALIGN_LEFT;
-    case Align::Center: return LXW_ALIGN_CENTER;
-    case Align::Right: return LXW_ALIGN_RIGHT;
-    case Align::General: break;
-  }
-  return LXW_ALIGN_NONE;
-}
-
-// The workbook's formats, one per combination that the cells use.
-class Formats {
-public:
-  explicit Formats(lxw_workbook* book) : book_(book) {}
-
-  // `fill` 0xRRGGBB, or -1 for none.
-  lxw_format* get(const std::string& number_format, Align align, bool bold, std::int64_t fill = -1) {
-    if (number_format.empty() && align == Align::General && !bold && fill < 0) return nullptr;
-    auto key = std::make_tuple(number_format, align, bold, fill);
-    auto it = formats_.find(key);
-    if (it != formats_.end()) return it->second;
-    lxw_format* f = workbook_add_format(book_);
-    if (!number_format.empty()) format_set_num_format(f, number_format.c_str());
-    if (align != Align::General) format_set_align(f, static_cast<std::uint8_t>(alignment_of(align)));
-    if (bold) format_set_bold(f);
-    if (fill >= 0) {
-      format_set_pattern(f, LXW_PATTERN_SOLID);
-      format_set_bg_color(f, static_cast<lxw_color_t>(fill));
-    }
-    formats_.emplace(std::move(key), f);
-    return f;
-  }
-
-private:
-  lxw_workbook* book_;
-  std::map<std::tuple<std::string, Align, bool, std::int64_t>, lxw_format*> formats_;
-};
-
-std::string describe(lxw_error e) { return lxw_strerror(e); }
 
 bool fail(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -470,62 +429,55 @@ void apply_aside(Row& row, const Row& aside) {
   }
 }
 
-// Writes a sheet's rows into the file, one after the other as the file must have them.
+// Writes a sheet's rows into its XML, one after the other as the file must have them.
 class SheetWriter {
 public:
-  SheetWriter(lxw_worksheet* ws, const Sheet& sheet, int columns, const detail::SheetRows& rows, Formats& formats)
-      : ws_(ws), sheet_(sheet), columns_(columns), rows_(rows), formats_(formats) {}
+  SheetWriter(xlsx::SheetXml& xml, const Sheet& sheet, int columns, const detail::SheetRows& rows,
+              xlsx::Styles& styles)
+      : xml_(xml), sheet_(sheet), columns_(columns), rows_(rows), styles_(styles) {}
 
-  // The first failure as text; empty when all went well.
-  std::string write_columns() {
-    for (int c = 1; c <= columns_; ++c) {
-      const Column* def = sheet_.column(c);
-      if (!def) continue;
-      const auto col = static_cast<lxw_col_t>(c - 1);
-      const double width = def->width > 0 ? def->width : LXW_DEF_COL_WIDTH;
-      if (lxw_error e = worksheet_set_column(ws_, col, col, width, formats_.get(def->format, def->align, false)))
-        return describe(e);
-    }
-    return {};
-  }
-
-  std::string write_row(int number, const Row& row) {
-    const auto r = static_cast<lxw_row_t>(number - 1);
+  void write_row(int number, const Row& row) {
     // Row 1 carries the columns' titles where it holds nothing of its own.
     const std::size_t width = number == 1 ? std::max(row.entries.size(), static_cast<std::size_t>(columns_))
                                           : row.entries.size();
+    bool started = false;
     for (std::size_t c = 0; c < width; ++c) {
       const Entry* e = c < row.entries.size() ? &row.entries[c] : nullptr;
       const Value value = e && e->value != Value::Kept ? e->value : Value::Blank;
-      const auto col = static_cast<lxw_col_t>(c);
+      const int column = static_cast<int>(c) + 1;
       const std::int64_t fill = e && e->filled ? static_cast<std::int64_t>(e->fill) : -1;
-      lxw_error err = LXW_NO_ERROR;
       if (number == 1 && value == Value::Blank) {
-        const Column* def = sheet_.column(static_cast<int>(c) + 1);
+        const Column* def = sheet_.column(column);
         if (def && !def->title.empty()) {
-          err = worksheet_write_string(ws_, r, col, def->title.c_str(), formats_.get({}, def->align, true, fill));
-          if (err != LXW_NO_ERROR) return describe(err);
+          start(number, started);
+          xml_.text(column, def->title, styles_.get({}, def->align, true, fill));
           continue;
         }
       }
       if (value == Value::Blank && fill < 0) continue;
-      lxw_format* format = format_of(c, e->format, row.bold, fill);
+      start(number, started);
+      const int style = style_of(c, e->format, row.bold, fill);
       switch (value) {
-        case Value::Text: err = worksheet_write_string(ws_, r, col, e->text.c_str(), format); break;
-        case Value::Number: err = worksheet_write_number(ws_, r, col, e->number, format); break;
-        case Value::Formula: err = worksheet_write_formula(ws_, r, col, e->text.c_str(), format); break;
+        case Value::Text: xml_.text(column, e->text, style); break;
+        case Value::Number: xml_.number(column, e->number, style); break;
+        case Value::Formula: xml_.formula(column, std::string_view(e->text).substr(1), style); break;
         case Value::Blank:
-        case Value::Kept: err = worksheet_write_blank(ws_, r, col, format); break;
+        case Value::Kept: xml_.blank(column, style); break;
       }
-      if (err != LXW_NO_ERROR) return describe(err);
     }
-    return {};
+    if (started) xml_.end_row();
   }
 
 private:
-  // The cell's format: its own number format or its column's, the column's alignment, the
+  void start(int number, bool& started) {
+    if (started) return;
+    xml_.start_row(number);
+    started = true;
+  }
+
+  // The cell's style: its own number format or its column's, the column's alignment, the
   // row's boldness and its fill; looked up once per combination.
-  lxw_format* format_of(std::size_t column, std::uint16_t own, bool bold, std::int64_t fill) {
+  int style_of(std::size_t column, std::uint16_t own, bool bold, std::int64_t fill) {
     const std::uint64_t key = (static_cast<std::uint64_t>(column) << 42) | (static_cast<std::uint64_t>(own) << 26) |
                               (static_cast<std::uint64_t>(bold) << 25) |
                               (fill >= 0 ? (std::uint64_t{1} << 24) | static_cast<std::uint64_t>(fill) : 0);
@@ -533,29 +485,37 @@ private:
     const Column* def = sheet_.column(static_cast<int>(column) + 1);
     static const std::string none;
     const std::string& number_format = own != 0 ? rows_.formats[own] : def ? def->format : none;
-    lxw_format* format = formats_.get(number_format, def ? def->align : Align::General, bold, fill);
-    cache_.emplace(key, format);
-    return format;
+    const int style = styles_.get(number_format, def ? def->align : Align::General, bold, fill);
+    cache_.emplace(key, style);
+    return style;
   }
 
-  lxw_worksheet* ws_;
+  xlsx::SheetXml& xml_;
   const Sheet& sheet_;
   int columns_;
   const detail::SheetRows& rows_;
-  Formats& formats_;
-  std::unordered_map<std::uint64_t, lxw_format*> cache_;
+  xlsx::Styles& styles_;
+  std::unordered_map<std::uint64_t, int> cache_;
 };
 
-// Merges the rows written out, the writes kept aside and the rows in memory in row order.
-std::string write_sheet(lxw_worksheet* ws, const Sheet& sheet, int columns, detail::SheetRows& rows,
-                        Formats& formats) {
-  if (!rows.problem.empty()) return rows.problem;
-  SheetWriter out(ws, sheet, columns, rows, formats);
-  if (std::string problem = out.write_columns(); !problem.empty()) return problem;
-
+// Merges the rows written out, the writes kept aside and the rows in memory in row order into
+// the sheet's XML; the finished XML, or null with the reason in `problem`.
+xlsx::TempFile write_sheet(const Sheet& sheet, int columns, detail::SheetRows& rows, xlsx::Styles& styles,
+                           bool selected, std::string& problem) {
+  if (!rows.problem.empty()) {
+    problem = rows.problem;
+    return nullptr;
+  }
+  std::vector<xlsx::SheetXml::ColumnXml> defined;
   bool titles = false;
-  for (int c = 1; c <= columns && !titles; ++c)
-    if (const Column* def = sheet.column(c)) titles = !def->title.empty();
+  for (int c = 1; c <= columns; ++c) {
+    const Column* def = sheet.column(c);
+    if (!def) continue;
+    titles = titles || !def->title.empty();
+    defined.push_back({.column = c, .width = def->width, .style = styles.get(def->format, def->align, false)});
+  }
+  xlsx::SheetXml xml(selected, defined);
+  SheetWriter out(xml, sheet, columns, rows, styles);
 
   constexpr int none = std::numeric_limits<int>::max();
   RowReader reader(rows);
@@ -567,33 +527,34 @@ std::string write_sheet(lxw_worksheet* ws, const Sheet& sheet, int columns, deta
   for (;;) {
     const int r = std::min({file_row, aside == rows.aside.end() ? none : aside->first,
                             window == rows.window.end() ? none : window->first});
-    if (titles && r > 1) {
-      // No cell in row 1: the titles alone.
-      if (std::string problem = out.write_row(1, Row{}); !problem.empty()) return problem;
-    }
+    if (titles && r > 1) out.write_row(1, Row{});  // no cell in row 1: the titles alone
     titles = false;
     if (r == none) break;
-    std::string problem;
     if (window != rows.window.end() && window->first == r) {
-      problem = out.write_row(r, window->second);
+      out.write_row(r, window->second);
       ++window;
-    } else {
-      if (file_row == r) {
-        std::swap(current, from_file);
-        if (!reader.next(from_file, file_row)) file_row = none;
-      } else {
-        current.bold = false;
-        current.entries.clear();
-      }
-      if (aside != rows.aside.end() && aside->first == r) {
-        apply_aside(current, aside->second);
-        ++aside;
-      }
-      problem = out.write_row(r, current);
+      continue;
     }
-    if (!problem.empty()) return problem;
+    if (file_row == r) {
+      std::swap(current, from_file);
+      if (!reader.next(from_file, file_row)) file_row = none;
+    } else {
+      current.bold = false;
+      current.entries.clear();
+    }
+    if (aside != rows.aside.end() && aside->first == r) {
+      apply_aside(current, aside->second);
+      ++aside;
+    }
+    out.write_row(r, current);
   }
-  return reader.problem();
+  if (!reader.problem().empty()) {
+    problem = reader.problem();
+    return nullptr;
+  }
+  xlsx::TempFile finished = xml.finish();
+  if (!finished) problem = xml.problem();
+  return finished;
 }
 
 }  // namespace
@@ -733,36 +694,30 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
   static std::atomic<unsigned> counter{0};
   fs::path part = file;
   part += ".part" + std::to_string(counter.fetch_add(1));
-  const std::string part_name = part.string();
   std::error_code ec;
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   if (!fs::is_directory(folder, ec))
     return fail(error, "Het bestand " + file.string() + " kon niet worden geschreven: de map " +
                            folder.string() + " bestaat niet.");
 
-  // The sheets are written a row at a time, each row going to the library's temporary file
-  // as soon as the next one starts, so that the library holds no more than a row either.
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  lxw_workbook* book = workbook_new_opt(part_name.c_str(), &options);
-  if (!book) return fail(error, "Het werkblad kon niet worden aangemaakt.");
-  Formats formats(book);
+  // Each sheet's XML goes to a temporary file of its own a row at a time, so that no more
+  // than a row of it is in memory; the package is put together from them at the end.
+  xlsx::Styles styles;
+  std::vector<std::pair<std::string, xlsx::TempFile>> parts;
   std::string problem;
   if (sheets_.empty()) {
     // A file without sheets is no workbook to the spreadsheet program.
-    if (!workbook_add_worksheet(book, "Blad1")) problem = "Het werkblad kon niet worden aangemaakt.";
+    xlsx::SheetXml empty(true, {});
+    parts.emplace_back("Blad1", empty.finish());
+    if (!parts.back().second) problem = empty.problem();
   }
   for (const auto& sheet : sheets_) {
     if (!problem.empty()) break;
-    lxw_worksheet* ws = workbook_add_worksheet(book, sheet->name().c_str());
-    if (!ws) {
-      problem = "Het werkblad \"" + sheet->name() + "\" kon niet worden aangemaakt.";
-      break;
-    }
-    problem = write_sheet(ws, *sheet, static_cast<int>(sheet->columns_.size()), *sheet->rows_, formats);
+    xlsx::TempFile xml = write_sheet(*sheet, static_cast<int>(sheet->columns_.size()), *sheet->rows_, styles,
+                                     parts.empty(), problem);
+    parts.emplace_back(sheet->name(), std::move(xml));
   }
-  const lxw_error closed = workbook_close(book);  // writes the file, and frees the workbook
-  if (problem.empty() && closed != LXW_NO_ERROR) problem = describe(closed);
+  if (problem.empty()) xlsx::write_package(part, std::move(parts), styles, problem);
   if (problem.empty()) {
     fs::rename(part, file, ec);
     if (ec) problem = ec.message();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -142,6 +144,32 @@ TEST(Decimal, IntegerPartAndDouble) {
   EXPECT_THROW(dec("9223372036854775808").to_int(), DecimalOverflow);
   EXPECT_EQ(dec("0.1").to_double(), 0.1);
   EXPECT_EQ(dec("-1234.56").to_double(), -1234.56);
+}
+
+// The double is the one nearest to the decimal, as reading its digits gives, on both sides of
+// the limits of the quick division (mantissas of 2^53, scales past 22).
+TEST(Decimal, ToDoubleIsTheNearestDouble) {
+  const std::vector<std::string> cases = {
+      "0.3",           "-0.7",  "12345.6789", "9007199254740991",   "9007199254740993",     "0.9007199254740993",
+      "1e-22",         "123e-23", "4.35",     "-90071992547409.91", "1180591620717411303424.5", "0.000000000000000000000000000001"};
+  std::uint64_t h = 12345;
+  std::vector<std::string> all = cases;
+  for (int i = 0; i < 2000; ++i) {
+    h = h * 6364136223846793005u + 1442695040888963407u;
+    std::string digits = std::to_string(h >> (h % 40));
+    const auto point = static_cast<std::size_t>(h % 7 % (digits.size() + 1));
+    if (point > 0) digits.insert(digits.size() - point, ".");
+    if (digits.front() == '.') digits.insert(0, "0");
+    all.push_back((h & 1 ? "-" : "") + digits);
+  }
+  for (const std::string& text : all) {
+    const auto d = Decimal::parse(text);
+    if (!d) continue;  // a form the parser does not take
+    const std::string exact = d->to_string();
+    double nearest = 0;
+    std::from_chars(exact.data(), exact.data() + exact.size(), nearest);
+    EXPECT_EQ(d->to_double(), nearest) << text;
+  }
 }
 
 TEST(Decimal, ArithmeticAlignsScales) {

@@ -1,7 +1,8 @@
-// What writing a long sheet costs over writing the same cells with libxlsxwriter alone, and
-// whether memory stays flat as the sheet grows. Both write a row at a time to the library in
-// its constant-memory mode; ours first keeps the rows in its own temporary file and merges
-// them at the save, so that a write to an earlier row still counts.
+// What writing a long sheet costs, against writing the same cells with libxlsxwriter (the general
+// library the writer used before it wrote the package itself), and whether memory stays flat as
+// the sheet grows. Both write a row at a time; the library in its constant-memory mode, ours
+// first keeping the rows in its own temporary file and merging them at the save, so that a write
+// to an earlier row still counts.
 //
 //   bench_spreadsheet [--rows N] [--small-rows N] [--columns N] [--keep FOLDER]
 //

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -257,6 +258,68 @@ TEST_F(SpreadsheetFile, ASaveThatFailsLeavesWhatWasThereAndNoPartOfTheNewFile) {
   ASSERT_TRUE(book.save(folder_ / "goed.xlsx", &error)) << error;
   EXPECT_EQ(read_xlsx(folder_ / "goed.xlsx").at(0).cell("A" + std::to_string(streamed_rows + 1))->value,
             "A" + std::to_string(streamed_rows + 1));
+}
+
+// The file's own escape for characters XML cannot hold, "_xHHHH_", read back as a spreadsheet
+// program reads it.
+std::string unescape_file_text(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
+      out += static_cast<char>(std::stoi(s.substr(i + 2, 4), nullptr, 16));
+      i += 6;
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+TEST_F(SpreadsheetFile, ThePackageIsWholeAndTextComesBackAsItWasWhateverItHolds) {
+  Workbook book;
+  Sheet& first = book.add_sheet("Omzet & <marge>");
+  Sheet& second = book.add_sheet("Tweede");
+  const std::vector<std::string> texts = {
+      "R&D <test> \"quote\" 'apos'", " spaties rondom ", "tab\there", "regel\nregel", "cr\r\nlf",
+      std::string("bel\x07en nul") + '\x01', "_x0041_ blijft _x0041_", "_x00 kort_", "€ Łódź ✓"};
+  for (std::size_t i = 0; i < texts.size(); ++i) first.set_text(static_cast<int>(i) + 1, 1, texts[i]);
+  first.set_formula(1, 2, "=IF(A1<>\"\";\"a&b\";\"\")");
+  first.set_fill(2, 2, 0x123456);
+  second.set_column(1, {.title = "Bedrag", .width = 0.5, .format = "#,##0.00 \"EUR\""});
+  second.set_number(2, 1, Decimal::from_scaled(-1, 2));
+  const fs::path file = folder_ / "pakket.xlsx";
+  std::string error;
+  ASSERT_TRUE(book.save(file, &error)) << error;
+
+  // The zip is sound, and each part that the content types and relations name is there and
+  // is well-formed XML.
+  EXPECT_EQ(std::system(("unzip -tqq '" + file.string() + "' >/dev/null").c_str()), 0);
+  // unzip reads a name as a pattern: its brackets stand for themselves only when escaped.
+  for (const char* part : {"\\[Content_Types\\].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                           "xl/styles.xml", "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+    const std::string xml = testing::read_part(file, part);
+    ASSERT_FALSE(xml.empty()) << part;
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_buffer(xml.data(), xml.size())) << part;
+    EXPECT_EQ(xml.find_first_of(std::string("\x01\x07\r", 3)), std::string::npos) << part;
+  }
+  const std::string types = testing::read_part(file, "\\[Content_Types\\].xml");
+  EXPECT_NE(types.find("/xl/worksheets/sheet2.xml"), std::string::npos);
+
+  const auto sheets = testing::read_xlsx(file);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].name, "Omzet & <marge>");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const auto* c = sheets[0].cell("A" + std::to_string(i + 1));
+    ASSERT_NE(c, nullptr) << i;
+    EXPECT_EQ(unescape_file_text(c->value), texts[i]) << i;
+  }
+  EXPECT_EQ(sheets[0].cell("B1")->formula, "IF(A1<>\"\";\"a&b\";\"\")");
+  EXPECT_EQ(sheets[0].cell("B2")->fill, "FF123456");
+  EXPECT_EQ(sheets[1].columns.at(1).number_format, "#,##0.00 \"EUR\"");
+  EXPECT_GT(sheets[1].columns.at(1).width, 0);
+  EXPECT_EQ(sheets[1].cell("A1")->value, "Bedrag");
+  EXPECT_EQ(std::stod(sheets[1].cell("A2")->value), -0.01);
 }
 
 TEST(SpreadsheetNotation, DutchNumberFormatsAndFormulasBecomeTheFilesNotation) {
