@@ -2,11 +2,15 @@
 // in the tab's order (the number) and after a header sort by name, address and place, at
 // 100,000 and at 1,000,000 relations, for the debtors (nearly every row), the prospects (1,000
 // of them whatever the size) and one narrow group of debtors (200 whatever the size). It prints
-// ms a page at both sizes and the ratio (a page: its share of a run of pages down posted
-// together), with the round trip to the list's thread that a single step costs besides, at any
-// size (the best of a few steps within a page, which read nothing). Aim: a ratio of at
-// most 1.5 and a page under 50 ms: a page is read by keyset from an index that holds the list's
-// order after the kind (and the group), never by sorting or scanning the table.
+// a line per case and size: the opening, the header sort, ms a page with the same pages read
+// straight from the store and the ratio of the two (the raw statement: the view the list reads,
+// in the key it reads the order through, with its filter and joins), the page's ratio to the
+// page at 100,000, and the "Ga naar:" with its ratio to 100,000. A page is its share of a run of
+// pages down posted together (read, shown, published); the round trip to the list's thread,
+// which a single step costs besides whatever the size, is printed apart: a step down within a
+// page, which reads nothing. Aim: ratios of at most 1.5 and a page under 50 ms: a page is read
+// by keyset from an index that holds the list's order after the kind (and the group), never by
+// sorting or scanning the table.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
 // on a quiet machine:
 //
@@ -25,10 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/relation_marks.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/bench/list_pages.h"
 #include "ovmaster/ovmaster.h"
@@ -36,7 +43,9 @@
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/settings_store.h"
+#include "runtime/data/filter.h"
 #include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
 #include "runtime/ui/kit/list.h"
 #include "tests/bench_timing.h"
 
@@ -50,6 +59,9 @@ using ovtest::ms_since;
 using rt::ui::testing::Screen;
 
 constexpr std::int16_t narrow_group = 99;
+constexpr int page_rows = 16;  // the list's own height
+constexpr int run_pages = 8;   // a timed run of pages down (a narrow group holds 200 rows)
+constexpr int page_runs = 40;
 
 // The debtor and prospect lists as the frame opens them; the narrow group is chosen in the
 // list's own group choice ("Smalle groep", stored by seed()).
@@ -85,17 +97,22 @@ struct Scenario {
 const Scenario scenarios[] = {{"debiteuren", 'D', 0}, {"prospects (1.000)", 'P', 0}, {"groep (200)", 'D', narrow_group}};
 
 // The list's orders: the tab, then the header sorts (the header's text), with what "Ga naar:"
-// looks for in each.
+// looks for in each and the fields the order holds after the kind (and the group).
 struct Sort {
   const char* header;
   const char* locate;
+  std::vector<const rt::FieldBase*> fields;
 };
-const Sort sorts[] = {{nullptr, "600000"}, {"Naam*", "M"}, {"Adres", "Molenlaan 2"}, {"Plaats", "Plaats 1234"}};
+const Sort sorts[] = {{nullptr, "600000", {&REL.NUMMER}},
+                      {"Naam*", "M", {&REL.NAAM}},
+                      {"Adres", "Molenlaan 2", {&REL.ADRES, &REL.HUISNUMMER, &REL.TOEVOEGING}},
+                      {"Plaats", "Plaats 1234", {&REL.PLAATS}}};
 
 struct Times {
   // trip: a step down within the page, which reads nothing: the round trip to the list's
   // thread that every page costs besides its reading.
-  double open = 0, sort = 0, page = 0, locate = 0, trip = 0;
+  double open = 0, sort = 0, page = 0, raw = 0, locate = 0, trip = 0;
+  int pages = 0;  // in a timed run
 };
 
 class RelationListBenchmark : public RelationTest {
@@ -147,6 +164,59 @@ protected:
     return 0;
   }
 
+  // The key the list reads an order through: the first that holds the kind, the group when one
+  // is chosen, then the order's fields (the list's declared sorts), as the list takes it.
+  static const rt::KeyDef& key_of(const Scenario& sc, const Sort& sort) {
+    std::vector<const rt::FieldBase*> fields = {&REL.SOORT};
+    if (sc.group != 0) fields.push_back(&REL.GROEP);
+    fields.insert(fields.end(), sort.fields.begin(), sort.fields.end());
+    for (const rt::KeyDef& k : RELATIE::definition().keys) {
+      if (k.optional() || k.parts.size() != fields.size()) continue;
+      if (std::equal(fields.begin(), fields.end(), k.parts.begin(),
+                     [](const rt::FieldBase* f, const rt::KeyPartDef& p) { return p.field == f->number() - 1; }))
+        return k;
+    }
+    ADD_FAILURE() << "no key";
+    return RELATIE::definition().keys.front();
+  }
+
+  // The list's pages read straight from the store: the view the list reads (the region joined),
+  // in the key the list reads its order through, with the list's filter (the kind without case,
+  // the group, no expired rows, the own region for a user held to it, and in the number order
+  // no relation without a number, as the tab's key holds none), the same run of pages from the
+  // first on as the list is timed on, a page's share of the best of the runs. Its first page
+  // must be the list's first page (`shown`), number for number, or the two read different rows.
+  static double raw_page(const Scenario& sc, const Sort& sort, int pages, const std::vector<std::int32_t>& shown) {
+    const std::string soort(1, sc.kind);
+    rt::View v(*Access::RELATIE);
+    v.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
+    v.order(&key_of(sc, sort));
+    v.filter(rt::Filter::all({
+        rt::Filter::where(REL.SOORT, rt::Filter::Op::Eq, soort, true),
+        rt::Filter::where(REL.GROEP, rt::Filter::Op::Eq, std::int64_t{sc.group}).only_if([&sc] { return sc.group != 0; }),
+        rt::Filter::where(REL.RAYON, rt::Filter::Op::Eq, [] { return rt::Filter::Value(ovlogic::own_region()); })
+            .only_if([&sc] { return (sc.kind == 'D' || sc.kind == 'P') && GLO::ALLEENEIGENORDERSFACTUREN.load() != 0; }),
+        rt::Filter::where(REL.VERVALLEN, rt::Filter::Op::Eq, 0),
+        rt::Filter::where(REL.NUMMER, rt::Filter::Op::Ne, 0).only_if([&sort] { return sort.header == nullptr; }),
+    }));
+    EXPECT_EQ(v.open(), rt::data::Status::Ok);
+    EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+    std::vector<std::int32_t> first;
+    for (int i = 0; i < v.size(); ++i) first.push_back(static_cast<const RELATIE&>(v.row(i)).NUMMER.value());
+    EXPECT_EQ(first, shown) << sc.what << " " << (sort.header ? sort.header : "Nummer");
+    double best = 1e12;
+    for (int round = 0; round < page_runs; ++round) {
+      EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+      if (v.size() == 0) break;
+      best = std::min(best, best_of(1, [&] {
+                        for (int p = 0; p < pages && v.size() > 0; ++p)
+                          EXPECT_EQ(v.after(v.position(v.size() - 1), page_rows), rt::data::Status::Ok);
+                      }));
+    }
+    v.close();
+    return best / pages;
+  }
+
   Times measure(const Scenario& sc, const Sort& sort) {
     Times t;
     forget_sort();
@@ -163,16 +233,22 @@ protected:
     });
     auto run = driver_->start("list", list);
     Screen s = run.screen();
+    s.resize_list("?Browse", page_rows);
     narrow(s);
     if (sort.header) {
       const int column = column_of(s, sort.header);
       t.sort = best_of(1, [&] { s.header_click("?Browse", column); });
     }
     EXPECT_FALSE(s.rows("?Browse").empty()) << sc.what;
-    // Runs of up to eight pages (a narrow group holds 200 rows), the best of many: a page
-    // takes well under a millisecond, and other work on the machine moves it.
-    t.page = time_pages(s, 8, 40).page;
+    // The best of many runs: a page takes well under a millisecond, and other work on the
+    // machine moves it.
+    const PageTimes pages = time_pages(s, run_pages, page_runs);
+    t.page = pages.page;
+    t.pages = pages.pages;
     s.scroll("?Browse", EventKind::ScrollTop);
+    std::vector<std::int32_t> shown;
+    const int number_column = column_of(s, "Nummer*");
+    for (const auto& row : s.rows("?Browse")) shown.push_back(std::stoi(row[static_cast<std::size_t>(number_column)]));
     t.trip = best_of(8, [&] { s.scroll("?Browse", EventKind::ScrollDown); });
     // Each round starts from another place, so that every "Ga naar:" seeks anew.
     t.locate = 1e12;
@@ -184,6 +260,10 @@ protected:
     s.close();
     run.result();
     forget_sort();
+    // The raw statement on this thread, its managers opened as the list opens them.
+    EXPECT_EQ(Relate::RELATIE->open(), rt::Severity::Benign);
+    t.raw = raw_page(sc, sort, t.pages, shown);
+    Relate::RELATIE->close();
     return t;
   }
 
@@ -198,16 +278,12 @@ protected:
       for (int c = 0; c < 3; ++c)
         for (int o = 0; o < 4; ++o) {
           const Times t = measure(scenarios[c], sorts[o]);
-          if (size == sizes[0]) {
-            small[{c, o}] = t;
-            continue;
-          }
-          const Times& a = small[{c, o}];
-          std::printf("%-8s %-18s %-8s open %6.2f / %6.2f ms (%4.2f) | sort %6.2f / %6.2f ms | page %6.2f / %6.2f ms "
-                      "(%4.2f; round trip %4.2f / %4.2f) | Ga naar %6.2f / %6.2f ms (%4.2f)\n",
-                      store, scenarios[c].what, sorts[o].header ? sorts[o].header : "Nummer", a.open, t.open,
-                      t.open / a.open, a.sort, t.sort, a.page, t.page, t.page / a.page, a.trip, t.trip, a.locate,
-                      t.locate, t.locate / a.locate);
+          const Times& a = size == sizes[0] ? (small[{c, o}] = t) : small[{c, o}];
+          std::printf("%-8s %7d %-18s %-6s open %6.2f ms | sort %6.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of "
+                      "100k; round trip %4.2f) | Ga naar %6.2f ms (%4.2f of 100k)\n",
+                      store, size, scenarios[c].what, sorts[o].header ? sorts[o].header : "Nummer", t.open, t.sort,
+                      t.page, t.raw, t.page / std::max(t.raw, 0.01), t.page / std::max(a.page, 0.01), t.trip,
+                      t.locate, t.locate / std::max(a.locate, 0.01));
         }
     }
   }
