@@ -22,6 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "runtime/core/text.h"
@@ -65,6 +69,87 @@ struct PdfSink::Font {
 struct PdfSink::Picture {
   std::string name;  // resource name: I1, I2 ...
   int object = 0;
+};
+
+namespace {
+std::string deflated(std::string_view data);
+}  // namespace
+
+// Compresses page contents on a few threads of its own while the next pages are laid out: on a
+// long report the compression is as much work as the rest of the file.
+class PdfSink::Packer {
+public:
+  struct Job {
+    std::string data;  // the contents; their compressed form once done
+    bool done = false;
+    bool failed = false;
+  };
+
+  Packer() {
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < std::min(cores - 1, 4u); ++i) workers_.emplace_back([this] { work(); });
+  }
+  ~Packer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wanted_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
+
+  std::shared_ptr<Job> submit(std::string data) {
+    auto job = std::make_shared<Job>();
+    job->data = std::move(data);
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(job);
+    }
+    wanted_.notify_one();
+    return job;
+  }
+
+  void wait(const Job& job) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return job.done; });
+  }
+
+private:
+  void work() {
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        wanted_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      std::string packed = deflated(job->data);
+      const bool failed = packed.empty() && !job->data.empty();
+      {
+        std::lock_guard lock(mutex_);
+        job->data = std::move(packed);
+        job->failed = failed;
+        job->done = true;
+      }
+      finished_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wanted_, finished_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+struct PdfSink::PendingPage {
+  std::shared_ptr<Packer::Job> contents;
+  int contents_object = 0;
+  int page_object = 0;
+  std::string page;  // the page object's dictionary
 };
 
 namespace {
@@ -569,16 +654,32 @@ void PdfSink::add(report::Page page) {
   end_text();
 
   const int contents = reserve(), object = reserve();
-  write_stream(contents, "", c, true);
-  begin_object(object);
   std::string dictionary = "<< /Type /Page /Parent " + std::to_string(pages_object_) + " 0 R /MediaBox [0 0 ";
   number(dictionary, page.width * points_per_unit);
   number(dictionary, height);
   dictionary += "] /Resources " + std::to_string(resources_object_) + " 0 R /Contents " + std::to_string(contents) +
                 " 0 R >>\nendobj\n";
-  write(dictionary);
   page_objects_.push_back(object);
-  if (content_.capacity() > (8u << 20)) std::string().swap(content_);  // an odd page does not stay
+  if (!packer_) packer_ = std::make_unique<Packer>();
+  std::string data;
+  data.swap(content_);
+  pending_.push_back({.contents = packer_->submit(std::move(data)), .contents_object = contents,
+                      .page_object = object, .page = std::move(dictionary)});
+  // No more pages wait than keep the threads busy: memory stays that of a few pages.
+  while (pending_.size() > 2 * packer_->workers()) write_packed_page();
+}
+
+void PdfSink::write_packed_page() {
+  PendingPage p = std::move(pending_.front());
+  pending_.pop_front();
+  packer_->wait(*p.contents);
+  if (p.contents->failed) fail();
+  begin_object(p.contents_object);
+  write("<< /Filter /FlateDecode /Length " + std::to_string(p.contents->data.size()) + " >>\nstream\n");
+  write(p.contents->data);
+  write("\nendstream\nendobj\n");
+  begin_object(p.page_object);
+  write(p.page);
 }
 
 void PdfSink::write_font(Font& f) {
@@ -643,6 +744,8 @@ bool PdfSink::finish() {
     return false;
   }
   if (page_objects_.empty()) add(report::Page{.number = 1, .width = 8268, .height = 11693});  // one empty A4 page
+  while (!pending_.empty()) write_packed_page();
+  packer_.reset();
   for (auto& [key, font] : faces_)
     if (!font->used.empty()) write_font(*font);
 
@@ -715,6 +818,8 @@ bool PdfSink::finish() {
 
 void PdfSink::abort() {
   if (ended_) return;
+  pending_.clear();
+  packer_.reset();
   if (out_) std::fclose(out_);
   out_ = nullptr;
   ended_ = true;

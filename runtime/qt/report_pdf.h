@@ -7,6 +7,7 @@
 // author, keywords, creator, producer) is written at the end.
 
 #include <cstdint>
+#include <list>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,6 +37,7 @@ public:
 
   struct Font;
   struct Picture;
+  class Packer;
 
 private:
   int reserve();
@@ -47,6 +49,7 @@ private:
   Font* fallback(Font& font, char32_t character);
   const Picture* picture(const std::string& file);
   void write_font(Font& font);
+  void write_packed_page();
   void fail();
 
   std::filesystem::path file_;
@@ -56,6 +59,11 @@ private:
   std::vector<std::uint64_t> offsets_;  // by object number; 0: not written
   int pages_object_ = 0, resources_object_ = 0;
   std::vector<int> page_objects_;
+  // Pages whose contents are being compressed on other threads, in page order: each is
+  // written when its turn comes, a few pages behind the one being laid out.
+  struct PendingPage;
+  std::unique_ptr<Packer> packer_;
+  std::list<PendingPage> pending_;
   std::map<std::tuple<std::string, bool, bool>, Font*> fonts_;       // by the report's font
   std::map<std::pair<std::string, int>, std::unique_ptr<Font>> faces_;  // by font file and face
   report::Font last_asked_;
