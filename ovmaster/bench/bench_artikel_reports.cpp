@@ -1,12 +1,13 @@
 // What the article reports cost: the full article list (`ReportArtikel`) to PDF (the pages made
-// into the print preview, then written by the PDF writer) and to a sheet, at 100,000
-// and 1,000,000 articles; the short sheet with the last invoice date over 5,000,000 document
-// lines, by code and by description, and without the date; and the composed products report
+// into the print preview, then written by the PDF writer) and to a sheet, at 100,000 and
+// 1,000,000 articles; the short sheet with the last invoice date over 5,000,000 document lines,
+// by code and by description, and without the date; and the composed products report
 // (`ReportProductSamenstelling`) over 100,000 products of five components, printed and to a
-// sheet. Each step prints its time, the growth of the memory it holds at its peak (the anonymous
-// resident memory, tests/bench_memory.h) and the ratio to reading the same rows alone through
-// the same view, order and filter. Aim: a ratio of at most 2, and memory that does not grow with
-// the rows.
+// sheet (its reading: the lines with their articles, and each product's own article, group and
+// selling price). Each step prints its time, the growth of the memory it holds at its peak (the
+// anonymous resident memory, tests/bench_memory.h) and the ratio to reading the same rows alone
+// through the same view, order and filter. Aim: a ratio of at most 2, and memory that does not
+// grow with the rows.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; with
 // OVRIM_BENCH_SMALL set the million articles are left out and 500,000 lines stand for the
 // 5,000,000. Run by hand on a quiet machine:
@@ -217,11 +218,23 @@ protected:
     return read_all(v, 500, false);
   }
 
+  // The components' lines with their articles, and what the report prints of each product
+  // itself: its own article with its group (the description, the group's discount) and its
+  // selling price in the administration's currency, each in the products' order.
   static std::int64_t read_product_lines() {
     rt::View v(*Access::SAMENSTELLING);
     v.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
     v.order(&SAM.ProductKey);
-    return read_all(v, 64, true);
+    const std::int64_t lines = read_all(v, 64, true);
+    rt::View products(*Access::ARTIKEL);
+    products.join(*Access::GROEP, GRP.NummerKey, {"GROEP"});
+    products.order(&ART.CodeKey);
+    read_all(products, 64, false);
+    rt::View prices(*Access::PRIJSVERKOOP);
+    prices.order(&PRV.ArtikelKey);
+    prices.filter(rt::Filter::where(PRV.VALUTA, rt::Filter::Op::Eq, GLO::ADMINVALUTA.get(), true));
+    read_all(prices, 64, false);
+    return lines;
   }
 
   // Runs `f` on a procedure thread; its time in ms and the growth of the peak, printed.

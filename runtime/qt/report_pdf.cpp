@@ -99,21 +99,35 @@ public:
   }
   unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
 
+  // The threads are woken for a few pages at a time: waking one costs about as much as
+  // compressing a page.
   std::shared_ptr<Job> submit(std::string data) {
     auto job = std::make_shared<Job>();
     job->data = std::move(data);
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(job);
+      wake = queue_.size() >= batch;
     }
-    wanted_.notify_one();
+    if (wake) wanted_.notify_all();
     return job;
   }
 
   void wait(const Job& job) {
     std::unique_lock lock(mutex_);
+    if (job.done) return;
+    if (!queue_.empty()) {
+      lock.unlock();
+      wanted_.notify_all();
+      lock.lock();
+    }
+    waiting_ = true;
     finished_.wait(lock, [&] { return job.done; });
+    waiting_ = false;
   }
+
+  static constexpr std::size_t batch = 4;
 
 private:
   void work() {
@@ -128,13 +142,15 @@ private:
       }
       std::string packed = deflated(job->data);
       const bool failed = packed.empty() && !job->data.empty();
+      bool waited_for = false;
       {
         std::lock_guard lock(mutex_);
         job->data = std::move(packed);
         job->failed = failed;
         job->done = true;
+        waited_for = waiting_;
       }
-      finished_.notify_all();
+      if (waited_for) finished_.notify_all();
     }
   }
 
@@ -142,6 +158,7 @@ private:
   std::condition_variable wanted_, finished_;
   std::deque<std::shared_ptr<Job>> queue_;
   bool stopping_ = false;
+  bool waiting_ = false;  // the writer waits for a page
   std::vector<std::thread> workers_;
 };
 
@@ -663,10 +680,11 @@ void PdfSink::add(report::Page page) {
   if (!packer_) packer_ = std::make_unique<Packer>();
   std::string data;
   data.swap(content_);
+  content_.reserve(data.size() + data.size() / 4);  // the next page is much like this one
   pending_.push_back({.contents = packer_->submit(std::move(data)), .contents_object = contents,
                       .page_object = object, .page = std::move(dictionary)});
   // No more pages wait than keep the threads busy: memory stays that of a few pages.
-  while (pending_.size() > 2 * packer_->workers()) write_packed_page();
+  while (pending_.size() > 2 * packer_->workers() + Packer::batch) write_packed_page();
 }
 
 void PdfSink::write_packed_page() {
