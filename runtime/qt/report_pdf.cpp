@@ -37,12 +37,14 @@ namespace rt::qt {
 // the object numbers its embedding will take. A report font's face is the file Qt measured
 // the layout with; a character that face lacks comes from another face that has it (as Qt
 // takes it from another font), kept apart.
+struct PdfSink::Glyph {
+  std::uint16_t id = 0;
+  float advance = 0;      // font units of `face`
+  Font* face = nullptr;   // the face that draws it
+};
+
 struct PdfSink::Font {
-  struct Glyph {
-    std::uint16_t id = 0;
-    float advance = 0;      // font units of `face`
-    Font* face = nullptr;   // the face that draws it
-  };
+  using Glyph = PdfSink::Glyph;
   Font() = default;
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -75,17 +77,36 @@ namespace {
 std::string deflated(std::string_view data);
 }  // namespace
 
-// Compresses page contents on a few threads of its own while the next pages are laid out: on a
-// long report the compression is as much work as the rest of the file.
+// A page on its way into the file. What its contents need of the state the pages share (each
+// text's font and baseline, each picture's image object) is settled on the writer's thread
+// before the page goes to a thread of the packer; there its contents are written out and
+// compressed.
+struct PdfSink::PageJob {
+  report::Page page;
+  std::vector<std::pair<Font*, double>> texts;  // by item: a text's font and its ascent
+  std::vector<const Picture*> pictures;         // by item: a picture's image object
+  std::string data;  // the page's contents, compressed once done
+  bool done = false;
+  bool failed = false;
+};
+
+// The glyphs a packer thread has met, by font, so that a text's characters are looked up in
+// the shared fonts only the first time.
+struct PdfSink::GlyphCache {
+  struct Glyphs {
+    std::array<Glyph, 128> ascii{};
+    std::unordered_map<char32_t, Glyph> others;
+  };
+  const Font* font = nullptr;  // the font asked last
+  Glyphs* glyphs = nullptr;    // its glyphs
+  std::unordered_map<const Font*, Glyphs> by_font;
+};
+
+// Writes out and compresses the pages' contents on a few threads of its own while the next
+// pages are read: on a long report that is most of the work of the file.
 class PdfSink::Packer {
 public:
-  struct Job {
-    std::string data;  // the contents; their compressed form once done
-    bool done = false;
-    bool failed = false;
-  };
-
-  Packer() {
+  explicit Packer(PdfSink& sink) : sink_(sink) {
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < std::min(cores - 1, 4u); ++i) workers_.emplace_back([this] { work(); });
   }
@@ -100,21 +121,18 @@ public:
   unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
 
   // The threads are woken for a few pages at a time: waking one costs about as much as
-  // compressing a page.
-  std::shared_ptr<Job> submit(std::string data) {
-    auto job = std::make_shared<Job>();
-    job->data = std::move(data);
+  // writing a short page.
+  void submit(std::shared_ptr<PageJob> job) {
     bool wake = false;
     {
       std::lock_guard lock(mutex_);
-      queue_.push_back(job);
+      queue_.push_back(std::move(job));
       wake = queue_.size() >= batch;
     }
     if (wake) wanted_.notify_all();
-    return job;
   }
 
-  void wait(const Job& job) {
+  void wait(const PageJob& job) {
     std::unique_lock lock(mutex_);
     if (job.done) return;
     if (!queue_.empty()) {
@@ -131,8 +149,9 @@ public:
 
 private:
   void work() {
+    GlyphCache cache;
     for (;;) {
-      std::shared_ptr<Job> job;
+      std::shared_ptr<PageJob> job;
       {
         std::unique_lock lock(mutex_);
         wanted_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
@@ -140,8 +159,9 @@ private:
         job = std::move(queue_.front());
         queue_.pop_front();
       }
-      std::string packed = deflated(job->data);
-      const bool failed = packed.empty() && !job->data.empty();
+      const std::string contents = sink_.page_contents(*job, cache);
+      std::string packed = deflated(contents);
+      const bool failed = packed.empty() && !contents.empty();
       bool waited_for = false;
       {
         std::lock_guard lock(mutex_);
@@ -154,16 +174,17 @@ private:
     }
   }
 
+  PdfSink& sink_;
   std::mutex mutex_;
   std::condition_variable wanted_, finished_;
-  std::deque<std::shared_ptr<Job>> queue_;
+  std::deque<std::shared_ptr<PageJob>> queue_;
   bool stopping_ = false;
   bool waiting_ = false;  // the writer waits for a page
   std::vector<std::thread> workers_;
 };
 
 struct PdfSink::PendingPage {
-  std::shared_ptr<Packer::Job> contents;
+  std::shared_ptr<PageJob> job;
   int contents_object = 0;
   int page_object = 0;
   std::string page;  // the page object's dictionary
@@ -442,7 +463,6 @@ PdfSink::Font& PdfSink::face(const std::string& file, int index) {
   else
     f->postscript_name = pdf_name(std::filesystem::path(file).stem().string());
   f->name = "F" + std::to_string(faces_.size() + 1);
-  f->object = reserve();
   return *faces_.emplace(std::move(key), std::move(f)).first->second;
 }
 
@@ -516,11 +536,78 @@ const PdfSink::Picture* PdfSink::picture(const std::string& file) {
   return pictures_.emplace(file, std::move(p)).first->second.get();
 }
 
+// A character's glyph in `f`, or in the stand-in face that has it; looked up once per font.
+PdfSink::Glyph PdfSink::glyph_of(Font& f, char32_t ch) {
+  if (ch < 128 && f.ascii[ch].face) return f.ascii[ch];
+  if (auto known = ch >= 128 ? f.others.find(ch) : f.others.end(); known != f.others.end()) return known->second;
+  hb_codepoint_t id = 0;
+  Font* owner = &f;
+  if (!hb_font_get_nominal_glyph(f.hb_font, ch, &id)) {
+    id = 0;
+    if (Font* other = fallback(f, ch)) {
+      owner = other;
+      hb_font_get_nominal_glyph(other->hb_font, ch, &id);
+    }
+  }
+  const Glyph g{static_cast<std::uint16_t>(id), static_cast<float>(hb_font_get_glyph_h_advance(owner->hb_font, id)),
+                owner};
+  if (ch < 128) f.ascii[ch] = g;
+  else f.others.emplace(ch, g);
+  owner->used.emplace(g.id, std::make_pair(ch, g.advance));
+  return g;
+}
+
+// The baseline below a text's top at `size` points, in thousandths of an inch, by the same Qt
+// font metrics the layout and the preview use.
+double PdfSink::ascent_of(Font& f, int size) {
+  auto ascent = f.ascent.find(size);
+  if (ascent == f.ascent.end()) {
+    QFont sized = f.qfont;
+    sized.setPointSizeF(size);
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(39370);
+    device.setDotsPerMeterY(39370);
+    ascent = f.ascent.emplace(size, QFontMetricsF(sized, &device).ascent()).first;
+  }
+  return ascent->second;
+}
+
 void PdfSink::add(report::Page page) {
   if (ended_ || !error_.empty()) return;
+  auto job = std::make_shared<PageJob>();
+  job->texts.resize(page.items.size());
+  job->pictures.resize(page.items.size());
+  {
+    std::lock_guard lock(fonts_mutex_);
+    for (std::size_t i = 0; i < page.items.size(); ++i)
+      if (const auto* t = std::get_if<report::TextItem>(&page.items[i]); t && !t->text.empty()) {
+        Font& f = font_of(t->font);
+        job->texts[i] = {&f, ascent_of(f, t->font.size)};
+      }
+  }
+  for (std::size_t i = 0; i < page.items.size(); ++i)
+    if (const auto* img = std::get_if<report::ImageItem>(&page.items[i])) job->pictures[i] = picture(img->file);
+
+  const int contents = reserve(), object = reserve();
+  std::string dictionary = "<< /Type /Page /Parent " + std::to_string(pages_object_) + " 0 R /MediaBox [0 0 ";
+  number(dictionary, page.width * points_per_unit);
+  number(dictionary, page.height * points_per_unit);
+  dictionary += "] /Resources " + std::to_string(resources_object_) + " 0 R /Contents " + std::to_string(contents) +
+                " 0 R >>\nendobj\n";
+  page_objects_.push_back(object);
+  job->page = std::move(page);
+  if (!packer_) packer_ = std::make_unique<Packer>(*this);
+  pending_.push_back({.job = job, .contents_object = contents, .page_object = object, .page = std::move(dictionary)});
+  packer_->submit(std::move(job));
+  // No more pages wait than keep the threads busy: memory stays that of a few pages.
+  while (pending_.size() > 2 * packer_->workers() + Packer::batch) write_packed_page();
+}
+
+std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
+  const report::Page& page = job.page;
   const double height = page.height * points_per_unit;
-  std::string& c = content_;
-  c.clear();
+  std::string c;
+  c.reserve(8192);
   bool in_text = false;
   // Where the last text started, in thousandths of a point: each text moves on from there
   // (shorter than placing each anew), in whole steps so that no rounding adds up.
@@ -529,6 +616,7 @@ void PdfSink::add(report::Page page) {
   int current_size = -1;
   report::Colour fill = report::black, stroke = report::black;
   int pen = -1;
+  std::vector<std::pair<Font*, std::string>> runs;
   auto end_text = [&] {
     if (in_text) c += "ET\n";
     in_text = false;
@@ -543,10 +631,16 @@ void PdfSink::add(report::Page page) {
       c += "w\n";
     }
   };
-  for (const report::Item& item : page.items) {
+  for (std::size_t item_index = 0; item_index < page.items.size(); ++item_index) {
+    const report::Item& item = page.items[item_index];
     if (const auto* t = std::get_if<report::TextItem>(&item)) {
       if (t->text.empty()) continue;
-      Font& f = font_of(t->font);
+      Font& f = *job.texts[item_index].first;
+      if (cache.font != &f) {
+        cache.font = &f;
+        cache.glyphs = &cache.by_font[&f];
+      }
+      GlyphCache::Glyphs& known = *cache.glyphs;
       if (!in_text) {
         c += "BT\n";
         line_x = line_y = 0;
@@ -557,38 +651,27 @@ void PdfSink::add(report::Page page) {
       // face's run follows on where the one before ended). Each glyph is two bytes of a literal
       // string, the string's own brackets and backslash escaped, and a carriage return too,
       // which a reader would take for the end of a line.
-      runs_.clear();
+      runs.clear();
       double width = 0;  // points
       const std::string_view text = t->text;
       for (std::size_t i = 0; i < text.size();) {
         char32_t ch = rt::next_char(text, i);
         if (ch < 0x20) ch = ' ';  // a tab or a stray control character shows as a blank, not as a missing glyph
-        Font::Glyph g;
-        if (ch < 128 && f.ascii[ch].face) {
-          g = f.ascii[ch];
-        } else if (auto known = ch >= 128 ? f.others.find(ch) : f.others.end(); known != f.others.end()) {
-          g = known->second;
+        Glyph g;
+        if (ch < 128 && known.ascii[ch].face) {
+          g = known.ascii[ch];
+        } else if (auto seen = ch >= 128 ? known.others.find(ch) : known.others.end(); seen != known.others.end()) {
+          g = seen->second;
         } else {
-          hb_codepoint_t id = 0;
-          Font* owner = &f;
-          if (!hb_font_get_nominal_glyph(f.hb_font, ch, &id)) {
-            id = 0;
-            if (Font* other = fallback(f, ch)) {
-              owner = other;
-              hb_font_get_nominal_glyph(other->hb_font, ch, &id);
-            }
+          {
+            std::lock_guard lock(fonts_mutex_);
+            g = glyph_of(f, ch);
           }
-          g = {static_cast<std::uint16_t>(id), static_cast<float>(hb_font_get_glyph_h_advance(owner->hb_font, id)),
-               owner};
-          if (ch < 128) {
-            f.ascii[ch] = g;
-          } else {
-            f.others.emplace(ch, g);
-          }
-          owner->used.emplace(g.id, std::make_pair(ch, g.advance));
+          if (ch < 128) known.ascii[ch] = g;
+          else known.others.emplace(ch, g);
         }
-        if (runs_.empty() || runs_.back().first != g.face) runs_.emplace_back(g.face, std::string());
-        std::string& glyphs = runs_.back().second;
+        if (runs.empty() || runs.back().first != g.face) runs.emplace_back(g.face, std::string());
+        std::string& glyphs = runs.back().second;
         for (const unsigned byte : {static_cast<unsigned>(g.id >> 8), static_cast<unsigned>(g.id & 0xFF)}) {
           if (byte == '(' || byte == ')' || byte == '\\') glyphs += '\\';
           if (byte == '\r') {
@@ -600,28 +683,20 @@ void PdfSink::add(report::Page page) {
         width += g.advance * t->font.size / g.face->units_per_em;
       }
       width *= 1000.0 / 72.0;  // thousandths of an inch
-      auto ascent = f.ascent.find(t->font.size);
-      if (ascent == f.ascent.end()) {
-        QFont sized = f.qfont;
-        sized.setPointSizeF(t->font.size);
-        QImage device(1, 1, QImage::Format_Mono);
-        device.setDotsPerMeterX(39370);
-        device.setDotsPerMeterY(39370);
-        ascent = f.ascent.emplace(t->font.size, QFontMetricsF(sized, &device).ascent()).first;
-      }
       double x = t->box.x;
       if (t->box.width > 0 && t->align != report::Align::Left) {
         const double free = t->box.width - width;
         x += t->align == report::Align::Right ? free : free / 2;
       }
       const long long to_x = std::llround(x * points_per_unit * 1000.0),
-                      to_y = std::llround((height - (t->box.y + ascent->second) * points_per_unit) * 1000.0);
+                      to_y = std::llround((height - (t->box.y + job.texts[item_index].second) * points_per_unit) *
+                                          1000.0);
       number(c, (to_x - line_x) / 1000.0);
       number(c, (to_y - line_y) / 1000.0);
       line_x = to_x;
       line_y = to_y;
       c += "Td\n";
-      for (const auto& [face, glyphs] : runs_) {
+      for (const auto& [face, glyphs] : runs) {
         if (face != current || t->font.size != current_size) {
           c += '/';
           c += face->name;
@@ -656,7 +731,7 @@ void PdfSink::add(report::Page page) {
       number(c, b->box.height * points_per_unit);
       c += border && filled ? "re B\n" : border ? "re S\n" : "re f\n";
     } else if (const auto* img = std::get_if<report::ImageItem>(&item)) {
-      const Picture* p = picture(img->file);
+      const Picture* p = job.pictures[item_index];
       if (!p) continue;
       end_text();
       c += "q ";
@@ -669,32 +744,17 @@ void PdfSink::add(report::Page page) {
     }
   }
   end_text();
-
-  const int contents = reserve(), object = reserve();
-  std::string dictionary = "<< /Type /Page /Parent " + std::to_string(pages_object_) + " 0 R /MediaBox [0 0 ";
-  number(dictionary, page.width * points_per_unit);
-  number(dictionary, height);
-  dictionary += "] /Resources " + std::to_string(resources_object_) + " 0 R /Contents " + std::to_string(contents) +
-                " 0 R >>\nendobj\n";
-  page_objects_.push_back(object);
-  if (!packer_) packer_ = std::make_unique<Packer>();
-  std::string data;
-  data.swap(content_);
-  content_.reserve(data.size() + data.size() / 4);  // the next page is much like this one
-  pending_.push_back({.contents = packer_->submit(std::move(data)), .contents_object = contents,
-                      .page_object = object, .page = std::move(dictionary)});
-  // No more pages wait than keep the threads busy: memory stays that of a few pages.
-  while (pending_.size() > 2 * packer_->workers() + Packer::batch) write_packed_page();
+  return c;
 }
 
 void PdfSink::write_packed_page() {
   PendingPage p = std::move(pending_.front());
   pending_.pop_front();
-  packer_->wait(*p.contents);
-  if (p.contents->failed) fail();
+  packer_->wait(*p.job);
+  if (p.job->failed) fail();
   begin_object(p.contents_object);
-  write("<< /Filter /FlateDecode /Length " + std::to_string(p.contents->data.size()) + " >>\nstream\n");
-  write(p.contents->data);
+  write("<< /Filter /FlateDecode /Length " + std::to_string(p.job->data.size()) + " >>\nstream\n");
+  write(p.job->data);
   write("\nendstream\nendobj\n");
   begin_object(p.page_object);
   write(p.page);
@@ -764,6 +824,8 @@ bool PdfSink::finish() {
   if (page_objects_.empty()) add(report::Page{.number = 1, .width = 8268, .height = 11693});  // one empty A4 page
   while (!pending_.empty()) write_packed_page();
   packer_.reset();
+  for (auto& [key, font] : faces_)
+    if (!font->used.empty()) font->object = reserve();
   for (auto& [key, font] : faces_)
     if (!font->used.empty()) write_font(*font);
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,7 +37,10 @@ public:
   void abort() override;
 
   struct Font;
+  struct Glyph;
   struct Picture;
+  struct PageJob;
+  struct GlyphCache;
   class Packer;
 
 private:
@@ -45,6 +49,11 @@ private:
   void write(std::string_view bytes);
   void write_stream(int number, const std::string& dictionary, std::string_view data, bool compress);
   Font& font_of(const report::Font& font);
+  // These two, face(), fallback() and font_of() change the fonts the pages share: only with
+  // fonts_mutex_ held. page_contents() runs on the packer's threads.
+  Glyph glyph_of(Font& font, char32_t character);
+  double ascent_of(Font& font, int size);
+  std::string page_contents(const PageJob& job, GlyphCache& cache);
   Font& face(const std::string& file, int index);
   Font* fallback(Font& font, char32_t character);
   const Picture* picture(const std::string& file);
@@ -69,8 +78,7 @@ private:
   report::Font last_asked_;
   Font* last_font_ = nullptr;
   std::map<std::string, std::unique_ptr<Picture>> pictures_;
-  std::string content_;  // the page being written, kept between pages for its capacity
-  std::vector<std::pair<Font*, std::string>> runs_;  // a text's glyphs by face, likewise
+  std::mutex fonts_mutex_;
   std::string error_;
   bool ended_ = false;
 };

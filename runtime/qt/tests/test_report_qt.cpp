@@ -220,6 +220,40 @@ TEST_F(ReportQtTest, PdfHoldsThePagesTextAndDocumentInformation) {
   EXPECT_NE(bytes.find("/FlateDecode"), std::string::npos) << "text and pictures are compressed";
 }
 
+// A long report: its pages are written out on several threads at once, and the file still
+// holds them in their order, every row in its place, the characters that need a stand-in font
+// (met first on whichever thread) drawn from it on every page.
+TEST_F(ReportQtTest, ALongPdfKeepsItsPagesInOrderWhileTheyAreWrittenTogether) {
+  const std::filesystem::path file = folder_ / "lang.pdf";
+  Report r = countries();
+  report::PrintJob job(r, Output{.to = Destination::Pdf, .file = file});
+  ASSERT_TRUE(job.open());
+  constexpr int rows = 3000;
+  for (int i = 1; i <= rows; ++i) {
+    code_ = "L" + std::to_string(i % 100);
+    name_ = "Land " + std::to_string(i) + (i % 97 == 0 ? " \u2713" : "");
+    job.row();
+  }
+  ASSERT_EQ(job.finish(), Outcome::Printed);
+
+  const std::string text = pdf_text(file, "");
+  std::size_t at = 0;
+  for (int i = 1; i <= rows; ++i) {
+    const std::string row = "Land " + std::to_string(i) + (i % 97 == 0 ? " \u2713" : "") + "\n";
+    const std::size_t found = text.find(row, at);
+    ASSERT_NE(found, std::string::npos) << row << "after offset " << at;
+    at = found + row.size();
+  }
+  const int pages = std::stoi(pdf_info(file).at("Pages"));
+  EXPECT_GT(pages, 40);
+  at = 0;
+  for (int page = 1; page <= pages; ++page) {
+    const std::size_t found = text.find("blad: " + std::to_string(page) + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "page " << page;
+    at = found;
+  }
+}
+
 // A page of each kind of item, in a font with PostScript outlines and one with TrueType
 // outlines where the machine has both (Arial's stand-in and DejaVu Sans): every font embedded
 // as a subset with its text, the page drawn by another program without a complaint, each
