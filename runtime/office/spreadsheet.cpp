@@ -499,12 +499,12 @@ private:
 };
 
 // Merges the rows written out, the writes kept aside and the rows in memory in row order into
-// the sheet's XML; the finished XML, or null with the reason in `problem`.
-xlsx::TempFile write_sheet(const Sheet& sheet, int columns, detail::SheetRows& rows, xlsx::Styles& styles,
-                           bool selected, std::string& problem) {
+// the sheet's XML in the package; false with the reason in `problem`.
+bool write_sheet(xlsx::Package& package, int number, const Sheet& sheet, int columns, detail::SheetRows& rows,
+                 xlsx::Styles& styles, std::string& problem) {
   if (!rows.problem.empty()) {
     problem = rows.problem;
-    return nullptr;
+    return false;
   }
   std::vector<xlsx::SheetXml::ColumnXml> defined;
   bool titles = false;
@@ -514,7 +514,7 @@ xlsx::TempFile write_sheet(const Sheet& sheet, int columns, detail::SheetRows& r
     titles = titles || !def->title.empty();
     defined.push_back({.column = c, .width = def->width, .style = styles.get(def->format, def->align, false)});
   }
-  xlsx::SheetXml xml(selected, defined);
+  xlsx::SheetXml xml(package, number, number == 1, defined);
   SheetWriter out(xml, sheet, columns, rows, styles);
 
   constexpr int none = std::numeric_limits<int>::max();
@@ -550,11 +550,10 @@ xlsx::TempFile write_sheet(const Sheet& sheet, int columns, detail::SheetRows& r
   }
   if (!reader.problem().empty()) {
     problem = reader.problem();
-    return nullptr;
+    return false;
   }
-  xlsx::TempFile finished = xml.finish();
-  if (!finished) problem = xml.problem();
-  return finished;
+  xml.finish();
+  return true;
 }
 
 }  // namespace
@@ -700,24 +699,28 @@ bool Workbook::save(const fs::path& file, std::string* error) const {
     return fail(error, "Het bestand " + file.string() + " kon niet worden geschreven: de map " +
                            folder.string() + " bestaat niet.");
 
-  // Each sheet's XML goes to a temporary file of its own a row at a time, so that no more
-  // than a row of it is in memory; the package is put together from them at the end.
+  // Each sheet's XML goes into the file a row at a time, compressed as it goes, so that no
+  // more than a few blocks of it are in memory.
   xlsx::Styles styles;
-  std::vector<std::pair<std::string, xlsx::TempFile>> parts;
   std::string problem;
-  if (sheets_.empty()) {
+  {
+    xlsx::Package package(part);
+    std::vector<std::string> names;
+    for (const auto& sheet : sheets_) names.push_back(sheet->name());
     // A file without sheets is no workbook to the spreadsheet program.
-    xlsx::SheetXml empty(true, {});
-    parts.emplace_back("Blad1", empty.finish());
-    if (!parts.back().second) problem = empty.problem();
+    if (names.empty()) names.push_back("Blad1");
+    xlsx::write_workbook_parts(package, names);
+    if (sheets_.empty()) xlsx::SheetXml(package, 1, true, {}).finish();
+    for (std::size_t i = 0; i < sheets_.size() && problem.empty(); ++i) {
+      const Sheet& sheet = *sheets_[i];
+      write_sheet(package, static_cast<int>(i) + 1, sheet, static_cast<int>(sheet.columns_.size()), *sheet.rows_,
+                  styles, problem);
+    }
+    if (problem.empty()) {
+      xlsx::write_styles(package, styles);
+      if (!package.finish()) problem = package.problem();
+    }
   }
-  for (const auto& sheet : sheets_) {
-    if (!problem.empty()) break;
-    xlsx::TempFile xml = write_sheet(*sheet, static_cast<int>(sheet->columns_.size()), *sheet->rows_, styles,
-                                     parts.empty(), problem);
-    parts.emplace_back(sheet->name(), std::move(xml));
-  }
-  if (problem.empty()) xlsx::write_package(part, std::move(parts), styles, problem);
   if (problem.empty()) {
     fs::rename(part, file, ec);
     if (ec) problem = ec.message();

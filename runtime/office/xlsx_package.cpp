@@ -1,12 +1,15 @@
 #include "runtime/office/xlsx_package.h"
 
-#include <zip.h>
+#include <zlib.h>
 
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+
+#include "runtime/core/job_threads.h"
 
 namespace rt::office::xlsx {
 
@@ -29,6 +32,10 @@ constexpr std::array<std::pair<std::string_view, int>, 8> builtin_formats{{
     {"@", 49},
 }};
 constexpr int first_custom_format = 164;
+
+// A sheet's XML goes to be compressed in blocks of this size: enough that a block's compression
+// outweighs handing it over, small enough that the blocks on their way hold little memory.
+constexpr std::size_t block_size = 256 * 1024;
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -190,10 +197,10 @@ double file_column_width(double characters) {
   return std::floor(pixels / digit * 256) / 256;
 }
 
-SheetXml::SheetXml(bool selected, const std::vector<ColumnXml>& columns) {
-  file_.reset(std::tmpfile());
-  if (!file_) problem_ = std::string("er is geen tijdelijk bestand te maken: ") + std::strerror(errno);
-  out_.reserve(1 << 20);
+SheetXml::SheetXml(Package& package, int number, bool selected, const std::vector<ColumnXml>& columns)
+    : package_(package) {
+  package_.begin("xl/worksheets/sheet" + std::to_string(number) + ".xml");
+  out_.reserve(block_size);
   out_ += xml_head;
   out_ += "<worksheet xmlns=\"";
   out_ += main_ns;
@@ -219,9 +226,9 @@ SheetXml::SheetXml(bool selected, const std::vector<ColumnXml>& columns) {
 
 void SheetXml::flush() {
   if (out_.empty()) return;
-  if (problem_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_.get()) != out_.size())
-    problem_ = std::string("het tijdelijke bestand kon niet worden geschreven: ") + std::strerror(errno);
-  out_.clear();
+  package_.write(std::move(out_));
+  out_ = std::string();
+  out_.reserve(block_size);
 }
 
 void SheetXml::start_row(int row) {
@@ -234,7 +241,7 @@ void SheetXml::start_row(int row) {
 
 void SheetXml::end_row() {
   out_ += "</row>";
-  if (out_.size() >= (1 << 20) - 4096) flush();
+  if (out_.size() >= block_size - 4096) flush();
 }
 
 void SheetXml::open_cell(int column, int style) {
@@ -284,31 +291,230 @@ void SheetXml::blank(int column, int style) {
   out_ += "/>";
 }
 
-TempFile SheetXml::finish() {
+void SheetXml::finish() {
   out_ += "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
           "footer=\"0.3\"/></worksheet>";
   flush();
-  if (problem_.empty() && (std::fflush(file_.get()) != 0 || std::fseek(file_.get(), 0, SEEK_SET) != 0))
-    problem_ = std::string("het tijdelijke bestand kon niet worden geschreven: ") + std::strerror(errno);
-  if (!problem_.empty()) return nullptr;
-  return std::move(file_);
+  package_.end();
 }
 
 // ------------------------------------------------------------------------------------------
 
 namespace {
 
-struct ZipDiscard {
-  void operator()(zip_t* zip) const {
-    if (zip) zip_discard(zip);
-  }
-};
+constexpr std::size_t window = 32768;  // how far back deflate refers
+
+void le16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void le32(std::string& out, std::uint64_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The zip's time stamp: the local time, as DOS has it.
+std::pair<unsigned, unsigned> dos_time_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  const unsigned time = static_cast<unsigned>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+  const unsigned date = static_cast<unsigned>(std::max(0, t.tm_year - 80) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+  return {time, date};
+}
+
+constexpr unsigned zip_flags = 0x0808;  // sizes after the data; names in UTF-8
+constexpr std::uint64_t zip_limit = 0xFFFFFFFFu;
 
 }  // namespace
 
-bool write_package(const std::filesystem::path& file, std::vector<std::pair<std::string, TempFile>> sheets,
-                   const Styles& styles, std::string& problem) {
-  const std::size_t n = sheets.size();
+// A block of a part: compressed on its own, as a piece of the part's one deflate stream (ended
+// by a flush to a byte boundary, the stream's end written after the last), referring back into
+// the end of the block before it as the stream would.
+struct Package::Block {
+  std::string data;        // the bytes; compressed once done
+  std::string dictionary;  // the end of the block before
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  bool done = false;
+  bool failed = false;
+};
+
+class Package::Packer {
+public:
+  Packer() : threads_([](Block& b, unsigned) { b.failed = !compress(b); }) {}
+  unsigned workers() const { return threads_.threads(); }
+  void submit(std::shared_ptr<Block> block) { threads_.submit(std::move(block)); }
+  void wait(const Block& block) { threads_.wait(block); }
+
+private:
+  static bool compress(Block& b) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    bool ok = b.dictionary.empty() ||
+              deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(b.dictionary.data()),
+                                   static_cast<uInt>(b.dictionary.size())) == Z_OK;
+    std::string packed(deflateBound(&z, static_cast<uLong>(b.data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(b.data.data());
+    z.avail_in = static_cast<uInt>(b.data.size());
+    std::size_t done = 0;
+    while (ok) {
+      z.next_out = reinterpret_cast<Bytef*>(packed.data() + done);
+      z.avail_out = static_cast<uInt>(packed.size() - done);
+      const int rc = deflate(&z, Z_SYNC_FLUSH);
+      done = packed.size() - z.avail_out;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) ok = false;
+      else if (z.avail_in == 0 && z.avail_out > 0) break;
+      else packed.resize(packed.size() * 2);
+    }
+    deflateEnd(&z);
+    b.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(b.data.data()),
+                                             static_cast<uInt>(b.data.size())));
+    b.size = b.data.size();
+    packed.resize(done);
+    b.data = std::move(packed);
+    std::string().swap(b.dictionary);
+    return ok;
+  }
+
+  rt::JobThreads<Block> threads_;
+};
+
+Package::Package(const std::filesystem::path& file) {
+  out_ = std::fopen(file.c_str(), "wb");
+  if (!out_) {
+    fail(std::strerror(errno));
+    return;
+  }
+  std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
+}
+
+Package::~Package() {
+  pending_.clear();
+  packer_.reset();
+  if (out_) std::fclose(out_);
+}
+
+void Package::fail(std::string reason) {
+  if (problem_.empty()) problem_ = std::move(reason);
+}
+
+void Package::put(std::string_view bytes) {
+  if (!out_ || !problem_.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) fail(std::strerror(errno));
+  written_ += bytes.size();
+}
+
+void Package::begin(std::string_view name) {
+  const auto [time, date] = dos_time_now();
+  entries_.push_back({.name = std::string(name), .offset = written_});
+  std::string h;
+  le32(h, 0x04034b50);
+  le16(h, 20);
+  le16(h, zip_flags);
+  le16(h, 8);  // deflated
+  le16(h, time);
+  le16(h, date);
+  le32(h, 0);  // the CRC and the sizes follow the data
+  le32(h, 0);
+  le32(h, 0);
+  le16(h, static_cast<unsigned>(name.size()));
+  le16(h, 0);
+  h += name;
+  put(h);
+  tail_.clear();
+}
+
+void Package::take_oldest() {
+  std::shared_ptr<Block> b = std::move(pending_.front());
+  pending_.pop_front();
+  packer_->wait(*b);
+  if (b->failed) fail("het comprimeren mislukte");
+  Entry& e = entries_.back();
+  e.crc = static_cast<std::uint32_t>(crc32_combine(e.crc, b->crc, static_cast<z_off_t>(b->size)));
+  e.size += b->size;
+  e.packed += b->data.size();
+  put(b->data);
+}
+
+void Package::write(std::string block) {
+  if (block.empty() || !problem_.empty()) return;
+  if (!packer_) packer_ = std::make_unique<Packer>();
+  auto b = std::make_shared<Block>();
+  b->dictionary = std::move(tail_);
+  tail_.assign(block, block.size() > window ? block.size() - window : 0, std::string::npos);
+  b->data = std::move(block);
+  pending_.push_back(b);
+  packer_->submit(std::move(b));
+  // No more blocks wait than keep the threads busy: memory stays that of a few blocks.
+  while (pending_.size() > 2 * packer_->workers() + 1) take_oldest();
+}
+
+void Package::end() {
+  while (!pending_.empty()) take_oldest();
+  Entry& e = entries_.back();
+  put(std::string_view("\x03\x00", 2));  // an empty last block ends the stream
+  e.packed += 2;
+  if (e.size > zip_limit || e.packed > zip_limit || e.offset > zip_limit)
+    fail("het bestand wordt groter dan 4 GB, meer dan een .xlsx-bestand kan bevatten");
+  std::string d;
+  le32(d, 0x08074b50);
+  le32(d, e.crc);
+  le32(d, e.packed);
+  le32(d, e.size);
+  put(d);
+}
+
+void Package::part(std::string_view name, std::string_view bytes) {
+  begin(name);
+  write(std::string(bytes));
+  end();
+}
+
+bool Package::finish() {
+  const auto [time, date] = dos_time_now();
+  const std::uint64_t start = written_;
+  std::string d;
+  for (const Entry& e : entries_) {
+    le32(d, 0x02014b50);
+    le16(d, 20);
+    le16(d, 20);
+    le16(d, zip_flags);
+    le16(d, 8);
+    le16(d, time);
+    le16(d, date);
+    le32(d, e.crc);
+    le32(d, e.packed);
+    le32(d, e.size);
+    le16(d, static_cast<unsigned>(e.name.size()));
+    le16(d, 0);  // extra field
+    le16(d, 0);  // comment
+    le16(d, 0);  // disk
+    le16(d, 0);  // internal attributes
+    le32(d, 0);  // external attributes
+    le32(d, e.offset);
+    d += e.name;
+  }
+  put(d);
+  if (start > zip_limit || written_ > zip_limit)
+    fail("het bestand wordt groter dan 4 GB, meer dan een .xlsx-bestand kan bevatten");
+  std::string tail;
+  le32(tail, 0x06054b50);
+  le16(tail, 0);
+  le16(tail, 0);
+  le16(tail, static_cast<unsigned>(entries_.size()));
+  le16(tail, static_cast<unsigned>(entries_.size()));
+  le32(tail, written_ - start);
+  le32(tail, start);
+  le16(tail, 0);
+  put(tail);
+  packer_.reset();
+  if (out_ && std::fclose(out_) != 0) fail(std::strerror(errno));
+  out_ = nullptr;
+  return problem_.empty();
+}
+
+void write_workbook_parts(Package& package, const std::vector<std::string>& names) {
+  const std::size_t n = names.size();
   std::string types(xml_head), book(xml_head), book_rels(xml_head);
   types += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -325,7 +531,7 @@ bool write_package(const std::filesystem::path& file, std::vector<std::pair<std:
     const std::string k = std::to_string(i);
     types += "<Override PartName=\"/xl/worksheets/sheet" + k +
              ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-    book += "<sheet name=\"" + escaped(sheets[i - 1].first, true) + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+    book += "<sheet name=\"" + escaped(names[i - 1], true) + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
     book_rels += "<Relationship Id=\"rId" + k + "\" Type=\"" + std::string(relationships_ns) +
                  "/worksheet\" Target=\"worksheets/sheet" + k + ".xml\"/>";
   }
@@ -339,44 +545,12 @@ bool write_package(const std::filesystem::path& file, std::vector<std::pair<std:
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
       "<Relationship Id=\"rId1\" Type=\"" +
       std::string(relationships_ns) + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  const std::string styles_xml = styles.xml();
-
-  int error = 0;
-  std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(file.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-  if (!zip) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, error);
-    problem = zip_error_strerror(&e);
-    zip_error_fini(&e);
-    return false;
-  }
-  const auto add = [&](const std::string& name, zip_source_t* data) {
-    if (!data) return false;
-    const zip_int64_t index = zip_file_add(zip.get(), name.c_str(), data, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(data);
-      return false;
-    }
-    return zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) == 0;
-  };
-  const auto part = [&](const std::string& name, const std::string& bytes) {
-    return add(name, zip_source_buffer(zip.get(), bytes.data(), bytes.size(), 0));
-  };
-  bool ok = part("[Content_Types].xml", types) && part("_rels/.rels", package_rels) &&
-            part("xl/workbook.xml", book) && part("xl/_rels/workbook.xml.rels", book_rels) &&
-            part("xl/styles.xml", styles_xml);
-  for (std::size_t i = 0; ok && i < n; ++i) {
-    // The source takes the file over and closes it, also when it is not added.
-    zip_source_t* data = zip_source_filep(zip.get(), sheets[i].second.get(), 0, -1);
-    if (data) sheets[i].second.release();
-    ok = add("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", data);
-  }
-  if (ok && zip_close(zip.get()) == 0) {
-    zip.release();  // closed: the handle is gone
-    return true;
-  }
-  problem = zip_strerror(zip.get());
-  return false;
+  package.part("[Content_Types].xml", types);
+  package.part("_rels/.rels", package_rels);
+  package.part("xl/workbook.xml", book);
+  package.part("xl/_rels/workbook.xml.rels", book_rels);
 }
+
+void write_styles(Package& package, const Styles& styles) { package.part("xl/styles.xml", styles.xml()); }
 
 }  // namespace rt::office::xlsx

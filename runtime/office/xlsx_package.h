@@ -1,14 +1,15 @@
 #pragma once
 // The .xlsx package as the spreadsheet writer puts it together: the cell styles, each sheet's
-// XML written a row at a time into a temporary file, and the zip file around them.
+// XML written a row at a time, and the zip file around them.
 //
 // Written here rather than through a general spreadsheet library because a long report is
 // nearly all cells: what a cell costs decides how long the user waits. A cell is appended as
 // text into a buffer (numbers in their shortest exact form), and the parts are compressed at
-// zlib's fastest level, where a sheet's repetitive XML loses little.
+// zlib's fastest level, where a sheet's repetitive XML loses little, on several threads.
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -44,13 +45,51 @@ private:
   std::vector<std::uint32_t> fills_;  // the solid fills' colours, from fill 2 on
 };
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+// The .xlsx file: a zip of the parts, each compressed as it is written (a sheet in blocks of a
+// quarter megabyte, compressed side by side on a few threads of its own and joined into one
+// stream).
+// A file of more than 4 GB is refused: the zip it is written as cannot hold it.
+class Package {
+public:
+  explicit Package(const std::filesystem::path& file);
+  ~Package();
+  Package(const Package&) = delete;
+  Package& operator=(const Package&) = delete;
+
+  // A part given whole.
+  void part(std::string_view name, std::string_view bytes);
+  // A part given a block at a time.
+  void begin(std::string_view name);
+  void write(std::string block);
+  void end();
+  // Writes the zip's directory and closes the file; false (with the reason) on any failure.
+  bool finish();
+  bool ok() const { return problem_.empty(); }
+  const std::string& problem() const { return problem_; }
+
+private:
+  struct Entry {
+    std::string name;
+    std::uint32_t crc = 0;
+    std::uint64_t packed = 0, size = 0, offset = 0;
+  };
+  struct Block;
+  class Packer;
+  void put(std::string_view bytes);
+  void take_oldest();
+  void fail(std::string reason);
+
+  std::FILE* out_ = nullptr;
+  std::uint64_t written_ = 0;
+  std::vector<Entry> entries_;
+  std::unique_ptr<Packer> packer_;
+  std::deque<std::shared_ptr<Block>> pending_;  // the part's blocks being compressed, in order
+  std::string tail_;  // the end of the block before, which the next one may refer back into
+  std::string problem_;
 };
-using TempFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // One sheet's XML, rows and cells in the order the file must have them (rows going down, cells
-// left to right within a row).
+// left to right within a row), into the package as it goes.
 class SheetXml {
 public:
   struct ColumnXml {
@@ -59,8 +98,9 @@ public:
     int style = 0;
   };
 
-  // `selected`: the sheet the workbook opens on. The column definitions go in first.
-  SheetXml(bool selected, const std::vector<ColumnXml>& columns);
+  // Sheet `number` (from 1); `selected`: the sheet the workbook opens on. The column
+  // definitions go in first.
+  SheetXml(Package& package, int number, bool selected, const std::vector<ColumnXml>& columns);
 
   void start_row(int row);  // from 1
   void text(int column, std::string_view utf8, int style);
@@ -68,26 +108,22 @@ public:
   void formula(int column, std::string_view formula, int style);  // without the leading "="
   void blank(int column, int style);
   void end_row();
-
-  // Ends the XML; the file with it, read from the start, or null with `problem` set.
-  TempFile finish();
-  const std::string& problem() const { return problem_; }
+  void finish();
 
 private:
   void open_cell(int column, int style);
   void flush();
 
-  TempFile file_;
+  Package& package_;
   std::string out_;
   std::string row_;  // the current row's number
   std::vector<std::string> letters_;  // column letters, by column - 1
-  std::string problem_;
 };
 
-// Writes the package to `file`: the workbook with its sheets (names and their finished XML, in
-// order) and the styles. False with the reason (in Dutch) in `problem`.
-bool write_package(const std::filesystem::path& file, std::vector<std::pair<std::string, TempFile>> sheets,
-                   const Styles& styles, std::string& problem);
+// The parts that name the sheets (the workbook, its relations, the content types), for sheets
+// 1 to n named `names`; and the styles, once every sheet has taken its own.
+void write_workbook_parts(Package& package, const std::vector<std::string>& names);
+void write_styles(Package& package, const Styles& styles);
 
 // The column width as the file holds it: characters of the default font plus its padding.
 double file_column_width(double characters);

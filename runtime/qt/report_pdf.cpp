@@ -22,12 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
+#include "runtime/core/job_threads.h"
 #include "runtime/core/text.h"
 #include "runtime/qt/report_paint.h"
 
@@ -103,84 +101,29 @@ struct PdfSink::GlyphCache {
 };
 
 // Writes out and compresses the pages' contents on a few threads of its own while the next
-// pages are read: on a long report that is most of the work of the file.
+// pages are read: on a long report that is most of the work of the file. Each thread keeps the
+// glyphs it has met.
 class PdfSink::Packer {
 public:
-  explicit Packer(PdfSink& sink) : sink_(sink) {
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < std::min(cores - 1, 4u); ++i) workers_.emplace_back([this] { work(); });
-  }
-  ~Packer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wanted_.notify_all();
-    for (std::thread& t : workers_) t.join();
-  }
-  unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
+  explicit Packer(PdfSink& sink)
+      : caches_(rt::JobThreads<PageJob>::threads_for_machine()),
+        threads_([this, &sink](PageJob& job, unsigned thread) {
+          const std::string contents = sink.page_contents(job, caches_[thread]);
+          job.data = deflated(contents);
+          job.failed = job.data.empty() && !contents.empty();
+        }, batch) {}
+
+  unsigned workers() const { return threads_.threads(); }
+  void submit(std::shared_ptr<PageJob> job) { threads_.submit(std::move(job)); }
+  void wait(const PageJob& job) { threads_.wait(job); }
 
   // The threads are woken for a few pages at a time: waking one costs about as much as
   // writing a short page.
-  void submit(std::shared_ptr<PageJob> job) {
-    bool wake = false;
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(job));
-      wake = queue_.size() >= batch;
-    }
-    if (wake) wanted_.notify_all();
-  }
-
-  void wait(const PageJob& job) {
-    std::unique_lock lock(mutex_);
-    if (job.done) return;
-    if (!queue_.empty()) {
-      lock.unlock();
-      wanted_.notify_all();
-      lock.lock();
-    }
-    waiting_ = true;
-    finished_.wait(lock, [&] { return job.done; });
-    waiting_ = false;
-  }
-
-  static constexpr std::size_t batch = 4;
+  static constexpr unsigned batch = 4;
 
 private:
-  void work() {
-    GlyphCache cache;
-    for (;;) {
-      std::shared_ptr<PageJob> job;
-      {
-        std::unique_lock lock(mutex_);
-        wanted_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        job = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      const std::string contents = sink_.page_contents(*job, cache);
-      std::string packed = deflated(contents);
-      const bool failed = packed.empty() && !contents.empty();
-      bool waited_for = false;
-      {
-        std::lock_guard lock(mutex_);
-        job->data = std::move(packed);
-        job->failed = failed;
-        job->done = true;
-        waited_for = waiting_;
-      }
-      if (waited_for) finished_.notify_all();
-    }
-  }
-
-  PdfSink& sink_;
-  std::mutex mutex_;
-  std::condition_variable wanted_, finished_;
-  std::deque<std::shared_ptr<PageJob>> queue_;
-  bool stopping_ = false;
-  bool waiting_ = false;  // the writer waits for a page
-  std::vector<std::thread> workers_;
+  std::vector<GlyphCache> caches_;  // by thread
+  rt::JobThreads<PageJob> threads_;
 };
 
 struct PdfSink::PendingPage {

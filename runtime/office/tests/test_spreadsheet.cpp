@@ -287,12 +287,18 @@ TEST_F(SpreadsheetFile, ThePackageIsWholeAndTextComesBackAsItWasWhateverItHolds)
   first.set_fill(2, 2, 0x123456);
   second.set_column(1, {.title = "Bedrag", .width = 0.5, .format = "#,##0.00 \"EUR\""});
   second.set_number(2, 1, Decimal::from_scaled(-1, 2));
+  // Enough rows that the second sheet's XML goes into the file in several compressed blocks.
+  constexpr int many = 60000;
+  for (int r = 3; r <= many; ++r) {
+    second.set_number(r, 1, Decimal::from_scaled(r, 2));
+    second.set_text(r, 2, "Regel " + std::to_string(r));
+  }
   const fs::path file = folder_ / "pakket.xlsx";
   std::string error;
   ASSERT_TRUE(book.save(file, &error)) << error;
 
-  // The zip is sound, and each part that the content types and relations name is there and
-  // is well-formed XML.
+  // The zip is sound (every part's checksum over the whole of it), and each part that the
+  // content types and relations name is there and is well-formed XML.
   EXPECT_EQ(std::system(("unzip -tqq '" + file.string() + "' >/dev/null").c_str()), 0);
   // unzip reads a name as a pattern: its brackets stand for themselves only when escaped.
   for (const char* part : {"\\[Content_Types\\].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
@@ -320,6 +326,8 @@ TEST_F(SpreadsheetFile, ThePackageIsWholeAndTextComesBackAsItWasWhateverItHolds)
   EXPECT_GT(sheets[1].columns.at(1).width, 0);
   EXPECT_EQ(sheets[1].cell("A1")->value, "Bedrag");
   EXPECT_EQ(std::stod(sheets[1].cell("A2")->value), -0.01);
+  EXPECT_EQ(sheets[1].cell("B" + std::to_string(many))->value, "Regel " + std::to_string(many));
+  EXPECT_GT(fs::file_size(file), 100000u);
 }
 
 TEST(SpreadsheetNotation, DutchNumberFormatsAndFormulasBecomeTheFilesNotation) {
