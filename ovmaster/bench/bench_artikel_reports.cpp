@@ -237,90 +237,166 @@ protected:
     return lines;
   }
 
-  // Runs `f` on a procedure thread; its time in ms and the growth of the peak, printed.
-  double step(const char* what, const std::function<void()>& f, double reading = 0) {
+  // One step's figures: its time, the growth of the memory it held at its peak, and for a sheet
+  // or a PDF its file; for a PDF also the part until the preview showed the pages.
+  struct Timed {
+    double ms = 0, peak_mb = 0, file_mb = 0, pages = 0;
+  };
+
+  // The best of a step's rounds: the shortest times, the largest growth of the memory.
+  static void keep_best(Timed& best, const Timed& t, bool first) {
+    if (first) {
+      best = t;
+      return;
+    }
+    best.ms = std::min(best.ms, t.ms);
+    best.pages = std::min(best.pages, t.pages);
+    best.peak_mb = std::max(best.peak_mb, t.peak_mb);
+  }
+
+  // A reading's step, its time kept in `best` when it is the shortest so far.
+  static Timed keep_least(double& best, const Timed& t) {
+    best = std::min(best, t.ms);
+    return t;
+  }
+
+  static double file_mb(const std::filesystem::path& file) {
+    std::error_code ec;
+    return static_cast<double>(std::filesystem::file_size(file, ec)) / 1e6;
+  }
+
+  // Runs `f` on a procedure thread.
+  Timed step(const std::function<void()>& f) {
     ovtest::PeakMemory peak;
     const auto start = BenchClock::now();
-    driver_->start(what, [&f] {
+    driver_->start("stap", [&f] {
       f();
       return 0;
     }).result();
-    const double ms = ms_since(start);
-    if (reading > 0)
-      std::printf("  %-34s %9.0f ms  verhouding %5.2f  piek +%.1f MB\n", what, ms, ms / reading, peak.growth_mb());
-    else
-      std::printf("  %-34s %9.0f ms                    piek +%.1f MB\n", what, ms, peak.growth_mb());
-    std::fflush(stdout);
-    return ms;
+    return {.ms = ms_since(start), .peak_mb = peak.growth_mb()};
   }
 
-  void to_sheet(const char* what, const std::function<void()>& report, double reading) {
-    step(what, report, reading);
+  Timed to_sheet(const std::function<void()>& report) {
+    Timed t = step(report);
     EXPECT_EQ(opener_->opened().size(), 1u);
     for (const auto& file : opener_->opened()) {
+      t.file_mb = file_mb(file);
       std::error_code ec;
-      std::printf("    %.1f MB xlsx\n", static_cast<double>(std::filesystem::file_size(file, ec)) / 1e6);
       std::filesystem::remove(file, ec);
     }
     opener_->clear();
+    return t;
   }
 
   // The pages made and shown in the preview, then written to the file.
-  void to_pdf(const char* what, const char* title, const std::function<void()>& report, double reading) {
+  Timed to_pdf(const char* title, const std::function<void()>& report) {
     const std::filesystem::path pdf = folder_ / "rapport.pdf";
     ovtest::PeakMemory peak;
     const auto start = BenchClock::now();
-    double pages = 0;
+    Timed t;
     {
       ovcodes::testing::PdfFrontEnd front(pdf);
-      auto run = driver_->start(what, [&report] {
+      auto run = driver_->start("pdf", [&report] {
         report();
         return 0;
       });
       rt::ui::testing::Screen preview = driver_->wait_for(std::string("Afdrukvoorbeeld ") + title);
-      pages = ms_since(start);
+      t.pages = ms_since(start);
       preview.press("?Pdf");
       preview.press("?Sluiten");
       run.result();
     }
-    const double printed = ms_since(start);
+    t.ms = ms_since(start);
+    t.peak_mb = peak.growth_mb();
+    t.file_mb = file_mb(pdf);
     std::error_code ec;
-    std::printf("  %-34s %9.0f ms  verhouding %5.2f  piek +%.1f MB  %.1f MB pdf\n", what, printed, printed / reading,
-                peak.growth_mb(), static_cast<double>(std::filesystem::file_size(pdf, ec)) / 1e6);
-    std::printf("    waarvan pagina's tot het voorbeeld %.0f ms (verhouding %.2f), het pdf-bestand %.0f ms\n", pages,
-                pages / reading, printed - pages);
-    std::fflush(stdout);
     std::filesystem::remove(pdf, ec);
+    return t;
   }
 
+  // A report's steps: a name, how to run one, and whose reading the ratio is taken against.
+  struct Step {
+    const char* what;
+    std::function<Timed()> run;
+    std::function<double()> reading;  // none for a reading itself
+    const char* kind = "";           // "xlsx", "pdf" or empty
+  };
+
+  // The steps taken in turn, `rounds` times (so that a busy moment weighs on all of them), and
+  // the best of each printed.
+  void measure(const std::vector<Step>& steps, int rounds) {
+    std::vector<Timed> best(steps.size());
+    for (int round = 0; round < rounds; ++round)
+      for (std::size_t i = 0; i < steps.size(); ++i) keep_best(best[i], steps[i].run(), round == 0);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const Step& s = steps[i];
+      const Timed& t = best[i];
+      if (!s.reading) {
+        std::printf("  %-34s %9.0f ms                    piek +%.1f MB\n", s.what, t.ms, t.peak_mb);
+        continue;
+      }
+      const double reading = s.reading();
+      std::printf("  %-34s %9.0f ms  verhouding %5.2f  piek +%.1f MB  %.1f MB %s\n", s.what, t.ms, t.ms / reading,
+                  t.peak_mb, t.file_mb, s.kind);
+      if (std::string_view(s.kind) == "pdf")
+        std::printf("    waarvan pagina's tot het voorbeeld %.0f ms (verhouding %.2f), het pdf-bestand %.0f ms\n",
+                    t.pages, t.pages / reading, t.ms - t.pages);
+    }
+    std::fflush(stdout);
+  }
+
+  // The best of three at the smaller sizes; a run over a million rows is long enough alone.
+  static int rounds_for(int rows) { return rows > 1000000 ? 1 : 3; }
+
   void measure_list(int articles) {
-    std::printf("%d artikelen, volledige lijst (%s):\n", articles, store_name());
+    std::printf("%d artikelen, volledige lijst (%s), beste van %d:\n", articles, store_name(),
+                rounds_for(articles * 2));
     std::int64_t rows = 0;
-    const double reading = step("rijen lezen", [&rows] { rows = read_articles(ART.CodeKey); });
+    double reading = 1e18;
+    const auto read = [&] { return reading; };
+    measure({{"rijen lezen", [&] { return keep_least(reading, step([&rows] { rows = read_articles(ART.CodeKey); })); }},
+             {"naar xlsx", [&] { return to_sheet([] { ReportArtikel("C", 0, 0, 0, 0, "E"); }); }, read, "xlsx"},
+             {"naar pdf", [&] { return to_pdf("Artikelen", [] { ReportArtikel("C", 0, 0, 0, 0, "P"); }); }, read,
+              "pdf"}},
+            rounds_for(articles * 2));
     std::printf("    %lld artikelen\n", static_cast<long long>(rows));
-    to_sheet("naar xlsx", [] { ReportArtikel("C", 0, 0, 0, 0, "E"); }, reading);
-    to_pdf("naar pdf", "Artikelen", [] { ReportArtikel("C", 0, 0, 0, 0, "P"); }, reading);
   }
 
   void measure_last_dates(int articles, int lines) {
-    std::printf("%d artikelen, %d regels, verkorte lijst met laatste factuurdatum (%s):\n", articles, lines,
-                store_name());
+    const int rounds = rounds_for(lines);
+    std::printf("%d artikelen, %d regels, verkorte lijst met laatste factuurdatum (%s), beste van %d:\n", articles,
+                lines, store_name(), rounds);
     std::int64_t invoiced = 0;
-    const double alone = step("artikelen lezen", [] { read_articles(ART.CodeKey); });
-    const double with_lines = alone + step("gefactureerde regels lezen", [&invoiced] { invoiced = read_invoiced_lines(); });
+    // Each reading as the best of its own rounds; the sheets against their sum.
+    double alone = 1e18, with_lines = 1e18, by_name = 1e18;
+    const auto keep = keep_least;
+    measure({{"artikelen lezen", [&] { return keep(alone, step([] { read_articles(ART.CodeKey); })); }},
+             {"gefactureerde regels lezen",
+              [&] { return keep(with_lines, step([&invoiced] { invoiced = read_invoiced_lines(); })); }},
+             {"artikelen lezen op omschrijving",
+              [&] { return keep(by_name, step([] { read_articles(ART.OmschrijvingKey); })); }},
+             {"naar xlsx, op code", [&] { return to_sheet([] { ReportArtikel("C", 1, 0, 0, 1, "E"); }); },
+              [&] { return alone + with_lines; }, "xlsx"},
+             {"naar xlsx, op omschrijving", [&] { return to_sheet([] { ReportArtikel("O", 1, 0, 0, 1, "E"); }); },
+              [&] { return by_name + with_lines; }, "xlsx"},
+             {"zonder datum, op code", [&] { return to_sheet([] { ReportArtikel("C", 1, 0, 0, 0, "E"); }); },
+              [&] { return alone; }, "xlsx"}},
+            rounds);
     std::printf("    %lld gefactureerde regels\n", static_cast<long long>(invoiced));
-    to_sheet("naar xlsx, op code", [] { ReportArtikel("C", 1, 0, 0, 1, "E"); }, with_lines);
-    const double by_name = step("artikelen lezen op omschrijving", [] { read_articles(ART.OmschrijvingKey); });
-    to_sheet("naar xlsx, op omschrijving", [] { ReportArtikel("O", 1, 0, 0, 1, "E"); },
-             by_name + with_lines - alone);
-    to_sheet("zonder datum, op code", [] { ReportArtikel("C", 1, 0, 0, 0, "E"); }, alone);
   }
 
   void measure_products(int products) {
-    std::printf("%d samengestelde producten van %d onderdelen (%s):\n", products, components, store_name());
-    const double reading = step("rijen lezen", [] { read_product_lines(); });
-    to_sheet("naar xlsx", [] { ReportProductSamenstelling(1, 1, "E"); }, reading);
-    to_pdf("naar pdf", "Productsamenstelling", [] { ReportProductSamenstelling(1, 1, "P"); }, reading);
+    const int rounds = rounds_for(products * components);
+    std::printf("%d samengestelde producten van %d onderdelen (%s), beste van %d:\n", products, components,
+                store_name(), rounds);
+    double reading = 1e18;
+    const auto read = [&] { return reading; };
+    measure({{"rijen lezen", [&] { return keep_least(reading, step([] { read_product_lines(); })); }},
+             {"naar xlsx", [&] { return to_sheet([] { ReportProductSamenstelling(1, 1, "E"); }); }, read, "xlsx"},
+             {"naar pdf",
+              [&] { return to_pdf("Productsamenstelling", [] { ReportProductSamenstelling(1, 1, "P"); }); }, read,
+              "pdf"}},
+            rounds);
   }
 
   void sizes() {
