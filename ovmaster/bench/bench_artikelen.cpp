@@ -197,17 +197,9 @@ protected:
     v.filter(rt::Filter::all({Ovlogic::SETARTIKELFILTER(vervallen, groep, merk, none),
                               rt::Filter::search(Ovlogic::article_text_search(search))}));
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
-    double best = 1e12;
-    for (int round = 0; round < page_runs; ++round) {
-      EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
-      if (v.size() == 0) break;
-      best = std::min(best, best_of(1, [&] {
-                        for (int p = 0; p < pages && v.size() > 0; ++p)
-                          EXPECT_EQ(v.after(v.position(v.size() - 1), page_rows), rt::data::Status::Ok);
-                      }));
-    }
+    const double page = time_raw_pages(v, page_rows, pages, page_runs);
     v.close();
-    return best / pages;
+    return page;
   }
 
   Times measure(const Scenario& sc) {

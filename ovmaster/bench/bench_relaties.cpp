@@ -204,17 +204,9 @@ protected:
     std::vector<std::int32_t> first;
     for (int i = 0; i < v.size(); ++i) first.push_back(static_cast<const RELATIE&>(v.row(i)).NUMMER.value());
     EXPECT_EQ(first, shown) << sc.what << " " << (sort.header ? sort.header : "Nummer");
-    double best = 1e12;
-    for (int round = 0; round < page_runs; ++round) {
-      EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
-      if (v.size() == 0) break;
-      best = std::min(best, best_of(1, [&] {
-                        for (int p = 0; p < pages && v.size() > 0; ++p)
-                          EXPECT_EQ(v.after(v.position(v.size() - 1), page_rows), rt::data::Status::Ok);
-                      }));
-    }
+    const double page = time_raw_pages(v, page_rows, pages, page_runs);
     v.close();
-    return best / pages;
+    return page;
   }
 
   Times measure(const Scenario& sc, const Sort& sort) {

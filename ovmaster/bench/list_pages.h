@@ -4,8 +4,11 @@
 // best of `runs` such runs is the list's own work for it (read, shown, published), without
 // the hand-over to the list's thread and back, which a single step costs at any size.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
+#include "runtime/data/view.h"
 #include "runtime/ui/driver.h"
 #include "tests/bench_timing.h"
 
@@ -32,6 +35,21 @@ inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
   }
   t.page /= t.pages;
   return t;
+}
+
+// The same run of pages read straight from an open view (the raw statement the list is
+// compared with): a page's share of the best of `runs` runs of `pages` pages of `rows` rows.
+inline double time_raw_pages(rt::View& v, int rows, int pages, int runs) {
+  double best = 1e12;
+  for (int round = 0; round < runs; ++round) {
+    EXPECT_EQ(v.first(rows), rt::data::Status::Ok);
+    if (v.size() == 0) break;
+    best = std::min(best, ovtest::best_of(1, [&] {
+                      for (int p = 0; p < pages && v.size() > 0; ++p)
+                        EXPECT_EQ(v.after(v.position(v.size() - 1), rows), rt::data::Status::Ok);
+                    }));
+  }
+  return best / pages;
 }
 
 }  // namespace ovmaster::testing
