@@ -100,6 +100,15 @@ void append_int(std::string& out, long long v) {
   out.append(buf, ec == std::errc() ? end : buf);
 }
 
+// The column width as the file holds it: characters of the default font plus its padding.
+double file_column_width(double characters) {
+  constexpr double digit = 7, padding = 5;  // pixels of the default font
+  if (characters <= 0) characters = 8.43;
+  const double pixels = characters < 1 ? std::round(characters * (digit + padding))
+                                       : std::round(characters * digit) + padding;
+  return std::floor(pixels / digit * 256) / 256;
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
@@ -111,8 +120,7 @@ int Styles::number_format_id(const std::string& format) {
   for (const auto& [text, id] : builtin_formats)
     if (text == format) return id;
   if (auto it = format_ids_.find(format); it != format_ids_.end()) return it->second;
-  const int id = first_custom_format + static_cast<int>(custom_formats_.size());
-  custom_formats_.emplace_back(id, format);
+  const int id = first_custom_format + static_cast<int>(format_ids_.size());
   format_ids_.emplace(format, id);
   return id;
 }
@@ -140,9 +148,9 @@ std::string Styles::xml() const {
   x += "<styleSheet xmlns=\"";
   x += main_ns;
   x += "\">";
-  if (!custom_formats_.empty()) {
-    x += "<numFmts count=\"" + std::to_string(custom_formats_.size()) + "\">";
-    for (const auto& [id, format] : custom_formats_)
+  if (!format_ids_.empty()) {
+    x += "<numFmts count=\"" + std::to_string(format_ids_.size()) + "\">";
+    for (const auto& [format, id] : format_ids_)
       x += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + escaped(format, true) + "\"/>";
     x += "</numFmts>";
   }
@@ -188,14 +196,6 @@ std::string Styles::xml() const {
 }
 
 // ------------------------------------------------------------------------------------------
-
-double file_column_width(double characters) {
-  constexpr double digit = 7, padding = 5;  // pixels of the default font
-  if (characters <= 0) characters = 8.43;
-  const double pixels = characters < 1 ? std::round(characters * (digit + padding))
-                                       : std::round(characters * digit) + padding;
-  return std::floor(pixels / digit * 256) / 256;
-}
 
 SheetXml::SheetXml(Package& package, int number, bool selected, const std::vector<ColumnXml>& columns)
     : package_(package) {

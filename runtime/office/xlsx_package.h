@@ -40,8 +40,7 @@ private:
 
   std::map<std::tuple<std::string, Align, bool, std::int64_t>, int> index_;
   std::vector<Style> styles_{Style{}};
-  std::vector<std::pair<int, std::string>> custom_formats_;  // id, format
-  std::map<std::string, int, std::less<>> format_ids_;
+  std::map<std::string, int, std::less<>> format_ids_;  // the formats of their own, with their ids
   std::vector<std::uint32_t> fills_;  // the solid fills' colours, from fill 2 on
 };
 
@@ -64,7 +63,6 @@ public:
   void end();
   // Writes the zip's directory and closes the file; false (with the reason) on any failure.
   bool finish();
-  bool ok() const { return problem_.empty(); }
   const std::string& problem() const { return problem_; }
 
 private:
@@ -124,8 +122,5 @@ private:
 // 1 to n named `names`; and the styles, once every sheet has taken its own.
 void write_workbook_parts(Package& package, const std::vector<std::string>& names);
 void write_styles(Package& package, const Styles& styles);
-
-// The column width as the file holds it: characters of the default font plus its padding.
-double file_column_width(double characters);
 
 }  // namespace rt::office::xlsx
