@@ -369,20 +369,19 @@ void PdfSink::begin_object(int number) {
   write(std::to_string(number) + " 0 obj\n");
 }
 
-void PdfSink::write_stream(int number, const std::string& dictionary, std::string_view data, bool compress) {
-  std::string packed;
-  if (compress) {
-    packed = deflated(data);
-    if (packed.empty() && !data.empty()) {
-      fail();
-      return;
-    }
-    data = packed;
+void PdfSink::write_stream(int number, const std::string& dictionary, std::string_view data) {
+  const std::string packed = deflated(data);
+  if (packed.empty() && !data.empty()) {
+    fail();
+    return;
   }
+  write_deflated(number, dictionary, packed);
+}
+
+void PdfSink::write_deflated(int number, const std::string& dictionary, std::string_view packed) {
   begin_object(number);
-  write("<< " + dictionary + (compress ? " /Filter /FlateDecode" : "") + " /Length " + std::to_string(data.size()) +
-        " >>\nstream\n");
-  write(data);
+  write("<< " + dictionary + " /Filter /FlateDecode /Length " + std::to_string(packed.size()) + " >>\nstream\n");
+  write(packed);
   write("\nendstream\nendobj\n");
 }
 
@@ -471,10 +470,10 @@ const PdfSink::Picture* PdfSink::picture(const std::string& file) {
       std::string levels;
       for (int y = 0; y < alpha.height(); ++y)
         levels.append(reinterpret_cast<const char*>(alpha.constScanLine(y)), static_cast<std::size_t>(alpha.width()));
-      write_stream(mask_object, "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceGray", levels, true);
+      write_stream(mask_object, "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceGray", levels);
       mask = " /SMask " + std::to_string(mask_object) + " 0 R";
     }
-    write_stream(p->object, "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceRGB" + mask, pixels, true);
+    write_stream(p->object, "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceRGB" + mask, pixels);
   }
   return pictures_.emplace(file, std::move(p)).first->second.get();
 }
@@ -695,10 +694,7 @@ void PdfSink::write_packed_page() {
   pending_.pop_front();
   packer_->wait(*p.job);
   if (p.job->failed) fail();
-  begin_object(p.contents_object);
-  write("<< /Filter /FlateDecode /Length " + std::to_string(p.job->data.size()) + " >>\nstream\n");
-  write(p.job->data);
-  write("\nendstream\nendobj\n");
+  write_deflated(p.contents_object, "", p.job->data);
   begin_object(p.page_object);
   write(p.page);
 }
@@ -719,8 +715,8 @@ void PdfSink::write_font(Font& f) {
     box.back() = ']';
   }
   const int descendant = reserve(), descriptor = reserve(), program_object = reserve(), unicode = reserve();
-  write_stream(program_object, cff ? "/Subtype /OpenType" : "/Length1 " + std::to_string(program.size()), program, true);
-  write_stream(unicode, "", to_unicode(f.used), true);
+  write_stream(program_object, cff ? "/Subtype /OpenType" : "/Length1 " + std::to_string(program.size()), program);
+  write_stream(unicode, "", to_unicode(f.used));
   const std::string post = table(f.face, "post");
   const double italic_angle = post.size() >= 8 ? static_cast<std::int32_t>(big_endian32(post.data() + 4)) / 65536.0 : 0.0;
   hb_font_extents_t extents{};

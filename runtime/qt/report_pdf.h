@@ -47,7 +47,9 @@ private:
   int reserve();
   void begin_object(int number);
   void write(std::string_view bytes);
-  void write_stream(int number, const std::string& dictionary, std::string_view data, bool compress);
+  // A stream object, compressed; write_deflated() takes it compressed already.
+  void write_stream(int number, const std::string& dictionary, std::string_view data);
+  void write_deflated(int number, const std::string& dictionary, std::string_view packed);
   Font& font_of(const report::Font& font);
   // These two, face(), fallback() and font_of() change the fonts the pages share: only with
   // fonts_mutex_ held. page_contents() runs on the packer's threads.
