@@ -351,6 +351,10 @@ std::string to_valid_utf8(std::string_view text) {
 }
 
 std::string fit_string(std::string_view utf8, int n) {
+  // Plain ASCII, as most stored text is, is one byte a character: every cell of every list
+  // page passes here.
+  if (n >= 0 && std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(utf8.substr(0, static_cast<std::size_t>(n)));
   std::size_t i = 0;
   bool all_valid = true;
   for (int taken = 0; taken < n && i < utf8.size(); ++taken) {

@@ -973,17 +973,26 @@ Severity FileManager::validate_rules(int number, bool report) {
 
 FileManager::State FileManager::save_state() const {
   State s;
-  s.buffer = buffer_.clone();
+  save_state(s);
+  return s;
+}
+
+void FileManager::save_state(State& s) const {
+  const auto keep = [](std::unique_ptr<Record>& into, const Record* from) {
+    if (!from) into.reset();
+    else if (into) into->copy_from(*from);
+    else into = from->clone();
+  };
+  keep(s.buffer, &buffer_);
   s.current = current_;
-  if (as_read_) s.as_read = as_read_->clone();
-  if (cursor_) s.cursor = cursor().clone();
+  keep(s.as_read, as_read_.get());
+  keep(s.cursor, cursor_ ? &cursor() : nullptr);
   s.cursor_row = cursor_row_;
   s.key = seq_key_;
   s.range = seq_range_;
   s.sequence = sequence_;
   s.started = started_;
   s.has_start = has_start_;
-  return s;
 }
 
 void FileManager::restore_state(const State& s) {

@@ -216,6 +216,9 @@ public:
     bool sequence = false, started = false, has_start = false;
   };
   State save_state() const;
+  // The same into a state saved before, whose buffers are used again: for what saves and
+  // restores on every page it reads.
+  void save_state(State& into) const;
   void restore_state(const State& state);
 
   // Shows the numbered message of a failed operation (the store's code and text as %ErrorText)

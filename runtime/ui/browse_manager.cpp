@@ -6,6 +6,7 @@
 #include <charconv>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/core/settings_store.h"
 #include "runtime/data/view.h"
@@ -407,9 +408,16 @@ std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPo
 
   // The rows pass through the buffers so that columns bound to fields and the procedure's
   // derived columns see them; the buffers are put back afterwards.
-  FileManager::State saved = primary_.save_state();
-  std::vector<std::unique_ptr<Record>> saved_joined;
-  for (FileManager* j : joined_) saved_joined.push_back(j->buffer().clone());
+  // Taken out while in use: a column's hook that read a page of this list again would start
+  // from empty ones.
+  FileManager::State saved = std::exchange(page_saved_, {});
+  std::vector<std::unique_ptr<Record>> saved_joined = std::exchange(page_saved_joined_, {});
+  primary_.save_state(saved);
+  saved_joined.resize(joined_.size());
+  for (std::size_t j = 0; j < joined_.size(); ++j) {
+    if (saved_joined[j]) saved_joined[j]->copy_from(joined_[j]->buffer());
+    else saved_joined[j] = joined_[j]->buffer().clone();
+  }
   const int count = view_.size();
   out.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
@@ -424,6 +432,8 @@ std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPo
   }
   primary_.restore_state(saved);
   for (std::size_t j = 0; j < joined_.size(); ++j) joined_[j]->buffer().copy_from(*saved_joined[j]);
+  page_saved_ = std::move(saved);
+  page_saved_joined_ = std::move(saved_joined);
   return out;
 }
 
@@ -442,7 +452,8 @@ const std::optional<Picture>& BrowseManager::column_picture(std::size_t column, 
 void BrowseManager::set_queue_record(ListRow& row) {
   const Control& list = window_.control(list_);
   const auto& columns = list.list.columns;
-  row.cells.assign(columns.size(), ListCell{});
+  row.cells.clear();
+  row.cells.resize(columns.size());
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const ColumnSource& s = window_.column_source(list_, static_cast<int>(c));
     ListCell& cell = row.cells[c];

@@ -242,6 +242,10 @@ private:
     bool parsed = false;
   };
   std::vector<ParsedPicture> pictures_;  // by column
+  // What a page's read puts back in the buffers it passes its rows through, kept from page to
+  // page so that a page copies buffers rather than making new ones.
+  FileManager::State page_saved_;
+  std::vector<std::unique_ptr<Record>> page_saved_joined_;
   int selected_ = -1;
   bool started_ = false;
   bool view_open_ = false;

@@ -10,7 +10,13 @@ namespace rt::ui::testing {
 
 namespace detail {
 
-void Signal::desktop_changed(const DesktopChange&) { poke(); }
+// Every wait of the driver asks for a thread at rest (or ended, or done), and a thread comes
+// to rest only after it published what it shows, announcing that apart: a publish alone
+// never makes a wait ready. Waking the waiting test on each one, as a burst of pages does,
+// cost the window's thread as much as the page itself; the front end coalesces them too.
+void Signal::desktop_changed(const DesktopChange& change) {
+  if (change.kind != DesktopChange::Kind::Published) poke();
+}
 
 void Signal::poke() {
   // Taking the lock orders the notification after any waiter's check of its condition.
