@@ -8,7 +8,8 @@
 // order, with its filter and search). A page is its share of a run of pages down posted
 // together (read, shown, published); the round trip to the list's thread, which a single
 // step costs besides whatever the size (an event handed over and the thread woken, the answer
-// waited for), is printed apart: a step down within a page, which reads nothing. Aim:
+// waited for), is printed apart: a step down within a page, which reads nothing. Each figure
+// is the best of three measures, each on a list opened anew. Aim:
 // ratios of at most 1.5 and a page under 50 ms: pages are read by keyset from the index of the
 // list's order, and a search of 3 characters or more asks the word index first.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; the
@@ -58,7 +59,8 @@ using rt::ui::testing::Screen;
 
 constexpr std::int16_t wide_group = 1, narrow_group = 2, other_group = 3;
 constexpr int page_rows = 16;
-constexpr int run_pages = 8;    // a timed run of pages down
+constexpr int run_pages = 32;   // a timed run of pages down: long enough that the hand-over to the
+                                // list's thread and back, which the run pays once, is not a page's cost
 constexpr int page_runs = 40;
 
 const char* const words[] = {"Goudse", "Boerenkaas", "Roomboter", "Karnemelk", "Eieren", "Veevoer", "Kunstmest",
@@ -110,6 +112,11 @@ struct Times {
   // (the event handed over, the page shown again, the window published).
   double open = 0, page = 0, raw = 0, locate = 0, trip = 0;
   int pages = 0;  // in a timed run
+
+  void keep_best(const Times& o) {
+    open = std::min(open, o.open), page = std::min(page, o.page), raw = std::min(raw, o.raw);
+    locate = std::min(locate, o.locate), trip = std::min(trip, o.trip);
+  }
 };
 
 class ArticleListBenchmark : public RelationTest {
@@ -255,7 +262,8 @@ protected:
       seed(size);
       std::printf("%s: %d articles stored in %.1f s\n", store, size, ms_since(start) / 1000);
       for (int c = 0; c < static_cast<int>(std::size(scenarios)); ++c) {
-        const Times t = measure(scenarios[c]);
+        Times t = measure(scenarios[c]);
+        for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c]));
         const Times& a = size == sizes()[0] ? (small[c] = t) : small[c];
         std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of 100k; round trip %4.2f) "
                     "| Ga naar %6.2f ms (%4.2f of 100k)\n",

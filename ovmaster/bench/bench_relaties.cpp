@@ -8,7 +8,8 @@
 // page at 100,000, and the "Ga naar:" with its ratio to 100,000. A page is its share of a run of
 // pages down posted together (read, shown, published); the round trip to the list's thread,
 // which a single step costs besides whatever the size, is printed apart: a step down within a
-// page, which reads nothing. Aim: ratios of at most 1.5 and a page under 50 ms: a page is read
+// page, which reads nothing. Each figure is the best of three measures, each on a list opened
+// anew. Aim: ratios of at most 1.5 and a page under 50 ms: a page is read
 // by keyset from an index that holds the list's order after the kind (and the group), never by
 // sorting or scanning the table.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
@@ -60,7 +61,7 @@ using rt::ui::testing::Screen;
 
 constexpr std::int16_t narrow_group = 99;
 constexpr int page_rows = 16;  // the list's own height
-constexpr int run_pages = 8;   // a timed run of pages down (a narrow group holds 200 rows)
+constexpr int run_pages = 32;  // a timed run of pages down (a narrow group holds 200 rows: 12)
 constexpr int page_runs = 40;
 
 // The debtor and prospect lists as the frame opens them; the narrow group is chosen in the
@@ -113,6 +114,11 @@ struct Times {
   // thread that every page costs besides its reading.
   double open = 0, sort = 0, page = 0, raw = 0, locate = 0, trip = 0;
   int pages = 0;  // in a timed run
+
+  void keep_best(const Times& o) {
+    open = std::min(open, o.open), sort = std::min(sort, o.sort), page = std::min(page, o.page);
+    raw = std::min(raw, o.raw), locate = std::min(locate, o.locate), trip = std::min(trip, o.trip);
+  }
 };
 
 class RelationListBenchmark : public RelationTest {
@@ -269,7 +275,8 @@ protected:
       std::printf("%s: %d relations stored in %.1f s\n", store, size, ms_since(start) / 1000);
       for (int c = 0; c < 3; ++c)
         for (int o = 0; o < 4; ++o) {
-          const Times t = measure(scenarios[c], sorts[o]);
+          Times t = measure(scenarios[c], sorts[o]);
+          for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c], sorts[o]));
           const Times& a = size == sizes[0] ? (small[{c, o}] = t) : small[{c, o}];
           std::printf("%-8s %7d %-18s %-6s open %6.2f ms | sort %6.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of "
                       "100k; round trip %4.2f) | Ga naar %6.2f ms (%4.2f of 100k)\n",

@@ -173,7 +173,12 @@ bool is_pattern(const data::Condition& c) { return c.op == data::Condition::Op::
 // as it stands. False when nothing was added.
 bool store_form(const data::Condition& c, std::vector<data::Condition>& out) {
   if (!is_pattern(c)) {
-    out.push_back(c);
+    // The same test twice (a list's own "expired" switch and a filter that says the same) is
+    // asked once: the store tests each on every row it reads.
+    const bool asked = std::any_of(out.begin(), out.end(), [&](const data::Condition& o) {
+      return o.table == c.table && o.field == c.field && o.op == c.op && o.nocase == c.nocase && o.value == c.value;
+    });
+    if (!asked) out.push_back(c);
     return true;
   }
   const auto* text = std::get_if<std::string>(&c.value);

@@ -67,10 +67,11 @@ void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
   updating_ = true;
   bool prompts = !before;
   for (const Control& c : s->controls) {
-    // Only what changed: a list rebuilt for nothing would lose the user's place in it.
+    // Only what changed: a list rebuilt for nothing would lose the user's place in it. A
+    // control the window did not touch is the very one the snapshot before held.
     const Control* was = before ? before->control(c.id) : nullptr;
     const bool left = refresh_.erase(c.id) > 0;
-    if (!was || !(*was == c) || left) {
+    if (!was || (was != &c && !(*was == c)) || left) {
       update_control(*s, c);
       if (c.kind == ControlKind::Prompt) prompts = true;
     }

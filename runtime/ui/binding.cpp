@@ -1,5 +1,6 @@
 #include "runtime/ui/binding.h"
 
+#include <charconv>
 #include <stdexcept>
 
 #include "runtime/data/field.h"
@@ -7,6 +8,22 @@
 namespace rt::ui {
 
 Binding::~Binding() = default;
+
+namespace {
+std::int64_t leading_whole(std::string_view text) {
+  std::int64_t n = 0;
+  std::from_chars(text.data(), text.data() + text.size(), n);
+  return n;
+}
+}  // namespace
+
+std::int64_t Binding::show_whole() const { return leading_whole(show(nullptr)); }
+
+std::int64_t ValueBinding::show_whole() const {
+  if (is_text()) return leading_whole(get_text());
+  const Decimal v = get_number();
+  return v.integer_digits() > 18 ? 0 : v.to_int();
+}
 
 std::string ValueBinding::show(const Picture* picture) const {
   if (!picture) return is_text() ? get_text() : get_number().to_string();

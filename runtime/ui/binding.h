@@ -32,12 +32,16 @@ public:
   virtual bool take(std::string_view text, const Picture* picture) = 0;
   // The record field behind the binding, if it is one.
   virtual FieldBase* field() const { return nullptr; }
+  // The plain form's leading whole number (an icon column's icon), 0 when it starts with none.
+  virtual std::int64_t show_whole() const;
 };
 
 // A number or a text behind a binding: how the plain conversions go.
 class ValueBinding : public Binding {
 public:
   std::string show(const Picture* picture) const final;
+  // A number without making its text: every row of a list with icons asks.
+  std::int64_t show_whole() const final;
   bool take(std::string_view text, const Picture* picture) final;
 
 protected:

@@ -423,6 +423,10 @@ std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPo
   for (int k = 0; k < count; ++k) {
     const int i = rev ? count - 1 - k : k;
     PageRow r;
+    if (!spare_cells_.empty()) {
+      r.row.cells = std::move(spare_cells_.back());
+      spare_cells_.pop_back();
+    }
     r.position = view_.position(i);
     primary_.buffer().copy_from(view_.row(i));
     for (std::size_t j = 0; j < joined_.size(); ++j)
@@ -450,17 +454,20 @@ const std::optional<Picture>& BrowseManager::column_picture(std::size_t column, 
 }
 
 void BrowseManager::set_queue_record(ListRow& row) {
-  const Control& list = window_.control(list_);
-  const auto& columns = list.list.columns;
-  row.cells.clear();
+  const auto& columns = window_.control(list_).list.columns;
+  const std::vector<ColumnSource>& sources = window_.column_sources(list_);
+  if (sources.size() < columns.size())
+    rt::fault<std::out_of_range>("list " + window_.control(list_).name + " has columns without a source");
+  // The cells may be a page's gone by: each starts afresh.
   row.cells.resize(columns.size());
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    const ColumnSource& s = window_.column_source(list_, static_cast<int>(c));
+    const ColumnSource& s = sources[c];
     ListCell& cell = row.cells[c];
+    cell = ListCell{};
     // Icons and tooltips in icon columns, and beside the text of any other.
     if (s.icon) {
-      const std::string n = s.icon->show(nullptr);
-      std::from_chars(n.data(), n.data() + n.size(), cell.icon);
+      const std::int64_t n = s.icon->show_whole();
+      cell.icon = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max() ? static_cast<int>(n) : 0;
     }
     if (s.tooltip) cell.tooltip = s.tooltip->show(nullptr);
     if (!columns[c].icon && s.value) {
@@ -476,6 +483,9 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
   const int size = static_cast<int>(page_.size());
   selected_ = size == 0 ? -1 : std::clamp(selected, 0, size - 1);
   Control& c = window_.change(list_);
+  // The cells of the rows that go are used again by the next page read.
+  for (ListRow& gone : c.list.rows)
+    if (spare_cells_.size() < static_cast<std::size_t>(2 * page_size() + 2)) spare_cells_.push_back(std::move(gone.cells));
   c.list.rows.clear();
   for (int k = 0; k < size; ++k) {
     // The cells go to the control; the page keeps their places, and takes them back when its

@@ -245,6 +245,7 @@ private:
   // What a page's read puts back in the buffers it passes its rows through, kept from page to
   // page so that a page copies buffers rather than making new ones.
   FileManager::State page_saved_;
+  std::vector<std::vector<ListCell>> spare_cells_;  // of rows no longer shown
   std::vector<std::unique_ptr<Record>> page_saved_joined_;
   int selected_ = -1;
   bool started_ = false;

@@ -211,8 +211,10 @@ void closed(const std::shared_ptr<Channel>& c) {
 void publish(Channel& c, std::shared_ptr<const WindowSnapshot> s) {
   {
     std::lock_guard lock(layer_lock());
-    c.snapshot = std::move(s);
+    c.snapshot.swap(s);
   }
+  // The snapshot it replaced goes here, outside the lock that front ends read under.
+  s.reset();
   notify({DesktopChange::Kind::Published, c.id, c.thread_number});
 }
 

@@ -38,7 +38,9 @@
 // (WindowKind::Frame) is the main window itself: its menus, toolbar and status bar are the
 // main window's, its placement the main window's, and its close box the main window's.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +53,69 @@
 namespace rt::ui {
 
 using WindowId = std::uint64_t;
+
+// A snapshot's controls, read as a vector of controls. A control that did not change since
+// the window's last snapshot is the one that snapshot holds, not a copy: a page of a list
+// publishes its list, not the whole window again.
+class ControlList {
+  using Items = std::vector<std::shared_ptr<const Control>>;
+
+public:
+  class const_iterator {
+  public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Control;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Control*;
+    using reference = const Control&;
+
+    const_iterator() = default;
+    explicit const_iterator(Items::const_iterator at) : at_(at) {}
+    reference operator*() const { return **at_; }
+    pointer operator->() const { return at_->get(); }
+    reference operator[](difference_type n) const { return *at_[n]; }
+    const_iterator& operator++() { ++at_; return *this; }
+    const_iterator operator++(int) { return const_iterator(at_++); }
+    const_iterator& operator--() { --at_; return *this; }
+    const_iterator operator--(int) { return const_iterator(at_--); }
+    const_iterator& operator+=(difference_type n) { at_ += n; return *this; }
+    const_iterator& operator-=(difference_type n) { at_ -= n; return *this; }
+    friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+    friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+    friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.at_ - b.at_; }
+    friend bool operator==(const const_iterator&, const const_iterator&) = default;
+    friend auto operator<=>(const const_iterator&, const const_iterator&) = default;
+
+  private:
+    Items::const_iterator at_;
+  };
+  using iterator = const_iterator;
+  using value_type = Control;
+  using size_type = std::size_t;
+
+  ControlList() = default;
+  ControlList(std::vector<Control> controls) {
+    items_.reserve(controls.size());
+    for (Control& c : controls) push_back(std::move(c));
+  }
+
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const Control& operator[](std::size_t i) const { return *items_[i]; }
+  const Control& front() const { return *items_.front(); }
+  const Control& back() const { return *items_.back(); }
+  const_iterator begin() const { return const_iterator(items_.begin()); }
+  const_iterator end() const { return const_iterator(items_.end()); }
+  void reserve(std::size_t n) { items_.reserve(n); }
+  void push_back(Control c) { items_.push_back(std::make_shared<const Control>(std::move(c))); }
+  // The same control as another list holds: what did not change since then.
+  void push_back(std::shared_ptr<const Control> c) { items_.push_back(std::move(c)); }
+  const std::shared_ptr<const Control>& shared(std::size_t i) const { return items_[i]; }
+
+private:
+  Items items_;
+};
 
 // A consistent copy of a window model at one moment.
 struct WindowSnapshot {
@@ -77,7 +142,7 @@ struct WindowSnapshot {
   bool keypad_comma = false;
   int timer = 0;
   std::vector<Keystroke> keys;  // keys to post besides those of the window's buttons
-  std::vector<Control> controls;  // by number: controls[id - 1]
+  ControlList controls;           // by number: controls[id - 1]
   Message message;                // message boxes: the message shown
   std::uint64_t version = 0;      // grows with every publication
   // The window itself takes the frame toolbar's navigation commands (a form moving through

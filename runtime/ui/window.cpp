@@ -67,6 +67,7 @@ void Window::add(ControlSpec& spec, ControlId parent) {
   if (c.kind == ControlKind::StatusBar && status_bar_ == 0)
     status_bar_ = static_cast<ControlId>(controls_.size()) + 1;
   controls_.push_back(std::move(c));
+  changed_.push_back(true);
   sources_.push_back({std::move(spec.binding), std::move(spec.sources)});
   const ControlId id = controls_.back().id;
   for (ControlSpec& child : spec.children) add(child, id);
@@ -178,6 +179,7 @@ const Control& Window::control(ControlId id) const {
 
 Control& Window::at(ControlId id) {
   control(id);  // checks the number
+  changed_[static_cast<std::size_t>(id - 1)] = true;
   return controls_[static_cast<std::size_t>(id - 1)];
 }
 
@@ -293,6 +295,11 @@ const ColumnSource& Window::column_source(ControlId list, int column) const {
   if (column < 0 || column >= static_cast<int>(columns.size()))
     rt::fault<std::out_of_range>("list " + control(list).name + " has no column " + std::to_string(column));
   return columns[static_cast<std::size_t>(column)];
+}
+
+const std::vector<ColumnSource>& Window::column_sources(ControlId list) const {
+  control(list);
+  return sources_[static_cast<std::size_t>(list - 1)].columns;
 }
 
 void Window::show(ControlId id) {
@@ -451,7 +458,13 @@ std::shared_ptr<const WindowSnapshot> Window::snapshot() const {
       keypad_comma_setting() && focus_ != 0 && reads_decimal_comma(control(focus_));
   s->timer = timer_;
   s->keys = keys_;
-  s->controls = controls_;
+  s->controls.reserve(controls_.size());
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (changed_[i] || i >= published_.size()) s->controls.push_back(controls_[i]);
+    else s->controls.push_back(published_.shared(i));
+    changed_[i] = false;
+  }
+  published_ = s->controls;
   s->message = message_;
   s->version = version_;
   s->record_navigation = record_navigation_;

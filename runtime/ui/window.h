@@ -111,6 +111,8 @@ public:
   void bind(ControlId id, std::shared_ptr<Binding> binding);
   Binding* binding(ControlId id) const;
   const ColumnSource& column_source(ControlId list, int column) const;
+  // All of a list's columns' sources, by column.
+  const std::vector<ColumnSource>& column_sources(ControlId list) const;
 
   // Every bound control shows its variable's value again; a control holding text that its
   // picture refused keeps that text until the user changes it.
@@ -160,6 +162,10 @@ private:
   Message message_;
   MdiLook mdi_look_;
   std::vector<Control> controls_;
+  // The controls of the last snapshot, and which have changed since (all mutation goes
+  // through change()): a snapshot copies only those.
+  mutable ControlList published_;
+  mutable std::vector<bool> changed_;
   std::vector<Source> sources_;
   ControlId focus_ = 0;
   std::uint64_t focus_serial_ = 1;  // grows whenever the procedure moves the focus

@@ -242,6 +242,32 @@ struct BoxCase {
   std::vector<std::string> texts;
 };
 
+// A snapshot copies only the controls changed since the last one (a list's page, not the whole
+// window again); what it shares must be what the window still holds, and an earlier snapshot
+// keeps what it showed.
+TEST(WindowModel, ASnapshotTakesEveryChangeAndSharesOnlyWhatNoneTouched) {
+  Driver d;
+  auto run = d.start("Delen", [] {
+    Window w(WindowSpec{.caption = "Delen", .controls = {button("?Een", "Een"), button("?Twee", "Twee"),
+                                                        button("?Drie", "Drie")}});
+    w.open();
+    const auto first = w.ref().snapshot();
+    w.set_text(w.id_of("?Twee"), "Twee bis");
+    w.enable(w.id_of("?Drie"), false);
+    w.enable(w.id_of("?Een"), true);  // as it was: no change
+    w.publish();
+    const auto second = w.ref().snapshot();
+    EXPECT_EQ(&first->controls[0], &second->controls[0]);
+    EXPECT_EQ(second->find("?Twee")->text, "Twee bis");
+    EXPECT_FALSE(second->find("?Drie")->enabled);
+    EXPECT_EQ(first->find("?Twee")->text, "Twee");
+    EXPECT_TRUE(first->find("?Drie")->enabled);
+    w.publish();  // nothing changed: nothing published
+    EXPECT_EQ(w.ref().snapshot(), second);
+  });
+  run.result();
+}
+
 TEST(MessageBoxes, AreModalWindowsWithDutchButtonsAndCloseToTheSafeAnswer) {
   const BoxCase cases[] = {
       {MessageButtons::Ok, std::nullopt, MessageAnswer::Ok, {"OK"}},
