@@ -12,7 +12,8 @@
 // is the best of three measures, each on a list opened anew. Aim:
 // ratios of at most 1.5 and a page under 50 ms: pages are read by keyset from the index of the
 // list's order, and a search of 3 characters or more asks the word index first.
-// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; the
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set (there
+// with the rows vacuumed and analysed after each load, as the autovacuum leaves them); the
 // million is left out when OVRIM_BENCH_SMALL is set. Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_artikelen
@@ -37,6 +38,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovlogic/article_filter.h"
 #include "ovlogic/windows.h"
+#include "ovmaster/bench/data_server.h"
 #include "ovmaster/bench/list_pages.h"
 #include "ovmaster/articles/artikel_browse.h"
 #include "ovmaster/ovmaster.h"
@@ -261,6 +263,7 @@ protected:
       const auto start = Clock::now();
       seed(size);
       std::printf("%s: %d articles stored in %.1f s\n", store, size, ms_since(start) / 1000);
+      if (std::string(store) == "postgres") settle_data_server(true);
       for (int c = 0; c < static_cast<int>(std::size(scenarios)); ++c) {
         Times t = measure(scenarios[c]);
         for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c]));

@@ -12,8 +12,10 @@
 // anew. Aim: ratios of at most 1.5 and a page under 50 ms: a page is read
 // by keyset from an index that holds the list's order after the kind (and the group), never by
 // sorting or scanning the table.
-// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
-// on a quiet machine:
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set, there
+// with the rows vacuumed and analysed after each load, as the server's autovacuum leaves them
+// some time later; the million is left out when OVRIM_BENCH_SMALL is set. Run by hand on a
+// quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_relaties
 //   build/ovmaster/bench_relaties
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,6 +41,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/windows.h"
+#include "ovmaster/bench/data_server.h"
 #include "ovmaster/bench/list_pages.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/relatie_browse.h"
@@ -267,12 +271,14 @@ protected:
 
   void run_all(const char* store) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int sizes[] = {100000, 1000000};
+    const std::vector<int> sizes =
+        std::getenv("OVRIM_BENCH_SMALL") != nullptr ? std::vector<int>{100000} : std::vector<int>{100000, 1000000};
     std::map<std::pair<int, int>, Times> small;
     for (int size : sizes) {
       const auto start = Clock::now();
       seed(size);
       std::printf("%s: %d relations stored in %.1f s\n", store, size, ms_since(start) / 1000);
+      if (std::string(store) == "postgres") settle_data_server(true);
       for (int c = 0; c < 3; ++c)
         for (int o = 0; o < 4; ++o) {
           Times t = measure(scenarios[c], sorts[o]);

@@ -3,14 +3,13 @@
 // name for the report's heading, a document opener that keeps the files instead of opening them,
 // and the data server's statistics after a load.
 
-#include <libpq-fe.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 
 #include "ovbase/dictionary/globals.h"
 #include "ovcodes/tests/report_support.h"
+#include "ovmaster/bench/data_server.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/process_manager.h"
@@ -39,11 +38,7 @@ protected:
   // The data server's statistics, as its autovacuum gathers them some time after a load: without
   // them its planner scans and sorts for every page.
   void analyze() {
-    const char* server = std::getenv("OVRIM_TEST_PG");
-    if (data_server_schema_.empty() || server == nullptr) return;
-    PGconn* c = PQconnectdb(server);
-    if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, "SET client_min_messages = error; ANALYZE"));
-    PQfinish(c);
+    if (!data_server_schema_.empty()) settle_data_server(false);
   }
 
   const char* store_name() const { return data_server_schema_.empty() ? "ingebed" : "PostgreSQL"; }
