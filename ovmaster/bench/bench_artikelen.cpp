@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -140,7 +139,7 @@ protected:
   }
 
   void seed(int size) {
-    if (size == sizes()[0])
+    if (size == list_sizes()[0])
       for (const auto& [nummer, naam] :
            {std::pair{wide_group, "Breed"}, std::pair{narrow_group, "Smal"}, std::pair{other_group, "Rest"}})
         insert(Access::GROEP, [&] {
@@ -154,11 +153,6 @@ protected:
     file.close();
     constexpr int batch = 100000;
     for (int from = 0; from < size; from += batch) more_articles(from, std::min(size, from + batch), size);
-  }
-
-  static std::vector<int> sizes() {
-    if (std::getenv("OVRIM_BENCH_SMALL") != nullptr) return {100000};
-    return {100000, 1000000};
   }
 
   static void forget_sort() {
@@ -175,17 +169,8 @@ protected:
     return 0;
   }
 
-  // The key that holds every article in the order of these fields, as the list reads them
-  // (the declared sorts of the lists and lookups included).
   static const rt::KeyDef& key_of(std::initializer_list<const rt::FieldBase*> fields) {
-    for (const rt::KeyDef& k : ARTIKEL::definition().keys) {
-      if (k.optional() || k.parts.size() != fields.size()) continue;
-      if (std::equal(fields.begin(), fields.end(), k.parts.begin(),
-                     [](const rt::FieldBase* f, const rt::KeyPartDef& p) { return p.field == f->number() - 1; }))
-        return k;
-    }
-    ADD_FAILURE() << "no key";
-    return ARTIKEL::definition().keys.front();
+    return key_holding(ARTIKEL::definition(), std::vector<const rt::FieldBase*>(fields));
   }
 
   // The list's pages read straight from the store: the view the list reads, in the list's
@@ -259,7 +244,7 @@ protected:
   void run_all(const char* store) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::map<int, Times> small;
-    for (int size : sizes()) {
+    for (int size : list_sizes()) {
       const auto start = Clock::now();
       seed(size);
       std::printf("%s: %d articles stored in %.1f s\n", store, size, ms_since(start) / 1000);
@@ -267,7 +252,7 @@ protected:
       for (int c = 0; c < static_cast<int>(std::size(scenarios)); ++c) {
         Times t = measure(scenarios[c]);
         for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c]));
-        const Times& a = size == sizes()[0] ? (small[c] = t) : small[c];
+        const Times& a = size == list_sizes()[0] ? (small[c] = t) : small[c];
         std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of 100k; round trip %4.2f) "
                     "| Ga naar %6.2f ms (%4.2f of 100k)\n",
                     store, size, scenarios[c].what, t.open, t.page, t.raw, t.page / std::max(t.raw, 0.01),

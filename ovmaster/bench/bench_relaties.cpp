@@ -27,7 +27,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -180,14 +179,7 @@ protected:
     std::vector<const rt::FieldBase*> fields = {&REL.SOORT};
     if (sc.group != 0) fields.push_back(&REL.GROEP);
     fields.insert(fields.end(), sort.fields.begin(), sort.fields.end());
-    for (const rt::KeyDef& k : RELATIE::definition().keys) {
-      if (k.optional() || k.parts.size() != fields.size()) continue;
-      if (std::equal(fields.begin(), fields.end(), k.parts.begin(),
-                     [](const rt::FieldBase* f, const rt::KeyPartDef& p) { return p.field == f->number() - 1; }))
-        return k;
-    }
-    ADD_FAILURE() << "no key";
-    return RELATIE::definition().keys.front();
+    return key_holding(RELATIE::definition(), fields);
   }
 
   // The list's pages read straight from the store: the view the list reads (the region joined),
@@ -271,8 +263,7 @@ protected:
 
   void run_all(const char* store) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::vector<int> sizes =
-        std::getenv("OVRIM_BENCH_SMALL") != nullptr ? std::vector<int>{100000} : std::vector<int>{100000, 1000000};
+    const std::vector<int> sizes = list_sizes();
     std::map<std::pair<int, int>, Times> small;
     for (int size : sizes) {
       const auto start = Clock::now();

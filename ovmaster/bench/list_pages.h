@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <span>
+#include <vector>
 
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/driver.h"
 #include "tests/bench_timing.h"
@@ -20,11 +25,30 @@ struct PageTimes {
   int pages = 0;    // in a run
 };
 
+// The table sizes a list benchmark runs at: the million is left out when OVRIM_BENCH_SMALL is set.
+inline std::vector<int> list_sizes() {
+  if (std::getenv("OVRIM_BENCH_SMALL") != nullptr) return {100000};
+  return {100000, 1000000};
+}
+
 constexpr double budget_ms = 1500;
 constexpr int least_runs = 3;
 // Each measure opens the list anew: one list's run of pages can be slower throughout than the
 // next one's (where its thread ran), so the benchmarks take the best of a few.
 constexpr int measures = 3;
+
+// The best of up to `runs` runs of `run`, each after `start` (false: no more runs), in ms;
+// after `least_runs` the runs stop once they took `budget_ms` together.
+inline double best_run(int runs, const std::function<bool()>& start, const std::function<void()>& run) {
+  double best = 1e12, spent = 0;
+  for (int round = 0; round < runs && (round < least_runs || spent < budget_ms); ++round) {
+    if (!start()) break;
+    const double took = ovtest::best_of(1, run);
+    best = std::min(best, took);
+    spent += took;
+  }
+  return best;
+}
 
 inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
   using rt::ui::EventKind;
@@ -35,14 +59,13 @@ inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
     ++t.pages;
   }
   t.pages = std::max(t.pages, 1);
-  t.page = 1e12;
-  double spent = 0;
-  for (int round = 0; round < runs && (round < least_runs || spent < budget_ms); ++round) {
-    s.scroll("?Browse", EventKind::ScrollTop);
-    const double run = ovtest::best_of(1, [&] { s.scroll("?Browse", EventKind::PageDown, t.pages); });
-    t.page = std::min(t.page, run);
-    spent += run;
-  }
+  t.page = best_run(
+      runs,
+      [&] {
+        s.scroll("?Browse", EventKind::ScrollTop);
+        return true;
+      },
+      [&] { s.scroll("?Browse", EventKind::PageDown, t.pages); });
   t.page /= t.pages;
   return t;
 }
@@ -51,18 +74,30 @@ inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
 // compared with): a page's share of the best of `runs` runs of `pages` pages of `rows` rows,
 // on the same budget.
 inline double time_raw_pages(rt::View& v, int rows, int pages, int runs) {
-  double best = 1e12, spent = 0;
-  for (int round = 0; round < runs && (round < least_runs || spent < budget_ms); ++round) {
-    EXPECT_EQ(v.first(rows), rt::data::Status::Ok);
-    if (v.size() == 0) break;
-    const double run = ovtest::best_of(1, [&] {
-      for (int p = 0; p < pages && v.size() > 0; ++p)
-        EXPECT_EQ(v.after(v.position(v.size() - 1), rows), rt::data::Status::Ok);
-    });
-    best = std::min(best, run);
-    spent += run;
-  }
+  const double best = best_run(
+      runs,
+      [&] {
+        EXPECT_EQ(v.first(rows), rt::data::Status::Ok);
+        return v.size() > 0;
+      },
+      [&] {
+        for (int p = 0; p < pages && v.size() > 0; ++p)
+          EXPECT_EQ(v.after(v.position(v.size() - 1), rows), rt::data::Status::Ok);
+      });
   return best / pages;
+}
+
+// The key of `table` that holds every row in the order of `fields` and nothing else, as a list
+// reads that order (the declared sorts of the lists and lookups included).
+inline const rt::KeyDef& key_holding(const rt::TableDef& table, std::span<const rt::FieldBase* const> fields) {
+  for (const rt::KeyDef& k : table.keys) {
+    if (k.optional() || k.parts.size() != fields.size()) continue;
+    if (std::equal(fields.begin(), fields.end(), k.parts.begin(),
+                   [](const rt::FieldBase* f, const rt::KeyPartDef& p) { return p.field == f->number() - 1; }))
+      return k;
+  }
+  ADD_FAILURE() << "no key";
+  return table.keys.front();
 }
 
 }  // namespace ovmaster::testing

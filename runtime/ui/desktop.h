@@ -94,17 +94,9 @@ public:
   using value_type = Control;
   using size_type = std::size_t;
 
-  ControlList() = default;
-  ControlList(std::vector<Control> controls) {
-    items_.reserve(controls.size());
-    for (Control& c : controls) push_back(std::move(c));
-  }
-
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   const Control& operator[](std::size_t i) const { return *items_[i]; }
-  const Control& front() const { return *items_.front(); }
-  const Control& back() const { return *items_.back(); }
   const_iterator begin() const { return const_iterator(items_.begin()); }
   const_iterator end() const { return const_iterator(items_.end()); }
   void reserve(std::size_t n) { items_.reserve(n); }

@@ -290,8 +290,7 @@ Binding* Window::binding(ControlId id) const {
 }
 
 const ColumnSource& Window::column_source(ControlId list, int column) const {
-  control(list);
-  const auto& columns = sources_[static_cast<std::size_t>(list - 1)].columns;
+  const auto& columns = column_sources(list);
   if (column < 0 || column >= static_cast<int>(columns.size()))
     rt::fault<std::out_of_range>("list " + control(list).name + " has no column " + std::to_string(column));
   return columns[static_cast<std::size_t>(column)];
