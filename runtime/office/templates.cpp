@@ -1,6 +1,7 @@
 #include "runtime/office/templates.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <pugixml.hpp>
 
@@ -462,21 +463,76 @@ void fill_tree(const pugi::xml_node& root, const TemplateRecord& record, const D
 constexpr unsigned parse_options = pugi::parse_full | pugi::parse_ws_pcdata;
 constexpr unsigned save_options = pugi::format_raw;
 
-class FileWriter : public pugi::xml_writer {
+// The body part on its way to a file of its own, so that a merge of many letters holds none of
+// them in memory; deflated as it goes when the template's part was, at zlib's fastest level:
+// the copies of a merge repeat each other, so it loses little and packs in a third of the time.
+// The package takes the packed bytes as they are.
+class BodyWriter : public pugi::xml_writer {
 public:
-  explicit FileWriter(const fs::path& file) : out_(file, std::ios::binary) {}
+  BodyWriter(const fs::path& file, bool pack) : out_(file, std::ios::binary), pack_(pack) {
+    if (pack_ && deflateInit2(&stream_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::bad_alloc();
+    pending_.reserve(buffer_size);
+  }
+  ~BodyWriter() override {
+    if (pack_) deflateEnd(&stream_);
+  }
+  BodyWriter(const BodyWriter&) = delete;
+  BodyWriter& operator=(const BodyWriter&) = delete;
+
   void write(const void* data, std::size_t size) override {
-    out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!pack_) {
+      out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+      return;
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      const std::size_t n = std::min(size, buffer_size - pending_.size());
+      pending_.append(bytes, n);
+      bytes += n;
+      size -= n;
+      if (pending_.size() == buffer_size) pack(Z_NO_FLUSH);
+    }
   }
   void write(std::string_view text) { write(text.data(), text.size()); }
+
   bool close() {
+    if (pack_) pack(Z_FINISH);
     out_.close();
     return !out_.fail();
   }
   bool good() const { return out_.good(); }
 
+  // Of the part before packing; for the package's directory.
+  std::uint64_t size() const { return size_; }
+  std::uint32_t crc() const { return crc_; }
+
 private:
+  static constexpr std::size_t buffer_size = 256 * 1024;
+
+  void pack(int flush) {
+    crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(pending_.data()),
+                                            static_cast<uInt>(pending_.size())));
+    size_ += pending_.size();
+    stream_.next_in = reinterpret_cast<Bytef*>(pending_.data());
+    stream_.avail_in = static_cast<uInt>(pending_.size());
+    char packed[64 * 1024];
+    int result = Z_OK;
+    do {
+      stream_.next_out = reinterpret_cast<Bytef*>(packed);
+      stream_.avail_out = sizeof packed;
+      result = deflate(&stream_, flush);
+      out_.write(packed, static_cast<std::streamsize>(sizeof packed - stream_.avail_out));
+    } while (stream_.avail_out == 0 || (flush == Z_FINISH && result == Z_OK));
+    pending_.clear();
+  }
+
   std::ofstream out_;
+  bool pack_;
+  z_stream stream_{};
+  std::string pending_;
+  std::uint64_t size_ = 0;
+  std::uint32_t crc_ = 0;
 };
 
 class StringWriter : public pugi::xml_writer {
@@ -654,10 +710,119 @@ void end_section(pugi::xml_node copy, const pugi::xml_node& section, const std::
   point_section(own, ids);
 }
 
+// A copy of the body after the first, for records that only differ in their values: the body
+// filled once with a marker in place of each value, printed and cut at the markers. Writing a
+// record's copy is then writing the cuts with its values escaped between them, which gives what
+// filling and printing a copy of the tree gives as long as no value changes the copy's shape
+// (a line end or a tab becomes an element of its own, and so do repeated blanks in .odt), the
+// records name the same fields, and nothing in a copy depends on its number (drawing ids,
+// sections and master pages of its own). A merge of thousands of letters spends most of its
+// time in the tree otherwise.
+class Stencil {
+public:
+  // Null when the body does not lend itself: drawings, or a character of the markers' range in
+  // the template's own text.
+  static std::unique_ptr<Stencil> make(const pugi::xml_node& original, Kind kind, const TemplateRecord& shape,
+                                       unsigned id_step) {
+    std::string plain;
+    for (pugi::xml_node child : original.children()) {
+      StringWriter out;
+      child.print(out, "", save_options, pugi::encoding_utf8);
+      plain += out.text;
+    }
+    if (plain.find(marker_lead) != std::string::npos || plain.find("<wp:docPr") != std::string::npos) return nullptr;
+    if (shape.size() > max_fields) return nullptr;
+    TemplateRecord probe;
+    for (std::size_t j = 0; j < shape.size(); ++j) probe.emplace_back(shape[j].first, marker(j));
+    pugi::xml_document scratch;
+    pugi::xml_node copy = scratch.append_copy(original);
+    make_copy_unique(copy, kind, 1, id_step);
+    fill_tree(copy, probe, Dialect(kind));
+    StringWriter out;
+    for (pugi::xml_node child : copy.children()) child.print(out, "", save_options, pugi::encoding_utf8);
+
+    auto stencil = std::make_unique<Stencil>();
+    stencil->kind_ = kind;
+    for (const auto& field : shape) stencil->names_.push_back(field.first);
+    const std::string& text = out.text;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(marker_lead); at != std::string::npos; at = text.find(marker_lead, from)) {
+      if (at + 4 > text.size()) return nullptr;
+      const std::size_t j = (static_cast<unsigned char>(text[at + 1]) & 0x0F) << 12 |
+                            (static_cast<unsigned char>(text[at + 2]) & 0x3F) << 6 |
+                            (static_cast<unsigned char>(text[at + 3]) & 0x3F);
+      if (text.compare(at, 4, marker(j)) != 0 || j >= shape.size()) return nullptr;
+      stencil->cuts_.push_back(text.substr(from, at - from));
+      stencil->slots_.push_back(j);
+      from = at + 4;
+    }
+    stencil->cuts_.push_back(text.substr(from));
+    return stencil;
+  }
+
+  // Whether the record's copy is the stencil with its values.
+  bool fits(const TemplateRecord& record) const {
+    if (record.size() != names_.size()) return false;
+    for (std::size_t j = 0; j < record.size(); ++j) {
+      if (record[j].first != names_[j]) return false;
+      const std::string& value = record[j].second;
+      for (const char c : value)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (kind_ == Kind::Odt && (value.starts_with(' ') || value.find("  ") != std::string::npos)) return false;
+    }
+    return true;
+  }
+
+  void write(pugi::xml_writer& out, const TemplateRecord& record) const {
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+      out.write(cuts_[k].data(), cuts_[k].size());
+      write_escaped(out, record[slots_[k]].second);
+    }
+    out.write(cuts_.back().data(), cuts_.back().size());
+  }
+
+private:
+  // Characters of the supplementary private use area, U+F0000 onwards: four bytes each, the
+  // lead byte shared.
+  static constexpr std::string_view marker_lead = "\xF3";
+  static constexpr std::size_t max_fields = 0xFFFE;
+
+  static std::string marker(std::size_t j) {
+    const auto c = static_cast<char32_t>(0xF0000 + j);
+    return {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  }
+
+  // As the tree's printer escapes character data.
+  static void write_escaped(pugi::xml_writer& out, std::string_view value) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const char* entity = value[i] == '&' ? "&amp;" : value[i] == '<' ? "&lt;" : value[i] == '>' ? "&gt;" : nullptr;
+      if (!entity) continue;
+      out.write(value.data() + from, i - from);
+      out.write(entity, std::strlen(entity));
+      from = i + 1;
+    }
+    out.write(value.data() + from, value.size() - from);
+  }
+
+  Kind kind_ = Kind::Docx;
+  std::vector<std::string> names_;
+  std::vector<std::string> cuts_;   // one more than the slots
+  std::vector<std::size_t> slots_;  // the field whose value goes after each cut
+};
+
+// What the part's file holds when it was packed on its way there.
+struct Packed {
+  bool packed = false;
+  std::uint64_t size = 0;  // unpacked
+  std::uint32_t crc = 0;
+};
+
 // The main part (document or content) with its body once per record, written to `file` copy by
-// copy, so that a merge of many records holds one copy in memory at a time.
-void write_body_part(const std::string& xml, Kind kind, const std::vector<TemplateRecord>& records,
-                     const fs::path& file, const fs::path& source, const Sectioning& parting) {
+// copy, so that a merge of many records holds one copy in memory at a time; packed when `pack`.
+Packed write_body_part(const std::string& xml, Kind kind, const std::vector<TemplateRecord>& records,
+                       const fs::path& file, bool pack, const fs::path& source, const Sectioning& parting) {
   const SectionIds& sections = parting.docx;
   const std::vector<std::string>& masters = parting.odt_masters;
   pugi::xml_document document;
@@ -714,10 +879,16 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
   const std::size_t at = frame.text.find("<?ovrim-body?>");
   if (at == std::string::npos) throw Refusal(refuse_damaged(source));
 
-  FileWriter out(file);
+  const std::unique_ptr<Stencil> stencil =
+      sections.empty() && masters.empty() && records.size() > 1 ? Stencil::make(original, kind, records[1], id_step) : nullptr;
+  BodyWriter out(file, pack);
   out.write(std::string_view(frame.text).substr(0, at));
   for (std::size_t i = 0; i < records.size() && out.good(); ++i) {
     if (i > 0) out.write(break_paragraph);
+    if (i > 0 && stencil && stencil->fits(records[i])) {
+      stencil->write(out, records[i]);
+      continue;
+    }
     pugi::xml_document scratch;
     pugi::xml_node copy = scratch.append_copy(original);
     if (i > 0) make_copy_unique(copy, kind, static_cast<unsigned>(i), id_step);
@@ -732,6 +903,7 @@ void write_body_part(const std::string& xml, Kind kind, const std::vector<Templa
   }
   out.write(std::string_view(frame.text).substr(at + std::strlen("<?ovrim-body?>")));
   if (!out.close()) throw std::system_error(errno, std::generic_category());
+  return {.packed = pack, .size = out.size(), .crc = out.crc()};
 }
 
 // A part other than the body (headers, footers, styles), filled with one record; as copy `copy`
@@ -792,7 +964,70 @@ struct Replacement {
   zip_uint64_t index;
   std::string bytes;  // when not from a file
   fs::path file;      // the part as written to disk
+  Packed packed = {};  // of the file
 };
+
+// The bytes of a part packed already, as the package takes them: read from its file as they
+// are, with the sizes and check sum that the package's directory records.
+struct PackedSource {
+  std::FILE* file = nullptr;
+  std::uint64_t size = 0, packed_size = 0;
+  std::uint32_t crc = 0;
+  zip_error_t error{};
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<PackedSource*>(state);
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        if (std::fseek(self->file, 0, SEEK_SET) == 0) return 0;
+        zip_error_set(&self->error, ZIP_ER_READ, errno);
+        return -1;
+      case ZIP_SOURCE_READ: {
+        const std::size_t n = std::fread(data, 1, static_cast<std::size_t>(length), self->file);
+        if (n == 0 && std::ferror(self->file)) {
+          zip_error_set(&self->error, ZIP_ER_READ, errno);
+          return -1;
+        }
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE: return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        st->size = self->size;
+        st->comp_size = self->packed_size;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = self->crc;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, length);
+      case ZIP_SOURCE_FREE:
+        std::fclose(self->file);
+        zip_error_fini(&self->error);
+        delete self;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_READABLE;
+      default: zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+  }
+};
+
+zip_source_t* packed_source(zip_t* zip, const Replacement& r) {
+  std::error_code ec;
+  const std::uintmax_t packed_size = fs::file_size(r.file, ec);
+#ifdef _WIN32
+  std::FILE* file = ec ? nullptr : _wfopen(r.file.c_str(), L"rb");
+#else
+  std::FILE* file = ec ? nullptr : std::fopen(r.file.c_str(), "rb");
+#endif
+  if (!file) return nullptr;
+  auto* state = new PackedSource{.file = file, .size = r.packed.size, .packed_size = packed_size, .crc = r.packed.crc};
+  zip_error_init(&state->error);
+  zip_source_t* source = zip_source_function(zip, &PackedSource::callback, state);
+  if (!source) PackedSource::callback(state, nullptr, 0, ZIP_SOURCE_FREE);
+  return source;
+}
 
 struct Addition {
   std::string name;
@@ -1038,13 +1273,15 @@ void write_package(const fs::path& source, const fs::path& package, const std::v
   auto fail = [&] { throw std::runtime_error(zip_strerror(output.get())); };
   for (std::size_t k = 0; k < replacements.size(); ++k) {
     const Replacement& r = replacements[k];
-    zip_source_t* data = r.file.empty() ? zip_source_buffer(output.get(), r.bytes.data(), r.bytes.size(), 0)
-                                        : zip_source_file(output.get(), utf8(r.file).c_str(), 0, -1);
+    zip_source_t* data = !r.file.empty() && r.packed.packed ? packed_source(output.get(), r)
+                         : r.file.empty()                   ? zip_source_buffer(output.get(), r.bytes.data(), r.bytes.size(), 0)
+                                                            : zip_source_file(output.get(), utf8(r.file).c_str(), 0, -1);
     if (!data) fail();
     if (zip_file_replace(output.get(), r.index, data, 0) != 0) {
       zip_source_free(data);
       fail();
     }
+    if (r.packed.packed) continue;  // as it is
     if (zip_set_file_compression(output.get(), r.index, static_cast<zip_int32_t>(methods[k]), 0) != 0) fail();
   }
   for (const Addition& a : additions) {
@@ -1057,6 +1294,14 @@ void write_package(const fs::path& source, const fs::path& package, const std::v
   }
   if (zip_close(output.get()) != 0) fail();
   output.release();  // closed: the handle is gone
+}
+
+// How a part of the template is kept: stored, or deflated (as every other method is written).
+zip_uint16_t compression_of(zip_t* input, zip_uint64_t index, const fs::path& source) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(input, index, 0, &st) != 0) throw Refusal(refuse_damaged(source));
+  return (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
 }
 
 TemplateResult produce(const fs::path& source, const fs::path& target, const std::vector<TemplateRecord>& raw,
@@ -1126,7 +1371,9 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     }
     if (merge && kind == Kind::Odt)
       parting.odt_masters = plan_odt_masters(input.get(), body_xml, records, source, replacements);
-    write_body_part(body_xml, kind, records, body.file, source, parting);
+    replacements.front().packed = write_body_part(body_xml, kind, records, body.file,
+                                                  compression_of(input.get(), body.index, source) == ZIP_CM_DEFLATE,
+                                                  source, parting);
 
     // A template prepared for the word processor's own merge names its data source in the
     // settings; the finished letter has no fields left to take from it, and would only ask the
@@ -1163,13 +1410,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     }
 
     std::vector<zip_uint16_t> methods;
-    for (const Replacement& r : replacements) {
-      zip_stat_t st;
-      zip_stat_init(&st);
-      if (zip_stat_index(input.get(), r.index, 0, &st) != 0) throw Refusal(refuse_damaged(source));
-      methods.push_back((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE
-                                                                                             : ZIP_CM_DEFLATE);
-    }
+    for (const Replacement& r : replacements) methods.push_back(compression_of(input.get(), r.index, source));
     input.reset();
 
     write_package(source, package, replacements, methods, additions);

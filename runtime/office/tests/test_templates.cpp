@@ -252,6 +252,52 @@ TEST_F(TemplateFile, AMergeRepeatsTheBodyPerRecordWithPageBreaksBetween) {
   EXPECT_TRUE(odt_doc.select_node("//office:text/*[1][self::text:sequence-decls]")) << content;
 }
 
+// Each letter of a merge is exactly the letter the template gives for that record alone, whatever
+// its values hold (what the XML escapes, line ends, blanks that .odt counts, brackets, characters
+// outside the common planes) and whatever the template's own text holds.
+TEST_F(TemplateFile, EachLetterOfAMergeIsTheLetterOfItsRecordAlone) {
+  const std::string marker_like = "\xF3\xB0\x80\x80";  // U+F0000, private use
+  const std::vector<std::string> values{"Jansen & Zn <B.V.> \"'t Hoekje\"", "", "[plaats]", "A  &  B", " voor",
+                                        "regel 1\nregel 2", "tab\tstop", "\xC3\x86r\xC3\xB8 \xF0\x9F\x98\x80", marker_like};
+  struct Case {
+    bool odt;
+    std::string body;
+  };
+  const Case cases[] = {
+      {false, R"(<w:p><w:r><w:t>Aan [na</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>am] te [plaats]</w:t></w:r></w:p>)"
+              R"(<w:p><w:fldSimple w:instr=" MERGEFIELD plaats "><w:r><w:t>x</w:t></w:r></w:fldSimple><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText> MERGEFIELD naam </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>y</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)"},
+      {false, "<w:p><w:r><w:t>[naam] " + marker_like + "</w:t></w:r></w:p>"},
+      {true, R"(<text:p>Aan <text:span text:style-name="T1">[na</text:span>am] te [plaats]</text:p>)"
+             R"(<text:p><text:placeholder text:placeholder-type="text">&lt;naam&gt;</text:placeholder> <text:database-display text:column-name="plaats">x</text:database-display></text:p>)"},
+      {true, "<text:p>[naam] " + marker_like + "</text:p>"},
+  };
+  for (const Case& c : cases) {
+    const std::string extension = c.odt ? ".odt" : ".docx";
+    const fs::path source = make("brief" + extension, c.odt ? odt_package(c.body) : docx_package(c.body));
+    const std::string part = c.odt ? "content.xml" : "word/document.xml";
+    const std::string open = c.odt ? "<text:sequence-decls/>" : "<w:body>";
+    const std::string close = c.odt ? "</office:text>" : "<w:sectPr>";
+    const std::string parting =
+        c.odt ? R"(<text:p text:style-name="OvrimPaginaEinde"/>)" : R"(<w:p><w:r><w:br w:type="page"/></w:r></w:p>)";
+    auto body_of = [&](const std::string& xml) {
+      const std::size_t from = xml.find(open) + open.size();
+      return xml.substr(from, xml.find(close, from) - from);
+    };
+
+    std::vector<TemplateRecord> records{{{"naam", "Anna"}, {"plaats", "Ede"}}};
+    for (const std::string& v : values) records.push_back({{"naam", v}, {"plaats", v + "!"}});
+    ASSERT_TRUE(merge_template(source, folder_ / ("samen" + extension), records).ok) << c.body;
+    std::string merged = body_of(zip_part(folder_ / ("samen" + extension), part));
+    for (const TemplateRecord& record : records) {
+      ASSERT_TRUE(fill_template(source, folder_ / ("los" + extension), record).ok);
+      const std::string alone = body_of(zip_part(folder_ / ("los" + extension), part));
+      const std::size_t end = merged.find(parting);
+      EXPECT_EQ(merged.substr(0, end), alone) << c.body << "\nvalue: " << record.front().second;
+      merged = end == std::string::npos ? "" : merged.substr(end + parting.size());
+    }
+  }
+}
+
 // A header that names a field gives each letter of a merge a section of its own, with its own
 // filled header (and the header's own relationships, a logo); a header without fields stays
 // shared. The sections are followed through the relationships as the word processor would.
