@@ -119,7 +119,7 @@ std::string salutation(std::string_view geslacht, std::string_view tussenvoegsel
   return out;
 }
 
-MergeLine merge_line_of_relation(bool contact, char adres, std::string_view own_country) {
+MergeLine merge_line_of_relation(bool contact, char adres, std::string_view own_country, bool contact_read) {
   MergeLine line;
   line.nummer = static_cast<std::int32_t>(REL.NUMMER.value());
   std::size_t slot = 0;
@@ -129,7 +129,10 @@ MergeLine merge_line_of_relation(bool contact, char adres, std::string_view own_
   };
   put(REL.NAAM.get_text());
   put(REL.NAAMEXTRA.get_text());
-  if (contact && fetch_contact()) {
+  const bool has_contact = contact && (contact_read ? REL.CONTACTPERSOON.value() != 0 &&
+                                                          PER.NUMMER.value() == REL.CONTACTPERSOON.value()
+                                                    : fetch_contact());
+  if (has_contact) {
     put("t.a.v. " + Ovlogic::GETCONTACTPERSOON());
     line.aanhef = rt::fit_string(salutation(PER.GESLACHT.get_text(), PER.TUSSENVOEGSEL.get_text(), PER.NAAM.get_text()),
                                  merge_value_width);

@@ -44,7 +44,9 @@ std::string salutation(std::string_view geslacht, std::string_view tussenvoegsel
 // person is read (PERSOON, by number) for a "t.a.v." line and the salutation; `adres` 'P'
 // takes the postal address where its street is filled; a country other than `own_country`
 // gives the country's name in capitals (LAND, by code). The caller keeps PERSOON and LAND open.
-MergeLine merge_line_of_relation(bool contact, char adres, std::string_view own_country);
+// `contact_read`: the view the relation came from joined its contact person into PERSOON
+// (cleared where it has none), which then is not read again.
+MergeLine merge_line_of_relation(bool contact, char adres, std::string_view own_country, bool contact_read = false);
 
 // The line as the file holds it, without its line end.
 std::string merge_text(const MergeLine& line);

@@ -44,7 +44,7 @@ public:
   }
 
   rt::ui::Next take_record() override {
-    if (!file_.add(ovlogic::merge_line_of_relation(contact_, adres_, own_country_))) {
+    if (!file_.add(ovlogic::merge_line_of_relation(contact_, adres_, own_country_, contact_))) {
       failed_ = true;
       return rt::ui::Next::Close;
     }
@@ -96,10 +96,13 @@ void mail_merge_relatie(std::string_view kind, std::string_view contact, std::st
   const std::vector<rt::data::OrderPart> order = relatie_print_order(sort_letter, adres_letter);
   if (const rt::KeyDef* key = relatie_print_key(sort_letter, adres_letter)) view.order(key);
   else if (!order.empty()) view.order(order);
+  // The contact person comes with the relation's row instead of being read on its own for each.
+  const bool with_contact = !rt::rtrim(contact).empty();
+  if (with_contact) view.join(*Access::PERSOON, PER.NummerKey, {"CONTACTPERSOON"});
 
   rt::ui::WindowSpec spec = rt::ui::progress_window_spec("Exporteren naar Microsoft Word", "Bewerking afbreken");
   rt::ui::Window w(std::move(spec));
-  MailMergeProcess process(w, view, file, !rt::rtrim(contact).empty(), adres.empty() ? ' ' : adres.front(),
+  MailMergeProcess process(w, view, file, with_contact, adres.empty() ? ' ' : adres.front(),
                            ovlogic::own_country(), after_row);
   process.set_settings(Ovmaster::settings());
   process.set_rows_per_cycle(rows_per_cycle);

@@ -55,6 +55,13 @@ struct Decoded {
   bool valid;       // false: a single byte read as code page 1252
 };
 
+// Where the plain ASCII from `i` on ends: the bytes that are a character each, alike in UTF-8
+// and code page 1252, which most stored text is made of.
+std::size_t ascii_end(std::string_view s, std::size_t i) {
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
 Decoded decode_at(std::string_view s, std::size_t i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) return {b0, 1, true};
@@ -287,7 +294,12 @@ int unicode_to_cp1252(char32_t c) {
 std::string cp1252_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char ch : bytes) append_utf8(out, cp1252_to_unicode(static_cast<unsigned char>(ch)));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t plain = ascii_end(bytes, i);
+    out.append(bytes.substr(i, plain - i));
+    i = plain;
+    if (i < bytes.size()) append_utf8(out, cp1252_to_unicode(static_cast<unsigned char>(bytes[i])));
+  }
   return out;
 }
 
@@ -295,6 +307,10 @@ std::string utf8_to_cp1252(std::string_view utf8, char replacement) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t plain = ascii_end(utf8, i);
+    out.append(utf8.substr(i, plain - i));
+    i = plain;
+    if (i == utf8.size()) break;
     const Decoded d = decode_at(utf8, i);
     if (!d.valid) {
       out += utf8[i];
@@ -310,7 +326,7 @@ std::string utf8_to_cp1252(std::string_view utf8, char replacement) {
 std::string chars_outside_cp1252(std::string_view utf8) {
   std::string out;
   std::u32string seen;
-  for (std::size_t i = 0; i < utf8.size();) {
+  for (std::size_t i = ascii_end(utf8, 0); i < utf8.size(); i = ascii_end(utf8, i)) {
     const Decoded d = decode_at(utf8, i);
     if (d.valid && unicode_to_cp1252(d.c) < 0 && seen.find(d.c) == std::u32string::npos) {
       seen += d.c;
@@ -322,7 +338,7 @@ std::string chars_outside_cp1252(std::string_view utf8) {
 }
 
 bool is_valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = ascii_end(text, 0); i < text.size(); i = ascii_end(text, i)) {
     const Decoded d = decode_at(text, i);
     if (!d.valid) return false;
     i += d.len;
@@ -332,7 +348,13 @@ bool is_valid_utf8(std::string_view text) {
 
 std::size_t char_count(std::string_view utf8) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++n) i += decode_at(utf8, i).len;
+  for (std::size_t i = 0; i < utf8.size(); ++n) {
+    const std::size_t plain = ascii_end(utf8, i);
+    n += plain - i;
+    i = plain;
+    if (i == utf8.size()) break;
+    i += decode_at(utf8, i).len;
+  }
   return n;
 }
 

@@ -87,8 +87,14 @@ public:
     return static_cast<std::int64_t>(got);
   }
 
-  bool append(std::string_view bytes) {
+  // `at`: where the bytes went, the end of the file as it was then.
+  bool append(std::string_view bytes, std::int64_t& at) {
     if (!seek(0, SEEK_END)) return false;
+#ifdef _WIN32
+    at = _ftelli64(f_);
+#else
+    at = ftello(f_);
+#endif
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size();
     ok = std::fflush(f_) == 0 && ok;
     std::clearerr(f_);
@@ -212,13 +218,16 @@ public:
     std::string bytes;
     const std::int64_t before = row_count();
     if (Status s = prepare_append(r, bytes); s != Status::Ok) return s;
-    if (!file_.append(bytes)) {
+    std::int64_t at = -1;
+    if (!file_.append(bytes, at)) {
       int e = errno;
       // Leave the file as it was rather than with half a record at its end.
       std::error_code ec;
       fs::resize_file(path_, static_cast<std::uintmax_t>(size_), ec);
       return fail(Status::StoreError, "Schrijven naar " + name_ + " mislukt (" + os_reason(e) + ")");
     }
+    // Written where the file ended as last seen: known without reading it back.
+    if (at == size_ && took_own(at, bytes)) size_ += static_cast<std::int64_t>(bytes.size());
     id = before + 1;
     return Status::Ok;
   }
@@ -301,6 +310,9 @@ protected:
   virtual Status prepare_append(const Record& r, std::string& bytes) = 0;
   // Called when the file has grown or shrunk since the last look.
   virtual Status size_changed(std::int64_t old_size) = 0;
+  // Told of the bytes this table just added at `at`, the end of the file as last seen; false
+  // when they must be looked at as another writer's would.
+  virtual bool took_own(std::int64_t at, std::string_view bytes) = 0;
 
   Status refresh() {
     std::int64_t now;
@@ -386,6 +398,14 @@ protected:
     return Status::Ok;
   }
 
+  bool took_own(std::int64_t at, std::string_view bytes) override {
+    if (at != scanned_) return false;
+    for (std::size_t k = bytes.find('\n'); k != std::string_view::npos; k = bytes.find('\n', k + 1))
+      ends_.push_back(at + static_cast<std::int64_t>(k) + 1);
+    scanned_ += static_cast<std::int64_t>(bytes.size());
+    return true;
+  }
+
   Status size_changed(std::int64_t) override {
     if (size_ < scanned_) {
       ends_.clear();
@@ -464,6 +484,7 @@ protected:
   }
 
   Status size_changed(std::int64_t) override { return Status::Ok; }
+  bool took_own(std::int64_t, std::string_view) override { return true; }
 
 private:
   static void encode(const FieldDef& fd, const FieldBase& f, char* rec) {

@@ -164,6 +164,27 @@ TEST_F(PlainDrivers, ReadsLfLineEndsALastLineWithoutEndAndCutsOverlongLines) {
   EXPECT_EQ(lines(*t).back(), "vier");
 }
 
+// Two handles on one file, as two runs of an export would have: each sees the other's lines in
+// the order they were written, and numbers its own after them.
+TEST_F(PlainDrivers, TwoHandlesOnOneFileSeeEachOthersLines) {
+  std::unique_ptr<TableStore> a, b;
+  ASSERT_EQ(ascii_.connection().open(EXPORT::definition(), path("samen.txt"), true, a), Status::Ok);
+  ASSERT_EQ(ascii_.connection().open(EXPORT::definition(), path("samen.txt"), true, b), Status::Ok);
+  EXPORT rec;
+  std::vector<RowId> ids;
+  for (const auto& [store, text] : {std::pair{a.get(), "een"}, {b.get(), "twee"}, {a.get(), "drie"}, {a.get(), "vier"},
+                                    {b.get(), "vijf"}}) {
+    rec.DATARECORD = text;
+    RowId id = 0;
+    ASSERT_EQ(store->insert(rec, id), Status::Ok);
+    ids.push_back(id);
+  }
+  EXPECT_EQ(ids, (std::vector<RowId>{1, 2, 3, 4, 5}));
+  const std::vector<std::string> all{"een", "twee", "drie", "vier", "vijf"};
+  EXPECT_EQ(lines(*a), all);
+  EXPECT_EQ(lines(*b), all);
+}
+
 TEST_F(PlainDrivers, TextOutsideCodePage1252IsRefusedAndNothingWritten) {
   std::unique_ptr<TableStore> t;
   ASSERT_EQ(ascii_.connection().open(EXPORT::definition(), path("uit.txt"), true, t), Status::Ok);
