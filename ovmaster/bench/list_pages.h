@@ -32,6 +32,12 @@ inline std::vector<int> list_sizes() {
 }
 
 constexpr double budget_ms = 1500;
+// The data server plans a prepared statement with its values for its first five runs and may
+// then keep a plan made without them, which can be far slower (a rare word's pages read through
+// the whole order instead of its word index): pages are timed after this many untimed ones, so
+// that the list and the raw statement are both timed as they go on, not one of them before the
+// change and the other after it.
+constexpr int settle_pages = 6;
 constexpr int least_runs = 3;
 // Each measure opens the list anew: one list's run of pages can be slower throughout than the
 // next one's (where its thread ran), so the benchmarks take the best of a few.
@@ -59,6 +65,10 @@ inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
     ++t.pages;
   }
   t.pages = std::max(t.pages, 1);
+  for (int settled = t.pages; settled < settle_pages; settled += t.pages) {
+    s.scroll("?Browse", EventKind::ScrollTop);
+    s.scroll("?Browse", EventKind::PageDown, t.pages);
+  }
   t.page = best_run(
       runs,
       [&] {
@@ -74,6 +84,11 @@ inline PageTimes time_pages(rt::ui::testing::Screen& s, int most, int runs) {
 // compared with): a page's share of the best of `runs` runs of `pages` pages of `rows` rows,
 // on the same budget.
 inline double time_raw_pages(rt::View& v, int rows, int pages, int runs) {
+  for (int settled = 0; settled < settle_pages; settled += pages) {
+    EXPECT_EQ(v.first(rows), rt::data::Status::Ok);
+    for (int p = 0; p < pages && v.size() > 0; ++p)
+      EXPECT_EQ(v.after(v.position(v.size() - 1), rows), rt::data::Status::Ok);
+  }
   const double best = best_run(
       runs,
       [&] {

@@ -637,7 +637,7 @@ Status PgConnection::check_table(const TableName& name, std::uint32_t& oid,
       "JOIN pg_catalog.pg_index i ON i.indrelid = c.oid "
       "JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
       "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p') "
-      "UNION ALL SELECT 0, 'f', p.proname::text FROM pg_catalog.pg_proc p "
+      "UNION ALL SELECT 0, 'f', p.proname::text || ':' || p.prosrc FROM pg_catalog.pg_proc p "
       "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
       "WHERE n.nspname = $3 AND p.proname IN ('ovrim_sortkey', 'ovrim_upper')";
   params_.clear();
@@ -653,7 +653,13 @@ Status PgConnection::check_table(const TableName& name, std::uint32_t& oid,
   for (int i = 0; i < r.rows(); ++i) {
     const std::string_view kind = r.bytes(i, 1);
     if (kind == "f") {
-      ++found_functions;
+      // A function of an earlier version counts as missing, so that it is made anew.
+      static const std::vector<ServerFunction> wanted = server_functions();
+      const std::string_view found = r.bytes(i, 2);
+      found_functions += std::any_of(wanted.begin(), wanted.end(), [&](const ServerFunction& f) {
+        return found.size() == f.name.size() + 1 + f.body.size() && found.starts_with(f.name) &&
+               found[f.name.size()] == ':' && found.ends_with(f.body);
+      });
       continue;
     }
     oid = static_cast<std::uint32_t>(r.int8(i, 0));

@@ -192,8 +192,13 @@ std::vector<Oid> param_oids(const ParamTypes& types);
 // rt::nocase_sort_key of the text, written with each row. Where a text has no sort column (a
 // join's other side, an order or condition that no key gives) the server builds the same
 // bytes with the function <schema>.ovrim_sortkey(text).
-// The CREATE FUNCTION statements of ovrim_sortkey and ovrim_upper (rt::upper, for searching
-// inside a text) in `schema`.
+// The server's functions ovrim_sortkey and ovrim_upper (rt::upper, for searching inside a
+// text): name, parameters and properties, body (as pg_proc.prosrc keeps it).
+struct ServerFunction {
+  std::string name, signature, body;
+};
+std::vector<ServerFunction> server_functions();
+// Their CREATE FUNCTION statements in `schema`.
 std::vector<std::string> function_sql(const std::string& schema);
 // The table of the store's own schema that keeps each table's definition (table_definition), by
 // schema and table: an administration's schema holds the dictionary's tables only.

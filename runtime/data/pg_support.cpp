@@ -138,7 +138,7 @@ std::string literal(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> function_sql(const std::string& schema) {
+std::vector<ServerFunction> server_functions() {
   // Character lists of translate(): each character of the code page (the server's texts hold
   // no NUL) becomes the character whose code point is its letter weight, or its mark weight,
   // as rt::nocase_sort_key weighs it; a character outside the code page is its own letter
@@ -165,22 +165,31 @@ std::vector<std::string> function_sql(const std::string& schema) {
       append_utf8(upper_to, capital);
     }
   }
-  const std::string s = sql_name(schema);
   return {
       // One expression, so that the server inlines it into each statement instead of calling
       // it row by row; STABLE as convert_to is, or it would not.
-      "CREATE OR REPLACE FUNCTION " + s +
-          ".ovrim_sortkey(v text) RETURNS bytea LANGUAGE sql STABLE PARALLEL SAFE AS $ovrim$ "
-          "SELECT convert_to(translate(rtrim(v, ' '), " + literal(from) + ", " + literal(letters) +
-          // Printable ASCII has no marks: most texts skip that part.
-          ") || CASE WHEN v ~ '^[ -~]*$' THEN '' ELSE "
-          "regexp_replace(rtrim(regexp_replace(translate(rtrim(v, ' '), " + literal(from) + ", " +
-          literal(marks) + "), '[^' || chr(1) || '-' || chr(127) || ']', chr(2), 'g'), chr(2)), "
-          "'^(.)', chr(1) || E'\\\\1') END, 'UTF8') $ovrim$",
-      "CREATE OR REPLACE FUNCTION " + s +
-          ".ovrim_upper(v text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $ovrim$ "
-          "SELECT translate(v, " + literal(upper_from) + ", " + literal(upper_to) + ") $ovrim$",
+      {"ovrim_sortkey", "(v text) RETURNS bytea LANGUAGE sql STABLE PARALLEL SAFE",
+       " SELECT convert_to(translate(rtrim(v, ' '), " + literal(from) + ", " + literal(letters) +
+           // Printable ASCII has no marks: most texts skip that part.
+           ") || CASE WHEN v ~ '^[ -~]*$' THEN '' ELSE "
+           "regexp_replace(rtrim(regexp_replace(translate(rtrim(v, ' '), " + literal(from) + ", " +
+           literal(marks) + "), '[^' || chr(1) || '-' || chr(127) || ']', chr(2), 'g'), chr(2)), "
+           "'^(.)', chr(1) || E'\\\\1') END, 'UTF8') "},
+      // A search tries it on every row it reads, often on several fields: printable ASCII,
+      // most texts, takes the C collation's capitals (a to z only, as the code page's), some
+      // ten times quicker than translate() looking each character up in its list.
+      {"ovrim_upper", "(v text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE",
+       " SELECT CASE WHEN v ~ '^[ -~]*$' THEN upper(v COLLATE \"C\") ELSE translate(v, " + literal(upper_from) +
+           ", " + literal(upper_to) + ") END "},
   };
+}
+
+std::vector<std::string> function_sql(const std::string& schema) {
+  std::vector<std::string> out;
+  for (const ServerFunction& f : server_functions())
+    out.push_back("CREATE OR REPLACE FUNCTION " + sql_name(schema) + "." + f.name + f.signature + " AS $ovrim$" +
+                  f.body + "$ovrim$");
+  return out;
 }
 
 // ------------------------------------------------------------------------------------------

@@ -169,12 +169,16 @@ TEST_F(PgDriver, ServerSortFormAndSearchFormEqualOurs) {
   for (const auto& s : alphabet())
     if (s != std::string(1, '\0') && s != "\xff") letters.push_back(s);
   for (int b = 0x80; b < 0x100; ++b) letters.push_back(rt::cp1252_to_utf8(std::string(1, static_cast<char>(b))));
+  // Printable ASCII alone, which the server's capitals take a shorter way for.
+  std::vector<std::string> printable;
+  for (const auto& s : letters)
+    if (s.size() == 1 && s[0] >= ' ' && s[0] <= '~') printable.push_back(s);
   pg_test::RawConnection raw;
   ASSERT_TRUE(raw.ok());
   std::mt19937 rng(5);
   std::string key;
   for (int i = 0; i < 400; ++i) {
-    const std::string text = i == 0 ? std::string() : random_text(rng, letters, 12);
+    const std::string text = i == 0 ? std::string() : random_text(rng, i % 3 == 0 ? printable : letters, 12);
     rt::nocase_sort_key(text, key);
     const auto got = raw.column("SELECT encode(\"" + schema() + "\".ovrim_sortkey($1), 'hex') UNION ALL SELECT \"" +
                                     schema() + "\".ovrim_upper($1)",
@@ -188,6 +192,17 @@ TEST_F(PgDriver, ServerSortFormAndSearchFormEqualOurs) {
     ASSERT_EQ(got[0], hex) << "\"" << text << "\"";
     ASSERT_EQ(got[1], rt::upper(text)) << "\"" << text << "\"";
   }
+}
+
+TEST_F(PgDriver, AServerFunctionOfAnEarlierVersionIsMadeAnewWhenATableOpens) {
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  const std::string upper = "\"" + schema() + "\".ovrim_upper";
+  raw.text("CREATE OR REPLACE FUNCTION " + upper + "(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT v $f$");
+  ASSERT_EQ(raw.text("SELECT " + upper + "('kaas')"), "kaas");
+  std::unique_ptr<TableStore> other;
+  ASSERT_EQ(conn().open(def, "/004/TESTART", true, other), Status::Ok);
+  EXPECT_EQ(raw.text("SELECT " + upper + "('kaas')"), "KAAS");
 }
 
 TEST_F(PgDriver, TablesAreNamedPerAdministration) {
