@@ -80,7 +80,7 @@ std::string deflated(std::string_view data);
 // before the page goes to a thread of the packer; there its contents are written out and
 // compressed.
 struct PdfSink::PageJob {
-  report::Page page;
+  std::shared_ptr<const report::Page> page;
   std::vector<std::pair<Font*, double>> texts;  // by item: a text's font and its ascent
   std::vector<const Picture*> pictures;         // by item: a picture's image object
   std::string data;  // the page's contents, compressed once done
@@ -514,8 +514,11 @@ double PdfSink::ascent_of(Font& f, int size) {
   return ascent->second;
 }
 
-void PdfSink::add(report::Page page) {
+void PdfSink::add(report::Page page) { add(std::make_shared<const report::Page>(std::move(page))); }
+
+void PdfSink::add(const std::shared_ptr<const report::Page>& shared) {
   if (ended_ || !error_.empty()) return;
+  const report::Page& page = *shared;
   auto job = std::make_shared<PageJob>();
   job->texts.resize(page.items.size());
   job->pictures.resize(page.items.size());
@@ -537,7 +540,7 @@ void PdfSink::add(report::Page page) {
   dictionary += "] /Resources " + std::to_string(resources_object_) + " 0 R /Contents " + std::to_string(contents) +
                 " 0 R >>\nendobj\n";
   page_objects_.push_back(object);
-  job->page = std::move(page);
+  job->page = shared;
   if (!packer_) packer_ = std::make_unique<Packer>(*this);
   pending_.push_back({.job = job, .contents_object = contents, .page_object = object, .page = std::move(dictionary)});
   packer_->submit(std::move(job));
@@ -546,7 +549,7 @@ void PdfSink::add(report::Page page) {
 }
 
 std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
-  const report::Page& page = job.page;
+  const report::Page& page = *job.page;
   const double height = page.height * points_per_unit;
   std::string c;
   c.reserve(8192);

@@ -33,6 +33,7 @@ public:
   const std::filesystem::path& file() const { return file_; }
 
   void add(report::Page page) override;
+  void add(const std::shared_ptr<const report::Page>& page) override;
   bool finish() override;
   void abort() override;
 

@@ -15,6 +15,8 @@
 namespace rt::report {
 
 PageSink::~PageSink() = default;
+
+void PageSink::add(const std::shared_ptr<const Page>& page) { add(Page(*page)); }
 bool PageSink::finish() { return true; }
 void PageSink::abort() {}
 std::string PageSink::error() const { return {}; }

@@ -17,6 +17,9 @@ public:
   virtual ~PageSink();
   // A finished page, in order.
   virtual void add(Page page) = 0;
+  // The same for a page kept elsewhere too (a report's stored pages sent on): a sink that
+  // only reads its pages holds it as it is instead of a copy.
+  virtual void add(const std::shared_ptr<const Page>& page);
   // After the last page: ends the output. False when it failed (the output says why in
   // error()); the pages may then be incomplete.
   virtual bool finish();
