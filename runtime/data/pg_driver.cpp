@@ -988,6 +988,24 @@ Status PgConnection::remove(const TableDef&, const std::string& file_name) {
   return Status::Ok;
 }
 
+Status PgConnection::generic_plan(Statement& st, Result& out) {
+  if (Status s = ready(); s != Status::Ok) return s;
+  if (Status s = prepare(st); s != Status::Ok) return s;
+  if (link_->plans != PlanWish::Generic) {
+    if (Status s = exec("SET plan_cache_mode = force_generic_plan"); s != Status::Ok) return s;
+    link_->plans = PlanWish::Generic;
+    planned_in_transaction_ = planned_in_transaction_ || transaction_;
+  }
+  // The generic plan is the same for every value, so none is needed (EXECUTE takes no
+  // parameters of the protocol).
+  std::string sql = "EXPLAIN EXECUTE " + st.name + "(";
+  for (std::size_t i = 0; i < st.types.size(); ++i) sql += i ? ", NULL" : "NULL";
+  sql += ")";
+  out.reset(PQexec(pg_, sql.c_str()));
+  if (out.status() == PGRES_TUPLES_OK) return Status::Ok;
+  return fail_result(out);
+}
+
 Status PgConnection::run_text(const std::string& sql, const std::vector<Oid>& types, Params& params,
                               Result& out) {
   if (Status s = ready(); s != Status::Ok) return s;

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -121,6 +122,9 @@ struct Statement {
   std::string sql;
   std::vector<Oid> types;
   std::size_t index = 0;  // the store's count of statements when it was made
+  // For a read that wishes the generic plan: whether the server's generic plan of it reads
+  // through the order's index only (Generic) or not (Default); None until asked.
+  std::atomic<PlanWish> generic_plan{PlanWish::None};
 };
 
 // The statements of one store, shared by its threads: each server connection of the pool
@@ -252,6 +256,9 @@ public:
   Status write(Statement& st, Params& params, Result& out, bool guarded);
   Status exec(const char* sql);
   Status make_word_index(const TableDef& def, const TableName& name, const std::vector<std::string>& indexes);
+  // The server's generic plan of a prepared statement (EXPLAIN EXECUTE, one line a step), the
+  // session left in the generic mode.
+  Status generic_plan(Statement& st, Result& out);
   // Without preparing, with text results: for EXPLAIN.
   Status run_text(const std::string& sql, const std::vector<Oid>& types, Params& params, Result& out);
   // A connection that answers: borrowed from the pool, made or made again when it is not
@@ -405,6 +412,9 @@ private:
   Status start(const ReadSpec& spec, Page& page);
   struct Read;
   Read& read_statement(const ReadSpec& spec, std::uint64_t branches);
+  // A read's wish as the server's plan bears it out: Generic only while the generic plan of
+  // the statement finds the rows through the order's index alone, asked once a statement.
+  PlanWish plan_for(const Read& read);
 
   std::shared_ptr<PgConnection> conn_;
   const TableDef& def_;

@@ -466,6 +466,34 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
   return it->second;
 }
 
+// The server may find a generic plan's rows through another index that gives the same order
+// once the key's leading components are fixed (a unique code's index for the articles of one
+// group), which is as quick as the key's own for a large group and reads past nearly every row
+// for a small one. Only a plan whose every step on the table reads the key's index is taken.
+PlanWish PgTableStore::plan_for(const Read& read) {
+  if (read.wish != PlanWish::Generic) return read.wish;
+  Statement& st = *read.statement;
+  if (const PlanWish known = st.generic_plan.load(std::memory_order_relaxed); known != PlanWish::None) return known;
+  Result plan;
+  const std::string keep = conn_->last_error();
+  if (conn_->generic_plan(st, plan) != Status::Ok) {
+    conn_->fail(Status::Ok, keep);
+    return PlanWish::Default;  // asked again next time
+  }
+  const std::string index = index_name(name_.table, *plan_.order.key);
+  const std::string on = " on " + name_.table + " ", quoted_on = " on " + sql_name(name_.table) + " ";
+  bool keyed = true;
+  for (int i = 0; keyed && i < plan.rows(); ++i) {
+    const std::string_view line = plan.bytes(i, 0);
+    if (line.find(on) == std::string_view::npos && line.find(quoted_on) == std::string_view::npos) continue;
+    keyed = line.find("using " + sql_name(index) + " on ") != std::string_view::npos ||
+            line.find("using " + index + " on ") != std::string_view::npos;
+  }
+  const PlanWish verdict = keyed ? PlanWish::Generic : PlanWish::Default;
+  st.generic_plan.store(verdict, std::memory_order_relaxed);
+  return verdict;
+}
+
 Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   PgConnection::Lease lease(*conn_);
   if (Status s = start(spec, page); s != Status::Ok) return s;
@@ -477,7 +505,7 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   Binder bind(params_);
   sql_.bind_read(spec, plan_, joined_, spec.limit, bind);
   Result res;
-  if (Status s = conn_->run(*statement.statement, params_, res, statement.wish); s != Status::Ok) return s;
+  if (Status s = conn_->run(*statement.statement, params_, res, plan_for(statement)); s != Status::Ok) return s;
 
   const int own_columns = static_cast<int>(def_.fields.size()) + 1;
   const int rows = std::min(res.rows(), spec.limit);

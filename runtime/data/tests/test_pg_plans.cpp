@@ -28,18 +28,37 @@ protected:
     StoreTest::SetUp();
     if (!store_) GTEST_SKIP() << "no PostgreSQL test server";
     t.open_all();
-    for (int i = 1; i <= 12; ++i) {
-      t.klant.prime_record();
-      t.KLA.NAAM = "klant " + std::to_string(i);
-      t.KLA.CODE = "K" + std::to_string(i);
-      t.KLA.AANTAL = i % 3;
-      ASSERT_EQ(t.klant.insert(), Severity::Benign);
-      t.adres.prime_record();
-      t.ADR.KLANT = i % 4;
-      t.ADR.PLAATS = "plaats " + std::to_string(i);
-      ASSERT_EQ(t.adres.insert(), Severity::Benign);
+    // Enough rows, in name order, that the server's plans read the key's index rather than
+    // the whole table; a table of a few rows it reads whole.
+    ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+    for (int i = 1; i <= rows; ++i) {
+      KLANT k;
+      k.NUMMER = i;
+      k.NAAM = "klant " + std::string(i < 10 ? "000" : i < 100 ? "00" : i < 1000 ? "0" : "") + std::to_string(i);
+      k.CODE = "K" + std::to_string(i);
+      k.AANTAL = i % 3;
+      data::RowId id = 0;
+      ASSERT_EQ(t.klant.table_store()->insert(k, id), Status::Ok);
+      ADRES a;
+      a.KLANT = i % 40;
+      a.VOLGNR = i;
+      a.PLAATS = "plaats " + std::to_string(i);
+      ASSERT_EQ(t.adres.table_store()->insert(a, id), Status::Ok);
     }
+    for (int i = 1; i <= 3; ++i) {
+      GROEP g;
+      g.NUMMER = i;
+      data::RowId id = 0;
+      ASSERT_EQ(t.groep.table_store()->insert(g, id), Status::Ok);
+    }
+    ASSERT_EQ(store_->connection().commit(), Status::Ok);
+    data::pg_test::RawConnection raw;
+    const std::string schema = dynamic_cast<data::pg_test::TestStore&>(*store_).config().schema;
+    for (const char* table : {"_001\".kla001", "_001\".adr001", "\".grp001"})
+      EXPECT_EQ(raw.column("ANALYZE \"" + schema + table), std::vector<std::string>{});
   }
+
+  static constexpr int rows = 3000;
 
   // The session's plan mode, asked on the server connection this thread's reads use.
   std::string session_plans() {
@@ -74,8 +93,9 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
     bool generic;
     std::function<void(View&)> make;  // the view's table comes from `adres`
     bool adres = false;
+    bool groep = false;
   };
-  const std::string naam = "klant 3";
+  const std::string naam = "klant 0003";
   const Case cases[] = {
       {"the key's order, no condition", true, [&](View& v) { v.order(&t.KLA.NaamKey); }},
       {"the key's leading component equal, as the key compares", true,
@@ -83,6 +103,8 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NAAM", Op::Eq, naam, true);
        }},
+      {"a table the server reads whole rather than through the key", false,
+       [&](View& v) { v.order(&t.GRP.NummerKey); }, false, true},
       {"besides, a field no key holds and a <> on a key's field", true,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
@@ -147,7 +169,7 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
        [&](View& v) { v.order(std::vector<data::OrderPart>{{.field = t.KLA.AANTAL.number() - 1}}); }},
   };
   for (const Case& c : cases) {
-    View v(c.adres ? t.adres : t.klant);
+    View v(c.groep ? t.groep : c.adres ? t.adres : t.klant);
     c.make(v);
     // Each read from the other mode, so that the page has to set its own: the first page, a
     // page after a row (the keyset's branches) and one from a row (a locator).
@@ -177,7 +199,7 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
   by_name.order(&t.KLA.NaamKey);
   std::int64_t total = 0;
   ASSERT_EQ(by_name.sum(t.KLA.AANTAL, total), Status::Ok);
-  EXPECT_EQ(total, 12);
+  EXPECT_EQ(total, rows);
   EXPECT_EQ(session_plans(), server_default) << "sum";
 }
 
@@ -190,7 +212,7 @@ TEST_P(PgPlans, WritesAndReadsByRowLeaveTheModeAsItIs) {
       page_of_search();
     KLANT row;
     row.NAAM = "nieuw";
-    row.NUMMER = generic_first ? 101 : 102;
+    row.NUMMER = generic_first ? rows + 1 : rows + 2;
     data::RowId id = 0;
     ASSERT_EQ(store.insert(row, id), Status::Ok);
     ASSERT_EQ(store.get(id, row), Status::Ok);
