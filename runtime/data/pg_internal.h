@@ -123,8 +123,10 @@ struct Statement {
   std::vector<Oid> types;
   std::size_t index = 0;  // the store's count of statements when it was made
   // For a read that wishes the generic plan: whether the server's generic plan of it reads
-  // through the order's index only (Generic) or not (Default); None until asked.
+  // through the order's index only (Generic) or not (Default); None until asked. Asked again
+  // after a while (steady clock seconds when asked), as the table's statistics change.
   std::atomic<PlanWish> generic_plan{PlanWish::None};
+  std::atomic<std::int64_t> generic_asked{0};
 };
 
 // The statements of one store, shared by its threads: each server connection of the pool

@@ -2,6 +2,7 @@
 // numbering, holds. Every statement is prepared once per connection and shape, and reused;
 // values travel as binary parameters and results.
 
+#include <chrono>
 #include <limits>
 #include <algorithm>
 
@@ -65,6 +66,10 @@ void load_record(const Result& r, int row, int first, Record& out, const TableDe
   for (std::size_t i = 0; i < def.fields.size(); ++i)
     load_value(r, row, first + static_cast<int>(i), *fields[i], def.fields[i]);
 }
+
+// How long the server's answer on a statement's generic plan is taken as it stands: a table
+// that grows (a new administration's) has it pick other plans.
+constexpr std::int64_t generic_plan_kept_s = 600;
 
 bool held_by_a_key(const TableDef& def, int field) {
   return std::any_of(def.keys.begin(), def.keys.end(), [&](const KeyDef& k) {
@@ -473,7 +478,11 @@ PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint
 PlanWish PgTableStore::plan_for(const Read& read) {
   if (read.wish != PlanWish::Generic) return read.wish;
   Statement& st = *read.statement;
-  if (const PlanWish known = st.generic_plan.load(std::memory_order_relaxed); known != PlanWish::None) return known;
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (const PlanWish known = st.generic_plan.load(std::memory_order_relaxed);
+      known != PlanWish::None && now - st.generic_asked.load(std::memory_order_relaxed) < generic_plan_kept_s)
+    return known;
   Result plan;
   const std::string keep = conn_->last_error();
   if (conn_->generic_plan(st, plan) != Status::Ok) {
@@ -491,6 +500,7 @@ PlanWish PgTableStore::plan_for(const Read& read) {
   }
   const PlanWish verdict = keyed ? PlanWish::Generic : PlanWish::Default;
   st.generic_plan.store(verdict, std::memory_order_relaxed);
+  st.generic_asked.store(now, std::memory_order_relaxed);
   return verdict;
 }
 
