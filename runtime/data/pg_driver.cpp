@@ -131,6 +131,7 @@ void PgConnection::close() {
     PQclear(PQexec(pg_, "ROLLBACK"));
     if (!holds_.empty()) PQclear(PQexec(pg_, "SELECT pg_advisory_unlock_all()"));
   }
+  forget_plans();
   holds_.clear();
   settle();
 }
@@ -187,6 +188,7 @@ Status PgConnection::connect() {
   PQsetNoticeProcessor(pg, ignore_notice, nullptr);
   pg_ = link_->pg = pg;
   link_->prepared.clear();
+  link_->plans = PlanWish::Default;
   holds_.clear();
   error_.clear();
   return Status::Ok;
@@ -256,12 +258,15 @@ Status PgConnection::prepare(Statement& st) {
   return Status::Ok;
 }
 
-Status PgConnection::run(Statement& st, Params& params, Result& out) {
+Status PgConnection::run(Statement& st, Params& params, Result& out, PlanWish wish) {
   params.finish();
   for (int attempt = 0;; ++attempt) {
     if (Status s = ready(); s != Status::Ok) return s;
     Status s = prepare(st);
-    if (s == Status::Ok) {
+    if (s == Status::Ok && wish != PlanWish::None && wish != link_->plans) {
+      s = run_planned(st, params, out, wish);
+      if (s == Status::Ok) return s;
+    } else if (s == Status::Ok) {
       out.reset(PQexecPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
                                params.formats(), 1));
       if (out.status() == PGRES_TUPLES_OK || out.status() == PGRES_COMMAND_OK) return Status::Ok;
@@ -273,6 +278,32 @@ Status PgConnection::run(Statement& st, Params& params, Result& out) {
     if (attempt > 0 || transaction_ || PQstatus(pg_) == CONNECTION_OK) return s;
     lost();
   }
+}
+
+// The mode is the session's (SET, not SET LOCAL), so that it lasts from page to page; RESET
+// goes back to what the session started with, the server's own setting included. Inside a
+// transaction, or in the round trip's own when the statement fails, a rollback takes it back.
+Status PgConnection::run_planned(Statement& st, Params& params, Result& out, PlanWish wish) {
+  const Step steps[2] = {{nullptr, nullptr,
+                          wish == PlanWish::Generic ? "SET plan_cache_mode = force_generic_plan"
+                                                    : "RESET plan_cache_mode"},
+                         {&st, &params, nullptr}};
+  Result r[2];
+  if (Status s = pipeline(steps, 2, r); s != Status::Ok) return s;
+  if (r[0].status() != PGRES_COMMAND_OK) {
+    link_->plans = PlanWish::None;
+    return fail_result(r[0]);
+  }
+  const bool ran = r[1].status() == PGRES_TUPLES_OK || r[1].status() == PGRES_COMMAND_OK;
+  link_->plans = ran || transaction_ ? wish : PlanWish::None;
+  planned_in_transaction_ = planned_in_transaction_ || transaction_;
+  out = std::move(r[1]);
+  return ran ? Status::Ok : fail_result(out);
+}
+
+void PgConnection::forget_plans() {
+  if (planned_in_transaction_ && link_) link_->plans = PlanWish::None;
+  planned_in_transaction_ = false;
 }
 
 Status PgConnection::exec(const char* sql) {
@@ -506,6 +537,7 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
   if (Status s = ready(); s != Status::Ok) return s;
   if (transaction_) return fail(Status::TransactionActive, "Er loopt al een transactie");
   inserted_.clear();
+  planned_in_transaction_ = false;
   const Status s = lock_writers(wait);
   if (s != Status::Ok && transaction_) {
     const std::string why = error_;
@@ -535,6 +567,8 @@ Status PgConnection::commit() {
   std::map<std::string, std::int64_t> inserted;
   inserted.swap(inserted_);
   Result r(PQexec(pg_, "COMMIT"));
+  if (r.status() != PGRES_COMMAND_OK || std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0) forget_plans();
+  planned_in_transaction_ = false;
   if (r.status() != PGRES_COMMAND_OK) {
     const Status s = fail_result(r);
     if (PQtransactionStatus(pg_) != PQTRANS_IDLE) PQclear(PQexec(pg_, "ROLLBACK"));
@@ -560,6 +594,7 @@ Status PgConnection::rollback() {
   transaction_ = false;
   inserted_.clear();
   end_deferring();
+  forget_plans();
   if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
     lost();  // the server rolled back when the connection went
     return Status::Ok;
@@ -957,6 +992,24 @@ Status PgConnection::remove(const TableDef&, const std::string& file_name) {
         params_, r);
   }
   return Status::Ok;
+}
+
+Status PgConnection::generic_plan(Statement& st, Result& out) {
+  if (Status s = ready(); s != Status::Ok) return s;
+  if (Status s = prepare(st); s != Status::Ok) return s;
+  if (link_->plans != PlanWish::Generic) {
+    if (Status s = exec("SET plan_cache_mode = force_generic_plan"); s != Status::Ok) return s;
+    link_->plans = PlanWish::Generic;
+    planned_in_transaction_ = planned_in_transaction_ || transaction_;
+  }
+  // The generic plan is the same for every value, so none is needed (EXECUTE takes no
+  // parameters of the protocol).
+  std::string sql = "EXPLAIN EXECUTE " + st.name + "(";
+  for (std::size_t i = 0; i < st.types.size(); ++i) sql += i ? ", NULL" : "NULL";
+  sql += ")";
+  out.reset(PQexec(pg_, sql.c_str()));
+  if (out.status() == PGRES_TUPLES_OK) return Status::Ok;
+  return fail_result(out);
 }
 
 Status PgConnection::run_text(const std::string& sql, const std::vector<Oid>& types, Params& params,

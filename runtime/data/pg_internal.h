@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -105,6 +106,15 @@ private:
   std::vector<int> lengths_, formats_;
 };
 
+// Which plan a statement asks the server for. The server plans a prepared statement anew for
+// each run until it judges the plan made once for every run cheap enough, and with LIMIT a
+// parameter it seldom does: a page of a table with many indexes then costs more planning than
+// reading. A read that the index of its order answers whatever its values asks for the plan
+// made once (Generic); any other read keeps the server's own choice (Default), since values it
+// plans for can pick a better index; writes and reads by row id ask nothing (None), as one plan
+// serves them as well as the other.
+enum class PlanWish : std::uint8_t { None, Default, Generic };
+
 // A statement of the store, by name; prepared on each server connection that runs it, on
 // first use there.
 struct Statement {
@@ -112,6 +122,11 @@ struct Statement {
   std::string sql;
   std::vector<Oid> types;
   std::size_t index = 0;  // the store's count of statements when it was made
+  // For a read that wishes the generic plan: whether the server's generic plan of it reads
+  // through the order's index only (Generic) or not (Default); None until asked. Asked again
+  // after a while (steady clock seconds when asked), as the table's statistics change.
+  std::atomic<PlanWish> generic_plan{PlanWish::None};
+  std::atomic<std::int64_t> generic_asked{0};
 };
 
 // The statements of one store, shared by its threads: each server connection of the pool
@@ -133,6 +148,9 @@ private:
 struct Link {
   PGconn* pg = nullptr;
   std::vector<char> prepared;  // by Statement::index
+  // The session's plan_cache_mode as last set, so that it is set only when a wish differs;
+  // None when not known (a rolled-back transaction took back a change made in it).
+  PlanWish plans = PlanWish::Default;
   Link() = default;
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
@@ -235,7 +253,8 @@ public:
   // A statement of this connection for the text and parameter types, prepared on first use.
   Statement& statement(const std::string& sql, const std::vector<Oid>& types);
   // Executes with binary parameters and results. TUPLES_OK and COMMAND_OK are success.
-  Status run(Statement& st, Params& params, Result& out);
+  // A wish that differs from the session's mode sets the mode first, in the same round trip.
+  Status run(Statement& st, Params& params, Result& out, PlanWish wish = PlanWish::None);
   // The same, inside a transaction guarded by a savepoint, so that a failing statement (a
   // duplicate key) leaves the transaction usable as the embedded driver does.
   Status run_guarded(Statement& st, Params& params, Result& out);
@@ -244,6 +263,9 @@ public:
   Status write(Statement& st, Params& params, Result& out, bool guarded);
   Status exec(const char* sql);
   Status make_word_index(const TableDef& def, const TableName& name, const std::vector<std::string>& indexes);
+  // The server's generic plan of a prepared statement (EXPLAIN EXECUTE, one line a step), the
+  // session left in the generic mode.
+  Status generic_plan(Statement& st, Result& out);
   // Without preparing, with text results: for EXPLAIN.
   Status run_text(const std::string& sql, const std::vector<Oid>& types, Params& params, Result& out);
   // A connection that answers: borrowed from the pool, made or made again when it is not
@@ -316,6 +338,10 @@ private:
     const char* sql;
   };
   Status pipeline(const Step* steps, int n, Result* out);
+  // Runs the statement after setting the session's plan mode to `wish`.
+  Status run_planned(Statement& st, Params& params, Result& out, PlanWish wish);
+  // A transaction ended without its changes: a plan mode set in it is the server's no more.
+  void forget_plans();
   // Reads the answers of the writes sent: Ok, or the failure of the first that failed.
   Status collect();
   void end_deferring();
@@ -326,6 +352,7 @@ private:
   PGconn* pg_ = nullptr;        // link_'s, while it is borrowed
   int leases_ = 0;
   bool transaction_ = false;
+  bool planned_in_transaction_ = false;  // the plan mode was set inside the open transaction
   std::map<std::string, std::int64_t> inserted_;  // rows inserted per table by the open transaction
   bool closed_ = false;
   std::string error_;
@@ -390,7 +417,11 @@ private:
   // The shared checks (start_read, check_read) and this driver's own: joined tables of
   // this connection.
   Status start(const ReadSpec& spec, Page& page);
-  Statement& read_statement(const ReadSpec& spec, std::uint64_t branches);
+  struct Read;
+  Read& read_statement(const ReadSpec& spec, std::uint64_t branches);
+  // A read's wish as the server's plan bears it out: Generic only while the generic plan of
+  // the statement finds the rows through the order's index alone, asked once a statement.
+  PlanWish plan_for(const Read& read);
 
   std::shared_ptr<PgConnection> conn_;
   const TableDef& def_;
@@ -404,7 +435,11 @@ private:
             *erase_checked_ = nullptr, *get_ = nullptr, *exists_ = nullptr, *count_ = nullptr,
             *empty_ = nullptr;
   std::vector<Statement*> next_number_, duplicate_probe_;  // by key index
-  std::unordered_map<std::string, Statement*> reads_;      // by shape
+  struct Read {
+    Statement* statement;
+    PlanWish wish;
+  };
+  std::unordered_map<std::string, Read> reads_;            // by shape
   ReadPlan plan_;                                          // reused, as the shape
   std::string shape_;                                      // reused, so a lookup costs no allocation
   std::vector<const TableStatements*> joined_;             // reused: the joined tables' statements

@@ -2,6 +2,7 @@
 // numbering, holds. Every statement is prepared once per connection and shape, and reused;
 // values travel as binary parameters and results.
 
+#include <chrono>
 #include <limits>
 #include <algorithm>
 
@@ -64,6 +65,43 @@ void load_record(const Result& r, int row, int first, Record& out, const TableDe
   const auto& fields = out.fields();
   for (std::size_t i = 0; i < def.fields.size(); ++i)
     load_value(r, row, first + static_cast<int>(i), *fields[i], def.fields[i]);
+}
+
+// How long the server's answer on a statement's generic plan is taken as it stands: a table
+// that grows (a new administration's) has it pick other plans.
+constexpr std::int64_t generic_plan_kept_s = 600;
+
+bool held_by_a_key(const TableDef& def, int field) {
+  return std::any_of(def.keys.begin(), def.keys.end(), [&](const KeyDef& k) {
+    return std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) { return p.field == field; });
+  });
+}
+
+// Generic where the read's key answers it whatever its values: the key's index finds the rows
+// through equalities on its leading components and gives their order, and every other
+// condition is one that no index can find rows by (a field that no key holds, or <>), so that
+// no value could make another plan the better one. The keyset's own range (the branches after
+// a position) is the key's too.
+PlanWish plan_wish(const TableDef& def, const ReadSpec& spec, const ReadPlan& plan) {
+  const auto& parts = plan.order.parts;
+  if (!plan.order.key || plan.few_words || !spec.any.empty()) return PlanWish::Default;
+  // An equality that compares as the key's index holds the component.
+  auto fixes = [&](const Condition& c, const OrderPart& p) {
+    return c.table == 0 && c.op == Condition::Op::Eq && c.field == p.field &&
+           (def.fields[static_cast<std::size_t>(c.field)].storage != StorageClass::Text || c.nocase == p.nocase);
+  };
+  auto fixed = parts.begin();
+  while (fixed != parts.end() &&
+         std::any_of(spec.conditions.begin(), spec.conditions.end(), [&](const Condition& c) { return fixes(c, *fixed); }))
+    ++fixed;
+  for (const Condition& c : spec.conditions) {
+    if (std::any_of(parts.begin(), fixed, [&](const OrderPart& p) { return fixes(c, p); })) continue;
+    if (c.table != 0 || c.op == Condition::Op::Contains || c.op == Condition::Op::StartsWith ||
+        c.op == Condition::Op::Matches)
+      return PlanWish::Default;
+    if (c.op != Condition::Op::Ne && held_by_a_key(def, c.field)) return PlanWish::Default;
+  }
+  return PlanWish::Generic;
 }
 
 }  // namespace
@@ -422,15 +460,48 @@ Status PgTableStore::start(const ReadSpec& spec, Page& page) {
   return Status::Ok;
 }
 
-Statement& PgTableStore::read_statement(const ReadSpec& spec, std::uint64_t branches) {
+PgTableStore::Read& PgTableStore::read_statement(const ReadSpec& spec, std::uint64_t branches) {
   sql_.read_shape(spec, plan_, joined_, branches, shape_);
   auto it = reads_.find(shape_);
   if (it == reads_.end()) {
     types_.clear();
     const std::string sql = sql_.read_sql(spec, plan_, joined_, branches, types_);
-    it = reads_.emplace(shape_, &conn_->statement(sql, param_oids(types_))).first;
+    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), plan_wish(def_, spec, plan_)}).first;
   }
-  return *it->second;
+  return it->second;
+}
+
+// The server may find a generic plan's rows through another index that gives the same order
+// once the key's leading components are fixed (a unique code's index for the articles of one
+// group), which is as quick as the key's own for a large group and reads past nearly every row
+// for a small one. Only a plan whose every step on the table reads the key's index is taken.
+PlanWish PgTableStore::plan_for(const Read& read) {
+  if (read.wish != PlanWish::Generic) return read.wish;
+  Statement& st = *read.statement;
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (const PlanWish known = st.generic_plan.load(std::memory_order_relaxed);
+      known != PlanWish::None && now - st.generic_asked.load(std::memory_order_relaxed) < generic_plan_kept_s)
+    return known;
+  Result plan;
+  const std::string keep = conn_->last_error();
+  if (conn_->generic_plan(st, plan) != Status::Ok) {
+    conn_->fail(Status::Ok, keep);
+    return PlanWish::Default;  // asked again next time
+  }
+  const std::string index = index_name(name_.table, *plan_.order.key);
+  const std::string on = " on " + name_.table + " ", quoted_on = " on " + sql_name(name_.table) + " ";
+  bool keyed = true;
+  for (int i = 0; keyed && i < plan.rows(); ++i) {
+    const std::string_view line = plan.bytes(i, 0);
+    if (line.find(on) == std::string_view::npos && line.find(quoted_on) == std::string_view::npos) continue;
+    keyed = line.find("using " + sql_name(index) + " on ") != std::string_view::npos ||
+            line.find("using " + index + " on ") != std::string_view::npos;
+  }
+  const PlanWish verdict = keyed ? PlanWish::Generic : PlanWish::Default;
+  st.generic_plan.store(verdict, std::memory_order_relaxed);
+  st.generic_asked.store(now, std::memory_order_relaxed);
+  return verdict;
 }
 
 Status PgTableStore::read(const ReadSpec& spec, Page& page) {
@@ -439,12 +510,12 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   if (spec.limit <= 0) return Status::Ok;
   const std::uint64_t branches = sql_.branches(spec, plan_);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;
-  Statement& st = read_statement(spec, branches);
+  const Read& statement = read_statement(spec, branches);
   params_.clear();
   Binder bind(params_);
   sql_.bind_read(spec, plan_, joined_, spec.limit, bind);
   Result res;
-  if (Status s = conn_->run(st, params_, res); s != Status::Ok) return s;
+  if (Status s = conn_->run(*statement.statement, params_, res, plan_for(statement)); s != Status::Ok) return s;
 
   const int own_columns = static_cast<int>(def_.fields.size()) + 1;
   const int rows = std::min(res.rows(), spec.limit);
@@ -482,13 +553,13 @@ Status PgTableStore::sum(const ReadSpec& spec, int field, std::int64_t& total) {
   if (it == reads_.end()) {
     types_.clear();
     const std::string sql = sql_.sum_sql(spec, plan_, field, types_);
-    it = reads_.emplace(shape_, &conn_->statement(sql, param_oids(types_))).first;
+    it = reads_.emplace(shape_, Read{&conn_->statement(sql, param_oids(types_)), PlanWish::Default}).first;
   }
   params_.clear();
   Binder bind(params_);
   sql_.bind_read(spec, plan_, joined_, std::numeric_limits<int>::max(), bind);
   Result res;
-  if (Status s = conn_->run(*it->second, params_, res); s != Status::Ok) return s;
+  if (Status s = conn_->run(*it->second.statement, params_, res, it->second.wish); s != Status::Ok) return s;
   total = res.int8(0, 0);
   return Status::Ok;
 }
@@ -497,7 +568,7 @@ std::string PgTableStore::query_plan(const ReadSpec& spec) {
   PgConnection::Lease lease(*conn_);
   Page page;
   if (start(spec, page) != Status::Ok) return conn_->last_error();
-  Statement& st = read_statement(spec, sql_.branches(spec, plan_));
+  Statement& st = *read_statement(spec, sql_.branches(spec, plan_)).statement;
   params_.clear();
   Binder bind(params_);
   sql_.bind_read(spec, plan_, joined_, spec.limit, bind);

@@ -1,0 +1,259 @@
+// Which reads the data server plans once for every run (its generic plan) and which it plans
+// anew for their values: a page that its key's index answers whatever the values asks for
+// the first, every other read keeps the server's own choice, and writes and reads by row id
+// leave the session as it is.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/data/pg_internal.h"
+#include "runtime/data/tests/fixture_tables.h"
+#include "runtime/data/view.h"
+
+namespace rt::fixture {
+namespace {
+
+using data::Status;
+using Op = data::Condition::Op;
+using data::pg_detail::PgConnection;
+
+constexpr const char* generic = "force_generic_plan";
+constexpr const char* server_default = "auto";
+
+class PgPlans : public StoreTest {
+protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    if (!store_) GTEST_SKIP() << "no PostgreSQL test server";
+    t.open_all();
+    // Enough rows, in name order, that the server's plans read the key's index rather than
+    // the whole table; a table of a few rows it reads whole.
+    ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+    for (int i = 1; i <= rows; ++i) {
+      KLANT k;
+      k.NUMMER = i;
+      k.NAAM = "klant " + std::string(i < 10 ? "000" : i < 100 ? "00" : i < 1000 ? "0" : "") + std::to_string(i);
+      k.CODE = "K" + std::to_string(i);
+      k.AANTAL = i % 3;
+      data::RowId id = 0;
+      ASSERT_EQ(t.klant.table_store()->insert(k, id), Status::Ok);
+      ADRES a;
+      a.KLANT = i % 40;
+      a.VOLGNR = i;
+      a.PLAATS = "plaats " + std::to_string(i);
+      ASSERT_EQ(t.adres.table_store()->insert(a, id), Status::Ok);
+    }
+    for (int i = 1; i <= 3; ++i) {
+      GROEP g;
+      g.NUMMER = i;
+      data::RowId id = 0;
+      ASSERT_EQ(t.groep.table_store()->insert(g, id), Status::Ok);
+    }
+    ASSERT_EQ(store_->connection().commit(), Status::Ok);
+    data::pg_test::RawConnection raw;
+    const std::string schema = dynamic_cast<data::pg_test::TestStore&>(*store_).config().schema;
+    for (const char* table : {"_001\".kla001", "_001\".adr001", "\".grp001"})
+      EXPECT_EQ(raw.column("ANALYZE \"" + schema + table), std::vector<std::string>{});
+  }
+
+  static constexpr int rows = 3000;
+
+  // The session's plan mode, asked on the server connection this thread's reads use.
+  std::string session_plans() {
+    auto& c = dynamic_cast<PgConnection&>(store_->connection());
+    PgConnection::Lease lease(c);
+    data::pg_detail::Params none;
+    data::pg_detail::Result r;
+    if (c.run_text("SHOW plan_cache_mode", {}, none, r) != Status::Ok || r.rows() != 1) return c.last_error();
+    return std::string(r.bytes(0, 0));
+  }
+
+  // A page of a search, which leaves the session in the server's own mode, or of the plain
+  // name order, which leaves it generic.
+  void page_of_search() {
+    View v(t.klant);
+    v.order(&t.KLA.NaamKey);
+    v.filter(0, "NAAM", Op::Contains, std::string("klant"), true);
+    ASSERT_EQ(v.first(3), Status::Ok);
+  }
+  void page_by_name() {
+    View v(t.klant);
+    v.order(&t.KLA.NaamKey);
+    ASSERT_EQ(v.first(3), Status::Ok);
+  }
+
+  Tables t;
+};
+
+TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
+  struct Case {
+    const char* what;
+    bool generic;
+    std::function<void(View&)> make;  // the view's table comes from `adres`
+    bool adres = false;
+    bool groep = false;
+  };
+  const std::string naam = "klant 0003";
+  const Case cases[] = {
+      {"the key's order, no condition", true, [&](View& v) { v.order(&t.KLA.NaamKey); }},
+      {"the key's leading component equal, as the key compares", true,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(0, "NAAM", Op::Eq, naam, true);
+       }},
+      {"a table the server reads whole rather than through the key", false,
+       [&](View& v) { v.order(&t.GRP.NummerKey); }, false, true},
+      {"besides, a field no key holds and a <> on a key's field", true,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(0, "AANTAL", Op::Eq, std::int64_t{1});
+         v.filter(0, "BEDRAG", Op::Ge, std::int64_t{0});
+         v.filter(0, "NUMMER", Op::Ne, std::int64_t{0});
+       }},
+      {"a range of the key with a joined table", true,
+       [&](View& v) {
+         v.join(t.klant, {{"KLANT", "NUMMER"}});
+         v.order(&t.ADR.KlantKey);
+         t.ADR.KLANT = 1;
+         v.range(1);
+       },
+       true},
+      {"a condition another key holds", false,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(0, "CODE", Op::Eq, std::string("K3"), true);
+       }},
+      {"the leading component compared otherwise than the key", false,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(0, "NAAM", Op::Eq, naam, false);
+       }},
+      {"a later component without the first", false,
+       [&](View& v) {
+         v.order(&t.ADR.KlantKey);
+         v.filter(0, "VOLGNR", Op::Eq, std::int64_t{1});
+       },
+       true},
+      {"a range on the leading component", false,
+       [&](View& v) {
+         v.order(&t.ADR.KlantKey);
+         v.filter(0, "KLANT", Op::Ge, std::int64_t{2});
+       },
+       true},
+      {"a search", false,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(0, "NAAM", Op::Contains, std::string("klant"), true);
+       }},
+      {"a pattern", false,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(0, "NAAM", Op::Matches, std::string("ant 1[0-2]"), true);
+       }},
+      {"an OR group", false,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(Filter::any({Filter::where(t.KLA.AANTAL, Op::Eq, std::int64_t{1}),
+                               Filter::where(t.KLA.AANTAL, Op::Eq, std::int64_t{2})}));
+       }},
+      {"a condition on a joined table", false,
+       [&](View& v) {
+         v.join(t.klant, {{"KLANT", "NUMMER"}});
+         v.order(&t.ADR.KlantKey);
+         v.filter(1, "AANTAL", Op::Eq, std::int64_t{1});
+       },
+       true},
+      {"an order no key gives", false,
+       [&](View& v) { v.order(std::vector<data::OrderPart>{{.field = t.KLA.AANTAL.number() - 1}}); }},
+  };
+  for (const Case& c : cases) {
+    View v(c.groep ? t.groep : c.adres ? t.adres : t.klant);
+    c.make(v);
+    // Each read from the other mode, so that the page has to set its own: the first page, a
+    // page after a row (the keyset's branches) and one from a row (a locator).
+    const auto other = [&] {
+      if (c.generic)
+        page_of_search();
+      else
+        page_by_name();
+    };
+    const char* wanted = c.generic ? generic : server_default;
+    other();
+    ASSERT_EQ(v.first(2), Status::Ok) << c.what;
+    ASSERT_GT(v.size(), 0) << c.what;
+    EXPECT_EQ(session_plans(), wanted) << c.what << ": first page";
+    const RecordPosition at = v.position(0);
+    other();
+    ASSERT_EQ(v.after(at, 2), Status::Ok) << c.what;
+    EXPECT_EQ(session_plans(), wanted) << c.what << ": page after a row";
+    other();
+    ASSERT_EQ(v.from(at, 2), Status::Ok) << c.what;
+    EXPECT_EQ(session_plans(), wanted) << c.what << ": page from a row";
+  }
+
+  // A sum is a report's question: the server's own plan, whatever the view.
+  page_by_name();
+  View by_name(t.klant);
+  by_name.order(&t.KLA.NaamKey);
+  std::int64_t total = 0;
+  ASSERT_EQ(by_name.sum(t.KLA.AANTAL, total), Status::Ok);
+  EXPECT_EQ(total, rows);
+  EXPECT_EQ(session_plans(), server_default) << "sum";
+}
+
+TEST_P(PgPlans, WritesAndReadsByRowLeaveTheModeAsItIs) {
+  data::TableStore& store = *t.klant.table_store();
+  for (bool generic_first : {true, false}) {
+    if (generic_first)
+      page_by_name();
+    else
+      page_of_search();
+    KLANT row;
+    row.NAAM = "nieuw";
+    row.NUMMER = generic_first ? rows + 1 : rows + 2;
+    data::RowId id = 0;
+    ASSERT_EQ(store.insert(row, id), Status::Ok);
+    ASSERT_EQ(store.get(id, row), Status::Ok);
+    row.AANTAL = 2;
+    ASSERT_EQ(store.update(id, row, nullptr), Status::Ok);
+    std::int64_t n = 0;
+    ASSERT_EQ(store.count(n), Status::Ok);
+    ASSERT_EQ(store.next_number(t.klant.key_def(t.KLA.NummerKey), row, n), Status::Ok);
+    EXPECT_EQ(session_plans(), generic_first ? generic : server_default);
+  }
+}
+
+// A rollback takes back a mode set inside the transaction: the next read that wishes the mode
+// the session had inside it sets it again instead of taking it for set.
+TEST_P(PgPlans, AModeSetInARolledBackTransactionIsSetAgain) {
+  data::Connection& c = store_->connection();
+  for (bool generic_inside : {true, false}) {
+    const auto inside = [&] { generic_inside ? page_by_name() : page_of_search(); };
+    const auto outside = [&] { generic_inside ? page_of_search() : page_by_name(); };
+    const char* in = generic_inside ? generic : server_default;
+    const char* out = generic_inside ? server_default : generic;
+    outside();
+    ASSERT_EQ(c.begin(std::chrono::seconds(5)), Status::Ok);
+    inside();
+    EXPECT_EQ(session_plans(), in);
+    ASSERT_EQ(c.rollback(), Status::Ok);
+    EXPECT_EQ(session_plans(), out) << "the server took it back";
+    inside();
+    EXPECT_EQ(session_plans(), in) << "set again after the rollback";
+    // A commit keeps it.
+    outside();
+    ASSERT_EQ(c.begin(std::chrono::seconds(5)), Status::Ok);
+    inside();
+    ASSERT_EQ(c.commit(), Status::Ok);
+    EXPECT_EQ(session_plans(), in);
+    outside();
+    EXPECT_EQ(session_plans(), out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PgPlans, ::testing::Values(drivers()[1]), driver_name);
+
+}  // namespace
+}  // namespace rt::fixture
