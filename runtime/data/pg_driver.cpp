@@ -285,8 +285,9 @@ Status PgConnection::run(Statement& st, Params& params, Result& out, PlanWish wi
 // transaction, or in the round trip's own when the statement fails, a rollback takes it back.
 Status PgConnection::run_planned(Statement& st, Params& params, Result& out, PlanWish wish) {
   const Step steps[2] = {{nullptr, nullptr,
-                          wish == PlanWish::Generic ? "SET plan_cache_mode = force_generic_plan"
-                                                    : "RESET plan_cache_mode"},
+                          wish == PlanWish::Generic  ? "SET plan_cache_mode = force_generic_plan"
+                          : wish == PlanWish::Custom ? "SET plan_cache_mode = force_custom_plan"
+                                                     : "RESET plan_cache_mode"},
                          {&st, &params, nullptr}};
   Result r[2];
   if (Status s = pipeline(steps, 2, r); s != Status::Ok) return s;

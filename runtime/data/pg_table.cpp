@@ -81,10 +81,15 @@ bool held_by_a_key(const TableDef& def, int field) {
 // through equalities on its leading components and gives their order, and every other
 // condition is one that no index can find rows by (a field that no key holds, or <>), so that
 // no value could make another plan the better one. The keyset's own range (the branches after
-// a position) is the key's too.
+// a position) is the key's too. A search, in any of its forms, is planned for its words.
 PlanWish plan_wish(const TableDef& def, const ReadSpec& spec, const ReadPlan& plan) {
+  bool searches = plan.few_words;
+  for_each_condition(spec, [&](const Condition& c) {
+    searches = searches || c.op == Condition::Op::Contains || c.op == Condition::Op::Matches;
+  });
+  if (searches) return PlanWish::Custom;
   const auto& parts = plan.order.parts;
-  if (!plan.order.key || plan.few_words || !spec.any.empty()) return PlanWish::Default;
+  if (!plan.order.key || !spec.any.empty()) return PlanWish::Default;
   // An equality that compares as the key's index holds the component.
   auto fixes = [&](const Condition& c, const OrderPart& p) {
     return c.table == 0 && c.op == Condition::Op::Eq && c.field == p.field &&

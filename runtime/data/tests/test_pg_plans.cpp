@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "runtime/data/pg_internal.h"
 #include "runtime/data/tests/fixture_tables.h"
@@ -21,6 +22,7 @@ using data::pg_detail::PgConnection;
 
 constexpr const char* generic = "force_generic_plan";
 constexpr const char* server_default = "auto";
+constexpr const char* custom = "force_custom_plan";
 
 class PgPlans : public StoreTest {
 protected:
@@ -70,12 +72,12 @@ protected:
     return std::string(r.bytes(0, 0));
   }
 
-  // A page of a search, which leaves the session in the server's own mode, or of the plain
-  // name order, which leaves it generic.
-  void page_of_search() {
+  // A page by name of the rows of one code, which another key holds: it leaves the session in
+  // the server's own mode; a page of the plain name order leaves it generic.
+  void page_of_code() {
     View v(t.klant);
     v.order(&t.KLA.NaamKey);
-    v.filter(0, "NAAM", Op::Contains, std::string("klant"), true);
+    v.filter(0, "CODE", Op::Eq, std::string("K3"), true);
     ASSERT_EQ(v.first(3), Status::Ok);
   }
   void page_by_name() {
@@ -90,29 +92,29 @@ protected:
 TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
   struct Case {
     const char* what;
-    bool generic;
+    const char* mode;  // the session's plan mode after the page
     std::function<void(View&)> make;  // the view's table comes from `adres`
     bool adres = false;
     bool groep = false;
   };
   const std::string naam = "klant 0003";
   const Case cases[] = {
-      {"the key's order, no condition", true, [&](View& v) { v.order(&t.KLA.NaamKey); }},
-      {"the key's leading component equal, as the key compares", true,
+      {"the key's order, no condition", generic, [&](View& v) { v.order(&t.KLA.NaamKey); }},
+      {"the key's leading component equal, as the key compares", generic,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NAAM", Op::Eq, naam, true);
        }},
-      {"a table the server reads whole rather than through the key", false,
+      {"a table the server reads whole rather than through the key", server_default,
        [&](View& v) { v.order(&t.GRP.NummerKey); }, false, true},
-      {"besides, a field no key holds and a <> on a key's field", true,
+      {"besides, a field no key holds and a <> on a key's field", generic,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "AANTAL", Op::Eq, std::int64_t{1});
          v.filter(0, "BEDRAG", Op::Ge, std::int64_t{0});
          v.filter(0, "NUMMER", Op::Ne, std::int64_t{0});
        }},
-      {"a range of the key with a joined table", true,
+      {"a range of the key with a joined table", generic,
        [&](View& v) {
          v.join(t.klant, {{"KLANT", "NUMMER"}});
          v.order(&t.ADR.KlantKey);
@@ -120,52 +122,58 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.range(1);
        },
        true},
-      {"a condition another key holds", false,
+      {"a condition another key holds", server_default,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "CODE", Op::Eq, std::string("K3"), true);
        }},
-      {"the leading component compared otherwise than the key", false,
+      {"the leading component compared otherwise than the key", server_default,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NAAM", Op::Eq, naam, false);
        }},
-      {"a later component without the first", false,
+      {"a later component without the first", server_default,
        [&](View& v) {
          v.order(&t.ADR.KlantKey);
          v.filter(0, "VOLGNR", Op::Eq, std::int64_t{1});
        },
        true},
-      {"a range on the leading component", false,
+      {"a range on the leading component", server_default,
        [&](View& v) {
          v.order(&t.ADR.KlantKey);
          v.filter(0, "KLANT", Op::Ge, std::int64_t{2});
        },
        true},
-      {"a search", false,
+      {"a search", custom,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NAAM", Op::Contains, std::string("klant"), true);
        }},
-      {"a pattern", false,
+      {"a pattern", custom,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NAAM", Op::Matches, std::string("ant 1[0-2]"), true);
        }},
-      {"an OR group", false,
+      {"a search over two fields, either holding the word", custom,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(Filter::any({Filter::where(t.KLA.NAAM, Op::Contains, std::string("klant"), true),
+                               Filter::where(t.KLA.CODE, Op::Contains, std::string("klant"), true)}));
+       }},
+      {"an OR group", server_default,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
          v.filter(Filter::any({Filter::where(t.KLA.AANTAL, Op::Eq, std::int64_t{1}),
                                Filter::where(t.KLA.AANTAL, Op::Eq, std::int64_t{2})}));
        }},
-      {"a condition on a joined table", false,
+      {"a condition on a joined table", server_default,
        [&](View& v) {
          v.join(t.klant, {{"KLANT", "NUMMER"}});
          v.order(&t.ADR.KlantKey);
          v.filter(1, "AANTAL", Op::Eq, std::int64_t{1});
        },
        true},
-      {"an order no key gives", false,
+      {"an order no key gives", server_default,
        [&](View& v) { v.order(std::vector<data::OrderPart>{{.field = t.KLA.AANTAL.number() - 1}}); }},
   };
   for (const Case& c : cases) {
@@ -174,12 +182,12 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
     // Each read from the other mode, so that the page has to set its own: the first page, a
     // page after a row (the keyset's branches) and one from a row (a locator).
     const auto other = [&] {
-      if (c.generic)
-        page_of_search();
+      if (std::string_view(c.mode) == generic)
+        page_of_code();
       else
         page_by_name();
     };
-    const char* wanted = c.generic ? generic : server_default;
+    const char* wanted = c.mode;
     other();
     ASSERT_EQ(v.first(2), Status::Ok) << c.what;
     ASSERT_GT(v.size(), 0) << c.what;
@@ -209,7 +217,7 @@ TEST_P(PgPlans, WritesAndReadsByRowLeaveTheModeAsItIs) {
     if (generic_first)
       page_by_name();
     else
-      page_of_search();
+      page_of_code();
     KLANT row;
     row.NAAM = "nieuw";
     row.NUMMER = generic_first ? rows + 1 : rows + 2;
@@ -230,8 +238,8 @@ TEST_P(PgPlans, WritesAndReadsByRowLeaveTheModeAsItIs) {
 TEST_P(PgPlans, AModeSetInARolledBackTransactionIsSetAgain) {
   data::Connection& c = store_->connection();
   for (bool generic_inside : {true, false}) {
-    const auto inside = [&] { generic_inside ? page_by_name() : page_of_search(); };
-    const auto outside = [&] { generic_inside ? page_of_search() : page_by_name(); };
+    const auto inside = [&] { generic_inside ? page_by_name() : page_of_code(); };
+    const auto outside = [&] { generic_inside ? page_of_code() : page_by_name(); };
     const char* in = generic_inside ? generic : server_default;
     const char* out = generic_inside ? server_default : generic;
     outside();
