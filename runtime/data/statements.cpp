@@ -84,6 +84,8 @@ bool searching(Condition::Op op) { return op == Condition::Op::Contains || op ==
 
 Form form_of(const Condition& c, const FieldDef& f) {
   const auto* text = std::get_if<std::string>(&c.value);
+  if (c.op == Condition::Op::Like)
+    return f.storage == StorageClass::Text && c.nocase && text ? Form::Upper : Form::Invalid;
   if (searching(c.op)) {
     if (f.storage == StorageClass::Blob) return text ? Form::Bytes : Form::Invalid;
     if (f.storage != StorageClass::Text || !c.nocase) return Form::Text;
@@ -678,6 +680,13 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     const std::string col = alias(c.table) + "." + sql_name(f.name);
     const Form form = form_of(c, f);
     ++n_param;
+    if (c.op == Condition::Op::Like) {
+      // On the capitals, where the word index of a field has them.
+      sql += dialect_.upper_function + "(" + col + ") LIKE ";
+      param(sql, n_param);
+      sql += dialect_.like_escape;
+      return;
+    }
     if (searching(c.op)) {
       // The word index first, so that a row it does not name is not searched (its value is
       // the parameter after the search's own). Only where it names few rows: a text that many
