@@ -136,7 +136,7 @@ Required required_of(std::string_view p) {
   auto gap = [&] {
     if (like.empty() || like.back() != '%' || (like.size() >= 2 && like[like.size() - 2] == '\\')) like += '%';
   };
-  auto end_run = [&] {
+  auto keep_run = [&] {
     if (run_chars > 0) {
       runs.emplace_back(run_chars, run);
       ++runs_in_like;
@@ -145,6 +145,9 @@ Required required_of(std::string_view p) {
     run_chars = 0;
     last_start = std::string::npos;
     like_last = std::string::npos;
+  };
+  auto end_run = [&] {
+    keep_run();
     gap();
   };
   std::size_t i = 0;
@@ -187,18 +190,13 @@ Required required_of(std::string_view p) {
       i = end;
       continue;
     }
+    if (c == '$' && anchors && i + 1 == p.size()) {
+      at_end = true;
+      ++i;
+      continue;
+    }
     if (c == '.' || c == '^' || c == '$') {
-      at_end = anchors && c == '$' && i + 1 == p.size();
-      if (at_end) {
-        if (run_chars > 0) {
-          runs.emplace_back(run_chars, run);
-          ++runs_in_like;
-        }
-        run.clear();
-        run_chars = 0;
-      } else {
-        end_run();
-      }
+      end_run();
       ++i;
       continue;
     }
@@ -242,7 +240,8 @@ Required required_of(std::string_view p) {
       like += b;
     }
   }
-  if (!at_end) end_run();
+  if (at_end) keep_run();
+  else end_run();
   Required out;
   if (orders_runs(like, runs_in_like)) out.like = std::move(like);
   std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
