@@ -34,10 +34,12 @@ class TableStore;
 // Values use the field's storage class: Integer fields (decimals as their scaled integer at
 // the field's places, dates and times as numbers) take int64, Real double, Text string.
 // Matches: the text holds a match of the value as a search pattern (rt::TextPattern). No store
-// is asked it: a view asks its store for the pattern's required text and tries the rows it
-// gets against the pattern itself.
+// is asked it: a view asks its store for the pattern's required text (Contains) and its order
+// (Like) and tries the rows it gets against the pattern itself.
+// Like: the text's capitals fit the value, a LIKE pattern in capitals (rt::fits_like); a text
+// field with nocase only.
 struct Condition {
-  enum class Op : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Contains, StartsWith, Matches };
+  enum class Op : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Contains, StartsWith, Matches, Like };
   int table = 0;
   int field = 0;  // 0-based index into that table's TableDef::fields
   Op op = Op::Eq;

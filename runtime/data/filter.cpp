@@ -212,6 +212,7 @@ bool meets(const Condition& c, const Record& r) {
       if (!v) return false;
       const std::string_view text = f.get_text();
       if (c.op == Condition::Op::Matches) return rt::text_pattern(*v).found_in(text);
+      if (c.op == Condition::Op::Like) return rt::fits_like(rt::upper(text), *v);
       if (c.op == Condition::Op::Contains || c.op == Condition::Op::StartsWith) {
         const std::string hay = c.nocase ? rt::upper(text) : std::string(text);
         const std::string needle = c.nocase ? rt::upper(*v) : *v;

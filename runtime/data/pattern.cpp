@@ -109,21 +109,51 @@ bool repetition(std::string_view p, std::size_t i, std::size_t& end, int& least)
   return true;
 }
 
-// The runs of plain characters that every match of `p` holds, upper-cased, the longest first;
-// none when none is known. Only the pattern's top level is read: an alternative there, a group
-// or a class ends what can be said.
-std::vector<std::string> required_runs(std::string_view p) {
+// What every match of `p` holds: its runs of plain characters, upper-cased, the longest first,
+// and those runs in their order as a LIKE pattern (TextPattern::required_like); none and empty
+// when nothing is known. Only the pattern's top level is read: an alternative there ends what can
+// be said, and a group or a class stands for anything at all.
+struct Required {
+  std::vector<std::string> runs;
+  std::string like;
+};
+
+// Whether the LIKE pattern says more than its longest run alone: an anchor, or two runs.
+bool orders_runs(std::string_view like, std::size_t runs) {
+  return runs >= 2 || (runs == 1 && (like.front() != '%' || like.back() != '%'));
+}
+
+Required required_of(std::string_view p) {
   std::vector<std::pair<std::size_t, std::string>> runs;  // characters, text
   std::string run;
   std::size_t run_chars = 0;
   std::size_t last_start = std::string::npos;  // where the run's last character starts in `run`
-  auto end_run = [&] {
-    if (run_chars > 0) runs.emplace_back(run_chars, run);
+  std::string like;
+  std::size_t like_last = std::string::npos;  // and in `like`
+  std::size_t runs_in_like = 0;
+  // A flag group may make ^ and $ stand at every line: then they anchor nothing here.
+  const bool anchors = p.find("(?") == std::string_view::npos;
+  auto gap = [&] {
+    if (like.empty() || like.back() != '%' || (like.size() >= 2 && like[like.size() - 2] == '\\')) like += '%';
+  };
+  auto keep_run = [&] {
+    if (run_chars > 0) {
+      runs.emplace_back(run_chars, run);
+      ++runs_in_like;
+    }
     run.clear();
     run_chars = 0;
     last_start = std::string::npos;
+    like_last = std::string::npos;
+  };
+  auto end_run = [&] {
+    keep_run();
+    gap();
   };
   std::size_t i = 0;
+  if (anchors && p.size() > 1 && p[0] == '^' && std::strchr("*?+{", p[1]) == nullptr) i = 1;
+  else gap();
+  bool at_end = false;  // anchored at the end
   while (i < p.size()) {
     const char c = p[i];
     if (c == '|') return {};  // each alternative holds its own text, if any
@@ -137,6 +167,7 @@ std::vector<std::string> required_runs(std::string_view p) {
       if (last_start != std::string::npos) {
         run.erase(last_start);
         --run_chars;
+        like.erase(like_last);
       }
       end_run();
       if (c == '{') {
@@ -159,6 +190,11 @@ std::vector<std::string> required_runs(std::string_view p) {
       i = end;
       continue;
     }
+    if (c == '$' && anchors && i + 1 == p.size()) {
+      at_end = true;
+      ++i;
+      continue;
+    }
     if (c == '.' || c == '^' || c == '$') {
       end_run();
       ++i;
@@ -178,7 +214,6 @@ std::vector<std::string> required_runs(std::string_view p) {
       if (std::strchr("dDwWsSbBAz", e) != nullptr) {
         // A class of characters or an assertion.
         end_run();
-        last_start = std::string::npos;
         i += 2;
         continue;
       }
@@ -195,14 +230,44 @@ std::vector<std::string> required_runs(std::string_view p) {
       end_run();
       continue;
     }
+    const std::string capital = upper(ch);
     last_start = run.size();
-    run += upper(ch);
+    run += capital;
     ++run_chars;
+    like_last = like.size();
+    for (char b : capital) {
+      if (b == '%' || b == '_' || b == '\\') like += '\\';
+      like += b;
+    }
   }
-  end_run();
+  if (at_end) keep_run();
+  else end_run();
+  Required out;
+  if (orders_runs(like, runs_in_like)) out.like = std::move(like);
   std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<std::string> out;
-  for (auto& r : runs) out.push_back(std::move(r.second));
+  for (auto& r : runs) out.runs.push_back(std::move(r.second));
+  return out;
+}
+
+// A LIKE pattern read into its parts: '%', '_' or one character as it stands.
+struct LikePart {
+  enum Kind : std::uint8_t { Any, One, Plain } kind;
+  std::string_view ch;
+};
+
+std::vector<LikePart> like_parts(std::string_view like) {
+  std::vector<LikePart> out;
+  for (std::size_t i = 0; i < like.size();) {
+    if (like[i] == '%' || like[i] == '_') {
+      out.push_back({like[i] == '%' ? LikePart::Any : LikePart::One, {}});
+      ++i;
+      continue;
+    }
+    if (like[i] == '\\' && i + 1 < like.size()) ++i;
+    const std::size_t n = std::min(char_bytes(static_cast<unsigned char>(like[i])), like.size() - i);
+    out.push_back({LikePart::Plain, like.substr(i, n)});
+    i += n;
+  }
   return out;
 }
 
@@ -217,7 +282,9 @@ TextPattern::TextPattern(std::string_view pattern) {
     auto re = std::make_unique<RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
     if (re->ok()) {
       re_ = std::move(re);
-      const std::vector<std::string> runs = required_runs(pattern);
+      Required found = required_of(pattern);
+      const std::vector<std::string>& runs = found.runs;
+      like_ = std::move(found.like);
       if (!runs.empty()) required_ = runs.front();
       for (const std::string& r : runs)
         if (char_count(r) >= 3 && std::find(pieces_.begin(), pieces_.end(), r) == pieces_.end()) pieces_.push_back(r);
@@ -244,6 +311,38 @@ bool TextPattern::found_in(std::string_view text) const {
     return RE2::PartialMatch(plain, *re_);
   }
   return upper(text).find(plain_) != std::string::npos;
+}
+
+bool fits_like(std::string_view capitals, std::string_view like) {
+  const std::vector<LikePart> parts = like_parts(like);
+  // Left to right, going back only to the last '%' seen: it takes one character more each time
+  // what follows it fails. That finds a fit whenever there is one, as the '%' before can take
+  // whatever any later '%' would.
+  std::size_t t = 0, k = 0;
+  std::size_t any_part = std::string::npos, any_text = 0;
+  while (t < capitals.size() || k < parts.size()) {
+    if (k < parts.size()) {
+      const LikePart& part = parts[k];
+      if (part.kind == LikePart::Any) {
+        any_part = k++;
+        any_text = t;
+        continue;
+      }
+      if (t < capitals.size()) {
+        const std::size_t n = std::min(char_bytes(static_cast<unsigned char>(capitals[t])), capitals.size() - t);
+        if (part.kind == LikePart::One || capitals.substr(t, n) == part.ch) {
+          ++k;
+          t += n;
+          continue;
+        }
+      }
+    }
+    if (any_part == std::string::npos || any_text >= capitals.size()) return false;
+    any_text += std::min(char_bytes(static_cast<unsigned char>(capitals[any_text])), capitals.size() - any_text);
+    k = any_part + 1;
+    t = any_text;
+  }
+  return true;
 }
 
 const TextPattern& text_pattern(std::string_view pattern) {

@@ -3,8 +3,9 @@
 // regard to case, in time linear in the text (RE2: no back-references, no look-around). A text
 // that is no valid pattern, or holds no character that makes it one, is searched as it is, as
 // a "contains" search without case finds it. One matcher serves every store: the stores are
-// asked only for a piece of plain text every match must hold (required_text), which their word
-// index finds, and the rows they give are then tried against the pattern here.
+// asked only for pieces of plain text every match must hold (required_pieces), which their word
+// index finds, and for those pieces in their order (required_like), and the rows they give are
+// then tried against the pattern here.
 
 #include <memory>
 #include <string>
@@ -36,13 +37,26 @@ public:
   // Every such piece of 3 characters or more, the longest first (or required_text alone when
   // it is shorter): a matching text holds them all, so the stores are asked for all of them.
   const std::vector<std::string>& required_pieces() const { return pieces_; }
+  // The capitals of every text holding a match fit this LIKE pattern (fits_like): the plain
+  // runs of the pattern in their order, '%' wherever anything may come between or around them,
+  // none before the first where the pattern is anchored at the start (^) and none after the
+  // last where it is anchored at the end ($); '%', '_' and '\' of the runs escaped with '\'.
+  // Empty where the pattern gives no such order (an alternative at its top level, a construct
+  // not read here) or where it would say no more than the pieces (a single run, not anchored).
+  const std::string& required_like() const { return like_; }
 
 private:
   std::string plain_;  // upper-cased, when searched as plain text
   std::unique_ptr<re2::RE2> re_;
   std::string required_;
   std::vector<std::string> pieces_;
+  std::string like_;
 };
+
+// Whether `capitals` (a text in the stores' capitals, rt::upper) fits `like` as SQL's LIKE
+// compares: '%' any run of characters, '_' one character, '\' makes the next one plain, every
+// other character itself.
+bool fits_like(std::string_view capitals, std::string_view like);
 
 // The compiled pattern of `pattern`, kept per thread for the last few patterns asked, so that
 // sifting many rows compiles it once.

@@ -159,6 +159,7 @@ bool meets(const Record& r, const Condition& c) {
     case Condition::Op::Gt: return compare_field(f, c) > 0;
     case Condition::Op::Ge: return compare_field(f, c) >= 0;
     case Condition::Op::Matches: return text_pattern(value_text(c.value)).found_in(field_text(f));
+    case Condition::Op::Like: return fits_like(upper(field_text(f)), value_text(c.value));
     case Condition::Op::Contains:
     case Condition::Op::StartsWith: {
       std::string hay = field_text(f), needle = value_text(c.value);

@@ -70,6 +70,7 @@ const SqlDialect& dialect() {
     d.text_search = "instr";
     d.index_hint = &index_name;
     d.word_search = SqlDialect::WordSearch::Match;
+    d.like_escape = " ESCAPE '\\'";
     return d;
   }();
   return d;

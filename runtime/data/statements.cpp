@@ -84,6 +84,8 @@ bool searching(Condition::Op op) { return op == Condition::Op::Contains || op ==
 
 Form form_of(const Condition& c, const FieldDef& f) {
   const auto* text = std::get_if<std::string>(&c.value);
+  if (c.op == Condition::Op::Like)
+    return f.storage == StorageClass::Text && c.nocase && text ? Form::Upper : Form::Invalid;
   if (searching(c.op)) {
     if (f.storage == StorageClass::Blob) return text ? Form::Bytes : Form::Invalid;
     if (f.storage != StorageClass::Text || !c.nocase) return Form::Text;
@@ -108,6 +110,30 @@ Form form_of(const Condition& c, const FieldDef& f) {
     }
   }
   return Form::Invalid;
+}
+
+// The form of a condition in the AND of conditions `with` that it stands in. Where the word
+// index answers a LIKE, a search beside a LIKE on the same field (a pattern's pieces beside
+// those in their order) leaves the index to that LIKE and is only tried on the rows it names:
+// one question of the index instead of several, and the server judges the read by the LIKE's
+// estimate instead of the product of all of them, which would take it for rarer than it is.
+Form form_in(const Condition& c, const FieldDef& f, std::span<const Condition> with, SqlDialect::WordSearch how) {
+  const Form form = form_of(c, f);
+  if (form != Form::Words || how != SqlDialect::WordSearch::Like) return form;
+  const bool ordered = std::any_of(with.begin(), with.end(), [&](const Condition& o) {
+    return o.op == Condition::Op::Like && o.table == c.table && o.field == c.field;
+  });
+  return ordered ? Form::Upper : form;
+}
+
+// Each condition of the read with the AND of conditions it stands in: its own, then those of
+// its OR groups in order.
+template <class F>
+void for_each_condition_in(const ReadSpec& spec, F&& f) {
+  for (const Condition& c : spec.conditions) f(c, std::span<const Condition>(spec.conditions));
+  for (const auto& group : spec.any)
+    for (const auto& alternative : group)
+      for (const Condition& c : alternative) f(c, std::span<const Condition>(alternative));
 }
 
 ParamType form_param(Form f) {
@@ -584,8 +610,9 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
     put(static_cast<std::int64_t>(group.size()));
     for (const auto& alternative : group) put(static_cast<std::int64_t>(alternative.size()));
   }
-  for_each_condition(spec, [&](const Condition& c) {
-    const Form form = form_of(c, def_of(def_, joined, c.table).fields[static_cast<std::size_t>(c.field)]);
+  for_each_condition_in(spec, [&](const Condition& c, std::span<const Condition> with) {
+    const Form form = form_in(c, def_of(def_, joined, c.table).fields[static_cast<std::size_t>(c.field)], with,
+                              dialect_.word_search);
     put(std::int64_t{c.table} << 32 | std::int64_t{c.field} << 8 | static_cast<int>(c.op) << 4 |
         static_cast<int>(form) << 1 | (c.op == Condition::Op::Eq && asks_blank(c, form)));
   });
@@ -672,12 +699,19 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   if (plan.order.optional) append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
   int n_param = 0;
   // One condition, its value the next parameter.
-  auto condition = [&](const Condition& c) {
+  auto condition = [&](const Condition& c, std::span<const Condition> with) {
     const TableDef& td = def_of(def_, joined, c.table);
     const FieldDef& f = td.fields[static_cast<std::size_t>(c.field)];
     const std::string col = alias(c.table) + "." + sql_name(f.name);
-    const Form form = form_of(c, f);
+    const Form form = form_in(c, f, with, dialect_.word_search);
     ++n_param;
+    if (c.op == Condition::Op::Like) {
+      // On the capitals, where the word index of a field has them.
+      sql += dialect_.upper_function + "(" + col + ") LIKE ";
+      param(sql, n_param);
+      sql += dialect_.like_escape;
+      return;
+    }
     if (searching(c.op)) {
       // The word index first, so that a row it does not name is not searched (its value is
       // the parameter after the search's own). Only where it names few rows: a text that many
@@ -737,7 +771,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   };
   for (const auto& c : spec.conditions) {
     term();
-    condition(c);
+    condition(c, spec.conditions);
   }
   // Each OR group: its alternatives, each an AND of conditions.
   for (const auto& group : spec.any) {
@@ -748,7 +782,7 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       if (group[a].empty()) sql += "1 = 1";
       for (std::size_t i = 0; i < group[a].size(); ++i) {
         if (i) sql += " AND ";
-        condition(group[a][i]);
+        condition(group[a][i], group[a]);
       }
       sql += ")";
     }
@@ -823,9 +857,9 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   const auto& parts = plan.order.parts;
   const int n = static_cast<int>(parts.size());
   const int count = plan.branches();
-  for_each_condition(spec, [&](const Condition& c) {
+  for_each_condition_in(spec, [&](const Condition& c, std::span<const Condition> with) {
     const TableDef& td = def_of(def_, joined, c.table);
-    const Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
+    const Form form = form_in(c, td.fields[static_cast<std::size_t>(c.field)], with, dialect_.word_search);
     types.push_back(form == Form::Nocase && !by_form(td, c.field, true) ? ParamType::Text : form_param(form));
     if (form == Form::Words) types.push_back(ParamType::Text);
   });
@@ -861,9 +895,9 @@ std::string TableStatements::sum_sql(const ReadSpec& spec, const ReadPlan& plan,
 
 void TableStatements::bind_read(const ReadSpec& spec, const ReadPlan& plan,
                                 std::span<const TableStatements* const> joined, int limit, ValueSink& out) {
-  for_each_condition(spec, [&](const Condition& c) {
+  for_each_condition_in(spec, [&](const Condition& c, std::span<const Condition> with) {
     const TableDef& td = def_of(def_, joined, c.table);
-    Form form = form_of(c, td.fields[static_cast<std::size_t>(c.field)]);
+    Form form = form_in(c, td.fields[static_cast<std::size_t>(c.field)], with, dialect_.word_search);
     if (form == Form::Nocase && !by_form(td, c.field, true)) form = Form::Text;  // compared by the collation
     const auto* text = std::get_if<std::string>(&c.value);
     switch (form) {

@@ -68,6 +68,9 @@ struct SqlDialect {
   // capitals LIKE the text between wildcards (PostgreSQL's pg_trgm index on the capitals).
   enum class WordSearch : std::uint8_t { None, Match, Like };
   WordSearch word_search = WordSearch::None;
+  // Follows a LIKE whose pattern escapes with a backslash, where the store's LIKE has no escape
+  // of its own.
+  std::string like_escape;
 };
 
 // A quoted SQL identifier.

@@ -172,6 +172,7 @@ bool is_pattern(const data::Condition& c) { return c.op == data::Condition::Op::
 // match holds (nothing where none is known, which it answers by true), every other condition
 // as it stands. False when nothing was added.
 bool store_form(const data::Condition& c, std::vector<data::Condition>& out) {
+  const std::size_t before = out.size();
   if (!is_pattern(c)) {
     // The same test twice (a list's own "expired" switch and a filter that says the same) is
     // asked once: the store tests each on every row it reads.
@@ -183,7 +184,8 @@ bool store_form(const data::Condition& c, std::vector<data::Condition>& out) {
   }
   const auto* text = std::get_if<std::string>(&c.value);
   if (text == nullptr) return false;
-  const std::vector<std::string>& pieces = rt::text_pattern(*text).required_pieces();
+  const rt::TextPattern& pattern = rt::text_pattern(*text);
+  const std::vector<std::string>& pieces = pattern.required_pieces();
   for (const std::string& piece : pieces) {
     data::Condition asked = c;
     asked.op = data::Condition::Op::Contains;
@@ -191,7 +193,15 @@ bool store_form(const data::Condition& c, std::vector<data::Condition>& out) {
     asked.nocase = true;
     out.push_back(std::move(asked));
   }
-  return !pieces.empty();
+  // The pieces in their order leave out the rows that hold them the other way round or away
+  // from an anchor, which would otherwise be read only to be sifted out here.
+  if (c.nocase && !pattern.required_like().empty()) {
+    data::Condition asked = c;
+    asked.op = data::Condition::Op::Like;
+    asked.value = pattern.required_like();
+    out.push_back(std::move(asked));
+  }
+  return out.size() > before;
 }
 
 }  // namespace

@@ -90,6 +90,85 @@ TEST(TextPattern, AsksTheStoresOnlyForTextEveryMatchHolds) {
   EXPECT_EQ(TextPattern("a|b").required_pieces(), (std::vector<std::string>{}));
 }
 
+// The pieces in their order, as a LIKE on the capitals: what the stores are asked besides the
+// pieces, so it must hold for every text the pattern finds, and should leave out the texts that
+// hold the pieces otherwise.
+TEST(TextPattern, AsksTheStoresForThePiecesInTheirOrder) {
+  struct Case {
+    std::string pattern, like;
+    std::vector<std::string> found;  // texts it finds: each fits the LIKE
+    std::vector<std::string> left;   // texts that hold the pieces but do not fit
+  };
+  const std::vector<Case> cases = {
+      {"^goudse.*kaas", "GOUDSE%KAAS%", {"Goudse boerenkaas", "GOUDSE KAAS"}, {"Jonge Goudse kaas", "kaas Goudse"}},
+      {"goudse.*kaas", "%GOUDSE%KAAS%", {"Jonge Goudse kaas"}, {"kaas Goudse"}},
+      {"kaas$", "%KAAS", {"Goudse kaas"}, {"kaas jong"}},
+      {"^kaas$", "KAAS", {"KaaS"}, {"kaas "}},
+      {"^gou.*jong$", "GOU%JONG", {"Goudse kaas jong"}, {"Goudse jong belegen"}},
+      {"^m[0-9]+ bout", "M% BOUT%", {"M12 bout"}, {"de M12 bout"}},
+      {"ab*c", "%A%C%", {"ac", "abbc"}, {"ca"}},                  // an optional letter leaves a gap
+      {"^xy+z", "XY%Z%", {"xyyyz"}, {"axyz"}},
+      {"^a.c", "A%C%", {"abc", "a%c"}, {"bac"}},
+      // The LIKE's own wildcards and escape in the pattern are plain characters to it.
+      {"^50%.*korting", "50\\%%KORTING%", {"50% extra korting"}, {"500 korting"}},
+      {"^a_b.*c", "A\\_B%C%", {"a_b c"}, {"axb c"}},
+      {"^a\\\\b.*c", "A\\\\B%C%", {"a\\b c"}, {"ab c"}},
+      {"^12\\.5.*mm", "12.5%MM%", {"12.5 mm"}, {"12x5 mm"}},
+      {"^café.*noir", "CAFÉ%NOIR%", {"Café noir"}, {"noir café"}},
+      // No order to give: an alternative, a single piece without an anchor, an anchor that a
+      // flag may make a line's, or a construct not read here.
+      {"goudse|kaas", "", {"kaas"}, {}},
+      {"^(goudse|edammer) kaas", "", {"Edammer kaas"}, {}},
+      {"goudse+", "", {"goudsee"}, {}},
+      {"go.*", "", {"goud"}, {}},
+      {"(?m)kaas$", "", {"kaas\njong"}, {}},
+      {"^\\p{Lu}xyz", "", {"Axyz"}, {}},
+      {"^.*kaas", "", {"jonge kaas"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const TextPattern p(c.pattern);
+    ASSERT_TRUE(p.is_pattern());
+    EXPECT_EQ(p.required_like(), c.like);
+    for (const std::string& text : c.found) {
+      EXPECT_TRUE(p.found_in(text)) << text;
+      EXPECT_TRUE(p.required_like().empty() || fits_like(upper(text), p.required_like())) << text;
+    }
+    for (const std::string& text : c.left) {
+      EXPECT_FALSE(p.found_in(text)) << text;
+      EXPECT_FALSE(fits_like(upper(text), p.required_like())) << text;
+    }
+  }
+}
+
+TEST(TextPattern, FitsALikeAsTheStoresDo) {
+  struct Case {
+    std::string capitals, like;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {"GOUDSE KAAS", "GOUDSE%KAAS%", true},
+      {"GOUDSE KAAS", "GOUDSE%KAAS", true},
+      {"GOUDSE KAASJE", "GOUDSE%KAAS", false},
+      {"KAAS GOUDSE KAAS", "%GOUDSE%KAAS%", true},
+      {"GOUDSE GOUDSE", "%GOUDSE%KAAS%", false},
+      {"AAB", "%AB", true},                        // a '%' takes back what it took too little of
+      {"ABAB", "%AB%AB", true},
+      {"", "%", true},
+      {"", "", true},
+      {"A", "", false},
+      {"50% OFF", "50\\%%", true},
+      {"500 OFF", "50\\%%", false},
+      {"A_B", "A\\_B", true},
+      {"AXB", "A\\_B", false},
+      {"AXB", "A_B", true},
+      {"AÉB", "A_B", true},                        // one character, not one byte
+      {"A\\B", "A\\\\B", true},
+      {"CAFÉ NOIR", "CAF_%NOIR", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fits_like(c.capitals, c.like), c.fits) << c.capitals << " LIKE " << c.like;
+}
+
 TEST(TextPattern, RunsInTimeLinearInTheText) {
   // The pattern that makes a backtracking matcher take exponential time answers at once.
   const TextPattern p("(a+)+$");

@@ -133,6 +133,11 @@ TEST_F(PlainDrivers, TextLinesAreWrittenInCodePage1252WithCrLfAndReadBack) {
   spec.conditions.push_back(holds_e);
   ASSERT_EQ(t->read(spec, page), Status::Ok);
   EXPECT_EQ(page.ids, (std::vector<RowId>{4, 1}));
+  spec.conditions.back().op = rt::data::Condition::Op::Like;
+  spec.conditions.back().value = std::string("CAF_ %LEEUW");
+  Page fitting;
+  ASSERT_EQ(t->read(spec, fitting), Status::Ok);
+  EXPECT_EQ(fitting.ids, (std::vector<RowId>{1}));
 
   // Opened again, the file is appended to; emptied, it starts over.
   t.reset();

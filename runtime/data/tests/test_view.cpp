@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "runtime/core/text.h"
+#include "runtime/data/pattern.h"
 #include "runtime/data/tests/fixture_tables.h"
 #include "runtime/data/view.h"
 
@@ -178,6 +180,52 @@ TEST_P(ViewTest, LoadedRowIsTheCurrentRecordForAnUpdate) {
   ASSERT_EQ(v.from(v.position(2), 1), Status::Ok);
   EXPECT_EQ(static_cast<const ADRES&>(v.row(0)).PLAATS.str(), "verhuisd");
   EXPECT_TRUE(messages_->shown().empty());
+}
+
+// A pattern search finds on every store exactly the rows the pattern finds, page by page in
+// both directions, whatever the store is asked of it (its pieces, and those in their order).
+TEST_P(ViewTest, APatternSearchFindsWhatThePatternFinds) {
+  Tables t;
+  t.open_all();
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"Goudse boerenkaas", "GB"}, {"Kaas Goudse", "KG"},     {"Jonge Goudse kaas", "JG"}, {"50% korting kaas", "50%"},
+      {"500 korting kaas", "500"}, {"a_b kaas", "A_B"},       {"axb kaas", "AXB"},         {"Edammer", "GOUDSEKAAS"},
+      {"Café noir", "CAFÉ"},       {"kaas goudse kaas", "KK"}};
+  for (const auto& [naam, code] : rows) {
+    t.klant.prime_record();
+    t.KLA.NAAM = naam;
+    t.KLA.CODE = code;
+    ASSERT_EQ(t.klant.insert(), Severity::Benign);
+  }
+  std::string text;
+  View v(t.klant);
+  v.order(&t.KLA.NaamKey);
+  for (const char* pattern : {"^goudse.*kaas", "goudse.*kaas", "kaas$", "^50%.*kaas", "^a_b", "^caf.*noir$",
+                              "^kaas.*goudse", "goudse|edam", "^(jonge|kaas) goudse", "^k"}) {
+    SCOPED_TRACE(pattern);
+    text = pattern;
+    v.filter(Filter::search({.fields = {&t.KLA.NAAM, &t.KLA.CODE}, .text = [&] { return text; }, .pattern = [] {
+                               return true;
+                             }}));
+    std::vector<std::string> wanted;
+    for (const auto& [naam, code] : rows)
+      if (text_pattern(pattern).found_in(naam) || text_pattern(pattern).found_in(code)) wanted.push_back(naam);
+    std::sort(wanted.begin(), wanted.end(), [](const std::string& a, const std::string& b) { return collate_nocase(a, b) < 0; });
+    std::vector<std::string> forward, backward;
+    ASSERT_EQ(v.first(2), Status::Ok);
+    while (v.size() > 0) {
+      for (const std::string& n : names(v)) forward.push_back(n);
+      ASSERT_EQ(v.after(v.position(v.size() - 1), 2), Status::Ok);
+    }
+    ASSERT_EQ(v.last(2), Status::Ok);
+    while (v.size() > 0) {
+      const std::vector<std::string> page = names(v);
+      backward.insert(backward.begin(), page.begin(), page.end());
+      ASSERT_EQ(v.before(v.position(0), 2), Status::Ok);
+    }
+    EXPECT_EQ(forward, wanted);
+    EXPECT_EQ(backward, wanted);
+  }
 }
 
 // A structured filter takes its values when applied: the ANDed parts go to the store, an OR

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/core/text.h"
+#include "runtime/data/pattern.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/tests/driver_conformance.h"
 #include "tests/pg_test_server.h"
@@ -215,6 +216,39 @@ TEST_P(WordIndexStore, ManyRowsOrFewTheSameRowsInKeyOrder) {
     SCOPED_TRACE(t);
     EXPECT_EQ(found({}, {{{contains(naam, t)}, {contains(plaats, t)}}}),
               expected(rows_, [&](const Row& r) { return holds(r.naam, t) || holds(r.plaats, t); }));
+  }
+}
+
+// A pattern's pieces in their order, as a LIKE on the capitals: the store finds the rows whose
+// capitals fit it as rt::fits_like does, on a field with the index or without, its wildcards
+// and escape as written, beside the pieces themselves and in an OR group.
+TEST_P(WordIndexStore, ThePiecesInTheirOrderFindWhatAPlainReadingFinds) {
+  if (!store_) return;
+  const std::vector<Row> rows = {{1, "Goudse boerenkaas", "Gouda", "GOUDSE KAAS"},
+                                 {2, "Kaas Goudse", "Kaasdorp", "KAAS"},
+                                 {3, "Jonge Goudse kaas", "Edam", "JONG"},
+                                 {4, "50% korting kaas", "Almelo", "50%"},
+                                 {5, "500 korting", "Zwolle", "500"},
+                                 {6, "a_b kaas", "a%b", "A_B"},
+                                 {7, "axb kaas", "Den Haag", "AXB"},
+                                 {8, "Café noir", "Élan", "CAFÉ"},
+                                 {9, "a\\b kaas", "", "A\\B"},
+                                 {10, "", "", ""}};
+  for (const Row& r : rows) put(r);
+  const auto like = [](int field, const std::string& pattern) {
+    return Condition{0, field, Condition::Op::Like, pattern, true};
+  };
+  const char* likes[] = {"GOUDSE%KAAS%", "%GOUDSE%KAAS%", "%KAAS", "50\\%%", "A\\_B%", "A_B%", "CAF_ NOIR",
+                         "A\\\\B%", "%", "", "%É%", "KAAS%"};
+  const auto fits = [](const std::string& text, const char* l) { return rt::fits_like(rt::upper(text), l); };
+  for (const char* l : likes) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(found({like(naam, l)}), expected(rows, [&](const Row& r) { return fits(r.naam, l); }));
+    EXPECT_EQ(found({like(code, l)}), expected(rows, [&](const Row& r) { return fits(r.code, l); }));
+    EXPECT_EQ(found({contains(naam, "kaas"), like(naam, l)}),
+              expected(rows, [&](const Row& r) { return holds(r.naam, "kaas") && fits(r.naam, l); }));
+    EXPECT_EQ(found({}, {{{like(naam, l)}, {like(plaats, l)}}}),
+              expected(rows, [&](const Row& r) { return fits(r.naam, l) || fits(r.plaats, l); }));
   }
 }
 
