@@ -85,7 +85,8 @@ bool held_by_a_key(const TableDef& def, int field) {
 PlanWish plan_wish(const TableDef& def, const ReadSpec& spec, const ReadPlan& plan) {
   bool searches = plan.few_words;
   for_each_condition(spec, [&](const Condition& c) {
-    searches = searches || c.op == Condition::Op::Contains || c.op == Condition::Op::Matches;
+    searches = searches || c.op == Condition::Op::Contains || c.op == Condition::Op::Matches ||
+               c.op == Condition::Op::Like;
   });
   if (searches) return PlanWish::Custom;
   const auto& parts = plan.order.parts;

@@ -441,10 +441,10 @@ Status View::read_through(const Record* from, data::RowId from_row, bool inclusi
     data::ReadSpec spec;
     spec.key = t.outer;
     spec.backward = backward;
-    for (const data::Condition& c : conditions_)
-      if (c.table == t.table) spec.conditions.push_back(data::Condition{0, c.field, c.op, c.value, c.nocase});
-    for (const data::Condition& c : filtered_)
-      if (c.table == t.table) spec.conditions.push_back(data::Condition{0, c.field, c.op, c.value, c.nocase});
+    // As the store can ask them: a pattern by its pieces, the groups' rows then sifted by it.
+    for (const auto* list : {&conditions_, &filtered_})
+      for (const data::Condition& c : *list)
+        if (c.table == t.table) store_form(data::Condition{0, c.field, c.op, c.value, c.nocase}, spec.conditions);
     std::unique_ptr<Record> next = j.file->buffer().make();
     bool started = !in_blank;
     if (started) next->copy_from(*at);

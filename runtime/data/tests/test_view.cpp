@@ -356,6 +356,12 @@ TEST_P(ViewTest, OrderThroughAJoinedTablePagesGroupByGroup) {
   ASSERT_EQ(v.before(nowhere, 3), Status::Ok);
   ASSERT_EQ(v.size(), 3);
   EXPECT_EQ(row(2), "1.2 klant 99");
+  // A pattern on the joined table's name: only its groups, in their order.
+  v.filter(klant, "NAAM", Op::Matches, std::string("KLANT 9[67]$"), true);
+  ASSERT_EQ(v.first(10), Status::Ok);
+  std::vector<std::string> matching;
+  for (int i = 0; i < v.size(); ++i) matching.push_back(row(i));
+  EXPECT_EQ(matching, (std::vector<std::string>{"4.1 klant 96", "4.2 klant 96", "3.1 klant 97", "3.2 klant 97"}));
 }
 
 TEST_P(ViewTest, TheStoreSumsANumberOverTheViewsConditionsInOneQuestion) {
