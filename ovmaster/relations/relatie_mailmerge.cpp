@@ -113,14 +113,14 @@ void mail_merge_relatie(std::string_view kind, std::string_view contact, std::st
   // A cancel or a failed line merges nothing; no relation passing: nothing, without a word.
   if (process.outcome() != rt::ui::ProcessManager::Outcome::Completed || process.failed() || file.lines() == 0) return;
 
-  const std::vector<rt::office::TemplateRecord> records = ovlogic::read_merge_file(file.path());
+  std::vector<rt::office::TemplateRecord> records = ovlogic::read_merge_file(file.path());
   if (static_cast<std::int64_t>(records.size()) != file.lines()) {
     ovlogic::tell_failure("Het gegevensbestand voor het samenvoegen kan niet worden gelezen.");
     return;
   }
   const fs::path source{std::string(rt::rtrim(sjabloon))};
   const fs::path target = ovlogic::new_document_path(source);
-  const rt::office::TemplateResult merged = rt::office::merge_template(source, target, records);
+  const rt::office::TemplateResult merged = rt::office::merge_template(source, target, std::move(records));
   file.remove();
   if (!merged.ok) {
     std::error_code ec;

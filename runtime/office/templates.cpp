@@ -68,12 +68,15 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// A record as the document receives it: valid UTF-8, line ends as "\n", and none of the control
-// characters that XML cannot hold.
-TemplateRecord clean_record(const TemplateRecord& record) {
-  TemplateRecord out;
-  out.reserve(record.size());
-  for (const auto& [name, value] : record) {
+// A record made as the document receives it: valid UTF-8, line ends as "\n", and none of the
+// control characters that XML cannot hold. Most values are so already and stay as they are.
+void clean_record(TemplateRecord& record) {
+  for (auto& [name, value] : record) {
+    if (const std::string_view bare = trimmed(name); bare.size() != name.size()) name = std::string(bare);
+    const bool plain = std::none_of(value.begin(), value.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t';
+    });
+    if (plain && is_valid_utf8(value)) continue;
     const std::string valid = is_valid_utf8(value) ? value : to_valid_utf8(value);
     std::string text;
     text.reserve(valid.size());
@@ -88,9 +91,8 @@ TemplateRecord clean_record(const TemplateRecord& record) {
         text += c;
       }
     }
-    out.emplace_back(std::string(trimmed(name)), std::move(text));
+    value = std::move(text);
   }
-  return out;
 }
 
 // The value of a placeholder or field; names compare without regard to case, as a word
@@ -1304,7 +1306,9 @@ zip_uint16_t compression_of(zip_t* input, zip_uint64_t index, const fs::path& so
   return (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
 }
 
-TemplateResult produce(const fs::path& source, const fs::path& target, const std::vector<TemplateRecord>& raw,
+// `records` is taken over: each is made clean in its place, so that a merge of many letters
+// never holds its records twice.
+TemplateResult produce(const fs::path& source, const fs::path& target, std::vector<TemplateRecord> records,
                        bool merge) {
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) return {.ok = false, .message = "Het sjabloon " + quoted_name(source) + " bestaat niet."};
@@ -1335,9 +1339,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, const std
     return {.ok = false, .message = "Het document " + quoted_name(target) + " kan niet worden geschreven: de map " +
                                         folder.string() + " bestaat niet."};
 
-  std::vector<TemplateRecord> records;
-  records.reserve(raw.size());
-  for (const TemplateRecord& r : raw) records.push_back(clean_record(r));
+  for (TemplateRecord& r : records) clean_record(r);
 
   const fs::path package = part_name(target, "");
   std::vector<Replacement> replacements;
@@ -1434,9 +1436,9 @@ TemplateResult fill_template(const fs::path& source, const fs::path& target, con
   return produce(source, target, {values}, false);
 }
 
-TemplateResult merge_template(const fs::path& source, const fs::path& target, const std::vector<TemplateRecord>& records) {
+TemplateResult merge_template(const fs::path& source, const fs::path& target, std::vector<TemplateRecord> records) {
   if (records.empty()) return {.ok = false, .message = "Er zijn geen gegevens om in het sjabloon samen te voegen."};
-  return produce(source, target, records, true);
+  return produce(source, target, std::move(records), true);
 }
 
 }  // namespace rt::office

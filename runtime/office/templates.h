@@ -36,6 +36,6 @@ TemplateResult fill_template(const std::filesystem::path& source, const std::fil
 // the page headers or footers name fields, each record's copy gets headers of its own instead
 // (a section of its own in .docx, master pages of its own in .odt), as letters of a merge do.
 TemplateResult merge_template(const std::filesystem::path& source, const std::filesystem::path& target,
-                              const std::vector<TemplateRecord>& records);
+                              std::vector<TemplateRecord> records);
 
 }  // namespace rt::office

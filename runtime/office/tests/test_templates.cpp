@@ -252,6 +252,16 @@ TEST_F(TemplateFile, AMergeRepeatsTheBodyPerRecordWithPageBreaksBetween) {
   EXPECT_TRUE(odt_doc.select_node("//office:text/*[1][self::text:sequence-decls]")) << content;
 }
 
+// What XML cannot hold never reaches the letter: line ends of every kind become breaks, other
+// control characters go, a byte that is no UTF-8 is read as the code page; a name's blanks
+// around it do not count.
+TEST_F(TemplateFile, ValuesAreMadeFitForTheDocument) {
+  const TemplateRecord values{{" naam ", "a\r\nb\rc\x01" "d"}, {"plaats", "Caf\xE9"}};
+  EXPECT_EQ(filled_docx("<w:p><w:r><w:t>[naam]|[plaats]</w:t></w:r></w:p>", values),
+            std::vector<std::string>{"a\nb\ncd|Caf\xC3\xA9"});
+  EXPECT_EQ(filled_odt("<text:p>[naam]|[plaats]</text:p>", values), std::vector<std::string>{"a\nb\ncd|Caf\xC3\xA9"});
+}
+
 // Each letter of a merge is exactly the letter the template gives for that record alone, whatever
 // its values hold (what the XML escapes, line ends, blanks that .odt counts, brackets, characters
 // outside the common planes) and whatever the template's own text holds.
