@@ -81,13 +81,17 @@ bool held_by_a_key(const TableDef& def, int field) {
 // through equalities on its leading components and gives their order, and every other
 // condition is one that no index can find rows by (a field that no key holds, or <>), so that
 // no value could make another plan the better one. The keyset's own range (the branches after
-// a position) is the key's too. A search, in any of its forms, is planned for its words.
+// a position) is the key's too. A search is planned for its words every run.
 PlanWish plan_wish(const TableDef& def, const ReadSpec& spec, const ReadPlan& plan) {
-  bool searches = plan.few_words;
+  // A pattern's pieces in their order (a LIKE) are the exception: planned for its values the
+  // server takes a pattern that starts like many rows for a common one and walks the order,
+  // where the plan it settles on reads the few rows the LIKE's trigrams name.
+  bool searches = plan.few_words, ordered = false;
   for_each_condition(spec, [&](const Condition& c) {
-    searches = searches || c.op == Condition::Op::Contains || c.op == Condition::Op::Matches ||
-               c.op == Condition::Op::Like;
+    searches = searches || c.op == Condition::Op::Contains || c.op == Condition::Op::Matches;
+    ordered = ordered || c.op == Condition::Op::Like;
   });
+  if (ordered) return PlanWish::Default;
   if (searches) return PlanWish::Custom;
   const auto& parts = plan.order.parts;
   if (!plan.order.key || !spec.any.empty()) return PlanWish::Default;

@@ -154,6 +154,11 @@ TEST_P(PgPlans, OnlyPagesTheirKeyAnswersAskForTheGenericPlan) {
          v.order(&t.KLA.NaamKey);
          v.filter(0, "NAAM", Op::Matches, std::string("ant 1[0-2]"), true);
        }},
+      {"a pattern whose pieces go in their order", server_default,
+       [&](View& v) {
+         v.order(&t.KLA.NaamKey);
+         v.filter(0, "NAAM", Op::Matches, std::string("^klant.*1"), true);
+       }},
       {"a search over two fields, either holding the word", custom,
        [&](View& v) {
          v.order(&t.KLA.NaamKey);
