@@ -106,9 +106,7 @@ PlanWish plan_wish(const TableDef& def, const ReadSpec& spec, const ReadPlan& pl
     ++fixed;
   for (const Condition& c : spec.conditions) {
     if (std::any_of(parts.begin(), fixed, [&](const OrderPart& p) { return fixes(c, p); })) continue;
-    if (c.table != 0 || c.op == Condition::Op::Contains || c.op == Condition::Op::StartsWith ||
-        c.op == Condition::Op::Matches)
-      return PlanWish::Default;
+    if (c.table != 0 || c.op == Condition::Op::StartsWith) return PlanWish::Default;
     if (c.op != Condition::Op::Ne && held_by_a_key(def, c.field)) return PlanWish::Default;
   }
   return PlanWish::Generic;
