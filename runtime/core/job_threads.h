@@ -20,8 +20,8 @@ template <class Job>
 class JobThreads {
 public:
   // `work(job, thread)` runs on thread `thread` (0 to threads() - 1): one job at a time there.
-  // The threads sleep between jobs; they are woken for every `wake_every` jobs handed over
-  // (waking one costs about as much as a small job) and whenever a job is waited for.
+  // The threads sleep between jobs; one is woken for every `wake_every` jobs handed over
+  // (waking one costs about as much as a small job), and all whenever a job is waited for.
   JobThreads(std::function<void(Job&, unsigned)> work, unsigned wake_every = 1)
       : work_(std::move(work)), wake_every_(std::max(1u, wake_every)) {
     for (unsigned i = 0; i < threads_for_machine(); ++i) threads_.emplace_back([this, i] { run(i); });
@@ -51,15 +51,17 @@ public:
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(std::move(job));
-      wake = queue_.size() >= wake_every_;
+      wake = idle_ > 0 && queue_.size() % wake_every_ == 0;
     }
-    if (wake) wanted_.notify_all();
+    // One thread at a time: a busy thread takes the next job without sleeping, and a woken one
+    // takes every job it finds, so that no more threads are woken than the jobs keep busy.
+    if (wake) wanted_.notify_one();
   }
 
   void wait(const Job& job) {
     std::unique_lock lock(mutex_);
     if (job.done) return;
-    if (!queue_.empty()) {
+    if (!queue_.empty() && idle_ > 0) {
       lock.unlock();
       wanted_.notify_all();
       lock.lock();
@@ -75,7 +77,11 @@ private:
       std::shared_ptr<Job> job;
       {
         std::unique_lock lock(mutex_);
-        wanted_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (!stopping_ && queue_.empty()) {
+          ++idle_;
+          wanted_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+          --idle_;
+        }
         if (queue_.empty()) return;  // stopping, and nothing left
         job = std::move(queue_.front());
         queue_.pop_front();
@@ -98,6 +104,7 @@ private:
   std::deque<std::shared_ptr<Job>> queue_;
   bool stopping_ = false;
   bool waiting_ = false;  // the caller waits for a job
+  unsigned idle_ = 0;     // threads asleep for want of jobs
   std::vector<std::thread> threads_;
 };
 

@@ -109,6 +109,8 @@ public:
       : caches_(rt::JobThreads<PageJob>::threads_for_machine()),
         threads_([this, &sink](PageJob& job, unsigned thread) {
           const std::string contents = sink.page_contents(job, caches_[thread]);
+          // The page goes here, off the thread that hands pages out.
+          job.page.reset();
           job.data = deflated(contents);
           job.failed = job.data.empty() && !contents.empty();
         }, batch) {}

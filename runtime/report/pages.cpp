@@ -1,8 +1,10 @@
 #include "runtime/report/pages.h"
 #include "runtime/core/fault.h"
+#include "runtime/core/job_threads.h"
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <list>
 #include <mutex>
@@ -44,6 +46,9 @@ std::filesystem::path unique_file(const std::filesystem::path& folder) {
 struct PageStore::State {
   State(int in_memory, std::filesystem::path folder) : in_memory(in_memory), folder(std::move(folder)) {}
   std::shared_ptr<const Page> read_spilled(std::size_t i);
+  // The page itself where it is kept in memory, else its bytes as stored.
+  std::shared_ptr<const Page> kept_or_bytes(std::size_t i, std::string& bytes);
+  [[noreturn]] void unreadable(std::size_t i) const;
   void write_batch();
 
   const int in_memory;
@@ -156,6 +161,30 @@ std::shared_ptr<const Page> PageStore::page(int i) const {
   return s.read_spilled(static_cast<std::size_t>(i));
 }
 
+std::shared_ptr<const Page> PageStore::State::kept_or_bytes(std::size_t i, std::string& bytes) {
+  State& s = *this;
+  const Slot& slot = s.slots[i];
+  if (slot.page) return slot.page;
+  for (const auto& [index, page] : s.recent)
+    if (index == i) return page;
+  if (slot.offset >= s.end) {
+    bytes.assign(std::string_view(s.batch).substr(slot.offset - s.end, slot.length));
+    return nullptr;
+  }
+  bytes.assign(slot.length, '\0');
+  s.stream.clear();
+  s.stream.seekg(static_cast<std::streamoff>(slot.offset));
+  s.stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!s.stream) unreadable(i);
+  return nullptr;
+}
+
+// The file was written by this object moments ago; if it cannot be read back the system
+// failed under us, and a blank page would silently print wrong.
+void PageStore::State::unreadable(std::size_t i) const {
+  rt::fault<std::runtime_error>("page " + std::to_string(i + 1) + " cannot be read back from " + file.string());
+}
+
 std::shared_ptr<const Page> PageStore::State::read_spilled(std::size_t i) {
   State& s = *this;
   for (auto it = s.recent.begin(); it != s.recent.end(); ++it) {
@@ -163,24 +192,80 @@ std::shared_ptr<const Page> PageStore::State::read_spilled(std::size_t i) {
     s.recent.splice(s.recent.begin(), s.recent, it);
     return s.recent.front().second;
   }
-  const Slot& slot = s.slots[i];
-  std::optional<Page> page;
-  if (slot.offset >= s.end) {
-    page = decode_page(std::string_view(s.batch).substr(slot.offset - s.end, slot.length));
-  } else {
-    std::string bytes(slot.length, '\0');
-    s.stream.clear();
-    s.stream.seekg(static_cast<std::streamoff>(slot.offset));
-    s.stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (s.stream) page = decode_page(bytes);
-  }
-  // The file was written by this object moments ago; if it cannot be read back the system
-  // failed under us, and a blank page would silently print wrong.
-  if (!page) rt::fault<std::runtime_error>("page " + std::to_string(i + 1) + " cannot be read back from " + s.file.string());
+  std::string bytes;
+  kept_or_bytes(i, bytes);
+  std::optional<Page> page = decode_page(bytes);
+  if (!page) unreadable(i);
   auto shared = std::make_shared<const Page>(std::move(*page));
   s.recent.emplace_front(i, shared);
   if (s.recent.size() > recent_pages) s.recent.pop_back();
   return shared;
+}
+
+namespace {
+
+// A run of pages on their way to a sink: those kept in memory as they are, the others as their
+// bytes until a thread has decoded them.
+struct Decoding {
+  std::vector<std::shared_ptr<const Page>> pages;
+  std::vector<std::string> bytes;
+  bool done = false;
+};
+
+}  // namespace
+
+void PageStore::send(PageSink& sink) const {
+  // Pages are handed to the threads a run at a time: waking a thread costs about as much as
+  // decoding a page.
+  constexpr std::size_t run = 8;
+  State& s = *state_;
+  const auto count = static_cast<std::size_t>(this->count());
+  std::unique_ptr<JobThreads<Decoding>> threads;
+  std::deque<std::shared_ptr<Decoding>> ahead;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < count;) {
+    // A few runs per thread are read ahead: enough to keep them busy, while the memory stays
+    // that of a few runs.
+    const std::size_t depth = threads ? 2 * threads->threads() : 1;
+    while (next < count && ahead.size() < depth) {
+      auto job = std::make_shared<Decoding>();
+      const std::size_t n = std::min(run, count - next);
+      job->pages.resize(n);
+      job->bytes.resize(n);
+      bool decode = false;
+      {
+        std::lock_guard lock(s.mutex);
+        for (std::size_t k = 0; k < n; ++k) {
+          job->pages[k] = s.kept_or_bytes(next + k, job->bytes[k]);
+          decode = decode || !job->pages[k];
+        }
+      }
+      next += n;
+      if (decode) {
+        if (!threads)
+          threads = std::make_unique<JobThreads<Decoding>>([](Decoding& d, unsigned) {
+            for (std::size_t k = 0; k < d.pages.size(); ++k) {
+              if (d.pages[k]) continue;
+              if (std::optional<Page> page = decode_page(d.bytes[k]))
+                d.pages[k] = std::make_shared<const Page>(std::move(*page));
+              d.bytes[k] = std::string();
+            }
+          });
+        threads->submit(job);
+      } else {
+        job->done = true;
+      }
+      ahead.push_back(std::move(job));
+    }
+    std::shared_ptr<Decoding> job = std::move(ahead.front());
+    ahead.pop_front();
+    if (threads) threads->wait(*job);
+    for (std::size_t k = 0; k < job->pages.size(); ++k, ++i) {
+      if (!job->pages[k]) s.unreadable(i);
+      sink.add(job->pages[k]);
+      job->pages[k].reset();  // a sink that works on other threads lets the page go there
+    }
+  }
 }
 
 }  // namespace rt::report

@@ -49,6 +49,10 @@ public:
   std::shared_ptr<const Page> page(int i) const;
   // Whether some pages live in the temporary file.
   bool spilled() const;
+  // Every page, in order, into `sink` (not finished). The pages read back from the file are
+  // decoded on a few threads ahead of the sink: on a long report that is as much work as a
+  // file's own.
+  void send(PageSink& sink) const;
 
 private:
   struct State;

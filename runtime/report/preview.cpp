@@ -135,7 +135,7 @@ private:
   }
 
   bool send(PageSink& sink) {
-    for (int i = 0; i < pages_->count(); ++i) sink.add(pages_->page(i));
+    pages_->send(sink);
     if (sink.finish()) return true;
     tell_output_failed(sink.error());
     return false;

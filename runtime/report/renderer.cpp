@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "runtime/core/picture.h"
@@ -103,11 +104,18 @@ struct Renderer::Impl {
     return p ? p->format(v) : v.normalized().to_string();
   }
 
+  static bool has_held(const Control& c) { return !std::holds_alternative<std::monostate>(c.held); }
+
+  std::string held_text(const Control& c, const Picture* p) {
+    if (const auto* number = std::get_if<Decimal>(&c.held)) return p ? p->format(*number) : number->to_string();
+    return std::get<std::string>(c.held);
+  }
+
   std::string shown(const Control& c, bool use_held) {
     if (c.total) return number_text(c, c.total->value());
     if (c.page_number) return number_text(c, Decimal(page_no));
     if (c.value) {
-      if (use_held && c.held) return *c.held;
+      if (use_held && has_held(c)) return held_text(c, picture_of(c));
       return c.value->show(picture_of(c));
     }
     return c.text;
@@ -133,7 +141,7 @@ struct Renderer::Impl {
     const int side = std::max(1, lh * 3 / 5);
     const int x = c.at.x, top = c.at.y + (lh - side) / 2;
     items.emplace_back(BoxItem{.box = {x, top, side, side}, .pen = c.pen, .border = c.colour});
-    const std::string value = c.value ? (held && c.held ? *c.held : c.value->show(nullptr)) : std::string();
+    const std::string value = c.value ? (held && has_held(c) ? held_text(c, picture_of(c)) : c.value->show(nullptr)) : std::string();
     std::string_view set = rtrim(value);
     set.remove_prefix(std::min(set.size(), set.find_first_not_of(' ')));
     if (!set.empty() && set != "0") {
@@ -486,7 +494,7 @@ struct Renderer::Impl {
       g.current.clear();
       for (Band* b : {&g.header, &g.footer})
         for (Control& c : b->controls) {
-          c.held.reset();
+          c.held = std::monostate();
           if (c.value && !c.total && !c.page_number) held_controls.push_back(&c);
         }
     }
@@ -520,7 +528,10 @@ struct Renderer::Impl {
   }
 
   void hold_group_values() {
-    for (Control* c : held_controls) c->held = c->value->show(picture_of(*c));
+    for (Control* c : held_controls) {
+      if (std::optional<Decimal> number = c->value->number()) c->held = *number;
+      else c->held = c->value->show(picture_of(*c));
+    }
   }
 
   void close_group(Group& g) {

@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "runtime/core/decimal.h"
@@ -133,8 +134,10 @@ struct Control {
   Control& reset_on_group(std::string group);
   Control& tally_on(std::vector<std::string> bands);
 
-  // Kept by the print job: what a group band shows of the last row of its group.
-  std::optional<std::string> held;
+  // Kept by the print job: what a group band shows of the last row of its group. A number is
+  // kept as it was and formatted only when the band prints: the footer's values are held on
+  // every row, and print once per group.
+  std::variant<std::monostate, std::string, Decimal> held;
 
   // Texts that wrap: keep to their designed height, leaving out the lines below it, so that
   // the band never grows (an address label of a fixed size on a sheet of labels).

@@ -18,6 +18,7 @@ std::int64_t leading_whole(std::string_view text) {
 }  // namespace
 
 std::int64_t Binding::show_whole() const { return leading_whole(show(nullptr)); }
+std::optional<Decimal> Binding::number() const { return std::nullopt; }
 
 std::int64_t ValueBinding::show_whole() const {
   if (is_text()) return leading_whole(get_text());
@@ -28,6 +29,11 @@ std::int64_t ValueBinding::show_whole() const {
 std::string ValueBinding::show(const Picture* picture) const {
   if (!picture) return is_text() ? get_text() : get_number().to_string();
   return is_text() ? picture->format_text(get_text()) : picture->format(get_number());
+}
+
+std::optional<Decimal> ValueBinding::number() const {
+  if (is_text()) return std::nullopt;
+  return get_number();
 }
 
 bool ValueBinding::take(std::string_view text, const Picture* picture) {

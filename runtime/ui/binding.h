@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,6 +35,9 @@ public:
   virtual FieldBase* field() const { return nullptr; }
   // The plain form's leading whole number (an icon column's icon), 0 when it starts with none.
   virtual std::int64_t show_whole() const;
+  // The value as a number, where the binding holds one rather than a text: kept as it is, it
+  // shows later through a picture as show() showed it then.
+  virtual std::optional<Decimal> number() const;
 };
 
 // A number or a text behind a binding: how the plain conversions go.
@@ -43,6 +47,7 @@ public:
   // A number without making its text: every row of a list with icons asks.
   std::int64_t show_whole() const final;
   bool take(std::string_view text, const Picture* picture) final;
+  std::optional<Decimal> number() const final;
 
 protected:
   virtual bool is_text() const = 0;

@@ -162,6 +162,7 @@ TEST(ReportLayout, GroupsPrintHeadersFootersAndTotalsAtEachBreak) {
           total(Aggregate::Average, amount_value, "@n9.2", {2000, 0, 700, 0}).reset_on_group("CATEGORIE"),
           total(Aggregate::Min, amount_value, "@n9.2", {2700, 0, 700, 0}).reset_on_group("CATEGORIE"),
           total(Aggregate::Max, amount_value, "@n9.2", {3400, 0, 700, 0}).reset_on_group("CATEGORIE"),
+          value(amount_value, "@n9.2", {4100, 0, 700, 0}),
       })));
   r.bands.push_back(band("DETAIL", 200, {
       value(ui::bind(category), "", {200, 0, 500, 0}),
@@ -183,6 +184,7 @@ TEST(ReportLayout, GroupsPrintHeadersFootersAndTotalsAtEachBreak) {
   // After the last row the buffers move on (a view read past its end clears them): the
   // footer still shows the group's last row.
   category = "Z";
+  amount = Decimal(99);
   renderer.end_groups();
   renderer.print("EIND");
   renderer.finish();
@@ -190,9 +192,9 @@ TEST(ReportLayout, GroupsPrintHeadersFootersAndTotalsAtEachBreak) {
   ASSERT_EQ(sink.pages.size(), 1u);
   EXPECT_EQ(reading_order(sink.pages[0]), (std::vector<std::string>{
       "Groep A", "A", "10,00", "A", "20,00", "A", "30,00",
-      "Totaal A", "60,00", "3", "20,00", "10,00", "30,00",
+      "Totaal A", "60,00", "3", "20,00", "10,00", "30,00", "30,00",
       "Groep B", "B", "5,00",
-      "Totaal B", "5,00", "1", "5,00", "5,00", "5,00",
+      "Totaal B", "5,00", "1", "5,00", "5,00", "5,00", "5,00",
       "Alles", "65,00", "4"}));
 }
 

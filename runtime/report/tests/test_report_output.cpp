@@ -68,6 +68,13 @@ TEST(PageStore, LargePagesReadBackTheSameWhileMoreAreAdded) {
   EXPECT_TRUE(store.spilled());
   EXPECT_FALSE(std::filesystem::is_empty(folder.path()));
   for (int i = 11; i >= 0; --i) EXPECT_EQ(*store.page(i), pages[static_cast<std::size_t>(i)]) << i;
+  // Sent on, decoded ahead on other threads: every page once, in order, whether it is kept in
+  // memory, read back last, in the file or in the batch still to be written.
+  store.add(pages.emplace_back(sample_page(13)));
+  KeepPages sent;
+  store.send(sent);
+  EXPECT_EQ(sent.pages, pages);
+  EXPECT_FALSE(sent.finished);
 }
 
 TEST(PageStore, PagesStayInMemoryWhenTheFileCannotBeMade) {
