@@ -26,8 +26,8 @@ OVRIM_PACKAGES=(
   # XML read with pugixml); the tests make templates and read results with the word processor.
   libzip-dev libreoffice-writer-nogui
   # PDF files: the fonts Qt chose are found through fontconfig and embedded as subsets
-  # (HarfBuzz's subsetter).
-  libfontconfig-dev libharfbuzz-dev
+  # (HarfBuzz's subsetter); the pages are compressed with libdeflate.
+  libfontconfig-dev libharfbuzz-dev libdeflate-dev
 )
 
 # Installs the packages of the list that are not installed yet; as root directly, else with sudo.

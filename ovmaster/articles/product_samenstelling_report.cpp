@@ -1,6 +1,5 @@
 #include "ovmaster/articles/product_samenstelling_report.h"
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,15 +134,10 @@ public:
     Decimal prijs, korting, groep_korting;
   };
 
-  // The products asked last are kept: the report's view asks for each row of a page before the
-  // report takes the first, so the page's products are asked again as they are printed.
-  const Gegevens& of(std::string_view code) {
-    for (auto it = recent_.rbegin(); it != recent_.rend(); ++it)
-      if (it->first == code) return it->second;
+  // Asked once per product, in the products' order.
+  Gegevens of(std::string_view code) {
     if (!started_) start();
-    if (recent_.size() == kept) recent_.pop_front();
-    recent_.emplace_back(std::string(code), read(code));
-    return recent_.back().second;
+    return read(code);
   }
 
 private:
@@ -183,16 +177,14 @@ private:
     else prijs_.reset();
   }
 
-  static constexpr std::size_t kept = 128;  // more than a page of the view holds products
   bool started_ = false;
-  std::deque<std::pair<std::string, Gegevens>> recent_;
   std::unique_ptr<rt::View> artikel_, prijs_;
   std::optional<Volger> artikelen_, prijzen_;
 };
 
 void begin_product(Product& p, ProductLezer& lezer, std::string_view code) {
   p = Product{.code = std::string(code)};
-  const ProductLezer::Gegevens& g = lezer.of(code);
+  const ProductLezer::Gegevens g = lezer.of(code);
   p.overslaan = g.vervallen;
   p.omschrijving = g.omschrijving;
   if (p.overslaan) return;
@@ -362,10 +354,6 @@ ovlogic::TableReport afdruk(bool prijzen, bool marge) {
   r.title = "Productsamenstelling";
   r.order = &SAM.ProductKey;
   r.joins = {{.table = Access::ARTIKEL, .key = &ART.CodeKey, .fields = {"ARTIKEL"}}};
-  // An expired product is left out with its lines and its total. The view asks while it reads
-  // ahead of the report, so the reader holds the product it was last asked.
-  r.filter = [lezer] { return !lezer->of(rt::rtrim(SAM.PRODUCT.str())).vervallen; };
-  // The rows come in product order, so a product begins exactly once.
   r.on_row = [p, lezer] { volg(*p, *lezer); };
   r.columns = {
       {.title = "Artikel", .value = bind(SAM.ARTIKEL), .width = mm(24)},
@@ -418,6 +406,13 @@ ovlogic::TableReport afdruk(bool prijzen, bool marge) {
       }
     }
     Band footer = band("TOTAAL", height, std::move(lines));
+    // An expired product is left out with its lines and its total: its rows are read and
+    // printed as nothing. (Asked of the view instead, each of its pages cost a second read.)
+    const auto getoond = [p] { return !p->overslaan; };
+    header.only_when(getoond);
+    footer.only_when(getoond);
+    for (Band& b : page.bands)
+      if (b.name == "DETAIL") b.only_when(getoond);
     page.groups.push_back(group("PRODUCT", bind(SAM.PRODUCT), std::move(header), std::move(footer)));
   };
   return r;

@@ -12,7 +12,7 @@
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
@@ -197,12 +197,17 @@ std::string pdf_date(const QDateTime& t) {
 }
 
 std::string deflated(std::string_view data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  // The fastest level: a page of a long list compresses nearly as well, in half the time.
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                static_cast<uLong>(data.size()), Z_BEST_SPEED) != Z_OK)
-    return {};
+  // A compressor per thread, at the fastest level: a page of a long list compresses nearly as
+  // well as at the best, in a fraction of the time.
+  struct Compressor {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    ~Compressor() { libdeflate_free_compressor(c); }
+  };
+  thread_local Compressor compressor;
+  if (compressor.c == nullptr) return {};
+  std::string out(libdeflate_zlib_compress_bound(compressor.c, data.size()), '\0');
+  const std::size_t size = libdeflate_zlib_compress(compressor.c, data.data(), data.size(), out.data(), out.size());
+  if (size == 0) return {};
   out.resize(size);
   return out;
 }

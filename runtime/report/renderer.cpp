@@ -87,6 +87,7 @@ struct Renderer::Impl {
 
   std::vector<Control*> totals;
   std::vector<Control*> held_controls;  // value controls of the groups' bands
+  std::vector<Group*> held_footers;     // groups whose footer prints only when it holds
   std::unordered_map<std::string, std::optional<Picture>> pictures;
 
   // ----------------------------------------------------------------------------------------
@@ -492,6 +493,8 @@ struct Renderer::Impl {
     for (Group& g : report.groups) {
       g.open = false;
       g.current.clear();
+      g.footer_shows = true;
+      if (g.footer.when) held_footers.push_back(&g);
       for (Band* b : {&g.header, &g.footer})
         for (Control& c : b->controls) {
           c.held = std::monostate();
@@ -532,10 +535,11 @@ struct Renderer::Impl {
       if (std::optional<Decimal> number = c->value->number()) c->held = *number;
       else c->held = c->value->show(picture_of(*c));
     }
+    for (Group* g : held_footers) g->footer_shows = g->footer.when();
   }
 
   void close_group(Group& g) {
-    if (!g.footer.empty() && !g.footer.hidden && (!g.footer.when || g.footer.when())) {
+    if (!g.footer.empty() && !g.footer.hidden && (!g.footer.when || g.footer_shows)) {
       emit(g.footer, true);
       tally(g.footer);
     }
@@ -581,7 +585,7 @@ struct Renderer::Impl {
     if (band.hidden || (band.when && !band.when())) return false;
     emit(band, false);
     tally(band);
-    if (hold && !held_controls.empty() && is_row_band(band)) hold_group_values();
+    if (hold && (!held_controls.empty() || !held_footers.empty()) && is_row_band(band)) hold_group_values();
     return true;
   }
 

@@ -167,7 +167,8 @@ struct Band {
   int height = 0;  // as designed; text that wraps makes it grow
   std::vector<Control> controls;
   bool hidden = false;
-  // An optional band prints only while this holds (checked each time it is to print).
+  // An optional band prints only while this holds (checked each time it is to print; a
+  // group's footer, as its values, with its group's last row).
   std::function<bool()> when;
   // Printed by PrintJob::row() for each row; false: only when the procedure prints it.
   bool each_row = true;
@@ -204,6 +205,7 @@ struct Group {
   // Kept by the print job.
   std::string current;
   bool open = false;
+  bool footer_shows = true;  // the footer's `when` with the group's last row
 };
 
 Group group(std::string name, std::shared_ptr<ui::Binding> on, Band header, Band footer,

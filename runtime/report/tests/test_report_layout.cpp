@@ -198,6 +198,30 @@ TEST(ReportLayout, GroupsPrintHeadersFootersAndTotalsAtEachBreak) {
       "Alles", "65,00", "4"}));
 }
 
+// A group left out whole by its rows (an expired product with its lines): its footer asks with
+// the group's last row, as it shows that row's values, not with the row that broke the group.
+TEST(ReportLayout, AGroupFooterPrintsOrNotAsItsGroupsLastRowSays) {
+  std::string category;
+  bool shown = false;
+  const auto when = [&] { return shown; };
+  Band header = band("KOP", 200, {expression([&] { return "Groep " + category; }, "", {0, 0, 2000, 0})});
+  Band footer = band("VOET", 200, {expression([&] { return "Totaal " + category; }, "", {0, 0, 2000, 0})});
+  Report r;
+  r.groups.push_back(group("G", ui::bind(category), header.only_when(when), footer.only_when(when)));
+  r.bands.push_back(band("DETAIL", 200, {value(ui::bind(category), "", {200, 0, 500, 0})}).only_when(when));
+  FixedMetrics metrics;
+  KeepPages sink;
+  Renderer renderer(r, sink, metrics);
+  for (const auto& [c, s] : std::vector<std::pair<std::string, bool>>{{"A", false}, {"A", false}, {"B", true}, {"C", false}}) {
+    category = c;
+    shown = s;
+    renderer.row();
+  }
+  renderer.finish();
+  ASSERT_EQ(sink.pages.size(), 1u);
+  EXPECT_EQ(reading_order(sink.pages[0]), (std::vector<std::string>{"Groep B", "B", "Totaal B"}));
+}
+
 TEST(ReportLayout, PageTotalsRepeatedHeadersAndHeadersKeptWithTheirFirstRow) {
   // A page 2000 high without margins: header and footer 200 each leave room for 8 bands.
   std::string code, category;
