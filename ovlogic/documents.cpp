@@ -1,5 +1,6 @@
 #include "ovlogic/documents.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -58,9 +59,9 @@ bool OPENDOCUMENT(std::string_view folder, std::string_view file) {
 std::string DECIMAALNAARSTRING(double value, std::string_view suffix) {
   const double rounded = std::round(value * 10000.0) / 10000.0;
   if (rounded == 0.0) return {};
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.4f", rounded);
-  std::string s(buffer);
+  char buffer[400];  // room for the largest double in full
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 4).ptr;
+  std::string s(buffer, end);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   for (char& c : s)

@@ -378,6 +378,18 @@ Decimal operator/(const Decimal& a, const Decimal& b) {
   Uint128 q = dividend / divisor, r = dividend % divisor;
   int scale = a.s_ - b.s_;
   while (scale < target) {
+    if (r == 0) {
+      // An exact quotient: the digits left are zeros, appended without dividing.
+      while (scale < target) {
+        if (q > (mantissa_limit - 1) / 10) {
+          if (scale < 0) overflow("decimal overflow: quotient too large");
+          break;
+        }
+        q *= 10;
+        ++scale;
+      }
+      break;
+    }
     const Uint128 r10 = r * 10;  // r < divisor < 10^31
     const Uint128 digit = r10 / divisor;
     if (q > (mantissa_limit - 1 - digit) / 10) {

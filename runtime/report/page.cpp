@@ -6,9 +6,12 @@ namespace rt::report {
 namespace {
 
 // Little-endian whatever the machine, so a page file reads the same everywhere.
+// Appends to a string of the caller's: a page store puts each page straight after the one
+// before it.
 class Writer {
 public:
-  void reserve(std::size_t n) { out_.reserve(n); }
+  explicit Writer(std::string& out) : out_(out) {}
+  void reserve(std::size_t n) { out_.reserve(out_.size() + n); }
   void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
   void i32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
@@ -31,10 +34,8 @@ public:
     i32(f.size);
     u8(static_cast<std::uint8_t>((f.bold ? 1 : 0) | (f.italic ? 2 : 0)));
   }
-  std::string take() { return std::move(out_); }
-
 private:
-  std::string out_;
+  std::string& out_;
 };
 
 class Reader {
@@ -99,7 +100,13 @@ constexpr std::uint8_t page_mark = 0x50;  // 'P'
 }  // namespace
 
 std::string encode_page(const Page& page) {
-  Writer w;
+  std::string out;
+  encode_page(page, out);
+  return out;
+}
+
+void encode_page(const Page& page, std::string& out) {
+  Writer w(out);
   // Most items are texts of a few dozen bytes: one allocation for most pages.
   w.reserve(17 + page.items.size() * 64);
   w.u8(page_mark);
@@ -132,7 +139,6 @@ std::string encode_page(const Page& page) {
       w.text(img->file);
     }
   }
-  return w.take();
 }
 
 std::optional<Page> decode_page(std::string_view bytes) {

@@ -95,6 +95,8 @@ struct Page {
 // A page as bytes and back, for keeping pages in a file. Reading refuses (nullopt) bytes that
 // are not a whole page.
 std::string encode_page(const Page& page);
+// The same, appended to `out`.
+void encode_page(const Page& page, std::string& out);
 std::optional<Page> decode_page(std::string_view bytes);
 
 }  // namespace rt::report

@@ -106,10 +106,10 @@ void PageStore::add(Page page) {
       return;
     }
   }
-  const std::string bytes = encode_page(page);
-  slot.offset = s.end + s.batch.size();
-  slot.length = static_cast<std::uint32_t>(bytes.size());
-  s.batch += bytes;
+  const std::size_t start = s.batch.size();
+  encode_page(page, s.batch);
+  slot.offset = s.end + start;
+  slot.length = static_cast<std::uint32_t>(s.batch.size() - start);
   s.batch_slots.push_back(s.slots.size());
   s.slots.push_back(std::move(slot));
   if (s.batch.size() >= batch_bytes) s.write_batch();
