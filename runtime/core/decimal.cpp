@@ -3,6 +3,7 @@
 #include "runtime/core/decimal.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -254,10 +255,17 @@ double Decimal::to_double() const {
 std::string Decimal::to_string() const {
   Uint128 mag = magnitude(m_);
   std::string digits;
-  do {
+  // Beyond 64 bits by 128-bit division, the rest (nearly always all) by the many times
+  // quicker 64-bit one.
+  while (mag > std::numeric_limits<std::uint64_t>::max()) {
     digits.push_back(static_cast<char>('0' + static_cast<int>(mag % 10)));
     mag /= 10;
-  } while (mag != 0);
+  }
+  auto small = static_cast<std::uint64_t>(mag);
+  do {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(small % 10)));
+    small /= 10;
+  } while (small != 0);
   while (static_cast<int>(digits.size()) <= s_) digits.push_back('0');
   std::string out;
   if (m_ < 0) out.push_back('-');

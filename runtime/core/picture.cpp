@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 namespace rt {
@@ -127,10 +128,16 @@ std::string_view magnitude_digits(const Decimal& v, std::array<char, 48>& buf) {
   const Int128 m = v.mantissa();
   Uint128 mag = m < 0 ? Uint128{0} - static_cast<Uint128>(m) : static_cast<Uint128>(m);
   std::size_t pos = buf.size();
-  do {
+  // The digits beyond 64 bits first: a division of 128 bits is many times one of 64.
+  while (mag > std::numeric_limits<std::uint64_t>::max()) {
     buf[--pos] = static_cast<char>('0' + static_cast<int>(mag % 10));
     mag /= 10;
-  } while (mag != 0);
+  }
+  auto small = static_cast<std::uint64_t>(mag);
+  do {
+    buf[--pos] = static_cast<char>('0' + static_cast<int>(small % 10));
+    small /= 10;
+  } while (small != 0);
   return {buf.data() + pos, buf.size() - pos};
 }
 

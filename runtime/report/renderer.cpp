@@ -495,10 +495,12 @@ struct Renderer::Impl {
       g.current.clear();
       g.footer_shows = true;
       if (g.footer.when) held_footers.push_back(&g);
+      // A header prints with its group's first row; it shows held values only when it is
+      // repeated on a page the group runs onto.
       for (Band* b : {&g.header, &g.footer})
         for (Control& c : b->controls) {
           c.held = std::monostate();
-          if (c.value && !c.total && !c.page_number) held_controls.push_back(&c);
+          if (c.value && !c.total && !c.page_number && (b == &g.footer || g.repeat_header)) held_controls.push_back(&c);
         }
     }
   }
