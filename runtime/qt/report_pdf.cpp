@@ -568,7 +568,9 @@ std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
   int current_size = -1;
   report::Colour fill = report::black, stroke = report::black;
   int pen = -1;
+  // A text's runs; kept from text to text, so that their strings keep their room.
   std::vector<std::pair<Font*, std::string>> runs;
+  std::size_t run_count = 0;
   auto end_text = [&] {
     if (in_text) c += "ET\n";
     in_text = false;
@@ -603,7 +605,7 @@ std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
       // face's run follows on where the one before ended). Each glyph is two bytes of a literal
       // string, the string's own brackets and backslash escaped, and a carriage return too,
       // which a reader would take for the end of a line.
-      runs.clear();
+      run_count = 0;
       double width = 0;  // points
       const std::string_view text = t->text;
       for (std::size_t i = 0; i < text.size();) {
@@ -622,8 +624,12 @@ std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
           if (ch < 128) known.ascii[ch] = g;
           else known.others.emplace(ch, g);
         }
-        if (runs.empty() || runs.back().first != g.face) runs.emplace_back(g.face, std::string());
-        std::string& glyphs = runs.back().second;
+        if (run_count == 0 || runs[run_count - 1].first != g.face) {
+          if (run_count == runs.size()) runs.emplace_back();
+          runs[run_count].first = g.face;
+          runs[run_count++].second.clear();
+        }
+        std::string& glyphs = runs[run_count - 1].second;
         for (const unsigned byte : {static_cast<unsigned>(g.id >> 8), static_cast<unsigned>(g.id & 0xFF)}) {
           if (byte == '(' || byte == ')' || byte == '\\') glyphs += '\\';
           if (byte == '\r') {
@@ -648,7 +654,8 @@ std::string PdfSink::page_contents(const PageJob& job, GlyphCache& cache) {
       line_x = to_x;
       line_y = to_y;
       c += "Td\n";
-      for (const auto& [face, glyphs] : runs) {
+      for (std::size_t r = 0; r < run_count; ++r) {
+        const auto& [face, glyphs] = runs[r];
         if (face != current || t->font.size != current_size) {
           c += '/';
           c += face->name;
