@@ -5,7 +5,10 @@
 namespace rt::report {
 namespace {
 
-// Little-endian whatever the machine, so a page file reads the same everywhere.
+// The numbers as variable-length integers (seven bits a byte, the sign folded into the lowest
+// bit), and a text's font only where it differs from the text before it: a long report's pages
+// pass through the page file and back, and a page of a list is a few hundred small texts in one
+// font. Written and read by the same program, so the same everywhere.
 // Appends to a string of the caller's: a page store puts each page straight after the one
 // before it.
 class Writer {
@@ -14,10 +17,16 @@ public:
   void reserve(std::size_t n) { out_.reserve(out_.size() + n); }
   void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
   void i32(std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-    out_.append(bytes, 4);
+    const std::uint32_t s = static_cast<std::uint32_t>(v);
+    std::uint32_t u = (s << 1) ^ (v < 0 ? 0xFFFFFFFFu : 0u);
+    char bytes[5];
+    int n = 0;
+    while (u >= 0x80) {
+      bytes[n++] = static_cast<char>((u & 0x7F) | 0x80);
+      u >>= 7;
+    }
+    bytes[n++] = static_cast<char>(u);
+    out_.append(bytes, static_cast<std::size_t>(n));
   }
   void text(std::string_view s) {
     i32(static_cast<std::int32_t>(s.size()));
@@ -30,12 +39,19 @@ public:
     i32(r.height);
   }
   void font(const Font& f) {
+    if (last_ && *last_ == f) {
+      u8(0);
+      return;
+    }
+    u8(1);
     text(f.family);
     i32(f.size);
     u8(static_cast<std::uint8_t>((f.bold ? 1 : 0) | (f.italic ? 2 : 0)));
+    last_ = &f;
   }
 private:
   std::string& out_;
+  const Font* last_ = nullptr;  // the font written last, of an item of the page being written
 };
 
 class Reader {
@@ -49,10 +65,18 @@ public:
     return static_cast<std::uint8_t>(in_[pos_++]);
   }
   std::int32_t i32() {
-    if (!need(4)) return 0;
     std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(in_[pos_++])) << (8 * i);
-    return static_cast<std::int32_t>(u);
+    for (int shift = 0;; shift += 7) {
+      // Five bytes at most, the fifth with only the top four bits of 32.
+      if (!need(1) || (shift == 28 && static_cast<std::uint8_t>(in_[pos_]) > 0x0F)) {
+        ok_ = false;
+        return 0;
+      }
+      const auto byte = static_cast<std::uint8_t>(in_[pos_++]);
+      u |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+      if (!(byte & 0x80)) break;
+    }
+    return static_cast<std::int32_t>((u >> 1) ^ (0u - (u & 1)));
   }
   std::string text() {
     const std::int32_t n = i32();
@@ -73,12 +97,20 @@ public:
     return r;
   }
   Font font() {
+    const std::uint8_t fresh = u8();
+    if (fresh == 0 && has_last_) return last_;
+    if (fresh != 1) {  // "as before" on the page's first text, or no flag at all
+      ok_ = false;
+      return {};
+    }
     Font f;
     f.family = text();
     f.size = i32();
     const std::uint8_t style = u8();
     f.bold = style & 1;
     f.italic = style & 2;
+    last_ = f;
+    has_last_ = true;
     return f;
   }
 
@@ -93,6 +125,8 @@ private:
   std::string_view in_;
   std::size_t pos_ = 0;
   bool ok_ = true;
+  Font last_;
+  bool has_last_ = false;
 };
 
 constexpr std::uint8_t page_mark = 0x50;  // 'P'
@@ -107,8 +141,8 @@ std::string encode_page(const Page& page) {
 
 void encode_page(const Page& page, std::string& out) {
   Writer w(out);
-  // Most items are texts of a few dozen bytes: one allocation for most pages.
-  w.reserve(17 + page.items.size() * 64);
+  // Most items are texts of a few dozen bytes at most: one allocation for most pages.
+  w.reserve(16 + page.items.size() * 32);
   w.u8(page_mark);
   w.i32(page.number);
   w.i32(page.width);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -85,14 +86,28 @@ TEST(PageStore, PagesStayInMemoryWhenTheFileCannotBeMade) {
 }
 
 TEST(PageEncoding, RoundTripsEveryKindOfItemAndRefusesDamagedBytes) {
-  const Page page = sample_page(7);
+  Page page = sample_page(7);
+  // Texts in the font of the text before them and in another one, and numbers at the ends of
+  // their range.
+  page.items.emplace_back(TextItem{.box = {0, 400, 10, 166}, .text = "zelfde letter",
+                                   .font = std::get<TextItem>(page.items[0]).font});
+  page.items.emplace_back(TextItem{.box = {INT32_MIN, INT32_MAX, -1, 0}, .text = "",
+                                   .font = {.family = "DejaVu Sans", .size = 8, .italic = true}, .colour = INT32_MAX});
+  page.items.emplace_back(TextItem{.box = {1, 2, 3, 4}, .text = std::string(300, 'x'),
+                                   .font = {.family = "DejaVu Sans", .size = 8, .italic = true}, .colour = no_colour});
+  page.items.emplace_back(LineItem{.x1 = INT32_MIN, .y1 = -64, .x2 = 63, .y2 = 64, .pen = 8191, .colour = INT32_MIN});
   const std::string bytes = encode_page(page);
   ASSERT_EQ(decode_page(bytes), page);
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) EXPECT_FALSE(decode_page(bytes.substr(0, cut))) << cut;
   EXPECT_FALSE(decode_page(bytes + "x"));
+  Page no_items = page;
+  no_items.items.clear();
   std::string bad_kind = bytes;
-  bad_kind[17] = 9;  // the first item's kind, after the mark and four numbers
+  bad_kind[encode_page(no_items).size()] = 9;  // the first item's kind, after the page's own numbers
   EXPECT_FALSE(decode_page(bad_kind));
+  // A number of more than 32 bits.
+  const std::string too_long = std::string(1, bytes[0]) + "\xFF\xFF\xFF\xFF\x7F" + bytes.substr(2);
+  EXPECT_FALSE(decode_page(too_long));
 }
 
 // ------------------------------------------------------------------------------------------
