@@ -3,11 +3,11 @@
 #include "runtime/core/decimal.h"
 
 #include <algorithm>
-#include <limits>
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace rt {
 
@@ -252,26 +252,39 @@ double Decimal::to_double() const {
   return v;
 }
 
-std::string Decimal::to_string() const {
+std::string_view Decimal::magnitude_digits(std::array<char, 48>& buf) const {
   Uint128 mag = magnitude(m_);
-  std::string digits;
-  // Beyond 64 bits by 128-bit division, the rest (nearly always all) by the many times
-  // quicker 64-bit one.
+  std::size_t pos = buf.size();
+  // The digits beyond 64 bits first by 128-bit division, the rest (nearly always all) by the
+  // many times quicker 64-bit one.
   while (mag > std::numeric_limits<std::uint64_t>::max()) {
-    digits.push_back(static_cast<char>('0' + static_cast<int>(mag % 10)));
+    buf[--pos] = static_cast<char>('0' + static_cast<int>(mag % 10));
     mag /= 10;
   }
   auto small = static_cast<std::uint64_t>(mag);
   do {
-    digits.push_back(static_cast<char>('0' + static_cast<int>(small % 10)));
+    buf[--pos] = static_cast<char>('0' + static_cast<int>(small % 10));
     small /= 10;
   } while (small != 0);
-  while (static_cast<int>(digits.size()) <= s_) digits.push_back('0');
+  return {buf.data() + pos, buf.size() - pos};
+}
+
+std::string Decimal::to_string() const {
+  std::array<char, 48> buf;
+  const std::string_view digits = magnitude_digits(buf);
+  const auto n = static_cast<int>(digits.size());
   std::string out;
   if (m_ < 0) out.push_back('-');
-  for (int i = static_cast<int>(digits.size()) - 1; i >= 0; --i) {
-    out.push_back(digits[static_cast<std::size_t>(i)]);
-    if (i == s_ && s_ > 0) out.push_back('.');
+  if (n <= s_) {  // below 1: a zero before the point, zeros after it up to the digits
+    out += "0.";
+    out.append(static_cast<std::size_t>(s_ - n), '0');
+    out += digits;
+  } else if (s_ > 0) {
+    out += digits.substr(0, static_cast<std::size_t>(n - s_));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(n - s_));
+  } else {
+    out += digits;
   }
   return out;
 }

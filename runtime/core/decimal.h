@@ -3,6 +3,7 @@
 // Money and quantities never pass through binary floating point; DECIMAL(n,m) record fields
 // hold values of this type rounded to m places and limited to n digits.
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,9 @@ public:
 
   // Text with a point and exactly scale() digits after it ("-12.50", "3"); no exponent.
   std::string to_string() const;
+  // The digits of the mantissa's magnitude, most significant first, written into `buf` (no
+  // sign, no point: "1250" for -12.50).
+  std::string_view magnitude_digits(std::array<char, 48>& buf) const;
   // Integer part, truncated toward zero.
   long long to_int() const;
 

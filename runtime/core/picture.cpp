@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <stdexcept>
 
 namespace rt {
@@ -123,27 +122,9 @@ void round_digits(std::string_view digits, int scale, int places, Digits& out) {
   if (out.n == 0) out.push('0');
 }
 
-// The digits of |v|, most significant first.
-std::string_view magnitude_digits(const Decimal& v, std::array<char, 48>& buf) {
-  const Int128 m = v.mantissa();
-  Uint128 mag = m < 0 ? Uint128{0} - static_cast<Uint128>(m) : static_cast<Uint128>(m);
-  std::size_t pos = buf.size();
-  // The digits beyond 64 bits first: a division of 128 bits is many times one of 64.
-  while (mag > std::numeric_limits<std::uint64_t>::max()) {
-    buf[--pos] = static_cast<char>('0' + static_cast<int>(mag % 10));
-    mag /= 10;
-  }
-  auto small = static_cast<std::uint64_t>(mag);
-  do {
-    buf[--pos] = static_cast<char>('0' + static_cast<int>(small % 10));
-    small /= 10;
-  } while (small != 0);
-  return {buf.data() + pos, buf.size() - pos};
-}
-
 void rounded_magnitude(const Decimal& v, int places, Digits& out) {
   std::array<char, 48> buf;
-  round_digits(magnitude_digits(v, buf), v.scale(), places, out);
+  round_digits(v.magnitude_digits(buf), v.scale(), places, out);
 }
 
 // The value of `digits` / 10^places, or nullopt when it needs more than the digits a Decimal
@@ -527,7 +508,7 @@ std::string Picture::format_scientific(const Decimal& value) const {
   int exponent = 0;
   if (!value.is_zero()) {
     std::array<char, 48> buf;
-    const std::string_view d = magnitude_digits(value, buf);
+    const std::string_view d = value.magnitude_digits(buf);
     const int n = static_cast<int>(d.size());
     exponent = n - value.scale() - int_digits_;
     std::copy_n(d.data(), std::min(n, significant), sig.data());
