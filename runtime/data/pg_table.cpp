@@ -129,6 +129,7 @@ SqlDialect dialect(const std::string& schema) {
   // Parallel plans are off on our connections, so the branches run one after the other
   // and the server stops when the page is full: a page is one round trip.
   d.union_branches = true;
+  d.row_values = true;
   // A unique key that would hold the value twice leaves the row out instead of failing, so
   // that a transaction goes on as on the embedded store; the caller then finds the key.
   d.insert_tail = " ON CONFLICT DO NOTHING RETURNING " + sql_name(row_column);

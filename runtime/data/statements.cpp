@@ -492,7 +492,9 @@ Status TableStatements::check_record(const Record& r, std::string& error) const 
 // the same wherever it starts, in a large table or among many equal values. The branches run
 // in this order until the page is full: one statement each, or one statement that joins
 // them with UNION ALL under one LIMIT (the data server runs them one after the other and
-// stops when the page is full). A position at key values only (row 0) drops the row-id
+// stops when the page is full). Where the store compares rows and every branch after the
+// components a condition holds equal runs in one direction, they are one row comparison
+// instead. A position at key values only (row 0) drops the row-id
 // branch and makes the last component's range inclusive. An order without an index has
 // nothing to seek in: its branches are ORed in one statement, so that a page scans the table
 // once, and the store sorts what it finds. Ties go by row id; a unique key has none among
@@ -585,6 +587,25 @@ std::string TableStatements::words_count_sql(int field) const {
   sql += " LIMIT ";
   param(sql, 2);
   return sql + ")";
+}
+
+// The branches that are there must be every one from the first on: those before it are empty
+// because a condition holds their component at the position's value, so every row read
+// shares the components before the first with the position. The rest, the row id's too,
+// must run in one direction for a row comparison to give their order. The row comparison
+// leaves the equal components out, or the server would seek the index by them alone.
+bool TableStatements::row_comparison(const ReadPlan& plan, std::uint64_t branches) const {
+  if (!dialect_.row_values || !plan.order.key || branches == 0) return false;
+  const int count = plan.branches();
+  const int first = std::countr_zero(branches);
+  const std::uint64_t all = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  if (count - first < 2 || branches != (all & ~((std::uint64_t{1} << first) - 1))) return false;
+  const auto& parts = plan.order.parts;
+  for (std::size_t i = static_cast<std::size_t>(first); i < parts.size(); ++i)
+    if (parts[i].descending != parts[static_cast<std::size_t>(first)].descending ||
+        (plan.from == ReadFrom::AfterRow && parts[i].descending))
+      return false;
+  return true;
 }
 
 bool TableStatements::branch_statements(const ReadPlan& plan) const {
@@ -821,8 +842,42 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       param(sql, n_param + 1 + i);
     }
   };
+  // The branches from `first` on as one row comparison; the components before it are equal to
+  // the position's in every row the read finds.
+  auto row_keyset = [&](int first) {
+    for (int i = 0; i < first; ++i) {
+      order_expr(static_cast<std::size_t>(i));
+      sql += " = ";
+      param(sql, n_param + 1 + i);
+      sql += " AND ";
+    }
+    const int last = plan.from == ReadFrom::AfterRow ? n : n - 1;
+    auto members = [&](auto&& member) {
+      sql += '(';
+      for (int i = first; i <= last; ++i) {
+        if (i > first) sql += ", ";
+        member(i);
+      }
+      sql += ')';
+    };
+    members([&](int i) {
+      if (i < n)
+        order_expr(static_cast<std::size_t>(i));
+      else
+        sql += "t0." + sql_name(row_column);
+    });
+    const bool descending = parts[static_cast<std::size_t>(first)].descending != spec.backward;
+    if (plan.from == ReadFrom::AtValues)
+      sql += descending ? " <= " : " >= ";
+    else
+      sql += descending ? " < " : " > ";
+    members([&](int i) { param(sql, n_param + 1 + i); });
+  };
   if (plan.branches() > 0) {
-    if (ored) {
+    if (!ored && std::popcount(branches) > 1) {
+      term();
+      row_keyset(std::countr_zero(branches));
+    } else if (ored) {
       term() += "((";
       bool first = true;
       for (int b = plan.branches() - 1; b >= 0; --b) {
@@ -869,7 +924,7 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   types.push_back(ParamType::Integer);  // the limit
 
   std::string sql;
-  if (count == 0 || !plan.order.key || std::popcount(branches) == 1) {
+  if (count == 0 || !plan.order.key || std::popcount(branches) == 1 || row_comparison(plan, branches)) {
     select_sql(spec, plan, joined, branches, !plan.order.key, sql);
     return sql;
   }

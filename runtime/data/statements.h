@@ -60,6 +60,11 @@ struct SqlDialect {
   // A keyed read from a position runs its branches in one statement (UNION ALL); without
   // it the driver runs them one by one (branch_statements).
   bool union_branches = false;
+  // A keyed read from a position whose branches all follow the same leading equal components
+  // asks for the rest as one row comparison, (k1, .., kn, row) > (v1, .., vn, r), which the
+  // store seeks in the key's index as it would one branch. The server plans one comparison
+  // instead of a branch per component, and cannot read one of them through another index.
+  bool row_values = false;
   // Ends an insert: what the statement answers (the new row id), or nothing.
   std::string insert_tail;
   // How a search inside a text of 3 characters or more asks a field's word index first (the
@@ -188,6 +193,8 @@ private:
   void bind_key_value(const FieldBase& f, const FieldDef& d, bool sort_form, ValueSink& out);
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql) const;
+  // Whether a keyed read's branches are asked as one row comparison (SqlDialect::row_values).
+  bool row_comparison(const ReadPlan& plan, std::uint64_t branches) const;
 
   const SqlDialect& dialect_;
   const TableDef& def_;

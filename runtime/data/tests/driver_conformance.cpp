@@ -245,6 +245,13 @@ TEST_P(DriverConformance, KeyOrderFollowsEachKeyAndDirection) {
       {"DatumKey", false, 3, true, "", 0, 0, {30, 40, 10, 50}},
       {"DatumKey", true, 3, false, "", 0, 0, {20, 0}},
       {"DatumKey", true, 3, true, "", 0, 0, {30, 20, 0}},
+      {"GroepNaamKey", false, -1, true, "", 0, 0, {0, 30, 20, 40, 10, 50}},
+      {"GroepNaamKey", false, 0, true, "APPEL", 1, 300, {20, 40, 10, 50}},
+      {"GroepNaamKey", false, 0, true, "appel", 1, 301, {40, 10, 50}},
+      {"GroepNaamKey", true, 0, true, "B", 1, 0, {20, 30, 0}},
+      {"GroepNaamKey", false, 2, false, "", 0, 0, {40, 10, 50}},
+      {"GroepNaamKey", true, 3, false, "", 0, 0, {0}},
+      {"GroepNaamKey", true, 3, true, "", 0, 0, {30, 0}},
       {"NaamKey", false, 0, true, "BAKKER", 0, 0, {10, 0, 40, 50}},
       {"NaamKey", false, 0, true, "b", 0, 0, {10, 0, 40, 50}},
       {"NaamKey", true, 0, true, "d", 0, 0, {0, 10, 20}},
@@ -441,36 +448,60 @@ TEST_P(DriverConformance, ChangedKeysAreRebuiltOnOpeningAndKeepTheRows) {
   EXPECT_EQ(order(*v2, TESTART_V2::definition(), "NaamKey"), (std::vector<std::int64_t>{9, 4, 1, 3, 2}));
 }
 
+// Keys of several components with ties among their values: one with a component read
+// descending, and one of texts without case and numbers all ascending, each read whole and
+// within one group, in pages of any size.
 TEST_P(DriverConformance, PagesThroughTiesInRowIdOrderBothWays) {
   std::mt19937 rng(11);
+  const std::string names[] = {"a", "A", "b", "é", "É"};
   struct Row {
     int groep, datum;
+    std::string naam;
     RowId id;
   };
   std::vector<Row> rows;
   for (int i = 0; i < 150; ++i) {
     int groep = 1 + static_cast<int>(rng() % 3), datum = 1 + static_cast<int>(rng() % 4);
-    rows.push_back({groep, datum, add(0, "", groep, datum)});
+    // NaamKey holds each name once; the blank ones tie.
+    std::string naam = i % 3 == 0 ? names[rng() % std::size(names)] + std::to_string(i) : "";
+    rows.push_back({groep, datum, naam, add(0, naam, groep, datum)});
   }
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    if (a.groep != b.groep) return a.groep < b.groep;
-    if (a.datum != b.datum) return a.datum > b.datum;
-    return a.id < b.id;
-  });
-  for (std::optional<int> only : {std::optional<int>(), std::optional<int>(2)}) {
-    std::vector<RowId> expected;
-    for (const auto& r : rows)
-      if (!only || r.groep == *only) expected.push_back(r.id);
-    for (int page_size : {1, 7, 50}) {
-      ReadSpec spec;
-      spec.key = def.find_key("DatumKey");
-      if (only)
-        spec.conditions.push_back({0, field_index(def, "GROEP"), Condition::Op::Eq, std::int64_t{*only}});
-      EXPECT_EQ(read_all(spec, page_size), expected) << page_size;
-      spec.backward = true;
-      auto reversed = expected;
-      std::reverse(reversed.begin(), reversed.end());
-      EXPECT_EQ(read_all(spec, page_size), reversed) << page_size << " backward";
+  struct Order {
+    const char* key;
+    bool (*before)(const Row&, const Row&);
+  };
+  const Order orders[] = {
+      {"DatumKey",
+       [](const Row& a, const Row& b) {
+         if (a.groep != b.groep) return a.groep < b.groep;
+         if (a.datum != b.datum) return a.datum > b.datum;
+         return a.id < b.id;
+       }},
+      {"GroepNaamKey",
+       [](const Row& a, const Row& b) {
+         if (a.groep != b.groep) return a.groep < b.groep;
+         if (int c = collate_nocase(a.naam, b.naam); c != 0) return c < 0;
+         if (a.datum != b.datum) return a.datum < b.datum;
+         return a.id < b.id;
+       }},
+  };
+  for (const Order& order : orders) {
+    std::sort(rows.begin(), rows.end(), order.before);
+    for (std::optional<int> only : {std::optional<int>(), std::optional<int>(2)}) {
+      std::vector<RowId> expected;
+      for (const auto& r : rows)
+        if (!only || r.groep == *only) expected.push_back(r.id);
+      for (int page_size : {1, 7, 50}) {
+        ReadSpec spec;
+        spec.key = def.find_key(order.key);
+        if (only)
+          spec.conditions.push_back({0, field_index(def, "GROEP"), Condition::Op::Eq, std::int64_t{*only}});
+        EXPECT_EQ(read_all(spec, page_size), expected) << order.key << " " << page_size;
+        spec.backward = true;
+        auto reversed = expected;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(read_all(spec, page_size), reversed) << order.key << " " << page_size << " backward";
+      }
     }
   }
 }

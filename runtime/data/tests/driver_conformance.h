@@ -38,6 +38,7 @@ struct TESTART : rt::Table<TESTART> {
   rt::Key NaamKey{this, "NaamKey", {NAAM}, rt::key::NOCASE | rt::key::OPT};
   rt::Key DatumKey{this, "DatumKey", {GROEP, rt::desc(DATUM)}, rt::key::DUP};
   rt::Key VolgKey{this, "VolgKey", {GROEP, VOLGNR}, rt::key::AUTO | rt::key::OPT};
+  rt::Key GroepNaamKey{this, "GroepNaamKey", {GROEP, NAAM, DATUM}, rt::key::DUP | rt::key::NOCASE};
 };
 
 // A second table, in another database file or schema, to join with.
