@@ -594,8 +594,14 @@ std::string TableStatements::words_count_sql(int field) const {
 // shares the components before the first with the position. The rest, the row id's too,
 // must run in one direction for a row comparison to give their order. The row comparison
 // leaves the equal components out, or the server would seek the index by them alone.
-bool TableStatements::row_comparison(const ReadPlan& plan, std::uint64_t branches) const {
+bool TableStatements::row_comparison(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const {
   if (!dialect_.row_values || !plan.order.key || branches == 0) return false;
+  // A pattern's ordered pieces (a LIKE) keep their branches. The server keeps its own choice
+  // of plan for them, and for one row comparison it chose one that took thirty times as long
+  // a page over a million rows as it takes for the branches.
+  bool like = false;
+  for_each_condition(spec, [&](const Condition& c) { like = like || c.op == Condition::Op::Like; });
+  if (like) return false;
   const int count = plan.branches();
   const int first = std::countr_zero(branches);
   const std::uint64_t all = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
@@ -924,7 +930,7 @@ std::string TableStatements::read_sql(const ReadSpec& spec, const ReadPlan& plan
   types.push_back(ParamType::Integer);  // the limit
 
   std::string sql;
-  if (count == 0 || !plan.order.key || std::popcount(branches) == 1 || row_comparison(plan, branches)) {
+  if (count == 0 || !plan.order.key || std::popcount(branches) == 1 || row_comparison(spec, plan, branches)) {
     select_sql(spec, plan, joined, branches, !plan.order.key, sql);
     return sql;
   }

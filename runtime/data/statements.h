@@ -194,7 +194,7 @@ private:
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql) const;
   // Whether a keyed read's branches are asked as one row comparison (SqlDialect::row_values).
-  bool row_comparison(const ReadPlan& plan, std::uint64_t branches) const;
+  bool row_comparison(const ReadSpec& spec, const ReadPlan& plan, std::uint64_t branches) const;
 
   const SqlDialect& dialect_;
   const TableDef& def_;
