@@ -3,6 +3,8 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/fault.h"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -14,6 +16,21 @@
 namespace rt {
 
 namespace {
+
+#ifdef __GLIBC__
+// Procedure threads allocate from arenas of their own, and glibc gives the free top of such
+// an arena back to the system as soon as it passes the trim threshold: 128 KB, until a block
+// above the mapping threshold has once been freed. A statement that takes and frees some
+// 100 KB every run (SQLite's temporary index for a search) then paid a system call, and a
+// page fault for each page of it, every time it ran: a search in a list took three times as
+// long as the same reads on the main thread. Fixed thresholds keep such blocks in the arena;
+// a block of more than 4 MB is still mapped and given back on its own.
+const bool arena_thresholds_set = [] {
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
+  return true;
+}();
+#endif
 
 struct HookPair {
   int id;
