@@ -823,12 +823,14 @@ bool PdfSink::finish() {
       begin_object(static_cast<int>(i));
       write("null\nendobj\n");
     }
+  // The table has an entry for every object, some 20 bytes each: written as it is made, not
+  // gathered first, which took some 13 MB for a report of a million rows.
   const std::uint64_t xref = written_;
-  std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+  write("xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n");
   char entry[24];
   for (std::size_t i = 1; i < offsets_.size(); ++i) {
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[i]));
-    table += entry;
+    const int n = std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[i]));
+    write(std::string_view(entry, static_cast<std::size_t>(n)));
   }
   std::string id;
   for (int i = 0; i < 4; ++i) {
@@ -836,10 +838,9 @@ bool PdfSink::finish() {
     std::snprintf(part, sizeof part, "%08X", QRandomGenerator::global()->generate());
     id += part;
   }
-  table += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(catalog) +
-           " 0 R /Info " + std::to_string(information) + " 0 R /ID [<" + id + "> <" + id + ">] >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-  write(table);
+  write("trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(catalog) + " 0 R /Info " +
+        std::to_string(information) + " 0 R /ID [<" + id + "> <" + id + ">] >>\nstartxref\n" + std::to_string(xref) +
+        "\n%%EOF\n");
   const bool closed = std::fclose(out_) == 0;
   out_ = nullptr;
   ended_ = true;

@@ -218,6 +218,23 @@ TEST_F(ReportQtTest, PdfHoldsThePagesTextAndDocumentInformation) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(bytes.find("/FlateDecode"), std::string::npos) << "text and pictures are compressed";
+
+  // The cross-reference table, where startxref says, gives each object's place: a reader
+  // that trusts it finds "N 0 obj" there (pdftotext would rebuild a broken one unseen).
+  const std::size_t start = bytes.rfind("startxref\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t table = std::stoull(bytes.substr(start + 10));
+  ASSERT_EQ(bytes.compare(table, 7, "xref\n0 "), 0);
+  const int objects = std::stoi(bytes.substr(table + 7));
+  std::size_t entry = bytes.find('\n', table + 7) + 1 + 20;  // past the head's free entry
+  ASSERT_GT(objects, 10);
+  for (int i = 1; i < objects; ++i, entry += 20) {
+    ASSERT_EQ(bytes.compare(entry + 10, 10, " 00000 n \n"), 0) << "entry " << i;
+    const std::size_t at = std::stoull(bytes.substr(entry, 10));
+    const std::string head = std::to_string(i) + " 0 obj";
+    EXPECT_EQ(bytes.compare(at, head.size(), head), 0) << "object " << i;
+  }
+  EXPECT_EQ(bytes.compare(entry, 8, "trailer\n"), 0);
 }
 
 // A long report: its pages are written out on several threads at once, and the file still
