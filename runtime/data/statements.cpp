@@ -827,36 +827,43 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       append_opt_condition(term(), def_, k, "t0", dialect_.empty_blob);
   }
 
-  // The terms of one branch, ANDed; component i is parameter n_param + 1 + i in every branch.
+  // Component i of the order, or the row id after the last; its value is parameter
+  // n_param + 1 + i in every branch.
   const int n = static_cast<int>(parts.size());
-  auto keyset = [&](int b) {
-    for (int i = 0; i <= b; ++i) {
-      if (i) sql += " AND ";
-      bool descending = spec.backward;
-      if (i < n) {
-        order_expr(static_cast<std::size_t>(i));
-        descending = parts[static_cast<std::size_t>(i)].descending != spec.backward;
-      } else {
-        sql += "t0." + sql_name(row_column);
-      }
-      if (i < b)
-        sql += " = ";
-      else if (plan.from == ReadFrom::AtValues && i == n - 1)
-        sql += descending ? " <= " : " >= ";
-      else
-        sql += descending ? " < " : " > ";
-      param(sql, n_param + 1 + i);
-    }
-  };
-  // The branches from `first` on as one row comparison; the components before it are equal to
-  // the position's in every row the read finds.
-  auto row_keyset = [&](int first) {
-    for (int i = 0; i < first; ++i) {
+  auto component = [&](int i) {
+    if (i < n)
       order_expr(static_cast<std::size_t>(i));
+    else
+      sql += "t0." + sql_name(row_column);
+  };
+  auto descending = [&](int i) { return (i < n && parts[static_cast<std::size_t>(i)].descending) != spec.backward; };
+  // The rows past the position on a component (or row comparison) read in one direction; at
+  // it too for the last component of a position at values only.
+  auto past = [&](bool down, bool inclusive) {
+    if (inclusive)
+      sql += down ? " <= " : " >= ";
+    else
+      sql += down ? " < " : " > ";
+  };
+  // The components before `first` equal to the position's.
+  auto equal_before = [&](int first) {
+    for (int i = 0; i < first; ++i) {
+      component(i);
       sql += " = ";
       param(sql, n_param + 1 + i);
       sql += " AND ";
     }
+  };
+  // One branch.
+  auto keyset = [&](int b) {
+    equal_before(b);
+    component(b);
+    past(descending(b), plan.from == ReadFrom::AtValues && b == n - 1);
+    param(sql, n_param + 1 + b);
+  };
+  // The branches from `first` on as one row comparison.
+  auto row_keyset = [&](int first) {
+    equal_before(first);
     const int last = plan.from == ReadFrom::AfterRow ? n : n - 1;
     auto members = [&](auto&& member) {
       sql += '(';
@@ -866,24 +873,12 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
       }
       sql += ')';
     };
-    members([&](int i) {
-      if (i < n)
-        order_expr(static_cast<std::size_t>(i));
-      else
-        sql += "t0." + sql_name(row_column);
-    });
-    const bool descending = parts[static_cast<std::size_t>(first)].descending != spec.backward;
-    if (plan.from == ReadFrom::AtValues)
-      sql += descending ? " <= " : " >= ";
-    else
-      sql += descending ? " < " : " > ";
+    members(component);
+    past(descending(first), plan.from == ReadFrom::AtValues);
     members([&](int i) { param(sql, n_param + 1 + i); });
   };
   if (plan.branches() > 0) {
-    if (!ored && std::popcount(branches) > 1) {
-      term();
-      row_keyset(std::countr_zero(branches));
-    } else if (ored) {
+    if (ored) {
       term() += "((";
       bool first = true;
       for (int b = plan.branches() - 1; b >= 0; --b) {
@@ -893,6 +888,9 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
         keyset(b);
       }
       sql += "))";
+    } else if (std::popcount(branches) > 1) {  // read_sql chose the row comparison
+      term();
+      row_keyset(std::countr_zero(branches));
     } else {
       term();
       keyset(std::countr_zero(branches));
