@@ -1,5 +1,6 @@
 #include "runtime/report/page.h"
 
+#include <optional>
 #include <utility>
 
 namespace rt::report {
@@ -98,7 +99,7 @@ public:
   }
   Font font() {
     const std::uint8_t fresh = u8();
-    if (fresh == 0 && has_last_) return last_;
+    if (fresh == 0 && last_) return *last_;
     if (fresh != 1) {  // "as before" on the page's first text, or no flag at all
       ok_ = false;
       return {};
@@ -110,7 +111,6 @@ public:
     f.bold = style & 1;
     f.italic = style & 2;
     last_ = f;
-    has_last_ = true;
     return f;
   }
 
@@ -125,8 +125,7 @@ private:
   std::string_view in_;
   std::size_t pos_ = 0;
   bool ok_ = true;
-  Font last_;
-  bool has_last_ = false;
+  std::optional<Font> last_;  // the font read last, on this page
 };
 
 constexpr std::uint8_t page_mark = 0x50;  // 'P'
