@@ -481,12 +481,16 @@ Status SqliteConnection::attach(const std::string& dir, const std::filesystem::p
                nullptr);
   // Read through the memory map: a key's rows lie scattered over the file (a ledger account's
   // lines among everyone's), and fetching each through a read of its own costs more than
-  // the sum of them.
-  sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".mmap_size=1073741824").c_str(), nullptr, nullptr, nullptr);
+  // the sum of them. As much of the file as SQLite maps at all (it caps the size it is asked
+  // for at its build's limit, 2 GB in Debian's): the map takes address space, not memory.
+  sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".mmap_size=1099511627776").c_str(), nullptr, nullptr, nullptr);
   // A write transaction keeps its changed pages in the cache until it commits; with SQLite's
   // 2 MB a large one (a load of many records into a table with a dozen indexes) spills them
-  // to the log and reads them back again and again. Taken only as it is used.
-  sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".cache_size=-32768").c_str(), nullptr, nullptr, nullptr);
+  // to the log and reads them back again and again. So changed pages may take up to 32 MB
+  // before they spill, while pages only read keep to SQLite's 2 MB: past the memory map a long
+  // read (a report over a million articles) would otherwise fill 32 MB on every reading
+  // thread, and the system's file cache serves those pages again anyway.
+  sqlite3_exec(db_, ("PRAGMA " + sql_name(alias) + ".cache_spill=-32768").c_str(), nullptr, nullptr, nullptr);
 
   std::error_code ec;
   auto absolute = std::filesystem::weakly_canonical(file, ec);
