@@ -249,6 +249,11 @@ void Record::clear() {
 void Record::copy_from(const Record& other) {
   if (other.fields_.size() != fields_.size())
     rt::fault("copy between records of different tables");
+  // A buffer of the same table has fields of the same classes, place by place.
+  if (&other.def() == &def()) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->copy_same(*other.fields_[i]);
+    return;
+  }
   for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->copy_from(*other.fields_[i]);
 }
 

@@ -70,6 +70,10 @@ public:
   virtual void clear() = 0;                 // 0, blank, no date
   virtual bool is_blank() const = 0;        // what an OPT key leaves out
   virtual void copy_from(const FieldBase& same_kind) = 0;
+  // The same field of another buffer of the same table (so of this very class): the value as
+  // it is, without asking for it through the generic accessors. Record::copy_from takes this
+  // for every field of every row a page reads, which a list pays three times a row.
+  virtual void copy_same(const FieldBase& same_field) = 0;
   virtual bool equals(const FieldBase& other) const = 0;
   // Plain text of the value for messages and exports: "12.50", "Jansen", day numbers as numbers.
   virtual std::string to_display() const = 0;
@@ -110,6 +114,7 @@ public:
   void clear() override { v_ = 0; }
   bool is_blank() const override { return v_ == 0; }
   void copy_from(const FieldBase& o) override { v_ = o.get_int(); }
+  void copy_same(const FieldBase& o) override { v_ = static_cast<const IntField&>(o).v_; }
   bool equals(const FieldBase& o) const override { return v_ == o.get_int(); }
   std::string to_display() const override { return std::to_string(v_); }
   data::Status check() const override {
@@ -140,6 +145,7 @@ public:
   void clear() override { v_ = 0; }
   bool is_blank() const override { return v_ == 0; }
   void copy_from(const FieldBase& o) override { v_ = o.get_real(); }
+  void copy_same(const FieldBase& o) override { v_ = static_cast<const RealField&>(o).v_; }
   bool equals(const FieldBase& o) const override { return v_ == o.get_real(); }
   std::string to_display() const override;
   // NaN and infinity are no values a store keeps.
@@ -172,6 +178,8 @@ public:
   void clear() override { v_ = Decimal(0).round(decimals()); }
   bool is_blank() const override { return v_.is_zero(); }
   void copy_from(const FieldBase& o) override;
+  // The same field has the same decimals: its value is rounded to them already.
+  void copy_same(const FieldBase& o) override { v_ = static_cast<const DecimalField&>(o).v_; }
   bool equals(const FieldBase& o) const override;
   std::string to_display() const override { return v_.to_string(); }
   data::Status check() const override;
@@ -209,6 +217,7 @@ public:
   void clear() override { v_.clear(); }
   bool is_blank() const override { return v_.empty(); }
   void copy_from(const FieldBase& o) override { v_.assign(o.get_text()); }
+  void copy_same(const FieldBase& o) override { v_ = static_cast<const TextField&>(o).v_; }
   bool equals(const FieldBase& o) const override { return v_ == o.get_text(); }
   std::string to_display() const override { return v_; }
   // Characters outside code page 1252, and the character 0, are refused.
@@ -252,6 +261,7 @@ public:
   void clear() override { v_.clear(); }
   bool is_blank() const override { return v_.empty(); }
   void copy_from(const FieldBase& o) override { v_.assign(o.get_text()); }
+  void copy_same(const FieldBase& o) override { v_ = static_cast<const Blob&>(o).v_; }
   bool equals(const FieldBase& o) const override { return v_ == o.get_text(); }
   std::string to_display() const override { return v_; }
 
@@ -278,6 +288,7 @@ public:
   void clear() override { v_ = 0; }
   bool is_blank() const override { return v_ == 0; }
   void copy_from(const FieldBase& o) override { set_int(o.get_int()); }
+  void copy_same(const FieldBase& o) override { v_ = static_cast<const DayField&>(o).v_; }
   bool equals(const FieldBase& o) const override { return v_ == o.get_int(); }
   std::string to_display() const override { return std::to_string(v_); }
   data::Status check() const override { return check_day_number(FT, v_); }
@@ -302,6 +313,7 @@ public:
   void clear() override { for (auto& x : v_) x = 0; }
   bool is_blank() const override;
   void copy_from(const FieldBase& o) override { set_text(o.get_text()); }
+  void copy_same(const FieldBase& o) override { *this = static_cast<const DimInt&>(o); }
   bool equals(const FieldBase& o) const override { return get_text() == o.get_text(); }
   std::string to_display() const override { return std::string(get_text()); }
   data::Status check() const override;
