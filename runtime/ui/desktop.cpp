@@ -219,10 +219,11 @@ void publish(Channel& c, std::shared_ptr<const WindowSnapshot> s) {
 }
 
 std::optional<Event> next_event(Channel& c,
-                                std::optional<std::chrono::steady_clock::time_point> deadline) {
+                                std::optional<std::chrono::steady_clock::time_point> deadline,
+                                const std::function<void()>& rest) {
   std::unique_lock lock(layer_lock());
   Desktop& d = desktop();
-  bool announced = false;
+  bool rested = !rest, announced = false;
   for (;;) {
     auto it = d.threads.find(c.thread);
     if (!c.queue.empty()) {
@@ -230,6 +231,13 @@ std::optional<Event> next_event(Channel& c,
       c.queue.pop_front();
       if (it != d.threads.end()) it->second.waiting_on = nullptr;
       return e;
+    }
+    if (!rested) {
+      rested = true;
+      lock.unlock();
+      rest();
+      lock.lock();
+      continue;
     }
     if (!announced) {
       if (it != d.threads.end()) it->second.waiting_on = &c;

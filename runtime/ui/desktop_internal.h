@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,9 +36,11 @@ void opened(const std::shared_ptr<Channel>& c, std::shared_ptr<const WindowSnaps
 void closed(const std::shared_ptr<Channel>& c);
 void publish(Channel& c, std::shared_ptr<const WindowSnapshot> s);
 // The next event of the window, waiting for it while the thread counts as idle; nullopt when
-// the deadline passed first.
+// the deadline passed first. `rest` runs, without the layer's lock, once no event is queued and
+// before the thread counts as idle: what the window shows is published there, once for a burst.
 std::optional<Event> next_event(Channel& c,
-                                std::optional<std::chrono::steady_clock::time_point> deadline);
+                                std::optional<std::chrono::steady_clock::time_point> deadline,
+                                const std::function<void()>& rest = {});
 // Queues an event from the window's own thread (posted to itself).
 void post_own(Channel& c, Event e);
 // How many events have been posted to the window so far.

@@ -414,10 +414,11 @@ Event Window::wait_event() {
   if (!open_) rt::fault("window \"" + caption_ + "\" waits for events before it opened");
   for (;;) {
     display();
-    publish();
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (timer_ > 0) deadline = next_tick_;
-    std::optional<Event> e = detail::next_event(*channel_, deadline);
+    // Published only once no event waits: of a burst (a key held down) a front end would draw
+    // the last state alone anyway, and each snapshot copies the list's page.
+    std::optional<Event> e = detail::next_event(*channel_, deadline, [this] { publish(); });
     if (!e) {
       next_tick_ = std::max(next_tick_ + std::chrono::milliseconds(timer_ * 10),
                             std::chrono::steady_clock::now());
