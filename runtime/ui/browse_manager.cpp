@@ -379,8 +379,9 @@ void BrowseManager::save_header_sort() {
 
 int BrowseManager::page_size() const { return std::max(1, window_.control(list_).list.page_size); }
 
-std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPosition* at, int n) {
+std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPosition* at, int shown, int beyond) {
   std::vector<PageRow> out;
+  const int n = shown + beyond;
   if (n <= 0) return out;
   const bool rev = order_.reversed;
   data::Status st = data::Status::Ok;
@@ -406,6 +407,15 @@ std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPo
     return out;
   }
 
+  const int count = view_.size();
+  // Rows read backwards stand nearest to where the reading started last.
+  const bool backwards = how == Read::Before || how == Read::Last;
+  const auto only_counted = [&](int k) { return (backwards ? count - 1 - k : k) >= shown; };
+  if (count == 0 || only_counted(backwards ? count - 1 : 0)) {
+    out.resize(static_cast<std::size_t>(count));
+    return out;
+  }
+  check_pictures();
   // The rows pass through the buffers so that columns bound to fields and the procedure's
   // derived columns see them; the buffers are put back afterwards.
   // Taken out while in use: a column's hook that read a page of this list again would start
@@ -418,11 +428,15 @@ std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPo
     if (saved_joined[j]) saved_joined[j]->copy_from(joined_[j]->buffer());
     else saved_joined[j] = joined_[j]->buffer().clone();
   }
-  const int count = view_.size();
   out.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     const int i = rev ? count - 1 - k : k;
     PageRow r;
+    if (only_counted(k)) {
+      r.position = view_.position(i);
+      out.push_back(std::move(r));
+      continue;
+    }
     if (!spare_cells_.empty()) {
       r.row.cells = std::move(spare_cells_.back());
       spare_cells_.pop_back();
@@ -441,16 +455,18 @@ std::vector<BrowseManager::PageRow> BrowseManager::read(Read how, const RecordPo
   return out;
 }
 
-// A column's picture, parsed once and not for every cell of every page.
-const std::optional<Picture>& BrowseManager::column_picture(std::size_t column, const std::string& text) {
-  if (pictures_.size() <= column) pictures_.resize(column + 1);
-  ParsedPicture& p = pictures_[column];
-  if (!p.parsed || p.text != text) {
-    p.text = text;
-    p.picture = text.empty() ? std::nullopt : Picture::parse(text);
+// The columns' pictures, parsed once and not for every cell of every page: checked against the
+// columns once a read, not once a cell.
+void BrowseManager::check_pictures() {
+  const auto& columns = window_.control(list_).list.columns;
+  pictures_.resize(columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    ParsedPicture& p = pictures_[c];
+    if (p.parsed && p.text == columns[c].picture) continue;
+    p.text = columns[c].picture;
+    p.picture = p.text.empty() ? std::nullopt : Picture::parse(p.text);
     p.parsed = true;
   }
-  return p.picture;
 }
 
 void BrowseManager::set_queue_record(ListRow& row) {
@@ -458,12 +474,17 @@ void BrowseManager::set_queue_record(ListRow& row) {
   const std::vector<ColumnSource>& sources = window_.column_sources(list_);
   if (sources.size() < columns.size())
     rt::fault<std::out_of_range>("list " + window_.control(list_).name + " has columns without a source");
-  // The cells may be a page's gone by: each starts afresh.
+  if (pictures_.size() != columns.size()) check_pictures();
+  // The cells may be a page's gone by: each starts afresh, keeping the room its texts had.
   row.cells.resize(columns.size());
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const ColumnSource& s = sources[c];
     ListCell& cell = row.cells[c];
-    cell = ListCell{};
+    cell.text.clear();
+    cell.second_line.clear();
+    cell.icon = 0;
+    cell.tooltip.clear();
+    cell.colours = Colours{};
     // Icons and tooltips in icon columns, and beside the text of any other.
     if (s.icon) {
       const std::int64_t n = s.icon->show_whole();
@@ -471,7 +492,7 @@ void BrowseManager::set_queue_record(ListRow& row) {
     }
     if (s.tooltip) cell.tooltip = s.tooltip->show(nullptr);
     if (!columns[c].icon && s.value) {
-      const std::optional<Picture>& p = column_picture(c, columns[c].picture);
+      const std::optional<Picture>& p = pictures_[c].picture;
       cell.text = s.value->show(p ? &*p : nullptr);
     }
     if (s.second) cell.second_line = s.second->show(nullptr);
@@ -516,12 +537,12 @@ std::vector<BrowseManager::PageRow> BrowseManager::take_page() {
 // edges: it reads one row more than it shows, and a page that ends where it starts reading
 // looks one row past its other end.
 bool BrowseManager::first_of_list(const std::vector<PageRow>& rows) {
-  return rows.empty() || read(Read::Before, &rows.front().position, 1).empty();
+  return rows.empty() || read(Read::Before, &rows.front().position, 0, 1).empty();
 }
 
 void BrowseManager::fill_top() {
   const int n = page_size();
-  auto rows = read(Read::First, nullptr, n + 1);
+  auto rows = read(Read::First, nullptr, n, 1);
   const bool at_bottom = static_cast<int>(rows.size()) <= n;
   if (!at_bottom) rows.pop_back();
   show(std::move(rows), 0, true, at_bottom);
@@ -529,7 +550,7 @@ void BrowseManager::fill_top() {
 
 void BrowseManager::fill_bottom() {
   const int n = page_size();
-  auto rows = read(Read::Last, nullptr, n + 1);
+  auto rows = read(Read::Last, nullptr, n, 1);
   const bool at_top = static_cast<int>(rows.size()) <= n;
   if (!at_top) rows.erase(rows.begin());
   const int last = static_cast<int>(rows.size()) - 1;
@@ -541,7 +562,7 @@ void BrowseManager::fill_bottom() {
 BrowseManager::Page BrowseManager::read_from(const RecordPosition& at) {
   const int n = page_size();
   Page page;
-  page.rows = read(Read::From, &at, n + 1);
+  page.rows = read(Read::From, &at, n, 1);
   page.at_bottom = static_cast<int>(page.rows.size()) <= n;
   if (!page.at_bottom) {
     page.rows.pop_back();
@@ -550,7 +571,7 @@ BrowseManager::Page BrowseManager::read_from(const RecordPosition& at) {
   }
   if (page.rows.empty()) return page;
   const int missing = n - static_cast<int>(page.rows.size());
-  auto before = read(Read::Before, &page.rows.front().position, missing + 1);
+  auto before = read(Read::Before, &page.rows.front().position, missing, 1);
   page.at_top = static_cast<int>(before.size()) <= missing;
   if (!page.at_top) before.erase(before.begin());
   page.start = static_cast<int>(before.size());
@@ -647,7 +668,7 @@ void BrowseManager::scroll_down() {
          window_.control(list_).list.at_bottom);
     return;
   }
-  auto more = read(Read::After, &page_.back().position, 2);
+  auto more = read(Read::After, &page_.back().position, 1, 1);
   if (more.empty()) {
     window_.change(list_).list.at_bottom = true;
     return;
@@ -669,7 +690,7 @@ void BrowseManager::scroll_up() {
     return;
   }
   // Rows before come in list order: the nearest one last.
-  auto more = read(Read::Before, &page_.front().position, 2);
+  auto more = read(Read::Before, &page_.front().position, 1, 1);
   if (more.empty()) {
     window_.change(list_).list.at_top = true;
     return;
@@ -685,7 +706,7 @@ void BrowseManager::scroll_up() {
 void BrowseManager::page_down() {
   if (page_.empty()) return;
   const int n = page_size();
-  auto more = read(Read::After, &page_.back().position, n + 1);
+  auto more = read(Read::After, &page_.back().position, n, 1);
   if (more.empty()) {
     const int last = static_cast<int>(page_.size()) - 1;
     show(take_page(), last, window_.control(list_).list.at_top, true);
@@ -711,7 +732,7 @@ void BrowseManager::page_down() {
 void BrowseManager::page_up() {
   if (page_.empty()) return;
   const int n = page_size();
-  auto more = read(Read::Before, &page_.front().position, n + 1);
+  auto more = read(Read::Before, &page_.front().position, n, 1);
   if (more.empty()) {
     show(take_page(), 0, true, window_.control(list_).list.at_bottom);
     return;

@@ -183,12 +183,14 @@ private:
   bool fixed_component(const KeyDef& k, const KeyPartDef& p) const;
   void apply_order();
   const SortOrder* active_order() const;
-  std::vector<PageRow> read(Read how, const RecordPosition* at, int n);
+  // Up to n rows and `beyond` more past them, which only tell that the list goes on: those come
+  // back without cells, and never pass through the buffers or the columns.
+  std::vector<PageRow> read(Read how, const RecordPosition* at, int n, int beyond = 0);
   int page_size() const;
   void show(std::vector<PageRow> rows, int selected, bool at_top, bool at_bottom);
   // The page's rows with their cells, which show() gave the list control.
   std::vector<PageRow> take_page();
-  const std::optional<Picture>& column_picture(std::size_t column, const std::string& text);
+  void check_pictures();
   struct Page {
     std::vector<PageRow> rows;
     int start = 0;  // where the row read from stands on the page
