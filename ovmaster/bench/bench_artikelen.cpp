@@ -138,7 +138,7 @@ protected:
     file.close();
   }
 
-  void seed(int size) {
+  void seed(int size, bool data_server) {
     if (size == list_sizes()[0])
       for (const auto& [nummer, naam] :
            {std::pair{wide_group, "Breed"}, std::pair{narrow_group, "Smal"}, std::pair{other_group, "Rest"}})
@@ -151,6 +151,11 @@ protected:
     ASSERT_EQ(file.open(), rt::Severity::Benign);
     ASSERT_EQ(file.table_store()->empty(), rt::data::Status::Ok);
     file.close();
+    // The rows of the smaller size removed as the autovacuum leaves them a minute later, before
+    // the next load: reclaimed only after the million went in, their entries leave the word
+    // index's lists of common trigrams in a shape a search reads through whole (a rare word
+    // 12 ms a page instead of 0.6), which a table grown by its own inserts never has.
+    if (data_server) settle_data_server(true);
     constexpr int batch = 100000;
     for (int from = 0; from < size; from += batch) more_articles(from, std::min(size, from + batch), size);
   }
@@ -246,7 +251,7 @@ protected:
     std::map<int, Times> small;
     for (int size : list_sizes()) {
       const auto start = Clock::now();
-      seed(size);
+      seed(size, std::string(store) == "postgres");
       std::printf("%s: %d articles stored in %.1f s\n", store, size, ms_since(start) / 1000);
       if (std::string(store) == "postgres") settle_data_server(true);
       for (int c = 0; c < static_cast<int>(std::size(scenarios)); ++c) {
