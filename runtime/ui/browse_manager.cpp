@@ -462,10 +462,9 @@ void BrowseManager::check_pictures() {
   pictures_.resize(columns.size());
   for (std::size_t c = 0; c < columns.size(); ++c) {
     ParsedPicture& p = pictures_[c];
-    if (p.parsed && p.text == columns[c].picture) continue;
+    if (p.text == columns[c].picture) continue;
     p.text = columns[c].picture;
     p.picture = p.text.empty() ? std::nullopt : Picture::parse(p.text);
-    p.parsed = true;
   }
 }
 

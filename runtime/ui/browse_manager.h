@@ -183,9 +183,9 @@ private:
   bool fixed_component(const KeyDef& k, const KeyPartDef& p) const;
   void apply_order();
   const SortOrder* active_order() const;
-  // Up to n rows and `beyond` more past them, which only tell that the list goes on: those come
-  // back without cells, and never pass through the buffers or the columns.
-  std::vector<PageRow> read(Read how, const RecordPosition* at, int n, int beyond = 0);
+  // Up to `shown` rows and `beyond` more past them, which only tell that the list goes on: those
+  // come back without cells, and never pass through the buffers or the columns.
+  std::vector<PageRow> read(Read how, const RecordPosition* at, int shown, int beyond = 0);
   int page_size() const;
   void show(std::vector<PageRow> rows, int selected, bool at_top, bool at_bottom);
   // The page's rows with their cells, which show() gave the list control.
@@ -240,8 +240,7 @@ private:
   std::vector<PageRow> page_;  // the cells of its rows are in the list control while shown
   struct ParsedPicture {
     std::string text;
-    std::optional<Picture> picture;
-    bool parsed = false;
+    std::optional<Picture> picture;  // none for an empty text
   };
   std::vector<ParsedPicture> pictures_;  // by column
   // What a page's read puts back in the buffers it passes its rows through, kept from page to
