@@ -251,9 +251,10 @@ protected:
     std::map<int, Times> small;
     for (int size : list_sizes()) {
       const auto start = Clock::now();
-      seed(size, std::string(store) == "postgres");
+      const bool data_server = std::string(store) == "postgres";
+      seed(size, data_server);
       std::printf("%s: %d articles stored in %.1f s\n", store, size, ms_since(start) / 1000);
-      if (std::string(store) == "postgres") settle_data_server(true);
+      if (data_server) settle_data_server(true);
       for (int c = 0; c < static_cast<int>(std::size(scenarios)); ++c) {
         Times t = measure(scenarios[c]);
         for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c]));
