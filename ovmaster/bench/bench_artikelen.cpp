@@ -9,9 +9,10 @@
 // together (read, shown, published); the round trip to the list's thread, which a single
 // step costs besides whatever the size (an event handed over and the thread woken, the answer
 // waited for), is printed apart: a step down within a page, which reads nothing. Each figure
-// is the best of three measures, each on a list opened anew. Aim:
-// ratios of at most 1.5 and a page under 50 ms: pages are read by keyset from the index of the
-// list's order, and a search of 3 characters or more asks the word index first.
+// is the best of three measures, each on a list opened anew and held to a processor of its own,
+// the raw statement on the same one (see OneProcessor). Aim: ratios of at most 1.5 and a page
+// under 50 ms: pages are read by keyset from the index of the list's order, and a search of 3
+// characters or more asks the word index first.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set (there
 // with the rows vacuumed and analysed after each load, as the autovacuum leaves them); the
 // million is left out when OVRIM_BENCH_SMALL is set. Run by hand on a quiet machine:
@@ -201,7 +202,8 @@ protected:
     return page;
   }
 
-  Times measure(const Scenario& sc) {
+  Times measure(const Scenario& sc, int turn) {
+    const OneProcessor held(turn);
     Times t;
     forget_sort();
     GLO::ZOEKARTIKELUITGEBREID = static_cast<std::uint8_t>(sc.extended);
@@ -248,6 +250,7 @@ protected:
 
   void run_all(const char* store) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int next_turn = 0;
     std::map<int, Times> small;
     for (int size : list_sizes()) {
       const auto start = Clock::now();
@@ -256,8 +259,9 @@ protected:
       std::printf("%s: %d articles stored in %.1f s\n", store, size, ms_since(start) / 1000);
       if (data_server) settle_data_server(true);
       for (int c = 0; c < static_cast<int>(std::size(scenarios)); ++c) {
-        Times t = measure(scenarios[c]);
-        for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c]));
+        Times t = measure(scenarios[c], next_turn);
+        for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c], next_turn + m));
+        next_turn += measures;
         const Times& a = size == list_sizes()[0] ? (small[c] = t) : small[c];
         std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of 100k; round trip %4.2f) "
                     "| Ga naar %6.2f ms (%4.2f of 100k)\n",

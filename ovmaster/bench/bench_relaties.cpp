@@ -9,7 +9,8 @@
 // pages down posted together (read, shown, published); the round trip to the list's thread,
 // which a single step costs besides whatever the size, is printed apart: a step down within a
 // page, which reads nothing. Each figure is the best of three measures, each on a list opened
-// anew. Aim: ratios of at most 1.5 and a page under 50 ms: a page is read
+// anew and held to a processor of its own, the raw statement on the same one (see
+// OneProcessor). Aim: ratios of at most 1.5 and a page under 50 ms: a page is read
 // by keyset from an index that holds the list's order after the kind (and the group), never by
 // sorting or scanning the table.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set, there
@@ -211,7 +212,8 @@ protected:
     return page;
   }
 
-  Times measure(const Scenario& sc, const Sort& sort) {
+  Times measure(const Scenario& sc, const Sort& sort, int turn) {
+    const OneProcessor held(turn);
     Times t;
     forget_sort();
     const auto list = [&sc] { ovlogic::run_list(list_under_test(sc.kind), Ovmaster::settings()); };
@@ -265,6 +267,7 @@ protected:
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::vector<int> sizes = list_sizes();
     std::map<std::pair<int, int>, Times> small;
+    int next_turn = 0;
     for (int size : sizes) {
       const auto start = Clock::now();
       seed(size);
@@ -272,8 +275,9 @@ protected:
       if (std::string(store) == "postgres") settle_data_server(true);
       for (int c = 0; c < 3; ++c)
         for (int o = 0; o < 4; ++o) {
-          Times t = measure(scenarios[c], sorts[o]);
-          for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c], sorts[o]));
+          Times t = measure(scenarios[c], sorts[o], next_turn);
+          for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c], sorts[o], next_turn + m));
+          next_turn += measures;
           const Times& a = size == sizes[0] ? (small[{c, o}] = t) : small[{c, o}];
           std::printf("%-8s %7d %-18s %-6s open %6.2f ms | sort %6.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of "
                       "100k; round trip %4.2f) | Ga naar %6.2f ms (%4.2f of 100k)\n",

@@ -6,6 +6,8 @@
 // list (a search that reads far) stops after a few runs once they took `budget_ms` together.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,6 +44,38 @@ constexpr int least_runs = 3;
 // Each measure opens the list anew: one list's run of pages can be slower throughout than the
 // next one's (where its thread ran), so the benchmarks take the best of a few.
 constexpr int measures = 3;
+
+// Holds the calling thread, and the threads it starts meanwhile (a list's), on one processor of
+// those it may use: the `turn`-th, going round them. A list and the raw statement it is compared
+// with are timed on the same processor, each measure on another one. The processors of a
+// virtual machine can differ in speed by half: a list's thread that landed on a slow one beside
+// a raw statement on a quick one came out at 1.8 times it, the other way round at 0.9, where
+// held together they take 1.25 to 1.3 times it, run after run.
+class OneProcessor {
+public:
+  explicit OneProcessor(int turn) {
+    if (pthread_getaffinity_np(pthread_self(), sizeof before_, &before_) != 0) return;
+    const int usable = CPU_COUNT(&before_);
+    if (usable <= 1) return;
+    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &before_) || seen++ != turn % usable) continue;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      held_ = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+      return;
+    }
+  }
+  ~OneProcessor() {
+    if (held_) pthread_setaffinity_np(pthread_self(), sizeof before_, &before_);
+  }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+  cpu_set_t before_{};
+  bool held_ = false;
+};
 
 // The best of up to `runs` runs of `run`, each after `start` (false: no more runs), in ms;
 // after `least_runs` the runs stop once they took `budget_ms` together.
