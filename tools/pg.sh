@@ -6,7 +6,8 @@
 #   pg_start && trap pg_stop EXIT
 #
 # pg_start exports OVRIM_TEST_PG, the libpq connection string of an empty database on it that
-# a test role with a password owns. The password is made up for this run and goes with it.
+# a test role with a password owns. The role may make databases: a test of a new database's
+# first tables makes one of its own. The password is made up for this run and goes with it.
 
 # The newest installed server's programs.
 pg_bin_dir() {
@@ -109,7 +110,7 @@ EOF
   # psql quotes the password itself (:'password'), so it never stands in the SQL text.
   if ! pg_as_owner "$bin/psql" -X -q -h "$OVRIM_PG_DIR" -p "$port" -U ovrim_admin -d postgres \
       -v ON_ERROR_STOP=1 -v password="$password" >/dev/null 2>"$OVRIM_PG_DIR/setup.log" <<'EOF'
-CREATE ROLE ovrim_test LOGIN PASSWORD :'password';
+CREATE ROLE ovrim_test LOGIN CREATEDB PASSWORD :'password';
 CREATE DATABASE ovrim_test OWNER ovrim_test ENCODING 'UTF8' TEMPLATE template0;
 EOF
   then

@@ -918,11 +918,14 @@ Status PgConnection::make_word_index(const TableDef& def, const TableName& name,
   if (Status s = run(statement(where, {}), params_, r); s != Status::Ok) return s;
   if (r.rows() == 0) {
     if (Status s = exec("SAVEPOINT ov_trgm"); s != Status::Ok) return s;
-    if (exec("CREATE EXTENSION IF NOT EXISTS pg_trgm") != Status::Ok) {
-      if (Status s = exec("ROLLBACK TO SAVEPOINT ov_trgm; RELEASE SAVEPOINT ov_trgm"); s != Status::Ok) return s;
-      return Status::Ok;
-    }
-    if (Status s = exec("RELEASE SAVEPOINT ov_trgm"); s != Status::Ok) return s;
+    // IF NOT EXISTS does not see another session making it at the same moment (two
+    // workstations opening a new database's first tables): that one's commit fails this one,
+    // and the extension is there after all, so it is asked for again either way. Taken for
+    // absent, this table's stored definition would keep it without its word index for good.
+    const char* const done = exec("CREATE EXTENSION IF NOT EXISTS pg_trgm") == Status::Ok
+                                 ? "RELEASE SAVEPOINT ov_trgm"
+                                 : "ROLLBACK TO SAVEPOINT ov_trgm; RELEASE SAVEPOINT ov_trgm";
+    if (Status s = exec(done); s != Status::Ok) return s;
     params_.clear();
     if (Status s = run(statement(where, {}), params_, r); s != Status::Ok) return s;
     if (r.rows() == 0) return Status::Ok;

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/text.h"
@@ -269,6 +272,46 @@ TEST_P(WordIndexStore, ASearchAskedAgainFindsTheRowsAsTheyAreNow) {
   erase(4);
   rows_.erase(rows_.begin() + 3);
   EXPECT_EQ(found({}, {name_or_place}), expected(rows_, holder));
+}
+
+// Two workstations opening a new database's first tables at once both make the server's trigram
+// extension; the one whose attempt fails on the other's still gives its table the word index.
+TEST(WordIndexExtension, MadeByAnotherSessionMeanwhileStillGivesTheTableItsWordIndex) {
+  PgConfig config;
+  std::string why;
+  if (!pg_test::server(config, why)) return pg_test::skip_without_server(why);
+  // The extension is the database's: this test needs one of its own, which has none yet.
+  pg_test::RawConnection server;
+  const std::string database = pg_test::fresh_schema();
+  ASSERT_EQ(server.text("CREATE DATABASE \"" + database + "\" TEMPLATE template0 ENCODING 'UTF8'"), "");
+  config.database = database;
+  config.schema = pg_test::fresh_schema();
+  {
+    pg_test::RawConnection other(std::string(std::getenv("OVRIM_TEST_PG")) + " dbname=" + database);
+    ASSERT_EQ(other.text("SELECT current_database()"), database);
+    ASSERT_EQ(other.text("BEGIN"), "");
+    ASSERT_EQ(other.text("CREATE EXTENSION pg_trgm"), "");
+    PgStore store(config);
+    std::unique_ptr<TableStore> table;
+    auto opened = std::async(std::launch::async, [&] {
+      return store.connection().open(WORDREL::definition(), "WORDREL", true, table);
+    });
+    // The store's own attempt waits for the other session's, which then commits.
+    bool waiting = false;
+    for (int tries = 0; tries < 500 && !waiting; ++tries) {
+      waiting = server.text("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND wait_event_type = 'Lock'",
+                            {database}) == "1";
+      if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(waiting);
+    ASSERT_EQ(other.text("COMMIT"), "");
+    ASSERT_EQ(opened.get(), Status::Ok) << store.connection().last_error();
+    std::vector<std::string> have =
+        other.column("SELECT upper(indexname) FROM pg_indexes WHERE schemaname = $1", {config.schema});
+    for (const char* name : {"WORDREL_WORDS_NAAM", "WORDREL_WORDS_PLAATS"})
+      EXPECT_NE(std::find(have.begin(), have.end(), name), have.end()) << name;
+  }
+  EXPECT_EQ(server.text("DROP DATABASE \"" + database + "\" WITH (FORCE)"), "");
 }
 
 void forget_sqlite_words(Store& store) {
