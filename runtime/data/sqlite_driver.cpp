@@ -377,14 +377,61 @@ Status SqliteConnection::commit() {
       return fail(s, why);
     }
   }
-  return exec("COMMIT");
+  if (Status s = exec("COMMIT"); s != Status::Ok) return s;
+  for (auto& e : extra_) e->merge_loaded_words();
+  merge_loaded_words();
+  return Status::Ok;
 }
 
 Status SqliteConnection::rollback() {
   if (!in_transaction()) return fail(Status::NoTransaction, "Geen transactie om terug te draaien");
-  for (auto& e : extra_)
+  for (auto& e : extra_) {
+    e->words_written_.clear();
     if (e->in_transaction()) e->exec("ROLLBACK");
+  }
+  words_written_.clear();
   return exec("ROLLBACK");
+}
+
+void SqliteConnection::wrote_words(const std::string& words, const std::string& words_name,
+                                   const std::string& table, std::int64_t rows) {
+  if (!in_transaction()) return;
+  WordsWritten& w = words_written_[words];
+  if (w.name.empty()) {
+    w.name = words_name;
+    w.table = table;
+  }
+  w.rows += rows;
+}
+
+// A word index grows by a piece for every transaction that writes to it, and the pieces are
+// merged a few at a time as they pile up: a million rows loaded in ten transactions left ten
+// pieces, and a search asked each of them (a rare word 0.50 ms a page, 0.22 once they were
+// one). A transaction that wrote many rows, a tenth of the table or more, leaves its index in
+// one piece: the million so loaded took some 5 % longer. Small writes leave the merging to the
+// index itself. The rows are committed by then, and a merge that cannot be done now (another
+// connection writing) leaves the index as it was, whole and correct.
+void SqliteConnection::merge_loaded_words() {
+  constexpr std::int64_t least_rows = 1000;
+  std::map<std::string, WordsWritten> written;
+  written.swap(words_written_);
+  if (!db_) return;
+  // Maintenance only: what fails here is no failure of the commit, nor the connection's error.
+  for (const auto& [words, w] : written) {
+    if (w.rows < least_rows) continue;
+    std::int64_t rows = 0;
+    {
+      Stmt count;
+      const std::string sql = "SELECT count(*) FROM " + w.table;
+      if (sqlite3_prepare_v2(db_, sql.c_str(), -1, count.out(), nullptr) != SQLITE_OK ||
+          sqlite3_step(count.get()) != SQLITE_ROW)
+        continue;
+      rows = sqlite3_column_int64(count.get(), 0);
+    }
+    if (w.rows < rows / 10) continue;
+    sqlite3_exec(db_, ("INSERT INTO " + words + " (" + w.name + ") VALUES ('optimize')").c_str(), nullptr, nullptr,
+                 nullptr);
+  }
 }
 
 // ------------------------------------------------------------------------------------------

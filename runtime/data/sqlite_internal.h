@@ -189,8 +189,14 @@ public:
   Status prepare(const std::string& sql, Stmt& out, bool persistent = true);
   Status exec(const std::string& sql);
   Status make_word_index(const TableDef& def, const std::string& schema_name, const std::string& table);
+  // Counts rows written in the open transaction into a table with a word index (its FTS table
+  // and the table, both qualified; the FTS table's own name).
+  void wrote_words(const std::string& words, const std::string& words_name, const std::string& table,
+                   std::int64_t rows);
 
 private:
+  // After a commit: merges the word index of each table the transaction loaded.
+  void merge_loaded_words();
   // The file of folder `dir` and the connection it is attached to (this one or an extra).
   Status find_schema(const std::string& dir, bool create, SqliteConnection*& owner, Schema*& out);
   Status attach(const std::string& dir, const std::filesystem::path& file,
@@ -209,6 +215,11 @@ private:
   std::string error_;
   SqliteConnection* leader_ = nullptr;
   std::vector<std::shared_ptr<SqliteConnection>> extra_;
+  struct WordsWritten {
+    std::string name, table;
+    std::int64_t rows = 0;
+  };
+  std::map<std::string, WordsWritten> words_written_;  // by the FTS table, qualified
 };
 
 class SqliteTableStore final : public TableStore {
@@ -285,6 +296,9 @@ private:
   std::string shape_;                                // reused, so a lookup costs no allocation
   std::vector<const TableStatements*> joined_;       // reused: the joined tables' statements
   ParamTypes types_;                                 // reused; SQLite needs no types
+  std::string words_name_;                           // the word index's table; empty: none
+  // Counts rows written into the word index for the connection's merge after a load.
+  void wrote_words(std::int64_t rows);
 };
 
 }  // namespace rt::data::sqlite_detail

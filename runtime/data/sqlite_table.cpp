@@ -86,11 +86,16 @@ SqliteTableStore::SqliteTableStore(std::shared_ptr<SqliteConnection> conn, const
       sql_(dialect(), def, table_, sql_name(schema.alias) + "." + sql_name(table_)),
       hold_name_(HoldRegistry::instance().intern(schema.path, table_)),
       next_number_(def.keys.size()),
-      duplicate_probe_(def.keys.size()) {
+      duplicate_probe_(def.keys.size()),
+      words_name_(word_fields(def).empty() ? std::string() : sql_name(words_table(table_))) {
   ++schema_.users;
 }
 
 SqliteTableStore::~SqliteTableStore() { --schema_.users; }
+
+void SqliteTableStore::wrote_words(std::int64_t rows) {
+  if (!words_name_.empty()) conn_->wrote_words(sql_.words(), words_name_, sql_.qualified(), rows);
+}
 
 Status SqliteTableStore::not_open() {
   return conn_->fail(Status::NotOpen, "Tabel " + table_ + ": de verbinding is gesloten");
@@ -178,6 +183,7 @@ Status SqliteTableStore::insert(const Record& r, RowId& id) {
   sql_.bind_sort_forms(r, bind);
   if (sqlite3_step(st) != SQLITE_DONE) return write_failed(r, 0);
   id = sqlite3_last_insert_rowid(conn_->db());
+  wrote_words(1);
   return Status::Ok;
 }
 
@@ -197,7 +203,10 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
   if (sqlite3_step(st) != SQLITE_DONE) return write_failed(r, id);
-  if (sqlite3_changes(conn_->db()) > 0) return Status::Ok;
+  if (sqlite3_changes(conn_->db()) > 0) {
+    wrote_words(1);
+    return Status::Ok;
+  }
   return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
 }
 
@@ -217,6 +226,7 @@ Status SqliteTableStore::erase(RowId id, const Record* before) {
   if (sqlite3_changes(conn_->db()) == 0)
     return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
   HoldRegistry::instance().release(hold_name_, id, conn_->id());
+  wrote_words(1);
   return Status::Ok;
 }
 
@@ -261,6 +271,7 @@ Status SqliteTableStore::empty() {
   if (Status s = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); }); s != Status::Ok) return s;
   ResetOnExit reset(empty_.get());
   if (sqlite3_step(empty_.get()) != SQLITE_DONE) return conn_->fail_sqlite();
+  wrote_words(sqlite3_changes64(conn_->db()));
   return Status::Ok;
 }
 

@@ -110,6 +110,7 @@ public:
 
   const TableDef& def() const { return def_; }
   const std::string& qualified() const { return qualified_; }
+  const std::string& words() const { return words_; }
   // Never reused by another table store: part of the shape of a read that joins it.
   std::uint64_t serial() const { return serial_; }
   const std::vector<int>& sort_fields() const { return sort_fields_; }

@@ -274,6 +274,43 @@ TEST_P(WordIndexStore, ASearchAskedAgainFindsTheRowsAsTheyAreNow) {
   EXPECT_EQ(found({}, {name_or_place}), expected(rows_, holder));
 }
 
+// The pieces of the embedded store's word index (its segments).
+int word_index_pieces(SqliteStore& store) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2((store.folder() / "ovrim.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT count(DISTINCT segid) FROM \"WORDREL_words_idx\"", -1, &st, nullptr),
+            SQLITE_OK);
+  const int pieces = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return pieces;
+}
+
+// Every transaction adds a piece to the embedded store's word index, which a search then asks
+// too: a load of many rows leaves it in one piece, small writes leave it to the index's own
+// merging.
+TEST_P(WordIndexStore, ALoadOfManyRowsLeavesTheEmbeddedIndexInOnePiece) {
+  if (!store_ || !GetParam().forget_words) return;  // the server keeps its indexes itself
+  auto& sqlite = dynamic_cast<SqliteStore&>(*store_);
+  int nummer = 0;
+  const auto load = [&](int rows) {
+    ASSERT_EQ(store_->connection().begin(std::chrono::seconds(5)), Status::Ok);
+    for (int i = 0; i < rows; ++i, ++nummer)
+      put({nummer + 1, (nummer % 100 == 0 ? "Zeldzaam " : "Jansen ") + std::to_string(nummer), "Zwolle", ""});
+    ASSERT_EQ(store_->connection().commit(), Status::Ok) << store_->connection().last_error();
+  };
+  for (int i = 0; i < 4; ++i) load(300);
+  const int before = word_index_pieces(sqlite);
+  EXPECT_GT(before, 1);
+  load(999);  // under the least load that is merged
+  EXPECT_GT(word_index_pieces(sqlite), before);
+  load(1000);
+  EXPECT_EQ(word_index_pieces(sqlite), 1);
+  EXPECT_EQ(found({contains(naam, "zeldzaam")}),
+            expected(rows_, [](const Row& r) { return holds(r.naam, "zeldzaam"); }));
+}
+
 // Two workstations opening a new database's first tables at once both make the server's trigram
 // extension; the one whose attempt fails on the other's still gives its table the word index.
 TEST(WordIndexExtension, MadeByAnotherSessionMeanwhileStillGivesTheTableItsWordIndex) {
