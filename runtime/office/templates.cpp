@@ -337,7 +337,8 @@ std::string mergefield_name(std::string_view instruction) {
     const std::size_t close = instruction.find('"', 1);
     return std::string(instruction.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
   }
-  return std::string(instruction.substr(0, instruction.find(' ')));
+  // The name ends at a blank, or at a switch written against it ("Naam\* MERGEFORMAT").
+  return std::string(instruction.substr(0, instruction.find_first_of(" \\")));
 }
 
 bool run_is_empty(const pugi::xml_node& run) {
@@ -360,6 +361,59 @@ void docx_atoms(const pugi::xml_node& parent, std::vector<pugi::xml_node>& out) 
   }
 }
 
+// A complex field: begin, instruction, separate, result, end, each in runs of its own, the
+// instruction possibly cut over several runs. Only a field that begins and ends in one
+// paragraph, and is not inside another field, counts.
+struct ComplexField {
+  std::vector<pugi::xml_node> atoms;
+  std::string instruction;
+  bool separated = false;
+  pugi::xml_node result_run;
+};
+
+std::vector<ComplexField> complex_fields(const pugi::xml_node& paragraph) {
+  std::vector<pugi::xml_node> atoms;
+  docx_atoms(paragraph, atoms);
+  std::vector<ComplexField> fields;
+  ComplexField current;
+  int depth = 0;
+  for (const pugi::xml_node& atom : atoms) {
+    const std::string_view kind = named(atom, "w:fldChar") ? atom.attribute("w:fldCharType").value() : "";
+    if (kind == "begin") {
+      if (depth == 0) current = ComplexField{};
+      ++depth;
+    }
+    if (depth == 0) continue;
+    current.atoms.push_back(atom);
+    if (depth == 1 && named(atom, "w:instrText")) current.instruction += atom.text().get();
+    if (depth == 1 && kind == "separate") current.separated = true;
+    if (depth == 1 && current.separated && !current.result_run && named(atom, "w:t"))
+      current.result_run = atom.parent();
+    if (kind == "end" && --depth == 0) fields.push_back(std::move(current));
+  }
+  return fields;
+}
+
+// The names of the merge fields below `root`, in the order they stand: the fields a word
+// processor's own merge would fill from its data source (not the bracketed placeholders, nor
+// an .odt's user fields, which the document itself may define).
+std::vector<std::string> merge_field_names(const pugi::xml_node& root, Kind kind) {
+  std::vector<std::string> names;
+  const auto add = [&names](std::string name) {
+    if (!name.empty()) names.push_back(std::move(name));
+  };
+  if (kind == Kind::Odt) {
+    for (pugi::xpath_node x : root.select_nodes(".//text:database-display"))
+      add(std::string(trimmed(x.node().attribute("text:column-name").value())));
+    return names;
+  }
+  for (pugi::xpath_node x : root.select_nodes(".//w:fldSimple"))
+    add(mergefield_name(x.node().attribute("w:instr").value()));
+  for (pugi::xpath_node x : root.select_nodes(".//w:p"))
+    for (const ComplexField& field : complex_fields(x.node())) add(mergefield_name(field.instruction));
+  return names;
+}
+
 void fill_docx_fields(const pugi::xml_node& root, const TemplateRecord& record, const Dialect& dialect) {
   // Simple fields: the element holds the instruction and the shown result.
   // The innermost first: filling an outer field removes what is inside it.
@@ -376,37 +430,11 @@ void fill_docx_fields(const pugi::xml_node& root, const TemplateRecord& record, 
     dialect.put(piece, "", *value, "");
   }
 
-  // Complex fields: begin, instruction, separate, result, end, each in runs of its own. Only a
-  // field that begins and ends in one paragraph, and is not inside another field, is filled.
-  struct Field {
-    std::vector<pugi::xml_node> atoms;
-    std::string instruction;
-    bool separated = false;
-    pugi::xml_node result_run;
-  };
   std::vector<pugi::xml_node> paragraphs;
   for (pugi::xpath_node x : root.select_nodes(".//w:p")) paragraphs.push_back(x.node());
   for (const pugi::xml_node& paragraph : paragraphs) {
-    std::vector<pugi::xml_node> atoms;
-    docx_atoms(paragraph, atoms);
-    std::vector<Field> fields;
-    Field current;
-    int depth = 0;
-    for (const pugi::xml_node& atom : atoms) {
-      const std::string_view kind = named(atom, "w:fldChar") ? atom.attribute("w:fldCharType").value() : "";
-      if (kind == "begin") {
-        if (depth == 0) current = Field{};
-        ++depth;
-      }
-      if (depth == 0) continue;
-      current.atoms.push_back(atom);
-      if (depth == 1 && named(atom, "w:instrText")) current.instruction += atom.text().get();
-      if (depth == 1 && kind == "separate") current.separated = true;
-      if (depth == 1 && current.separated && !current.result_run && named(atom, "w:t"))
-        current.result_run = atom.parent();
-      if (kind == "end" && --depth == 0) fields.push_back(std::move(current));
-    }
-    for (const Field& field : fields) {
+    const std::vector<ComplexField> fields = complex_fields(paragraph);
+    for (const ComplexField& field : fields) {
       const std::string* value = value_of(record, mergefield_name(field.instruction));
       if (!value) continue;
       const pugi::xml_node begin_run = field.atoms.front().parent();
@@ -1306,32 +1334,70 @@ zip_uint16_t compression_of(zip_t* input, zip_uint64_t index, const fs::path& so
   return (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
 }
 
+// Why the file cannot serve as a template, for the user; empty when it may.
+std::string unusable(const fs::path& source) {
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) return "Het sjabloon " + quoted_name(source) + " bestaat niet.";
+  const std::string old_format = "Het sjabloon " + quoted_name(source) +
+                                 " is in een oudere indeling opgeslagen (.doc). Sla het in de tekstverwerker op als "
+                                 ".docx of .odt en kies dat bestand.";
+  switch (signature_of(source)) {
+    case Signature::Zip: return {};
+    case Signature::OldWord: return old_format;
+    case Signature::Other: return same_name(source.extension().string(), ".doc") ? old_format : refuse_format(source);
+    case Signature::Unreadable: return "Het sjabloon " + quoted_name(source) + " kan niet worden gelezen.";
+  }
+  return {};
+}
+
+// "A, B en C".
+std::string enumeration(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " en " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+// A merge whose template names a field the records do not have would give letters with the
+// field's name where its value belongs: the user is told which fields those are, and which
+// there are, before anything is written.
+void refuse_unknown_fields(zip_t* input, Kind kind, const std::string& body_xml, const std::vector<std::string>& known,
+                           const fs::path& source) {
+  std::vector<std::string> parts{body_xml};
+  const zip_int64_t count = zip_get_num_entries(input, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(input, static_cast<zip_uint64_t>(i), 0);
+    if (name && (kind == Kind::Docx ? is_header_or_footer(name) : std::string_view(name) == "styles.xml"))
+      parts.push_back(read_entry(input, static_cast<zip_uint64_t>(i), source));
+  }
+  std::vector<std::string> unknown;
+  for (const std::string& xml : parts) {
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8))
+      throw Refusal(refuse_damaged(source));
+    for (std::string& name : merge_field_names(document, kind)) {
+      if (std::any_of(known.begin(), known.end(), [&](const std::string& k) { return same_name(trimmed(k), trimmed(name)); }))
+        continue;
+      if (std::none_of(unknown.begin(), unknown.end(), [&](const std::string& u) { return same_name(u, name); }))
+        unknown.push_back(std::move(name));
+    }
+  }
+  if (unknown.empty()) return;
+  for (std::string& name : unknown) name = "«" + name + "»";
+  throw Refusal("Het sjabloon " + quoted_name(source) +
+                (unknown.size() == 1 ? " bevat het samenvoegveld " + unknown.front() + ", dat niet bestaat."
+                                     : " bevat de samenvoegvelden " + enumeration(unknown) + ", die niet bestaan.") +
+                " De samenvoegvelden zijn " + enumeration(known) + ".");
+}
+
 // `records` is taken over: each is made clean in its place, so that a merge of many letters
 // never holds its records twice.
 TemplateResult produce(const fs::path& source, const fs::path& target, std::vector<TemplateRecord> records,
                        bool merge) {
   std::error_code ec;
-  if (!fs::is_regular_file(source, ec)) return {.ok = false, .message = "Het sjabloon " + quoted_name(source) + " bestaat niet."};
-  switch (signature_of(source)) {
-    case Signature::Zip: break;
-    case Signature::OldWord: {
-      return {.ok = false,
-              .message = "Het sjabloon " + quoted_name(source) +
-                         " is in een oudere indeling opgeslagen (.doc). Sla het in de tekstverwerker op als "
-                         ".docx of .odt en kies dat bestand."};
-    }
-    case Signature::Other: {
-      if (same_name(source.extension().string(), ".doc")) {
-        return {.ok = false,
-                .message = "Het sjabloon " + quoted_name(source) +
-                           " is in een oudere indeling opgeslagen (.doc). Sla het in de tekstverwerker op als "
-                           ".docx of .odt en kies dat bestand."};
-      }
-      return {.ok = false, .message = refuse_format(source)};
-    }
-    case Signature::Unreadable:
-      return {.ok = false, .message = "Het sjabloon " + quoted_name(source) + " kan niet worden gelezen."};
-  }
+  if (std::string problem = unusable(source); !problem.empty()) return {.ok = false, .message = std::move(problem)};
   if (fs::exists(target, ec) && fs::equivalent(source, target, ec))
     return {.ok = false, .message = "Het nieuwe document mag het sjabloon zelf niet vervangen."};
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -1359,6 +1425,11 @@ TemplateResult produce(const fs::path& source, const fs::path& target, std::vect
     Replacement body{.index = body_index, .bytes = {}, .file = part_name(target, ".xml")};
     replacements.push_back(body);
     const std::string body_xml = read_entry(input.get(), body.index, source);
+    if (merge) {
+      std::vector<std::string> known;
+      for (const auto& field : records.front()) known.push_back(field.first);
+      refuse_unknown_fields(input.get(), kind, body_xml, known, source);
+    }
     Sectioning parting;
     if (merge && kind == Kind::Docx) {
       parting.id_step = drawing_id_step(body_xml);
@@ -1434,6 +1505,81 @@ TemplateResult produce(const fs::path& source, const fs::path& target, std::vect
 
 TemplateResult fill_template(const fs::path& source, const fs::path& target, const TemplateRecord& values) {
   return produce(source, target, {values}, false);
+}
+
+std::string template_problem(const fs::path& source, const std::vector<std::string>& fields) {
+  if (std::string problem = unusable(source); !problem.empty()) return problem;
+  try {
+    int error = 0;
+    Zip input(zip_open(utf8(source).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!input) return refuse_damaged(source);
+    const auto [kind, body_index] = identify(input.get(), source);
+    if (!fields.empty()) refuse_unknown_fields(input.get(), kind, read_entry(input.get(), body_index, source), fields, source);
+  } catch (const Refusal& refusal) {
+    return refusal.what();
+  }
+  return {};
+}
+
+TemplateResult write_docx(const fs::path& target, std::string_view body) {
+  constexpr std::string_view declaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+  const std::string types = std::string(declaration) +
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+      R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+      R"(</Types>)";
+  const std::string package_rels = std::string(declaration) +
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+      R"(</Relationships>)";
+  const std::string document_rels = std::string(declaration) +
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+      R"(</Relationships>)";
+  // A plain letter face: a sans-serif of 11 points, no space between the lines of an address.
+  const std::string styles = std::string(declaration) +
+      R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+      R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>)"
+      R"(<w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="nl-NL"/></w:rPr></w:rPrDefault>)"
+      R"(<w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="264" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+      R"(<w:style w:type="paragraph" w:default="1" w:styleId="Standaard"><w:name w:val="Normal"/></w:style>)"
+      R"(</w:styles>)";
+  const std::string document = std::string(declaration) +
+      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><w:body>)" +
+      std::string(body) +
+      R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
+      R"(<w:pgMar w:top="1417" w:right="1417" w:bottom="1417" w:left="1417" w:header="708" w:footer="708" w:gutter="0"/>)"
+      R"(</w:sectPr></w:body></w:document>)";
+  const std::pair<const char*, const std::string*> parts[] = {{"[Content_Types].xml", &types},
+                                                               {"_rels/.rels", &package_rels},
+                                                               {"word/_rels/document.xml.rels", &document_rels},
+                                                               {"word/document.xml", &document},
+                                                               {"word/styles.xml", &styles}};
+  const fs::path package = part_name(target, "");
+  std::error_code ec;
+  int error = 0;
+  Zip output(zip_open(utf8(package).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+  bool written = static_cast<bool>(output);
+  for (const auto& [name, bytes] : parts) {
+    if (!written) break;
+    zip_source_t* data = zip_source_buffer(output.get(), bytes->data(), bytes->size(), 0);
+    written = data != nullptr && zip_file_add(output.get(), name, data, ZIP_FL_ENC_UTF_8) >= 0;
+    if (data != nullptr && !written) zip_source_free(data);
+  }
+  std::string reason = output ? zip_strerror(output.get()) : std::string("de map kan niet worden beschreven");
+  if (written && zip_close(output.get()) == 0) {
+    output.release();  // closed: the handle is gone
+    fs::rename(package, target, ec);
+    if (!ec) return {.ok = true, .message = {}};
+    reason = ec.message();
+  } else if (written) {
+    reason = zip_strerror(output.get());
+  }
+  fs::remove(package, ec);
+  return {.ok = false, .message = "Het document " + quoted_name(target) + " kan niet worden geschreven: " + reason};
 }
 
 TemplateResult merge_template(const fs::path& source, const fs::path& target, std::vector<TemplateRecord> records) {

@@ -10,10 +10,13 @@
 // Every other part of the package is copied as it stands.
 //
 // Accepted are .docx and .odt packages; an old .doc (or anything else) is refused with a Dutch
-// message that asks for one of them.
+// message that asks for one of them. A merge whose template names a merge field that its records
+// lack is refused too, with the names it lacks and those it has: its letters would show the
+// field's name instead of a value.
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +30,11 @@ struct TemplateResult {
   std::string message;  // Dutch, for the user, when not ok
 };
 
+// Why `source` cannot serve as a template (it does not exist, is an old .doc, is no .docx or
+// .odt, or names merge fields other than `fields` when these are given), for the user in
+// Dutch; empty when it may. A part damaged inside shows only when a letter is made.
+std::string template_problem(const std::filesystem::path& source, const std::vector<std::string>& fields = {});
+
 // The template with one record's values, written to `target` (a new file; nothing is left
 // there on failure).
 TemplateResult fill_template(const std::filesystem::path& source, const std::filesystem::path& target,
@@ -37,5 +45,9 @@ TemplateResult fill_template(const std::filesystem::path& source, const std::fil
 // (a section of its own in .docx, master pages of its own in .odt), as letters of a merge do.
 TemplateResult merge_template(const std::filesystem::path& source, const std::filesystem::path& target,
                               std::vector<TemplateRecord> records);
+
+// A new .docx of one A4 page format whose body is `body` (paragraphs in the word-processing
+// markup), for documents the program brings along; written whole or not at all.
+TemplateResult write_docx(const std::filesystem::path& target, std::string_view body);
 
 }  // namespace rt::office

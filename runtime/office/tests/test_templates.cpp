@@ -308,6 +308,58 @@ TEST_F(TemplateFile, EachLetterOfAMergeIsTheLetterOfItsRecordAlone) {
   }
 }
 
+// A merge field the records lack would leave its name in every letter: the merge is refused,
+// naming the fields it lacks (in the body or a header, in either of the forms the word
+// processors write, however the instruction is cut) and the fields there are. A single letter
+// keeps such a field as it stands, as it keeps a bracketed name it does not know.
+TEST_F(TemplateFile, AMergeRefusesFieldsItsRecordsLackAndNamesTheFieldsThereAre) {
+  const std::string unknown_fields =
+      R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Naam "><w:r><w:t>«Naam»</w:t></w:r></w:fldSimple></w:p>)"
+      R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> MERGEFIELD </w:instrText></w:r>)"
+      R"(<w:r><w:instrText>Adres\* MERGEFORMAT </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)"
+      R"(<w:r><w:t>«Adres»</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)"
+      R"(<w:p><w:fldSimple w:instr=" MERGEFIELD naam "><w:r><w:t>«naam»</w:t></w:r></w:fldSimple>)"
+      R"(<w:fldSimple w:instr=" MERGEFIELD Naw1 "><w:r><w:t>«Naw1»</w:t></w:r></w:fldSimple></w:p>)";
+  const std::vector<TemplateRecord> records{{{"Nummer", "7"}, {"Naw1", "Bakker"}, {"Aanhef", "heer Bakker"}},
+                                            {{"Nummer", "8"}, {"Naw1", "Claassen"}, {"Aanhef", "mevrouw Claassen"}}};
+  const std::string known = " De samenvoegvelden zijn Nummer, Naw1 en Aanhef.";
+
+  ASSERT_TRUE(write_docx(folder_ / "velden.docx", unknown_fields).ok);
+  TemplateResult merged = merge_template(folder_ / "velden.docx", folder_ / "uit.docx", records);
+  EXPECT_FALSE(merged.ok);
+  EXPECT_EQ(merged.message,
+            "Het sjabloon \"velden.docx\" bevat de samenvoegvelden «Naam» en «Adres», die niet bestaan." + known);
+  EXPECT_EQ(leftovers({"velden.docx"}), std::vector<std::string>{});
+  // The same is told before a merge is begun, given the fields it will have.
+  EXPECT_EQ(template_problem(folder_ / "velden.docx", {"Nummer", "Naw1", "Aanhef"}), merged.message);
+  EXPECT_EQ(template_problem(folder_ / "velden.docx"), "");
+  const TemplateResult single = fill_template(folder_ / "velden.docx", folder_ / "los.docx", records[0]);
+  ASSERT_TRUE(single.ok) << single.message;
+  EXPECT_EQ(paragraphs_of(zip_part(folder_ / "los.docx", "word/document.xml")),
+            (std::vector<std::string>{"«Naam»", "«Adres»", "«naam»Bakker"}));
+
+  const fs::path header = make("kop.docx", docx_package("<w:p><w:r><w:t>[Naw1]</w:t></w:r></w:p>",
+                                                        R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Plaats "/></w:p>)"));
+  merged = merge_template(header, folder_ / "uit.docx", records);
+  EXPECT_EQ(merged.message, "Het sjabloon \"kop.docx\" bevat het samenvoegveld «Plaats», dat niet bestaat." + known);
+  const fs::path odt = make("brief.odt", odt_package(R"(<text:p><text:database-display text:column-name="Adres">&lt;Adres&gt;</text:database-display> <text:user-field-get text:name="eigen">x</text:user-field-get></text:p>)"));
+  merged = merge_template(odt, folder_ / "uit.odt", records);
+  EXPECT_EQ(merged.message, "Het sjabloon \"brief.odt\" bevat het samenvoegveld «Adres», dat niet bestaat." + known);
+
+  // With the fields the records have, each letter gets its values in both forms.
+  const std::string fields = R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Naw1 "><w:r><w:t>«Naw1»</w:t></w:r></w:fldSimple></w:p>)"
+                             R"(<w:p><w:r><w:t xml:space="preserve">Geachte </w:t></w:r><w:r><w:fldChar w:fldCharType="begin"/></w:r>)"
+                             R"(<w:r><w:instrText xml:space="preserve"> MERGEFIELD  </w:instrText></w:r><w:r><w:instrText>Aanhef \* MERGEFORMAT </w:instrText></w:r>)"
+                             R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>«Aanhef»</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>)"
+                             R"(<w:r><w:t>,</w:t></w:r></w:p>)";
+  ASSERT_TRUE(write_docx(folder_ / "goed.docx", fields).ok);
+  EXPECT_EQ(template_problem(folder_ / "goed.docx", {"Nummer", "Naw1", "Aanhef"}), "");
+  merged = merge_template(folder_ / "goed.docx", folder_ / "uit.docx", records);
+  ASSERT_TRUE(merged.ok) << merged.message;
+  EXPECT_EQ(paragraphs_of(zip_part(folder_ / "uit.docx", "word/document.xml")),
+            (std::vector<std::string>{"Bakker", "Geachte heer Bakker,", "\f", "Claassen", "Geachte mevrouw Claassen,"}));
+}
+
 // A header that names a field gives each letter of a merge a section of its own, with its own
 // filled header (and the header's own relationships, a logo); a header without fields stays
 // shared. The sections are followed through the relationships as the word processor would.
@@ -465,7 +517,13 @@ TEST_F(TemplateFile, WhatIsNoUsableTemplateIsRefusedAndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(folder_ / "uit.docx")) << c.source;
     const TemplateResult merged = merge_template(c.source, folder_ / "uit.docx", {relation});
     EXPECT_EQ(merged.message, result.message);
+    // What the file itself tells, before a letter is tried: all but a part damaged inside.
+    const std::string problem = template_problem(c.source);
+    EXPECT_TRUE(problem == result.message || (problem.empty() && result.message.find("beschadigd") != std::string::npos))
+        << problem;
   }
+  EXPECT_EQ(template_problem(folder_ / "weg.docx"), "Het sjabloon \"weg.docx\" bestaat niet.");
+  EXPECT_EQ(template_problem(folder_ / "goed.docx"), "");
   EXPECT_EQ(leftovers({"goed.docx", "oud.doc", "tekst.doc", "opmaak.rtf", "tekst.docx", "blad.docx", "kapot.docx",
                        "half.docx", "geenxml.docx"}),
             std::vector<std::string>{});
