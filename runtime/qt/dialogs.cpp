@@ -6,8 +6,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "runtime/ui/dialog.h"
@@ -57,8 +59,18 @@ void keep(QDialog* d, const std::shared_ptr<Answer>& answer) {
   QObject::connect(d, &QDialog::rejected, d, [answer] { answer->cancel(); });
 }
 
+// Where a file dialog starts: the folder asked for, or the nearest one above it that exists. Qt
+// would take the last name of a folder that does not exist for a file name, and offer it.
+QString start_folder(const std::string& folder) {
+  if (folder.empty()) return {};
+  std::error_code ec;
+  std::filesystem::path path(folder);
+  while (!std::filesystem::is_directory(path, ec) && path.has_relative_path()) path = path.parent_path();
+  return std::filesystem::is_directory(path, ec) ? q(path.string()) : QString();
+}
+
 QDialog* file_dialog(const ui::DialogRequest& r, QWidget* parent, const std::shared_ptr<Answer>& answer) {
-  auto* d = new QFileDialog(parent, q(r.title), q(r.folder));
+  auto* d = new QFileDialog(parent, q(r.title), start_folder(r.folder));
   // Qt's own dialog, the same on every platform, in the program's language.
   d->setOption(QFileDialog::DontUseNativeDialog);
   const bool save = r.kind == ui::DialogKind::SaveFile;

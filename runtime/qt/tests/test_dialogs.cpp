@@ -61,6 +61,27 @@ TEST_F(DialogsTest, AFileDialogIsQtsFileDialogInDutchThatGivesBackThePathChosenO
   }
 }
 
+// A folder that is not there yet (the templates' folder of a new workstation) is no file to
+// open: the dialog starts in the nearest folder above it with no name filled in.
+TEST_F(DialogsTest, AnOpenDialogForAFolderThatIsNotThereStartsAboveItWithoutAName) {
+  const std::filesystem::path folder = folder_;
+  auto run = driver_->start("Vrager", [folder] {
+    return ui::ask_open_file("Selecteer document", {{"Microsoft Word documenten", "*.doc *.docx"}},
+                             (folder / "Sjablonen").string());
+  });
+  settle();
+  const ui::WindowId id = run.screen().ref().id();
+  auto* dialog = qobject_cast<QFileDialog*>(desktop().view(id));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->directory().canonicalPath(), QDir(QString::fromStdString(folder.string())).canonicalPath());
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), "");
+  dialog->reject();
+  EXPECT_EQ(run.result(), std::nullopt);
+  settle();
+}
+
 // Colours cross as the runtime keeps them, blue in the high byte: the dialog starts from the
 // colour given and gives back the one chosen.
 TEST_F(DialogsTest, AColourDialogIsQtsColourDialogStartingFromTheColourGiven) {
