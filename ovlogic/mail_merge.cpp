@@ -12,14 +12,18 @@
 
 #include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/adopted.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/table_access.h"
 #include "ovlogic/work_files.h"
+#include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
@@ -87,6 +91,8 @@ std::string csv_value(std::string_view value) {
 }
 
 }  // namespace
+
+std::vector<std::string> merge_field_names() { return parse_separated(merge_header).front(); }
 
 void tell_failure(std::string_view text) {
   rt::message_service()->show({.title = "Fout",
@@ -341,6 +347,78 @@ rt::office::TemplateRecord letter_values() {
       {"aanhef", aanhef},
       {"mobiel", mobiel},
   };
+}
+
+// ------------------------------------------------------------------------------------------
+// The example letter
+
+namespace {
+
+std::string paragraph(std::string_view runs) { return "<w:p>" + std::string(runs) + "</w:p>"; }
+
+std::string text_run(std::string_view text) {
+  return R"(<w:r><w:t xml:space="preserve">)" + std::string(text) + "</w:t></w:r>";
+}
+
+// A merge field as word processors write most of them: begin, instruction, separator, the
+// shown name, end.
+std::string complex_field(std::string_view name) {
+  const std::string n(name);
+  return R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r>)"
+         R"(<w:r><w:instrText xml:space="preserve"> MERGEFIELD )" + n + R"( \* MERGEFORMAT </w:instrText></w:r>)"
+         R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r>)"
+         "<w:r><w:t>«" + n + "»</w:t></w:r>"
+         R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)";
+}
+
+// And as some write the short ones: instruction and shown name in one element.
+std::string simple_field(std::string_view name) {
+  const std::string n(name);
+  return R"(<w:fldSimple w:instr=" MERGEFIELD )" + n + R"( "><w:r><w:t>«)" + n + "»</w:t></w:r></w:fldSimple>";
+}
+
+}  // namespace
+
+bool write_example_letter(const fs::path& file) {
+  std::string body;
+  // The address block: the merge file moves blank lines to its end, so the block never has a
+  // gap, whichever lines a relation lacks.
+  for (int i = 1; i <= 6; ++i) body += paragraph(complex_field("Naw" + std::to_string(i)));
+  body += paragraph("") + paragraph("");
+  body += paragraph(text_run("Relatienummer: ") + complex_field("Nummer"));
+  body += paragraph(text_run("Betreft: voorbeeldbrief"));
+  body += paragraph("");
+  body += paragraph(text_run("Geachte ") + simple_field("Aanhef") + text_run(","));
+  body += paragraph("");
+  body += paragraph(text_run(
+      "Dit is een voorbeeld van een brief die met de relaties wordt samengevoegd. Bij het samenvoegen "
+      "krijgt iedere relatie een eigen brief, met haar naam en adres bovenaan en de aanhef hierboven."));
+  body += paragraph("");
+  body += paragraph(text_run(
+      "Maak van deze brief een kopie onder een eigen naam en pas de tekst aan. De samenvoegvelden zijn "
+      "Nummer, Naw1 tot en met Naw6 (naam en adres, regel voor regel) en Aanhef."));
+  body += paragraph("");
+  body += paragraph(text_run("Met vriendelijke groet,"));
+  const rt::office::TemplateResult written = rt::office::write_docx(file, body);
+  return written.ok;
+}
+
+std::string template_folder() {
+  std::string working = GLO::SYSDIR.get();
+  if (working.empty()) {
+    std::error_code ec;
+    working = fs::current_path(ec).string();
+  }
+  const SettingEntry& entry = appset_setting("TemplateFolder");
+  const std::string folder = CON::VOORKEUREN.get().empty()
+                                 ? setting_default(entry, working)
+                                 : read_appset(rt::IniFile(CON::VOORKEUREN.get()), entry.key, working);
+  std::error_code ec;
+  if (!folder.empty() && !fs::exists(fs::path(folder), ec)) {
+    // A folder that cannot be made leaves the dialog to start where it can.
+    if (fs::create_directories(fs::path(folder), ec) && !ec) write_example_letter(fs::path(folder) / example_letter_name);
+  }
+  return folder;
 }
 
 fs::path new_document_path(const fs::path& template_file) {

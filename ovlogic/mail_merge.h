@@ -25,6 +25,9 @@ inline constexpr char merge_separator = ';';
 // What the user is told when a line cannot be added; the run stops at it.
 inline constexpr std::string_view merge_add_failed = "Record kan niet worden toegevoegd.";
 
+// The fields of the file, as its header names them.
+std::vector<std::string> merge_field_names();
+
 // A failure of a merge or a letter told to the user: title "Fout", the stop icon, "OK".
 void tell_failure(std::string_view text);
 
@@ -93,6 +96,16 @@ std::vector<std::vector<std::string>> parse_separated(std::string_view text, cha
 // (only where the person has a title) and the mobile number; a value that does not apply is
 // empty. The buffers of PERSOON and LAND are left as they were.
 rt::office::TemplateRecord letter_values();
+
+// The letter that comes with the program, put in a template folder that the program makes: a
+// Dutch letter whose address block and salutation are the merge file's fields.
+inline constexpr std::string_view example_letter_name = "Voorbeeldbrief.docx";
+bool write_example_letter(const std::filesystem::path& file);
+
+// The workstation's folder of letter templates (setting "TemplateFolder", by default the working
+// folder's "Sjablonen"), where the template dialogs start. A folder that does not exist yet is
+// made, with the example letter in it; one that exists is left as the user keeps it.
+std::string template_folder();
 
 // The folder a finished document goes to before the desktop opens it, and a new name there:
 // the template's name, the date and time, and a number where that name is taken.

@@ -262,20 +262,6 @@ void add_conversion(FormDecl& form, const std::shared_ptr<Actions>& a) {
                           .action = [convert] { convert('C', "crediteur"); }, .changes_record = true});
 }
 
-// The workstation's folder of letter templates ("TemplateFolder"), by default the working
-// folder's "Sjablonen".
-std::string template_folder() {
-  std::string working = GLO::SYSDIR.get();
-  if (working.empty()) {
-    std::error_code ec;
-    working = std::filesystem::current_path(ec).string();
-  }
-  const ovlogic::SettingEntry& entry = ovlogic::appset_setting("TemplateFolder");
-  if (CON::VOORKEUREN.get().empty()) return ovlogic::setting_default(entry, working);
-  const rt::IniFile ini(CON::VOORKEUREN.get());
-  return ovlogic::read_appset(ini, entry.key, working);
-}
-
 // A letter to the relation from a template the user chooses, as a new document that opens
 // with the desktop's program. An old binary .doc is offered too, so that the engine can say
 // what it takes instead.
@@ -285,7 +271,7 @@ void write_letter() {
       {{"Tekstdocumenten", "*.docx *.odt *.doc"},
        {"Microsoft Word documenten", "*.doc *.docx"},
        {"OpenDocument tekstdocumenten", "*.odt"}},
-      template_folder());
+      ovlogic::template_folder());
   if (!chosen || chosen->empty()) return;
   Ovlogic::SINGLEMAILMERGEWORD(chosen->string(), 0);
 }

@@ -20,6 +20,7 @@
 #include "ovlogic/addresses.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/icons.h"
+#include "ovlogic/mail_merge.h"
 #include "ovlogic/report_texts.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/spreadsheet.h"
@@ -32,6 +33,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
+#include "runtime/office/templates.h"
 #include "runtime/report/print_job.h"
 #include "runtime/report/report.h"
 #include "runtime/ui/binding.h"
@@ -93,12 +95,6 @@ void apply_output_rules(ui::Window& w, RelatieOptions& o, std::string_view outpu
   // The short list has no persons under its relations.
   if (o.verkort != 0) o.contact.clear();
   enable({"?LOC:CONTACTPERSOON"}, o.verkort == 0);
-}
-
-std::string template_folder() {
-  std::error_code ec;
-  const rt::IniFile appset{std::filesystem::path(CON::VOORKEUREN.get())};
-  return ovlogic::read_appset(appset, "TemplateFolder", std::filesystem::current_path(ec));
 }
 
 // The names of a table's rows as a drop list's choices, by name.
@@ -218,7 +214,7 @@ ui::PrintOptionsDecl relatie_preset(std::string_view kind, std::int16_t group) {
       const auto chosen = ui::ask_open_file(
           "Selecteer document",
           {{"Microsoft Word documenten", "*.doc *.docx"}, {"OpenDocument tekstdocumenten", "*.odt"}},
-          template_folder());
+          ovlogic::template_folder());
       if (chosen) o->bestand = chosen->string();
     } else if (control == "?LookupLabelprinter") {
       const auto chosen = ui::ask_printer("Selecteer een labelprinter", o->labelprinter);
@@ -230,12 +226,16 @@ ui::PrintOptionsDecl relatie_preset(std::string_view kind, std::int16_t group) {
     }
   };
 
-  // A letter needs its template: without one the user is taken to the entry, without a word.
+  // A letter needs its template: without one the user is taken to the entry; a file named there
+  // that cannot serve (not there, not a letter, with merge fields the data has not) is told, and
+  // the window stays open for another.
   d.before_report = [o](ui::Window& w, std::string_view output) {
     if (output != "W") return true;
-    std::error_code ec;
     const std::string bestand(rt::rtrim(o->bestand));
-    if (!bestand.empty() && std::filesystem::is_regular_file(std::filesystem::path(bestand), ec)) return true;
+    const std::string problem =
+        bestand.empty() ? std::string() : rt::office::template_problem(bestand, ovlogic::merge_field_names());
+    if (!bestand.empty() && problem.empty()) return true;
+    if (!problem.empty()) ovlogic::tell_failure(problem);
     w.select(w.id_of("?LOC:BESTAND"));
     return false;
   };

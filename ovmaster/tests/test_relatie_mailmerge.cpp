@@ -4,6 +4,7 @@
 // after a cancel or a line that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "runtime/core/ini.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/office/desktop_open.h"
+#include "runtime/office/templates.h"
 #include "runtime/ui/process_manager.h"
 
 namespace ovmaster::testing {
@@ -314,6 +316,44 @@ TEST_F(MailMergeTest, ACancelNoPassingRelationOrARefusedTemplateLeavesNoFile) {
 
   EXPECT_TRUE(opened().empty());
   EXPECT_TRUE(temporary_files().empty());
+}
+
+// The letter that comes with the program: put in a templates' folder the program makes (never
+// again in one the user keeps), it takes each relation's address block and salutation. A
+// template with fields of the user's own guessing is told, with the fields there are.
+TEST_F(MailMergeTest, TheExampleLetterComesWithANewTemplateFolderAndTakesEachRelationsAddress) {
+  world();
+  CON::VOORKEUREN = (folder_ / "appset.ini").string();
+  const fs::path templates = folder_ / "Sjablonen";
+  ASSERT_TRUE(rt::IniFile(CON::VOORKEUREN.get()).put("AppSet", "TemplateFolder", templates.string()));
+  EXPECT_EQ(ovlogic::template_folder(), templates.string());
+  const fs::path example = templates / ovlogic::example_letter_name;
+  ASSERT_TRUE(fs::is_regular_file(example));
+
+  merge(example).result();
+  ASSERT_EQ(opened().size(), 1u);
+  std::vector<std::string> paragraphs = docx_paragraphs(opened()[0]);
+  const auto letters = std::count(paragraphs.begin(), paragraphs.end(), "\f") + 1;
+  EXPECT_EQ(letters, 3);
+  paragraphs.resize(12);
+  EXPECT_EQ(paragraphs, (std::vector<std::string>{"Van Dijk; Zonen", "t.a.v. Anna van der Berg", "Postbus 12",
+                                                  "9000  Gent", "BELGIË", "", "", "", "Relatienummer: 101",
+                                                  "Betreft: voorbeeldbrief", "", "Geachte mevrouw Van der Berg,"}));
+
+  fs::remove(example);
+  EXPECT_EQ(ovlogic::template_folder(), templates.string());
+  EXPECT_FALSE(fs::exists(example)) << "the folder is the user's once it is there";
+
+  const fs::path own = folder_ / "eigen.docx";
+  ASSERT_TRUE(rt::office::write_docx(own, R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Naam "><w:r><w:t>«Naam»</w:t></w:r></w:fldSimple></w:p>)").ok);
+  auto refused = merge(own);
+  rt::ui::testing::Screen message = driver_->wait_for("Fout");
+  EXPECT_EQ(message.message().text,
+            "Het sjabloon \"eigen.docx\" bevat het samenvoegveld «Naam», dat niet bestaat. De samenvoegvelden zijn "
+            "Nummer, Naw1, Naw2, Naw3, Naw4, Naw5, Naw6 en Aanhef.");
+  message.answer(MessageAnswer::Ok);
+  refused.result();
+  EXPECT_EQ(opened().size(), 1u);
 }
 
 TEST_F(MailMergeTest, ALineThatCannotBeWrittenStopsTheRunWithOneMessage) {

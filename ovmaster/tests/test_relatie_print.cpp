@@ -21,6 +21,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/spreadsheet.h"
 #include "runtime/core/ini.h"
+#include "runtime/office/templates.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
@@ -492,15 +493,35 @@ TEST_F(RelatieReportTest, TheDialogsFillTheirEntriesAndALetterNeedsAnExistingTem
   s.press("?OK");
   EXPECT_TRUE(s.open());
   EXPECT_EQ(s.focus(), "?LOC:BESTAND");
+  // A file that is not there is told, not passed over in silence.
   s.type("?LOC:BESTAND", (folder_ / "bestaat-niet.docx").string());
   s.press("?OK");
+  Screen told = driver_->wait_for("Fout");
+  EXPECT_EQ(told.message().text, "Het sjabloon \"bestaat-niet.docx\" bestaat niet.");
+  told.answer(rt::MessageAnswer::Ok);
+  EXPECT_TRUE(s.open());
+  EXPECT_EQ(s.focus(), "?LOC:BESTAND");
+  // So is a letter whose merge fields the merge does not have, before any relation is read.
+  const fs::path guessed = folder_ / "eigen.docx";
+  ASSERT_TRUE(rt::office::write_docx(guessed, R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Adres "/></w:p>)").ok);
+  s.type("?LOC:BESTAND", guessed.string());
+  s.press("?OK");
+  Screen refused = driver_->wait_for("Fout");
+  EXPECT_EQ(refused.message().text,
+            "Het sjabloon \"eigen.docx\" bevat het samenvoegveld «Adres», dat niet bestaat. De samenvoegvelden zijn "
+            "Nummer, Naw1, Naw2, Naw3, Naw4, Naw5, Naw6 en Aanhef.");
+  refused.answer(rt::MessageAnswer::Ok);
   EXPECT_TRUE(s.open());
   EXPECT_EQ(s.focus(), "?LOC:BESTAND");
 
+  // The dialog starts in the templates' folder, made with the example letter in it.
+  const fs::path templates = folder_ / "Sjablonen";
+  ASSERT_TRUE(rt::IniFile(CON::VOORKEUREN.get()).put("AppSet", "TemplateFolder", templates.string()));
   s.press("?LookupBestand");
   Screen file = driver_->wait_for("Selecteer document");
   const rt::ui::DialogRequest asked = file.dialog();
-  EXPECT_EQ(asked.folder, (fs::current_path() / "Sjablonen").string());
+  EXPECT_EQ(asked.folder, templates.string());
+  EXPECT_EQ(rt::office::template_problem(templates / "Voorbeeldbrief.docx"), "");
   ASSERT_EQ(asked.filters.size(), 2u);
   EXPECT_EQ(asked.filters[0].patterns, "*.doc *.docx");
   EXPECT_EQ(asked.filters[1].patterns, "*.odt");
