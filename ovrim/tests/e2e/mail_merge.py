@@ -168,15 +168,22 @@ def merge_example(d, options):
 
 
 def read_back(d, letter):
-    """The letter's text as the word processor reads it."""
-    out = d.tmp / "txt"
+    """The letter's text as the word processor reads it; its first page kept with the
+    screenshots, to be looked at."""
+    out = d.tmp / "converted"
     out.mkdir(exist_ok=True)
     profile = d.tmp / "lo-profile"
-    subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "txt:Text",
-                    "--outdir", str(out), str(letter)], env=d.env, capture_output=True, timeout=180, check=False)
+    for target in ("txt:Text", "pdf"):
+        subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", target,
+                        "--outdir", str(out), str(letter)], env=d.env, capture_output=True, timeout=180, check=False)
     converted = out / (letter.stem + ".txt")
     if not converted.exists():
         raise Stop(f"the word processor could not read the letter {letter.name}")
+    pdf = out / (letter.stem + ".pdf")
+    if pdf.exists():
+        d.steps += 1
+        subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", str(pdf),
+                        str(d.shots / f"{d.steps:02d}-letter")], capture_output=True, timeout=60, check=False)
     return converted.read_text(encoding="utf-8-sig", errors="replace")
 
 
