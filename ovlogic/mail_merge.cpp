@@ -399,8 +399,7 @@ bool write_example_letter(const fs::path& file) {
       "Nummer, Naw1 tot en met Naw6 (naam en adres, regel voor regel) en Aanhef."));
   body += paragraph("");
   body += paragraph(text_run("Met vriendelijke groet,"));
-  const rt::office::TemplateResult written = rt::office::write_docx(file, body);
-  return written.ok;
+  return rt::office::write_docx(file, body).ok;
 }
 
 std::string template_folder() {
