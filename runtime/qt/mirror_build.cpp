@@ -550,6 +550,10 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
         w = combo;
       } else {
         edit = new QLineEdit;
+        // A text entry takes no more characters than its picture keeps, so that none typed
+        // is dropped without a word.
+        if (std::optional<Picture> p = Picture::parse(c.picture); p && p->kind() == Picture::Kind::String)
+          edit->setMaxLength(p->width());
         w = edit;
       }
       if (const int chars = picture_width(c); chars > 0) {
