@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -245,6 +246,17 @@ bool has_mnemonic(const QString& t) {
   return false;
 }
 
+// A sheet is never narrower than its row of tabs: a window made narrow would otherwise cut
+// the captions ("Beh…") and hide which tab is which.
+class Sheet final : public QTabWidget {
+public:
+  QSize minimumSizeHint() const override {
+    const QSize least = QTabWidget::minimumSizeHint();
+    const int tabs = tabBar()->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    return {std::max(least.width(), tabs), least.height()};
+  }
+};
+
 }  // namespace
 
 // Dialog units across: a quarter of the font's average character.
@@ -463,7 +475,7 @@ void Mirror::add(const WindowSnapshot& s, const Control& c, QBoxLayout* into) {
       return;
     }
     case ControlKind::Sheet: {
-      auto* tabs = new QTabWidget;
+      auto* tabs = new Sheet;
       register_widget(id, tabs);
       for (ControlId t : children_[id]) {
         const Control& tab = *s.control(t);
