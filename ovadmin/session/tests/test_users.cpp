@@ -218,6 +218,7 @@ TEST_F(UsersTest, RightsStartAsTheLoginGrantsThemAndOnlyANewUserStartsRefused) {
       EXPECT_EQ(f.value(box(r.number)), expected) << r.number;
     }
     EXPECT_EQ(f.text(box(107)), "Balans / verlies && winst");
+    EXPECT_EQ(f.text(box(404)), "Inzage financiële waarde");
     EXPECT_EQ(f.tooltip(box(216)), "Gebruikerscode moet gelijk zijn aan rayon/verkoper");
     EXPECT_EQ(f.enabled("?Toggle"), c.administrations);
     // Every administration is listed, usable once the user is stored.

@@ -76,8 +76,9 @@ TEST_F(DialogsTest, AFileDialogIsQtsFileDialogInDutchThatGivesBackThePathChosenO
     if (save) {
       // Whatever the desktop's language, a file's date as the program writes dates.
       const QString path = QString::fromStdString(earlier.string());
-      EXPECT_EQ(shown_date(*dialog, path),
-                QLocale(QLocale::Dutch, QLocale::Netherlands).toString(QFileInfo(path).lastModified(), QLocale::ShortFormat));
+      const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+      EXPECT_EQ(shown_date(*dialog, path).toStdString(),
+                dutch.toString(QFileInfo(path).lastModified(), QLocale::ShortFormat).toStdString());
       EXPECT_TRUE(desktop().save_screenshot("qt_file_dialog.png"));
       name->setText(QStringLiteral("lijst"));
       button(QStringLiteral("Opslaan"))->click();
