@@ -252,7 +252,8 @@ class Sheet final : public QTabWidget {
 public:
   QSize minimumSizeHint() const override {
     const QSize least = QTabWidget::minimumSizeHint();
-    const int tabs = tabBar()->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int tabs = tabBar()->sizeHint().width() + 2 * frame;
     return {std::max(least.width(), tabs), least.height()};
   }
 };

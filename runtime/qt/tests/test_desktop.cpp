@@ -322,7 +322,8 @@ TEST_F(DesktopTest, APasswordEntryShowsDotsWhileTheProcedureReadsWhatWasTyped) {
   code->setText("JAN");
   move_focus(password);
   // The ninth key is refused where it is typed: the picture keeps eight.
-  for (const QChar c : QStringLiteral("geheim123")) press_key(password, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+  for (const QChar c : QStringLiteral("geheim123"))
+    press_key(password, c.toUpper().unicode(), Qt::NoModifier, QString(c));
   EXPECT_EQ(password->text(), "geheim12");
   move_focus(code);
   settle();

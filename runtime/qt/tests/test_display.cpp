@@ -362,8 +362,9 @@ TEST_F(DisplayTest, ASheetInANarrowFrameKeepsEveryTabCaptionWhole) {
   EXPECT_LE(view->width(), desktop().area()->viewport()->width());
   QTabBar* bar = sheet->tabBar();
   for (int i = 0; i < bar->count(); ++i) {
-    EXPECT_GT(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << bar->tabText(i).toStdString();
-    EXPECT_LE(bar->tabRect(i).right(), bar->width()) << bar->tabText(i).toStdString();
+    const std::string caption = bar->tabText(i).toStdString();
+    EXPECT_GT(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << caption;
+    EXPECT_LE(bar->tabRect(i).right(), bar->width()) << caption;
   }
   EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_display_many_tabs_narrow.png"));
   run.screen().press("?Annuleren");
