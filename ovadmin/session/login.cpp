@@ -202,6 +202,7 @@ public:
   LoginWindow(ui::Window& w, LoginValues& values)
       : WindowManager(w, "Aanmelden"), code(values.code), password(values.password), date(values.date) {
     code_entry_ = w.id_of("?Gebruikerscode");
+    password_entry_ = w.id_of("?Wachtwoord");
     date_entry_ = w.id_of("?GLO:BOEKINGSDATUM");
     wait_line_ = w.id_of("?Wachten");
     ok_button_ = w.id_of("?OK");
@@ -256,7 +257,8 @@ public:
       sodium_memzero(password.data(), password.size());
       password.clear();
       window().display();
-      window().select(code_entry_);
+      // Most failures are a mistyped password: the code is kept and the password typed anew.
+      window().select(password_entry_);
       return Next::Handled;
     }
     if (in_the_clear) replace_password_in_the_clear();
@@ -352,7 +354,7 @@ private:
   std::string& code;
   std::string& password;
   rt::DateNum& date;
-  ui::ControlId code_entry_ = 0, date_entry_ = 0, wait_line_ = 0, ok_button_ = 0;
+  ui::ControlId code_entry_ = 0, password_entry_ = 0, date_entry_ = 0, wait_line_ = 0, ok_button_ = 0;
   rt::DateNum accepted_date_ = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "ovlogic/checks.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/relation_manager.h"
@@ -48,6 +49,9 @@ constexpr std::string_view mismatch_text =
     "De verificatie van het wachtwoord is niet juist, u heeft mogelijk een typefout gemaakt.";
 constexpr std::string_view compulsory_text = "U bent verplicht een wachtwoord op te geven.";
 constexpr std::string_view not_stored_text = "Het wachtwoord kan niet worden opgeslagen.";
+constexpr std::string_view wrong_old_text = "Het oude wachtwoord is niet juist.";
+constexpr std::string_view changed_text = "Uw wachtwoord is gewijzigd.";
+constexpr std::string_view removed_text = "Uw wachtwoord is verwijderd.";
 
 struct PasswordValues {
   std::string old_password;
@@ -126,7 +130,15 @@ public:
       Ovlogic::FOUTIEVEINVOER(not_stored_text);
       return Next::Handled;
     }
-    return FormManager::take_completed();
+    const bool removed = rt::rtrim(v_.new_password).empty();
+    const Next next = FormManager::take_completed();
+    // From the menu the user is told that it worked; at the sign-on the program going on says so.
+    if (next == Next::Close && response() == ui::Response::Completed && caller_ == Caller::Menu)
+      rt::message_service()->show({.title = "Wijzigen eigen wachtwoord",
+                                   .text = std::string(removed ? removed_text : changed_text),
+                                   .icon = rt::MessageIcon::Information,
+                                   .buttons = rt::MessageButtons::Ok});
+    return next;
   }
 
 private:
@@ -169,7 +181,16 @@ private:
     if (typed) note_password_check(code, confirmed);
     old_confirmed_ = confirmed;
     for (ui::ControlId id : opened_by_old_) window().enable(id, confirmed);
-    if (confirmed) window().select(new_entry_);
+    if (confirmed) {
+      window().select(new_entry_);
+    } else if (typed) {
+      // Said at once: otherwise the user is left wondering why the new entries stay closed.
+      Ovlogic::FOUTIEVEINVOER(wrong_old_text);
+      sodium_memzero(v_.old_password.data(), v_.old_password.size());
+      v_.old_password.clear();
+      window().display(old_entry_);
+      window().select(old_entry_);
+    }
   }
 
   PasswordValues& v_;

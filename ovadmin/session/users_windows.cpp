@@ -334,6 +334,9 @@ rt::ui::FormChild administrations_child() {
   c.order = &BAS.NummerKey;
   c.icons = {"Icons\\tick.ico", "Icons\\cross.ico"};
   c.rows_shown = 5;
+  // A new user sees every administration open to him, though he can block one only once he
+  // is stored (the form keeps the list disabled meanwhile).
+  c.in_insert = true;
   c.buttons = {{.name = std::string(toggle_button),
                 .text = "Toggle",
                 .tooltip = "Toegang van de gebruiker tot de geselecteerde administratie aan- of uitzetten",

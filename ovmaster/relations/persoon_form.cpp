@@ -257,7 +257,7 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
                               .in_insert = true};
 
   f.tabs = {{.text = "&Algemeen", .fields = std::move(general), .name = "?TabAlgemeen"},
-            {.text = "&Prive", .fields = std::move(home), .name = "?TabPrive"},
+            {.text = "&Privé", .fields = std::move(home), .name = "?TabPrive"},
             {.text = "CRM", .lists = {std::move(interests)}, .name = "?TabCRM"}};
   if (relation_form) {
     f.tabs.push_back(

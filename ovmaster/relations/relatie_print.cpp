@@ -202,9 +202,12 @@ ui::PrintOptionsDecl relatie_preset(std::string_view kind, std::int16_t group) {
       w.disable(w.id_of("?Rayon:Prompt"));
       w.disable(w.id_of("?LOC:RAYON"));
     }
+    // A selection the administration has not named keeps its number, as on the relation form:
+    // a box without a caption says nothing about what it filters.
     for (std::size_t i = 0; i < o->keuze.selectie.size(); ++i) {
       const std::string n = std::to_string(i + 1);
-      w.set_text(w.id_of("?LOC:SELECTIE_" + n), Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "Selectie_" + n));
+      const std::string caption = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "Selectie_" + n);
+      if (!rt::rtrim(caption).empty()) w.set_text(w.id_of("?LOC:SELECTIE_" + n), caption);
     }
     apply_output_rules(w, *o, "P");
   };

@@ -51,7 +51,7 @@ TEST_F(PersoonFormScreens, TheFormOfALoginHolder) {
   f.type("?PER:TELEFOON", "0512-123456");
   f.choose("?PER:FUNCTIE", "Bedrijfsleider");
   shot(f, "ovmaster_persoon_form.png");
-  f.choose_tab("?CurrentTab", "&Prive");
+  f.choose_tab("?CurrentTab", "&Privé");
   shot(f, "ovmaster_persoon_form_prive.png");
   f.choose_tab("?CurrentTab", "CRM");
   shot(f, "ovmaster_persoon_form_crm.png");

@@ -405,7 +405,7 @@ TEST_F(RelatieReportTest, TheCaptionFollowsTheKindAndOnlyACreditorsRegionStaysFr
     EXPECT_EQ(s.enabled("?LOC:RAYON"), c.region_free);
     EXPECT_EQ(s.value("?LOC:RAYON"), c.region_free ? "" : "JA") << "the user JAN's first two letters";
     EXPECT_EQ(s.control("?LOC:SELECTIE_1").text, "Grootverbruiker");
-    EXPECT_EQ(s.control("?LOC:SELECTIE_2").text, "");
+    EXPECT_EQ(s.control("?LOC:SELECTIE_2").text, "Selectie 2") << "one the administration has not named";
     if (c.kind == std::string("D")) {
       EXPECT_EQ(choices(s, "?LOC:GROEP"), (std::vector<std::string>{"Agrarisch=4", "Groothandel=1"}));
       EXPECT_EQ(s.value("?LOC:GROEP"), "4") << "the list's group preset";

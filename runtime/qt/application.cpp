@@ -67,8 +67,11 @@ struct Application::Impl {
   }
 
   // Qt's own dialogs (files, printing, colours) and its standard buttons speak Dutch, as every
-  // window of the program does. Without the translations installed they stay in English.
+  // window of the program does, and write dates, months and numbers as in the Netherlands
+  // whatever language the desktop is set to. Without the translations installed the texts
+  // stay in English.
   void translate_qt() {
+    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QLocale(QLocale::Dutch, QLocale::Netherlands), QStringLiteral("qtbase"),
                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -2,6 +2,9 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -69,10 +72,26 @@ QString start_folder(const std::string& folder) {
   return std::filesystem::is_directory(path, ec) ? q(path.string()) : QString();
 }
 
+// Qt's file list writes a file's date in the desktop's language ("16 Dec 2026" on a desktop
+// set to none); the program writes it in its own, as every other date it shows.
+class FileDatesInTheProgramsLanguage final : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    constexpr int date_column = 3;
+    if (role == Qt::DisplayRole && index.column() == date_column)
+      if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+        return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
 QDialog* file_dialog(const ui::DialogRequest& r, QWidget* parent, const std::shared_ptr<Answer>& answer) {
   auto* d = new QFileDialog(parent, q(r.title), start_folder(r.folder));
   // Qt's own dialog, the same on every platform, in the program's language.
   d->setOption(QFileDialog::DontUseNativeDialog);
+  d->setProxyModel(new FileDatesInTheProgramsLanguage(d));
   const bool save = r.kind == ui::DialogKind::SaveFile;
   d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

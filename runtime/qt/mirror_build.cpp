@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -245,6 +246,18 @@ bool has_mnemonic(const QString& t) {
   return false;
 }
 
+// A sheet is never narrower than its row of tabs: a window made narrow would otherwise cut
+// the captions ("Beh…") and hide which tab is which.
+class Sheet final : public QTabWidget {
+public:
+  QSize minimumSizeHint() const override {
+    const QSize least = QTabWidget::minimumSizeHint();
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int tabs = tabBar()->sizeHint().width() + 2 * frame;
+    return {std::max(least.width(), tabs), least.height()};
+  }
+};
+
 }  // namespace
 
 // Dialog units across: a quarter of the font's average character.
@@ -463,7 +476,7 @@ void Mirror::add(const WindowSnapshot& s, const Control& c, QBoxLayout* into) {
       return;
     }
     case ControlKind::Sheet: {
-      auto* tabs = new QTabWidget;
+      auto* tabs = new Sheet;
       register_widget(id, tabs);
       for (ControlId t : children_[id]) {
         const Control& tab = *s.control(t);
@@ -550,6 +563,10 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
         w = combo;
       } else {
         edit = new QLineEdit;
+        // A text entry takes no more characters than its picture keeps, so that none typed
+        // is dropped without a word.
+        if (std::optional<Picture> p = Picture::parse(c.picture); p && p->kind() == Picture::Kind::String)
+          edit->setMaxLength(p->width());
         w = edit;
       }
       if (const int chars = picture_width(c); chars > 0) {

@@ -141,7 +141,7 @@ protected:
   std::unique_ptr<Driver> driver_;
 };
 
-TEST_F(LoginTest, AnUnknownCodeAndAWrongPasswordGetTheSameRefusalAndKeepTheCode) {
+TEST_F(LoginTest, AnUnknownCodeAndAWrongPasswordGetTheSameRefusalKeepTheCodeAndAskThePasswordAgain) {
   add_user("PIET", "Piet Peters", hashed("geheim"));
   auto run = login();
   Screen w = run.screen();
@@ -159,7 +159,7 @@ TEST_F(LoginTest, AnUnknownCodeAndAWrongPasswordGetTheSameRefusalAndKeepTheCode)
     box.answer(MessageAnswer::Ok);
     EXPECT_EQ(w.value("?Wachtwoord"), "") << code;
     EXPECT_EQ(w.value("?Gebruikerscode"), code);
-    EXPECT_EQ(w.focus(), "?Gebruikerscode");
+    EXPECT_EQ(w.focus(), "?Wachtwoord") << "the password is typed anew, not the code";
   }
   EXPECT_EQ(GLO::USER.get(), "");
   w.press("?Annuleren");

@@ -39,6 +39,9 @@ using rt::ui::testing::Screen;
 constexpr const char* mismatch =
     "Foutieve invoer: De verificatie van het wachtwoord is niet juist, u heeft mogelijk een typefout gemaakt.";
 constexpr const char* compulsory = "Foutieve invoer: U bent verplicht een wachtwoord op te geven.";
+constexpr const char* wrong_old = "Foutieve invoer: Het oude wachtwoord is niet juist.";
+constexpr const char* changed = "Wijzigen eigen wachtwoord: Uw wachtwoord is gewijzigd.";
+constexpr const char* removed = "Wijzigen eigen wachtwoord: Uw wachtwoord is verwijderd.";
 
 const char* const opened_by_old[] = {"?LOC:WachtwoordNieuw", "?LOC:WachtwoordVerificatie", "?OK"};
 
@@ -95,6 +98,15 @@ protected:
 
   static std::string text_of(const Screen& box) { return box.caption() + ": " + box.message().text; }
 
+  // The run ends with the box that says what became of the password: its text.
+  static std::string told(ProcedureRun<Response>& run) {
+    Screen box = run.screen();
+    if (box.kind() != rt::ui::WindowKind::Message) return "no message";
+    std::string text = text_of(box);
+    box.answer(MessageAnswer::Ok);
+    return text;
+  }
+
   std::shared_ptr<StillClock> clock_ = std::make_shared<StillClock>();
   std::unique_ptr<Driver> driver_;
 };
@@ -108,9 +120,17 @@ TEST_F(OwnPasswordTest, TheOldPasswordOpensTheNewEntriesWhichMustAgree) {
   EXPECT_EQ(f.caption(), "Wijzigen eigen wachtwoord");
   EXPECT_EQ(f.tooltip("?LOC:WachtwoordNieuw"), "Voer hier uw nieuwe wachtwoord in");
   EXPECT_FALSE(opened(f));
-  f.type("?LOC:WachtwoordOud", "fout");
-  f.type("?LOC:WachtwoordOud", "Oud");
-  EXPECT_FALSE(opened(f));
+  // A wrong guess is said at once and typed anew.
+  for (const char* guess : {"fout", "Oud"}) {
+    f.type("?LOC:WachtwoordOud", guess);
+    Screen box = run.screen();
+    ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message) << guess;
+    EXPECT_EQ(text_of(box), wrong_old);
+    box.answer(MessageAnswer::Ok);
+    EXPECT_FALSE(opened(f));
+    EXPECT_EQ(f.value("?LOC:WachtwoordOud"), "");
+    EXPECT_EQ(f.focus(), "?LOC:WachtwoordOud");
+  }
   // The second guess waited for the first one's failure, with a busy cursor meanwhile.
   EXPECT_EQ(clock_->waits(), std::vector<std::chrono::milliseconds>{1000ms});
   EXPECT_TRUE(busy_while_waiting);
@@ -133,6 +153,7 @@ TEST_F(OwnPasswordTest, TheOldPasswordOpensTheNewEntriesWhichMustAgree) {
   EXPECT_EQ(f.value("?LOC:WachtwoordNieuw"), "12345678");
   f.type("?LOC:WachtwoordVerificatie", "12345678");
   f.press("?OK");
+  EXPECT_EQ(told(run), changed);
   EXPECT_EQ(run.result(), Response::Completed);
   EXPECT_TRUE(is_password_hash(stored()));
   EXPECT_EQ(match_password(stored(), "12345678"), PasswordMatch::Yes);
@@ -143,6 +164,7 @@ TEST_F(OwnPasswordTest, WithoutCompulsoryPasswordsEmptyNewEntriesRemoveThePasswo
   Screen f = run.screen();
   f.type("?LOC:WachtwoordOud", "oud");
   f.press("?OK");
+  EXPECT_EQ(told(run), removed);
   EXPECT_EQ(run.result(), Response::Completed);
   EXPECT_EQ(stored(), "");
 }
@@ -202,6 +224,7 @@ TEST_F(OwnPasswordTest, AUserWithoutAPasswordIsNotAskedForAnOldOne) {
     f.type("?LOC:WachtwoordNieuw", "eerste");
     f.type("?LOC:WachtwoordVerificatie", "eerste");
     f.press("?OK");
+    EXPECT_EQ(told(run), changed);
     EXPECT_EQ(run.result(), Response::Completed);
   }
   EXPECT_EQ(match_password(stored(), "eerste"), PasswordMatch::Yes);

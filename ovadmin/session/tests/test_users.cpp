@@ -218,8 +218,15 @@ TEST_F(UsersTest, RightsStartAsTheLoginGrantsThemAndOnlyANewUserStartsRefused) {
       EXPECT_EQ(f.value(box(r.number)), expected) << r.number;
     }
     EXPECT_EQ(f.text(box(107)), "Balans / verlies && winst");
+    EXPECT_EQ(f.text(box(404)), "Inzage financiële waarde");
     EXPECT_EQ(f.tooltip(box(216)), "Gebruikerscode moet gelijk zijn aan rayon/verkoper");
     EXPECT_EQ(f.enabled("?Toggle"), c.administrations);
+    // Every administration is listed, usable once the user is stored.
+    f.choose_tab("?CurrentTab", "Beheer");
+    EXPECT_EQ(f.enabled("?Administraties"), c.administrations);
+    ASSERT_EQ(f.rows("?Administraties").size(), 1u);
+    const rt::ui::ListCell cell = f.list("?Administraties").rows.at(0).cells.at(0);
+    EXPECT_EQ(f.list("?Administraties").icons.at(cell.icon - 1), "Icons\\tick.ico");
     f.press("?Annuleren");
     run.result();
   }

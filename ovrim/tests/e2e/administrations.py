@@ -84,6 +84,16 @@ def walk(d):
     table = wait_for("the users", lambda: d.find("table", root=u))
     wait_for("the signed-on user", lambda: len(d.rows(table)) >= 1, 10)
     d.shot("users")
+    # A new user sees both administrations, to be blocked once he is stored; a stored one
+    # blocks them there.
+    for key, title, usable in (("Insert", "Een nieuwe gebruiker aanmaken", False),
+                               ("ctrl+Return", "Gebruiker gegevens wijzigen", True)):
+        to_list(d, u)
+        d.key(key)
+        f = d.wait_window(title, limit=20)
+        administrations_of_user(d, f, usable)
+        d.key("Escape")
+        d.wait_gone(title)
     to_list(d, u)
     d.key("Escape")
     d.wait_gone("Applicatie gebruikers")
@@ -97,6 +107,27 @@ def walk(d):
     d.shot("user-preferences")
     d.key("Escape")
     d.wait_gone("Voorkeuren")
+
+
+def administrations_of_user(d, f, usable):
+    """The user form's tab "Beheer": every tab's caption whole, the administrations listed."""
+    tabs = d.find_all("page tab", root=f)
+    left, _, width, _ = d.extents(f)
+    for t in tabs:
+        x, _, w, _ = d.extents(t)
+        d.check(left <= x and x + w <= left + width, f'the tab "{t.name}" of "{f.name}" is cut off')
+    beheer = d.find("page tab", "Beheer", root=f)
+    if beheer is None:
+        raise Stop(f'"{f.name}" has no tab "Beheer"; its tabs: {[t.name for t in tabs]}')
+    d.click(beheer)
+    table = wait_for("the administrations of the user", lambda: d.find("table", root=f), 5)
+    settles(lambda: len(d.rows(table)) == 2, 3)
+    d.shot("user-administrations" + ("" if usable else "-new"))
+    rows = d.rows(table)
+    d.check([r[-1] for r in rows] == [flows.ADMINISTRATION_NAME, SECOND],
+            f'"{f.name}" lists the administrations {rows}')
+    d.check(d.enabled(table) == usable,
+            f'the administrations of "{f.name}" are {"disabled" if usable else "usable before the user is stored"}')
 
 
 def to_list(d, w):

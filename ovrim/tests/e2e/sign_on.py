@@ -1,11 +1,15 @@
 """Quit and start again: the password given on the first start signs on; a wrong one is refused
-with a message, and the waits after failures show that the program is busy."""
+with a message, the cursor waits in the password for the next try, and the waits after failures
+show that the program is busy. Then the own password changed from the menu: a wrong old one is
+said, a ninth character is not taken, the change is confirmed and signs on after a restart."""
 
 import e2e
 import flows
 from e2e import Stop, settles, wait_for
 
 FAILED = "Aanmelden mislukt"
+# Nine characters, of which the password entries keep eight.
+NINE = "Kl4verw1j"
 
 
 def walk(d):
@@ -26,9 +30,7 @@ def walk(d):
         if attempt == 1:
             flows.sign_on(d, flows.USER, "fout", shot="wrong-password")
         else:
-            # After a failure the code is kept and the focus is in it; the password is typed anew.
-            d.key("Tab")
-            d.wait_focus("the password", lambda f: f.name == "Wachtwoord:")
+            # After a failure the code is kept and the password is typed anew where the cursor is.
             d.type("fout")
             d.press_default(flows.SIGN_ON, "OK", lambda: d.messages() or
                             not d.enabled(d.find("push button", "OK", root=w)), limit=10)
@@ -46,15 +48,16 @@ def walk(d):
         d.key("Return")
         wait_for("the refusal to close", lambda: not d.messages(), 10)
         d.check(d.text(d.field("Gebruikerscode:", root=w)) == flows.USER, "the user code is lost after a failure")
-        if not settles(lambda: d.focused() is not None and d.focused().name == "Gebruikerscode:", 3):
+        password = d.field("Wachtwoord:", root=w)
+        d.check(password is not None and d.text(password) == "", "the password is kept after a failure")
+        if not settles(lambda: d.focused() is not None and d.focused().name == "Wachtwoord:", 3):
             # Where the focus went instead tells a slow return from one that went astray.
             f = d.focused()
-            d.fault("after a failure the focus is not in the user code but on " +
+            d.fault("after a failure the focus is not in the password but on " +
                     (f"{f.getRoleName()} {f.name!r}" if f is not None else "nothing"))
+            d.tab_to("Wachtwoord:", role="password text")
     d.check(d.find("frame", where=lambda a: a.name.startswith("Ovrim")) is not None and not d._program_gone(),
             "the program ended after wrong passwords")
-    d.key("Tab")
-    d.wait_focus("the password", lambda f: f.name == "Wachtwoord:")
     d.type(flows.PASSWORD)
     # The right password too waits out the failures before it.
     d.press_default(flows.SIGN_ON, "OK", lambda: d.window(flows.SIGN_ON) is None or
@@ -62,6 +65,62 @@ def walk(d):
     d.wait_gone(flows.SIGN_ON, limit=45)
     flows.wait_ready(d)
     d.shot("signed-on")
+
+    change_password(d)
+    quit_program(d)
+    d.start_program()
+    flows.sign_on(d, flows.USER, NINE[:8], shot="sign-on-changed")
+    d.wait_gone(flows.SIGN_ON, limit=45)
+    flows.wait_ready(d)
+    d.shot("signed-on-changed")
+
+
+def change_password(d):
+    """Bestand, Wijzigen wachtwoord: a wrong old password first, then the right one and a new
+    one of nine characters, typed twice."""
+    d.open_menu("Bestand", "Wijzigen wachtwoord")
+    w = d.wait_window(flows.OWN_PASSWORD, limit=30)
+    d.wait_focus("the old password", lambda f: f.name == "Oude wachtwoord:")
+    d.type("fout")
+    d.key("Tab")
+    if d.check(settles(lambda: d.messages(), 5), "a wrong old password is passed over without a word"):
+        d.shot("wrong-old-password")
+        title, text = d.messages()[0]
+        d.check("oude wachtwoord" in text and "niet juist" in text,
+                f'a wrong old password is answered with "{title}: {text}"')
+        d.key("Return")
+        wait_for("the message to close", lambda: not d.messages(), 10)
+    old = d.field("Oude wachtwoord:", root=w)
+    d.check(old is not None and count(old) == 0, "the wrong old password stays in its entry")
+    if not settles(lambda: d.focused() is not None and d.focused().name == "Oude wachtwoord:", 3):
+        d.fault("after a wrong old password the cursor is not back in it")
+        d.tab_to("Oude wachtwoord:", role="password text", back=True)
+    if count(old):
+        d.key("ctrl+a", "BackSpace")
+    d.type(flows.PASSWORD)
+    d.key("Tab")
+    d.wait_focus("the right old password to open the new one", lambda f: f.name == "Nieuwe wachtwoord:", 10)
+    d.type(NINE)
+    new = d.field("Nieuwe wachtwoord:", root=w)
+    d.check(count(new) == 8, f"the new-password entry takes {count(new)} of nine characters typed, not eight")
+    d.key("Tab")
+    d.wait_focus("the verification", lambda f: f.name == "Verificatie:")
+    d.type(NINE)
+    d.shot("new-password-nine")
+    d.press_default(flows.OWN_PASSWORD, "OK", lambda: d.messages() or d.window(flows.OWN_PASSWORD) is None,
+                    limit=10)
+    if d.check(settles(lambda: d.messages(), 5), "a changed password is not confirmed"):
+        d.shot("password-changed")
+        title, text = d.messages()[0]
+        d.check("gewijzigd" in text, f'the change of the password is answered with "{title}: {text}"')
+        d.key("Return")
+        wait_for("the confirmation to close", lambda: not d.messages(), 10)
+    d.wait_gone(flows.OWN_PASSWORD, limit=10)
+
+
+def count(entry):
+    """The characters in an entry, also in a password entry that shows none of them."""
+    return entry.queryText().characterCount if entry is not None else -1
 
 
 def quit_program(d):

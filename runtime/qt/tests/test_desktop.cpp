@@ -321,12 +321,15 @@ TEST_F(DesktopTest, APasswordEntryShowsDotsWhileTheProcedureReadsWhatWasTyped) {
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
   code->setText("JAN");
   move_focus(password);
-  password->setText("geheim");
+  // The ninth key is refused where it is typed: the picture keeps eight.
+  for (const QChar c : QStringLiteral("geheim123"))
+    press_key(password, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+  EXPECT_EQ(password->text(), "geheim12");
   move_focus(code);
   settle();
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);  // still, once the model showed it again
   view->findChild<QPushButton*>("?OK")->click();
-  EXPECT_EQ(run.result(), "JAN|geheim");
+  EXPECT_EQ(run.result(), "JAN|geheim12");
 }
 
 TEST_F(DesktopTest, MessageBoxesAreDialogsWithTheirIconAndDutchButtonsOverTheWindowThatAsked) {

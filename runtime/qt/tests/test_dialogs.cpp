@@ -1,14 +1,22 @@
 // The dialog windows of the model as Qt's own dialogs, in Dutch.
 
+#include <QAbstractProxyModel>
+#include <QApplication>
 #include <QColorDialog>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "runtime/qt/tests/desktop_fixture.h"
@@ -19,8 +27,26 @@ namespace {
 
 using DialogsTest = DesktopTest;
 
+// The date the dialog's detail view shows for `file`, once its folder has been read.
+QString shown_date(const QFileDialog& dialog, const QString& file) {
+  const auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (view == nullptr) return QStringLiteral("no detail view");
+  QAbstractItemModel* shown = view->model();
+  const auto* proxy = qobject_cast<QAbstractProxyModel*>(shown);
+  auto* files = qobject_cast<QFileSystemModel*>(proxy ? proxy->sourceModel() : shown);
+  if (files == nullptr) return QStringLiteral("no file list");
+  QString text;
+  for (QDeadlineTimer limit(5000); text.isEmpty() && !limit.hasExpired(); QApplication::processEvents()) {
+    const QModelIndex source = files->index(file, 3);
+    text = shown->data(proxy ? proxy->mapFromSource(source) : source).toString();
+  }
+  return text;
+}
+
 TEST_F(DialogsTest, AFileDialogIsQtsFileDialogInDutchThatGivesBackThePathChosenOrNone) {
   const std::filesystem::path folder = folder_;
+  const std::filesystem::path earlier = folder / "Vorige.pdf";
+  std::ofstream(earlier) << "%PDF";
   for (const bool save : {true, false}) {
     SCOPED_TRACE(save ? "saved" : "cancelled");
     auto run = driver_->start("Vrager", [folder] {
@@ -48,6 +74,11 @@ TEST_F(DialogsTest, AFileDialogIsQtsFileDialogInDutchThatGivesBackThePathChosenO
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "Landen.pdf");
     if (save) {
+      // Whatever the desktop's language, a file's date as the program writes dates.
+      const QString path = QString::fromStdString(earlier.string());
+      const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+      EXPECT_EQ(shown_date(*dialog, path).toStdString(),
+                dutch.toString(QFileInfo(path).lastModified(), QLocale::ShortFormat).toStdString());
       EXPECT_TRUE(desktop().save_screenshot("qt_file_dialog.png"));
       name->setText(QStringLiteral("lijst"));
       button(QStringLiteral("Opslaan"))->click();

@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -329,6 +331,45 @@ TEST_F(DisplayTest, ALineOfHiddenControlsTakesNoRoom) {
   EXPECT_EQ(y("?Netto"), netto);
   run.screen().press("?Annuleren");
   run.result();
+}
+
+// A sheet of many tabs in a frame narrower than its row of tabs: the window scrolls, every
+// caption stays whole.
+TEST_F(DisplayTest, ASheetInANarrowFrameKeepsEveryTabCaptionWhole) {
+  QWidget* main = desktop().area()->window();
+  const QSize main_size = main->size();
+  main->resize(480, main_size.height());
+  settle();
+  auto run = driver_->start("Rechten", [] {
+    static const char* const names[] = {"Algemeen", "Financieel", "Verkoop", "Inkoop", "Voorraad",
+                                        "Werkplaats", "CRM", "Dossier", "Stamgegevens", "Beheer"};
+    std::vector<std::string> ticks(std::size(names));
+    std::vector<ui::ControlSpec> tabs;
+    for (std::size_t i = 0; i < std::size(names); ++i)
+      tabs.push_back(ui::tab(names[i], {ui::check("?Vak" + std::to_string(i), names[i], ui::bind(ticks[i]))}));
+    ui::WindowSpec spec{.caption = "Rechten"};
+    spec.controls = {ui::sheet("?Tabs", std::move(tabs)), ui::row({ui::button("?Annuleren", "Annuleren")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Rechten");
+    m.set_cancel_control(w.id_of("?Annuleren"));
+    m.run();
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Rechten");
+  ASSERT_NE(view, nullptr);
+  auto* sheet = view->findChild<QTabWidget*>("?Tabs");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_LE(view->width(), desktop().area()->viewport()->width());
+  QTabBar* bar = sheet->tabBar();
+  for (int i = 0; i < bar->count(); ++i) {
+    const std::string caption = bar->tabText(i).toStdString();
+    EXPECT_GT(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << caption;
+    EXPECT_LE(bar->tabRect(i).right(), bar->width()) << caption;
+  }
+  EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_display_many_tabs_narrow.png"));
+  run.screen().press("?Annuleren");
+  run.result();
+  main->resize(main_size);
 }
 
 // A resizable window keeps what its controls need however small the user drags it, and a form
