@@ -46,6 +46,19 @@ std::optional<QPoint> take_popup_anchor();
 // Whether the front end itself is moving Qt's focus to follow a model; the focus tracker
 // posts no Selected for such a move.
 bool applying_focus();
+// While one lives, the focus moves Qt makes are the front end's own doing (a window made active
+// in place of one that closed, the focus put back), not the user's: none is posted as a
+// Selected, which could reach the model after a move of its procedure's and undo it.
+class OwnFocusMoves {
+public:
+  OwnFocusMoves();
+  ~OwnFocusMoves();
+  OwnFocusMoves(const OwnFocusMoves&) = delete;
+  OwnFocusMoves& operator=(const OwnFocusMoves&) = delete;
+
+private:
+  bool was_;
+};
 
 // Menu texts that carry no mnemonic ("&" before a letter; "&&" is an ampersand) get one each
 // when none of the texts of their menu carries one: the letters chosen, in order, null where a
