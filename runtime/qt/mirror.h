@@ -141,6 +141,7 @@ private:
   QWidget* make_widget(const ui::WindowSnapshot& s, const ui::Control& c);
   QWidget* make_list(const ui::Control& c);
   void add_menu(const ui::WindowSnapshot& s, const ui::Control& c, QMenuBar* bar, QMenu* parent);
+  void list_windows(QMenu* m);
   void add_toolbar(const ui::WindowSnapshot& s, const ui::Control& c, QBoxLayout* into);
   void add_status_bar(const ui::Control& c, QBoxLayout* into);
   QAction* make_action(const ui::Control& c, QObject* owner);

@@ -1,6 +1,7 @@
 """A lookup from a form and typing on, by keyboard: in a new debtor's form the country is chosen
 from its list; the form is in front again with the chosen code in the field, and what is typed
-next lands in the form. After a message box the same. Then once more with the windows as tabs."""
+next lands in the form. After a message box the same, and after choosing the form in the Venster
+menu's list of windows. Then once more with the windows as tabs."""
 
 import e2e
 import flows
@@ -85,6 +86,12 @@ def debtor_with_a_country(d, step):
             f'typed after the lookup, "EUR" went elsewhere: Valuta reads {d.text(d.field("Valuta:", root=form))!r} '
             f'({step})')
     d.check(d.text(land).strip() == chosen, f"typing on changed the country to {d.text(land)!r} ({step})")
+
+    if step == "windows":
+        # The Venster menu lists the open windows; the form chosen there keeps the keys.
+        d.open_menu("Venster", "2 " + FORM)
+        d.check(settles(lambda: focus_in(d, FORM), 3),
+                f"after the Venster menu the focus is not in the form but on {describe(d.focused())}")
 
     # Escape asks whether the changes may go; "Nee" keeps the form, and the keys go there again.
     d.key("Escape")
