@@ -1013,7 +1013,10 @@ struct Desktop::Impl {
     active = w;
     if (auto* v = dynamic_cast<WindowView*>(w)) {
       v->mirror().post(Event{.kind = EventKind::GainFocus});
-      if (v->mirror().focus_pending()) v->mirror().apply_focus();
+      // A click that brought the window forward chose its control after the procedure did.
+      QWidget* focus = QApplication::focusWidget();
+      if (QApplication::mouseButtons() != Qt::NoButton && focus && v->isAncestorOf(focus)) v->mirror().drop_focus_move();
+      else if (v->mirror().focus_pending()) v->mirror().apply_focus();
     }
   }
 

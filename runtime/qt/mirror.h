@@ -116,6 +116,8 @@ public:
   bool focus_pending() const;
   // Gives the model's focus control Qt's focus.
   void apply_focus();
+  // The user moved the focus after the procedure did: its move is not followed any more.
+  void drop_focus_move();
   // Enter that no control took: presses the button that has the focus, else the window's
   // default button when it can be pressed. False when there is neither.
   bool enter();

@@ -152,6 +152,10 @@ void Mirror::apply_focus() {
   w->setFocus(Qt::OtherFocusReason);
 }
 
+void Mirror::drop_focus_move() {
+  if (snapshot_) focus_followed_ = snapshot_->focus_serial;
+}
+
 bool Mirror::enter() {
   if (!snapshot_ || !content_) return false;
   if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && control_of(b) && b->isEnabled()) {

@@ -191,5 +191,46 @@ TEST_F(FormKitDesktopTest, AfterALookupOrAFormTheWindowThatOpenedItIsActiveAndTa
   EXPECT_EQ(run.result(), ui::Response::Completed);
 }
 
+// A click into a window that is not in front chooses the control there, also where its
+// procedure moved the focus while the user worked in another window.
+TEST_F(FormKitDesktopTest, AClickIntoAWindowBehindGoesBeforeAnOlderMoveOfItsProcedure) {
+  auto partij = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return ui::Response::None;
+    return ui::fixture::UpdatePartij(t, ui::Request::Change, {});
+  });
+  settle();
+  QMdiSubWindow* form = sub_window(desktop(), "Partij wijzigen");
+  ASSERT_NE(form, nullptr);
+  auto other = driver_->start("Notitie", [] {
+    ui::WindowSpec spec{.caption = "Notitie"};
+    spec.controls = {ui::row({ui::button("?OK", "OK")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Notitie");
+    m.set_ok_control(w.id_of("?OK"));
+    return m.run();
+  });
+  settle();
+  ASSERT_EQ(desktop().area()->activeSubWindow(), sub_window(desktop(), "Notitie"));
+  // A discount out of range is refused: the procedure puts the focus back in its field.
+  partij.screen().type("?PAR:KORTING", "99");
+  settle();
+  auto* naam = form->findChild<QLineEdit*>("?PAR:NAAM");
+  ASSERT_NE(naam, nullptr);
+  QTest::mouseClick(naam, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(desktop().area()->activeSubWindow(), form);
+  EXPECT_EQ(QApplication::focusWidget(), naam);
+  other.screen().press("?OK");
+  other.result();
+  form->findChild<QPushButton*>("?Annuleren")->click();
+  settle();
+  if (auto* sure = qobject_cast<QMessageBox*>(desktop().view(partij.screen().ref().id())))
+    sure->findChild<QPushButton*>("?Ja")->click();
+  EXPECT_EQ(partij.result(), ui::Response::Cancelled);
+}
+
 }  // namespace
 }  // namespace rt::qt::fixture
