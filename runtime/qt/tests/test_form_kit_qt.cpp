@@ -114,6 +114,16 @@ ui::Response BrowsePartij() {
   return m.run();
 }
 
+// A window of a thread of its own, that the user can work in beside the others.
+ui::Response Notitie() {
+  ui::WindowSpec spec{.caption = "Notitie"};
+  spec.controls = {ui::row({ui::button("?OK", "OK")})};
+  ui::Window w(std::move(spec));
+  ui::WindowManager m(w, "Notitie");
+  m.set_ok_control(w.id_of("?OK"));
+  return m.run();
+}
+
 // The window the user works in after a lookup or a form closed: the one that opened it, in
 // front, with the focus where its procedure put it, so that the keys go on there.
 TEST_F(FormKitDesktopTest, AfterALookupOrAFormTheWindowThatOpenedItIsActiveAndTakesTheKeys) {
@@ -169,6 +179,18 @@ TEST_F(FormKitDesktopTest, AfterALookupOrAFormTheWindowThatOpenedItIsActiveAndTa
   EXPECT_TRUE(in_front(form));
   EXPECT_EQ(QApplication::focusWidget(), land);
 
+  // Going back through the windows by keyboard (Ctrl+Shift held) passes the list by, to the
+  // window before it that takes input: the last one opened.
+  auto note = driver_->start("Notitie", Notitie);
+  settle();
+  QMdiSubWindow* notitie = sub_window(desktop(), "Notitie");
+  ASSERT_NE(notitie, nullptr);
+  QTest::keyPress(desktop().main_window(), Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+  desktop().area()->setActiveSubWindow(list);
+  settle();
+  QTest::keyRelease(desktop().main_window(), Qt::Key_Shift, Qt::NoModifier);
+  EXPECT_TRUE(in_front(notitie));
+
   // A click in another field of the form goes there, and so does what is typed next.
   naam->setFocus(Qt::MouseFocusReason);
   settle();
@@ -189,6 +211,8 @@ TEST_F(FormKitDesktopTest, AfterALookupOrAFormTheWindowThatOpenedItIsActiveAndTa
   EXPECT_TRUE(focus && list->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "nothing");
   list->findChild<QPushButton*>("?Sluiten")->click();
   EXPECT_EQ(run.result(), ui::Response::Completed);
+  note.screen().press("?OK");
+  note.result();
 }
 
 // A click into a window that is not in front chooses the control there, also where its
@@ -204,14 +228,7 @@ TEST_F(FormKitDesktopTest, AClickIntoAWindowBehindGoesBeforeAnOlderMoveOfItsProc
   settle();
   QMdiSubWindow* form = sub_window(desktop(), "Partij wijzigen");
   ASSERT_NE(form, nullptr);
-  auto other = driver_->start("Notitie", [] {
-    ui::WindowSpec spec{.caption = "Notitie"};
-    spec.controls = {ui::row({ui::button("?OK", "OK")})};
-    ui::Window w(std::move(spec));
-    ui::WindowManager m(w, "Notitie");
-    m.set_ok_control(w.id_of("?OK"));
-    return m.run();
-  });
+  auto other = driver_->start("Notitie", Notitie);
   settle();
   ASSERT_EQ(desktop().area()->activeSubWindow(), sub_window(desktop(), "Notitie"));
   // A discount out of range is refused: the procedure puts the focus back in its field.
