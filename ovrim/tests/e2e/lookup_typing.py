@@ -117,7 +117,8 @@ def debtor_with_a_country(d, step):
 
 
 def close_message(d, answer):
-    title = wait_for("the question on leaving", lambda: [m for m in d.messages()], 10)[0][0]
+    """Answers the question that leaving a changed form asks."""
+    title = wait_for("the question on leaving", d.messages, 10)[0][0]
     d.press(answer)
     wait_for(f'the message "{title}" to close', lambda: not d.messages(), 10)
 

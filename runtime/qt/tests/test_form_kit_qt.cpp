@@ -33,14 +33,21 @@ protected:
   }
 };
 
+// The form of party 1, changed, on the thread's own tables.
+ui::Response ChangePartij(PartyTables& t) {
+  t.PAR.NUMMER = 1;
+  if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return ui::Response::None;
+  return ui::fixture::UpdatePartij(t, ui::Request::Change, {});
+}
+
+ui::Response ChangePartij() {
+  PartyTables t;
+  const OpenGuard open(t.par);
+  return ChangePartij(t);
+}
+
 TEST_F(FormKitDesktopTest, ALookupFieldLinkTicksAndInPlaceEditsThroughTheWidgets) {
-  auto run = driver_->start("UpdatePartij", [] {
-    PartyTables t;
-    const OpenGuard open(t.par);
-    t.PAR.NUMMER = 1;
-    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return ui::Response::None;
-    return ui::fixture::UpdatePartij(t, ui::Request::Change, {});
-  });
+  auto run = driver_->start("UpdatePartij", [] { return ChangePartij(); });
   settle();
   QMdiSubWindow* form = sub_window(desktop(), "Partij wijzigen");
   ASSERT_NE(form, nullptr);
@@ -93,8 +100,7 @@ struct OpensTheForm final : ui::WindowComponent {
   OpensTheForm(PartyTables& t, ui::ControlId button) : t(t), button(button) {}
   ui::Next take_event(const ui::Event& e) override {
     if (e.kind != ui::EventKind::Accepted || e.control != button) return ui::Next::Default;
-    t.PAR.NUMMER = 1;
-    if (t.par.fetch(t.PAR.NummerKey) == Severity::Benign) ui::fixture::UpdatePartij(t, ui::Request::Change, {});
+    ChangePartij(t);
     return ui::Next::Handled;
   }
   PartyTables& t;
@@ -218,13 +224,7 @@ TEST_F(FormKitDesktopTest, AfterALookupOrAFormTheWindowThatOpenedItIsActiveAndTa
 // A click into a window that is not in front chooses the control there, also where its
 // procedure moved the focus while the user worked in another window.
 TEST_F(FormKitDesktopTest, AClickIntoAWindowBehindGoesBeforeAnOlderMoveOfItsProcedure) {
-  auto partij = driver_->start("UpdatePartij", [] {
-    PartyTables t;
-    const OpenGuard open(t.par);
-    t.PAR.NUMMER = 1;
-    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return ui::Response::None;
-    return ui::fixture::UpdatePartij(t, ui::Request::Change, {});
-  });
+  auto partij = driver_->start("UpdatePartij", [] { return ChangePartij(); });
   settle();
   QMdiSubWindow* form = sub_window(desktop(), "Partij wijzigen");
   ASSERT_NE(form, nullptr);
