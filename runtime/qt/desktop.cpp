@@ -695,6 +695,8 @@ struct Desktop::Impl {
   ui::MdiLook mdi_look;
   bool frame_report_pending = false;
   QPointer<QMdiSubWindow> active;
+  bool passing = false;  // another window is being made active in place of the one Qt chose
+  std::vector<QPointer<WindowView>> recent;  // the windows as the user worked in them, the last last
   std::vector<Content> contents;
   std::vector<QMetaObject::Connection> connections;
   std::shared_ptr<Link> link = std::make_shared<Link>();
@@ -763,6 +765,9 @@ struct Desktop::Impl {
     for (auto it = views.begin(); it != views.end();) {
       if (open.count(it->first)) { ++it; continue; }
       if (it->second) {
+        // Where Qt puts the focus meanwhile is no move of the user's.
+        const detail::OwnFocusMoves own;
+        if (area->activeSubWindow() == it->second) hand_over(it->second, open, below);
         it->second->model_closed();
         it->second->deleteLater();
       }
@@ -810,6 +815,30 @@ struct Desktop::Impl {
     }
   }
 
+  // The active window closes: the window that opened it takes over (what its thread shows now),
+  // else the one the user worked in before it, and a window that waits for another of its
+  // thread hands on to that one. Left to itself the area would pick by the order the windows
+  // opened: a list waiting behind its form, in front of the form and with the keys going
+  // nowhere.
+  void hand_over(WindowView* closing, const std::set<ui::WindowId>& open, const std::map<int, QWidget*>& below) {
+    auto top = [&](WindowView* v) {
+      auto b = below.find(v->mirror().ref().thread());
+      auto* shown = b == below.end() ? nullptr : dynamic_cast<WindowView*>(b->second);
+      return shown ? shown : v;
+    };
+    WindowView* next = nullptr;
+    if (below.count(closing->mirror().ref().thread())) next = top(closing);
+    if (next == closing) next = nullptr;
+    for (auto r = recent.rbegin(); !next && r != recent.rend(); ++r)
+      if (*r && *r != closing && open.count((*r)->mirror().ref().id())) next = top(*r);
+    if (!next) return;
+    passing = true;  // the one chosen, whether it takes input yet or not
+    area->setActiveSubWindow(next);
+    passing = false;
+    // The keys follow once its procedure lets it take them.
+    next->focus_back = true;
+  }
+
   // A window whose message box was answered gets the focus again, on the control that had it
   // (or that its procedure chose meanwhile), once it takes input again: the box going away
   // leaves Qt to activate whatever it likes, the window below that waits for the form too.
@@ -823,6 +852,7 @@ struct Desktop::Impl {
       if (std::any_of(dialogs.begin(), dialogs.end(), [&](const auto& d) { return d.second.dialog && d.second.owner == v; }))
         continue;
       v->focus_back = false;
+      const detail::OwnFocusMoves own;
       main->activateWindow();
       area->setActiveSubWindow(v);
       v->mirror().apply_focus();
@@ -976,12 +1006,50 @@ struct Desktop::Impl {
 
   void activated(QMdiSubWindow* w) {
     if (active == w) return;
+    if (auto* v = dynamic_cast<WindowView*>(w); v && pass_on(v)) return;
+    std::erase_if(recent, [w](const QPointer<WindowView>& r) { return !r || r == w; });
+    if (auto* v = dynamic_cast<WindowView*>(w)) recent.emplace_back(v);
     if (auto* old = dynamic_cast<WindowView*>(active.data())) old->mirror().post(Event{.kind = EventKind::LoseFocus});
     active = w;
     if (auto* v = dynamic_cast<WindowView*>(w)) {
       v->mirror().post(Event{.kind = EventKind::GainFocus});
-      if (v->mirror().focus_pending()) v->mirror().apply_focus();
+      // A click that brought the window forward chose its control after the procedure did.
+      QWidget* focus = QApplication::focusWidget();
+      if (QApplication::mouseButtons() != Qt::NoButton && focus && v->isAncestorOf(focus)) v->mirror().drop_focus_move();
+      else if (v->mirror().focus_pending()) v->mirror().apply_focus();
     }
+  }
+
+  // A window that waits for another of its thread takes no input: the user who reaches it gets
+  // the window it waits for (a click on a list brings its form to the front), and going through
+  // the windows by keyboard (Ctrl held) passes it by. True when another window took over.
+  bool pass_on(WindowView* v) {
+    const auto& s = v->mirror().snapshot();
+    if (passing || !s || !s->blocked) return false;
+    WindowView* to = nullptr;
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+      const QList<QMdiSubWindow*> all = area->subWindowList();
+      const qsizetype n = all.size(), at = all.indexOf(v);
+      const qsizetype step = QApplication::keyboardModifiers() & Qt::ShiftModifier ? n - 1 : 1;
+      for (qsizetype i = 1; at >= 0 && i < n && !to; ++i) {
+        auto* c = dynamic_cast<WindowView*>(all[(at + i * step) % n]);
+        if (c && !c->isHidden() && c->mirror().snapshot() && !c->mirror().snapshot()->blocked) to = c;
+      }
+    } else if (const WindowRef top = ui::active_window(v->mirror().ref().thread())) {
+      auto it = views.find(top.id());
+      if (it != views.end()) to = it->second;
+    }
+    if (!to || to == v) return false;
+    // After the area is done making the other one active (and raising it).
+    QTimer::singleShot(0, area, [this, to = QPointer<WindowView>(to)] {
+      if (!to || to->isHidden()) return;
+      const detail::OwnFocusMoves own;
+      passing = true;
+      area->setActiveSubWindow(to);
+      passing = false;
+      to->mirror().apply_focus();
+    });
+    return true;
   }
 
   void show_message(const WindowRef& ref, const WindowSnapshot& s, QWidget* over) {

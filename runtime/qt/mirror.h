@@ -46,6 +46,19 @@ std::optional<QPoint> take_popup_anchor();
 // Whether the front end itself is moving Qt's focus to follow a model; the focus tracker
 // posts no Selected for such a move.
 bool applying_focus();
+// While one lives, the focus moves Qt makes are the front end's own doing (a window made active
+// in place of one that closed, the focus put back), not the user's: none is posted as a
+// Selected, which could reach the model after a move of its procedure's and undo it.
+class OwnFocusMoves {
+public:
+  OwnFocusMoves();
+  ~OwnFocusMoves();
+  OwnFocusMoves(const OwnFocusMoves&) = delete;
+  OwnFocusMoves& operator=(const OwnFocusMoves&) = delete;
+
+private:
+  bool was_;
+};
 
 // Menu texts that carry no mnemonic ("&" before a letter; "&&" is an ampersand) get one each
 // when none of the texts of their menu carries one: the letters chosen, in order, null where a
@@ -103,6 +116,8 @@ public:
   bool focus_pending() const;
   // Gives the model's focus control Qt's focus.
   void apply_focus();
+  // The user moved the focus after the procedure did: its move is not followed any more.
+  void drop_focus_move();
   // Enter that no control took: presses the button that has the focus, else the window's
   // default button when it can be pressed. False when there is neither.
   bool enter();
@@ -128,6 +143,7 @@ private:
   QWidget* make_widget(const ui::WindowSnapshot& s, const ui::Control& c);
   QWidget* make_list(const ui::Control& c);
   void add_menu(const ui::WindowSnapshot& s, const ui::Control& c, QMenuBar* bar, QMenu* parent);
+  void list_windows(QMenu* m);
   void add_toolbar(const ui::WindowSnapshot& s, const ui::Control& c, QBoxLayout* into);
   void add_status_bar(const ui::Control& c, QBoxLayout* into);
   QAction* make_action(const ui::Control& c, QObject* owner);

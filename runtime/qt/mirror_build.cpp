@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -826,8 +827,11 @@ void Mirror::add_menu(const WindowSnapshot& s, const Control& c, QMenuBar* bar, 
   m->menuAction()->setObjectName(q(c.name));
   m->setToolTipsVisible(false);
   menus_[c.id] = m;
+  bool window_actions = false;
   for (ControlId item : children_[c.id]) {
     const Control& mi = *s.control(item);
+    window_actions = window_actions || mi.action == ui::StdAction::Tile || mi.action == ui::StdAction::Cascade ||
+                     mi.action == ui::StdAction::Arrange;
     if (mi.kind == ControlKind::Menu) {
       add_menu(s, mi, bar, m);
     } else if (mi.kind == ControlKind::MenuItem) {
@@ -839,6 +843,37 @@ void Mirror::add_menu(const WindowSnapshot& s, const Control& c, QMenuBar* bar, 
         m->addAction(a);
       }
     }
+  }
+  if (window_actions && area_) QObject::connect(m, &QMenu::aboutToShow, m, [this, m] { list_windows(m); });
+}
+
+// The menu of the window actions lists the open windows below them, as a multi-document
+// frame's window menu does: numbered, the active one ticked; one chosen comes to the front.
+void Mirror::list_windows(QMenu* m) {
+  static constexpr const char* listed = "rt.window_list";
+  for (QAction* a : m->actions()) {
+    if (!a->property(listed).toBool()) continue;
+    m->removeAction(a);
+    a->deleteLater();
+  }
+  if (!area_) return;
+  QPointer<QMdiArea> area = area_;
+  int number = 0;
+  for (QMdiSubWindow* w : area_->subWindowList()) {
+    if (w->isHidden() || w->windowTitle().isEmpty()) continue;
+    if (number == 0) m->addSeparator()->setProperty(listed, true);
+    ++number;
+    QString title = w->windowTitle();
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* a = m->addAction(number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title) : title);
+    a->setProperty(listed, true);
+    a->setCheckable(true);
+    a->setChecked(w == area_->activeSubWindow());
+    QObject::connect(a, &QAction::triggered, a, [area, window = QPointer<QMdiSubWindow>(w)] {
+      if (!area || !window) return;
+      area->setActiveSubWindow(window);
+      if (window->isMinimized()) window->showNormal();
+    });
   }
 }
 

@@ -28,6 +28,9 @@ bool g_applying_focus = false;
 
 bool applying_focus() { return g_applying_focus; }
 
+OwnFocusMoves::OwnFocusMoves() : was_(g_applying_focus) { g_applying_focus = true; }
+OwnFocusMoves::~OwnFocusMoves() { g_applying_focus = was_; }
+
 // ------------------------------------------------------------------------------------------
 // Interaction
 
@@ -138,15 +141,19 @@ bool Mirror::focus_pending() const {
 }
 
 void Mirror::apply_focus() {
-  if (!snapshot_) return;
+  // A window that waits for another takes the focus once it takes input again.
+  if (!snapshot_ || snapshot_->blocked) return;
   focus_followed_ = snapshot_->focus_serial;
   QWidget* w = widget(snapshot_->focus);
-  if (!w || snapshot_->blocked || !w->isEnabled() || !w->isVisibleTo(w->window())) return;
+  if (!w || !w->isEnabled() || !w->isVisibleTo(w->window())) return;
   if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) w = combo->lineEdit();
   if (w->hasFocus()) return;
-  g_applying_focus = true;
+  const OwnFocusMoves own;
   w->setFocus(Qt::OtherFocusReason);
-  g_applying_focus = false;
+}
+
+void Mirror::drop_focus_move() {
+  if (snapshot_) focus_followed_ = snapshot_->focus_serial;
 }
 
 bool Mirror::enter() {

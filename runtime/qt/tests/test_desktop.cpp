@@ -505,6 +505,20 @@ TEST_F(DesktopTest, AFrameIsTheMainWindowWithItsMenusToolbarAndStatusBar) {
   ASSERT_NE(tabs, nullptr);
   EXPECT_TRUE(tabs->styleSheet().contains("border-radius: 0px"));
   EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  // The window menu lists the open windows below its actions, the active one ticked, and
+  // brings one chosen to the front.
+  QMenu* windows = main->findChild<QMenu*>("?WINDOWMENU");
+  ASSERT_NE(windows, nullptr);
+  for (int shown = 0; shown < 2; ++shown) {  // listed once, however often the menu opens
+    emit windows->aboutToShow();
+    const QList<QAction*> listed = windows->actions();
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_TRUE(listed[2]->isSeparator());
+    EXPECT_EQ(listed[3]->text(), "&1 Landen");
+    EXPECT_EQ(listed[3]->isChecked(), area->activeSubWindow() == sub_window(desktop(), "Landen"));
+    listed[3]->trigger();
+    EXPECT_EQ(area->activeSubWindow(), sub_window(desktop(), "Landen"));
+  }
   EXPECT_TRUE(desktop().save_screenshot(shot("frame")));
   menus[1]->trigger();  // the frame goes back to overlapping windows
   settle();

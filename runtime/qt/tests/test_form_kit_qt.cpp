@@ -1,12 +1,17 @@
 // The form kit's controls on the Qt front end: a form with a lookup field, a list of link
-// ticks and a child list edited in place, shown and worked through the widgets.
+// ticks and a child list edited in place, shown and worked through the widgets; and the window
+// that takes the keys when a lookup or a form closes.
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,14 +33,21 @@ protected:
   }
 };
 
+// The form of party 1, changed, on the thread's own tables.
+ui::Response ChangePartij(PartyTables& t) {
+  t.PAR.NUMMER = 1;
+  if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return ui::Response::None;
+  return ui::fixture::UpdatePartij(t, ui::Request::Change, {});
+}
+
+ui::Response ChangePartij() {
+  PartyTables t;
+  const OpenGuard open(t.par);
+  return ChangePartij(t);
+}
+
 TEST_F(FormKitDesktopTest, ALookupFieldLinkTicksAndInPlaceEditsThroughTheWidgets) {
-  auto run = driver_->start("UpdatePartij", [] {
-    PartyTables t;
-    const OpenGuard open(t.par);
-    t.PAR.NUMMER = 1;
-    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return ui::Response::None;
-    return ui::fixture::UpdatePartij(t, ui::Request::Change, {});
-  });
+  auto run = driver_->start("UpdatePartij", [] { return ChangePartij(); });
   settle();
   QMdiSubWindow* form = sub_window(desktop(), "Partij wijzigen");
   ASSERT_NE(form, nullptr);
@@ -80,6 +92,161 @@ TEST_F(FormKitDesktopTest, ALookupFieldLinkTicksAndInPlaceEditsThroughTheWidgets
 
   run.screen().press("?OK");
   EXPECT_EQ(run.result(), ui::Response::Completed);
+}
+
+// A list of parties whose "Wijzigen" opens the form of party 1 on the list's own thread, as a
+// browse calls its form: the list waits, disabled, behind the form.
+struct OpensTheForm final : ui::WindowComponent {
+  OpensTheForm(PartyTables& t, ui::ControlId button) : t(t), button(button) {}
+  ui::Next take_event(const ui::Event& e) override {
+    if (e.kind != ui::EventKind::Accepted || e.control != button) return ui::Next::Default;
+    ChangePartij(t);
+    return ui::Next::Handled;
+  }
+  PartyTables& t;
+  ui::ControlId button;
+};
+
+ui::Response BrowsePartij() {
+  PartyTables t;
+  const OpenGuard open({t.par, t.lnx});
+  ui::WindowSpec spec{.caption = "Partijen"};
+  spec.controls = {ui::row({ui::button("?Wijzigen", "Wijzigen"), ui::button("?Sluiten", "Sluiten")})};
+  ui::Window w(std::move(spec));
+  ui::WindowManager m(w, "BrowsePartij");
+  m.set_close_control(w.id_of("?Sluiten"), ui::Response::Completed);
+  OpensTheForm opens(t, w.id_of("?Wijzigen"));
+  m.add_item(opens);
+  return m.run();
+}
+
+// A window of a thread of its own, that the user can work in beside the others.
+ui::Response Notitie() {
+  ui::WindowSpec spec{.caption = "Notitie"};
+  spec.controls = {ui::row({ui::button("?OK", "OK")})};
+  ui::Window w(std::move(spec));
+  ui::WindowManager m(w, "Notitie");
+  m.set_ok_control(w.id_of("?OK"));
+  return m.run();
+}
+
+// The window the user works in after a lookup or a form closed: the one that opened it, in
+// front, with the focus where its procedure put it, so that the keys go on there.
+TEST_F(FormKitDesktopTest, AfterALookupOrAFormTheWindowThatOpenedItIsActiveAndTakesTheKeys) {
+  auto run = driver_->start("BrowsePartij", [] { return BrowsePartij(); });
+  settle();
+  QMdiSubWindow* list = sub_window(desktop(), "Partijen");
+  ASSERT_NE(list, nullptr);
+  list->findChild<QPushButton*>("?Wijzigen")->click();
+  settle();
+  QMdiSubWindow* form = sub_window(desktop(), "Partij wijzigen");
+  ASSERT_NE(form, nullptr);
+  auto* land = form->findChild<QLineEdit*>("?PAR:LAND");
+  auto* naam = form->findChild<QLineEdit*>("?PAR:NAAM");
+  ASSERT_TRUE(land && naam);
+  auto in_front = [this](QMdiSubWindow* w) {
+    return desktop().area()->activeSubWindow() == w && desktop().area()->subWindowList(QMdiArea::StackingOrder).last() == w;
+  };
+
+  // By the key on the entry, and by its button: each time a country is chosen in the lookup.
+  for (const bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "key" : "button");
+    land->setFocus(Qt::TabFocusReason);
+    settle();
+    if (by_key) {
+      QTest::keyClick(land, Qt::Key_F4);
+    } else {
+      auto* zoek = form->findChild<QPushButton*>("?LandZoek");
+      zoek->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(zoek, Qt::Key_Space);
+    }
+    settle();
+    QMdiSubWindow* lookup = sub_window(desktop(), "Selecteer een land");
+    ASSERT_NE(lookup, nullptr);
+    EXPECT_TRUE(in_front(lookup));
+    auto* rows = lookup->findChild<QTableWidget*>("?Browse");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), rows);
+    QTest::keyClick(rows, by_key ? Qt::Key_Down : Qt::Key_End, by_key ? Qt::NoModifier : Qt::ControlModifier);
+    settle();
+    QTest::keyClick(rows, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(sub_window(desktop(), "Selecteer een land"), nullptr);
+
+    EXPECT_TRUE(in_front(form)) << "active: " << desktop().area()->activeSubWindow()->windowTitle().toStdString();
+    EXPECT_TRUE(form->widget()->isEnabled());
+    EXPECT_EQ(land->text().trimmed(), by_key ? "DE" : "NL");
+    EXPECT_EQ(QApplication::focusWidget(), land);
+  }
+
+  // The list waits for its form: reaching it brings the form to the front instead.
+  desktop().area()->setActiveSubWindow(list);
+  settle();
+  EXPECT_TRUE(in_front(form));
+  EXPECT_EQ(QApplication::focusWidget(), land);
+
+  // Going back through the windows by keyboard (Ctrl+Shift held) passes the list by, to the
+  // window before it that takes input: the last one opened.
+  auto note = driver_->start("Notitie", Notitie);
+  settle();
+  QMdiSubWindow* notitie = sub_window(desktop(), "Notitie");
+  ASSERT_NE(notitie, nullptr);
+  QTest::keyPress(desktop().main_window(), Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+  desktop().area()->setActiveSubWindow(list);
+  settle();
+  QTest::keyRelease(desktop().main_window(), Qt::Key_Shift, Qt::NoModifier);
+  EXPECT_TRUE(in_front(notitie));
+
+  // A click in another field of the form goes there, and so does what is typed next.
+  naam->setFocus(Qt::MouseFocusReason);
+  settle();
+  QTest::keyClicks(QApplication::focusWidget(), "X");
+  settle();
+  EXPECT_EQ(naam->text().trimmed(), "JansenX");
+  EXPECT_EQ(land->text().trimmed(), "NL");
+
+  // The form closed: the list is in front again and takes the keys.
+  form->findChild<QPushButton*>("?Annuleren")->click();
+  settle();
+  if (auto* sure = qobject_cast<QMessageBox*>(desktop().view(run.screen().ref().id())))
+    sure->findChild<QPushButton*>("?Ja")->click();
+  settle();
+  ASSERT_EQ(sub_window(desktop(), "Partij wijzigen"), nullptr);
+  EXPECT_TRUE(in_front(list));
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus && list->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "nothing");
+  list->findChild<QPushButton*>("?Sluiten")->click();
+  EXPECT_EQ(run.result(), ui::Response::Completed);
+  note.screen().press("?OK");
+  note.result();
+}
+
+// A click into a window that is not in front chooses the control there, also where its
+// procedure moved the focus while the user worked in another window.
+TEST_F(FormKitDesktopTest, AClickIntoAWindowBehindGoesBeforeAnOlderMoveOfItsProcedure) {
+  auto partij = driver_->start("UpdatePartij", [] { return ChangePartij(); });
+  settle();
+  QMdiSubWindow* form = sub_window(desktop(), "Partij wijzigen");
+  ASSERT_NE(form, nullptr);
+  auto other = driver_->start("Notitie", Notitie);
+  settle();
+  ASSERT_EQ(desktop().area()->activeSubWindow(), sub_window(desktop(), "Notitie"));
+  // A discount out of range is refused: the procedure puts the focus back in its field.
+  partij.screen().type("?PAR:KORTING", "99");
+  settle();
+  auto* naam = form->findChild<QLineEdit*>("?PAR:NAAM");
+  ASSERT_NE(naam, nullptr);
+  QTest::mouseClick(naam, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(desktop().area()->activeSubWindow(), form);
+  EXPECT_EQ(QApplication::focusWidget(), naam);
+  other.screen().press("?OK");
+  other.result();
+  form->findChild<QPushButton*>("?Annuleren")->click();
+  settle();
+  if (auto* sure = qobject_cast<QMessageBox*>(desktop().view(partij.screen().ref().id())))
+    sure->findChild<QPushButton*>("?Ja")->click();
+  EXPECT_EQ(partij.result(), ui::Response::Cancelled);
 }
 
 }  // namespace
