@@ -692,7 +692,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
 QWidget* Mirror::make_list(const Control& c) {
   const ControlId id = c.id;
   auto parts = std::make_unique<ListParts>();
-  auto* t = new QTableWidget;
+  auto* t = new ListTable;
   t->setSelectionBehavior(QAbstractItemView::SelectRows);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -710,11 +710,13 @@ QWidget* Mirror::make_list(const Control& c) {
   t->horizontalHeader()->setHighlightSections(false);
   t->horizontalHeader()->setStretchLastSection(true);
   t->horizontalHeader()->setMinimumSectionSize(4);
-  const int rows = std::max(5, c.lines > 0 ? c.lines : c.list.page_size);
-  t->setMinimumHeight(t->verticalHeader()->defaultSectionSize() * rows + t->horizontalHeader()->sizeHint().height() + 4);
+  t->rows_shown = std::max(1, c.lines > 0 ? c.lines : c.list.page_size);
+  // Smaller than that only as the user makes it: a few rows and columns stay in sight.
+  const int least_rows = std::min(t->rows_shown, 5);
+  t->setMinimumHeight(t->verticalHeader()->defaultSectionSize() * least_rows + t->horizontalHeader()->sizeHint().height() + 4);
   int width = 0;
   for (const ui::ListColumn& col : c.list.columns) width += pixels(t, col.width);
-  t->setMinimumWidth(std::clamp(width + 24, 200, 900));
+  t->setMinimumWidth(std::clamp(width + 24, 120, 240));
 
   // The scroll bar says where the page stands in the whole list, and scrolls it.
   auto* bar = new QScrollBar(Qt::Vertical);

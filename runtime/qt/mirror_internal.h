@@ -177,6 +177,20 @@ private:
   ControlId id_;
 };
 
+// A list opens as wide as its columns and as high as the rows it is declared to show, as far
+// as the frame has room; the user may make it smaller, down to its minimum.
+class ListTable final : public QTableWidget {
+public:
+  int rows_shown = 10;
+  int columns_width = 0;  // the shown columns together, as the model sets their widths
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    const int rows = verticalHeader()->defaultSectionSize() * rows_shown;
+    return QSize(columns_width + frame, horizontalHeader()->sizeHint().height() + rows + frame)
+        .expandedTo(minimumSize());
+  }
+};
+
 struct Mirror::ListParts {
   QTableWidget* table = nullptr;
   QScrollBar* bar = nullptr;
