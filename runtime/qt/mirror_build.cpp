@@ -737,10 +737,13 @@ QWidget* Mirror::make_list(const Control& c) {
     bar->setSliderPosition(bar->value());
     post(Event{.kind = kind, .control = id});
   });
+  // Dragged, the handle stays where the page stands until it is let go at either end.
+  bar->setTracking(false);
   QObject::connect(bar, &QScrollBar::sliderReleased, bar, [this, id, bar] {
     const int at = bar->sliderPosition();
     if (at <= bar->minimum()) post(Event{.kind = EventKind::ScrollTop, .control = id});
     else if (at >= bar->maximum()) post(Event{.kind = EventKind::ScrollBottom, .control = id});
+    else bar->setSliderPosition(bar->value());
   });
 
   // The list and its scroll bar in one frame, as one control.

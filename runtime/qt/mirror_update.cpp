@@ -219,7 +219,19 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
   if (d.selected >= 0 && d.selected < t->rowCount()) t->selectRow(d.selected);
   else t->clearSelection();
   if (p.filter->page_size == 0) p.filter->page_size = d.page_size;
-  p.bar->setValue(d.at_top ? 0 : d.at_bottom ? 2 : 1);
+  // The handle as large as the page is of the list and where the page stands in it, as the
+  // procedure estimates; where it cannot tell, one of three places: top, between, bottom.
+  const int shown = static_cast<int>(d.rows.size());
+  if (d.rows_total > shown && d.rows_before >= 0) {
+    const int range = d.rows_total - shown;
+    p.bar->setRange(0, range);
+    p.bar->setPageStep(std::max(1, shown));
+    p.bar->setValue(d.at_top ? 0 : d.at_bottom ? range : std::clamp(d.rows_before, 1, std::max(1, range - 1)));
+  } else {
+    p.bar->setRange(0, 2);
+    p.bar->setPageStep(1);
+    p.bar->setValue(d.at_top ? 0 : d.at_bottom ? 2 : 1);
+  }
   p.bar->setEnabled(!(d.at_top && d.at_bottom));
   // A cell the procedure opened for editing (its "Wijzigen"), once per request.
   if (d.edit_requests != p.edits_served) {
