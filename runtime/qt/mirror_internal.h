@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -185,9 +186,14 @@ public:
   int columns_width = 0;  // the shown columns together, as the model sets their widths
   QSize sizeHint() const override {
     const int frame = 2 * frameWidth();
-    const int rows = verticalHeader()->defaultSectionSize() * rows_shown;
-    return QSize(columns_width + frame, horizontalHeader()->sizeHint().height() + rows + frame)
-        .expandedTo(minimumSize());
+    int height = horizontalHeader()->sizeHint().height() + verticalHeader()->defaultSectionSize() * rows_shown + frame;
+    // Columns wider than the frame's area scroll sideways, their bar below the rows.
+    for (const QWidget* p = parentWidget(); p != nullptr; p = p->parentWidget())
+      if (const auto* area = qobject_cast<const QMdiArea*>(p)) {
+        if (columns_width + frame > area->viewport()->width()) height += horizontalScrollBar()->sizeHint().height();
+        break;
+      }
+    return QSize(columns_width + frame, height).expandedTo(minimumSize());
   }
 };
 
