@@ -226,7 +226,8 @@ public:
 
   // A window without a place of its own opens at the area's top left, or a title bar's
   // height down and to the right of the windows there before it, as a cascade; where the next
-  // step would leave the area, at the top left again. (The area places a window as it is
+  // step would leave the area, it gives up that room if it may be resized, else it opens at
+  // the top left again. (The area places a window as it is
   // added, at the small size it has before it knows its controls: a place that no longer
   // holds it once it has its size.)
   void cascade() {
@@ -241,9 +242,15 @@ public:
     QPoint at(0, 0);
     while (taken.count({at.x(), at.y()})) {
       const QPoint next = at + QPoint(step, step);
-      if (!room.isEmpty() && (next.x() + width() > room.width() || next.y() + height() > room.height())) {
-        at = QPoint(0, 0);
-        break;
+      const QSize fits = room - QSize(next.x(), next.y());
+      if (!room.isEmpty() && (width() > fits.width() || height() > fits.height())) {
+        // A window that may be resized gives up the step's room, as far as its controls let it.
+        const QSize least = content_->minimumSizeHint() + decorations();
+        if (!resizable_.value_or(false) || fits.width() < least.width() || fits.height() < least.height()) {
+          at = QPoint(0, 0);
+          break;
+        }
+        resize(size().boundedTo(fits));
       }
       at = next;
     }
