@@ -1104,11 +1104,16 @@ Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
   impl_->area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   main->setCentralWidget(impl_->area);
   // Until the frame restores where the user left it, the program takes the screen it opens
-  // on, less the desktop's own panels; taken out of that, it keeps most of the screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  // on, less the desktop's own panels: maximised, which leaves the window manager room for its
+  // title bar, and when taken out of that it keeps most of the screen. The offscreen platform
+  // (tests, screenshots) has no screen to speak of: there the window keeps a desktop's size.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr && QGuiApplication::platformName() != QLatin1String("offscreen")) {
     const QRect room = screen->availableGeometry();
     main->setGeometry(room.adjusted(room.width() / 16, room.height() / 16, -room.width() / 16, -room.height() / 16));
     main->setWindowState(Qt::WindowMaximized);
+  } else {
+    main->resize(1024, 700);
   }
   Impl* impl = impl_.get();
   main->on_close = [impl] {

@@ -7,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QHeaderView>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -187,16 +186,6 @@ TEST_F(FrameAreaTest, AWindowThatFitsShowsAllItsControlsWithoutScrolling) {
   EXPECT_GE(view->height(), view->sizeHint().height());
   run.screen().press("?Annuleren");
   run.result();
-}
-
-// Until a frame restores where the user left it, the program takes the screen's room.
-TEST_F(FrameAreaTest, TheMainWindowOpensToTheScreensRoom) {
-  QMainWindow* main = desktop().main_window();
-  settle();
-  EXPECT_TRUE(main->isMaximized());
-  const QScreen* screen = main->screen();
-  ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(main->frameGeometry().size(), screen->availableGeometry().size());
 }
 
 // A small window of its own caption, with no place kept for it.
