@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/report/metrics.h"
 #include "runtime/report/pages.h"
 
 namespace rt::report::fixture {
@@ -86,5 +87,48 @@ inline TextItem text_item(const Page& page, std::string_view text) {
 }
 
 inline bool has_text(const Page& page, std::string_view text) { return !text_item(page, text).text.empty(); }
+
+// Texts wider than the box they are given, as "text (width > box)", measured as the page's
+// device measures them.
+inline std::vector<std::string> texts_wider_than_their_box(const Page& page, TextMetrics& metrics) {
+  std::vector<std::string> out;
+  for (const TextItem& t : texts(page)) {
+    const std::size_t first = t.text.find_first_not_of(' ');
+    if (t.box.width <= 0 || first == std::string::npos) continue;
+    const std::string shown = t.text.substr(first, t.text.find_last_not_of(' ') - first + 1);
+    if (const int w = metrics.width(t.font, shown); w > t.box.width)
+      out.push_back(shown + " (" + std::to_string(w) + " > " + std::to_string(t.box.width) + ")");
+  }
+  return out;
+}
+
+// Texts of one line that print over each other, as "A | B", measured as the page's device
+// measures them: a text wider than its box runs out of it on the side its alignment leaves
+// free (a right-aligned one to the left).
+inline std::vector<std::string> overlapping_texts(const Page& page, TextMetrics& metrics) {
+  struct Drawn {
+    int left, right, top, bottom;
+    std::string text;
+  };
+  std::vector<Drawn> drawn;
+  for (const TextItem& t : texts(page)) {
+    if (t.text.find_first_not_of(' ') == std::string::npos) continue;
+    const std::size_t first = t.text.find_first_not_of(' ');
+    const std::string shown = t.text.substr(first, t.text.find_last_not_of(' ') - first + 1);
+    const int w = metrics.width(t.font, shown);
+    int left = t.box.x;
+    if (t.box.width > 0 && t.align == Align::Right) left = t.box.right() - w;
+    if (t.box.width > 0 && t.align == Align::Center) left = t.box.x + (t.box.width - w) / 2;
+    drawn.push_back({left, left + w, t.box.y, t.box.y + metrics.line_height(t.font), shown});
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+      const Drawn &a = drawn[i], &b = drawn[j];
+      if (a.top < b.bottom && b.top < a.bottom && a.left < b.right && b.left < a.right)
+        out.push_back(a.text + " | " + b.text);
+    }
+  return out;
+}
 
 }  // namespace rt::report::fixture

@@ -53,7 +53,7 @@ ovlogic::TableReport schema_report() {
       {.title = "Naam", .value = rt::ui::bind(SCH.NAAM), .width = 2200},
       {.title = "Soort", .value = rt::ui::bind(kind_text, nullptr), .width = 700},
       {.title = "Rubriek", .value = rt::ui::bind(RUB.NAAM), .width = 2000},
-      {.title = "Omzetbelasting", .value = rt::ui::bind(SCH.OB), .width = 1100},
+      {.title = "Omzetbelasting", .value = rt::ui::bind(SCH.OB), .width = 1180},  // its bold title in full
       {.title = "Verdicht", .width = 700, .ticked = [] { return SCH.VERDICHTEN.value() != 0; }},
   };
   r.sheet = {

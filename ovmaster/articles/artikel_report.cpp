@@ -334,11 +334,12 @@ ovlogic::TableReport artikel_report(std::string_view sort, bool short_list, std:
     r.header_lines.push_back([brand] { return "Merk: " + std::to_string(brand) + " " + merk_naam(brand).value_or(""); });
   r.columns = {
       {.title = "Code", .value = bind(ART.CODE), .width = mm(27)},
-      {.title = "Zoekcode", .value = bind(ART.ZOEKCODE), .width = mm(32)},
-      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(70)},
-      {.title = "Groep", .value = bind(ART.GROEP), .width = mm(12), .align = ui::Align::Right},
-      {.title = "Prijseenheid", .value = bind(r_->prijseenheid), .width = mm(22), .align = ui::Align::Right},
-      {.title = "Verpakking", .value = bind(r_->verpakking), .width = mm(22), .align = ui::Align::Right},
+      {.title = "Zoekcode", .value = bind(ART.ZOEKCODE), .width = mm(30)},
+      {.title = "Omschrijving", .value = bind(ART.OMSCHRIJVING), .width = mm(68)},
+      // Wide enough for their bold titles: a right-aligned title too wide runs into the left.
+      {.title = "Groep", .value = bind(ART.GROEP), .width = mm(14), .align = ui::Align::Right},
+      {.title = "Prijseenheid", .value = bind(r_->prijseenheid), .width = mm(26), .align = ui::Align::Right},
+      {.title = "Verpakking", .value = bind(r_->verpakking), .width = mm(24), .align = ui::Align::Right},
   };
   if (!short_list) {
     r.after_row = {{.lines = {{{bind(ART.OMSCHRIJVINGUITGEBREID), 2, 4}}},

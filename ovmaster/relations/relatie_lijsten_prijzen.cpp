@@ -141,7 +141,8 @@ FormChild agreements() {
       {.header = "Omschrijving",
        .value = text([article] { return rt::fit_string(article() ? ART.OMSCHRIJVING.str() : GRP.NAAM.str(), 40); }),
        .width = 160},
-      {.header = "", .field = &PRA.VALUTA, .width = 20},
+      // Headed like every shown column: a bare code beside the description reads as a stray.
+      {.header = "Valuta", .field = &PRA.VALUTA, .width = 20},
       {.header = "Prijs", .field = &PRA.PRIJS, .width = 48, .picture = "@n12`2b", .align = Align::Right},
       {.header = "Korting", .value = text([] { return discount_text(PRA.KORTING.value()); }), .width = 30,
        .align = Align::Right},

@@ -538,6 +538,12 @@ TEST_F(RelatieLijstenTest, AgreementMarginsOnlyForArticlesInTheOwnCurrencyAndCtr
                        {"A2", "Artikel A2", "5%", "10,00", "-10,00", ""},
                        {"A1", "Artikel A1", "5%", "", "", ""},
                    }));
+  // Every column it shows says what it holds: the currency too.
+  std::vector<std::string> headers;
+  for (const rt::ui::ListColumn& c : f.list("?BROWSE:AFSPRAKEN").columns)
+    if (c.width > 0) headers.push_back(c.header);
+  EXPECT_EQ(headers, (std::vector<std::string>{"Artikel(groep)", "Omschrijving", "Valuta", "Prijs", "Korting", "Staffel",
+                                               "Laatste mutatie"}));
   const auto widths = [&f] {
     const auto list = f.list("?BROWSE:AFSPRAKEN");
     return std::vector<int>{list.columns[6].width, list.columns[7].width, list.columns[8].width};

@@ -22,8 +22,10 @@
 #include "runtime/qt/application.h"
 #include "runtime/qt/report_devices.h"
 #include "runtime/report/devices.h"
+#include "runtime/report/preview.h"
 #include "runtime/ui/driver.h"
 #include "runtime/ui/kit/registry.h"
+#include "tests/report_fixture.h"
 #include "tests/wait.h"
 #include "tests/xlsx_reader.h"
 
@@ -197,6 +199,14 @@ TEST_F(DeclaredReportsTest, EveryDeclaredReportPrintsThreeRowsOfItsTableToPdfAnd
       // The progress window first, then the preview.
       ASSERT_TRUE(ovtest::eventually([&printed] { return printed.screen().caption().starts_with("Afdrukvoorbeeld"); }));
       Screen preview = printed.screen();
+      // Titles and values stand clear of each other, measured in the program's fonts.
+      if (const auto pages = report::preview_pages(preview.ref().id()); pages && pages->count() > 0) {
+        const std::unique_ptr<report::TextMetrics> metrics = devices->metrics();
+        EXPECT_EQ(report::fixture::overlapping_texts(*pages->page(0), *metrics), std::vector<std::string>{});
+        EXPECT_EQ(report::fixture::texts_wider_than_their_box(*pages->page(0), *metrics), std::vector<std::string>{});
+      } else {
+        ADD_FAILURE() << "the preview shows no page";
+      }
       preview.press("?Pdf");
       preview.press("?Sluiten");
       printed.result();

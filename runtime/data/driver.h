@@ -131,6 +131,9 @@ public:
   // components equal those in `values` (1 when there is none).
   virtual Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) = 0;
   virtual Status count(std::int64_t& n) = 0;
+  // The rows of the table as the store estimates them without reading it (a list's scroll
+  // bar); a store that keeps no estimate counts them.
+  virtual Status estimate_count(std::int64_t& n) { return count(n); }
   // Reserves a row for this connection until released or the connection ends; RecordLocked
   // while another connection (thread or workstation) holds it.
   virtual Status hold(RowId id) = 0;

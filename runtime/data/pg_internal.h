@@ -385,6 +385,7 @@ public:
   Status read(const ReadSpec& spec, Page& page) override;
   Status next_number(const KeyDef& key, const Record& values, std::int64_t& next) override;
   Status count(std::int64_t& n) override;
+  Status estimate_count(std::int64_t& n) override;
   Status sum(const ReadSpec& spec, int field, std::int64_t& total) override;
   Status hold(RowId id) override;
   Status held_elsewhere(RowId id) override;

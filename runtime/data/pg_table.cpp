@@ -420,6 +420,25 @@ Status PgTableStore::count(std::int64_t& n) {
   return Status::Ok;
 }
 
+// The server's own count from its last analysis of the table; a table it has not analysed
+// yet is counted.
+Status PgTableStore::estimate_count(std::int64_t& n) {
+  {
+    PgConnection::Lease lease(*conn_);
+    if (!live()) return not_open();
+    Statement& st = conn_->statement("SELECT reltuples::int8 FROM pg_class WHERE oid = ($1::int8)::oid", {int8_oid});
+    params_.clear();
+    params_.int8(oid_);
+    Result res;
+    if (Status s = conn_->run(st, params_, res); s != Status::Ok) return s;
+    if (res.rows() > 0 && res.int8(0, 0) >= 0) {
+      n = res.int8(0, 0);
+      return Status::Ok;
+    }
+  }
+  return count(n);
+}
+
 Status PgTableStore::empty() {
   PgConnection::Lease lease(*conn_);
   if (!live()) return not_open();

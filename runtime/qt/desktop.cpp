@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
@@ -195,6 +196,7 @@ public:
     }
     keep_fixed_size();
     if (first && initial_.width > 0) move(initial_.x, initial_.y);
+    else if (first) cascade();
   }
 
   // The frame's area changed its size: no window stays larger than it, and one that had to
@@ -220,6 +222,39 @@ public:
     if (room.isEmpty() || room.contains(g)) return;
     move(std::clamp(g.x(), 0, std::max(0, room.width() - g.width())),
          std::clamp(g.y(), 0, std::max(0, room.height() - g.height())));
+  }
+
+  // A window without a place of its own opens at the area's top left, or a title bar's
+  // height down and to the right of the windows there before it, as a cascade; where the next
+  // step would leave the area, it gives up that room if it may be resized, else it opens at
+  // the top left again. (The area places a window as it is
+  // added, at the small size it has before it knows its controls: a place that no longer
+  // holds it once it has its size.)
+  void cascade() {
+    QMdiArea* a = mdiArea();
+    if (a == nullptr) return;
+    std::set<std::pair<int, int>> taken;
+    for (QMdiSubWindow* other : a->subWindowList())
+      if (other != this && other->isVisible() && !other->isMinimized() && !other->isMaximized())
+        taken.insert({other->x(), other->y()});
+    const int step = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 16);
+    const QSize room = this->room();
+    QPoint at(0, 0);
+    while (taken.count({at.x(), at.y()})) {
+      const QPoint next = at + QPoint(step, step);
+      const QSize fits = room - QSize(next.x(), next.y());
+      if (!room.isEmpty() && (width() > fits.width() || height() > fits.height())) {
+        // A window that may be resized gives up the step's room, as far as its controls let it.
+        const QSize least = content_->minimumSizeHint() + decorations();
+        if (!resizable_.value_or(false) || fits.width() < least.width() || fits.height() < least.height()) {
+          at = QPoint(0, 0);
+          break;
+        }
+        resize(size().boundedTo(fits));
+      }
+      at = next;
+    }
+    move(at);
   }
 
   // Controls shown or hidden at run time (the rows of a mode switched on): the window grows
@@ -899,6 +934,7 @@ struct Desktop::Impl {
     main->setWindowIcon(window_icon(s->icon, "application"));
     if (first && s->placement.width > 0) {
       const WindowPlacement& p = s->placement;
+      main->setWindowState(main->windowState() & ~Qt::WindowMaximized);
       main->setGeometry(p.x, p.y, p.width, p.height);
       if (p.maximized) main->setWindowState(main->windowState() | Qt::WindowMaximized);
     }
@@ -1135,7 +1171,18 @@ Desktop::Desktop() : impl_(std::make_unique<Impl>()) {
   // A window opens at its own size, also over a maximised one (a form over its list).
   impl_->area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   main->setCentralWidget(impl_->area);
-  main->resize(1024, 700);
+  // Until the frame restores where the user left it, the program takes the screen it opens
+  // on, less the desktop's own panels: maximised, which leaves the window manager room for its
+  // title bar, and when taken out of that it keeps most of the screen. The offscreen platform
+  // (tests, screenshots) has no screen to speak of: there the window keeps a desktop's size.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    const QRect room = screen->availableGeometry();
+    main->setGeometry(room.adjusted(room.width() / 16, room.height() / 16, -room.width() / 16, -room.height() / 16));
+    main->setWindowState(Qt::WindowMaximized);
+  } else {
+    main->resize(1024, 700);
+  }
   Impl* impl = impl_.get();
   main->on_close = [impl] {
     if (!impl->frame) return false;

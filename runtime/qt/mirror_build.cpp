@@ -710,7 +710,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
 QWidget* Mirror::make_list(const Control& c) {
   const ControlId id = c.id;
   auto parts = std::make_unique<ListParts>();
-  auto* t = new QTableWidget;
+  auto* t = new ListTable;
   t->setSelectionBehavior(QAbstractItemView::SelectRows);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -728,11 +728,13 @@ QWidget* Mirror::make_list(const Control& c) {
   t->horizontalHeader()->setHighlightSections(false);
   t->horizontalHeader()->setStretchLastSection(true);
   t->horizontalHeader()->setMinimumSectionSize(4);
-  const int rows = std::max(5, c.lines > 0 ? c.lines : c.list.page_size);
-  t->setMinimumHeight(t->verticalHeader()->defaultSectionSize() * rows + t->horizontalHeader()->sizeHint().height() + 4);
+  t->rows_shown = std::max(1, c.lines > 0 ? c.lines : c.list.page_size);
+  // Smaller than that only as the user makes it: a few rows and columns stay in sight.
+  const int least_rows = std::min(t->rows_shown, 5);
+  t->setMinimumHeight(t->verticalHeader()->defaultSectionSize() * least_rows + t->horizontalHeader()->sizeHint().height() + 4);
   int width = 0;
   for (const ui::ListColumn& col : c.list.columns) width += pixels(t, col.width);
-  t->setMinimumWidth(std::clamp(width + 24, 200, 900));
+  t->setMinimumWidth(std::clamp(width + 24, 120, 240));
 
   // The scroll bar says where the page stands in the whole list, and scrolls it.
   auto* bar = new QScrollBar(Qt::Vertical);
@@ -753,10 +755,13 @@ QWidget* Mirror::make_list(const Control& c) {
     bar->setSliderPosition(bar->value());
     post(Event{.kind = kind, .control = id});
   });
+  // Dragged, the handle stays where the page stands until it is let go at either end.
+  bar->setTracking(false);
   QObject::connect(bar, &QScrollBar::sliderReleased, bar, [this, id, bar] {
     const int at = bar->sliderPosition();
     if (at <= bar->minimum()) post(Event{.kind = EventKind::ScrollTop, .control = id});
     else if (at >= bar->maximum()) post(Event{.kind = EventKind::ScrollBottom, .control = id});
+    else bar->setSliderPosition(bar->value());
   });
 
   // The list and its scroll bar in one frame, as one control.

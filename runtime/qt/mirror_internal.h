@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -175,6 +176,25 @@ private:
   QTableWidget* table_;
   Mirror* mirror_;
   ControlId id_;
+};
+
+// A list opens as wide as its columns and as high as the rows it is declared to show, as far
+// as the frame has room; the user may make it smaller, down to its minimum.
+class ListTable final : public QTableWidget {
+public:
+  int rows_shown = 10;
+  int columns_width = 0;  // the shown columns together, as the model sets their widths
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    int height = horizontalHeader()->sizeHint().height() + verticalHeader()->defaultSectionSize() * rows_shown + frame;
+    // Columns wider than the frame's area scroll sideways, their bar below the rows.
+    for (const QWidget* p = parentWidget(); p != nullptr; p = p->parentWidget())
+      if (const auto* area = qobject_cast<const QMdiArea*>(p)) {
+        if (columns_width + frame > area->viewport()->width()) height += horizontalScrollBar()->sizeHint().height();
+        break;
+      }
+    return QSize(columns_width + frame, height).expandedTo(minimumSize());
+  }
 };
 
 struct Mirror::ListParts {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -141,6 +142,9 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
   const int columns = static_cast<int>(d.columns.size());
   if (t->columnCount() != columns) t->setColumnCount(columns);
   if (p.widths.size() != d.columns.size()) p.widths.assign(d.columns.size(), -1);
+  const QFontMetrics header_font = t->horizontalHeader()->fontMetrics();
+  const int header_margins = 2 * t->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, t->horizontalHeader()) + 6;
+  int columns_width = 0;
   for (int c = 0; c < columns; ++c) {
     const ui::ListColumn& col = d.columns[c];
     QString header = q(col.header);
@@ -149,12 +153,21 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
     h->setTextAlignment(alignment(col.header_align));
     t->setHorizontalHeaderItem(c, h);
     t->setColumnHidden(c, col.width == 0);
+    // A shown column is at least as wide as its header's text: no header is cut short.
+    const int width = col.width == 0 ? 0
+                                     : std::max({pixels(t, col.width), col.icon ? 22 : 16,
+                                                 col.header.empty() ? 0 : header_font.horizontalAdvance(q(col.header)) + header_margins});
+    columns_width += width;
     // The model's widths apply when they change; in between the user may drag them.
     if (p.widths[c] != col.width) {
       p.widths[c] = col.width;
-      if (col.width > 0) t->setColumnWidth(c, std::max(pixels(t, col.width), col.icon ? 22 : 16));
+      if (col.width > 0) t->setColumnWidth(c, width);
     }
     t->horizontalHeader()->setSectionResizeMode(c, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+  }
+  if (auto* list = dynamic_cast<ListTable*>(t); list && list->columns_width != columns_width) {
+    list->columns_width = columns_width;
+    list->updateGeometry();
   }
   t->setRowCount(static_cast<int>(d.rows.size()));
   const int line = t->verticalHeader()->defaultSectionSize();
@@ -206,7 +219,19 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
   if (d.selected >= 0 && d.selected < t->rowCount()) t->selectRow(d.selected);
   else t->clearSelection();
   if (p.filter->page_size == 0) p.filter->page_size = d.page_size;
-  p.bar->setValue(d.at_top ? 0 : d.at_bottom ? 2 : 1);
+  // The handle as large as the page is of the list and where the page stands in it, as the
+  // procedure estimates; where it cannot tell, one of three places: top, between, bottom.
+  const int shown = static_cast<int>(d.rows.size());
+  if (d.rows_total > shown && d.rows_before >= 0) {
+    const int range = d.rows_total - shown;
+    p.bar->setRange(0, range);
+    p.bar->setPageStep(std::max(1, shown));
+    p.bar->setValue(d.at_top ? 0 : d.at_bottom ? range : std::clamp(d.rows_before, 1, std::max(1, range - 1)));
+  } else {
+    p.bar->setRange(0, 2);
+    p.bar->setPageStep(1);
+    p.bar->setValue(d.at_top ? 0 : d.at_bottom ? 2 : 1);
+  }
   p.bar->setEnabled(!(d.at_top && d.at_bottom));
   // A cell the procedure opened for editing (its "Wijzigen"), once per request.
   if (d.edit_requests != p.edits_served) {

@@ -520,7 +520,26 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
   c.list.selected = selected_;
   c.list.at_top = at_top;
   c.list.at_bottom = at_bottom;
+  // The list's rows as the store estimates them (the whole table, whatever the list leaves
+  // out), put right where the page shows better: at its end, or past the estimate.
+  if (rows_total_ < 0) {
+    std::int64_t n = -1;
+    if (data::TableStore* store = primary_.table_store(); store && store->estimate_count(n) != data::Status::Ok) n = -1;
+    rows_total_ = n;
+  }
+  if (at_top) rows_before_ = 0;
+  if (at_bottom && rows_before_ < 0 && rows_total_ >= 0) rows_before_ = std::max<std::int64_t>(0, rows_total_ - size);
+  if (at_bottom && rows_before_ >= 0) rows_total_ = rows_before_ + size;
+  if (!at_bottom && rows_before_ >= 0) rows_total_ = std::max(rows_total_, rows_before_ + size + 1);
+  constexpr std::int64_t most = std::numeric_limits<int>::max();
+  c.list.rows_before = rows_before_ < 0 ? -1 : static_cast<int>(std::min(rows_before_, most));
+  c.list.rows_total = rows_total_ < 0 ? -1 : static_cast<int>(std::min(rows_total_, most));
   update_buttons();
+}
+
+// The page moved by `rows` (down when positive), as far as its place is known.
+void BrowseManager::moved(std::int64_t rows) {
+  if (rows_before_ >= 0) rows_before_ = std::max<std::int64_t>(0, rows_before_ + rows);
 }
 
 std::vector<BrowseManager::PageRow> BrowseManager::take_page() {
@@ -540,6 +559,7 @@ bool BrowseManager::first_of_list(const std::vector<PageRow>& rows) {
 }
 
 void BrowseManager::fill_top() {
+  rows_total_ = -1;
   const int n = page_size();
   auto rows = read(Read::First, nullptr, n, 1);
   const bool at_bottom = static_cast<int>(rows.size()) <= n;
@@ -548,6 +568,7 @@ void BrowseManager::fill_top() {
 }
 
 void BrowseManager::fill_bottom() {
+  rows_before_ = -1;
   const int n = page_size();
   auto rows = read(Read::Last, nullptr, n, 1);
   const bool at_top = static_cast<int>(rows.size()) <= n;
@@ -579,6 +600,7 @@ BrowseManager::Page BrowseManager::read_from(const RecordPosition& at) {
 }
 
 void BrowseManager::fill_from(const RecordPosition& at) {
+  rows_before_ = -1;
   Page page = read_from(at);
   if (page.rows.empty()) {
     fill_bottom();
@@ -596,6 +618,7 @@ void BrowseManager::refresh() {
   }
   const data::RowId keep = selected_position().row;
   int selected = selected_;
+  rows_total_ = -1;
   Page page = read_from(page_.front().position);
   if (page.rows.empty()) {
     fill_bottom();
@@ -603,6 +626,7 @@ void BrowseManager::refresh() {
   }
   for (std::size_t i = 0; i < page.rows.size(); ++i)
     if (page.rows[i].position.row == keep) selected = static_cast<int>(i);
+  moved(-page.start);  // topped up from before where the list ends first
   show(std::move(page.rows), selected, page.at_top, page.at_bottom);
 }
 
@@ -675,7 +699,10 @@ void BrowseManager::scroll_down() {
   const bool at_bottom = more.size() < 2;
   std::vector<PageRow> rows = take_page();
   const bool full = static_cast<int>(rows.size()) >= page_size();
-  if (full) rows.erase(rows.begin());
+  if (full) {
+    rows.erase(rows.begin());
+    moved(1);
+  }
   rows.push_back(std::move(more.front()));
   const int sel = static_cast<int>(rows.size()) - 1;
   show(std::move(rows), sel, !full && window_.control(list_).list.at_top, at_bottom);
@@ -698,6 +725,7 @@ void BrowseManager::scroll_up() {
   std::vector<PageRow> rows = take_page();
   const bool full = static_cast<int>(rows.size()) >= page_size();
   if (full) rows.pop_back();
+  moved(-1);
   rows.insert(rows.begin(), std::move(more.back()));
   show(std::move(rows), 0, at_top, !full && window_.control(list_).list.at_bottom);
 }
@@ -713,17 +741,22 @@ void BrowseManager::page_down() {
   }
   if (static_cast<int>(more.size()) > n) {
     more.pop_back();
+    moved(static_cast<std::int64_t>(page_.size()));
     show(std::move(more), selected_, false, false);
     return;
   }
   if (static_cast<int>(more.size()) == n) {
+    moved(static_cast<std::int64_t>(page_.size()));
     show(std::move(more), selected_, false, true);
     return;
   }
   std::vector<PageRow> rows = take_page();
   for (PageRow& r : more) rows.push_back(std::move(r));
   const bool at_top = static_cast<int>(rows.size()) <= n && window_.control(list_).list.at_top;
-  if (static_cast<int>(rows.size()) > n) rows.erase(rows.begin(), rows.end() - n);
+  if (static_cast<int>(rows.size()) > n) {
+    moved(static_cast<std::int64_t>(rows.size()) - n);
+    rows.erase(rows.begin(), rows.end() - n);
+  }
   const int last = static_cast<int>(rows.size()) - 1;
   show(std::move(rows), last, at_top, true);
 }
@@ -738,6 +771,7 @@ void BrowseManager::page_up() {
   }
   if (static_cast<int>(more.size()) > n) {
     more.erase(more.begin());
+    moved(-n);
     show(std::move(more), selected_, false, false);
     return;
   }

@@ -201,6 +201,7 @@ private:
   void fill_top();
   void fill_bottom();
   void fill_from(const RecordPosition& at);
+  void moved(std::int64_t rows);
   void scroll_down();
   void scroll_up();
   void page_down();
@@ -249,6 +250,11 @@ private:
   std::vector<std::vector<ListCell>> spare_cells_;  // of rows no longer shown
   std::vector<std::unique_ptr<Record>> page_saved_joined_;
   int selected_ = -1;
+  // Where the page stands, for the scroll bar: the rows before it, known at the top and
+  // followed as the page moves (-1 after a jump into the list), and the rows of the list as
+  // the store estimates them (-1 until asked).
+  std::int64_t rows_before_ = -1;
+  std::int64_t rows_total_ = -1;
   bool started_ = false;
   bool view_open_ = false;
   // A lookup leaves the caller's buffer as it found it unless a row is selected.

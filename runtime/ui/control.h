@@ -102,6 +102,10 @@ struct ListData {
   int page_size = 10;              // rows that fit, as the front end last reported
   bool at_top = true;              // no rows above the page
   bool at_bottom = true;           // no rows below the page
+  // Where the page stands in the whole list, for the scroll bar: the rows before it and the
+  // rows of the list, as the procedure estimates them; -1 where it cannot tell.
+  int rows_before = -1;
+  int rows_total = -1;
   bool tree = false;               // rows are the open nodes of a tree, indented by level
   // The procedure asks the front end to open the selected row's cell of this column for
   // editing in place (a "Wijzigen" button of a list edited in place); each request counts one

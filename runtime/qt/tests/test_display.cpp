@@ -482,7 +482,10 @@ TEST_F(DisplayTest, AHeaderSortKeepsTheSelectedRowAndTheScrollBarShowsWhereThePa
   EXPECT_TRUE(list->item(list->currentRow(), 1)->isSelected());
   EXPECT_EQ(locator->text(), "");
   EXPECT_EQ(list->item(list->rowCount() - 1, 1)->text(), "A01");  // by name, A04 is near the end
-  EXPECT_EQ(bar->value(), 2);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // The handle is the page's share of the thirty rows.
+  EXPECT_EQ(bar->pageStep(), list->rowCount());
+  EXPECT_EQ(bar->maximum() + bar->pageStep(), 30);
   EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_display_sorted.png"));
 
   key(list, Qt::Key_Home, {}, Qt::ControlModifier);

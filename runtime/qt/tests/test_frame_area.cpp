@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -184,6 +185,92 @@ TEST_F(FrameAreaTest, AWindowThatFitsShowsAllItsControlsWithoutScrolling) {
   EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
   EXPECT_GE(view->height(), view->sizeHint().height());
   run.screen().press("?Annuleren");
+  run.result();
+}
+
+// A small window of its own caption, with no place kept for it.
+Response Small(const std::string& caption) {
+  ui::WindowSpec spec{.caption = caption, .resizable = true};
+  spec.controls = {ui::row({ui::prompt("Een venster zonder vaste plaats"), ui::button("?OK", "OK")})};
+  ui::Window w(std::move(spec));
+  ui::WindowManager m(w, "Klein");
+  m.set_ok_control(w.id_of("?OK"));
+  return m.run();
+}
+
+// Windows without a place of their own open as a cascade from the area's top left; a place
+// that a closed window leaves is taken again by the next.
+TEST_F(FrameAreaTest, WindowsWithoutAPlaceCascadeFromTheTopLeft) {
+  QMainWindow* main = desktop().main_window();
+  main->showNormal();
+  main->resize(1200, 900);
+  settle();
+  std::vector<ui::testing::Run<Response>> runs;
+  std::vector<QPoint> at;
+  for (const char* caption : {"Eerste", "Tweede", "Derde"}) {
+    runs.push_back(driver_->start(caption, [caption] { return Small(caption); }));
+    settle();
+    QMdiSubWindow* view = sub_window(desktop(), caption);
+    ASSERT_NE(view, nullptr);
+    at.push_back(view->pos());
+  }
+  const int step = at[1].x();
+  EXPECT_EQ(at[0], QPoint(0, 0));
+  EXPECT_GT(step, 10);
+  EXPECT_EQ(at[1], QPoint(step, step));
+  EXPECT_EQ(at[2], QPoint(2 * step, 2 * step));
+
+  runs[1].screen().press("?OK");
+  runs[1].result();
+  settle();
+  auto fourth = driver_->start("Vierde", [] { return Small("Vierde"); });
+  settle();
+  ASSERT_NE(sub_window(desktop(), "Vierde"), nullptr);
+  EXPECT_EQ(sub_window(desktop(), "Vierde")->pos(), QPoint(step, step));
+  for (auto* run : {&runs[0], &runs[2], &fourth}) {
+    run->screen().press("?OK");
+    run->result();
+  }
+}
+
+// A list opens with the rows its window declares and all its columns in full, where the frame
+// has the room; each column at least as wide as its header.
+TEST_F(FrameAreaTest, AListOpensWithItsDeclaredRowsAndAllItsColumns) {
+  QMainWindow* main = desktop().main_window();
+  main->showNormal();
+  main->resize(1400, 1000);
+  settle();
+  auto run = driver_->start("Lijst", [] {
+    std::string code, naam, omschrijving;
+    ui::WindowSpec spec{.caption = "Lange lijst", .resizable = true};
+    spec.controls = {ui::list("?Lijst",
+                              {ui::column("Code", ui::bind(code), 20), ui::column("Naam", ui::bind(naam), 200),
+                               ui::column("Laatste mutatie", ui::bind(omschrijving), 24),
+                               ui::column("Omschrijving", ui::bind(omschrijving), 240)},
+                              16),
+                     ui::row({ui::button("?OK", "OK")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "LangeLijst");
+    m.set_ok_control(w.id_of("?OK"));
+    return m.run();
+  });
+  settle();
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Lange lijst");
+  ASSERT_NE(view, nullptr);
+  auto* table = view->findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->viewport()->height() / table->verticalHeader()->defaultSectionSize(), 16);
+  EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << "every column in full";
+  int columns = 0;
+  for (int c = 0; c < table->columnCount(); ++c) {
+    columns += table->columnWidth(c);
+    const QString header = table->horizontalHeaderItem(c)->text();
+    EXPECT_GE(table->columnWidth(c), table->horizontalHeader()->fontMetrics().horizontalAdvance(header)) << header.toStdString();
+  }
+  EXPECT_LE(columns, table->viewport()->width());
+  EXPECT_EQ(run.screen().snapshot()->find("?Lijst")->list.page_size, 16) << "the page it reads";
+  run.screen().press("?OK");
   run.result();
 }
 

@@ -257,7 +257,8 @@ TEST_F(BrowseTest, AHeaderSortKeepsTheSelectedRowAndClearsTheLocator) {
 }
 
 // The scroll bar shows whether the page holds the list's first or last row, whichever way the
-// page was read: a full page is no proof of more rows past it.
+// page was read (a full page is no proof of more rows past it), and where the page stands
+// among the list's rows as it moves.
 TEST_F(BrowseTest, ThePageKnowsWhetherItHoldsTheFirstOrTheLastRow) {
   seed({{"A01", "a", 0, 0}, {"A02", "a", 0, 0}, {"A03", "a", 0, 0}, {"A04", "a", 0, 0}, {"A05", "a", 0, 0},
         {"A06", "a", 0, 0}, {"A07", "a", 0, 0}, {"A08", "a", 0, 0}, {"A09", "a", 0, 0}});
@@ -301,6 +302,9 @@ TEST_F(BrowseTest, ThePageKnowsWhetherItHoldsTheFirstOrTheLastRow) {
           << step.what << ", row " << k;
     EXPECT_EQ(list.at_top, step.at_top) << step.what;
     EXPECT_EQ(list.at_bottom, step.at_bottom) << step.what;
+    // The scroll bar's handle: the rows before the page, of the nine.
+    EXPECT_EQ(list.rows_before, step.first[2] - '1') << step.what;
+    EXPECT_EQ(list.rows_total, 9) << step.what;
   }
   s.close();
   run.result();
