@@ -164,6 +164,14 @@ ValueCheck check_one_email(std::string_view address, std::string_view whole) {
 
 }  // namespace
 
+void tell_warning(const ValueCheck& check) {
+  if (!check.warned()) return;
+  rt::message_service()->show({.title = "Let op",
+                               .text = check.text,
+                               .icon = rt::MessageIcon::Exclamation,
+                               .buttons = rt::MessageButtons::Ok});
+}
+
 ValueCheck check_postcode(std::string_view country, std::string_view postcode) {
   const std::string code = stripped(postcode);
   if (code.empty() || !dutch(country)) return {};

@@ -26,6 +26,10 @@ struct ValueCheck {
   bool warned() const { return level == Level::Warning; }
 };
 
+// Tells the user a warning ("Let op", exclamation, OK) and returns when it has been read;
+// a refusal or a sound value says nothing (a form shows a refusal where it refuses).
+void tell_warning(const ValueCheck& check);
+
 // A Dutch postcode ("NL", or a blank country) is four digits, the first not 0, and two letters,
 // with or without a blank between them; small letters pass (the entry makes capitals). Other
 // countries' postcodes are not checked.
