@@ -16,8 +16,11 @@ NAME = "Zaadhandel Jansen"
 # The label of the entry, the tab it is on, what cannot be right, the message, what is right.
 CASES = [
     ("Groep:", "Algemeen", "1", "Groep 1 is een debiteurengroep; kies een crediteurengroep.", "11"),
-    ("Postcode + plaats:", "Algemeen", "12345",
-     "De postcode 12345 is geen Nederlandse postcode: vier cijfers en twee letters, zoals 1234 AB.", "9712 AB"),
+    # The entry's picture takes no fifth digit; a number below 1000 fits it and is no postcode.
+    ("Postcode + plaats:", "Algemeen", "12345", 'De waarde "12345" past niet bij Postcode + plaats (9999 AA).',
+     "9712 AB"),
+    ("Postcode + plaats:", "Algemeen", "0123 AB",
+     "De postcode 0123 AB is geen Nederlandse postcode: vier cijfers en twee letters, zoals 1234 AB.", "9712 AB"),
     ("E-mail:", "Algemeen", "jansen@",
      "Het e-mailadres jansen@ heeft na de @ geen volledig domein (zoals domein.nl).", "info@jansen.nl"),
     ("K.v.K.:", "Algemeen", "123", "Het KvK-nummer 123 heeft geen acht cijfers.", "12345678"),
@@ -81,6 +84,8 @@ def walk(d):
         d.key("Return")
         wait_for("the question to close", lambda: not d.messages(), 10)
 
+    # Tab left the VAT number for its "VIES" button, which Enter would press: back in an entry.
+    to_entry(d, f, "Naam:", "Algemeen")
     d.press_default(NEW, "OK", lambda: d.window(NEW) is None or d.messages())
     if not settles(lambda: d.window(NEW) is None, 10):
         raise Stop(f"the mended creditor is not stored; messages: {d.messages()}, form says {lines(d, f)}")
