@@ -40,7 +40,7 @@ std::string stripped(std::string_view s) {
 
 bool dutch(std::string_view country) {
   const std::string c = stripped(country);
-  return c.empty() || (c.size() == 2 && upper_char(c[0]) == 'N' && upper_char(c[1]) == 'L');
+  return c.size() == 2 && upper_char(c[0]) == 'N' && upper_char(c[1]) == 'L';
 }
 
 // The forms of the VAT numbers of the EU's countries (and the United Kingdom's) after their
@@ -259,6 +259,9 @@ ValueCheck check_relation_field(const rt::FieldBase& field) {
   if (&field == &REL.BTWREGNR) return check_vat_number(country, REL.BTWREGNR.str());
   if (&field == &REL.EMAIL) return check_email(REL.EMAIL.str());
   if (&field == &PER.EMAIL) return check_email(PER.EMAIL.str());
+  if (&field == &PER.EMAILPRIVE) return check_email(PER.EMAILPRIVE.str());
+  if (&field == &AFL.EMAIL) return check_email(AFL.EMAIL.str());
+  if (&field == &AFL.POSTCODE) return check_postcode(AFL.LAND.str(), AFL.POSTCODE.get_text());
   if (&field == &REL.KVK) return check_kvk(country, REL.KVK.value());
   if (&field == &REL.GROEP) return check_relation_group(REL.SOORT.str(), static_cast<std::int32_t>(REL.GROEP.value()));
   return {};

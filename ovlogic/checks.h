@@ -30,7 +30,7 @@ struct ValueCheck {
 // a refusal or a sound value says nothing (a form shows a refusal where it refuses).
 void tell_warning(const ValueCheck& check);
 
-// A Dutch postcode ("NL", or a blank country) is four digits, the first not 0, and two letters,
+// A Dutch postcode (country "NL", as the entry's picture has it) is four digits, the first not 0, and two letters,
 // with or without a blank between them; small letters pass (the entry makes capitals). Other
 // countries' postcodes are not checked.
 ValueCheck check_postcode(std::string_view country, std::string_view postcode);
@@ -56,10 +56,11 @@ ValueCheck check_kvk(std::string_view country, std::int64_t number);
 // it must exist is the table's rule.
 ValueCheck check_relation_group(std::string_view relation_kind, std::int32_t group);
 
-// The check of a field of the RELATIE or PERSOON buffer that holds one of the values above
-// (IBAN, postcode, VAT number, e-mail address, KvK number, group), with the relation's country
-// and kind from the RELATIE buffer; any other field is sound. A postcode of only zeros passes:
-// the relation form stores it blank. Every form of relations and their persons asks this.
+// The check of a field of the RELATIE, PERSOON or AFLEVERADRES buffer that holds one of the
+// values above (IBAN, postcode, VAT number, e-mail address, KvK number, group), with the
+// country of its own record and the relation's kind; any other field is sound. A relation's
+// postcode of only zeros passes: the relation form stores it blank. Every form of relations,
+// their persons and their delivery addresses asks this.
 ValueCheck check_relation_field(const rt::FieldBase& field);
 
 // The supplier of a purchase price is a creditor. 0 and a relation that does not exist pass:

@@ -134,8 +134,9 @@ TEST(ValueChecks, ADutchPostcodeIsFourDigitsAndTwoLettersAndOthersAreLeftAlone) 
           {"NL", "1234 AB", Level::Sound, ""},
           {"NL", "1234AB", Level::Sound, ""},
           {"NL", "9999 zz", Level::Sound, ""},
-          {"", "  ", Level::Sound, ""},
-          {"", "12345", Level::Refusal,
+          {"NL", "  ", Level::Sound, ""},
+          {"", "12345", Level::Sound, ""},
+          {"nl", "12345", Level::Refusal,
            "De postcode 12345 is geen Nederlandse postcode: vier cijfers en twee letters, zoals 1234 AB."},
           {"NL", "0123 AB", Level::Refusal, ""},
           {"NL", "1234 A", Level::Refusal, ""},
@@ -217,7 +218,8 @@ TEST(ValueChecks, ADutchKvkNumberHasEightDigits) {
     std::int64_t number;
     bool refused;
   };
-  for (const Case& c : {Case{"NL", 0, false}, Case{"NL", 12345678, false}, Case{"", 1234567, false},
+  for (const Case& c : {Case{"NL", 0, false}, Case{"NL", 12345678, false}, Case{"NL", 1234567, false},
+                        Case{"", 123, false},
                         Case{"NL", 123, true}, Case{"NL", 123456, true}, Case{"NL", 123456789, true},
                         Case{"BE", 123456789, false}}) {
     SCOPED_TRACE(std::string(c.country) + " " + std::to_string(c.number));
