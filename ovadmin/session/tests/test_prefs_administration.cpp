@@ -550,13 +550,19 @@ TEST_F(AdminPrefs, OnlyDebtorsServeAsOneOffOrProductionDebtor) {
 // form checks them: all refusals in one message, nothing stored until they are right; a VAT
 // number whose checksum fails is told and stored.
 TEST_F(AdminPrefs, TheCompanysCheckedValuesAreRefusedTogetherUntilRight) {
+  struct Value {
+    const char* key;
+    const char* wrong;
+    const char* right;  // the VAT number's checksum fails, yet it may be one
+  };
+  const Value values[] = {{"AangeverPostcode", "12345", "9712 AB"},
+                          {"AangeverEmail", "jansen@", "info@jansen.nl"},
+                          {"AangeverKvK", "123", "01234567"},
+                          {"AangeverBTWnummer", "NL123", "NL123456789B01"},
+                          {"AangeverIBAN", "NL00RABO0123456789", "NL91ABNA0417164300"}};
   auto run = start();
   Screen s = run.screen();
-  s.type(name_of("AangeverPostcode"), "12345");
-  s.type(name_of("AangeverEmail"), "jansen@");
-  s.type(name_of("AangeverKvK"), "123");
-  s.type(name_of("AangeverBTWnummer"), "NL123");
-  s.type(name_of("AangeverIBAN"), "NL00RABO0123456789");
+  for (const Value& v : values) s.type(name_of(v.key), v.wrong);
   s.press("?OK");
   EXPECT_EQ(answer_message(run),
             "Foutieve invoer: De postcode 12345 is geen Nederlandse postcode: vier cijfers en twee letters, zoals "
@@ -565,11 +571,7 @@ TEST_F(AdminPrefs, TheCompanysCheckedValuesAreRefusedTogetherUntilRight) {
             "NL123456789B01.|Het IBAN NL00RABO0123456789 is ongeldig. De controlecijfers van dit IBAN kloppen niet.");
   EXPECT_EQ(s.focus(), name_of("AangeverPostcode"));
   EXPECT_EQ(stored("AangeverEmail"), "<none>");
-  s.type(name_of("AangeverPostcode"), "9712 AB");
-  s.type(name_of("AangeverEmail"), "info@jansen.nl");
-  s.type(name_of("AangeverKvK"), "01234567");
-  s.type(name_of("AangeverBTWnummer"), "NL123456789B01");
-  s.type(name_of("AangeverIBAN"), "NL91ABNA0417164300");
+  for (const Value& v : values) s.type(name_of(v.key), v.right);
   s.press("?OK");
   EXPECT_EQ(answer_message(run),
             "Let op: Het btw-nummer NL123456789B01 lijkt niet te kloppen: de controle van de cijfers faalt. "
