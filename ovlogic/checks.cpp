@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -124,8 +124,8 @@ bool dutch_vat_checksum(std::string_view digits12) {
   return rest == 1;
 }
 
-ValueCheck check_one_email(std::string_view address, std::string_view whole) {
-  const std::string shown(whole);
+ValueCheck check_one_email(std::string_view address) {
+  const std::string shown(address);
   const std::size_t at = address.find('@');
   if (at == std::string_view::npos)
     return refusal("Het e-mailadres " + shown + " mist de @ (naam@domein.nl).");
@@ -224,7 +224,7 @@ ValueCheck check_email(std::string_view addresses) {
     const std::string one = stripped(std::string_view(whole).substr(start, end == std::string::npos ? std::string::npos : end - start));
     // A separator at the end or doubled leaves nothing to check there.
     if (!one.empty())
-      if (ValueCheck c = check_one_email(one, one); c.refused()) return c;
+      if (ValueCheck c = check_one_email(one); c.refused()) return c;
     if (end == std::string::npos) break;
     start = end + 1;
   }
