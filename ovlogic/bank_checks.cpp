@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/core/messages.h"
+#include "runtime/core/text.h"
 
 namespace ovlogic {
 
@@ -78,6 +79,15 @@ std::string iban_fault(std::string_view iban) {
   }
   if (rest != 1) return "De controlecijfers van dit IBAN kloppen niet.";
   return {};
+}
+
+ValueCheck check_iban(std::string_view iban) {
+  std::string_view shown = rt::rtrim(iban);
+  shown.remove_prefix(std::min(shown.find_first_not_of(' '), shown.size()));
+  if (shown.empty()) return {};
+  const std::string fault = iban_fault(iban);
+  if (fault.empty()) return {};
+  return {ValueCheck::Level::Refusal, "Het IBAN " + std::string(shown) + " is ongeldig. " + fault};
 }
 
 bool passes_eleven_test(std::string_view account) {

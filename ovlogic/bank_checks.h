@@ -6,7 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "ovlogic/checks.h"
+
 namespace ovlogic {
+
+// The IBAN as every form that holds one checks it: blank passes (none is required), a value
+// iban_fault finds fault with is refused, naming the IBAN and the fault.
+ValueCheck check_iban(std::string_view iban);
 
 // Why `iban` is no valid international account number, empty when it is one. Blanks are left
 // out and small letters count as capitals. It checks the country's length (ISO 13616's

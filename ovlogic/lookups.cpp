@@ -10,6 +10,7 @@
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
@@ -92,6 +93,12 @@ std::optional<std::string> warehouse_name(std::int32_t number) {
   if (number <= 0 || number > 255) return std::nullopt;
   return fetch_name(manager_of(Access::MAGAZIJN, MAG), MAG.NummerKey, [&] { MAG.NUMMER = number; },
                     [] { return std::optional(trimmed(MAG.NAAM.str())); });
+}
+
+std::optional<std::string> group_kind(std::int32_t group) {
+  if (group <= 0) return std::nullopt;
+  return fetch_name(manager_of(Access::GROEP, GRP), GRP.NummerKey, [&] { GRP.NUMMER = group; },
+                    [] { return std::optional(trimmed(GRP.SOORT.str())); });
 }
 
 }  // namespace ovlogic

@@ -29,6 +29,7 @@ std::optional<std::string> relation_name(std::int32_t relation, std::string_view
 std::optional<std::string> payment_condition_name(std::int32_t code);           // BTC:OMSCHRIJVING
 std::optional<std::string> shipping_method_name(std::int32_t number);           // VZW:OMSCHRIJVING
 std::optional<std::string> warehouse_name(std::int32_t number);                 // MAG:NAAM
+std::optional<std::string> group_kind(std::int32_t group);                      // GRP:SOORT
 
 }  // namespace ovlogic
 

@@ -13,6 +13,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/app_settings.h"
+#include "ovlogic/checks.h"
 #include "ovlogic/windows.h"
 #include "ovpick/ovpick.h"
 #include "runtime/core/ini.h"
@@ -171,6 +172,11 @@ rt::ui::FormDecl afleveradres_form(std::string_view mode) {
   f.before_show = [state](rt::ui::Window& w) {
     state->window = &w;
     w.set_icon("Icons\\user_green.ico");
+  };
+  // The postcode and e-mail address checked as every relation form checks them.
+  f.field_rule = [](const rt::FieldBase& field) {
+    const ovlogic::ValueCheck c = ovlogic::check_relation_field(field);
+    return c.refused() ? c.text : std::string();
   };
   f.on_accepted = [state](const rt::FieldBase& field) {
     if (&field == &AFL.POSTCODE) look_up_place(*state);

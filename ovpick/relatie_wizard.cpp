@@ -29,6 +29,7 @@
 #include "ovlogic/addresses.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/bank_checks.h"
+#include "ovlogic/checks.h"
 #include "ovlogic/icons.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -360,6 +361,12 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
       follow_country(*l);
     }
   };
+  // The values a Dutch office checks, as every relation form checks them.
+  f.field_rule = [](const rt::FieldBase& field) {
+    const ovlogic::ValueCheck c = ovlogic::check_relation_field(field);
+    return c.refused() ? c.text : std::string();
+  };
+  f.on_user_accepted = [](const rt::FieldBase& field) { ovlogic::tell_warning(ovlogic::check_relation_field(field)); };
   f.on_save = [l] { return l->contact == 0 || add_contact_person(); };
   return f;
 }

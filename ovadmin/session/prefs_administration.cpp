@@ -34,6 +34,7 @@
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/ovcodes.h"
+#include "ovlogic/bank_checks.h"
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/lookups.h"
@@ -327,6 +328,7 @@ public:
 
   Next take_completed() override {
     if (!check_all()) return Next::Handled;
+    if (!check_values()) return Next::Handled;
     if (!store()) return Next::Handled;
     assign_globals();
     return WindowManager::take_completed();
@@ -748,6 +750,37 @@ private:
       select(id(key));
       return false;
     }
+    return true;
+  }
+
+  // The values a Dutch office checks, as every form checks them: every refusal told in one
+  // message, the focus on the first refused; a doubt about a value changed in this window is
+  // told, and the value stays.
+  bool check_values() {
+    const std::string country = value("AangeverLand");
+    const std::vector<std::pair<std::string_view, ovlogic::ValueCheck>> checks = {
+        {"AangeverPostcode", ovlogic::check_postcode(country, value("AangeverPostcode"))},
+        {"AangeverEmail", ovlogic::check_email(value("AangeverEmail"))},
+        {"AangeverKvK", ovlogic::check_kvk(country, number("AangeverKvK"))},
+        {"AangeverBTWnummer", ovlogic::check_vat_number(country, value("AangeverBTWnummer"))},
+        {"AangeverIBAN", ovlogic::check_iban(value("AangeverIBAN"))},
+        {"TikkieIBAN", ovlogic::check_iban(value("TikkieIBAN"))},
+        {"SMTP:SenderAddress", ovlogic::check_email(value("SMTP:SenderAddress"))},
+    };
+    std::string refusals;
+    ControlId first = 0;
+    for (const auto& [key, check] : checks) {
+      if (!check.refused()) continue;
+      refusals += (refusals.empty() ? "" : "|") + check.text;
+      if (first == 0) first = id(key);
+    }
+    if (!refusals.empty()) {
+      Ovlogic::FOUTIEVEINVOER(refusals);
+      if (first != 0) select(first);
+      return false;
+    }
+    for (const auto& [key, check] : checks)
+      if (value(key) != opening_[std::string(key)]) ovlogic::tell_warning(check);
     return true;
   }
 

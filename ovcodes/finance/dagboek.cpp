@@ -140,10 +140,9 @@ rt::ui::FormDecl dagboek_form() {
   // The IBAN of a bank or telebanking journal is what the bank files are made with: a wrong one
   // is not stored.
   f.before_store = []() -> rt::ui::Verdict {
-    if (!has_bank_account(DGB.SOORT.str()) || DGB.IBAN.is_blank()) return rt::ui::passed();
-    const std::string fault = ovlogic::iban_fault(DGB.IBAN.str());
-    if (fault.empty()) return rt::ui::passed();
-    return rt::ui::refuse("?DGB:IBAN", "Het IBAN " + DGB.IBAN.str() + " is ongeldig.|" + fault);
+    if (!has_bank_account(DGB.SOORT.str())) return rt::ui::passed();
+    const ovlogic::ValueCheck iban = ovlogic::check_iban(DGB.IBAN.str());
+    return iban.refused() ? rt::ui::refuse("?DGB:IBAN", iban.text) : rt::ui::passed();
   };
   f.control_states = dagboek_states;
   return f;

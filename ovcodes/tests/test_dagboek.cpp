@@ -128,7 +128,7 @@ TEST_F(DagboekTest, AFailedElevenTestKeepsTheTextWithItsReasonAndAWrongIbanStops
   Screen refused = form.screen();
   EXPECT_EQ(refused.caption(), "Fout");
   EXPECT_EQ(refused.message().text,
-            "Het IBAN NL91ABNA0417164301 is ongeldig.|De controlecijfers van dit IBAN kloppen niet.");
+            "Het IBAN NL91ABNA0417164301 is ongeldig. De controlecijfers van dit IBAN kloppen niet.");
   refused.answer(MessageAnswer::Ok);
   EXPECT_EQ(f.focus(), "?DGB:IBAN");
   f.type("?DGB:IBAN", good_iban);

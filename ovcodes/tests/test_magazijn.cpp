@@ -291,5 +291,20 @@ TEST_F(MagazijnTest, TheListShowsACartOnOnlineWarehousesAndANewOneIsRegular) {
   run.result();
 }
 
+TEST_F(MagazijnTest, AWarehouseWithoutANameIsNotStored) {
+  auto run = form(1);
+  Screen f = run.screen();
+  f.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().text, "De waarde voor Naam moet worden ingevuld.");
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(f.focus(), "?MAG:NAAM");
+  EXPECT_EQ(warehouses(), std::vector<int>{});
+  f.type("?MAG:NAAM", "Loods");
+  f.press("?OK");
+  EXPECT_EQ(run.result(), 1);
+  EXPECT_EQ(warehouses(), std::vector<int>{1});
+}
+
 }  // namespace
 }  // namespace ovcodes::testing

@@ -1,6 +1,8 @@
 #include "ovcodes/trade/magazijn.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/stock_tables.h"
@@ -103,6 +105,10 @@ rt::ui::FormDecl magazijn_form() {
   f.before_show = [](rt::ui::Window& w) { w.select(w.id_of("?MAG:NAAM")); };
   f.list = [] { return magazijn_browse(); };
   f.prime = [] { MAG.REGULIER = 1; };
+  // A warehouse without a name cannot be told from the others where it is picked.
+  f.control_states = [] {
+    return std::vector<std::pair<std::string, rt::ui::ControlState>>{{"?MAG:NAAM", {.required = true}}};
+  };
   f.delete_record = delete_warehouse;
   return f;
 }

@@ -87,3 +87,17 @@ TEST_F(BankChecks, TheElevenTestWeighsNineOrTenDigits) {
 
 }  // namespace
 }  // namespace ovlogic::testing
+
+namespace ovlogic::testing {
+namespace {
+
+TEST(BankChecksOfForms, AFormRefusesAWrongIbanNamingItAndLetsABlankOnePass) {
+  EXPECT_FALSE(check_iban("").refused());
+  EXPECT_FALSE(check_iban(" NL91 ABNA 0417 1643 00 ").refused());
+  const ValueCheck wrong = check_iban("NL00RABO0123456789 ");
+  EXPECT_TRUE(wrong.refused());
+  EXPECT_EQ(wrong.text, "Het IBAN NL00RABO0123456789 is ongeldig. De controlecijfers van dit IBAN kloppen niet.");
+}
+
+}  // namespace
+}  // namespace ovlogic::testing

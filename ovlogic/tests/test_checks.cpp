@@ -104,3 +104,129 @@ TEST_F(Checks, TheReminderListFollowsTheUsersOpenActivities) {
 
 }  // namespace
 }  // namespace ovlogic::testing
+
+namespace ovlogic::testing {
+namespace {
+
+using Level = ValueCheck::Level;
+
+struct ValueCase {
+  const char* country;
+  const char* value;
+  Level level;
+  const char* text;  // the whole message, or empty where only the level matters
+};
+
+void expect_cases(const std::vector<ValueCase>& cases, ValueCheck (*check)(std::string_view, std::string_view)) {
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(std::string(c.country) + " '" + c.value + "'");
+    const ValueCheck v = check(c.country, c.value);
+    EXPECT_EQ(v.level, c.level) << v.text;
+    if (*c.text != '\0') {
+      EXPECT_EQ(v.text, c.text);
+    }
+  }
+}
+
+TEST(ValueChecks, ADutchPostcodeIsFourDigitsAndTwoLettersAndOthersAreLeftAlone) {
+  expect_cases(
+      {
+          {"NL", "1234 AB", Level::Sound, ""},
+          {"NL", "1234AB", Level::Sound, ""},
+          {"NL", "9999 zz", Level::Sound, ""},
+          {"NL", "  ", Level::Sound, ""},
+          {"", "12345", Level::Sound, ""},
+          {"nl", "12345", Level::Refusal,
+           "De postcode 12345 is geen Nederlandse postcode: vier cijfers en twee letters, zoals 1234 AB."},
+          {"NL", "0123 AB", Level::Refusal, ""},
+          {"NL", "1234 A", Level::Refusal, ""},
+          {"NL", "1234 ABC", Level::Refusal, ""},
+          {"NL", "12 34AB", Level::Refusal, ""},
+          {"NL", "ABCD 12", Level::Refusal, ""},
+          {"BE", "12345", Level::Sound, ""},
+          {"DE", "D-10115", Level::Sound, ""},
+      },
+      check_postcode);
+}
+
+TEST(ValueChecks, AVatNumberHasItsCountrysFormAndADutchOneItsChecksum) {
+  expect_cases(
+      {
+          // The older Dutch numbers pass the eleven test, the newer the modulo-97 test.
+          {"NL", "NL123456782B01", Level::Sound, ""},
+          {"NL", "NL000099998B57", Level::Sound, ""},
+          {"NL", "nl 1234.56782.B01", Level::Sound, ""},
+          {"NL", "", Level::Sound, ""},
+          {"NL", "NL123", Level::Refusal,
+           "Het btw-nummer NL123 heeft niet de vorm van een btw-nummer van NL, zoals NL123456789B01."},
+          {"NL", "NL123456782C01", Level::Refusal, ""},
+          {"NL", "NL123456789B01", Level::Warning,
+           "Het btw-nummer NL123456789B01 lijkt niet te kloppen: de controle van de cijfers faalt. Controleer het "
+           "nummer (VIES)."},
+          // Digits only are the relation's own country's.
+          {"NL", "123456782B01", Level::Sound, ""},
+          {"DE", "123456789", Level::Sound, ""},
+          {"DE", "12345678", Level::Refusal, ""},
+          {"BE", "BE0123456789", Level::Sound, ""},
+          {"BE", "BE123456789", Level::Refusal, ""},
+          {"NL", "ATU12345678", Level::Sound, ""},
+          {"NL", "AT12345678", Level::Refusal, ""},
+          {"NL", "EL123456789", Level::Sound, ""},
+          {"NL", "GR123456789", Level::Sound, ""},
+          {"NL", "FRXX123456789", Level::Sound, ""},
+          {"NL", "ESX1234567X", Level::Sound, ""},
+          // A country whose form is not known is not judged.
+          {"CH", "CHE123456789", Level::Sound, ""},
+          {"US", "12-3456789", Level::Sound, ""},
+      },
+      check_vat_number);
+}
+
+TEST(ValueChecks, AnEmailAddressIsLocalAtDomainWithALetteredTopLevel) {
+  struct Case {
+    const char* address;
+    const char* refusal;  // empty: sound
+  };
+  for (const Case& c : {
+           Case{"", ""},
+           Case{"jansen@voorbeeld.nl", ""},
+           Case{"  p.de-vries+order@mail.boer-jansen.co.uk ", ""},
+           Case{"info@jansen.nl; verkoop@jansen.nl", ""},
+           Case{"info@jansen.nl;", ""},
+           Case{"jansen@", "Het e-mailadres jansen@ heeft na de @ geen volledig domein (zoals domein.nl)."},
+           Case{"jansen", "Het e-mailadres jansen mist de @ (naam@domein.nl)."},
+           Case{"@jansen.nl", "Het e-mailadres @jansen.nl heeft geen naam voor de @."},
+           Case{"a@b@jansen.nl", "Het e-mailadres a@b@jansen.nl bevat meer dan één @."},
+           Case{"piet jansen@jansen.nl", "Het e-mailadres piet jansen@jansen.nl bevat een teken dat er niet in mag: ' '."},
+           Case{"jansen@localhost", "Het e-mailadres jansen@localhost heeft na de @ geen volledig domein (zoals domein.nl)."},
+           Case{"jansen@jansen.n1", "Het e-mailadres jansen@jansen.n1 heeft na de @ geen volledig domein (zoals domein.nl)."},
+           Case{"jansen@-jansen.nl", "Het e-mailadres jansen@-jansen.nl heeft na de @ geen volledig domein (zoals domein.nl)."},
+           Case{"jansen@jansen..nl", "Het e-mailadres jansen@jansen..nl heeft na de @ geen volledig domein (zoals domein.nl)."},
+           Case{"jan..sen@jansen.nl", "In het e-mailadres jan..sen@jansen.nl staat een punt aan het begin, aan het eind of dubbel."},
+           Case{"info@jansen.nl, verkoop@", "Het e-mailadres verkoop@ heeft na de @ geen volledig domein (zoals domein.nl)."},
+       }) {
+    SCOPED_TRACE(c.address);
+    const ValueCheck v = check_email(c.address);
+    EXPECT_EQ(v.text, c.refusal);
+    EXPECT_EQ(v.refused(), *c.refusal != '\0');
+  }
+}
+
+TEST(ValueChecks, ADutchKvkNumberHasEightDigits) {
+  struct Case {
+    const char* country;
+    std::int64_t number;
+    bool refused;
+  };
+  for (const Case& c : {Case{"NL", 0, false}, Case{"NL", 12345678, false}, Case{"NL", 1234567, false},
+                        Case{"", 123, false},
+                        Case{"NL", 123, true}, Case{"NL", 123456, true}, Case{"NL", 123456789, true},
+                        Case{"BE", 123456789, false}}) {
+    SCOPED_TRACE(std::string(c.country) + " " + std::to_string(c.number));
+    EXPECT_EQ(check_kvk(c.country, c.number).refused(), c.refused);
+  }
+  EXPECT_EQ(check_kvk("NL", 123).text, "Het KvK-nummer 123 heeft geen acht cijfers.");
+}
+
+}  // namespace
+}  // namespace ovlogic::testing

@@ -20,6 +20,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovcodes/finance/valuta.h"
+#include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/money.h"
 #include "ovlogic/purchase_prices.h"
@@ -331,6 +332,11 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
   };
   f.on_accepted = [again](const rt::FieldBase&) { again(); };
   f.control_states = [st] { return states(*st); };
+  // The lookup finds any relation by its number; a purchase price is a supplier's.
+  f.field_rule = [](const rt::FieldBase& field) -> std::string {
+    if (&field != &PRI.RELATIE) return {};
+    return ovlogic::check_supplier(static_cast<std::int32_t>(PRI.RELATIE.value())).text;
+  };
   f.before_store = [st]() -> rt::ui::Verdict {
     recompute(*st);
     if (PRI.RELATIE.value() == 0) return rt::ui::Refusal{.field = "?PRI:RELATIE", .message = "U heeft geen leverancier opgegeven."};

@@ -15,6 +15,7 @@
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovcodes/trade/land.h"
 #include "ovlogic/addresses.h"
+#include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
@@ -328,6 +329,11 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
   f.before_show = [state](rt::ui::Window& w) {
     state->window = &w;
     w.set_icon("Icons\\user_gray.ico");
+  };
+  // The e-mail address checked as every relation form checks it.
+  f.field_rule = [](const rt::FieldBase& field) {
+    const ovlogic::ValueCheck c = ovlogic::check_relation_field(field);
+    return c.refused() ? c.text : std::string();
   };
   f.on_accepted = [state](const rt::FieldBase& field) {
     if (&field == &PER.GESLACHT) follow_gender(*state);

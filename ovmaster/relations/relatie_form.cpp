@@ -26,6 +26,7 @@
 #include "ovcodes/trade/rayon.h"
 #include "ovcodes/trade/verzendwijze.h"
 #include "ovlogic/app_settings.h"
+#include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/lookups.h"
@@ -336,6 +337,7 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   f.on_accepted = [s](const rt::FieldBase& field) { regels::accepted(*s, field); };
   f.control_states = [s] { return regels::control_states(*s); };
   f.field_rule = [s](const rt::FieldBase& field) { return regels::field_rule(*s, field); };
+  f.on_user_accepted = [](const rt::FieldBase& field) { ovlogic::tell_warning(ovlogic::check_relation_field(field)); };
   f.before_store = [s] { return regels::before_store(*s); };
   f.on_save = [s] { return regels::on_save(*s); };
 

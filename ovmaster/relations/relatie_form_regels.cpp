@@ -141,6 +141,11 @@ void check_account(const RelatieFormState& s) {
   if (const rt::ui::ControlId id = find(s, "?REL:REKENING")) s.window->select(id);
 }
 
+// A postcode of only zeros is no postcode: the save stores it blank.
+bool zero_postcode(std::string_view code) {
+  return code.starts_with("0000") && rt::rtrim(code.substr(4)).empty();
+}
+
 }  // namespace
 
 const std::vector<ShownFor> shown_for = {
@@ -337,10 +342,13 @@ States control_states(const RelatieFormState& s) {
   // A relation whose persons still order online stays online.
   out.push_back({"?REL:ONLINE", {.disabled = REL.ONLINE.value() != 0 && s.online_persons != 0}});
   out.push_back({"?REL:PRESTASHOPRELATIENUMMER", {.hidden = !s.webshop_number_shown}});
+  // A relation without a name cannot be found in its list nor addressed.
+  out.push_back({"?REL:NAAM", {.required = true}});
   return out;
 }
 
 std::string field_rule(const RelatieFormState& s, const rt::FieldBase& field) {
+  if (const ovlogic::ValueCheck c = ovlogic::check_relation_field(field); c.refused()) return c.text;
   if (&field != &REL.NUMMER) return {};
   const std::int64_t number = REL.NUMMER.value();
   if (number <= 0) return "Geef een relatienummer groter dan 0 op.";
@@ -354,10 +362,8 @@ rt::ui::Verdict before_store(RelatieFormState& s) {
   if (std::string refusal = field_rule(s, REL.NUMMER); !refusal.empty())
     return rt::ui::refuse(s.number_open ? "?REL:NUMMER" : "", std::move(refusal));
   // A postcode of only zeros is no postcode.
-  for (rt::FieldBase* postcode : {static_cast<rt::FieldBase*>(&REL.POSTCODE), static_cast<rt::FieldBase*>(&REL.POSTCODE2)}) {
-    const std::string code(postcode->get_text());
-    if (code.starts_with("0000") && rt::rtrim(std::string_view(code).substr(4)).empty()) postcode->clear();
-  }
+  for (rt::FieldBase* postcode : {static_cast<rt::FieldBase*>(&REL.POSTCODE), static_cast<rt::FieldBase*>(&REL.POSTCODE2)})
+    if (zero_postcode(postcode->get_text())) postcode->clear();
   REL.POSTCODESORTEER = REL.POSTCODE2.is_blank() ? REL.POSTCODE.str() : REL.POSTCODE2.str();
   if (REL.INCASSOMANDAATDATUM.get_int() == 0) REL.INCASSOSOORT.clear();
 

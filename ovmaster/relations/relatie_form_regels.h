@@ -39,7 +39,9 @@ void follow_checks(RelatieFormState& s);
 void apply_agreement(RelatieFormState& s);
 // The states the record, the settings and the form's own values decide now.
 States control_states(const RelatieFormState& s);
-// The refusal of a value the table's rules leave to the form (a number in use); empty accepts.
+// The refusal of a value the table's rules leave to the form (a number in use, an IBAN,
+// postcode, VAT number, e-mail address or KvK number that cannot be right, a group of another
+// kind); empty accepts.
 std::string field_rule(const RelatieFormState& s, const rt::FieldBase& field);
 // On "OK", before the record is written.
 rt::ui::Verdict before_store(RelatieFormState& s);

@@ -360,6 +360,31 @@ TEST_F(ArtikelPrijsInkoopTest, NoSupplierOrACurrencyWithoutRateIsRefusedAndNothi
   }
 }
 
+TEST_F(ArtikelPrijsInkoopTest, ADebtorIsRefusedAsSupplier) {
+  seed();
+  insert(Access::RELATIE, [] {
+    REL.NUMMER = 1001;
+    REL.SOORT = "D";
+    REL.NAAM = "Klant 1001";
+    REL.GROEP = 2;
+    REL.LAND = "NL";
+  });
+  auto run = form(Request::Insert, {});
+  Screen f = run.screen();
+  f.type("?PRI:RELATIE", "1001");
+  EXPECT_EQ(f.text("?Melding"), "Relatie 1001 is geen crediteur; kies een leverancier.");
+  f.type("?PRI:PRIJS", "10");
+  f.press("?OK");
+  EXPECT_FALSE(run.ended());
+  EXPECT_EQ(f.focus(), "?PRI:RELATIE");
+  EXPECT_EQ(stored(), std::vector<std::string>{});
+  f.type("?PRI:RELATIE", "2003");
+  EXPECT_EQ(strip(f.text("?Melding")), "");
+  f.press("?OK");
+  EXPECT_EQ(run.result().response, 1);
+  EXPECT_EQ(stored().size(), 1u);
+}
+
 TEST_F(ArtikelPrijsInkoopTest, OnTheDataServer) {
   if (!use_data_server()) return;
   seed();

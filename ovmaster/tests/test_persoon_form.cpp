@@ -136,7 +136,12 @@ TEST_F(PersoonFormTest, TheEmailAddressOpensTheMailButtonAndThePortalLoginWhoseS
   EXPECT_TRUE(f.hidden("?BUTTON:UNLOCKEMAIL"));
   EXPECT_FALSE(f.enabled("?BUTTON:RESETPASSWORD"));
 
+  // An address that cannot be one is refused where it is typed.
+  f.type("?PER:EMAIL", "jan@vries");
+  EXPECT_EQ(f.text("?Melding"), "Het e-mailadres jan@vries heeft na de @ geen volledig domein (zoals domein.nl).");
+  EXPECT_EQ(f.focus(), "?PER:EMAIL");
   f.type("?PER:EMAIL", "jan@vries.nl");
+  EXPECT_EQ(f.text("?Melding"), "");
   EXPECT_TRUE(f.enabled("?MailEmail"));
   EXPECT_TRUE(f.enabled("?PER:EMAILUITSLUITING"));
   EXPECT_FALSE(f.enabled("?MailEmailPrive"));

@@ -170,6 +170,12 @@ TEST_F(AfleveradresFormTest, ThePostcodeFindsItsPlaceOnceAndNeverWipesATypedPlac
   EXPECT_EQ(f.value("?AFL:PLAATS"), "Utrecht-Oost");
   f.type("?AFL:POSTCODE", "9999 ZZ");  // unknown: the place stays
   EXPECT_EQ(f.value("?AFL:PLAATS"), "Utrecht-Oost");
+  // One that fits the picture but is no Dutch postcode is refused where it is typed.
+  f.type("?AFL:POSTCODE", "0999 ZZ");
+  EXPECT_EQ(f.text("?Melding"),
+            "De postcode 0999 ZZ is geen Nederlandse postcode: vier cijfers en twee letters, zoals 1234 AB.");
+  EXPECT_EQ(f.focus(), "?AFL:POSTCODE");
+  f.type("?AFL:POSTCODE", "9999 ZZ");
   // Abroad any seven characters.
   f.choose("?AFL:LAND", "België");
   EXPECT_EQ(f.control("?AFL:POSTCODE").picture, "@s7");

@@ -351,6 +351,12 @@ TEST_F(RelatieWizardTest, ThePlaceFollowsANewPostcodeOnlyAndTheOwnCountrySetsThe
     s.type("?REL:PLAATS2", "Amsterdam");
     s.type("?REL:POSTCODE2", "1011 AA");
     EXPECT_EQ(s.value("?REL:PLAATS2"), "Amsterdam");
+    // One that fits the picture but is no postcode is refused where it is typed.
+    s.type("?REL:POSTCODE2", "0123 AB");
+    EXPECT_EQ(s.text("?Melding"),
+              "De postcode 0123 AB is geen Nederlandse postcode: vier cijfers en twee letters, zoals 1234 AB.");
+    s.type("?REL:POSTCODE2", "1011 AA");
+    EXPECT_EQ(s.text("?Melding"), "");
     s.choose("?REL:LAND", "België");
     EXPECT_EQ(s.control("?REL:POSTCODE").picture, "@s7");
     EXPECT_EQ(s.control("?REL:POSTCODE2").picture, "@s7");

@@ -32,6 +32,26 @@ std::string plain_label(std::string_view text) {
   return label;
 }
 
+// The form a key-in picture asks for, as a person reads it ("@K#### ^^Kb" asks 9999 AA): 9 a
+// digit, A a letter, a a small letter, x any character. Other pictures: empty.
+std::string keyin_form(std::string_view picture) {
+  if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 'K' && picture[1] != 'k')) return {};
+  const std::size_t end = picture.find(picture[1], 2);
+  std::string form;
+  for (std::size_t i = 2; i < std::min(end, picture.size()); ++i) {
+    switch (const char c = picture[i]) {
+      case '#': case '<': form += '9'; break;
+      case '@': case '^': form += 'A'; break;
+      case '_': form += 'a'; break;
+      case '?': form += 'x'; break;
+      case '|': break;
+      case '\\': if (i + 1 < end) form += picture[++i]; break;
+      default: form += c;
+    }
+  }
+  return form;
+}
+
 thread_local std::vector<const PrimeScope*> t_prime_scopes;
 
 }  // namespace
@@ -312,7 +332,14 @@ void FormManager::set_view_mode() {
 }
 
 Next FormManager::take_field_accepted(ControlId id) {
-  if (window().control(id).invalid) return Next::Handled;
+  if (const Control& c = window().control(id); c.invalid) {
+    // The typed text does not fit the entry's picture: the field keeps it, and the line under
+    // the fields says so.
+    std::string label = label_of(id);
+    if (!label.empty() && label.back() == '.') label.pop_back();
+    const std::string form = keyin_form(c.picture);
+    return refuse(id, "De waarde \"" + c.value + "\" past niet bij " + label + (form.empty() ? "" : " (" + form + ")") + ".");
+  }
   // A value the other table does not hold opens its list; cancelling it leaves the value
   // refused.
   if (Lookup* l = lookup_of(id); l && !find_lookup(*l) && !choose_lookup(*l)) {

@@ -157,7 +157,8 @@ protected:
         {"OfferteActiviteit", "2"}, {"PostBezoekAdresInkoop", "B"}, {"InkoopAdres", "B"}, {"AangeverLand", "BE"},
         {"SMTP:SenderAddress", "verkoop@example.nl"}, {"DocFolder", "Docs"}, {"ClieOp03Folder", "Clieop"},
         {"SepaFolder", "Sepa2"}, {"XMLFolder", "Xml"}, {"EDImapimport", "EdiIn"}, {"EDImapexport", "EdiUit"},
-        {"GLSmap", "Labels"}, {"AangeverIBAN", "NL91ABNA0417164300"},
+        {"GLSmap", "Labels"}, {"AangeverIBAN", "NL91ABNA0417164300"}, {"TikkieIBAN", "BE68539007547034"},
+        {"AangeverEmail", "info@example.be"}, {"AangeverBTWnummer", "BE0123456789"},
     };
     std::map<std::string, std::string> out;
     for (const BasisSetting& s : Ovlogic::basis_settings()) {
@@ -543,6 +544,42 @@ TEST_F(AdminPrefs, OnlyDebtorsServeAsOneOffOrProductionDebtor) {
   }
   s.close();
   run.result();
+}
+
+// The company's own postcode, e-mail address, KvK, VAT number and IBAN are checked as every
+// form checks them: all refusals in one message, nothing stored until they are right; a VAT
+// number whose checksum fails is told and stored.
+TEST_F(AdminPrefs, TheCompanysCheckedValuesAreRefusedTogetherUntilRight) {
+  struct Value {
+    const char* key;
+    const char* wrong;
+    const char* right;  // the VAT number's checksum fails, yet it may be one
+  };
+  const Value values[] = {{"AangeverPostcode", "12345", "9712 AB"},
+                          {"AangeverEmail", "jansen@", "info@jansen.nl"},
+                          {"AangeverKvK", "123", "01234567"},
+                          {"AangeverBTWnummer", "NL123", "NL123456789B01"},
+                          {"AangeverIBAN", "NL00RABO0123456789", "NL91ABNA0417164300"}};
+  auto run = start();
+  Screen s = run.screen();
+  for (const Value& v : values) s.type(name_of(v.key), v.wrong);
+  s.press("?OK");
+  EXPECT_EQ(answer_message(run),
+            "Foutieve invoer: De postcode 12345 is geen Nederlandse postcode: vier cijfers en twee letters, zoals "
+            "1234 AB.|Het e-mailadres jansen@ heeft na de @ geen volledig domein (zoals domein.nl).|Het KvK-nummer "
+            "123 heeft geen acht cijfers.|Het btw-nummer NL123 heeft niet de vorm van een btw-nummer van NL, zoals "
+            "NL123456789B01.|Het IBAN NL00RABO0123456789 is ongeldig. De controlecijfers van dit IBAN kloppen niet.");
+  EXPECT_EQ(s.focus(), name_of("AangeverPostcode"));
+  EXPECT_EQ(stored("AangeverEmail"), "<none>");
+  for (const Value& v : values) s.type(name_of(v.key), v.right);
+  s.press("?OK");
+  EXPECT_EQ(answer_message(run),
+            "Let op: Het btw-nummer NL123456789B01 lijkt niet te kloppen: de controle van de cijfers faalt. "
+            "Controleer het nummer (VIES).");
+  run.result();
+  EXPECT_EQ(stored("AangeverPostcode"), "9712 AB");
+  EXPECT_EQ(stored("AangeverKvK"), "1234567");
+  EXPECT_EQ(stored("AangeverBTWnummer"), "NL123456789B01");
 }
 
 TEST_P(AdminPrefsStored, FoldersAreMadeWhereMissingAndRefusedWhereUnusable) {

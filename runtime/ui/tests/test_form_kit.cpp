@@ -243,7 +243,11 @@ TEST_F(FormKitTest, SaveAndStayKeepsTheFormOnTheStoredRecordWithItsChildRows) {
   auto run = form(Request::Insert);
   Screen f = run.screen();
   EXPECT_FALSE(f.enabled("?Regels"));
+  // Text the entry's picture does not take stays there, and the line under the fields says so.
+  f.type("?PAR:NUMMER", "zeven");
+  EXPECT_EQ(f.text("?Melding"), "De waarde \"zeven\" past niet bij Nummer.");
   f.type("?PAR:NUMMER", "7");
+  EXPECT_EQ(f.text("?Melding"), "");
   f.type("?PAR:KORTING", "2");
   f.press("?Opslaan");
   EXPECT_TRUE(f.open());
