@@ -107,25 +107,23 @@ def preferences(d):
     """The wizard's administration, its preferences stored unchanged: OK refuses nothing, and
     opened again they show what was stored (the declarant's name, proposed from the
     administration's)."""
-    d.open_menu("Beheer", "Administratie")
-    w = d.wait_window(PREFERENCES, limit=30)
-    name = wait_for("the declarant's name", lambda: d.field(DECLARANT, root=w))
-    d.check(d.text(name) == flows.ADMINISTRATION_NAME,
-            f'the declarant\'s name is "{d.text(name)}", not the administration\'s')
+    open_preferences(d, "the declarant's name is")
     d.shot("administration-preferences")
     d.press_default(PREFERENCES, "OK", lambda: d.window(PREFERENCES) is None or d.messages(), limit=10)
     if d.messages():
         d.shot("administration-preferences-refused")
         raise Stop(f"the new administration's preferences cannot be stored unchanged: {d.messages()}")
     d.wait_gone(PREFERENCES, limit=20)
+    open_preferences(d, "opened again, the declarant's name is")
+    d.key("Escape")
+    d.wait_gone(PREFERENCES, limit=20)
 
+
+def open_preferences(d, fault):
     d.open_menu("Beheer", "Administratie")
     w = d.wait_window(PREFERENCES, limit=30)
     name = wait_for("the declarant's name", lambda: d.field(DECLARANT, root=w))
-    d.check(d.text(name) == flows.ADMINISTRATION_NAME,
-            f'opened again, the declarant\'s name is "{d.text(name)}"')
-    d.key("Escape")
-    d.wait_gone(PREFERENCES, limit=20)
+    d.check(d.text(name) == flows.ADMINISTRATION_NAME, f'{fault} "{d.text(name)}", not the administration\'s')
 
 
 def to_list(d, w):
