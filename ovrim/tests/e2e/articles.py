@@ -114,9 +114,9 @@ def tick(d, f, box):
 
 
 def back_to(d, window, over):
-    """Brings the window forward again where the window `over` was raised over it when its line
-    form closed: a click on a bare spot of what shows of it, as a person would. That focus fault
-    has a scenario of its own."""
+    """Makes sure the window is in front after its child form or window closed, should `over` have
+    been raised over it: a click on a bare spot of what shows of it, as a person would. The focus
+    after a child form is the subject of a scenario of its own."""
     x, y, width, height = d.extents(window)
     raised = d.window(over)
     cx, cy, cw, ch = d.extents(raised) if raised is not None else (0, 0, 0, 0)
