@@ -103,6 +103,11 @@ def walk(d):
     d.wait_gone("Voorkeuren")
 
 
+def to_list(d, w):
+    if d.focused() is None or d.focused().getRoleName() != "table cell":
+        d.reach(None, "table cell", w)
+
+
 def preferences(d):
     """The wizard's administration, its preferences stored unchanged: OK refuses nothing, and
     opened again they show what was stored (the declarant's name, proposed from the
@@ -124,11 +129,6 @@ def open_preferences(d, fault):
     w = d.wait_window(PREFERENCES, limit=30)
     name = wait_for("the declarant's name", lambda: d.field(DECLARANT, root=w))
     d.check(d.text(name) == flows.ADMINISTRATION_NAME, f'{fault} "{d.text(name)}", not the administration\'s')
-
-
-def to_list(d, w):
-    if d.focused() is None or d.focused().getRoleName() != "table cell":
-        d.reach(None, "table cell", w)
 
 
 if __name__ == "__main__":
