@@ -42,6 +42,13 @@ std::optional<std::string> fetch_name(rt::FileManager& file, const rt::Key& key,
 
 std::string trimmed(const std::string& s) { return std::string(rt::rtrim(s)); }
 
+// The layout in the buffer is of `kind` (any when empty) and of every administration or the
+// open one.
+bool offered_layout(std::string_view kind) {
+  if (!kind.empty() && rt::compare_nocase(trimmed(LAY.SOORT.str()), kind) != 0) return false;
+  return LAY.ADMINISTRATIE == 0 || LAY.ADMINISTRATIE == GLO::ADMIN.load();
+}
+
 }  // namespace
 
 std::optional<std::string> account_name(std::int32_t account) {
@@ -60,11 +67,20 @@ std::optional<std::string> layout_name(std::int32_t layout, std::string_view kin
   if (layout <= 0 || layout > 255) return std::nullopt;
   return fetch_name(manager_of(Access::LAYOUT, LAY), LAY.NummerKey, [&] { LAY.NUMMER = layout; },
                     [kind]() -> std::optional<std::string> {
-                      if (!kind.empty() && rt::compare_nocase(trimmed(LAY.SOORT.str()), kind) != 0)
-                        return std::nullopt;
-                      if (LAY.ADMINISTRATIE != 0 && LAY.ADMINISTRATIE != GLO::ADMIN.load()) return std::nullopt;
+                      if (!offered_layout(kind)) return std::nullopt;
                       return trimmed(LAY.OMSCHRIJVING.str());
                     });
+}
+
+std::vector<std::pair<std::int32_t, std::string>> layouts_of_kind(std::string_view kind) {
+  std::vector<std::pair<std::int32_t, std::string>> out;
+  rt::FileManager& file = manager_of(Access::LAYOUT, LAY);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return out;
+  file.set(&LAY.NummerKey);
+  while (file.try_next() == Status::Ok)
+    if (offered_layout(kind)) out.emplace_back(static_cast<std::int32_t>(LAY.NUMMER.value()), trimmed(LAY.OMSCHRIJVING.str()));
+  return out;
 }
 
 std::optional<std::string> relation_name(std::int32_t relation, std::string_view kind) {

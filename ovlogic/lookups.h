@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/ui/event.h"
 
@@ -24,6 +26,8 @@ std::optional<std::string> journal_name(std::int32_t journal);                  
 // A layout is found only when it is of `kind` (any kind when empty) and belongs to every
 // administration (0) or to the open one.
 std::optional<std::string> layout_name(std::int32_t layout, std::string_view kind = {});  // LAY:OMSCHRIJVING
+// The layouts a choice of `kind` offers, by the rule above, in number order: number and name.
+std::vector<std::pair<std::int32_t, std::string>> layouts_of_kind(std::string_view kind);
 // A relation is found only when it is of `kind` ("D", any kind when empty).
 std::optional<std::string> relation_name(std::int32_t relation, std::string_view kind = {});  // REL:NAAM
 std::optional<std::string> payment_condition_name(std::int32_t code);           // BTC:OMSCHRIJVING

@@ -520,12 +520,16 @@ private:
   bool procedure_exists(std::string_view name) { return static_cast<bool>(find_procedure(name)); }
   bool lookup_available(const LookupField& f) { return procedure_exists(lookup_list(f).procedure); }
 
-  // The buttons of what does not exist yet stay off.
+  // The buttons of what does not exist yet stay off, and a lookup's says so: its number is
+  // typed.
   void procedures_on() {
     ui::Window& w = window();
     for (const LookupField& f : lookup_fields())
       if (const ControlId b = w.find(control_name(f.key) + std::string(lookup_suffix)))
-        if (!lookup_available(f)) w.disable(b);
+        if (!lookup_available(f)) {
+          w.disable(b);
+          w.set_tooltip(b, w.control(b).tooltip + "\nDeze lijst is er nog niet: typ het nummer.");
+        }
     if (!procedure_exists("CHECKLOGINAPI")) w.disable(w.id_of(gls_test_button));
     if (!procedure_exists("PROCESSEDIVERKOOPFACTUUR")) w.disable(w.id_of(test_invoice_button));
     apply_states();
@@ -540,8 +544,21 @@ private:
       choose(f, entry);
       return;
     }
-    Ovlogic::FOUTIEVEINVOER(not_found_message(f, n));
+    Ovlogic::FOUTIEVEINVOER(refusal(f, n));
     select(entry);
+  }
+
+  // The message of a number without its row. Where no list lets the user choose, it names
+  // what there is to choose from.
+  std::string refusal(const LookupField& f, std::int64_t n) {
+    std::string text = not_found_message(f, n);
+    if (f.kind != LookupKind::Layout || lookup_available(f)) return text;
+    const std::vector<std::pair<std::int32_t, std::string>> offered = ovlogic::layouts_of_kind(f.letter);
+    if (offered.empty()) return text + " Er is geen lay-out van deze soort: laat het nummer op 0.";
+    text += " Te kiezen:";
+    for (std::size_t i = 0; i < offered.size(); ++i)
+      text += (i == 0 ? " " : ", ") + std::to_string(offered[i].first) + " " + offered[i].second;
+    return text + ".";
   }
 
   // The lookup's list in select mode, primed with the number; the number chosen is taken.
@@ -727,19 +744,31 @@ private:
   // "OK".
 
   // Every number names a row and every folder is usable; else the user is told which and the
-  // focus goes there.
+  // focus goes there. The numbers that name nothing are told in one message, so that a user
+  // who meets several (settings brought from elsewhere) is not sent from one to the next.
   bool check_all() {
+    std::vector<std::string> unknown;
+    ControlId first = 0;
+    bool only_debtors = true;
     for (const LookupField& f : lookup_fields()) {
       const std::int64_t n = number(f.key);
       if (n == 0 || lookup_name(f, n)) continue;
-      if (f.kind == LookupKind::Debtor)
+      std::string line = refusal(f, n);
+      if (std::find(unknown.begin(), unknown.end(), line) == unknown.end()) unknown.push_back(std::move(line));
+      only_debtors = only_debtors && f.kind == LookupKind::Debtor;
+      if (first == 0) first = id(f.key);
+    }
+    if (!unknown.empty()) {
+      std::string text;
+      for (const std::string& line : unknown) text += (text.empty() ? "" : "|") + line;
+      if (only_debtors)
         rt::message_service()->show({.title = "Fout",
-                                     .text = std::string(invalid_debtor),
+                                     .text = std::move(text),
                                      .icon = rt::MessageIcon::Stop,
                                      .buttons = rt::MessageButtons::Ok});
       else
-        Ovlogic::FOUTIEVEINVOER(not_found_message(f, n));
-      select(id(f.key));
+        Ovlogic::FOUTIEVEINVOER(text);
+      select(first);
       return false;
     }
     for (std::string_view key : folder_keys()) {

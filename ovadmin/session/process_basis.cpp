@@ -1,6 +1,7 @@
 // PROCESSBASIS: fills the administration that was just opened with the base data of its chart
 // kind from "Defaults.txt": headings, accounts, journals, VAT codes and groups of the chart,
-// and the countries, payment conditions, shipping methods and warehouse every chart shares.
+// and the countries, payment conditions, shipping methods, warehouse and languages every chart
+// shares.
 // The file is read line by line through the plain-text table; each line of fixed columns adds
 // (or, for an account that is there already, updates) one row, and a few set a setting of the
 // administration with it.
@@ -282,7 +283,17 @@ bool fill_warehouse(Line& l, Row& row) {
   return true;
 }
 
-constexpr std::array<Kind, 9> kinds = {{
+// Languages are no kind of the file's first version: articles and relations ask for them, so
+// a new administration gets its own and the common ones with the rest of its base data.
+bool fill_language(Line& l, Row& row) {
+  TAL.clear();
+  TAL.CODE = l.text(8, 9);
+  TAL.OMSCHRIJVING = l.text(10, 29);
+  row.file = Access::TAAL;
+  return true;
+}
+
+constexpr std::array<Kind, 10> kinds = {{
     {"RUB", "Rubriek ", 8, 11, true, true, fill_heading},
     {"SCH", "Grootboekrekening ", 8, 13, true, true, fill_account},
     {"DGB", "Dagboek ", 8, 9, true, true, fill_journal},
@@ -292,6 +303,7 @@ constexpr std::array<Kind, 9> kinds = {{
     {"BTC", "Betalingsconditie ", 8, 9, true, false, fill_payment_condition},
     {"VZW", "Verzendwijze ", 8, 9, true, false, fill_shipping_method},
     {"MAG", "Magazijn ", 8, 9, true, false, fill_warehouse},
+    {"TAL", "Taal ", 8, 9, false, false, fill_language},
 }};
 
 const Kind* kind_of(const Line& l, std::string_view chart) {
@@ -451,7 +463,7 @@ void PROCESSBASIS(std::string_view kind) {
   if (!defaults_file_present(BST::EXPORT)) return;
   const rt::OpenGuard tables({Access::RUBRIEK, Access::SCHEMA, Access::DAGBOEK, Access::BTWCODE,
                               Access::GROEP, Access::LAND, Access::BETALINGSCONDITIE,
-                              Access::VERZENDWIJZE, Access::MAGAZIJN});
+                              Access::VERZENDWIJZE, Access::MAGAZIJN, Access::TAAL});
   if (!tables) return;  // the first that failed has been reported
 
   rt::View view(*Access::EXPORT);

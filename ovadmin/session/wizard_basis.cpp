@@ -1,10 +1,11 @@
 // WIZARDBASIS: a new administration in five steps. The first step is the administration's
 // record itself (number, name, folder, password, currency); the others are its first
 // settings and the choice of a standard chart of accounts. Nothing is stored before
-// "Voltooien": then the record, its first fiscal year and its settings are written together,
-// the administration is opened, and the chosen chart with the code tables is loaded from the
-// base data file. An administration that cannot be opened is removed again, so that no
-// half-made administration stays behind; the wizard then stays open with what was typed.
+// "Voltooien": then the record, its first fiscal year and its settings (with the system
+// layouts they name) are written together, the administration is opened, and the chosen
+// chart with the code tables is loaded from the base data file. An administration that
+// cannot be opened is removed again, so that no half-made administration stays behind; the
+// wizard then stays open with what was typed.
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@
 #include "ovadmin/session/administration_record.h"
 #include "ovadmin/session/password_hash.h"
 #include "ovadmin/session/settings_load.h"
+#include "ovadmin/session/system_layouts.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
@@ -294,7 +296,7 @@ private:
     spec.tell = [](const std::string& message) { Ovlogic::FOUTIEVEINVOER(message); };
     if (request() != ui::Request::Insert) return spec;
     spec.pages[0].check = [this] { return check_first_step(); };
-    spec.tables = {&access(), Access::BASISJAAR, Access::BASISVAR};
+    spec.tables = {&access(), Access::BASISJAAR, Access::BASISVAR, Access::LAYOUT};
     spec.complete = [this] { return store_administration(); };
     spec.completed = [this] { return open_administration(); };
     return spec;
@@ -414,8 +416,9 @@ private:
                        [](const ui::Control& c) { return c.invalid; });
   }
 
-  // The record, its first fiscal year and its settings, inside the wizard's transaction. On
-  // failure the user has been told why and the record buffer holds what was typed.
+  // The record, its first fiscal year, its settings and the system layouts they name, inside
+  // the wizard's transaction. On failure the user has been told why and the record buffer
+  // holds what was typed.
   ui::Verdict store_administration() {
     // What the first step checks holds for what is stored; the folder is checked (and made)
     // only now.
@@ -452,6 +455,9 @@ private:
       years.report(rt::FileManager::Operation::Insert, st);
       return give_up();
     }
+    // The settings name layouts by number: the installation's first administration finds
+    // them there before they are named.
+    if (!add_missing_system_layouts()) return give_up();
     for (const auto& [key, value] : first_settings(a_))
       if (Ovlogic::PUTBASISVAR(number, key, value) != 0) return give_up();  // it has shown why
     return ui::passed();

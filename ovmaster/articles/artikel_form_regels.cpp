@@ -212,13 +212,20 @@ States control_states(const ArtikelFormState& s) {
   if (!s.outer_ean) set("?ART:EANOMVERPAKKING", gone);
   if (!s.price_unit_choice) set("?ART:EENHEIDPRIJSVERMENIGVULDIGING", gone);
   else if (ART.EENHEIDPRIJS.get_int() == 100) set("?ART:EENHEIDPRIJSVERMENIGVULDIGING", off);
+  // What the rules below switch off says why, and which box brings it back.
+  auto off_because = [](std::string why) { return rt::ui::ControlState{.disabled = true, .why = std::move(why)}; };
+  const std::string for_composed =
+      "Alleen voor een samengesteld product: vink eerst \"Artikel is een samengesteld product\" aan.";
   if (ART.VERVALLEN.get_int() != 0) {
-    set("?ART:WEB", off);
-    set("?ART:ONLINE", off);
+    const std::string why = "Een vervallen artikel staat niet op de website of in het kwarnotel.";
+    set("?ART:WEB", off_because(why));
+    set("?ART:ONLINE", off_because(why));
   }
   if (stock) {
-    set("?ART:SAMENGESTELDPRODUCT", off);
-    set("?ART:SAMENGESTELDVERDICHTEN", off);
+    const std::string why = "Een voorraadartikel is geen samengesteld product: zet eerst \"Artikel opnemen in "
+                            "voorraadadministratie\" uit.";
+    set("?ART:SAMENGESTELDPRODUCT", off_because(why));
+    set("?ART:SAMENGESTELDVERDICHTEN", off_because(why));
     set("?VVP", gone);
   } else {
     set("?TabVoorraad", gone);
@@ -226,12 +233,13 @@ States control_states(const ArtikelFormState& s) {
     button("?BUTTON:ARTIKELKAART", gone);
   }
   if (composed) {
-    set("?ART:VOORRAAD", off);
+    set("?ART:VOORRAAD", off_because("Een samengesteld product houdt geen voorraad: zet eerst \"Artikel is een "
+                                     "samengesteld product\" uit."));
     set("?VVP", off);
-    set("?ART:VERVOLGARTIKEL", off);
+    set("?ART:VERVOLGARTIKEL", off_because("Een samengesteld product heeft geen vervolgartikel."));
   } else {
-    set("?ART:SAMENGESTELDVERDICHTEN", off);
-    button("?BUTTON:SAMENGESTELDPRODUCT", off);
+    if (!stock) set("?ART:SAMENGESTELDVERDICHTEN", off_because(for_composed));
+    button("?BUTTON:SAMENGESTELDPRODUCT", off_because(for_composed));
   }
   if (ART.VERVOLGARTIKEL.is_blank()) set("?ART:VERVOLGAANTAL", off);
   // The warehouse price of a stored stock article changes only through the pending price,
@@ -244,8 +252,10 @@ States control_states(const ArtikelFormState& s) {
     set("?ART:MUTATIEPRIJS", off);
   }
   if (!web) {
-    set("?ART:OMSCHRIJVINGUITGEBREIDWEB", off);
-    set("?TabWeb", off);
+    const std::string why = "Alleen voor een artikel op de website of in het kwarnotel: vink eerst \"Artikel "
+                            "vermelden op website\" of \"Artikel beschikbaar in het kwarnotel\" aan.";
+    set("?ART:OMSCHRIJVINGUITGEBREIDWEB", off_because(why));
+    set("?TabWeb", off_because(why));
   }
   if (!s.web_id_shown) set("?WCK:ID", gone);
   else set("?WCK:ID", {.read_only = true});
@@ -257,11 +267,12 @@ States control_states(const ArtikelFormState& s) {
     button("?BUTTON:ARTIKELKAART", off);
   }
   if (s.code_changed) {
-    set("?TabPrijzen", off);
-    set("?TabTalen", off);
+    const std::string why = "De artikelcode is gewijzigd: sla het artikel eerst op.";
+    set("?TabPrijzen", off_because(why));
+    set("?TabTalen", off_because(why));
     for (const char* b : {"?BUTTON:HISTORIE:VERKOPEN", "?BUTTON:HISTORIE:INKOPEN", "?BUTTON:ARTIKELKAART",
                           "?BUTTON:VOORRAAD", "?BUTTON:SAMENGESTELDPRODUCT", "?PRODUCTGERELATEERD"})
-      button(b, off);
+      button(b, off_because(why));
   }
   return out;
 }

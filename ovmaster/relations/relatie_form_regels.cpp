@@ -323,7 +323,7 @@ States control_states(const RelatieFormState& s) {
   // The lists of these tabs hang on the number the relation had.
   if (REL.NUMMER.value() != s.number_at_open)
     for (const char* t : {"?TabContactpersonen", "?TabAfleveradressen", "?TabPrijzen", "?TabAfspraken"})
-      out.push_back({t, {.disabled = true}});
+      out.push_back({t, {.disabled = true, .why = "Het relatienummer is gewijzigd: sla de relatie eerst op."}});
   if (s.one_off) out.push_back({"?TabContactpersonen", {.hidden = true}});
   const bool no_email = REL.EMAIL.is_blank();
   out.push_back({"?REL:EMAILUITSLUITING", {.disabled = no_email}});

@@ -240,6 +240,7 @@ FormChild persons(char kind) {
   c.parent_fields = {&REL.NUMMER};
   c.form = UpdateRelatiePersoonVanLijst;
   c.form_name = "UpdateRelatiePersoon";
+  c.until_stored = "Contactpersonen voegt u toe zodra de relatie is opgeslagen: kies OK en open de relatie opnieuw.";
   c.tips = {.insert = "Nieuwe contactpersoon toevoegen",
             .change = "Geselecteerde contactpersoon wijzigen",
             .remove = "Geselecteerde contactpersoon verwijderen",

@@ -184,6 +184,44 @@ TEST_F(ArtikelFormTest, TheCheckBoxRulesFollowTheRecordTheRequestAndTheRights) {
   }
 }
 
+// What the rules switch off says why in its tooltip, with the box that brings it back; once
+// that box is ticked the control has its own tooltip again.
+TEST_F(ArtikelFormTest, ADisabledControlSaysWhyUntilTheRuleLetsItGo) {
+  seed_codes();
+  add_article("VOORRAAD", [] { ART.VOORRAAD = 1; });
+  add_article("LOS");
+  add_article("PRODUCT", [] { ART.SAMENGESTELDPRODUCT = 1; });
+  add_article("OUD", [] { ART.VERVALLEN = 1; });
+  const struct {
+    const char* article;
+    const char* control;
+    const char* says;
+  } cases[] = {
+      {"VOORRAAD", "?ART:SAMENGESTELDPRODUCT", "zet eerst \"Artikel opnemen in voorraadadministratie\" uit"},
+      {"LOS", "?BUTTON:SAMENGESTELDPRODUCT", "vink eerst \"Artikel is een samengesteld product\" aan"},
+      {"LOS", "?ART:SAMENGESTELDVERDICHTEN", "vink eerst \"Artikel is een samengesteld product\" aan"},
+      {"LOS", "?TabWeb", "\"Artikel vermelden op website\""},
+      {"PRODUCT", "?ART:VOORRAAD", "zet eerst \"Artikel is een samengesteld product\" uit"},
+      {"OUD", "?ART:WEB", "Een vervallen artikel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.article) + " " + c.control);
+    auto run = form(Request::Change, c.article);
+    Screen s = run.screen();
+    EXPECT_FALSE(s.enabled(c.control));
+    EXPECT_NE(s.tooltip(c.control).find(c.says), std::string::npos) << s.tooltip(c.control);
+    cancel(run);
+  }
+
+  auto run = form(Request::Change, "LOS");
+  Screen s = run.screen();
+  s.check("?ART:SAMENGESTELDPRODUCT", true);
+  EXPECT_TRUE(s.enabled("?BUTTON:SAMENGESTELDPRODUCT"));
+  EXPECT_EQ(s.tooltip("?BUTTON:SAMENGESTELDPRODUCT"), "Samenstelling van product wijzigen");
+  EXPECT_NE(s.tooltip("?ART:VOORRAAD").find("samengesteld product"), std::string::npos);
+  cancel(run);
+}
+
 // Opening applies the rules to the record: an expired web article leaves the web shop and the
 // portal, a composed product loses its warehouse price and follow-up article; saving stores it.
 TEST_F(ArtikelFormTest, OpeningClearsWhatTheRulesForbidAndSavingStoresIt) {

@@ -269,6 +269,7 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
       tabs->setTabText(i, q(c.text));
       tabs->setTabVisible(i, !c.hidden);
       tabs->setTabEnabled(i, c.enabled);
+      tabs->setTabToolTip(i, q(c.tooltip));
       if (!c.icon.empty()) tabs->setTabIcon(i, load_icon(c.icon));
       // Pages without a text to show (a wizard's) leave out the bar of empty tabs.
       bool texts = false;

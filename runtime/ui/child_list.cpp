@@ -139,6 +139,15 @@ void ChildList::reset(bool force) {
   Window& w = form_.window();
   const bool now = active();
   w.enable(container_, now);
+  const bool unstored = !now && !usable_ && !until_stored_.empty();
+  if (unstored && !telling_) {
+    own_tip_ = w.control(container_).tooltip;
+    w.set_tooltip(container_, own_tip_.empty() ? until_stored_ : own_tip_ + "\n" + until_stored_);
+    telling_ = true;
+  } else if (!unstored && telling_) {
+    w.set_tooltip(container_, own_tip_);
+    telling_ = false;
+  }
   // The record's key may have changed since the last read (stored by save-and-stay), or the
   // list has just become usable on a value the form kept meanwhile: the range takes the
   // parent's values again.

@@ -88,6 +88,9 @@ public:
   // Usable while `when` answers true, asked at every reset, in place of the rule above (a
   // list ranged on a value the form keeps outside its record, usable during an insert).
   void set_usable(std::function<bool()> when) { usable_ = std::move(when); }
+  // While a new record is not stored yet: the tooltip of the disabled container, which says
+  // why it is off and when it comes on.
+  void set_until_stored(std::string why) { until_stored_ = std::move(why); }
 
   void reset(bool force) override;
   Next take_event(const Event& e) override;
@@ -112,6 +115,9 @@ private:
   bool in_insert_ = false;
   std::function<bool()> usable_;
   bool was_active_ = false;  // as the last reset found it
+  std::string until_stored_;
+  std::string own_tip_;     // the container's tooltip, while it tells why it is off
+  bool telling_ = false;
 };
 
 }  // namespace rt::ui

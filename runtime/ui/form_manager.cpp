@@ -146,19 +146,20 @@ void FormManager::apply_states() {
   for (const StateRule& r : states_) {
     if (!declared_.count(r.id)) {
       const Control& c = window().control(r.id);
-      declared_[r.id] = {c.hidden, c.enabled, c.read_only};
+      declared_[r.id] = {c.hidden, c.enabled, c.read_only, c.tooltip};
     }
   }
   std::vector<std::pair<ControlId, ControlState>> ruled;
   if (state_rule_) {
     for (const auto& [id, state] : state_rule_()) {
       ruled.emplace_back(id, state);
-      if (const ControlId p = prompt_of(id)) ruled.emplace_back(p, ControlState{.hidden = state.hidden, .disabled = state.disabled});
+      if (const ControlId p = prompt_of(id))
+        ruled.emplace_back(p, ControlState{.hidden = state.hidden, .disabled = state.disabled, .why = state.why});
     }
     for (const auto& [id, state] : ruled) {
       if (declared_.count(id)) continue;
       const Control& c = window().control(id);
-      declared_[id] = {c.hidden, c.enabled, c.read_only};
+      declared_[id] = {c.hidden, c.enabled, c.read_only, c.tooltip};
     }
   }
   for (const auto& [id, d] : declared_) {
@@ -166,6 +167,15 @@ void FormManager::apply_states() {
     window().enable(id, d.enabled);
     window().set_read_only(id, d.read_only);
   }
+  // Only a reason told before goes again: a tooltip the form's hooks set stays theirs.
+  for (ControlId id : told_why_) window().set_tooltip(id, declared_[id].tooltip);
+  told_why_.clear();
+  auto tell_why = [this](ControlId id, const ControlState& state) {
+    if (!state.disabled || state.why.empty()) return;
+    const std::string& own = declared_[id].tooltip;
+    window().set_tooltip(id, own.empty() ? state.why : own + "\n" + state.why);
+    told_why_.insert(id);
+  };
   required_.clear();
   for (const StateRule& r : states_) {
     if (r.right != 0) {
@@ -177,12 +187,14 @@ void FormManager::apply_states() {
     if (r.state.disabled) window().disable(r.id);
     if (r.state.read_only) window().set_read_only(r.id);
     if (r.state.required) required_.insert(r.id);
+    tell_why(r.id, r.state);
   }
   for (const auto& [id, state] : ruled) {
     if (state.hidden) window().hide(id);
     if (state.disabled) window().disable(id);
     if (state.read_only) window().set_read_only(id);
     if (state.required) required_.insert(id);
+    tell_why(id, state);
   }
 }
 

@@ -44,6 +44,9 @@ struct ControlState {
   bool disabled = false;
   bool read_only = false;
   bool required = false;  // "OK" refuses it blank
+  // Disabled: why, and what makes it available, added to the control's tooltip meanwhile
+  // ("Sla de relatie eerst op ..."), so that nobody is left guessing at a grey control.
+  std::string why;
 };
 
 // A field whose value is the key of a row of another table: a button and a hot key beside the
@@ -190,6 +193,7 @@ private:
   };
   struct Declared {
     bool hidden, enabled, read_only;
+    std::string tooltip;
   };
 
   enum class Saved : std::uint8_t { Yes, No, GivenUp };  // given up: "No" to trying again
@@ -220,6 +224,7 @@ private:
   std::vector<ControlId> kind_controls_;
   std::vector<StateRule> states_;
   std::map<ControlId, Declared> declared_;
+  std::set<ControlId> told_why_;  // controls whose tooltip says why they are disabled
   std::set<ControlId> required_;
   std::function<bool(int)> rights_;
   std::vector<Lookup> lookups_;

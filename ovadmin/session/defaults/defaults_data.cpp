@@ -945,6 +945,10 @@ constexpr std::string_view lines[] = {
     "    VZW 4Vrachtvervoer",
     "    VZW 5Koerier",
     "    MAG 1Hoofdmagazijn                 1S",
+    "    TALNLNederlands",
+    "    TALUKEngels",
+    "    TALDEDuits",
+    "    TALFRFrans",
 };
 
 }  // namespace

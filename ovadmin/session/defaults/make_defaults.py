@@ -259,6 +259,15 @@ VERZENDWIJZEN = [
 
 MAGAZIJNEN = [(1, "Hoofdmagazijn", 1, True)]
 
+# The languages of documents, article texts and the web shop: the own one and those the article
+# form has a flag for (its codes, with "UK" for English).
+TALEN = [
+    ("NL", "Nederlands"),
+    ("UK", "Engels"),
+    ("DE", "Duits"),
+    ("FR", "Frans"),
+]
+
 # The member states of the European Union (ISO 3166-1 codes).
 EU = set("AT BE BG CY CZ DE DK EE ES FI FR GR HR HU IE IT LT LU LV MT NL PL PT RO SE SI SK".split())
 
@@ -341,6 +350,8 @@ def code_tables():
         out.append(line("", "VZW", num(number, 2) + text(name, 30) + ("S" if standard else "")))
     for number, name, regular, standard in MAGAZIJNEN:
         out.append(line("", "MAG", num(number, 2) + text(name, 30) + str(regular) + ("S" if standard else "")))
+    for code, name in TALEN:
+        out.append(line("", "TAL", code + text(name, 20)))
     return out
 
 

@@ -506,6 +506,34 @@ TEST_P(AdminPrefsStored, ANumberWithoutItsRowIsRefusedUntilItIsRight) {
   }
 }
 
+// Settings stored elsewhere (an older program, another workstation) can name several rows
+// that are gone: "OK" names them all in one message, with the layouts there are to choose
+// from while no list offers them, and the focus goes to the first.
+TEST_F(AdminPrefs, NumbersThatNameNothingAreToldTogetherOnOk) {
+  add_base_rows();
+  for (auto [key, value] : {std::pair{"DagboekMemo", "71"}, std::pair{"LayoutFactuur", "99"},
+                            std::pair{"LayoutPakbon", "98"}})
+    Ovlogic::PUTBASISVAR(1, key, value);
+  ASSERT_EQ(INITADMIN(1, ""), 0);
+  wait_for_administration_settings();
+  auto run = start();
+  Screen s = run.screen();
+  // No list offers the layouts yet: their buttons say to type the number.
+  const std::string layout_button = name_of("LayoutFactuur") + std::string(prefs::lookup_suffix);
+  EXPECT_FALSE(s.enabled(layout_button));
+  EXPECT_EQ(s.tooltip(layout_button), "Selecteer een lay-out\nDeze lijst is er nog niet: typ het nummer.");
+  s.press("?OK");
+  EXPECT_EQ(answer_message(run),
+            "Foutieve invoer: Dagboek 71 bestaat niet.|"
+            "Lay-out 99 bestaat niet of is geen lay-out van de soort F. Te kiezen: 11 Lay-out F.|"
+            "Lay-out 98 bestaat niet of is geen lay-out van de soort P. Te kiezen: 16 Lay-out P.");
+  EXPECT_EQ(s.focus(), name_of("DagboekMemo"));
+  EXPECT_TRUE(s.open());
+  s.close();
+  run.result();
+  EXPECT_EQ(stored("LayoutFactuur"), "99");
+}
+
 TEST_F(AdminPrefs, AListThatExistsChoosesTheNumberPrimedWithTheOneTyped) {
   add_base_rows();
   std::vector<std::int64_t> primed;

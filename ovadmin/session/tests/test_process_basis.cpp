@@ -113,6 +113,8 @@ TEST_F(ProcessBasis, TheChartsOwnLinesAndTheSharedKindsAreAddedAndEverythingElse
       "    BTC 2Netto binnen 30 dagen         30RS",
       "    VZW 1Eigen vervoer                 S",
       "    MAG 1Hoofdmagazijn                 1S",
+      "PRE4TALUKEngels",
+      "    TALNLNederlands          overige kolommen tellen niet",
   });
   PROCESSBASIS("6");
 
@@ -132,6 +134,7 @@ TEST_F(ProcessBasis, TheChartsOwnLinesAndTheSharedKindsAreAddedAndEverythingElse
             (std::vector<std::string>{"1|14|R|1|1", "2|30|R|1|1"}));
   EXPECT_EQ(rows("VERZENDWIJZE", {"NUMMER", "OMSCHRIJVING"}), (std::vector<std::string>{"1|Eigen vervoer"}));
   EXPECT_EQ(rows("MAGAZIJN", {"NUMMER", "NAAM", "REGULIER"}), (std::vector<std::string>{"1|Hoofdmagazijn|1"}));
+  EXPECT_EQ(rows("TAAL", {"CODE", "OMSCHRIJVING"}), (std::vector<std::string>{"NL|Nederlands", "UK|Engels"}));
 
   EXPECT_EQ(setting("DagboekInkopen"), "4");
   EXPECT_EQ(setting("DagboekVerkopen"), "5");

@@ -17,6 +17,7 @@
 
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/password_hash.h"
+#include "ovadmin/session/prefs_administration.h"
 #include "ovadmin/session/process_basis.h"
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals.h"
@@ -415,6 +416,7 @@ TEST_F(Wizard, EachChartKindMakesAnOpenAdministrationWithConsistentBaseData) {
     known("Verzendwijze", numbers(read_table("VERZENDWIJZE", {"NUMMER"})), setting("Verzendwijze"));
     known("Standaardmagazijn", numbers(read_table("MAGAZIJN", {"NUMMER"})), setting("Standaardmagazijn"));
     EXPECT_GT(read_table("LAND", {"CODE"}).size(), 200u);
+    EXPECT_EQ(read_table("TAAL", {"CODE"}), (Table{{"DE"}, {"FR"}, {"NL"}, {"UK"}}));
 
     // The session holds what the base data set.
     EXPECT_EQ(std::to_string(GLO::BETALINGSCONDITIE.load()), setting("Betalingsconditie"));
@@ -434,6 +436,48 @@ TEST_F(Wizard, GeenWritesTheSettingsAndReadsNoBaseData) {
   EXPECT_EQ(count("RUBRIEK"), 0);
   EXPECT_EQ(count("LAND"), 0);
   EXPECT_EQ(count("DAGBOEK"), 0);
+}
+
+// A standard chart's administration has every row its settings name, so that its
+// preferences, opened and stored as they are, refuse nothing and change nothing the wizard
+// and the base data wrote. The layouts are there whatever the chart; "Geen" leaves the
+// accounts to the user, which the preferences name all at once until they exist.
+TEST_F(Wizard, ANewAdministrationsPreferencesAreStoredAsTheyAre) {
+  for (const bool standard : {true, false}) {
+    SCOPED_TRACE(standard ? "standard chart" : "Geen");
+    ASSERT_EQ(create(standard ? "B.V. met 6 cijferig rekeningschema" : "Geen (zelf invoeren)"), 1);
+    wait_for_administration_settings();
+    const std::int16_t admin = GLO::ADMIN.load();
+    std::map<std::string, std::string> written;
+    for (const auto& row : read_table("BASISVAR", {"NUMMER", "SLEUTEL", "WAARDE"}))
+      if (row[0] == std::to_string(admin) && !row[2].empty()) written[row[1]] = row[2];
+    for (const prefs::LookupField& f : prefs::lookup_fields()) {
+      const auto v = written.find(std::string(f.key));
+      if (v == written.end() || v->second == "0" || (!standard && f.kind == prefs::LookupKind::Account)) continue;
+      EXPECT_TRUE(prefs::lookup_name(f, std::stoll(v->second)).has_value()) << f.key << " " << v->second;
+    }
+
+    auto run = driver_->start("UPDATEVOORKEURENADMINISTRATIE", [] {
+      UPDATEVOORKEURENADMINISTRATIE();
+      return 0;
+    });
+    Screen s = run.screen();
+    ASSERT_EQ(s.caption(), "Administratie voorkeuren");
+    EXPECT_EQ(s.text(prefs::control_name("LayoutFactuur") + std::string(prefs::name_suffix)), "Factuur");
+    s.press("?OK");
+    if (!standard) {
+      Screen box = run.screen();
+      ASSERT_EQ(box.kind(), rt::ui::WindowKind::Message);
+      EXPECT_EQ(box.message().text,
+                "Grootboekrekening 1290 bestaat niet.|Grootboekrekening 4303 bestaat niet.|"
+                "Grootboekrekening 3005 bestaat niet.");
+      box.answer(rt::MessageAnswer::Ok);
+      s.close();
+    }
+    run.result();
+    EXPECT_TRUE(shown().empty()) << ::testing::PrintToString(shown());
+    for (const auto& [key, value] : written) EXPECT_EQ(Ovlogic::GETBASISVAR(admin, key, "-"), value) << key;
+  }
 }
 
 TEST_F(Wizard, NothingStaysStoredOfAnAdministrationThatCannotBeMadeOrOpened) {

@@ -1,6 +1,7 @@
-"""The administrations by keyboard: their list from the menu, a second one added with its form,
-the settings that Alt+U shows on the form, and the frame's choice of an administration, which
-then opens the one chosen."""
+"""The administrations by keyboard: the new administration's preferences stored as the wizard
+left them, their list from the menu, a second one added with its form, the settings that Alt+U
+shows on the form, and the frame's choice of an administration, which then opens the one
+chosen."""
 
 import e2e
 import flows
@@ -11,11 +12,14 @@ CHOOSE = "Selecteer een administratie"
 NEW = "Een nieuwe administratie aanmaken"
 CHANGE = "Basisgegevens administratie wijzigen"
 SECOND = "Tweede bedrijf"
+PREFERENCES = "Administratie voorkeuren"
+DECLARANT = "Bedrijfsnaam (aangever):"
 
 
 def walk(d):
     flows.first_start(d)
     flows.wait_ready(d)
+    preferences(d)
 
     d.open_menu("Bestand", "Basisgegevens administraties")
     w = d.wait_window(LIST)
@@ -133,6 +137,29 @@ def administrations_of_user(d, f, usable):
 def to_list(d, w):
     if d.focused() is None or d.focused().getRoleName() != "table cell":
         d.reach(None, "table cell", w)
+
+
+def preferences(d):
+    """The wizard's administration, its preferences stored unchanged: OK refuses nothing, and
+    opened again they show what was stored (the declarant's name, proposed from the
+    administration's)."""
+    open_preferences(d, "the declarant's name is")
+    d.shot("administration-preferences")
+    d.press_default(PREFERENCES, "OK", lambda: d.window(PREFERENCES) is None or d.messages(), limit=10)
+    if d.messages():
+        d.shot("administration-preferences-refused")
+        raise Stop(f"the new administration's preferences cannot be stored unchanged: {d.messages()}")
+    d.wait_gone(PREFERENCES, limit=20)
+    open_preferences(d, "opened again, the declarant's name is")
+    d.key("Escape")
+    d.wait_gone(PREFERENCES, limit=20)
+
+
+def open_preferences(d, fault):
+    d.open_menu("Beheer", "Administratie")
+    w = d.wait_window(PREFERENCES, limit=30)
+    name = wait_for("the declarant's name", lambda: d.field(DECLARANT, root=w))
+    d.check(d.text(name) == flows.ADMINISTRATION_NAME, f'{fault} "{d.text(name)}", not the administration\'s')
 
 
 if __name__ == "__main__":

@@ -1,6 +1,9 @@
 """The article list by keyboard: open it from the Stamgegevens menu, add an article through the
 article form, find it with the search (Enter in the search text searches and opens no form),
-and duplicate it with "Kopiëren"; left with Escape."""
+duplicate it with "Kopiëren", and make a composed web-shop article of another with its
+composition, found again when it is opened once more; left with Escape."""
+
+import time
 
 import e2e
 import flows
@@ -9,6 +12,12 @@ from e2e import Stop, settles, wait_for
 LIST = "Artikelen"
 NEW = "Artikel toevoegen"
 COPY = "Artikel dupliceren"
+CHANGE = "Artikel wijzigen"
+COMPOSITION = "Productsamenstelling"
+NEW_COMPONENT = "Nieuw artikel aan product toevoegen"
+STOCK = "Artikel opnemen in voorraadadministratie"
+COMPOSED = "Artikel is een samengesteld product"
+WEBSITE = "Artikel vermelden op website"
 
 
 def walk(d):
@@ -31,6 +40,7 @@ def walk(d):
     search(d, w, table, "kaas", None)
     d.check(sorted(c for r in d.rows(table) for c in r if c.startswith("KAAS-")) == ["KAAS-01", "KAAS-02"],
             f"the copy is not listed beside its source: {d.rows(table)}")
+    compose(d, w, table, "PLANK-01", "Kaasplank", group, "KAAS-01")
     to_list(d, w)
     d.key("Escape")
     d.wait_gone(LIST)
@@ -41,8 +51,9 @@ def to_list(d, w):
         d.reach(None, "table cell", w)
 
 
-def add(d, w, code, description, group):
-    """Insert in the list opens the article form on its code; OK stores the article."""
+def add(d, w, code, description, group, more=None):
+    """Insert in the list opens the article form on its code; `more` does what else the form
+    needs; OK stores the article."""
     to_list(d, w)
     d.key("Insert")
     f = d.wait_window(NEW, limit=20)
@@ -55,13 +66,16 @@ def add(d, w, code, description, group):
     d.key("Tab")
     d.wait_focus("the group", lambda x: x.name == "Groep:")
     d.type(group)
+    if more is not None:
+        more(f)
     # Enter from the entry itself: after Tab the focus is on the group's lookup button, which
     # Enter would press.
     d.press_default(NEW, "OK", lambda: d.window(NEW) is None, limit=10)
     if not settles(lambda: d.window(NEW) is None, 10):
         raise Stop(f"the article {code} is not stored: {d.messages()}")
     del f
-    wait_for(f"the list to show {code}", lambda: any(code in r for r in d.rows(d.find("table", root=w))), 10)
+    if more is None:
+        wait_for(f"the list to show {code}", lambda: any(code in r for r in d.rows(d.find("table", root=w))), 10)
 
 
 def search(d, w, table, text, expected):
@@ -89,6 +103,118 @@ def duplicate(d, w, table, code):
     if not settles(lambda: d.window(COPY) is None, 10):
         raise Stop(f"the copy {code} is not stored: {d.messages()}")
     del f
+
+
+def tick(d, f, box):
+    """Tab to a check box of the form and turn it over with the space bar."""
+    acc = d.tab_to(box, "check box", limit=80)
+    before = d.atspi.STATE_CHECKED in d.states(acc)
+    d.key("space")
+    wait_for(f'"{box}" to turn over', lambda: (d.atspi.STATE_CHECKED in d.states(acc)) != before, 5)
+
+
+def back_to(d, window, over):
+    """Makes sure the window is in front after its child form or window closed, should `over` have
+    been raised over it: a click on a bare spot of what shows of it, as a person would. The focus
+    after a child form is the subject of a scenario of its own."""
+    x, y, width, height = d.extents(window)
+    raised = d.window(over)
+    cx, cy, cw, ch = d.extents(raised) if raised is not None else (0, 0, 0, 0)
+
+    def bare(px, py):
+        if cx <= px < cx + cw and cy <= py < cy + ch:
+            return False
+        at = window.queryComponent().getAccessibleAtPoint(px, py, d.atspi.DESKTOP_COORDS)
+        return at is None or at.getRoleName() in ("panel", "filler", "frame", "internal frame", "window")
+
+    spot = next(((px, py) for py in range(y + height - 8, y + 30, -6) for px in range(x + 8, x + width - 8, 12)
+                 if bare(px, py)), None)
+    if spot is None:
+        raise Stop(f'"{window.name}" is hidden behind "{over}"')
+    d.xdo("mousemove", str(spot[0]), str(spot[1]))
+    d.xdo("click", "1")
+    time.sleep(0.5)
+
+
+def find_row(d, w, table, description, code):
+    """Selects the article by a word of its description with the search."""
+    search(d, w, table, description.lower(), code)
+    to_list(d, w)
+
+
+def compose(d, w, table, code, description, group, component):
+    """A composed product for the web shop. As a stock article it cannot be one, and the grey box
+    says so; with the stock box cleared it takes the tick and "Samenstelling" comes on. Stored,
+    the article is opened again: "Samenstelling" adds the component, the Web tab with its category
+    tree is open to it, and opened once more the composition is still there."""
+    def composed_for_the_web(f):
+        composed = wait_for(f'"{COMPOSED}"', lambda: d.find("check box", COMPOSED, root=f))
+        d.check(not d.enabled(composed), f'"{COMPOSED}" is open to a stock article')
+        d.check("voorraadadministratie" in (composed.description or ""),
+                f'the grey "{COMPOSED}" does not say why: "{composed.description}"')
+        tick(d, f, STOCK)
+        wait_for(f'"{COMPOSED}" to come on once the stock box is cleared', lambda: d.enabled(composed), 5)
+        tick(d, f, COMPOSED)
+        tick(d, f, WEBSITE)
+        d.shot("composed-article")
+
+    add(d, w, code, description, group, composed_for_the_web)
+
+    find_row(d, w, table, description, code)
+    d.key("ctrl+Return")
+    f = d.wait_window(CHANGE, limit=20)
+    composed = wait_for(f'"{COMPOSED}"', lambda: d.find("check box", COMPOSED, root=f))
+    d.check(d.atspi.STATE_CHECKED in d.states(composed), f"the article {code} was not stored as composed")
+    web = d.find("page tab", "Web / Kwarnotel", root=f)
+    d.check(web is not None and d.enabled(web), "the Web tab stays off for an article on the website")
+    d.press("Samenstelling")
+    c = wait_for("the composition", lambda: d.find(where=lambda a: a.name.startswith(COMPOSITION) and a.getRoleName() in (
+        "frame", "dialog", "window")), 20)
+    rows = wait_for("the composition's list", lambda: d.find("table", root=c))
+    d.shot("composition")
+    if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
+        d.reach(None, "table cell", c)
+    d.key("Insert")
+    line = d.wait_window(NEW_COMPONENT, limit=20)
+    d.tab_to("Artikel:", "text")
+    d.type(component)
+    d.tab_to("Aantal:", "text")
+    d.key("ctrl+a")
+    d.type("2")
+    d.shot("component")
+    d.press_default(NEW_COMPONENT, "OK", lambda: d.window(NEW_COMPONENT) is None, limit=10)
+    if not settles(lambda: d.window(NEW_COMPONENT) is None, 10):
+        raise Stop(f"the component {component} is not stored: {d.messages()}")
+    del line
+    wait_for(f"the composition to list {component}", lambda: any(component in r for r in d.rows(rows)), 10)
+    back_to(d, c, LIST)
+    d.key("Escape")
+    wait_for("the composition to close", lambda: d.find(where=lambda a: a.name.startswith(COMPOSITION)) is None, 10)
+
+    # The tree of web categories on the Web tab, which the website box opened.
+    back_to(d, f, LIST)
+    d.click(web)
+    tree = wait_for("the category tree", lambda: d.find(name="Productcategorieën", root=f), 5)
+    d.check(d.enabled(tree), "the category tree of a web article is off")
+    d.shot("web-tab")
+    d.key("Escape")
+    d.wait_gone(CHANGE, limit=10)
+
+    # Found again: opened once more, the article is composed of the component.
+    find_row(d, w, table, description, code)
+    d.key("ctrl+Return")
+    f = d.wait_window(CHANGE, limit=20)
+    d.press("Samenstelling")
+    c = wait_for("the composition", lambda: d.find(where=lambda a: a.name.startswith(COMPOSITION) and a.getRoleName() in (
+        "frame", "dialog", "window")), 20)
+    rows = wait_for("the composition's list", lambda: d.find("table", root=c))
+    wait_for(f"the stored composition to list {component}", lambda: any(component in r for r in d.rows(rows)), 10)
+    d.shot("composition-again")
+    d.key("Escape")
+    wait_for("the composition to close", lambda: d.find(where=lambda a: a.name.startswith(COMPOSITION)) is None, 10)
+    back_to(d, f, LIST)
+    d.key("Escape")
+    d.wait_gone(CHANGE, limit=10)
 
 
 if __name__ == "__main__":

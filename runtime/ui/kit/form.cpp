@@ -22,6 +22,9 @@ namespace {
 
 // What a stored password shows as: never the stored value, and nothing a keyboard types by
 // mistake.
+// A child list's tooltip while the new record it belongs to is not stored yet.
+constexpr std::string_view child_until_stored = "Beschikbaar zodra het nieuwe item is opgeslagen.";
+
 constexpr std::string_view password_mask = "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
 
 // What the controls of the declaration's capabilities are bound to while the form runs.
@@ -745,6 +748,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
           f, view, *c.rows, *c.relate, w.id_of(c.name), w.id_of(c.name + "Groep")));
       const int first = c.ticks ? 1 : 0;
       if (c.in_insert && c.range == nullptr) child.set_in_insert(true);
+      child.set_until_stored(c.until_stored.empty() ? std::string(child_until_stored) : c.until_stored);
       if (c.usable_when) child.set_usable(c.usable_when);
       if (c.range != nullptr) child.set_range(*c.range, c.parent_fields, c.locator ? w.id_of(c.name + "Locator") : 0);
       else if (c.order != nullptr) child.browse().add_sort_order(*c.order);

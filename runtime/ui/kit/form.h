@@ -188,6 +188,9 @@ struct FormChild {
   // A list of another table's rows (no range) whose link ticks a new record takes as well:
   // usable during an insert, its ticks written once the record is stored, in the same save.
   bool in_insert = false;
+  // Why the list is off while a new record is not stored yet, as its tooltip says then; empty:
+  // the kit's own words.
+  std::string until_stored;
   // Tables joined to the rows, whose fields columns show (a function's name beside its code).
   std::vector<JoinDecl> joins;
   // A "Raadplegen" button (<name>Raadplegen) that calls the form with View; unlike the

@@ -78,9 +78,10 @@ TEST_F(FormViewAndInsertTest, AButtonThatChangesNothingWorksInAViewWhereTheOther
 
 TEST_F(FormViewAndInsertTest, ANewRecordsTicksAreWrittenWithItAndCancelledWithIt) {
   {
-    // Without the member the list waits for a stored record, as before.
+    // Without the member the list waits for a stored record, as before, and says so.
     auto run = form(Request::Insert, false);
     EXPECT_FALSE(run.screen().enabled("?Groepen"));
+    EXPECT_EQ(run.screen().tooltip("?GroepenGroep"), "Beschikbaar zodra het nieuwe item is opgeslagen.");
     run.screen().press("?Annuleren");
     EXPECT_EQ(run.result(), Response::Cancelled);
   }
@@ -89,6 +90,7 @@ TEST_F(FormViewAndInsertTest, ANewRecordsTicksAreWrittenWithItAndCancelledWithIt
     auto run = form(Request::Insert, true);
     Screen f = run.screen();
     ASSERT_TRUE(f.enabled("?Groepen"));
+    EXPECT_EQ(f.tooltip("?GroepenGroep"), "");
     f.type("?PAR:NUMMER", "30");
     f.type("?PAR:NAAM", "Nieuw");
     f.edit_cell("?Groepen", 2, 0, "1");
