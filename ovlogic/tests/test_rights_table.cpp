@@ -109,6 +109,20 @@ TEST(RightsTable, RulesOfGroupsAndDependencies) {
   }
 }
 
+// A right without a row is granted, and a restriction to the user's own figures, targets or
+// orders without a row restricts nobody: its box is empty, for a stored user as at sign-on.
+TEST(RightsTable, ARightWithoutARowIsGrantedAndARestrictionWithoutARowRestrictsNobody) {
+  const RightLevels stored = initial_levels(false);
+  for (int granted : {1, 45, 256, 903}) {
+    EXPECT_EQ(level_without_row(granted), 0) << granted;
+    EXPECT_EQ(stored[granted], 0) << granted;
+  }
+  for (int restriction : {216, 222, 257}) {
+    EXPECT_FALSE(right_ticked(*find_right(restriction), level_without_row(restriction))) << restriction;
+    EXPECT_EQ(stored[restriction], level_without_row(restriction)) << restriction;
+  }
+}
+
 TEST(RightsTable, BoxesAreTickedWhenAllowedExceptOwnFigures) {
   const RightBox& plain = *find_right(201);
   const RightBox& own = *find_right(216);
