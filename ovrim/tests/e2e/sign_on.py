@@ -3,7 +3,7 @@ with a message, and the waits after failures show that the program is busy."""
 
 import e2e
 import flows
-from e2e import Stop, settles, wait_for
+from e2e import settles, wait_for
 
 FAILED = "Aanmelden mislukt"
 
@@ -11,13 +11,13 @@ FAILED = "Aanmelden mislukt"
 def walk(d):
     flows.first_start(d)
     flows.wait_ready(d)
-    quit_program(d)
+    flows.quit_program(d)
 
     d.start_program()
     flows.sign_on(d, flows.USER, flows.PASSWORD, shot="sign-on-again")
     flows.wait_ready(d)
     d.shot("frame-again")
-    quit_program(d)
+    flows.quit_program(d)
 
     d.start_program()
     attempts = 5
@@ -62,14 +62,6 @@ def walk(d):
     d.wait_gone(flows.SIGN_ON, limit=45)
     flows.wait_ready(d)
     d.shot("signed-on")
-
-
-def quit_program(d):
-    """Bestand, Sluiten: the program ends by itself."""
-    d.open_menu("Bestand", "Sluiten")
-    if not d.program_ended(30):
-        raise Stop(f"the program does not end after Bestand, Sluiten; windows: {d.windows()}")
-    d.check(d.program.returncode == 0, f"the program ended with {d.program.returncode}")
 
 
 if __name__ == "__main__":
