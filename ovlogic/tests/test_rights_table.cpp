@@ -41,9 +41,9 @@ struct Case {
 
 TEST(RightsTable, RulesOfGroupsAndDependencies) {
   const Case cases[] = {
-      // A stored user without rows has what the login grants him: everything.
+      // A stored user without rows has what the login grants him: everything, restricted nowhere.
       {"stored user without rows", false, {},
-       {{1, 0}, {100, 0}, {216, 0}, {257, 0}, {900, 0}, {903, 0}, {904, 0}, {999, 0}},
+       {{1, 0}, {100, 0}, {216, 0}, {222, 1}, {257, 1}, {900, 0}, {903, 0}, {904, 0}, {999, 0}},
        {44, 46, 48, 50, 61, 63, 65, 414},
        {43, 60, 213, 406, 405, 257, 901}},
       {"new user", true, {},

@@ -215,6 +215,7 @@ RelationManager::Outcome RelationManager::visit_children(const Relation& rel, co
 
 // What the cascades of a delete take with the record, one count per related table, as the
 // user names the rows: "1 contactpersoon en 2 afleveradressen"; empty when nothing goes along.
+// Only tables with a noun are named: the others keep details of the record itself.
 // The children's own children are left out: they belong to what is named.
 std::string RelationManager::rows_deleted_along() {
   const Record& values = file_.as_read();
@@ -222,6 +223,7 @@ std::string RelationManager::rows_deleted_along() {
   for (const Relation& r : relations()) {
     if (!r.parent_side || r.on_delete != RelationMode::Cascade) continue;
     FileManager& child = r.related->file();
+    if (child.def().info.noun.empty()) continue;  // no row a user knows by name: a detail of the record
     if (child.try_open() != Status::Ok) continue;
     const FileManager::State saved = child.save_state();
     std::vector<data::Condition> range;

@@ -54,7 +54,7 @@ public:
   // relations. With `ask`, message 11 asks first and "no" returns Cancel. A refusal shows 36;
   // a failed write shows its message and then 39 asks whether to try again.
   // The question names the rows that the delete takes with it by its cascade rules, where there
-  // are any ("1 contactpersoon en 2 afleveradressen").
+  // are any and a user knows them by name ("1 contactpersoon en 2 afleveradressen").
   Severity delete_record(bool ask);
   // Writes the buffer over the record last read with the update rules of its relations: where
   // linking fields changed, the children found through the old values are refused (37, and the

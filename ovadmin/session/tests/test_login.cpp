@@ -268,7 +268,7 @@ TEST_F(LoginTest, OnlyATickedOwnOrdersRightHoldsTheUserToHisOwnRegion) {
     int level;  // of right 257; -1: no row
     std::uint8_t held;
   };
-  for (const Case& c : {Case{"KEES", -1, 0}, Case{"JAN", 0, 1}, Case{"PIET", 1, 0}}) {
+  for (const Case& c : {Case{"KEES", -1, 0}, Case{"JOOP", 0, 1}, Case{"KLAAS", 1, 0}}) {
     SCOPED_TRACE(c.code);
     add_user(c.code, c.code, hashed("geheim"));
     if (c.level >= 0) set_right(c.code, 257, static_cast<std::uint8_t>(c.level));

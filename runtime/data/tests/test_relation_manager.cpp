@@ -189,7 +189,7 @@ TEST_P(RelationManagerTest, FailedWriteHalfwayRollsEverythingBackAndOffersARetry
   answer(MessageAnswer::Yes);
   answer(MessageAnswer::No);
   EXPECT_EQ(t.relate_hoofd.delete_record(false), Severity::Notify);
-  const std::string duplicate = "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: NTT:HoofdKey";
+  const std::string duplicate = "Geen unieke waarde: Er bestaat al een notitie met hoofd 0 en nr 1.";
   const std::string retry =
       "Item niet verwijderd: Er is een fout opgetreden tijdens het verwijderen van dit item. Wilt u het opnieuw proberen?";
   EXPECT_EQ(shown(), (std::vector<std::string>{duplicate, retry, duplicate, retry}));
@@ -268,7 +268,7 @@ TEST_P(RelationManagerTest, FailedUpdateRollsBackAndOffersARetry) {
     const std::vector<std::string> all = shown();
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end()),
               (std::vector<std::string>{
-                  "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: SRG:RegelKey",
+                  "Geen unieke waarde: Er bestaat al een subregel met hoofd 1, regel 1 en nr 1.",
                   "Item niet gewijzigd: Er is een fout opgetreden bij het wijzigen van dit item. "
                   "Wilt u het opnieuw proberen?"}));
     EXPECT_EQ(everything(t), before);
