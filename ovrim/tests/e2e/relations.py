@@ -69,12 +69,24 @@ def leave(d, title):
     d.wait_gone(title)
 
 
+def save(d, title, what):
+    """Enter saves the form; a message instead is the end of the walk."""
+    d.press_default(title, "OK", lambda: d.window(title) is None or d.messages(), limit=5)
+    if d.messages():
+        raise Stop(f"{what} is refused: {d.messages()}")
+    d.wait_gone(title)
+
+
+def listed(d, table, name, what):
+    return d.check(settles(lambda: name in names(d, table), 5), f'{what} "{name}": {d.rows(table)}')
+
+
 def add_debtor(d):
     """Insert in the list, a name and a group by keyboard, Enter: the list shows the debtor."""
     w, table = open_debtors(d)
     to_list(d, w)
     d.key("Insert")
-    f = d.wait_window(NEW_DEBTOR)
+    d.wait_window(NEW_DEBTOR)
     d.tab_to("Naam:", role=None)
     d.type(NAME)
     d.tab_to("Groep:", role=None)
@@ -83,22 +95,16 @@ def add_debtor(d):
     # Past the group's lookup button to the next entry: the group is checked on leaving it.
     d.tab_to("Zoeknaam:", role=None)
     d.shot("new-debtor")
-    d.press_default(NEW_DEBTOR, "OK", lambda: d.window(NEW_DEBTOR) is None or d.messages(), limit=5)
-    if d.messages():
-        raise Stop(f"the new debtor is refused: {d.messages()}")
-    d.wait_gone(NEW_DEBTOR)
-    d.check(settles(lambda: NAME in names(d, table), 5),
-            f'the Debiteuren list does not show the new debtor "{NAME}": {d.rows(table)}')
+    save(d, NEW_DEBTOR, "the new debtor")
+    listed(d, table, NAME, "the Debiteuren list does not show the new debtor")
     d.shot("debtor-listed")
     leave(d, DEBTORS)
-    del f
 
 
 def change_debtor(d):
     """After a restart the debtor is in the list still; Ctrl+Enter changes its name."""
     w, table = open_debtors(d)
-    if not d.check(settles(lambda: NAME in names(d, table), 5),
-                   f'after a restart the Debiteuren list does not show "{NAME}": {d.rows(table)}'):
+    if not listed(d, table, NAME, "after a restart the Debiteuren list does not show"):
         raise Stop("no debtor to change")
     to_list(d, w)
     d.key("ctrl+Home")
@@ -107,12 +113,8 @@ def change_debtor(d):
     d.tab_to("Naam:", role=None)
     d.key("ctrl+a")
     d.type(RENAMED)
-    d.press_default(CHANGE_DEBTOR, "OK", lambda: d.window(CHANGE_DEBTOR) is None or d.messages(), limit=5)
-    if d.messages():
-        raise Stop(f"the changed debtor is refused: {d.messages()}")
-    d.wait_gone(CHANGE_DEBTOR)
-    d.check(settles(lambda: RENAMED in names(d, table), 5),
-            f'the Debiteuren list does not show the changed name "{RENAMED}": {d.rows(table)}')
+    save(d, CHANGE_DEBTOR, "the changed debtor")
+    listed(d, table, RENAMED, "the Debiteuren list does not show the changed name")
     d.shot("debtor-changed")
     leave(d, DEBTORS)
 
@@ -131,15 +133,11 @@ def delete_with_contact_person(d):
     add = wait_for("the contact persons' Toevoegen",
                    lambda: d.find("push button", "Toevoegen", root=form, where=d.showing))
     d.click(add)
-    person = d.wait_window(NEW_PERSON)
+    d.wait_window(NEW_PERSON)
     d.tab_to("Naam:", role=None)
     d.type("Jansen")
     d.shot("new-contact-person")
-    d.press_default(NEW_PERSON, "OK", lambda: d.window(NEW_PERSON) is None or d.messages(), limit=5)
-    if d.messages():
-        raise Stop(f"the contact person is refused: {d.messages()}")
-    d.wait_gone(NEW_PERSON)
-    del person
+    save(d, NEW_PERSON, "the contact person")
     # Where the focus goes after a child form is another matter than this walk's: the mouse
     # presses OK, a second time where the first only brought the form forward.
     ok = d.find("push button", "OK", root=form)
@@ -167,7 +165,7 @@ def duplicate_user(d):
     wait_for("the list of users", lambda: d.find("table", root=w))
     to_list(d, w)
     d.key("Insert")
-    form = d.wait_window(NEW_USER)
+    d.wait_window(NEW_USER)
     d.wait_focus("the code to have the focus", lambda x: x.name == "Code:")
     d.type(flows.USER)
     d.key("Tab")
@@ -177,7 +175,6 @@ def duplicate_user(d):
     d.check(text == f"Er bestaat al een gebruiker met code {flows.USER}.",
             f'a user code that exists already is refused with "{text}"')
     d.check(d.window(NEW_USER) is not None, "the user form closed after the duplicate code")
-    del form
     d.key("Escape")
     countries.close_message(d, "Wijzigingen niet opslaan!", "Ja")
     d.wait_gone(NEW_USER)
