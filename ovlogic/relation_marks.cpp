@@ -1,9 +1,11 @@
 #include "ovlogic/relation_marks.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
+#include "ovlogic/settings.h"
 
 namespace ovlogic {
 
@@ -16,6 +18,11 @@ int relation_label_icon(int label) { return label >= 1 && label <= 6 ? label : 0
 
 std::string relation_label_text(int label) {
   return relation_label_icon(label) != 0 ? GLO::TEKSTLABEL[label].get() : std::string();
+}
+
+bool held_to_own_region() {
+  constexpr std::int16_t own_orders_and_invoices = 257;
+  return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), own_orders_and_invoices) == 0;
 }
 
 std::string own_region() { return std::string(std::string_view(GLO::USER.get()).substr(0, 2)); }

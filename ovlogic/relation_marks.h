@@ -16,6 +16,11 @@ int relation_label_icon(int label);
 // The text the administration gives the label (GLO:TEKSTLABEL), or empty where it shows no tag.
 std::string relation_label_text(int label);
 
+// Whether the signed-on user is held to his own orders and invoices, and so to the debtors and
+// prospects of his own region: only where his rights tick "Alleen eigen orders / facturen"
+// (right 257). The sign-on keeps the answer in GLO::ALLEENEIGENORDERSFACTUREN.
+bool held_to_own_region();
+
 // The region of a user held to his own orders and invoices: a region code has two characters,
 // and the user's is the one his code starts with.
 std::string own_region();

@@ -304,9 +304,15 @@ void apply_dependencies(RightLevels& levels) {
 
 }  // namespace
 
+std::uint8_t level_without_row(int number) {
+  constexpr int restrictions[] = {216, 222, 257};
+  if (std::find(std::begin(restrictions), std::end(restrictions), number) == std::end(restrictions)) return 0;
+  return right_level(*find_right(number), false);
+}
+
 RightLevels initial_levels(bool new_user) {
   RightLevels levels{};
-  levels.fill(new_user ? 1 : 0);
+  for (int n = 1; n <= highest_right; ++n) levels[n] = new_user ? 1 : level_without_row(n);
   levels[0] = 0;
   return levels;
 }

@@ -70,8 +70,14 @@ bool is_stored_right(int number);
 const std::vector<GroupRule>& group_rules();
 const std::vector<DependencyRule>& dependency_rules();
 
+// The level of `number` for a user whose rights table has no row for it. A right is granted
+// (0); a restriction to the user's own figures, targets or orders and invoices (216, 222, 257)
+// holds only a user whose box was ticked, so without a row its box is empty. The first user of
+// a new installation, who has no rows, is therefore restricted nowhere.
+std::uint8_t level_without_row(int number);
+
 // The levels a user's form starts with: a stored user's rights without a row count as the
-// login grants them (0); a new user starts with every right refused.
+// login reads them (level_without_row); a new user starts with every right refused.
 RightLevels initial_levels(bool new_user);
 // The rules applied once to the levels the form has read, before it shows them.
 void apply_rules_at_open(RightLevels& levels);

@@ -5,6 +5,7 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/basis_settings.h"
+#include "ovlogic/rights_table.h"
 #include "ovlogic/secrets.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/messages.h"
@@ -248,12 +249,12 @@ std::uint8_t GETBEVOEGDHEID(std::string_view user, std::int16_t right) {
   if (ovlogic::is_signed_on_user(user)) return GLO::USERBEVOEGDHEID[right].load();
   rt::FileManager& file = ovlogic::usersbev_file();
   const rt::OpenGuard use(file, ovlogic::use_silent);
-  if (!use) return 0;
+  if (!use) return ovlogic::level_without_row(right);
   auto& usb = static_cast<USERSBEV&>(file.buffer());
   usb.clear();
   usb.USER = user;
   usb.ACTIVITEIT = right;
-  if (file.try_fetch(usb.UserKey) != Status::Ok) return 0;
+  if (file.try_fetch(usb.UserKey) != Status::Ok) return ovlogic::level_without_row(right);
   return static_cast<std::uint8_t>(usb.BEVOEGHEID.value());
 }
 

@@ -49,7 +49,7 @@ std::uint8_t PUTCONFIGURATIE(std::string_view key, std::string_view value);
 
 // The level of `right` (1 to 999) for `user`: 0 allowed, nonzero refused. The signed-on user's
 // levels are the ones loaded at sign-on; another user's are read from the rights table (a
-// right without a record is 0). A right outside 1 to 999 gives 0.
+// right without a record has ovlogic::level_without_row). A right outside 1 to 999 gives 0.
 std::uint8_t GETBEVOEGDHEID(std::string_view user, std::int16_t right);
 
 }  // namespace Ovlogic

@@ -22,6 +22,8 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/relation_marks.h"
+#include "ovlogic/rights_table.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
@@ -53,7 +55,6 @@ constexpr std::string_view first_user_name = "Beheerder";
 
 constexpr int first_right = 1;
 constexpr int last_right = 999;
-constexpr std::int16_t own_orders_right = 257;
 constexpr std::int16_t first_dossier_right = 520;
 constexpr int dossier_rights = 5;
 
@@ -100,11 +101,12 @@ void create_first_user_if_none() {
   }
 }
 
-// The rights of `code` as the rights table gives them; a right without a record is 0
-// (allowed), a number outside 1..999 is ignored. False when the table cannot be read (shown):
+// The rights of `code` as the rights table gives them; a right without a record has its level
+// without a row (allowed, or not restricted), a number outside 1..999 is ignored. False when the table cannot be read (shown):
 // nobody signs on with rights that could not be checked.
 bool read_rights(std::string_view code, Rights& rights) {
-  rights.fill(0);
+  rights[0] = 0;
+  for (int right = first_right; right <= last_right; ++right) rights[right] = ovlogic::level_without_row(right);
   FileManager& bev = *Access::USERSBEV;
   const rt::OpenGuard open(bev);
   if (!open) return false;
@@ -336,7 +338,7 @@ private:
       if (Ovlogic::GETBEVOEGDHEID(user, static_cast<std::int16_t>(first_dossier_right + k)) != 1)
         dossiers = static_cast<std::uint8_t>(dossiers | (1 << k));
     GLO::USERDOSSIERTOEGANG = dossiers;
-    GLO::ALLEENEIGENORDERSFACTUREN = Ovlogic::GETBEVOEGDHEID(user, own_orders_right) == 0 ? 1 : 0;
+    GLO::ALLEENEIGENORDERSFACTUREN = ovlogic::held_to_own_region() ? 1 : 0;
 
     fill_app_users();
   }

@@ -197,7 +197,7 @@ struct RightsState {
   }
 
   // Reads the shown user's levels: a stored user's right without a row is what the login
-  // grants (0); a new user starts with every right refused.
+  // reads for it (ovlogic::level_without_row); a new user starts with every right refused.
   bool load() {
     new_user = rt::rtrim(USR.CODE.str()).empty();
     levels = ovlogic::initial_levels(new_user);

@@ -72,6 +72,7 @@ rt::TableInfo ADRCODE::info() {
       .label = "ADRCODE",
       .prefix = "ADR",
       .display_name = "AdrCode",
+      .noun = "ADR-code",
       .storage = rt::Storage::Server,
       .file_name = named_by(BST::ADRCODE),
       .has_owner = true,

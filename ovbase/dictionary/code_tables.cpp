@@ -196,6 +196,8 @@ rt::TableInfo VERKOOPDOEL::info() {
       .label = "VERKOOPDOEL",
       .prefix = "VKD",
       .display_name = "VerkoopDoel",
+      .noun = "verkoopdoel",
+      .plural = "verkoopdoelen",
       .storage = rt::Storage::Server,
       .file_name = named_by(BST::VERKOOPDOEL),
       .has_owner = true,

@@ -27,6 +27,7 @@ rt::TableInfo LAYOUT::info() {
       .label = "LAYOUT",
       .prefix = "LAY",
       .display_name = "Layout",
+      .noun = "lay-out",
       .storage = rt::Storage::Local,
       .file_name = fixed_name("LAYOUT"),
       .has_owner = false,

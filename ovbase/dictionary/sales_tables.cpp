@@ -224,6 +224,8 @@ rt::TableInfo TIKKIE::info() {
       .label = "TIKKIE",
       .prefix = "TIK",
       .display_name = "Tikkie",
+      .noun = "betaalverzoek",
+      .plural = "betaalverzoeken",
       .storage = rt::Storage::Server,
       .file_name = named_by(BST::TIKKIE),
       .has_owner = true,

@@ -95,6 +95,8 @@ rt::TableInfo WCKOPPELING::info() {
       .label = "WCKOPPELING",
       .prefix = "WCK",
       .display_name = "WCkoppeling",
+      .noun = "webshopkoppeling",
+      .plural = "webshopkoppelingen",
       .storage = rt::Storage::Server,
       .file_name = named_by(BST::WCKOPPELING),
       .has_owner = true,

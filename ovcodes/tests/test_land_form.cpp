@@ -67,7 +67,7 @@ TEST_F(LandFormTest, AddingTwoCountriesFromTheListWithCtrlHAndADuplicateCode) {
   second.press("?OK");
   Screen box = run.screen();
   EXPECT_EQ(box.caption(), "Geen unieke waarde");
-  EXPECT_EQ(box.message().text, "Dubbele waarde niet toegestaan voor index: LND:CodeKey");
+  EXPECT_EQ(box.message().text, "Er bestaat al een land met code FR.");
   box.answer(MessageAnswer::Ok);
   EXPECT_TRUE(second.open());
   second.type("?LND:CODE", "MC");

@@ -41,9 +41,9 @@ struct Case {
 
 TEST(RightsTable, RulesOfGroupsAndDependencies) {
   const Case cases[] = {
-      // A stored user without rows has what the login grants him: everything.
+      // A stored user without rows has what the login grants him: everything, restricted nowhere.
       {"stored user without rows", false, {},
-       {{1, 0}, {100, 0}, {216, 0}, {257, 0}, {900, 0}, {903, 0}, {904, 0}, {999, 0}},
+       {{1, 0}, {100, 0}, {216, 0}, {222, 1}, {257, 1}, {900, 0}, {903, 0}, {904, 0}, {999, 0}},
        {44, 46, 48, 50, 61, 63, 65, 414},
        {43, 60, 213, 406, 405, 257, 901}},
       {"new user", true, {},
@@ -106,6 +106,20 @@ TEST(RightsTable, RulesOfGroupsAndDependencies) {
     for (int n : c.disabled) EXPECT_FALSE(right_box_enabled(levels, n)) << "box " << n;
     for (int n : c.enabled) EXPECT_TRUE(right_box_enabled(levels, n)) << "box " << n;
     EXPECT_EQ(administrations_enabled(levels), c.administrations);
+  }
+}
+
+// A right without a row is granted, and a restriction to the user's own figures, targets or
+// orders without a row restricts nobody: its box is empty, for a stored user as at sign-on.
+TEST(RightsTable, ARightWithoutARowIsGrantedAndARestrictionWithoutARowRestrictsNobody) {
+  const RightLevels stored = initial_levels(false);
+  for (int granted : {1, 45, 256, 903}) {
+    EXPECT_EQ(level_without_row(granted), 0) << granted;
+    EXPECT_EQ(stored[granted], 0) << granted;
+  }
+  for (int restriction : {216, 222, 257}) {
+    EXPECT_FALSE(right_ticked(*find_right(restriction), level_without_row(restriction))) << restriction;
+    EXPECT_EQ(stored[restriction], level_without_row(restriction)) << restriction;
   }
 }
 

@@ -150,7 +150,7 @@ TEST_F(Rights, SignedOnUserFromTheLoadedLevelsOthersFromTheRightsTable) {
     std::int16_t right;
     std::uint8_t level;
   };
-  for (const Row& r : {Row{"JAN", 13, 1}, Row{"PIET", 12, 1}, Row{"PIET", 403, 2}}) {
+  for (const Row& r : {Row{"JAN", 13, 1}, Row{"PIET", 12, 1}, Row{"PIET", 403, 2}, Row{"PIET", 257, 0}}) {
     USB.clear();
     USB.USER = r.user;
     USB.ACTIVITEIT = r.right;
@@ -169,6 +169,8 @@ TEST_F(Rights, SignedOnUserFromTheLoadedLevelsOthersFromTheRightsTable) {
   for (const Case& c : {Case{"JAN", 12, 1}, Case{"jan", 12, 1}, Case{"JAN", 13, 0},
                         Case{"PIET", 12, 1}, Case{"piet", 403, 2}, Case{"PIET", 13, 0},
                         Case{"KEES", 12, 0}, Case{"JAN", 0, 0}, Case{"PIET", 1000, 0},
+                        // a restriction without a row restricts nobody
+                        Case{"KEES", 257, 1}, Case{"PIET", 257, 0},
                         Case{"PIET", -1, 0}})
     EXPECT_EQ(GETBEVOEGDHEID(c.user, c.right), c.expected) << c.user << " " << c.right;
 }

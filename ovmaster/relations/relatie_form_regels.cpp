@@ -17,6 +17,7 @@
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
@@ -238,8 +239,8 @@ void open(RelatieFormState& s) {
   // A user who sees only his own orders and invoices keeps his debtors and prospects in his
   // own region.
   s.region_locked = false;
-  if (s.kind != "C" && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 257) == 0) {
-    const std::string own = rt::fit_string(GLO::USER.get(), 2);
+  if (s.kind != "C" && ovlogic::held_to_own_region()) {
+    const std::string own = ovlogic::own_region();
     if (REL.RAYON.is_blank() && !rt::rtrim(own).empty()) {
       const rt::OpenGuard guard(*Access::RAYON, {.report = false});
       RAY.CODE = own;

@@ -22,6 +22,7 @@
 #include "ovlogic/icons.h"
 #include "ovlogic/mail_merge.h"
 #include "ovlogic/report_texts.h"
+#include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/spreadsheet.h"
 #include "ovlogic/windows.h"
@@ -197,8 +198,8 @@ ui::PrintOptionsDecl relatie_preset(std::string_view kind, std::int16_t group) {
     rows_as_choices(w, "?LOC:RAYON", *Access::RAYON, RAY.NAAM, RAY.CODE);
     // A user who sees only his own orders and invoices prints only the debtors and prospects
     // of his own region; creditors are everyone's.
-    if (o->soort != "C" && Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), 257) == 0) {
-      o->keuze.rayon = rt::fit_string(GLO::USER.get(), 2);
+    if (o->soort != "C" && ovlogic::held_to_own_region()) {
+      o->keuze.rayon = ovlogic::own_region();
       w.disable(w.id_of("?Rayon:Prompt"));
       w.disable(w.id_of("?LOC:RAYON"));
     }

@@ -451,16 +451,17 @@ void ReferentieSchemaTest::duplicates_are_refused() {
   struct Case {
     const char* code;
     const char* number;
-    const char* key;
+    const char* text;
   };
-  for (Case c : {Case{"BIva", "0200000", "RGS:CodeKey"}, Case{"BMva", "a100000", "RGS:NummerKey"}}) {
+  for (Case c : {Case{"BIva", "0200000", "Er bestaat al een referentierekening met code BIva."},
+                 Case{"BMva", "a100000", "Er bestaat al een referentierekening met nummer a100000."}}) {
     SCOPED_TRACE(c.code);
     f.type("?RGS:CODE", c.code);
     f.type("?RGS:NUMMER", c.number);
     f.press("?OK");
     Screen box = run.screen();
     EXPECT_EQ(box.caption(), "Geen unieke waarde");
-    EXPECT_EQ(box.message().text, std::string("Dubbele waarde niet toegestaan voor index: ") + c.key);
+    EXPECT_EQ(box.message().text, c.text);
     box.answer(MessageAnswer::Ok);
     EXPECT_TRUE(f.open());
   }

@@ -237,8 +237,12 @@ std::string ErrorObject::message_text(int number, std::string_view message) cons
 }
 
 Severity ErrorObject::throw_message(int number, std::string_view message) {
+  return show_as(number, substitute(entry(number).text, t_context, message));
+}
+
+Severity ErrorObject::show_as(int number, std::string text) {
   const CatalogueMessage& m = entry(number);
-  Message box{std::string(m.title), substitute(m.text, t_context, message)};
+  Message box{std::string(m.title), std::move(text)};
   switch (m.severity) {
     case Severity::Benign:
     case Severity::Cancel:

@@ -62,6 +62,9 @@ public:
   //   caller must not go on; ending the program is the program's decision, not this object's.
   // A program or fatal message names the running procedure on its last line.
   Severity throw_message(int number, std::string_view message = {});
+  // The same for message `number` (its title, kind and answers) with a text that says more
+  // than the catalogue's can: a duplicate that names the row it duplicates.
+  Severity show_as(int number, std::string text);
 
   // A fault outside the catalogue (an exception that reached the top of a procedure): shown as
   // a program error naming the running procedure; returns Program.

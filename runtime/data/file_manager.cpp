@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "runtime/core/text.h"
+#include "runtime/core/word_list.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/transaction.h"
 
@@ -124,6 +126,18 @@ std::string describe_field(const TableDef& def, const FieldBase& f) {
   if (f.storage() == StorageClass::Text && f.get_text().find('\0') != std::string_view::npos)
     return name + " bevat het teken 0";
   return name + " = " + f.to_display();
+}
+
+// A duplicate as the user knows the row that exists already: the table's noun and the key's
+// fields with the values written, "een gebruiker met code JAN", "een prijsafspraak met relatie
+// 12, valuta EUR en artikel A1".
+std::string duplicate_row(const TableDef& def, const KeyDef& key, const Record& values) {
+  std::vector<std::string> parts;
+  for (const KeyPartDef& part : key.parts) {
+    const FieldDef& field = def.fields[static_cast<std::size_t>(part.field)];
+    parts.push_back(lower(field.name) + " " + trimmed(values.field(field.number).to_display()));
+  }
+  return "een " + row_noun(def.info) + " met " + word_list(parts);
 }
 
 int message_number(FileManager::Operation op, Status st, bool created) {
@@ -672,6 +686,7 @@ Status FileManager::insert_record(bool report) {
         last_.numbering = true;
       }
       last_.key = dup;
+      if (dup) last_.duplicate = duplicate_row(def_, *dup, buffer_);
       return fail(st);
     }
     if (st != Status::Ok) return fail(st, connection()->last_error());
@@ -756,6 +771,7 @@ Status FileManager::update_record() {
   Status st = table_->update(current_, buffer_, as_read_.get());
   if (st == Status::DuplicateKey) {
     last_.key = duplicate_key(current_);
+    if (last_.key) last_.duplicate = duplicate_row(def_, *last_.key, buffer_);
     return fail(st);
   }
   if (st == Status::RecordChanged || st == Status::NoRecord) return fail(st);
@@ -1043,6 +1059,9 @@ Severity FileManager::report_last(Operation op) {
   e.set_error(static_cast<int>(st), std::string(data::status_text(st)));
   e.set_file_error(0, last_.detail);
   int number = message_number(op, st, last_.created);
+  // A key the tables describe in words keeps the words; any other names the row that exists.
+  if (number == 15 && last_.key && !last_.key->described && !last_.duplicate.empty())
+    return e.show_as(15, "Er bestaat al " + last_.duplicate + ".");
   if (number == 15) return e.throw_message(15, last_.key ? last_.key->description : std::string());
   return e.throw_message(number);
 }

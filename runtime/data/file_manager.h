@@ -320,6 +320,7 @@ private:
     data::Status status = data::Status::Ok;
     std::string detail;
     const KeyDef* key = nullptr;   // duplicate key
+    std::string duplicate;         // the row the duplicate already exists as, for the user
     bool validation = false;       // a rule failed (and reported itself when asked)
     int field = 0;                 // the field refused: by a rule or by its type
     bool numbering = false;        // the auto-numbered key could not be numbered

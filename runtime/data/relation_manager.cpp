@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/core/word_list.h"
 #include "runtime/data/transaction.h"
 
 namespace rt {
@@ -212,6 +213,33 @@ RelationManager::Outcome RelationManager::visit_children(const Relation& rel, co
   return out;
 }
 
+// What the cascades of a delete take with the record, one count per related table, as the
+// user names the rows: "1 contactpersoon en 2 afleveradressen"; empty when nothing goes along.
+// Only tables with a noun are named: the others keep details of the record itself.
+// The children's own children are left out: they belong to what is named.
+std::string RelationManager::rows_deleted_along() {
+  const Record& values = file_.as_read();
+  std::vector<std::string> parts;
+  for (const Relation& r : relations()) {
+    if (!r.parent_side || r.on_delete != RelationMode::Cascade) continue;
+    FileManager& child = r.related->file();
+    if (child.def().info.noun.empty()) continue;  // no row a user knows by name: a detail of the record
+    if (child.try_open() != Status::Ok) continue;
+    const FileManager::State saved = child.save_state();
+    std::vector<data::Condition> range;
+    for (const auto& [parent_field, child_field] : r.links)
+      range.push_back(data::equal_to(0, child_field, values.field(parent_field + 1), r.child_key->nocase()));
+    child.set_range(*r.child_key, std::move(range));
+    std::int64_t rows = 0;
+    while (child.try_next() == Status::Ok) ++rows;
+    child.restore_state(saved);
+    child.close();
+    if (rows == 0) continue;
+    parts.push_back(std::to_string(rows) + " " + (rows == 1 ? row_noun(child.def().info) : rows_noun(child.def().info)));
+  }
+  return word_list(parts);
+}
+
 RelationManager::Outcome RelationManager::apply_delete_rules() {
   // The children of the record as it was read, whatever the buffer holds by now.
   std::unique_ptr<Record> values = file_.as_read().clone();
@@ -254,7 +282,12 @@ Severity RelationManager::report(const Outcome& o) {
 Severity RelationManager::delete_record(bool ask) {
   FileManager& me = file_;
   if (Status st = me.try_current(); st != Status::Ok) return me.report(Op::Delete, st);
-  if (ask && me.errors().throw_message(11) != Severity::Benign) return Severity::Cancel;
+  if (ask) {
+    std::string question = me.errors().message_text(11);
+    if (const std::string along = rows_deleted_along(); !along.empty())
+      question += "|Daarmee worden ook verwijderd: " + along + ".";
+    if (me.errors().show_as(11, std::move(question)) != Severity::Benign) return Severity::Cancel;
+  }
 
   // The record as it was read: the delete compares the stored row with it, so a change by
   // another user since then refuses the delete (message 9) instead of being deleted unseen.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -52,6 +53,8 @@ public:
   // Deletes the record in the buffer (the one last read) with the delete rules of its
   // relations. With `ask`, message 11 asks first and "no" returns Cancel. A refusal shows 36;
   // a failed write shows its message and then 39 asks whether to try again.
+  // The question names the rows that the delete takes with it by its cascade rules, where there
+  // are any and a user knows them by name ("1 contactpersoon en 2 afleveradressen").
   Severity delete_record(bool ask);
   // Writes the buffer over the record last read with the update rules of its relations: where
   // linking fields changed, the children found through the old values are refused (37, and the
@@ -68,6 +71,7 @@ private:
   std::vector<FileManager*> transaction_tables();
   void collect_tables(std::vector<FileManager*>& out);
   Outcome apply_delete_rules();
+  std::string rows_deleted_along();
   Outcome apply_update_rules(const Record& before, const Record& after);
   Outcome visit_children(const Relation& rel, const Record& old_values, const Record& new_values,
                          bool deleting);

@@ -1,5 +1,6 @@
 #include "runtime/data/table.h"
 #include "runtime/core/fault.h"
+#include "runtime/core/text.h"
 
 #include <algorithm>
 #include <mutex>
@@ -99,6 +100,14 @@ void declare_word_index(std::string_view table_label, const std::vector<std::str
   }
 }
 
+std::string row_noun(const TableInfo& info) {
+  return info.noun.empty() ? lower(info.display_name) : std::string(info.noun);
+}
+
+std::string rows_noun(const TableInfo& info) {
+  return info.plural.empty() ? row_noun(info) : std::string(info.plural);
+}
+
 TableDef describe_table(const Record& prototype, TableInfo info,
                         std::function<std::unique_ptr<Record>()> make) {
   TableDef d;
@@ -129,6 +138,7 @@ TableDef describe_table(const Record& prototype, TableInfo info,
     kd.description = k->declared_description()
                          ? std::string(k->declared_description())
                          : std::string(info.prefix) + ":" + kd.name;
+    kd.described = k->declared_description() != nullptr;
     kd.flags = k->flags();
     kd.index = k->index();
     if (k->parts().empty() || k->parts().size() > 6) bad_definition(info, kd.name + " needs 1 to 6 components");

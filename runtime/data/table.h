@@ -61,6 +61,10 @@ struct TableInfo {
   std::string_view label;         // "RELATIE"
   std::string_view prefix;        // "REL"
   std::string_view display_name;  // "Relatie"
+  // One row as a user names it in a message ("gebruiker"), and several ("gebruikers"); empty:
+  // the display name in lower case.
+  std::string_view noun;
+  std::string_view plural;
   Storage storage = Storage::Server;
   // The file name when the table is opened: a fixed name, or the current value of the
   // table's name variable. Called on the opening thread; must be safe to call from any thread.
@@ -72,6 +76,10 @@ struct TableInfo {
   std::vector<ValidationRule> rules;
   std::function<void(Record&)> prime;  // insert defaults, before numbering
 };
+
+// One row of the table as a user names it ("gebruiker"), and several ("gebruikers").
+std::string row_noun(const TableInfo& info);
+std::string rows_noun(const TableInfo& info);
 
 struct FieldDef {
   std::string name;  // "NUMMER"
@@ -93,6 +101,7 @@ struct KeyPartDef {
 struct KeyDef {
   std::string name;         // "NummerKey"
   std::string description;  // "REL:NummerKey", or the Dutch description where one is given
+  bool described = false;   // the description is given in words, not the key's name
   std::vector<KeyPartDef> parts;
   unsigned flags = 0;
   int index = 0;

@@ -325,7 +325,7 @@ TEST_P(BasisWindows, StoringRefusesATakenNumberAndAnUnusableFolderAndKeepsTheFor
   s.type("?BAS:MAP", (folder() / "goed").string());
   s.press("?OK");
   box = run.screen();
-  EXPECT_NE(box.message().text.find("NummerKey"), std::string::npos) << box.message().text;
+  EXPECT_EQ(box.message().text, "Er bestaat al een administratie met nummer 1.");
   box.answer(rt::MessageAnswer::Ok);
   EXPECT_TRUE(s.open());
   EXPECT_EQ(count("BASIS"), 1);
@@ -407,7 +407,8 @@ TEST_P(BasisWindows, DeletingRemovesTheRecordsTheRelationsTakeButNoFilesAndNotTh
 
   auto run = form(Request::Delete, 7);
   Screen box = run.screen();
-  EXPECT_EQ(box.message().text, "Weet u zeker dat u het geselecteerde record wilt verwijderen?");
+  EXPECT_EQ(box.message().text,
+            "Weet u zeker dat u het geselecteerde record wilt verwijderen?|Daarmee worden ook verwijderd: 1 boekjaar.");
   box.answer(rt::MessageAnswer::Yes);
   EXPECT_EQ(run.result(), Response::Completed);
   EXPECT_TRUE(stored(7).empty());

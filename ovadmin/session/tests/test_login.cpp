@@ -252,10 +252,32 @@ TEST_F(LoginTest, SigningOnLoadsTheUserTheRightsAndTheWorkingDate) {
   EXPECT_EQ(GLO::USERBEVOEGDHEID[520].load(), 1);
   // Dossier rights 520..524 as bits, set where the right is not refused.
   EXPECT_EQ(GLO::USERDOSSIERTOEGANG.load(), 2 + 8 + 16);
-  EXPECT_EQ(GLO::ALLEENEIGENORDERSFACTUREN.load(), 1);  // right 257 answers 0
+  // PIET's rights say nothing of "Alleen eigen orders / facturen": he sees every relation.
+  EXPECT_EQ(GLO::ALLEENEIGENORDERSFACTUREN.load(), 0);
+  EXPECT_EQ(GLO::USERBEVOEGDHEID[257].load(), 1);
   std::vector<std::string> users;
   for (const auto& u : GLO::APPUSERS.rows()) users.push_back(u.CODE + "|" + u.NAAM);
   EXPECT_EQ(users, (std::vector<std::string>{"JAN|Jan Jansen", "PIET|Piet Peters"}));
+}
+
+// Only a user whose rights tick "Alleen eigen orders / facturen" (right 257 at level 0) is held
+// to his own orders, invoices and region.
+TEST_F(LoginTest, OnlyATickedOwnOrdersRightHoldsTheUserToHisOwnRegion) {
+  struct Case {
+    const char* code;
+    int level;  // of right 257; -1: no row
+    std::uint8_t held;
+  };
+  for (const Case& c : {Case{"KEES", -1, 0}, Case{"JOOP", 0, 1}, Case{"KLAAS", 1, 0}}) {
+    SCOPED_TRACE(c.code);
+    add_user(c.code, c.code, hashed("geheim"));
+    if (c.level >= 0) set_right(c.code, 257, static_cast<std::uint8_t>(c.level));
+    auto run = login();
+    attempt(run, c.code, "geheim");
+    ASSERT_EQ(run.result(), 0);
+    EXPECT_EQ(GLO::ALLEENEIGENORDERSFACTUREN.load(), c.held);
+    rt::join_all();
+  }
 }
 
 TEST_F(LoginTest, OneSignOnPerUserCodeOnTheEmbeddedStore) { one_session_per_code(); }
@@ -310,6 +332,7 @@ TEST_F(LoginTest, TheFirstStartMakesAdminWhoMustChooseAPasswordAtTheFirstSignOnO
   ASSERT_EQ(run.result(), 0);
 
   EXPECT_EQ(GLO::USER.get(), "ADMIN");
+  EXPECT_EQ(GLO::ALLEENEIGENORDERSFACTUREN.load(), 0) << "the first user sees every relation";
   EXPECT_EQ(GLO::VERPLICHTWACHTWOORD.load(), 1);
   EXPECT_EQ(Ovlogic::GETCONFIGURATIE("UserPasswordRequired"), "1");
   const std::string stored = stored_password("ADMIN");

@@ -202,11 +202,10 @@ TEST_F(UsersTest, RightsStartAsTheLoginGrantsThemAndOnlyANewUserStartsRefused) {
     const char* what;
     Request request;
     const char* code;
-    const char* ticked;  // "1" every box but own figures, "0" the other way round
     bool administrations;
   };
-  for (const Case& c : {Case{"stored user without rows", Request::Change, "PIET", "1", true},
-                        Case{"new user", Request::Insert, "", "0", false}}) {
+  for (const Case& c : {Case{"stored user without rows", Request::Change, "PIET", true},
+                        Case{"new user", Request::Insert, "", false}}) {
     SCOPED_TRACE(c.what);
     auto run = form(c.request, c.code);
     Screen f = run.screen();
@@ -214,8 +213,9 @@ TEST_F(UsersTest, RightsStartAsTheLoginGrantsThemAndOnlyANewUserStartsRefused) {
     EXPECT_EQ(f.enabled("?USR:CODE"), c.request == Request::Insert);
     for (const ovlogic::RightBox& r : ovlogic::right_boxes()) {
       if (!r.box) continue;
-      const std::string expected = r.inverted ? (std::string(c.ticked) == "1" ? "0" : "1") : c.ticked;
-      EXPECT_EQ(f.value(box(r.number)), expected) << r.number;
+      // A stored user has every right but no restriction ticked; a new one only his own figures.
+      const std::uint8_t level = c.request == Request::Insert ? 1 : ovlogic::level_without_row(r.number);
+      EXPECT_EQ(f.value(box(r.number)), ovlogic::right_ticked(r, level) ? "1" : "0") << r.number;
     }
     EXPECT_EQ(f.text(box(107)), "Balans / verlies && winst");
     EXPECT_EQ(f.text(box(404)), "Inzage financiële waarde");

@@ -434,7 +434,14 @@ TEST_F(DictionaryRulesTest, EveryUniqueKeyRefusesARepeatedFilledInValueWithItsDe
         EXPECT_EQ(change ? fm.update() : fm.insert(), Severity::Notify);
         EXPECT_EQ(errors_.last_reported(), 15);
         EXPECT_EQ(seen(), before + 1);
-        EXPECT_EQ(last_text(), "Dubbele waarde niet toegestaan voor index: " + key.description);
+        // A key described in words keeps the words; any other names the row in the user's terms.
+        if (key.described) {
+          EXPECT_EQ(last_text(), "Dubbele waarde niet toegestaan voor index: " + key.description);
+        } else {
+          EXPECT_TRUE(last_text().starts_with("Er bestaat al een " + rt::row_noun(def->info) + " met "))
+              << last_text();
+          EXPECT_EQ(last_text().find(key.description), std::string::npos) << last_text();
+        }
         EXPECT_EQ(count(fm), rows);
       };
 

@@ -225,8 +225,7 @@ TEST_F(ManagersTest, UniqueOptionalKeyRefusesOnlyARepeatedFilledInValue) {
   EXPECT_EQ(Access::USERS->insert(), Severity::Notify);
   EXPECT_EQ(errors_.last_reported(), 15);
   ASSERT_FALSE(messages_->shown().empty());
-  EXPECT_NE(messages_->shown().back().text.find("USR:IDkey"), std::string::npos)
-      << messages_->shown().back().text;
+  EXPECT_EQ(messages_->shown().back().text, "Er bestaat al een gebruiker met id 7.");
   EXPECT_EQ(column(*Access::USERS, USR.CODE), (std::vector<std::string>{"ANNA", "BEN", "CEES"}));
   Access::USERS->close();
 }

@@ -159,7 +159,7 @@ def duplicate_and_cancel(d, w, table):
     d.type("Dubbel")
     d.press_default(NEW, "OK", lambda: d.messages())
     text = close_message(d, "Geen unieke waarde")
-    d.check("Dubbele waarde" in text, f'the duplicate code is reported as "{text}"')
+    d.check(text == "Er bestaat al een land met code NL.", f'the duplicate code is reported as "{text}"')
     d.check(d.window(NEW) is not None, "the form closed after the duplicate code")
     back_in_form(d, d.window(NEW))
     # Esc with changes asks first; "Nee" keeps the form and what was typed.

@@ -103,6 +103,22 @@ def wizard(d):
     d.wait_gone(NEW_ADMINISTRATION, limit=120)
 
 
+def quit_program(d):
+    """Bestand, Sluiten: the program ends by itself."""
+    d.open_menu("Bestand", "Sluiten")
+    if not d.program_ended(30):
+        raise Stop(f"the program does not end after Bestand, Sluiten; windows: {d.windows()}")
+    d.check(d.program.returncode == 0, f"the program ended with {d.program.returncode}")
+
+
+def restart(d):
+    """Quits the program and starts it again on the same working folder, signed on as before."""
+    quit_program(d)
+    d.start_program()
+    sign_on(d, USER, PASSWORD)
+    return wait_ready(d)
+
+
 def wait_ready(d):
     """The frame with an open administration: its menus are switched on."""
     wait_for("the frame's menus to be switched on", lambda: d.find(

@@ -2,11 +2,14 @@
 menu, with their own caption and expired check box, left with Escape. The frame takes the
 screen; each list opens at the top left of the frame's area, shows its rows and the whole width
 of its columns, and a second list opened beside the first stands a step down and to the right
-of it."""
+of it. Then a debtor as a bookkeeper adds one by keyboard, found in the Debiteuren list, found
+again and changed after a restart; deleting a relation with a contact person says that the
+person goes too; and a user code that exists already is refused in words."""
 
+import countries
 import e2e
 import flows
-from e2e import wait_for
+from e2e import Stop, settles, wait_for
 
 # The list's caption and the text of its expired check box.
 LISTS = [
@@ -15,6 +18,15 @@ LISTS = [
     ("Prospects", "Toon vervallen prospects"),
 ]
 ROWS_SHOWN = 16  # the relation list's declared rows
+DEBTORS = "Debiteuren"
+NEW_DEBTOR = "Debiteur toevoegen"
+CHANGE_DEBTOR = "Debiteur wijzigen"
+NAME = "Jansen Veevoer"
+RENAMED = "Jansen Veevoer en Zn"
+HOME_GROUP = "1"  # "Debiteuren binnenland" of a new administration
+NEW_PERSON = "Een nieuwe contactpersoon toevoegen"
+USERS = "Applicatie gebruikers"
+NEW_USER = "Een nieuwe gebruiker aanmaken"
 
 
 def walk(d):
@@ -45,6 +57,12 @@ def walk(d):
             w = d.wait_window(caption)
         leave(d, w, caption)
 
+    add_debtor(d)
+    duplicate_user(d)
+    flows.restart(d)
+    change_debtor(d)
+    delete_with_contact_person(d)
+
 
 def shows_its_page(d, caption, w, table, frame):
     """The list's window at the top left of the frame, its table the declared rows high and as
@@ -67,6 +85,135 @@ def leave(d, w, caption):
         d.reach(None, "table", w)
     d.key("Escape")
     d.wait_gone(caption)
+
+
+def to_list(d, w):
+    """The focus on the list, empty or not."""
+    if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
+        d.reach(None, "table", w)
+
+
+def open_debtors(d):
+    d.open_menu("Stamgegevens", DEBTORS)
+    w = d.wait_window(DEBTORS)
+    table = wait_for("the list of debtors", lambda: d.find("table", root=w))
+    return w, table
+
+
+def names(d, table):
+    return [cell.strip() for row in d.rows(table) for cell in row]
+
+
+def save(d, title, what):
+    """Enter saves the form; a message instead is the end of the walk."""
+    d.press_default(title, "OK", lambda: d.window(title) is None or d.messages(), limit=5)
+    if d.messages():
+        raise Stop(f"{what} is refused: {d.messages()}")
+    d.wait_gone(title)
+
+
+def listed(d, table, name, what):
+    return d.check(settles(lambda: name in names(d, table), 5), f'{what} "{name}": {d.rows(table)}')
+
+
+def add_debtor(d):
+    """Insert in the list, a name and a group by keyboard, Enter: the list shows the debtor."""
+    w, table = open_debtors(d)
+    to_list(d, w)
+    d.key("Insert")
+    d.wait_window(NEW_DEBTOR)
+    d.tab_to("Naam:", role=None)
+    d.type(NAME)
+    d.tab_to("Groep:", role=None)
+    d.key("ctrl+a")
+    d.type(HOME_GROUP)
+    # Past the group's lookup button to the next entry: the group is checked on leaving it.
+    d.tab_to("Zoeknaam:", role=None)
+    d.shot("new-debtor")
+    save(d, NEW_DEBTOR, "the new debtor")
+    listed(d, table, NAME, "the Debiteuren list does not show the new debtor")
+    d.shot("debtor-listed")
+    leave(d, w, DEBTORS)
+
+
+def change_debtor(d):
+    """After a restart the debtor is in the list still; Ctrl+Enter changes its name."""
+    w, table = open_debtors(d)
+    if not listed(d, table, NAME, "after a restart the Debiteuren list does not show"):
+        raise Stop("no debtor to change")
+    to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    d.wait_window(CHANGE_DEBTOR)
+    d.tab_to("Naam:", role=None)
+    d.key("ctrl+a")
+    d.type(RENAMED)
+    save(d, CHANGE_DEBTOR, "the changed debtor")
+    listed(d, table, RENAMED, "the Debiteuren list does not show the changed name")
+    d.shot("debtor-changed")
+    leave(d, w, DEBTORS)
+
+
+def delete_with_contact_person(d):
+    """A contact person added on the debtor's form; deleting the debtor asks with the person
+    named, "Nee" keeps both."""
+    w, table = open_debtors(d)
+    to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = d.wait_window(CHANGE_DEBTOR)
+    # Reaching the tab is another matter than this walk's: the mouse takes it there.
+    d.click(wait_for("the tab Contactpersonen",
+                     lambda: d.find("page tab", "Contactpersonen", root=form, hidden=True)))
+    add = wait_for("the contact persons' Toevoegen",
+                   lambda: d.find("push button", "Toevoegen", root=form, where=d.showing))
+    d.click(add)
+    d.wait_window(NEW_PERSON)
+    d.tab_to("Naam:", role=None)
+    d.type("Jansen")
+    d.shot("new-contact-person")
+    save(d, NEW_PERSON, "the contact person")
+    # Where the focus goes after a child form is another matter than this walk's: the mouse
+    # presses OK, a second time where the first only brought the form forward.
+    ok = d.find("push button", "OK", root=form)
+    for _ in range(2):
+        d.click(ok)
+        if settles(lambda: d.window(CHANGE_DEBTOR) is None or d.messages(), 2):
+            break
+    if d.messages():
+        raise Stop(f"the debtor with its contact person is refused: {d.messages()}")
+    d.wait_gone(CHANGE_DEBTOR)
+
+    to_list(d, w)
+    d.key("Delete")
+    text = countries.close_message(d, "Bevestig verwijderen", "Nee")
+    d.check("Daarmee worden ook verwijderd: 1 contactpersoon." in text,
+            f'the delete of a debtor with a contact person asks only "{text}"')
+    d.check(RENAMED in names(d, table), '"Nee" on the delete removed the debtor')
+    leave(d, w, DEBTORS)
+
+
+def duplicate_user(d):
+    """A new user with the code ADMIN: refused, saying in words that the code exists."""
+    d.open_menu("Beheer", "Gebruikers")
+    w = d.wait_window(USERS)
+    wait_for("the list of users", lambda: d.find("table", root=w))
+    to_list(d, w)
+    d.key("Insert")
+    d.wait_window(NEW_USER)
+    d.wait_focus("the code to have the focus", lambda x: x.name == "Code:")
+    d.type(flows.USER)
+    d.key("Tab")
+    d.type("Dubbel")
+    d.press_default(NEW_USER, "OK", lambda: d.window(NEW_USER) is None or d.messages(), limit=5)
+    text = countries.close_message(d, "Geen unieke waarde")
+    d.check(text == f"Er bestaat al een gebruiker met code {flows.USER}.",
+            f'a user code that exists already is refused with "{text}"')
+    d.check(d.window(NEW_USER) is not None, "the user form closed after the duplicate code")
+    d.key("Escape")
+    countries.close_message(d, "Wijzigingen niet opslaan!", "Ja")
+    d.wait_gone(NEW_USER)
+    leave(d, w, USERS)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ said, a ninth character is not taken, the change is confirmed and signs on after
 
 import e2e
 import flows
-from e2e import Stop, settles, wait_for
+from e2e import settles, wait_for
 
 FAILED = "Aanmelden mislukt"
 # Nine characters, of which the password entries keep eight.
@@ -15,13 +15,13 @@ NINE = "Kl4verw1j"
 def walk(d):
     flows.first_start(d)
     flows.wait_ready(d)
-    quit_program(d)
+    flows.quit_program(d)
 
     d.start_program()
     flows.sign_on(d, flows.USER, flows.PASSWORD, shot="sign-on-again")
     flows.wait_ready(d)
     d.shot("frame-again")
-    quit_program(d)
+    flows.quit_program(d)
 
     d.start_program()
     attempts = 5
@@ -121,14 +121,6 @@ def change_password(d):
 def count(entry):
     """The characters in an entry, also in a password entry that shows none of them."""
     return entry.queryText().characterCount if entry is not None else -1
-
-
-def quit_program(d):
-    """Bestand, Sluiten: the program ends by itself."""
-    d.open_menu("Bestand", "Sluiten")
-    if not d.program_ended(30):
-        raise Stop(f"the program does not end after Bestand, Sluiten; windows: {d.windows()}")
-    d.check(d.program.returncode == 0, f"the program ended with {d.program.returncode}")
 
 
 if __name__ == "__main__":

@@ -200,6 +200,8 @@ struct HOOFD : Table<HOOFD> {
 struct REGEL : Table<REGEL> {
   static TableInfo info() {
     TableInfo i = table_info("REGEL", "RGL", "Regel", "\\001\\RGL001");
+    i.noun = "regel";
+    i.plural = "regels";
     i.relations = {relation("SUBREGEL", "RegelKey", {{"HOOFD", "HOOFD"}, {"VOLGNR", "REGEL"}},
                             RelationMode::Cascade, RelationMode::Cascade)};
     i.parents = {"HOOFD"};

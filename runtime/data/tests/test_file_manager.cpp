@@ -127,7 +127,7 @@ TEST_P(FileManagerTest, UniqueOptionalKeyAllowsBlanksAndRefusesDuplicates) {
   }
   EXPECT_EQ(count(t.klant), 3);
   ASSERT_EQ(messages_->shown().size(), 2u);  // the try_ variant shows nothing
-  EXPECT_EQ(shown().back(), "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: KLA:CodeKey");
+  EXPECT_EQ(shown().back(), "Geen unieke waarde: Er bestaat al een klant met code a1.");
 
   // Changing another record to the taken value is refused the same way, and writes nothing.
   t.KLA.CODE = "";
@@ -135,7 +135,7 @@ TEST_P(FileManagerTest, UniqueOptionalKeyAllowsBlanksAndRefusesDuplicates) {
   ASSERT_EQ(t.klant.fetch(t.KLA.NummerKey), Severity::Benign);
   t.KLA.CODE = "A1";
   EXPECT_EQ(t.klant.update(), Severity::Notify);
-  EXPECT_EQ(shown().back(), "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: KLA:CodeKey");
+  EXPECT_EQ(shown().back(), "Geen unieke waarde: Er bestaat al een klant met code A1.");
   t.KLA.CODE = "A1";
   ASSERT_EQ(t.klant.fetch(t.KLA.CodeKey), Severity::Benign);
   EXPECT_EQ(t.KLA.NUMMER, 3);

@@ -68,20 +68,29 @@ TEST_P(RelationManagerTest, DeleteCascadesDownClearsAndLeavesOthersAlone) {
   EXPECT_EQ(linked(t.notitie, 2), 2);
 }
 
-TEST_P(RelationManagerTest, DeleteAsksFirstAndNoKeepsTheRecord) {
+// The question names what the cascades take along (the lines, not their own sub-lines, nor the
+// notes that are only cleared); a record without such rows gets the question alone.
+TEST_P(RelationManagerTest, DeleteAsksFirstNamingWhatGoesAlongAndNoKeepsTheRecord) {
   Tables t;
   t.open_all();
   build(t);
+  const std::string question = "Bevestig verwijderen: Weet u zeker dat u het geselecteerde record wilt verwijderen?";
   fetch_hoofd(t, 1);
   answer(MessageAnswer::No);
   EXPECT_EQ(t.relate_hoofd.delete_record(true), Severity::Cancel);
-  EXPECT_EQ(shown(), std::vector<std::string>{
-                         "Bevestig verwijderen: Weet u zeker dat u het geselecteerde record wilt verwijderen?"});
+  EXPECT_EQ(shown(), std::vector<std::string>{question + "|Daarmee worden ook verwijderd: 2 regels."});
   EXPECT_EQ(rows(t.hoofd).size(), 2u);
 
   answer(MessageAnswer::Yes);
   EXPECT_EQ(t.relate_hoofd.delete_record(true), Severity::Benign);
   EXPECT_EQ(rows(t.hoofd).size(), 1u);
+
+  t.hoofd.prime_record();
+  t.HFD.NAAM = "zonder regels";
+  ASSERT_EQ(t.hoofd.insert(), Severity::Benign);
+  answer(MessageAnswer::Yes);
+  EXPECT_EQ(t.relate_hoofd.delete_record(true), Severity::Benign);
+  EXPECT_EQ(shown().back(), question);
 }
 
 TEST_P(RelationManagerTest, DeleteOfARecordChangedOrDeletedSinceItWasReadIsRefused) {
@@ -180,7 +189,7 @@ TEST_P(RelationManagerTest, FailedWriteHalfwayRollsEverythingBackAndOffersARetry
   answer(MessageAnswer::Yes);
   answer(MessageAnswer::No);
   EXPECT_EQ(t.relate_hoofd.delete_record(false), Severity::Notify);
-  const std::string duplicate = "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: NTT:HoofdKey";
+  const std::string duplicate = "Geen unieke waarde: Er bestaat al een notitie met hoofd 0 en nr 1.";
   const std::string retry =
       "Item niet verwijderd: Er is een fout opgetreden tijdens het verwijderen van dit item. Wilt u het opnieuw proberen?";
   EXPECT_EQ(shown(), (std::vector<std::string>{duplicate, retry, duplicate, retry}));
@@ -259,7 +268,7 @@ TEST_P(RelationManagerTest, FailedUpdateRollsBackAndOffersARetry) {
     const std::vector<std::string> all = shown();
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end()),
               (std::vector<std::string>{
-                  "Geen unieke waarde: Dubbele waarde niet toegestaan voor index: SRG:RegelKey",
+                  "Geen unieke waarde: Er bestaat al een subregel met hoofd 1, regel 1 en nr 1.",
                   "Item niet gewijzigd: Er is een fout opgetreden bij het wijzigen van dit item. "
                   "Wilt u het opnieuw proberen?"}));
     EXPECT_EQ(everything(t), before);

@@ -56,7 +56,7 @@ TEST_F(FormTest, ADuplicateKeyIsReportedAndTheFormStaysOpenWithTheUsersValues) {
   f.press("?OK");
   Screen box = run.screen();
   EXPECT_EQ(box.caption(), "Geen unieke waarde");
-  EXPECT_EQ(box.message().text, "Dubbele waarde niet toegestaan voor index: TST:CodeKey");
+  EXPECT_EQ(box.message().text, "Er bestaat al een codetabel met code a1.");
   box.answer(MessageAnswer::Ok);
   EXPECT_TRUE(f.open());
   EXPECT_EQ(f.value("?TST:NAAM"), "Aardbei");
