@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -530,8 +531,13 @@ public:
         case Qt::Key_Return:
         case Qt::Key_Enter:
           // An open drop list chooses its highlighted item on this very event: it goes to the
-          // list first, and the key press after it to nobody else.
-          if (!QApplication::activePopupWidget() || passing_) return false;
+          // list first, and the key press after it to nobody else. (A menu takes the press.)
+          if (passing_) return false;
+          if (QWidget* popup = QApplication::activePopupWidget(); !popup || !qobject_cast<QComboBox*>(popup->parentWidget())) {
+            if (!popup) return false;
+            k->accept();
+            return true;
+          }
           passing_ = true;
           QCoreApplication::sendEvent(watched, e);
           passing_ = false;
