@@ -193,7 +193,7 @@ private:
       const std::string picture =
           l->kind == LookupKind::Account ? Ovlogic::schema_number_picture(6) : number_picture(s);
       return ui::row({ui::prompt(s.text, prompt_name), ui::entry(name, std::move(b), picture).tip(s.tip).width(8),
-                      ui::button(name + std::string(lookup_suffix), "...").tip(lookup_tip(*l)).width(14),
+                      ui::button(name + std::string(lookup_suffix), "...").tip(lookup_tip(*l)).width(14).lookup(),
                       ui::string(name + std::string(name_suffix), "")});
     }
     if (s.is_number()) {

@@ -352,11 +352,11 @@ ui::SettingsFormDecl window_decl(WindowValues& v, const ui::Call& call) {
                    ui::entry("?LOC:REKENING", ui::bind(v.account), account_picture)
                        .width(50)
                        .tip("Geef hier de rekening koersverschillen op"),
-                   ui::button("?ZoekRekening", "").icon("Icons\\magnifier.ico").tip("Selecteer een grootboekrekening").width(14),
+                   ui::button("?ZoekRekening", "").icon("Icons\\magnifier.ico").tip("Selecteer een grootboekrekening").width(14).lookup(),
                    ui::string("?RekeningNaam", ui::bind([&v] { return Ovlogic::LOOKUPREKENING(v.account); }, nullptr))}),
           ui::row({ui::prompt("&Dagboek:", "?LOC:DAGBOEK:Prompt"),
                    ui::entry("?LOC:DAGBOEK", ui::bind(v.journal), "@n2b").width(20).tip("Geef hier een memoriaal dagboek op"),
-                   ui::button("?ZoekDagboek", "").icon("Icons\\magnifier.ico").tip("Selecteer een dagboek").width(14),
+                   ui::button("?ZoekDagboek", "").icon("Icons\\magnifier.ico").tip("Selecteer een dagboek").width(14).lookup(),
                    ui::string("?DagboekNaam", ui::bind([&v] {
                      return Ovlogic::LOOKUPDAGBOEK(static_cast<std::uint8_t>(v.journal));
                    }, nullptr))}),

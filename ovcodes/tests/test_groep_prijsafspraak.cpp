@@ -199,7 +199,7 @@ TEST_F(AgreementTest, ANewDiscountWithBreaksIsStoredAsKAndDatedThenTurnedIntoABr
   Screen f = run.screen();
   EXPECT_EQ(f.caption(), "Nieuwe korting- of staffelafspraak aanmaken");
   EXPECT_FALSE(shown(f, "?PRA:MUTATIEDATUM"));
-  EXPECT_EQ(f.tooltip("?PRA:RELATIEZoek"), "Selecteer een klant");
+  EXPECT_EQ(f.tooltip("?PRA:RELATIEZoek"), "Selecteer een klant (F6)");
   EXPECT_EQ(f.value("?LOC:Staffels"), "N");
   EXPECT_FALSE(shown(f, "?PRA:STAFFEL2"));
   EXPECT_FALSE(f.enabled("?PRA:STAFFEL"));

@@ -133,7 +133,7 @@ ui::PrintOptionsDecl artikel_preset(std::int16_t group) {
   o->groep = group;
   o->filter_groep = group != 0 ? 1 : 0;
   const auto magnifier = [](std::string name, std::string tip) {
-    return ui::button(std::move(name), "").icon("Icons\\magnifier.ico").tip(std::move(tip));
+    return ui::button(std::move(name), "").icon("Icons\\magnifier.ico").tip(std::move(tip)).lookup();
   };
   ui::PrintOptionsDecl d;
   d.procedure = "PresetArtikel";

@@ -208,7 +208,7 @@ void WindowVervangGerelateerdArtikel() {
         ui::string("?Tekst1", "Met deze functie wordt bij elke configuratie van gerelateerde artikelen"),
         ui::string("?Tekst2", "het (bij)artikel " + old_code + " vervangen door het artikel dat u hieronder opgeeft."),
         ui::row({ui::prompt("Door:", "?Door"), ui::entry("?LOC:Nieuw", ui::bind(new_code), "@s14").width(60),
-                 ui::button("?CallLookup", "").icon("Icons\\magnifier.ico").tip("Selecteer een artikel").width(14),
+                 ui::button("?CallLookup", "").icon("Icons\\magnifier.ico").tip("Selecteer een artikel").width(14).lookup(),
                  ui::string("?Omschrijving", ui::bind([&new_code] { return ovmaster::article_description(new_code); }, nullptr))}),
         ui::string("?Resultaat", "").hidden(),
         ui::row({ui::button("?OK", "OK").default_button(), ui::button("?Annuleren", "Annuleren")}),

@@ -152,7 +152,7 @@ ui::SettingsFormDecl copy_window_decl(CopyWindowValues& v, const ui::Call& call)
                    ui::string("?NAAM", ui::bind(v.source_name))}),
           ui::row({ui::prompt("Naar klant:", "?LOC:NAAR:Prompt"),
                    ui::entry("?LOC:NAAR", ui::bind(v.to), "@n_8b").width(40),
-                   ui::button("?CALLLOOKUP:NAAR", "").icon("Icons\\magnifier.ico").tip("Selecteer een klant").width(14),
+                   ui::button("?CALLLOOKUP:NAAR", "").icon("Icons\\magnifier.ico").tip("Selecteer een klant").width(14).lookup(),
                    ui::string("?REL:NAAM", ui::bind([&v] { return Ovlogic::LOOKUPRELATIE(v.to); }, nullptr))}),
       })};
 

@@ -169,7 +169,7 @@ TEST_F(AfsprakenKopieTest, TheTargetGetsExactlyTheSourcesAgreementsDatedToday) {
   EXPECT_EQ(strip(w.value("?LOC:VAN")), "1001");
   EXPECT_EQ(w.text("?NAAM"), "Jansen Handel");
   EXPECT_EQ(strip(w.value("?LOC:NAAR")), "");
-  EXPECT_EQ(w.tooltip("?CALLLOOKUP:NAAR"), "Selecteer een klant");
+  EXPECT_EQ(w.tooltip("?CALLLOOKUP:NAAR"), "Selecteer een klant (F6)");
   w.type("?LOC:NAAR", "1002");
   EXPECT_EQ(w.text("?REL:NAAM"), "Pietersen");
   w.press("?OK");

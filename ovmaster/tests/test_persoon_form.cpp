@@ -402,7 +402,7 @@ TEST_F(PersoonFormTest, TheFormOnItsOwnChoosesADebtorOrCreditorUnlessTheRelation
   auto run = alone_form(Request::Change, 1, 0, 0);
   Screen f = run.screen();
   EXPECT_EQ(f.text("?PER:RELATIENaam"), "Akkerbouw De Vries");
-  EXPECT_EQ(f.tooltip("?PER:RELATIEZoek"), "Selecteer een debiteur of crediteur");
+  EXPECT_EQ(f.tooltip("?PER:RELATIEZoek"), "Selecteer een debiteur of crediteur (F6)");
   f.press("?PER:RELATIEZoek");
   Screen list = run.screen();
   EXPECT_EQ(list.procedure(), "SelectRelatie");

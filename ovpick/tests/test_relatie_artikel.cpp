@@ -91,7 +91,7 @@ TEST_F(RelatieArtikelTest, ATypedCodeOfAnArticleIsTakenAsItStandsAndAnyOtherOpen
   Screen f = run.screen();
   EXPECT_EQ(f.caption(), "Toevoegen code");
   EXPECT_EQ(f.tooltip("?RLA:ARTIKEL"), "Geef hier uw eigen artikelcode op");
-  EXPECT_EQ(f.tooltip("?RLA:ARTIKELZoek"), "Selecteer een artikel");
+  EXPECT_EQ(f.tooltip("?RLA:ARTIKELZoek"), "Selecteer een artikel (F6)");
   f.type("?RLA:ARTIKEL", "APPEL");
   EXPECT_EQ(f.text("?RLA:ARTIKELNaam"), "Elstar appel");
   EXPECT_TRUE(opened_on_.empty());

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -542,7 +543,7 @@ class KeyboardFilter final : public QObject {
 public:
   KeyboardFilter(QObject* parent, QMainWindow* main) : QObject(parent), main_(main) {}
 
-  bool eventFilter(QObject*, QEvent* e) override {
+  bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
@@ -550,11 +551,35 @@ public:
       k->accept();
       return true;
     }
+    if (const int step = tab_step(k->key(), mods))
+      if (QTabWidget* tabs = sheet_of_focus(k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+        if (e->type() == QEvent::KeyPress) switch_tab(*tabs, step);
+        k->accept();
+        return true;
+      }
+    if (e->type() == QEvent::KeyPress && choice_taken_ && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+      choice_taken_ = false;  // the list chose with it; it is no Enter of the window
+      return true;
+    }
     if (e->type() == QEvent::ShortcutOverride) {
       switch (k->key()) {
-        case Qt::Key_Escape:
         case Qt::Key_Return:
         case Qt::Key_Enter:
+          // An open drop list chooses its highlighted item on this very event: it goes to the
+          // list first, and the key press after it to nobody else. (A menu takes the press.)
+          if (passing_) return false;
+          if (QWidget* popup = QApplication::activePopupWidget(); !popup || !qobject_cast<QComboBox*>(popup->parentWidget())) {
+            if (!popup) return false;
+            k->accept();
+            return true;
+          }
+          passing_ = true;
+          QCoreApplication::sendEvent(watched, e);
+          passing_ = false;
+          choice_taken_ = k->isAccepted();
+          k->accept();
+          return true;
+        case Qt::Key_Escape:
           if (!QApplication::activePopupWidget()) return false;
           k->accept();  // the key goes to the drop list, not to a shortcut of the window
           return true;
@@ -579,8 +604,60 @@ public:
   }
 
 private:
+  // Ctrl+Tab and Ctrl+PgDn go to the next tab of the window's sheet, Ctrl+Shift+Tab and
+  // Ctrl+PgUp to the one before, as in a dialog. Ctrl+Tab does so only in the sheet: elsewhere
+  // (a list below a list's tabs) it goes to the frame's next window.
+  static int tab_step(int key, Qt::KeyboardModifiers mods) {
+    if (!(mods & Qt::ControlModifier) || (mods & (Qt::AltModifier | Qt::MetaModifier))) return 0;
+    switch (key) {
+      case Qt::Key_Tab: return mods & Qt::ShiftModifier ? -1 : 1;
+      case Qt::Key_Backtab: return -1;
+      case Qt::Key_PageDown: return mods == Qt::ControlModifier ? 1 : 0;
+      case Qt::Key_PageUp: return mods == Qt::ControlModifier ? -1 : 0;
+      default: return 0;
+    }
+  }
+
+  // The sheet the focus is in, else (not `inside`) the first of the sub window with the focus;
+  // null when there is none with more than one tab.
+  static QTabWidget* sheet_of_focus(bool inside) {
+    if (QApplication::activePopupWidget()) return nullptr;
+    QMdiSubWindow* sub = nullptr;
+    QTabWidget* inner = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !sub; w = w->parentWidget()) {
+      if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && !inner && tabs->count() > 1) inner = tabs;
+      sub = qobject_cast<QMdiSubWindow*>(w);
+    }
+    if (!sub || !sub->widget()) return nullptr;
+    if (inner || inside) return inner;
+    for (QTabWidget* tabs : sub->widget()->findChildren<QTabWidget*>())
+      if (tabs->isVisible() && tabs->count() > 1) return tabs;
+    return nullptr;
+  }
+
+  // The next tab that can be chosen that way, and the first control on it that Tab reaches.
+  static void switch_tab(QTabWidget& tabs, int step) {
+    const int n = tabs.count();
+    int at = tabs.currentIndex();
+    for (int pass = 0; pass < n; ++pass) {
+      at = (at + step + n) % n;
+      if (tabs.isTabEnabled(at) && tabs.isTabVisible(at)) break;
+    }
+    if (at == tabs.currentIndex()) return;
+    tabs.setCurrentIndex(at);
+    QWidget* page = tabs.currentWidget();
+    for (QWidget* w = page ? page->nextInFocusChain() : nullptr; w && page->isAncestorOf(w); w = w->nextInFocusChain()) {
+      if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy() || !w->isVisible() || !w->isEnabled())
+        continue;
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+    tabs.tabBar()->setFocus(Qt::TabFocusReason);
+  }
+
   // Whether the sub window with the focus has a mnemonic Alt+key of its own: a prompt's, a
-  // button's or a tab's. `act` does what the mnemonic does.
+  // button's or a tab's. `act` does what the mnemonic does. Prompts that share a letter take
+  // turns: each press goes to the field after the one the focus is in.
   static bool window_mnemonic(int key, bool act) {
     QMdiSubWindow* sub = nullptr;
     for (QWidget* w = QApplication::focusWidget(); w && !sub; w = w->parentWidget())
@@ -599,7 +676,7 @@ private:
       if (auto* label = qobject_cast<QLabel*>(w)) {
         QWidget* buddy = label->buddy();
         if (!buddy || !buddy->isEnabled() || QKeySequence::mnemonic(label->text()) != wanted) continue;
-        if (act) buddy->setFocus(Qt::ShortcutFocusReason);
+        if (act) next_buddy(*sub->widget(), wanted, buddy)->setFocus(Qt::ShortcutFocusReason);
         return true;
       }
       if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -622,6 +699,21 @@ private:
     return false;
   }
 
+  // Of the fields whose prompts carry the mnemonic `wanted`, the one after the field the focus
+  // is in; `first` when the focus is in none of them.
+  static QWidget* next_buddy(QWidget& window, const QKeySequence& wanted, QWidget* first) {
+    std::vector<QWidget*> buddies;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+      QWidget* buddy = label->buddy();
+      if (label->isVisible() && buddy && buddy->isEnabled() && QKeySequence::mnemonic(label->text()) == wanted)
+        buddies.push_back(buddy);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    for (std::size_t i = 0; i < buddies.size(); ++i)
+      if (focus && (buddies[i] == focus || buddies[i]->isAncestorOf(focus))) return buddies[(i + 1) % buddies.size()];
+    return first;
+  }
+
   // The frame's menu bar, when there is one to open.
   QMenuBar* menu_bar() const {
     if (!main_ || QApplication::activePopupWidget()) return nullptr;
@@ -632,6 +724,8 @@ private:
   }
 
   QPointer<QMainWindow> main_;
+  bool passing_ = false;       // Enter on its way to an open drop list
+  bool choice_taken_ = false;  // which chose with it
 };
 
 // A dialog or menu as a picture with a title bar drawn by the style, for screenshots: a
@@ -1029,6 +1123,7 @@ struct Desktop::Impl {
     std::optional<Event> leaving = from && left ? from->leave(left) : std::nullopt;
     const bool select = to && entered && !detail::applying_focus() && to->takes_focus(entered) &&
                         to->snapshot() && !to->snapshot()->blocked;
+    if (from) from->focus_moved(old, now, from == to && leaving);
     if (from && from == to) {
       std::vector<Event> events;
       if (leaving) events.push_back(std::move(*leaving));

@@ -118,8 +118,9 @@ public:
   void apply_focus();
   // The user moved the focus after the procedure did: its move is not followed any more.
   void drop_focus_move();
-  // Enter that no control took: presses the button that has the focus, else the window's
-  // default button when it can be pressed. False when there is neither.
+  // Enter that no control took: the key of an immediate entry's procedure there; else presses
+  // the button that has the focus, else the window's default button when it can be pressed.
+  // False when there is none of these.
   bool enter();
   // The keys the window takes itself (its own, its buttons' and items'), as Qt's sequences.
   QList<QKeySequence> own_keys() const;
@@ -129,6 +130,12 @@ public:
   // fields). Failing a default button, the window's first control that takes Tab. True when
   // it moved the focus.
   bool replace_lost_focus(ui::ControlId had);
+
+  // The user moved Qt's focus from `old` to `now`, both in this window; `posted`: the value
+  // left was posted. A move by Tab or Shift+Tab past a field that the model then enables
+  // (the value left decides it) is taken back to that field when the model has answered, as
+  // if Tab had been pressed after the answer.
+  void focus_moved(QWidget* old, QWidget* now, bool posted);
 
   bool post(ui::Event e) const { return ref_.post(std::move(e)); }
   bool post_all(std::vector<ui::Event> events) const { return ref_.post_all(std::move(events)); }
@@ -161,6 +168,9 @@ private:
   std::optional<QString> widget_text(ui::ControlId id) const;
   void show_text(ui::ControlId id, const QString& text);
   void standard_action(ui::StdAction a);
+  // After an update that enabled or showed controls: the focus moved by Tab goes to the first
+  // control Tab reaches now from the one left.
+  void follow_tab();
 
   ui::WindowRef ref_;
   QPointer<QWidget> content_;
@@ -193,6 +203,12 @@ private:
   QPointer<QStatusBar> status_bar_;
   QPointer<QObject> keypad_;
   QPointer<QObject> enter_;
+  // The last move by Tab that left a posted value, until the model answered it.
+  struct Tabbed {
+    QPointer<QWidget> left, to;
+    bool forward = true;
+  };
+  std::optional<Tabbed> tabbed_;
 };
 
 }  // namespace rt::qt::detail

@@ -158,6 +158,14 @@ void Mirror::drop_focus_move() {
 
 bool Mirror::enter() {
   if (!snapshot_ || !content_) return false;
+  // An entry that reports every change (a locator) has nothing left to accept: Enter there is
+  // the procedure's key (a lookup chooses the row found).
+  if (QWidget* w = QApplication::focusWidget())
+    if (const ControlId id = control_of(w); id != 0)
+      if (const Control* c = snapshot_->control(id); c && c->kind == ControlKind::Entry && c->immediate) {
+        post(Event{.kind = EventKind::Key, .control = id, .key = ui::plain(ui::KeyCode::Enter)});
+        return true;
+      }
   if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && control_of(b) && b->isEnabled()) {
     b->click();
     return true;
@@ -210,6 +218,43 @@ bool Mirror::replace_lost_focus(ControlId had) {
   if (!to || to == focus) return false;
   to->setFocus(Qt::OtherFocusReason);
   return true;
+}
+
+namespace {
+
+// Whether Tab stops at the widget, as Qt's own move to the next child decides it.
+bool tab_stop(const QWidget* w) {
+  return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisible() && w->isEnabled();
+}
+
+// The first widget after `from` (before it, backwards) in its window's focus chain where Tab
+// stops; null when the chain leaves `within` first.
+QWidget* next_tab_stop(QWidget* from, bool forward, const QWidget* within) {
+  for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+       w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (!within->isAncestorOf(w)) return nullptr;
+    if (tab_stop(w)) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void Mirror::focus_moved(QWidget* old, QWidget* now, bool posted) {
+  tabbed_.reset();
+  if (!posted || !old || !now || !content_ || applying_focus() || QApplication::mouseButtons() != Qt::NoButton) return;
+  if (!content_->isAncestorOf(old) || !content_->isAncestorOf(now)) return;
+  if (next_tab_stop(old, true, content_) == now) tabbed_ = Tabbed{old, now, true};
+  else if (next_tab_stop(old, false, content_) == now) tabbed_ = Tabbed{old, now, false};
+}
+
+void Mirror::follow_tab() {
+  if (!tabbed_) return;
+  const Tabbed t = *tabbed_;
+  tabbed_.reset();
+  if (!t.left || !t.to || QApplication::focusWidget() != t.to || !content_ || focus_pending()) return;
+  QWidget* stop = next_tab_stop(t.left, t.forward, content_);
+  if (stop && stop != t.to && control_of(stop) != 0) stop->setFocus(t.forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void Mirror::standard_action(ui::StdAction a) {

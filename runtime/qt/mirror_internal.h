@@ -4,6 +4,7 @@
 // (mirror_interaction.cpp), and snapshots applied to the widgets (mirror_update.cpp).
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -166,8 +167,23 @@ private:
         if (row >= 0) mirror_->post(Event{.kind = EventKind::Accepted, .control = id_, .row = row});
         return true;
       default:
-        return false;
+        return type_ahead(k);
     }
+  }
+  // Characters typed on a browse's list find the row in the whole list, not only on the page
+  // shown: the procedure locates what was typed within the keyboard's input interval.
+  bool type_ahead(QKeyEvent* k) {
+    if (tree || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+    const QString text = k->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (typed_.isEmpty() && text.at(0).isSpace())) return false;
+    const auto& s = mirror_->snapshot();
+    const Control* c = s ? s->control(id_) : nullptr;
+    if (!c || !c->list.navigable) return false;
+    if (!since_.isValid() || since_.elapsed() > QApplication::keyboardInputInterval()) typed_.clear();
+    since_.start();
+    typed_ += text;
+    mirror_->post(Event{.kind = EventKind::Changed, .control = id_, .text = typed_.toStdString()});
+    return true;
   }
   bool post(EventKind kind) {
     mirror_->post(Event{.kind = kind, .control = id_});
@@ -176,6 +192,8 @@ private:
   QTableWidget* table_;
   Mirror* mirror_;
   ControlId id_;
+  QString typed_;
+  QElapsedTimer since_;
 };
 
 // A list opens as wide as its columns and as high as the rows it is declared to show, as far

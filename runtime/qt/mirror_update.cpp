@@ -67,10 +67,12 @@ void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
   }
   updating_ = true;
   bool prompts = !before;
+  bool opened = false;  // a control enabled or shown
   for (const Control& c : s->controls) {
     // Only what changed: a list rebuilt for nothing would lose the user's place in it. A
     // control the window did not touch is the very one the snapshot before held.
     const Control* was = before ? before->control(c.id) : nullptr;
+    if (was && ((!was->enabled && c.enabled) || (was->hidden && !c.hidden))) opened = true;
     const bool left = refresh_.erase(c.id) > 0;
     if (!was || (was != &c && !(*was == c)) || left) {
       update_control(*s, c);
@@ -94,6 +96,9 @@ void Mirror::update(const std::shared_ptr<const WindowSnapshot>& s) {
   updating_ = false;
   add_shortcuts(*s);  // keys the procedure added since
   if (had) replace_lost_focus(had);
+  // The first update after a move by Tab answers the value left.
+  if (opened) follow_tab();
+  tabbed_.reset();
 }
 
 void Mirror::update_action(const Control& c, QAction* a) {

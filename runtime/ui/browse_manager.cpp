@@ -1003,6 +1003,7 @@ Next BrowseManager::take_event(const Event& e) {
       case EventKind::HeaderClick: header_click(e.row, e.key.modifiers); return Next::Handled;
       case EventKind::ContextMenu: context_menu(); return Next::Handled;
       case EventKind::Key: return take_key(e) ? Next::Handled : Next::Default;
+      case EventKind::Changed: type_ahead(e.text); return Next::Handled;
       case EventKind::Resize: refresh(); return Next::Default;
       default: return Next::Default;
     }
@@ -1034,9 +1035,27 @@ Next BrowseManager::take_event(const Event& e) {
       return Next::Handled;
     }
   }
+  // Enter in a lookup's locator chooses the row it found, as Enter on the list does.
+  if (e.kind == EventKind::Key && e.key == plain(KeyCode::Enter) && request_ == Request::Select) {
+    const SortOrder* so = active_order();
+    if (so && so->locator == e.control) {
+      selected_ = window_.control(list_).list.selected;
+      if (selected_ >= 0 && select_ && window_.usable(select_)) select();
+      return Next::Handled;
+    }
+  }
   if (e.kind == EventKind::NewSelection && window_.control(e.control).kind == ControlKind::Sheet)
     switch_tab(e.row);
   return Next::Default;
+}
+
+// Typing on the list finds the row as the locator does, and the locator shows what was typed.
+void BrowseManager::type_ahead(const std::string& text) {
+  if (const SortOrder* so = active_order(); so && so->locator) {
+    if (!window_.take_value(so->locator, text)) window_.change(so->locator).invalid = false;
+    window_.display(so->locator);
+  }
+  locate(text);
 }
 
 void BrowseManager::kill() {

@@ -110,6 +110,8 @@ public:
   void reset_from_top();
   void refresh();
   void reset_to(const RecordPosition& at);
+  // Characters typed on the list: found as the locator finds them.
+  void type_ahead(const std::string& text);
   // Positions on the first row whose locator field is at or past `text`.
   void locate(std::string_view text);
 

@@ -199,9 +199,15 @@ struct Control {
   // Spin boxes and drop lists: `width` counts characters of an entry, and the control is
   // exactly as wide as such an entry, so that cells of a grid line up whatever their kind.
   bool entry_width = false;
+  // Buttons: the lookup of the field before it on its row (a list to choose that field's
+  // value from). The lookup key in the field presses it, and its tooltip names the key.
+  bool lookup = false;
 
   friend bool operator==(const Control&, const Control&) = default;
 };
+
+// The key that opens the lookup of the field the user is in, in every window.
+inline constexpr Keystroke lookup_key = plain(KeyCode::F6);
 
 // Whether the control takes numbers through a picture with a decimal comma, marked by "`" in
 // the picture ("@n10`2"): where the workstation asks for it, the keypad's decimal key types a

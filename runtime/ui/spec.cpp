@@ -196,6 +196,10 @@ ControlSpec& ControlSpec::striped(bool on) {
   control.striped = on;
   return *this;
 }
+ControlSpec& ControlSpec::lookup(bool on) {
+  control.lookup = on;
+  return *this;
+}
 
 namespace {
 

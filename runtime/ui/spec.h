@@ -95,6 +95,7 @@ public:
   ControlSpec& action(StdAction a);   // menu items and buttons: a standard action
   ControlSpec& checked(bool on);      // menu items: a check mark, on or off
   ControlSpec& striped(bool on = true);  // drop lists and combos: every second choice striped
+  ControlSpec& lookup(bool on = true);   // buttons: the lookup of the field before it (Control::lookup)
 
   Control control;
   std::shared_ptr<Binding> binding;

@@ -53,6 +53,40 @@ Window::Window(WindowSpec spec)
       timer_(spec.timer),
       keys_(std::move(spec.keys)) {
   for (ControlSpec& c : spec.controls) add(c, 0);
+  for (Control& c : controls_)
+    if (c.kind == ControlKind::Button && c.lookup) announce_lookup(c);
+}
+
+namespace {
+
+// Every lookup opens by the same key, which its button's tooltip names, unless the tooltip
+// names a key of its own already ("Selecteer een leverancier (F8)").
+std::string naming_lookup_key(std::string tip) {
+  if (tip.find("(F") != std::string::npos) return tip;
+  if (tip.empty()) tip = "Kies uit de lijst";
+  return tip + " (" + key_name(lookup_key) + ")";
+}
+
+}  // namespace
+
+void Window::announce_lookup(Control& button) {
+  if (std::find(keys_.begin(), keys_.end(), lookup_key) == keys_.end()) keys_.push_back(lookup_key);
+  button.tooltip = naming_lookup_key(std::move(button.tooltip));
+}
+
+ControlId Window::lookup_of(ControlId field) const {
+  if (field <= 0 || field > static_cast<ControlId>(controls_.size())) return 0;
+  const Control& f = control(field);
+  if (!takes_value(f.kind) || f.parent == 0 || control(f.parent).kind != ControlKind::Row) return 0;
+  // The first lookup button after the field on its row: a second field with a lookup of its
+  // own stands between them otherwise.
+  for (std::size_t i = static_cast<std::size_t>(field); i < controls_.size(); ++i) {
+    const Control& c = controls_[i];
+    if (c.parent != f.parent) continue;
+    if (takes_value(c.kind)) return 0;
+    if (c.kind == ControlKind::Button && c.lookup) return c.id;
+  }
+  return 0;
 }
 
 Window::~Window() {
@@ -226,6 +260,7 @@ void Window::set_read_only(ControlId id, bool on) {
   if (control(id).read_only != on) change(id).read_only = on;
 }
 void Window::set_tooltip(ControlId id, std::string text) {
+  if (control(id).kind == ControlKind::Button && control(id).lookup) text = naming_lookup_key(std::move(text));
   if (control(id).tooltip != text) change(id).tooltip = std::move(text);
 }
 void Window::set_picture(ControlId id, std::string picture) {
@@ -343,6 +378,11 @@ bool Window::take_value(ControlId id, std::string_view text) {
 
 bool Window::accept(Event& e) {
   if (e.kind == EventKind::Key) {
+    if (e.key == lookup_key)
+      if (ControlId button = lookup_of(e.control); button != 0 && usable(button) && usable(e.control)) {
+        e = Event{.kind = EventKind::Accepted, .control = button, .sequence = e.sequence};
+        return true;
+      }
     for (const Control& c : controls_) {
       if (c.key && c.key == e.key && usable(c.id)) {
         e = Event{.kind = EventKind::Accepted, .control = c.id, .sequence = e.sequence};

@@ -89,6 +89,8 @@ public:
   void unhide(ControlId id) { hide(id, false); }
   void set_read_only(ControlId id, bool on = true);
   void set_tooltip(ControlId id, std::string text);
+  // The lookup button of a field (Control::lookup): 0 when it has none.
+  ControlId lookup_of(ControlId field) const;
   void set_picture(ControlId id, std::string picture);
   // Whether the user can reach the control: it and every control it sits in are enabled and
   // not hidden.
@@ -143,6 +145,7 @@ private:
   };
 
   void add(ControlSpec& spec, ControlId parent);
+  void announce_lookup(Control& button);
   Control& at(ControlId id);
   void set_blocked(bool on);
   bool accept(Event& e);

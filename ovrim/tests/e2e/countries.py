@@ -19,6 +19,7 @@ def walk(d):
     first = d.selected_row(table)
     d.check(first[:1] == ["AD"], f"the list opens on {first}, not on the first country")
 
+    type_on_the_list(d, w, table)
     leave_the_list(d, w, table)
     locate(d, w, table, "NL", "Nederland")
     empty_form(d, w, table)
@@ -45,6 +46,14 @@ def leave_the_list(d, w, table):
             f"Tab in the list moves the selection from {before} to {d.selected_row(table)}")
     if not left:
         d.key("shift+Tab")
+
+
+def type_on_the_list(d, w, table):
+    """Typing on the list finds the country, far below the page shown, as "Ga naar:" does."""
+    d.type("nl")
+    d.check(settles(lambda: d.selected_row(table)[:2] == ["NL", "Nederland"], 5),
+            f'typing "nl" on the list selects {d.selected_row(table)}, not NL Nederland')
+    d.shot("typed-nl")
 
 
 def locate(d, w, table, code, name):

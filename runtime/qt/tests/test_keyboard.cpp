@@ -204,6 +204,192 @@ TEST_F(KeyboardTest, EscOnAnOpenDropListClosesTheListNotTheWindow) {
   EXPECT_EQ(run.result(), "M|NL");
 }
 
+TEST_F(KeyboardTest, EnterOnAnOpenDropListChoosesTheHighlightedItemNotTheDefaultButton) {
+  auto run = driver_->start("Periode", [] {
+    std::string soort = "M", land = "NL";
+    ui::WindowSpec spec{.caption = "Periode"};
+    spec.controls = {ui::row({ui::prompt("Soort:"), ui::drop_list("?Soort", ui::bind(soort), "Maand|#M|Kwartaal|#K|Jaar|#J")}),
+                     ui::row({ui::prompt("Land:"), ui::drop_combo("?Land", ui::bind(land), "NL|DE|BE")}),
+                     ui::row({ui::button("?OK", "OK").default_button(), ui::button("?Annuleren", "Annuleren")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Periode");
+    m.set_ok_control(w.id_of("?OK"));
+    m.set_cancel_control(w.id_of("?Annuleren"));
+    const ui::Response r = m.run();
+    return std::string(r == ui::Response::Completed ? "OK" : "Annuleren") + "|" + soort + "|" + land;
+  });
+  settle();
+  QMdiSubWindow* view = sub_window("Periode");
+  ASSERT_NE(view, nullptr);
+  for (const char* name : {"?Soort", "?Land"}) {
+    SCOPED_TRACE(name);
+    auto* combo = view->findChild<QComboBox*>(name);
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus(Qt::TabFocusReason);
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(combo->view()->isVisible());
+    ASSERT_EQ(sub_window("Periode"), view) << "Enter went to the window's default button";
+    EXPECT_EQ(combo->currentIndex(), 1);
+    desktop().main_window()->activateWindow();
+    settle();
+  }
+  view->findChild<QPushButton*>("?OK")->click();
+  EXPECT_EQ(run.result(), "OK|K|DE");
+}
+
+TEST_F(KeyboardTest, TypingOnAListFindsTheRowBeyondThePageAndEnterInALookupsLocatorChoosesIt) {
+  for (int i = 1; i <= 40; ++i) {
+    const std::string code = (i < 10 ? "R0" : "R") + std::to_string(i);
+    seed({{code.c_str(), "Rij", i, 0}});
+  }
+  auto run = browse(ui::Request::Select);
+  settle();
+  QMdiSubWindow* codes = sub_window("Selecteer een code");
+  ASSERT_NE(codes, nullptr);
+  auto* list = codes->findChild<QTableWidget*>("?Browse");
+  auto* locator = codes->findChild<QLineEdit*>("?LocatorCode");
+  ASSERT_TRUE(list && locator);
+  ASSERT_LT(list->rowCount(), 35) << "the row looked for is to lie beyond the page";
+  list->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(list, "r3");
+  settle();
+  const auto selected = [&] {
+    const auto s = run.screen().snapshot();
+    const ui::Control* c = s->find("?Browse");
+    return c->list.selected < 0 ? std::string() : c->list.rows[static_cast<std::size_t>(c->list.selected)].cells[1].text;
+  };
+  EXPECT_EQ(selected(), "R30");
+  EXPECT_EQ(locator->text(), "r3") << "the locator shows what was typed";
+  EXPECT_EQ(QApplication::focusWidget(), list);
+
+  locator->setFocus(Qt::TabFocusReason);
+  locator->selectAll();
+  QTest::keyClicks(locator, "R17");
+  settle();
+  EXPECT_EQ(selected(), "R17");
+  key(Qt::Key_Return);
+  if (QMdiSubWindow* still = sub_window("Selecteer een code")) {
+    ADD_FAILURE() << "Enter in the locator chose nothing";
+    still->close();
+  }
+  const ui::fixture::BrowseOutcome out = run.result();
+  EXPECT_EQ(out.response, ui::Response::Completed);
+  EXPECT_EQ(out.code, "R17");
+}
+
+TEST_F(KeyboardTest, CtrlTabAndCtrlPageDownGoThroughTheTabsOfTheWindowWithTheFocusOnTheirFirstField) {
+  auto run = browse();
+  settle();
+  QMdiSubWindow* codes = sub_window("Codes");
+  ASSERT_NE(codes, nullptr);
+  auto* tabs = codes->findChild<QTabWidget*>("?CurrentTab");
+  auto* by_code = codes->findChild<QLineEdit*>("?LocatorCode");
+  auto* by_name = codes->findChild<QLineEdit*>("?LocatorNaam");
+  ASSERT_TRUE(tabs && by_code && by_name);
+  by_code->setFocus(Qt::TabFocusReason);
+  const auto model_tab = [&] { return run.screen().snapshot()->find("?CurrentTab")->value; };
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers mods;
+    int tab;
+    QLineEdit* focus;
+  };
+  for (const Step& step : {Step{Qt::Key_Tab, Qt::ControlModifier, 1, by_name},
+                           Step{Qt::Key_Tab, Qt::ControlModifier, 0, by_code},
+                           Step{Qt::Key_PageDown, Qt::ControlModifier, 1, by_name},
+                           Step{Qt::Key_PageUp, Qt::ControlModifier, 0, by_code},
+                           Step{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1, by_name}}) {
+    SCOPED_TRACE(QKeySequence(QKeyCombination(step.mods, static_cast<Qt::Key>(step.key))).toString().toStdString());
+    key(step.key, step.mods);
+    EXPECT_EQ(tabs->currentIndex(), step.tab);
+    EXPECT_EQ(model_tab(), std::to_string(step.tab));
+    EXPECT_EQ(QApplication::focusWidget(), step.focus);
+    EXPECT_EQ(desktop().area()->activeSubWindow(), codes);
+  }
+  // From the list below the tabs Ctrl+PgDn still goes; Ctrl+Tab is the frame's there.
+  codes->findChild<QTableWidget*>("?Browse")->setFocus(Qt::TabFocusReason);
+  key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  codes->findChild<QTableWidget*>("?Browse")->setFocus(Qt::TabFocusReason);
+  key(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  codes->close();
+  run.result();
+}
+
+TEST_F(KeyboardTest, PromptsThatShareAMnemonicTakeTurns) {
+  auto run = driver_->start("Relatie", [] {
+    std::string betaling, btw, naam;
+    ui::WindowSpec spec{.caption = "Relatie"};
+    spec.controls = {ui::row({ui::prompt("&Naam:"), ui::entry("?Naam", ui::bind(naam), "@s10")}),
+                     ui::row({ui::prompt("&Betalingsconditie:"), ui::entry("?Betaling", ui::bind(betaling), "@s3")}),
+                     ui::row({ui::prompt("&BTW reg.nr.:"), ui::entry("?Btw", ui::bind(btw), "@s14")})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Relatie");
+    m.run();
+    return std::string();
+  });
+  settle();
+  QMdiSubWindow* form = sub_window("Relatie");
+  ASSERT_NE(form, nullptr);
+  form->findChild<QLineEdit*>("?Naam")->setFocus(Qt::TabFocusReason);
+  for (const char* expected : {"?Betaling", "?Btw", "?Betaling"}) {
+    key(Qt::Key_B, Qt::AltModifier);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), expected);
+  }
+  run.screen().close();
+  run.result();
+}
+
+// A discount whose term is asked for only once there is a discount: the term's field is
+// enabled by the model when the discount is left.
+TEST_F(KeyboardTest, TabGoesToTheFieldThatTheValueLeftEnables) {
+  auto run = driver_->start("Conditie", [] {
+    std::string korting, binnen, tekst;
+    ui::WindowSpec spec{.caption = "Conditie"};
+    spec.controls = {ui::row({ui::prompt("Korting:"), ui::entry("?Korting", ui::bind(korting), "@s3")}),
+                     ui::row({ui::prompt("binnen:"), ui::entry("?Binnen", ui::bind(binnen), "@s3").disabled()}),
+                     ui::row({ui::prompt("Tekst:"), ui::entry("?Tekst", ui::bind(tekst), "@s20")})};
+    ui::Window w(std::move(spec));
+    class Manager final : public ui::WindowManager {
+    public:
+      using WindowManager::WindowManager;
+      ui::Next take_accepted(const ui::Event& e) override {
+        const ui::ControlId korting = window().id_of("?Korting"), binnen = window().id_of("?Binnen");
+        if (e.control == korting) window().enable(binnen, !window().control(korting).value.empty());
+        return WindowManager::take_accepted(e);
+      }
+    } m(w, "Conditie");
+    m.run();
+    return binnen;
+  });
+  settle();
+  QMdiSubWindow* form = sub_window("Conditie");
+  ASSERT_NE(form, nullptr);
+  auto* korting = form->findChild<QLineEdit*>("?Korting");
+  auto* binnen = form->findChild<QLineEdit*>("?Binnen");
+  auto* tekst = form->findChild<QLineEdit*>("?Tekst");
+  korting->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(korting, "2");
+  key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), binnen);
+  QTest::keyClicks(binnen, "14");
+  key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), tekst);
+  // A value left that closes the field: the focus goes on past it.
+  korting->setFocus(Qt::TabFocusReason);
+  korting->clear();
+  key(Qt::Key_Tab);
+  EXPECT_FALSE(binnen->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), tekst);
+  run.screen().close();
+  EXPECT_EQ(run.result(), "14");
+}
+
 // A window whose "?Volgende" goes from its first tab to its last, which has no field, and
 // hides itself for "?OK" as the default button, as the last step of a wizard does; its "?Uit"
 // disables itself. Ctrl+W is its own key when asked.

@@ -296,7 +296,7 @@ ControlSpec field_control(const FormField& f, FormLocals& locals) {
       parts.back().control.name = name;
       if (f.width > 0) parts.back().width(f.width);
       ControlSpec choose = button(name + "Zoek", f.lookup.button_icon.empty() ? "..." : "");
-      choose.tip(f.lookup.button_tip.empty() ? std::string("Kies uit de lijst") : f.lookup.button_tip).width(14);
+      choose.tip(f.lookup.button_tip.empty() ? std::string("Kies uit de lijst") : f.lookup.button_tip).width(14).lookup();
       if (!f.lookup.button_icon.empty()) choose.icon(f.lookup.button_icon);
       parts.push_back(std::move(choose));
       if (f.lookup.name_text) parts.push_back(string(name + "Naam", rt::ui::bind(f.lookup.name_text, nullptr)));

@@ -235,6 +235,51 @@ TEST(WindowModel, AButtonsKeyPressesItWhileItIsEnabledAndOtherKeysReachTheManage
   EXPECT_EQ(run.result(), "1 F5@?Code Ctrl+H@?Code");
 }
 
+// Every field with a lookup opens it by the same key, from that field only, and the lookup
+// button's tooltip names the key unless it names one of its own.
+TEST(WindowModel, TheLookupKeyInAFieldPressesThatFieldsLookupButton) {
+  Driver d;
+  auto run = d.start("Opzoeken", [] {
+    std::string land, leverancier, naam;
+    std::vector<std::string> pressed;
+    WindowSpec spec{.caption = "Opzoeken"};
+    spec.controls = {
+        row({prompt("Land:"), entry("?Land", bind(land), "@s3"),
+             button("?LandZoek", "...").tip("Selecteer een land").lookup(), string("?LandNaam", "")}),
+        row({prompt("Leverancier:"), entry("?Leverancier", bind(leverancier), "@n8"),
+             button("?LeverancierZoek", "...").tip("Selecteer een leverancier (F8)").lookup()}),
+        row({prompt("Naam:"), entry("?Naam", bind(naam), "@s20"), button("?Wis", "Wis")}),
+        row({prompt("Later:"), entry("?Later", bind(naam), "@s20"), button("?LaterZoek", "...").lookup()}),
+        button("?Uit", "Uit")};
+    Window w(std::move(spec));
+    w.set_tooltip(w.id_of("?LaterZoek"), "Selecteer een groep");
+    Scripted m(w, "Opzoeken");
+    m.on_accepted = [&](const Event& e) {
+      const std::string& name = w.control(e.control).name;
+      if (name == "?Uit") w.disable(w.id_of("?LandZoek"));
+      else pressed.push_back(name);
+      return Next::Handled;
+    };
+    m.run();
+    std::string out;
+    for (const auto& p : pressed) out += p + " ";
+    return out;
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.snapshot()->keys, std::vector<Keystroke>{lookup_key}) << "the front end is to post it";
+  EXPECT_EQ(s.tooltip("?LandZoek"), "Selecteer een land (F6)");
+  EXPECT_EQ(s.tooltip("?LeverancierZoek"), "Selecteer een leverancier (F8)");
+  EXPECT_EQ(s.tooltip("?LaterZoek"), "Selecteer een groep (F6)") << "a tooltip set at run time too";
+  EXPECT_EQ(s.tooltip("?Wis"), "");
+  s.key("?Land", plain(KeyCode::F6));
+  s.key("?Leverancier", plain(KeyCode::F6));
+  s.key("?Naam", plain(KeyCode::F6));  // no lookup there: nothing
+  s.press("?Uit");                     // the land's lookup disabled: its key presses nothing
+  s.key("?Land", plain(KeyCode::F6));
+  s.close();
+  EXPECT_EQ(run.result(), "?LandZoek ?LeverancierZoek ");
+}
+
 struct BoxCase {
   MessageButtons buttons;
   std::optional<MessageAnswer> answer;  // none: the close box

@@ -106,7 +106,7 @@ TEST_F(FormKitStoreTest, ALookupsOwnNameTextFollowsItsValueAndItsButtonTakesTipA
   });
   Screen f = run.screen();
   EXPECT_EQ(f.text("?PAR:LANDNaam"), "");
-  EXPECT_EQ(f.control("?PAR:LANDZoek").tooltip, "Kies een land");
+  EXPECT_EQ(f.control("?PAR:LANDZoek").tooltip, "Kies een land (F6)") << "the tooltip names the lookup key";
   EXPECT_EQ(f.control("?PAR:LANDZoek").icon, "Icons\\magnifier.ico");
   EXPECT_EQ(f.control("?PAR:LANDZoek").text, "");
   f.type("?PAR:KORTING", "0");
