@@ -521,7 +521,7 @@ TEST_F(AdminPrefs, NumbersThatNameNothingAreToldTogetherOnOk) {
   // No list offers the layouts yet: their buttons say to type the number.
   const std::string layout_button = name_of("LayoutFactuur") + std::string(prefs::lookup_suffix);
   EXPECT_FALSE(s.enabled(layout_button));
-  EXPECT_EQ(s.tooltip(layout_button), "Selecteer een lay-out\nDeze lijst is er nog niet: typ het nummer.");
+  EXPECT_EQ(s.tooltip(layout_button), "Selecteer een lay-out (F6)\nDeze lijst is er nog niet: typ het nummer.");
   s.press("?OK");
   EXPECT_EQ(answer_message(run),
             "Foutieve invoer: Dagboek 71 bestaat niet.|"
