@@ -114,11 +114,14 @@ def tick(d, f, box):
 
 
 def back_to(d, window, over):
-    """Makes sure the window is in front after its child form or window closed, should `over` have
-    been raised over it: a click on a bare spot of what shows of it, as a person would. The focus
-    after a child form is the subject of a scenario of its own."""
-    x, y, width, height = d.extents(window)
+    """The window is in front after its child form or window closed. Should `over` have been
+    raised over it, that is a fault, and a click on a bare spot of what shows of it brings it
+    forward, as a person would."""
     raised = d.window(over)
+    if raised is None or raised.parent != window.parent or window.getIndexInParent() > raised.getIndexInParent():
+        return
+    d.fault(f'"{over}" lies over "{window.name}" after its child closed')
+    x, y, width, height = d.extents(window)
     cx, cy, cw, ch = d.extents(raised) if raised is not None else (0, 0, 0, 0)
 
     def bare(px, py):

@@ -67,7 +67,7 @@ def walk(d):
     d.shot("signed-on")
 
     change_password(d)
-    quit_program(d)
+    flows.quit_program(d)
     d.start_program()
     flows.sign_on(d, flows.USER, NINE[:8], shot="sign-on-changed")
     d.wait_gone(flows.SIGN_ON, limit=45)
