@@ -51,7 +51,7 @@ constexpr std::size_t column_omschrijving = 2, column_magazijnprijs = 4, column_
 // Wide enough for their headings ("Beschikbaar", "Magazijnprijs") in the front end's font.
 constexpr int voorraad_breedte = 52, magazijnprijs_breedte = 56;
 
-// What the window keeps beside the buffers (the Part's LOC: values). It lives as long as the
+// What the window keeps beside the buffers (its local values). It lives as long as the
 // declaration that refers to it, copies included.
 struct Venster {
   std::string product;

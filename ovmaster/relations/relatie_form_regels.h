@@ -19,7 +19,7 @@ namespace ovmaster::regels {
 
 using States = std::vector<std::pair<std::string, rt::ui::ControlState>>;
 
-// Which kinds see a control (the Part's table of tabs and fields): controls of other kinds
+// Which kinds see a control: controls of other kinds
 // are hidden, their prompts with them.
 struct ShownFor {
   const char* control;

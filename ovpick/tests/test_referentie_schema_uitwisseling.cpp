@@ -146,7 +146,7 @@ TEST_F(RgsExchangeTest, TheOldFileStaysUnlessTheNewOneIsWrittenWhole) {
     if (e.path().filename().string().starts_with("RGS20")) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, Rows{"RGS20.XML"});
 
-  // A folder that is not there: the Part's message, with the reason under it.
+  // A folder that is not there: the window's message, with the reason under it.
   GLO::ADMINMAP = (folder_ / "weg").string();
   messages_.clear();
   run_export();
