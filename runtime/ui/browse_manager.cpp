@@ -111,6 +111,9 @@ void BrowseManager::apply_filter() {
   put_filter();
   // What the filter fixes decides which key serves the sort.
   apply_order();
+  // The store is asked for its rows once a filter, not at every fill: a count on the embedded
+  // store reads a whole index. The pages put the estimate right as they go.
+  rows_total_ = -1;
   fill_top();
 }
 
@@ -559,7 +562,6 @@ bool BrowseManager::first_of_list(const std::vector<PageRow>& rows) {
 }
 
 void BrowseManager::fill_top() {
-  rows_total_ = -1;
   const int n = page_size();
   auto rows = read(Read::First, nullptr, n, 1);
   const bool at_bottom = static_cast<int>(rows.size()) <= n;
@@ -618,7 +620,6 @@ void BrowseManager::refresh() {
   }
   const data::RowId keep = selected_position().row;
   int selected = selected_;
-  rows_total_ = -1;
   Page page = read_from(page_.front().position);
   if (page.rows.empty()) {
     fill_bottom();
