@@ -18,7 +18,7 @@ opts=(-DOVRIM_WERROR=ON)
 # once per file: well over a third of their compile time. The batches follow the files' order
 # in each target, so this command makes the same batches on every machine; a private name that
 # two files of a batch share breaks it here, for whoever adds the file, as it would in CI
-# (README, "CI and its time").
+# (docs/testing.md, "CI and its time").
 sanitizer_opts=(-DOVRIM_UNITY=ON -DOVRIM_BENCHMARKS=OFF)
 # CI wants the line numbers in a failure's backtrace, not the full debug information, which
 # costs a third of the compile time, and builds the program in batches too. A developer's
