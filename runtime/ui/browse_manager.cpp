@@ -111,8 +111,6 @@ void BrowseManager::apply_filter() {
   put_filter();
   // What the filter fixes decides which key serves the sort.
   apply_order();
-  // The store is asked for its rows once a filter, not at every fill: a count on the embedded
-  // store reads a whole index. The pages put the estimate right as they go.
   rows_total_ = -1;
   fill_top();
 }
@@ -523,9 +521,10 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
   c.list.selected = selected_;
   c.list.at_top = at_top;
   c.list.at_bottom = at_bottom;
-  // The list's rows as the store estimates them (the whole table, whatever the list leaves
-  // out), put right where the page shows better: at its end, or past the estimate.
-  if (rows_total_ < 0) {
+  // The list's rows as the store estimates them, put right where the page shows better: at its
+  // end, or past the estimate. The store knows its whole table only: a list that leaves rows
+  // out learns its size from its pages, and asks no count each time its filter moves.
+  if (rows_total_ < 0 && filter_.empty() && range_.empty() && order_.not_blank < 0) {
     std::int64_t n = -1;
     if (data::TableStore* store = primary_.table_store(); store && store->estimate_count(n) != data::Status::Ok) n = -1;
     rows_total_ = n;

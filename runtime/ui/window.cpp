@@ -70,7 +70,7 @@ std::string naming_lookup_key(std::string tip) {
 }  // namespace
 
 void Window::announce_lookup(Control& button) {
-  if (std::find(keys_.begin(), keys_.end(), lookup_key) == keys_.end()) keys_.push_back(lookup_key);
+  add_key(lookup_key);
   button.tooltip = naming_lookup_key(std::move(button.tooltip));
 }
 
