@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "runtime/core/text.h"
+#include "runtime/core/word_list.h"
 
 namespace rt::office {
 
@@ -1350,16 +1351,6 @@ std::string unusable(const fs::path& source) {
   return {};
 }
 
-// "A, B en C".
-std::string enumeration(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += i + 1 == names.size() ? " en " : ", ";
-    out += names[i];
-  }
-  return out;
-}
-
 // A merge whose template names a field the records do not have would give letters with the
 // field's name where its value belongs: the user is told which fields those are, and which
 // there are, before anything is written.
@@ -1388,8 +1379,8 @@ void refuse_unknown_fields(zip_t* input, Kind kind, const std::string& body_xml,
   for (std::string& name : unknown) name = "«" + name + "»";
   throw Refusal("Het sjabloon " + quoted_name(source) +
                 (unknown.size() == 1 ? " bevat het samenvoegveld " + unknown.front() + ", dat niet bestaat."
-                                     : " bevat de samenvoegvelden " + enumeration(unknown) + ", die niet bestaan.") +
-                " De samenvoegvelden zijn " + enumeration(known) + ".");
+                                     : " bevat de samenvoegvelden " + rt::word_list(unknown) + ", die niet bestaan.") +
+                " De samenvoegvelden zijn " + rt::word_list(known) + ".");
 }
 
 // `records` is taken over: each is made clean in its place, so that a merge of many letters
