@@ -231,6 +231,14 @@ ValueCheck check_email(std::string_view addresses) {
   return {};
 }
 
+ValueCheck check_single_email(std::string_view address) {
+  const std::string one = stripped(address);
+  if (one.empty()) return {};
+  if (one.find_first_of(";,") != std::string::npos)
+    return refusal("Vul hier één e-mailadres in, geen lijst: " + one + ".");
+  return check_one_email(one);
+}
+
 ValueCheck check_relation_group(std::string_view relation_kind, std::int32_t group) {
   const std::string want = stripped(relation_kind);
   if (group == 0 || want.empty()) return {};

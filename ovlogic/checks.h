@@ -45,6 +45,8 @@ ValueCheck check_vat_number(std::string_view country, std::string_view number);
 // One e-mail address, or several separated by ";" or ",", each as local@domain.tld: one "@",
 // no blanks, a domain of at least two parts, the last of letters only.
 ValueCheck check_email(std::string_view addresses);
+// One address only, where a mail goes out from it (a sender): a list is refused.
+ValueCheck check_single_email(std::string_view address);
 
 // A Dutch Chamber of Commerce number has eight digits, written with its leading zero where it
 // has one; the registers issue none below 01000000, so a shorter number is refused. 0 is none.

@@ -38,9 +38,9 @@
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/lookups.h"
+#include "ovlogic/mail_merge.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
-#include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/core/thread.h"
@@ -590,19 +590,10 @@ private:
   // ---------------------------------------------------------------------------------------
   // Files.
 
-  std::string template_folder() {
-    std::filesystem::path working = GLO::SYSDIR.get();
-    if (working.empty()) working = std::filesystem::current_path();
-    std::string folder;
-    if (const std::string ini = CON::VOORKEUREN.get(); !ini.empty())
-      folder = rt::IniFile(ini).get("AppSet", "TemplateFolder", "");
-    return folder.empty() ? (working / "Sjablonen").string() : folder;
-  }
-
   void choose_file(const FileField& f) {
     ui::DialogRequest request{.kind = ui::DialogKind::OpenFile, .title = std::string(f.title)};
     for (const auto& [text, patterns] : f.filters) request.filters.push_back({std::string(text), std::string(patterns)});
-    request.folder = template_folder();
+    request.folder = ovlogic::template_folder();
     const std::string at_opening = opening_[std::string(f.key)];
     if (f.starts_at_value) request.file = at_opening;
     const ui::DialogAnswer answer = ui::show_dialog(request);
@@ -794,12 +785,13 @@ private:
         {"AangeverBTWnummer", ovlogic::check_vat_number(country, value("AangeverBTWnummer"))},
         {"AangeverIBAN", ovlogic::check_iban(value("AangeverIBAN"))},
         {"TikkieIBAN", ovlogic::check_iban(value("TikkieIBAN"))},
-        {"SMTP:SenderAddress", ovlogic::check_email(value("SMTP:SenderAddress"))},
+        {"SMTP:SenderAddress", ovlogic::check_single_email(value("SMTP:SenderAddress"))},
     };
     std::string refusals;
     ControlId first = 0;
     for (const auto& [key, check] : checks) {
-      if (!check.refused()) continue;
+      // An empty Tikkie IBAN takes the company's: one wrong number is told once.
+      if (!check.refused() || ("|" + refusals + "|").find("|" + check.text + "|") != std::string::npos) continue;
       refusals += (refusals.empty() ? "" : "|") + check.text;
       if (first == 0) first = id(key);
     }

@@ -210,6 +210,11 @@ TEST(ValueChecks, AnEmailAddressIsLocalAtDomainWithALetteredTopLevel) {
     EXPECT_EQ(v.text, c.refusal);
     EXPECT_EQ(v.refused(), *c.refusal != '\0');
   }
+  // A sender is one address.
+  EXPECT_FALSE(check_single_email("info@jansen.nl").refused());
+  EXPECT_EQ(check_single_email("info@jansen.nl;verkoop@jansen.nl").text,
+            "Vul hier één e-mailadres in, geen lijst: info@jansen.nl;verkoop@jansen.nl.");
+  EXPECT_EQ(check_single_email("jansen@").text, check_email("jansen@").text);
 }
 
 TEST(ValueChecks, ADutchKvkNumberHasEightDigits) {
