@@ -221,11 +221,11 @@ States control_states(const ArtikelFormState& s) {
     set("?ART:WEB", off_because(why));
     set("?ART:ONLINE", off_because(why));
   }
+  const std::string for_no_stock = "Een voorraadartikel is geen samengesteld product: zet eerst \"Artikel opnemen "
+                                   "in voorraadadministratie\" uit.";
   if (stock) {
-    const std::string why = "Een voorraadartikel is geen samengesteld product: zet eerst \"Artikel opnemen in "
-                            "voorraadadministratie\" uit.";
-    set("?ART:SAMENGESTELDPRODUCT", off_because(why));
-    set("?ART:SAMENGESTELDVERDICHTEN", off_because(why));
+    set("?ART:SAMENGESTELDPRODUCT", off_because(for_no_stock));
+    set("?ART:SAMENGESTELDVERDICHTEN", off_because(for_no_stock));
     set("?VVP", gone);
   } else {
     set("?TabVoorraad", gone);
@@ -239,7 +239,8 @@ States control_states(const ArtikelFormState& s) {
     set("?ART:VERVOLGARTIKEL", off_because("Een samengesteld product heeft geen vervolgartikel."));
   } else {
     if (!stock) set("?ART:SAMENGESTELDVERDICHTEN", off_because(for_composed));
-    button("?BUTTON:SAMENGESTELDPRODUCT", off_because(for_composed));
+    // The composed box is off for a stock article too: then the stock box is the one to untick.
+    button("?BUTTON:SAMENGESTELDPRODUCT", off_because(stock ? for_no_stock : for_composed));
   }
   if (ART.VERVOLGARTIKEL.is_blank()) set("?ART:VERVOLGAANTAL", off);
   // The warehouse price of a stored stock article changes only through the pending price,

@@ -198,6 +198,7 @@ TEST_F(ArtikelFormTest, ADisabledControlSaysWhyUntilTheRuleLetsItGo) {
     const char* says;
   } cases[] = {
       {"VOORRAAD", "?ART:SAMENGESTELDPRODUCT", "zet eerst \"Artikel opnemen in voorraadadministratie\" uit"},
+      {"VOORRAAD", "?BUTTON:SAMENGESTELDPRODUCT", "zet eerst \"Artikel opnemen in voorraadadministratie\" uit"},
       {"LOS", "?BUTTON:SAMENGESTELDPRODUCT", "vink eerst \"Artikel is een samengesteld product\" aan"},
       {"LOS", "?ART:SAMENGESTELDVERDICHTEN", "vink eerst \"Artikel is een samengesteld product\" aan"},
       {"LOS", "?TabWeb", "\"Artikel vermelden op website\""},
