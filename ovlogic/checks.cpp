@@ -275,6 +275,11 @@ ValueCheck check_relation_field(const rt::FieldBase& field) {
   return {};
 }
 
+std::string relation_field_refusal(const rt::FieldBase& field) {
+  const ValueCheck c = check_relation_field(field);
+  return c.refused() ? c.text : std::string();
+}
+
 ValueCheck check_supplier(std::int32_t relation) {
   if (relation == 0 || !relation_name(relation) || relation_name(relation, "C")) return {};
   return refusal("Relatie " + std::to_string(relation) + " is geen crediteur; kies een leverancier.");

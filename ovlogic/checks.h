@@ -64,6 +64,8 @@ ValueCheck check_relation_group(std::string_view relation_kind, std::int32_t gro
 // postcode of only zeros passes: the relation form stores it blank. Every form of relations,
 // their persons and their delivery addresses asks this.
 ValueCheck check_relation_field(const rt::FieldBase& field);
+// The same check as a form's field rule: the refusal's text, or empty where the value may stand.
+std::string relation_field_refusal(const rt::FieldBase& field);
 
 // The supplier of a purchase price is a creditor. 0 and a relation that does not exist pass:
 // the form's lookup finds those.

@@ -174,10 +174,7 @@ rt::ui::FormDecl afleveradres_form(std::string_view mode) {
     w.set_icon("Icons\\user_green.ico");
   };
   // The postcode and e-mail address checked as every relation form checks them.
-  f.field_rule = [](const rt::FieldBase& field) {
-    const ovlogic::ValueCheck c = ovlogic::check_relation_field(field);
-    return c.refused() ? c.text : std::string();
-  };
+  f.field_rule = ovlogic::relation_field_refusal;
   f.on_accepted = [state](const rt::FieldBase& field) {
     if (&field == &AFL.POSTCODE) look_up_place(*state);
     if (&field == &AFL.LAND) set_postcode_picture(*state);

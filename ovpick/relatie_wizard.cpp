@@ -362,10 +362,7 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
     }
   };
   // The values a Dutch office checks, as every relation form checks them.
-  f.field_rule = [](const rt::FieldBase& field) {
-    const ovlogic::ValueCheck c = ovlogic::check_relation_field(field);
-    return c.refused() ? c.text : std::string();
-  };
+  f.field_rule = ovlogic::relation_field_refusal;
   f.on_user_accepted = [](const rt::FieldBase& field) { ovlogic::tell_warning(ovlogic::check_relation_field(field)); };
   f.on_save = [l] { return l->contact == 0 || add_contact_person(); };
   return f;

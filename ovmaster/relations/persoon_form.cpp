@@ -331,10 +331,7 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
     w.set_icon("Icons\\user_gray.ico");
   };
   // The e-mail address checked as every relation form checks it.
-  f.field_rule = [](const rt::FieldBase& field) {
-    const ovlogic::ValueCheck c = ovlogic::check_relation_field(field);
-    return c.refused() ? c.text : std::string();
-  };
+  f.field_rule = ovlogic::relation_field_refusal;
   f.on_accepted = [state](const rt::FieldBase& field) {
     if (&field == &PER.GESLACHT) follow_gender(*state);
     if (&field == &PER.POSTCODE) look_up_place(*state);

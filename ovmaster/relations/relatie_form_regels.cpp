@@ -349,7 +349,7 @@ States control_states(const RelatieFormState& s) {
 }
 
 std::string field_rule(const RelatieFormState& s, const rt::FieldBase& field) {
-  if (const ovlogic::ValueCheck c = ovlogic::check_relation_field(field); c.refused()) return c.text;
+  if (std::string refusal = ovlogic::relation_field_refusal(field); !refusal.empty()) return refusal;
   if (&field != &REL.NUMMER) return {};
   const std::int64_t number = REL.NUMMER.value();
   if (number <= 0) return "Geef een relatienummer groter dan 0 op.";
