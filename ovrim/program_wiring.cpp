@@ -31,6 +31,7 @@ ProcedureTable program_procedures() {
       {"WIZARDBASIS", [](const Arguments&) { WIZARDBASIS(); }},
       {"BROWSEBASIS", [](const Arguments&) { BROWSEBASIS(); }},
       {"BROWSEUSERS", [](const Arguments&) { BROWSEUSERS(); }},
+      {"BROWSELAYOUT", [](const Arguments& a) { BrowseLayout(a.empty() ? std::string_view() : std::string_view(a.front())); }},
       {"UPDATEVOORKEURENGEBRUIKER", [](const Arguments&) { UPDATEVOORKEURENGEBRUIKER(); }},
       {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
   };

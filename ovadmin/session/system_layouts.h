@@ -23,4 +23,8 @@ std::span<const SystemLayout> system_layouts();
 // read or added: the table layer has told the user why.
 bool add_missing_system_layouts();
 
+// Makes the reminder layout, number 2, with its five bands and their controls when there is no
+// layout 2; one that is there stays as it is. The layout list does so each time it opens.
+void add_reminder_layout();
+
 }  // namespace ovadmin

@@ -1,7 +1,10 @@
 #include "ovadmin/session/windows.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "ovadmin/maintenance/layout_windows.h"
 #include "ovadmin/ovadmin.h"
 #include "ovadmin/session/basis_windows.h"
 #include "ovadmin/session/users_windows.h"
@@ -43,6 +46,14 @@ void register_windows() {
        .requests = {Request::None}},
       {.procedure = "UPDATEVOORKEURENAPPLICATIE", .kind = DeclKind::Window, .run = UPDATEVOORKEURENAPPLICATIE,
        .requests = {Request::None}},
+      // The frame's menu passes no kind, the preferences' lookups a kind letter.
+      {.procedure = "BrowseLayout", .kind = DeclKind::List,
+       .run_with = BrowseLayout, .arguments = {"", "F"}, .list = layout_browse},
+      {.procedure = "UpdateLayout", .kind = DeclKind::Form, .run = UpdateLayout, .form = layout_form},
+      // The list calls it with the number it proposes.
+      {.procedure = "UpdateLayoutDupliceren", .kind = DeclKind::Form,
+       .run_with = [](std::string_view number) { UpdateLayoutDupliceren(static_cast<std::uint8_t>(std::stoi(std::string(number)))); },
+       .arguments = {"20"}, .requests = {Request::Insert}, .form_with = layout_copy_form},
   });
 }
 

@@ -555,6 +555,30 @@ TEST_F(AdminPrefs, AListThatExistsChoosesTheNumberPrimedWithTheOneTyped) {
   run.result();
 }
 
+// The layout buttons open the layouts' list as a lookup of their kind; the layout chosen
+// there is the number stored.
+TEST_F(AdminPrefs, ALayoutButtonChoosesALayoutOfItsKindFromTheList) {
+  add_base_rows();
+  add(Access::LAYOUT, [] { LAY.NUMMER = 40; LAY.SOORT = "F"; LAY.OMSCHRIJVING = "Factuur met logo"; LAY.ADMINISTRATIE = 1; });
+  procedures_["BROWSELAYOUT"] = [](const std::vector<std::string>& a) { BrowseLayout(a.empty() ? "" : a.front()); };
+  auto run = start();
+  Screen s = run.screen();
+  const std::string button = name_of("LayoutFactuur") + std::string(prefs::lookup_suffix);
+  EXPECT_EQ(s.tooltip(button), "Selecteer een lay-out (F6)");
+  s.press(button);
+  Screen list = run.screen();
+  EXPECT_EQ(list.caption(), "Selecteer een lay-out");
+  EXPECT_EQ(list.rows("?Browse"), (std::vector<std::vector<std::string>>{{" 11", "Lay-out F", "Factuur"},
+                                                                         {" 40", "Factuur met logo", "Factuur"}}));
+  list.select_row("?Browse", 1);
+  list.press("?Selecteren");
+  EXPECT_EQ(trimmed(s.value(name_of("LayoutFactuur"))), "40");
+  EXPECT_EQ(s.text(name_of("LayoutFactuur") + std::string(prefs::name_suffix)), "Factuur met logo");
+  s.press("?OK");
+  run.result();
+  EXPECT_EQ(stored("LayoutFactuur"), "40");
+}
+
 TEST_F(AdminPrefs, OnlyDebtorsServeAsOneOffOrProductionDebtor) {
   add_base_rows();
   auto run = start();

@@ -1,5 +1,6 @@
 """The administrations by keyboard: the new administration's preferences stored as the wizard
-left them, their list from the menu, a second one added with its form, the settings that Alt+U
+left them, a copy of the invoice layout made in the layouts' list and chosen in the
+preferences through the layout button's key, their list from the menu, a second one added with its form, the settings that Alt+U
 shows on the form, and the frame's choice of an administration, which then opens the one
 chosen."""
 
@@ -14,12 +15,18 @@ CHANGE = "Basisgegevens administratie wijzigen"
 SECOND = "Tweede bedrijf"
 PREFERENCES = "Administratie voorkeuren"
 DECLARANT = "Bedrijfsnaam (aangever):"
+LAYOUTS = "Variabele lay-outs"
+CHOOSE_LAYOUT = "Selecteer een lay-out"
+COPY_LAYOUT = "Lay-out kopiëren"
+INVOICE_LAYOUT = "Lay-out factuur:"
+OWN_LAYOUT = "Factuur met logo"
 
 
 def walk(d):
     flows.first_start(d)
     flows.wait_ready(d)
     preferences(d)
+    layouts(d)
 
     d.open_menu("Bestand", "Basisgegevens administraties")
     w = d.wait_window(LIST)
@@ -155,11 +162,87 @@ def preferences(d):
     d.wait_gone(PREFERENCES, limit=20)
 
 
+def layouts(d):
+    """The wizard's invoice layout copied in the layouts' list (the copy takes number 20, the
+    first after the system layouts), then chosen for the invoices in the preferences: F6 on
+    the field opens the list of invoice layouts, Enter takes the row. Stored, and opened again,
+    the field holds the copy with its name beside it."""
+    d.open_menu("Beheer", LAYOUTS)
+    w = d.wait_window(LAYOUTS, limit=20)
+    table = wait_for("the layouts", lambda: d.find("table", root=w))
+    invoice = wait_for("the invoice layout", lambda: next(
+        (i for i, r in enumerate(d.rows(table)) if r[1:] == ["Factuur", "Factuur"]), None), 10)
+    d.shot("layouts")
+    d.check([r[1] for r in d.rows(table) if r[0].strip() == "2"] == ["Aanmaning"],
+            f"the layouts' list made no reminder layout 2: {d.rows(table)}")
+    to_list(d, w)
+    d.key("ctrl+Home")
+    for _ in range(invoice):
+        d.key("Down")
+    wait_for("the invoice layout selected", lambda: d.selected_row(table)[1:2] == ["Factuur"], 5)
+    d.press("Kopiëren")
+    c = d.wait_window(COPY_LAYOUT)
+    number = wait_for("the copy's number", lambda: d.field("Nummer:", root=c))
+    d.check(d.text(number).strip() == "20", f'the copy proposes number "{d.text(number)}", not 20')
+    d.key("alt+o")
+    d.wait_focus("Alt+O to reach the description", lambda x: x.name == "Omschrijving:")
+    d.type(OWN_LAYOUT)
+    d.shot("layout-copy")
+    d.press_default(COPY_LAYOUT, "OK", lambda: d.window(COPY_LAYOUT) is None or d.messages(), limit=10)
+    if d.messages():
+        raise Stop(f"copying the layout says {d.messages()}")
+    d.wait_gone(COPY_LAYOUT)
+    to_list(d, w)
+    d.key("ctrl+End")
+    wait_for("the copy last in the list", lambda: [c.strip() for c in d.selected_row(table)[:2]] == ["20", OWN_LAYOUT], 10)
+    d.key("Escape")
+    d.wait_gone(LAYOUTS)
+
+    w = open_preferences(d, "with the layouts, the declarant's name is")
+    tab_of(d, w, INVOICE_LAYOUT)
+    d.tab_to(INVOICE_LAYOUT, role="text")
+    d.key("F6")
+    lw = d.wait_window(CHOOSE_LAYOUT)
+    table = wait_for("the invoice layouts", lambda: d.find("table", root=lw))
+    wait_for("the two invoice layouts", lambda: [r[1] for r in d.rows(table)] == ["Factuur", OWN_LAYOUT], 10)
+    d.shot("choose-layout")
+    to_list(d, lw)
+    d.key("ctrl+End")
+    wait_for("the copy selected", lambda: d.selected_row(table)[1:2] == [OWN_LAYOUT], 5)
+    d.key("Return")
+    d.wait_gone(CHOOSE_LAYOUT)
+    field = d.wait_focus("the focus back in the invoice layout", lambda x: x.name == INVOICE_LAYOUT)
+    d.check(d.text(field).strip() == "20", f'the invoice layout reads "{d.text(field)}" after the choice, not 20')
+    d.press_default(PREFERENCES, "OK", lambda: d.window(PREFERENCES) is None or d.messages(), limit=10)
+    if d.messages():
+        raise Stop(f"the preferences with the chosen layout cannot be stored: {d.messages()}")
+    d.wait_gone(PREFERENCES, limit=20)
+    w = open_preferences(d, "opened after the layout was chosen, the declarant's name is")
+    field = tab_of(d, w, INVOICE_LAYOUT)
+    d.check(d.text(field).strip() == "20", f'the stored invoice layout reads "{d.text(field)}", not 20')
+    d.check(d.find("label", OWN_LAYOUT, root=w) is not None, f'"{OWN_LAYOUT}" is not named beside the field')
+    d.shot("preferences-layout-stored")
+    d.key("Escape")
+    d.wait_gone(PREFERENCES, limit=20)
+
+
+def tab_of(d, w, label):
+    """Ctrl+PgDn through the tabs until the field of that label shows."""
+    for _ in range(6):
+        field = d.field(label, root=w)
+        if field is not None:
+            return field
+        d.key("ctrl+Next")
+        settles(lambda: d.field(label, root=w) is not None, 1.5)
+    raise Stop(f'Ctrl+PgDn does not reach the tab of "{label}"')
+
+
 def open_preferences(d, fault):
     d.open_menu("Beheer", "Administratie")
     w = d.wait_window(PREFERENCES, limit=30)
     name = wait_for("the declarant's name", lambda: d.field(DECLARANT, root=w))
     d.check(d.text(name) == flows.ADMINISTRATION_NAME, f'{fault} "{d.text(name)}", not the administration\'s')
+    return w
 
 
 if __name__ == "__main__":

@@ -1,0 +1,273 @@
+// The document layouts' windows. The list makes the reminder layout when it is missing, each
+// time it opens; the designer that places a layout's controls is not part of these windows.
+
+#include "ovadmin/maintenance/layout_windows.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/system_layouts.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovlogic/layouts.h"
+#include "ovlogic/windows.h"
+#include "runtime/core/messages.h"
+#include "runtime/core/text.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/filter.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/status.h"
+#include "runtime/ui/binding.h"
+
+namespace ovadmin {
+
+namespace {
+
+using Kind = rt::ui::FormField::Kind;
+using Op = rt::Filter::Op;
+using rt::ui::Request;
+
+constexpr std::int64_t highest_layout = 255;
+
+// What the list keeps while it is open: the kind column's text of the row shown, and the
+// highest number it has read, which only rises (the number a copy proposes follows it).
+struct ListState {
+  std::string kind_text;
+  std::uint8_t highest = 0;
+};
+
+// A system layout stays: the list refuses its delete before the form asks.
+bool deletable() {
+  if (LAY.SYSTEEM == 0) return true;
+  rt::message_service()->show({.title = "Systeem lay-out",
+                               .text = "U kunt een systeem lay-out niet verwijderen.",
+                               .icon = rt::MessageIcon::Exclamation,
+                               .buttons = rt::MessageButtons::Ok});
+  return false;
+}
+
+}  // namespace
+
+rt::ui::ListDecl layout_browse(std::string_view kind) {
+  const std::string letter(rt::rtrim(kind));
+  const bool selecting = static_cast<Request>(GLOBALREQUEST) == Request::Select;
+  auto state = std::make_shared<ListState>();
+
+  rt::ui::ListDecl b;
+  b.procedure = "BrowseLayout";
+  b.access = Access::LAYOUT;
+  b.relate = Relate::LAYOUT;
+  b.caption = "Variabele lay-outs";
+  b.icon = "Icons\\document_layout.ico";
+  b.select_caption = "Selecteer een lay-out";
+  b.on_row = [state] {
+    state->kind_text = std::string(ovlogic::layout_kind_text(rt::rtrim(LAY.SOORT.str())));
+    state->highest = std::max(state->highest, static_cast<std::uint8_t>(LAY.NUMMER.value()));
+  };
+  b.columns = {
+      {.header = "Nr.", .field = &LAY.NUMMER, .width = 24, .picture = "@n3", .align = rt::ui::Align::Right},
+      {.header = "Omschrijving", .field = &LAY.OMSCHRIJVING, .width = 160, .sortable = true},
+      {.header = "Soort", .value = rt::ui::bind(state->kind_text), .width = 80, .sort_by = {&LAY.SOORT}},
+  };
+  b.orders = {{"Algemeen", &LAY.NummerKey}};
+  b.tips = {
+      .insert = "Een nieuwe lay-out toevoegen",
+      .change = "Geselecteerde lay-out wijzigen",
+      .remove = "Geselecteerde lay-out verwijderen",
+      .view = "Geselecteerde lay-out raadplegen",
+      .select = "Kies de geselecteerde lay-out",
+  };
+  // A kind: the layouts of that kind that every administration shares or that belong to the
+  // open one.
+  if (!letter.empty())
+    b.conditions = rt::Filter::all({
+        rt::Filter::where(LAY.SOORT, Op::Eq, letter, true),
+        rt::Filter::any({rt::Filter::where(LAY.ADMINISTRATIE, Op::Eq, 0),
+                         rt::Filter::where(LAY.ADMINISTRATIE, Op::Eq, static_cast<std::int64_t>(GLO::ADMIN.load()))}),
+    });
+  b.form = UpdateLayout;
+  b.print = false;
+  b.hide_unoffered = true;
+  b.actions = {
+      // A new layout with all rows of the selected one, under the number after the highest
+      // the list has read.
+      {.name = "?Kopieren", .text = "Kopiëren", .icon = "Icons\\page_white_copy.ico",
+       .tooltip = "Geselecteerde lay-out kopiëren",
+       .action = [state] {
+         const std::uint8_t number = ovlogic::proposed_layout_number(state->highest);
+         ovlogic::call_window([number] { UpdateLayoutDupliceren(number); }, Request::Insert);
+       },
+       .needs_rows = true, .menu_text = selecting ? std::string() : std::string("Kopiëren"),
+       .allowed = [selecting] { return !selecting; }, .loads_row = true},
+  };
+  return b;
+}
+
+rt::ui::FormDecl layout_form() {
+  struct State {
+    std::uint8_t exclusive = 0;  // LOC:Exclusief
+    std::uint8_t landscape_at_open = 0;
+  };
+  auto state = std::make_shared<State>();
+
+  rt::ui::FormDecl f;
+  f.procedure = "UpdateLayout";
+  f.access = Access::LAYOUT;
+  f.relate = Relate::LAYOUT;
+  f.captions = {"Lay-out raadplegen", "Een nieuwe lay-out aanmaken", "Lay-out wijzigen"};
+  f.tabs = {{"Algemeen",
+             {
+                 {.kind = Kind::Spin, .prompt = "&Nummer:", .field = &LAY.NUMMER, .picture = "@n3", .low = 1,
+                  .high = static_cast<int>(highest_layout), .tooltip = "Elke lay-out heeft een uniek nummer",
+                  .history = true},
+                 {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &LAY.OMSCHRIJVING, .width = 40,
+                  .tooltip = "Geef hier een korte omschrijving van de lay-out", .history = true,
+                  .read_only_in_view = true},
+                 {.kind = Kind::DropList, .prompt = "&Soort:", .field = &LAY.SOORT,
+                  .choices = ovlogic::layout_kind_choices(), .tooltip = "Geef hier type", .history = true,
+                  .read_only_in_view = true},
+                 {.kind = Kind::Entry, .prompt = "&Document:", .field = &LAY.DOCUMENT, .width = 20,
+                  .tooltip = "Geef hier de naam van het document op", .history = true, .read_only_in_view = true},
+                 {.kind = Kind::Check, .prompt = "Systeem lay-out", .field = &LAY.SYSTEEM,
+                  .tooltip = "Een systeem layout kan niet worden gewijzigd", .history = true},
+                 {.kind = Kind::Check, .prompt = "Liggend afdrukken (landscape)", .field = &LAY.LANDSCAPE,
+                  .history = true},
+                 {.kind = Kind::Check, .prompt = "Koppel lay-out exclusief aan één administratie",
+                  .name = "?LOC:Exclusief", .value = rt::ui::bind(state->exclusive),
+                  .accepted = [state] {
+                    if (state->exclusive == 0) LAY.ADMINISTRATIE = 0;
+                  }},
+                 {.kind = Kind::DropList, .prompt = "&Administratie:", .field = &LAY.ADMINISTRATIE,
+                  .read_only_in_view = true, .choice_text = &BAS.NAAM, .choice_value = &BAS.NUMMER},
+             }}};
+  f.prime = [] {
+    LAY.SOORT = "F";
+    LAY.FONT = "Arial";
+    LAY.FONTSIZE = 9;
+    if (LAY.NUMMER < ovlogic::first_user_layout) LAY.NUMMER = ovlogic::first_user_layout;
+  };
+  f.on_open = [state] {
+    state->exclusive = LAY.ADMINISTRATIE != 0 ? 1 : 0;
+    state->landscape_at_open = LAY.LANDSCAPE.value();
+  };
+  f.control_states = [state] {
+    const rt::ui::ControlState off{.disabled = true};
+    const rt::ui::ControlState on{};
+    return std::vector<std::pair<std::string, rt::ui::ControlState>>{
+        {"?LAY:SYSTEEM", off},
+        {"?LAY:NUMMER", LAY.SYSTEEM != 0 ? rt::ui::ControlState{.disabled = true,
+                                                                 .why = "Het nummer van een systeem lay-out ligt vast."}
+                                          : on},
+        {"?LAY:ADMINISTRATIE", state->exclusive != 0 ? on : off},
+    };
+  };
+  // Numbers below 20 belong to the system layouts.
+  f.field_rule = [](const rt::FieldBase& field) -> std::string {
+    if (&field != &LAY.NUMMER || LAY.SYSTEEM != 0 || LAY.NUMMER >= ovlogic::first_user_layout) return {};
+    return "Een eigen lay-out heeft een nummer van " + std::to_string(ovlogic::first_user_layout) + " tot en met " +
+           std::to_string(highest_layout) + ".";
+  };
+  // A layout turned to or from landscape takes its bands along.
+  f.on_save = [state] {
+    if (LAY.LANDSCAPE.value() == state->landscape_at_open) return true;
+    return ovlogic::turn_layout_bands(static_cast<std::uint8_t>(LAY.NUMMER.value()), LAY.LANDSCAPE != 0);
+  };
+  f.delete_guard = deletable;
+  f.list = [] { return layout_browse(); };
+  return f;
+}
+
+rt::ui::FormDecl layout_copy_form(std::string_view number_text) {
+  int proposed = 0;
+  std::from_chars(number_text.data(), number_text.data() + number_text.size(), proposed);
+  struct State {
+    std::unique_ptr<rt::Record> source;
+    std::string number, description, document;  // the source's, shown under "Origineel"
+  };
+  auto st = std::make_shared<State>();
+  st->source = LAY.clone();
+  st->number = std::to_string(LAY.NUMMER.value());
+  st->description = std::string(rt::rtrim(LAY.OMSCHRIJVING.str()));
+  st->document = std::string(rt::rtrim(LAY.DOCUMENT.str()));
+
+  rt::ui::FormDecl f;
+  f.procedure = "UpdateLayoutDupliceren";
+  f.access = Access::LAYOUT;
+  f.relate = Relate::LAYOUT;
+  f.captions = {"Lay-out kopiëren", "Lay-out kopiëren", "Lay-out kopiëren"};
+  f.tabs = {{"Algemeen",
+             {
+                 {.kind = Kind::Display, .prompt = "Nummer:", .name = "?SAVENUMMER", .value = rt::ui::bind(st->number),
+                  .heading = "Origineel"},
+                 {.kind = Kind::Display, .prompt = "Omschrijving:", .name = "?SAVEOMSCHRIJVING",
+                  .value = rt::ui::bind(st->description)},
+                 {.kind = Kind::Display, .prompt = "Document:", .name = "?SAVEDOCUMENT",
+                  .value = rt::ui::bind(st->document)},
+                 {.kind = Kind::Spin, .prompt = "&Nummer:", .field = &LAY.NUMMER, .picture = "@n3",
+                  .low = ovlogic::first_user_layout, .high = static_cast<int>(highest_layout),
+                  .tooltip = "Elke layout heeft een uniek nummer", .heading = "Kopie"},
+                 {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &LAY.OMSCHRIJVING, .width = 40,
+                  .tooltip = "Geef hier een korte omschrijving van de layout"},
+                 {.kind = Kind::Entry, .prompt = "&Document:", .field = &LAY.DOCUMENT, .width = 20},
+             }}};
+  f.prime = [st, proposed] {
+    // The copy keeps the source's kind, document name, typeface, orientation and administration.
+    LAY.copy_from(*st->source);
+    LAY.NUMMER = std::max(proposed, ovlogic::first_user_layout);
+    LAY.OMSCHRIJVING = "";
+    LAY.SYSTEEM = 0;
+  };
+  f.before_store = [] {
+    if (LAY.NUMMER < ovlogic::first_user_layout || LAY.NUMMER > highest_layout) return rt::ui::refuse("?LAY:NUMMER");
+    if (LAY.OMSCHRIJVING.is_blank()) return rt::ui::refuse("?LAY:OMSCHRIJVING");
+    return rt::ui::passed();
+  };
+  // Every row of the source under the new number, in the same transaction as the layout.
+  f.on_save = [st] {
+    const auto from = static_cast<std::uint8_t>(static_cast<const LAYOUT&>(*st->source).NUMMER.value());
+    const auto to = static_cast<std::uint8_t>(LAY.NUMMER.value());
+    rt::FileManager& rows = *Access::LAYOUTCONTROL;
+    const rt::OpenGuard use(&rows, {.report = true, .keep_position = true});
+    if (!use) return false;
+    std::vector<std::unique_ptr<rt::Record>> copies;
+    LYC.clear();
+    LYC.LAYOUT = from;
+    rows.set_from(LYC.LayoutKey);
+    while (rows.try_next() == rt::data::Status::Ok && LYC.LAYOUT == from) copies.push_back(LYC.clone());
+    for (const auto& row : copies) {
+      LYC.copy_from(*row);
+      LYC.LAYOUT = to;
+      const rt::data::Status s = rows.try_insert();
+      if (s == rt::data::Status::Ok) continue;
+      rt::message_service()->show({.title = "Fout",
+                                   .text = std::to_string(static_cast<int>(s)) + " " +
+                                           std::string(rt::data::status_text(s)) + "\nKopiëren mislukt, probeer opnieuw.",
+                                   .icon = rt::MessageIcon::Stop,
+                                   .buttons = rt::MessageButtons::Ok});
+      return false;
+    }
+    return true;
+  };
+  f.before_show = [](rt::ui::Window& w) { w.set_icon("Icons\\copy.ico"); };
+  return f;
+}
+
+}  // namespace ovadmin
+
+void BrowseLayout(std::string_view kind) {
+  ovadmin::add_reminder_layout();
+  ovlogic::run_list(ovadmin::layout_browse(kind), Ovadmin::settings());
+}
+
+void UpdateLayout() { ovlogic::run_form(ovadmin::layout_form(), Ovadmin::settings()); }
+
+void UpdateLayoutDupliceren(std::uint8_t number) {
+  ovlogic::run_form(ovadmin::layout_copy_form(std::to_string(number)), Ovadmin::settings());
+}

@@ -1,0 +1,216 @@
+// The document layouts' list, header form and copy: which layouts a kind's lookup offers, the
+// reminder layout the list makes, what a system layout refuses, the number a copy proposes and
+// the rows it takes along, and the bands a change of orientation moves.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/tests/session_fixture.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovlogic/windows.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/ui/driver.h"
+
+namespace ovadmin::testing {
+namespace {
+
+using rt::ui::Request;
+using rt::ui::Response;
+using rt::ui::testing::Driver;
+using rt::ui::testing::Screen;
+using Rows = std::vector<std::vector<std::string>>;
+
+class LayoutWindows : public SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    GLO::ADMIN = 1;
+    driver_ = std::make_unique<Driver>();
+    // Shared and own invoice layouts, one of another administration, one of another kind.
+    layout(1, "R", "Rekeningoverzicht", 1);
+    layout(9, "F", "Factuur", 1);
+    layout(25, "F", "Factuur met logo", 0, 1);
+    layout(30, "F", "Factuur Oost", 0, 3);
+    layout(31, "O", "Offerte", 0);
+    // Two bands of layout 25 and a control of the user's.
+    control(25, 1, 0, 20);
+    control(25, 9, 0, 0);
+    control(25, 100, 2, 40);
+  }
+  void TearDown() override {
+    driver_.reset();
+    GLO::ADMIN = 0;
+    SessionTest::TearDown();
+  }
+
+  static void write(rt::FileManager& file, const std::function<void()>& fill) {
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    fill();
+    EXPECT_EQ(file.try_insert(), rt::data::Status::Ok);
+    file.close();
+  }
+  static void layout(std::uint8_t number, const char* kind, const char* name, std::uint8_t system,
+                     std::int16_t administration = 0) {
+    write(*Access::LAYOUT, [&] {
+      LAY.clear();
+      LAY.NUMMER = number;
+      LAY.SOORT = kind;
+      LAY.OMSCHRIJVING = name;
+      LAY.SYSTEEM = system;
+      LAY.ADMINISTRATIE = administration;
+    });
+  }
+  static void control(std::uint8_t layout, std::uint16_t number, std::uint8_t type, std::int16_t y) {
+    write(*Access::LAYOUTCONTROL, [&] {
+      LYC.clear();
+      LYC.LAYOUT = layout;
+      LYC.CONTROL = number;
+      LYC.TYPE = type;
+      LYC.YPOS = y;
+      LYC.BREEDTE = 380;
+    });
+  }
+  // The rows of `layout`: control, type, y, width.
+  static Rows controls(std::uint8_t layout) {
+    Rows out;
+    rt::FileManager& file = *Access::LAYOUTCONTROL;
+    if (file.open() != rt::Severity::Benign) return {{"niet te openen"}};
+    LYC.clear();
+    LYC.LAYOUT = layout;
+    file.set_from(LYC.LayoutKey);
+    while (file.try_next() == rt::data::Status::Ok && LYC.LAYOUT == layout)
+      out.push_back({std::to_string(LYC.CONTROL.value()), std::to_string(LYC.TYPE.value()),
+                     std::to_string(LYC.YPOS.value()), std::to_string(LYC.BREEDTE.value())});
+    file.close();
+    return out;
+  }
+  // The stored layout: kind, description, system flag; empty when there is none.
+  static std::vector<std::string> stored(std::uint8_t number) {
+    rt::FileManager& file = *Access::LAYOUT;
+    if (file.open() != rt::Severity::Benign) return {"niet te openen"};
+    LAY.clear();
+    LAY.NUMMER = number;
+    std::vector<std::string> out;
+    if (file.try_fetch(LAY.NummerKey) == rt::data::Status::Ok)
+      out = {std::string(LAY.SOORT.str()), std::string(LAY.OMSCHRIJVING.str()), std::to_string(LAY.SYSTEEM.value())};
+    file.close();
+    return out;
+  }
+
+  // The list's answer: the number chosen, or -1.
+  rt::ui::testing::Run<std::int64_t> list(Request request, std::string kind = {}) {
+    return driver_->start("BrowseLayout", [request, kind] {
+      return ovlogic::call_window([kind] { BrowseLayout(kind); }, request) == Response::Completed
+                 ? static_cast<std::int64_t>(LAY.NUMMER.value())
+                 : -1;
+    });
+  }
+
+  std::unique_ptr<Driver> driver_;
+};
+
+TEST_F(LayoutWindows, AKindsLookupOffersTheSharedAndOwnLayoutsAndTheMenusListAllWithTheReminder) {
+  {
+    auto run = list(Request::None);
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Variabele lay-outs");
+    EXPECT_EQ(s.rows("?Browse"), (Rows{{"  1", "Rekeningoverzicht", "Rekeningoverzicht"},
+                                       {"  2", "Aanmaning", "Aanmaning"},
+                                       {"  9", "Factuur", "Factuur"},
+                                       {" 25", "Factuur met logo", "Factuur"},
+                                       {" 30", "Factuur Oost", "Factuur"},
+                                       {" 31", "Offerte", "Offerte"}}));
+    s.close();
+    run.result();
+  }
+  // The reminder has its five bands and thirty controls; made once, then left as it is.
+  const Rows reminder = controls(2);
+  ASSERT_EQ(reminder.size(), 35u);
+  EXPECT_EQ(reminder[34], (std::vector<std::string>{"35", "0", "630", "380"}));
+  EXPECT_EQ(stored(2), (std::vector<std::string>{"M", "Aanmaning", "1"}));
+
+  auto run = list(Request::Select, "F");
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Selecteer een lay-out");
+  EXPECT_EQ(s.rows("?Browse"), (Rows{{"  9", "Factuur", "Factuur"}, {" 25", "Factuur met logo", "Factuur"}}));
+  s.select_row("?Browse", 1);
+  EXPECT_FALSE(s.enabled("?Kopieren"));
+  s.press("?Selecteren");
+  EXPECT_EQ(run.result(), 25);
+  EXPECT_EQ(controls(2).size(), 35u);
+}
+
+TEST_F(LayoutWindows, ASystemLayoutIsNotDeleted) {
+  auto run = list(Request::None);
+  Screen s = run.screen();
+  s.select_row("?Browse", 0);
+  s.press("?Verwijderen");
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().title, "Systeem lay-out");
+  EXPECT_EQ(box.message().text, "U kunt een systeem lay-out niet verwijderen.");
+  box.answer(rt::MessageAnswer::Ok);
+  run.screen().close();
+  run.result();
+  EXPECT_EQ(stored(1), (std::vector<std::string>{"R", "Rekeningoverzicht", "1"}));
+}
+
+// The copy proposes the number after the highest the list has read and takes every row along;
+// it needs a description.
+TEST_F(LayoutWindows, ACopyTakesTheNextNumberAndEveryRow) {
+  auto run = list(Request::None);
+  Screen s = run.screen();
+  s.select_row("?Browse", 3);  // 25
+  s.press("?Kopieren");
+  Screen copy = run.screen();
+  EXPECT_EQ(copy.caption(), "Lay-out kopiëren");
+  EXPECT_EQ(copy.text("?SAVENUMMER"), "25");
+  EXPECT_EQ(copy.value("?LAY:NUMMER"), " 32");
+  copy.press("?OK");
+  EXPECT_TRUE(copy.open());
+  EXPECT_EQ(copy.focus(), "?LAY:OMSCHRIJVING");
+  copy.type("?LAY:OMSCHRIJVING", "Factuur zonder logo");
+  copy.press("?OK");
+  EXPECT_EQ(run.screen().caption(), "Variabele lay-outs");
+  run.screen().close();
+  run.result();
+  EXPECT_EQ(stored(32), (std::vector<std::string>{"F", "Factuur zonder logo", "0"}));
+  EXPECT_EQ(controls(32), controls(25));
+}
+
+// To landscape the bands take the wider page and the last band moves up; back to portrait
+// undoes it.
+TEST_F(LayoutWindows, TurningALayoutMovesItsBands) {
+  const Rows portrait = controls(25);
+  for (const bool landscape : {true, false}) {
+    SCOPED_TRACE(landscape);
+    auto run = driver_->start("UpdateLayout", [] {
+      rt::FileManager& file = *Access::LAYOUT;
+      file.open();
+      LAY.clear();
+      LAY.NUMMER = 25;
+      file.try_fetch(LAY.NummerKey);
+      file.close();
+      return ovlogic::call_window(UpdateLayout, Request::Change);
+    });
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Lay-out wijzigen");
+    s.check("?LAY:LANDSCAPE", landscape);
+    s.press("?OK");
+    EXPECT_EQ(run.result(), Response::Completed);
+    if (landscape)
+      EXPECT_EQ(controls(25), (Rows{{"1", "0", "20", "570"}, {"9", "0", "-190", "570"}, {"100", "2", "40", "380"}}));
+    else
+      EXPECT_EQ(controls(25), portrait);
+  }
+}
+
+}  // namespace
+}  // namespace ovadmin::testing
