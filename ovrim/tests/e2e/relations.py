@@ -162,26 +162,22 @@ def delete_with_contact_person(d):
     d.key("ctrl+Home")
     d.key("ctrl+Return")
     form = d.wait_window(CHANGE_DEBTOR)
-    # Reaching the tab is another matter than this walk's: the mouse takes it there.
-    d.click(wait_for("the tab Contactpersonen",
-                     lambda: d.find("page tab", "Contactpersonen", root=form, hidden=True)))
-    add = wait_for("the contact persons' Toevoegen",
-                   lambda: d.find("push button", "Toevoegen", root=form, where=d.showing))
-    d.click(add)
+    to_tab(d, form, "Contactpersonen", lambda f: headed(d, f, "Voornaam"))
+    d.shot("contact-persons-tab")
+    d.key("Insert")
     d.wait_window(NEW_PERSON)
     d.tab_to("Naam:", role=None)
     d.type("Jansen")
     d.shot("new-contact-person")
     save(d, NEW_PERSON, "the contact person")
-    # Where the focus goes after a child form is another matter than this walk's: the mouse
-    # presses OK, a second time where the first only brought the form forward.
-    ok = d.find("push button", "OK", root=form)
-    for _ in range(2):
-        d.click(ok)
-        if settles(lambda: d.window(CHANGE_DEBTOR) is None or d.messages(), 2):
-            break
-    if d.messages():
-        raise Stop(f"the debtor with its contact person is refused: {d.messages()}")
+    # Back on the debtor's form, on the list that opened the person's form, where Enter would
+    # open the person: Tab to OK and Enter store the debtor.
+    d.wait_focus("the focus back on the contact persons", lambda x: in_window(d, x, form) and headed(d, x, "Voornaam"), 5)
+    persons = headed(d, d.focused(), "Voornaam")
+    d.check(settles(lambda: any(n.startswith("Jansen") for n in names(d, persons)), 5),
+            f"the new contact person is not listed: {d.rows(persons)}")
+    d.tab_to("OK")
+    save(d, CHANGE_DEBTOR, "the debtor with its contact person")
     d.wait_gone(CHANGE_DEBTOR)
 
     to_list(d, w)
@@ -191,6 +187,39 @@ def delete_with_contact_person(d):
             f'the delete of a debtor with a contact person asks only "{text}"')
     d.check(RENAMED in names(d, table), '"Nee" on the delete removed the debtor')
     leave(d, w, DEBTORS)
+
+
+def to_tab(d, w, caption, probe):
+    """Ctrl+PgDn through the form's tabs until the focus is where `probe` finds it on the tab of
+    that caption (the tab bar tells no current tab to the accessibility tree)."""
+    for _ in range(12):
+        f = d.focused()
+        if f is not None and in_window(d, f, w) and probe(f):
+            return f
+        d.key("ctrl+Next")
+        settles(lambda: d.focused() != f, 1.5, 0.05)
+    raise Stop(f'Ctrl+PgDn does not reach the tab "{caption}" of "{w.name}"')
+
+
+def headed(d, acc, header):
+    """The list with a column of that header that the object is, or one of whose cells it is;
+    None when it is none."""
+    table = acc.parent if acc.getRoleName() == "table cell" else acc
+    if table is None or table.getRoleName() != "table":
+        return None
+    return table if any(h.name == header for h in d.find_all("table column header", root=table)) else None
+
+
+def in_window(d, acc, w):
+    """Whether the object stands inside that window."""
+    a = acc
+    for _ in range(40):
+        if a is None:
+            return False
+        if a == w:
+            return True
+        a = a.parent
+    return False
 
 
 def duplicate_user(d):
