@@ -93,6 +93,8 @@ rt::ui::ListDecl layout_browse(std::string_view kind) {
                          rt::Filter::where(LAY.ADMINISTRATIE, Op::Eq, static_cast<std::int64_t>(GLO::ADMIN.load()))}),
     });
   b.form = UpdateLayout;
+  // A lookup chooses among the layouts there are; it makes none.
+  b.insert_disabled = selecting;
   b.print = false;
   b.hide_unoffered = true;
   b.actions = {
@@ -116,6 +118,38 @@ rt::ui::FormDecl layout_form() {
     std::uint8_t landscape_at_open = 0;
   };
   auto state = std::make_shared<State>();
+  const bool view = static_cast<Request>(GLOBALREQUEST) == Request::View;
+
+  // The layout's band rows, changed in place; and the controls users added (numbers from 100),
+  // only shown: the windows that change them belong to the designer.
+  rt::ui::FormChild bands;
+  bands.name = "?BrowseBanden";
+  bands.rows = Access::LAYOUTCONTROL;
+  bands.relate = Relate::LAYOUTCONTROL;
+  bands.columns = {
+      {.header = "Omschrijving", .field = &LYC.OMSCHRIJVING, .width = 90},
+      {.header = "Xpos", .field = &LYC.XPOS, .width = 36, .align = rt::ui::Align::Right},
+      {.header = "Ypos", .field = &LYC.YPOS, .width = 36, .align = rt::ui::Align::Right},
+      {.header = "Hoogte", .field = &LYC.HOOGTE, .width = 36, .align = rt::ui::Align::Right},
+      {.header = "Breedte", .field = &LYC.BREEDTE, .width = 36, .align = rt::ui::Align::Right},
+  };
+  bands.range = &LYC.LayoutKey;
+  bands.parent_fields = {&LAY.NUMMER};
+  bands.filter = [] { return LYC.TYPE == 0; };
+  if (!view) bands.editable = {1, 2, 3, 4};
+  rt::ui::FormChild added;
+  added.name = "?BrowseControls";
+  added.rows = Access::LAYOUTCONTROL;
+  added.relate = Relate::LAYOUTCONTROL;
+  added.columns = {
+      {.header = "Nr.", .field = &LYC.CONTROL, .width = 24, .align = rt::ui::Align::Right},
+      {.header = "Omschrijving", .field = &LYC.OMSCHRIJVING, .width = 90},
+      {.header = "Opmaak", .field = &LYC.TEKST, .width = 120, .picture = "@s40"},
+      {.header = "Database", .field = &LYC.DATABASEVELD, .width = 90},
+  };
+  added.range = &LYC.LayoutKey;
+  added.parent_fields = {&LAY.NUMMER};
+  added.filter = [] { return LYC.CONTROL > 99; };
 
   rt::ui::FormDecl f;
   f.procedure = "UpdateLayout";
@@ -146,7 +180,11 @@ rt::ui::FormDecl layout_form() {
                   }},
                  {.kind = Kind::DropList, .prompt = "&Administratie:", .field = &LAY.ADMINISTRATIE,
                   .read_only_in_view = true, .choice_text = &BAS.NAAM, .choice_value = &BAS.NUMMER},
-             }}};
+             }},
+            // Both behind a key of their own, for whoever knows the rows underneath.
+            {.text = "Banden", .lists = {bands}, .name = "?TabBanden", .shown_by = rt::ui::ctrl(rt::ui::letter('B'))},
+            {.text = "Layout controls", .lists = {added}, .name = "?TabControls",
+             .shown_by = rt::ui::ctrl(rt::ui::letter('L'))}};
   f.prime = [] {
     LAY.SOORT = "F";
     LAY.FONT = "Arial";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,12 @@ using rt::ui::Response;
 using rt::ui::testing::Driver;
 using rt::ui::testing::Screen;
 using Rows = std::vector<std::vector<std::string>>;
+
+Rows trimmed(Rows rows) {
+  for (auto& row : rows)
+    for (std::string& cell : row) cell.erase(0, std::min(cell.find_first_not_of(' '), cell.size()));
+  return rows;
+}
 
 class LayoutWindows : public SessionTest {
 protected:
@@ -143,6 +150,7 @@ TEST_F(LayoutWindows, AKindsLookupOffersTheSharedAndOwnLayoutsAndTheMenusListAll
   EXPECT_EQ(s.rows("?Browse"), (Rows{{"  9", "Factuur", "Factuur"}, {" 25", "Factuur met logo", "Factuur"}}));
   s.select_row("?Browse", 1);
   EXPECT_FALSE(s.enabled("?Kopieren"));
+  EXPECT_FALSE(s.enabled("?Toevoegen"));
   s.press("?Selecteren");
   EXPECT_EQ(run.result(), 25);
   EXPECT_EQ(controls(2).size(), 35u);
@@ -202,6 +210,13 @@ TEST_F(LayoutWindows, TurningALayoutMovesItsBands) {
     });
     Screen s = run.screen();
     EXPECT_EQ(s.caption(), "Lay-out wijzigen");
+    if (landscape) {  // the bands and the added controls behind their keys
+      EXPECT_TRUE(s.hidden("?TabBanden"));
+      s.key(rt::ui::ctrl(rt::ui::letter('B')));
+      s.key(rt::ui::ctrl(rt::ui::letter('L')));
+      EXPECT_EQ(trimmed(s.rows("?BrowseBanden")), (Rows{{"", "0", "20", "0", "380"}, {"", "0", "0", "0", "380"}}));
+      EXPECT_EQ(trimmed(s.rows("?BrowseControls")), (Rows{{"100", "", "", ""}}));
+    }
     s.check("?LAY:LANDSCAPE", landscape);
     s.press("?OK");
     EXPECT_EQ(run.result(), Response::Completed);
