@@ -9,8 +9,10 @@
 // Schemas and tables are made when a table is opened for creation. Each thread has its own
 // Connection, closed when the thread ends, which borrows a server connection from the
 // store's pool (PgConfig::pool_size) for each statement or transaction. Holds are advisory
-// locks of that server connection's session, which the thread keeps while it holds rows, so
-// the server lets them go when a workstation's connection ends. Writers take
+// locks on one further server connection of the store that carries every hold of the program
+// and nothing else, so the server lets them go when the program ends, however it ends, and a
+// held row never keeps a connection of the pool. A forked child never uses its parent's
+// connections: it makes its own (the process id tells). Writers take
 // turns as on the embedded store: a transaction holds the store's writer lock from begin to
 // end, and a write outside a transaction takes it for its own moment. Readers never wait.
 
