@@ -8,6 +8,8 @@
 # pg_start exports OVRIM_TEST_PG, the libpq connection string of an empty database on it that
 # a test role with a password owns. The role may make databases: a test of a new database's
 # first tables makes one of its own. The password is made up for this run and goes with it.
+# OVRIM_PG_MAX_CONNECTIONS sets the server's max_connections (300 unless set; 100 is a
+# server's default, for a load run as an office's server would take it).
 
 # The newest installed server's programs.
 pg_bin_dir() {
@@ -87,7 +89,7 @@ pg_start() {
 listen_addresses = '127.0.0.1'
 port = $port
 unix_socket_directories = '$OVRIM_PG_DIR'
-max_connections = 300
+max_connections = ${OVRIM_PG_MAX_CONNECTIONS:-300}
 password_encryption = 'scram-sha-256'
 shared_buffers = 64MB
 fsync = off
