@@ -192,6 +192,8 @@ PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& wh
   add("user", c.user);
   add("password", c.password);
   add("dbname", c.database);
+  add("sslmode", c.sslmode);
+  add("sslrootcert", c.server_certificate);
   add("application_name", application);
   add("connect_timeout", timeout);
   add("client_encoding", encoding);

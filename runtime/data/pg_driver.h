@@ -38,7 +38,18 @@ struct PgConfig {
   int pool_size = 8;
   // How long a thread waits for a connection that another gives back, when all are in use.
   int pool_wait_ms = 30000;
+  // libpq's sslmode, how the connection is protected: empty is libpq's own default, "prefer"
+  // (TLS when the server offers it, without asking whose server it is); "require" refuses a
+  // server without TLS; "verify-full" also checks the server's certificate against
+  // `server_certificate` and that it names the host as the settings do.
+  std::string sslmode;
+  // The server's certificate, or that of the authority that signed it (a PEM file). With
+  // "require" as well, the server is checked against it when it is given.
+  std::string server_certificate;
 };
+
+// The protections the settings offer, in libpq's words, the default first.
+inline constexpr const char* pg_sslmodes[] = {"prefer", "require", "verify-full"};
 
 // "user@host:port/database", for messages; never the password.
 std::string describe(const PgConfig& config);

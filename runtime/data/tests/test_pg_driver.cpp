@@ -126,7 +126,11 @@ TEST(PgNames, FileNamesPickSchemaAndTable) {
 TEST(PgConfigText, ConnectionStringsAreReadAndThePasswordNeverShown) {
   PgConfig c;
   std::string why;
-  ASSERT_TRUE(parse_pg_conninfo("host=10.0.0.5 port=6543 user=kantoor password=geheim dbname=firma", c, why));
+  ASSERT_TRUE(parse_pg_conninfo("host=10.0.0.5 port=6543 user=kantoor password=geheim dbname=firma "
+                                "sslmode=verify-full sslrootcert=/etc/ovrim/server.crt",
+                                c, why));
+  EXPECT_EQ(c.sslmode, "verify-full");
+  EXPECT_EQ(c.server_certificate, "/etc/ovrim/server.crt");
   EXPECT_EQ(c.host, "10.0.0.5");
   EXPECT_EQ(c.port, 6543);
   EXPECT_EQ(c.user, "kantoor");
@@ -830,6 +834,58 @@ TEST_F(PgDriver, AServerThatCannotBeReachedOrRefusesIsAnErrorWithoutThePassword)
     EXPECT_EQ(error.find(store->config().password), std::string::npos) << error;
     EXPECT_FALSE(bad.connection().in_transaction());
     EXPECT_EQ(bad.connection().begin(1s), Status::AccessDenied) << c.what;
+  }
+}
+
+// The connection's protection as the settings ask for it, against the test server, which
+// speaks TLS with a self-signed certificate for 127.0.0.1 (tools/pg.sh): what is used, or why
+// the server is refused, in Dutch.
+TEST_F(PgDriver, TlsIsUsedAsTheSettingsAskAndAServerThatCannotBeCheckedIsRefused) {
+  const char* certificate = std::getenv("OVRIM_TEST_PG_CERT");
+  if (!certificate || !*certificate) {
+    pg_test::skip_without_server("OVRIM_TEST_PG_CERT is not set: the test server has no certificate (tools/pg.sh)");
+    return;
+  }
+  const std::string wrong_certificate = (std::filesystem::temp_directory_path() / "ovrim-geen-certificaat.crt").string();
+  const struct {
+    const char* sslmode;
+    std::string certificate;
+    std::string host;  // empty: the test server's
+    bool tls;          // used, when connected
+    const char* refused;  // the reason, when refused
+  } cases[] = {
+      {"", "", "", true, nullptr},  // libpq's default takes what the server offers
+      {"prefer", "", "", true, nullptr},
+      {"require", "", "", true, nullptr},
+      {"verify-full", certificate, "", true, nullptr},
+      {"verify-full", "", "", false, "het certificaat van de server is niet gevonden"},
+      {"verify-full", wrong_certificate, "", false, "het certificaat van de server is niet gevonden"},
+      {"verify-full", certificate, "localhost", false, "hoort niet bij de naam of het adres van de server"},
+  };
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.sslmode) + " " + c.certificate + " " + c.host;
+    PgConfig config = store->config();
+    config.sslmode = c.sslmode;
+    config.server_certificate = c.certificate;
+    if (!c.host.empty()) config.host = c.host;
+    config.schema = pg_test::fresh_schema();
+    pg_test::TestStore tls(config);
+    std::unique_ptr<TableStore> t;
+    const Status s = tls.connection().open(def, conformance::items_file, true, t);
+    if (c.refused) {
+      EXPECT_EQ(s, Status::AccessDenied) << what;
+      EXPECT_NE(tls.connection().last_error().find(c.refused), std::string::npos) << what << ": " << tls.connection().last_error();
+      continue;
+    }
+    ASSERT_EQ(s, Status::Ok) << what << ": " << tls.connection().last_error();
+    // Holds go on their own connection: it is protected as well.
+    ASSERT_EQ(t->hold(insert(*t, 1)), Status::Ok) << what;
+    const auto used = raw.column("SELECT s.ssl::text FROM pg_stat_ssl s JOIN pg_stat_activity a ON a.pid = s.pid "
+                                 "WHERE a.application_name LIKE $1",
+                                 {"ovrim " + config.schema + "%"});
+    EXPECT_EQ(used, std::vector<std::string>(2, c.tls ? "true" : "false")) << what;
   }
 }
 
