@@ -584,7 +584,8 @@ TEST_F(PgDriver, AConnectionThatWentIsMadeAgain) {
 
 // Forty window threads through a pool of four server connections: every transaction and
 // hold comes out right, a held row stays with the thread that holds it while other threads
-// take turns on the other connections, and the server never sees more than four.
+// take turns on the other connections, and the server never sees more than four of the pool
+// (the program's holds are on a fifth, named apart).
 TEST_F(PgDriver, ManyThreadsShareAFewServerConnections) {
   PgConfig config = store->config();
   config.schema = pg_test::fresh_schema();
