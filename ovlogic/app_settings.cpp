@@ -102,6 +102,10 @@ const SettingEntry appset_table[] = {
     {"IPserver", T::Text, 20, "", false, W::DataServer, "IP:SERVER"},
     {"IPpoort", T::Number, 5, "5432", false, W::DataServer, "IP:POORT"},
     {"IPgebruiker", T::Text, 20, "", false, W::DataServer, "IP:GEBRUIKER"},
+    // The connection's protection in libpq's words (rt::data::pg_sslmodes), and the server's
+    // certificate that "verify-full" checks it against.
+    {"IPbeveiliging", T::Choice, 11, "prefer", false, W::DataServer},
+    {"IPcertificaat", T::Text, 0, "", false, W::DataServer},
     // Kept by other windows.
     {"Aanmaningprinter", T::Printer, 80, "", false, W::Other},
     {"SMTPSubjectAanmelden", T::Text, 0, "Welkom in onze webshop", false, W::Other},

@@ -22,7 +22,7 @@ enum class SettingType : std::uint8_t {
   Flag,     // "0" or "1"
   Number,   // a whole number
   Text,     // free text
-  Choice,   // one of a few letters
+  Choice,   // one of a few letters (or words)
   Printer,  // a printer's device name
 };
 

@@ -8,6 +8,11 @@
 # pg_start exports OVRIM_TEST_PG, the libpq connection string of an empty database on it that
 # a test role with a password owns. The role may make databases: a test of a new database's
 # first tables makes one of its own. The password is made up for this run and goes with it.
+# The server speaks TLS as well as plain, with a self-signed certificate for 127.0.0.1 made for
+# the run: pg_start exports its file as OVRIM_TEST_PG_CERT, the server's certificate that a
+# connection with sslmode verify-full checks against.
+# OVRIM_PG_MAX_CONNECTIONS sets the server's max_connections (300 unless set; 100 is a
+# server's default, for a load run as an office's server would take it).
 
 # The newest installed server's programs.
 pg_bin_dir() {
@@ -80,6 +85,18 @@ pg_start() {
     return 1
   fi
 
+  # The key stays the server's, readable by it alone, as the server demands.
+  if ! pg_as_owner openssl req -x509 -newkey rsa:2048 -nodes -days 7 -subj "/CN=127.0.0.1" \
+      -addext "subjectAltName=IP:127.0.0.1" -keyout "$OVRIM_PG_DIR/data/server.key" \
+      -out "$OVRIM_PG_DIR/data/server.crt" >"$OVRIM_PG_DIR/openssl.log" 2>&1; then
+    echo "pg.sh: no certificate for the server:" >&2
+    cat "$OVRIM_PG_DIR/openssl.log" >&2
+    pg_stop
+    return 1
+  fi
+  pg_as_owner chmod 600 "$OVRIM_PG_DIR/data/server.key"
+  cp "$OVRIM_PG_DIR/data/server.crt" "$OVRIM_PG_DIR/server.crt"
+
   local port attempt started=
   for attempt in 1 2 3 4 5; do
     port=$(pg_free_port) || break
@@ -87,10 +104,11 @@ pg_start() {
 listen_addresses = '127.0.0.1'
 port = $port
 unix_socket_directories = '$OVRIM_PG_DIR'
-max_connections = 300
+max_connections = ${OVRIM_PG_MAX_CONNECTIONS:-300}
 password_encryption = 'scram-sha-256'
 shared_buffers = 64MB
 fsync = off
+ssl = on
 synchronous_commit = off
 full_page_writes = off
 EOF
@@ -119,6 +137,7 @@ EOF
     pg_stop
     return 1
   fi
+  export OVRIM_TEST_PG_CERT="$OVRIM_PG_DIR/server.crt"
   export OVRIM_TEST_PG="host=127.0.0.1 port=$port user=ovrim_test password=$password dbname=ovrim_test"
   echo "PostgreSQL $("$bin/pg_ctl" --version | awk '{print $3}') for the tests on 127.0.0.1:$port"
 }
@@ -129,5 +148,5 @@ pg_stop() {
     pg_as_owner "$OVRIM_PG_BIN/pg_ctl" -D "$OVRIM_PG_DIR/data" -m fast -w stop >/dev/null 2>&1 || true
   fi
   rm -rf "$OVRIM_PG_DIR"
-  unset OVRIM_PG_DIR OVRIM_PG_BIN OVRIM_TEST_PG
+  unset OVRIM_PG_DIR OVRIM_PG_BIN OVRIM_TEST_PG OVRIM_TEST_PG_CERT
 }

@@ -13,6 +13,7 @@
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/ini.h"
+#include "runtime/core/text.h"
 #include "runtime/data/stores.h"
 
 std::uint8_t INITAPPLICATIE() {
@@ -44,6 +45,9 @@ std::uint8_t INITAPPLICATIE() {
   IP::POORT = static_cast<std::int16_t>(port >= 1 && port <= INT16_MAX ? port : 0);
   IP::GEBRUIKER = appset.get("AppSet", "IPgebruiker");
   IP::WACHTWOORD = Ovlogic::GETCONFIGURATIE("IPpassword");
+  const std::string sslmode = ovlogic::read_appset(appset, "IPbeveiliging", folder);
+  const std::string certificate = ovlogic::read_appset(appset, "IPcertificaat", folder);
+  ovadmin::set_data_server_tls(std::string(rt::rtrim(sslmode)), std::string(rt::rtrim(certificate)));
 
   // The connection string says where the data is without the password, so that it can be
   // shown and copied around; the password reaches the server as a connection parameter only.

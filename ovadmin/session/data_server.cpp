@@ -99,6 +99,7 @@ thread_local ThreadSplitConnections t_split_connections;
 
 std::mutex g_schema_mutex;
 std::string g_schema = "ovrim";
+std::string g_sslmode, g_server_certificate;  // under g_schema_mutex
 
 }  // namespace
 
@@ -127,7 +128,16 @@ rt::data::PgConfig data_server_config() {
   // As libpq itself does when no database is named: the role's own database.
   c.database = c.user;
   c.schema = data_server_schema();
+  std::lock_guard lock(g_schema_mutex);
+  c.sslmode = g_sslmode;
+  c.server_certificate = g_server_certificate;
   return c;
+}
+
+void set_data_server_tls(std::string sslmode, std::string server_certificate) {
+  std::lock_guard lock(g_schema_mutex);
+  g_sslmode = std::move(sslmode);
+  g_server_certificate = std::move(server_certificate);
 }
 
 void set_data_server_schema(std::string schema) {

@@ -28,6 +28,11 @@ rt::data::PgConfig data_server_config();
 void set_data_server_schema(std::string schema);
 std::string data_server_schema();
 
+// The protection of the connections to the server as the settings ask for it (libpq's
+// sslmode, "prefer" or empty for its default) and the server's certificate that "verify-full"
+// checks; INITAPPLICATIE sets them from the settings.
+void set_data_server_tls(std::string sslmode, std::string server_certificate);
+
 // The store of the workstation's own tables in `working_folder`.
 std::shared_ptr<rt::data::Store> workstation_store(const std::filesystem::path& working_folder);
 

@@ -218,6 +218,13 @@ std::vector<ui::ControlSpec> data_server_tab(AppPrefs& p) {
       text_row(p, "IPgebruiker", "&Gebruiker:", "@s20"),
       ui::row({ui::prompt("&Wachtwoord:", "?IPpassword:Prompt"),
                ui::entry("?IPpassword", ui::bind(p["IPpassword"]), "@s20").password()}),
+      ui::row({ui::prompt("&Beveiliging:", "?IPbeveiliging:Prompt"),
+               ui::drop_list("?IPbeveiliging", ui::bind(p["IPbeveiliging"]),
+                             "Standaard: versleuteld (TLS) als de server het aanbiedt|#prefer|"
+                             "Versleuteld (TLS) vereist|#require|"
+                             "Versleuteld (TLS) vereist, certificaat van de server controleren|#verify-full")}),
+      text_row(p, "IPcertificaat", "&Certificaat:", "@s254",
+               "Bestand met het certificaat van de server (PEM), voor de controle van de server"),
       ui::string("?IPUitleg", "Een gewijzigde server wordt gebruikt vanaf de volgende start van Ovrim."),
   };
 }
@@ -326,6 +333,17 @@ ui::Verdict check_app_prefs(AppPrefs& p) {
   }
   if (ui::Verdict v = check_port(p, "SMTPport", "SMTPserver", "mail-server")) return v;
   if (ui::Verdict v = check_port(p, "IPpoort", "IPserver", "data-server")) return v;
+  // A server that is to be checked needs the certificate to check it against.
+  const std::string certificate(rt::rtrim(p["IPcertificaat"]));
+  if (p["IPbeveiliging"] == "verify-full" && !rt::rtrim(p["IPserver"]).empty()) {
+    if (certificate.empty())
+      return ui::refuse(control("IPcertificaat"),
+                        "Geef bij \"Certificaat\" het bestand met het certificaat van de server op: de beveiliging "
+                        "controleert de server daarmee.");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(std::u8string(certificate.begin(), certificate.end())), error))
+      return ui::refuse(control("IPcertificaat"), "Het certificaat " + certificate + " is niet gevonden.");
+  }
   return ui::passed();
 }
 

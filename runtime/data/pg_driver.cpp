@@ -3,6 +3,9 @@
 
 #include "runtime/data/pg_driver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -63,8 +66,29 @@ constexpr const char* lost_in_transaction =
 
 namespace pg_detail {
 
+void abandon(PGconn* pg) {
+  if (!pg) return;
+  const int socket = PQsocket(pg);
+  if (socket >= 0) {
+    const int nowhere = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nowhere >= 0) {
+      ::dup2(nowhere, socket);
+      ::close(nowhere);
+    }
+  }
+  PQfinish(pg);
+}
+
+void LinkPool::adopt() {
+  if (pid_ == ::getpid()) return;
+  pid_ = ::getpid();
+  idle_.clear();  // each abandons its session
+  open_ = 0;      // the parent's borrowed ones are not ours to count
+}
+
 std::unique_ptr<Link> LinkPool::borrow(std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
+  adopt();
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
     if (!idle_.empty()) {
@@ -86,7 +110,10 @@ void LinkPool::give_back(std::unique_ptr<Link> link) {
                     PQtransactionStatus(link->pg) == PQTRANS_IDLE;
   {
     std::lock_guard lock(mutex_);
-    if (good)
+    adopt();
+    if (link->inherited())
+      ;  // borrowed before a fork: the parent's, never counted here
+    else if (good)
       idle_.push_back(std::move(link));
     else
       --open_;
@@ -121,31 +148,33 @@ PgConnection::~PgConnection() { close(); }
 
 void PgConnection::close() {
   closed_ = true;
+  const bool ours = !link_ || !link_->inherited();
+  if (!ours) {
+    // After a fork, on the child's side: the transaction and the session are the parent's.
+    pg_ = nullptr;
+    link_.reset();
+    sent_.clear();
+  }
   transaction_ = false;
   if (pg_ && !sent_.empty()) collect();
   end_deferring();
-  if (pg_ && PQstatus(pg_) == CONNECTION_OK) {
-    // The server lets a session's locks go only once it has noticed the close, which can be
-    // after another workstation already asks for the record: give them back first, in a
-    // round trip that ends before the connection goes back to the pool or closes.
-    PQclear(PQexec(pg_, "ROLLBACK"));
-    if (!holds_.empty()) PQclear(PQexec(pg_, "SELECT pg_advisory_unlock_all()"));
-  }
+  if (pg_ && PQstatus(pg_) == CONNECTION_OK) PQclear(PQexec(pg_, "ROLLBACK"));
+  // The holds are given back in a round trip of their own before the thread goes on, so that
+  // another workstation that asks for the record next finds it free.
+  config_->holds->release_all(id_);
   forget_plans();
-  holds_.clear();
   settle();
 }
 
 // Gives the server connection back to the pool when nothing of this thread stays on its
-// session: no transaction, no held rows.
+// session: no transaction.
 void PgConnection::settle() {
-  if (!link_ || transaction_ || !holds_.empty()) return;
+  if (!link_ || transaction_) return;
   pg_ = nullptr;
   config_->pool->give_back(std::move(link_));
 }
 
-Status PgConnection::connect() {
-  const PgConfig& c = config_->server;
+PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& why) {
   const std::string port = std::to_string(c.port);
   const std::string options = "-c lock_timeout=" + std::to_string(statement_wait_ms) +
                               " -c max_parallel_workers_per_gather=0 -c join_collapse_limit=1";
@@ -156,13 +185,15 @@ Status PgConnection::connect() {
     values.push_back(v.c_str());
   };
   // The server's list of sessions tells the program's stores apart by their schema.
-  const std::string application = ("ovrim " + c.schema).substr(0, 63);
+  const std::string application = ("ovrim " + c.schema + std::string(role)).substr(0, 63);
   static const std::string timeout = "10", encoding = "UTF8";
   add("host", c.host);
   add("port", port);
   add("user", c.user);
   add("password", c.password);
   add("dbname", c.database);
+  add("sslmode", c.sslmode);
+  add("sslrootcert", c.server_certificate);
   add("application_name", application);
   add("connect_timeout", timeout);
   add("client_encoding", encoding);
@@ -171,7 +202,7 @@ Status PgConnection::connect() {
   values.push_back(nullptr);
   // expand_dbname 0: the database name is a name, never read as connection settings.
   PGconn* pg = PQconnectdbParams(keys.data(), values.data(), 0);
-  std::string why;
+  why.clear();
   if (!pg) {
     why = "geen geheugen";
   } else if (PQstatus(pg) != CONNECTION_OK) {
@@ -183,19 +214,33 @@ Status PgConnection::connect() {
   }
   if (!why.empty()) {
     PQfinish(pg);
-    return fail(Status::AccessDenied, "Geen verbinding met de gegevensserver " + describe(c) + ": " + why);
+    return nullptr;
   }
   PQsetNoticeProcessor(pg, ignore_notice, nullptr);
+  return pg;
+}
+
+Status PgConnection::connect() {
+  std::string why;
+  PGconn* pg = connect_server(config_->server, "", why);
+  if (!pg)
+    return fail(Status::AccessDenied,
+                "Geen verbinding met de gegevensserver " + describe(config_->server) + ": " + why);
   pg_ = link_->pg = pg;
   link_->prepared.clear();
   link_->plans = PlanWish::Default;
-  holds_.clear();
   error_.clear();
   return Status::Ok;
 }
 
 Status PgConnection::ready() {
   if (closed_) return fail(Status::NotOpen, closed_text);
+  if (link_ && link_->inherited()) {
+    // Borrowed before a fork and kept for a transaction: the parent's. The child gets its own.
+    link_.reset();
+    pg_ = nullptr;
+    sent_.clear();
+  }
   if (!link_) {
     if (transaction_) return fail(Status::StoreError, lost_in_transaction);
     link_ = config_->pool->borrow(std::chrono::milliseconds(config_->server.pool_wait_ms));
@@ -207,7 +252,7 @@ Status PgConnection::ready() {
   }
   if (pg_ && PQstatus(pg_) == CONNECTION_OK) return sent_.empty() ? Status::Ok : collect();
   if (transaction_) return fail(Status::StoreError, lost_in_transaction);
-  // The server went away (restarted, network): its holds went with the session.
+  // The server went away (restarted, network).
   lost();
   return connect();
 }
@@ -220,7 +265,6 @@ void PgConnection::lost() {
     link_->prepared.clear();
   }
   pg_ = nullptr;
-  holds_.clear();
   sent_.clear();
 }
 
@@ -604,58 +648,117 @@ Status PgConnection::rollback() {
 }
 
 // ------------------------------------------------------------------------------------------
-// Holds: session advisory locks on (table, row), so the server itself lets them go when a
-// workstation's connection ends, however it ends. Holding a row twice is one hold, as on
-// the embedded store.
+// Holds: session advisory locks on (table, row) of the store's hold link. Holding a row twice
+// is one hold, as on the embedded store.
 
-Status PgConnection::hold(std::uint32_t table, RowId id) {
-  if (holds_.count({table, id})) return Status::Ok;
-  params_.clear();
-  params_.int4(static_cast<std::int32_t>(table));
-  params_.int4(static_cast<std::int32_t>(static_cast<std::uint64_t>(id)));
-  Result r;
-  if (Status s = run(statement("SELECT pg_try_advisory_lock($1, $2)", {int4_oid, int4_oid}), params_, r);
-      s != Status::Ok)
+Status HoldLink::ready(std::string& error) {
+  if (link_ && link_->inherited()) {
+    link_.reset();  // abandons the parent's session, and with it every hold it has
+    held_.clear();
+  }
+  if (link_ && link_->pg && PQstatus(link_->pg) == CONNECTION_OK) return Status::Ok;
+  // The server went away (restarted, network): the holds went with the session.
+  held_.clear();
+  if (!link_) link_ = std::make_unique<Link>();
+  if (link_->pg) PQfinish(link_->pg);
+  std::string why;
+  link_->pg = connect_server(server_, " holds", why);
+  if (link_->pg) return Status::Ok;
+  error = "Geen verbinding met de gegevensserver " + describe(server_) + ": " + why;
+  return Status::AccessDenied;
+}
+
+Status HoldLink::ask(const char* sql, std::uint32_t table, RowId id, bool& out, std::string& error) {
+  for (int attempt = 0;; ++attempt) {
+    if (Status s = ready(error); s != Status::Ok) return s;
+    // Text parameters: two numbers, once per hold, need no prepared statement.
+    const std::string t = std::to_string(static_cast<std::int32_t>(table));
+    const std::string r = std::to_string(static_cast<std::int32_t>(static_cast<std::uint64_t>(id)));
+    const char* values[2] = {t.c_str(), r.c_str()};
+    const Oid types[2] = {int4_oid, int4_oid};
+    Result res(PQexecParams(link_->pg, sql, 2, types, values, nullptr, nullptr, 0));
+    if (res.status() == PGRES_TUPLES_OK && res.rows() == 1) {
+      out = res.bytes(0, 0) == "t";
+      return Status::Ok;
+    }
+    // A link that went since its last use is made again once; its holds went with it.
+    if (attempt == 0 && PQstatus(link_->pg) != CONNECTION_OK) continue;
+    error = trimmed(PQerrorMessage(link_->pg));
+    return Status::StoreError;
+  }
+}
+
+Status HoldLink::hold(std::uint32_t table, RowId id, std::uint64_t owner, std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (link_ && link_->inherited()) ready(error);  // a child holds none of its parent's rows
+  bool taken = false;
+  if (auto it = held_.find({table, id}); it != held_.end()) {
+    if (it->second == owner) return Status::Ok;
+  } else if (Status s = ask("SELECT pg_try_advisory_lock($1, $2)", table, id, taken, error); s != Status::Ok) {
     return s;
-  if (!r.boolean(0, 0))
-    return fail(Status::RecordLocked, "Het item is in gebruik door een andere gebruiker of proces");
-  holds_.insert({table, id});
+  }
+  if (!taken) {
+    error = "Het item is in gebruik door een andere gebruiker of proces";
+    return Status::RecordLocked;
+  }
+  held_.emplace(std::pair{table, id}, owner);
   return Status::Ok;
 }
 
-Status PgConnection::held_elsewhere(std::uint32_t table, RowId id) {
-  if (holds_.count({table, id})) return Status::Ok;
-  params_.clear();
-  params_.int4(static_cast<std::int32_t>(table));
-  params_.int4(static_cast<std::int32_t>(static_cast<std::uint64_t>(id)));
-  Result r;
-  // A lock on two keys shows them as classid and objid, with objsubid 2.
-  if (Status s = run(statement("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory'"
-                               " AND database = (SELECT oid FROM pg_catalog.pg_database"
-                               " WHERE datname = pg_catalog.current_database())"
-                               " AND classid = $1::oid AND objid = $2::oid AND objsubid = 2 AND granted"
-                               " AND pid <> pg_catalog.pg_backend_pid())",
-                               {int4_oid, int4_oid}),
-                     params_, r);
-      s != Status::Ok)
-    return s;
-  return r.boolean(0, 0) ? Status::RecordLocked : Status::Ok;
+void HoldLink::release(std::uint32_t table, RowId id, std::uint64_t owner) {
+  std::lock_guard lock(mutex_);
+  auto it = held_.find({table, id});
+  if (it == held_.end() || it->second != owner || link_->inherited()) return;
+  held_.erase(it);
+  bool ignored = false;
+  std::string why;
+  // A link that went took the lock with it.
+  if (link_->pg && PQstatus(link_->pg) == CONNECTION_OK)
+    ask("SELECT pg_advisory_unlock($1, $2)", table, id, ignored, why);
 }
 
-void PgConnection::release(std::uint32_t table, RowId id) {
-  if (!holds_.erase({table, id}) || !pg_ || PQstatus(pg_) != CONNECTION_OK) return;
-  params_.clear();
-  params_.int4(static_cast<std::int32_t>(table));
-  params_.int4(static_cast<std::int32_t>(static_cast<std::uint64_t>(id)));
-  Result r;
-  const std::string keep = error_;
-  if (run(statement("SELECT pg_advisory_unlock($1, $2)", {int4_oid, int4_oid}), params_, r) != Status::Ok &&
-      pg_ && PQtransactionStatus(pg_) == PQTRANS_INERROR) {
-    // A spoiled transaction refuses every statement; a hold must not outlive its release.
-    holds_.insert({table, id});
+void HoldLink::release_all(std::uint64_t owner) {
+  std::vector<std::pair<std::uint32_t, RowId>> mine;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [row, who] : held_)
+      if (who == owner) mine.push_back(row);
   }
-  error_ = keep;
+  for (const auto& [table, id] : mine) release(table, id, owner);
 }
+
+Status HoldLink::held_elsewhere(std::uint32_t table, RowId id, std::uint64_t owner, std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (link_ && link_->inherited()) ready(error);
+  if (auto it = held_.find({table, id}); it != held_.end()) return it->second == owner ? Status::Ok : Status::RecordLocked;
+  bool held = false;
+  // A lock on two keys shows them as classid and objid, with objsubid 2.
+  if (Status s = ask("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory'"
+                     " AND database = (SELECT oid FROM pg_catalog.pg_database"
+                     " WHERE datname = pg_catalog.current_database())"
+                     " AND classid = $1::oid AND objid = $2::oid AND objsubid = 2 AND granted"
+                     " AND pid <> pg_catalog.pg_backend_pid())",
+                     table, id, held, error);
+      s != Status::Ok)
+    return s;
+  return held ? Status::RecordLocked : Status::Ok;
+}
+
+Status PgConnection::hold(std::uint32_t table, RowId id) {
+  if (closed_) return fail(Status::NotOpen, closed_text);
+  std::string why;
+  const Status s = config_->holds->hold(table, id, id_, why);
+  return s == Status::Ok ? s : fail(s, std::move(why));
+}
+
+Status PgConnection::held_elsewhere(std::uint32_t table, RowId id) {
+  if (closed_) return fail(Status::NotOpen, closed_text);
+  std::string why;
+  const Status s = config_->holds->held_elsewhere(table, id, id_, why);
+  return s == Status::Ok || s == Status::RecordLocked ? s : fail(s, std::move(why));
+}
+
+void PgConnection::release(std::uint32_t table, RowId id) { config_->holds->release(table, id, id_); }
 
 // ------------------------------------------------------------------------------------------
 // Schemas and tables
@@ -1037,6 +1140,7 @@ PgStore::PgStore(PgConfig config) {
   c->pool = std::make_shared<LinkPool>(config.pool_size);
   c->statements = std::make_shared<Statements>();
   c->server = std::move(config);
+  c->holds = std::make_unique<HoldLink>(c->server);
   c->id = next_store_id++;
   config_ = std::move(c);
 }

@@ -9,8 +9,10 @@
 // Schemas and tables are made when a table is opened for creation. Each thread has its own
 // Connection, closed when the thread ends, which borrows a server connection from the
 // store's pool (PgConfig::pool_size) for each statement or transaction. Holds are advisory
-// locks of that server connection's session, which the thread keeps while it holds rows, so
-// the server lets them go when a workstation's connection ends. Writers take
+// locks on one further server connection of the store that carries every hold of the program
+// and nothing else, so the server lets them go when the program ends, however it ends, and a
+// held row never keeps a connection of the pool. A forked child never uses its parent's
+// connections: it makes its own (the process id tells). Writers take
 // turns as on the embedded store: a transaction holds the store's writer lock from begin to
 // end, and a write outside a transaction takes it for its own moment. Readers never wait.
 
@@ -36,7 +38,18 @@ struct PgConfig {
   int pool_size = 8;
   // How long a thread waits for a connection that another gives back, when all are in use.
   int pool_wait_ms = 30000;
+  // libpq's sslmode, how the connection is protected: empty is libpq's own default, "prefer"
+  // (TLS when the server offers it, without asking whose server it is); "require" refuses a
+  // server without TLS; "verify-full" also checks the server's certificate against
+  // `server_certificate` and that it names the host as the settings do.
+  std::string sslmode;
+  // The server's certificate, or that of the authority that signed it (a PEM file). With
+  // "require" as well, the server is checked against it when it is given.
+  std::string server_certificate;
 };
+
+// The protections the settings offer, in libpq's words, the default first.
+inline constexpr const char* pg_sslmodes[] = {"prefer", "require", "verify-full"};
 
 // "user@host:port/database", for messages; never the password.
 std::string describe(const PgConfig& config);

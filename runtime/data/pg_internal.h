@@ -2,6 +2,7 @@
 // Inside the postgres driver; included by its own .cpp files and its tests only.
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -143,21 +144,34 @@ private:
   std::string key_;
 };
 
+// A server connection as libpq makes it for the store's settings, or null with the reason
+// (in Dutch, never the password) in `why`. `role` tells the program's sessions apart in the
+// server's list of them.
+PGconn* connect_server(const PgConfig& c, std::string_view role, std::string& why);
+
+// Ends a connection that a forked child inherited without a word to the server: the session is
+// the parent's, and libpq's goodbye would end it under the parent. The socket is pointed at
+// /dev/null first, so that what libpq still sends on closing goes nowhere.
+void abandon(PGconn* pg);
+
 // One connection to the server. A thread borrows one from the store's pool for a statement
-// or a transaction and gives it back after; while the thread holds rows or has a
-// transaction open, it keeps its connection, whose session the holds and the transaction
-// belong to.
+// or a transaction and gives it back after; while the thread has a transaction open, it
+// keeps its connection. Holds are not on it: they are the hold link's (HoldLink).
 struct Link {
   PGconn* pg = nullptr;
   std::vector<char> prepared;  // by Statement::index
   // The session's plan_cache_mode as last set, so that it is set only when a wish differs;
   // None when not known (a rolled-back transaction took back a change made in it).
   PlanWish plans = PlanWish::Default;
+  // The process that made the link: a forked child never speaks on its parent's sessions.
+  pid_t pid = ::getpid();
   Link() = default;
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
+  bool inherited() const { return pid != ::getpid(); }
   ~Link() {
-    if (pg) PQfinish(pg);
+    if (pg && inherited()) abandon(pg);
+    else if (pg) PQfinish(pg);
   }
 };
 
@@ -176,11 +190,45 @@ public:
   int size() const { return size_; }
 
 private:
+  // Under the mutex: in a forked child the idle links and the count are the parent's; the
+  // child starts with none of its own.
+  void adopt();
+
   std::mutex mutex_;
   std::condition_variable freed_;
   std::vector<std::unique_ptr<Link>> idle_;
   int open_ = 0;  // borrowed or idle
   const int size_;
+  pid_t pid_ = ::getpid();
+};
+
+// Every hold of one program's store, on one server connection of its own outside the pool:
+// session advisory locks on (table, row), so the server lets them go when the program ends,
+// however it ends, and a window that holds a document never keeps a connection the others
+// need for their statements. Which connection (thread) of the program holds a row is kept
+// here, as the server sees one session: another thread of the program is refused as another
+// program is. The link is used under the mutex, one short round trip at a time.
+class HoldLink {
+public:
+  explicit HoldLink(const PgConfig& server) : server_(server) {}
+  // Ok; RecordLocked (with the reason in `error`) while another connection of this program or
+  // another holds the row; StoreError when the server cannot be asked.
+  Status hold(std::uint32_t table, RowId id, std::uint64_t owner, std::string& error);
+  void release(std::uint32_t table, RowId id, std::uint64_t owner);
+  void release_all(std::uint64_t owner);
+  Status held_elsewhere(std::uint32_t table, RowId id, std::uint64_t owner, std::string& error);
+
+private:
+  // Under the mutex: a link that answers, made again when it went (its holds went with it),
+  // and made anew in a forked child, whose holds are none of the parent's.
+  Status ready(std::string& error);
+  // Under the mutex: one statement on two int4 parameters, whose boolean answer is in `out`.
+  Status ask(const char* sql, std::uint32_t table, RowId id, bool& out, std::string& error);
+
+  const PgConfig& server_;
+  std::mutex mutex_;
+  std::unique_ptr<Link> link_;
+  std::map<std::pair<std::uint32_t, RowId>, std::uint64_t> held_;  // by table and row: the owner
 };
 
 // What every connection of one store shares. Connections keep it alive, so a store may go
@@ -189,6 +237,7 @@ struct StoreConfig {
   PgConfig server;
   SqlDialect dialect;              // names the functions of the store's schema
   std::shared_ptr<LinkPool> pool;
+  std::unique_ptr<HoldLink> holds;  // of `server`, which it refers to
   std::shared_ptr<Statements> statements;
   std::uint64_t id = 0;            // never reused, unlike the store's address
   std::int64_t writer_lock = 0;    // the advisory lock a transaction holds on this store
@@ -275,8 +324,8 @@ public:
   Status ready();
 
   // Keeps the borrowed server connection for one operation of the thread (nested ones
-  // included) and gives it back to the pool when the outermost ends, unless the thread
-  // holds rows or has a transaction open.
+  // included) and gives it back to the pool when the outermost ends, unless the thread has
+  // a transaction open.
   class Lease {
   public:
     explicit Lease(PgConnection& c) : c_(c) { ++c_.leases_; }
@@ -359,7 +408,6 @@ private:
   bool closed_ = false;
   std::string error_;
   std::string definitions_;  // "<schema>"._ovrim_tables
-  std::set<std::pair<std::uint32_t, RowId>> holds_;
   bool deferring_ = false;
   struct Sent {
     const TableDef* def;

@@ -48,6 +48,15 @@ constexpr std::array known{
     Known{{"No route to host", "Network is unreachable", "Geen route naar host"},
           "het netwerk bereikt de server niet"},
     Known{{"Netwerk is onbereikbaar"}, "het netwerk bereikt de server niet"},
+    // TLS (sslmode require or verify-full).
+    Known{{"server does not support SSL"}, "de server biedt geen beveiligde verbinding (TLS), en die is vereist"},
+    Known{{"could not read root certificate", "could not load root certificate"},
+          "het certificaat van de server is niet te lezen"},
+    Known{{"root certificate file"}, "het certificaat van de server is niet gevonden"},
+    Known{{"does not match host name"}, "het certificaat van de server hoort niet bij de naam of het adres van de server"},
+    Known{{"certificate verify failed"},
+          "het certificaat van de server is niet te vertrouwen: het past niet bij het opgegeven certificaat"},
+    Known{{"invalid sslmode value"}, "de beveiliging van de verbinding in de instellingen is onbekend"},
     Known{{"server closed the connection unexpectedly"},
           "de server heeft de verbinding onverwacht verbroken"},
 };

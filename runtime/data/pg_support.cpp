@@ -38,6 +38,8 @@ bool parse_pg_conninfo(const std::string& conninfo, PgConfig& out, std::string& 
     else if (k == "user") c.user = o->val;
     else if (k == "password") c.password = o->val;
     else if (k == "dbname") c.database = o->val;
+    else if (k == "sslmode") c.sslmode = o->val;
+    else if (k == "sslrootcert") c.server_certificate = o->val;
   }
   PQconninfoFree(options);
   if (c.host.empty()) c.host = address;

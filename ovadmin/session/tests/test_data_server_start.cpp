@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +67,7 @@ protected:
     driver_.reset();
     SessionTest::TearDown();
     set_data_server_schema("ovrim");
+    set_data_server_tls("", "");
     if (!schema_.empty()) pg_test::drop_schemas(schema_);
   }
 
@@ -216,6 +220,75 @@ TEST_F(DataServerStart, TheIpServerTabFilledInAndOkGoOnToTheSignOnOnTheServerAnd
   EXPECT_EQ(Ovlogic::GETCONFIGURATIE("IPpassword"), server_.password);
   pg_test::RawConnection raw;
   EXPECT_EQ(raw.text("SELECT count(*) FROM \"" + schema_ + "\".users"), "1");
+}
+
+// The tab's protection: the default shown as it is; "verify-full" without the server's
+// certificate, or with one that is not there, is refused on OK with the field named; with it
+// the start goes on to the sign-on over TLS, the server checked. A certificate that does not
+// belong to the server is told before the sign-on.
+TEST_F(DataServerStart, TheIpServerTabAsksForTlsAndTheCertificateThatChecksTheServer) {
+  if (!server_there()) return;
+  const char* certificate = std::getenv("OVRIM_TEST_PG_CERT");
+  if (!certificate || !*certificate) {
+    pg_test::skip_without_server("OVRIM_TEST_PG_CERT is not set: the test server has no certificate (tools/pg.sh)");
+    return;
+  }
+  rt::data::PgConfig wrong = server_;
+  wrong.port = 1;
+  set_data_server(wrong);
+  auto run = start();
+  run.screen().answer(MessageAnswer::Yes);
+  Screen preferences = run.screen();
+  EXPECT_EQ(preferences.value("?IPbeveiliging"), "prefer");
+  EXPECT_EQ(preferences.value("?IPcertificaat"), "");
+  preferences.type("?IPpoort", std::to_string(server_.port));
+  preferences.choose("?IPbeveiliging", "Versleuteld (TLS) vereist, certificaat van de server controleren");
+  const std::string missing = (folder() / "geen.crt").string();
+  const struct {
+    std::string certificate;
+    std::string told;
+  } refusals[] = {
+      {"", "Geef bij \"Certificaat\" het bestand met het certificaat van de server op"},
+      {missing, "Het certificaat " + missing + " is niet gevonden."},
+  };
+  for (const auto& r : refusals) {
+    preferences.type("?IPcertificaat", r.certificate);
+    preferences.press("?OK");
+    Screen box = run.screen();
+    EXPECT_NE(box.message().text.find(r.told), std::string::npos) << box.message().text;
+    box.answer(MessageAnswer::Ok);
+    EXPECT_EQ(preferences.focus(), "?IPcertificaat");
+  }
+  // Another file than the server's certificate: the server cannot be checked, and the start
+  // says so.
+  std::filesystem::copy_file(std::filesystem::path(certificate), folder() / "server.crt");
+  const std::string own = (folder() / "eigen.crt").string();
+  {
+    std::ofstream other(own);
+    other << "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+  }
+  preferences.type("?IPcertificaat", own);
+  preferences.press("?OK");
+  Screen told = run.screen();
+  EXPECT_EQ(told.caption(), "Verbinding met de IP-server");
+  EXPECT_NE(told.message().text.find("certificaat van de server is niet te lezen"), std::string::npos)
+      << told.message().text;
+  told.answer(MessageAnswer::Yes);
+  preferences = run.screen();
+  EXPECT_EQ(preferences.value("?IPbeveiliging"), "verify-full");
+  preferences.type("?IPcertificaat", (folder() / "server.crt").string());
+  preferences.press("?OK");
+  first_sign_on(run);
+  ASSERT_EQ(run.result(), 0);
+  const rt::IniFile stored(folder() / "appset.ini");
+  EXPECT_EQ(stored.get("AppSet", "IPbeveiliging"), "verify-full");
+  EXPECT_EQ(stored.get("AppSet", "IPcertificaat"), (folder() / "server.crt").string());
+  EXPECT_EQ(data_server_config().sslmode, "verify-full");
+  pg_test::RawConnection raw;
+  EXPECT_EQ(raw.text("SELECT bool_and(s.ssl)::text FROM pg_stat_ssl s JOIN pg_stat_activity a ON a.pid = s.pid "
+                     "WHERE a.application_name LIKE $1",
+                     {"ovrim " + schema_ + "%"}),
+            "true");
 }
 
 TEST_F(DataServerStart, WithoutADataServerTheStartGoesStraightToTheSignOn) {

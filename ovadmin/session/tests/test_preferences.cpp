@@ -48,7 +48,7 @@ const std::vector<std::string> application_window_entries = {
     "Paklijstprinter", "PaklijstLandscape", "PaklijstLijnen", "PaklijstInfo", "PaklijstAfbeelding",
     "Pakbonprinter", "Verzendprinter", "Werkbonprinter", "PDFengine", "PDFengineName",
     "PDFengineFolder", "SMTPserver", "SMTPport", "SMTPuser", "SMTPsecure", "SMTPHELO",
-    "IPserver", "IPpoort", "IPgebruiker"};
+    "IPserver", "IPpoort", "IPgebruiker", "IPbeveiliging", "IPcertificaat"};
 
 class PreferencesTest : public SessionTest {
 protected:
@@ -252,6 +252,7 @@ TEST_F(PreferencesTest, ApplicationFirstOpeningShowsTheDefaultsAndOkWritesThePar
   EXPECT_EQ(w.value("?SMTPport"), "25");
   EXPECT_EQ(w.value("?SMTPsecure"), "G");
   EXPECT_EQ(w.value("?IPpoort"), "5432");
+  EXPECT_EQ(w.value("?IPbeveiliging"), "prefer");
   EXPECT_EQ(w.tooltip("?Labelprinter:Kies"), "Selecteer een printer");
   EXPECT_EQ(w.tooltip("?TestMail"), "Verstuur een test e-mail");
   // No mail user: no verification, and its entries are off.

@@ -1,8 +1,9 @@
 """The administrations by keyboard: the new administration's preferences stored as the wizard
 left them, a copy of the invoice layout made in the layouts' list and chosen in the
-preferences through the layout button's key, their list from the menu, a second one added with its form, the settings that Alt+U
-shows on the form, and the frame's choice of an administration, which then opens the one
-chosen."""
+preferences through the layout button's key, their list from the menu, a second one added with
+its form, the settings that Alt+U shows on the form, the frame's choice of an administration,
+which then opens the one chosen, and the data server's protection on the application
+preferences, which asks for the server's certificate before it checks the server."""
 
 import e2e
 import flows
@@ -109,15 +110,50 @@ def walk(d):
     d.key("Escape")
     d.wait_gone("Applicatie gebruikers")
     d.open_menu("Beheer", "Voorkeuren")
-    d.wait_window("Applicatie voorkeurinstellingen")
+    w = d.wait_window("Applicatie voorkeurinstellingen")
     d.shot("application-preferences")
-    d.key("Escape")
-    d.wait_gone("Applicatie voorkeurinstellingen")
+    data_server_protection(d, w)
     d.open_menu("Bestand", "Voorkeuren")
     d.wait_window("Voorkeuren")
     d.shot("user-preferences")
     d.key("Escape")
     d.wait_gone("Voorkeuren")
+
+
+PROTECTION_DEFAULT = "Standaard: versleuteld (TLS) als de server het aanbiedt"
+PROTECTION_CHECKED = "Versleuteld (TLS) vereist, certificaat van de server controleren"
+
+
+def data_server_protection(d, w):
+    """The tab "IP-server": the connection's protection shows libpq's default; the choice that
+    checks the server is refused on OK without the server's certificate, with the field named,
+    and Annuleren stores nothing."""
+    tab = d.find("page tab", "IP-server", root=w)
+    if tab is None:
+        raise Stop('"Applicatie voorkeurinstellingen" has no tab "IP-server"')
+    d.click(tab)
+    server = wait_for("the server's entry", lambda: d.field("Server:", root=w), 5)
+    d.check(d.find("combo box", PROTECTION_DEFAULT, root=w) is not None,
+            f'the protection does not show "{PROTECTION_DEFAULT}"')
+    d.click(server)
+    d.wait_focus("the server's entry to take the focus", lambda f: f.name == "Server:")
+    d.type("db.kantoor.example")
+    d.reach(PROTECTION_DEFAULT, "combo box", w)
+    d.key("End")
+    wait_for("the choice that checks the server", lambda: d.find("combo box", PROTECTION_CHECKED, root=w), 5)
+    d.shot("data-server-protection")
+    d.press_default("Applicatie voorkeurinstellingen", "OK", lambda: d.messages(), limit=5)
+    told = wait_for("the refusal", lambda: d.messages(), 5)
+    d.check(any('"Certificaat"' in text for _, text in told), f"OK without a certificate says {told}")
+    d.shot("data-server-certificate-asked")
+    d.key("Return")
+    wait_for("the refusal to close", lambda: not d.messages(), 5)
+    d.wait_focus("the certificate's entry to take the focus", lambda f: f.name == "Certificaat:")
+    d.press("Annuleren")
+    d.wait_gone("Applicatie voorkeurinstellingen")
+    appset = (d.work / "appset.ini").read_text(encoding="utf-8", errors="replace") if (d.work / "appset.ini").exists() else ""
+    d.check("db.kantoor.example" not in appset and "IPbeveiliging=verify-full" not in appset,
+            "Annuleren stored the data server's settings")
 
 
 def administrations_of_user(d, f, usable):

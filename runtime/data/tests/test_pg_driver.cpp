@@ -9,6 +9,10 @@
 #include <set>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "runtime/core/text.h"
 #include "runtime/data/pg_internal.h"
 #include "runtime/data/sqlite_driver.h"
@@ -122,7 +126,11 @@ TEST(PgNames, FileNamesPickSchemaAndTable) {
 TEST(PgConfigText, ConnectionStringsAreReadAndThePasswordNeverShown) {
   PgConfig c;
   std::string why;
-  ASSERT_TRUE(parse_pg_conninfo("host=10.0.0.5 port=6543 user=kantoor password=geheim dbname=firma", c, why));
+  ASSERT_TRUE(parse_pg_conninfo("host=10.0.0.5 port=6543 user=kantoor password=geheim dbname=firma "
+                                "sslmode=verify-full sslrootcert=/etc/ovrim/server.crt",
+                                c, why));
+  EXPECT_EQ(c.sslmode, "verify-full");
+  EXPECT_EQ(c.server_certificate, "/etc/ovrim/server.crt");
   EXPECT_EQ(c.host, "10.0.0.5");
   EXPECT_EQ(c.port, 6543);
   EXPECT_EQ(c.user, "kantoor");
@@ -543,10 +551,12 @@ TEST_F(PgDriver, AConnectionThatWentIsMadeAgain) {
   auto end_ours = [&] {
     std::int64_t n = 0;
     ASSERT_EQ(items->count(n), Status::Ok);  // so that the server shows our table as our last query
-    ASSERT_EQ(raw.column("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
-                         "WHERE strpos(query, $1) > 0 AND pid <> pg_backend_pid()",
-                         {"\"" + schema() + "_001\""}),
-              std::vector<std::string>{"t"});
+    // The statement's connection, and the one that carries the program's holds.
+    const auto ended = raw.column("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                                  "WHERE (strpos(query, $1) > 0 OR application_name = $2) AND pid <> pg_backend_pid()",
+                                  {"\"" + schema() + "_001\"", "ovrim " + schema() + " holds"});
+    ASSERT_FALSE(ended.empty());
+    for (const auto& e : ended) ASSERT_EQ(e, "t");
   };
   end_ours();
   std::int64_t n = 0;
@@ -574,7 +584,8 @@ TEST_F(PgDriver, AConnectionThatWentIsMadeAgain) {
 
 // Forty window threads through a pool of four server connections: every transaction and
 // hold comes out right, a held row stays with the thread that holds it while other threads
-// take turns on the other connections, and the server never sees more than four.
+// take turns on the other connections, and the server never sees more than four of the pool
+// (the program's holds are on a fifth, named apart).
 TEST_F(PgDriver, ManyThreadsShareAFewServerConnections) {
   PgConfig config = store->config();
   config.schema = pg_test::fresh_schema();
@@ -658,31 +669,149 @@ TEST_F(PgDriver, ManyThreadsShareAFewServerConnections) {
   }
 }
 
-// Every connection of the pool kept by a thread that holds a row: another thread waits its
-// limit for one and is told why, and gets one once the holder lets go.
-TEST_F(PgDriver, AThreadWaitsItsLimitForAConnectionWhenAllAreKept) {
+// Holds are carried by one connection of the program beside the pool: eight windows that each
+// hold a document and go on working leave the pool to everyone, and a ninth window reads and
+// holds at once. Only a transaction keeps a pooled connection: then another thread waits its
+// limit and is told why.
+TEST_F(PgDriver, HoldsNeverKeepAPooledConnectionATransactionDoes) {
   PgConfig config = store->config();
+  config.schema = pg_test::fresh_schema();
+  config.pool_wait_ms = 2000;
+  pg_test::TestStore pooled(config);
+  std::vector<RowId> rows;
+  {
+    std::unique_ptr<TableStore> t;
+    ASSERT_EQ(pooled.connection().open(def, conformance::items_file, true, t), Status::Ok);
+    for (int i = 1; i <= config.pool_size + 1; ++i) rows.push_back(insert(*t, i));
+  }
+  auto window = [&](RowId row, std::promise<void>* holding, std::shared_future<void> done) {
+    Connection& c = pooled.connection();
+    std::unique_ptr<TableStore> t;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(c.open(def, conformance::items_file, false, t), Status::Ok) << c.last_error();
+    ASSERT_EQ(t->hold(row), Status::Ok) << c.last_error();
+    TESTART r;
+    ASSERT_EQ(t->get(row, r), Status::Ok) << c.last_error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    if (holding) holding->set_value();
+    if (done.valid()) done.wait();
+  };
+  std::promise<void> done;
+  std::shared_future<void> all_done = done.get_future().share();
+  std::vector<std::promise<void>> holding(static_cast<std::size_t>(config.pool_size));
+  std::vector<std::thread> holders;
+  for (std::size_t i = 0; i < holding.size(); ++i) holders.emplace_back(window, rows[i], &holding[i], all_done);
+  for (auto& h : holding) h.get_future().wait();
+  std::thread(window, rows.back(), nullptr, std::shared_future<void>()).join();
+  // Another thread of the program is refused a held row as another program is.
+  std::unique_ptr<TableStore> mine;
+  ASSERT_EQ(pooled.connection().open(def, conformance::items_file, false, mine), Status::Ok);
+  EXPECT_EQ(mine->hold(rows[0]), Status::RecordLocked);
+  EXPECT_EQ(mine->held_elsewhere(rows[0]), Status::RecordLocked);
+  done.set_value();
+  for (auto& h : holders) h.join();
+  EXPECT_EQ(mine->held_elsewhere(rows[0]), Status::Ok);
+  EXPECT_EQ(mine->hold(rows[0]), Status::Ok);
+
   config.schema = pg_test::fresh_schema();
   config.pool_size = 1;
   config.pool_wait_ms = 100;
-  pg_test::TestStore pooled(config);
-  std::unique_ptr<TableStore> mine;
-  ASSERT_EQ(pooled.connection().open(def, conformance::items_file, true, mine), Status::Ok);
-  const RowId id = insert(*mine, 1);
-  ASSERT_EQ(mine->hold(id), Status::Ok);
+  pg_test::TestStore single(config);
+  std::unique_ptr<TableStore> t;
+  ASSERT_EQ(single.connection().open(def, conformance::items_file, true, t), Status::Ok);
   auto elsewhere = [&](Status expected) {
     std::thread([&] {
-      Connection& c = pooled.connection();
-      std::unique_ptr<TableStore> t;
-      EXPECT_EQ(c.open(def, conformance::items_file, false, t), expected) << c.last_error();
+      Connection& c = single.connection();
+      std::unique_ptr<TableStore> other;
+      EXPECT_EQ(c.open(def, conformance::items_file, false, other), expected) << c.last_error();
       if (expected != Status::Ok) {
         EXPECT_NE(c.last_error().find("in gebruik"), std::string::npos) << c.last_error();
       }
     }).join();
   };
-  elsewhere(Status::StoreError);
-  mine->release(id);
+  ASSERT_EQ(t->hold(insert(*t, 1)), Status::Ok);
   elsewhere(Status::Ok);
+  ASSERT_EQ(single.connection().begin(1s), Status::Ok);
+  elsewhere(Status::StoreError);
+  ASSERT_EQ(single.connection().commit(), Status::Ok);
+  elsewhere(Status::Ok);
+}
+
+// A program that dies however it dies (kill -9) leaves no hold behind: the server ends its
+// session, and with it the locks.
+TEST_F(PgDriver, AHoldGoesWithAProgramThatIsKilled) {
+  const RowId id = insert(*items, 1);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    PgStore own(store->config());
+    std::unique_ptr<TableStore> t;
+    char answer = own.connection().open(def, conformance::items_file, false, t) == Status::Ok && t->hold(id) == Status::Ok
+                      ? 'h'
+                      : 'f';
+    if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(answer, 'h');
+  EXPECT_EQ(items->hold(id), Status::RecordLocked);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(ovtest::eventually([&] { return items->hold(id) == Status::Ok; }, 5s)) << conn().last_error();
+}
+
+// Children forked from a program that has used its store work on connections of their own,
+// beside the parent and each other: the parent's pooled connections and its hold session stay
+// the parent's, in use and after the children end.
+TEST_F(PgDriver, AForkedChildGetsItsOwnConnections) {
+  const RowId parents = insert(*items, 1, "ouder");
+  ASSERT_EQ(items->hold(parents), Status::Ok);
+  constexpr int children = 3, rows = 40;
+  std::fflush(nullptr);
+  std::vector<pid_t> pids;
+  for (int c = 0; c < children; ++c) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // The parent's connection object of this thread, and its open table.
+      int failures = 0;
+      for (int i = 0; i < rows; ++i) {
+        failures += conn().begin(10s) != Status::Ok;
+        TESTART r;
+        r.NUMMER = 1000 * (c + 1) + i;
+        RowId id = 0;
+        failures += items->insert(r, id) != Status::Ok;
+        failures += conn().commit() != Status::Ok;
+        if (i == 0) failures += items->hold(id) != Status::Ok;
+      }
+      // The parent's hold is another program's to the child.
+      failures += items->hold(parents) != Status::RecordLocked;
+      std::exit(failures == 0 ? 0 : 1);  // runs the thread's and the program's own ends
+    }
+    pids.push_back(pid);
+  }
+  for (int i = 0; i < rows; ++i) {
+    ASSERT_EQ(conn().begin(10s), Status::Ok) << conn().last_error();
+    insert(*items, 100 + i);
+    ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  }
+  for (pid_t pid : pids) {
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << pid << " status " << status;
+  }
+  std::int64_t n = 0;
+  ASSERT_EQ(items->count(n), Status::Ok) << conn().last_error();
+  EXPECT_EQ(n, 1 + rows + children * rows);
+  PgStore other(store->config());
+  std::unique_ptr<TableStore> theirs;
+  ASSERT_EQ(other.connection().open(def, conformance::items_file, false, theirs), Status::Ok);
+  EXPECT_EQ(theirs->hold(parents), Status::RecordLocked) << "the parent's hold went with a child";
 }
 
 TEST_F(PgDriver, AServerThatCannotBeReachedOrRefusesIsAnErrorWithoutThePassword) {
@@ -706,6 +835,58 @@ TEST_F(PgDriver, AServerThatCannotBeReachedOrRefusesIsAnErrorWithoutThePassword)
     EXPECT_EQ(error.find(store->config().password), std::string::npos) << error;
     EXPECT_FALSE(bad.connection().in_transaction());
     EXPECT_EQ(bad.connection().begin(1s), Status::AccessDenied) << c.what;
+  }
+}
+
+// The connection's protection as the settings ask for it, against the test server, which
+// speaks TLS with a self-signed certificate for 127.0.0.1 (tools/pg.sh): what is used, or why
+// the server is refused, in Dutch.
+TEST_F(PgDriver, TlsIsUsedAsTheSettingsAskAndAServerThatCannotBeCheckedIsRefused) {
+  const char* certificate = std::getenv("OVRIM_TEST_PG_CERT");
+  if (!certificate || !*certificate) {
+    pg_test::skip_without_server("OVRIM_TEST_PG_CERT is not set: the test server has no certificate (tools/pg.sh)");
+    return;
+  }
+  const std::string wrong_certificate = (std::filesystem::temp_directory_path() / "ovrim-geen-certificaat.crt").string();
+  const struct {
+    const char* sslmode;
+    std::string certificate;
+    std::string host;  // empty: the test server's
+    bool tls;          // used, when connected
+    const char* refused;  // the reason, when refused
+  } cases[] = {
+      {"", "", "", true, nullptr},  // libpq's default takes what the server offers
+      {"prefer", "", "", true, nullptr},
+      {"require", "", "", true, nullptr},
+      {"verify-full", certificate, "", true, nullptr},
+      {"verify-full", "", "", false, "het certificaat van de server is niet gevonden"},
+      {"verify-full", wrong_certificate, "", false, "het certificaat van de server is niet gevonden"},
+      {"verify-full", certificate, "localhost", false, "hoort niet bij de naam of het adres van de server"},
+  };
+  pg_test::RawConnection raw;
+  ASSERT_TRUE(raw.ok());
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.sslmode) + " " + c.certificate + " " + c.host;
+    PgConfig config = store->config();
+    config.sslmode = c.sslmode;
+    config.server_certificate = c.certificate;
+    if (!c.host.empty()) config.host = c.host;
+    config.schema = pg_test::fresh_schema();
+    pg_test::TestStore tls(config);
+    std::unique_ptr<TableStore> t;
+    const Status s = tls.connection().open(def, conformance::items_file, true, t);
+    if (c.refused) {
+      EXPECT_EQ(s, Status::AccessDenied) << what;
+      EXPECT_NE(tls.connection().last_error().find(c.refused), std::string::npos) << what << ": " << tls.connection().last_error();
+      continue;
+    }
+    ASSERT_EQ(s, Status::Ok) << what << ": " << tls.connection().last_error();
+    // Holds go on their own connection: it is protected as well.
+    ASSERT_EQ(t->hold(insert(*t, 1)), Status::Ok) << what;
+    const auto used = raw.column("SELECT s.ssl::text FROM pg_stat_ssl s JOIN pg_stat_activity a ON a.pid = s.pid "
+                                 "WHERE a.application_name LIKE $1",
+                                 {"ovrim " + config.schema + "%"});
+    EXPECT_EQ(used, std::vector<std::string>(2, c.tls ? "true" : "false")) << what;
   }
 }
 

@@ -42,6 +42,17 @@ TEST(PgConnectReason, TheClientLibrarysMessagesBecomeDutchReasons) {
        "de server heeft geen verbinding meer vrij"},
       {R"(connection to server at "127.0.0.1", port 5432 failed: FATAL: the database system is starting up)",
        "de server start nog op"},
+      // TLS as the settings ask for it.
+      {R"(connection to server at "10.1.2.3", port 5432 failed: server does not support SSL, but SSL was required)",
+       "de server biedt geen beveiligde verbinding (TLS), en die is vereist"},
+      {R"(connection to server at "10.1.2.3", port 5432 failed: SSL error: certificate verify failed)",
+       "het certificaat van de server is niet te vertrouwen: het past niet bij het opgegeven certificaat"},
+      {R"(connection to server at "10.1.2.3", port 5432 failed: server certificate for "db.kantoor.nl" does not match host name "10.1.2.3")",
+       "het certificaat van de server hoort niet bij de naam of het adres van de server"},
+      {R"(connection to server at "10.1.2.3", port 5432 failed: root certificate file "/root/.postgresql/root.crt" does not exist Either provide the file, use the system's trusted roots with sslrootcert=system, or change sslmode to disable server certificate verification.)",
+       "het certificaat van de server is niet gevonden"},
+      {R"(connection to server at "10.1.2.3", port 5432 failed: could not read root certificate file "/tmp/x.crt": header too long)",
+       "het certificaat van de server is niet te lezen"},
       // Two addresses of one name: the answer of the server that was reached is the reason.
       {R"(connection to server at "localhost" (::1), port 5432 failed: Connection refused connection to server at "localhost" (127.0.0.1), port 5432 failed: FATAL: password authentication failed for user "ovrim")",
        "de server weigert de gebruikersnaam of het wachtwoord"},
