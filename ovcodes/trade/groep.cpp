@@ -16,6 +16,7 @@
 #include "ovcodes/trade/groep_categorie.h"
 #include "ovcodes/trade/groep_prijsafspraak.h"
 #include "ovlogic/checks.h"
+#include "ovlogic/discounts.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/windows.h"
@@ -469,6 +470,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
     l->window = &w;
     w.set_icon(icon_of(kind));
     if (const rt::ui::ControlId name = l->id("?GRP:NAAM")) w.select(name);
+    if (const rt::ui::ControlId discount = l->id("?GRP:AFSPRAAKKORTING")) Ovlogic::WIJZIGINVOERKORTING(w, discount);
   };
   // The record is read (or primed) by now; the window is not shown yet.
   f.on_open = [l, kind] {
