@@ -1,7 +1,5 @@
 #include "ovlogic/documents.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "ovlogic/checks.h"
@@ -56,14 +54,10 @@ bool OPENDOCUMENT(std::string_view folder, std::string_view file) {
   return true;
 }
 
-std::string DECIMAALNAARSTRING(double value, std::string_view suffix) {
-  const double rounded = std::round(value * 10000.0) / 10000.0;
-  if (rounded == 0.0) return {};
-  char buffer[400];  // room for the largest double in full
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 4).ptr;
-  std::string s(buffer, end);
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
+std::string DECIMAALNAARSTRING(const rt::Decimal& value, std::string_view suffix) {
+  const rt::Decimal rounded = value.round(4);
+  if (rounded.is_zero()) return {};
+  std::string s = rounded.normalized().to_string();
   for (char& c : s)
     if (c == '.') c = ',';
   return s + std::string(suffix);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/decimal.h"
 #include "runtime/ui/control.h"
 
 namespace rt::ui {
@@ -31,9 +32,9 @@ void TOONIMAGE(std::string_view folder, std::string_view file, rt::ui::Window& w
 // the user with its name. True when it was opened.
 bool OPENDOCUMENT(std::string_view folder, std::string_view file);
 
-// A number as a short text: a decimal comma, no grouping, at most four decimals and none that
-// are superfluous, `suffix` appended ("12,5%"); 0 gives an empty text.
-std::string DECIMAALNAARSTRING(double value, std::string_view suffix = {});
+// A number as a short text: a decimal comma, no grouping, at most four decimals (halves away
+// from zero) and none that are superfluous, `suffix` appended ("12,5%"); 0 gives an empty text.
+std::string DECIMAALNAARSTRING(const rt::Decimal& value, std::string_view suffix = {});
 
 // The document folder of relation `relation`, without a separator at its end; created when
 // missing and `create` is 1. (documents_folder.cpp)

@@ -65,10 +65,9 @@ std::optional<rt::Decimal> ledger_balance(std::int16_t year, std::int32_t accoun
 
 namespace Ovlogic {
 
-double GETGROOTBOEKSALDO(std::int16_t year, std::int32_t account, std::uint8_t from, std::uint8_t to,
-                         std::uint8_t currency) {
-  const std::optional<rt::Decimal> total = ovlogic::sum_lines(year, account, from, to, currency == 2);
-  return total ? total->to_double() : 0.0;
+rt::Decimal GETGROOTBOEKSALDO(std::int16_t year, std::int32_t account, std::uint8_t from, std::uint8_t to,
+                              std::uint8_t currency) {
+  return ovlogic::sum_lines(year, account, from, to, currency == 2).value_or(rt::Decimal(0));
 }
 
 }  // namespace Ovlogic

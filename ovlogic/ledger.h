@@ -20,10 +20,10 @@ std::optional<rt::Decimal> ledger_balance(std::int16_t year, std::int32_t accoun
 
 namespace Ovlogic {
 
-// The same as a real; 0 when the journal could not be read. `currency` 0 and 1 (and omitted)
+// The same, 0 when the journal could not be read. `currency` 0 and 1 (and omitted)
 // give the base-currency balance (GBJ:BEDRAG), which the revaluation relies on for accounts
 // kept in a foreign currency; 2 gives the balance in the lines' foreign currency (GBJ:BEDRAGVV).
-double GETGROOTBOEKSALDO(std::int16_t year, std::int32_t account, std::uint8_t from, std::uint8_t to,
-                         std::uint8_t currency = 0);
+rt::Decimal GETGROOTBOEKSALDO(std::int16_t year, std::int32_t account, std::uint8_t from, std::uint8_t to,
+                              std::uint8_t currency = 0);
 
 }  // namespace Ovlogic

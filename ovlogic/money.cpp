@@ -1,6 +1,5 @@
 #include "ovlogic/money.h"
 
-#include <cmath>
 
 #include <cstring>
 #include <map>
@@ -56,13 +55,6 @@ std::string trimmed_upper(std::string_view text) {
 }
 
 }  // namespace
-
-rt::Decimal from_real(double v) {
-  // Twelve places keep every digit a REAL's shortest text has for business values; only a
-  // value beyond 10^19 gives up its fraction to stay within the digits a decimal carries.
-  const int places = std::fabs(v) < 1e19 ? 12 : 0;
-  return rt::Decimal::from_double(v, places).normalized();
-}
 
 rt::Decimal cent() { return rt::Decimal::from_scaled(1, 2); }
 
@@ -315,22 +307,18 @@ std::uint8_t GETBTWCODE(std::int32_t relation, std::string_view article) {
   return static_cast<std::uint8_t>(ovlogic::vat_code(relation, article));
 }
 
-std::string GETVERZENDKOSTEN(std::int32_t relation, std::uint8_t method, double amount, double on_document) {
-  const rt::Decimal typed = ovlogic::from_real(on_document);
-  const auto result = ovlogic::shipping_costs(relation, method, ovlogic::from_real(amount), typed);
+std::string GETVERZENDKOSTEN(std::int32_t relation, std::uint8_t method, const rt::Decimal& amount,
+                             const rt::Decimal& on_document) {
+  const auto result = ovlogic::shipping_costs(relation, method, amount, on_document);
   if (result) return ovlogic::pack_shipping_costs(*result);
-  return ovlogic::pack_shipping_costs(
-      ovlogic::shipping_costs_and_code(relation, method, ovlogic::from_real(amount), typed));
+  return ovlogic::pack_shipping_costs(ovlogic::shipping_costs_and_code(relation, method, amount, on_document));
 }
 
-double BRUTONETTO(double quantity, double discount, double price, std::int32_t price_unit, std::uint8_t multiply) {
-  ovlogic::LineAmount line;
-  line.price = ovlogic::from_real(price);
-  line.discount = ovlogic::from_real(discount);
-  line.quantity = ovlogic::from_real(quantity);
-  line.price_unit = price_unit;
-  line.multiply = multiply != 0;
-  return ovlogic::line_amount(line, ovlogic::cent()).to_double();
+rt::Decimal BRUTONETTO(const rt::Decimal& quantity, const rt::Decimal& discount, const rt::Decimal& price,
+                       std::int32_t price_unit, std::uint8_t multiply) {
+  return ovlogic::line_amount({.price = price, .discount = discount, .quantity = quantity, .price_unit = price_unit,
+                               .multiply = multiply != 0},
+                              ovlogic::cent());
 }
 
 }  // namespace Ovlogic

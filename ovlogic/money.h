@@ -1,7 +1,7 @@
 #pragma once
 // Money rules every trade window, run and posting shares: rounding to a currency's step, the
-// amount of a document line, exchange rates. Exact decimals throughout; a REAL a caller passes
-// is converted once, on entry, and never computed with.
+// amount of a document line, exchange rates. Exact decimals throughout, in what is passed and in
+// what is given back.
 
 #include <cstdint>
 #include <functional>
@@ -28,9 +28,6 @@ struct Outcome {
   const T& operator*() const { return *value; }
   const T* operator->() const { return &*value; }
 };
-
-// A REAL from a caller as the exact decimal its shortest text spells (0.1 is 0.1).
-rt::Decimal from_real(double v);
 
 // The rounding step of amounts when a currency names none.
 rt::Decimal cent();
@@ -169,10 +166,12 @@ std::uint8_t GETBTWCODE(std::int32_t relation, std::string_view article);
 // The shipping-cost record: (relation, method, net amount, costs already on the document), in
 // that order. An unknown VAT code gives the costs and the code with VAT 0; the document's VAT
 // calculation then refuses the code.
-std::string GETVERZENDKOSTEN(std::int32_t relation, std::uint8_t method, double amount, double on_document = 0);
+std::string GETVERZENDKOSTEN(std::int32_t relation, std::uint8_t method, const rt::Decimal& amount,
+                             const rt::Decimal& on_document = rt::Decimal(0));
 
-// The line amount for callers that hold REALs (the import of lines), rounded to cents:
-// price × (1 − discount/100) × (quantity × unit, or ÷ unit), unit 0 = 1.
-double BRUTONETTO(double quantity, double discount, double price, std::int32_t price_unit, std::uint8_t multiply);
+// The line amount as the import of lines asks for it, rounded to cents: price × (1 − discount/100)
+// × (quantity × unit, or ÷ unit), unit 0 = 1 (line_amount at a step of a cent).
+rt::Decimal BRUTONETTO(const rt::Decimal& quantity, const rt::Decimal& discount, const rt::Decimal& price,
+                       std::int32_t price_unit, std::uint8_t multiply);
 
 }  // namespace Ovlogic

@@ -456,10 +456,10 @@ rt::DateNum GETPEILDATUM() {
 
 std::int32_t GETRELATIEREKENING(std::int32_t relation) { return ovlogic::relation_account(relation); }
 
-std::uint8_t CHECKKREDIETRUIMTE(std::int32_t relation, double amount, std::uint8_t) {
+std::uint8_t CHECKKREDIETRUIMTE(std::int32_t relation, const rt::Decimal& amount, std::uint8_t) {
   const rt::DateNum booking = GLO::BOEKINGSDATUM.load();
   const std::optional<ovlogic::CreditExcess> excess =
-      ovlogic::credit_excess(relation, rt::Decimal::from_double(amount, 2), booking != 0 ? booking : rt::today());
+      ovlogic::credit_excess(relation, amount, booking != 0 ? booking : rt::today());
   if (!excess) return 0;
   const auto money = [](const rt::Decimal& d) {
     const std::string text = rt::format("@n-14`2", d);

@@ -90,6 +90,6 @@ std::int32_t GETRELATIEREKENING(std::int32_t relation);
 // its credit limit: then the user is told limit and exposure and the answer is 1. `confirm` (the
 // order confirmation and pick list pass 1) changes nothing: the callers that pass it ignore the
 // answer.
-std::uint8_t CHECKKREDIETRUIMTE(std::int32_t relation, double amount, std::uint8_t confirm = 0);
+std::uint8_t CHECKKREDIETRUIMTE(std::int32_t relation, const rt::Decimal& amount, std::uint8_t confirm = 0);
 
 }  // namespace Ovlogic

@@ -222,8 +222,6 @@ Priced price_for(std::int32_t relation, std::string_view article_code, std::stri
   return out;
 }
 
-rt::Decimal quantity_of(double quantity) { return rt::Decimal::from_double(quantity, 6); }
-
 // The notice of an agreement for a line form, as the administration's setting asks for it.
 void remind_agreement(rt::DateNum changed) {
   const std::string setting = GLO::REMINDERPRIJSAFSPRAAK.get();
@@ -278,9 +276,8 @@ BreakRange sales_break_range(std::string_view article_code, std::string_view cur
 namespace Ovlogic {
 
 std::string GETVERKOOPPRIJSRELATIE(std::int32_t relation, std::string_view article, std::string_view currency,
-                                   double quantity, std::uint8_t interactive) {
-  const ovlogic::Priced priced =
-      ovlogic::price_for(relation, article, currency, ovlogic::quantity_of(quantity), rt::today());
+                                   const rt::Decimal& quantity, std::uint8_t interactive) {
+  const ovlogic::Priced priced = ovlogic::price_for(relation, article, currency, quantity, rt::today());
   if (interactive == 1 && priced.by_agreement) ovlogic::remind_agreement(priced.agreement_date);
   return ovlogic::pack_sales_price(priced.price);
 }
@@ -289,9 +286,9 @@ std::string GETVERKOOPPRIJS(std::string_view article, std::string_view currency,
   return ovlogic::pack_sales_price(ovlogic::list_price(article, currency, level));
 }
 
-std::uint8_t GETVERKOOPSTAFFEL(std::string_view article, std::string_view currency, double quantity,
+std::uint8_t GETVERKOOPSTAFFEL(std::string_view article, std::string_view currency, const rt::Decimal& quantity,
                                std::int32_t relation) {
-  return ovlogic::customer_price(relation, article, currency, ovlogic::quantity_of(quantity), rt::today()).level;
+  return ovlogic::customer_price(relation, article, currency, quantity, rt::today()).level;
 }
 
 ovlogic::BreakRange SETVERKOOPSTAFFEL(std::string_view article, std::string_view currency) {
@@ -318,8 +315,8 @@ void ADDACTIETEKST() {
   REG.OMSCHRIJVINGUITGEBREIDFACTUUR = 1;
 }
 
-std::uint8_t CHECKVERPAKKINGSEENHEID(double quantity) {
-  return ovlogic::fits_packing_unit(ovlogic::quantity_of(quantity), ART.EENHEIDVERPAKKING.value()) ? 0 : 1;
+std::uint8_t CHECKVERPAKKINGSEENHEID(const rt::Decimal& quantity) {
+  return ovlogic::fits_packing_unit(quantity, ART.EENHEIDVERPAKKING.value()) ? 0 : 1;
 }
 
 }  // namespace Ovlogic

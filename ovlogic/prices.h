@@ -130,14 +130,14 @@ namespace Ovlogic {
 // The customer's price record (11 bytes, see SalesPrice). `interactive` 1 is a line form
 // asking: when the price came from an agreement and the administration's reminder setting
 // ("ReminderPrijsafspraak") asks for it, always or once the agreement is older than the days
-// set, a notice names the agreement's date. Quantities are REALs, taken at six decimals.
+// set, a notice names the agreement's date.
 std::string GETVERKOOPPRIJSRELATIE(std::int32_t relation, std::string_view article, std::string_view currency,
-                                   double quantity, std::uint8_t interactive = 0);
+                                   const rt::Decimal& quantity, std::uint8_t interactive = 0);
 // The list price record of one break, without customer.
 std::string GETVERKOOPPRIJS(std::string_view article, std::string_view currency, std::uint8_t level);
 // The break the customer's price at that quantity is taken at (the break byte of
 // GETVERKOOPPRIJSRELATIE); a caller re-prices a line when it differs from the line's.
-std::uint8_t GETVERKOOPSTAFFEL(std::string_view article, std::string_view currency, double quantity,
+std::uint8_t GETVERKOOPSTAFFEL(std::string_view article, std::string_view currency, const rt::Decimal& quantity,
                                std::int32_t relation = 0);
 // The range of breaks of the article in the currency; the caller puts it on its spin box and
 // reads 0 as the low end when the article has none.
@@ -148,6 +148,6 @@ ovlogic::BreakRange SETVERKOOPSTAFFEL(std::string_view article, std::string_view
 void ADDACTIETEKST();
 // Nonzero when the quantity is not a whole multiple of the packing unit of the article in
 // ARTIKEL's buffer (ART:EENHEIDVERPAKKING); the caller then takes the packing unit.
-std::uint8_t CHECKVERPAKKINGSEENHEID(double quantity);
+std::uint8_t CHECKVERPAKKINGSEENHEID(const rt::Decimal& quantity);
 
 }  // namespace Ovlogic

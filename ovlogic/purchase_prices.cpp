@@ -114,9 +114,9 @@ std::string GETINKOOPPRIJS(std::int32_t supplier, std::string_view article, std:
 }
 
 std::uint8_t GETINKOOPSTAFFEL(std::int32_t supplier, std::string_view article, std::string_view currency,
-                              double quantity) {
+                              const rt::Decimal& quantity) {
   return static_cast<std::uint8_t>(
-      ovlogic::purchase_break(supplier, article, currency, rt::Decimal::from_double(quantity, 6)));
+      ovlogic::purchase_break(supplier, article, currency, quantity));
 }
 
 }  // namespace Ovlogic

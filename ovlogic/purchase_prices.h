@@ -58,6 +58,6 @@ std::string GETINKOOPPRIJS(std::int32_t supplier, std::string_view article, std:
                            std::uint8_t level);
 // The break of the quantity at the supplier, for the GETINKOOPPRIJS that follows it.
 std::uint8_t GETINKOOPSTAFFEL(std::int32_t supplier, std::string_view article, std::string_view currency,
-                              double quantity);
+                              const rt::Decimal& quantity);
 
 }  // namespace Ovlogic

@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 using Key = std::array<std::uint32_t, 8>;
 
 constexpr std::string_view sealed_mark = "~~";
-constexpr std::size_t nonce_size = 3;
+// The sealed form; a value with only the two marks is of the former cipher. '~' is no base64
+// character, so the two never mix.
+constexpr std::string_view box_mark = "~~~";
 constexpr std::string_view key_file_name = "ovlogic.key";
 constexpr std::string_view installation_key_name = "installatie.key";
 
@@ -39,19 +41,30 @@ void ensure_sodium() {
   if (ready < 0) rt::fault<std::runtime_error>("libsodium kan niet worden gestart");
 }
 
-// Check byte and key stream for a value: block 0 of ChaCha20 (RFC 8439) under the installation
-// key and the value's nonce; byte 0 is the check byte, bytes 1.. are XORed with the text (at
-// most 63 bytes, more than a protected value can hold).
-std::array<std::uint8_t, 64> key_stream(const Key& key, std::string_view nonce) {
+// The key as the 32 bytes its file spells, for the time of one use.
+struct KeyBytes {
+  explicit KeyBytes(const Key& key) {
+    for (std::size_t i = 0; i < key.size(); ++i)
+      for (std::size_t b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<unsigned char>(key[i] >> (8 * b));
+  }
+  ~KeyBytes() { sodium_memzero(bytes.data(), bytes.size()); }
+  KeyBytes(const KeyBytes&) = delete;
+  KeyBytes& operator=(const KeyBytes&) = delete;
+  std::array<unsigned char, 32> bytes{};
+};
+static_assert(crypto_secretbox_KEYBYTES == 32 && crypto_stream_chacha20_ietf_KEYBYTES == 32);
+
+// The former cipher, kept to read what it protected: block 0 of ChaCha20 (RFC 8439) under the
+// key and the value's short nonce; the first bytes are the check, the rest are XORed with the
+// text. It had no authentication and a nonce of 3 or 4 bytes that repeats after some thousands
+// of values: its values are sealed anew as soon as they are read.
+std::array<std::uint8_t, 64> former_key_stream(const Key& key, std::string_view nonce) {
   ensure_sodium();
   std::array<unsigned char, crypto_stream_chacha20_ietf_NONCEBYTES> n{};
   for (std::size_t i = 0; i < nonce.size() && i < n.size(); ++i) n[i] = static_cast<unsigned char>(nonce[i]);
-  std::array<unsigned char, crypto_stream_chacha20_ietf_KEYBYTES> k{};
-  for (std::size_t i = 0; i < key.size(); ++i)
-    for (std::size_t b = 0; b < 4; ++b) k[4 * i + b] = static_cast<unsigned char>(key[i] >> (8 * b));
+  const KeyBytes k(key);
   std::array<std::uint8_t, 64> out{};
-  crypto_stream_chacha20_ietf(out.data(), out.size(), n.data(), k.data());
-  sodium_memzero(k.data(), k.size());
+  crypto_stream_chacha20_ietf(out.data(), out.size(), n.data(), k.bytes.data());
   return out;
 }
 
@@ -189,33 +202,60 @@ std::optional<Key> stored_key(SecretKey which, bool create) {
   return key;
 }
 
-// How a protected value is laid out for each key.
-struct Layout {
-  std::size_t nonce;
-  std::size_t check;
-  std::size_t longest;
-};
-
-Layout layout(SecretKey which) {
-  if (which == SecretKey::Workstation) return {nonce_size, 1, static_cast<std::size_t>(max_secret_length)};
-  return {4, 4, static_cast<std::size_t>(max_installation_secret_length)};
+std::size_t longest(SecretKey which) {
+  return static_cast<std::size_t>(which == SecretKey::Workstation ? max_secret_length : max_installation_secret_length);
 }
 
-// The text of a protected value: nullopt when it does not open with the key (or there is none).
-std::optional<std::string> unseal(std::string_view stored, SecretKey which) {
-  const Layout form = layout(which);
+bool is_boxed(std::string_view stored) { return stored.starts_with(box_mark); }
+
+// The text of a sealed value: nullopt when it does not open with the key (or there is none),
+// and when a byte of it was changed: the seal is authenticated.
+std::optional<std::string> open_box(std::string_view stored, SecretKey which) {
+  const std::optional<std::string> bytes = from_base64(stored.substr(box_mark.size()));
+  constexpr std::size_t overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+  if (!bytes || bytes->size() < overhead || bytes->size() > overhead + longest(which)) return std::nullopt;
+  const std::optional<Key> key = stored_key(which, false);
+  if (!key) return std::nullopt;
+  const KeyBytes k(*key);
+  const auto* nonce = reinterpret_cast<const unsigned char*>(bytes->data());
+  const auto* box = nonce + crypto_secretbox_NONCEBYTES;
+  std::string text(bytes->size() - overhead, '\0');
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()), box,
+                                 bytes->size() - crypto_secretbox_NONCEBYTES, nonce, k.bytes.data()) != 0)
+    return std::nullopt;
+  return rt::cp1252_to_utf8(text);
+}
+
+// How a value of the former cipher is laid out for each key.
+struct FormerLayout {
+  std::size_t nonce;
+  std::size_t check;
+};
+
+FormerLayout former_layout(SecretKey which) {
+  return which == SecretKey::Workstation ? FormerLayout{3, 1} : FormerLayout{4, 4};
+}
+
+// The text of a value of the former cipher: nullopt when it does not open with the key (or there
+// is none); a value that does not have its form is one stored before protection, as it stands.
+std::optional<std::string> open_former(std::string_view stored, SecretKey which) {
+  const FormerLayout form = former_layout(which);
   const std::optional<std::string> bytes = from_base64(stored.substr(sealed_mark.size()));
-  if (!bytes || bytes->size() <= form.nonce + form.check - 1 || bytes->size() > form.nonce + form.check + form.longest)
+  if (!bytes || bytes->size() <= form.nonce + form.check - 1 || bytes->size() > form.nonce + form.check + longest(which))
     return std::string(stored);  // not a protected value after all
   const std::optional<Key> key = stored_key(which, false);
   if (!key) return std::nullopt;
-  const auto stream = key_stream(*key, std::string_view(*bytes).substr(0, form.nonce));
+  const auto stream = former_key_stream(*key, std::string_view(*bytes).substr(0, form.nonce));
   for (std::size_t i = 0; i < form.check; ++i)
     if (static_cast<std::uint8_t>((*bytes)[form.nonce + i]) != stream[i]) return std::nullopt;
   std::string text;
   for (std::size_t i = form.nonce + form.check; i < bytes->size(); ++i)
     text += static_cast<char>(static_cast<std::uint8_t>((*bytes)[i]) ^ stream[i - form.nonce]);
   return rt::cp1252_to_utf8(text);
+}
+
+std::optional<std::string> unseal(std::string_view stored, SecretKey which) {
+  return is_boxed(stored) ? open_box(stored, which) : open_former(stored, which);
 }
 
 }  // namespace
@@ -245,20 +285,20 @@ SealResult seal_secret(std::string_view secret, std::string& sealed, SecretKey w
   if (secret.empty()) return SealResult::Ok;
   if (!rt::is_valid_utf8(secret) || !rt::chars_outside_cp1252(secret).empty()) return SealResult::BadText;
   const std::string text = rt::utf8_to_cp1252(secret);
-  const Layout form = layout(which);
-  if (text.size() > form.longest) return SealResult::TooLong;
+  if (text.size() > longest(which)) return SealResult::TooLong;
   std::optional<Key> key = stored_key(which, false);
   if (!key && which == SecretKey::Installation && others_stored) return SealResult::KeyMissing;
   if (!key) key = stored_key(which, true);
   if (!key) return SealResult::NoKey;
 
-  const std::string nonce = random_bytes(form.nonce);
-  const auto stream = key_stream(*key, nonce);
-  std::string bytes = nonce;
-  for (std::size_t i = 0; i < form.check; ++i) bytes += static_cast<char>(stream[i]);
-  for (std::size_t i = 0; i < text.size(); ++i)
-    bytes += static_cast<char>(static_cast<std::uint8_t>(text[i]) ^ stream[form.check + i]);
-  sealed = std::string(sealed_mark) + to_base64(bytes);
+  // A random nonce of 24 bytes: no two values of one key share it, however many are sealed.
+  std::string bytes = random_bytes(crypto_secretbox_NONCEBYTES);
+  bytes.resize(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + text.size());
+  auto* nonce = reinterpret_cast<unsigned char*>(bytes.data());
+  const KeyBytes k(*key);
+  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(text.data()),
+                        text.size(), nonce, k.bytes.data());
+  sealed = std::string(box_mark) + to_base64(bytes);
   return SealResult::Ok;
 }
 
@@ -269,6 +309,13 @@ std::string open_secret(std::string_view stored, SecretKey which) {
 
 bool opens(std::string_view stored, SecretKey which) {
   return !is_sealed(stored) || unseal(stored, which).has_value();
+}
+
+std::optional<std::string> former_secret(std::string_view stored, SecretKey which) {
+  if (!is_sealed(stored) || is_boxed(stored)) return std::nullopt;
+  std::optional<std::string> text = open_former(stored, which);
+  if (text && *text == stored) return std::nullopt;  // not of the former cipher's form
+  return text;
 }
 
 }  // namespace ovlogic

@@ -16,16 +16,18 @@
 //     asked to give them again; it makes no key of its own while the table holds secrets of
 //     another key, which would leave the other workstations unable to read what it stores.
 //
-// Enciphered with ChaCha20 (libsodium). A protected value is "~~" followed by base64 of a
-// random nonce, a check value and the enciphered text: for the workstation's key a 3-byte nonce
-// and one check byte (40 characters for the longest password, max_secret_length); for the
-// installation's key a 4-byte nonce and 4 check bytes (80 characters for the longest secret,
-// max_installation_secret_length), so that a wrong key gives an empty value, never garbage. A
-// value without that form is one stored before protection and reads as it stands.
+// Sealed with libsodium's secretbox (XSalsa20 with Poly1305): a protected value is "~~~"
+// followed by base64 of a random 24-byte nonce, the 16-byte authenticator and the enciphered
+// text, so that a wrong key or a changed byte gives an empty value, never garbage (sealed_length
+// characters). A value of "~~" and base64 alone was protected by the former cipher, ChaCha20
+// with a nonce of 3 or 4 bytes and no authenticator: it still reads, and its reader seals it
+// anew (former_secret). A value without either form is one stored before protection and reads
+// as it stands. docs/secrets.md says what the key files protect against and what not.
 //
 // Not part of the library's interface.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,9 @@ namespace ovlogic {
 inline constexpr int max_secret_length = 24;
 // The longest secret whose protected form fits in an administration's setting.
 inline constexpr int max_installation_secret_length = 50;
+// The length of the protected form of a secret of `characters` characters: the mark, and base64
+// of nonce, authenticator and text.
+constexpr int sealed_length(int characters) { return 3 + ((24 + 16 + characters) * 4 + 2) / 3; }
 
 // Whose key protects a value.
 enum class SecretKey {
@@ -66,6 +71,9 @@ std::string open_secret(std::string_view stored, SecretKey key = SecretKey::Work
 bool is_sealed(std::string_view stored);
 // Whether a protected value opens with this workstation's key (a value in another form does).
 bool opens(std::string_view stored, SecretKey key);
+// The secret of a value that the former cipher protected and that opens with the key; nullopt
+// for every other value. Its reader stores seal_secret's form of it in its place.
+std::optional<std::string> former_secret(std::string_view stored, SecretKey key);
 
 // Where the workstation's key is kept: beside the adopted settings store, else in the user's
 // configuration folder.

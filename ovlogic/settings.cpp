@@ -1,6 +1,8 @@
 #include "ovlogic/settings.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/session_tables.h"
@@ -10,6 +12,7 @@
 #include "ovlogic/table_access.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
+#include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
 
 namespace ovlogic {
@@ -108,6 +111,42 @@ bool seal_basis_secret(rt::FileManager& file, std::string_view value, std::strin
   return false;
 }
 
+template <int N>
+constexpr int width_of(const rt::Str<N>*) {
+  return N;
+}
+static_assert(width_of(static_cast<decltype(CONFIGURATIE::WAARDE)*>(nullptr)) >= sealed_length(max_secret_length));
+static_assert(width_of(static_cast<decltype(BASISVAR::WAARDE)*>(nullptr)) >=
+              sealed_length(max_installation_secret_length));
+
+// Secrets of the former cipher, just read: sealed anew and written back, all in one transaction.
+// What cannot be written now keeps its former form, which still reads, and is sealed anew at a
+// later reading.
+void reseal_basis(FileManager& file, std::int16_t admin, const std::vector<std::pair<std::string, std::string>>& secrets) {
+  if (secrets.empty()) return;
+  rt::Transaction tx({&file});
+  if (tx.status() != Status::Ok) return;
+  auto& bav = static_cast<BASISVAR&>(file.buffer());
+  for (const auto& [key, secret] : secrets) {
+    std::string sealed;
+    if (seal_secret(secret, sealed, SecretKey::Installation) != SealResult::Ok) return;
+    const auto set_key = [&] {
+      bav.NUMMER = admin;
+      bav.SLEUTEL = key;
+    };
+    if (put_record(file, bav.NummerKey, set_key, [&] { bav.WAARDE = sealed; }) != 0) return;
+  }
+  tx.commit();
+}
+
+// The key is copied: the buffer it is read from is cleared on the way.
+void reseal_configuration(FileManager& file, std::string key, const std::string& secret) {
+  std::string sealed;
+  if (seal_secret(secret, sealed) != SealResult::Ok) return;
+  auto& cfg = static_cast<CONFIGURATIE&>(file.buffer());
+  put_record(file, cfg.SleutelKey, [&] { cfg.SLEUTEL = key; }, [&] { cfg.WAARDE = sealed; });
+}
+
 bool is_signed_on_user(std::string_view user) {
   return rt::compare_nocase(rt::rtrim(user), GLO::USER.get()) == 0;
 }
@@ -130,8 +169,13 @@ std::string GETBASISVAR(std::int16_t admin, std::string_view key, std::string_vi
   bav.SLEUTEL = key;
   ovlogic::count_basisvar_read();
   if (file.try_fetch(bav.NummerKey) != Status::Ok) return std::string(default_value);
-  if (ovlogic::is_basis_secret(key)) return ovlogic::open_secret(bav.WAARDE.str(), ovlogic::SecretKey::Installation);
-  return bav.WAARDE.str();
+  const std::string stored = bav.WAARDE.str();
+  if (!ovlogic::is_basis_secret(key)) return stored;
+  if (std::optional<std::string> former = ovlogic::former_secret(stored, ovlogic::SecretKey::Installation)) {
+    ovlogic::reseal_basis(file, admin, {{bav.SLEUTEL.str(), *former}});
+    return *former;
+  }
+  return ovlogic::open_secret(stored, ovlogic::SecretKey::Installation);
 }
 
 std::uint8_t PUTBASISVAR(std::int16_t admin, std::string_view key, std::string_view value) {
@@ -172,6 +216,7 @@ BasisRows read_basis_rows(std::int16_t admin) {
   view.range(1);
   // An administration has a few hundred settings; a page this large reads them in one go.
   constexpr int page = 4096;
+  std::vector<std::pair<std::string, std::string>> former;
   ovlogic::count_basisvar_read();
   Status st = view.first(page);
   while (st == Status::Ok) {
@@ -180,6 +225,8 @@ BasisRows read_basis_rows(std::int16_t admin) {
       const std::string key = row.SLEUTEL.str();
       std::string value = row.WAARDE.str();
       if (ovlogic::is_basis_secret(key)) {
+        if (std::optional<std::string> text = ovlogic::former_secret(value, ovlogic::SecretKey::Installation))
+          former.emplace_back(key, *text);
         if (!ovlogic::opens(value, ovlogic::SecretKey::Installation)) out.unreadable_.push_back(key);
         value = ovlogic::open_secret(value, ovlogic::SecretKey::Installation);
       }
@@ -189,6 +236,7 @@ BasisRows read_basis_rows(std::int16_t admin) {
     ovlogic::count_basisvar_read();
     st = view.after(view.position(view.size() - 1), page);
   }
+  ovlogic::reseal_basis(file, admin, former);
   return out;
 }
 
@@ -211,8 +259,13 @@ std::string GETCONFIGURATIE(std::string_view key) {
   cfg.clear();
   cfg.SLEUTEL = key;
   if (file.try_fetch(cfg.SleutelKey) != Status::Ok) return {};
-  if (ovlogic::is_secret_setting(key)) return ovlogic::open_secret(cfg.WAARDE.str());
-  return cfg.WAARDE.str();
+  const std::string stored = cfg.WAARDE.str();
+  if (!ovlogic::is_secret_setting(key)) return stored;
+  if (std::optional<std::string> former = ovlogic::former_secret(stored, ovlogic::SecretKey::Workstation)) {
+    ovlogic::reseal_configuration(file, cfg.SLEUTEL.str(), *former);
+    return *former;
+  }
+  return ovlogic::open_secret(stored);
 }
 
 std::uint8_t PUTCONFIGURATIE(std::string_view key, std::string_view value) {

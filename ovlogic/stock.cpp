@@ -340,18 +340,17 @@ ovlogic::StockFigures GETVOORRAADINDEXNEW(std::string_view article, std::uint8_t
   return ovlogic::stock_from_index(article, warehouse, regular_only != 0).value_or(ovlogic::StockFigures{});
 }
 
-double GETVOORRAADBESCHIKBAAR(std::uint8_t warehouse, std::string_view article) {
+rt::Decimal GETVOORRAADBESCHIKBAAR(std::uint8_t warehouse, std::string_view article) {
   const std::optional<ovlogic::StockFigures> f = GLO::REALTIMESYNCVOORRAADINDEX.load() != 0
                                                      ? ovlogic::stock_from_index(article, warehouse)
                                                      : ovlogic::stock_from_lines(article, warehouse);
-  return f ? f->available().to_double() : 0.0;
+  return f ? f->available() : rt::Decimal(0);
 }
 
-double CHECKVOORRAADBESCHIKBAAR(std::string_view article, double delivery, double held, std::uint8_t warehouse) {
-  const rt::Decimal wanted = rt::Decimal::from_double(delivery, 2);
-  const rt::Decimal free =
-      rt::Decimal::from_double(GETVOORRAADBESCHIKBAAR(warehouse, article), 2) + rt::Decimal::from_double(held, 2);
-  return std::max(rt::Decimal(0), std::min(wanted, free)).to_double();
+rt::Decimal CHECKVOORRAADBESCHIKBAAR(std::string_view article, const rt::Decimal& delivery, const rt::Decimal& held,
+                                     std::uint8_t warehouse) {
+  const rt::Decimal free = GETVOORRAADBESCHIKBAAR(warehouse, article) + held;
+  return std::max(rt::Decimal(0), std::min(delivery, free));
 }
 
 std::string GETVOORRAADSUBLOCATIES(std::string_view article_text, std::uint8_t warehouse) {
@@ -378,13 +377,14 @@ std::string GETVOORRAADSUBLOCATIES(std::string_view article_text, std::uint8_t w
   return out;
 }
 
-void UPDATEVOORRAADINDEX(std::string_view article, std::uint8_t warehouse, double quantity) {
-  ovlogic::book_stock_movement(article, warehouse, rt::Decimal::from_double(quantity, 2));
+void UPDATEVOORRAADINDEX(std::string_view article, std::uint8_t warehouse, const rt::Decimal& quantity) {
+  ovlogic::book_stock_movement(article, warehouse, quantity);
 }
 
 void UPDATEVOORRAADINDEXECONOMISCHNEW(std::string_view, std::uint8_t, std::string_view new_article_text,
-                                      std::uint8_t new_warehouse, double, double, std::string_view old_article_text,
-                                      std::uint8_t old_warehouse, double, double) {
+                                      std::uint8_t new_warehouse, const rt::Decimal&, const rt::Decimal&,
+                                      std::string_view old_article_text, std::uint8_t old_warehouse,
+                                      const rt::Decimal&, const rt::Decimal&) {
   const std::string new_article(new_article_text), old_article(old_article_text);
   ovlogic::refresh_stock_claims(new_article, new_warehouse);
   if (old_warehouse != new_warehouse || !rt::data::same_name(old_article, new_article))

@@ -87,11 +87,12 @@ ovlogic::StockFigures GETVOORRAADINDEXNEW(std::string_view article, std::uint8_t
 
 // Free stock, technical - sold, which may be negative: from the index when the workstation keeps
 // it up to date after every commit, else from the lines.
-double GETVOORRAADBESCHIKBAAR(std::uint8_t warehouse, std::string_view article);
+rt::Decimal GETVOORRAADBESCHIKBAAR(std::uint8_t warehouse, std::string_view article);
 
 // How much of `delivery` can be delivered: the free stock plus what the line already holds,
 // never below 0 nor above `delivery`.
-double CHECKVOORRAADBESCHIKBAAR(std::string_view article, double delivery, double held, std::uint8_t warehouse);
+rt::Decimal CHECKVOORRAADBESCHIKBAAR(std::string_view article, const rt::Decimal& delivery, const rt::Decimal& held,
+                                     std::uint8_t warehouse);
 
 // The extra storage locations of the article in the warehouse, joined with ", " (at most 255
 // characters).
@@ -101,15 +102,16 @@ std::string GETVOORRAADSUBLOCATIES(std::string_view article, std::uint8_t wareho
 // line's in the thread's REGEL buffer, whatever sign the caller gave the quantity: delivery and
 // repair lines pass what left stock, receipts what came in, mutations a signed quantity, and
 // each is the line's delivered quantity.
-void UPDATEVOORRAADINDEX(std::string_view article, std::uint8_t warehouse, double quantity);
+void UPDATEVOORRAADINDEX(std::string_view article, std::uint8_t warehouse, const rt::Decimal& quantity);
 
 // After a line of a sales order ("VKO"), purchase order ("IKO") or repair ("REP") was written or
 // deleted: recomputes sold, back orders and on order of each (article, warehouse) pair named,
 // old and new, from the stored lines. The kind, status and quantities are not needed for that
 // and are ignored, so the callers' different argument orders all come to the same.
 void UPDATEVOORRAADINDEXECONOMISCHNEW(std::string_view kind, std::uint8_t status, std::string_view new_article,
-                                      std::uint8_t new_warehouse, double new_quantity, double new_back_order,
-                                      std::string_view old_article, std::uint8_t old_warehouse, double old_quantity,
-                                      double old_back_order);
+                                      std::uint8_t new_warehouse, const rt::Decimal& new_quantity,
+                                      const rt::Decimal& new_back_order, std::string_view old_article,
+                                      std::uint8_t old_warehouse, const rt::Decimal& old_quantity,
+                                      const rt::Decimal& old_back_order);
 
 }  // namespace Ovlogic

@@ -35,7 +35,7 @@ struct BASISVAR : rt::Table<BASISVAR> {
   static rt::TableInfo info();
   rt::Short NUMMER{this, "NUMMER"};
   rt::Str<30> SLEUTEL{this, "SLEUTEL"};
-  rt::Str<80> WAARDE{this, "WAARDE"};
+  rt::Str<123> WAARDE{this, "WAARDE"};  // room for the sealed form of the longest secret
 
   rt::Key NummerKey{this, "NummerKey", {NUMMER, SLEUTEL}, rt::key::PRIMARY | rt::key::NOCASE | rt::key::OPT};
 };
@@ -44,7 +44,7 @@ extern thread_local BASISVAR BAV;
 struct CONFIGURATIE : rt::Table<CONFIGURATIE> {
   static rt::TableInfo info();
   rt::Str<20> SLEUTEL{this, "SLEUTEL"};
-  rt::Str<40> WAARDE{this, "WAARDE"};
+  rt::Str<89> WAARDE{this, "WAARDE"};  // room for the sealed form of the longest password
 
   rt::Key SleutelKey{this, "SleutelKey", {SLEUTEL}, rt::key::PRIMARY | rt::key::NOCASE | rt::key::OPT};
 };

@@ -446,19 +446,16 @@ void revaluation_with_text(std::string_view arguments) {
     rest.remove_prefix(word.size());
     return word;
   };
-  const auto rate = [](std::string_view text) {
-    const std::optional<rt::Decimal> d = rt::Decimal::parse(text);
-    return d ? d->to_double() : 0.0;
-  };
+  const auto rate = [](std::string_view text) { return rt::Decimal::parse(text).value_or(rt::Decimal(0)); };
   const std::string_view currency = next();
-  const double old_rate = rate(next());
-  const double new_rate = rate(next());
+  const rt::Decimal old_rate = rate(next());
+  const rt::Decimal new_rate = rate(next());
   ProcessValutaHerwaardering(currency, old_rate, new_rate);
 }
 
 }  // namespace ovcodes
 
-void ProcessValutaHerwaardering(std::string_view currency, double old_rate, double new_rate) {
+void ProcessValutaHerwaardering(std::string_view currency, const rt::Decimal& old_rate, const rt::Decimal& new_rate) {
   ovlogic::run_window({Relate::DAGBOEK, Relate::SCHEMA}, Ovcodes::settings(), [&](const rt::ui::Call& call) {
     ovcodes::WindowValues v;
     v.date = GLO::BOEKINGSDATUM.load();
@@ -466,8 +463,8 @@ void ProcessValutaHerwaardering(std::string_view currency, double old_rate, doub
     v.journal = ovcodes::setting_number("DagBoekMemo");
     v.description = "Herwaardering valutasoort";
     v.currency = ovcodes::trimmed(currency.substr(0, 3));
-    v.old_rate = rt::Decimal::from_double(old_rate, 6);
-    v.new_rate = rt::Decimal::from_double(new_rate, 6);
+    v.old_rate = old_rate;
+    v.new_rate = new_rate;
     return rt::ui::run_settings_form(ovcodes::window_decl(v, call), call);
   });
 }

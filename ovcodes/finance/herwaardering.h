@@ -53,4 +53,4 @@ void revaluation_with_text(std::string_view arguments);
 }  // namespace ovcodes
 
 // The revaluation window, called by the currency form after a rate change.
-void ProcessValutaHerwaardering(std::string_view currency, double old_rate, double new_rate);
+void ProcessValutaHerwaardering(std::string_view currency, const rt::Decimal& old_rate, const rt::Decimal& new_rate);

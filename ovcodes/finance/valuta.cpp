@@ -152,7 +152,7 @@ void after_save(const FormState& s) {
     // The revaluation leaves the currency's row in the buffer as it found it.
     const std::string kept_code = VAL.CODE.str();
     ovlogic::set_request(rt::ui::Request::None);
-    ProcessValutaHerwaardering(code, s.rate_at_open.to_double(), rate.to_double());
+    ProcessValutaHerwaardering(code, s.rate_at_open, rate);
     VAL.CODE = kept_code;
     VAL.KOERS = rate;
   }

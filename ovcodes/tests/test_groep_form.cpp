@@ -191,6 +191,32 @@ TEST_F(GroepFormTest, TheAgreementChoiceKeepsOneOfDiscountAndBreakLevel) {
   EXPECT_EQ(groups(), (std::vector<std::string>{"1|Groothandel|D|1000|0|0.00|3|", "2|Winkels|D|0|0|0.00|0|"}));
 }
 
+// The group's default discount is entered as every other discount: with two decimals only where
+// the installation keeps them, and a typed fraction is stored as the entry reads it.
+TEST_F(GroepFormTest, TheDefaultDiscountTakesTheInstallationsDecimals) {
+  seed_ledger();
+  seed_group(1, "Groothandel", "D", 10, 0);
+  const std::uint8_t kept = GLO::DECIMALEKORTING.load();
+  const struct {
+    std::uint8_t decimals;
+    const char* picture;
+    const char* stored;
+  } cases[] = {{0, "@n4~%~b", "1|Groothandel|D|1000|0|13.00|0|"}, {1, "@n7.2~%~b", "1|Groothandel|D|1000|0|12.50|0|"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.decimals));
+    GLO::DECIMALEKORTING = c.decimals;
+    auto run = start_group(UpdateGroep, "D", 2, 1);
+    Screen f = run.screen();
+    EXPECT_EQ(f.control("?GRP:AFSPRAAKKORTING").picture, c.picture);
+    f.type("?GRP:AFSPRAAKKORTING", "12,5");
+    f.type("?GRP:REKENING", "1000");
+    f.press("?OK");
+    EXPECT_EQ(run.result(), 1);
+    EXPECT_EQ(groups(), std::vector<std::string>{c.stored});
+  }
+  GLO::DECIMALEKORTING = kept;
+}
+
 TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLongIsRefused) {
   const std::filesystem::path pictures = folder_ / "Afbeeldingen";
   std::filesystem::create_directories(pictures / "Fruit");

@@ -213,7 +213,7 @@ protected:
   rt::ui::testing::Run<int> window() {
     return driver_->start("ProcessValutaHerwaardering", [] {
       GLOBALREQUEST = 0;
-      ProcessValutaHerwaardering("USD", 0.9, 1.0);
+      ProcessValutaHerwaardering("USD", *rt::Decimal::parse("0.9"), rt::Decimal(1));
       return int{GLOBALRESPONSE};
     });
   }

@@ -16,6 +16,7 @@
 #include "ovcodes/trade/groep_categorie.h"
 #include "ovcodes/trade/groep_prijsafspraak.h"
 #include "ovlogic/checks.h"
+#include "ovlogic/discounts.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/windows.h"
@@ -111,7 +112,7 @@ std::optional<std::pair<std::string, std::string>> vat_code(int code) {
     BTW.clear();
     return std::nullopt;
   }
-  std::string percent = Ovlogic::DECIMAALNAARSTRING(BTW.PERCENTAGE.value().to_double());
+  std::string percent = Ovlogic::DECIMAALNAARSTRING(BTW.PERCENTAGE.value());
   for (char& c : percent)
     if (c == ',') c = '.';
   return std::pair{BTW.SOORT.str(), BTW.OMSCHRIJVING.str() + " (" + (percent.empty() ? "0" : percent) + "%)"};
@@ -368,7 +369,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
            return Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok ? REL.NAAM.str() : std::string();
          }, nullptr), .width = 160},
         {.header = "Korting", .value = rt::ui::bind([] {
-           return Ovlogic::DECIMAALNAARSTRING(PRA.KORTING.value().to_double(), "%");
+           return Ovlogic::DECIMAALNAARSTRING(PRA.KORTING.value(), "%");
          }, nullptr), .width = 30, .align = Align::Right, .header_align = Align::Center},
         {.header = "Staffel", .field = &PRA.STAFFEL, .width = 30, .picture = "@n1b", .align = Align::Center},
         {.header = "Laatste mutatie", .field = &PRA.MUTATIEDATUM, .width = 40, .picture = "@d17"},
@@ -469,6 +470,7 @@ rt::ui::FormDecl groep_form(std::string_view argument) {
     l->window = &w;
     w.set_icon(icon_of(kind));
     if (const rt::ui::ControlId name = l->id("?GRP:NAAM")) w.select(name);
+    if (const rt::ui::ControlId discount = l->id("?GRP:AFSPRAAKKORTING")) Ovlogic::WIJZIGINVOERKORTING(w, discount);
   };
   // The record is read (or primed) by now; the window is not shown yet.
   f.on_open = [l, kind] {

@@ -59,13 +59,13 @@ TEST_F(Ledger, TheBalanceSumsTheAccountsLinesOfThePeriodsExactlyAndLeavesTheBuff
   EXPECT_EQ(ledger_balance(2026, 1000, 0, 12)->to_string(), "0.08");
   struct Case {
     std::uint8_t from, to, currency;
-    double expected;
+    const char* expected;
   };
-  for (const Case& c : {Case{0, 12, 0, 0.08}, Case{0, 12, 1, 0.08}, Case{1, 11, 0, -0.03}, Case{0, 12, 2, 0.16},
-                        Case{4, 11, 0, 0.0}})
-    EXPECT_DOUBLE_EQ(GETGROOTBOEKSALDO(2026, 1000, c.from, c.to, c.currency), c.expected)
+  for (const Case& c : {Case{0, 12, 0, "0.08"}, Case{0, 12, 1, "0.08"}, Case{1, 11, 0, "-0.03"}, Case{0, 12, 2, "0.16"},
+                        Case{4, 11, 0, "0.00"}})
+    EXPECT_EQ(GETGROOTBOEKSALDO(2026, 1000, c.from, c.to, c.currency).to_string(), c.expected)
         << int(c.from) << "-" << int(c.to) << " " << int(c.currency);
-  EXPECT_DOUBLE_EQ(GETGROOTBOEKSALDO(2026, 4711, 0, 12), 0.0);
+  EXPECT_TRUE(GETGROOTBOEKSALDO(2026, 4711, 0, 12).is_zero());
   EXPECT_EQ(GBJ.OMSCHRIJVING.str(), "in bewerking");
   accounts.close();
   ovbase::kill_thread_managers();

@@ -74,13 +74,28 @@ TEST(Money, TheLineAmountMultipliesFirstAndRoundsOnce) {
   }
 }
 
-TEST(Money, TheRealFormTakesTheShortestTextOfEachArgument) {
-  EXPECT_DOUBLE_EQ(Ovlogic::BRUTONETTO(5, 10, 10, 1, 0), 45.0);
-  EXPECT_DOUBLE_EQ(Ovlogic::BRUTONETTO(5, 10, 10, 2, 1), 90.0);
-  EXPECT_DOUBLE_EQ(Ovlogic::BRUTONETTO(3, 0, 1.005, 1, 0), 3.02);  // 3.015 exactly, not 3.0149999
-  EXPECT_DOUBLE_EQ(Ovlogic::BRUTONETTO(0.1, 0, 0.1, 0, 0), 0.01);
-  EXPECT_EQ(from_real(0.1).to_string(), "0.1");
-  EXPECT_EQ(from_real(-1234.5).to_string(), "-1234.5");
+// The import's form of the line amount: exact at sizes a double cannot hold to the cent, halves
+// away from zero on either side, a credit line as negative as its quantity.
+TEST(Money, TheImportsLineAmountIsExactAndRoundsOnce) {
+  const struct {
+    const char *quantity, *discount, *price;
+    std::int32_t unit;
+    std::uint8_t multiply;
+    const char* expected;
+  } cases[] = {
+      {"5", "10", "10", 1, 0, "45.00"},
+      {"5", "10", "10", 2, 1, "90.00"},
+      {"3", "0", "1.005", 1, 0, "3.02"},  // 3.015: the half goes up
+      {"-3", "0", "1.005", 1, 0, "-3.02"},
+      {"0.1", "0", "0.1", 0, 0, "0.01"},
+      {"1000000", "0", "123456789.015", 1, 0, "123456789015000.00"},
+      {"1", "0", "9999999999999.995", 1, 0, "10000000000000.00"},
+      {"-7", "33.33", "2.99", 1, 0, "-13.95"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Ovlogic::BRUTONETTO(dec(c.quantity), dec(c.discount), dec(c.price), c.unit, c.multiply).to_string(),
+              c.expected)
+        << c.quantity << " x " << c.price;
 }
 
 #define MONEY_TABLES(X) X(VALUTA) X(BTWCODE) X(GROEP) X(RELATIE) X(ARTIKEL) X(VERZENDWIJZE) X(LAND)
@@ -375,7 +390,7 @@ TEST_F(MoneyWorld, VatCodesComeFromTheRelationGroupElseTheArticleGroupAndShippin
     EXPECT_EQ(r->vat_code, c.code) << c.relation << "/" << c.method << " " << c.amount;
     // The record form carries the same, by position.
     const std::string bytes = Ovlogic::GETVERZENDKOSTEN(c.relation, static_cast<std::uint8_t>(c.method),
-                                                       dec(c.amount).to_double(), dec(c.typed).to_double());
+                                                       dec(c.amount), dec(c.typed));
     ASSERT_EQ(bytes.size(), shipping_costs_size);
     const ShippingCosts back = unpack_shipping_costs(bytes);
     EXPECT_EQ(back.costs, r->costs);
@@ -389,7 +404,7 @@ TEST_F(MoneyWorld, VatCodesComeFromTheRelationGroupElseTheArticleGroupAndShippin
   const auto unknown = shipping_costs(2, 3, dec("10.00"));
   EXPECT_FALSE(unknown);
   EXPECT_EQ(unknown.message, "U heeft een ongeldige BTW-code (6) opgegeven bij de verzendwijze.");
-  const ShippingCosts record = unpack_shipping_costs(Ovlogic::GETVERZENDKOSTEN(2, 3, 10.0));
+  const ShippingCosts record = unpack_shipping_costs(Ovlogic::GETVERZENDKOSTEN(2, 3, rt::Decimal(10)));
   EXPECT_EQ(record.costs.to_string(), "5.00");
   EXPECT_EQ(record.vat_code, 6);
   EXPECT_TRUE(record.vat.is_zero());

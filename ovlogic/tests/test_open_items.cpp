@@ -280,12 +280,12 @@ TEST_P(OpenItems, FindsTheRelationsAccountAndWarnsAboveTheCreditLimit) {
   GLO::BOEKINGSDATUM = day(7, 10);
   struct Case {
     int relation;
-    double amount;
+    const char* amount;
     std::uint8_t exceeded;
   };
-  for (const Case& c : {Case{1001, 300, 0}, Case{1001, 349, 0}, Case{1001, 349.01, 1}, Case{1002, 1e6, 0},
-                        Case{1003, 100, 0}, Case{1003, 100.01, 1}, Case{4711, 1e6, 0}})
-    EXPECT_EQ(CHECKKREDIETRUIMTE(c.relation, c.amount), c.exceeded) << c.relation << " " << c.amount;
+  for (const Case& c : {Case{1001, "300", 0}, Case{1001, "349", 0}, Case{1001, "349.01", 1}, Case{1002, "1000000", 0},
+                        Case{1003, "100", 0}, Case{1003, "100.01", 1}, Case{4711, "1000000", 0}})
+    EXPECT_EQ(CHECKKREDIETRUIMTE(c.relation, *rt::Decimal::parse(c.amount)), c.exceeded) << c.relation << " " << c.amount;
   EXPECT_EQ(shown(), (std::vector<std::string>{
                          "Kredietlimiet: De kredietlimiet van deze relatie wordt overschreden.|Kredietlimiet: "
                          "500,00|Openstaand met dit bedrag: 500,01",

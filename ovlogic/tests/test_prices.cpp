@@ -178,7 +178,7 @@ TEST_P(SalesPrices, TheCustomerPriceFollowsTheOrderOfPrecedence) {
                                 static_cast<std::uint8_t>(c.promotion)};
       const std::string article = in_run ? rt::lower(c.article) : c.article;
       EXPECT_EQ(customer_price(c.relation, article, c.currency, dec(c.quantity), today_), expected);
-      const double quantity = dec(c.quantity).to_double();
+      const rt::Decimal quantity = dec(c.quantity);
       EXPECT_EQ(unpack_sales_price(GETVERKOOPPRIJSRELATIE(c.relation, article, c.currency, quantity)), expected);
       EXPECT_EQ(GETVERKOOPSTAFFEL(article, c.currency, quantity, c.relation), c.level);
     }
@@ -312,14 +312,14 @@ TEST_F(SalesPriceRules, ARaisedPriceRoundsToTheStep) {
 
 TEST_F(SalesPriceRules, APackingUnitTakesWholeMultiples) {
   struct Case {
-    double quantity;
+    const char* quantity;
     std::int64_t unit;
     int refused;
   };
-  const Case cases[] = {{12, 6, 0}, {10, 6, 1}, {0, 6, 0}, {-12, 6, 0}, {6.5, 6, 1}, {7, 0, 0}, {0.3, 0, 0}};
+  const Case cases[] = {{"12", 6, 0}, {"10", 6, 1}, {"0", 6, 0}, {"-12", 6, 0}, {"6.5", 6, 1}, {"7", 0, 0}, {"0.3", 0, 0}};
   for (const Case& c : cases) {
     ART.EENHEIDVERPAKKING = c.unit;
-    EXPECT_EQ(CHECKVERPAKKINGSEENHEID(c.quantity), c.refused) << c.quantity << " / " << c.unit;
+    EXPECT_EQ(CHECKVERPAKKINGSEENHEID(dec(c.quantity)), c.refused) << c.quantity << " / " << c.unit;
   }
 }
 

@@ -128,14 +128,14 @@ TEST_P(PurchasePrices, TheBreakOfAQuantity) {
     int supplier;
     const char* article;
     const char* currency;
-    double quantity;
+    int quantity;
     int level;
   };
   const Case cases[] = {{30, "B200", "USD", 99, 1},  {30, "B200", "USD", 100, 2}, {30, "B200", "USD", -150, 2},
                         {31, "A100", "EUR", 50, 2},  {30, "B200", "EUR", 500, 0}, {31, "B200", "USD", 500, 0}};
   for (const Case& c : cases) {
     PRI.BESTELOMSCHRIJVING = "in bewerking";
-    EXPECT_EQ(GETINKOOPSTAFFEL(c.supplier, c.article, c.currency, c.quantity), c.level)
+    EXPECT_EQ(GETINKOOPSTAFFEL(c.supplier, c.article, c.currency, rt::Decimal(c.quantity)), c.level)
         << c.supplier << " " << c.article << " " << c.currency << " " << c.quantity;
     EXPECT_EQ(PRI.BESTELOMSCHRIJVING.str(), "in bewerking");
   }

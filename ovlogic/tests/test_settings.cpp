@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/adopted.h"
 #include "ovlogic/library.h"
@@ -15,7 +19,10 @@
 #include "ovlogic/tests/ovlogic_fixture.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
+#include "runtime/data/open_guard.h"
 #include "tests/temp_folder.h"
+
+#include <sodium.h>
 
 namespace ovlogic::testing {
 namespace {
@@ -131,6 +138,156 @@ TEST_F(Settings, PasswordTooLongToProtectIsRefusedAndTheStoredOneKept) {
 
   ASSERT_EQ(PUTCONFIGURATIE("SMTPpassword", longest), 0);
   EXPECT_EQ(GETCONFIGURATIE("SMTPpassword"), longest);
+}
+
+// The raw value of a configuration row or an administration's setting, as the store holds it.
+std::string stored_configuration(std::string_view key) {
+  rt::FileManager& file = configuratie_file();
+  const rt::OpenGuard use(file, use_silent);
+  auto& cfg = static_cast<CONFIGURATIE&>(file.buffer());
+  cfg.clear();
+  cfg.SLEUTEL = key;
+  return file.try_fetch(cfg.SleutelKey) == rt::data::Status::Ok ? cfg.WAARDE.str() : "<none>";
+}
+
+std::string stored_setting(std::int16_t admin, std::string_view key) {
+  rt::FileManager& file = basisvar_file();
+  const rt::OpenGuard use(file, use_silent);
+  auto& bav = static_cast<BASISVAR&>(file.buffer());
+  bav.clear();
+  bav.NUMMER = admin;
+  bav.SLEUTEL = key;
+  return file.try_fetch(bav.NummerKey) == rt::data::Status::Ok ? bav.WAARDE.str() : "<none>";
+}
+
+// Writes `value` as it stands, past the sealing.
+void store_raw(rt::FileManager& file, const std::function<void()>& fill) {
+  const rt::OpenGuard use(file, use_silent);
+  file.buffer().clear();
+  fill();
+  ASSERT_EQ(file.try_insert(), rt::data::Status::Ok);
+}
+
+// A value as the former cipher protected it: ChaCha20 block 0 under the key file's key and a
+// short nonce padded with zeros; `check` bytes of the stream, then the text XORed with the rest.
+std::string former_seal(const std::filesystem::path& key_file, std::string_view text, std::string_view nonce,
+                        std::size_t check) {
+  std::string hex = file_bytes(key_file).substr(0, 64);
+  std::array<unsigned char, 32> key{};
+  for (std::size_t i = 0; i < 32; ++i) key[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  std::array<unsigned char, 12> n{};
+  std::copy(nonce.begin(), nonce.end(), n.begin());
+  std::array<unsigned char, 64> stream{};
+  crypto_stream_chacha20_ietf(stream.data(), stream.size(), n.data(), key.data());
+  std::string bytes(nonce);
+  for (std::size_t i = 0; i < check; ++i) bytes += static_cast<char>(stream[i]);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    bytes += static_cast<char>(static_cast<unsigned char>(text[i]) ^ stream[check + i]);
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL_NO_PADDING), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+  return "~~" + std::string(out.c_str());
+}
+
+// The sealed form carries its own random nonce and an authenticator: the same secret seals
+// differently each time, the longest fits its field, and a value with any byte changed, cut
+// short or moved to another key's table reads as empty, never as a garbled secret.
+TEST_F(Settings, ASealedSecretRoundTripsAndAChangedByteIsRefused) {
+  CON::VOORKEUREN = (folder_ / "appset.ini").string();
+  const std::string longest = std::string(max_secret_length - 1, 'x') + "€";
+  const std::string longest_setting(max_installation_secret_length, 'k');
+  ASSERT_EQ(PUTCONFIGURATIE("SMTPpassword", longest), 0);
+  const std::string first = stored_configuration("SMTPpassword");
+  ASSERT_EQ(PUTCONFIGURATIE("SMTPpassword", longest), 0);
+  const std::string sealed = stored_configuration("SMTPpassword");
+  ASSERT_EQ(PUTBASISVAR(1, "TikkieKey", longest_setting), 0);
+  const std::string sealed_setting = stored_setting(1, "TikkieKey");
+
+  EXPECT_TRUE(sealed.starts_with("~~~")) << sealed;
+  EXPECT_NE(sealed, first);
+  EXPECT_EQ(sealed.size(), std::size_t(sealed_length(max_secret_length)));
+  EXPECT_EQ(sealed_setting.size(), std::size_t(sealed_length(max_installation_secret_length)));
+  EXPECT_EQ(GETCONFIGURATIE("SMTPpassword"), longest);
+  EXPECT_EQ(GETBASISVAR(1, "TikkieKey"), longest_setting);
+
+  const auto changed = [&](std::size_t at) {
+    std::string v = sealed;
+    v[at] = v[at] == 'A' ? 'B' : 'A';
+    return v;
+  };
+  const struct {
+    const char* what;
+    std::string value;
+  } cases[] = {
+      {"a byte of the nonce", changed(5)},
+      {"a byte of the authenticator", changed(40)},
+      {"a byte of the text", changed(sealed.size() - 2)},
+      {"cut short", sealed.substr(0, sealed.size() - 4)},
+      {"not base64", sealed.substr(0, 10) + "*" + sealed.substr(11)},
+      {"sealed with the installation's key", sealed_setting},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(open_secret(c.value), "") << c.what;
+    EXPECT_FALSE(opens(c.value, SecretKey::Workstation)) << c.what;
+  }
+  EXPECT_EQ(open_secret(sealed), longest);
+  EXPECT_TRUE(shown().empty());
+}
+
+// What the former cipher protected reads once and is then stored sealed anew; the
+// administration's secrets of a load all in one transaction.
+TEST_F(Settings, AFormerlyProtectedSecretIsSealedAnewWhenRead) {
+  CON::VOORKEUREN = (folder_ / "appset.ini").string();
+  // Both keys exist as a workstation would have them.
+  ASSERT_EQ(PUTCONFIGURATIE("IPpassword", "maak-de-sleutel"), 0);
+  ASSERT_EQ(PUTBASISVAR(1, "SMTP:Password", "maak-de-sleutel"), 0);
+  ASSERT_EQ(PUTBASISVAR(1, "SMTP:Password", ""), 0);
+
+  const std::string former = former_seal(secret_key_file(), "Oud-Wachtwoord", "\x11\x22\x33", 1);
+  store_raw(configuratie_file(), [&] {
+    CFG.SLEUTEL = "SMTPpassword";
+    CFG.WAARDE = former;
+  });
+  store_raw(basisvar_file(), [&] {
+    BAV.NUMMER = 2;
+    BAV.SLEUTEL = "TikkieKey";
+    BAV.WAARDE = former_seal(installation_key_file(), "oude-tikkie-sleutel", "\x44\x55\x66\x77", 4);
+  });
+  store_raw(basisvar_file(), [&] {
+    BAV.NUMMER = 2;
+    BAV.SLEUTEL = "TikkieToken";
+    BAV.WAARDE = former_seal(installation_key_file(), "oud-token", "\x01\x02\x03\x04", 4);
+  });
+  store_raw(basisvar_file(), [&] {
+    BAV.NUMMER = 3;
+    BAV.SLEUTEL = "TikkieKey";
+    BAV.WAARDE = former_seal(installation_key_file(), "via-getbasisvar", "\x05\x06\x07\x08", 4);
+  });
+  // A former value of another key stays as it is: it does not open here.
+  {
+    std::ofstream other(folder_ / "ander.key");
+    other << std::string(64, 'a') << '\n';
+  }
+  const std::string foreign = former_seal(folder_ / "ander.key", "ander", "\x09\x0a\x0b\x0c", 4);
+
+  EXPECT_EQ(GETCONFIGURATIE("SMTPpassword"), "Oud-Wachtwoord");
+  EXPECT_TRUE(stored_configuration("SMTPpassword").starts_with("~~~"));
+  EXPECT_EQ(GETCONFIGURATIE("SMTPpassword"), "Oud-Wachtwoord");
+
+  const BasisRows rows = read_basis_rows(2);
+  EXPECT_EQ(rows.get("TikkieKey"), "oude-tikkie-sleutel");
+  EXPECT_EQ(rows.get("TikkieToken"), "oud-token");
+  EXPECT_TRUE(rows.unreadable().empty());
+  for (const char* key : {"TikkieKey", "TikkieToken"}) EXPECT_TRUE(stored_setting(2, key).starts_with("~~~")) << key;
+  EXPECT_EQ(read_basis_rows(2).get("TikkieToken"), "oud-token");
+
+  EXPECT_EQ(GETBASISVAR(3, "TikkieKey"), "via-getbasisvar");
+  EXPECT_TRUE(stored_setting(3, "TikkieKey").starts_with("~~~"));
+  EXPECT_EQ(GETBASISVAR(3, "TikkieKey"), "via-getbasisvar");
+
+  EXPECT_FALSE(former_secret(foreign, SecretKey::Installation).has_value());
+  EXPECT_FALSE(former_secret("gewoon", SecretKey::Installation).has_value());
+  EXPECT_EQ(shown(), std::vector<std::string>{});
 }
 
 using Rights = OvlogicTest;

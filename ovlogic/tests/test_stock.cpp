@@ -139,8 +139,8 @@ TEST_P(Stock, EachLineCountsAsTheRuleSaysPerWarehouseAtADateAndInTheIndex) {
   // Free stock, from the lines or (kept after every commit) from the index.
   for (const std::uint8_t realtime : {0, 1}) {
     GLO::REALTIMESYNCVOORRAADINDEX = realtime;
-    EXPECT_DOUBLE_EQ(GETVOORRAADBESCHIKBAAR(1, fertiliser), 4.0) << int(realtime);
-    EXPECT_DOUBLE_EQ(GETVOORRAADBESCHIKBAAR(0, fertiliser), 10.0) << int(realtime);
+    EXPECT_EQ(GETVOORRAADBESCHIKBAAR(1, fertiliser), rt::Decimal(4)) << int(realtime);
+    EXPECT_EQ(GETVOORRAADBESCHIKBAAR(0, fertiliser), rt::Decimal(10)) << int(realtime);
   }
   GLO::REALTIMESYNCVOORRAADINDEX = 0;
 }
@@ -150,23 +150,23 @@ TEST_P(Stock, TheIndexMovesByTheLineInTheBufferAndGoesWithTheCallersTransaction)
   struct Case {
     const char* what;
     Line line;
-    double passed;
+    const char* passed;
     const char* stock_after;
   };
   // The callers pass a delivery as leaving, a receipt as coming in, a mutation signed.
   const Case cases[] = {
-      {"receipt", {.purchase = 11, .number = 1, .deliver = "12"}, 12, "12.00"},
-      {"delivery", {.sales = 3, .number = 1, .deliver = "5"}, 5, "7.00"},
-      {"repair used", {.repair = 21, .number = 1, .deliver = "2"}, 2, "5.00"},
-      {"mutation out", {.deliver = "-3"}, -3, "2.00"},
-      {"mutation in", {.deliver = "1.5"}, 1.5, "3.50"},
-      {"return on a packing slip", {.sales = 3, .number = 2, .deliver = "-2"}, -2, "5.50"},
+      {"receipt", {.purchase = 11, .number = 1, .deliver = "12"}, "12", "12.00"},
+      {"delivery", {.sales = 3, .number = 1, .deliver = "5"}, "5", "7.00"},
+      {"repair used", {.repair = 21, .number = 1, .deliver = "2"}, "2", "5.00"},
+      {"mutation out", {.deliver = "-3"}, "-3", "2.00"},
+      {"mutation in", {.deliver = "1.5"}, "1.5", "3.50"},
+      {"return on a packing slip", {.sales = 3, .number = 2, .deliver = "-2"}, "-2", "5.50"},
   };
   for (const Case& c : cases) {
     put_line_in_buffer(c.line);
     rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
     ASSERT_EQ(tx.status(), rt::data::Status::Ok);
-    UPDATEVOORRAADINDEX(fertiliser, 1, c.passed);
+    UPDATEVOORRAADINDEX(fertiliser, 1, *rt::Decimal::parse(c.passed));
     EXPECT_EQ(tx.commit(), rt::data::Status::Ok);
     const StockFigures row = index_rows()[{fertiliser, 1}];
     EXPECT_EQ(row.technical.to_string(), c.stock_after) << c.what;
@@ -293,11 +293,11 @@ TEST_P(Stock, DeliversWhatIsFreeWithWhatTheLineHoldsAndNamesTheOtherLocations) {
   add_line({.article = "ZAAIZAAD", .deliver = "-4", .moved = day(1, 1)});  // free: -4
   struct Case {
     std::string article;
-    double delivery, held, deliverable;
+    int delivery, held, deliverable;
   };
   for (const Case& c : {Case{fertiliser, 2, 0, 2}, Case{fertiliser, 5, 0, 3}, Case{fertiliser, 5, 2, 5},
                         Case{fertiliser, 6, 2, 5}, Case{"ZAAIZAAD", 1, 1, 0}, Case{"ZAAIZAAD", 3, 6, 2}})
-    EXPECT_DOUBLE_EQ(CHECKVOORRAADBESCHIKBAAR(c.article, c.delivery, c.held, 1), c.deliverable)
+    EXPECT_EQ(CHECKVOORRAADBESCHIKBAAR(c.article, c.delivery, c.held, 1), rt::Decimal(c.deliverable))
         << c.article << " " << c.delivery << " " << c.held;
 
   for (const auto& [warehouse, location] :

@@ -138,11 +138,11 @@ private:
     const rt::Decimal left = l.BESTELD.value() - l.REEDSGELEVERD.value();
     return l.GELEVERD.value() > left ? l.GELEVERD.value() : left;
   }
-  // What the line forms pass: the new state, then the old (8.105's order).
+  // What the line forms pass: the new state, then the old.
   static void claim(const char* kind, std::uint8_t status, const REGEL& now, const std::string& old_article,
                     std::uint8_t old_warehouse) {
     UPDATEVOORRAADINDEXECONOMISCHNEW(kind, status, now.ARTIKEL.str(), static_cast<std::uint8_t>(now.MAGAZIJN.value()),
-                                     open_quantity(now).to_double(), now.BACKORDER.value().to_double(), old_article,
+                                     open_quantity(now), now.BACKORDER.value(), old_article,
                                      old_warehouse, 0, 0);
   }
   static void header(rt::FileManager& file, rt::Record& buffer, bool insert) {
@@ -266,7 +266,7 @@ private:
       REG.MAGAZIJNDATUM = today();
       REG.BACKORDER = 0;
       write(false);
-      UPDATEVOORRAADINDEX(moved_article, moved_warehouse, REG.GELEVERD.value().to_double());
+      UPDATEVOORRAADINDEX(moved_article, moved_warehouse, REG.GELEVERD.value());
       claim("VKO", 4, REG, "", 0);
       if (rest > rt::Decimal(0)) {
         if (back_order == 0) {
@@ -366,7 +366,7 @@ private:
       REG.GELEVERD = received * rt::Decimal(static_cast<long long>(ratio));
       REG.MAGAZIJNDATUM = today();
       write(false);
-      UPDATEVOORRAADINDEX(moved_article, moved_warehouse, REG.GELEVERD.value().to_double());
+      UPDATEVOORRAADINDEX(moved_article, moved_warehouse, REG.GELEVERD.value());
       if (rest > rt::Decimal(0)) {
         REG.clear();
         REG.INKOOPID = id;
@@ -389,7 +389,7 @@ private:
     REG.MAGAZIJNDATUM = today();
     last = "mutation " + REG.ARTIKEL.str() + " " + REG.GELEVERD.value().to_string();
     write(true);
-    UPDATEVOORRAADINDEX(REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()), REG.GELEVERD.value().to_double());
+    UPDATEVOORRAADINDEX(REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()), REG.GELEVERD.value());
   }
 
   void repair_step() {
@@ -417,7 +417,7 @@ private:
         REG.BESTELD = REG.GELEVERD.value();
         write(true);
         UPDATEVOORRAADINDEXECONOMISCHNEW("REP", status, REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
-                                         REG.GELEVERD.value().to_double(), 0, "", 0, 0, 0);
+                                         REG.GELEVERD.value(), 0, "", 0, 0, 0);
       }
       return;
     }
@@ -450,7 +450,7 @@ private:
       REG.VERKOOPFACTUUR = invoice;
       REG.MAGAZIJNDATUM = today();
       write(false);
-      UPDATEVOORRAADINDEX(REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()), REG.GELEVERD.value().to_double());
+      UPDATEVOORRAADINDEX(REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()), REG.GELEVERD.value());
       UPDATEVOORRAADINDEXECONOMISCHNEW("REP", d.status, REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
                                        0, 0, "", 0, 0, 0);
     }

@@ -81,7 +81,7 @@ std::string clip(const std::string& s) { return std::string(rt::rtrim(std::strin
 
 std::shared_ptr<rt::ui::Binding> text(std::function<std::string()> show) { return rt::ui::bind(std::move(show), nullptr); }
 
-std::string discount_text(const Decimal& discount) { return Ovlogic::DECIMAALNAARSTRING(discount.to_double(), "%"); }
+std::string discount_text(const Decimal& discount) { return Ovlogic::DECIMAALNAARSTRING(discount, "%"); }
 
 // A row form called from a list. The form works in the thread's buffers: whatever it reads
 // into the ARTIKEL buffer is put back, so the article form keeps the values the user is

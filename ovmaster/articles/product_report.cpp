@@ -41,7 +41,7 @@ struct Regel {
 void reken(Regel& r) {
   r.magazijnprijs = ovlogic::component_share(ART.MAGAZIJNPRIJS.value(), SAM.AANTAL.value(), ART.EENHEIDPRIJS.value(),
                                              ART.EENHEIDPRIJSVERMENIGVULDIGING != 0);
-  r.aantal = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(SAM.AANTAL.value().to_double()), 11);
+  r.aantal = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(SAM.AANTAL.value()), 11);
 }
 
 // The product's lines in line order, each with its component's article.

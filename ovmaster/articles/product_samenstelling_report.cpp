@@ -212,7 +212,7 @@ std::string procent(const Decimal& d) {
 void tel_regel(Product& p) {
   p.magazijnprijs = ovlogic::component_share(ART.MAGAZIJNPRIJS.value(), SAM.AANTAL.value(), ART.EENHEIDPRIJS.value(),
                                              ART.EENHEIDPRIJSVERMENIGVULDIGING != 0);
-  p.aantal = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(SAM.AANTAL.value().to_double()), 11);
+  p.aantal = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(SAM.AANTAL.value()), 11);
   p.gewicht = ART.GEWICHT.value() * SAM.AANTAL.value();
   p.volume = ART.VOLUME.value() * SAM.AANTAL.value();
   p.kostprijs += p.magazijnprijs;

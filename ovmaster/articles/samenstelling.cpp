@@ -66,7 +66,7 @@ struct Venster {
   Decimal kostprijs, bruto, korting, netto, marge, marge_procent;
 };
 
-std::string tekst(const Decimal& d) { return Ovlogic::DECIMAALNAARSTRING(d.to_double()); }
+std::string tekst(const Decimal& d) { return Ovlogic::DECIMAALNAARSTRING(d); }
 
 // One row's share and, when asked, its stock figures, from the SAMENSTELLING and ARTIKEL buffers.
 void vul_regel(Venster& v) {

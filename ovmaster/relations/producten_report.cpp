@@ -63,7 +63,7 @@ ovlogic::TableReport producten_report(bool prices) {
   r.on_row = [shown] {
     shown->waarde = samenstelling_waarde(ART.MAGAZIJNPRIJS.value(), SAM.AANTAL.value(), ART.EENHEIDPRIJS.value(),
                                         ART.EENHEIDPRIJSVERMENIGVULDIGING != 0);
-    shown->aantal = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(SAM.AANTAL.value().to_double()), 11);
+    shown->aantal = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(SAM.AANTAL.value()), 11);
     const std::string product(SAM.PRODUCT.get_text());
     if (product != shown->product) {
       shown->product = product;

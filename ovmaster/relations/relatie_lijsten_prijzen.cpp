@@ -40,7 +40,7 @@ std::string formatted(std::string_view picture, const Decimal& value) {
   return p ? p->format(value) : value.to_string();
 }
 
-std::string discount_text(const Decimal& discount) { return Ovlogic::DECIMAALNAARSTRING(discount.to_double(), "%"); }
+std::string discount_text(const Decimal& discount) { return Ovlogic::DECIMAALNAARSTRING(discount, "%"); }
 
 void UpdateRelatiePrijsInkoopVanLijst() { call_named("UpdateRelatiePrijsInkoop", {}); }
 void UpdateRelatiePrijsAfspraakVanLijst() { call_named("UpdateRelatiePrijsAfspraak", {"0", "", "", "0"}); }

@@ -172,7 +172,7 @@ void afspraak_values(AfspraakRow& row) {
     row.artikel_groep.clear();
     row.omschrijving.clear();
   }
-  row.korting = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(PRA.KORTING.value().to_double(), "%"), 11);
+  row.korting = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(PRA.KORTING.value(), "%"), 11);
   const std::string valuta(PRA.VALUTA.get_text());
   const bool eigen = valuta.empty() || rt::compare_nocase(valuta, GLO::ADMINVALUTA.get()) == 0;
   row.marge = afspraak_marge(PRA.PRIJS.value(), ART.MAGAZIJNPRIJS.value(), eigen, !VAL.CODE.is_blank(), VAL.KOERS.value());

@@ -31,7 +31,7 @@ const CatalogueEntry catalogue[] = {
     {"B2BSYNCOUT", "BSO", rt::Storage::Server, 73},
     {"BASIS", "BAS", rt::Storage::Local, 199},
     {"BASISJAAR", "BAJ", rt::Storage::Local, 17},
-    {"BASISVAR", "BAV", rt::Storage::Local, 112},
+    {"BASISVAR", "BAV", rt::Storage::Local, 155},  // WAARDE holds a sealed secret
     {"BETAALMODULE", "BTM", rt::Storage::Server, 21},
     {"BETALINGSCONDITIE", "BTC", rt::Storage::Server, 49},
     {"BOEKINGSREGEL", "BKR", rt::Storage::Server, 8},
@@ -40,7 +40,7 @@ const CatalogueEntry catalogue[] = {
     {"BTWCODE", "BTW", rt::Storage::Server, 55},
     {"CATEGORIE", "CAT", rt::Storage::Server, 725},
     {"CLIEOP03", "CLI", rt::Storage::Dos, 52},
-    {"CONFIGURATIE", "CFG", rt::Storage::Local, 60},
+    {"CONFIGURATIE", "CFG", rt::Storage::Local, 109},  // WAARDE holds a sealed password
     {"DAGBOEK", "DGB", rt::Storage::Server, 78},
     {"DAGBOEKJOURNAAL", "DBJ", rt::Storage::Server, 93},
     {"DOSSIER", "DSS", rt::Storage::Server, 4},

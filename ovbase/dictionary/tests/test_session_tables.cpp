@@ -20,9 +20,10 @@ TEST(SessionTables, EveryTableHasTheFiguresOfTheCatalogue) {
        S::Local},
       {BASISJAAR::definition(), "BASISJAAR", "BAJ", "BasisJaar", "BASISJAA", 3, 0, 17, KeyCount{1, "", {}}, 0, 2,
        {"BASIS"}, S::Local},
-      {BASISVAR::definition(), "BASISVAR", "BAV", "BasisVar", "BASISVAR", 3, 0, 112, KeyCount{1, "NummerKey", {}}, 0,
+      // The values of these two are wide enough for a sealed secret.
+      {BASISVAR::definition(), "BASISVAR", "BAV", "BasisVar", "BASISVAR", 3, 0, 155, KeyCount{1, "NummerKey", {}}, 0,
        0, {"BASIS"}, S::Local},
-      {CONFIGURATIE::definition(), "CONFIGURATIE", "CFG", "Configuratie", "Config", 2, 0, 60,
+      {CONFIGURATIE::definition(), "CONFIGURATIE", "CFG", "Configuratie", "Config", 2, 0, 109,
        KeyCount{1, "SleutelKey", {}}, 0, 0, {}, S::Local},
       {USERS::definition(), "USERS", "USR", "Users", "USERS", 8, 0, 333, KeyCount{2, "CodeKey", {}}, 5, 0, {},
        S::Local},

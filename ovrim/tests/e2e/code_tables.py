@@ -130,6 +130,56 @@ def leave_form(d, title):
         wait_for("the question to close", lambda: not d.messages(), 5)
     d.wait_gone(title)
 
+GROUPS = "Debiteurengroepen"
+CHANGE_GROUP = "Groep wijzigen"
+
+
+def discount_shown(d, form):
+    """The text of the group's default discount, the first spin box of its form."""
+    spin = wait_for("the default discount", lambda: d.find("spin button", root=d.window(form)))
+    return d.text(spin).strip()
+
+
+def group_discount(d):
+    """A debtor group's default discount takes the decimals the installation keeps for discounts,
+    as every other discount entry does: a new installation keeps none, so "12,5" is taken, stored
+    and shown again as 13%."""
+    d.open_menu("Stamgegevens", "Groepen", "Debiteuren")
+    w = d.wait_window(GROUPS)
+    table = wait_for("the list of debtor groups", lambda: d.find("table", root=w))
+    wait_for("rows in the debtor groups", lambda: len(d.rows(table)) >= 1, 10)
+    shown = []
+    for typed in ("12,5", None):
+        if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
+            d.reach(None, "table cell", w)
+        d.key("ctrl+Home")
+        d.key("ctrl+Return")
+        d.wait_window(CHANGE_GROUP)
+        if typed is not None:
+            d.tab_to(" Korting:", "radio button")
+            d.key("space")
+            d.tab_to(None, "spin button")
+            d.key("ctrl+a")
+            d.type(typed)
+            d.key("Tab")
+            settles(lambda: discount_shown(d, CHANGE_GROUP) != typed, 2)
+            shown.append(discount_shown(d, CHANGE_GROUP))
+            d.shot("group-discount")
+            d.press_default(CHANGE_GROUP, "OK", lambda: d.window(CHANGE_GROUP) is None or d.messages(), limit=5)
+            if d.messages():
+                raise Stop(f"the debtor group is refused: {d.messages()}")
+            d.wait_gone(CHANGE_GROUP)
+        else:
+            shown.append(discount_shown(d, CHANGE_GROUP))
+            leave_form(d, CHANGE_GROUP)
+    d.check(shown == ["13%", "13%"],
+            f'the debtor group\'s discount "12,5" is shown and stored as {shown}, not as 13% twice')
+    if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
+        d.reach(None, "table cell", w)
+    d.key("Escape")
+    d.wait_gone(GROUPS)
+
+
 def walk(d):
     flows.first_start(d)
     flows.wait_ready(d)
@@ -157,6 +207,7 @@ def walk(d):
             d.reach(None, cell, w)
         d.key("Escape")
         d.wait_gone(caption)
+    group_discount(d)
 
 if __name__ == "__main__":
     e2e.run("code_tables", walk)
