@@ -14,6 +14,7 @@
 #include "ovlogic/table_report.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/dialog.h"
+#include "tests/recording_opener.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -234,15 +235,6 @@ TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLon
   cancel(run, f);
 }
 
-// Hands nothing to the desktop: notes what it was asked to open.
-class NotingOpener final : public rt::office::DocumentOpener {
-public:
-  bool open(const std::filesystem::path& file) override {
-    opened.push_back(file.generic_string());
-    return true;
-  }
-  std::vector<std::string> opened;
-};
 
 TEST_F(GroepFormTest, OnlyADatasheetThatIsThereAndIsAPdfGoesToTheDesktop) {
   const std::filesystem::path sheets = folder_ / "Datasheets";
@@ -250,7 +242,7 @@ TEST_F(GroepFormTest, OnlyADatasheetThatIsThereAndIsAPdfGoesToTheDesktop) {
   std::ofstream(sheets / "fruit.pdf") << "%PDF-1.4";
   std::ofstream(sheets / "fruit.txt") << "tekst";
   GLO::MAPDATASHEET = sheets.string();
-  auto opener = std::make_shared<NotingOpener>();
+  auto opener = std::make_shared<ovtest::RecordingOpener>();
   auto previous = rt::office::set_document_opener(opener);
   seed_group(1, "Fruit", "A");
   auto run = start_group(UpdateGroep, "A", 2, 1);
@@ -271,7 +263,7 @@ TEST_F(GroepFormTest, OnlyADatasheetThatIsThereAndIsAPdfGoesToTheDesktop) {
       box.answer(MessageAnswer::Ok);
     }
   }
-  EXPECT_EQ(opener->opened, std::vector<std::string>{(sheets / "fruit.pdf").generic_string()});
+  EXPECT_EQ(opener->opened(), std::vector<std::filesystem::path>{sheets / "fruit.pdf"});
   cancel(run, f);
   rt::office::set_document_opener(previous);
 }
