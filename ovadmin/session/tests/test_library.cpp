@@ -42,16 +42,33 @@ public:
   std::vector<std::string> opened;
 };
 
-TEST(ShellOpen, HandsTheClippedTargetToTheOpenerAndNothingWhenEmpty) {
+// Only web and mail links reach the desktop: a file or another scheme would start whatever
+// program the desktop has for it.
+TEST(ShellOpen, HandsOnlyWebAndMailLinksToTheOpenerClipped) {
   auto recorder = std::make_shared<RecordingOpener>();
   auto previous = set_shell_opener(recorder);
-  shell_open("https://www.example.org/ovrim   ");
-  shell_open("   ");
-  shell_open(std::string(300, 'x'));
+  const std::string long_path(300, 'x');
+  const struct {
+    std::string target;
+    std::string opened;  // empty: nothing
+  } cases[] = {
+      {"https://www.example.org/ovrim   ", "https://www.example.org/ovrim"},
+      {"mailto:info@example.org", "mailto:info@example.org"},
+      {"www.example.org/" + long_path, ("http://www.example.org/" + long_path).substr(0, 255)},
+      {"file:///etc/passwd", ""},
+      {"javascript:alert(1)", ""},
+      {"smb://server/share/run.exe", ""},
+      {"C:\\Windows\\notepad.exe", ""},
+      {long_path, ""},
+      {"   ", ""},
+  };
+  for (const auto& c : cases) {
+    recorder->opened.clear();
+    EXPECT_EQ(shell_open(c.target), !c.opened.empty()) << c.target;
+    EXPECT_EQ(recorder->opened, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened})
+        << c.target;
+  }
   set_shell_opener(previous);
-  ASSERT_EQ(recorder->opened.size(), 2u);
-  EXPECT_EQ(recorder->opened[0], "https://www.example.org/ovrim");
-  EXPECT_EQ(recorder->opened[1], std::string(255, 'x'));
 }
 
 }  // namespace
