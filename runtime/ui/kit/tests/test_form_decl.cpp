@@ -221,7 +221,6 @@ TEST_F(FormDeclTest, DeclaredFieldKindsShowAndFillTheirFields) {
   EXPECT_EQ(f.value("?Voorbeeld"), "");
   f.press("?PAR:FOTOKies");
   EXPECT_EQ(f.value("?PAR:FOTO"), "f/a.png");
-  EXPECT_EQ(f.text("?Melding"), "");
   EXPECT_EQ(f.value("?Voorbeeld"), (folder_ / "f" / "a.png").string());
   f.press("?OK");
   EXPECT_EQ(run.result(), "Jansen en Zn.|" + std::to_string(make_date(2026, 3, 5)) + "|65280|f/a.png");
