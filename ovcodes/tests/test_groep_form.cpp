@@ -192,7 +192,7 @@ TEST_F(GroepFormTest, TheAgreementChoiceKeepsOneOfDiscountAndBreakLevel) {
   EXPECT_EQ(groups(), (std::vector<std::string>{"1|Groothandel|D|1000|0|0.00|3|", "2|Winkels|D|0|0|0.00|0|"}));
 }
 
-TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLongIsRefused) {
+TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOneOutsideOrTooLongIsRefused) {
   const std::filesystem::path pictures = folder_ / "Afbeeldingen";
   std::filesystem::create_directories(pictures / "Fruit");
   GLO::MAPAFBEELDING = pictures.string();
@@ -201,12 +201,12 @@ TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLon
   const std::string too_long = (pictures / std::string(41, 'x')).string() + ".jpg";
   const struct {
     std::string chosen;
-    const char* stored;
-    bool refused;
+    const char* stored;  // null: refused with this message's start
+    std::string refusal;
   } cases[] = {
-      {(pictures / "Fruit" / "appel.jpg").string(), "Fruit/appel.jpg", false},
-      {outside, nullptr, outside.size() > 40},
-      {too_long, nullptr, true},
+      {(pictures / "Fruit" / "appel.jpg").string(), "Fruit/appel.jpg", ""},
+      {outside, nullptr, "Het bestand " + outside + " staat niet in de map " + pictures.string()},
+      {too_long, nullptr, "De naam van het bestand is te lang"},
   };
   auto run = start_group(UpdateGroep, "A", 2, 1);
   Screen f = run.screen();
@@ -218,13 +218,14 @@ TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLon
     EXPECT_EQ(d.dialog().title, "Selecteer een afbeelding");
     EXPECT_EQ(d.dialog().folder, pictures.string());
     d.answer(rt::ui::DialogAnswer{.chosen = true, .file = c.chosen});
-    if (c.refused) {
+    if (c.stored == nullptr) {
       Screen box = run.screen();
       EXPECT_EQ(box.caption(), "Foutieve invoer");
+      EXPECT_EQ(box.message().text.rfind(c.refusal, 0), 0u) << box.message().text;
       box.answer(MessageAnswer::Ok);
       EXPECT_EQ(f.value("?GRP:AFBEELDING"), before);
     } else {
-      EXPECT_EQ(f.value("?GRP:AFBEELDING"), c.stored ? c.stored : c.chosen.c_str());
+      EXPECT_EQ(f.value("?GRP:AFBEELDING"), c.stored);
     }
   }
   // A cancelled dialog changes nothing.
