@@ -452,6 +452,7 @@ void mail_and_documents(Catalog& c) {
         Def("SMTP:User", str(40)).glo(GV(SMTP, USER)).on(T::Extra, "Gebruikersnaam:", "Geef hier de gebruikersnaam voor aanmelding bij de SMTP server op").group(server).by({11, 19, 20}).save(13).load(3, BasisLoadWhen::OwnMailServer),
         Def("SMTP:Password", str(20)).glo(GV(SMTP, PASSWORD)).on(T::Extra, "Wachtwoord:", "Geef hier het wachtwoord op").group(server).by({11, 19, 20}).save(13).load(3, BasisLoadWhen::OwnMailServer).secret(),
         Def("SMTP:HELO", str(40)).glo(GV(SMTP, HELO)).on(T::Extra, "HELO:").group(server).by({11, 19, 20}).save(13).load(3, BasisLoadWhen::OwnMailServer),
+        Def("SMTP:PlainLocal", sw()).loc("LOC:SMTPPLAINLOCAL").on(T::Extra, "Zonder SSL/TLS aanmelden bij een mailserver op deze computer").group(server).by({11, 19, 20}).save(13),
     };
     for (Def& x : d) add(c, x);
   }

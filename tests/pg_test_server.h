@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/data/pg_driver.h"
+#include "tests/skip.h"
 
 namespace rt::data::pg_test {
 
@@ -39,8 +40,7 @@ inline bool server(PgConfig& out, std::string& why) {
 // Skips the running test for want of a server; fails it in CI. Works from a helper: called
 // during SetUp it keeps the test body from running either way.
 inline void skip_without_server(const std::string& why) {
-  const char* ci = std::getenv("CI");
-  if (ci && std::string(ci) == "true") GTEST_FAIL() << why;
+  if (ovtest::in_ci()) GTEST_FAIL() << why;
   static std::once_flag said;
   std::call_once(said, [&why] {
     std::fprintf(stderr, "*** SKIPPED: the tests against PostgreSQL: %s\n", why.c_str());

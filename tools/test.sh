@@ -70,6 +70,33 @@ fi
 export TZ=Europe/Amsterdam
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# The benchmarks that take their sizes on the command line, once each at a small size: that
+# they still run to the end, not how fast (a figure means something only on a quiet machine,
+# docs/benchmarks.md). Seconds each.
+run_benchmarks() {
+  local b="$OVRIM_ROOT/build" out
+  out=$(mktemp -d)
+  local runs=(
+    "runtime/data/bench/bench_storage --rows 2000 --small-rows 200"
+    "runtime/report/bench/bench_report --rows 2000 --small-rows 200"
+    "runtime/office/bench/bench_spreadsheet --rows 2000 --small-rows 200"
+    "ovcodes/bench_warehouse_delete --lines 2000"
+  )
+  local r name
+  for r in "${runs[@]}"; do
+    name=${r%% *}; name=${name##*/}
+    echo "== $name"
+    # shellcheck disable=SC2086
+    if ! QT_QPA_PLATFORM=offscreen "$b"/$r >"$out/$name.log" 2>&1; then
+      cat "$out/$name.log" >&2
+      echo "*** the benchmark $name failed" >&2
+      rm -rf "$out"
+      return 1
+    fi
+  done
+  rm -rf "$out"
+}
+
 if [ "${1:-}" = --threads ]; then
   run_threads() {
     for t in "${tsan_tests[@]}"; do
@@ -81,4 +108,5 @@ if [ "${1:-}" = --threads ]; then
 else
   timed "tests (sanitized)" ctest --test-dir "$OVRIM_ROOT/build-asan" --output-on-failure -j "$(nproc)" --timeout 300
   timed "tests (end to end)" ctest --test-dir "$OVRIM_ROOT/build" --output-on-failure -L e2e --timeout 600
+  timed "benchmarks (small sizes)" run_benchmarks
 fi

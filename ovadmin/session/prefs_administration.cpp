@@ -647,6 +647,7 @@ private:
     s.password = value("SMTP:Password");
     s.helo = value("SMTP:HELO");
     s.secure = value("SMTP:Secure");
+    s.plain_login_here = on("SMTP:PlainLocal");
     s.sender_name = value("SMTP:SenderName");
     s.sender_address = value("SMTP:SenderAddress");
     SENDTESTMAIL(s, e_.test_mail);

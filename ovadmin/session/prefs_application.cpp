@@ -392,6 +392,8 @@ void send_test_mail(AppPrefs& p) {
   }
   s.helo = rt::rtrim(p["SMTPHELO"]);
   s.secure = p["SMTPsecure"];
+  // The administration alone may let a password go without TLS, to a server on this machine.
+  s.plain_login_here = GLO::ADMIN != 0 && Ovlogic::GETBASISVAR(GLO::ADMIN, "SMTP:PlainLocal").starts_with("1");
   s.sender_name = SMTP::SENDERNAME.get();
   s.sender_address = SMTP::SENDERADDRESS.get();
   SENDTESTMAIL(s, rt::rtrim(p.test_address));

@@ -45,10 +45,9 @@ std::shared_ptr<ShellOpener> set_shell_opener(std::shared_ptr<ShellOpener> opene
 }
 
 bool shell_open(std::string_view target) {
-  std::string text(rt::rtrim(target));
-  text = rt::fit_string(text, 255);
-  if (text.empty()) return false;
-  return current_opener()->open(text);
+  const std::string address = rt::office::link_target(target);
+  if (address.empty()) return false;
+  return current_opener()->open(address);
 }
 
 namespace {

@@ -26,8 +26,9 @@ std::shared_ptr<ShellOpener> desktop_opener();
 // installed before.
 std::shared_ptr<ShellOpener> set_shell_opener(std::shared_ptr<ShellOpener> opener);
 
-// Opens the file or web address `target` (trailing blanks do not count; at most 255
-// characters are passed on). An empty target opens nothing. False when nothing was opened.
+// Opens the web or mail address `target` as rt::office::link_target makes it: http, https
+// and mailto links and host names, trimmed, at most 255 characters. A file, a path or another
+// scheme opens nothing. False when nothing was opened.
 bool shell_open(std::string_view target);
 
 // Whether a web address only stands for one: its host is one of the names kept for examples

@@ -8,22 +8,6 @@
 
 namespace ovcodes::testing {
 
-bool KeptFiles::open(const std::filesystem::path& file) {
-  std::lock_guard lock(mutex_);
-  opened_.push_back(file);
-  return true;
-}
-
-std::vector<std::filesystem::path> KeptFiles::opened() const {
-  std::lock_guard lock(mutex_);
-  return opened_;
-}
-
-void KeptFiles::clear() {
-  std::lock_guard lock(mutex_);
-  opened_.clear();
-}
-
 std::unique_ptr<rt::report::TextMetrics> KeptDevices::metrics() {
   return std::make_unique<rt::report::FixedMetrics>();
 }

@@ -12,21 +12,13 @@
 #include "runtime/qt/application.h"
 #include "runtime/report/devices.h"
 #include "runtime/ui/driver.h"
+#include "tests/recording_opener.h"
 #include "tests/xlsx_reader.h"
 
 namespace ovcodes::testing {
 
-// Keeps the files it is asked to open instead of starting the spreadsheet program.
-class KeptFiles final : public rt::office::DocumentOpener {
-public:
-  bool open(const std::filesystem::path& file) override;
-  std::vector<std::filesystem::path> opened() const;
-  void clear();
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<std::filesystem::path> opened_;
-};
+// The sheets the reports would hand to the desktop, kept.
+using KeptFiles = ovtest::RecordingOpener;
 
 // The front end's devices, with the file the user would choose in the save dialog given; no
 // printer.

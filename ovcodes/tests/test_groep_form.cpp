@@ -14,6 +14,7 @@
 #include "ovlogic/table_report.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/dialog.h"
+#include "tests/recording_opener.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(GroepFormTest, TheDefaultDiscountTakesTheInstallationsDecimals) {
   GLO::DECIMALEKORTING = kept;
 }
 
-TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLongIsRefused) {
+TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOneOutsideOrTooLongIsRefused) {
   const std::filesystem::path pictures = folder_ / "Afbeeldingen";
   std::filesystem::create_directories(pictures / "Fruit");
   GLO::MAPAFBEELDING = pictures.string();
@@ -226,12 +227,12 @@ TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLon
   const std::string too_long = (pictures / std::string(41, 'x')).string() + ".jpg";
   const struct {
     std::string chosen;
-    const char* stored;
-    bool refused;
+    const char* stored;  // null: refused with this message's start
+    std::string refusal;
   } cases[] = {
-      {(pictures / "Fruit" / "appel.jpg").string(), "Fruit/appel.jpg", false},
-      {outside, nullptr, outside.size() > 40},
-      {too_long, nullptr, true},
+      {(pictures / "Fruit" / "appel.jpg").string(), "Fruit/appel.jpg", ""},
+      {outside, nullptr, "Het bestand " + outside + " staat niet in de map " + pictures.string()},
+      {too_long, nullptr, "De naam van het bestand is te lang"},
   };
   auto run = start_group(UpdateGroep, "A", 2, 1);
   Screen f = run.screen();
@@ -243,13 +244,14 @@ TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLon
     EXPECT_EQ(d.dialog().title, "Selecteer een afbeelding");
     EXPECT_EQ(d.dialog().folder, pictures.string());
     d.answer(rt::ui::DialogAnswer{.chosen = true, .file = c.chosen});
-    if (c.refused) {
+    if (c.stored == nullptr) {
       Screen box = run.screen();
       EXPECT_EQ(box.caption(), "Foutieve invoer");
+      EXPECT_EQ(box.message().text.rfind(c.refusal, 0), 0u) << box.message().text;
       box.answer(MessageAnswer::Ok);
       EXPECT_EQ(f.value("?GRP:AFBEELDING"), before);
     } else {
-      EXPECT_EQ(f.value("?GRP:AFBEELDING"), c.stored ? c.stored : c.chosen.c_str());
+      EXPECT_EQ(f.value("?GRP:AFBEELDING"), c.stored);
     }
   }
   // A cancelled dialog changes nothing.
@@ -260,15 +262,6 @@ TEST_F(GroepFormTest, APictureInsideTheFolderIsStoredRelativeOutsideWhole_TooLon
   cancel(run, f);
 }
 
-// Hands nothing to the desktop: notes what it was asked to open.
-class NotingOpener final : public rt::office::DocumentOpener {
-public:
-  bool open(const std::filesystem::path& file) override {
-    opened.push_back(file.generic_string());
-    return true;
-  }
-  std::vector<std::string> opened;
-};
 
 TEST_F(GroepFormTest, OnlyADatasheetThatIsThereAndIsAPdfGoesToTheDesktop) {
   const std::filesystem::path sheets = folder_ / "Datasheets";
@@ -276,7 +269,7 @@ TEST_F(GroepFormTest, OnlyADatasheetThatIsThereAndIsAPdfGoesToTheDesktop) {
   std::ofstream(sheets / "fruit.pdf") << "%PDF-1.4";
   std::ofstream(sheets / "fruit.txt") << "tekst";
   GLO::MAPDATASHEET = sheets.string();
-  auto opener = std::make_shared<NotingOpener>();
+  auto opener = std::make_shared<ovtest::RecordingOpener>();
   auto previous = rt::office::set_document_opener(opener);
   seed_group(1, "Fruit", "A");
   auto run = start_group(UpdateGroep, "A", 2, 1);
@@ -297,7 +290,7 @@ TEST_F(GroepFormTest, OnlyADatasheetThatIsThereAndIsAPdfGoesToTheDesktop) {
       box.answer(MessageAnswer::Ok);
     }
   }
-  EXPECT_EQ(opener->opened, std::vector<std::string>{(sheets / "fruit.pdf").generic_string()});
+  EXPECT_EQ(opener->opened(), std::vector<std::filesystem::path>{sheets / "fruit.pdf"});
   cancel(run, f);
   rt::office::set_document_opener(previous);
 }

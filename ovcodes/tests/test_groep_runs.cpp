@@ -2,8 +2,6 @@
 // group's articles for the web shop, the portal and the group's picture.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/managers.h"
@@ -13,6 +11,7 @@
 #include "ovcodes/trade/groep_categorie.h"
 #include "runtime/data/file_manager.h"
 #include "ovbase/dictionary/category_tables.h"
+#include "tests/wait.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -114,8 +113,7 @@ TEST_F(GroepRunTest, AFailedArticleWriteStopsTheRunAndKeepsWhatWasDoneBefore) {
     return 0;
   });
   // The progress window shows between its cycles; the message comes with the failed write.
-  for (int i = 0; i < 500 && !run.ended() && run.screen().kind() != rt::ui::WindowKind::Message; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(ovtest::eventually([&] { return run.ended() || run.screen().kind() == rt::ui::WindowKind::Message; }));
   ASSERT_FALSE(run.ended()) << "the run went through";
   Screen box = run.screen();
   EXPECT_EQ(box.caption(), "Item niet gewijzigd");
@@ -234,8 +232,7 @@ TEST_F(GroepRunTest, TheTreeOpensANodeAtATimeTicksOneCategoryAndARunClearsTheTic
   EXPECT_EQ(ask.message().text, "Weet u zeker dat u de gekozen selectie wilt uitvoeren?");
   ask.answer(MessageAnswer::Yes);
   // The progress window goes when the run has ended.
-  for (int i = 0; i < 500 && run.screen().caption() != "Groep wijzigen"; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(ovtest::eventually([&] { return run.screen().caption() == "Groep wijzigen"; }));
   f = run.screen();
   EXPECT_EQ(tree(f), (std::vector<std::string>{"Productcategorieën 0", "  Fruit 2", "  Groente 2"}));
   EXPECT_FALSE(f.enabled("?StartWeb"));
@@ -272,8 +269,7 @@ TEST_F(GroepRunTest, SaveAndStayStoresANewGroupAndSendsItsPictureFromItsOwnThrea
   EXPECT_TRUE(f.enabled("?StartWeb"));
   EXPECT_EQ(groups(), (std::vector<std::string>{"2|Ander|A|0|0|0.00|0|", "3|Nieuw|A|1000|1|0.00|0|"}));
   // The run has a thread of its own; wait for its message, with a limit.
-  for (int i = 0; i < 1000 && recorder_->calls("WEB", "ART").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(ovtest::eventually([&] { return !recorder_->calls("WEB", "ART").empty(); }));
   EXPECT_EQ(recorder_->calls("WEB", "ART"), std::vector<std::string>{"WEB ART 2 N1"});
   f.press("?Annuleren");
   if (!run.ended()) run.screen().answer(MessageAnswer::Yes);

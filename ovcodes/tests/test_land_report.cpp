@@ -9,7 +9,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ovbase/dictionary/code_tables.h"
@@ -325,8 +324,7 @@ TEST_F(LandReportTest, CancellingMidwayKeepsTheRowsWrittenAndPrintsNothing) {
   seed({{"AT", "Oostenrijk", 1, 38}, {"BE", "Belgie", 1, 17}, {"CH", "Zwitserland", 0, 39}, {"DE", "Duitsland", 1, 43}});
   for (const char* output : {"E", "P"}) {
     SCOPED_TRACE(output);
-    // "Annuleren" comes after the second row; the pause ends the progress window's cycle
-    // there, so that the window takes it before the next row.
+    // "Annuleren" comes during the second row; the window takes it before the third.
     int rows = 0;
     auto run = report_with(output, [&rows] {
       if (++rows != 2) return;
@@ -334,7 +332,6 @@ TEST_F(LandReportTest, CancellingMidwayKeepsTheRowsWrittenAndPrintsNothing) {
       const rt::ui::Control* cancel = progress.snapshot()->find(rt::ui::progress_cancel_name);
       ASSERT_NE(cancel, nullptr);
       progress.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
     });
     EXPECT_EQ(run.result(), 2);
     EXPECT_EQ(rows, 2);

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ovbase/dictionary/globals.h"
@@ -203,8 +202,6 @@ TEST_P(MagazijnFailureTest, AWriteFailingHalfWayOrAnnulerenLeavesEveryLineAndQue
       const rt::ui::Control* cancel = progress.snapshot()->find(rt::ui::progress_cancel_name);
       ASSERT_NE(cancel, nullptr);
       progress.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
-      // The cycle of rows ends here, so that the window takes "Annuleren" before the next row.
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }});
     auto run = form(3, 5);
     Screen box = delete_until_purged(run);

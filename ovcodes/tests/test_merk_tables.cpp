@@ -121,7 +121,7 @@ TEST_F(MerkTablesTest, ABrandsPictureIsChosenInTheImageFolderAndStoredRelativeTo
   const Choice choices[] = {
       {"inside the folder", {.chosen = true, .file = (images / "Merken" / "acme.png").string()}, "Merken/acme.png"},
       {"cancelled", {.chosen = false}, "Merken/acme.png"},
-      {"outside the folder", {.chosen = true, .file = "/srv/elders/logo.jpg"}, "/srv/elders/logo.jpg"},
+      {"outside the folder: refused", {.chosen = true, .file = "/srv/elders/logo.jpg"}, "Merken/acme.png"},
       {"back inside", {.chosen = true, .file = (images / "acme.jpg").string()}, "acme.jpg"},
   };
   for (const Choice& c : choices) {
@@ -134,6 +134,13 @@ TEST_F(MerkTablesTest, ABrandsPictureIsChosenInTheImageFolderAndStoredRelativeTo
     ASSERT_EQ(asked.filters.size(), 1u);
     EXPECT_EQ(asked.filters[0].patterns, "*.jpg *.png");
     dialog.answer(c.answer);
+    if (c.answer.file == "/srv/elders/logo.jpg") {
+      Screen box = run.screen();
+      EXPECT_EQ(box.caption(), "Foutieve invoer");
+      EXPECT_EQ(box.message().text, "Het bestand /srv/elders/logo.jpg staat niet in de map " + images.generic_string() +
+                                        ". Kies een bestand in die map.");
+      box.answer(MessageAnswer::Ok);
+    }
     EXPECT_EQ(f.value("?MRK:AFBEELDING"), c.stored);
   }
   EXPECT_EQ(f.value("?Afbeelding"), (images / "acme.jpg").string());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ovlogic/bank_checks.h"
+#include "tests/skip.h"
 
 namespace ovlogic {
 namespace {
@@ -60,11 +61,8 @@ std::string with_check_digits(const std::string& country, const std::string& bba
 }
 
 TEST(IbanRegistry, EveryCountryOfTheRegistryHasItsLengthAndAWellFormedNumberPasses) {
-  if (!std::filesystem::exists(registry_file)) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << registry_file << " is missing: install python3-stdnum";
-    GTEST_SKIP() << registry_file << " is missing: install python3-stdnum (tools/packages.sh) to compare the IBAN lengths";
-  }
+  if (!std::filesystem::exists(registry_file))
+    OVTEST_SKIP_MISSING(registry_file << " is missing: install python3-stdnum (tools/packages.sh) to compare the IBAN lengths");
   const std::vector<Country> registry = read_registry(registry_file);
   ASSERT_FALSE(registry.empty()) << "no country read from " << registry_file;
   const std::regex told(R"(heeft (\d+) tekens)");

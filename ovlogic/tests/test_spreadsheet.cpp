@@ -22,6 +22,7 @@
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/print_options.h"
 #include "tests/xlsx_reader.h"
+#include "tests/recording_opener.h"
 
 namespace ovlogic::testing {
 namespace {
@@ -31,31 +32,13 @@ using namespace Ovlogic;
 using rt::office::testing::read_xlsx;
 using rt::office::testing::XlsxSheet;
 
-// Keeps the files it is asked to open instead of starting a program.
-class RecordingOpener final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return answer;
-  }
-  std::vector<fs::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-  bool answer = true;
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<fs::path> opened_;
-};
 
 class Spreadsheet : public OvlogicTest {
 protected:
   void SetUp() override {
     OvlogicTest::SetUp();
     GLO::USERMAP = (folder_ / "jan").string();
-    opener_ = std::make_shared<RecordingOpener>();
+    opener_ = std::make_shared<ovtest::RecordingOpener>();
     previous_ = rt::office::set_document_opener(opener_);
   }
   void TearDown() override {
@@ -81,7 +64,7 @@ protected:
     return n;
   }
 
-  std::shared_ptr<RecordingOpener> opener_;
+  std::shared_ptr<ovtest::RecordingOpener> opener_;
   std::shared_ptr<rt::office::DocumentOpener> previous_;
 };
 

@@ -145,8 +145,8 @@ TEST_F(ArtikelTaalTest, AnUnknownLanguageOpensTheLookupAndACancelKeepsTheForm) {
   EXPECT_EQ(texts(), std::vector<std::string>{"A-100|DE|Tränke||"});
 }
 
-// A datasheet inside the folder is stored below it, one elsewhere whole; a name too long for
-// the field is refused with a message and never cut. "Open PDF datasheet" follows the field.
+// A datasheet inside the folder is stored below it; one elsewhere, or a name too long for the
+// field, is refused with a message and never cut. "Open PDF datasheet" follows the field.
 TEST_F(ArtikelTaalTest, TheDatasheetIsStoredRelativeToItsFolderAndNeverCut) {
   const std::filesystem::path sheets = folder_ / "Datasheets";
   std::filesystem::create_directories(sheets / "Drinkbakken");
@@ -158,7 +158,7 @@ TEST_F(ArtikelTaalTest, TheDatasheetIsStoredRelativeToItsFolderAndNeverCut) {
     std::string stored;  // empty: refused
   } cases[] = {
       {(sheets / "Drinkbakken" / "bak.pdf").string(), "Drinkbakken/bak.pdf"},
-      {outside, outside.size() <= 80 ? outside : std::string()},
+      {outside, ""},
       {too_long, ""},
   };
   auto run = form(1, "A-100", "UK");
@@ -183,7 +183,7 @@ TEST_F(ArtikelTaalTest, TheDatasheetIsStoredRelativeToItsFolderAndNeverCut) {
   }
   f.press("?OK");
   EXPECT_EQ(run.result(), 1);
-  EXPECT_EQ(texts().at(0), "A-100|UK|||" + (cases[1].stored.empty() ? cases[0].stored : cases[1].stored));
+  EXPECT_EQ(texts().at(0), "A-100|UK|||" + cases[0].stored);
 }
 
 // A view changes nothing: its entries are read-only, the lookups off, and OK only closes.

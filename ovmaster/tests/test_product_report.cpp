@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
 #include "tests/report_fixture.h"
+#include "tests/wait.h"
 #include "tests/xlsx_reader.h"
 
 namespace ovmaster::testing {
@@ -163,9 +162,7 @@ TEST_F(ProductReportTest, TheOptionsWindowSendsThePrinterOrTheSheet) {
   s.press("?OK");
   EXPECT_EQ(run.result(), 1);
   // The sheet is written on a thread of its own.
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (opener_->opened().empty() && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(ovtest::eventually([&] { return !opener_->opened().empty(); }));
   ASSERT_EQ(opener_->opened().size(), 1u);
   EXPECT_EQ(read_xlsx(opener_->opened()[0]).at(0).cell("A1")->value, "P1");
 }

@@ -31,6 +31,7 @@
 #include "runtime/core/ini.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/office/desktop_open.h"
+#include "tests/recording_opener.h"
 
 namespace ovmaster::testing {
 namespace {
@@ -159,23 +160,6 @@ protected:
   std::vector<std::string> started_;
 };
 
-// Documents handed to the desktop, none launched.
-class RecordingOpener final : public rt::office::DocumentOpener {
-public:
-  bool open(const std::filesystem::path& file) override {
-    const std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<std::filesystem::path> opened() {
-    const std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  std::mutex mutex_;
-  std::vector<std::filesystem::path> opened_;
-};
 
 // Closes the form without storing, saying no to the question about unsaved changes if it asks.
 template <class Run>
@@ -333,7 +317,7 @@ TEST_F(RelatieActiesTest, TheDocumentFolderListsItsFilesByFilterAndSortColumn) {
   const std::filesystem::path folder = Ovlogic::GETDOCUMENTPATH(debtor, 0);
   write_files(folder, {"offerte.PDF", "brief.Docx", "Aanbod.doc", "lijst.xlsx", "notities.txt", "oud.docm.bak"});
   std::filesystem::create_directories(folder / "archief.pdf");  // a folder is no document
-  auto opener = std::make_shared<RecordingOpener>();
+  auto opener = std::make_shared<ovtest::RecordingOpener>();
   const auto previous = rt::office::set_document_opener(opener);
 
   auto run = form(debtor, 2);

@@ -529,8 +529,8 @@ TEST_F(RenumberTest, TheDocumentFolderFollowsTheNumber) {
   // A folder per relation.
   ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocFolderKlant", "1"), 0);
   const std::string first = Ovlogic::GETDOCUMENTPATH(10, 1);
-  if (first.empty() || first == Ovlogic::GETDOCUMENTPATH(11, 0))
-    GTEST_SKIP() << "this administration keeps no document folder per relation";
+  ASSERT_FALSE(first.empty() || first == Ovlogic::GETDOCUMENTPATH(11, 0))
+      << "no document folder per relation: " << first;
   std::ofstream(std::filesystem::path(first) / "brief.pdf") << "brief";
   {
     auto run = form(Request::Change, "D", 10);

@@ -9,30 +9,14 @@
 
 #include "ovmaster/relations/shell.h"
 #include "runtime/office/desktop_open.h"
+#include "tests/recording_opener.h"
 
 namespace ovmaster::testing {
 namespace {
 
-// Records what would have been started instead of starting it.
-class RecordingOpener final : public rt::office::DocumentOpener {
-public:
-  bool open(const std::filesystem::path& target) override {
-    const std::scoped_lock lock(mutex_);
-    opened_.push_back(target.string());
-    return true;
-  }
-  std::vector<std::string> opened() {
-    const std::scoped_lock lock(mutex_);
-    return std::exchange(opened_, {});
-  }
-
-private:
-  std::mutex mutex_;
-  std::vector<std::string> opened_;
-};
 
 TEST(ShellOpenBestand, OpensWebSitesAndMailLinksOnlyClippedAndCut) {
-  auto opener = std::make_shared<RecordingOpener>();
+  auto opener = std::make_shared<ovtest::RecordingOpener>();
   const auto previous = rt::office::set_document_opener(opener);
   const std::string long_path(300, 'a');
   const struct {
@@ -60,7 +44,8 @@ TEST(ShellOpenBestand, OpensWebSitesAndMailLinksOnlyClippedAndCut) {
   };
   for (const auto& c : cases) {
     ShellOpenBestand(c.target);
-    EXPECT_EQ(opener->opened(), c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened})
+    EXPECT_EQ(opener->take(), c.opened.empty() ? std::vector<std::filesystem::path>{}
+                                               : std::vector<std::filesystem::path>{c.opened})
         << c.target;
   }
   rt::office::set_document_opener(previous);

@@ -28,6 +28,7 @@
 #include "tests/report_fixture.h"
 #include "tests/wait.h"
 #include "tests/xlsx_reader.h"
+#include "tests/recording_opener.h"
 
 namespace ovrim::testing {
 namespace {
@@ -38,23 +39,6 @@ using rt::ui::DeclaredWindow;
 using rt::ui::DeclKind;
 using rt::ui::testing::Screen;
 
-// Keeps the files it is asked to open instead of starting the spreadsheet program.
-class KeptDocuments final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex_);
-    opened_.push_back(file);
-    return true;
-  }
-  std::vector<fs::path> opened() const {
-    std::lock_guard lock(mutex_);
-    return opened_;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  std::vector<fs::path> opened_;
-};
 
 // The front end's devices, with the file that the user would choose in the save dialog given.
 class GivenPdfFile final : public report::Devices {
@@ -139,7 +123,7 @@ protected:
     SessionTest::TearDown();
   }
 
-  std::shared_ptr<KeptDocuments> opener_ = std::make_shared<KeptDocuments>();
+  std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
   std::unique_ptr<rt::ui::testing::Driver> driver_;
 };

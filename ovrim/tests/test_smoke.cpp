@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
 
 #include "ovadmin/session/process_basis.h"
@@ -17,6 +16,7 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/qt/application.h"
 #include "runtime/ui/driver.h"
+#include "tests/wait.h"
 
 namespace ovrim {
 namespace {
@@ -57,7 +57,11 @@ TEST_F(FrameSmoke, SignOnOpenTheAdministrationAndTheCountries) {
 
   // Closing the frame closes the session's other windows with it.
   frame.choose_menu("?EXIT");
-  while (!run.ended()) app.settle(std::chrono::milliseconds(200));
+  // The frame's thread ends once the front end has taken its close.
+  ASSERT_TRUE(ovtest::eventually([&] {
+    app.settle(std::chrono::milliseconds(20));
+    return run.ended();
+  }));
   run.result();
   EXPECT_FALSE(countries.open());
 }
@@ -107,11 +111,10 @@ TEST_F(FrameSmoke, FirstStartAsksForAPasswordAndMakesTheFirstAdministration) {
 
   // The base data are read behind a progress window; the frame comes back when it is done.
   Screen frame = run.screen();
-  for (int i = 0; i < 600 && frame.kind() != rt::ui::WindowKind::Frame; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(ovtest::eventually([&] {
     frame = run.screen();
-  }
-  ASSERT_EQ(frame.kind(), rt::ui::WindowKind::Frame);
+    return frame.kind() == rt::ui::WindowKind::Frame;
+  })) << frame.caption();
   EXPECT_EQ(frame.status(4), "Gebruiker: Beheerder");
   EXPECT_EQ(frame.text("?LOC:ADMINISTRATIE"), "001 - Eerste administratie");
   EXPECT_TRUE(frame.enabled("?STAMLANDEN"));

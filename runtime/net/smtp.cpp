@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -209,6 +210,21 @@ std::string lead_line(CURLcode code, long answer, const SmtpSettings& s, int por
   return "Het verzenden van de e-mail is mislukt.";
 }
 
+// Whether `server` names this machine by its loopback name or address; a name that merely
+// resolves there is not taken on trust.
+bool on_this_machine(std::string_view server) {
+  std::string s(server);
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (s == "localhost" || s == "::1" || s == "[::1]") return true;
+  // 127.0.0.0/8, written as four numbers.
+  int parts[4] = {-1, -1, -1, -1};
+  char rest = 0;
+  if (std::sscanf(s.c_str(), "%d.%d.%d.%d%c", &parts[0], &parts[1], &parts[2], &parts[3], &rest) != 4) return false;
+  for (int p : parts)
+    if (p < 0 || p > 255) return false;
+  return parts[0] == 127;
+}
+
 // Takes out what must never be shown, should the library's text ever repeat it.
 std::string without(std::string text, std::string_view secret) {
   if (secret.empty()) return text;
@@ -273,8 +289,17 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
   if (settings.port < 0 || settings.port > 65535)
     return "De poort van de mailserver (" + std::to_string(settings.port) + ") is ongeldig.";
 
-  detail::curl_init_once();
   const SmtpSecurity security = security_of(settings.secure);
+  if (security == SmtpSecurity::Plain && !trimmed(settings.user).empty()) {
+    if (!settings.plain_login_here)
+      return "Aanmelden bij de mailserver zonder beveiligde verbinding stuurt het wachtwoord leesbaar over het "
+             "netwerk en wordt niet gedaan.|Kies als beveiligingsniveau SSL of TLS.";
+    if (!on_this_machine(server))
+      return "Aanmelden zonder beveiligde verbinding mag alleen bij een mailserver op deze computer, niet bij " +
+             server + ".|Kies als beveiligingsniveau SSL of TLS.";
+  }
+
+  detail::curl_init_once();
   const int port = settings.port > 0 ? settings.port : security == SmtpSecurity::Tls ? 465 : 25;
 
   std::unique_ptr<CURLU, detail::UrlDeleter> url(curl_url());

@@ -32,6 +32,9 @@ struct SmtpSettings {
   std::string sender_address;
   // Trusted certificates (PEM) in place of the system's; empty: the system's.
   std::string ca_file;
+  // A login over a plain connection sends the password as it is, so it is refused unless
+  // this allows it; even then only for a server on this machine (localhost, 127.x, ::1).
+  bool plain_login_here = false;
 };
 
 enum class SmtpSecurity { Plain, Tls, StartTls };

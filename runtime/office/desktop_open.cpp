@@ -1,5 +1,7 @@
 #include "runtime/office/desktop_open.h"
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -20,6 +22,8 @@
 
 extern char** environ;
 #endif
+
+#include "runtime/core/text.h"
 
 namespace rt::office {
 
@@ -131,6 +135,37 @@ bool open_document(const fs::path& file) {
   }
   if (!opener) opener = desktop_opener();
   return opener->open(absolute);
+}
+
+namespace {
+
+// The target as the callers' fields hold it: padded with blanks, at most 255 characters passed on.
+std::string clipped(std::string_view target) {
+  target = rt::rtrim(target);
+  while (!target.empty() && target.front() == ' ') target.remove_prefix(1);
+  return rt::fit_string(target, 255);
+}
+
+// "www.example.nl" or "example.nl/contact": letters, digits, dots and hyphens up to the path,
+// with at least one dot. A path, a drive letter or any scheme ("file:", "javascript:") is not.
+bool host_name(std::string_view text) {
+  const std::string_view host = text.substr(0, text.find_first_of("/?#"));
+  if (host.empty() || host.find('.') == std::string_view::npos) return false;
+  if (!std::isalnum(static_cast<unsigned char>(host.front()))) return false;
+  return std::ranges::all_of(host, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+  });
+}
+
+}  // namespace
+
+std::string link_target(std::string_view target) {
+  const std::string text = clipped(target);
+  const std::string low = rt::lower(text);
+  for (std::string_view scheme : {"http://", "https://", "mailto:"})
+    if (low.starts_with(scheme)) return low.size() > scheme.size() ? text : std::string();
+  if (host_name(text)) return rt::fit_string("http://" + text, 255);
+  return {};
 }
 
 bool open_address(std::string_view address) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace rt::office {
@@ -29,6 +30,13 @@ std::shared_ptr<DocumentOpener> set_document_opener(std::shared_ptr<DocumentOpen
 // Opens `file` with the installed opener; false when the file does not exist or the program
 // could not be started.
 bool open_document(const std::filesystem::path& file);
+
+// The link in `target` that may go to the desktop: "http://...", "https://..." or "mailto:..."
+// as it stands, a host name such as "www.example.nl" (or with a path) with "http://" before
+// it; trimmed and cut at 255 characters. Empty for anything else: a path, a file, another
+// scheme ("file:", "javascript:"), a scheme alone, nothing: what a field may hold, typed or
+// imported, would otherwise start whatever program the desktop has for it.
+std::string link_target(std::string_view target);
 
 // Opens a web or mail address ("https://...", "mailto:...") with the installed opener, without
 // waiting; which addresses may be opened is the caller's to decide. False when it is empty,

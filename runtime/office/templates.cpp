@@ -972,10 +972,43 @@ struct ZipCloser {
 };
 using Zip = std::unique_ptr<zip_t, ZipCloser>;
 
+// What a template may unpack to: a part, and all parts together. A real letter's template
+// stays far below; a package that declares more would have us allocate what it declares.
+constexpr zip_uint64_t max_part_size = 64ull << 20;
+constexpr zip_uint64_t max_package_size = 256ull << 20;
+
+std::string refuse_oversized(const fs::path& source, std::string_view part) {
+  if (part.empty())
+    return "Het sjabloon " + quoted_name(source) + " is uitgepakt groter dan " +
+           std::to_string(max_package_size >> 20) + " MB en wordt niet gelezen.";
+  return "Het sjabloon " + quoted_name(source) + " bevat een onderdeel (" + std::string(part) +
+         ") dat uitgepakt groter is dan " + std::to_string(max_part_size >> 20) + " MB en wordt niet gelezen.";
+}
+
+// The package of `source`, checked whole (ZIP_CHECKCONS) and for the sizes its parts declare.
+Zip open_package(const fs::path& source) {
+  int error = 0;
+  Zip zip(zip_open(utf8(source).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  if (!zip) throw Refusal(refuse_damaged(source));
+  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  zip_uint64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+      throw Refusal(refuse_damaged(source));
+    if (st.size > max_part_size) throw Refusal(refuse_oversized(source, (st.valid & ZIP_STAT_NAME) ? st.name : "?"));
+    total += st.size;
+    if (total > max_package_size) throw Refusal(refuse_oversized(source, {}));
+  }
+  return zip;
+}
+
 std::string read_entry(zip_t* zip, zip_uint64_t index, const fs::path& source) {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) throw Refusal(refuse_damaged(source));
+  if (st.size > max_part_size) throw Refusal(refuse_oversized(source, (st.valid & ZIP_STAT_NAME) ? st.name : "?"));
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(zip, index, 0), zip_fclose);
   if (!entry) throw Refusal(refuse_damaged(source));
   std::string data(static_cast<std::size_t>(st.size), '\0');
@@ -1407,9 +1440,7 @@ TemplateResult produce(const fs::path& source, const fs::path& target, std::vect
       if (!r.file.empty()) fs::remove(r.file, ec);
   };
   try {
-    int error = 0;
-    Zip input(zip_open(utf8(source).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!input) throw Refusal(refuse_damaged(source));
+    Zip input = open_package(source);
 
     const auto [kind, body_index] = identify(input.get(), source);
 
@@ -1501,9 +1532,7 @@ TemplateResult fill_template(const fs::path& source, const fs::path& target, con
 std::string template_problem(const fs::path& source, const std::vector<std::string>& fields) {
   if (std::string problem = unusable(source); !problem.empty()) return problem;
   try {
-    int error = 0;
-    Zip input(zip_open(utf8(source).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!input) return refuse_damaged(source);
+    Zip input = open_package(source);
     const auto [kind, body_index] = identify(input.get(), source);
     if (!fields.empty()) refuse_unknown_fields(input.get(), kind, read_entry(input.get(), body_index, source), fields, source);
   } catch (const Refusal& refusal) {

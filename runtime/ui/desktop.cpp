@@ -264,6 +264,13 @@ std::uint64_t posted(Channel& c) {
   return c.posted;
 }
 
+bool waiting(WindowId id) {
+  std::lock_guard lock(layer_lock());
+  for (const auto& c : desktop().open)
+    if (c->id == id) return !c->queue.empty();
+  return false;
+}
+
 void post_own(Channel& c, Event e) {
   std::lock_guard lock(layer_lock());
   e.sequence = ++c.posted;

@@ -45,6 +45,8 @@ std::optional<Event> next_event(Channel& c,
 void post_own(Channel& c, Event e);
 // How many events have been posted to the window so far.
 std::uint64_t posted(Channel& c);
+// Whether an event waits in the queue of the open window `id`.
+bool waiting(WindowId id);
 
 void notify(const DesktopChange& change);
 // Under layer_lock(): a window of the frame becomes the active one (see active_child); false

@@ -81,24 +81,41 @@ std::string relative_path(const std::filesystem::path& folder, const std::filesy
     if (!part.empty()) folder_parts.push_back(part);
   for (const std::filesystem::path& part : full)
     if (!part.empty()) file_parts.push_back(part);
-  if (folder_parts.empty() || file_parts.size() <= folder_parts.size()) return full.generic_string();
+  if (folder_parts.empty()) return full.generic_string();
+  if (file_parts.size() <= folder_parts.size()) return {};
   std::filesystem::path prefix;
   for (std::size_t i = 0; i < folder_parts.size(); ++i) {
-    if (lower(folder_parts[i].generic_string()) != lower(file_parts[i].generic_string())) return full.generic_string();
+    if (lower(folder_parts[i].generic_string()) != lower(file_parts[i].generic_string())) return {};
     prefix /= file_parts[i];
   }
   std::error_code ec;
   if (std::filesystem::exists(base, ec) && std::filesystem::exists(prefix, ec) &&
       !std::filesystem::equivalent(base, prefix, ec))
-    return full.generic_string();
+    return {};
   std::filesystem::path rest;
   for (std::size_t i = folder_parts.size(); i < file_parts.size(); ++i) rest /= file_parts[i];
   return rest.generic_string();
 }
 
+bool inside_folder(const std::filesystem::path& folder, const std::string& stored) {
+  if (folder.empty()) return true;
+  const std::filesystem::path p = portable(stored);
+  // "C:" or "//server" counts as leaving, relative or not.
+  if (!p.is_relative() || p.has_root_name() || p.has_root_directory()) return false;
+  if (stored.size() >= 2 && stored[1] == ':') return false;
+  const std::filesystem::path normal = p.lexically_normal();
+  return normal.empty() || *normal.begin() != "..";
+}
+
+std::string outside_folder_refusal(const std::filesystem::path& folder, const std::string& stored) {
+  if (inside_folder(folder, stored)) return {};
+  return "Het bestand " + stored + " staat niet in de map " + portable(folder).generic_string() +
+         ". Geef een bestand in die map op, zonder de map ervoor.";
+}
+
 std::filesystem::path stored_path(const std::filesystem::path& folder, const std::string& stored) {
-  std::filesystem::path p = portable(stored);
-  return p.is_relative() ? portable(folder) / p : p;
+  if (!inside_folder(folder, stored)) return {};
+  return portable(folder) / portable(stored);
 }
 
 void add_file_picker(FormManager& form, ControlId button, FieldBase& field, std::filesystem::path folder,
@@ -106,6 +123,13 @@ void add_file_picker(FormManager& form, ControlId button, FieldBase& field, std:
   form.add_button(button, [&form, &field, folder = std::move(folder), choose = std::move(choose)] {
     if (std::optional<std::string> file = choose()) {
       const std::string stored = relative_path(folder, *file);
+      if (stored.empty()) {
+        show_message({.title = "Foutieve invoer",
+                      .text = "Het bestand " + portable(*file).generic_string() + " staat niet in de map " +
+                              portable(folder).generic_string() + ". Kies een bestand in die map.",
+                      .icon = MessageIcon::Exclamation});
+        return;
+      }
       // A name cut short would name another file: the field keeps what it had.
       if (field.size() > 0 && static_cast<int>(stored.size()) > field.size()) {
         show_message({.title = "Foutieve invoer",

@@ -32,15 +32,21 @@ void load_choices(Window& window, ControlId id, View& view, const std::function<
 void add_colour_button(FormManager& form, ControlId button, FieldBase& field,
                        std::function<std::optional<Colour>(Colour current)> choose);
 
-// `file` as a path under `folder` ("Foto's/appel.jpg", with forward slashes), or as it is when
-// it lies outside the folder. The folder's names are compared without regard to case, whole
-// names only, unless both spellings exist as different folders.
+// `file` as a path under `folder` ("Foto's/appel.jpg", with forward slashes); empty when it
+// lies outside the folder (as it is when there is no folder). The folder's names are compared
+// without regard to case, whole names only, unless both spellings exist as different folders.
 std::string relative_path(const std::filesystem::path& folder, const std::filesystem::path& file);
-// The path `stored` names: under `folder` when it is relative.
+// Whether the stored path `stored` stays inside `folder`: relative, and no ".." leads out of
+// it. With no folder any path does. A file field keeps its files in its folder, so that a
+// value typed or imported cannot show or open a file elsewhere on the machine.
+bool inside_folder(const std::filesystem::path& folder, const std::string& stored);
+// Why `stored` cannot be a file field's value (Dutch, for the user); empty when it can.
+std::string outside_folder_refusal(const std::filesystem::path& folder, const std::string& stored);
+// The path `stored` names under `folder`; empty when it leaves the folder.
 std::filesystem::path stored_path(const std::filesystem::path& folder, const std::string& stored);
 
 // A button that asks `choose` for a file (the full path, none when cancelled) and stores it
-// in `field` relative to `folder`.
+// in `field` relative to `folder`; a file outside the folder is refused with a message.
 void add_file_picker(FormManager& form, ControlId button, FieldBase& field, std::filesystem::path folder,
                      std::function<std::optional<std::string>()> choose);
 

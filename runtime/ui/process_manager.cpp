@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "runtime/core/text.h"
+#include "runtime/ui/desktop_internal.h"
 
 namespace rt::ui {
 
@@ -161,6 +162,8 @@ Next ProcessManager::cycle() {
     }
     if (rows_per_cycle_ > 0 ? ++done >= rows_per_cycle_ : std::chrono::steady_clock::now() - start >= slice)
       break;
+    // "Annuleren" pressed during the row is taken before the next one, not a slice later.
+    if (detail::waiting(window().id())) break;
   }
   show_progress();
   return Next::Default;

@@ -1,7 +1,8 @@
 #pragma once
 // The process manager: a progress window that works through the rows of a view, a cycle of
 // rows on every tick of the window's timer, so that between cycles the window takes the
-// user's "Annuleren" and the rest of the program carries on. Reports and batch runs derive
+// user's "Annuleren" and the rest of the program carries on; a cycle ends early once an event
+// waits, so "Annuleren" stops the run after the row at hand. Reports and batch runs derive
 // from it and handle each row in take_record:
 //
 //   struct ReportLandProcess : ProcessManager {

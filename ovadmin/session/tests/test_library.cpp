@@ -42,16 +42,17 @@ public:
   std::vector<std::string> opened;
 };
 
-TEST(ShellOpen, HandsTheClippedTargetToTheOpenerAndNothingWhenEmpty) {
+// Only web and mail links reach the desktop (the desktop layer's rule, tested with the relation
+// form's links): a file or another scheme would start whatever program the desktop has for it.
+TEST(ShellOpen, HandsOnlyWebAndMailLinksToTheOpener) {
   auto recorder = std::make_shared<RecordingOpener>();
   auto previous = set_shell_opener(recorder);
-  shell_open("https://www.example.org/ovrim   ");
-  shell_open("   ");
-  shell_open(std::string(300, 'x'));
+  EXPECT_TRUE(shell_open("https://www.example.org/ovrim   "));
+  EXPECT_FALSE(shell_open("file:///etc/passwd"));
+  EXPECT_FALSE(shell_open("smb://server/share/run.exe"));
+  EXPECT_FALSE(shell_open("   "));
   set_shell_opener(previous);
-  ASSERT_EQ(recorder->opened.size(), 2u);
-  EXPECT_EQ(recorder->opened[0], "https://www.example.org/ovrim");
-  EXPECT_EQ(recorder->opened[1], std::string(255, 'x'));
+  EXPECT_EQ(recorder->opened, std::vector<std::string>{"https://www.example.org/ovrim"});
 }
 
 }  // namespace

@@ -71,6 +71,12 @@ protected:
     return driver_->start("UpdateVoorkeurenApplicatie", [tab] { return run_application_preferences(tab); });
   }
 
+  // The administration's consent to a login without TLS to a server on this machine.
+  static void allow_plain_login(bool allowed) {
+    GLO::ADMIN = 1;
+    ASSERT_EQ(Ovlogic::PUTBASISVAR(1, "SMTP:PlainLocal", allowed ? "1" : "0"), 0);
+  }
+
   std::string file() const {
     std::ifstream in(folder() / "appset.ini", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -392,6 +398,7 @@ TEST_F(PreferencesTest, TestMailUsesTheValuesOnTheScreen) {
   const ovtest::TestCertificate certificate = ovtest::make_test_certificate(folder(), "smtp");
   ovtest::SmtpTestServer server(ovtest::SmtpTestServer::Mode::Plain, certificate, "post:Geheim-1");
   SMTP::SENDERADDRESS = "boekhouding@example.nl";
+  allow_plain_login(true);
   auto run = application_window("Mail-server");
   Screen w = run.screen();
   w.type("?SMTPserver", "127.0.0.1");
@@ -406,7 +413,17 @@ TEST_F(PreferencesTest, TestMailUsesTheValuesOnTheScreen) {
   failure.answer(MessageAnswer::Ok);
   driver_->wait_for("Verzenden e-mail").press("?Cancel");
 
+  // A login without TLS goes only where the administration allows it for this machine.
+  allow_plain_login(false);
   w.type("?SMTPport", std::to_string(server.port()));
+  w.press("?TestMail");
+  Screen refused = driver_->wait_for("E-mail verzenden");
+  EXPECT_NE(refused.message().text.find("zonder beveiligde verbinding"), std::string::npos) << refused.message().text;
+  refused.answer(MessageAnswer::Ok);
+  driver_->wait_for("Verzenden e-mail").press("?Cancel");
+  EXPECT_TRUE(server.mails().empty());
+
+  allow_plain_login(true);
   w.press("?TestMail");
   driver_->wait_for("E-mail verzenden").answer(MessageAnswer::Ok);
   const std::vector<ovtest::ReceivedMail> mails = server.mails();

@@ -39,14 +39,27 @@ class Stop(Exception):
     """The walk cannot go on."""
 
 
+def _not_yet():
+    """What a probe meets while the tree changes under it: an object gone with its window
+    (the accessibility bus answers with an error), a list that shrank while it was read."""
+    from gi.repository import GLib
+    return (GLib.Error, LookupError)
+
+
 def wait_for(what, probe, limit=15.0, interval=0.1):
-    """Polls probe until it returns something true, at most `limit` seconds; returns that."""
+    """Polls probe until it returns something true, at most `limit` seconds; returns that. Any
+    other exception of the probe is a fault of the probe or of the program, and fails the step at
+    once with its trace rather than as a time-out."""
     end = time.monotonic() + limit
+    not_yet = _not_yet()
     while True:
         try:
             value = probe()
-        except Exception:  # the tree changes under our feet while windows open and close
+        except not_yet:
             value = None
+        except Exception as e:
+            e.add_note(f"(probing for {what})")
+            raise
         if value:
             return value
         if time.monotonic() > end:

@@ -16,6 +16,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/tests/driver_conformance.h"
+#include "tests/skip.h"
 
 namespace rt::data {
 namespace {
@@ -162,7 +163,7 @@ TEST_F(SqliteDriver, TheStockShellReadsAndChecksEveryFile) {
   items.reset();
   store.reset();
   const std::string first = shell_check(file);
-  if (first.empty()) GTEST_SKIP() << "no sqlite3 shell (Debian package sqlite3)";
+  if (first.empty()) OVTEST_SKIP_MISSING("no sqlite3 shell (Debian package sqlite3, tools/packages.sh)");
   EXPECT_EQ(first, "ok\n");
 
   // As an earlier version left the file: the NOCASE index on the text with its collation,

@@ -83,7 +83,7 @@ protected:
   static SmtpSettings settings(int port, std::string secure) {
     return {.server = "localhost", .port = port, .user = "jan", .password = "Geheim-1", .helo = "werkplek-3",
             .secure = std::move(secure), .sender_name = "Jansen Handel", .sender_address = "info@jansen.nl",
-            .ca_file = server_cert_.cert.string()};
+            .ca_file = server_cert_.cert.string(), .plain_login_here = true};
   }
   static MailMessage message() {
     return {.recipient = "piet@example.nl", .recipient_name = "Piet", .subject = "Proef", .text = "Hallo Piet"};
@@ -115,6 +115,45 @@ TEST_F(SmtpSendTest, EachKindOfConnectionDeliversTheMailWithItsLogin) {
     EXPECT_EQ(m.header("To"), "Piet <piet@example.nl>");
     EXPECT_EQ(m.header("Subject"), "Proef");
     EXPECT_EQ(m.body(), "Hallo Piet\r\n");
+  }
+}
+
+// A login over a plain connection would send the password readable by anyone on the way: it
+// is refused before connecting, unless the administration allows it and the server is this
+// machine.
+TEST_F(SmtpSendTest, APlainLoginIsRefusedUnlessAllowedForAServerOnThisMachine) {
+  const struct {
+    const char* server;
+    bool allowed;
+    const char* error;  // empty: sent
+  } cases[] = {
+      {"localhost", false, "Aanmelden bij de mailserver zonder beveiligde verbinding stuurt het wachtwoord"},
+      {"mail.example.nl", true, "Aanmelden zonder beveiligde verbinding mag alleen bij een mailserver op deze "
+                                "computer, niet bij mail.example.nl."},
+      {"127.0.0.1.example.nl", true, "Aanmelden zonder beveiligde verbinding mag alleen"},
+      {"LOCALHOST", true, ""},
+      {"127.0.0.1", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.server);
+    if (*c.error == '\0') {
+      SmtpTestServer server(Mode::Plain, server_cert_, "jan:Geheim-1");
+      SmtpSettings s = settings(server.port(), "G");
+      s.server = c.server;
+      EXPECT_EQ(send_mail(s, message()), "");
+      ASSERT_EQ(server.mails().size(), 1u);
+      EXPECT_EQ(server.mails()[0].login, "jan");
+      continue;
+    }
+    // A server that never answers: a refusal that came too late would hang on it.
+    ovtest::SilentServer silent;
+    SmtpSettings s = settings(silent.port(), "G");
+    s.server = c.server;
+    s.plain_login_here = c.allowed;
+    const std::string error = send_mail(s, message());
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_NE(error.find("|Kies als beveiligingsniveau SSL of TLS."), std::string::npos) << error;
+    EXPECT_FALSE(silent.connected(std::chrono::milliseconds(50)));
   }
 }
 

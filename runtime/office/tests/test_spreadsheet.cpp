@@ -14,6 +14,7 @@
 #include "runtime/office/spreadsheet.h"
 #include "tests/temp_folder.h"
 #include "tests/xlsx_reader.h"
+#include "tests/recording_opener.h"
 
 namespace rt::office {
 namespace {
@@ -363,21 +364,9 @@ TEST(SpreadsheetNotation, DaySerialsCountFromTheFirstOf1900WithItsPhantomLeapDay
   EXPECT_EQ(date_serial(0), 0);
 }
 
-// Records what it was asked to open instead of starting a program.
-class RecordingOpener final : public DocumentOpener {
-public:
-  bool open(const fs::path& file) override {
-    std::lock_guard lock(mutex);
-    opened.push_back(file);
-    return answer;
-  }
-  std::mutex mutex;
-  std::vector<fs::path> opened;
-  bool answer = true;
-};
 
 TEST_F(SpreadsheetFile, DocumentsOpenThroughTheInstalledOpenerWithTheirFullPath) {
-  auto opener = std::make_shared<RecordingOpener>();
+  auto opener = std::make_shared<ovtest::RecordingOpener>();
   auto previous = set_document_opener(opener);
   const fs::path file = folder_ / "blad.xlsx";
   std::ofstream(file) << "x";
@@ -386,9 +375,10 @@ TEST_F(SpreadsheetFile, DocumentsOpenThroughTheInstalledOpenerWithTheirFullPath)
   EXPECT_FALSE(open_document(folder_ / "ontbreekt.xlsx"));
   opener->answer = false;
   EXPECT_FALSE(open_document(file));
-  ASSERT_EQ(opener->opened.size(), 2u);
-  EXPECT_TRUE(opener->opened[0].is_absolute());
-  EXPECT_EQ(opener->opened[0], file);
+  const std::vector<fs::path> opened = opener->opened();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_TRUE(opened[0].is_absolute());
+  EXPECT_EQ(opened[0], file);
 
   EXPECT_EQ(set_document_opener(previous), opener);
 }

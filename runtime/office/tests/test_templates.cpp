@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runtime/office/templates.h"
@@ -494,11 +496,31 @@ TEST_F(TemplateFile, WhatIsNoUsableTemplateIsRefusedAndLeavesNoFile) {
   const std::size_t body = damaged.find("word/document.xml") + 40;  // inside the compressed body
   for (std::size_t i = body; i < body + 30; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
 
+  // Packages that declare parts bigger than they are, in the local and the central header alike.
+  // The parts whose names start with `parts` get the size; the local header has the size at 22
+  // and the name at 30, the central one at 24 and 46.
+  auto declaring = [&](const std::string& name, const std::vector<ZipEntry>& entries, const std::string& parts,
+                       std::uint32_t size) {
+    write_zip(folder_ / name, entries);
+    std::ifstream in(folder_ / name, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    for (const auto& [signature, size_at, name_at] : {std::tuple{"PK\x03\x04", 22, 30}, std::tuple{"PK\x01\x02", 24, 46}})
+      for (std::size_t at = 0; (at = bytes.find(signature, at)) != std::string::npos; at += 4)
+        if (bytes.compare(at + name_at, parts.size(), parts) == 0)
+          for (int i = 0; i < 4; ++i) bytes[at + size_at + i] = static_cast<char>(size >> (8 * i));
+    return write(name, bytes);
+  };
+  std::vector<ZipEntry> parts = docx_package("<w:p/>");
+  for (int i = 2; i < 7; ++i) parts.push_back({"word/media/foto" + std::to_string(i) + ".png", png_bytes});
+
   struct Case {
     fs::path source;
     const char* message_part;
   };
   const Case cases[] = {
+      {declaring("bom.docx", docx_package("<w:p/>"), "word/document.xml", 0xfffffff0u),
+       "\"bom.docx\" bevat een onderdeel (word/document.xml) dat uitgepakt groter is dan 64 MB en wordt niet gelezen."},
+      {declaring("veel.docx", parts, "word/media/foto", 60u << 20), "\"veel.docx\" is uitgepakt groter dan 256 MB en wordt niet gelezen."},
       {write("oud.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0')),
        "oudere indeling opgeslagen (.doc). Sla het in de tekstverwerker op als .docx of .odt"},
       {write("tekst.doc", "Beste [naam]"), "(.doc)"},
@@ -525,7 +547,7 @@ TEST_F(TemplateFile, WhatIsNoUsableTemplateIsRefusedAndLeavesNoFile) {
   EXPECT_EQ(template_problem(folder_ / "weg.docx"), "Het sjabloon \"weg.docx\" bestaat niet.");
   EXPECT_EQ(template_problem(folder_ / "goed.docx"), "");
   EXPECT_EQ(leftovers({"goed.docx", "oud.doc", "tekst.doc", "opmaak.rtf", "tekst.docx", "blad.docx", "kapot.docx",
-                       "half.docx", "geenxml.docx"}),
+                       "half.docx", "geenxml.docx", "bom.docx", "veel.docx"}),
             std::vector<std::string>{});
 
   // Never over the template itself, never into a folder that is not there.

@@ -13,6 +13,7 @@
 #include "runtime/office/templates.h"
 #include "runtime/office/tests/template_packages.h"
 #include "tests/libreoffice.h"
+#include "tests/skip.h"
 #include "tests/temp_folder.h"
 
 namespace rt::office {
@@ -81,7 +82,7 @@ bool shown_bold(const fs::path& file, const std::string& value) {
 // processor: what a user opens is what the engine meant to write.
 TEST(TemplateInWordProcessor, FilledAndMergedLettersReadBackAsWritten) {
   if (!ovtest::have_soffice())
-    GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed here; tools/packages.sh installs them";
+    OVTEST_SKIP_MISSING("LibreOffice (soffice) or pdftotext is not installed here; tools/packages.sh installs them");
   ovtest::TempFolder folder("ovrim-sjabloon-lo");
   // "brief" names the relation in its header, "vast" has the same header for every letter.
   const std::vector<fs::path> flat{folder / "brief.fodt", folder / "vast.fodt"};

@@ -36,6 +36,7 @@
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/window_manager.h"
 #include "tests/code_table.h"
+#include "tests/skip.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ TEST(Icons, NamesMapToSilkPicturesThatExist) {
   };
   for (const Case& c : cases) EXPECT_EQ(silk_name(c.model), c.silk) << c.model;
 
-  if (!std::filesystem::is_directory(icon_folder())) GTEST_SKIP() << "no silk icons installed";
+  if (!std::filesystem::is_directory(icon_folder()))
+    OVTEST_SKIP_MISSING("no silk icons installed (Debian package famfamfam-silk, tools/packages.sh)");
   for (const char* name : {"Icons\\page_white_add.ico", "Icons\\print.ico", "Icons\\cross.ico", "Icons\\stop.ico"})
     EXPECT_FALSE(icon_path(name).empty()) << name;
   EXPECT_EQ(icon_path("Icons\\no_such_picture.ico"), "");

@@ -8,6 +8,7 @@
 
 #include "runtime/core/fault.h"
 #include "runtime/core/messages.h"
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/view.h"
@@ -694,6 +695,14 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         f.add_field_hook(id, [&d, &f, fb] {
           if (!f.accepting_all()) d.on_user_accepted(*fb);
           return Next::Default;
+        });
+      }
+      if (field.kind == FormField::Kind::File && field.field != nullptr) {
+        const FieldBase* fb = field.field;
+        f.add_field_hook(id, [&f, fb, folder = field.folder, id] {
+          const std::string refusal =
+              outside_folder_refusal(folder ? folder() : std::filesystem::path(), std::string(rtrim(fb->get_text())));
+          return refusal.empty() ? Next::Default : f.refuse(id, refusal);
         });
       }
       switch (field.kind) {

@@ -389,14 +389,16 @@ TEST(FormFields, APathUnderTheFolderIsStoredRelativeToIt) {
   } cases[] = {
       {"/data/admin", "/data/admin/Foto's/appel.jpg", "Foto's/appel.jpg"},
       {"/data/admin/", "/data/admin/./a/../b.png", "b.png"},
-      {"/data/admin", "/elders/b.png", "/elders/b.png"},
-      {"/data/admin", "/data/administratie/b.png", "/data/administratie/b.png"},
       {"/data/admin", "/data/admin/Groep\\sub\\c.jpg", "Groep/sub/c.jpg"},
       {"\\data\\admin", "/data/admin/d.jpg", "d.jpg"},
-      {"/data/admin", "/data/admin/../admin2/e.jpg", "/data/admin2/e.jpg"},
+      // Outside the folder: nothing to store.
+      {"/data/admin", "/elders/b.png", ""},
+      {"/data/admin", "/data/administratie/b.png", ""},
+      {"/data/admin", "/data/admin/../admin2/e.jpg", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(relative_path(c.folder, c.file), c.stored) << c.file;
+    if (*c.stored == '\0') continue;
     // A backslash separates as a slash does.
     std::string file = c.file;
     std::replace(file.begin(), file.end(), '\\', '/');
@@ -404,11 +406,34 @@ TEST(FormFields, APathUnderTheFolderIsStoredRelativeToIt) {
   }
 }
 
+// A stored value (typed, imported, from an older version) names a file inside the folder or
+// none: an image shows nothing for it and the entry refuses it.
+TEST(FormFields, AStoredPathThatLeavesTheFolderIsRefused) {
+  const struct {
+    const char* stored;
+    bool inside;
+  } cases[] = {
+      {"appel.jpg", true},       {"Foto's/appel.jpg", true},  {"a/../b.png", true},       {"", true},
+      {"../b.png", false},       {"a/../../b.png", false},    {"/etc/passwd", false},     {"C:\\Windows\\win.ini", false},
+      {"C:b.png", false},        {"\\\\server\\deel\\b.png", false}, {"a\\..\\..\\b.png", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(inside_folder("/data/admin", c.stored), c.inside);
+    EXPECT_EQ(stored_path("/data/admin", c.stored).empty(), !c.inside);
+    EXPECT_EQ(outside_folder_refusal("/data/admin", c.stored).empty(), c.inside);
+  }
+  EXPECT_EQ(outside_folder_refusal("/data/admin", "../b.png"),
+            "Het bestand ../b.png staat niet in de map /data/admin. Geef een bestand in die map op, zonder de map ervoor.");
+  // Without a folder there is nothing to leave.
+  EXPECT_TRUE(inside_folder("", "/elders/b.png"));
+}
+
 // The folder setting may be spelt in another case than the path the dialog gives; two folders
 // that the file system keeps apart stay apart.
 TEST(FormFields, TheFolderMatchesWithoutRegardToCase) {
   EXPECT_EQ(relative_path("/data/Afbeeldingen", "/DATA/afbeeldingen/Trekker/a.jpg"), "Trekker/a.jpg");
-  EXPECT_EQ(relative_path("/data/Afbeeldingen", "/data/afbeeldingenoud/a.jpg"), "/data/afbeeldingenoud/a.jpg");
+  EXPECT_EQ(relative_path("/data/Afbeeldingen", "/data/afbeeldingenoud/a.jpg"), "");
 
   const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) /
       ("ovrim_case_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -416,7 +441,7 @@ TEST(FormFields, TheFolderMatchesWithoutRegardToCase) {
   std::filesystem::create_directories(root / "foto");
   const bool apart = !std::filesystem::equivalent(root / "Foto", root / "foto");
   EXPECT_EQ(relative_path(root / "Foto", root / "foto" / "b.png"),
-            apart ? (root / "foto" / "b.png").generic_string() : std::string("b.png"));
+            apart ? std::string() : std::string("b.png"));
   std::filesystem::remove_all(root);
 }
 

@@ -187,7 +187,11 @@ TEST_F(FormDeclTest, DeclaredFieldKindsShowAndFillTheirFields) {
                           {.kind = FormField::Kind::Colour, .prompt = "Kleur", .field = &t.PAR.KLEUR,
                            .choose_colour = [](Colour) { return std::optional<Colour>(0x00FF00); }},
                           {.kind = FormField::Kind::File, .prompt = "Foto:", .field = &t.PAR.FOTO, .folder = in_folder,
-                           .choose_file = [folder] { return std::optional<std::string>((folder / "f" / "a.png").string()); }},
+                           .choose_file = [folder, picks = std::make_shared<int>(0)] {
+                             // First a file beside the folder, then one in it.
+                             return std::optional<std::string>(
+                                 ((*picks)++ == 0 ? folder.parent_path() / "elders.png" : folder / "f" / "a.png").string());
+                           }},
                           {.kind = FormField::Kind::Image, .field = &t.PAR.FOTO, .folder = in_folder, .name = "?Voorbeeld"}}}};
     if (run_form(d, Call{.request = Request::Change}) != Response::Completed) return std::string();
     return t.PAR.NAAM.str() + "|" + std::to_string(t.PAR.SINDS.get_int()) + "|" + std::to_string(t.PAR.KLEUR.get_int()) +
@@ -202,6 +206,18 @@ TEST_F(FormDeclTest, DeclaredFieldKindsShowAndFillTheirFields) {
   EXPECT_EQ(f.control("?PAR:KLEUR").kind, ControlKind::ColourButton);
   f.press("?PAR:KLEUR");
   EXPECT_EQ(f.value("?PAR:KLEUR"), std::to_string(0x00FF00));
+  EXPECT_EQ(f.value("?Voorbeeld"), "");
+  // A file outside the folder is neither stored nor shown, chosen or typed.
+  f.press("?PAR:FOTOKies");
+  Screen box = run.screen();
+  EXPECT_EQ(box.caption(), "Foutieve invoer");
+  EXPECT_EQ(box.message().text, "Het bestand " + (folder.parent_path() / "elders.png").generic_string() +
+                                    " staat niet in de map " + folder.generic_string() + ". Kies een bestand in die map.");
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(f.value("?PAR:FOTO"), "");
+  f.type("?PAR:FOTO", "../elders.png");
+  EXPECT_EQ(f.text("?Melding"), "Het bestand ../elders.png staat niet in de map " + folder.generic_string() +
+                                    ". Geef een bestand in die map op, zonder de map ervoor.");
   EXPECT_EQ(f.value("?Voorbeeld"), "");
   f.press("?PAR:FOTOKies");
   EXPECT_EQ(f.value("?PAR:FOTO"), "f/a.png");
