@@ -9,6 +9,7 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/pg_internal.h"
+#include "runtime/data/definition_age.h"
 #include "runtime/data/pg_reason.h"
 #include "runtime/data/thread_connections.h"
 
@@ -540,6 +541,7 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
   inserted_.clear();
   planned_in_transaction_ = false;
   const Status s = lock_writers(wait);
+  ++transaction_serial_;
   if (s != Status::Ok && transaction_) {
     const std::string why = error_;
     rollback();
@@ -778,7 +780,12 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet in schema " + name.schema);
   if (exists && functions) {
     if (Status s = stored_definition(name, stored); s != Status::Ok) return s;
-    if (stored == wanted) return Status::Ok;
+    switch (stored_age(stored, wanted)) {
+      case DefinitionAge::Same: return Status::Ok;
+      case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
+      case DefinitionAge::Older:
+      case DefinitionAge::Other: break;
+    }
   }
 
   // Inside the caller's transaction (which holds the writer lock) a savepoint; otherwise a
@@ -798,6 +805,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
       return fail(s, why);
     }
   }
+  bool newer = false;
   auto ddl = [&]() -> Status {
     // Again, under the lock.
     if (Status s = check_table(name, oid, columns, indexes, functions); s != Status::Ok) return s;
@@ -829,6 +837,12 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
         s != Status::Ok)
       return s;
     if (Status s = stored_definition(name, stored); s != Status::Ok) return s;
+    if (const DefinitionAge age = stored_age(stored, wanted); age == DefinitionAge::Same) {
+      return Status::Ok;
+    } else if (age == DefinitionAge::Newer) {
+      newer = true;
+      return fail(Status::StoreError, newer_definition_text(def.label()));
+    }
     auto has = [](const std::vector<std::string>& v, const std::string& x) {
       return std::find(v.begin(), v.end(), x) != v.end();
     };
@@ -888,6 +902,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     const std::string why = error_;
     if (pg_ && PQstatus(pg_) == CONNECTION_OK)
       PQclear(PQexec(pg_, nested ? "ROLLBACK TO SAVEPOINT ov_prepare; RELEASE SAVEPOINT ov_prepare" : "ROLLBACK"));
+    if (newer) return fail(Status::StoreError, why);
     return fail(Status::StoreError,
                 "Tabel " + name.table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
@@ -939,6 +954,29 @@ Status PgConnection::make_word_index(const TableDef& def, const TableName& name,
     if (Status s = exec(sql.c_str()); s != Status::Ok) return s;
   }
   return Status::Ok;
+}
+
+Status PgConnection::check_definition(const TableDef& def, const TableName& name, std::uint32_t& oid) {
+  Lease lease(*this);
+  if (Status s = ready(); s != Status::Ok) return s;
+  // The table was opened, so the table of definitions exists: one question.
+  params_.clear();
+  params_.bytes(name.schema);
+  params_.bytes(name.table);
+  Result r;
+  if (Status s = run(statement("SELECT definition FROM " + definitions_ + " WHERE schema_name = $1 AND table_name = $2",
+                               {text_oid, text_oid}),
+                     params_, r);
+      s != Status::Ok)
+    return s;
+  const std::string stored(r.rows() > 0 ? r.bytes(0, 0) : std::string_view());
+  switch (stored_age(stored, table_definition(def))) {
+    case DefinitionAge::Same: return Status::Ok;
+    case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
+    case DefinitionAge::Older:
+    case DefinitionAge::Other: break;
+  }
+  return prepare_table(def, name, false, oid);
 }
 
 Status PgConnection::open(const TableDef& def, const std::string& file_name, bool create,

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "runtime/core/text.h"
+#include "runtime/data/definition_age.h"
 #include "runtime/data/sqlite_internal.h"
 #include "runtime/data/thread_connections.h"
 
@@ -351,6 +352,7 @@ Status SqliteConnection::begin(std::chrono::milliseconds wait) {
   sqlite3_busy_timeout(db_, static_cast<int>(ms));
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(db_, statement_wait_ms);
+  ++transaction_serial_;
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
     return fail(Status::TransactionTimeout,
                 "Database bezet: geen transactie binnen " + std::to_string(ms) + " ms");
@@ -497,8 +499,10 @@ Status SqliteConnection::attach(const std::string& dir, const std::filesystem::p
     auto e = std::make_shared<SqliteConnection>(config_, this);
     if (!e->db_) return fail(Status::StoreError, e->error_);
     // Inside the thread's transaction from the start, as the files attached here are.
-    if (in_transaction())
+    if (in_transaction()) {
       if (Status s = e->exec("BEGIN IMMEDIATE"); s != Status::Ok) return s;
+      ++e->transaction_serial_;
+    }
     extra_.push_back(e);
     return e->attach(dir, file, owner, out);
   }
@@ -631,7 +635,12 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
   std::string stored;
   if (exists) {
     if (Status s = stored_definition(schema, table, stored); s != Status::Ok) return s;
-    if (stored == wanted) return Status::Ok;
+    switch (stored_age(stored, wanted)) {
+      case DefinitionAge::Same: return Status::Ok;
+      case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
+      case DefinitionAge::Older:
+      case DefinitionAge::Other: break;
+    }
   }
 
   // Inside the caller's transaction a savepoint; otherwise a write transaction of its own
@@ -639,9 +648,15 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
   const bool nested = in_transaction();
   if (Status s = exec(nested ? "SAVEPOINT ov_prepare" : "BEGIN IMMEDIATE"); s != Status::Ok) return s;
   const std::string schema_name = sql_name(schema.alias), qualified = schema_name + "." + sql_name(table);
+  bool newer = false;
   auto run = [&]() -> Status {
     if (Status s = stored_definition(schema, table, stored); s != Status::Ok) return s;  // again, under the lock
-    if (stored == wanted) return Status::Ok;
+    if (const DefinitionAge age = stored_age(stored, wanted); age == DefinitionAge::Same) {
+      return Status::Ok;
+    } else if (age == DefinitionAge::Newer) {
+      newer = true;
+      return fail(Status::StoreError, newer_definition_text(def.label()));
+    }
     const std::vector<int> sorted = sort_fields(def);
     std::string sql = "CREATE TABLE IF NOT EXISTS " + qualified + " (" + sql_name(row_column) + " INTEGER PRIMARY KEY";
     for (const auto& f : def.fields) sql += ", " + sql_name(f.name) + " " + column_type(f.storage);
@@ -741,6 +756,7 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
       sqlite3_exec(db_, "ROLLBACK TO ov_prepare; RELEASE ov_prepare", nullptr, nullptr, nullptr);
     else
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (newer) return fail(Status::StoreError, why);
     return fail(Status::StoreError, "Tabel " + table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
   return exec(nested ? "RELEASE ov_prepare" : "COMMIT");
