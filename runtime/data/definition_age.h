@@ -12,7 +12,7 @@ namespace rt::data {
 
 // The form of the sort columns that table_definition names; a newer form has a higher number,
 // and a table in an older form has its sort columns filled again.
-inline constexpr std::string_view sort_form = "dutch-1";
+inline constexpr std::string_view sort_form = "dutch-2";
 // The word of a stored definition that names its sort form; empty when it names none.
 std::string_view sort_form_of(std::string_view definition);
 

@@ -169,6 +169,7 @@ TEST_F(PgDriver, ServerSortFormAndSearchFormEqualOurs) {
   for (const auto& s : alphabet())
     if (s != std::string(1, '\0') && s != "\xff") letters.push_back(s);
   for (int b = 0x80; b < 0x100; ++b) letters.push_back(rt::cp1252_to_utf8(std::string(1, static_cast<char>(b))));
+  for (const char* ij : {"Ĳ", "ĳ"}) letters.push_back(ij);
   // Printable ASCII alone, which the server's capitals take a shorter way for.
   std::vector<std::string> printable;
   for (const auto& s : letters)
