@@ -10,6 +10,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/pg_internal.h"
 #include "runtime/data/definition_age.h"
+#include "runtime/data/schema_upgrade.h"
 #include "runtime/data/pg_reason.h"
 #include "runtime/data/thread_connections.h"
 
@@ -737,6 +738,73 @@ std::string create_index_sql(const TableDef& def, const TableName& name,
 
 }  // namespace
 
+// How the data server takes each step of a schema upgrade, on one table.
+class PgSchema final : public SchemaDialect {
+public:
+  PgSchema(PgConnection& conn, const TableName& name, const std::vector<std::string>& indexes)
+      : conn_(conn), name_(name), indexes_(indexes),
+        table_(sql_name(name.schema) + "." + sql_name(name.table)) {}
+
+  std::string index_name(const KeyDef& key) const override { return pg_detail::index_name(name_.table, key); }
+
+  Status take(const TableDef& def, const UpgradeStep& step) override {
+    using Kind = UpgradeStep::Kind;
+    switch (step.kind) {
+      case Kind::DropIndex: return conn_.exec(("DROP INDEX " + sql_name(name_.schema) + "." + sql_name(step.name)).c_str());
+      case Kind::AddColumn:
+        return conn_.exec(
+            ("ALTER TABLE " + table_ + " ADD COLUMN " + sql_name(step.name) + " " + column_type(step.storage)).c_str());
+      case Kind::ChangeType: return change_type(step);
+      case Kind::RefillSortForms: {
+        std::string sets;
+        for (int f : step.fields) {
+          const FieldDef& field = def.fields[static_cast<std::size_t>(f)];
+          sets += (sets.empty() ? "" : ", ") + sql_name(sort_column(field)) + " = " + conn_.dialect().sort_function +
+                  "(" + sql_name(field.name) + ")";
+        }
+        return conn_.exec(("UPDATE " + table_ + " SET " + sets).c_str());
+      }
+      case Kind::MakeIndex: return conn_.exec(create_index_sql(def, name_, *step.key).c_str());
+      case Kind::MakeWordIndex: return conn_.make_word_index(def, name_, indexes_);
+    }
+    return Status::Ok;
+  }
+
+private:
+  // In place, each value converted; a text that is no number becomes 0, as a blank field is.
+  Status change_type(const UpgradeStep& step) {
+    const std::string column = sql_name(step.name);
+    std::string value;
+    switch (step.storage) {
+      case StorageClass::Integer:
+      case StorageClass::Real: {
+        const char* type = step.storage == StorageClass::Integer ? "bigint" : "double precision";
+        const std::string text = column + "::text";
+        value = "CASE WHEN " + text + " ~ '^\\s*[-+]?[0-9]+(\\.[0-9]*)?\\s*$' THEN round(trim(" + text +
+                ")::numeric" + (step.storage == StorageClass::Integer ? "" : ", 6") + ")::" + type + " ELSE 0 END";
+        break;
+      }
+      case StorageClass::Text: value = column + "::text"; break;
+      case StorageClass::Blob: value = "convert_to(" + column + "::text, 'UTF8')"; break;
+    }
+    const std::string type = column_type(step.storage);
+    const std::string plain = type.substr(0, type.find(" NOT NULL"));
+    const std::string statements[] = {
+        "ALTER TABLE " + table_ + " ALTER COLUMN " + column + " DROP DEFAULT",
+        "ALTER TABLE " + table_ + " ALTER COLUMN " + column + " TYPE " + plain + " USING " + value,
+        "ALTER TABLE " + table_ + " ALTER COLUMN " + column + " SET DEFAULT " + type.substr(type.find("DEFAULT ") + 8),
+    };
+    for (const std::string& sql : statements)
+      if (Status s = conn_.exec(sql.c_str()); s != Status::Ok) return s;
+    return Status::Ok;
+  }
+
+  PgConnection& conn_;
+  const TableName& name_;
+  const std::vector<std::string>& indexes_;
+  std::string table_;
+};
+
 Status PgConnection::stored_definition(const TableName& name, std::string& out) {
   out.clear();
   params_.clear();
@@ -843,48 +911,11 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
       newer = true;
       return fail(Status::StoreError, newer_definition_text(def.label()));
     }
-    auto has = [](const std::vector<std::string>& v, const std::string& x) {
-      return std::find(v.begin(), v.end(), x) != v.end();
-    };
-    for (const auto& f : def.fields)
-      if (!has(columns, f.name))
-        if (Status s = exec(("ALTER TABLE " + table + " ADD COLUMN " + sql_name(f.name) + " " + column_type(f.storage))
-                                .c_str());
-            s != Status::Ok)
-          return s;
-    // A sort column is filled from its text unless the stored definition kept it up to date.
-    std::string refill;
-    for (int f : sorted) {
-      const FieldDef& field = def.fields[static_cast<std::size_t>(f)];
-      const std::string column = sort_column(field);
-      if (!has(columns, column))
-        if (Status s = exec(("ALTER TABLE " + table + " ADD COLUMN " + sql_name(column) + " " +
-                             column_type(StorageClass::Blob))
-                                .c_str());
-            s != Status::Ok)
-          return s;
-      if (!definition_keeps(stored, wanted, column))
-        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + config_->dialect.sort_function + "(" + sql_name(field.name) + ")";
-    }
-    if (!refill.empty())
-      if (Status s = exec(("UPDATE " + table + " SET " + refill).c_str()); s != Status::Ok) return s;
-    // Indexes of keys that are gone or changed are dropped, then the missing made.
-    std::vector<bool> present(def.keys.size(), false);
-    for (const auto& index : indexes) {
-      if (index.find('$') == std::string::npos) continue;  // the row id's
-      bool keep = false;
-      for (std::size_t k = 0; k < def.keys.size(); ++k)
-        if (index == index_name(name.table, def.keys[k]) &&
-            definition_keeps(stored, wanted, key_definition(def, def.keys[k])))
-          keep = present[k] = true;
-      if (!keep)
-        if (Status s = exec(("DROP INDEX " + schema + "." + sql_name(index)).c_str()); s != Status::Ok) return s;
-    }
-    for (std::size_t k = 0; k < def.keys.size(); ++k)
-      if (!present[k])
-        if (Status s = exec(create_index_sql(def, name, def.keys[k]).c_str()); s != Status::Ok) return s;
-    if (!definition_keeps(stored, wanted, words_definition(def)) || word_fields(def).empty())
-      if (Status s = make_word_index(def, name, indexes); s != Status::Ok) return s;
+    StoredTable have{stored, columns, {}};
+    for (const auto& index : indexes)
+      if (index.find('$') != std::string::npos) have.indexes.push_back(index);  // not the row id's
+    PgSchema dialect(*this, name, indexes);
+    if (Status s = upgrade_table(def, have, dialect); s != Status::Ok) return s;
     params_.clear();
     params_.bytes(name.schema);
     params_.bytes(name.table);

@@ -1192,6 +1192,67 @@ TEST_P(DriverConformance, AWriteAfterAnotherDefinitionOfTheSameVersionBringsTheT
   EXPECT_EQ(static_cast<const TESTART&>(*page.rows[0]).NUMMER.value(), 2);  // "A" before "b"
 }
 
+namespace {
+
+// A table whose later version stores a code as a number and a number as a text.
+rt::TableInfo kinds_info(int version) {
+  rt::TableInfo i;
+  i.label = "SOORT";
+  i.prefix = "SRT";
+  i.version = version;
+  return i;
+}
+struct SOORT_V1 : rt::Table<SOORT_V1> {
+  static rt::TableInfo info() { return kinds_info(1); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> CODE{this, "CODE"};
+  rt::Key CodeKey{this, "CodeKey", {CODE}, rt::key::DUP};
+};
+struct SOORT_V2 : rt::Table<SOORT_V2> {
+  static rt::TableInfo info() { return kinds_info(2); }
+  rt::Str<10> NUMMER{this, "NUMMER"};
+  rt::Long CODE{this, "CODE"};
+  rt::Key CodeKey{this, "CodeKey", {CODE}, rt::key::DUP};
+};
+
+}  // namespace
+
+// A field stored in another class by a later version keeps its values, converted (a text that
+// is no number becomes 0), and its key's index follows it.
+TEST_P(DriverConformance, ALaterVersionChangesAFieldsTypeAndKeepsItsValues) {
+  std::unique_ptr<TableStore> t;
+  ASSERT_EQ(conn().open(SOORT_V1::definition(), "\\006\\SOORT", true, t), Status::Ok) << conn().last_error();
+  const struct {
+    std::int64_t nummer;
+    const char* code;
+    const char* nummer_after;
+    std::int64_t code_after;
+  } rows[] = {{5, "12", "5", 12}, {-7, "x", "-7", 0}, {0, "", "0", 0}, {1234567890, "3", "1234567890", 3}};
+  for (const auto& row : rows) {
+    SOORT_V1 r;
+    r.NUMMER = row.nummer;
+    r.CODE = row.code;
+    RowId id = 0;
+    ASSERT_EQ(t->insert(r, id), Status::Ok) << conn().last_error();
+  }
+  t.reset();
+  ASSERT_EQ(conn().open(SOORT_V2::definition(), "\\006\\SOORT", false, t), Status::Ok) << conn().last_error();
+  for (RowId id = 1; id <= 4; ++id) {
+    SOORT_V2 r;
+    ASSERT_EQ(t->get(id, r), Status::Ok) << conn().last_error();
+    EXPECT_EQ(r.NUMMER.str(), rows[id - 1].nummer_after);
+    EXPECT_EQ(r.CODE.value(), rows[id - 1].code_after);
+  }
+  ReadSpec spec;
+  spec.key = SOORT_V2::definition().find_key("CodeKey");
+  spec.limit = 10;
+  Page page;
+  ASSERT_EQ(t->read(spec, page), Status::Ok) << conn().last_error();
+  std::vector<std::int64_t> codes;
+  for (int i = 0; i < page.count; ++i) codes.push_back(static_cast<const SOORT_V2&>(*page.rows[static_cast<std::size_t>(i)]).CODE.value());
+  EXPECT_EQ(codes, (std::vector<std::int64_t>{0, 0, 3, 12}));  // numbers now, not texts
+}
+
 // The dictionary may gain fields and keys; an existing table gets the new columns (0 and
 // blank for the rows it has) and the new indexes.
 TEST_P(DriverConformance, ExistingTablesGainNewColumnsAndIndexes) {
