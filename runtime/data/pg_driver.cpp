@@ -402,12 +402,36 @@ Status PgConnection::write(Statement& st, Params& params, Result& out, bool guar
                          ? fail(Status::TransactionTimeout,
                                 "Database bezet: geen transactie binnen " + std::to_string(wait_ms) + " ms")
                          : fail_result(r[i]);
-    const std::string why = error_;
+    std::string why = error_;
     if (PQtransactionStatus(pg_) != PQTRANS_IDLE) PQclear(PQexec(pg_, "ROLLBACK"));
+    if (s == Status::TransactionTimeout) why += upgrade_under_way();
     return fail(s, why);
   }
   out = std::move(r[1]);
   return Status::Ok;
+}
+
+// The session that holds the writer lock names the table it is bringing to a newer definition
+// in its application name while it does (prepare_table): a large table takes a while, and
+// whoever waits for it is told what it waits for. Empty when no upgrade holds the lock.
+std::string PgConnection::upgrade_under_way() {
+  if (transaction_ || !pg_ || PQtransactionStatus(pg_) != PQTRANS_IDLE) return {};
+  const auto key = static_cast<std::uint64_t>(config_->writer_lock);
+  Params p;
+  p.int8(static_cast<std::int64_t>(key >> 32));
+  p.int8(static_cast<std::int64_t>(key & 0xffffffffu));
+  p.owned() = std::string(upgrading_name) + "%";
+  Result r;
+  if (run(statement("SELECT substr(a.application_name, length($3)) FROM pg_catalog.pg_locks l "
+                    "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND "
+                    "l.granted AND l.classid::int8 = $1 AND l.objid::int8 = $2 AND l.objsubid = 1 AND "
+                    "a.application_name LIKE $3",
+                    {int8_oid, int8_oid, text_oid}),
+          p, r) != Status::Ok ||
+      r.rows() == 0)
+    return {};
+  return "; tabel " + std::string(r.bytes(0, 0)) +
+         " wordt bijgewerkt door een nieuwere versie van het programma, probeer het over enkele minuten opnieuw";
 }
 
 // ------------------------------------------------------------------------------------------
@@ -548,6 +572,7 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
     rollback();
     error_ = why;
   }
+  if (s == Status::TransactionTimeout) error_ += upgrade_under_way();
   return s;
 }
 
@@ -875,6 +900,15 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
   }
   bool newer = false;
   auto ddl = [&]() -> Status {
+    {
+      // Until the transaction ends: what another session waiting for the lock is told.
+      Params p;
+      p.owned() = (std::string(upgrading_name) + std::string(def.label())).substr(0, 63);
+      Result r;
+      if (Status s = run(statement("SELECT set_config('application_name', $1, true)", {text_oid}), p, r);
+          s != Status::Ok)
+        return s;
+    }
     // Again, under the lock.
     if (Status s = check_table(name, oid, columns, indexes, functions); s != Status::Ok) return s;
     const std::string schema = sql_name(name.schema), table = schema + "." + sql_name(name.table);

@@ -223,6 +223,8 @@ std::vector<std::string> function_sql(const std::string& schema);
 // The table of the store's own schema that keeps each table's definition (table_definition), by
 // schema and table: an administration's schema holds the dictionary's tables only.
 inline constexpr const char* definitions_table = "_ovrim_tables";
+// The start of the application name of a session that brings a table to a newer definition.
+inline constexpr const char* upgrading_name = "ovrim bijwerken ";
 
 class PgConnection final : public Connection, public std::enable_shared_from_this<PgConnection> {
 public:
@@ -340,6 +342,9 @@ private:
   Status prepare_table(const TableDef& def, const TableName& name, bool create, std::uint32_t& oid);
   Status stored_definition(const TableName& name, std::string& out);
   Status lock_writers(std::chrono::milliseconds wait);
+  // What a wait for the writer lock waits for, when it is an upgrade: a text to add to the
+  // message of the timeout.
+  std::string upgrade_under_way();
   // Runs a few statements in one round trip; `out[i]` takes the result of step i.
   struct Step {
     Statement* statement;  // or plain `sql` without parameters
