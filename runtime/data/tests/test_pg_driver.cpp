@@ -731,19 +731,6 @@ TEST_F(PgDriver, ACommitThatLoadedATableHasItsStatisticsGathered) {
   EXPECT_EQ(counted(), "12000");
 }
 
-// The items table as a later version declares it: a field more.
-struct TESTART_LATER : rt::Table<TESTART_LATER> {
-  static rt::TableInfo info() {
-    rt::TableInfo i = TESTART::info();
-    i.version = TESTART::info().version + 1;
-    return i;
-  }
-  rt::Long NUMMER{this, "NUMMER"};
-  rt::Str<20> NAAM{this, "NAAM"};
-  rt::Str<20> LAND{this, "LAND"};
-  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
-};
-
 // An upgrade holds the writer lock until it is done, which on a large table takes a while:
 // another workstation that gives up waiting is told which table is being brought up to date,
 // and no more once it is.
@@ -752,7 +739,7 @@ TEST_F(PgDriver, AWaitForAnUpgradeSaysWhatItWaitsFor) {
   items.reset();
   std::unique_ptr<TableStore> later;
   ASSERT_EQ(conn().begin(std::chrono::seconds(5)), Status::Ok);
-  ASSERT_EQ(conn().open(TESTART_LATER::definition(), conformance::items_file, false, later), Status::Ok)
+  ASSERT_EQ(conn().open(conformance::TESTART_LATER::definition(), conformance::items_file, false, later), Status::Ok)
       << conn().last_error();
   PgStore other(store->config());
   EXPECT_EQ(other.connection().begin(std::chrono::milliseconds(300)), Status::TransactionTimeout);

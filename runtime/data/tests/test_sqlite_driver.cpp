@@ -335,20 +335,6 @@ TEST_F(SqliteDriver, HoldsAreExclusiveBetweenProcesses) {
 namespace rt::data {
 namespace {
 
-// The items table as a later version of the program declares it: a field more, and a key on it.
-struct TESTART_LATER : rt::Table<TESTART_LATER> {
-  static rt::TableInfo info() {
-    rt::TableInfo i = TESTART::info();
-    i.version = TESTART::info().version + 1;
-    return i;
-  }
-  rt::Long NUMMER{this, "NUMMER"};
-  rt::Str<20> NAAM{this, "NAAM"};
-  rt::Str<20> LAND{this, "LAND"};
-  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
-  rt::Key LandKey{this, "LandKey", {LAND}, rt::key::DUP | rt::key::NOCASE};
-};
-
 constexpr const char* upgrade_peer_variable = "OVRIM_UPGRADE_PEER";
 
 // The other side of the test below, run as a process of its own: the later program opens the
@@ -359,9 +345,9 @@ TEST(SqliteUpgradePeer, OpensTheItemsAsALaterVersion) {
   if (!folder) GTEST_SKIP() << "the later program of the upgrade between processes";
   SqliteStore store{fs::path(folder)};
   std::unique_ptr<TableStore> items;
-  ASSERT_EQ(store.connection().open(TESTART_LATER::definition(), conformance::items_file, false, items), Status::Ok)
+  ASSERT_EQ(store.connection().open(conformance::TESTART_LATER::definition(), conformance::items_file, false, items), Status::Ok)
       << store.connection().last_error();
-  TESTART_LATER r;
+  conformance::TESTART_LATER r;
   r.NUMMER = 99;
   r.LAND = "NL";
   RowId id = 0;
