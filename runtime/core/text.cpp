@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstdint>
+#include <utility>
 
 namespace rt {
 
@@ -169,11 +170,14 @@ std::string map_case(std::string_view s, const CaseTable& table) {
 struct DutchOrder {
   std::array<unsigned char, 256> letter{};
   std::array<unsigned char, 256> mark{};
+  // The second letter of a character that sorts as two (ß as ss, æ as ae, œ as oe); 0: none.
+  std::array<unsigned char, 256> second{};
 };
 
 enum Mark : unsigned char {
   none = 0x02, acute, grave, circumflex, caron, ring, diaeresis, tilde, cedilla, stroke,
   ligature, hook, ordinal,
+  small_ij,  // ĳ apart from Ĳ, which the case folding keeps apart (both outside the code page)
 };
 
 DutchOrder make_dutch_order() {
@@ -225,8 +229,16 @@ DutchOrder make_dutch_order() {
   for (int b = 'A'; b <= 'Z'; ++b) weigh(b, next++, none);
   weigh(0xDE, next++, none);
   for (const auto& v : variants) weigh(v.byte, o.letter[v.base], v.mark);
+  // As the Dutch dictionary orders them: ß as ss, Æ as AE, Œ as OE, each after the two
+  // letters it stands for by its mark.
+  o.second[0xDF] = o.letter['S'];
+  o.second[0xC6] = o.letter['E'];
+  o.second[0x8C] = o.letter['E'];
   for (int b = 0; b < 256; ++b)
-    if (upper_table[b] != b) weigh(b, o.letter[upper_table[b]], o.mark[upper_table[b]]);
+    if (upper_table[b] != b) {
+      weigh(b, o.letter[upper_table[b]], o.mark[upper_table[b]]);
+      o.second[b] = o.second[upper_table[b]];
+    }
   // One byte of UTF-8 each, so that a sort form is valid UTF-8 and a server can build it.
   if (next > 0x80 || !std::all_of(placed.begin(), placed.end(), [](bool p) { return p; })) std::abort();
   return o;
@@ -239,10 +251,15 @@ const DutchOrder& dutch_order() {
 
 // The letter weight of the character at s[i] (its code point when outside the code page,
 // always 0x80 or more) and its mark weight, advancing i.
+// A character that sorts as two letters has a second letter weight (0: none).
 struct Weights {
   std::uint32_t letter;
   unsigned char mark;
+  unsigned char second = 0;
 };
+
+// Ĳ and ĳ, outside the code page, sort as IJ as the Dutch dictionary has it.
+constexpr char32_t ij_capital = 0x132, ij_small = 0x133;
 
 Weights weights_at(const DutchOrder& o, std::string_view s, std::size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
@@ -253,9 +270,41 @@ Weights weights_at(const DutchOrder& o, std::string_view s, std::size_t& i) {
   const Decoded d = decode_at(s, i);
   i += d.len;
   const int b = d.valid ? unicode_to_cp1252(d.c) : b0;
-  if (b < 0) return {d.c, none};
-  return {o.letter[static_cast<unsigned char>(b)], o.mark[static_cast<unsigned char>(b)]};
+  if (b < 0) {
+    if (d.valid && (d.c == ij_capital || d.c == ij_small))
+      return {o.letter['I'], d.c == ij_capital ? ligature : small_ij, o.letter['J']};
+    return {d.c, none};
+  }
+  const auto c = static_cast<unsigned char>(b);
+  return {o.letter[c], o.mark[c], o.second[c]};
 }
+
+// The letter weights of a text one by one, a character that sorts as two giving both.
+class Letters {
+public:
+  Letters(const DutchOrder& o, std::string_view s) : o_(o), s_(s) {}
+  bool next(std::uint32_t& letter) {
+    if (second_) {
+      letter = std::exchange(second_, 0);
+      return true;
+    }
+    if (i_ >= s_.size()) return false;
+    if (s_[i_] == ' ' || static_cast<unsigned char>(s_[i_]) < 0x80) {
+      letter = o_.letter[static_cast<unsigned char>(s_[i_++])];
+      return true;
+    }
+    const Weights w = weights_at(o_, s_, i_);
+    letter = w.letter;
+    second_ = w.second;
+    return true;
+  }
+
+private:
+  const DutchOrder& o_;
+  std::string_view s_;
+  std::size_t i_ = 0;
+  unsigned char second_ = 0;
+};
 
 }  // namespace
 
@@ -406,19 +455,25 @@ int compare_nocase(std::string_view a, std::string_view b) {
 int collate_nocase(std::string_view a, std::string_view b) {
   const DutchOrder& o = dutch_order();
   a = rtrim(a), b = rtrim(b);
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (a[i] == b[j] && static_cast<unsigned char>(a[i]) < 0x80) {  // same character, same weights
-      ++i, ++j;
-      continue;
+  // The common start of plain characters has the same weights.
+  std::size_t start = 0;
+  while (start < a.size() && start < b.size() && a[start] == b[start] && static_cast<unsigned char>(a[start]) < 0x80)
+    ++start;
+  Letters la(o, a.substr(start)), lb(o, b.substr(start));
+  for (;;) {
+    std::uint32_t x = 0, y = 0;
+    const bool more_a = la.next(x), more_b = lb.next(y);
+    if (!more_a || !more_b) {
+      if (more_a || more_b) return more_a ? 1 : -1;
+      break;
     }
-    const std::uint32_t x = weights_at(o, a, i).letter, y = weights_at(o, b, j).letter;
     if (x != y) return x < y ? -1 : 1;
   }
-  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
-  // Same letters, so as many characters: the marks decide.
-  for (i = 0, j = 0; i < a.size();) {
-    const unsigned char x = weights_at(o, a, i).mark, y = weights_at(o, b, j).mark;
+  // Same letters: the marks decide, character by character, a text that has run out
+  // counting as unmarked (as the sort form leaves out the unmarked end).
+  for (std::size_t i = 0, j = 0; i < a.size() || j < b.size();) {
+    const unsigned char x = i < a.size() ? weights_at(o, a, i).mark : static_cast<unsigned char>(none);
+    const unsigned char y = j < b.size() ? weights_at(o, b, j).mark : static_cast<unsigned char>(none);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;
@@ -436,6 +491,7 @@ void nocase_sort_key(std::string_view utf8, std::string& out) {
       out += static_cast<char>(w.letter);
     else
       append_utf8(out, w.letter);
+    if (w.second) out += static_cast<char>(w.second);
     if (w.mark != none) marked = n + 1;
   }
   if (marked == 0) return;
@@ -451,6 +507,33 @@ std::string nocase_sort_key(std::string_view utf8) {
 
 unsigned char nocase_letter_weight(unsigned char byte) { return dutch_order().letter[byte]; }
 unsigned char nocase_mark_weight(unsigned char byte) { return dutch_order().mark[byte]; }
+
+const std::vector<NocaseExpansion>& nocase_expansions() {
+  static const std::vector<NocaseExpansion> list = [] {
+    std::vector<NocaseExpansion> out;
+    for (int b = 0x80; b < 0x100; ++b)
+      if (const unsigned char second = dutch_order().second[static_cast<std::size_t>(b)]) {
+        std::string letters = cp1252_to_utf8(std::string(1, static_cast<char>(b)));
+        out.push_back({cp1252_to_unicode(static_cast<unsigned char>(b)), std::string()});
+        // The two letters in the case of the character: the folding makes them one anyway.
+        const unsigned char first = dutch_order().letter[static_cast<std::size_t>(b)];
+        for (unsigned char l : {first, second})
+          for (int c = 'A'; c <= 'Z'; ++c)
+            if (dutch_order().letter[static_cast<std::size_t>(c)] == l) out.back().letters += static_cast<char>(c);
+      }
+    out.push_back({ij_capital, "IJ"});
+    out.push_back({ij_small, "IJ"});
+    return out;
+  }();
+  return list;
+}
+
+unsigned char nocase_mark_of(char32_t c) {
+  if (c == ij_capital) return ligature;
+  if (c == ij_small) return small_ij;
+  const int b = unicode_to_cp1252(c);
+  return b < 0 ? static_cast<unsigned char>(none) : dutch_order().mark[static_cast<unsigned char>(b)];
+}
 
 std::string fold_nocase(std::string_view utf8) { return map_case(rtrim(utf8), upper_table); }
 

@@ -18,6 +18,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 
@@ -68,7 +69,8 @@ int compare_nocase(std::string_view a, std::string_view b);
 // The order of NOCASE keys: Dutch alphabetical order. Blanks come first, then punctuation
 // and signs, digits and letters; an accented letter sorts right after its base letter
 // (e < é < è < ê < ë < f). Letters decide first and accents only where the letters tie, so
-// "éa" sorts before "eb". Letters fold as compare_nocase folds them, trailing spaces are
+// "éa" sorts before "eb". ß, æ, œ and ĳ sort as the two letters they stand for (ss, ae, oe,
+// ij), right after them. Letters fold as compare_nocase folds them, trailing spaces are
 // ignored, and two texts are equal exactly when compare_nocase calls them equal (é is not
 // e). A character outside the code page sorts after every letter, by its code point.
 // Allocates nothing.
@@ -85,6 +87,16 @@ std::string nocase_sort_key(std::string_view utf8);
 // (below 0x80) and its mark weight (0x02 for none). A server builds the sort form from these.
 unsigned char nocase_letter_weight(unsigned char byte);
 unsigned char nocase_mark_weight(unsigned char byte);
+// The characters that sort as two letters (ß as SS, Æ and æ as AE, Œ and œ as OE, Ĳ and ĳ as
+// IJ), each with those letters in capitals: the letter weights of the sort form are theirs,
+// while the mark weights stay one for each character of the text (a ligature's mark, so that
+// "ß" is not "ss"); nocase_mark_of(c) gives it for Ĳ and ĳ too, outside the code page.
+struct NocaseExpansion {
+  char32_t c;
+  std::string letters;
+};
+const std::vector<NocaseExpansion>& nocase_expansions();
+unsigned char nocase_mark_of(char32_t c);
 
 // The text folded as compare_nocase sees it, trailing spaces removed: two texts compare equal
 // under compare_nocase exactly when their folded forms are equal.

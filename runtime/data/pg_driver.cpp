@@ -12,6 +12,8 @@
 
 #include "runtime/core/text.h"
 #include "runtime/data/pg_internal.h"
+#include "runtime/data/definition_age.h"
+#include "runtime/data/schema_upgrade.h"
 #include "runtime/data/pg_reason.h"
 #include "runtime/data/thread_connections.h"
 
@@ -444,12 +446,36 @@ Status PgConnection::write(Statement& st, Params& params, Result& out, bool guar
                          ? fail(Status::TransactionTimeout,
                                 "Database bezet: geen transactie binnen " + std::to_string(wait_ms) + " ms")
                          : fail_result(r[i]);
-    const std::string why = error_;
+    std::string why = error_;
     if (PQtransactionStatus(pg_) != PQTRANS_IDLE) PQclear(PQexec(pg_, "ROLLBACK"));
+    if (s == Status::TransactionTimeout) why += upgrade_under_way();
     return fail(s, why);
   }
   out = std::move(r[1]);
   return Status::Ok;
+}
+
+// The session that holds the writer lock names the table it is bringing to a newer definition
+// in its application name while it does (prepare_table): a large table takes a while, and
+// whoever waits for it is told what it waits for. Empty when no upgrade holds the lock.
+std::string PgConnection::upgrade_under_way() {
+  if (transaction_ || !pg_ || PQtransactionStatus(pg_) != PQTRANS_IDLE) return {};
+  const auto key = static_cast<std::uint64_t>(config_->writer_lock);
+  Params p;
+  p.int8(static_cast<std::int64_t>(key >> 32));
+  p.int8(static_cast<std::int64_t>(key & 0xffffffffu));
+  p.owned() = std::string(upgrading_name) + "%";
+  Result r;
+  if (run(statement("SELECT substr(a.application_name, length($3)) FROM pg_catalog.pg_locks l "
+                    "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND "
+                    "l.granted AND l.classid::int8 = $1 AND l.objid::int8 = $2 AND l.objsubid = 1 AND "
+                    "a.application_name LIKE $3",
+                    {int8_oid, int8_oid, text_oid}),
+          p, r) != Status::Ok ||
+      r.rows() == 0)
+    return {};
+  return "; tabel " + std::string(r.bytes(0, 0)) +
+         " wordt bijgewerkt door een nieuwere versie van het programma, probeer het over enkele minuten opnieuw";
 }
 
 // ------------------------------------------------------------------------------------------
@@ -584,11 +610,13 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
   inserted_.clear();
   planned_in_transaction_ = false;
   const Status s = lock_writers(wait);
+  ++transaction_serial_;
   if (s != Status::Ok && transaction_) {
     const std::string why = error_;
     rollback();
     error_ = why;
   }
+  if (s == Status::TransactionTimeout) error_ += upgrade_under_way();
   return s;
 }
 
@@ -838,6 +866,73 @@ std::string create_index_sql(const TableDef& def, const TableName& name,
 
 }  // namespace
 
+// How the data server takes each step of a schema upgrade, on one table.
+class PgSchema final : public SchemaDialect {
+public:
+  PgSchema(PgConnection& conn, const TableName& name, const std::vector<std::string>& indexes)
+      : conn_(conn), name_(name), indexes_(indexes),
+        table_(sql_name(name.schema) + "." + sql_name(name.table)) {}
+
+  std::string index_name(const KeyDef& key) const override { return pg_detail::index_name(name_.table, key); }
+
+  Status take(const TableDef& def, const UpgradeStep& step) override {
+    using Kind = UpgradeStep::Kind;
+    switch (step.kind) {
+      case Kind::DropIndex: return conn_.exec(("DROP INDEX " + sql_name(name_.schema) + "." + sql_name(step.name)).c_str());
+      case Kind::AddColumn:
+        return conn_.exec(
+            ("ALTER TABLE " + table_ + " ADD COLUMN " + sql_name(step.name) + " " + column_type(step.storage)).c_str());
+      case Kind::ChangeType: return change_type(step);
+      case Kind::RefillSortForms: {
+        std::string sets;
+        for (int f : step.fields) {
+          const FieldDef& field = def.fields[static_cast<std::size_t>(f)];
+          sets += (sets.empty() ? "" : ", ") + sql_name(sort_column(field)) + " = " + conn_.dialect().sort_function +
+                  "(" + sql_name(field.name) + ")";
+        }
+        return conn_.exec(("UPDATE " + table_ + " SET " + sets).c_str());
+      }
+      case Kind::MakeIndex: return conn_.exec(create_index_sql(def, name_, *step.key).c_str());
+      case Kind::MakeWordIndex: return conn_.make_word_index(def, name_, indexes_);
+    }
+    return Status::Ok;
+  }
+
+private:
+  // In place, each value converted; a text that is no number becomes 0, as a blank field is.
+  Status change_type(const UpgradeStep& step) {
+    const std::string column = sql_name(step.name);
+    std::string value;
+    switch (step.storage) {
+      case StorageClass::Integer:
+      case StorageClass::Real: {
+        const char* type = step.storage == StorageClass::Integer ? "bigint" : "double precision";
+        const std::string text = column + "::text";
+        value = "CASE WHEN " + text + " ~ '^\\s*[-+]?[0-9]+(\\.[0-9]*)?\\s*$' THEN round(trim(" + text +
+                ")::numeric" + (step.storage == StorageClass::Integer ? "" : ", 6") + ")::" + type + " ELSE 0 END";
+        break;
+      }
+      case StorageClass::Text: value = column + "::text"; break;
+      case StorageClass::Blob: value = "convert_to(" + column + "::text, 'UTF8')"; break;
+    }
+    const std::string type = column_type(step.storage);
+    const std::string plain = type.substr(0, type.find(" NOT NULL"));
+    const std::string statements[] = {
+        "ALTER TABLE " + table_ + " ALTER COLUMN " + column + " DROP DEFAULT",
+        "ALTER TABLE " + table_ + " ALTER COLUMN " + column + " TYPE " + plain + " USING " + value,
+        "ALTER TABLE " + table_ + " ALTER COLUMN " + column + " SET DEFAULT " + type.substr(type.find("DEFAULT ") + 8),
+    };
+    for (const std::string& sql : statements)
+      if (Status s = conn_.exec(sql.c_str()); s != Status::Ok) return s;
+    return Status::Ok;
+  }
+
+  PgConnection& conn_;
+  const TableName& name_;
+  const std::vector<std::string>& indexes_;
+  std::string table_;
+};
+
 Status PgConnection::stored_definition(const TableName& name, std::string& out) {
   out.clear();
   params_.clear();
@@ -881,7 +976,12 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet in schema " + name.schema);
   if (exists && functions) {
     if (Status s = stored_definition(name, stored); s != Status::Ok) return s;
-    if (stored == wanted) return Status::Ok;
+    switch (stored_age(stored, wanted)) {
+      case DefinitionAge::Same: return Status::Ok;
+      case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
+      case DefinitionAge::Older:
+      case DefinitionAge::Other: break;
+    }
   }
 
   // Inside the caller's transaction (which holds the writer lock) a savepoint; otherwise a
@@ -901,7 +1001,17 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
       return fail(s, why);
     }
   }
+  bool newer = false;
   auto ddl = [&]() -> Status {
+    {
+      // Until the transaction ends: what another session waiting for the lock is told.
+      Params p;
+      p.owned() = (std::string(upgrading_name) + std::string(def.label())).substr(0, 63);
+      Result r;
+      if (Status s = run(statement("SELECT set_config('application_name', $1, true)", {text_oid}), p, r);
+          s != Status::Ok)
+        return s;
+    }
     // Again, under the lock.
     if (Status s = check_table(name, oid, columns, indexes, functions); s != Status::Ok) return s;
     const std::string schema = sql_name(name.schema), table = schema + "." + sql_name(name.table);
@@ -932,48 +1042,17 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
         s != Status::Ok)
       return s;
     if (Status s = stored_definition(name, stored); s != Status::Ok) return s;
-    auto has = [](const std::vector<std::string>& v, const std::string& x) {
-      return std::find(v.begin(), v.end(), x) != v.end();
-    };
-    for (const auto& f : def.fields)
-      if (!has(columns, f.name))
-        if (Status s = exec(("ALTER TABLE " + table + " ADD COLUMN " + sql_name(f.name) + " " + column_type(f.storage))
-                                .c_str());
-            s != Status::Ok)
-          return s;
-    // A sort column is filled from its text unless the stored definition kept it up to date.
-    std::string refill;
-    for (int f : sorted) {
-      const FieldDef& field = def.fields[static_cast<std::size_t>(f)];
-      const std::string column = sort_column(field);
-      if (!has(columns, column))
-        if (Status s = exec(("ALTER TABLE " + table + " ADD COLUMN " + sql_name(column) + " " +
-                             column_type(StorageClass::Blob))
-                                .c_str());
-            s != Status::Ok)
-          return s;
-      if (!definition_keeps(stored, wanted, column))
-        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + config_->dialect.sort_function + "(" + sql_name(field.name) + ")";
+    if (const DefinitionAge age = stored_age(stored, wanted); age == DefinitionAge::Same) {
+      return Status::Ok;
+    } else if (age == DefinitionAge::Newer) {
+      newer = true;
+      return fail(Status::StoreError, newer_definition_text(def.label()));
     }
-    if (!refill.empty())
-      if (Status s = exec(("UPDATE " + table + " SET " + refill).c_str()); s != Status::Ok) return s;
-    // Indexes of keys that are gone or changed are dropped, then the missing made.
-    std::vector<bool> present(def.keys.size(), false);
-    for (const auto& index : indexes) {
-      if (index.find('$') == std::string::npos) continue;  // the row id's
-      bool keep = false;
-      for (std::size_t k = 0; k < def.keys.size(); ++k)
-        if (index == index_name(name.table, def.keys[k]) &&
-            definition_keeps(stored, wanted, key_definition(def, def.keys[k])))
-          keep = present[k] = true;
-      if (!keep)
-        if (Status s = exec(("DROP INDEX " + schema + "." + sql_name(index)).c_str()); s != Status::Ok) return s;
-    }
-    for (std::size_t k = 0; k < def.keys.size(); ++k)
-      if (!present[k])
-        if (Status s = exec(create_index_sql(def, name, def.keys[k]).c_str()); s != Status::Ok) return s;
-    if (!definition_keeps(stored, wanted, words_definition(def)) || word_fields(def).empty())
-      if (Status s = make_word_index(def, name, indexes); s != Status::Ok) return s;
+    StoredTable have{stored, columns, {}};
+    for (const auto& index : indexes)
+      if (index.find('$') != std::string::npos) have.indexes.push_back(index);  // not the row id's
+    PgSchema dialect(*this, name, indexes);
+    if (Status s = upgrade_table(def, have, dialect); s != Status::Ok) return s;
     params_.clear();
     params_.bytes(name.schema);
     params_.bytes(name.table);
@@ -991,6 +1070,7 @@ Status PgConnection::prepare_table(const TableDef& def, const TableName& name, b
     const std::string why = error_;
     if (pg_ && PQstatus(pg_) == CONNECTION_OK)
       PQclear(PQexec(pg_, nested ? "ROLLBACK TO SAVEPOINT ov_prepare; RELEASE SAVEPOINT ov_prepare" : "ROLLBACK"));
+    if (newer) return fail(Status::StoreError, why);
     return fail(Status::StoreError,
                 "Tabel " + name.table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
@@ -1042,6 +1122,29 @@ Status PgConnection::make_word_index(const TableDef& def, const TableName& name,
     if (Status s = exec(sql.c_str()); s != Status::Ok) return s;
   }
   return Status::Ok;
+}
+
+Status PgConnection::check_definition(const TableDef& def, const TableName& name, std::uint32_t& oid) {
+  Lease lease(*this);
+  if (Status s = ready(); s != Status::Ok) return s;
+  // The table was opened, so the table of definitions exists: one question.
+  params_.clear();
+  params_.bytes(name.schema);
+  params_.bytes(name.table);
+  Result r;
+  if (Status s = run(statement("SELECT definition FROM " + definitions_ + " WHERE schema_name = $1 AND table_name = $2",
+                               {text_oid, text_oid}),
+                     params_, r);
+      s != Status::Ok)
+    return s;
+  const std::string stored(r.rows() > 0 ? r.bytes(0, 0) : std::string_view());
+  switch (stored_age(stored, table_definition(def))) {
+    case DefinitionAge::Same: return Status::Ok;
+    case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
+    case DefinitionAge::Older:
+    case DefinitionAge::Other: break;
+  }
+  return prepare_table(def, name, false, oid);
 }
 
 Status PgConnection::open(const TableDef& def, const std::string& file_name, bool create,

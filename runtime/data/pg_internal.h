@@ -272,6 +272,8 @@ std::vector<std::string> function_sql(const std::string& schema);
 // The table of the store's own schema that keeps each table's definition (table_definition), by
 // schema and table: an administration's schema holds the dictionary's tables only.
 inline constexpr const char* definitions_table = "_ovrim_tables";
+// The start of the application name of a session that brings a table to a newer definition.
+inline constexpr const char* upgrading_name = "ovrim bijwerken ";
 
 class PgConnection final : public Connection, public std::enable_shared_from_this<PgConnection> {
 public:
@@ -341,6 +343,13 @@ public:
   // Whether this thread has a server connection of the pool now.
   bool has_link() const { return link_ != nullptr; }
 
+  // Before a write: the table's stored definition is still `def`'s, or is brought to it;
+  // StoreError when a newer program changed it. `oid` follows a table made anew.
+  Status check_definition(const TableDef& def, const TableName& name, std::uint32_t& oid);
+  // Counts the transactions begun, so that a table can tell whether it has been checked in
+  // the open one.
+  std::uint64_t transaction_serial() const { return transaction_serial_; }
+
   Status hold(std::uint32_t table, RowId id);
   // Whether the session of another connection holds the row (RecordLocked) or none does (Ok),
   // asked of the server's lock table without taking the lock.
@@ -382,6 +391,9 @@ private:
   Status prepare_table(const TableDef& def, const TableName& name, bool create, std::uint32_t& oid);
   Status stored_definition(const TableName& name, std::string& out);
   Status lock_writers(std::chrono::milliseconds wait);
+  // What a wait for the writer lock waits for, when it is an upgrade: a text to add to the
+  // message of the timeout.
+  std::string upgrade_under_way();
   // Runs a few statements in one round trip; `out[i]` takes the result of step i.
   struct Step {
     Statement* statement;  // or plain `sql` without parameters
@@ -403,6 +415,7 @@ private:
   PGconn* pg_ = nullptr;        // link_'s, while it is borrowed
   int leases_ = 0;
   bool transaction_ = false;
+  std::uint64_t transaction_serial_ = 1;
   bool planned_in_transaction_ = false;  // the plan mode was set inside the open transaction
   std::map<std::string, std::int64_t> inserted_;  // rows inserted per table by the open transaction
   bool closed_ = false;
@@ -459,6 +472,12 @@ private:
   Status check_values(const Record& r);
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status changed_or_gone(RowId id);
+  // Before a write: another program may have changed the table's definition since it was
+  // opened; the table is then brought to this definition, or the write refused when a newer
+  // program changed it. A transaction holds the writer lock that every change of a
+  // definition takes, so its first write to the table asks; a write of its own asks each time.
+  Status check_definition();
+  std::uint64_t checked_transaction_ = 0;
   // An insert whose answer waits: its row id taken beforehand from the table's sequence.
   Status send_insert(const Record& r, RowId& id);
   Status reserve(RowId& id);

@@ -167,11 +167,24 @@ std::vector<ServerFunction> server_functions() {
       append_utf8(upper_to, capital);
     }
   }
+  // A character that sorts as two letters becomes them before its letters are weighed; its
+  // mark stays its own, weighed from the text as it is (Ĳ and ĳ lie outside the code page).
+  std::string expanded = "rtrim(v, ' ')";
+  for (const rt::NocaseExpansion& e : rt::nocase_expansions()) {
+    std::string c;
+    append_utf8(c, e.c);
+    expanded = "replace(" + expanded + ", " + literal(c) + ", " + literal(e.letters) + ")";
+    if (rt::unicode_to_cp1252(e.c) < 0) {
+      from += c;
+      letters += static_cast<char>(rt::nocase_letter_weight('I'));
+      marks += static_cast<char>(rt::nocase_mark_of(e.c));
+    }
+  }
   return {
       // One expression, so that the server inlines it into each statement instead of calling
       // it row by row; STABLE as convert_to is, or it would not.
       {"ovrim_sortkey", "(v text) RETURNS bytea LANGUAGE sql STABLE PARALLEL SAFE",
-       " SELECT convert_to(translate(rtrim(v, ' '), " + literal(from) + ", " + literal(letters) +
+       " SELECT convert_to(translate(" + expanded + ", " + literal(from) + ", " + literal(letters) +
            // Printable ASCII has no marks: most texts skip that part.
            ") || CASE WHEN v ~ '^[ -~]*$' THEN '' ELSE "
            "regexp_replace(rtrim(regexp_replace(translate(rtrim(v, ' '), " + literal(from) + ", " +

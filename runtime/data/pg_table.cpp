@@ -162,6 +162,14 @@ PgTableStore::PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& d
       next_number_(def.keys.size(), nullptr),
       duplicate_probe_(def.keys.size(), nullptr) {}
 
+Status PgTableStore::check_definition() {
+  const bool in_transaction = conn_->in_transaction();
+  if (in_transaction && checked_transaction_ == conn_->transaction_serial()) return Status::Ok;
+  if (Status s = conn_->check_definition(def_, name_, oid_); s != Status::Ok) return s;
+  if (in_transaction) checked_transaction_ = conn_->transaction_serial();
+  return Status::Ok;
+}
+
 Status PgTableStore::not_open() {
   return conn_->fail(Status::NotOpen, "Tabel " + name_.table + ": de verbinding is gesloten");
 }
@@ -291,6 +299,7 @@ Status PgTableStore::insert(const Record& r, RowId& id) {
   duplicate_ = nullptr;
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
+  if (Status s = check_definition(); s != Status::Ok) return s;
   if (conn_->deferring()) return send_insert(r, id);
   Statement& st = ready(insert_, [&](ParamTypes& t) { return sql_.insert_sql(t); });
   params_.clear();
@@ -315,6 +324,7 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   if (!live()) return not_open();
   conn_->forget_numbers(oid_);
   if (Status s = check_values(r); s != Status::Ok) return s;
+  if (Status s = check_definition(); s != Status::Ok) return s;
   Statement& st = ready(before ? update_checked_ : update_,
                         [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); });
   params_.clear();
@@ -349,6 +359,7 @@ Status PgTableStore::erase(RowId id, const Record* before) {
   duplicate_ = nullptr;
   if (!live()) return not_open();
   conn_->forget_numbers(oid_);
+  if (Status s = check_definition(); s != Status::Ok) return s;
   Statement& st = ready(before ? erase_checked_ : erase_,
                         [&](ParamTypes& t) { return sql_.erase_sql(before != nullptr, t); });
   params_.clear();
@@ -443,6 +454,7 @@ Status PgTableStore::empty() {
   PgConnection::Lease lease(*conn_);
   if (!live()) return not_open();
   conn_->forget_numbers(oid_);
+  if (Status s = check_definition(); s != Status::Ok) return s;
   Statement& st = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); });
   params_.clear();
   Result res;

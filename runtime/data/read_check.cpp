@@ -1,5 +1,7 @@
 #include "runtime/data/read_check.h"
 
+#include "runtime/data/definition_age.h"
+
 namespace rt::data {
 
 int ReadPlan::branches() const {
@@ -45,8 +47,9 @@ std::vector<int> sort_fields(const TableDef& def) {
 }
 
 std::string table_definition(const TableDef& def) {
-  // The first word names the form of the sort columns: a new form rebuilds every table.
-  std::string out = "dutch-1";
+  // The first word is the definition's version, the second names the form of the sort
+  // columns: a new form refills every table's sort columns.
+  std::string out = "v" + std::to_string(def.info.version) + " " + std::string(sort_form);
   for (const auto& f : def.fields)
     out += " " + f.name + ":" + std::to_string(static_cast<int>(f.storage));
   for (int f : sort_fields(def)) out += " " + sort_column(def.fields[static_cast<std::size_t>(f)]);
@@ -80,7 +83,7 @@ std::string key_definition(const TableDef& def, const KeyDef& key) {
 }
 
 bool definition_keeps(const std::string& stored, const std::string& wanted, const std::string& part) {
-  if (stored.substr(0, stored.find(' ')) != wanted.substr(0, wanted.find(' '))) return false;
+  if (sort_form_of(stored) != sort_form_of(wanted)) return false;
   for (std::size_t at = stored.find(part); at != std::string::npos; at = stored.find(part, at + 1)) {
     const std::size_t end = at + part.size();
     if (at > 0 && stored[at - 1] == ' ' && (end == stored.size() || stored[end] == ' ') &&

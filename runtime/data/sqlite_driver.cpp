@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "runtime/core/text.h"
+#include "runtime/data/definition_age.h"
+#include "runtime/data/schema_upgrade.h"
 #include "runtime/data/sqlite_internal.h"
 #include "runtime/data/thread_connections.h"
 
@@ -351,6 +353,7 @@ Status SqliteConnection::begin(std::chrono::milliseconds wait) {
   sqlite3_busy_timeout(db_, static_cast<int>(ms));
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(db_, statement_wait_ms);
+  ++transaction_serial_;
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
     return fail(Status::TransactionTimeout,
                 "Database bezet: geen transactie binnen " + std::to_string(ms) + " ms");
@@ -497,8 +500,10 @@ Status SqliteConnection::attach(const std::string& dir, const std::filesystem::p
     auto e = std::make_shared<SqliteConnection>(config_, this);
     if (!e->db_) return fail(Status::StoreError, e->error_);
     // Inside the thread's transaction from the start, as the files attached here are.
-    if (in_transaction())
+    if (in_transaction()) {
       if (Status s = e->exec("BEGIN IMMEDIATE"); s != Status::Ok) return s;
+      ++e->transaction_serial_;
+    }
     extra_.push_back(e);
     return e->attach(dir, file, owner, out);
   }
@@ -599,6 +604,71 @@ std::string index_statement(const TableDef& def, const std::string& table, const
 
 }  // namespace
 
+// How the embedded store takes each step of a schema upgrade, on one table of one file.
+class SqliteSchema final : public SchemaDialect {
+public:
+  SqliteSchema(SqliteConnection& conn, std::string schema_name, std::string table)
+      : conn_(conn), schema_(std::move(schema_name)), table_(std::move(table)),
+        qualified_(schema_ + "." + sql_name(table_)) {}
+
+  std::string index_name(const KeyDef& key) const override { return sqlite_detail::index_name(table_, key); }
+
+  Status take(const TableDef& def, const UpgradeStep& step) override {
+    using Kind = UpgradeStep::Kind;
+    switch (step.kind) {
+      case Kind::DropIndex: return conn_.exec("DROP INDEX " + schema_ + "." + sql_name(step.name));
+      case Kind::AddColumn:
+        return conn_.exec("ALTER TABLE " + qualified_ + " ADD COLUMN " + sql_name(step.name) + " " +
+                          column_type(step.storage));
+      case Kind::ChangeType: return change_type(step);
+      case Kind::RefillSortForms: {
+        std::string sets;
+        for (int f : step.fields) {
+          const FieldDef& field = def.fields[static_cast<std::size_t>(f)];
+          sets += (sets.empty() ? "" : ", ") + sql_name(sort_column(field)) + " = " + sort_function + "(" +
+                  sql_name(field.name) + ")";
+        }
+        return conn_.exec("UPDATE " + qualified_ + " SET " + sets);
+      }
+      case Kind::MakeIndex: {
+        // The name qualified by the file, as SQLite wants it; the statement it keeps starts at
+        // the name.
+        const std::string statement = index_statement(def, table_, *step.key);
+        const std::size_t at = statement.find(" INDEX ") + 7;
+        return conn_.exec(statement.substr(0, at) + schema_ + "." + statement.substr(at));
+      }
+      case Kind::MakeWordIndex: return conn_.make_word_index(def, schema_, table_);
+    }
+    return Status::Ok;
+  }
+
+private:
+  // SQLite changes no column's type in place: the values go to a new column of the new type,
+  // which takes the old one's name. The word index's triggers name the columns; the upgrade
+  // makes them again after a change.
+  Status change_type(const UpgradeStep& step) {
+    static constexpr const char* cast[] = {"INTEGER", "REAL", "TEXT", "BLOB"};
+    const std::string column = sql_name(step.name), changed = sql_name("_changed_" + step.name);
+    const std::string words = words_table(table_);
+    for (const char* what : {"_i", "_u", "_d"})
+      if (Status s = conn_.exec("DROP TRIGGER IF EXISTS " + schema_ + "." + sql_name(words + what)); s != Status::Ok)
+        return s;
+    const std::string statements[] = {
+        "ALTER TABLE " + qualified_ + " ADD COLUMN " + changed + " " + column_type(step.storage),
+        "UPDATE " + qualified_ + " SET " + changed + " = CAST(" + column + " AS " +
+            cast[static_cast<int>(step.storage)] + ")",
+        "ALTER TABLE " + qualified_ + " DROP COLUMN " + column,
+        "ALTER TABLE " + qualified_ + " RENAME COLUMN " + changed + " TO " + column,
+    };
+    for (const std::string& sql : statements)
+      if (Status s = conn_.exec(sql); s != Status::Ok) return s;
+    return Status::Ok;
+  }
+
+  SqliteConnection& conn_;
+  std::string schema_, table_, qualified_;
+};
+
 Status SqliteConnection::stored_definition(const Schema& schema, const std::string& table,
                                            std::string& out) {
   out.clear();
@@ -616,9 +686,8 @@ Status SqliteConnection::stored_definition(const Schema& schema, const std::stri
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? Status::Ok : fail_sqlite();
 }
 
-// Makes the table, or brings it to the dictionary's definition: columns of fields (and sort
-// columns) it lacks, sort columns filled from their texts where the stored definition did
-// not have them, and indexes whose statement differs made again. Each table keeps the
+// Makes the table, or brings it to the dictionary's definition by the steps of the shared
+// upgrade (schema_upgrade.h), refusing a table that a newer definition changed. Each table keeps the
 // definition it was last brought to, so that opening an up-to-date table only reads, and
 // never waits for another thread's write transaction. All of it is one transaction.
 Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema,
@@ -631,7 +700,12 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
   std::string stored;
   if (exists) {
     if (Status s = stored_definition(schema, table, stored); s != Status::Ok) return s;
-    if (stored == wanted) return Status::Ok;
+    switch (stored_age(stored, wanted)) {
+      case DefinitionAge::Same: return Status::Ok;
+      case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
+      case DefinitionAge::Older:
+      case DefinitionAge::Other: break;
+    }
   }
 
   // Inside the caller's transaction a savepoint; otherwise a write transaction of its own
@@ -639,9 +713,15 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
   const bool nested = in_transaction();
   if (Status s = exec(nested ? "SAVEPOINT ov_prepare" : "BEGIN IMMEDIATE"); s != Status::Ok) return s;
   const std::string schema_name = sql_name(schema.alias), qualified = schema_name + "." + sql_name(table);
+  bool newer = false;
   auto run = [&]() -> Status {
     if (Status s = stored_definition(schema, table, stored); s != Status::Ok) return s;  // again, under the lock
-    if (stored == wanted) return Status::Ok;
+    if (const DefinitionAge age = stored_age(stored, wanted); age == DefinitionAge::Same) {
+      return Status::Ok;
+    } else if (age == DefinitionAge::Newer) {
+      newer = true;
+      return fail(Status::StoreError, newer_definition_text(def.label()));
+    }
     const std::vector<int> sorted = sort_fields(def);
     std::string sql = "CREATE TABLE IF NOT EXISTS " + qualified + " (" + sql_name(row_column) + " INTEGER PRIMARY KEY";
     for (const auto& f : def.fields) sql += ", " + sql_name(f.name) + " " + column_type(f.storage);
@@ -654,15 +734,14 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
         s != Status::Ok)
       return s;
 
-    std::vector<std::string> have_columns;
-    std::vector<std::pair<std::string, std::string>> have_indexes;  // name, statement
+    StoredTable have{stored, {}, {}};
     Stmt st;
     if (Status s = prepare("SELECT name FROM pragma_table_info(?1, ?2)", st, false); s != Status::Ok) return s;
     sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
     sqlite3_bind_text(st.get(), 2, schema.alias.data(), static_cast<int>(schema.alias.size()), SQLITE_STATIC);
     while (sqlite3_step(st.get()) == SQLITE_ROW)
-      have_columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-    if (Status s = prepare("SELECT name, sql FROM " + schema_name +
+      have.columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    if (Status s = prepare("SELECT name FROM " + schema_name +
                                ".sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
                                "AND sql IS NOT NULL",
                            st, false);
@@ -670,59 +749,10 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
       return s;
     sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
     while (sqlite3_step(st.get()) == SQLITE_ROW)
-      have_indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
-                                reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+      have.indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
     st = Stmt();
-    auto has_column = [&](std::string_view name) {
-      return std::any_of(have_columns.begin(), have_columns.end(),
-                         [&](const std::string& x) { return iequals(x, name); });
-    };
-
-    for (const auto& f : def.fields)
-      if (!has_column(f.name))
-        if (Status s = exec("ALTER TABLE " + qualified + " ADD COLUMN " + sql_name(f.name) + " " +
-                            column_type(f.storage));
-            s != Status::Ok)
-          return s;
-    // A sort column is filled from its text unless the stored definition kept it up to date.
-    std::string refill;
-    for (int f : sorted) {
-      const std::string column = sort_column(def.fields[static_cast<std::size_t>(f)]);
-      if (!has_column(column))
-        if (Status s = exec("ALTER TABLE " + qualified + " ADD COLUMN " + sql_name(column) + " " +
-                            column_type(StorageClass::Blob));
-            s != Status::Ok)
-          return s;
-      if (!definition_keeps(stored, wanted, column))
-        refill += (refill.empty() ? "" : ", ") + sql_name(column) + " = " + sort_function + "(" +
-                  sql_name(def.fields[static_cast<std::size_t>(f)].name) + ")";
-    }
-    if (!refill.empty())
-      if (Status s = exec("UPDATE " + qualified + " SET " + refill); s != Status::Ok) return s;
-
-    // Indexes: those of keys that are gone or changed are dropped, then the missing made.
-    std::vector<std::string> statements;
-    for (const auto& k : def.keys) statements.push_back(index_statement(def, table, k));
-    std::vector<bool> present(def.keys.size(), false);
-    for (const auto& [name, statement] : have_indexes) {
-      bool keep = false;
-      for (std::size_t k = 0; k < def.keys.size(); ++k)
-        if (iequals(name, index_name(table, def.keys[k])) && statement == statements[k]) keep = present[k] = true;
-      if (!keep)
-        if (Status s = exec("DROP INDEX " + schema_name + "." + sql_name(name)); s != Status::Ok) return s;
-    }
-    for (std::size_t k = 0; k < def.keys.size(); ++k) {
-      if (present[k]) continue;
-      // The name qualified by the file, as SQLite wants it; the statement it keeps starts at
-      // the name.
-      const std::string& statement = statements[k];
-      const std::size_t at = statement.find(" INDEX ") + 7;
-      if (Status s = exec(statement.substr(0, at) + schema_name + "." + statement.substr(at)); s != Status::Ok)
-        return s;
-    }
-
-    if (!definition_keeps(stored, wanted, words_definition(def)) || word_fields(def).empty())
-      if (Status s = make_word_index(def, schema_name, table); s != Status::Ok) return s;
+    SqliteSchema dialect(*this, schema_name, table);
+    if (Status s = upgrade_table(def, have, dialect); s != Status::Ok) return s;
 
     if (Status s = prepare("INSERT OR REPLACE INTO " + schema_name + "." + sql_name(definitions_table) +
                                " (name, definition) VALUES (?1, ?2)",
@@ -741,6 +771,7 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
       sqlite3_exec(db_, "ROLLBACK TO ov_prepare; RELEASE ov_prepare", nullptr, nullptr, nullptr);
     else
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (newer) return fail(Status::StoreError, why);
     return fail(Status::StoreError, "Tabel " + table + (exists ? " niet bij te werken: " : " niet aan te maken: ") + why);
   }
   return exec(nested ? "RELEASE ov_prepare" : "COMMIT");

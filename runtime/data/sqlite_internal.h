@@ -189,6 +189,12 @@ public:
   Status prepare(const std::string& sql, Stmt& out, bool persistent = true);
   Status exec(const std::string& sql);
   Status make_word_index(const TableDef& def, const std::string& schema_name, const std::string& table);
+  // Makes the table or brings it to `def`; refuses a table that a newer definition changed.
+  Status prepare_table(const TableDef& def, const Schema& schema, const std::string& table,
+                       bool create);
+  // Counts the transactions begun on this connection, so that a table can tell whether it has
+  // been checked in the open one.
+  std::uint64_t transaction_serial() const { return transaction_serial_; }
   // Counts rows written in the open transaction into a table with a word index (its FTS table
   // and the table, both qualified; the FTS table's own name).
   void wrote_words(const std::string& words, const std::string& words_name, const std::string& table,
@@ -204,8 +210,6 @@ private:
   bool has_room() const;
   void detach_unused();
   Status table_exists(const Schema& schema, const std::string& table, bool& exists);
-  Status prepare_table(const TableDef& def, const Schema& schema, const std::string& table,
-                       bool create);
   Status stored_definition(const Schema& schema, const std::string& table, std::string& out);
 
   std::shared_ptr<const StoreConfig> config_;
@@ -214,6 +218,7 @@ private:
   std::list<Schema> schemas_;  // the first is the main file; open tables point into the list
   std::string error_;
   SqliteConnection* leader_ = nullptr;
+  std::uint64_t transaction_serial_ = 1;
   std::vector<std::shared_ptr<SqliteConnection>> extra_;
   struct WordsWritten {
     std::string name, table;
@@ -262,6 +267,12 @@ private:
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status check_values(const Record& r);
   Status changed_or_gone(RowId id);
+  // Before a write: another program may have changed the table's definition since it was
+  // opened. Each change of a file's schema moves its schema cookie, so one read of the cookie
+  // tells whether the stored definition is to be asked again; then the table is brought to
+  // this definition, or the write refused when a newer program changed it. Inside a
+  // transaction the write lock keeps the schema still: the first write of each asks.
+  Status check_definition();
 
   // The shared checks (start_read, check_read) and this driver's own: joined tables of
   // this connection.
@@ -275,6 +286,9 @@ private:
   std::string table_;
   TableStatements sql_;
   const HoldTable* hold_name_;
+  Stmt schema_cookie_;
+  std::int64_t cookie_ = -1;             // the schema cookie the definition was checked at
+  std::uint64_t checked_transaction_ = 0;  // the connection's transaction it was checked in
   const KeyDef* duplicate_ = nullptr;
 
   Stmt insert_, update_, update_checked_, erase_, erase_checked_, get_, exists_, count_, empty_;

@@ -97,6 +97,28 @@ void SqliteTableStore::wrote_words(std::int64_t rows) {
   if (!words_name_.empty()) conn_->wrote_words(sql_.words(), words_name_, sql_.qualified(), rows);
 }
 
+Status SqliteTableStore::check_definition() {
+  const bool in_transaction = conn_->in_transaction();
+  if (in_transaction && checked_transaction_ == conn_->transaction_serial()) return Status::Ok;
+  if (Status s = ready(schema_cookie_, [&](ParamTypes&) { return "PRAGMA " + sql_name(schema_.alias) + ".schema_version"; });
+      s != Status::Ok)
+    return s;
+  auto cookie = [&](std::int64_t& out) {
+    ResetOnExit reset(schema_cookie_.get());
+    if (sqlite3_step(schema_cookie_.get()) != SQLITE_ROW) return conn_->fail_sqlite();
+    out = sqlite3_column_int64(schema_cookie_.get(), 0);
+    return Status::Ok;
+  };
+  std::int64_t now = 0;
+  if (Status s = cookie(now); s != Status::Ok) return s;
+  if (now != cookie_) {
+    if (Status s = conn_->prepare_table(def_, schema_, table_, false); s != Status::Ok) return s;
+    if (Status s = cookie(cookie_); s != Status::Ok) return s;
+  }
+  if (in_transaction) checked_transaction_ = conn_->transaction_serial();
+  return Status::Ok;
+}
+
 Status SqliteTableStore::not_open() {
   return conn_->fail(Status::NotOpen, "Tabel " + table_ + ": de verbinding is gesloten");
 }
@@ -175,6 +197,7 @@ Status SqliteTableStore::insert(const Record& r, RowId& id) {
   words_answer_.search.clear();
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
+  if (Status s = check_definition(); s != Status::Ok) return s;
   if (Status s = ready(insert_, [&](ParamTypes& t) { return sql_.insert_sql(t); }); s != Status::Ok) return s;
   sqlite3_stmt* st = insert_.get();
   ResetOnExit reset(st);
@@ -192,6 +215,7 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
   words_answer_.search.clear();
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
+  if (Status s = check_definition(); s != Status::Ok) return s;
   Stmt& which = before ? update_checked_ : update_;
   if (Status s = ready(which, [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); }); s != Status::Ok)
     return s;
@@ -214,6 +238,7 @@ Status SqliteTableStore::erase(RowId id, const Record* before) {
   duplicate_ = nullptr;
   words_answer_.search.clear();
   if (!live()) return not_open();
+  if (Status s = check_definition(); s != Status::Ok) return s;
   Stmt& which = before ? erase_checked_ : erase_;
   if (Status s = ready(which, [&](ParamTypes& t) { return sql_.erase_sql(before != nullptr, t); }); s != Status::Ok)
     return s;
@@ -268,6 +293,7 @@ Status SqliteTableStore::count(std::int64_t& n) {
 Status SqliteTableStore::empty() {
   words_answer_.search.clear();
   if (!live()) return not_open();
+  if (Status s = check_definition(); s != Status::Ok) return s;
   if (Status s = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); }); s != Status::Ok) return s;
   ResetOnExit reset(empty_.get());
   if (sqlite3_step(empty_.get()) != SQLITE_DONE) return conn_->fail_sqlite();

@@ -75,6 +75,11 @@ struct TableInfo {
   std::vector<std::string_view> parents;  // labels of the parents (opened together with this table)
   std::vector<ValidationRule> rules;
   std::function<void(Record&)> prime;  // insert defaults, before numbering
+  // The version of the table's definition: raised with every change of its fields or keys
+  // that the stores must make. A program brings a stored table up to its own version, never
+  // back: a table that a newer version changed is refused until the program is updated.
+  // Tables stored before versions were kept count as version 0.
+  int version = 1;
 };
 
 // One row of the table as a user names it ("gebruiker"), and several ("gebruikers").

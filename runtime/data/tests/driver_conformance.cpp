@@ -1058,6 +1058,201 @@ TEST_P(DriverConformance, TablesAreNamedCreatedAndRemoved) {
   }
 }
 
+namespace {
+
+// One table as two versions of the program declare it: the newer makes the code unique
+// without regard to case and adds a field.
+rt::TableInfo versioned_info(int version) {
+  rt::TableInfo i;
+  i.label = "VERSIE";
+  i.prefix = "VRS";
+  i.version = version;
+  return i;
+}
+struct VERSIE_OUD : rt::Table<VERSIE_OUD> {
+  static rt::TableInfo info() { return versioned_info(1); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> CODE{this, "CODE"};
+  rt::Key CodeKey{this, "CodeKey", {CODE}, rt::key::DUP};
+};
+struct VERSIE_NIEUW : rt::Table<VERSIE_NIEUW> {
+  static rt::TableInfo info() { return versioned_info(2); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> CODE{this, "CODE"};
+  rt::Str<20> PLAATS{this, "PLAATS"};
+  rt::Key CodeKey{this, "CodeKey", {CODE}, rt::key::NOCASE};
+};
+constexpr const char* versioned_file = "\\004\\VERSIE";
+
+template <class T>
+Status insert_code(TableStore& t, std::string_view code) {
+  T r;
+  r.CODE = code;
+  RowId id = 0;
+  return t.insert(r, id);
+}
+
+bool says_update(Connection& c) {
+  return c.last_error().find("nieuwere versie van het programma") != std::string::npos &&
+         c.last_error().find("VERSIE") != std::string::npos &&
+         c.last_error().find("Werk het programma bij") != std::string::npos;
+}
+
+}  // namespace
+
+// A table's definition has a version, and only a newer one changes the table: an older
+// program refuses to open a table that a newer one changed, and refuses to write to one it
+// has open when a newer program changes it meanwhile, rather than undo the change (the unique
+// key dropped again) or write rows without what the newer definition added (an empty sort
+// form, out of key order). Two programs: this store and another on the same tables.
+TEST_P(DriverConformance, OnlyANewerDefinitionChangesATable) {
+  const TableDef& oud = VERSIE_OUD::definition();
+  const TableDef& nieuw = VERSIE_NIEUW::definition();
+  enum class Then { Open, Refused };
+  const struct Case {
+    const char* name;
+    const TableDef* first;  // makes the table
+    const TableDef* second; // opens it next, in the other program
+    Then then;
+  } cases[] = {
+      {"same version", &oud, &oud, Then::Open},
+      {"newer opens older", &oud, &nieuw, Then::Open},
+      {"older opens newer", &nieuw, &oud, Then::Refused},
+      {"newer opens newer", &nieuw, &nieuw, Then::Open},
+  };
+  std::unique_ptr<Store> other = GetParam().again(*store);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TableStore> first, second;
+    if (conn().exists(*c.first, versioned_file)) {
+      ASSERT_EQ(conn().remove(*c.first, versioned_file), Status::Ok);
+    }
+    ASSERT_EQ(conn().open(*c.first, versioned_file, true, first), Status::Ok) << conn().last_error();
+    const Status opened = other->connection().open(*c.second, versioned_file, false, second);
+    if (c.then == Then::Refused) {
+      EXPECT_EQ(opened, Status::StoreError);
+      EXPECT_TRUE(says_update(other->connection())) << other->connection().last_error();
+    } else {
+      EXPECT_EQ(opened, Status::Ok) << other->connection().last_error();
+    }
+    // Whatever the older program tried, the newer definition holds: one code in any case.
+    if (c.first == &nieuw || c.second == &nieuw) {
+      std::unique_ptr<TableStore> now;
+      ASSERT_EQ(conn().open(nieuw, versioned_file, false, now), Status::Ok) << conn().last_error();
+      EXPECT_EQ(insert_code<VERSIE_NIEUW>(*now, "xyz"), Status::Ok);
+      EXPECT_EQ(insert_code<VERSIE_NIEUW>(*now, "XYZ"), Status::DuplicateKey);
+    }
+  }
+  // An older program with the table open while a newer one changes it writes no more, in a
+  // transaction or without, and leaves every row as the newer one keeps it.
+  ASSERT_EQ(conn().remove(oud, versioned_file), Status::Ok);
+  std::unique_ptr<TableStore> old_open, new_open;
+  ASSERT_EQ(conn().open(oud, versioned_file, true, old_open), Status::Ok) << conn().last_error();
+  ASSERT_EQ(insert_code<VERSIE_OUD>(*old_open, "abc"), Status::Ok);
+  ASSERT_EQ(other->connection().open(nieuw, versioned_file, false, new_open), Status::Ok)
+      << other->connection().last_error();
+  EXPECT_EQ(insert_code<VERSIE_OUD>(*old_open, "ABC"), Status::StoreError);
+  EXPECT_TRUE(says_update(conn())) << conn().last_error();
+  ASSERT_EQ(conn().begin(std::chrono::seconds(5)), Status::Ok);
+  EXPECT_EQ(insert_code<VERSIE_OUD>(*old_open, "Abc"), Status::StoreError);
+  EXPECT_TRUE(says_update(conn())) << conn().last_error();
+  EXPECT_EQ(old_open->erase(1, nullptr), Status::StoreError);
+  ASSERT_EQ(conn().rollback(), Status::Ok);
+  std::int64_t n = 0;
+  ASSERT_EQ(new_open->count(n), Status::Ok);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(insert_code<VERSIE_NIEUW>(*new_open, "ABC"), Status::DuplicateKey);  // abc's sort form is there
+}
+
+// Two programs of one version whose definitions differ all the same (a sort that one of them
+// declares): the one with the table open brings it back to its own before it writes, so its
+// rows get every column its keys need.
+TEST_P(DriverConformance, AWriteAfterAnotherDefinitionOfTheSameVersionBringsTheTableBack) {
+  std::unique_ptr<TableStore> mine, theirs;
+  ASSERT_EQ(conn().open(TESTART_V1::definition(), "\\005\\TESTART", true, mine), Status::Ok);
+  std::unique_ptr<Store> other = GetParam().again(*store);
+  ASSERT_EQ(other->connection().open(def, "\\005\\TESTART", false, theirs), Status::Ok)
+      << other->connection().last_error();
+  TESTART_V1 r;
+  r.NUMMER = 1;
+  r.NAAM = "b";
+  RowId id = 0;
+  ASSERT_EQ(mine->insert(r, id), Status::Ok) << conn().last_error();
+  r.NUMMER = 2;
+  r.NAAM = "A";
+  ASSERT_EQ(mine->insert(r, id), Status::Ok) << conn().last_error();
+  ASSERT_EQ(other->connection().open(def, "\\005\\TESTART", false, theirs), Status::Ok)
+      << other->connection().last_error();
+  ReadSpec spec;
+  spec.key = def.find_key("NaamKey");
+  spec.limit = 10;
+  Page page;
+  ASSERT_EQ(theirs->read(spec, page), Status::Ok) << other->connection().last_error();
+  ASSERT_EQ(page.count, 2);
+  EXPECT_EQ(static_cast<const TESTART&>(*page.rows[0]).NUMMER.value(), 2);  // "A" before "b"
+}
+
+namespace {
+
+// A table whose later version stores a code as a number and a number as a text.
+rt::TableInfo kinds_info(int version) {
+  rt::TableInfo i;
+  i.label = "SOORT";
+  i.prefix = "SRT";
+  i.version = version;
+  return i;
+}
+struct SOORT_V1 : rt::Table<SOORT_V1> {
+  static rt::TableInfo info() { return kinds_info(1); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> CODE{this, "CODE"};
+  rt::Key CodeKey{this, "CodeKey", {CODE}, rt::key::DUP};
+};
+struct SOORT_V2 : rt::Table<SOORT_V2> {
+  static rt::TableInfo info() { return kinds_info(2); }
+  rt::Str<10> NUMMER{this, "NUMMER"};
+  rt::Long CODE{this, "CODE"};
+  rt::Key CodeKey{this, "CodeKey", {CODE}, rt::key::DUP};
+};
+
+}  // namespace
+
+// A field stored in another class by a later version keeps its values, converted (a text that
+// is no number becomes 0), and its key's index follows it.
+TEST_P(DriverConformance, ALaterVersionChangesAFieldsTypeAndKeepsItsValues) {
+  std::unique_ptr<TableStore> t;
+  ASSERT_EQ(conn().open(SOORT_V1::definition(), "\\006\\SOORT", true, t), Status::Ok) << conn().last_error();
+  const struct {
+    std::int64_t nummer;
+    const char* code;
+    const char* nummer_after;
+    std::int64_t code_after;
+  } rows[] = {{5, "12", "5", 12}, {-7, "x", "-7", 0}, {0, "", "0", 0}, {1234567890, "3", "1234567890", 3}};
+  for (const auto& row : rows) {
+    SOORT_V1 r;
+    r.NUMMER = row.nummer;
+    r.CODE = row.code;
+    RowId id = 0;
+    ASSERT_EQ(t->insert(r, id), Status::Ok) << conn().last_error();
+  }
+  t.reset();
+  ASSERT_EQ(conn().open(SOORT_V2::definition(), "\\006\\SOORT", false, t), Status::Ok) << conn().last_error();
+  for (RowId id = 1; id <= 4; ++id) {
+    SOORT_V2 r;
+    ASSERT_EQ(t->get(id, r), Status::Ok) << conn().last_error();
+    EXPECT_EQ(r.NUMMER.str(), rows[id - 1].nummer_after);
+    EXPECT_EQ(r.CODE.value(), rows[id - 1].code_after);
+  }
+  ReadSpec spec;
+  spec.key = SOORT_V2::definition().find_key("CodeKey");
+  spec.limit = 10;
+  Page page;
+  ASSERT_EQ(t->read(spec, page), Status::Ok) << conn().last_error();
+  std::vector<std::int64_t> codes;
+  for (int i = 0; i < page.count; ++i) codes.push_back(static_cast<const SOORT_V2&>(*page.rows[static_cast<std::size_t>(i)]).CODE.value());
+  EXPECT_EQ(codes, (std::vector<std::int64_t>{0, 0, 3, 12}));  // numbers now, not texts
+}
+
 // The dictionary may gain fields and keys; an existing table gets the new columns (0 and
 // blank for the rows it has) and the new indexes.
 TEST_P(DriverConformance, ExistingTablesGainNewColumnsAndIndexes) {

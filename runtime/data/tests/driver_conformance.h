@@ -49,6 +49,20 @@ struct TESTGRP : rt::Table<TESTGRP> {
   rt::Key GroepKey{this, "GroepKey", {GROEP}, rt::key::PRIMARY | rt::key::OPT};
 };
 
+// The items table as a later version of the program declares it: a field more, and a key on it.
+struct TESTART_LATER : rt::Table<TESTART_LATER> {
+  static rt::TableInfo info() {
+    rt::TableInfo i = TESTART::info();
+    i.version = TESTART::info().version + 1;
+    return i;
+  }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<20> NAAM{this, "NAAM"};
+  rt::Str<20> LAND{this, "LAND"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY | rt::key::OPT};
+  rt::Key LandKey{this, "LandKey", {LAND}, rt::key::DUP | rt::key::NOCASE};
+};
+
 inline const char* const items_file = "\\001\\TESTART";
 inline const char* const groups_file = "TESTGRP";
 

@@ -27,6 +27,12 @@ TEST(KeyOrder, DutchAlphabeticalOrderWithCapitalsFolded) {
       {"9", "a", -1},     {"10", "9", -1},     {"", "0", -1},     {"a b", "ab", -1}, {"a", "a b", -1},
       {"!", "0", -1},     {"€", "0", -1},      {"z", "Þ", -1},    {"Þ", "Ω", -1},  {"s", "ß", -1},
       {"ß", "st", -1},    {" ", "\t", -1},  {"\t", "!", -1},      {"", " ", 0},
+      // Two letters each, as the Dutch dictionary has them, right after the letters they
+      // stand for; capitals fold where the code page has them (not Ĳ and ĳ).
+      {"Strasse", "Straße", -1}, {"Straße", "Strast", -1}, {"Strassen", "Straße", 1}, {"STRASSE", "straße", -1},
+      {"œuvre", "oud", -1}, {"oever", "œuvre", 1}, {"Œuvre", "œuvre", 0}, {"oe", "œ", -1},
+      {"ae", "æ", -1},    {"æ", "af", -1},     {"Æther", "æther", 0}, {"adres", "æ", -1},
+      {"ijs", "ĳs", -1},  {"ĳs", "ik", -1},    {"Ĳs", "ĳs", -1},  {"ĳzer", "ijzel", 1},
   };
   std::string ka, kb;
   for (const auto& c : cases) {

@@ -177,6 +177,7 @@ TEST_F(PgDriver, ServerSortFormAndSearchFormEqualOurs) {
   for (const auto& s : alphabet())
     if (s != std::string(1, '\0') && s != "\xff") letters.push_back(s);
   for (int b = 0x80; b < 0x100; ++b) letters.push_back(rt::cp1252_to_utf8(std::string(1, static_cast<char>(b))));
+  for (const char* ij : {"Ĳ", "ĳ"}) letters.push_back(ij);
   // Printable ASCII alone, which the server's capitals take a shorter way for.
   std::vector<std::string> printable;
   for (const auto& s : letters)
@@ -909,6 +910,28 @@ TEST_F(PgDriver, ACommitThatLoadedATableHasItsStatisticsGathered) {
   ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
   // Without it the planner takes the table for empty until the server's autovacuum comes round.
   EXPECT_EQ(counted(), "12000");
+}
+
+// An upgrade holds the writer lock until it is done, which on a large table takes a while:
+// another workstation that gives up waiting is told which table is being brought up to date,
+// and no more once it is.
+TEST_F(PgDriver, AWaitForAnUpgradeSaysWhatItWaitsFor) {
+  if (!store) GTEST_SKIP() << "no PostgreSQL test server";
+  items.reset();
+  std::unique_ptr<TableStore> later;
+  ASSERT_EQ(conn().begin(std::chrono::seconds(5)), Status::Ok);
+  ASSERT_EQ(conn().open(conformance::TESTART_LATER::definition(), conformance::items_file, false, later), Status::Ok)
+      << conn().last_error();
+  PgStore other(store->config());
+  EXPECT_EQ(other.connection().begin(std::chrono::milliseconds(300)), Status::TransactionTimeout);
+  EXPECT_NE(other.connection().last_error().find("tabel TESTART wordt bijgewerkt door een nieuwere versie"),
+            std::string::npos)
+      << other.connection().last_error();
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  ASSERT_EQ(conn().begin(std::chrono::seconds(5)), Status::Ok);
+  EXPECT_EQ(other.connection().begin(std::chrono::milliseconds(300)), Status::TransactionTimeout);
+  EXPECT_EQ(other.connection().last_error().find("bijgewerkt"), std::string::npos) << other.connection().last_error();
+  ASSERT_EQ(conn().rollback(), Status::Ok);
 }
 
 }  // namespace

@@ -332,3 +332,51 @@ TEST_F(SqliteDriver, HoldsAreExclusiveBetweenProcesses) {
 
 }  // namespace
 }  // namespace rt::data
+
+namespace rt::data {
+namespace {
+
+constexpr const char* upgrade_peer_variable = "OVRIM_UPGRADE_PEER";
+
+// The other side of the test below, run as a process of its own: the later program opens the
+// items table in the folder of OVRIM_UPGRADE_PEER, which brings it to its definition, and
+// stores a row.
+TEST(SqliteUpgradePeer, OpensTheItemsAsALaterVersion) {
+  const char* folder = std::getenv(upgrade_peer_variable);
+  if (!folder) GTEST_SKIP() << "the later program of the upgrade between processes";
+  SqliteStore store{fs::path(folder)};
+  std::unique_ptr<TableStore> items;
+  ASSERT_EQ(store.connection().open(conformance::TESTART_LATER::definition(), conformance::items_file, false, items), Status::Ok)
+      << store.connection().last_error();
+  conformance::TESTART_LATER r;
+  r.NUMMER = 99;
+  r.LAND = "NL";
+  RowId id = 0;
+  ASSERT_EQ(items->insert(r, id), Status::Ok) << store.connection().last_error();
+}
+
+// A program with the table open while a later version in another process changes it writes
+// with its old column list no more.
+TEST_F(SqliteDriver, AProgramStopsWritingWhenALaterOneInAnotherProcessChangedTheTable) {
+  insert(*items, 1);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv(upgrade_peer_variable, folder.c_str(), 1);
+    ::execl("/proc/self/exe", "peer", "--gtest_filter=SqliteUpgradePeer.*", nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  TESTART r;
+  r.NUMMER = 2;
+  RowId id = 0;
+  EXPECT_EQ(items->insert(r, id), Status::StoreError);
+  EXPECT_NE(conn().last_error().find("Werk het programma bij"), std::string::npos) << conn().last_error();
+  std::int64_t n = 0;
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, 2);
+}
+
+}  // namespace
+}  // namespace rt::data

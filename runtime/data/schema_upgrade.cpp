@@ -1,0 +1,96 @@
+#include "runtime/data/schema_upgrade.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "runtime/data/read_check.h"
+
+namespace rt::data {
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
+         });
+}
+
+bool has(const std::vector<std::string>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return same_name(n, name); });
+}
+
+// The storage class a kept definition gave the field `name`; false when it names no such field.
+// Its fields come first ("NAME:2"), after the version and sort form words.
+bool kept_storage(std::string_view definition, std::string_view name, StorageClass& out) {
+  for (std::size_t at = 0; at < definition.size();) {
+    std::size_t end = definition.find(' ', at);
+    if (end == std::string_view::npos) end = definition.size();
+    const std::string_view word = definition.substr(at, end - at);
+    at = end + 1;
+    if (word == "key" || word.starts_with("_sort_") || word.starts_with("words")) break;
+    const std::size_t colon = word.rfind(':');
+    if (colon == std::string_view::npos || !same_name(word.substr(0, colon), name)) continue;
+    int n = -1;
+    std::from_chars(word.data() + colon + 1, word.data() + word.size(), n);
+    if (n < 0 || n > static_cast<int>(StorageClass::Blob)) return false;
+    out = static_cast<StorageClass>(n);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<UpgradeStep> plan_upgrade(const TableDef& def, const StoredTable& have,
+                                      const std::function<std::string(const KeyDef&)>& index_name) {
+  using Kind = UpgradeStep::Kind;
+  const std::string wanted = table_definition(def);
+  std::vector<UpgradeStep> steps;
+  std::vector<UpgradeStep> changes;
+  for (const FieldDef& f : def.fields) {
+    StorageClass before{};
+    if (!has(have.columns, f.name))
+      steps.push_back({Kind::AddColumn, f.name, f.storage});
+    else if (kept_storage(have.definition, f.name, before) && before != f.storage)
+      changes.push_back({Kind::ChangeType, f.name, f.storage});
+  }
+  // Indexes: those of keys that are gone or changed go first, as a changed column's do.
+  std::vector<bool> present(def.keys.size(), false);
+  std::vector<UpgradeStep> drops;
+  for (const std::string& index : have.indexes) {
+    bool keep = false;
+    for (std::size_t k = 0; k < def.keys.size(); ++k)
+      if (same_name(index, index_name(def.keys[k])) &&
+          definition_keeps(have.definition, wanted, key_definition(def, def.keys[k])))
+        keep = present[k] = true;
+    if (!keep) drops.push_back({Kind::DropIndex, index});
+  }
+  steps.insert(steps.begin(), drops.begin(), drops.end());
+  steps.insert(steps.end(), changes.begin(), changes.end());
+  // A sort column is filled from its text unless the kept definition kept it up to date.
+  UpgradeStep refill{Kind::RefillSortForms, {}};
+  for (int f : sort_fields(def)) {
+    const std::string column = sort_column(def.fields[static_cast<std::size_t>(f)]);
+    if (!has(have.columns, column)) steps.push_back({Kind::AddColumn, column, StorageClass::Blob});
+    if (!definition_keeps(have.definition, wanted, column) ||
+        std::any_of(changes.begin(), changes.end(),
+                    [&](const UpgradeStep& c) { return c.name == def.fields[static_cast<std::size_t>(f)].name; }))
+      refill.fields.push_back(f);
+  }
+  if (!refill.fields.empty()) steps.push_back(refill);
+  for (std::size_t k = 0; k < def.keys.size(); ++k)
+    if (!present[k]) steps.push_back({Kind::MakeIndex, index_name(def.keys[k]), StorageClass::Integer, &def.keys[k]});
+  if (!definition_keeps(have.definition, wanted, words_definition(def)) || word_fields(def).empty() || !changes.empty())
+    steps.push_back({Kind::MakeWordIndex, {}});
+  return steps;
+}
+
+Status upgrade_table(const TableDef& def, const StoredTable& have, SchemaDialect& dialect) {
+  for (const UpgradeStep& step :
+       plan_upgrade(def, have, [&](const KeyDef& key) { return dialect.index_name(key); }))
+    if (Status s = dialect.take(def, step); s != Status::Ok) return s;
+  return Status::Ok;
+}
+
+}  // namespace rt::data
