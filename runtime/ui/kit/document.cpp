@@ -63,7 +63,9 @@ public:
   std::vector<ControlSpec> controls() const {
     ControlSpec grid = list(g_.name, {}, g_.rows_shown);
     for (const GridColumn& c : g_.columns)
-      grid.control.list.columns.push_back({.header = c.title, .width = c.width, .align = c.align, .colours = true});
+      grid.control.list.columns.push_back(
+          {.header = c.title, .width = c.width, .align = c.align, .colours = true, .editable = c.editable && c.field != nullptr});
+    grid.control.list.enter_moves_on = true;
     std::vector<ControlSpec> out;
     out.push_back(std::move(grid));
     if (!d_.totals.empty()) {
