@@ -212,7 +212,8 @@ private:
         if (look.width > 0) columns[i].width = look.width;
         if (!look.shown) columns[i].width = 0;
       }
-      columns[i].editable = c.editable && c.field != nullptr && columns[i].width > 0;
+      // A document only shown takes nothing in its cells.
+      columns[i].editable = c.editable && c.field != nullptr && columns[i].width > 0 && form_->request() != Request::View;
     }
     if (columns != window().control(list_).list.columns) window().change(list_).list.columns = std::move(columns);
   }
