@@ -22,14 +22,6 @@
 
 #include "runtime/ui/kit/form.h"
 
-namespace rt {
-class FieldBase;
-class FileManager;
-class Key;
-class Record;
-class RelationManager;
-}  // namespace rt
-
 namespace rt::ui {
 
 // One column of the grid. The hooks read the line from the lines' buffer, which holds it while
