@@ -1,5 +1,6 @@
 #include "runtime/qt/mirror_internal.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCalendarWidget>
@@ -33,6 +34,8 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
@@ -793,8 +796,20 @@ QWidget* Mirror::make_list(const Control& c) {
   const bool editable = std::any_of(c.list.columns.begin(), c.list.columns.end(),
                                     [](const ui::ListColumn& col) { return col.editable; });
   if (editable) t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-  QObject::connect(t, &QTableWidget::itemChanged, t, [this, id, t](QTableWidgetItem* item) {
+  // Whether the cell being left was changed: a commit reports a change before the editor closes.
+  auto edited = std::make_shared<bool>(false);
+  if (editable && c.list.enter_moves_on)
+    QObject::connect(t->itemDelegate(), &QAbstractItemDelegate::closeEditor, t,
+                     [this, id, t, edited](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                       const bool changed = std::exchange(*edited, false);
+                       QTableWidgetItem* item = t->currentItem();
+                       if (updating_ || changed || hint != QAbstractItemDelegate::SubmitModelCache || !item) return;
+                       post(Event{.kind = EventKind::CellChanged, .control = id, .text = item->text().toStdString(),
+                                  .row = t->row(item), .column = t->column(item)});
+                     });
+  QObject::connect(t, &QTableWidget::itemChanged, t, [this, id, t, edited](QTableWidgetItem* item) {
     if (updating_ || !item) return;
+    *edited = true;
     const bool check = item->data(check_role).toBool();
     const QString text = check ? QString(item->checkState() == Qt::Checked ? "1" : "0") : item->text();
     post(Event{.kind = EventKind::CellChanged, .control = id, .text = text.toStdString(), .row = t->row(item),

@@ -112,6 +112,9 @@ struct ListData {
   // up, so that the front end serves a new one once.
   int edit_column = -1;
   std::uint64_t edit_requests = 0;
+  // The procedure moves the open cell itself (a document's line grid): a cell left with Enter
+  // is reported also when its text stayed as it was, so that Enter always moves on.
+  bool enter_moves_on = false;
   // The list takes the frame toolbar's six navigation commands as its scroll events (a
   // browse's list, a tree): see navigation.h.
   bool navigable = false;

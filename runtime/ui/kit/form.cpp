@@ -504,6 +504,7 @@ std::vector<ControlSpec> tab_controls(const FormTab& t, FormLocals& locals) {
     l.control.list.columns = r.columns;
     fields.push_back(std::move(l));
   }
+  for (const ControlSpec& part : t.parts) fields.push_back(part);
   return fields;
 }
 
@@ -570,6 +571,7 @@ struct Wiring {
   std::vector<std::unique_ptr<TreeList>> trees;
   std::vector<std::function<void()>> choices_at_open;  // read again when the form opens
   std::vector<std::unique_ptr<RowList>> row_lists;
+  std::unique_ptr<WindowComponent> attached;  // FormDecl::attach
 };
 
 void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, FormLocals& locals) {
@@ -848,6 +850,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
   if (d.on_save)
     f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; },
                      .pending = d.save_pending});
+  if (d.attach) wiring.attached = d.attach(f);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "runtime/ui/kit/call.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/kit/wizard.h"
+#include "runtime/ui/spec.h"
 #include "runtime/ui/tree_list.h"
 
 namespace rt {
@@ -265,6 +266,9 @@ struct FormTab {
   // tab with "Blad" added) below that tab's controls: prices per kind under "Prijzen". Empty:
   // a page of the form's sheet.
   std::string within;
+  // Controls of a declaration built on the form (a document's line grid and totals), below
+  // everything else of the tab; FormDecl::attach makes them work.
+  std::vector<ControlSpec> parts;
 };
 
 // What a control is for one kind of record, over what the form declares for it.
@@ -407,6 +411,10 @@ struct FormDecl {
   // A field's value was accepted after its checks by the user's own action, not in the pass of
   // "OK" over every field: rules that ask the user or put a value back act here.
   std::function<void(const FieldBase&)> on_user_accepted;
+  // What a declaration built on the form (document.h) adds while it runs: made once the form
+  // is wired, before it opens, with the form's manager, and kept until the form ends. Its
+  // save steps run after on_save, in the same transaction.
+  std::function<std::unique_ptr<WindowComponent>(FormManager&)> attach;
 };
 
 // Shows `rows` in the FormRows list `name` of a running form's window, `selected` the selected

@@ -1,0 +1,437 @@
+#include "runtime/ui/kit/document.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "runtime/core/fault.h"
+#include "runtime/core/picture.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/form_manager.h"
+
+namespace rt::ui {
+
+namespace {
+
+// The lines are read in pages of this many rows.
+constexpr int page_rows = 100;
+
+struct Line {
+  std::unique_ptr<Record> values;
+  RecordPosition stored;  // the line as the store holds it; none while it is new
+  bool changed = false;
+};
+
+struct Column {
+  const GridColumn* decl = nullptr;
+  std::shared_ptr<Binding> binding;  // field columns
+  std::optional<Picture> picture;
+};
+
+// What a line's cell shows: its own colours over the row's.
+Colours over(Colours row, const Colours& cell) {
+  if (cell.text != no_colour) row.text = cell.text;
+  if (cell.background != no_colour) row.background = cell.background;
+  if (cell.selected_text != no_colour) row.selected_text = cell.selected_text;
+  if (cell.selected_background != no_colour) row.selected_background = cell.selected_background;
+  return row;
+}
+
+// The lines of the running document and what the user does with them in the grid.
+class Grid final : public WindowComponent, public DocumentLines {
+public:
+  explicit Grid(const DocumentDecl& d) : d_(d), g_(d.grid) {
+    if (g_.lines == nullptr || g_.relate == nullptr || g_.key == nullptr)
+      rt::fault(d.header.procedure + ": the line grid names no table or key");
+    if (g_.key->parts().size() <= g_.header_fields.size())
+      rt::fault(d.header.procedure + ": the lines' key has no component for the line's number");
+    number_ = g_.key->parts()[g_.header_fields.size()].field;
+    for (const GridColumn& c : g_.columns) {
+      Column col{.decl = &c, .binding = c.field != nullptr ? bind(*c.field) : nullptr};
+      const std::string picture = !c.picture.empty() ? c.picture : c.field != nullptr ? default_picture(*c.field) : std::string();
+      if (!picture.empty()) col.picture = Picture::parse(picture);
+      columns_.push_back(std::move(col));
+    }
+  }
+
+  // The grid and the totals panel under it.
+  std::vector<ControlSpec> controls() const {
+    ControlSpec grid = list(g_.name, {}, g_.rows_shown);
+    for (const GridColumn& c : g_.columns)
+      grid.control.list.columns.push_back(
+          {.header = c.title, .width = c.width, .align = c.align, .colours = true, .editable = c.editable && c.field != nullptr});
+    grid.control.list.enter_moves_on = true;
+    std::vector<ControlSpec> out;
+    out.push_back(std::move(grid));
+    if (!d_.totals.empty()) {
+      std::vector<ControlSpec> figures;
+      for (const TotalField& t : d_.totals) {
+        figures.push_back(prompt(t.prompt));
+        figures.push_back(std::move(string(t.name, t.value, t.picture).width(t.width)));
+      }
+      ControlSpec panel = group({}, {row(std::move(figures))});
+      panel.control.name = g_.name + "Totalen";
+      out.push_back(std::move(panel));
+    }
+    return out;
+  }
+
+  std::unique_ptr<WindowComponent> attach(FormManager& form) {
+    form_ = &form;
+    Window& w = form.window();
+    list_ = w.id_of(g_.name);
+    if (form.request() != Request::View) {
+      for (const Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), shift(KeyCode::Insert)}) w.add_key(k);
+      form.add_save_step({.write = [this] { return write(); },
+                          .saved = [this] { saved(); },
+                          .pending = [this] { return pending(); }});
+    }
+    // Kept in the form's wiring, so the grid leaves the form's components when the form ends.
+    struct Link final : WindowComponent {
+      Link(FormManager& f, Grid& g) : form(f), grid(g) { form.add_item(grid); }
+      ~Link() override { form.remove_item(grid); }
+      Link(const Link&) = delete;
+      Link& operator=(const Link&) = delete;
+      FormManager& form;
+      Grid& grid;
+    };
+    return std::make_unique<Link>(form, *this);
+  }
+
+  // The form opened on its record (read, or primed for an insert).
+  void open() {
+    lines_.clear();
+    removed_.clear();
+    if (form_->request() != Request::Insert) read();
+    header_changed();
+  }
+
+  // A value of the header was accepted: the mode may have changed, and the totals with it.
+  void header_changed() {
+    apply_looks();
+    refill();
+    show();
+  }
+
+  Next take_event(const Event& e) override {
+    if (form_ == nullptr || e.control != list_) return Next::Default;
+    const bool view = form_->request() == Request::View;
+    switch (e.kind) {
+      case EventKind::NewSelection:
+        if (e.row >= 0 && e.row < size()) form_->window().change(list_).list.selected = e.row;
+        return Next::Default;
+      case EventKind::Accepted:
+        if (!view && e.row >= 0 && e.row < size()) open_cell(e.row, next_editable(-1));
+        return Next::Handled;
+      case EventKind::CellChanged:
+        if (view) show();
+        else edit(e.row, e.column, e.text);
+        return Next::Handled;
+      case EventKind::Key:
+        if (view) return Next::Default;
+        if (e.key == plain(KeyCode::Insert)) add_line();
+        else if (e.key == plain(KeyCode::Delete)) remove_line();
+        else if (e.key == shift(KeyCode::Insert)) renumber();
+        else return Next::Default;
+        return Next::Handled;
+      default:
+        return Next::Default;
+    }
+  }
+
+  int size() const override { return static_cast<int>(lines_.size()); }
+  void load(int i) const override { buffer().copy_from(*lines_.at(static_cast<std::size_t>(i)).values); }
+  void store(int i) override {
+    Line& line = lines_.at(static_cast<std::size_t>(i));
+    if (line.values->equals(buffer())) return;
+    line.values->copy_from(buffer());
+    line.changed = true;
+  }
+  void for_each(const std::function<void()>& each) const override {
+    const std::unique_ptr<Record> keep = buffer().clone();
+    for (int i = 0; i < size(); ++i) {
+      load(i);
+      each();
+    }
+    buffer().copy_from(*keep);
+  }
+
+private:
+  Record& buffer() const { return g_.lines->buffer(); }
+  Window& window() const { return form_->window(); }
+  int selected() const { return window().control(list_).list.selected; }
+
+  // The header's key into the leading components of a line's key.
+  void take_header_key(Record& line) const {
+    for (std::size_t i = 0; i < g_.header_fields.size(); ++i)
+      line.field(g_.key->parts()[i].field->number()).copy_from(*g_.header_fields[i]);
+  }
+
+  bool same_key(const Record& a, const Record& b) const {
+    return std::all_of(g_.key->parts().begin(), g_.key->parts().end(), [&](const KeyPart& p) {
+      const int n = p.field->number();
+      return a.field(n).equals(b.field(n));
+    });
+  }
+
+  // The document's lines as stored, in the key's order.
+  void read() {
+    const std::unique_ptr<Record> keep = buffer().clone();
+    buffer().clear();
+    take_header_key(buffer());
+    View view(*g_.lines);
+    view.order(g_.key);
+    view.range(static_cast<int>(g_.header_fields.size()));
+    if (view.open() == data::Status::Ok) {
+      for (data::Status st = view.first(page_rows); st == data::Status::Ok;) {
+        for (int i = 0; i < view.size(); ++i) lines_.push_back({view.row(i).clone(), view.position(i)});
+        if (view.size() < page_rows) break;
+        st = view.after(view.position(view.size() - 1), page_rows);
+      }
+      view.close();
+    }
+    buffer().copy_from(*keep);
+  }
+
+  // The columns' titles, widths and whether they show, for the document's mode now.
+  void apply_looks() {
+    const std::string mode = g_.mode ? g_.mode() : std::string();
+    std::vector<ListColumn> columns = window().control(list_).list.columns;
+    for (std::size_t i = 0; i < g_.columns.size(); ++i) {
+      const GridColumn& c = g_.columns[i];
+      columns[i].header = c.title;
+      columns[i].width = c.width;
+      for (const ColumnLook& look : g_.looks) {
+        if (look.mode != mode || look.column != c.name) continue;
+        if (!look.title.empty()) columns[i].header = look.title;
+        if (look.width > 0) columns[i].width = look.width;
+        if (!look.shown) columns[i].width = 0;
+      }
+      // A document only shown takes nothing in its cells.
+      columns[i].editable = c.editable && c.field != nullptr && columns[i].width > 0 && form_->request() != Request::View;
+    }
+    if (columns != window().control(list_).list.columns) window().change(list_).list.columns = std::move(columns);
+  }
+
+  void refill() {
+    if (!d_.refill) return;
+    d_.refill(*this);
+    window().display();
+  }
+
+  void show() {
+    std::vector<ListRow> rows;
+    for_each([this, &rows] {
+      const Colours row_colours = g_.row_colours ? g_.row_colours() : Colours{};
+      ListRow& r = rows.emplace_back();
+      for (const Column& c : columns_) {
+        ListCell& cell = r.cells.emplace_back();
+        if (c.binding) cell.text = c.binding->show(c.picture ? &*c.picture : nullptr);
+        else if (c.decl->value) cell.text = c.decl->value();
+        if (c.decl->second_line) cell.second_line = c.decl->second_line();
+        cell.colours = c.decl->colours ? over(row_colours, c.decl->colours()) : row_colours;
+      }
+    });
+    ListData& l = window().change(list_).list;
+    l.rows = std::move(rows);
+    l.at_top = l.at_bottom = true;
+    l.rows_before = 0;
+    l.rows_total = size();
+    if (l.selected >= size()) l.selected = size() - 1;
+  }
+
+  // The first column after `column` that the user enters in place now; -1 when none.
+  int next_editable(int column) const {
+    const std::vector<ListColumn>& columns = window().control(list_).list.columns;
+    for (int i = column + 1; i < static_cast<int>(columns.size()); ++i)
+      if (columns[static_cast<std::size_t>(i)].editable) return i;
+    return -1;
+  }
+
+  // Opens a cell for the user to edit, as Enter on its line does.
+  void open_cell(int row, int column) {
+    ListData& l = window().change(list_).list;
+    l.selected = row;
+    if (column < 0) return;
+    l.edit_column = column;
+    ++l.edit_requests;
+  }
+
+  // A value left in a cell: read through the column's picture, checked by the table's rules,
+  // kept in the line; then the next cell opens.
+  void edit(int row, int column, const std::string& text) {
+    const std::vector<ListColumn>& columns = window().control(list_).list.columns;
+    if (row < 0 || row >= size() || column < 0 || column >= static_cast<int>(columns.size()) ||
+        !columns[static_cast<std::size_t>(column)].editable) {
+      show();
+      return;
+    }
+    const Column& c = columns_[static_cast<std::size_t>(column)];
+    const std::unique_ptr<Record> keep = buffer().clone();
+    load(row);
+    if (!c.binding->take(text, c.picture ? &*c.picture : nullptr)) {
+      form_->refuse(list_, "De waarde \"" + text + "\" kan hier niet worden ingevuld.");
+    } else if (g_.lines->validate_field(c.decl->field->number(), false) != Severity::Benign) {
+      form_->refuse(list_, g_.lines->refused_text());
+    } else {
+      form_->refuse(list_, {});
+      store(row);
+      buffer().copy_from(*keep);
+      refill();
+      show();
+      const int next = next_editable(column);
+      if (next >= 0) open_cell(row, next);
+      else if (row + 1 < size()) open_cell(row + 1, next_editable(-1));
+      return;
+    }
+    // Refused: the cell shows the line's value again and stays open.
+    buffer().copy_from(*keep);
+    show();
+    open_cell(row, column);
+  }
+
+  // Ins: a new line after the selected one, numbered after the highest, its first cell open.
+  void add_line() {
+    const std::unique_ptr<Record> keep = buffer().clone();
+    std::int64_t highest = 0;
+    for (const Line& l : lines_) highest = std::max(highest, l.values->field(number_->number()).get_int());
+    (void)g_.lines->prime_record([this] { take_header_key(buffer()); });
+    number_->set_int(highest + 1);
+    if (g_.prime) g_.prime();
+    const int at = selected() >= 0 ? selected() + 1 : size();
+    lines_.insert(lines_.begin() + at, Line{.values = buffer().clone(), .changed = true});
+    buffer().copy_from(*keep);
+    refill();
+    show();
+    open_cell(at, next_editable(-1));
+  }
+
+  // Del: the selected line goes once the user confirms; a stored one at the save.
+  void remove_line() {
+    const int at = selected();
+    if (at < 0 || at >= size()) return;
+    if (form_->errors().throw_message(11) != Severity::Benign) return;
+    Line& line = lines_[static_cast<std::size_t>(at)];
+    if (line.stored) removed_.push_back(std::move(line.stored));
+    lines_.erase(lines_.begin() + at);
+    refill();
+    show();
+    window().change(list_).list.selected = std::min(at, size() - 1);
+  }
+
+  // Shift+Ins: the lines numbered again, by the declared rule or 1, 2, 3 ... as shown.
+  void renumber() {
+    const std::unique_ptr<Record> keep = buffer().clone();
+    if (g_.renumber) {
+      g_.renumber(*this);
+    } else {
+      for (int i = 0; i < size(); ++i) {
+        load(i);
+        number_->set_int(i + 1);
+        store(i);
+      }
+    }
+    buffer().copy_from(*keep);
+    refill();
+    show();
+  }
+
+  bool pending() const {
+    return !removed_.empty() || std::any_of(lines_.begin(), lines_.end(), [](const Line& l) { return l.changed; });
+  }
+
+  // Inside the form's save, after the header is written (and numbered): the removed lines and
+  // those whose key changed go first, so that a number given again is free, then the changed
+  // lines, then the new ones. The first refusal (the write has told the user) rolls back all.
+  Severity write() {
+    Transaction tx({g_.lines});
+    if (tx.status() != data::Status::Ok) {
+      FileManager& failed = tx.failed_table() != nullptr ? *tx.failed_table() : *g_.lines;
+      failed.report_message(27, tx.status(), tx.error_text());
+      return Severity::Notify;
+    }
+    const std::unique_ptr<Record> keep = buffer().clone();
+    const Severity written = write_lines();
+    buffer().copy_from(*keep);
+    if (written != Severity::Benign) return written;
+    if (const data::Status st = tx.commit(); st != data::Status::Ok) {
+      g_.lines->report_message(27, st, tx.error_text());
+      return Severity::Notify;
+    }
+    return Severity::Benign;
+  }
+
+  Severity write_lines() {
+    for (Line& l : lines_) take_header_key(*l.values);
+    auto remove = [this](const RecordPosition& at) {
+      g_.lines->set_current(at.row, *at.values);
+      return g_.relate->delete_record(false);
+    };
+    for (const RecordPosition& at : removed_)
+      if (const Severity s = remove(at); s != Severity::Benign) return s;
+    for (const Line& l : lines_)
+      if (l.stored && !same_key(*l.values, *l.stored.values))
+        if (const Severity s = remove(l.stored); s != Severity::Benign) return s;
+    for (const Line& l : lines_) {
+      if (!l.stored || !l.changed || !same_key(*l.values, *l.stored.values)) continue;
+      g_.lines->set_current(l.stored.row, *l.stored.values);
+      buffer().copy_from(*l.values);
+      if (const Severity s = g_.relate->update(); s != Severity::Benign) return s;
+    }
+    for (const Line& l : lines_) {
+      if (l.stored && same_key(*l.values, *l.stored.values)) continue;
+      buffer().copy_from(*l.values);
+      if (const Severity s = g_.lines->insert(); s != Severity::Benign) return s;
+    }
+    return Severity::Benign;
+  }
+
+  // Stored: the lines as the store now holds them (a form that stays open goes on with them).
+  void saved() {
+    lines_.clear();
+    removed_.clear();
+    read();
+    show();
+  }
+
+  const DocumentDecl& d_;
+  const LineGrid& g_;
+  FieldBase* number_ = nullptr;
+  std::vector<Column> columns_;
+  FormManager* form_ = nullptr;
+  ControlId list_ = 0;
+  std::vector<Line> lines_;
+  std::vector<RecordPosition> removed_;  // stored lines the user removed
+};
+
+}  // namespace
+
+Response run_document(const DocumentDecl& document, const Call& call) {
+  Grid grid(document);
+  FormDecl form = document.header;
+  auto tab = std::find_if(form.tabs.begin(), form.tabs.end(), [&](const FormTab& t) { return t.text == document.grid.tab; });
+  if (tab == form.tabs.end()) rt::fault(form.procedure + ": the line grid stands on a tab the form lacks: " + document.grid.tab);
+  for (ControlSpec& c : grid.controls()) tab->parts.push_back(std::move(c));
+  form.on_open = [open = form.on_open, &grid] {
+    if (open) open();
+    grid.open();
+  };
+  form.on_accepted = [accepted = form.on_accepted, &grid](const FieldBase& field) {
+    if (accepted) accepted(field);
+    grid.header_changed();
+  };
+  form.attach = [attach = form.attach, &grid](FormManager& f) {
+    if (attach) rt::fault(f.procedure() + ": a document's form attaches nothing of its own");
+    return grid.attach(f);
+  };
+  const OpenGuard lines(*document.grid.relate);
+  if (!lines) return Response::Cancelled;
+  return run_form(form, call);
+}
+
+}  // namespace rt::ui

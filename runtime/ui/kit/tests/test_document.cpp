@@ -1,0 +1,203 @@
+// A document of the kit's own: a header with a status and a 21-column line grid whose columns,
+// titles and colours follow the status, entered by keyboard, with a totals panel; lines
+// buffered until the header and they are stored together, or not at all.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/stores.h"
+#include "runtime/ui/driver.h"
+#include "runtime/ui/kit/tests/document_fixture.h"
+#include "tests/temp_folder.h"
+
+namespace rt::ui {
+namespace {
+
+using testing::Screen;
+using namespace document_testing;
+
+class DocumentTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    register_document_tables();
+    folder_ = ovtest::make_temp_folder("ovrim-document");
+    data::set_store(Storage::Server, std::make_shared<data::SqliteStore>(folder_));
+    driver_ = std::make_unique<testing::Driver>();
+    seed_document();
+  }
+  void TearDown() override {
+    driver_.reset();
+    data::set_store(Storage::Server, nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  // The document form on document 1 (or a new one), its answer.
+  testing::Run<Response> run(Request request) {
+    return driver_->start("UpdateDocument", [request] { return UpdateDocument(request); });
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<testing::Driver> driver_;
+};
+
+// A figure as a picture shows it, without the spaces that align it.
+std::string trimmed(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::vector<std::string> headers(const ListData& l) {
+  std::vector<std::string> out;
+  for (const ListColumn& c : l.columns)
+    if (c.width > 0) out.push_back(c.header);
+  return out;
+}
+
+std::string column_text(const ListData& l, int row, const char* header) {
+  for (std::size_t c = 0; c < l.columns.size(); ++c)
+    if (l.columns[c].header == header) return trimmed(l.rows.at(static_cast<std::size_t>(row)).cells.at(c).text);
+  return "<" + std::string(header) + " not shown>";
+}
+
+TEST_F(DocumentTest, TheGridFollowsTheStatusWithItsColoursAndTotals) {
+  auto r = run(Request::Change);
+  Screen f = r.screen();
+  ListData grid = f.list("?Regels");
+  ASSERT_EQ(grid.columns.size(), 21u);
+  ASSERT_EQ(grid.rows.size(), 2u);
+  EXPECT_EQ(grid.rows[1].cells[2].text, "PEER");
+  EXPECT_EQ(grid.rows[1].cells[2].second_line, "Artikel PEER");
+  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "2");
+  const std::string total = f.text("?Totaal");
+  EXPECT_NE(total.find("35"), std::string::npos) << total;
+
+  struct Case {
+    const char* status;
+    std::vector<const char*> hidden;  // not among the columns shown
+    const char* price_title;
+    Colour peer_text;                 // the row still to deliver, in red once it is a delivery
+    Colour peer_open_background;      // the open column's own colour (when shown)
+  };
+  const Case cases[] = {
+      {"O", {"Geleverd", "Open"}, "Prijs", no_colour, pink},
+      {"L", {}, "Verkoopprijs", red, pink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    f.type("?DKP:STATUS", c.status);
+    grid = f.list("?Regels");
+    const std::vector<std::string> shown = headers(grid);
+    EXPECT_EQ(shown.size(), 21u - c.hidden.size());
+    for (const char* h : c.hidden) EXPECT_EQ(std::count(shown.begin(), shown.end(), h), 0) << h;
+    EXPECT_EQ(grid.columns[4].header, c.price_title);
+    EXPECT_EQ(grid.rows[1].cells[0].colours.text, c.peer_text);
+    EXPECT_EQ(grid.rows[0].cells[0].colours.text, no_colour) << "delivered in full";
+    EXPECT_EQ(grid.rows[1].cells[7].colours.background, c.peer_open_background);
+    EXPECT_EQ(grid.rows[0].cells[7].colours.background, no_colour);
+  }
+  f.press("?Annuleren");
+  if (Screen ask = r.screen(); ask.kind() == WindowKind::Message) ask.answer(MessageAnswer::Yes);
+  EXPECT_EQ(r.result(), Response::Cancelled);
+}
+
+TEST_F(DocumentTest, LinesAreAddedRenumberedAndRemovedByKeyboardAndStoredWithTheHeader) {
+  auto r = run(Request::Change);
+  Screen f = r.screen();
+  // Ins after the first line: a new line numbered after the highest, its first cell open.
+  f.select_row("?Regels", 0);
+  f.key("?Regels", plain(KeyCode::Insert));
+  ListData grid = f.list("?Regels");
+  ASSERT_EQ(grid.rows.size(), 3u);
+  EXPECT_EQ(column_text(grid, 1, "Nr"), "3");
+  EXPECT_EQ(column_text(grid, 1, "Omschrijving"), "Nieuw");
+  EXPECT_EQ(grid.selected, 1);
+  EXPECT_EQ(grid.edit_column, 1);
+  // Enter leaves each cell for the next editable one; a refused value keeps its cell open.
+  f.edit_cell("?Regels", 1, 1, "KIWI");
+  EXPECT_EQ(f.list("?Regels").edit_column, 2);
+  f.edit_cell("?Regels", 1, 2, "Kiwi groen");
+  f.edit_cell("?Regels", 1, 3, "5000");
+  EXPECT_EQ(f.list("?Regels").edit_column, 3);
+  EXPECT_FALSE(f.text("?Melding").empty());
+  f.edit_cell("?Regels", 1, 3, "6");
+  EXPECT_EQ(f.list("?Regels").edit_column, 4);
+  f.edit_cell("?Regels", 1, 4, "1,00");
+  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "3");
+  EXPECT_NE(f.text("?Totaal").find("41"), std::string::npos) << f.text("?Totaal");
+  // Shift+Ins numbers them as they stand; Del asks, and "Nee" keeps the line.
+  f.key("?Regels", shift(KeyCode::Insert));
+  grid = f.list("?Regels");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(column_text(grid, i, "Nr"), std::to_string(i + 1));
+  EXPECT_EQ(column_text(grid, 1, "Artikel"), "KIWI");
+  f.select_row("?Regels", 0);
+  f.key("?Regels", plain(KeyCode::Delete));
+  r.screen().answer(MessageAnswer::No);
+  EXPECT_EQ(f.list("?Regels").rows.size(), 3u);
+  f.key("?Regels", plain(KeyCode::Delete));
+  r.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(f.list("?Regels").rows.size(), 2u);
+  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "2");
+  f.press("?OK");
+  EXPECT_EQ(r.result(), Response::Completed);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1|O|Jansen", "1|2|KIWI|6", "1|3|PEER|4"}));
+}
+
+// A new document: its lines wait in the grid, so that a cancel, or a line that the store
+// refuses, leaves neither the header nor a line behind.
+TEST_F(DocumentTest, ANewDocumentIsStoredWholeOrNotAtAll) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> articles;
+    bool ok;  // "OK" (else "Annuleren")
+    std::vector<std::string> after;  // what is stored afterwards; empty: the new document as well
+  };
+  const std::vector<std::string> seeded = stored();
+  const Case cases[] = {
+      {"cancelled", {"APPEL"}, false, seeded},
+      {"a line refused", {"APPEL", "APPEL"}, true, seeded},
+      {"stored", {"APPEL", "PEER"}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = run(Request::Insert);
+    Screen f = r.screen();
+    f.type("?DKP:KLANT", "Pietersen");
+    f.type("?DKP:STATUS", "O");
+    for (std::size_t i = 0; i < c.articles.size(); ++i) {
+      f.key("?Regels", plain(KeyCode::Insert));
+      f.edit_cell("?Regels", static_cast<int>(i), 1, c.articles[i]);
+      f.edit_cell("?Regels", static_cast<int>(i), 3, "2");
+    }
+    f.press(c.ok ? "?OK" : "?Annuleren");
+    if (c.after.empty()) {
+      EXPECT_EQ(r.result(), Response::Completed);
+      EXPECT_EQ(stored(), (std::vector<std::string>{seeded[0], "2|O|Pietersen", seeded[1], seeded[2], "2|1|APPEL|2",
+                                                    "2|2|PEER|2"}));
+      continue;
+    }
+    Screen box = r.screen();
+    ASSERT_EQ(box.kind(), WindowKind::Message);
+    if (c.ok) {
+      // The duplicate is told; the form stays with the user's lines and nothing is stored.
+      box.answer(MessageAnswer::Ok);
+      Screen still = r.screen();
+      EXPECT_EQ(still.list("?Regels").rows.size(), 2u);
+      EXPECT_EQ(stored(), c.after);
+      still.press("?Annuleren");
+      box = r.screen();
+    }
+    box.answer(MessageAnswer::Yes);
+    EXPECT_EQ(r.result(), Response::Cancelled);
+    EXPECT_EQ(stored(), c.after);
+  }
+}
+
+}  // namespace
+}  // namespace rt::ui
