@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ovbase/dictionary/globals_session.h"
+#include "ovlogic/addresses.h"
 #include "ovlogic/settings.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
@@ -48,13 +49,33 @@ void run_list(const rt::ui::ListDecl& list, rt::SettingsStore* settings) {
 }
 
 void run_form(const rt::ui::FormDecl& form, rt::SettingsStore* settings) {
-  const rt::ui::Call call = take_call(settings);
-  set_response(rt::ui::run_form(form, call));
+  ovlogic::run_form(form, take_call(settings));
 }
+
+void run_form(const rt::ui::FormDecl& form, const rt::ui::Call& call) { set_response(rt::ui::run_form(form, call)); }
 
 void run_print_options(const rt::ui::PrintOptionsDecl& options, rt::SettingsStore* settings) {
   const rt::ui::Call call = take_call(settings);
   set_response(rt::ui::run_print_options(options, call));
+}
+
+rt::ui::AddressBlock address_block(rt::FieldBase& country, rt::FieldBase& postcode, rt::FieldBase& place) {
+  return {.country = &country,
+          .postcode = &postcode,
+          .place = &place,
+          .picture = [](std::string_view land) { return postcode_picture(land); },
+          .place_of = [](std::string_view land,
+                         std::string_view code) { return Ovlogic::GETPLAATSNAAM(land, postcode_digits(code)); }};
+}
+
+void tell(const rt::Message& message) { rt::message_service()->show(message); }
+
+bool ask(rt::Message message) {
+  if (message.buttons == rt::MessageButtons::Ok) {
+    message.buttons = rt::MessageButtons::YesNo;
+    message.default_answer = rt::MessageAnswer::No;
+  }
+  return rt::message_service()->show(message) == rt::MessageAnswer::Yes;
 }
 
 void run_window(std::initializer_list<rt::OpenGuard::Table> tables, rt::SettingsStore* settings,

@@ -15,14 +15,17 @@
 #include <functional>
 #include <initializer_list>
 
+#include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/kit/call.h"
 
 namespace rt {
+class FieldBase;
 class SettingsStore;
-}
+}  // namespace rt
 
 namespace rt::ui {
+struct AddressBlock;
 struct FormDecl;
 struct ListDecl;
 struct PrintOptionsDecl;
@@ -37,6 +40,23 @@ namespace ovlogic {
 void run_list(const rt::ui::ListDecl& list, rt::SettingsStore* settings);
 void run_form(const rt::ui::FormDecl& form, rt::SettingsStore* settings);
 void run_print_options(const rt::ui::PrintOptionsDecl& options, rt::SettingsStore* settings);
+// The same for a form whose declaration was built with `call` (take_call below), which the
+// procedure took first because the declaration follows its request.
+void run_form(const rt::ui::FormDecl& form, const rt::ui::Call& call);
+
+// An address's country, postcode and place on a form: the postcode picture of the country
+// (postcode_picture) and the place its POSTCODE range gives (GETPLAATSNAAM); a postcode no
+// range holds keeps the place typed.
+rt::ui::AddressBlock address_block(rt::FieldBase& country, rt::FieldBase& postcode, rt::FieldBase& place);
+
+// ------------------------------------------------------------------------------------------
+// Telling and asking the user, the one way every window does it: through the program's
+// message service (a window in the program, the test's own answers in a test).
+
+// Shows `message` with its button (OK unless it names others).
+void tell(const rt::Message& message);
+// Asks `message` with Yes and No, No the default, unless it names other buttons: true on Yes.
+bool ask(rt::Message message);
 
 // ------------------------------------------------------------------------------------------
 // Windows written by hand

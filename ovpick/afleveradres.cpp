@@ -40,27 +40,8 @@ std::uint8_t mode_of(std::string_view mode) {
 // What the form keeps beside the record while it runs.
 struct FormState {
   bool one_off = false;
-  std::string postcode;  // the postcode last looked up (at first: as the address had it)
   rt::ui::Window* window = nullptr;
 };
-
-// Four digits, a space and two capitals for a Dutch postcode; any seven characters elsewhere.
-void set_postcode_picture(const FormState& state) {
-  if (state.window == nullptr) return;
-  if (const rt::ui::ControlId id = state.window->find("?AFL:POSTCODE"))
-    state.window->set_picture(id, ovlogic::postcode_picture(AFL.LAND.str()));
-}
-
-// The place of a postcode that differs from the one looked up last. A place the table does not
-// know leaves the one typed.
-void look_up_place(FormState& state) {
-  if (AFL.POSTCODE.str() == state.postcode) return;
-  state.postcode = AFL.POSTCODE.str();
-  const std::string place = Ovlogic::GETPLAATSNAAM(AFL.LAND.str(), ovlogic::postcode_digits(AFL.POSTCODE.str()));
-  if (place.empty()) return;
-  AFL.PLAATS = place;
-  if (state.window != nullptr) state.window->display();
-}
 
 // The workstation's own country, for a new one-off debtor.
 std::string own_country() {
@@ -166,8 +147,6 @@ rt::ui::FormDecl afleveradres_form(std::string_view mode) {
   f.on_open = [state] {
     // Only a delivery address can be an end user's.
     if (state->one_off) AFL.EINDGEBRUIKER = 0;
-    state->postcode = AFL.POSTCODE.str();
-    set_postcode_picture(*state);
   };
   f.before_show = [state](rt::ui::Window& w) {
     state->window = &w;
@@ -175,10 +154,7 @@ rt::ui::FormDecl afleveradres_form(std::string_view mode) {
   };
   // The postcode and e-mail address checked as every relation form checks them.
   f.field_rule = ovlogic::relation_field_refusal;
-  f.on_accepted = [state](const rt::FieldBase& field) {
-    if (&field == &AFL.POSTCODE) look_up_place(*state);
-    if (&field == &AFL.LAND) set_postcode_picture(*state);
-  };
+  rt::ui::add_address_block(f, ovlogic::address_block(AFL.LAND, AFL.POSTCODE, AFL.PLAATS));
   return f;
 }
 

@@ -47,8 +47,6 @@ using rt::ui::Verdict;
 constexpr std::string_view procedure = "UpdateArtikelWizard";
 constexpr std::size_t message_size = 80;  // what the page checks keep of a text
 
-// The request of the wizard being declared on this thread (UpdateArtikelWizard sets it).
-thread_local rt::ui::Request t_request = rt::ui::Request::Insert;
 
 // What the wizard keeps beside the buffers while it runs.
 struct Locals {
@@ -276,9 +274,9 @@ const std::string price_picture = "@n13`2b";
 
 }  // namespace
 
-rt::ui::FormDecl artikel_wizard() {
+rt::ui::FormDecl artikel_wizard(const rt::ui::Call& call) {
   auto l = std::make_shared<Locals>();
-  l->view = t_request == rt::ui::Request::View;
+  l->view = call.request == rt::ui::Request::View;
 
   rt::ui::FormDecl f;
   f.procedure = std::string(procedure);
@@ -416,7 +414,6 @@ void UpdateArtikelWizard() {
     ovlogic::set_response(rt::ui::Response::Cancelled);
     return;
   }
-  ovpick::t_request = call.request;
-  const rt::ui::FormDecl decl = ovpick::artikel_wizard();
+  const rt::ui::FormDecl decl = ovpick::artikel_wizard(call);
   ovlogic::set_response(rt::ui::run_form(decl, call));
 }

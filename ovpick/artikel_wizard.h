@@ -4,13 +4,14 @@
 // article; on 2 nothing was stored. A change or delete request is refused without opening.
 
 namespace rt::ui {
+struct Call;
 struct FormDecl;
 }
 
 namespace ovpick {
 
 // The declaration of the wizard, on the calling thread's buffers and managers.
-rt::ui::FormDecl artikel_wizard();
+rt::ui::FormDecl artikel_wizard(const rt::ui::Call& call);
 
 }  // namespace ovpick
 

@@ -48,6 +48,8 @@ namespace ovpick {
 namespace {
 
 using Kind = rt::ui::FormField::Kind;
+using rt::ui::check;
+using rt::ui::entry;
 using rt::Filter;
 using rt::ui::passed;
 using rt::ui::refuse;
@@ -63,9 +65,6 @@ constexpr std::string_view clear_tip = "Keuze wissen";
 struct Locals {
   std::string kind;          // "D", "C" or "P"
   std::uint8_t contact = 0;  // "Contactpersoon toevoegen"
-  // The postcodes for which the place was last looked up: a postcode accepted again unchanged
-  // leaves a place the user corrected alone.
-  std::string visit_postcode, postal_postcode;
   rt::ui::Window* window = nullptr;
 };
 
@@ -105,34 +104,6 @@ rt::ui::FormField layout(std::string prompt, rt::FieldBase& field, const char* k
   return {.kind = Kind::DropList, .prompt = std::move(prompt), .field = &field, .tooltip = std::string(layout_tip),
           .choice_text = &LAY.OMSCHRIJVING, .choice_value = &LAY.NUMMER, .choice_filter = layouts_of(kind),
           .clear_tip = std::string(clear_tip)};
-}
-
-rt::ui::FormField entry(std::string prompt, rt::FieldBase& field, int width, bool history = true,
-                        std::string picture = {}) {
-  return {.kind = Kind::Entry, .prompt = std::move(prompt), .field = &field, .width = width,
-          .picture = std::move(picture), .history = history};
-}
-
-rt::ui::FormField check(std::string prompt, rt::FieldBase& field, bool history = true) {
-  return {.kind = Kind::Check, .prompt = std::move(prompt), .field = &field, .history = history};
-}
-
-// Both postcodes are Dutch ones ("1234 AB") in a Dutch relation, free text elsewhere.
-void follow_country(const Locals& l) {
-  if (l.window == nullptr) return;
-  const std::string picture = ovlogic::postcode_picture(REL.LAND.get_text());
-  for (const char* name : {"?REL:POSTCODE", "?REL:POSTCODE2"}) l.window->set_picture(l.window->id_of(name), picture);
-}
-
-// A postcode accepted: the place of a postcode not looked up before. A place the lookup does
-// not know leaves what the user typed.
-void follow_postcode(const rt::FieldBase& postcode, std::string& remembered, rt::FieldBase& place) {
-  const std::string code(postcode.get_text());
-  if (code == remembered) return;
-  remembered = code;
-  const std::string found =
-      Ovlogic::GETPLAATSNAAM(REL.LAND.get_text(), ovlogic::postcode_digits(code));
-  if (!found.empty()) place.set_text(found);
 }
 
 // The contact person typed on its page, added for the relation just inserted; then the
@@ -186,32 +157,32 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
 
   rt::ui::FormTab general{"Algemeen"};
   general.fields = {
-      entry("&Naam:", REL.NAAM, 40),
+      entry({.prompt = "&Naam:", .field = &REL.NAAM, .width = 40}),
       {.kind = Kind::Entry, .prompt = "Naam e&xtra:", .field = &REL.NAAMEXTRA, .width = 40,
        .tooltip = "Extra naam gegevens t.b.v. adreslabel", .history = true},
-      entry("&Zoeknaam:", REL.ZOEKNAAM, 20),
+      entry({.prompt = "&Zoeknaam:", .field = &REL.ZOEKNAAM, .width = 20}),
       {.kind = Kind::DropList, .prompt = "&Groep:", .field = &REL.GROEP, .choice_text = &GRP.NAAM,
        .choice_value = &GRP.NUMMER,
        .choice_filter = [kind](rt::View& v) { v.filter(Filter::where(GRP.SOORT, Filter::Op::Eq, kind)); }},
       {.kind = Kind::DropList, .prompt = "L&and:", .field = &REL.LAND, .choice_text = &LND.NAAM,
        .choice_value = &LND.CODE},
-      entry("&Telefoon:", REL.TELEFOON, 20),
-      entry("Tele&fax:", REL.TELEFAX, 20),
-      entry("&Website:", REL.WEBSITE, 40),
-      entry("&E-mail:", REL.EMAIL, 40),
-      check("E-mailadres uitsluiten van maillijsten", REL.EMAILUITSLUITING),
+      entry({.prompt = "&Telefoon:", .field = &REL.TELEFOON, .width = 20}),
+      entry({.prompt = "Tele&fax:", .field = &REL.TELEFAX, .width = 20}),
+      entry({.prompt = "&Website:", .field = &REL.WEBSITE, .width = 40}),
+      entry({.prompt = "&E-mail:", .field = &REL.EMAIL, .width = 40}),
+      check({.prompt = "E-mailadres uitsluiten van maillijsten", .field = &REL.EMAILUITSLUITING}),
   };
   std::vector<rt::ui::FormField> visit = {
-      entry("A&dres:", REL.ADRES, 30),
-      entry("&Huisnummer:", REL.HUISNUMMER, 6, true, "@n6b"),
-      entry("Toe&voeging:", REL.TOEVOEGING, 10),
-      entry("&Postcode:", REL.POSTCODE, 7),
-      entry("P&laats:", REL.PLAATS, 30),
-      entry("Adres:", REL.ADRES2, 30),
-      entry("Huisnummer:", REL.HUISNUMMER2, 6, true, "@n6b"),
-      entry("Toevoeging:", REL.TOEVOEGING2, 10),
-      entry("Postcode:", REL.POSTCODE2, 7),
-      entry("Plaats:", REL.PLAATS2, 30),
+      entry({.prompt = "A&dres:", .field = &REL.ADRES, .width = 30}),
+      entry({.prompt = "&Huisnummer:", .field = &REL.HUISNUMMER, .width = 6, .picture = "@n6b"}),
+      entry({.prompt = "Toe&voeging:", .field = &REL.TOEVOEGING, .width = 10}),
+      entry({.prompt = "&Postcode:", .field = &REL.POSTCODE, .width = 7}),
+      entry({.prompt = "P&laats:", .field = &REL.PLAATS, .width = 30}),
+      entry({.prompt = "Adres:", .field = &REL.ADRES2, .width = 30}),
+      entry({.prompt = "Huisnummer:", .field = &REL.HUISNUMMER2, .width = 6, .picture = "@n6b"}),
+      entry({.prompt = "Toevoeging:", .field = &REL.TOEVOEGING2, .width = 10}),
+      entry({.prompt = "Postcode:", .field = &REL.POSTCODE2, .width = 7}),
+      entry({.prompt = "Plaats:", .field = &REL.PLAATS2, .width = 30}),
   };
   visit[0].heading = "Bezoekadres";
   visit[0].new_column = true;
@@ -220,12 +191,12 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
 
   rt::ui::FormTab further{"Vervolg"};
   further.fields = {
-      entry("&IBAN:", REL.IBAN, 30),
+      entry({.prompt = "&IBAN:", .field = &REL.IBAN, .width = 30}),
       {.kind = Kind::Button, .prompt = "Check", .width = 40, .tooltip = "Controleer het IBAN-nummer",
        .name = "?Check", .accepted = [] { Ovlogic::CHECKIBAN(REL.IBAN.get_text(), 0); }},
-      entry("BI&C:", REL.BIC, 11),
-      entry("&BTW-nummer:", REL.BTWREGNR, 14),
-      entry("&KvK-nummer:", REL.KVK, 10, true, "@n_10b"),
+      entry({.prompt = "BI&C:", .field = &REL.BIC, .width = 11}),
+      entry({.prompt = "&BTW-nummer:", .field = &REL.BTWREGNR, .width = 14}),
+      entry({.prompt = "&KvK-nummer:", .field = &REL.KVK, .width = 10, .picture = "@n_10b"}),
       {.kind = Kind::DropList, .prompt = "&Valuta:", .field = &REL.VALUTA,
        .tooltip = "Selecteer een valutacode (alleen indien afwijkend)", .choice_text = &VAL.CODE,
        .choice_value = &VAL.CODE, .after = "(alleen indien afwijkend)"},
@@ -250,25 +221,25 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
        }},
       {.kind = Kind::Check, .prompt = "Selectie 1", .field = &REL.SELECTIE_1, .history = true,
        .heading = "Selectie variabelen", .new_column = true},
-      check("Selectie 2", REL.SELECTIE_2),
-      check("Selectie 3", REL.SELECTIE_3),
-      check("Selectie 4", REL.SELECTIE_4),
-      check("Selectie 5", REL.SELECTIE_5),
+      check({.prompt = "Selectie 2", .field = &REL.SELECTIE_2}),
+      check({.prompt = "Selectie 3", .field = &REL.SELECTIE_3}),
+      check({.prompt = "Selectie 4", .field = &REL.SELECTIE_4}),
+      check({.prompt = "Selectie 5", .field = &REL.SELECTIE_5}),
   };
 
   rt::ui::FormTab person{"Persoon"};
   person.fields = {
-      entry("&Achternaam:", PER.NAAM, 30, false),
-      entry("&Voorletters:", PER.VOORLETTERS, 10, false),
-      entry("T&ussenvoegsel:", PER.TUSSENVOEGSEL, 10, false),
-      entry("V&oornaam:", PER.VOORNAAM, 20, false),
+      entry({.prompt = "&Achternaam:", .field = &PER.NAAM, .width = 30, .history = false}),
+      entry({.prompt = "&Voorletters:", .field = &PER.VOORLETTERS, .width = 10, .history = false}),
+      entry({.prompt = "T&ussenvoegsel:", .field = &PER.TUSSENVOEGSEL, .width = 10, .history = false}),
+      entry({.prompt = "V&oornaam:", .field = &PER.VOORNAAM, .width = 20, .history = false}),
       {.kind = Kind::DropList, .prompt = "&Geslacht:", .field = &PER.GESLACHT, .choices = "Man|#M|Vrouw|#V|Afdeling|#A"},
       {.kind = Kind::DropList, .prompt = "T&itel:", .field = &PER.TITEL,
        .choices = "Dhr.|#D|Mw.|#M|Drs.|#R|Ing.|#N|Ir.|#I|Ds.|#S|Dr.|#O|Mr.|#T|Mrs.|#U|Herr|#H|Frau|#F|Mvr.|#V|Ms.|#W|Afd.|#A"},
-      entry("&Telefoon (direct):", PER.TELEFOON, 20, false),
-      entry("&Mobiel:", PER.MOBIEL, 20, false),
-      entry("&E-mail:", PER.EMAIL, 40, false),
-      check("E-mailadres uitsluiten van maillijsten", PER.EMAILUITSLUITING, false),
+      entry({.prompt = "&Telefoon (direct):", .field = &PER.TELEFOON, .width = 20, .history = false}),
+      entry({.prompt = "&Mobiel:", .field = &PER.MOBIEL, .width = 20, .history = false}),
+      entry({.prompt = "&E-mail:", .field = &PER.EMAIL, .width = 40, .history = false}),
+      check({.prompt = "E-mailadres uitsluiten van maillijsten", .field = &PER.EMAILUITSLUITING, .history = false}),
   };
 
   rt::ui::FormTab debtor{"Debiteur"};
@@ -286,15 +257,15 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
       {.kind = Kind::DropList, .prompt = "&Verzamelfactuur:", .field = &REL.VERZAMELFACTUUR,
        .choices = "Nee|#0|Ja|#1|Per order|#2",
        .tooltip = "Leveringen aan de klant zoveel mogelijk verzamelen op één factuur", .history = true},
-      check("Klant ontvangt factuur per email", REL.EMAILFACTUUR),
-      check("Klant ontvangt bevestiging per email", REL.EMAILBEVESTIGING),
-      check("Klant ontvangt offerte per e-mail", REL.EMAILOFFERTE),
-      check("Deelleveringen niet toegestaan", REL.GEENDEELLEVERING),
+      check({.prompt = "Klant ontvangt factuur per email", .field = &REL.EMAILFACTUUR}),
+      check({.prompt = "Klant ontvangt bevestiging per email", .field = &REL.EMAILBEVESTIGING}),
+      check({.prompt = "Klant ontvangt offerte per e-mail", .field = &REL.EMAILOFFERTE}),
+      check({.prompt = "Deelleveringen niet toegestaan", .field = &REL.GEENDEELLEVERING}),
   };
 
   rt::ui::FormTab creditor{"Crediteur"};
   creditor.fields = {
-      entry("&Klantnummer:", REL.KLANTNUMMER, 10),
+      entry({.prompt = "&Klantnummer:", .field = &REL.KLANTNUMMER, .width = 10}),
       {.kind = Kind::DropList, .prompt = "&Grootboekrekening:", .field = &REL.REKENING,
        .tooltip = "Selecteer een grootboekrekening waarop u de kosten facturen van de crediteur wilt boeken",
        .choice_text = &SCH.NAAM, .choice_value = &SCH.NUMMER, .clear_tip = std::string(clear_tip)},
@@ -345,22 +316,15 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
   f.on_open = [l] {
     // A person left in the buffer by an earlier window is not this relation's.
     PER.clear();
-    l->visit_postcode.clear();
-    l->postal_postcode.clear();
-    follow_country(*l);
     if (l->window != nullptr) Ovlogic::GETICON(REL.LABEL.value(), "L", *l->window, l->window->id_of("?Label"));
   };
   f.on_accepted = [l](const rt::FieldBase& field) {
     if (&field == &REL.NAAM && REL.ZOEKNAAM.is_blank()) {
       REL.ZOEKNAAM = search_name_of(REL.NAAM.get_text());
-    } else if (&field == &REL.POSTCODE) {
-      follow_postcode(REL.POSTCODE, l->visit_postcode, REL.PLAATS);
-    } else if (&field == &REL.POSTCODE2) {
-      follow_postcode(REL.POSTCODE2, l->postal_postcode, REL.PLAATS2);
-    } else if (&field == &REL.LAND) {
-      follow_country(*l);
     }
   };
+  rt::ui::add_address_block(f, ovlogic::address_block(REL.LAND, REL.POSTCODE, REL.PLAATS));
+  rt::ui::add_address_block(f, ovlogic::address_block(REL.LAND, REL.POSTCODE2, REL.PLAATS2));
   // The values a Dutch office checks, as every relation form checks them.
   f.field_rule = ovlogic::relation_field_refusal;
   f.on_user_accepted = [](const rt::FieldBase& field) { ovlogic::tell_warning(ovlogic::check_relation_field(field)); };

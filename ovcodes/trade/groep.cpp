@@ -26,7 +26,6 @@
 #include "runtime/ui/dialog.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
-#include "runtime/ui/message_box.h"
 #include "runtime/ui/window.h"
 
 namespace ovcodes {
@@ -52,8 +51,6 @@ std::string icon_of(const std::string& kind) {
   return "~Icons\\user_orange.ico";
 }
 
-// The request of the form being declared on this thread (UpdateGroep sets it).
-thread_local rt::ui::Request t_request = rt::ui::Request::None;
 
 std::int16_t insert_right(const std::string& kind) {
   if (kind == "A") return 40;
@@ -180,11 +177,9 @@ void rebuild_tree(GroepLocals& l) {
 }
 
 bool confirmed() {
-  return rt::ui::show_message({.title = "Bevestiging",
-                               .text = "Weet u zeker dat u de gekozen selectie wilt uitvoeren?",
-                               .icon = rt::MessageIcon::Warning,
-                               .buttons = rt::MessageButtons::YesNo,
-                               .default_answer = rt::MessageAnswer::No}) == rt::MessageAnswer::Yes;
+  return ovlogic::ask({.title = "Bevestiging",
+                       .text = "Weet u zeker dat u de gekozen selectie wilt uitvoeren?",
+                       .icon = rt::MessageIcon::Warning});
 }
 
 rt::ui::FormLookup account_lookup(const char* argument, std::function<std::string()> shown, bool required) {
@@ -232,13 +227,13 @@ rt::ui::ListDecl groep_browse(std::string_view argument) {
   return b;
 }
 
-rt::ui::FormDecl groep_form(std::string_view argument) {
+rt::ui::FormDecl groep_form(const rt::ui::Call& call, std::string_view argument) {
   const std::string kind = groep_kind(argument);
   const bool a = kind == "A", d = kind == "D", c = kind == "C", p = kind == "P";
   auto l = std::make_shared<GroepLocals>();
   l->kind = kind;
-  l->view = t_request == rt::ui::Request::View;
-  l->stored = t_request != rt::ui::Request::Insert;
+  l->view = call.request == rt::ui::Request::View;
+  l->stored = call.request != rt::ui::Request::Insert;
   const std::string accounts = Ovlogic::SETSCHEMANUMMERSTRING();
   auto shown = [](const std::string& s) { return std::function<std::string()>([&s] { return s; }); };
 
@@ -503,13 +498,10 @@ void BrowseGroep(std::string_view kind) { ovlogic::run_list(ovcodes::groep_brows
 
 void UpdateGroep(std::string_view argument) {
   // A stored group is laid out by its own kind; a new one by the caller's.
-  const rt::ui::Request request = ovlogic::take_request();
+  const rt::ui::Call call = ovlogic::take_call(Ovcodes::settings());
+  const rt::ui::Request request = call.request;
   const std::string stored = GRP.SOORT.str();
   const std::string kind =
       request == rt::ui::Request::Insert || stored.empty() ? ovcodes::groep_kind(argument) : stored;
-  ovlogic::set_request(request);
-  ovcodes::t_request = request;
-  const rt::ui::FormDecl form = ovcodes::groep_form(kind);
-  ovcodes::t_request = rt::ui::Request::None;
-  ovlogic::run_form(form, Ovcodes::settings());
+  ovlogic::run_form(ovcodes::groep_form(call, kind), call);
 }

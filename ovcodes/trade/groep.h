@@ -11,6 +11,7 @@
 #include <string_view>
 
 namespace rt::ui {
+struct Call;
 struct FormDecl;
 struct ListDecl;
 struct PrintOptionsDecl;
@@ -28,7 +29,7 @@ std::string groep_kind(std::string_view argument);
 // The declarations, on the calling thread's buffers and managers. The form is laid out for
 // `kind`: the rows a kind does not use are not there at all.
 rt::ui::ListDecl groep_browse(std::string_view kind);
-rt::ui::FormDecl groep_form(std::string_view kind);
+rt::ui::FormDecl groep_form(const rt::ui::Call& call, std::string_view kind);
 rt::ui::PrintOptionsDecl groep_preset(std::string_view kind);
 ovlogic::TableReport groep_report(std::string_view kind);
 

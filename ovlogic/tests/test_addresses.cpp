@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
+#include "ovlogic/windows.h"
+#include "runtime/ui/kit/form.h"
 
 namespace ovlogic::testing {
 namespace {
@@ -90,6 +93,66 @@ TEST_F(Addresses, ThePlaceIsTheOneOfTheRangeThatHoldsThePostcode) {
     EXPECT_EQ(GETPLAATSNAAM(c.land, c.digits), c.place);
   }
   EXPECT_EQ(PST.LAND.str(), "ZZ");
+  EXPECT_TRUE(shown().empty());
+}
+
+// The address block of every form with an address: the place follows a postcode of a range of
+// its country, trimmed; a postcode of no range, or the same one again, keeps the place typed.
+TEST_F(Addresses, TheAddressBlocksPlaceFollowsThePostcodeOfItsCountry) {
+  {
+    rt::FileManager file(PST);
+    file.set_errors(program_errors());
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    for (auto [land, place] : {std::pair{"NL", "Amsterdam"}, std::pair{"BE", "Brussel"}}) {
+      PST.clear();
+      PST.LAND = land;
+      PST.CODEVAN = 1000;
+      PST.CODETOT = 1099;
+      PST.PLAATS = place;
+      ASSERT_EQ(file.insert(), rt::Severity::Benign);
+    }
+    file.close();
+  }
+  rt::ui::FormDecl form;
+  rt::ui::add_address_block(form, ovlogic::address_block(REL.LAND, REL.POSTCODE, REL.PLAATS));
+  struct Case {
+    const char* land;
+    const char* postcode;
+    const char* place;  // after the postcode is accepted over "Getypt"
+  };
+  for (const Case& c : {
+           Case{"NL", "1012 AB", "Amsterdam"},
+           Case{"", "1012 AB", "Amsterdam"},  // no country: the Netherlands
+           Case{"BE", "1050", "Brussel"},
+           Case{"DE", "1050", "Getypt"},      // no range of the country
+           Case{"NL", "9999 ZZ", "Getypt"},   // no range holds it
+           Case{"NL", "", "Getypt"},
+       }) {
+    SCOPED_TRACE(std::string(c.land) + " " + c.postcode);
+    REL.clear();
+    REL.LAND = c.land;
+    form.on_open();
+    REL.PLAATS = "Getypt";
+    REL.POSTCODE = c.postcode;
+    form.on_accepted(REL.POSTCODE);
+    EXPECT_EQ(REL.PLAATS.str(), c.place);
+    // The same postcode accepted again keeps a place corrected by hand.
+    REL.PLAATS = "Hand";
+    form.on_accepted(REL.POSTCODE);
+    EXPECT_EQ(REL.PLAATS.str(), "Hand");
+  }
+  // The postcode stored when the form opens is not looked up again.
+  REL.clear();
+  REL.LAND = "NL";
+  REL.POSTCODE = "1012 AB";
+  REL.PLAATS = "Amsterdam-Noord";
+  form.on_open();
+  form.on_accepted(REL.POSTCODE);
+  EXPECT_EQ(REL.PLAATS.str(), "Amsterdam-Noord");
+  // Only a Dutch postcode has a picture of its own.
+  const rt::ui::AddressBlock block = ovlogic::address_block(REL.LAND, REL.POSTCODE, REL.PLAATS);
+  EXPECT_NE(block.picture("NL"), block.picture("BE"));
+  EXPECT_EQ(block.picture("BE"), block.picture("DE"));
   EXPECT_TRUE(shown().empty());
 }
 

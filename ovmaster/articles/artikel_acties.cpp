@@ -73,24 +73,8 @@ bool code_changed(Acties& a) { return rt::lower(remembered_code(a)) != rt::lower
 
 bool refused(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; }
 
-void stop(std::string title, std::string text) {
-  rt::message_service()->show({.title = std::move(title), .text = std::move(text), .icon = rt::MessageIcon::Stop,
-                               .buttons = rt::MessageButtons::Ok});
-}
-
 void refresh(const Acties& a) {
   if (a.window != nullptr) a.window->display();
-}
-
-// The tab whose caption, without its "&", starts with `caption` ("Web" finds "Web / Kwarnotel").
-FormTab* tab(FormDecl& form, std::string_view caption) {
-  for (FormTab& t : form.tabs) {
-    std::string plain;
-    for (char c : t.text)
-      if (c != '&') plain += c;
-    if (plain.starts_with(caption)) return &t;
-  }
-  return nullptr;
 }
 
 // The field the form declared for `field` on the tab takes the action's place (so that it
@@ -171,7 +155,8 @@ void add_command_buttons(FormDecl& form, const std::shared_ptr<Acties>& a) {
                                 .icon = s.icon,
                                 .changes_record = true});
   }
-  if (FormTab* web = tab(form, "Web")) {
+  {
+    FormTab* web = &rt::ui::tab_of(form, "?TabWeb");
     web->fields.push_back({.kind = Kind::Button, .prompt = "Gerelateerde artikelen", .width = 100,
                            .tooltip = "Koppel aan dit artikel gerelateerde producten", .name = "?PRODUCTGERELATEERD",
                            .accepted = [a] {
@@ -215,8 +200,7 @@ std::optional<std::string> choose_datasheet() {
 }
 
 void add_pictures(FormDecl& form) {
-  FormTab* t = tab(form, "Afbeeldingen");
-  if (t == nullptr) return;
+  FormTab* t = &rt::ui::tab_of(form, "?TabAfbeeldingen");
   rt::FieldBase* pictures[] = {&ART.AFBEELDING1, &ART.AFBEELDING2, &ART.AFBEELDING3};
   for (int i = 0; i < 3; ++i) {
     rt::FieldBase& field = *pictures[i];
@@ -249,8 +233,7 @@ void add_pictures(FormDecl& form) {
 // Colour flag and the texts per language
 
 void add_flag(FormDecl& form, const std::shared_ptr<Acties>& a) {
-  FormTab* t = tab(form, "Algemeen");
-  if (t == nullptr) return;
+  FormTab* t = &rt::ui::tab_of(form, "?TabAlgemeen");
   place(*t, ART.VLAG,
         {.kind = Kind::Button, .prompt = "Vlag", .width = 40, .tooltip = "Markeer artikel met een vlag",
          .name = "?ART:VLAG", .accepted = [a] {
@@ -294,8 +277,7 @@ void open_language(Acties& a, const char* language) {
 }
 
 void add_languages(FormDecl& form, const std::shared_ptr<Acties>& a) {
-  FormTab* t = tab(form, "Web");
-  if (t == nullptr) return;
+  FormTab* t = &rt::ui::tab_of(form, "?TabWeb");
   bool first = true;
   for (const Language& l : flag_languages) {
     t->fields.push_back({.kind = Kind::Button, .width = 18, .tooltip = l.tooltip, .name = l.name,
@@ -338,7 +320,9 @@ void toggle_code(Acties& a) {
     a.form->code_unlocked = false;
   } else if (ART.WEB.value() != 0 || ART.WEBVORIG.value() != 0 || ART.ONLINE.value() != 0 ||
              ART.ONLINEVORIG.value() != 0) {
-    stop("Webartikel", "U kunt de artikelcode niet wijzigen als het artikel in de webshop staat.");
+    ovlogic::tell({.title = "Webartikel",
+                   .text = "U kunt de artikelcode niet wijzigen als het artikel in de webshop staat.",
+                   .icon = rt::MessageIcon::Stop});
   } else {
     a.form->code_unlocked = true;
   }
@@ -443,7 +427,9 @@ bool follow_new_code(std::string_view old_code, std::string_view new_code) {
     rt::View v(*Access::ARTIKEL);
     v.filter(rt::Filter::where(ART.VERVOLGARTIKEL, rt::Filter::Op::Eq, from, true));
     if (v.open() != rt::data::Status::Ok) {
-      stop("Fout", "De artikelen met vervolgartikel " + from + " konden niet worden gelezen.");
+      ovlogic::tell({.title = "Fout",
+                     .text = "De artikelen met vervolgartikel " + from + " konden niet worden gelezen.",
+                     .icon = rt::MessageIcon::Stop});
       return false;
     }
     constexpr int page = 200;
@@ -497,9 +483,11 @@ bool follow_new_code(std::string_view old_code, std::string_view new_code) {
     if (status != rt::data::Status::Ok) failed = "de koppeling met de WooCommerce-winkel";
   }
   if (failed.empty()) return true;
-  stop("Fout", "De artikelcode kon niet worden gewijzigd: " + failed + " kon niet worden bijgewerkt (" +
-                   std::string(rt::data::status_text(status)) + ").|Het artikel en alles wat het noemt staan nog onder code " +
-                   from + ".");
+  ovlogic::tell({.title = "Fout",
+                 .text = "De artikelcode kon niet worden gewijzigd: " + failed + " kon niet worden bijgewerkt (" +
+                         std::string(rt::data::status_text(status)) +
+                         ").|Het artikel en alles wat het noemt staan nog onder code " + from + ".",
+                 .icon = rt::MessageIcon::Stop});
   return false;
 }
 

@@ -15,11 +15,11 @@
 #include "ovbase/dictionary/category_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovcodes/trade/groep_categorie.h"
+#include "ovlogic/windows.h"
 #include "ovmaster/articles/artikel_form.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/kit/form.h"
-#include "runtime/ui/message_box.h"
 #include "runtime/ui/tree_list.h"
 #include "runtime/ui/window.h"
 
@@ -40,10 +40,6 @@ struct Boom {
 };
 
 std::string clip(std::string_view s) { return std::string(rt::rtrim(s)); }
-
-void refuse(const std::string& text) {
-  rt::ui::show_message({.title = "Fout", .text = text, .icon = rt::MessageIcon::Stop});
-}
 
 // The code the article's memberships are stored under: the one the form remembered (as
 // opened), else what the buffer holds.
@@ -85,7 +81,7 @@ bool toggle(const Boom& b, std::int16_t category) {
   const rt::OpenGuard open(*Access::ARTIKELCATEGORIE, {.report = false, .keep_position = true});
   const std::string failed = "De productcategorie van het artikel kan niet worden gewijzigd.";
   if (!open) {
-    refuse(failed);
+    ovlogic::tell({.title = "Fout", .text = failed, .icon = rt::MessageIcon::Stop});
     return false;
   }
   ACG.clear();
@@ -105,14 +101,15 @@ bool toggle(const Boom& b, std::int16_t category) {
   }
   if (written == Status::Ok) return true;
   const std::string why = Access::ARTIKELCATEGORIE->refused_text();
-  refuse(failed + (why.empty() ? std::string() : "|" + why));
+  ovlogic::tell(
+      {.title = "Fout", .text = failed + (why.empty() ? std::string() : "|" + why), .icon = rt::MessageIcon::Stop});
   return false;
 }
 
 // A read failed: the Web tab goes, with its message; the rest of the form stays.
 void broken(Boom& b, const std::string& text) {
   b.broken = true;
-  refuse(text);
+  ovlogic::tell({.title = "Fout", .text = text, .icon = rt::MessageIcon::Stop});
   if (b.window == nullptr || b.web_tab.empty()) return;
   if (const rt::ui::ControlId tab = b.window->find(b.web_tab)) b.window->disable(tab);
 }
@@ -156,7 +153,7 @@ void add_artikel_boom(rt::ui::FormDecl& form, const std::shared_ptr<ArtikelFormS
     const ovcodes::CategoryNode n = ovcodes::category_node(node->id);
     if (n.level < 1) return;
     if (const std::string why = no_write_reason(*b); !why.empty()) {
-      refuse(why);
+      ovlogic::tell({.title = "Fout", .text = why, .icon = rt::MessageIcon::Stop});
       return;
     }
     toggle(*b, n.number);

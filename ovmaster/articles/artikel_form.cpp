@@ -1,7 +1,7 @@
 // UpdateArtikel: the form of one article. The fields of every tab are declared here; what the
 // record and the settings decide of them (the check-box rules, the warehouse price, the refresh)
 // is in artikel_form_regels.cpp. The side lists, the category tree and the command buttons are
-// added by their own files, which find their tabs through artikel_tab.
+// added by their own files, which find their tabs by name (rt::ui::tab_of).
 
 #include "ovmaster/articles/artikel_form.h"
 
@@ -39,36 +39,12 @@ namespace ovmaster {
 namespace {
 
 using Kind = rt::ui::FormField::Kind;
+using rt::ui::check;
+using rt::ui::entry;
+using rt::ui::lookup;
+using rt::ui::spin;
 
 thread_local std::shared_ptr<ArtikelFormState> t_state;
-// The request of the form being declared on this thread (UpdateArtikel sets it; the walk of
-// declared windows declares it without one).
-thread_local rt::ui::Request t_request = rt::ui::Request::None;
-
-rt::ui::FormField entry(std::string prompt, rt::FieldBase& field, int width, std::string picture = {},
-                        std::string tooltip = {}) {
-  return {.kind = Kind::Entry, .prompt = std::move(prompt), .field = &field, .width = width,
-          .picture = std::move(picture), .tooltip = std::move(tooltip), .history = true,
-          .read_only_in_view = true};
-}
-
-rt::ui::FormField check(std::string prompt, rt::FieldBase& field, std::string tooltip = {}) {
-  return {.kind = Kind::Check, .prompt = std::move(prompt), .field = &field, .tooltip = std::move(tooltip),
-          .history = true};
-}
-
-rt::ui::FormField spin(std::string prompt, rt::FieldBase& field, std::string picture, int high,
-                       std::string tooltip = {}) {
-  return {.kind = Kind::Spin, .prompt = std::move(prompt), .field = &field, .picture = std::move(picture),
-          .low = 0, .high = high, .tooltip = std::move(tooltip), .history = true};
-}
-
-rt::ui::FormField lookup(std::string prompt, rt::FieldBase& field, int width, rt::ui::FormLookup l,
-                         std::string picture = {}, std::string tooltip = {}) {
-  return {.kind = Kind::Lookup, .prompt = std::move(prompt), .field = &field, .width = width,
-          .picture = std::move(picture), .tooltip = std::move(tooltip), .history = true,
-          .read_only_in_view = true, .lookup = std::move(l)};
-}
 
 rt::ui::FormTab tab(std::string text, std::string name, std::vector<rt::ui::FormField> fields = {}) {
   return {.text = std::move(text), .fields = std::move(fields), .name = std::move(name)};
@@ -76,24 +52,19 @@ rt::ui::FormTab tab(std::string text, std::string name, std::vector<rt::ui::Form
 
 // The feed values in grams per kg dry matter.
 rt::ui::FormField feed(std::string prompt, rt::FieldBase& field) {
-  return entry(std::move(prompt), field, 6, "@n-6b", "Geef hier de waarde op in g/kg ds");
+  return entry({.prompt = std::move(prompt), .field = &field, .width = 6, .picture = "@n-6b",
+                .tooltip = "Geef hier de waarde op in g/kg ds"});
 }
 
 }  // namespace
 
 std::shared_ptr<ArtikelFormState> artikel_form_state() { return t_state; }
 
-rt::ui::FormTab& artikel_tab(rt::ui::FormDecl& form, std::string_view name) {
-  for (rt::ui::FormTab& t : form.tabs)
-    if (t.name == name) return t;
-  rt::fault("the article form has no tab " + std::string(name));
-}
-
-rt::ui::FormDecl artikel_form() {
+rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
   auto s = std::make_shared<ArtikelFormState>();
   t_state = s;
-  s->request = t_request;
-  s->view = t_request == rt::ui::Request::View;
+  s->request = call.request;
+  s->view = call.request == rt::ui::Request::View;
   artikel_regels::read_settings(*s);
 
   rt::ui::FormDecl f;
@@ -104,58 +75,66 @@ rt::ui::FormDecl artikel_form() {
 
   // ---- Above the tabs: what identifies the article.
   std::vector<rt::ui::FormField> header;
-  rt::ui::FormField code = entry("&Code:", ART.CODE, 14, "@s14", "Geef hier de unieke artikelcode op");
+  rt::ui::FormField code = entry({.prompt = "&Code:", .field = &ART.CODE, .width = 14, .picture = "@s14",
+                                  .tooltip = "Geef hier de unieke artikelcode op"});
   code.after_text = [s] {
     return s->request == rt::ui::Request::Insert ? std::string() : std::string("(Control+W is artikelcode wijzigen)");
   };
   header.push_back(std::move(code));
-  header.push_back(entry("&Omschrijving:", ART.OMSCHRIJVING, 40, "@s40", "Geef hier de artikelomschrijving in"));
+  header.push_back(entry({.prompt = "&Omschrijving:", .field = &ART.OMSCHRIJVING, .width = 40, .picture = "@s40",
+                          .tooltip = "Geef hier de artikelomschrijving in"}));
   // Group and brand beside code and description, so that the tabs get the height.
-  header.push_back(lookup("&Groep:", ART.GROEP, 4,
+  header.push_back(lookup({.prompt = "&Groep:", .field = &ART.GROEP, .width = 4, .picture = "@n4b"},
                           {.other = Access::GROEP, .key = &GRP.NummerKey, .name = &GRP.NAAM,
                            .list_with = BrowseGroep, .argument = "A", .blank_allowed = false,
-                           .button_tip = "Selecteer een artikelgroep"},
-                          "@n4b"));
+                           .button_tip = "Selecteer een artikelgroep"}));
   header.back().new_column = true;
-  header.push_back(lookup("&Merk:", ART.MERK, 6,
+  header.push_back(lookup({.prompt = "&Merk:", .field = &ART.MERK, .width = 6, .picture = "@n_6b"},
                           {.other = Access::MERK, .key = &MRK.NummerKey, .name = &MRK.NAAM, .list = BrowseMerk,
-                           .button_tip = "Selecteer een merk"},
-                          "@n_6b"));
+                           .button_tip = "Selecteer een merk"}));
 
   // ---- "&Algemeen": codes, units and the article's switches; its sizes and origin beside.
   std::vector<rt::ui::FormField> general;
-  general.push_back(entry("&Zoekcode:", ART.ZOEKCODE, 20, "@s20"));
-  general.push_back(entry("EA&N-code:", ART.EAN, 13, "@n_13b"));
-  general.push_back(entry("EAN omverpakking:", ART.EANOMVERPAKKING, 14, "@n_14b"));
-  general.push_back(entry("OE&M-code:", ART.OEM, 14, "@s14"));
+  general.push_back(entry({.prompt = "&Zoekcode:", .field = &ART.ZOEKCODE, .width = 20, .picture = "@s20"}));
+  general.push_back(entry({.prompt = "EA&N-code:", .field = &ART.EAN, .width = 13, .picture = "@n_13b"}));
+  general.push_back(entry({.prompt = "EAN omverpakking:", .field = &ART.EANOMVERPAKKING, .width = 14,
+                           .picture = "@n_14b"}));
+  general.push_back(entry({.prompt = "OE&M-code:", .field = &ART.OEM, .width = 14, .picture = "@s14"}));
   general.push_back({.kind = Kind::Memo, .prompt = "&Uitgebreide omschrijving:", .field = &ART.OMSCHRIJVINGUITGEBREID,
                      .width = 40, .history = true, .read_only_in_view = true, .lines = 2});
-  general.push_back(check("Uitgebreide omschrijving op order / factuur vermelden", ART.OMSCHRIJVINGUITGEBREIDFACTUUR));
-  general.push_back(check("Uitgebreide omschrijving op website vermelden", ART.OMSCHRIJVINGUITGEBREIDWEB));
-  general.push_back(entry("&Eenheid:", ART.EENHEID, 3, "@s3", "Geef hier eenheid op (mtr, kg, stk ...)"));
+  general.push_back(check({.prompt = "Uitgebreide omschrijving op order / factuur vermelden",
+                           .field = &ART.OMSCHRIJVINGUITGEBREIDFACTUUR}));
+  general.push_back(check({.prompt = "Uitgebreide omschrijving op website vermelden",
+                           .field = &ART.OMSCHRIJVINGUITGEBREIDWEB}));
+  general.push_back(entry({.prompt = "&Eenheid:", .field = &ART.EENHEID, .width = 3, .picture = "@s3",
+                           .tooltip = "Geef hier eenheid op (mtr, kg, stk ...)"}));
   // Two decimals take an entry: the kit's spin boxes step whole numbers.
   if (s->price_unit_choice)
-    general.push_back(entry("P&rijseenheid:", ART.EENHEIDPRIJS, 7, "@n7.2"));
+    general.push_back(entry({.prompt = "P&rijseenheid:", .field = &ART.EENHEIDPRIJS, .width = 7, .picture = "@n7.2"}));
   else
-    general.push_back(spin("P&rijseenheid:", ART.EENHEIDPRIJS, "@n4", 9999));
-  general.push_back(check("Prijseenheid is vermenigvuldigingsfactor", ART.EENHEIDPRIJSVERMENIGVULDIGING));
-  general.push_back(spin("Verpa&kkingseenheid:", ART.EENHEIDVERPAKKING, "@n_6b", 999999));
-  general.push_back(entry("Bulk:", ART.EENHEIDVERPAKKINGBULK, 8, "@n_8b"));
+    general.push_back(spin({.prompt = "P&rijseenheid:", .field = &ART.EENHEIDPRIJS, .picture = "@n4", .high = 9999}));
+  general.push_back(check({.prompt = "Prijseenheid is vermenigvuldigingsfactor",
+                           .field = &ART.EENHEIDPRIJSVERMENIGVULDIGING}));
+  general.push_back(spin({.prompt = "Verpa&kkingseenheid:", .field = &ART.EENHEIDVERPAKKING, .picture = "@n_6b",
+                          .high = 999999}));
+  general.push_back(entry({.prompt = "Bulk:", .field = &ART.EENHEIDVERPAKKINGBULK, .width = 8, .picture = "@n_8b"}));
   general.push_back({.kind = Kind::Entry, .prompt = "per:", .field = &ART.EENHEIDBULK, .width = 3, .picture = "@s3",
                      .tooltip = "Geef hier type bulk aan (rol,hsp, plt ...)", .history = true,
                      .read_only_in_view = true, .same_line = true});
-  general.push_back(entry("Ca&talogus:", ART.CATALOGUS, 9, "@n~pag. ~4b"));
-  general.push_back(entry("&Garantie:", ART.GARANTIE, 7, "@n3~ mnd~b"));
-  general.push_back(entry("&Vervolgartikel:", ART.VERVOLGARTIKEL, 14, "@s14"));
+  general.push_back(entry({.prompt = "Ca&talogus:", .field = &ART.CATALOGUS, .width = 9, .picture = "@n~pag. ~4b"}));
+  general.push_back(entry({.prompt = "&Garantie:", .field = &ART.GARANTIE, .width = 7, .picture = "@n3~ mnd~b"}));
+  general.push_back(entry({.prompt = "&Vervolgartikel:", .field = &ART.VERVOLGARTIKEL, .width = 14,
+                           .picture = "@s14"}));
   general.push_back({.kind = Kind::Entry, .prompt = "Aantal:", .field = &ART.VERVOLGAANTAL, .width = 6,
                      .picture = "@n_6b", .history = true, .read_only_in_view = true, .same_line = true});
-  general.push_back(entry("&Vervangartikel:", ART.VERVANGARTIKEL, 14, "@s14"));
-  general.push_back(lookup("Voorkeurs&leverancier:", ART.LEVERANCIER, 8,
+  general.push_back(entry({.prompt = "&Vervangartikel:", .field = &ART.VERVANGARTIKEL, .width = 14,
+                           .picture = "@s14"}));
+  general.push_back(lookup({.prompt = "Voorkeurs&leverancier:", .field = &ART.LEVERANCIER, .width = 8,
+                            .picture = "@n_8b"},
                            {.other = Access::RELATIE, .key = &REL.NummerKey, .list_with = SelectRelatie,
                             .argument = "L", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F8),
                             .name_text = [s] { return s->supplier_name; },
-                            .button_tip = "Selecteer een leverancier (F8)"},
-                           "@n_8b"));
+                            .button_tip = "Selecteer een leverancier (F8)"}));
 
   // The switches stand at the column's edge, above the sizes: lined up with the entries below
   // them, the column would not fit a 1024-pixel screen beside the first one.
@@ -163,46 +142,54 @@ rt::ui::FormDecl artikel_form() {
     f.flush = true;
     return f;
   };
-  rt::ui::FormField expired = flush(check("Artikel is vervallen", ART.VERVALLEN, "Artikel is niet meer leverbaar"));
+  rt::ui::FormField expired = flush(check({.prompt = "Artikel is vervallen", .field = &ART.VERVALLEN,
+                                           .tooltip = "Artikel is niet meer leverbaar"}));
   expired.new_column = true;
   general.push_back(std::move(expired));
-  general.push_back(flush(check("Artikel vermelden op prijslijst", ART.PRIJSLIJST)));
-  general.push_back(flush(check("Artikel vermelden op website", ART.WEB)));
-  general.push_back(flush(check("Artikel beschikbaar in het kwarnotel", ART.ONLINE)));
-  general.push_back(flush(check("Artikel opnemen in voorraadadministratie", ART.VOORRAAD)));
-  general.push_back(flush(check("Artikel is een samengesteld product", ART.SAMENGESTELDPRODUCT)));
-  general.push_back(flush(check("Uitvoer samengesteld product verdichten", ART.SAMENGESTELDVERDICHTEN)));
-  general.push_back(flush(check("Niet automatisch aan favorieten toevoegen", ART.GEENAUTOFAVORIET)));
-  rt::ui::FormField informative = entry("V.V.P. (informatief):", ART.MAGAZIJNPRIJS, 10, "@n-12.2b");
+  general.push_back(flush(check({.prompt = "Artikel vermelden op prijslijst", .field = &ART.PRIJSLIJST})));
+  general.push_back(flush(check({.prompt = "Artikel vermelden op website", .field = &ART.WEB})));
+  general.push_back(flush(check({.prompt = "Artikel beschikbaar in het kwarnotel", .field = &ART.ONLINE})));
+  general.push_back(flush(check({.prompt = "Artikel opnemen in voorraadadministratie", .field = &ART.VOORRAAD})));
+  general.push_back(flush(check({.prompt = "Artikel is een samengesteld product", .field = &ART.SAMENGESTELDPRODUCT})));
+  general.push_back(flush(check({.prompt = "Uitvoer samengesteld product verdichten",
+                                 .field = &ART.SAMENGESTELDVERDICHTEN})));
+  general.push_back(flush(check({.prompt = "Niet automatisch aan favorieten toevoegen",
+                                 .field = &ART.GEENAUTOFAVORIET})));
+  rt::ui::FormField informative = entry({.prompt = "V.V.P. (informatief):", .field = &ART.MAGAZIJNPRIJS, .width = 10,
+                                         .picture = "@n-12.2b"});
   informative.name = "?VVP";
   general.push_back(std::move(informative));
-  general.push_back(entry("Vo&lume:", ART.VOLUME, 12, "@n-12.4~ m3~b"));
-  general.push_back(entry("Ge&wicht:", ART.GEWICHT, 14, "@n-16.6~ kg~b"));
-  general.push_back(entry("CB&S-statistiekcode:", ART.STATISTIEKCODE, 8, "@n_8b"));
-  general.push_back(entry("HS-code:", ART.HSCODE, 10, "@n_10b"));
-  general.push_back(lookup("Land van oorsprong:", ART.LAND, 3,
+  general.push_back(entry({.prompt = "Vo&lume:", .field = &ART.VOLUME, .width = 12, .picture = "@n-12.4~ m3~b"}));
+  general.push_back(entry({.prompt = "Ge&wicht:", .field = &ART.GEWICHT, .width = 14, .picture = "@n-16.6~ kg~b"}));
+  general.push_back(entry({.prompt = "CB&S-statistiekcode:", .field = &ART.STATISTIEKCODE, .width = 8,
+                           .picture = "@n_8b"}));
+  general.push_back(entry({.prompt = "HS-code:", .field = &ART.HSCODE, .width = 10, .picture = "@n_10b"}));
+  general.push_back(lookup({.prompt = "Land van oorsprong:", .field = &ART.LAND, .width = 3, .picture = "@s2"},
                            {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
-                            .button_tip = "Selecteer een land"},
-                           "@s2"));
+                            .button_tip = "Selecteer een land"}));
 
   // ---- "Memo": the internal note and the dangerous-goods data.
   std::vector<rt::ui::FormField> memo;
   memo.push_back({.kind = Kind::Memo, .prompt = "&Notitie:", .field = &ART.MEMO, .width = 80,
                   .tooltip = "Hier kunt u aantekeningen maken voor intern gebruik", .history = true,
                   .read_only_in_view = true, .lines = 12});
-  memo.push_back(lookup("&ADR:", ART.ADRCODE, 5,
+  memo.push_back(lookup({.prompt = "&ADR:", .field = &ART.ADRCODE, .width = 5, .picture = "@n_5b"},
                         {.other = Access::ADRCODE, .key = &ADR.CodeKey, .name = &ADR.OMSCHRIJVING,
-                         .list = BrowseAdrCode, .button_tip = "Selecteer een ADR-code"},
-                        "@n_5b"));
-  memo.push_back(entry("&Inhoud:", ART.ADRINHOUD, 9, "@n-10.2b", "Inhoud per eenheid (voor 1000 punten regeling)"));
-  memo.push_back(entry("UFI:", ART.UFI, 16, "@s16"));
+                         .list = BrowseAdrCode, .button_tip = "Selecteer een ADR-code"}));
+  memo.push_back(entry({.prompt = "&Inhoud:", .field = &ART.ADRINHOUD, .width = 9, .picture = "@n-10.2b",
+                        .tooltip = "Inhoud per eenheid (voor 1000 punten regeling)"}));
+  memo.push_back(entry({.prompt = "UFI:", .field = &ART.UFI, .width = 16, .picture = "@s16"}));
 
   // ---- "&Voorraad": stock limits and the warehouse price with its pending change.
   std::vector<rt::ui::FormField> stock;
-  stock.push_back(spin("M&inimum voorraad:", ART.MINIMUMVOORRAAD, "@n_8b", 99999999));
-  stock.push_back(spin("M&aximum voorraad:", ART.MAXIMUMVOORRAAD, "@n_8b", 99999999));
-  stock.push_back(entry("&Magazijnprijs:", ART.MAGAZIJNPRIJS, 10, "@n-12.2b", "vaste verrekenprijs"));
-  stock.push_back(entry("&Nieuwe magazijnprijs:", ART.MUTATIEPRIJS, 10, "@n-12.2b"));
+  stock.push_back(spin({.prompt = "M&inimum voorraad:", .field = &ART.MINIMUMVOORRAAD, .picture = "@n_8b",
+                        .high = 99999999}));
+  stock.push_back(spin({.prompt = "M&aximum voorraad:", .field = &ART.MAXIMUMVOORRAAD, .picture = "@n_8b",
+                        .high = 99999999}));
+  stock.push_back(entry({.prompt = "&Magazijnprijs:", .field = &ART.MAGAZIJNPRIJS, .width = 10,
+                         .picture = "@n-12.2b", .tooltip = "vaste verrekenprijs"}));
+  stock.push_back(entry({.prompt = "&Nieuwe magazijnprijs:", .field = &ART.MUTATIEPRIJS, .width = 10,
+                         .picture = "@n-12.2b"}));
   stock.push_back({.kind = Kind::Check, .prompt = "Zet magazijnprijs op nul", .name = "?LOC:ResetMagazijnprijs",
                    .value = rt::ui::bind(s->reset_price), .accepted = [s] { artikel_regels::reset_ticked(*s); }});
 
@@ -212,17 +199,19 @@ rt::ui::FormDecl artikel_form() {
   web.push_back({.kind = Kind::Memo, .prompt = "Productinformatie:", .field = &ART.PRODUCTINFORMATIE, .width = 60,
                  .tooltip = "Hier kunt u productinformatie opslaan t.b.v. de webshop", .history = true,
                  .read_only_in_view = true, .lines = 8});
-  web.push_back(check("Artikel vermelden als topproduct", ART.WEBTOP));
-  web.push_back(check("Prijs op aanvraag (p.o.a.)", ART.WEBPOA));
+  web.push_back(check({.prompt = "Artikel vermelden als topproduct", .field = &ART.WEBTOP}));
+  web.push_back(check({.prompt = "Prijs op aanvraag (p.o.a.)", .field = &ART.WEBPOA}));
   web.push_back({.kind = Kind::Entry, .prompt = "ID:", .width = 10, .name = "?WCK:ID",
                  .value = rt::ui::bind([s] { return s->web_id; }, nullptr)});
 
   // ---- The mineral-accounting and feed values.
   std::vector<rt::ui::FormField> minerals;
-  rt::ui::FormField nitrogen = entry("&Stikstof:", ART.STIKSTOF, 9, "@n-9.3b");
+  rt::ui::FormField nitrogen = entry({.prompt = "&Stikstof:", .field = &ART.STIKSTOF, .width = 9,
+                                      .picture = "@n-9.3b"});
   nitrogen.after_text = [s] { return s->nitrogen_text; };
   minerals.push_back(std::move(nitrogen));
-  rt::ui::FormField phosphate = entry("&Fosfaat:", ART.FOSFAAT, 9, "@n-9.3b", "Geef hier de waarde P205 op");
+  rt::ui::FormField phosphate = entry({.prompt = "&Fosfaat:", .field = &ART.FOSFAAT, .width = 9,
+                                       .picture = "@n-9.3b", .tooltip = "Geef hier de waarde P205 op"});
   phosphate.after_text = [s] { return s->phosphate_text; };
   minerals.push_back(std::move(phosphate));
   minerals.push_back(feed("NDF:", ART.NDF));
@@ -239,18 +228,18 @@ rt::ui::FormDecl artikel_form() {
                             .history = true};
   form.new_column = true;
   minerals.push_back(std::move(form));
-  minerals.push_back(entry("&Drogestof:", ART.DROGESTOF, 7, "@n-7.2~%~b"));
-  minerals.push_back(entry("&VEM:", ART.VEM, 6, "@n-6b"));
-  minerals.push_back(entry("&Ruw as:", ART.RAS, 6, "@n-6b"));
-  minerals.push_back(lookup("Voersoort&code:", ART.VOERSOORT, 5,
+  minerals.push_back(entry({.prompt = "&Drogestof:", .field = &ART.DROGESTOF, .width = 7, .picture = "@n-7.2~%~b"}));
+  minerals.push_back(entry({.prompt = "&VEM:", .field = &ART.VEM, .width = 6, .picture = "@n-6b"}));
+  minerals.push_back(entry({.prompt = "&Ruw as:", .field = &ART.RAS, .width = 6, .picture = "@n-6b"}));
+  minerals.push_back(lookup({.prompt = "Voersoort&code:", .field = &ART.VOERSOORT, .width = 5, .picture = "@n_5b",
+                             .tooltip = "Geef hier de voersoortcode op (alleen voor kringloopwijzer)"},
                             {.other = Access::VOERSOORT, .key = &VRS.CodeKey, .name = &VRS.OMSCHRIJIVNG,
-                             .list = BrowseVoersoort, .button_tip = "Selecteer een voersoort"},
-                            "@n_5b", "Geef hier de voersoortcode op (alleen voor kringloopwijzer)"));
+                             .list = BrowseVoersoort, .button_tip = "Selecteer een voersoort"}));
   minerals.push_back({.kind = Kind::DropList, .prompt = "&Rubriek:", .field = &ART.DIERVOEDERSOORT,
                       .choices = "Geen|#0|Mengvoer volgens bijlage A|#2|Ruwvoer en enkelvoudige diervoeders|#4|"
                                  "Mengvoer overige|#6|Kunstmest|#8|Diverse (alleen voor KLW)|#10",
                       .tooltip = "Kies hier het soort diervoeder", .history = true});
-  minerals.push_back(check("Opnemen in de electronisch aangifte", ART.DIERVOEDERAANGIFTE));
+  minerals.push_back(check({.prompt = "Opnemen in de electronisch aangifte", .field = &ART.DIERVOEDERAANGIFTE}));
 
   rt::ui::FormTab head = tab("Kop", "", std::move(header));
   head.above = true;
@@ -297,7 +286,8 @@ rt::ui::FormDecl artikel_form() {
 }  // namespace ovmaster
 
 void UpdateArtikel() {
-  const rt::ui::Request request = ovlogic::take_request();
+  const rt::ui::Call call = ovlogic::take_call(Ovmaster::settings());
+  const rt::ui::Request request = call.request;
   // The change triggers read these while the form is open; closed, no form is.
   struct Handover {
     ~Handover() {
@@ -308,11 +298,8 @@ void UpdateArtikel() {
     }
   } handover;
   ovmaster::artikel_regels::hand_over(request);
-  ovlogic::set_request(request);
-  ovmaster::t_request = request;
-  const rt::ui::FormDecl form = ovmaster::artikel_form();
+  const rt::ui::FormDecl form = ovmaster::artikel_form(call);
   const std::shared_ptr<ovmaster::ArtikelFormState> state = ovmaster::artikel_form_state();
-  ovmaster::t_request = rt::ui::Request::None;
-  ovlogic::run_form(form, Ovmaster::settings());
+  ovlogic::run_form(form, call);
   ovmaster::artikel_regels::after_close(*state, ovlogic::last_response());
 }

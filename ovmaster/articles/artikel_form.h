@@ -53,15 +53,10 @@ struct ArtikelFormState {
 };
 
 // The declaration of the form on the calling thread's buffers.
-rt::ui::FormDecl artikel_form();
+rt::ui::FormDecl artikel_form(const rt::ui::Call& call);
 
 // The state of the article form open on the calling thread; null when none is.
 std::shared_ptr<ArtikelFormState> artikel_form_state();
-
-// A tab of the form by its control name: "?TabAlgemeen", "?TabMemo", "?TabPrijzen" with the
-// pages "?TabVerkoopprijzen", "?TabInkoopprijzen" and "?TabAfspraken" inside it, "?TabVoorraad",
-// "?TabTalen", "?TabAfbeeldingen", "?TabWeb" (caption "Web / Kwarnotel"), "?TabMineralen".
-rt::ui::FormTab& artikel_tab(rt::ui::FormDecl& form, std::string_view name);
 
 }  // namespace ovmaster
 

@@ -18,6 +18,7 @@
 #include "ovlogic/feed_values.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
+#include "ovlogic/windows.h"
 #include "ovmaster/articles/artikel_lijsten.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -32,11 +33,6 @@ namespace {
 std::string setting(std::string_view key) { return Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key); }
 
 bool refused(std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; }
-
-void tell(std::string title, std::string text, rt::MessageIcon icon) {
-  rt::message_service()->show(
-      {.title = std::move(title), .text = std::move(text), .icon = icon, .buttons = rt::MessageButtons::Ok});
-}
 
 bool is(const rt::FieldBase& field, const rt::FieldBase& of) { return &field == &of; }
 
@@ -154,15 +150,18 @@ void accepted(ArtikelFormState& s, const rt::FieldBase& field) {
 
 void user_accepted(ArtikelFormState& s, const rt::FieldBase& field) {
   if (is(field, ART.VOORRAAD) && ART.VOORRAAD.get_int() == 0 && has_stock(s)) {
-    tell("Voorraad controle", "U kunt de voorraad status niet opheffen zolang er voorraad van dit artikel aanwezig is.",
-         rt::MessageIcon::Warning);
+    ovlogic::tell({.title = "Voorraad controle",
+                   .text = "U kunt de voorraad status niet opheffen zolang er voorraad van dit artikel aanwezig is.",
+                   .icon = rt::MessageIcon::Warning});
     ART.VOORRAAD = 1;
     apply_checks(s);
   }
   if (is(field, ART.EENHEIDPRIJS) && s.request == rt::ui::Request::Change &&
       ART.EENHEIDPRIJS.get_int() != s.price_unit_at_open && !ART.MAGAZIJNPRIJS.value().is_zero() && has_stock(s)) {
-    tell("Voorraad controle", "U kunt de prijseenheid alleen wijzigen indien er geen voorraad van dit artikel aanwezig is.",
-         rt::MessageIcon::Warning);
+    ovlogic::tell(
+        {.title = "Voorraad controle",
+         .text = "U kunt de prijseenheid alleen wijzigen indien er geen voorraad van dit artikel aanwezig is.",
+         .icon = rt::MessageIcon::Warning});
     ART.EENHEIDPRIJS.set_int(s.price_unit_at_open);
   }
   refresh(s);
@@ -294,9 +293,10 @@ rt::ui::Verdict before_store(ArtikelFormState& s) {
       ART.MAGAZIJNPRIJS = ART.MUTATIEPRIJS.value();
       ART.MUTATIEPRIJS = 0;
     } else {
-      tell("Nieuwe magazijnprijs",
-           "U moet de functie \"Muteren magazijnprijzen\" uitvoeren om de nieuwe magazijnprijs te activeren.",
-           rt::MessageIcon::Information);
+      ovlogic::tell(
+          {.title = "Nieuwe magazijnprijs",
+           .text = "U moet de functie \"Muteren magazijnprijzen\" uitvoeren om de nieuwe magazijnprijs te activeren.",
+           .icon = rt::MessageIcon::Information});
     }
   }
   if (ART.SAMENGESTELDPRODUCT.get_int() != 0) ART.MAGAZIJNPRIJS = 0;
@@ -306,13 +306,15 @@ rt::ui::Verdict before_store(ArtikelFormState& s) {
 
 bool may_delete() {
   if (ART.VOORRAAD.get_int() != 0) {
-    tell("Voorraadartikel", "U kunt het artikel niet verwijderen zolang het is opgenomen in de voorraadadministratie.",
-         rt::MessageIcon::Stop);
+    ovlogic::tell({.title = "Voorraadartikel",
+                   .text = "U kunt het artikel niet verwijderen zolang het is opgenomen in de voorraadadministratie.",
+                   .icon = rt::MessageIcon::Stop});
     return false;
   }
   if (ART.WEB.get_int() != 0) {
-    tell("Webartikel", "U kunt het artikel niet verwijderen zolang het is opgenomen in de webshop.",
-         rt::MessageIcon::Stop);
+    ovlogic::tell({.title = "Webartikel",
+                   .text = "U kunt het artikel niet verwijderen zolang het is opgenomen in de webshop.",
+                   .icon = rt::MessageIcon::Stop});
     return false;
   }
   return true;
@@ -342,7 +344,7 @@ void after_close(const ArtikelFormState& s, rt::ui::Response response) {
       (s.request != rt::ui::Request::Insert && s.request != rt::ui::Request::Change))
     return;
   if (const std::string warning = follow_up_warning(); !warning.empty())
-    tell("Waarschuwing", warning, rt::MessageIcon::Warning);
+    ovlogic::tell({.title = "Waarschuwing", .text = warning, .icon = rt::MessageIcon::Warning});
 }
 
 std::string nitrogen_text(double nitrogen) {

@@ -276,20 +276,6 @@ FormChild languages(const std::shared_ptr<Lists>& l) {
   return c;
 }
 
-// The tab whose caption is one of `captions` (null: none).
-rt::ui::FormTab* find_tab(rt::ui::FormDecl& form, std::initializer_list<std::string_view> captions) {
-  for (rt::ui::FormTab& tab : form.tabs)
-    for (std::string_view caption : captions)
-      if (tab.text == caption) return &tab;
-  return nullptr;
-}
-
-// The tab's control name, given one where the form left it without.
-std::string named(rt::ui::FormTab& tab, const char* name) {
-  if (tab.name.empty()) tab.name = name;
-  return tab.name;
-}
-
 // Deletes every row of `file` from `key` on while `ours` holds; false when a read or a delete fails.
 template <class Ours>
 bool delete_rows(rt::FileManager& file, const rt::Key& key, Ours ours) {
@@ -332,26 +318,16 @@ void add_artikel_lijsten(rt::ui::FormDecl& form, const std::shared_ptr<ArtikelFo
   l->agreements_hidden = l->agreements_locked && refused(65);
   t_lists = l;
 
-  rt::ui::FormTab* prices = find_tab(form, {"Prijzen", "&Prijzen"});
-  const auto page = [&](std::initializer_list<std::string_view> captions) {
-    rt::ui::FormTab* t = find_tab(form, captions);
-    return t != nullptr ? t : prices;
-  };
-  if (prices != nullptr) l->prices_tab = named(*prices, "?TabPrijzen");
-  if (rt::ui::FormTab* t = page({"&Verkoopprijzen", "Verkoopprijzen"})) {
-    if (t != prices) l->sales_tab = named(*t, "?TabVerkoopprijzen");
-    t->lists.push_back(sales_prices(l));
-  }
-  if (rt::ui::FormTab* t = page({"&Inkoopprijzen", "Inkoopprijzen"})) {
-    if (t != prices) l->purchase_tab = named(*t, "?TabInkoopprijzen");
-    t->lists.push_back(purchase_prices(l));
-  }
-  if (rt::ui::FormTab* t = page({"Afspraken", "&Afspraken"})) {
-    if (t != prices) l->agreements_tab = named(*t, "?TabAfspraken");
-    t->lists.push_back(agreements(l));
-  }
-  if (rt::ui::FormTab* t = find_tab(form, {"&Voorraad", "Voorraad"})) t->lists.push_back(warehouse_prices(l));
-  if (rt::ui::FormTab* t = find_tab(form, {"Talen", "&Talen"})) t->lists.push_back(languages(l));
+  using rt::ui::tab_of;
+  l->prices_tab = "?TabPrijzen";
+  l->sales_tab = "?TabVerkoopprijzen";
+  l->purchase_tab = "?TabInkoopprijzen";
+  l->agreements_tab = "?TabAfspraken";
+  tab_of(form, l->sales_tab).lists.push_back(sales_prices(l));
+  tab_of(form, l->purchase_tab).lists.push_back(purchase_prices(l));
+  tab_of(form, l->agreements_tab).lists.push_back(agreements(l));
+  tab_of(form, "?TabVoorraad").lists.push_back(warehouse_prices(l));
+  tab_of(form, "?TabTalen").lists.push_back(languages(l));
 
   form.before_show = [old = form.before_show, l](rt::ui::Window& w) {
     if (old) old(w);

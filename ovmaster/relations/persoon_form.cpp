@@ -26,7 +26,6 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/ui/child_list.h"
 #include "runtime/ui/kit/form.h"
-#include "runtime/ui/message_box.h"
 #include "runtime/ui/window.h"
 
 namespace ovmaster {
@@ -45,7 +44,6 @@ struct FormState {
   std::int32_t web_contact_at_open = 0;  // and as the relation form found it
   std::uint8_t online = 0;               // the relation is and was active on the portal
   std::int32_t relation = 0;             // UpdatePersoon: the relation its caller fixed (0: none)
-  std::string postcode;  // the postcode last seen: only another one looks up the place
   std::string gender;    // the gender last seen: only another one changes the title
   bool login_at_open = false;  // the person held a login when the form opened: its e-mail is locked
   bool unlocked = false;       // the user unlocked the login e-mail
@@ -56,24 +54,6 @@ struct FormState {
 // portal login.
 bool holds_login(std::int32_t web_contact) {
   return (web_contact != 0 && PER.NUMMER.value() == web_contact) || PER.ONLINE.value() != 0;
-}
-
-// Four digits, a blank and two capitals for a Dutch postcode; any seven characters elsewhere.
-void set_postcode_picture(const FormState& state) {
-  if (state.window == nullptr) return;
-  if (const rt::ui::ControlId id = state.window->find("?PER:POSTCODE"))
-    state.window->set_picture(id, ovlogic::postcode_picture(PER.LAND.str()));
-}
-
-// The place of a postcode other than the one seen last. A postcode the table does not know
-// keeps the place typed; the same postcode typed again keeps a place corrected by hand.
-void look_up_place(FormState& state) {
-  if (PER.POSTCODE.str() == state.postcode) return;
-  state.postcode = PER.POSTCODE.str();
-  const std::string place = Ovlogic::GETPLAATSNAAM(PER.LAND.str(), ovlogic::postcode_digits(PER.POSTCODE.str()));
-  if (place.empty()) return;
-  PER.PLAATS = place;
-  if (state.window != nullptr) state.window->display();
 }
 
 // A title that says the other gender follows the gender picked; any other title stays.
@@ -102,10 +82,7 @@ bool login_taken() {
 }
 
 bool refuse_delete(const char* title) {
-  rt::ui::show_message({.title = title,
-                        .text = std::string(refused_delete),
-                        .icon = rt::MessageIcon::Stop,
-                        .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = title, .text = std::string(refused_delete), .icon = rt::MessageIcon::Stop});
   return false;
 }
 
@@ -275,13 +252,10 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
                      .name = "?BUTTON:RESETPASSWORD",
                      .accepted =
                          [state] {
-                           const bool yes =
-                               rt::ui::show_message(
-                                   {.title = "Bevestiging",
-                                    .text = "Weet u zeker dat u het wachtwoord voor deze contactpersoon wilt resetten?",
-                                    .icon = rt::MessageIcon::Question,
-                                    .buttons = rt::MessageButtons::YesNo,
-                                    .default_answer = rt::MessageAnswer::No}) == rt::MessageAnswer::Yes;
+                           const bool yes = ovlogic::ask(
+                               {.title = "Bevestiging",
+                                .text = "Weet u zeker dat u het wachtwoord voor deze contactpersoon wilt resetten?",
+                                .icon = rt::MessageIcon::Question});
                            // The portal makes the new password and mails it; the record stays as it is.
                            if (yes) ovbase::sync_producers()->B2BUPDATETABEL("PER", 1, "NPW");
                            if (state->window == nullptr) return;
@@ -319,12 +293,10 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
     PER.LAND = own && !REL.LAND.str().empty() ? REL.LAND.str() : std::string("NL");
   };
   f.on_open = [state] {
-    state->postcode = PER.POSTCODE.str();
     state->gender = PER.GESLACHT.str();
     state->login_at_open = state->relation_form && holds_login(state->web_contact);
     state->unlocked = false;
     B2B::SAVEPERSOON = static_cast<std::int32_t>(PER.NUMMER.value());
-    set_postcode_picture(*state);
   };
   f.before_show = [state](rt::ui::Window& w) {
     state->window = &w;
@@ -334,9 +306,8 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
   f.field_rule = ovlogic::relation_field_refusal;
   f.on_accepted = [state](const rt::FieldBase& field) {
     if (&field == &PER.GESLACHT) follow_gender(*state);
-    if (&field == &PER.POSTCODE) look_up_place(*state);
-    if (&field == &PER.LAND) set_postcode_picture(*state);
   };
+  rt::ui::add_address_block(f, ovlogic::address_block(PER.LAND, PER.POSTCODE, PER.PLAATS));
   f.control_states = [state] {
     const bool no_mail = PER.EMAIL.str().empty();
     std::vector<std::pair<std::string, ControlState>> states{
@@ -372,10 +343,9 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
       if (PER.ONLINE.value() == 0 || PER.EMAIL.str() == PER.EMAILLOGIN.str()) return rt::ui::passed();
       PER.EMAILLOGIN = PER.EMAIL.str();
       if (!login_taken()) return rt::ui::passed();
-      rt::ui::show_message({.title = "Uniek e-mailadres vereist",
-                            .text = "Het e-mailadres van de contactpersoon is niet uniek.",
-                            .icon = rt::MessageIcon::Stop,
-                            .buttons = rt::MessageButtons::Ok});
+      ovlogic::tell({.title = "Uniek e-mailadres vereist",
+                     .text = "Het e-mailadres van de contactpersoon is niet uniek.",
+                     .icon = rt::MessageIcon::Stop});
       PER.EMAILLOGIN.clear();
       return rt::ui::refuse("?PER:EMAIL");
     };

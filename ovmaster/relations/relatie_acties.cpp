@@ -76,11 +76,6 @@ std::string kind_word(char kind) {
   return "prospect";
 }
 
-FormTab* tab(FormDecl& form, std::string_view text) {
-  for (FormTab& t : form.tabs)
-    if (t.text == text) return &t;
-  return nullptr;
-}
 
 // Puts `button` on the line of the field that edits `beside`, or at the end of the tab when
 // the tab has no such field.
@@ -160,8 +155,7 @@ void read_user_settings(Actions& a) {
 }
 
 void add_documents_tab(FormDecl& form, const std::shared_ptr<Actions>& a) {
-  FormTab* t = tab(form, "Bestanden");
-  if (t == nullptr) return;
+  FormTab* t = &rt::ui::tab_of(form, "?TabBestanden");
   FormField filter;
   filter.kind = FormField::Kind::DropList;
   filter.prompt = "Filter:";
@@ -208,7 +202,8 @@ void add_documents_tab(FormDecl& form, const std::shared_ptr<Actions>& a) {
 }
 
 void add_tab_buttons(FormDecl& form, const std::shared_ptr<Actions>& a) {
-  if (FormTab* t = tab(form, "Algemeen")) {
+  {
+    FormTab* t = &rt::ui::tab_of(form, "?TabAlgemeen");
     add_beside(*t, REL.WEBSITE, tab_button("?Website", "", "Ga naar de website", [] {
       ShellOpenBestand(REL.WEBSITE.get_text());
     }, "Icons\\world_go.ico"));
@@ -234,7 +229,8 @@ void add_tab_buttons(FormDecl& form, const std::shared_ptr<Actions>& a) {
       add_beside(*t, REL.VERZENDWIJZE, std::move(label));
     }
   }
-  if (FormTab* t = tab(form, "&Financieel")) {
+  {
+    FormTab* t = &rt::ui::tab_of(form, "?TabFinancieel");
     add_beside(*t, REL.IBAN, tab_button("?CheckIBAN", "Check", "Controleer het IBAN nummer", [] {
       Ovlogic::CHECKIBAN(REL.IBAN.get_text(), 0);
     }));

@@ -182,11 +182,6 @@ void run_sheet(const LabelSheet& sheet, std::string_view kind, std::string_view 
   });
 }
 
-void tell(const std::string& text) {
-  rt::message_service()->show(
-      {.title = "Adreslabel afdrukken", .text = text, .icon = rt::MessageIcon::Stop, .buttons = rt::MessageButtons::Ok});
-}
-
 }  // namespace
 
 std::span<const LabelSheet> label_sheets() { return sheets; }
@@ -275,12 +270,16 @@ void ReportRelatieEtiket(std::string_view kind, std::string_view contact, std::s
       REL.clear();
       REL.NUMMER = *one;
       if (Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) {
-        ovmaster::tell("Relatie " + std::to_string(*one) + " bestaat niet; er is geen adreslabel afgedrukt.");
+        ovlogic::tell({.title = "Adreslabel afdrukken",
+                       .text = "Relatie " + std::to_string(*one) + " bestaat niet; er is geen adreslabel afgedrukt.",
+                       .icon = rt::MessageIcon::Stop});
         return ui::Response::Cancelled;
       }
       if (ovmaster::relatie_afwijzing(keuze) == ovmaster::RelatieAfwijzing::Vervallen) {
-        ovmaster::tell("Relatie " + std::to_string(*one) + " (" + trimmed(REL.NAAM.str()) +
-                       ") is vervallen; er is geen adreslabel afgedrukt.");
+        ovlogic::tell({.title = "Adreslabel afdrukken",
+                       .text = "Relatie " + std::to_string(*one) + " (" + trimmed(REL.NAAM.str()) +
+                               ") is vervallen; er is geen adreslabel afgedrukt.",
+                       .icon = rt::MessageIcon::Stop});
         return ui::Response::Cancelled;
       }
     }

@@ -49,8 +49,6 @@ namespace {
 using Kind = rt::ui::FormField::Kind;
 
 thread_local std::shared_ptr<RelatieFormState> t_last;
-// The request of the form being declared on this thread (UpdateRelatie sets it).
-thread_local rt::ui::Request t_request = rt::ui::Request::None;
 
 std::string kind_word(const std::string& kind) {
   if (kind == "D") return "Debiteur";
@@ -64,24 +62,9 @@ std::string icon_of(const std::string& kind) {
   return "Icons\\user_green.ico";
 }
 
-rt::ui::FormField entry(std::string prompt, rt::FieldBase& field, int width, std::string tooltip = {},
-                        std::string picture = {}) {
-  return {.kind = Kind::Entry, .prompt = std::move(prompt), .field = &field, .width = width,
-          .picture = std::move(picture), .tooltip = std::move(tooltip), .history = true,
-          .read_only_in_view = true};
-}
-
-rt::ui::FormField check(std::string prompt, rt::FieldBase& field, std::string tooltip = {}) {
-  return {.kind = Kind::Check, .prompt = std::move(prompt), .field = &field, .tooltip = std::move(tooltip),
-          .history = true};
-}
-
-rt::ui::FormField lookup(std::string prompt, rt::FieldBase& field, int width, rt::ui::FormLookup l,
-                         std::string tooltip = {}, std::string picture = {}) {
-  return {.kind = Kind::Lookup, .prompt = std::move(prompt), .field = &field, .width = width,
-          .picture = std::move(picture), .tooltip = std::move(tooltip), .history = true,
-          .read_only_in_view = true, .lookup = std::move(l)};
-}
+using rt::ui::check;
+using rt::ui::entry;
+using rt::ui::lookup;
 
 // The tab's own name for states and rights.
 rt::ui::FormTab tab(std::string text, std::string name, std::vector<rt::ui::FormField> fields = {}) {
@@ -94,13 +77,13 @@ std::shared_ptr<RelatieFormState> relatie_form_state() { return t_last; }
 
 std::string relatie_zoeknaam(std::string_view name) { return ovpick::search_name_of(name); }
 
-rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
+rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_argument) {
   auto s = std::make_shared<RelatieFormState>();
   t_last = s;
   s->kind = kind_argument == "C" || kind_argument == "P" ? std::string(kind_argument) : std::string("D");
   s->kind_word = kind_word(s->kind);
-  s->request = t_request;
-  s->view = t_request == rt::ui::Request::View;
+  s->request = call.request;
+  s->view = call.request == rt::ui::Request::View;
   const std::string kind = s->kind;
   const std::string lower = rt::lower(s->kind_word);
 
@@ -113,82 +96,80 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   // ---- "Algemeen": the relation's name and number above its addresses, then its contact
   // details and codes, then the identifications.
   std::vector<rt::ui::FormField> general;
-  rt::ui::FormField number = entry("Nummer:", REL.NUMMER, 5, "Geef hier het unieke " + lower + "nummer op",
-                                   Ovlogic::SETRELATIENUMMERSTRING());
+  rt::ui::FormField number = entry({.prompt = "Nummer:", .field = &REL.NUMMER, .width = 5,
+                                    .picture = Ovlogic::SETRELATIENUMMERSTRING(),
+                                    .tooltip = "Geef hier het unieke " + lower + "nummer op"});
   general.push_back(std::move(number));
   // On a line of its own under the number: beside it, the column would be too wide for the
   // tab to fit a 1024-pixel screen.
   general.push_back({.kind = Kind::Display, .name = "?REL:NUMMERTekst",
                      .value = rt::ui::bind([] { return std::string("(Control+W is nummer wijzigen)"); }, nullptr)});
-  general.push_back(entry("Naam:", REL.NAAM, 24));
-  general.push_back(entry("", REL.NAAMEXTRA, 24, "Extra naam gegevens t.b.v. adreslabel"));
-  general.push_back(lookup("Groep:", REL.GROEP, 4,
+  general.push_back(entry({.prompt = "Naam:", .field = &REL.NAAM, .width = 24}));
+  general.push_back(entry({.field = &REL.NAAMEXTRA, .width = 24, .tooltip = "Extra naam gegevens t.b.v. adreslabel"}));
+  general.push_back(lookup({.prompt = "Groep:", .field = &REL.GROEP, .width = 4, .picture = "@n4b",
+                            .tooltip = "Elke " + lower + " wordt in een groep geplaatst"},
                            {.other = Access::GROEP, .key = &GRP.NummerKey, .name = &GRP.NAAM,
-                            .list_with = BrowseGroep, .argument = kind, .blank_allowed = false},
-                           "Elke " + lower + " wordt in een groep geplaatst", "@n4b"));
-  general.push_back(entry("Zoeknaam:", REL.ZOEKNAAM, 20));
-  general.push_back(entry("Bezoekadres:", REL.ADRES, 24));
-  general.push_back(entry("&Huisnummer + toev.:", REL.HUISNUMMER, 6, {}, "@n_6b"));
-  general.push_back({.kind = Kind::Entry, .field = &REL.TOEVOEGING, .width = 10, .history = true,
-                     .read_only_in_view = true, .same_line = true});
-  general.push_back(entry("Postcode + plaats:", REL.POSTCODE, 7));
-  general.push_back({.kind = Kind::Entry, .field = &REL.PLAATS, .width = 16, .history = true,
-                     .read_only_in_view = true, .same_line = true});
-  general.push_back(entry("Postadres:", REL.ADRES2, 24));
-  general.push_back(entry("Huisnummer + toev.:", REL.HUISNUMMER2, 6, {}, "@n_6b"));
-  general.push_back({.kind = Kind::Entry, .field = &REL.TOEVOEGING2, .width = 10, .history = true,
-                     .read_only_in_view = true, .same_line = true});
-  general.push_back(entry("&Postcode + plaats:", REL.POSTCODE2, 7));
-  general.push_back({.kind = Kind::Entry, .field = &REL.PLAATS2, .width = 16, .history = true,
-                     .read_only_in_view = true, .same_line = true});
-  general.push_back(lookup("&Land:", REL.LAND, 3,
+                            .list_with = BrowseGroep, .argument = kind, .blank_allowed = false}));
+  general.push_back(entry({.prompt = "Zoeknaam:", .field = &REL.ZOEKNAAM, .width = 20}));
+  general.push_back(entry({.prompt = "Bezoekadres:", .field = &REL.ADRES, .width = 24}));
+  general.push_back(entry({.prompt = "&Huisnummer + toev.:", .field = &REL.HUISNUMMER, .width = 6,
+                           .picture = "@n_6b"}));
+  general.push_back(entry({.field = &REL.TOEVOEGING, .width = 10, .same_line = true}));
+  general.push_back(entry({.prompt = "Postcode + plaats:", .field = &REL.POSTCODE, .width = 7}));
+  general.push_back(entry({.field = &REL.PLAATS, .width = 16, .same_line = true}));
+  general.push_back(entry({.prompt = "Postadres:", .field = &REL.ADRES2, .width = 24}));
+  general.push_back(entry({.prompt = "Huisnummer + toev.:", .field = &REL.HUISNUMMER2, .width = 6,
+                           .picture = "@n_6b"}));
+  general.push_back(entry({.field = &REL.TOEVOEGING2, .width = 10, .same_line = true}));
+  general.push_back(entry({.prompt = "&Postcode + plaats:", .field = &REL.POSTCODE2, .width = 7}));
+  general.push_back(entry({.field = &REL.PLAATS2, .width = 16, .same_line = true}));
+  general.push_back(lookup({.prompt = "&Land:", .field = &REL.LAND, .width = 3},
                            {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
                             .blank_allowed = false}));
   const std::string currency_tip = "Geef hier de valuta op (alleen indien afwijkend)";
   const std::string language_tip = "Geef hier de taal op (alleen indien afwijkend)";
-  general.push_back(lookup("&Valuta:", REL.VALUTA, 4,
+  general.push_back(lookup({.prompt = "&Valuta:", .field = &REL.VALUTA, .width = 4, .tooltip = currency_tip},
                            {.other = Access::VALUTA, .key = &VAL.CodeKey, .name = &VAL.NAAM, .list = BrowseValuta,
-                            .button_tip = currency_tip},
-                           currency_tip));
-  general.push_back(lookup("&Taal:", REL.TAAL, 3,
+                            .button_tip = currency_tip}));
+  general.push_back(lookup({.prompt = "&Taal:", .field = &REL.TAAL, .width = 3, .tooltip = language_tip},
                            {.other = Access::TAAL, .key = &TAL.CodeKey, .name = &TAL.OMSCHRIJVING, .list = BrowseTaal,
-                            .button_tip = language_tip},
-                           language_tip));
+                            .button_tip = language_tip}));
 
-  rt::ui::FormField phone = entry("Telefoon:", REL.TELEFOON, 20);
+  rt::ui::FormField phone = entry({.prompt = "Telefoon:", .field = &REL.TELEFOON, .width = 20});
   phone.new_column = true;
   general.push_back(std::move(phone));
-  general.push_back(entry("Telefax:", REL.TELEFAX, 20));
-  general.push_back(entry("Website:", REL.WEBSITE, 24));
-  general.push_back(entry("E-mail:", REL.EMAIL, 24));
-  general.push_back(check("E-mailadres uitsluiten van maillijsten", REL.EMAILUITSLUITING));
-  general.push_back(lookup("&Betalingsconditie:", REL.BETALINGSCONDITIE, 3,
+  general.push_back(entry({.prompt = "Telefax:", .field = &REL.TELEFAX, .width = 20}));
+  general.push_back(entry({.prompt = "Website:", .field = &REL.WEBSITE, .width = 24}));
+  general.push_back(entry({.prompt = "E-mail:", .field = &REL.EMAIL, .width = 24}));
+  general.push_back(check({.prompt = "E-mailadres uitsluiten van maillijsten", .field = &REL.EMAILUITSLUITING}));
+  general.push_back(lookup({.prompt = "&Betalingsconditie:", .field = &REL.BETALINGSCONDITIE, .width = 3,
+                            .picture = "@n3b"},
                            {.other = Access::BETALINGSCONDITIE, .key = &BTC.CodeKey, .name = &BTC.OMSCHRIJVING,
                             // The list's own letters for the conditions of sales and purchases.
                             .list_with = BrowseBetalingsconditie,
-                            .argument = kind == "D" ? "V" : kind == "C" ? "I" : ""},
-                           {}, "@n3b"));
-  general.push_back(lookup("&Rayon/verkoper:", REL.RAYON, 3,
+                            .argument = kind == "D" ? "V" : kind == "C" ? "I" : ""}));
+  general.push_back(lookup({.prompt = "&Rayon/verkoper:", .field = &REL.RAYON, .width = 3},
                            {.other = Access::RAYON, .key = &RAY.CodeKey, .name = &RAY.NAAM, .list = BrowseRayon}));
-  general.push_back(lookup("&Verzendwijze:", REL.VERZENDWIJZE, 3,
+  general.push_back(lookup({.prompt = "&Verzendwijze:", .field = &REL.VERZENDWIJZE, .width = 3, .picture = "@n3b"},
                            {.other = Access::VERZENDWIJZE, .key = &VZW.NummerKey, .name = &VZW.OMSCHRIJVING,
-                            .list_with = ovcodes::browse_verzendwijze_with},
-                           {}, "@n3b"));
-  general.push_back(entry("ID/Kenmerk:", REL.ID, 20));
-  general.push_back(entry("&Relatienummer:", REL.KLANTNUMMER, 10, "Geef hier het DR relatienummer op"));
-  general.push_back(entry("&K.v.K.:", REL.KVK, 10, {}, "@n_10b"));
-  general.push_back(entry("&BTW reg.nr.:", REL.BTWREGNR, 14));
-  general.push_back(entry("&GLN:", REL.GLN, 13, {}, "@n_13b"));
-  general.push_back(check(s->kind_word + " is vervallen", REL.VERVALLEN));
+                            .list_with = ovcodes::browse_verzendwijze_with}));
+  general.push_back(entry({.prompt = "ID/Kenmerk:", .field = &REL.ID, .width = 20}));
+  general.push_back(entry({.prompt = "&Relatienummer:", .field = &REL.KLANTNUMMER, .width = 10,
+                           .tooltip = "Geef hier het DR relatienummer op"}));
+  general.push_back(entry({.prompt = "&K.v.K.:", .field = &REL.KVK, .width = 10, .picture = "@n_10b"}));
+  general.push_back(entry({.prompt = "&BTW reg.nr.:", .field = &REL.BTWREGNR, .width = 14}));
+  general.push_back(entry({.prompt = "&GLN:", .field = &REL.GLN, .width = 13, .picture = "@n_13b"}));
+  general.push_back(check({.prompt = s->kind_word + " is vervallen", .field = &REL.VERVALLEN}));
   // Shown and hidden by Ctrl+Shift+P, prompt and all.
-  general.push_back(entry("Prestashop nummer:", REL.PRESTASHOPRELATIENUMMER, 8, {}, "@n_8b"));
-  rt::ui::FormField selection = check("Selectie 1", REL.SELECTIE_1);
+  general.push_back(entry({.prompt = "Prestashop nummer:", .field = &REL.PRESTASHOPRELATIENUMMER, .width = 8,
+                           .picture = "@n_8b"}));
+  rt::ui::FormField selection = check({.prompt = "Selectie 1", .field = &REL.SELECTIE_1});
   selection.heading = "Selectie variabelen";
   selection.new_column = true;
   general.push_back(std::move(selection));
   for (rt::FieldBase* box : {static_cast<rt::FieldBase*>(&REL.SELECTIE_2), static_cast<rt::FieldBase*>(&REL.SELECTIE_3),
                              static_cast<rt::FieldBase*>(&REL.SELECTIE_4), static_cast<rt::FieldBase*>(&REL.SELECTIE_5)})
-    general.push_back(check("Selectie " + std::string(1, box->name().back()), *box));
+    general.push_back(check({.prompt = "Selectie " + std::string(1, box->name().back()), .field = box}));
 
 
 
@@ -203,28 +184,30 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
                    .choices = "Nee|#0|Ja|#1|Per order|#2", .history = true});
   extra.push_back({.kind = Kind::DropList, .prompt = "UBL factuur:", .field = &REL.KOPIEFACTUURDIGITAAL,
                    .choices = "Nee|#0|XML+PDF|#1|XML (PDF ingesloten)|#2", .history = true});
-  extra.push_back(check("Klant ontvangt aanmaning per e-mail", REL.EMAILAANMANING));
+  extra.push_back(check({.prompt = "Klant ontvangt aanmaning per e-mail", .field = &REL.EMAILAANMANING}));
   extra.back().new_column = kind == "D";
-  extra.push_back(check("Klant ontvangt factuur per e-mail", REL.EMAILFACTUUR));
-  extra.push_back(check("Klant ontvangt offerte per e-mail", REL.EMAILOFFERTE));
-  extra.push_back(check("Klant ontvangt orderbevestiging per e-mail", REL.EMAILBEVESTIGING));
-  extra.push_back(check("Klant ontvangt pakbon per e-mail", REL.EMAILPAKBON));
-  extra.push_back(check("Deelleveringen niet toegestaan", REL.GEENDEELLEVERING));
-  extra.push_back(check("Klant activeren in onlinebestelsysteem", REL.ONLINE));
+  extra.push_back(check({.prompt = "Klant ontvangt factuur per e-mail", .field = &REL.EMAILFACTUUR}));
+  extra.push_back(check({.prompt = "Klant ontvangt offerte per e-mail", .field = &REL.EMAILOFFERTE}));
+  extra.push_back(check({.prompt = "Klant ontvangt orderbevestiging per e-mail", .field = &REL.EMAILBEVESTIGING}));
+  extra.push_back(check({.prompt = "Klant ontvangt pakbon per e-mail", .field = &REL.EMAILPAKBON}));
+  extra.push_back(check({.prompt = "Deelleveringen niet toegestaan", .field = &REL.GEENDEELLEVERING}));
+  extra.push_back(check({.prompt = "Klant activeren in onlinebestelsysteem", .field = &REL.ONLINE}));
   // A creditor's confirmation flag means its purchase orders go by e-mail.
   extra.push_back({.kind = Kind::Check, .prompt = "Inkooporder per e-mail verzenden", .field = &REL.EMAILBEVESTIGING,
                    .history = true, .name = "?InkoopPerEmail"});
-  extra.push_back(entry("&Levertijd:", REL.LEVERTIJD, 4, {}, "@n4b"));
+  extra.push_back(entry({.prompt = "&Levertijd:", .field = &REL.LEVERTIJD, .width = 4, .picture = "@n4b"}));
   // Texts beside a field stay where their field is hidden: only the kind that sees it has them.
   if (kind == "C") extra.back().after = "dagen";
   auto munt = [s] { return s->munt; };
-  extra.push_back(entry("&Orderkosten:", REL.ORDERKOSTEN, 9, {}, "@n-10.2b"));
+  extra.push_back(entry({.prompt = "&Orderkosten:", .field = &REL.ORDERKOSTEN, .width = 9, .picture = "@n-10.2b"}));
   extra.back().after_text = munt;
-  extra.push_back(entry("vervallen &boven:", REL.ORDERKOSTENVERVALLEN, 9, {}, "@n-10.2b"));
+  extra.push_back(entry({.prompt = "vervallen &boven:", .field = &REL.ORDERKOSTENVERVALLEN, .width = 9,
+                         .picture = "@n-10.2b"}));
   extra.back().same_line = true;
-  extra.push_back(entry("&Verzendkosten:", REL.VERZENDKOSTEN, 9, {}, "@n-10.2b"));
+  extra.push_back(entry({.prompt = "&Verzendkosten:", .field = &REL.VERZENDKOSTEN, .width = 9, .picture = "@n-10.2b"}));
   extra.back().after_text = munt;
-  extra.push_back(entry("vervallen b&oven:", REL.VERZENDKOSTENVERVALLEN, 9, {}, "@n-10.2b"));
+  extra.push_back(entry({.prompt = "vervallen b&oven:", .field = &REL.VERZENDKOSTENVERVALLEN, .width = 9,
+                         .picture = "@n-10.2b"}));
   extra.back().same_line = true;
 
   // ---- "Afspraken": the relation's own discount or price break.
@@ -240,26 +223,27 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
 
   // ---- "&Financieel".
   std::vector<rt::ui::FormField> finance;
-  finance.push_back(entry("&Kredietlimiet:", REL.KREDIETLIMIET, 12, {}, "@n-13.2b"));
-  finance.push_back(entry("&Banknummer:", REL.BANK, 10));
-  finance.push_back(entry("&IBAN:", REL.IBAN, 30));
-  finance.push_back(entry("BIC:", REL.BIC, 11));
+  finance.push_back(entry({.prompt = "&Kredietlimiet:", .field = &REL.KREDIETLIMIET, .width = 12,
+                           .picture = "@n-13.2b"}));
+  finance.push_back(entry({.prompt = "&Banknummer:", .field = &REL.BANK, .width = 10}));
+  finance.push_back(entry({.prompt = "&IBAN:", .field = &REL.IBAN, .width = 30}));
+  finance.push_back(entry({.prompt = "BIC:", .field = &REL.BIC, .width = 11}));
   finance.push_back({.kind = Kind::Check, .prompt = "Afwijkende naam van rekeninghouder", .name = "?LOC:TNV",
                      .value = rt::ui::bind(s->tnv), .accepted = [s] { regels::follow_checks(*s); }});
-  finance.push_back(entry("&Naam:", REL.NAAMREKENINGHOUDER, 30));
-  finance.push_back(entry("&Plaats:", REL.PLAATSREKENINGHOUDER, 30));
-  finance.push_back(check("Geen verzendkosten doorberekenen", REL.GEENVERZENDKOSTEN));
-  finance.push_back(check("Betaalverzoek factuur", REL.BETAALVERZOEKFACTUUR));
-  finance.push_back(check("Betaalverzoek aanmaning/overzicht", REL.BETAALVERZOEKAANMANING));
-  rt::ui::FormField customer = entry("Klant&nummer:", REL.KLANTNUMMER, 10,
-                                     "Geef hier uw klantnummer op t.b.v. inkooporder en telebankieren");
+  finance.push_back(entry({.prompt = "&Naam:", .field = &REL.NAAMREKENINGHOUDER, .width = 30}));
+  finance.push_back(entry({.prompt = "&Plaats:", .field = &REL.PLAATSREKENINGHOUDER, .width = 30}));
+  finance.push_back(check({.prompt = "Geen verzendkosten doorberekenen", .field = &REL.GEENVERZENDKOSTEN}));
+  finance.push_back(check({.prompt = "Betaalverzoek factuur", .field = &REL.BETAALVERZOEKFACTUUR}));
+  finance.push_back(check({.prompt = "Betaalverzoek aanmaning/overzicht", .field = &REL.BETAALVERZOEKAANMANING}));
+  rt::ui::FormField customer = entry({.prompt = "Klant&nummer:", .field = &REL.KLANTNUMMER, .width = 10,
+                                      .tooltip = "Geef hier uw klantnummer op t.b.v. inkooporder en telebankieren"});
   customer.name = "?KlantnummerCrediteur";
   finance.push_back(std::move(customer));
-  finance.push_back(lookup("&Grootboek&rekening:", REL.REKENING, 8,
+  finance.push_back(lookup({.prompt = "&Grootboek&rekening:", .field = &REL.REKENING, .width = 8,
+                            .picture = Ovlogic::SETSCHEMANUMMERSTRING()},
                            {.other = Access::SCHEMA, .key = &SCH.NummerKey, .name = &SCH.NAAM,
-                            .list_with = BrowseSchema},
-                           {}, Ovlogic::SETSCHEMANUMMERSTRING()));
-  rt::ui::FormField mandate = entry("&Mandaat:", REL.INCASSOMANDAAT, 30);
+                            .list_with = BrowseSchema}));
+  rt::ui::FormField mandate = entry({.prompt = "&Mandaat:", .field = &REL.INCASSOMANDAAT, .width = 30});
   if (kind == "D") {
     mandate.heading = "Machtiging automatische incasso t.b.v. SEPA";
     mandate.new_column = true;
@@ -271,8 +255,8 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
                      .choices = "Doorlopend|#RCUR|Eenmalig|#OOFF|Eerste|#FRST|Laatste|#FNAL", .history = true,
                      // Under the date it speaks of: beside it the tab grows wider than the frame.
                      .heading = kind == "D" ? "(Voor oude machtigingen mag u 1 november 2009 opgeven)" : ""});
-  finance.push_back(check("Debiteur niet aanmanen", REL.GEENAANMANING));
-  finance.push_back(check("Leveringsstop", REL.LEVERINGSSTOP));
+  finance.push_back(check({.prompt = "Debiteur niet aanmanen", .field = &REL.GEENAANMANING}));
+  finance.push_back(check({.prompt = "Leveringsstop", .field = &REL.LEVERINGSSTOP}));
 
   f.tabs.push_back(tab("Algemeen", "?TabAlgemeen", std::move(general)));
   f.tabs.push_back(tab("Extra", "?TabExtra", std::move(extra)));
@@ -284,7 +268,7 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
   f.tabs.push_back(tab("&Prijzen", "?TabPrijzen"));
   f.tabs.push_back(tab("Afspraken", "?TabAfspraken", std::move(agreements)));
   f.tabs.push_back(tab("Eigen codes", "?TabEigenCodes",
-                       {check("Artikelcode van klant tonen", REL.ARTIKELCODEKLANTTONEN)}));
+                       {check({.prompt = "Artikelcode van klant tonen", .field = &REL.ARTIKELCODEKLANTTONEN})}));
   f.tabs.push_back(tab("&Financieel", "?TabFinancieel", std::move(finance)));
   f.tabs.push_back(tab("CRM", "?TabCRM",
                        {{.kind = Kind::DropList, .prompt = "Grootte (aantal medewerkers):", .field = &REL.GROOTTE,
@@ -335,6 +319,9 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
     regels::show(*s);
   };
   f.on_accepted = [s](const rt::FieldBase& field) { regels::accepted(*s, field); };
+  // The visiting and the postal address, both in the relation's country.
+  rt::ui::add_address_block(f, ovlogic::address_block(REL.LAND, REL.POSTCODE, REL.PLAATS));
+  rt::ui::add_address_block(f, ovlogic::address_block(REL.LAND, REL.POSTCODE2, REL.PLAATS2));
   f.control_states = [s] { return regels::control_states(*s); };
   f.field_rule = [s](const rt::FieldBase& field) { return regels::field_rule(*s, field); };
   f.on_user_accepted = [](const rt::FieldBase& field) { ovlogic::tell_warning(ovlogic::check_relation_field(field)); };
@@ -351,7 +338,8 @@ rt::ui::FormDecl relatie_form(std::string_view kind_argument) {
 
 void UpdateRelatie(std::string_view kind) {
   // A stored relation is laid out by its own kind; a new one by the caller's.
-  const rt::ui::Request request = ovlogic::take_request();
+  const rt::ui::Call call = ovlogic::take_call(Ovmaster::settings());
+  const rt::ui::Request request = call.request;
   const std::string stored = REL.SOORT.str();
   const std::string layout = request == rt::ui::Request::Insert || stored.empty()
                                  ? (kind.empty() ? std::string("D") : std::string(1, kind.front()))
@@ -363,12 +351,9 @@ void UpdateRelatie(std::string_view kind) {
       B2B::SAVERELATIE = 0;
     }
   } handover;
-  ovlogic::set_request(request);
-  ovmaster::t_request = request;
-  const rt::ui::FormDecl form = ovmaster::relatie_form(layout);
+  const rt::ui::FormDecl form = ovmaster::relatie_form(call, layout);
   const std::shared_ptr<ovmaster::RelatieFormState> state = ovmaster::relatie_form_state();
-  ovmaster::t_request = rt::ui::Request::None;
-  ovlogic::run_form(form, Ovmaster::settings());
+  ovlogic::run_form(form, call);
   if (ovlogic::last_response() != rt::ui::Response::Completed) return;
   // A new relation's document folder is there from the start; a renumbered one's follows it.
   if (request == rt::ui::Request::Insert) Ovlogic::GETDOCUMENTPATH(static_cast<std::int32_t>(REL.NUMMER.value()), 1);

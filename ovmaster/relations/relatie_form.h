@@ -41,7 +41,6 @@ struct RelatieFormState {
   bool webshop_number_shown = false;  // Ctrl+Shift+P
   bool region_locked = false;         // the own-region rule fixed REL:Rayon
   bool no_order_discount = false;     // "GeenOrderFactuurKorting"
-  std::string visit_postcode, postal_postcode;  // at the last place lookup
   std::string afspraak;               // LOC:Afspraak: "K", "S" or blank
   std::string tnv = "0";              // LOC:TNV: another account holder's name
   std::string munt;                   // LOC:Munt
@@ -53,7 +52,7 @@ struct RelatieFormState {
 };
 
 // The whole declaration of the form for `kind`, on the calling thread's buffers and managers.
-rt::ui::FormDecl relatie_form(std::string_view kind);
+rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind);
 
 // The state of the relation form declared last on this thread (null before any).
 std::shared_ptr<RelatieFormState> relatie_form_state();

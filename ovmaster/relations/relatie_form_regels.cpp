@@ -5,13 +5,13 @@
 #include <string>
 #include <system_error>
 
+#include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
-#include "ovbase/dictionary/code_tables.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/checks.h"
@@ -19,6 +19,7 @@
 #include "ovlogic/documents.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -48,11 +49,6 @@ void display(const RelatieFormState& s) {
   if (s.window != nullptr) s.window->display();
 }
 
-void stop(std::string title, std::string text) {
-  rt::message_service()->show({.title = std::move(title), .text = std::move(text), .icon = rt::MessageIcon::Stop,
-                               .buttons = rt::MessageButtons::Ok});
-}
-
 std::string setting(std::string_view key) { return Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key); }
 
 // Whether another relation already has `number`: read through a view, so that the form's
@@ -74,23 +70,6 @@ bool fetch_person(std::int32_t number) {
   if (!open) return false;
   PER.NUMMER = number;
   return Access::PERSOON->try_fetch(PER.NummerKey) == rt::data::Status::Ok;
-}
-
-// Both postcode entries take the Dutch picture in a Dutch relation, a free one elsewhere.
-void follow_country(const RelatieFormState& s) {
-  const std::string picture = ovlogic::postcode_picture(REL.LAND.str());
-  for (const char* name : {"?REL:POSTCODE", "?REL:POSTCODE2"})
-    if (const rt::ui::ControlId id = find(s, name)) s.window->set_picture(id, picture);
-}
-
-// A postcode that differs from the one looked up last gives its place; a place the postcode
-// table does not know leaves what the user typed.
-void follow_postcode(const rt::FieldBase& postcode, std::string& remembered, rt::FieldBase& place) {
-  const std::string code(postcode.get_text());
-  if (code == remembered) return;
-  remembered = code;
-  const std::string found = Ovlogic::GETPLAATSNAAM(REL.LAND.str(), ovlogic::postcode_digits(code));
-  if (!rt::rtrim(found).empty()) place.set_text(found);
 }
 
 void follow_currency(RelatieFormState& s) {
@@ -213,8 +192,6 @@ void follow_checks(RelatieFormState& s) {
 
 void open(RelatieFormState& s) {
   s.number_at_open = static_cast<std::int32_t>(REL.NUMMER.value());
-  s.visit_postcode = REL.POSTCODE.str();
-  s.postal_postcode = REL.POSTCODE2.str();
   s.web_contact_at_open = static_cast<std::int32_t>(REL.CONTACTWEB.value());
   s.tnv = REL.NAAMREKENINGHOUDER.is_blank() ? "0" : "1";
   if (REL.LAND.is_blank()) REL.LAND = ovlogic::own_country();
@@ -281,7 +258,6 @@ void show(RelatieFormState& s) {
   if (const rt::ui::ControlId discount = find(s, "?REL:KORTING")) Ovlogic::WIJZIGINVOERKORTING(w, discount);
   if (s.one_off)
     if (const rt::ui::ControlId t = find(s, "?TabAfleveradressen")) w.set_text(t, "Adressen");
-  follow_country(s);
   // A new relation starts at its name; a stored one with no field selected.
   if (s.request == rt::ui::Request::Insert)
     if (const rt::ui::ControlId name = find(s, "?REL:NAAM")) w.select(name);
@@ -291,12 +267,6 @@ void show(RelatieFormState& s) {
 void accepted(RelatieFormState& s, const rt::FieldBase& field) {
   if (&field == &REL.NAAM) {
     if (REL.ZOEKNAAM.is_blank()) REL.ZOEKNAAM = relatie_zoeknaam(REL.NAAM.str());
-  } else if (&field == &REL.POSTCODE) {
-    follow_postcode(REL.POSTCODE, s.visit_postcode, REL.PLAATS);
-  } else if (&field == &REL.POSTCODE2) {
-    follow_postcode(REL.POSTCODE2, s.postal_postcode, REL.PLAATS2);
-  } else if (&field == &REL.LAND) {
-    follow_country(s);
   } else if (&field == &REL.BETALINGSCONDITIE) {
     check_condition(s);
   } else if (&field == &REL.REKENING) {
@@ -393,8 +363,11 @@ rt::ui::Verdict before_store(RelatieFormState& s) {
                          PER.NUMMER.value() != web;
       if (taken) {
         REL.CONTACTWEB = 0;
-        stop("Uniek e-mailadres vereist",
-             "Het e-mailadres van de contactpersoon is niet uniek en kan niet dienen als login voor de webshop.");
+        ovlogic::tell(
+            {.title = "Uniek e-mailadres vereist",
+             .text =
+                 "Het e-mailadres van de contactpersoon is niet uniek en kan niet dienen als login voor de webshop.",
+             .icon = rt::MessageIcon::Stop});
       } else {
         s.login_person = static_cast<std::int32_t>(web);
       }
@@ -421,10 +394,15 @@ bool on_save(RelatieFormState& s) {
       s.login_refused = s.login_person;
       s.login_person = 0;
       if (status == rt::data::Status::DuplicateKey)
-        stop("Uniek e-mailadres vereist",
-             "Het e-mailadres van de contactpersoon is niet uniek en kan niet dienen als login voor de webshop.");
+        ovlogic::tell(
+            {.title = "Uniek e-mailadres vereist",
+             .text =
+                 "Het e-mailadres van de contactpersoon is niet uniek en kan niet dienen als login voor de webshop.",
+             .icon = rt::MessageIcon::Stop});
       else
-        stop("Fout", "Er is een fout opgetreden de contactpersoon, weblogin is niet mogelijk.");
+        ovlogic::tell({.title = "Fout",
+                       .text = "Er is een fout opgetreden de contactpersoon, weblogin is niet mogelijk.",
+                       .icon = rt::MessageIcon::Stop});
       display(s);
       return false;
     }
@@ -437,7 +415,9 @@ bool on_save(RelatieFormState& s) {
     std::error_code ec;
     if (!from.empty() && !to.empty() && from != to && std::filesystem::exists(from, ec) &&
         std::filesystem::exists(to, ec)) {
-      stop("Fout", "De documentenmap " + to + " bestaat al. Het relatienummer is niet gewijzigd.");
+      ovlogic::tell({.title = "Fout",
+                     .text = "De documentenmap " + to + " bestaat al. Het relatienummer is niet gewijzigd.",
+                     .icon = rt::MessageIcon::Stop});
       return false;
     }
   }
@@ -473,13 +453,17 @@ void toggle_webshop_number(RelatieFormState& s) {
 
 bool may_delete() {
   if (REL.CONTACTWEB.value() != 0) {
-    stop("Weblogin actief", "U kunt deze klant niet verwijderen. U moet eerst de weblogin deactiveren.");
+    ovlogic::tell({.title = "Weblogin actief",
+                   .text = "U kunt deze klant niet verwijderen. U moet eerst de weblogin deactiveren.",
+                   .icon = rt::MessageIcon::Stop});
     return false;
   }
   // Nor while the ordering portal still offers it to the relation's persons.
   if (REL.ONLINE.value() != 0) {
-    stop("Onlinebestelsysteem actief",
-         "U kunt deze klant niet verwijderen. U moet de klant eerst deactiveren in het onlinebestelsysteem.");
+    ovlogic::tell(
+        {.title = "Onlinebestelsysteem actief",
+         .text = "U kunt deze klant niet verwijderen. U moet de klant eerst deactiveren in het onlinebestelsysteem.",
+         .icon = rt::MessageIcon::Stop});
     return false;
   }
   return true;
@@ -510,8 +494,10 @@ void rename_documents(const RelatieFormState& s) {
   if (from.empty() || to.empty() || from == to || !std::filesystem::exists(from, ec)) return;
   std::filesystem::rename(from, to, ec);
   if (ec)
-    stop("Fout", "De documentenmap " + from + " kon niet worden hernoemd naar " + to +
-                     ". Hernoem de map handmatig.");
+    ovlogic::tell(
+        {.title = "Fout",
+         .text = "De documentenmap " + from + " kon niet worden hernoemd naar " + to + ". Hernoem de map handmatig.",
+         .icon = rt::MessageIcon::Stop});
 }
 
 }  // namespace ovmaster::regels

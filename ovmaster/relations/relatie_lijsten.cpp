@@ -64,12 +64,6 @@ std::shared_ptr<rt::ui::Binding> number(std::function<std::int64_t()> get) {
   return rt::ui::detail::bind_integer(std::move(get), [](std::int64_t) { return false; });
 }
 
-rt::ui::FormTab* find_tab(rt::ui::FormDecl& form, std::string_view caption, int nth) {
-  for (rt::ui::FormTab& tab : form.tabs)
-    if (tab.text == caption && nth-- == 0) return &tab;
-  return nullptr;
-}
-
 void set_column_width(const std::string& list, int column, int width) {
   rt::ui::Window* w = t_state.window;
   if (w == nullptr) return;
@@ -518,25 +512,21 @@ std::string persoon_naam() {
 }
 
 void add_relatie_lijsten(rt::ui::FormDecl& form, char kind) {
-  if (rt::ui::FormTab* tab = find_tab(form, "Contactpersonen")) tab->lists.push_back(persons(kind));
-  if (kind == 'D')
-    if (rt::ui::FormTab* tab = find_tab(form, "Afleveradressen")) tab->lists.push_back(addresses());
-  if (kind == 'C')
-    if (rt::ui::FormTab* tab = find_tab(form, "&Prijzen")) tab->lists.push_back(purchase_prices());
-  if (kind == 'D' || kind == 'C')
-    if (rt::ui::FormTab* tab = find_tab(form, "Afspraken")) tab->lists.push_back(agreements());
-  if (kind == 'D')
-    if (rt::ui::FormTab* tab = find_tab(form, "Eigen codes")) tab->lists.push_back(article_codes());
-  if (rt::ui::FormTab* tab = find_tab(form, "CRM")) tab->lists.push_back(sectors());
-  // A form of every kind may carry both "Extra" tabs, the debtor's first.
-  rt::ui::FormTab* extra = find_tab(form, "Extra", kind == 'C' && find_tab(form, "Extra", 1) ? 1 : 0);
-  if (extra != nullptr && kind == 'D') {
+  using rt::ui::tab_of;
+  tab_of(form, "?TabContactpersonen").lists.push_back(persons(kind));
+  if (kind == 'D') tab_of(form, "?TabAfleveradressen").lists.push_back(addresses());
+  if (kind == 'C') tab_of(form, "?TabPrijzen").lists.push_back(purchase_prices());
+  if (kind == 'D' || kind == 'C') tab_of(form, "?TabAfspraken").lists.push_back(agreements());
+  if (kind == 'D') tab_of(form, "?TabEigenCodes").lists.push_back(article_codes());
+  tab_of(form, "?TabCRM").lists.push_back(sectors());
+  rt::ui::FormTab* extra = &tab_of(form, "?TabExtra");
+  if (kind == 'D') {
     std::vector<rt::ui::FormField> fields;
     for (const Layout& l : sales_layouts) fields.push_back(layout_field(l));
     extra->fields.insert(extra->fields.begin(), fields.begin(), fields.end());
     extra->lists.push_back(targets());
   }
-  if (extra != nullptr && kind == 'C') {
+  if (kind == 'C') {
     std::vector<rt::ui::FormField> fields;
     for (const Layout& l : purchase_layouts) fields.push_back(layout_field(l));
     extra->fields.insert(extra->fields.begin(), fields.begin(), fields.end());

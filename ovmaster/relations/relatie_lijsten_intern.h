@@ -46,9 +46,6 @@ std::string clip(const std::string& s);
 std::shared_ptr<rt::ui::Binding> text(std::function<std::string()> show);
 std::shared_ptr<rt::ui::Binding> number(std::function<std::int64_t()> get);
 
-// The `nth` tab with this caption (null: none).
-rt::ui::FormTab* find_tab(rt::ui::FormDecl& form, std::string_view caption, int nth = 0);
-
 // A column of a list of the running form, 0-based as the window counts them.
 void set_column_width(const std::string& list, int column, int width);
 int column_width(const std::string& list, int column);

@@ -24,16 +24,17 @@ inline rt::ui::FormDecl small_form(const std::shared_ptr<ArtikelFormState>& s) {
   f.access = Access::ARTIKEL;
   f.relate = Relate::ARTIKEL;
   f.captions = {"Artikel raadplegen", "Artikel toevoegen", "Artikel wijzigen"};
-  f.tabs = {{"&Algemeen",
-             {{.prompt = "&Code:", .field = &ART.CODE, .width = 14, .read_only_in_view = true},
+  f.tabs = {{.text = "&Algemeen",
+             .fields = {{.prompt = "&Code:", .field = &ART.CODE, .width = 14, .read_only_in_view = true},
               {.prompt = "&Omschrijving:", .field = &ART.OMSCHRIJVING, .width = 40, .read_only_in_view = true},
               {.kind = Kind::Check, .prompt = "Artikel vermelden op website", .field = &ART.WEB},
               {.kind = Kind::Check, .prompt = "Artikel beschikbaar in het kwarnotel", .field = &ART.ONLINE},
               {.kind = Kind::Check, .prompt = "Artikel opnemen in voorraadadministratie", .field = &ART.VOORRAAD},
               {.kind = Kind::Check, .prompt = "Artikel is een samengesteld product", .field = &ART.SAMENGESTELDPRODUCT},
-              {.kind = Kind::Button, .prompt = "Vlag", .field = &ART.VLAG}}},
-            {"Af&beeldingen", {}},
-            {"&Web", {}}};
+              {.kind = Kind::Button, .prompt = "Vlag", .field = &ART.VLAG}},
+             .name = "?TabAlgemeen"},
+            {.text = "Af&beeldingen", .name = "?TabAfbeeldingen"},
+            {.text = "&Web", .name = "?TabWeb"}};
   f.prime = [] { ART.GROEP = 1; };
   f.control_states = [s] {
     return std::vector<std::pair<std::string, rt::ui::ControlState>>{

@@ -42,7 +42,7 @@ constexpr const char* agreements = "?BROWSE:PRIJSAFSPRAAK";
 constexpr const char* history = "?BROWSE:MUTATIEMAGAZIJNPRIJS";
 constexpr const char* texts = "?BROWSE:TALEN";
 
-// The article form as far as the lists need it: its tabs by caption, and the code of a new
+// The article form as far as the lists need it: its tabs by name, and the code of a new
 // article remembered once it is typed, as the form's refresh does.
 rt::ui::FormDecl test_form(const std::shared_ptr<ArtikelFormState>& state) {
   rt::ui::FormDecl f;
@@ -50,8 +50,10 @@ rt::ui::FormDecl test_form(const std::shared_ptr<ArtikelFormState>& state) {
   f.access = Access::ARTIKEL;
   f.relate = Relate::ARTIKEL;
   f.captions = {"Artikel raadplegen", "Artikel toevoegen", "Artikel wijzigen"};
-  for (const char* tab : {"&Algemeen", "Prijzen", "&Verkoopprijzen", "&Inkoopprijzen", "Afspraken", "&Voorraad", "Talen"})
-    f.tabs.push_back({.text = tab});
+  for (auto [text, name] : {std::pair{"&Algemeen", "?TabAlgemeen"}, {"Prijzen", "?TabPrijzen"},
+                            {"&Verkoopprijzen", "?TabVerkoopprijzen"}, {"&Inkoopprijzen", "?TabInkoopprijzen"},
+                            {"Afspraken", "?TabAfspraken"}, {"&Voorraad", "?TabVoorraad"}, {"Talen", "?TabTalen"}})
+    f.tabs.push_back({.text = text, .name = name});
   f.tabs[0].fields = {{.prompt = "&Code:", .field = &ART.CODE}, {.prompt = "&Omschrijving:", .field = &ART.OMSCHRIJVING}};
   f.tabs[5].fields = {{.prompt = "&Magazijnprijs:", .field = &ART.MAGAZIJNPRIJS},
                       {.prompt = "&Nieuwe magazijnprijs:", .field = &ART.MUTATIEPRIJS}};

@@ -34,7 +34,7 @@ namespace {
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
-// The relation form as far as the lists need it: its tabs by caption, over the relation in
+// The relation form as far as the lists need it: its tabs by name, over the relation in
 // the buffer.
 rt::ui::FormDecl test_form(char kind) {
   rt::ui::FormDecl f;
@@ -42,8 +42,11 @@ rt::ui::FormDecl test_form(char kind) {
   f.access = Access::RELATIE;
   f.relate = Relate::RELATIE;
   f.captions = {"Relatie raadplegen", "Relatie toevoegen", "Relatie wijzigen"};
-  for (const char* tab : {"Algemeen", "Contactpersonen", "Afleveradressen", "&Prijzen", "Afspraken", "Eigen codes", "CRM", "Extra"})
-    f.tabs.push_back({.text = tab});
+  for (auto [text, name] : {std::pair{"Algemeen", "?TabAlgemeen"}, {"Contactpersonen", "?TabContactpersonen"},
+                            {"Afleveradressen", "?TabAfleveradressen"}, {"&Prijzen", "?TabPrijzen"},
+                            {"Afspraken", "?TabAfspraken"}, {"Eigen codes", "?TabEigenCodes"}, {"CRM", "?TabCRM"},
+                            {"Extra", "?TabExtra"}})
+    f.tabs.push_back({.text = text, .name = name});
   f.tabs.front().fields = {{.prompt = "Naam:", .field = &REL.NAAM}};
   add_relatie_lijsten(f, kind);
   return f;

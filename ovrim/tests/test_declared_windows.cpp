@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,11 +120,11 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
         if (form == nullptr) form = registered(b.form_with, b.argument, DeclKind::Wizard);
         if (form == nullptr)
           fault("calls no declared form with " + b.argument);
-        else if (form->form_with != nullptr && form->form_with(b.argument).access != b.access)
+        else if (form->form_with != nullptr && form->form_with(rt::ui::Call{}, b.argument).access != b.access)
           fault("calls the form of another table");
       } else if (const DeclaredWindow* form = registered(b.form, DeclKind::Form); form == nullptr) {
         if (!lookup_only || b.form != nullptr) fault("calls no declared form");
-      } else if (form->form != nullptr && form->form().access != b.access) {
+      } else if (form->form != nullptr && form->form(rt::ui::Call{}).access != b.access) {
         fault("calls the form of another table");
       }
       // A tab of rows of its own calls its own form.
@@ -131,7 +132,8 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
         if (o.form == nullptr) continue;
         const DeclaredWindow* form = registered(o.form, DeclKind::Form);
         if (form == nullptr) fault("tab " + o.tab + " calls no declared form");
-        else if (form->form != nullptr && form->form().access != b.access) fault("tab " + o.tab + " calls the form of another table");
+        else if (form->form != nullptr && form->form(rt::ui::Call{}).access != b.access)
+          fault("tab " + o.tab + " calls the form of another table");
       }
       if (b.print_options != nullptr && registered(b.print_options, DeclKind::PrintOptions) == nullptr)
         fault("prints through no declared print options window");
@@ -159,7 +161,16 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
         fault("has no declaration");
         break;
       }
-      const rt::ui::FormDecl f = w.form != nullptr ? w.form() : w.form_with(argument);
+      // Declared as its first request opens it. A declaration that fails (a piece added to a
+      // tab the form does not have) is a fault of the window.
+      const rt::ui::Call call{.request = rt::ui::requests_of(w).front()};
+      rt::ui::FormDecl f;
+      try {
+        f = w.form != nullptr ? w.form(call) : w.form_with(call, argument);
+      } catch (const std::logic_error& e) {
+        fault(e.what());
+        break;
+      }
       if (!names(w, f.procedure)) fault("declares " + f.procedure);
       if (!managers(f.access, f.relate)) break;
       const rt::Record& record = f.access->buffer();

@@ -863,6 +863,71 @@ SavedKey saved_key_number(std::function<void(std::int64_t)> set, const FieldBase
   return {[set, &key] { set(key.get_int()); }, [set] { set(0); }};
 }
 
+namespace {
+
+FormField built(FormField::Kind kind, FieldSpec&& s, bool read_only_in_view) {
+  return {.kind = kind, .prompt = std::move(s.prompt), .field = s.field, .width = s.width,
+          .picture = std::move(s.picture), .low = s.low, .high = s.high, .tooltip = std::move(s.tooltip),
+          .history = s.history, .read_only_in_view = read_only_in_view, .name = std::move(s.name),
+          .same_line = s.same_line};
+}
+
+}  // namespace
+
+FormField entry(FieldSpec spec) { return built(FormField::Kind::Entry, std::move(spec), true); }
+FormField check(FieldSpec spec) { return built(FormField::Kind::Check, std::move(spec), false); }
+FormField spin(FieldSpec spec) { return built(FormField::Kind::Spin, std::move(spec), false); }
+
+FormField lookup(FieldSpec spec, FormLookup lookup) {
+  FormField f = built(FormField::Kind::Lookup, std::move(spec), true);
+  f.lookup = std::move(lookup);
+  return f;
+}
+
+void add_address_block(FormDecl& form, AddressBlock block) {
+  struct Run {
+    AddressBlock block;
+    std::string looked_up;  // the postcode whose place was looked up last
+    Window* window = nullptr;
+    void follow_country() const {
+      if (window == nullptr) return;
+      if (const ControlId id = window->find(control_name(*block.postcode)))
+        window->set_picture(id, block.picture(block.country->get_text()));
+    }
+    void follow_postcode() {
+      const std::string code(block.postcode->get_text());
+      if (code == looked_up) return;
+      looked_up = code;
+      const std::string place = block.place_of(block.country->get_text(), code);
+      if (place.empty()) return;
+      block.place->set_text(place);
+      if (window != nullptr) window->display();
+    }
+  };
+  auto run = std::make_shared<Run>(Run{.block = std::move(block)});
+  form.before_show = [old = std::move(form.before_show), run](Window& w) {
+    if (old) old(w);
+    run->window = &w;
+    run->follow_country();
+  };
+  form.on_open = [old = std::move(form.on_open), run] {
+    if (old) old();
+    run->looked_up = run->block.postcode->get_text();
+    run->follow_country();
+  };
+  form.on_accepted = [old = std::move(form.on_accepted), run](const FieldBase& field) {
+    if (old) old(field);
+    if (&field == run->block.postcode) run->follow_postcode();
+    else if (&field == run->block.country) run->follow_country();
+  };
+}
+
+FormTab& tab_of(FormDecl& form, std::string_view id) {
+  for (FormTab& t : form.tabs)
+    if (!id.empty() && t.name == id) return t;
+  fault(form.procedure + " declares no tab " + std::string(id));
+}
+
 void fill_rows(Window& window, std::string_view name, std::vector<ListRow> rows, int selected) {
   ListData& list = window.change(window.id_of(name)).list;
   list.rows = std::move(rows);

@@ -142,6 +142,27 @@ struct FormField {
   bool flush = false;
 };
 
+// What a form says of most of its fields, by name, for the builders below: a form writes
+// entry({.prompt = "Naam:", .field = &REL.NAAM, .width = 24}), so that two texts cannot change
+// places unnoticed. The builders make the FormField of their kind with what a record's form
+// takes by default: Ctrl+H puts back the last value saved, and an entry or lookup is read-only
+// while the record is only shown. A field that needs more than this is a FormField of its own.
+struct FieldSpec {
+  std::string prompt;
+  FieldBase* field = nullptr;
+  int width = 0;             // entries and lookups: characters
+  std::string picture;       // empty: the field's own
+  std::string tooltip;
+  bool history = true;
+  int low = 0, high = 0;     // spin boxes
+  std::string name;          // the control's name where not the field's
+  bool same_line = false;    // on the line of the field before it
+};
+FormField entry(FieldSpec spec);
+FormField check(FieldSpec spec);
+FormField spin(FieldSpec spec);
+FormField lookup(FieldSpec spec, FormLookup lookup);
+
 // A further button of a list on a tab, acting on the list's selected row, which the buffers
 // hold when the action runs (none runs without one); the list is read again afterwards.
 struct ChildButton {
@@ -416,6 +437,30 @@ struct FormDecl {
   // save steps run after on_save, in the same transaction.
   std::function<std::unique_ptr<WindowComponent>(FormManager&)> attach;
 };
+
+// An address's country, postcode and place on a form: the postcode is typed in the picture of
+// its country, and a postcode other than the one looked up last (at open: the one stored)
+// gives its place. A postcode whose place is not known, or the same one typed again, keeps the
+// place as typed. What the picture and the place are is the business's (ovlogic/windows.h).
+struct AddressBlock {
+  FieldBase* country = nullptr;
+  FieldBase* postcode = nullptr;
+  FieldBase* place = nullptr;
+  std::function<std::string(std::string_view country)> picture;
+  // Empty: the place is not known.
+  std::function<std::string(std::string_view country, std::string_view postcode)> place_of;
+};
+// Adds the block to the form's hooks (before_show, on_open, on_accepted), each after the
+// form's own. Fields of one country with two addresses (a visiting and a postal one) take a
+// block each.
+void add_address_block(FormDecl& form, AddressBlock block);
+
+// The tab whose `name` is `id` ("?TabPrijzen"). A form's own files that add lists, fields or
+// buttons to a tab declared elsewhere find it by this name, never by its caption, which is a
+// text for the user. A form without the tab is a fault of its declaration (rt::fault): it
+// fails where the form is declared, which the walk of declared windows does for every form,
+// instead of leaving out what was meant for the tab.
+FormTab& tab_of(FormDecl& form, std::string_view id);
 
 // Shows `rows` in the FormRows list `name` of a running form's window, `selected` the selected
 // row (-1: none, or a row past the end).

@@ -3,9 +3,12 @@
 // every request it takes and check that what it names exists. A library registers its windows
 // once, at its INIT; a library that adds a window adds its line there.
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/ui/kit/form.h"
@@ -22,6 +25,34 @@ enum class DeclKind : std::uint8_t {
   Window,        // a window written by hand around the kit's managers
 };
 
+// The factory of a form's declaration, built with the call the form runs with (its request and
+// the rights) and the procedure's arguments `Args`. A declaration that depends on neither the
+// request nor the rights may leave the call out.
+template <class... Args>
+class FormFactory {
+ public:
+  FormFactory() = default;
+  FormFactory(std::nullptr_t) {}
+  FormFactory(FormDecl (*f)(const Call&, Args...)) : with_call_(f) {}
+  FormFactory(FormDecl (*f)(Args...)) : plain_(f) {}
+  // A lambda without captures, as either.
+  template <class F>
+    requires std::is_class_v<F> && std::convertible_to<F, FormDecl (*)(const Call&, Args...)>
+  FormFactory(F f) : with_call_(f) {}
+  template <class F>
+    requires std::is_class_v<F> && std::convertible_to<F, FormDecl (*)(Args...)>
+  FormFactory(F f) : plain_(f) {}
+
+  FormDecl operator()(const Call& call, Args... args) const {
+    return with_call_ != nullptr ? with_call_(call, args...) : plain_(args...);
+  }
+  bool operator==(std::nullptr_t) const { return with_call_ == nullptr && plain_ == nullptr; }
+
+ private:
+  FormDecl (*with_call_)(const Call&, Args...) = nullptr;
+  FormDecl (*plain_)(Args...) = nullptr;
+};
+
 // One declared window.
 struct DeclaredWindow {
   std::string procedure;  // "BrowseLand", as the library exports it
@@ -36,11 +67,11 @@ struct DeclaredWindow {
   // The declaration, built on the calling thread (the factory its kind names; the others
   // stay null). A list's factory takes the procedure's argument.
   ListDecl (*list)(std::string_view argument) = nullptr;
-  FormDecl (*form)() = nullptr;
+  FormFactory<> form;
   PrintOptionsDecl (*print_options)() = nullptr;
   // The factories of a form and a print options window that take the procedure's argument
   // (UpdateGroep("A")), in place of the two above.
-  FormDecl (*form_with)(std::string_view argument) = nullptr;
+  FormFactory<std::string_view> form_with;
   PrintOptionsDecl (*print_options_with)(std::string_view argument) = nullptr;
 };
 
