@@ -29,8 +29,7 @@ void register_windows() {
        .requests = {Request::Change, Request::View},
        .before = [] { USR.CODE = GLO::USER.get(); }},
       {.procedure = "APPINFO", .kind = DeclKind::Window, .run = APPINFO, .requests = {Request::None}},
-      {.procedure = "UPDATEVOORKEURENADMINISTRATIE", .kind = DeclKind::Window, .run = UPDATEVOORKEURENADMINISTRATIE,
-       .requests = {Request::None}},
+      {.procedure = "UPDATEVOORKEURENADMINISTRATIE", .kind = DeclKind::Settings, .run = UPDATEVOORKEURENADMINISTRATIE},
       {.procedure = "WIZARDBASIS", .kind = DeclKind::Wizard, .run = WIZARDBASIS,
        .requests = {Request::Insert, Request::View}},
       {.procedure = "BROWSEBASIS", .kind = DeclKind::List, .run = BROWSEBASIS, .list = basis_browse},
@@ -39,10 +38,8 @@ void register_windows() {
       {.procedure = "BrowseUsers", .kind = DeclKind::List, .run = BROWSEUSERS,
        .requests = {Request::None, Request::View}, .list = users_browse},
       {.procedure = "UpdateUsers", .kind = DeclKind::Form, .run = UPDATEUSERS, .form = users_form},
-      {.procedure = "UPDATEVOORKEURENGEBRUIKER", .kind = DeclKind::Window, .run = UPDATEVOORKEURENGEBRUIKER,
-       .requests = {Request::None}},
-      {.procedure = "UPDATEVOORKEURENAPPLICATIE", .kind = DeclKind::Window, .run = UPDATEVOORKEURENAPPLICATIE,
-       .requests = {Request::None}},
+      {.procedure = "UPDATEVOORKEURENGEBRUIKER", .kind = DeclKind::Settings, .run = UPDATEVOORKEURENGEBRUIKER},
+      {.procedure = "UPDATEVOORKEURENAPPLICATIE", .kind = DeclKind::Settings, .run = UPDATEVOORKEURENAPPLICATIE},
   });
 }
 
