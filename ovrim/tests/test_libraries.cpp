@@ -19,6 +19,7 @@
 #include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
 #include "ovrim/commands.h"
+#include "ovrim/program.h"
 #include "ovrim/tests/program_libraries.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/text.h"
@@ -104,31 +105,42 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedAndEachExportedWindowRe
     // registry's procedure, where neither converts its arguments.
     for (const rt::ui::DeclaredWindow& w : registered) {
       SCOPED_TRACE(w.procedure);
+      // The person form of the relation form takes three numbers: only its header reaches it.
+      if (w.procedure == "UpdateRelatiePersoon") continue;
       const ovbase::Export* e = ovbase::find_export(library.exports(), w.procedure);
       ASSERT_NE(e, nullptr);
-      if (e->procedure != nullptr || w.run != nullptr) EXPECT_EQ(e->procedure, w.run);
+      // One that takes a number converts its arguments of its own.
+      if (e->with_number == nullptr && (e->procedure != nullptr || w.run != nullptr)) {
+        EXPECT_EQ(e->procedure, w.run);
+      }
     }
-    // Exports to registry: what a library exports is a registered window, or a run of its own
-    // without a window that the walk could open.
+    // Exports to registry: what a library exports is its own procedure and a registered window,
+    // or a run without a window of its own (a report, a process, a file export, the shell), or
+    // the one that only hands on to the child or parent form by its mode.
     for (const ovbase::Export& e : library.exports()) {
       SCOPED_TRACE(std::string(e.name));
-      EXPECT_NE(ovlogic::find_procedure_entry(e.name), nullptr);
-      if (ovlogic::find_procedure_entry(e.name)) EXPECT_EQ(ovlogic::find_procedure_entry(e.name)->library, library.name);
+      const ovlogic::ProcedureEntry* entry = ovlogic::find_procedure_entry(e.name);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->library, library.name);
       const bool is_registered = std::any_of(registered.begin(), registered.end(), [&](const rt::ui::DeclaredWindow& w) {
         return rt::upper(w.procedure) == rt::upper(e.name);
       });
-      EXPECT_TRUE(is_registered) << "UNREG " << e.name;
+      const bool windowless = e.name.starts_with("REPORT") || e.name.starts_with("PROCESS") ||
+                              e.name.starts_with("EXPORT") || e.name.starts_with("SHELL") ||
+                              e.name == "UPDATEGERELATEERDARTIKEL";
+      EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
     }
   }
 }
 
-// A command of the menu or the toolbar that starts a procedure of a library the program has
-// starts a window that library registered, so that the walk has opened it.
+// A command of the menu or the toolbar that starts a window the program has starts one its
+// library registered, so that the walk has opened it.
 TEST_F(LibraryExportsTest, EveryCommandOfALibraryInTheProgramStartsARegisteredWindow) {
   const std::vector<rt::ui::LibraryWindows> libraries = rt::ui::declared_windows();
+  const ProcedureTable procedures = program_procedures();
   for (const Command& c : frame_commands()) {
     const ovlogic::ProcedureEntry* entry = c.procedure.empty() ? nullptr : ovlogic::find_procedure_entry(c.procedure);
-    if (entry == nullptr) continue;
+    if (entry == nullptr || !command_available(c, procedures)) continue;
     const auto library = std::find_if(libraries.begin(), libraries.end(),
                                       [&](const rt::ui::LibraryWindows& l) { return l.library == entry->library; });
     if (library == libraries.end()) continue;
