@@ -226,7 +226,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       // Opened with what its callers pass, or the walk opens no list.
       if (w.run_with == nullptr || w.arguments.empty()) fault("shows what its argument names, but has none to walk with");
       break;
-    // A settings form and a process answer their callers as every declared window does (below).
+    // A settings form answers its callers as every declared window does (below).
     case DeclKind::Settings:
     case DeclKind::Process:
     case DeclKind::Wizard:
@@ -275,9 +275,10 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
         EXPECT_NE(s.kind(), rt::ui::WindowKind::Message) << s.caption() << ": " << s.message().text;
         read_every_control(s);
         s.close();
-        // A window written by hand may answer otherwise than through the request globals.
+        // A window written by hand, and a process, which runs rather than answers, may answer
+        // otherwise than through the request globals.
         const rt::ui::Response response = run.result();
-        if (w.kind != DeclKind::Window) {
+        if (w.kind != DeclKind::Window && w.kind != DeclKind::Process) {
           EXPECT_TRUE(response == rt::ui::Response::Completed || response == rt::ui::Response::Cancelled);
         }
       }
