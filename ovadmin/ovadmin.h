@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ovbase/library_life.h"
 #include "ovbase/procedures.h"
 
 namespace rt {
@@ -25,6 +27,10 @@ namespace Ovadmin {
 // Run once per process; later calls return at once. Null keeps the library's own object.
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings);
 void KILL();
+
+// The libraries it uses, in the order its INIT starts them (KILL stops them in the reverse).
+std::span<const ovbase::Library* const> uses();
+inline constexpr ovbase::Library library{.name = "Ovadmin", .init = INIT, .kill = KILL, .uses = uses};
 
 // The objects the library's windows report through and keep their places in: the ones INIT
 // adopted, else the root library's.

@@ -2,16 +2,66 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/ovbase.h"
 #include "runtime/core/errors.h"
+#include "runtime/core/fault.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_view.h"
 
 namespace ovbase {
+
+namespace {
+
+// Whether `library` uses `other`, directly or through the libraries it uses; `path` holds the
+// libraries on the way down, so that a library that comes back to itself ends the search.
+bool uses_library(const Library& library, const Library& other, std::vector<const Library*>& path,
+                  std::string& cycle) {
+  if (std::find(path.begin(), path.end(), &library) != path.end()) {
+    cycle = std::string(library.name) + " uses itself";
+    return false;
+  }
+  if (library.uses == nullptr) return false;
+  path.push_back(&library);
+  bool found = false;
+  for (const Library* used : library.uses()) {
+    if (used == &other || uses_library(*used, other, path, cycle)) found = true;
+    if (found || !cycle.empty()) break;
+  }
+  path.pop_back();
+  return found;
+}
+
+}  // namespace
+
+std::string dependency_order_fault(std::span<const Library* const> uses) {
+  for (std::size_t i = 0; i < uses.size(); ++i) {
+    for (std::size_t j = i + 1; j < uses.size(); ++j) {
+      std::vector<const Library*> path;
+      std::string cycle;
+      const bool wrong = uses_library(*uses[i], *uses[j], path, cycle);
+      if (!cycle.empty()) return cycle;
+      if (wrong)
+        return std::string(uses[i]->name) + " comes before " + std::string(uses[j]->name) + ", which it uses";
+    }
+  }
+  return {};
+}
+
+void start_libraries(std::span<const Library* const> uses, rt::ErrorObject* errors, rt::SettingsStore* settings) {
+  if (const std::string wrong = dependency_order_fault(uses); !wrong.empty()) rt::fault(wrong);
+  for (const Library* l : uses)
+    if (l->init != nullptr) l->init(errors, settings);
+}
+
+void stop_libraries(std::span<const Library* const> uses) {
+  for (auto l = uses.rbegin(); l != uses.rend(); ++l)
+    if ((*l)->kill != nullptr) (*l)->kill();
+}
 
 LibraryLife::LibraryLife() = default;
 LibraryLife::~LibraryLife() = default;

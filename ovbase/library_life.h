@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace rt {
@@ -19,6 +20,28 @@ class SettingsStore;
 }  // namespace rt
 
 namespace ovbase {
+
+// A library as the libraries that use it name it: its entries and the libraries it uses in turn.
+// Each library declares the libraries it uses once, as a list of these (the same list its CMake
+// target links); its INIT starts them in that order and its KILL stops them in the reverse.
+struct Library {
+  std::string_view name;  // "Ovlogic"
+  void (*init)(rt::ErrorObject* errors, rt::SettingsStore* settings) = nullptr;
+  void (*kill)() = nullptr;
+  // The libraries it uses; null: none.
+  std::span<const Library* const> (*uses)() = nullptr;
+};
+
+// What is wrong with the order of a library's list: empty when each library in it comes after
+// every library of the list that it uses, directly or through others, and no library uses
+// itself; else one line that names the two.
+std::string dependency_order_fault(std::span<const Library* const> uses);
+
+// INIT and KILL of a library's list: the order checked (a fault of the program when it is
+// wrong), then each started in the list's order with the two objects as they came; stopped in
+// the reverse order.
+void start_libraries(std::span<const Library* const> uses, rt::ErrorObject* errors, rt::SettingsStore* settings);
+void stop_libraries(std::span<const Library* const> uses);
 
 class LibraryLife {
 public:
@@ -64,6 +87,11 @@ private:
   std::atomic<bool> kill_done_{false};
 };
 
+// Numeric arguments as the exported-name callers pass them, as text: the digits (blanks
+// ignored, a leading minus for LONG), 0 when there are none, others, or too many for the type.
+std::uint8_t byte_argument(std::string_view text);
+std::int32_t long_argument(std::string_view text);
+
 // A procedure a library exports, by its exported name (the procedure's name in capitals),
 // with or without the text argument its callers pass.
 struct Export {
@@ -81,14 +109,19 @@ struct Export {
     else if (with_argument != nullptr) with_argument(argument);
     else if (procedure != nullptr) procedure();
   }
+  // Calls it with the texts a caller by name passes: one that takes a number gets the first as
+  // that number (long_argument) and the second as its text; one of one text the first.
+  void operator()(std::span<const std::string> arguments) const {
+    const std::string_view first = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
+    if (with_number != nullptr)
+      with_number(long_argument(first), arguments.size() > 1 ? std::string_view(arguments[1]) : std::string_view());
+    else
+      (*this)(first);
+  }
 };
 
 // The procedure of that name in `table` (compared without case), or null.
 const Export* find_export(std::span<const Export> table, std::string_view name);
 
-// Numeric arguments as the exported-name callers pass them, as text: the digits (blanks
-// ignored, a leading minus for LONG), 0 when there are none, others, or too many for the type.
-std::uint8_t byte_argument(std::string_view text);
-std::int32_t long_argument(std::string_view text);
 
 }  // namespace ovbase

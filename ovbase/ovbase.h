@@ -5,6 +5,8 @@
 // shut-down. From load to unload every thread started with rt::start has its table managers
 // (Access::, Relate::) before its procedure runs, and loses them after it.
 
+#include "ovbase/library_life.h"
+
 namespace rt {
 class ErrorObject;
 class SettingsStore;
@@ -33,6 +35,9 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings);
 // The first call notes that the library has been shut down; later calls do nothing. The
 // managers and globals are ended by the thread ends and by unload, not here.
 void KILL();
+
+// As the other libraries name it; it uses none.
+inline constexpr ovbase::Library library{.name = "Ovbase", .init = INIT, .kill = KILL};
 
 // The error object every file manager reports through (the library's own until INIT adopts
 // the program's), and the settings store that windows and managers use. Null outside

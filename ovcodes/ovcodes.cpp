@@ -40,6 +40,8 @@ namespace {
 
 ovbase::LibraryLife g_life;
 
+constexpr const ovbase::Library* g_uses[] = {&Ovbase::library, &Ovlogic::library, &Ovpick::library};
+
 // The tables the library uses, in the order INIT hands them the error object.
 constexpr std::string_view tables[] = {
     "BASIS", "REPARATIE", "REGEL", "ACTIVITEIT", "AANMANINGFACTUUR", "ACTIVITEITSOORT",
@@ -176,21 +178,19 @@ void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (!g_life.first_init(errors, settings, tables)) return;
-  Ovbase::INIT(errors, settings);
-  Ovlogic::INIT(errors, settings);
-  Ovpick::INIT(errors, settings);
+  ovbase::start_libraries(uses(), errors, settings);
   ovcodes::register_windows();
 }
 
 void KILL() {
   if (!g_life.first_kill()) return;
-  Ovbase::KILL();
-  Ovlogic::KILL();
-  Ovpick::KILL();
+  ovbase::stop_libraries(uses());
 }
 
 rt::ErrorObject* errors() { return g_life.errors(); }
 rt::SettingsStore* settings() { return g_life.settings(); }
+
+std::span<const ovbase::Library* const> uses() { return g_uses; }
 
 std::span<const Export> exports() { return g_exports; }
 

@@ -35,13 +35,17 @@ void unload();
 
 // The first call after load: hands `errors` (or, when null, the library's own error object) to
 // the calling thread's file managers of the 87 tables the library uses, adopts `errors` and
-// `settings` where they are given, and calls Ovbase::INIT, Ovlogic::INIT and Ovpick::INIT in
-// that order with the two arguments as they came. Later calls do nothing.
+// `settings` where they are given, and starts the libraries it uses (uses()) with the two
+// arguments as they came. Later calls do nothing.
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings);
 
-// The first call after load calls Ovbase::KILL, Ovlogic::KILL and Ovpick::KILL in that order;
-// later calls do nothing. The library's own objects stay until unload.
+// The first call after load stops the libraries it uses; later calls do nothing. The
+// library's own objects stay until unload.
 void KILL();
+
+// The libraries it uses, in the order its INIT starts them (KILL stops them in the reverse).
+std::span<const ovbase::Library* const> uses();
+inline constexpr ovbase::Library library{.name = "Ovcodes", .init = INIT, .kill = KILL, .uses = uses};
 
 // The objects the library's procedures report through and keep their window positions and list
 // sort orders in: the first INIT's where it gave them, else the library's own. Null outside

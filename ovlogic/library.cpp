@@ -23,8 +23,10 @@ std::once_flag g_kill_once;
 // without loading the root library first (a test program) working.
 void start_root_library(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   ovbase::register_all_tables();
-  Ovbase::INIT(errors, settings);
+  ovbase::start_libraries(Ovlogic::uses(), errors, settings);
 }
+
+constexpr const ovbase::Library* g_uses[] = {&Ovbase::library};
 
 }  // namespace
 
@@ -44,7 +46,12 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
 }
 
 void KILL() {
-  std::call_once(ovlogic::g_kill_once, [] { ovlogic::release_process_reservations(); });
+  std::call_once(ovlogic::g_kill_once, [] {
+    ovlogic::release_process_reservations();
+    ovbase::stop_libraries(uses());
+  });
 }
+
+std::span<const ovbase::Library* const> uses() { return ovlogic::g_uses; }
 
 }  // namespace Ovlogic

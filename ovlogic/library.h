@@ -3,6 +3,10 @@
 // and the libraries below this one; every other library calls both from its own INIT and KILL.
 // Only the first call of each does anything, so the order of those chains does not matter.
 
+#include <span>
+
+#include "ovbase/library_life.h"
+
 namespace rt {
 class ErrorObject;
 class SettingsStore;
@@ -17,5 +21,9 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings);
 
 // Gives up the document reservations this process still holds.
 void KILL();
+
+// The libraries it uses, in the order its INIT starts them (KILL stops them in the reverse).
+std::span<const ovbase::Library* const> uses();
+inline constexpr ovbase::Library library{.name = "Ovlogic", .init = INIT, .kill = KILL, .uses = uses};
 
 }  // namespace Ovlogic

@@ -61,15 +61,15 @@ void register_windows() {
        .run_with = update_persoon, .arguments = {"0", "1"}, .requests = {Request::Insert, Request::Change, Request::View},
        .form_with = [](std::string_view relation) { return persoon_form(ovbase::long_argument(relation)); }},
       // Price agreement copy
-      {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Window, .run_with = ProcessCopyAfspraken,
-       .arguments = {"1"}, .requests = {Request::None}},
+      {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Settings, .run_with = ProcessCopyAfspraken,
+       .arguments = {"1"}},
       // Relation list print options (the list, its sheet, labels and letters)
       {.procedure = "PresetRelatie", .kind = DeclKind::PrintOptions,
        .run_with = [](std::string_view kind) { PresetRelatie(kind, 0); }, .arguments = {"D", "C", "P"},
        .print_options_with = [](std::string_view kind) { return relatie_preset(kind, 0); }},
       // Address label of the relation in the buffer
-      {.procedure = "PresetRelatieEtiket", .kind = DeclKind::Window, .run_with = PresetRelatieEtiket,
-       .arguments = {"D"}, .requests = {Request::None}},
+      {.procedure = "PresetRelatieEtiket", .kind = DeclKind::Settings, .run_with = PresetRelatieEtiket,
+       .arguments = {"D"}},
       // Per-relation reports: the options windows of the relation form's print buttons, for
       // the relation whose number they are given.
       {.procedure = "PresetRelatieArtikel", .kind = DeclKind::PrintOptions,
@@ -94,7 +94,7 @@ void register_windows() {
       {.procedure = "WindowVervangGerelateerdArtikel", .kind = DeclKind::Window, .run = WindowVervangGerelateerdArtikel,
        .requests = {Request::None}},
       // The where-used list has no form: its rows change in the compositions it opens.
-      {.procedure = "BrowseKomtVoorIn", .kind = DeclKind::Window, .run_with = BrowseKomtVoorIn, .arguments = {"A1"},
+      {.procedure = "BrowseKomtVoorIn", .kind = DeclKind::ListWith, .run_with = BrowseKomtVoorIn, .arguments = {"A1"},
        .requests = {Request::None, Request::View}},
       // Article purchase price form and article duplication
       {.procedure = "UpdateArtikelPrijsInkoop", .kind = DeclKind::Form, .run = UpdateArtikelPrijsInkoop,
@@ -140,8 +140,7 @@ void register_windows() {
          return artikel_preset(static_cast<std::int16_t>(ovbase::long_argument(g)));
        }},
       // Over every composition, not the print of one list.
-      {.procedure = "PresetProductSamenstelling", .kind = DeclKind::Window, .run = PresetProductSamenstelling,
-       .requests = {Request::None}},
+      {.procedure = "PresetProductSamenstelling", .kind = DeclKind::Settings, .run = PresetProductSamenstelling},
   });
 }
 

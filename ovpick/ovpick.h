@@ -34,13 +34,17 @@ void unload();
 
 // The first call after load: adopts `errors` and `settings` where they are given, hands the
 // error object it then has (the caller's, else its own) to the calling thread's file managers
-// of the 81 tables the library's windows use, and calls Ovbase::INIT and Ovlogic::INIT in that
-// order with the two arguments as they came. Later calls do nothing.
+// of the 81 tables the library's windows use, and starts the libraries it uses (uses()) with
+// the two arguments as they came. Later calls do nothing.
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings);
 
-// The first call after load calls Ovbase::KILL and Ovlogic::KILL in that order; later calls do
-// nothing. The library's own objects stay until unload.
+// The first call after load stops the libraries it uses; later calls do nothing. The
+// library's own objects stay until unload.
 void KILL();
+
+// The libraries it uses, in the order its INIT starts them (KILL stops them in the reverse).
+std::span<const ovbase::Library* const> uses();
+inline constexpr ovbase::Library library{.name = "Ovpick", .init = INIT, .kill = KILL, .uses = uses};
 
 // The objects the library's windows report through and keep their places and sort orders in:
 // the first INIT's where it gave them, else the library's own; the root library's when the

@@ -51,8 +51,8 @@ void register_windows() {
       {.procedure = "UpdateReferentieGrootboekschema", .kind = DeclKind::Form, .run = UpdateReferentieGrootboekschema,
        .form = referentie_schema_form},
       // The export is a progress window over the table, not a window to open on its own.
-      {.procedure = "ImportReferentieGrootboekschema", .kind = DeclKind::Window,
-       .run = ImportReferentieGrootboekschema, .requests = {Request::None}},
+      {.procedure = "ImportReferentieGrootboekschema", .kind = DeclKind::Process,
+       .run = ImportReferentieGrootboekschema},
   });
 }
 

@@ -48,7 +48,9 @@ std::vector<LibraryEntries> program_libraries();
 ProcedureTable program_procedures();
 
 // The procedure a library's window calls by name (the relation form's print options): the
-// table's first, then whatever a library exports under that name in any case; empty when none.
+// table's first, then whatever a library exports under that name in any case, called with every
+// argument after their number is checked (a fault when it is wrong); empty for a procedure the
+// program does not have yet. A name that no procedure of the program has is a fault.
 Procedure program_procedure(const ProcedureTable& table, std::string_view name);
 
 }  // namespace ovrim

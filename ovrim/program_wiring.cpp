@@ -12,16 +12,31 @@
 #include "ovbase/procedures.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
+#include "ovlogic/procedure_table.h"
 #include "ovlogic/settings.h"
 #include "ovmaster/ovmaster.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/fault.h"
 #include "runtime/core/messages.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/report/devices.h"
 
 namespace ovrim {
+
+namespace {
+
+// An exported procedure as a caller by name reaches it: with every argument it is given, after
+// the number of them is checked against what the procedure takes.
+Procedure checked_export(const ovbase::Export* e, std::string_view name) {
+  return [e, name = std::string(name)](const Arguments& arguments) {
+    if (const std::string wrong = ovlogic::call_fault(name, arguments.size()); !wrong.empty()) rt::fault(wrong);
+    (*e)(arguments);
+  };
+}
+
+}  // namespace
 
 ProcedureTable program_procedures() {
   ProcedureTable procedures = {
@@ -36,21 +51,19 @@ ProcedureTable program_procedures() {
       {"UPDATEVOORKEURENAPPLICATIE", [](const Arguments&) { UPDATEVOORKEURENAPPLICATIE(); }},
   };
   // The code tables and the master data: each window a library exports is there as soon as
-  // the library has it, with the first of the command's arguments where it takes one
-  // (BROWSEGROEP("D"), BROWSERELATIE("C")).
+  // the library has it, with the command's arguments (BROWSEGROEP("D"), BROWSERELATIE("C")).
   for (const Command& c : frame_commands()) {
     const ovbase::Export* e = Ovcodes::find_export(c.procedure);
     if (e == nullptr) e = Ovmaster::find_export(c.procedure);
     if (e == nullptr) e = Ovtrade::find_export(c.procedure);
-    if (e != nullptr)
-      procedures.emplace(std::string(c.procedure), [e](const Arguments& arguments) {
-        (*e)(arguments.empty() ? std::string_view() : std::string_view(arguments.front()));
-      });
+    if (e != nullptr) procedures.emplace(std::string(c.procedure), checked_export(e, c.procedure));
   }
   return procedures;
 }
 
 Procedure program_procedure(const ProcedureTable& table, std::string_view name) {
+  // A name that no procedure has is a slip in the caller, not a window still to come.
+  if (ovlogic::find_procedure_entry(name) == nullptr) rt::fault("no procedure is named " + std::string(name));
   const auto it = table.find(name);
   if (it != table.end()) return it->second;
   // What a library exports beyond the frame's commands, by its name in any case.
@@ -58,9 +71,7 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   if (e == nullptr) e = Ovmaster::find_export(name);
   if (e == nullptr) e = Ovtrade::find_export(name);
   if (e == nullptr) return {};
-  return [e](const Arguments& arguments) {
-    (*e)(arguments.empty() ? std::string_view() : std::string_view(arguments.front()));
-  };
+  return checked_export(e, name);
 }
 
 namespace {

@@ -15,6 +15,8 @@ namespace {
 
 ovbase::LibraryLife g_life;
 
+constexpr const ovbase::Library* g_uses[] = {&Ovbase::library, &Ovlogic::library, &Ovpick::library, &Ovcodes::library};
+
 // The tables the library uses, in the order INIT hands them the error object.
 constexpr std::string_view tables[] = {
     "BASIS", "ARTIKEL", "GROEP", "VALUTA", "PRIJSVERKOOP", "PRIJSAFSPRAAK", "PRIJSINKOOP", "RELATIE",
@@ -33,23 +35,19 @@ void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (!g_life.first_init(errors, settings, tables)) return;
-  Ovbase::INIT(errors, settings);
-  Ovlogic::INIT(errors, settings);
-  Ovcodes::INIT(errors, settings);
-  Ovpick::INIT(errors, settings);
+  ovbase::start_libraries(uses(), errors, settings);
   ovtrade::register_windows();
 }
 
 void KILL() {
   if (!g_life.first_kill()) return;
-  Ovbase::KILL();
-  Ovlogic::KILL();
-  Ovcodes::KILL();
-  Ovpick::KILL();
+  ovbase::stop_libraries(uses());
 }
 
 rt::ErrorObject* errors() { return g_life.errors_or_root(); }
 rt::SettingsStore* settings() { return g_life.settings_or_root(); }
+
+std::span<const ovbase::Library* const> uses() { return g_uses; }
 
 std::span<const Export> exports() { return g_exports; }
 

@@ -29,6 +29,10 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings);
 // The first call after load stops the libraries it imports; later calls do nothing.
 void KILL();
 
+// The libraries it uses, in the order its INIT starts them (KILL stops them in the reverse).
+std::span<const ovbase::Library* const> uses();
+inline constexpr ovbase::Library library{.name = "Ovtrade", .init = INIT, .kill = KILL, .uses = uses};
+
 rt::ErrorObject* errors();
 rt::SettingsStore* settings();
 

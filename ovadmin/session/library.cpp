@@ -16,6 +16,8 @@ namespace {
 ovbase::AdoptedObjects g_objects;
 std::once_flag g_init_once;
 std::once_flag g_kill_once;
+constexpr const ovbase::Library* g_uses[] = {&Ovbase::library, &Ovlogic::library, &Ovpick::library,
+                                             &Ovcodes::library};
 }  // namespace
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
@@ -23,22 +25,16 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
     g_objects.adopt(errors, settings);
     // Every file manager reports through the root library's error object, which adopts the
     // same object in its INIT: nothing is handed to the managers one by one.
-    Ovbase::INIT(errors, settings);
-    Ovpick::INIT(errors, settings);
-    Ovlogic::INIT(errors, settings);
-    Ovcodes::INIT(errors, settings);
+    ovbase::start_libraries(g_uses, errors, settings);
     ovadmin::register_windows();
   });
 }
 
 void KILL() {
-  std::call_once(g_kill_once, [] {
-    Ovbase::KILL();
-    Ovpick::KILL();
-    Ovlogic::KILL();
-    Ovcodes::KILL();
-  });
+  std::call_once(g_kill_once, [] { ovbase::stop_libraries(g_uses); });
 }
+
+std::span<const ovbase::Library* const> uses() { return g_uses; }
 
 rt::ErrorObject* errors() { return g_objects.errors(); }
 rt::SettingsStore* settings() { return g_objects.settings(); }

@@ -16,7 +16,6 @@
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_view.h"
 #include "runtime/data/view.h"
-#include "runtime/ui/kit/registry.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -96,23 +95,6 @@ TEST_F(LibraryFrameTest, AViewAThreadLeavesOpenIsClosedBeforeTheThreadsManagersG
 
   EXPECT_EQ(open_at_end, 0);
   EXPECT_EQ(noted_at_end, 0);
-}
-
-// The program reaches the declared windows through the export table: each is there under its
-// name in capitals, and is the procedure that the registry runs.
-TEST_F(LibraryFrameTest, EveryDeclaredWindowIsExportedUnderItsName) {
-  Ovcodes::INIT(&program_errors(), &program_settings());
-  std::vector<rt::ui::DeclaredWindow> windows;
-  for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows())
-    if (l.library == "Ovcodes") windows = l.windows;
-  ASSERT_FALSE(windows.empty());
-  for (const rt::ui::DeclaredWindow& w : windows) {
-    const Ovcodes::Export* e = Ovcodes::find_export(w.procedure);
-    ASSERT_NE(e, nullptr) << w.procedure;
-    // One that takes a number as well is registered as its callers' lists call it.
-    if (e->with_number != nullptr) continue;
-    EXPECT_TRUE(e->procedure == w.run && e->with_argument == w.run_with) << w.procedure;
-  }
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/ui/kit/registry.h"
 
 namespace ovmaster::testing {
 namespace {
@@ -95,33 +94,6 @@ TEST_F(MasterLibraryTest, KillWithoutInitLeavesTheLibraryAndItsImportsStartable)
   EXPECT_EQ(Ovpick::errors(), &program_errors());
   EXPECT_EQ(Ovcodes::errors(), &program_errors());
   Ovmaster::KILL();
-}
-
-// The frame and the exported-name callers reach every procedure of one text argument or none
-// by its name, in any case; the declared windows are the procedures the registry runs.
-TEST_F(RelationTest, ExportsItsProceduresByNameAndTheDeclaredOnesAreTheRegistrys) {
-  for (std::string_view name : {"BrowseRelatie", "BrowsePersoon", "PresetPersoon", "UpdateRelatie", "UpdatePersoon",
-                                "ProcessCopyAfspraken", "ShellOpenBestand"})
-    EXPECT_NE(Ovmaster::find_export(name), nullptr) << name;
-  EXPECT_EQ(Ovmaster::find_export("browserelatie"), Ovmaster::find_export("BROWSERELATIE"));
-  EXPECT_EQ(Ovmaster::find_export("BROWSENIETS"), nullptr);
-
-  bool registered = false;
-  for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) {
-    if (l.library != "Ovmaster") continue;
-    registered = true;
-    for (const rt::ui::DeclaredWindow& w : l.windows) {
-      // The person form of the relation form takes three numbers: only its header reaches it.
-      if (w.procedure == "UpdateRelatiePersoon") continue;
-      const Ovmaster::Export* e = Ovmaster::find_export(w.procedure);
-      ASSERT_NE(e, nullptr) << w.procedure;
-      // Those that take a number get it as text through a conversion of their own.
-      if (e->procedure != nullptr || w.run != nullptr) {
-        EXPECT_EQ(e->procedure, w.run) << w.procedure;
-      }
-    }
-  }
-  EXPECT_TRUE(registered);
 }
 
 }  // namespace

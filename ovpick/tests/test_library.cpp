@@ -12,7 +12,6 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/ui/kit/registry.h"
 
 namespace ovpick::testing {
 namespace {
@@ -79,32 +78,6 @@ TEST_F(PickLibraryTest, KillWithoutInitLeavesTheLibraryStartable) {
   Ovpick::INIT(&program_errors(), &program_settings());
   EXPECT_EQ(Ovpick::errors(), &program_errors());
   Ovpick::KILL();
-}
-
-// The callers reach every window of the library by its exported name, in any case, and each
-// exported name is the procedure the registry runs.
-TEST_F(LookupTest, EveryProcedureIsExportedUnderItsNameAndTheDeclaredOnesAreTheRegistrys) {
-  const std::vector<std::string_view> names = {
-      "SelectRelatie", "UpdateRelatieWizard", "SelectArtikel", "SelectPersoon", "UpdateArtikelWizard",
-      "UpdateRelatieArtikel", "UpdateRelatieAdres", "UpdateAfleveradres", "SelectAfleveradres",
-      "SelectReferentieGrootboekschema", "UpdateReferentieGrootboekschema", "ExportReferentieGrootboekschema",
-      "ImportReferentieGrootboekschema"};
-  for (std::string_view name : names) EXPECT_NE(Ovpick::find_export(name), nullptr) << name;
-  EXPECT_EQ(Ovpick::exports().size(), names.size());
-  EXPECT_EQ(Ovpick::find_export("selectrelatie"), Ovpick::find_export("SELECTRELATIE"));
-  EXPECT_EQ(Ovpick::find_export("SelectRelatieX"), nullptr);
-
-  for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) {
-    if (l.library != "Ovpick") continue;
-    for (const rt::ui::DeclaredWindow& w : l.windows) {
-      const Ovpick::Export* e = Ovpick::find_export(w.procedure);
-      ASSERT_NE(e, nullptr) << w.procedure;
-      // Those that take a number get it as text through a conversion of their own.
-      if (w.run != nullptr || e->procedure != nullptr) {
-        EXPECT_EQ(e->procedure, w.run) << w.procedure;
-      }
-    }
-  }
 }
 
 // Numbers as the exported-name callers pass them.

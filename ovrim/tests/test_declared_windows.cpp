@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/procedures.h"
+#include "ovlogic/procedure_table.h"
 #include "ovlogic/windows.h"
 #include "ovrim/tests/program_libraries.h"
 #include "runtime/core/text.h"
@@ -40,10 +43,27 @@ protected:
     // The frame offers these windows once an administration is open, whose tables they reach.
     ovadmin::set_administration_file_names(1);
     driver_ = std::make_unique<Driver>();
+    // The names the windows ask for: every one must be a procedure of the program. None is
+    // given, so that a button that would open another library's window stays off.
+    ovbase::set_procedure_finder([](std::string_view name) {
+      const std::scoped_lock lock(asked_mutex());
+      asked().insert(std::string(name));
+      return ovbase::NamedProcedure();
+    });
   }
   void TearDown() override {
+    ovbase::set_procedure_finder(nullptr);
     driver_.reset();
     SessionTest::TearDown();
+  }
+
+  static std::mutex& asked_mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::set<std::string>& asked() {
+    static std::set<std::string> names;
+    return names;
   }
 
   std::unique_ptr<Driver> driver_;
@@ -78,13 +98,13 @@ const DeclaredWindow* registered(rt::ui::ArgumentProcedure procedure, std::strin
 bool names(const DeclaredWindow& w, const std::string& procedure) { return rt::upper(procedure) == rt::upper(w.procedure); }
 
 // A list's form called by a wrapper that passes arguments: a declared form of that name, or a
-// procedure the program does not have yet (whose buttons the list leaves off).
+// procedure the program will have (whose buttons the list leaves off until it does).
 bool declared_form_named(const std::string& name) {
   if (name.empty()) return false;
   static const std::vector<DeclaredWindow> windows = all_windows();
   for (const DeclaredWindow& w : windows)
     if (w.kind == DeclKind::Form && names(w, name)) return true;
-  return !ovbase::find_procedure(name);
+  return ovlogic::find_procedure_entry(name) != nullptr;
 }
 
 // What is wrong with a declaration, one line per fault; built on the thread that runs it.
@@ -92,6 +112,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
   std::vector<std::string> out;
   auto fault = [&](const std::string& what) { out.push_back(what); };
   if (w.run == nullptr && w.run_with == nullptr) fault("names no procedure");
+  if (ovlogic::find_procedure_entry(w.procedure) == nullptr) fault("is no procedure of the program");
   auto managers = [&](const rt::FileManager* access, const rt::RelationManager* relate) {
     if (access == nullptr || relate == nullptr) {
       fault("names no managers");
@@ -212,6 +233,13 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       if (!p.report) fault("runs no report");
       break;
     }
+    case DeclKind::ListWith:
+      // Opened with what its callers pass, or the walk opens no list.
+      if (w.run_with == nullptr || w.arguments.empty()) fault("shows what its argument names, but has none to walk with");
+      break;
+    // A settings form answers its callers as every declared window does (below).
+    case DeclKind::Settings:
+    case DeclKind::Process:
     case DeclKind::Wizard:
     case DeclKind::Window:
       break;
@@ -258,15 +286,19 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
         EXPECT_NE(s.kind(), rt::ui::WindowKind::Message) << s.caption() << ": " << s.message().text;
         read_every_control(s);
         s.close();
-        // A window written by hand may answer otherwise than through the request globals.
+        // A window written by hand, and a process, which runs rather than answers, may answer
+        // otherwise than through the request globals.
         const rt::ui::Response response = run.result();
-        if (w.kind != DeclKind::Window) {
+        if (w.kind != DeclKind::Window && w.kind != DeclKind::Process) {
           EXPECT_TRUE(response == rt::ui::Response::Completed || response == rt::ui::Response::Cancelled);
         }
       }
       EXPECT_EQ(shown(), std::vector<std::string>{});
     }
   }
+  const std::scoped_lock lock(asked_mutex());
+  for (const std::string& name : asked())
+    EXPECT_NE(ovlogic::find_procedure_entry(name), nullptr) << "a window asks for " << name << ", which is no procedure";
 }
 
 }  // namespace

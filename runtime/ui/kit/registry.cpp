@@ -40,6 +40,9 @@ std::vector<Request> requests_of(const DeclaredWindow& w) {
     case DeclKind::Form: return {Request::Insert, Request::View};
     case DeclKind::PrintOptions: return {Request::None, Request::Select};
     case DeclKind::Wizard: return {Request::Insert};
+    case DeclKind::Settings:
+    case DeclKind::Process:
+    case DeclKind::ListWith:
     case DeclKind::Window: break;
   }
   return {Request::None};

@@ -22,7 +22,10 @@ enum class DeclKind : std::uint8_t {
   Form,          // a FormDecl
   PrintOptions,  // a PrintOptionsDecl
   Wizard,        // a wizard of pages
-  Window,        // a window written by hand around the kit's managers
+  Settings,      // a form of settings without a row of its own (preferences, the label window)
+  Process,       // a process window: its choices, then a run over the rows (an import, a revaluation)
+  ListWith,      // a list written by hand that shows what its argument names (BrowseKomtVoorIn)
+  Window,        // any other window written by hand around the kit's managers
 };
 
 // The factory of a form's declaration, built with the call the form runs with (its request and
@@ -88,7 +91,8 @@ std::vector<LibraryWindows> declared_windows();
 
 // The requests a window takes: its own list, else its kind's: a list maintains, looks up and
 // shows; a form adds and shows (a change and a delete need a row); a print options window
-// prints and is looked up; a wizard adds.
+// prints and is looked up; a wizard adds; a settings form, a process and a list of its
+// argument open without a request.
 std::vector<Request> requests_of(const DeclaredWindow& window);
 
 // Calls the window's procedure with `argument` (ignored by one that takes none).

@@ -1,0 +1,32 @@
+#pragma once
+// Every procedure the program has or will have, by name: the library that holds it and the
+// number of arguments it takes. A name that a menu, a form's button or a list calls by name is
+// one of these, and a call by name across libraries passes as many arguments as the procedure
+// takes; the walk of the declared windows and the menu's test hold every caller to it.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ovlogic {
+
+struct ProcedureEntry {
+  std::string name;     // "BrowseGroep", "Ovbase:INIT"
+  std::string library;  // "Ovcodes"
+  std::size_t arguments = 0;
+  // How many of the last arguments a caller may leave off (BrowseSchema's account kind).
+  std::size_t optional = 0;
+};
+
+// The whole table, in the order of its data file.
+std::span<const ProcedureEntry> procedure_table();
+
+// The procedure of that name (compared without case), or null.
+const ProcedureEntry* find_procedure_entry(std::string_view name);
+
+// What is wrong with calling `name` with `count` arguments: empty when nothing is, else one
+// line (no such procedure, or the numbers that differ).
+std::string call_fault(std::string_view name, std::size_t count);
+
+}  // namespace ovlogic

@@ -1,0 +1,155 @@
+// What the program knows of its libraries, checked against each other: the libraries each one
+// declares that it uses against the links of its build target, and the names the menu's
+// commands call against the table of every procedure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ovadmin/ovadmin.h"
+#include "ovadmin/session/tests/session_fixture.h"
+#include "ovbase/ovbase.h"
+#include "ovcodes/ovcodes.h"
+#include "ovlogic/library.h"
+#include "ovlogic/procedure_table.h"
+#include "ovmaster/ovmaster.h"
+#include "ovpick/ovpick.h"
+#include "ovrim/commands.h"
+#include "ovrim/program.h"
+#include "ovrim/tests/program_libraries.h"
+#include "ovtrade/ovtrade.h"
+#include "runtime/core/text.h"
+#include "runtime/ui/kit/registry.h"
+
+namespace ovrim::testing {
+namespace {
+
+constexpr const ovbase::Library* g_libraries[] = {&Ovbase::library,  &Ovlogic::library,  &Ovpick::library,
+                                                  &Ovcodes::library, &Ovtrade::library, &Ovmaster::library,
+                                                  &Ovadmin::library};
+
+// The libraries of the program that the build target of `library` links ("ovlogic" ...).
+std::set<std::string> linked_libraries(const std::string& library) {
+  std::ifstream in(std::string(OVRIM_SOURCE_DIR) + "/" + library + "/CMakeLists.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string cmake = text.str();
+  std::smatch m;
+  const std::regex target("ovrim_library\\(\\s*" + library + "\\s+SOURCES[^)]*?\\sLINK\\s+([^)]*)\\)");
+  if (!std::regex_search(cmake, m, target)) return {"(no target " + library + ")"};
+  std::set<std::string> out;
+  std::istringstream links(m[1].str());
+  for (std::string link; links >> link;)
+    for (const ovbase::Library* l : g_libraries)
+      if (rt::lower(l->name) == link) out.insert(link);
+  return out;
+}
+
+TEST(Libraries, EachUsesTheLibrariesItsTargetLinksInAnOrderThatStartsAUsedOneFirst) {
+  for (const ovbase::Library* l : g_libraries) {
+    SCOPED_TRACE(std::string(l->name));
+    std::set<std::string> declared;
+    if (l->uses != nullptr)
+      for (const ovbase::Library* used : l->uses()) declared.insert(rt::lower(used->name));
+    EXPECT_EQ(declared, linked_libraries(rt::lower(l->name)));
+    if (l->uses != nullptr) {
+      EXPECT_EQ(ovbase::dependency_order_fault(l->uses()), "");
+    }
+  }
+}
+
+TEST(Libraries, EveryCommandOfTheFrameNamesAProcedureWithItsArguments) {
+  for (const Command& c : frame_commands()) {
+    if (c.procedure.empty()) continue;
+    SCOPED_TRACE(std::string(c.control));
+    EXPECT_EQ(ovlogic::call_fault(c.procedure, c.arguments.size()), "");
+  }
+}
+
+// The libraries that export their procedures by name, with their tables.
+struct ExportingLibrary {
+  std::string_view name;
+  std::span<const ovbase::Export> (*exports)();
+};
+constexpr ExportingLibrary g_exporting[] = {
+    {"Ovpick", Ovpick::exports}, {"Ovcodes", Ovcodes::exports}, {"Ovtrade", Ovtrade::exports},
+    {"Ovmaster", Ovmaster::exports}};
+
+class LibraryExportsTest : public ovadmin::testing::SessionTest {
+protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    start_program_libraries();
+  }
+};
+
+TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedAndEachExportedWindowRegisteredByItsLibrary) {
+  for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) {
+    for (const rt::ui::DeclaredWindow& w : l.windows) {
+      SCOPED_TRACE(l.library + ": " + w.procedure);
+      const ovlogic::ProcedureEntry* entry = ovlogic::find_procedure_entry(w.procedure);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->library, l.library);
+    }
+  }
+  for (const ExportingLibrary& library : g_exporting) {
+    std::vector<rt::ui::DeclaredWindow> registered;
+    for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows())
+      if (l.library == library.name) registered = l.windows;
+    EXPECT_FALSE(registered.empty()) << library.name;
+    // Registry to exports: the window is there under its name and the export runs the
+    // registry's procedure, where neither converts its arguments.
+    for (const rt::ui::DeclaredWindow& w : registered) {
+      SCOPED_TRACE(w.procedure);
+      // The person form of the relation form takes three numbers: only its header reaches it.
+      if (w.procedure == "UpdateRelatiePersoon") continue;
+      const ovbase::Export* e = ovbase::find_export(library.exports(), w.procedure);
+      ASSERT_NE(e, nullptr);
+      // One that takes a number converts its arguments of its own.
+      if (e->with_number == nullptr && (e->procedure != nullptr || w.run != nullptr)) {
+        EXPECT_EQ(e->procedure, w.run);
+      }
+    }
+    // Exports to registry: what a library exports is its own procedure and a registered window,
+    // or a run without a window of its own (a report, a process, a file export, the shell), or
+    // the one that only hands on to the child or parent form by its mode.
+    for (const ovbase::Export& e : library.exports()) {
+      SCOPED_TRACE(std::string(e.name));
+      const ovlogic::ProcedureEntry* entry = ovlogic::find_procedure_entry(e.name);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->library, library.name);
+      const bool is_registered = std::any_of(registered.begin(), registered.end(), [&](const rt::ui::DeclaredWindow& w) {
+        return rt::upper(w.procedure) == rt::upper(e.name);
+      });
+      const bool windowless = e.name.starts_with("REPORT") || e.name.starts_with("PROCESS") ||
+                              e.name.starts_with("EXPORT") || e.name.starts_with("SHELL") ||
+                              e.name == "UPDATEGERELATEERDARTIKEL";
+      EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
+    }
+  }
+}
+
+// A command of the menu or the toolbar that starts a window the program has starts one its
+// library registered, so that the walk has opened it.
+TEST_F(LibraryExportsTest, EveryCommandOfALibraryInTheProgramStartsARegisteredWindow) {
+  const std::vector<rt::ui::LibraryWindows> libraries = rt::ui::declared_windows();
+  const ProcedureTable procedures = program_procedures();
+  for (const Command& c : frame_commands()) {
+    const ovlogic::ProcedureEntry* entry = c.procedure.empty() ? nullptr : ovlogic::find_procedure_entry(c.procedure);
+    if (entry == nullptr || !command_available(c, procedures)) continue;
+    const auto library = std::find_if(libraries.begin(), libraries.end(),
+                                      [&](const rt::ui::LibraryWindows& l) { return l.library == entry->library; });
+    if (library == libraries.end()) continue;
+    SCOPED_TRACE(std::string(c.control));
+    EXPECT_TRUE(std::any_of(library->windows.begin(), library->windows.end(), [&](const rt::ui::DeclaredWindow& w) {
+      return rt::upper(w.procedure) == rt::upper(c.procedure);
+    })) << c.procedure << " is not registered by " << entry->library;
+  }
+}
+
+}  // namespace
+}  // namespace ovrim::testing
