@@ -688,12 +688,12 @@ TEST_F(PgDriver, HoldsNeverKeepAPooledConnectionATransactionDoes) {
   auto window = [&](RowId row, std::promise<void>* holding, std::shared_future<void> done) {
     Connection& c = pooled.connection();
     std::unique_ptr<TableStore> t;
-    const auto started = std::chrono::steady_clock::now();
+    // Were a hold to keep its pooled connection, the ninth window would wait out the pool's
+    // limit and fail here, as the holders keep theirs until it is done.
     ASSERT_EQ(c.open(def, conformance::items_file, false, t), Status::Ok) << c.last_error();
     ASSERT_EQ(t->hold(row), Status::Ok) << c.last_error();
     TESTART r;
     ASSERT_EQ(t->get(row, r), Status::Ok) << c.last_error();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
     if (holding) holding->set_value();
     if (done.valid()) done.wait();
   };
