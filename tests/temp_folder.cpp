@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace ovtest {
 
 namespace {
@@ -44,9 +46,10 @@ std::filesystem::path program_subfolder() {
   return folder;
 }
 
-TempFolder::TempFolder(std::string_view prefix) : path_(make_temp_folder(prefix)) {}
+TempFolder::TempFolder(std::string_view prefix) : path_(make_temp_folder(prefix)), owner_(::getpid()) {}
 
 TempFolder::~TempFolder() {
+  if (::getpid() != owner_) return;
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

@@ -16,7 +16,8 @@ std::filesystem::path make_temp_folder(std::string_view prefix);
 // cannot tell when the last user of it is gone.
 std::filesystem::path program_subfolder();
 
-// A temporary folder that goes, with what is in it, when this object goes.
+// A temporary folder that goes, with what is in it, when this object goes, in the process that
+// made it: a forked child that ends through exit() leaves its parent's folders alone.
 class TempFolder {
 public:
   explicit TempFolder(std::string_view prefix = "ovrim-test");
@@ -29,6 +30,7 @@ public:
 
 private:
   std::filesystem::path path_;
+  long owner_;
 };
 
 }  // namespace ovtest
