@@ -70,29 +70,63 @@ fi
 export TZ=Europe/Amsterdam
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-# The benchmarks that take their sizes on the command line, once each at a small size: that
-# they still run to the end, not how fast (a figure means something only on a quiet machine,
-# docs/benchmarks.md). Seconds each.
+# Every benchmark once at its small size (OVRIM_BENCH_SMALL=1, tests/bench_size.h), a few
+# seconds each: that it still runs to the end and prints its table, not how fast (a figure means
+# something only on a quiet machine, docs/benchmarks.md). Each run names a text of its table and
+# a text of its table on the data server, which it prints where there is one (OVRIM_TEST_PG; the
+# programs of the storage layer take it as OVRIM_BENCH_PG). A run with no text of the first kind
+# works on the data server alone.
 run_benchmarks() {
   local b="$OVRIM_ROOT/build" out
   out=$(mktemp -d)
+  # program and its options | a text of its table | a text of its table on the data server
   local runs=(
-    "runtime/data/bench/bench_storage --rows 2000 --small-rows 200"
-    "runtime/report/bench/bench_report --rows 2000 --small-rows 200"
-    "runtime/office/bench/bench_spreadsheet --rows 2000 --small-rows 200"
-    "ovcodes/bench_warehouse_delete --lines 2000"
+    "runtime/data/bench/bench_storage|page of 50 by table size|"
+    "runtime/data/bench/bench_storage --sorted-lists|joined country name|"
+    "runtime/data/bench/bench_storage --driver postgres||insert against COPY"
+    "runtime/data/bench/bench_holds||changes counted / stored"
+    "runtime/report/bench/bench_report|^large +[0-9]+ rows|"
+    "runtime/office/bench/bench_spreadsheet|ours peak MB|"
+    "ovlogic/bench_prices|sqlite: .* priced in one run|postgres: .* priced in one run"
+    "ovadmin/bench/bench_settings_load|^sqlite .* settings stored|^postgres .* settings stored"
+    "ovcodes/bench_schema|links totals of|"
+    "ovcodes/bench_revaluation|SQLite: open items|PostgreSQL: open items"
+    "ovcodes/bench_warehouse_delete|SQLite, .* ratio|PostgreSQL, .* ratio"
+    "ovcodes/bench_group_categories|category run, .* ratio|"
+    "ovpick/bench_rgs_xml|imported in|"
+    "ovpick/bench_lookups|word index by hand|rows: open .* search +[0-9.]+ ms$"
+    "ovmaster/bench_relaties|^sqlite .* Ga naar|^postgres .* Ga naar"
+    "ovmaster/bench_artikelen|^sqlite .* Ga naar|^postgres .* Ga naar"
+    "ovmaster/bench_artikel_reports|producten .* \\(ingebed\\)|producten .* \\(PostgreSQL\\)"
+    "ovmaster/bench_relatie_prints|relaties \\(ingebed\\)|relaties \\(PostgreSQL\\)"
+    "ovmaster/bench_etiketten|^sqlite .* L7160|^postgres .* L7160"
+    "ovmaster/bench_mailmerge|^sqlite: .* merge|^postgres: .* merge"
   )
-  local r name
+  local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do
-    name=${r%% *}; name=${name##*/}
-    echo "== $name"
+    IFS='|' read -r run table server <<<"$r"
+    n=$((n + 1))
+    if [ -z "$table" ] && [ -z "${OVRIM_TEST_PG:-}" ]; then
+      echo "== $run: skipped, no PostgreSQL server"
+      continue
+    fi
+    log="$out/$n.log"
+    started=$SECONDS
     # shellcheck disable=SC2086
-    if ! QT_QPA_PLATFORM=offscreen "$b"/$r >"$out/$name.log" 2>&1; then
-      cat "$out/$name.log" >&2
-      echo "*** the benchmark $name failed" >&2
+    if ! OVRIM_BENCH_SMALL=1 OVRIM_BENCH_PG="${OVRIM_TEST_PG:-}" QT_QPA_PLATFORM=offscreen "$b"/$run >"$log" 2>&1; then
+      failed="it failed"
+    elif [ -n "$table" ] && ! grep -qE -- "$table" "$log"; then
+      failed="no table (\"$table\")"
+    elif [ -n "$server" ] && [ -n "${OVRIM_TEST_PG:-}" ] && ! grep -qE -- "$server" "$log"; then
+      failed="no table on the data server (\"$server\")"
+    fi
+    if [ -n "$failed" ]; then
+      cat "$log" >&2
+      echo "*** the benchmark $run: $failed" >&2
       rm -rf "$out"
       return 1
     fi
+    echo "== $run: $((SECONDS - started)) s"
   done
   rm -rf "$out"
 }

@@ -4,7 +4,8 @@
 // of BASISVAR sent to the store and the time per load; aim: one read, under 50 ms on loopback.
 // Also the time the administration preferences window takes to open on those settings (headless:
 // the window model built, its settings read and shown, without drawing).
-// Run by hand on a quiet machine:
+// OVRIM_BENCH_SMALL=1 (tests/bench_size.h) loads twice and opens the window once. Run by hand on
+// a quiet machine:
 //
 //   cmake --build build --target bench_settings_load
 //   build/ovadmin/bench/bench_settings_load
@@ -29,6 +30,7 @@
 #include "runtime/data/pg_driver.h"
 #include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
+#include "tests/bench_size.h"
 
 void OPENADMIN();
 
@@ -38,7 +40,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int16_t admin = 2;
-constexpr int rounds = 20;
+const int rounds = ovtest::bench_size(20, 2);
 
 std::string stored_value(const Ovlogic::BasisSetting& s) {
   // The debtors the preferences window checks when it opens: none, as there are no relations.
@@ -96,7 +98,7 @@ TEST_P(LoadBenchmark, OpeningAnAdministrationWithEverySettingStored) {
   std::printf("  ratio key by key / load: %.1f\n", keyed_ms / load_ms);
 
   // The administration preferences window on the same settings, from its start until it shows.
-  constexpr int window_rounds = 5;
+  const int window_rounds = ovtest::bench_size(5, 1);
   rt::ui::testing::Driver driver;
   reads = ovlogic::basisvar_reads();
   double window_ms = 0;

@@ -1,6 +1,7 @@
 // An article group of 20,000 articles and 5,000 product categories in four levels: the web
 // shop's category run against the same writes as the store's own prepared statements, the web
 // tab's tree as it opens, and "+" (every node read). Prints times and the ratio.
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 500 articles, the same categories.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,11 +16,12 @@
 #include "ovcodes/trade/groep_categorie.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/transaction.h"
+#include "tests/bench_size.h"
 
 namespace ovcodes::testing {
 namespace {
 
-constexpr int article_count = 20000;
+const int article_count = ovtest::bench_size(20000, 500);
 
 double seconds(const std::function<void()>& f) {
   const auto start = std::chrono::steady_clock::now();

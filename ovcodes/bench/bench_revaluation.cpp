@@ -2,7 +2,8 @@
 // dollar ledger account) booked at a new rate in one transaction, on the embedded store and,
 // when OVRIM_TEST_PG names a server, on PostgreSQL. Prints the time of the gathering of the
 // open items alone and of the whole booking, and the whole against the aim of 10 s.
-// Run by hand on a quiet machine:
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 200 items. Run by hand on a quiet
+// machine:
 //
 //   cmake --build build --target bench_revaluation
 //   build/ovcodes/bench_revaluation
@@ -18,13 +19,14 @@
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovlogic/open_items.h"
 #include "runtime/core/date.h"
+#include "tests/bench_size.h"
 
 namespace ovcodes::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int items = 10000;
+const int items = ovtest::bench_size(10000, 200);
 constexpr double aim_seconds = 10.0;
 
 double seconds_since(Clock::time_point start) {
@@ -62,7 +64,7 @@ TEST_P(RevaluationBenchmark, TenThousandOpenItems) {
   const RevaluationResult result = book_revaluation(r);
   const double booking = seconds_since(start);
   ASSERT_EQ(result.error, "");
-  ASSERT_EQ(result.document, 4) << "the debtors take two documents";
+  ASSERT_EQ(result.document, ovtest::bench_size(4, 3)) << "the debtors take two documents, in a small run one";
 
   std::printf("%s: open items of %d invoices gathered in %.2f s; revaluation booked in %.2f s "
               "(%.2f of the aim of %.0f s)\n",

@@ -3,9 +3,10 @@
 //   10,000 and 100,000 accounts (aim: within 1.5x of unfiltered, and flat with size);
 // - the totals of a heading's links window over 1,000 accounts and 1,000,000 ledger lines (aim:
 //   under 0.5 s), against one raw SQL SUM over the same lines.
-// Run by hand on a quiet machine:
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 1,000 and 5,000 accounts; 100
+// accounts over 10,000 lines. Run by hand on a quiet machine:
 //
-//   cmake --build build --target bench_schema && build/ovcodes/bench/bench_schema
+//   cmake --build build --target bench_schema && build/ovcodes/bench_schema
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,6 +20,7 @@
 #include "ovcodes/finance/schema.h"
 #include "ovcodes/tests/ledger_codes_fixture.h"
 #include "runtime/data/transaction.h"
+#include "tests/bench_size.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -72,7 +74,7 @@ protected:
 
 TEST_F(SchemaBenchmark, APageOfProfitAccountsAgainstAnUnfilteredPage) {
   int stored = 0;
-  for (int size : {10000, 100000}) {
+  for (int size : {ovtest::bench_size(10000, 1000), ovtest::bench_size(100000, 5000)}) {
     many_accounts(100000 + stored, size - stored);
     stored = size;
     const double all = first_page_ms("");
@@ -84,7 +86,7 @@ TEST_F(SchemaBenchmark, APageOfProfitAccountsAgainstAnUnfilteredPage) {
 
 TEST_F(SchemaBenchmark, TheLinksTotalsOfAThousandAccountsOverAMillionLedgerLines) {
   GLO::BOEKJAAR = 2026;
-  constexpr int accounts_n = 1000, lines_per_account = 1000;
+  const int accounts_n = ovtest::bench_size(1000, 100), lines_per_account = ovtest::bench_size(1000, 100);
   many_accounts(100000, accounts_n, 7);
   {
     rt::FileManager& file = *Access::GROOTBOEKJOURNAAL;

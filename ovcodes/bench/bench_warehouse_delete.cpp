@@ -5,6 +5,8 @@
 // PostgreSQL too when OVRIM_TEST_PG names a server.
 //
 //   build/ovcodes/bench_warehouse_delete [--lines N]
+//
+// OVRIM_BENCH_SMALL=1 (tests/bench_size.h) makes it 2,000 lines unless --lines says otherwise.
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -28,6 +30,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/transaction.h"
+#include "tests/bench_size.h"
 #include "tests/pg_test_server.h"
 
 namespace ovcodes::testing {
@@ -35,7 +38,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int g_lines = 200000;
+int g_lines = ovtest::bench_size(200000, 2000);
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();

@@ -10,6 +10,9 @@
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_prices
 //   build/ovlogic/bench_prices
 //   source tools/pg.sh && pg_start && build/ovlogic/bench_prices   # also PostgreSQL
+//
+// OVRIM_BENCH_SMALL=1 (tests/bench_size.h) runs it in seconds: 500 articles, 100 customers and
+// 2,000 order lines.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,7 @@
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/stores.h"
 #include "runtime/data/transaction.h"
+#include "tests/bench_size.h"
 #include "tests/pg_test_server.h"
 
 namespace ovlogic::testing {
@@ -43,7 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-constexpr int articles = 10000, customers = 2000, article_groups = 50, customer_groups = 20, lines = 100000;
+constexpr int article_groups = 50, customer_groups = 20;
+const int articles = ovtest::bench_size(10000, 500), customers = ovtest::bench_size(2000, 100),
+          lines = ovtest::bench_size(100000, 2000);
 
 std::string article_code(int i) {
   char code[16];

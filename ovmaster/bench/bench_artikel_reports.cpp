@@ -8,9 +8,9 @@
 // anonymous resident memory, tests/bench_memory.h) and the ratio to reading the same rows alone
 // through the same view, order and filter. Aim: a ratio of at most 2, and memory that does not
 // grow with the rows.
-// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set; with
-// OVRIM_BENCH_SMALL set the million articles are left out and 500,000 lines stand for the
-// 5,000,000. Run by hand on a quiet machine:
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 2,000 articles, products and
+// invoices, 10,000 lines, one round each, no million. Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_artikel_reports
 //   QT_QPA_PLATFORM=offscreen build/ovmaster/bench_artikel_reports
@@ -45,6 +45,7 @@
 #include "runtime/office/desktop_open.h"
 #include "ovmaster/bench/print_benchmark.h"
 #include "tests/bench_memory.h"
+#include "tests/bench_size.h"
 #include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
@@ -53,7 +54,8 @@ namespace {
 using ovtest::BenchClock;
 using ovtest::ms_since;
 
-constexpr int groups = 20, brands = 10, suppliers = 100, invoices = 50000, components = 5;
+constexpr int groups = 20, brands = 10, suppliers = 100, components = 5;
+const int invoices = ovtest::bench_size(50000, 2000);
 
 
 std::string code_of(int i) {
@@ -98,7 +100,6 @@ protected:
     GLO::ADMINVALUTA = "EUR";
   }
 
-  static bool small() { return std::getenv("OVRIM_BENCH_SMALL") != nullptr; }
   // Rows `from` to `to` of one table, each filled by `fill(i)`, in transactions of 100,000.
   void store_rows(rt::FileManager& file, int from, int to, const std::function<void(int)>& fill) {
     ASSERT_EQ(file.open(), rt::Severity::Benign);
@@ -345,8 +346,9 @@ protected:
     std::fflush(stdout);
   }
 
-  // The best of three at the smaller sizes; a run over a million rows is long enough alone.
-  static int rounds_for(int rows) { return rows > 1000000 ? 1 : 3; }
+  // The best of three at the smaller sizes; a run over a million rows is long enough alone, and
+  // a small run shows only that the steps run.
+  static int rounds_for(int rows) { return rows > 1000000 || ovtest::bench_small() ? 1 : 3; }
 
   void measure_list(int articles) {
     std::printf("%d artikelen, volledige lijst (%s), beste van %d:\n", articles, store_name(),
@@ -400,8 +402,8 @@ protected:
   }
 
   void sizes() {
-    constexpr int base = 100000;
-    const int lines = small() ? 500000 : 5000000;
+    const int base = ovtest::bench_size(100000, 2000);
+    const int lines = ovtest::bench_size(5000000, 10000);
     seed_codes();
     seed_articles(0, base);
     measure_list(base);
@@ -409,7 +411,7 @@ protected:
     measure_last_dates(base, lines);
     seed_products(base, base);
     measure_products(base);
-    if (small()) return;
+    if (ovtest::bench_small()) return;
     seed_articles(base, 1000000);
     measure_list(1000000);
   }

@@ -14,8 +14,9 @@
 // under 50 ms: pages are read by keyset from the index of the list's order, and a search of 3
 // characters or more asks the word index first.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set (there
-// with the rows vacuumed and analysed after each load, as the autovacuum leaves them); the
-// million is left out when OVRIM_BENCH_SMALL is set. Run by hand on a quiet machine:
+// with the rows vacuumed and analysed after each load, as the autovacuum leaves them).
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 5,000 and 10,000 articles, one
+// measure each. Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_artikelen
 //   build/ovmaster/bench_artikelen
@@ -63,7 +64,6 @@ constexpr std::int16_t wide_group = 1, narrow_group = 2, other_group = 3;
 constexpr int page_rows = 16;
 constexpr int run_pages = 32;   // a timed run of pages down: long enough that the hand-over to the
                                 // list's thread and back, which the run pays once, is not a page's cost
-constexpr int page_runs = 40;
 
 const char* const words[] = {"Goudse", "Boerenkaas", "Roomboter", "Karnemelk", "Eieren", "Veevoer", "Kunstmest",
                              "Zaaigoed", "Hooi", "Stro", "Brokken", "Melkpoeder", "Mineralen", "Lijnzaad"};
@@ -252,6 +252,7 @@ protected:
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int next_turn = 0;
     std::map<int, Times> small;
+    const std::string first = std::to_string(list_sizes()[0] / 1000) + "k";
     for (int size : list_sizes()) {
       const auto start = Clock::now();
       const bool data_server = std::string(store) == "postgres";
@@ -263,10 +264,11 @@ protected:
         for (int m = 1; m < measures; ++m) t.keep_best(measure(scenarios[c], next_turn + m));
         next_turn += measures;
         const Times& a = size == list_sizes()[0] ? (small[c] = t) : small[c];
-        std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of 100k; round trip %4.2f) "
-                    "| Ga naar %6.2f ms (%4.2f of 100k)\n",
+        std::printf("%-8s %7d %-22s open %7.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of %s; round trip %4.2f) "
+                    "| Ga naar %6.2f ms (%4.2f of %s)\n",
                     store, size, scenarios[c].what, t.open, t.page, t.raw, t.page / std::max(t.raw, 0.01),
-                    t.page / std::max(a.page, 0.01), t.trip, t.locate, a.locate > 0 ? t.locate / a.locate : 0.0);
+                    t.page / std::max(a.page, 0.01), first.c_str(), t.trip, t.locate,
+                    a.locate > 0 ? t.locate / a.locate : 0.0, first.c_str());
       }
     }
   }

@@ -4,8 +4,9 @@
 // the passing rows alone through a view with the same conditions and order (the best of three
 // runs of each). Aim: a ratio of at most 2, and memory that does not grow with the labels (the
 // preview keeps its pages beyond the first few in a file).
-// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
-// on a quiet machine:
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 2,000 relations, one round. Run
+// by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_etiketten
 //   build/ovmaster/bench_etiketten
@@ -32,6 +33,7 @@
 #include "runtime/report/preview.h"
 #include "runtime/ui/process_manager.h"
 #include "tests/bench_memory.h"
+#include "tests/bench_size.h"
 
 namespace ovmaster::testing {
 namespace {
@@ -41,7 +43,8 @@ using rt::ui::testing::Screen;
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-constexpr int relations = 100000;
+const int relations = ovtest::bench_size(100000, 2000);
+const int rounds = ovtest::bench_size(3, 1);
 constexpr std::int16_t chosen_group = 3;  // one group of ten: a tenth of the relations
 
 const char* const streets[] = {"Dorpsstraat", "Kerkweg", "Molenlaan", "Stationsplein", "Hoofdstraat"};
@@ -126,11 +129,11 @@ protected:
     // Runs start at once, as in the program; the driver holds them a tick for the tests.
     rt::ui::ProcessManager::set_first_tick_waits(false);
 
-    // The best of three of each, the two taken in turn, so that a busy machine weighs on both.
+    // The best of the rounds of each, the two taken in turn, so that a busy machine weighs on both.
     long rows = 0;
     int pages = 0;
     double read_ms = 1e12, label_ms = 1e12, read_grew = 0, labels_grew = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       auto peak = std::make_unique<ovtest::PeakMemory>();
       start = Clock::now();
       rows = read_alone(keuze);

@@ -5,8 +5,9 @@
 // engine), each the best of three, their ratio, and the memory the first merge holds at its
 // peak (anonymous memory, tests/bench_memory.h). Aim: a ratio of at most 2 and memory that does
 // not grow with the relations skipped.
-// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
-// on a quiet machine:
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 2,000 relations, one round. Run
+// by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_mailmerge
 //   build/ovmaster/bench_mailmerge
@@ -39,6 +40,7 @@
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/process_manager.h"
 #include "tests/bench_memory.h"
+#include "tests/bench_size.h"
 #include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
@@ -48,7 +50,8 @@ namespace fs = std::filesystem;
 using ovtest::BenchClock;
 using ovtest::ms_since;
 
-constexpr int relations = 100000;
+const int relations = ovtest::bench_size(100000, 2000);
+const int rounds = ovtest::bench_size(3, 1);
 constexpr int every_passing = 10;
 
 class MailMergeBenchmark : public RelationTest {
@@ -161,11 +164,11 @@ protected:
         make_docx_template(folder_ / "brief.docx", {"[Naw1]", "[Naw2]", "[Naw3]", "[Naw4]", "[Naw5]", "Geachte [Aanhef],",
                                                     "Hierbij ontvangt u onze nieuwe prijslijst."});
 
-    // The best of three of each, the two taken in turn, so that a busy machine weighs on both;
-    // the memory is the first merge's.
+    // The best of the rounds of each, the two taken in turn, so that a busy machine weighs on
+    // both; the memory is the first merge's.
     int passing = 0;
     double read_ms = 1e12, merge_ms = 1e12, grew = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       opener_->clear();
       auto at = BenchClock::now();
       driver_->start("read", [&passing] {

@@ -6,8 +6,9 @@
 // each step holds at its peak (anonymous memory, tests/bench_memory.h) in the first round.
 // Aim: a ratio of at most 2, and memory that does not grow with the number of relations: the store filters and orders, the preview keeps its pages in a file,
 // the sheet is written as it goes.
-// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set. Run by hand
-// on a quiet machine:
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set.
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 1,000 and 5,000 debtors, one
+// round. Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_relatie_prints
 //   build/ovmaster/bench_relatie_prints
@@ -42,6 +43,7 @@
 #include "runtime/office/desktop_open.h"
 #include "ovmaster/bench/print_benchmark.h"
 #include "tests/bench_memory.h"
+#include "tests/bench_size.h"
 #include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
@@ -50,7 +52,7 @@ namespace {
 using ovtest::BenchClock;
 using ovtest::ms_since;
 
-constexpr int rounds = 3;
+const int rounds = ovtest::bench_size(3, 1);
 
 const char* const streets[] = {"Dorpsstraat", "Kerkweg", "Molenlaan", "Stationsplein", "Hoofdstraat"};
 
@@ -200,10 +202,11 @@ protected:
   }
 
   void sizes() {
-    seed(0, 20000);
-    measure(20000);
-    seed(20000, 100000);
-    measure(100000);
+    const int first = ovtest::bench_size(20000, 1000), second = ovtest::bench_size(100000, 5000);
+    seed(0, first);
+    measure(first);
+    seed(first, second);
+    measure(second);
   }
 
 };

@@ -15,8 +15,8 @@
 // sorting or scanning the table.
 // On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set, there
 // with the rows vacuumed and analysed after each load, as the server's autovacuum leaves them
-// some time later; the million is left out when OVRIM_BENCH_SMALL is set. Run by hand on a
-// quiet machine:
+// some time later. OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 5,000 and
+// 10,000 relations, one measure each. Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_relaties
 //   build/ovmaster/bench_relaties
@@ -66,7 +66,6 @@ using rt::ui::testing::Screen;
 constexpr std::int16_t narrow_group = 99;
 constexpr int page_rows = 16;  // the list's own height
 constexpr int run_pages = 32;  // a timed run of pages down (a narrow group holds 200 rows: 12)
-constexpr int page_runs = 40;
 
 // The debtor and prospect lists as the frame opens them; the narrow group is chosen in the
 // list's own group choice ("Smalle groep", stored by seed()).
@@ -81,7 +80,7 @@ void fill(int i, int size) {
   REL.NUMMER = 100000 + i;
   // 1,000 prospects and a group of 200 debtors at any size, spread over the numbers.
   const int every_prospect = size / 1000, every_grouped = size / 200;
-  REL.SOORT = i % every_prospect == 7 ? "P" : "D";
+  REL.SOORT = i % every_prospect == 7 % every_prospect ? "P" : "D";
   REL.GROEP = static_cast<std::int16_t>(i % every_grouped == 3 ? narrow_group : i % 20 + 1);
   const std::uint64_t h = static_cast<std::uint64_t>(i) * 2654435761u;
   REL.NAAM = std::string(1, static_cast<char>('A' + h % 26)) + "erhoeven " + std::to_string(h % 1000003);
@@ -146,7 +145,7 @@ protected:
 
   // Regenerates the table at `size`: every row's kind and group depend on the size.
   void seed(int size) {
-    if (size == 100000)
+    if (size == list_sizes().front())
       insert(Access::GROEP, [] {
         GRP.NUMMER = narrow_group;
         GRP.NAAM = "Smalle groep";
@@ -273,6 +272,7 @@ protected:
       seed(size);
       std::printf("%s: %d relations stored in %.1f s\n", store, size, ms_since(start) / 1000);
       if (std::string(store) == "postgres") settle_data_server(true);
+      const std::string first = std::to_string(sizes[0] / 1000) + "k";
       for (int c = 0; c < 3; ++c)
         for (int o = 0; o < 4; ++o) {
           Times t = measure(scenarios[c], sorts[o], next_turn);
@@ -280,10 +280,10 @@ protected:
           next_turn += measures;
           const Times& a = size == sizes[0] ? (small[{c, o}] = t) : small[{c, o}];
           std::printf("%-8s %7d %-18s %-6s open %6.2f ms | sort %6.2f ms | page %6.2f ms (raw %6.2f, %4.2f; %4.2f of "
-                      "100k; round trip %4.2f) | Ga naar %6.2f ms (%4.2f of 100k)\n",
+                      "%s; round trip %4.2f) | Ga naar %6.2f ms (%4.2f of %s)\n",
                       store, size, scenarios[c].what, sorts[o].header ? sorts[o].header : "Nummer", t.open, t.sort,
-                      t.page, t.raw, t.page / std::max(t.raw, 0.01), t.page / std::max(a.page, 0.01), t.trip,
-                      t.locate, t.locate / std::max(a.locate, 0.01));
+                      t.page, t.raw, t.page / std::max(t.raw, 0.01), t.page / std::max(a.page, 0.01), first.c_str(),
+                      t.trip, t.locate, t.locate / std::max(a.locate, 0.01), first.c_str());
         }
     }
   }

@@ -18,6 +18,7 @@
 #include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/driver.h"
+#include "tests/bench_size.h"
 #include "tests/bench_timing.h"
 
 namespace ovmaster::testing {
@@ -27,11 +28,8 @@ struct PageTimes {
   int pages = 0;    // in a run
 };
 
-// The table sizes a list benchmark runs at: the million is left out when OVRIM_BENCH_SMALL is set.
-inline std::vector<int> list_sizes() {
-  if (std::getenv("OVRIM_BENCH_SMALL") != nullptr) return {100000};
-  return {100000, 1000000};
-}
+// The table sizes a list benchmark runs at (tests/bench_size.h).
+inline std::vector<int> list_sizes() { return ovtest::bench_size<std::vector<int>>({100000, 1000000}, {5000, 10000}); }
 
 constexpr double budget_ms = 1500;
 // The data server plans a prepared statement with its values for its first five runs and may
@@ -42,8 +40,11 @@ constexpr double budget_ms = 1500;
 constexpr int settle_pages = 6;
 constexpr int least_runs = 3;
 // Each measure opens the list anew: one list's run of pages can be slower throughout than the
-// next one's (where its thread ran), so the benchmarks take the best of a few.
-constexpr int measures = 3;
+// next one's (where its thread ran), so the benchmarks take the best of a few; a small run
+// takes one.
+const int measures = ovtest::bench_size(3, 1);
+// The runs of pages a page's time is the best of; a small run stops after the least.
+const int page_runs = ovtest::bench_size(40, least_runs);
 
 // Holds the calling thread, and the threads it starts meanwhile (a list's), on one processor of
 // those it may use: the `turn`-th, going round them. A list and the raw statement it is compared

@@ -6,7 +6,8 @@
 // by one hand-written statement on the same SQLite file; the article search also against the
 // same search asked of the word index by hand (the search of three characters or more reads the
 // articles the index names). With OVRIM_TEST_PG set it runs on the PostgreSQL test server too,
-// without the hand-written statements.
+// without the hand-written statements. OVRIM_BENCH_SMALL=1 runs it in seconds
+// (tests/bench_size.h): 1,000 and 5,000 rows, fewer rounds.
 // Run by hand on a quiet machine:
 //
 //   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_lookups
@@ -37,6 +38,7 @@
 #include "runtime/core/ini.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/data/transaction.h"
+#include "tests/bench_size.h"
 #include "tests/bench_timing.h"
 
 namespace ovpick::testing {
@@ -188,7 +190,7 @@ protected:
   // Opens the lookup, pages down, sorts by the name column and pages down, then searches.
   Times measure(const std::function<void()>& procedure, int name_column, const std::function<void(Screen&)>& search) {
     Times t;
-    constexpr int rounds = 5;
+    const int rounds = ovtest::bench_size(5, 1);
     forget_sorts();
     t.open = best_of(rounds, [&] {
       auto run = driver_->start("lookup", procedure);
@@ -246,13 +248,14 @@ void LookupBenchmark::run_all(bool data_server) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const char* store = data_server ? "postgres" : "sqlite";
   int stored = 0;
-  for (int size : {20000, 200000}) {
+  for (int size : {ovtest::bench_size(20000, 1000), ovtest::bench_size(200000, 5000)}) {
     auto start = Clock::now();
     more_relations(stored, size);
     more_articles(stored, size);
     std::printf("%s: seeded %d relations and %d articles in %.1f s\n", store, size, size, ms_since(start) / 1000);
     stored = size;
-    const std::string single = name_of(12345).substr(1);
+    // The text of one description, of a row the first size holds.
+    const std::string single = name_of(ovtest::bench_size(12345, 345)).substr(1);
     if (data_server) {
       report("relaties", size, measure([] { GLOBALREQUEST = 4; SelectRelatie("D"); }, 3, [](Screen& s) {
                s.header_click("?Browse", 3);

@@ -3,7 +3,8 @@
 // file, and the replacement of the table in one transaction. Prints times, the growth of the
 // heap over each step's start (all of it: C++, libxml2 and SQLite alike, sampled between the
 // slices a window would run) and the ratios between the sizes. Aims: 5,000 imported in under a
-// second on SQLite; the same memory at both sizes.
+// second on SQLite; the same memory at both sizes. OVRIM_BENCH_SMALL=1 runs it in seconds
+// (tests/bench_size.h): 500 and 2,000 accounts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
+#include "tests/bench_size.h"
 
 namespace ovpick::testing {
 namespace {
@@ -147,12 +149,13 @@ double max_resident_mb() {
 double mb(std::int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 TEST_F(RgsXmlBench, FiveThousandAndAHundredThousandAccounts) {
-  const Figures small = measure(5000);
+  const int small_n = ovtest::bench_size(5000, 500), large_n = ovtest::bench_size(100000, 2000);
+  const Figures small = measure(small_n);
   const double resident_small = max_resident_mb();
   // The larger table replaces the smaller one, as a new list replaces the old.
-  const Figures large = measure(100000);
+  const Figures large = measure(large_n);
   const double resident_large = max_resident_mb();
-  std::printf("\n%-34s %12s %12s %8s\n", "", "5,000", "100,000", "ratio");
+  std::printf("\n%-34s %12d %12d %8s\n", "", small_n, large_n, "ratio");
   auto line = [](const char* what, double a, double b, const char* unit) {
     std::printf("%-34s %10.3f %s %10.3f %s %8.1f\n", what, a, unit, b, unit, a > 0 ? b / a : 0.0);
   };
@@ -166,7 +169,7 @@ TEST_F(RgsXmlBench, FiveThousandAndAHundredThousandAccounts) {
   line("process's highest resident size", resident_small, resident_large, "MB");
   std::printf("(the resident size counts the pages of the database file that the embedded store maps into\n"
               " memory, seeding included; the heap lines are what the export and the import hold)\n");
-  std::printf("\n5,000 imported in %.3f s (aim: under 1 s)\n", small.check_s + small.replace_s);
+  std::printf("\n%d imported in %.3f s (aim for 5,000: under 1 s)\n", small_n, small.check_s + small.replace_s);
 }
 
 }  // namespace

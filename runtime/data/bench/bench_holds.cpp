@@ -15,6 +15,10 @@
 //
 // The tables go to a schema of their own, dropped at the end. Meant for a server with its
 // default max_connections (100).
+//
+// OVRIM_BENCH_SMALL=1 (tests/bench_size.h) makes it 2 programs x 4 windows for 2 s unless the
+// options say otherwise; such a run fails on a failure or a lost change, not on a slow hold or
+// read, which a busy machine makes.
 
 #include <libpq-fe.h>
 #include <sys/wait.h>
@@ -37,6 +41,7 @@
 
 #include "runtime/data/file_manager.h"
 #include "runtime/data/pg_driver.h"
+#include "tests/bench_size.h"
 
 namespace rt::bench {
 namespace {
@@ -63,9 +68,9 @@ struct HOLDDOC : Table<HOLDDOC> {
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
 struct Options {
-  int programs = 8;
-  int windows = 20;
-  int seconds = 30;
+  int programs = ovtest::bench_size(8, 2);
+  int windows = ovtest::bench_size(20, 4);
+  int seconds = ovtest::bench_size(30, 2);
   int think_ms = 10;  // between two rounds of a window's work
   bool holds = true;  // false: the same work without holds, to tell their share of a wait
 };
@@ -233,7 +238,8 @@ int run(const Options& o) {
   }
 
   std::fflush(nullptr);
-  const auto start = Clock::now() + 5s;
+  // The windows' time to open their documents before the work starts.
+  const auto start = Clock::now() + (ovtest::bench_small() ? 1s : 5s);
   const auto until = start + std::chrono::seconds(o.seconds);
   std::vector<pid_t> pids;
   std::vector<int> pipes;
@@ -307,10 +313,10 @@ int run(const Options& o) {
   std::printf("  changes counted / stored   %ld / %ld\n", all.changes, counted);
   // A change waits for the writers before it (the store's writer lock), holds or none: what a
   // hold could make wait are the holds and the reads (for a connection of the pool).
-  const bool met = broken == 0 && all.pool_full == 0 && all.other_failures == 0 && all.worst_hold_ms < 1000 &&
-                   all.worst_read_ms < 1000 && counted == all.changes;
+  const bool sound = broken == 0 && all.pool_full == 0 && all.other_failures == 0 && counted == all.changes;
+  const bool met = sound && all.worst_hold_ms < 1000 && all.worst_read_ms < 1000;
   std::printf("  aim (no failure, no hold or read over 1 s, every change stored): %s\n", met ? "met" : "NOT met");
-  return met ? 0 : 1;
+  return (ovtest::bench_small() ? sound : met) ? 0 : 1;
 }
 
 }  // namespace

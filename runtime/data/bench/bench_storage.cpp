@@ -15,6 +15,9 @@
 // With --sorted-lists it times only a list of one kind of relation sorted by a declared
 // expression of several fields and by a joined name column (see "Sorted lists" below), ms a
 // page at --small-rows and --rows.
+//
+// OVRIM_BENCH_SMALL=1 runs it in seconds (tests/bench_size.h): 2,000 rows unless --rows says
+// otherwise, fewer reads and updates, and 200 rows for the list's small table.
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -44,6 +47,7 @@
 #include "runtime/data/stores.h"
 #include "runtime/data/transaction.h"
 #include "runtime/data/view.h"
+#include "tests/bench_size.h"
 
 namespace rt::bench {
 namespace {
@@ -69,13 +73,13 @@ struct BENCH : Table<BENCH> {
 };
 
 constexpr int page_size = 50;
-constexpr int fetch_count = 100000;
-constexpr int page_count = 2000;
-constexpr int update_count = 20000;
+// How many reads and updates each side is timed on; a small run does a few of each.
+const int fetch_count = ovtest::bench_size(100000, 2000);
+const int page_count = ovtest::bench_size(2000, 100);
+const int update_count = ovtest::bench_size(20000, 500);
 constexpr int browse_pages = 100;
 // Sorted by a column that no key holds, each page sorts the table: fewer pages, one round.
 constexpr int column_pages = 10;
-constexpr std::int64_t browse_small_rows = 10000;
 // Each read and update is timed this many times, each side in turn; the best time counts.
 constexpr int rounds = 3;
 constexpr double aim = 1.5;
@@ -1080,7 +1084,7 @@ void print_row(const char* what, long long count, double ours, double raw) {
 
 struct Options {
   std::string driver = "sqlite";
-  std::int64_t rows = 1000000;
+  std::int64_t rows = ovtest::bench_size<std::int64_t>(1000000, 2000);
   std::int64_t small_rows = 0;  // 0: a tenth of rows
   bool sorted_lists = false;    // only the sorted lists
 };
@@ -1205,6 +1209,7 @@ int run(const Options& o) {
 
   // The list: the large table against a small one, built the same way.
   auto& large = static_cast<OurSide&>(*p.ours);
+  const std::int64_t browse_small_rows = ovtest::bench_small() ? o.small_rows : 10000;
   OurSide small(backend->make_store("browse" + std::to_string(browse_small_rows)));
   small.insert(make_rows(browse_small_rows));
   std::printf("\n  list of 50 a page: opened, then scrolled page by page\n");

@@ -10,6 +10,8 @@
 // child) is its own: the raw library and ours, at --small-rows (100,000) and at --rows
 // (1,000,000) rows of --columns (34) columns: a code, a name, a date and numbers. The sheet
 // also gets its titles in row 1 and a total under the data. --keep leaves the files in FOLDER.
+// OVRIM_BENCH_SMALL=1 (tests/bench_size.h) makes the sizes 2,000 and 200 rows unless the options
+// say otherwise.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +28,7 @@
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
 #include "runtime/office/spreadsheet.h"
+#include "tests/bench_size.h"
 #include "tests/bench_timing.h"
 
 namespace rt::office::bench {
@@ -133,7 +136,7 @@ Measured run_child(const std::function<bool(const fs::path&, Shape)>& write, con
 }
 
 int run(int argc, char** argv) {
-  int rows = 1000000, small_rows = 100000, columns = 34;
+  int rows = ovtest::bench_size(1000000, 2000), small_rows = ovtest::bench_size(100000, 200), columns = 34;
   std::string keep;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];

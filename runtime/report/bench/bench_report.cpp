@@ -8,6 +8,8 @@
 // It runs the report twice, first over --small-rows rows and then over --rows rows, and gives
 // the peak resident memory (VmHWM) after each: with pages streamed to the file, the larger
 // report needs no more memory than the smaller one. --keep leaves the PDF files in FOLDER.
+// OVRIM_BENCH_SMALL=1 (tests/bench_size.h) makes the sizes 2,000 and 200 rows unless the options
+// say otherwise.
 
 #include <QGuiApplication>
 
@@ -30,6 +32,7 @@
 #include "runtime/data/view.h"
 #include "runtime/qt/report_devices.h"
 #include "runtime/report/print_job.h"
+#include "tests/bench_size.h"
 
 namespace rt::bench {
 namespace {
@@ -205,7 +208,7 @@ void print_run(const char* what, int rows, const Run& run) {
 }
 
 int main_bench(int argc, char** argv) {
-  int rows = 100000, small_rows = 10000;
+  int rows = ovtest::bench_size(100000, 2000), small_rows = ovtest::bench_size(10000, 200);
   std::filesystem::path keep;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
