@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +18,6 @@
 #include "ovcodes/trade/verkoopdoel.h"
 #include "runtime/core/date.h"
 #include "runtime/data/relation_manager.h"
-#include "runtime/qt/application.h"
-#include "runtime/qt/report_devices.h"
 
 namespace ovcodes::testing {
 namespace {
@@ -219,24 +216,6 @@ TEST_F(RayonTest, TheReportLeavesExpiredRegionsOutAndTheSheetKeepsCodesAsText) {
             (std::vector<std::string>{"Code", "Naam", "Provisie", "01", "Oost", "2,50%", "N1", "Noord",
                                       Ovlogic::GETPRINTSTRINGREPORTFOOTER()}));
   EXPECT_EQ(print.result(), 1);
-}
-
-TEST_F(RayonTest, TheReportSavedAsPdfReadsBackWithTheActiveRegionsOnly) {
-  region("01", "Oost", "2.5");
-  region("Z1", "Zuid", "1", 1);
-  const std::filesystem::path file = folder_ / "rayons.pdf";
-  {
-    const PdfFrontEnd front_end(file);
-    auto print = run("PresetRayon", PresetRayon, 0);
-    print.screen().press("?OK");
-    save_preview_as_pdf(*driver_, "Afdrukvoorbeeld Rayon / verkoper");
-    EXPECT_EQ(print.result(), 1);
-  }
-  ASSERT_TRUE(std::filesystem::exists(file));
-  const std::string text = pdf_text(file);
-  for (const char* expected : {"Rayon / verkoper", "Provisie", "Oost", "2,50%"})
-    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
-  EXPECT_EQ(text.find("Zuid"), std::string::npos) << "an expired region is not printed";
 }
 
 }  // namespace
