@@ -58,6 +58,27 @@ std::string order_currency() {
   return own.empty() ? trimmed(GLO::ADMINVALUTA.get()) : own;
 }
 
+// The line's article in ART's buffer, read when the buffer holds another; false when the line
+// has none or it is not found.
+bool article_in_buffer() {
+  const std::string code = trimmed(REG.ARTIKEL.str());
+  if (code.empty()) return false;
+  if (rt::compare_nocase(trimmed(ART.CODE.str()), code) == 0) return true;
+  ART.clear();
+  ART.CODE = code;
+  if (fetch(Access::ARTIKEL, ART.CodeKey)) return true;
+  ART.clear();
+  return false;
+}
+
+// True when the packing unit of the line's article refuses `quantity`, which then takes the unit.
+bool packing_unit_refuses(rt::Dec<9, 2>& quantity) {
+  if (!article_in_buffer() || ART.EENHEIDVERPAKKING.value() == 0) return false;
+  if (Ovlogic::CHECKVERPAKKINGSEENHEID(quantity.value()) == 0) return false;
+  quantity = Decimal(ART.EENHEIDVERPAKKING.value());
+  return true;
+}
+
 }  // namespace
 
 bool RuleResult::has_changed(const rt::FieldBase& field) const {
@@ -102,27 +123,9 @@ void LineRules::keep_accepted() {
   accepted_.hidden = static_cast<std::uint8_t>(REG.VERBERGEN.value());
 }
 
-bool LineRules::article_in_buffer() {
-  const std::string code = trimmed(REG.ARTIKEL.str());
-  if (code.empty()) return false;
-  if (rt::compare_nocase(trimmed(ART.CODE.str()), code) == 0) return true;
-  ART.clear();
-  ART.CODE = code;
-  if (fetch(Access::ARTIKEL, ART.CodeKey)) return true;
-  ART.clear();
-  return false;
-}
-
-bool LineRules::packing_unit_refuses(rt::Dec<9, 2>& quantity) {
-  if (!article_in_buffer() || ART.EENHEIDVERPAKKING.value() == 0) return false;
-  if (Ovlogic::CHECKVERPAKKINGSEENHEID(quantity.value()) == 0) return false;
-  quantity = Decimal(ART.EENHEIDVERPAKKING.value());
-  return true;
-}
-
 // ---- The steps ------------------------------------------------------------------------------
 
-void LineRules::amount(RuleResult& out) {
+void compute_line_amount(const ovlogic::CurrencyRate& rate) {
   if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
   REG.BEDRAG = ovlogic::line_amount(
       {.price = REG.PRIJS.value(),
@@ -130,20 +133,50 @@ void LineRules::amount(RuleResult& out) {
        .quantity = amount_basis(REG.BESTELD.value(), REG.GELEVERD.value(), REG.REEDSGELEVERD.value()),
        .price_unit = REG.EENHEIDPRIJS.value(),
        .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
-      rate_.rounding);
-  after_calculation(out);
+      rate.rounding);
 }
 
-void LineRules::reprice(RuleResult& out) {
+void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate) {
   const ovlogic::PriceRun run;
   const ovlogic::SalesPrice price = ovlogic::unpack_sales_price(Ovlogic::GETVERKOOPPRIJSRELATIE(
-      VKO.RELATIE.value(), REG.ARTIKEL.str(), VKO.VALUTA.str(),
-      price_basis(REG.BESTELD.value(), REG.GELEVERD.value()), 1));
+      relation, REG.ARTIKEL.str(), currency, price_basis(REG.BESTELD.value(), REG.GELEVERD.value()), 1));
   REG.PRIJS = price.price;
   REG.KORTING = price.discount;
   REG.STAFFEL = price.level;
   if (price.promotion != 0) Ovlogic::ADDACTIETEKST();
-  amount(out);
+  compute_line_amount(rate);
+}
+
+Margin line_margin(const ovlogic::CurrencyRate& rate) {
+  const Decimal basis = amount_basis(REG.BESTELD.value(), REG.GELEVERD.value(), REG.REEDSGELEVERD.value());
+  Decimal cost(0);
+  if (rt::DateNum(REG.MAGAZIJNDATUM) != 0 || REG.VERKOOPPAKBON.value() != 0)
+    cost = REG.MAGAZIJNPRIJS.value();
+  else if (article_in_buffer() && !ART.MAGAZIJNPRIJS.value().is_zero())
+    cost = ovlogic::component_share(ART.MAGAZIJNPRIJS.value(), basis, ART.EENHEIDPRIJS.value(),
+                                    REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
+  if (!rate.base && rate.rate != Decimal(1)) {
+    ovlogic::CurrencyRate in_cents = rate;
+    in_cents.rounding = ovlogic::cent();
+    cost = ovlogic::from_base(cost, in_cents);
+  }
+  Margin out;
+  out.cost = cost.round(2);
+  out.margin = (REG.BEDRAG.value() - out.cost).round(2);
+  out.percent = REG.BEDRAG.value().is_zero()
+                    ? Decimal(0).round(1)
+                    : ovlogic::ROUND(out.margin * Decimal(100) / REG.BEDRAG.value(), *Decimal::parse("0.1"));
+  return out;
+}
+
+void LineRules::amount(RuleResult& out) {
+  compute_line_amount(rate_);
+  after_calculation(out);
+}
+
+void LineRules::reprice(RuleResult& out) {
+  reprice_line(VKO.RELATIE.value(), VKO.VALUTA.str(), rate_);
+  after_calculation(out);
 }
 
 void LineRules::setup_breaks(RuleResult&) {
@@ -173,7 +206,7 @@ void LineRules::after_calculation(RuleResult& out) {
     if (REG.REKENING.value() == 0) REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(VKO.RELATIE.value(), REG.ARTIKEL.str());
   }
   keep_accepted();
-  if (margin_shown_) compute_margin();
+  if (margin_shown_) margin_ = line_margin(rate_);
   advice_price_ = Decimal(0);
   PRV.clear();
   PRV.ARTIKEL = trimmed(REG.ARTIKEL.str());
@@ -221,29 +254,9 @@ void LineRules::check_account(RuleResult& out) {
   accepted_.account = REG.REKENING.value();
 }
 
-void LineRules::compute_margin() {
-  const Decimal basis = amount_basis(REG.BESTELD.value(), REG.GELEVERD.value(), REG.REEDSGELEVERD.value());
-  Decimal cost(0);
-  if (rt::DateNum(REG.MAGAZIJNDATUM) != 0)
-    cost = REG.MAGAZIJNPRIJS.value();
-  else if (article_in_buffer() && !ART.MAGAZIJNPRIJS.value().is_zero())
-    cost = ovlogic::component_share(ART.MAGAZIJNPRIJS.value(), basis, ART.EENHEIDPRIJS.value(),
-                                    REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
-  if (!rate_.base && rate_.rate != Decimal(1)) {
-    ovlogic::CurrencyRate in_cents = rate_;
-    in_cents.rounding = ovlogic::cent();
-    cost = ovlogic::from_base(cost, in_cents);
-  }
-  margin_.cost = cost.round(2);
-  margin_.margin = (REG.BEDRAG.value() - margin_.cost).round(2);
-  margin_.percent = REG.BEDRAG.value().is_zero()
-                        ? Decimal(0).round(1)
-                        : ovlogic::ROUND(margin_.margin * Decimal(100) / REG.BEDRAG.value(), *Decimal::parse("0.1"));
-}
-
 void LineRules::show_margin(bool shown) {
   margin_shown_ = shown;
-  if (shown) compute_margin();
+  if (shown) margin_ = line_margin(rate_);
 }
 
 // ---- The rules ------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,22 @@ struct Margin {
   rt::Decimal margin;   // two decimals
   rt::Decimal percent;  // one decimal; 0 on an amount of 0
 };
+
+// The steps the rules are made of, for the runs that work through an order's lines without a
+// form (the copy, the price refresh), on the line in REG's buffer.
+//
+// The amount at the rounding of the currency of `rate`, over the amount basis; a price unit of
+// 0 becomes 1 on the line.
+void compute_line_amount(const ovlogic::CurrencyRate& rate);
+// The price, discount and break of `relation` for the line's article in `currency` at the price
+// basis (a promotion adds its text to the line), and the amount after it. Silent.
+void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate);
+// Cost and margin of the line in the currency of `rate`. The cost is the warehouse price the
+// line recorded (once its stock value was recorded, or it is on a packing slip), else the
+// article's warehouse price over the amount basis and the article's price unit (0 counting as
+// 1), with the article read into ART's buffer when it holds another; it is brought over at the
+// rate. A margin percentage on an amount of 0 is 0.
+Margin line_margin(const ovlogic::CurrencyRate& rate);
 
 // The price-break field and its prompt: the breaks it may take, and whether it may be changed.
 struct BreakField {
@@ -116,13 +133,7 @@ private:
   void after_calculation(RuleResult& out);
   void check_vat_code(RuleResult& out);
   void check_account(RuleResult& out);
-  void compute_margin();
   void keep_accepted();
-  // The line's article in ART's buffer; false when it is not found.
-  bool article_in_buffer();
-  // True when the packing unit of the line's article refuses `quantity`, which then takes the
-  // unit.
-  bool packing_unit_refuses(rt::Dec<9, 2>& quantity);
   // A date before the order's becomes the order's; the day beside it follows.
   void keep_date_after_order();
 

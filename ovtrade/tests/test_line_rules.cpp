@@ -482,6 +482,12 @@ TEST_P(LineRulesTest, CostAndMarginWhileShown) {
   REG.MAGAZIJNPRIJS = dec("90.00");
   r.after_calculation();
   EXPECT_EQ(r.margin().percent, dec("25.0"));
+  // So does the price of a line on a packing slip, as the order's grid shows it.
+  REG.MAGAZIJNDATUM = 0;
+  REG.VERKOOPPAKBON = 7;
+  EXPECT_EQ(orders::line_margin(*ovlogic::currency_rate("EUR")).cost, dec("90.00"));
+  REG.VERKOOPPAKBON = 0;
+  REG.MAGAZIJNDATUM = order_date;
   // An amount of 0 has a margin of 0 %.
   REG.PRIJS = Decimal(0);
   r.price_changed();
@@ -499,6 +505,23 @@ TEST_P(LineRulesTest, CostAndMarginWhileShown) {
   EXPECT_EQ(REG.BEDRAG.value(), dec("60.00"));
   EXPECT_EQ(usd.margin().cost, dec("36.00"));
   EXPECT_EQ(usd.margin().percent, dec("40.0"));
+}
+
+// The copy and the price refresh price a line without a form, for the customer and currency
+// they are given, the same way.
+TEST_P(LineRulesTest, ARunWithoutFormPricesALineAlike) {
+  if (IsSkipped()) return;
+  REG.ARTIKEL = "KRAT";
+  REG.BESTELD = dec("24");
+  REG.GELEVERD = dec("60");
+  REG.PRIJS = dec("1.00");
+  REG.EENHEIDPRIJS = Decimal(0);
+  orders::reprice_line(customer, "EUR", *ovlogic::currency_rate("EUR"));
+  EXPECT_EQ(figures(), "24.00/60.00/0.00 3 8.00 0.00 480.00 0 0");
+  EXPECT_EQ(REG.EENHEIDPRIJS.value(), Decimal(1));
+  REG.KORTING = dec("50");
+  orders::compute_line_amount(*ovlogic::currency_rate("USD"));
+  EXPECT_EQ(REG.BEDRAG.value(), dec("240.00"));
 }
 
 TEST_P(LineRulesTest, ACurrencyWithoutRateIsRefused) {
