@@ -179,7 +179,7 @@ void LineRules::reprice(RuleResult& out) {
   after_calculation(out);
 }
 
-void LineRules::setup_breaks(RuleResult&) {
+void LineRules::setup_breaks() {
   break_field_.range = Ovlogic::SETVERKOOPSTAFFEL(REG.ARTIKEL.str(), VKO.VALUTA.str());
   if (break_field_.range.low != 0) {
     break_field_.enabled = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_price_break) == 0;
@@ -305,7 +305,7 @@ RuleResult LineRules::article_changed() {
     REG.BACKORDER = Decimal(0);
     customer_code_.clear();
     if (REL.ARTIKELCODEKLANTTONEN.value() != 0) customer_code_ = Ovlogic::GETARTIKELRELATIE(VKO.RELATIE.value(), code);
-    setup_breaks(out);
+    setup_breaks();
     reprice(out);
     if (out.focus == nullptr) out.focus = &REG.BESTELD;
     agreement_hidden_ = true;
@@ -389,7 +389,7 @@ RuleResult LineRules::hidden_changed() {
     if (code.empty()) return;
     REG.BTWCODE = Ovlogic::GETBTWCODE(VKO.RELATIE.value(), code);
     REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(VKO.RELATIE.value(), code);
-    setup_breaks(out);
+    setup_breaks();
     reprice(out);
   });
 }
@@ -407,7 +407,8 @@ RuleResult LineRules::delivery_date_changed() {
 }
 
 void LineRules::keep_date_after_order() {
-  if (rt::DateNum(REG.LEVERDATUM) != 0 && rt::DateNum(REG.LEVERDATUM) < rt::DateNum(VKO.DATUM)) REG.LEVERDATUM = rt::DateNum(VKO.DATUM);
+  const rt::DateNum date = REG.LEVERDATUM, order = VKO.DATUM;
+  if (date != 0 && date < order) REG.LEVERDATUM = order;
   delivery_day_ = Ovlogic::GETDAGVANDEWEEK(rt::DateNum(REG.LEVERDATUM));
 }
 
@@ -422,7 +423,7 @@ RuleResult LineRules::delivery_date_spun(int days) {
 }
 
 RuleResult LineRules::break_setup() {
-  return watched([&](RuleResult& out) { setup_breaks(out); });
+  return watched([&](RuleResult&) { setup_breaks(); });
 }
 
 RuleResult LineRules::after_calculation() {

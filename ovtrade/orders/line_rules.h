@@ -129,7 +129,7 @@ private:
   // The steps the rules share; each adds to `out`.
   void amount(RuleResult& out);
   void reprice(RuleResult& out);
-  void setup_breaks(RuleResult& out);
+  void setup_breaks();
   void after_calculation(RuleResult& out);
   void check_vat_code(RuleResult& out);
   void check_account(RuleResult& out);
