@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/day_names.h"
 #include "ovlogic/money.h"
+#include "ovlogic/settings.h"
 #include "ovtrade/orders/line_rules.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
@@ -272,6 +273,26 @@ TEST_P(LineRulesTest, AChosenArticleBringsItsTextsQuantityPriceAndAccounts) {
   GLO::USERBEVOEGDHEID[208] = 1;
   choose(r, "KRAT", "6");
   EXPECT_FALSE(r.break_field().enabled);
+}
+
+// A promotion price brings its text to the line, to be printed on the invoice.
+TEST_P(LineRulesTest, APromotionPriceAddsItsText) {
+  if (IsSkipped()) return;
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "Actie", "1"), 0);
+  article("BAAL", "Baal stro", 0, false, "0");
+  insert(Access::PRIJSVERKOOP, [] {
+    PRV.ARTIKEL = "BAAL";
+    PRV.VALUTA = "EUR";
+    PRV.STAFFELS = "G";
+    PRV.PRIJS = dec("4.00");
+    PRV.ACTIEPRIJS = dec("3.50");
+    PRV.ACTIEDATUMIN = rt::today() - 1;
+  });
+  LineRules r = rules();
+  choose(r, "BAAL");
+  EXPECT_EQ(figures(), "1.00/1.00/0.00 0 3.50 0.00 3.50 2 8000");
+  EXPECT_EQ(REG.OMSCHRIJVINGUITGEBREID.str(), "** Actie **");
+  EXPECT_EQ(REG.OMSCHRIJVINGUITGEBREIDFACTUUR.value(), 1);
 }
 
 TEST_P(LineRulesTest, AnExpiredUnknownOrBlankArticle) {
