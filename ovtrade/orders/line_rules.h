@@ -14,8 +14,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ovlogic/money.h"
@@ -24,7 +25,6 @@
 #include "runtime/core/decimal.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/table.h"
-
 
 namespace ovtrade::orders {
 
@@ -63,7 +63,8 @@ struct Margin {
 // 0 becomes 1 on the line.
 void compute_line_amount(const ovlogic::CurrencyRate& rate);
 // The price, discount and break of `relation` for the line's article in `currency` at the price
-// basis (a promotion adds its text to the line), and the amount after it. Silent.
+// basis, asked as a line form asks it (with the price functions' reminder of an agreement); a
+// promotion adds its text to the line. Then the amount.
 void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate);
 // Cost and margin of the line in the currency of `rate`. The cost is the warehouse price the
 // line recorded (once its stock value was recorded, or it is on a packing slip), else the
@@ -99,8 +100,8 @@ public:
   RuleResult hidden_changed();     // "Orderregel niet afdrukken" accepted
   RuleResult vat_code_changed();   // the refresh found another VAT code
   RuleResult account_changed();    // the refresh found another revenue account
-  RuleResult delivery_date_changed();            // the date accepted, or chosen in the calendar
-  RuleResult delivery_date_spun(int days);       // the date spun by `days` (an empty one starts at the order date)
+  RuleResult delivery_date_changed();       // the date accepted, or chosen in the calendar
+  RuleResult delivery_date_spun(int days);  // spun by `days`; an empty date starts at the order's
   RuleResult break_setup();        // the form's set-up
   RuleResult after_calculation();  // the form's set-up, and the end of the rules above
 
