@@ -12,23 +12,16 @@
 
 namespace ovlogic {
 
-namespace {
-
-using rt::data::Status;
-
-// The relation's language; "NL" for a relation without one or one that is not found.
-std::string language_of(std::int32_t relation) {
+std::string relation_language(std::int32_t relation) {
   rt::FileManager& file = manager_of(Access::RELATIE, REL);
   const rt::OpenGuard use(file, use_silent);
   if (!use) return "NL";
   file.buffer().clear();
   REL.NUMMER = relation;
-  if (file.try_fetch(REL.NummerKey) != Status::Ok) return "NL";
+  if (file.try_fetch(REL.NummerKey) != rt::data::Status::Ok) return "NL";
   std::string language(rt::rtrim(REL.TAAL.str()));
   return language.empty() ? "NL" : language;
 }
-
-}  // namespace
 
 std::string default_language_text(std::string_view key) {
   static constexpr std::pair<std::string_view, std::string_view> defaults[] = {
@@ -55,7 +48,7 @@ std::string GETTEKSTTAAL(std::string_view language, std::string_view key, std::i
   std::string code(rt::rtrim(language));
   if (code.empty()) {
     if (relation == 0) return fallback;
-    code = ovlogic::language_of(relation);
+    code = ovlogic::relation_language(relation);
   }
   rt::FileManager& file = ovlogic::manager_of(Access::TAALTEKST, TLT);
   const rt::OpenGuard use(file, ovlogic::use_silent);

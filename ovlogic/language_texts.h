@@ -19,6 +19,10 @@ inline constexpr std::array<std::string_view, 8> fixed_text_keys = {
 // a fixed key, else the key itself.
 std::string default_language_text(std::string_view key);
 
+// The language a relation reads: REL:TAAL, "NL" for a relation without one or one that is not
+// found. Leaves RELATIE's buffer and position as it found them.
+std::string relation_language(std::int32_t relation);
+
 }  // namespace ovlogic
 
 namespace Ovlogic {

@@ -23,22 +23,6 @@ namespace {
 
 rt::FileManager& valuta_file() { return manager_of(Access::VALUTA, VAL); }
 
-// Reads the row whose `key` values `set_key` puts in the buffer and hands it to `take`; the
-// caller's buffer and position of the table are put back after. False when there is no such row
-// or the table cannot be read.
-template <class Record, class SetKey, class Take>
-bool read_row(rt::FileManager* thread_manager, Record& record, rt::Key Record::*key, SetKey set_key, Take take) {
-  rt::FileManager& file = manager_of(thread_manager, record);
-  const rt::OpenGuard use(file, use_silent);
-  if (!use) return false;
-  auto& row = static_cast<Record&>(file.buffer());
-  row.clear();
-  set_key(row);
-  if (file.try_fetch(row.*key) != rt::data::Status::Ok) return false;
-  take(static_cast<const Record&>(row));
-  return true;
-}
-
 // a / b rounded to `step` exactly: the nearest multiple of b × step, divided by b, is the
 // quotient rounded to the step, with no rounding on the way. The step's decimals are kept.
 rt::Decimal divide_rounded(const rt::Decimal& a, const rt::Decimal& b, const rt::Decimal& step) {
@@ -63,7 +47,7 @@ rt::Decimal ROUND(const rt::Decimal& x, const rt::Decimal& step) {
 }
 
 rt::Decimal line_amount(const LineAmount& line, const rt::Decimal& step) {
-  const rt::Decimal unit(line.price_unit == 0 ? 1 : line.price_unit);
+  const rt::Decimal unit = line.price_unit.is_zero() ? rt::Decimal(1) : line.price_unit;
   const rt::Decimal s = step.is_zero() ? cent() : step.abs();
   // All multiplications first, exactly, then one division, rounded once.
   rt::Decimal numerator = line.price * (rt::Decimal(100) - line.discount) * line.quantity;

@@ -41,7 +41,7 @@ struct LineAmount {
   rt::Decimal price;
   rt::Decimal discount;  // percent
   rt::Decimal quantity;
-  std::int32_t price_unit = 1;
+  rt::Decimal price_unit = rt::Decimal(1);  // two decimals on an order line
   bool multiply = false;  // true: quantity × unit; false: quantity ÷ unit
 };
 

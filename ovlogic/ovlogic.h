@@ -1,8 +1,11 @@
 #pragma once
 // The business-rule library: everything a caller may use, for those that use much of it.
 
+#include "ovlogic/article_language.h"
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/checks.h"
+#include "ovlogic/day_names.h"
+#include "ovlogic/group_accounts.h"
 #include "ovlogic/library.h"
 #include "ovlogic/report_texts.h"
 #include "ovlogic/windows.h"

@@ -41,4 +41,20 @@ std::uint64_t basisvar_reads();
 inline constexpr rt::OpenGuard::Options use_reported{.report = true, .keep_position = true};
 inline constexpr rt::OpenGuard::Options use_silent{.report = false, .keep_position = true};
 
+// Reads the row whose `key` values `set_key` puts in the buffer and hands it to `take`; the
+// caller's buffer and position of the table are put back after. False when there is no such row
+// or the table cannot be read.
+template <class Record, class SetKey, class Take>
+bool read_row(rt::FileManager* thread_manager, Record& record, rt::Key Record::*key, SetKey set_key, Take take) {
+  rt::FileManager& file = manager_of(thread_manager, record);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return false;
+  auto& row = static_cast<Record&>(file.buffer());
+  row.clear();
+  set_key(row);
+  if (file.try_fetch(row.*key) != rt::data::Status::Ok) return false;
+  take(static_cast<const Record&>(row));
+  return true;
+}
+
 }  // namespace ovlogic

@@ -43,32 +43,35 @@ TEST(Money, TheLineAmountMultipliesFirstAndRoundsOnce) {
     const char* price;
     const char* discount;
     const char* quantity;
-    int unit;
+    const char* unit;
     bool multiply;
     const char* step;
     const char* expected;
   };
   const Case cases[] = {
-      {"10.00", "10", "5", 1, false, "0.01", "45.00"},      // basis 5
-      {"10.00", "10", "7", 1, false, "0.01", "63.00"},      // delivery 7 is the basis
-      {"10.00", "10", "5", 100, false, "0.01", "0.45"},     // price per 100
-      {"10.00", "10", "5", 2, true, "0.01", "90.00"},       // price of one unit of two
-      {"10.00", "10", "-4", 1, false, "0.01", "-36.00"},    // a return
-      {"10.00", "10", "5", 0, false, "0.01", "45.00"},      // unit 0 counts as 1
-      {"100", "10", "1", 1, false, "0.01", "90.00"},        // net 90.00 on gross 100
-      {"20.00", "5", "1", 1, false, "0.01", "19.00"},       // break 2 at discount 5
-      {"0.35", "0", "1", 1, false, "0.05", "0.35"},         // a step of 0.05 keeps its multiples
-      {"1.23", "0", "1", 1, false, "0.05", "1.25"},         // ... and moves the rest to the nearest
-      {"1.00", "0", "1", 3, false, "0.01", "0.33"},         // one division: 1/3
-      {"0.10", "0", "0.25", 1, false, "0.01", "0.03"},      // 0.025 is a half: away from zero
-      {"0.10", "0", "-0.25", 1, false, "0.01", "-0.03"},
+      {"10.00", "10", "5", "1", false, "0.01", "45.00"},      // basis 5
+      {"10.00", "10", "7", "1", false, "0.01", "63.00"},      // delivery 7 is the basis
+      {"10.00", "10", "5", "100", false, "0.01", "0.45"},     // price per 100
+      {"10.00", "10", "5", "2", true, "0.01", "90.00"},       // price of one unit of two
+      {"10.00", "10", "-4", "1", false, "0.01", "-36.00"},    // a return
+      {"10.00", "10", "5", "0", false, "0.01", "45.00"},      // unit 0 counts as 1
+      {"100", "10", "1", "1", false, "0.01", "90.00"},        // net 90.00 on gross 100
+      {"20.00", "5", "1", "1", false, "0.01", "19.00"},       // break 2 at discount 5
+      {"0.35", "0", "1", "1", false, "0.05", "0.35"},         // a step of 0.05 keeps its multiples
+      {"1.23", "0", "1", "1", false, "0.05", "1.25"},         // ... and moves the rest to the nearest
+      {"1.00", "0", "1", "3", false, "0.01", "0.33"},         // one division: 1/3
+      {"0.10", "0", "0.25", "1", false, "0.01", "0.03"},      // 0.025 is a half: away from zero
+      {"0.10", "0", "-0.25", "1", false, "0.01", "-0.03"},
       // Rounding the unit price first would give 0.33 × 3 = 0.99: the line rounds once.
-      {"1.00", "0", "3", 3, false, "0.01", "1.00"},
-      {"2.99", "33.33", "7", 1, false, "0.01", "13.95"},    // 13.954031
-      {"19.95", "12.5", "3", 1, false, "1", "52"},          // 52.36875 at whole units
+      {"1.00", "0", "3", "3", false, "0.01", "1.00"},
+      {"2.99", "33.33", "7", "1", false, "0.01", "13.95"},    // 13.954031
+      {"19.95", "12.5", "3", "1", false, "1", "52"},          // 52.36875 at whole units
+      // An order line's price unit has two decimals, and keeps them.
+      {"10.00", "10", "5", "2.50", false, "0.01", "18.00"},
+      {"10.00", "10", "5", "0.50", true, "0.01", "22.50"},
   };
   for (const Case& c : cases) {
-    const LineAmount line{dec(c.price), dec(c.discount), dec(c.quantity), c.unit, c.multiply};
+    const LineAmount line{dec(c.price), dec(c.discount), dec(c.quantity), dec(c.unit), c.multiply};
     EXPECT_EQ(line_amount(line, dec(c.step)).to_string(), c.expected)
         << c.price << " -" << c.discount << "% x " << c.quantity << (c.multiply ? " * " : " / ") << c.unit;
   }

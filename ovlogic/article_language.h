@@ -1,0 +1,22 @@
+#pragma once
+// An article as a relation knows it: its texts in the relation's language and the relation's
+// own code for it, for the lines of the documents made out to that relation.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Ovlogic {
+
+// Leaves the article in the thread's ARTIKEL buffer with its description, unit, search code,
+// data sheet and extended description in the relation's language, where the article has that
+// language (TAALARTIKEL) and the translation fills them; the stored article is not changed. A
+// relation without a language reads Dutch ("NL"). An article that is not found leaves the
+// buffer cleared. RELATIE's and TAALARTIKEL's buffers and positions stay as they were.
+void GETARTIKELTAAL(std::string_view article, std::int32_t relation);
+
+// The relation's own code of the article (RELATIEARTIKEL), empty when it has none. Leaves the
+// buffer and position of RELATIEARTIKEL as it found them.
+std::string GETARTIKELRELATIE(std::int32_t relation, std::string_view article);
+
+}  // namespace Ovlogic

@@ -1,0 +1,39 @@
+#pragma once
+// The ledger accounts a sales line books on, taken from the groups of its customer and its
+// article: the revenue account of the line, and the stock and cost accounts its material cost
+// moves between when it is delivered.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ovlogic {
+
+// The material cost of a delivery is booked +cost on `cost` and −cost on `stock`.
+struct CostAccounts {
+  std::int32_t stock = 0;  // the article group's GRP:REKENING
+  std::int32_t cost = 0;   // the relation group's GRP:REKENINGKOSTEN, else the article group's
+  friend bool operator==(const CostAccounts&, const CostAccounts&) = default;
+};
+// The byte record: two LONGs, little-endian, stock first.
+inline constexpr std::size_t cost_accounts_size = 8;
+std::string pack_cost_accounts(const CostAccounts& accounts);
+// Bytes that are too short read as zeros from where they end.
+CostAccounts unpack_cost_accounts(std::string_view bytes);
+
+CostAccounts cost_accounts(std::int32_t relation, std::string_view article);
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+// The revenue account of a line of `article` for `relation`: the relation group's
+// GRP:REKENINGOPBRENGST when it has one, else the article group's; with an empty article the
+// relation group's alone. 0 when none is found. Silent; buffers and positions of RELATIE,
+// ARTIKEL and GROEP stay as they were.
+std::int32_t GETOPBRENGSTREKENING(std::int32_t relation, std::string_view article);
+
+// cost_accounts() as its byte record.
+std::string GETKOSTENREKENING(std::int32_t relation, std::string_view article);
+
+}  // namespace Ovlogic

@@ -1,0 +1,433 @@
+#include "ovtrade/orders/line_rules.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovlogic/article_language.h"
+#include "ovlogic/day_names.h"
+#include "ovlogic/group_accounts.h"
+#include "ovlogic/settings.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+
+namespace ovtrade::orders {
+
+namespace {
+
+using rt::Decimal;
+
+// The right that lets a user choose a line's price break.
+constexpr std::int16_t right_price_break = 208;
+
+// Runs `body` on the line and answers what it changed, field by field.
+template <class Body>
+RuleResult watched(Body body) {
+  const std::unique_ptr<rt::Record> before = REG.make();
+  before->copy_from(REG);
+  RuleResult out;
+  body(out);
+  const auto& now = REG.fields();
+  const auto& then = before->fields();
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (!now[i]->equals(*then[i])) out.changed.push_back(now[i]);
+  return out;
+}
+
+std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
+
+// Reads the row of `key` into the table's buffer through the thread's manager, as the form
+// shows it (the VAT code's and the account's names, the advice price); false when there is
+// none or the table cannot be read.
+bool fetch(rt::FileManager* file, const rt::Key& key) {
+  if (file == nullptr) return false;
+  const rt::OpenGuard use(*file, {.report = false});
+  return use && file->try_fetch(key) == rt::data::Status::Ok;
+}
+
+std::string order_currency() {
+  const std::string own = trimmed(VKO.VALUTA.str());
+  return own.empty() ? trimmed(GLO::ADMINVALUTA.get()) : own;
+}
+
+// The line's article in ART's buffer, read when the buffer holds another; false when the line
+// has none or it is not found.
+bool article_in_buffer() {
+  const std::string code = trimmed(REG.ARTIKEL.str());
+  if (code.empty()) return false;
+  if (rt::compare_nocase(trimmed(ART.CODE.str()), code) == 0) return true;
+  ART.clear();
+  ART.CODE = code;
+  if (fetch(Access::ARTIKEL, ART.CodeKey)) return true;
+  ART.clear();
+  return false;
+}
+
+// True when the packing unit of the line's article refuses `quantity`, which then takes the unit.
+bool packing_unit_refuses(rt::Dec<9, 2>& quantity) {
+  if (!article_in_buffer() || ART.EENHEIDVERPAKKING.value() == 0) return false;
+  if (Ovlogic::CHECKVERPAKKINGSEENHEID(quantity.value()) == 0) return false;
+  quantity = Decimal(ART.EENHEIDVERPAKKING.value());
+  return true;
+}
+
+}  // namespace
+
+bool RuleResult::has_changed(const rt::FieldBase& field) const {
+  return std::find(changed.begin(), changed.end(), &field) != changed.end();
+}
+
+Decimal amount_basis(const Decimal& ordered, const Decimal& delivered, const Decimal& earlier) {
+  const Decimal still = ordered - earlier;
+  return delivered.abs() > still.abs() ? delivered : still;
+}
+
+Decimal price_basis(const Decimal& ordered, const Decimal& delivered) {
+  return delivered > ordered ? delivered : ordered;
+}
+
+Decimal open_quantity(const Decimal& ordered, const Decimal& delivered, const Decimal& earlier) {
+  const Decimal still = ordered - earlier;
+  return delivered > still ? delivered : still;
+}
+
+ovlogic::Outcome<LineRules> LineRules::start(Asker ask) {
+  ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
+  if (!rate) return ovlogic::Outcome<LineRules>::refused(rate.message);
+  return ovlogic::Outcome<LineRules>::ok(LineRules(std::move(ask), *rate));
+}
+
+void LineRules::accept_line() {
+  keep_accepted();
+  accepted_.vat_code = static_cast<std::uint8_t>(REG.BTWCODE.value());
+  accepted_.account = REG.REKENING.value();
+  delivery_day_ = Ovlogic::GETDAGVANDEWEEK(rt::DateNum(REG.LEVERDATUM));
+}
+
+void LineRules::keep_accepted() {
+  accepted_.article = trimmed(REG.ARTIKEL.str());
+  accepted_.ordered = REG.BESTELD.value();
+  accepted_.delivered = REG.GELEVERD.value();
+  accepted_.backorder = REG.BACKORDER.value();
+  accepted_.level = static_cast<std::uint8_t>(REG.STAFFEL.value());
+  accepted_.price = REG.PRIJS.value();
+  accepted_.discount = REG.KORTING.value();
+  accepted_.hidden = static_cast<std::uint8_t>(REG.VERBERGEN.value());
+}
+
+// ---- The steps ------------------------------------------------------------------------------
+
+void compute_line_amount(const ovlogic::CurrencyRate& rate) {
+  if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
+  REG.BEDRAG = ovlogic::line_amount(
+      {.price = REG.PRIJS.value(),
+       .discount = REG.KORTING.value(),
+       .quantity = amount_basis(REG.BESTELD.value(), REG.GELEVERD.value(), REG.REEDSGELEVERD.value()),
+       .price_unit = REG.EENHEIDPRIJS.value(),
+       .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
+      rate.rounding);
+}
+
+void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate) {
+  const ovlogic::PriceRun run;
+  const ovlogic::SalesPrice price = ovlogic::unpack_sales_price(Ovlogic::GETVERKOOPPRIJSRELATIE(
+      relation, REG.ARTIKEL.str(), currency, price_basis(REG.BESTELD.value(), REG.GELEVERD.value()), 1));
+  REG.PRIJS = price.price;
+  REG.KORTING = price.discount;
+  REG.STAFFEL = price.level;
+  if (price.promotion != 0) Ovlogic::ADDACTIETEKST();
+  compute_line_amount(rate);
+}
+
+Margin line_margin(const ovlogic::CurrencyRate& rate) {
+  const Decimal basis = amount_basis(REG.BESTELD.value(), REG.GELEVERD.value(), REG.REEDSGELEVERD.value());
+  Decimal cost(0);
+  if (rt::DateNum(REG.MAGAZIJNDATUM) != 0 || REG.VERKOOPPAKBON.value() != 0)
+    cost = REG.MAGAZIJNPRIJS.value();
+  else if (article_in_buffer() && !ART.MAGAZIJNPRIJS.value().is_zero())
+    cost = ovlogic::component_share(ART.MAGAZIJNPRIJS.value(), basis, ART.EENHEIDPRIJS.value(),
+                                    REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
+  if (!rate.base && rate.rate != Decimal(1)) {
+    ovlogic::CurrencyRate in_cents = rate;
+    in_cents.rounding = ovlogic::cent();
+    cost = ovlogic::from_base(cost, in_cents);
+  }
+  Margin out;
+  out.cost = cost.round(2);
+  out.margin = (REG.BEDRAG.value() - out.cost).round(2);
+  out.percent = REG.BEDRAG.value().is_zero()
+                    ? Decimal(0).round(1)
+                    : ovlogic::ROUND(out.margin * Decimal(100) / REG.BEDRAG.value(), *Decimal::parse("0.1"));
+  return out;
+}
+
+void LineRules::amount(RuleResult& out) {
+  compute_line_amount(rate_);
+  after_calculation(out);
+}
+
+void LineRules::reprice(RuleResult& out) {
+  reprice_line(VKO.RELATIE.value(), VKO.VALUTA.str(), rate_);
+  after_calculation(out);
+}
+
+void LineRules::setup_breaks() {
+  break_field_.range = Ovlogic::SETVERKOOPSTAFFEL(REG.ARTIKEL.str(), VKO.VALUTA.str());
+  if (break_field_.range.low != 0) {
+    break_field_.enabled = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_price_break) == 0;
+  } else {
+    REG.STAFFEL = 0;
+    break_field_.enabled = false;
+  }
+}
+
+void LineRules::after_calculation(RuleResult& out) {
+  if (REG.VERBERGEN.value() != 0) {
+    REG.STAFFEL = 0;
+    REG.PRIJS = Decimal(0);
+    REG.KORTING = Decimal(0);
+    REG.BEDRAG = Decimal(0);
+    REG.BTWCODE = 0;
+    REG.REKENING = 0;
+    accepted_.vat_code = 0;
+    accepted_.account = 0;
+  }
+  required_ = !REG.BEDRAG.value().is_zero();
+  if (required_) {
+    if (REG.BTWCODE.value() == 0) REG.BTWCODE = Ovlogic::GETBTWCODE(VKO.RELATIE.value(), REG.ARTIKEL.str());
+    if (REG.REKENING.value() == 0) REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(VKO.RELATIE.value(), REG.ARTIKEL.str());
+  }
+  keep_accepted();
+  if (margin_shown_) margin_ = line_margin(rate_);
+  advice_price_ = Decimal(0);
+  PRV.clear();
+  PRV.ARTIKEL = trimmed(REG.ARTIKEL.str());
+  PRV.VALUTA = order_currency();
+  if (!PRV.ARTIKEL.str().empty() && fetch(Access::PRIJSVERKOOP, PRV.ArtikelKey))
+    advice_price_ = PRV.ADVIESPRIJS.value();
+  else
+    PRV.clear();
+  // The form's refresh checks what step 2 filled in.
+  check_vat_code(out);
+  check_account(out);
+}
+
+void LineRules::check_vat_code(RuleResult& out) {
+  const auto code = static_cast<std::uint8_t>(REG.BTWCODE.value());
+  if (code == accepted_.vat_code) return;
+  bool sales = false;
+  BTW.clear();
+  if (code != 0) {
+    BTW.CODE = code;
+    sales = fetch(Access::BTWCODE, BTW.CodeKey) && trimmed(BTW.SOORT.str()) == "V";
+    if (!sales) BTW.clear();
+  }
+  if (code != 0 && !sales) {
+    if (out.error.empty()) out.error = "U heeft een ongeldige BTW-code opgegeven";
+    REG.BTWCODE = 0;
+    out.focus = &REG.BTWCODE;
+  }
+  accepted_.vat_code = static_cast<std::uint8_t>(REG.BTWCODE.value());
+}
+
+void LineRules::check_account(RuleResult& out) {
+  const std::int32_t account = REG.REKENING.value();
+  if (account == accepted_.account) return;
+  SCH.clear();
+  if (account != 0) {
+    SCH.NUMMER = account;
+    if (!fetch(Access::SCHEMA, SCH.NummerKey)) {
+      SCH.clear();
+      if (out.error.empty()) out.error = "U heeft een ongeldige grootboekrekening opgegeven";
+      REG.REKENING = 0;
+      out.focus = &REG.REKENING;
+    }
+  }
+  accepted_.account = REG.REKENING.value();
+}
+
+void LineRules::show_margin(bool shown) {
+  margin_shown_ = shown;
+  if (shown) margin_ = line_margin(rate_);
+}
+
+// ---- The rules ------------------------------------------------------------------------------
+
+RuleResult LineRules::article_changed() {
+  return watched([&](RuleResult& out) {
+    const std::string code = trimmed(REG.ARTIKEL.str());
+    if (rt::compare_nocase(code, accepted_.article) == 0) return;
+    ART.clear();
+    ART.CODE = code;
+    if (code.empty() || !fetch(Access::ARTIKEL, ART.CodeKey)) {
+      ART.clear();
+      if (code.empty()) {
+        accepted_.article.clear();
+      } else {
+        REG.ARTIKEL = accepted_.article;
+        out.focus = &REG.ARTIKEL;
+      }
+      agreement_hidden_ = true;
+      return;
+    }
+    if (ART.VERVALLEN.value() != 0 &&
+        !ask_({.title = "Vervallen artikel",
+               .text = "U heeft een vervallen artikel geselecteerd, wilt u doorgaan?",
+               .icon = rt::MessageIcon::Question,
+               .buttons = rt::MessageButtons::YesNo,
+               .default_answer = rt::MessageAnswer::No})) {
+      REG.ARTIKEL = accepted_.article;
+      out.focus = &REG.ARTIKEL;
+      return;
+    }
+    Ovlogic::GETARTIKELTAAL(code, VKO.RELATIE.value());
+    REG.OMSCHRIJVING = ART.OMSCHRIJVING.str();
+    REG.EENHEID = ART.EENHEID.str();
+    REG.EENHEIDPRIJS = ART.EENHEIDPRIJS.value();
+    REG.EENHEIDPRIJSVERMENIGVULDIGING = ART.EENHEIDPRIJSVERMENIGVULDIGING.value();
+    REG.OMSCHRIJVINGUITGEBREIDFACTUUR = ART.OMSCHRIJVINGUITGEBREIDFACTUUR.value();
+    if (ART.OMSCHRIJVINGUITGEBREIDFACTUUR.value() != 0) REG.OMSCHRIJVINGUITGEBREID = ART.OMSCHRIJVINGUITGEBREID.str();
+    REG.BTWCODE = Ovlogic::GETBTWCODE(VKO.RELATIE.value(), code);
+    REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(VKO.RELATIE.value(), code);
+    const std::int64_t unit = ART.EENHEIDVERPAKKING.value();
+    if (unit == 0 || !ovlogic::fits_packing_unit(REG.BESTELD.value(), unit)) REG.BESTELD = Decimal(0);
+    if (REG.BESTELD.value().is_zero()) REG.BESTELD = Decimal(unit != 0 ? unit : 1);
+    REG.MAGAZIJN = ART.VOORRAAD.value() != 0 ? GLO::MAGAZIJN.load() : 0;
+    REG.GELEVERD = REG.BESTELD.value();
+    REG.BACKORDER = Decimal(0);
+    customer_code_.clear();
+    if (REL.ARTIKELCODEKLANTTONEN.value() != 0) customer_code_ = Ovlogic::GETARTIKELRELATIE(VKO.RELATIE.value(), code);
+    setup_breaks();
+    reprice(out);
+    if (out.focus == nullptr) out.focus = &REG.BESTELD;
+    agreement_hidden_ = true;
+  });
+}
+
+RuleResult LineRules::ordered_changed() {
+  return watched([&](RuleResult& out) {
+    if (REG.BESTELD.value() == accepted_.ordered) return;
+    if (packing_unit_refuses(REG.BESTELD)) out.focus = &REG.BESTELD;
+    if (VKO.STATUS.value() == 0) {
+      // A quote delivers what it orders.
+      REG.GELEVERD = REG.BESTELD.value();
+      REG.BACKORDER = Decimal(0);
+      REG.REEDSGELEVERD = Decimal(0);
+    } else {
+      REG.GELEVERD = REG.BESTELD.value() - REG.REEDSGELEVERD.value() - REG.BACKORDER.value();
+    }
+    const std::uint8_t level = Ovlogic::GETVERKOOPSTAFFEL(REG.ARTIKEL.str(), VKO.VALUTA.str(), REG.BESTELD.value(),
+                                                          VKO.RELATIE.value());
+    if (level == REG.STAFFEL.value())
+      amount(out);
+    else
+      reprice(out);
+  });
+}
+
+RuleResult LineRules::delivery_changed() {
+  return watched([&](RuleResult& out) {
+    if (REG.GELEVERD.value() == accepted_.delivered) return;
+    if (packing_unit_refuses(REG.GELEVERD)) out.focus = &REG.GELEVERD;
+    Decimal backorder = REG.BESTELD.value() - REG.REEDSGELEVERD.value() - REG.GELEVERD.value();
+    if (REG.BESTELD.value().sign() >= 0 && backorder.sign() < 0) backorder = Decimal(0);
+    REG.BACKORDER = backorder;
+    if (REG.GELEVERD.value() > REG.BESTELD.value() &&
+        Ovlogic::GETVERKOOPSTAFFEL(REG.ARTIKEL.str(), VKO.VALUTA.str(), REG.GELEVERD.value(), VKO.RELATIE.value()) !=
+            REG.STAFFEL.value()) {
+      reprice(out);
+      return;
+    }
+    amount(out);
+  });
+}
+
+RuleResult LineRules::break_changed() {
+  return watched([&](RuleResult& out) {
+    if (REG.STAFFEL.value() == accepted_.level) return;
+    const ovlogic::SalesPrice price = ovlogic::unpack_sales_price(Ovlogic::GETVERKOOPPRIJS(
+        REG.ARTIKEL.str(), VKO.VALUTA.str(), static_cast<std::uint8_t>(REG.STAFFEL.value())));
+    REG.PRIJS = price.price;
+    REG.KORTING = price.discount;
+    amount(out);
+  });
+}
+
+RuleResult LineRules::price_changed() {
+  return watched([&](RuleResult& out) {
+    if (REG.PRIJS.value() != accepted_.price) amount(out);
+  });
+}
+
+RuleResult LineRules::discount_changed() {
+  return watched([&](RuleResult& out) {
+    if (REG.KORTING.value() != accepted_.discount) amount(out);
+  });
+}
+
+RuleResult LineRules::amount_entered() {
+  return watched([&](RuleResult& out) { after_calculation(out); });
+}
+
+RuleResult LineRules::hidden_changed() {
+  return watched([&](RuleResult& out) {
+    if (REG.VERBERGEN.value() == accepted_.hidden) return;
+    if (REG.VERBERGEN.value() != 0) {
+      after_calculation(out);
+      return;
+    }
+    accepted_.hidden = 0;
+    const std::string code = trimmed(REG.ARTIKEL.str());
+    if (code.empty()) return;
+    REG.BTWCODE = Ovlogic::GETBTWCODE(VKO.RELATIE.value(), code);
+    REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(VKO.RELATIE.value(), code);
+    setup_breaks();
+    reprice(out);
+  });
+}
+
+RuleResult LineRules::vat_code_changed() {
+  return watched([&](RuleResult& out) { check_vat_code(out); });
+}
+
+RuleResult LineRules::account_changed() {
+  return watched([&](RuleResult& out) { check_account(out); });
+}
+
+RuleResult LineRules::delivery_date_changed() {
+  return watched([&](RuleResult&) { keep_date_after_order(); });
+}
+
+void LineRules::keep_date_after_order() {
+  const rt::DateNum date = REG.LEVERDATUM, order = VKO.DATUM;
+  if (date != 0 && date < order) REG.LEVERDATUM = order;
+  delivery_day_ = Ovlogic::GETDAGVANDEWEEK(rt::DateNum(REG.LEVERDATUM));
+}
+
+RuleResult LineRules::delivery_date_spun(int days) {
+  return watched([&](RuleResult&) {
+    if (rt::DateNum(REG.LEVERDATUM) == 0)
+      REG.LEVERDATUM = rt::DateNum(VKO.DATUM);
+    else
+      REG.LEVERDATUM = rt::DateNum(REG.LEVERDATUM) + days;
+    keep_date_after_order();
+  });
+}
+
+RuleResult LineRules::break_setup() {
+  return watched([&](RuleResult&) { setup_breaks(); });
+}
+
+RuleResult LineRules::after_calculation() {
+  return watched([&](RuleResult& out) { after_calculation(out); });
+}
+
+}  // namespace ovtrade::orders

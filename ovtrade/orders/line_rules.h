@@ -1,0 +1,162 @@
+#pragma once
+// The rules of a sales order line while it is edited: what a newly chosen article brings, how
+// the ordered quantity splits into delivery and backorder, the packing unit, the price, discount
+// and price break from the price functions, the amount, cost and margin, the hidden (not
+// printed) line, and the checks of VAT code, revenue account and delivery date.
+//
+// The rules work on the thread's buffers, as the line form holds them: the line in REG, its
+// order in VKO, the customer in REL and the article in ART. They keep the last accepted value
+// of each field they watch and do nothing when a field still has it. They show nothing: a
+// question goes through the asker the caller gives, an input error comes back as text, and
+// each rule answers which fields of the line it changed and which field is to get the focus.
+// The line form, its grid, the scanner, the order copy and the price refresh all use these
+// rules and hold none of their own.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ovlogic/money.h"
+#include "ovlogic/prices.h"
+#include "runtime/core/date.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/messages.h"
+#include "runtime/data/table.h"
+
+namespace ovtrade::orders {
+
+// Asks a question with Yes and No; true on Yes.
+using Asker = std::function<bool(const rt::Message& question)>;
+
+// What one rule did.
+struct RuleResult {
+  std::vector<const rt::FieldBase*> changed;  // fields of REG whose value the rule changed
+  const rt::FieldBase* focus = nullptr;       // the field of REG to get the focus, if any
+  std::string error;                          // an input error for the user ("Foutieve invoer")
+
+  bool has_changed(const rt::FieldBase& field) const;
+};
+
+// The quantities a line's figures are taken over, each signed (a return is negative).
+// What the amount is worth: the delivery when it is the larger in size, else what is still
+// to come of the order.
+rt::Decimal amount_basis(const rt::Decimal& ordered, const rt::Decimal& delivered, const rt::Decimal& earlier);
+// What the price is asked for: the delivery when it is above the ordered quantity.
+rt::Decimal price_basis(const rt::Decimal& ordered, const rt::Decimal& delivered);
+// What is open for the stock index: the delivery when it is above what is still to come.
+rt::Decimal open_quantity(const rt::Decimal& ordered, const rt::Decimal& delivered, const rt::Decimal& earlier);
+
+// The cost and margin of the line, in the order's currency.
+struct Margin {
+  rt::Decimal cost;     // two decimals
+  rt::Decimal margin;   // two decimals
+  rt::Decimal percent;  // one decimal; 0 on an amount of 0
+};
+
+// The steps the rules are made of, for the runs that work through an order's lines without a
+// form (the copy, the price refresh), on the line in REG's buffer.
+//
+// The amount at the rounding of the currency of `rate`, over the amount basis; a price unit of
+// 0 becomes 1 on the line.
+void compute_line_amount(const ovlogic::CurrencyRate& rate);
+// The price, discount and break of `relation` for the line's article in `currency` at the price
+// basis, asked as a line form asks it (with the price functions' reminder of an agreement); a
+// promotion adds its text to the line. Then the amount.
+void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate);
+// Cost and margin of the line in the currency of `rate`. The cost is the warehouse price the
+// line recorded (once its stock value was recorded, or it is on a packing slip), else the
+// article's warehouse price over the amount basis and the article's price unit (0 counting as
+// 1), with the article read into ART's buffer when it holds another; it is brought over at the
+// rate. A margin percentage on an amount of 0 is 0.
+Margin line_margin(const ovlogic::CurrencyRate& rate);
+
+// The price-break field and its prompt: the breaks it may take, and whether it may be changed.
+struct BreakField {
+  ovlogic::BreakRange range;
+  bool enabled = false;
+};
+
+class LineRules {
+public:
+  // The rules for the lines of the order in VKO's buffer. Refused, with the currency's message,
+  // when the order's currency has no rate.
+  static ovlogic::Outcome<LineRules> start(Asker ask);
+
+  // Takes the line in REG's buffer as accepted (the form's start, or a line read anew), the
+  // day of its delivery date with it.
+  void accept_line();
+
+  // The rules, by what triggers them.
+  RuleResult article_changed();    // the refresh found another article in REG:ARTIKEL
+  RuleResult ordered_changed();    // the ordered quantity accepted or spun
+  RuleResult delivery_changed();   // the delivery quantity accepted or spun
+  RuleResult break_changed();      // the price break accepted or spun
+  RuleResult price_changed();      // the price accepted
+  RuleResult discount_changed();   // the discount accepted or spun
+  RuleResult amount_entered();     // the amount accepted
+  RuleResult hidden_changed();     // "Orderregel niet afdrukken" accepted
+  RuleResult vat_code_changed();   // the refresh found another VAT code
+  RuleResult account_changed();    // the refresh found another revenue account
+  RuleResult delivery_date_changed();       // the date accepted, or chosen in the calendar
+  RuleResult delivery_date_spun(int days);  // spun by `days`; an empty date starts at the order's
+  RuleResult break_setup();        // the form's set-up
+  RuleResult after_calculation();  // the form's set-up, and the end of the rules above
+
+  // What the form shows beside the line's fields, as the last rule left it.
+  const BreakField& break_field() const { return break_field_; }
+  // VAT code and revenue account must be filled: the line has an amount.
+  bool vat_and_account_required() const { return required_; }
+  // The advice price of the article in the order's currency; its group shows when it is not 0.
+  const rt::Decimal& advice_price() const { return advice_price_; }
+  // The customer's own code of the article, where the customer shows those.
+  const std::string& customer_code() const { return customer_code_; }
+  // The day and week of the delivery date.
+  const std::string& delivery_day() const { return delivery_day_; }
+  // "Prijsafspraak vastleggen" is hidden again once an article has been chosen.
+  bool agreement_hidden() const { return agreement_hidden_; }
+  void set_agreement_hidden(bool hidden) { agreement_hidden_ = hidden; }
+
+  // Cost and margin are worked out while the form shows them.
+  void show_margin(bool shown);
+  bool margin_shown() const { return margin_shown_; }
+  const Margin& margin() const { return margin_; }
+
+private:
+  LineRules(Asker ask, ovlogic::CurrencyRate rate) : ask_(std::move(ask)), rate_(std::move(rate)) {}
+
+  // The steps the rules share; each adds to `out`.
+  void amount(RuleResult& out);
+  void reprice(RuleResult& out);
+  void setup_breaks();
+  void after_calculation(RuleResult& out);
+  void check_vat_code(RuleResult& out);
+  void check_account(RuleResult& out);
+  void keep_accepted();
+  // A date before the order's becomes the order's; the day beside it follows.
+  void keep_date_after_order();
+
+  Asker ask_;
+  ovlogic::CurrencyRate rate_;
+
+  // The last accepted values.
+  struct Accepted {
+    std::string article;
+    rt::Decimal ordered, delivered, backorder, price, discount;
+    std::uint8_t level = 0, hidden = 0, vat_code = 0;
+    std::int32_t account = 0;
+  } accepted_;
+
+  BreakField break_field_;
+  bool required_ = false;
+  rt::Decimal advice_price_;
+  std::string customer_code_;
+  std::string delivery_day_;
+  bool agreement_hidden_ = true;
+  bool margin_shown_ = false;
+  Margin margin_;
+};
+
+}  // namespace ovtrade::orders
