@@ -39,11 +39,8 @@ bool each_view_row(rt::View& view, Take take) {
   return st == Status::NoRecord || st == Status::RecordNotAvailable;
 }
 
-// What the line still claims: the quantity to deliver when it exceeds what is left of the
-// order, else what is left of the order.
 rt::Decimal open_quantity(const REGEL& line) {
-  const rt::Decimal left = line.BESTELD.value() - line.REEDSGELEVERD.value();
-  return line.GELEVERD.value() > left ? line.GELEVERD.value() : left;
+  return ovlogic::open_quantity(line.BESTELD.value(), line.GELEVERD.value(), line.REEDSGELEVERD.value());
 }
 
 // The stock units per order unit of the supplier's price record of the article in the order's
@@ -203,6 +200,11 @@ StockFigures unpack_stock(std::string_view bytes) {
 
 int stock_direction(const REGEL& line) {
   return line.VERKOOPORDER.value() != 0 || line.REPARATIE.value() != 0 ? -1 : 1;
+}
+
+rt::Decimal open_quantity(const rt::Decimal& ordered, const rt::Decimal& delivered, const rt::Decimal& earlier) {
+  const rt::Decimal left = ordered - earlier;
+  return delivered > left ? delivered : left;
 }
 
 std::optional<StockFigures> stock_from_lines(std::string_view article, std::uint8_t warehouse, rt::DateNum date,

@@ -61,6 +61,10 @@ std::optional<StockFigures> stock_from_index(std::string_view article, std::uint
 // -1 when `line` takes stock out as it moves (a sales-order or repair line), else +1.
 int stock_direction(const REGEL& line);
 
+// What an open sales line claims of the stock, signed: the quantity to deliver when it exceeds
+// what is left of the order (ordered less delivered earlier), else what is left.
+rt::Decimal open_quantity(const rt::Decimal& ordered, const rt::Decimal& delivered, const rt::Decimal& earlier);
+
 // Adds `quantity` in the direction of the line in the thread's REGEL buffer to the technical
 // figure of the index row (made when missing). False when the row could not be written.
 bool book_stock_movement(std::string_view article, std::uint8_t warehouse, const rt::Decimal& quantity);

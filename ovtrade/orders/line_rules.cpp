@@ -94,11 +94,6 @@ Decimal price_basis(const Decimal& ordered, const Decimal& delivered) {
   return delivered > ordered ? delivered : ordered;
 }
 
-Decimal open_quantity(const Decimal& ordered, const Decimal& delivered, const Decimal& earlier) {
-  const Decimal still = ordered - earlier;
-  return delivered > still ? delivered : still;
-}
-
 ovlogic::Outcome<LineRules> LineRules::start(Asker ask) {
   ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
   if (!rate) return ovlogic::Outcome<LineRules>::refused(rate.message);

@@ -21,6 +21,7 @@
 
 #include "ovlogic/money.h"
 #include "ovlogic/prices.h"
+#include "ovlogic/stock.h"
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/messages.h"
@@ -46,8 +47,8 @@ struct RuleResult {
 rt::Decimal amount_basis(const rt::Decimal& ordered, const rt::Decimal& delivered, const rt::Decimal& earlier);
 // What the price is asked for: the delivery when it is above the ordered quantity.
 rt::Decimal price_basis(const rt::Decimal& ordered, const rt::Decimal& delivered);
-// What is open for the stock index: the delivery when it is above what is still to come.
-rt::Decimal open_quantity(const rt::Decimal& ordered, const rt::Decimal& delivered, const rt::Decimal& earlier);
+// What is open for the stock index is the stock rule's.
+using ovlogic::open_quantity;
 
 // The cost and margin of the line, in the order's currency.
 struct Margin {
