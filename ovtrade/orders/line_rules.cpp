@@ -226,7 +226,7 @@ void LineRules::check_vat_code(RuleResult& out) {
     if (!sales) BTW.clear();
   }
   if (code != 0 && !sales) {
-    if (out.error.empty()) out.error = "U heeft een ongeldige BTW-code opgegeven";
+    out.errors.push_back("U heeft een ongeldige BTW-code opgegeven");
     REG.BTWCODE = 0;
     out.focus = &REG.BTWCODE;
   }
@@ -241,7 +241,7 @@ void LineRules::check_account(RuleResult& out) {
     SCH.NUMMER = account;
     if (!fetch(Access::SCHEMA, SCH.NummerKey)) {
       SCH.clear();
-      if (out.error.empty()) out.error = "U heeft een ongeldige grootboekrekening opgegeven";
+      out.errors.push_back("U heeft een ongeldige grootboekrekening opgegeven");
       REG.REKENING = 0;
       out.focus = &REG.REKENING;
     }

@@ -7,7 +7,7 @@
 // The rules work on the thread's buffers, as the line form holds them: the line in REG, its
 // order in VKO, the customer in REL and the article in ART. They keep the last accepted value
 // of each field they watch and do nothing when a field still has it. They show nothing: a
-// question goes through the asker the caller gives, an input error comes back as text, and
+// question goes through the asker the caller gives, input errors come back as texts, and
 // each rule answers which fields of the line it changed and which field is to get the focus.
 // The line form, its grid, the scanner, the order copy and the price refresh all use these
 // rules and hold none of their own.
@@ -36,7 +36,9 @@ using Asker = std::function<bool(const rt::Message& question)>;
 struct RuleResult {
   std::vector<const rt::FieldBase*> changed;  // fields of REG whose value the rule changed
   const rt::FieldBase* focus = nullptr;       // the field of REG to get the focus, if any
-  std::string error;                          // an input error for the user ("Foutieve invoer")
+  // The input errors for the user ("Foutieve invoer"), one message each, in the order the
+  // checks refused them: a VAT code and an account filled in together may both be refused.
+  std::vector<std::string> errors;
 
   bool has_changed(const rt::FieldBase& field) const;
 };

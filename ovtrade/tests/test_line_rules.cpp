@@ -95,13 +95,16 @@ protected:
         SCH.NAAM = "Omzet " + std::to_string(account);
         SCH.SOORT = "W";
       });
-    insert(Access::GROEP, [] {
-      GRP.NUMMER = 10;
-      GRP.SOORT = "A";
-      GRP.NAAM = "Fruit";
-      GRP.BTWCODE = 2;
-      GRP.REKENINGOPBRENGST = 8000;
-    });
+    // Group 11 is set up wrong: a purchase VAT code and an account that is not there.
+    for (const auto& [number, name, vat, revenue] :
+         {std::tuple{10, "Fruit", 2, 8000}, std::tuple{11, "Verkeerd ingericht", 5, 1234}})
+      insert(Access::GROEP, [&] {
+        GRP.NUMMER = number;
+        GRP.SOORT = "A";
+        GRP.NAAM = name;
+        GRP.BTWCODE = vat;
+        GRP.REKENINGOPBRENGST = revenue;
+      });
     insert(Access::GROEP, [] {
       GRP.NUMMER = 20;
       GRP.SOORT = "D";
@@ -143,12 +146,12 @@ protected:
   }
 
   static void article(const char* code, const char* name, int packing, bool stock, const char* warehouse_price,
-                      bool expired = false) {
+                      bool expired = false, int group = 10) {
     insert(Access::ARTIKEL, [&] {
       ART.CODE = code;
       ART.OMSCHRIJVING = name;
       ART.EENHEID = "st";
-      ART.GROEP = 10;
+      ART.GROEP = group;
       ART.EENHEIDPRIJS = Decimal(1);
       ART.EENHEIDVERPAKKING = packing;
       ART.VOORRAAD = stock ? 1 : 0;
@@ -252,7 +255,7 @@ TEST_P(LineRulesTest, AChosenArticleBringsItsTextsQuantityPriceAndAccounts) {
     EXPECT_EQ(REG.OMSCHRIJVING.str(), std::string(c.article) == "KRAT" ? "Krat appels" : "Zak voer");
     EXPECT_EQ(REG.EENHEID.str(), "st");
     EXPECT_EQ(out.focus, &REG.BESTELD);
-    EXPECT_TRUE(out.error.empty());
+    EXPECT_TRUE(out.errors.empty());
     EXPECT_TRUE(out.has_changed(REG.PRIJS));
     EXPECT_TRUE(r.agreement_hidden());
   }
@@ -441,18 +444,20 @@ TEST_P(LineRulesTest, AHiddenLineCarriesNoPriceUntilItIsShownAgain) {
 
 TEST_P(LineRulesTest, OnlySalesVatCodesAndExistingAccounts) {
   if (IsSkipped()) return;
+  const std::string wrong_code = "U heeft een ongeldige BTW-code opgegeven";
+  const std::string wrong_account = "U heeft een ongeldige grootboekrekening opgegeven";
   LineRules r = rules();
   choose(r, "KRAT", "12");
   const struct {
     int code;
     std::int32_t account;
-    const char* error;
+    std::string error;
     int kept_code;
     std::int32_t kept_account;
   } cases[] = {
-      {5, 8000, "U heeft een ongeldige BTW-code opgegeven", 0, 8000},
-      {9, 8000, "U heeft een ongeldige BTW-code opgegeven", 0, 8000},
-      {2, 1234, "U heeft een ongeldige grootboekrekening opgegeven", 2, 0},
+      {5, 8000, wrong_code, 0, 8000},
+      {9, 8000, wrong_code, 0, 8000},
+      {2, 1234, wrong_account, 2, 0},
       {2, 8100, "", 2, 8100},
   };
   for (const auto& c : cases) {
@@ -461,15 +466,28 @@ TEST_P(LineRulesTest, OnlySalesVatCodesAndExistingAccounts) {
     REG.REKENING = c.account;
     RuleResult out = r.vat_code_changed();
     const RuleResult account = r.account_changed();
-    if (out.error.empty()) out = account;
-    EXPECT_EQ(out.error, c.error);
+    if (out.errors.empty()) out = account;
+    EXPECT_EQ(out.errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
     EXPECT_EQ(REG.BTWCODE.value(), c.kept_code);
     EXPECT_EQ(REG.REKENING.value(), c.kept_account);
-    if (*c.error != '\0') {
+    if (!c.error.empty()) {
       const rt::FieldBase* refused = c.code == 2 ? static_cast<const rt::FieldBase*>(&REG.REKENING) : &REG.BTWCODE;
       EXPECT_EQ(out.focus, refused);
     }
   }
+  // An article whose group books on a purchase code and on an account that is not there: both
+  // are refused as the line takes them, each with its message, and the focus ends on the last.
+  article("MIS", "Misgeboekt", 0, false, "0", false, 11);
+  insert(Access::PRIJSVERKOOP, [] {
+    PRV.ARTIKEL = "MIS";
+    PRV.VALUTA = "EUR";
+    PRV.STAFFELS = "G";
+    PRV.PRIJS = dec("2.00");
+  });
+  const RuleResult both = choose(r, "MIS");
+  EXPECT_EQ(both.errors, (std::vector<std::string>{wrong_code, wrong_account}));
+  EXPECT_EQ(both.focus, &REG.REKENING);
+  EXPECT_EQ(figures(), "1.00/1.00/0.00 0 2.00 0.00 2.00 0 0");
 }
 
 TEST_P(LineRulesTest, ADeliveryDateIsNeverBeforeTheOrder) {
