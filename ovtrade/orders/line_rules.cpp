@@ -105,6 +105,14 @@ void LineRules::accept_line() {
   accepted_.vat_code = static_cast<std::uint8_t>(REG.BTWCODE.value());
   accepted_.account = REG.REKENING.value();
   delivery_day_ = Ovlogic::GETDAGVANDEWEEK(rt::DateNum(REG.LEVERDATUM));
+  fetch_customer_code();
+}
+
+void LineRules::fetch_customer_code() {
+  customer_code_.clear();
+  const std::string code = trimmed(REG.ARTIKEL.str());
+  if (!code.empty() && REL.ARTIKELCODEKLANTTONEN.value() != 0)
+    customer_code_ = Ovlogic::GETARTIKELRELATIE(VKO.RELATIE.value(), code);
 }
 
 void LineRules::keep_accepted() {
@@ -298,8 +306,7 @@ RuleResult LineRules::article_changed() {
     REG.MAGAZIJN = ART.VOORRAAD.value() != 0 ? GLO::MAGAZIJN.load() : 0;
     REG.GELEVERD = REG.BESTELD.value();
     REG.BACKORDER = Decimal(0);
-    customer_code_.clear();
-    if (REL.ARTIKELCODEKLANTTONEN.value() != 0) customer_code_ = Ovlogic::GETARTIKELRELATIE(VKO.RELATIE.value(), code);
+    fetch_customer_code();
     setup_breaks();
     reprice(out);
     if (out.focus == nullptr) out.focus = &REG.BESTELD;

@@ -89,7 +89,7 @@ public:
   static ovlogic::Outcome<LineRules> start(Asker ask);
 
   // Takes the line in REG's buffer as accepted (the form's start, or a line read anew), the
-  // day of its delivery date with it.
+  // day of its delivery date and the customer's own code of its article with it.
   void accept_line();
 
   // The rules, by what triggers them.
@@ -138,6 +138,8 @@ private:
   void check_vat_code(RuleResult& out);
   void check_account(RuleResult& out);
   void keep_accepted();
+  // The customer's own code of the line's article, where the customer shows those.
+  void fetch_customer_code();
   // A date before the order's becomes the order's; the day beside it follows.
   void keep_date_after_order();
 

@@ -264,6 +264,8 @@ TEST_P(LineRulesTest, AChosenArticleBringsItsTextsQuantityPriceAndAccounts) {
   LineRules r = rules();
   choose(r, "KRAT", "12");
   EXPECT_EQ(r.customer_code(), "K-77");
+  // A line of the crate opened again shows the code from the start.
+  EXPECT_EQ(rules().customer_code(), "K-77");
   EXPECT_EQ(r.break_field().range, (ovlogic::BreakRange{1, 3}));
   EXPECT_TRUE(r.break_field().enabled);
   EXPECT_EQ(r.advice_price(), dec("12.95"));
