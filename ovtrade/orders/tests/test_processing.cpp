@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <thread>
 #include <map>
 #include <memory>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/language_texts.h"
+#include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/tests/trade_world.h"
 #include "ovtrade/orders/processing.h"
@@ -538,7 +541,7 @@ TEST_P(ProcessingCases, TheCarrierAndTheFinalisationComeAfterTheCommitOnly) {
   EXPECT_TRUE(asked_.empty());
 }
 
-TEST_P(ProcessingCases, RefusalsBeforeTheTransactionWriteNothing) {
+TEST_P(ProcessingCases, RefusalsWriteNothing) {
   if (IsSkipped()) return;
   struct Refusal {
     Order order;
@@ -550,6 +553,10 @@ TEST_P(ProcessingCases, RefusalsBeforeTheTransactionWriteNothing) {
       {{.lines = {{.slip = 400}}}, {}, "Er vindt geen levering plaats, mogelijk alles in backorder."},
       {{.lines = {{.number = "3.01", .article = "ONBEKEND"}}}, {}, "U heeft een ongeldige artikelcode opgegeven op regel 3.01"},
       {{}, {.date = day(2031, 1, 5)}, "Het boekjaar 2031 bestaat niet in deze administratie."},
+      // Found inside the transaction: the backorder line would need number 1000.
+      {{.lines = {{.number = "999", .deliver = "6", .back_order = "4"}}},
+       {},
+       "Een document heeft ten hoogste 999 regels; er kan geen regel meer bij."},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.text);
@@ -562,6 +569,53 @@ TEST_P(ProcessingCases, RefusalsBeforeTheTransactionWriteNothing) {
     EXPECT_EQ(count(*Access::VERKOOPPAKBON), 0);
     EXPECT_EQ(count(*Access::VERKOOPFACTUUR), 0);
     EXPECT_EQ(stored_status(1), 4);
+  }
+}
+
+TEST_P(ProcessingCases, AnOpenInvoiceReservedByAnotherIsPassedOver) {
+  if (IsSkipped()) return;
+  open_invoice({.id = 7});
+  order({});
+  std::promise<void> reserved, done;
+  std::thread other([&] {
+    ASSERT_TRUE(ovlogic::reserve_quietly("VKF", 7));
+    reserved.set_value();
+    done.get_future().wait();
+    Ovlogic::UPDATEIPHOLD("VKF", 7, 3);
+  });
+  reserved.get_future().wait();
+  const ProcessOutcome out = run({.collective = 1});
+  done.set_value();
+  other.join();
+  ASSERT_EQ(out.error, "");
+  EXPECT_EQ(out.invoice, 8);
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(lines_of(1), std::vector<std::string>{"1:10/0/1/8/40"});
+}
+
+TEST_P(ProcessingCases, TwoOrdersOfOneCustomerProcessedAtOnceLoseNoLine) {
+  if (IsSkipped()) return;
+  order({.number = 1, .lines = {{.number = "1"}, {.number = "2", .article = service}}});
+  order({.number = 2, .lines = {{.number = "1"}, {.number = "2", .article = service}}});
+  ProcessOutcome outcomes[2];
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 2; ++i)
+    threads.emplace_back([&, i] {
+      ovbase::init_thread_managers(ovtest::program_errors());
+      outcomes[i] = process_sales_order({.order = i + 1, .slip = 600 + i, .date = day(2026, 3, 10), .collective = 1},
+                                        [](const rt::Message&) { return false; });
+      ovbase::kill_thread_managers();
+    });
+  for (std::thread& t : threads) t.join();
+  for (int number : {1, 2}) {
+    SCOPED_TRACE(number);
+    ASSERT_EQ(outcomes[number - 1].error, "");
+    EXPECT_EQ(stored_status(number), 9);
+    for (const std::string& line : lines_of(number)) {
+      const std::int32_t invoice = std::stoi(line.substr(line.find('/', line.find('/', line.find('/') + 1) + 1) + 1));
+      EXPECT_EQ(invoice, outcomes[number - 1].invoice) << line;
+      EXPECT_TRUE(invoice_read(invoice)) << line;
+    }
   }
 }
 
