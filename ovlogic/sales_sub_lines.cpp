@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
@@ -164,7 +165,12 @@ void start_sub_line(const Place& place, const REGEL& main, const Decimal& number
     REG.EENHEID = ART.EENHEID.str();
     REG.EENHEIDPRIJS = ART.EENHEIDPRIJS.value();
     REG.EENHEIDPRIJSVERMENIGVULDIGING = ART.EENHEIDPRIJSVERMENIGVULDIGING.value();
-    if (ART.VOORRAAD.value() == 0) REG.MAGAZIJN = 0;
+    // A stock article goes out of the main line's warehouse, or the default one where the main
+    // article keeps no stock; the others from none.
+    if (ART.VOORRAAD.value() == 0)
+      REG.MAGAZIJN = 0;
+    else if (REG.MAGAZIJN.value() == 0)
+      REG.MAGAZIJN = GLO::MAGAZIJN.load();
   }
 }
 

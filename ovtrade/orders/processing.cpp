@@ -98,6 +98,7 @@ private:
   bool one_line(const Decimal& number);
   bool warranty(bool delivered);
   bool backorder_line();
+  bool read_advances();
   bool advance_deduction();
   bool order_status();
   bool claims();
@@ -131,6 +132,7 @@ private:
   Decimal last_line_{0}, next_order_line_{0}, slip_line_{0};
   Decimal order_amount_{0};
   std::uint8_t first_vat_code_ = 0;
+  Decimal advances_{0};
   std::vector<Decimal> to_process_;
   std::map<std::int32_t, Decimal> journal_;  // account -> amount
   std::vector<Pair> touched_;                // stock moved: refreshed after the run
@@ -156,6 +158,26 @@ bool each_line(std::int32_t order, Take take) {
   }
   view.close();
   return st == Status::Ok;
+}
+
+// What the order's advance invoices still hold, to be deducted on this run's invoice.
+bool Run::read_advances() {
+  rt::View view(*Access::VOORSCHOTNOTA);
+  view.order(&VSN.VerkoopOrderKey);
+  VSN.clear();
+  VSN.VERKOOPORDER = a_.order;
+  view.range(1);
+  constexpr int page = 100;
+  Status st = view.open();
+  if (st == Status::Ok) st = view.first(page);
+  while (st == Status::Ok && view.size() > 0) {
+    for (int i = 0; i < view.size(); ++i) advances_ += static_cast<const VOORSCHOTNOTA&>(view.row(i)).VOORSCHOT.value();
+    if (view.size() < page) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  view.close();
+  if (st != Status::Ok) return fail("Mindering voorschot kan niet worden verwerkt.");
+  return true;
 }
 
 bool Run::read_settings() {
@@ -211,6 +233,7 @@ bool Run::pre_check() {
 
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
   if (!rate) return fail(rate.message);
+  if (!read_advances()) return false;
   currency_ = *rate;
 
   // The memo entry's fiscal year, before anything is written: a year the administration does
@@ -299,8 +322,17 @@ bool Run::open_invoice() {
     if (f.NUMMER.value() != 0 || f.STATUS.value() != 0) return false;
     if (f.KORTING.value() != VKO.KORTING.value() || rt::upper(f.VALUTA.str()) != rt::upper(VKO.VALUTA.str()))
       return false;
-    if (a_.collective == 2) return f.VERKOOPORDER.value() == VKO.NUMMER.value();
-    return f.VERKOOPORDER.value() == 0 || f.VERKOOPORDER.value() == VKO.NUMMER.value();
+    if (a_.collective == 2 ? f.VERKOOPORDER.value() != VKO.NUMMER.value()
+                           : f.VERKOOPORDER.value() != 0 && f.VERKOOPORDER.value() != VKO.NUMMER.value())
+      return false;
+    // An invoice carries one advance deduction: an order with advances to deduct passes over
+    // an invoice that has one already.
+    if (advances_.sign() > 0) {
+      VSN.clear();
+      VSN.VERKOOPFACTUUR = f.ID.value();
+      if (Access::VOORSCHOTNOTA->try_fetch(VSN.VerkoopFactuurKey) == Status::Ok) return false;
+    }
+    return true;
   };
   std::vector<std::int32_t> candidates;
   {
@@ -502,24 +534,7 @@ bool Run::lines() {
 // open; a production order has no invoice and keeps its advances.
 bool Run::advance_deduction() {
   if (invoice_ == 0) return true;
-  Decimal sum{0};
-  {
-    rt::View view(*Access::VOORSCHOTNOTA);
-    view.order(&VSN.VerkoopOrderKey);
-    VSN.clear();
-    VSN.VERKOOPORDER = a_.order;
-    view.range(1);
-    constexpr int page = 100;
-    Status st = view.open();
-    if (st == Status::Ok) st = view.first(page);
-    while (st == Status::Ok && view.size() > 0) {
-      for (int i = 0; i < view.size(); ++i) sum += static_cast<const VOORSCHOTNOTA&>(view.row(i)).VOORSCHOT.value();
-      if (view.size() < page) break;
-      st = view.after(view.position(view.size() - 1), page);
-    }
-    view.close();
-    if (st != Status::Ok) return fail("Mindering voorschot kan niet worden verwerkt.");
-  }
+  const Decimal sum = advances_;
   if (sum.sign() <= 0) return true;
   REL.clear();
   REL.NUMMER = VKO.RELATIE.value();
