@@ -37,7 +37,7 @@ std::string_view tail(std::string_view bytes, std::size_t at) {
 
 // Every row of `view` in its order, each given to `take`; false when the rows could not be read.
 template <class Row, class Take>
-bool each_row(rt::View& view, Take take) {
+bool each_call_off_row(rt::View& view, Take take) {
   constexpr int page = 200;
   Status st = view.open();
   if (st == Status::Ok) st = view.first(page);
@@ -75,7 +75,7 @@ rt::Decimal call_off_remaining(std::uint16_t line) {
   REG.clear();
   REG.AFROEPCONTRACT = line;
   view.range(1);
-  each_row<REGEL>(view, [&](const REGEL& l) {
+  each_call_off_row<REGEL>(view, [&](const REGEL& l) {
     if (l.VERKOOPPAKBON.value() != 0) left -= l.GELEVERD.value();
   });
   return left;
@@ -102,7 +102,7 @@ CallOff call_off_for(std::int32_t relation, std::string_view article, std::uint1
     VAC.clear();
     VAC.RELATIE = relation;
     view.range(1);
-    each_row<VERKOOPAFROEPCONTRACT>(view, [&](const VERKOOPAFROEPCONTRACT& c) {
+    each_call_off_row<VERKOOPAFROEPCONTRACT>(view, [&](const VERKOOPAFROEPCONTRACT& c) {
       const auto start = static_cast<rt::DateNum>(c.DATUMSTART), end = static_cast<rt::DateNum>(c.DATUMEIND);
       if (c.STATUS.value() == 2 && start <= today && (end == 0 || today <= end)) active.push_back(c.NUMMER.value());
     });
@@ -114,7 +114,7 @@ CallOff call_off_for(std::int32_t relation, std::string_view article, std::uint1
     VAR.clear();
     VAR.CONTACT = contract;
     view.range(1);
-    each_row<VERKOOPAFROEPREGEL>(view, [&](const VERKOOPAFROEPREGEL& l) {
+    each_call_off_row<VERKOOPAFROEPREGEL>(view, [&](const VERKOOPAFROEPREGEL& l) {
       if (same_article(l.ARTIKEL.str(), article)) counted.push_back(l.clone());
     });
   }

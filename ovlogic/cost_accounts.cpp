@@ -26,7 +26,7 @@ std::int32_t get_long(std::string_view bytes, std::size_t at) {
 }
 
 // The group's record in the buffer; false when there is none.
-bool read_group(rt::FileManager& groups, std::int64_t number) {
+bool read_account_group(rt::FileManager& groups, std::int64_t number) {
   if (number == 0) return false;
   GRP.clear();
   GRP.NUMMER = number;
@@ -44,13 +44,13 @@ CostAccounts cost_accounts(std::int32_t relation, std::string_view article) {
   if (!use) return out;
   ART.clear();
   ART.CODE = article;
-  if (!article.empty() && articles.try_fetch(ART.CodeKey) == Status::Ok && read_group(groups, ART.GROEP.value())) {
+  if (!article.empty() && articles.try_fetch(ART.CodeKey) == Status::Ok && read_account_group(groups, ART.GROEP.value())) {
     out.stock = static_cast<std::int32_t>(GRP.REKENING.value());
     out.cost = static_cast<std::int32_t>(GRP.REKENINGKOSTEN.value());
   }
   REL.clear();
   REL.NUMMER = relation;
-  if (relation != 0 && relations.try_fetch(REL.NummerKey) == Status::Ok && read_group(groups, REL.GROEP.value()) &&
+  if (relation != 0 && relations.try_fetch(REL.NummerKey) == Status::Ok && read_account_group(groups, REL.GROEP.value()) &&
       GRP.REKENINGKOSTEN.value() != 0)
     out.cost = static_cast<std::int32_t>(GRP.REKENINGKOSTEN.value());
   return out;

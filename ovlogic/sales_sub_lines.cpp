@@ -28,7 +28,7 @@ namespace {
 
 using rt::Decimal;
 using rt::data::Status;
-using Lines = std::vector<std::unique_ptr<rt::Record>>;
+using LineCopies = std::vector<std::unique_ptr<rt::Record>>;
 
 const REGEL& as_line(const std::unique_ptr<rt::Record>& r) { return static_cast<const REGEL&>(*r); }
 
@@ -49,8 +49,8 @@ struct Place {
   Decimal number_of(const REGEL& r) const { return number_field(const_cast<REGEL&>(r)).value(); }
 
   // Every line of the document, in line order. An invoice's own lines are those without slip.
-  Lines lines() const {
-    Lines out;
+  LineCopies lines() const {
+    LineCopies out;
     rt::View view(*Access::REGEL);
     REG.clear();
     document_field(REG).set_int(document);
@@ -84,8 +84,8 @@ struct Place {
 };
 
 // The sub-lines under main line `main`: INT(main), above main, below the next whole number.
-Lines sub_lines(const Place& place, const Decimal& main) {
-  Lines out;
+LineCopies sub_lines(const Place& place, const Decimal& main) {
+  LineCopies out;
   for (auto& r : place.lines()) {
     const Decimal n = place.number_of(as_line(r));
     if (n > main && n.truncate(0) == main.truncate(0)) out.push_back(std::move(r));
@@ -280,7 +280,7 @@ bool update_component_lines(const SubLineCall& call) {
   };
 
   // Every sub-line goes; the other sub-lines (a follow-up line) come back after the components.
-  Lines kept;
+  LineCopies kept;
   for (auto& r : sub_lines(place, old_main)) {
     const REGEL& l = as_line(r);
     touched.insert({l.ARTIKEL.str(), static_cast<std::uint8_t>(l.MAGAZIJN.value())});

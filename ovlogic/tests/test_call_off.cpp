@@ -14,7 +14,7 @@
 namespace ovlogic::testing {
 namespace {
 
-rt::DateNum day(int month, int d) { return rt::make_date(2026, month, d); }
+rt::DateNum contract_day(int month, int d) { return rt::make_date(2026, month, d); }
 
 class CallOffs : public TradeTest {
 protected:
@@ -54,10 +54,10 @@ protected:
 
 TEST_P(CallOffs, AnOrderLineDrawsOnTheOldestActiveLineWithSomethingLeft) {
   if (IsSkipped()) return;
-  contract(1, 2, day(1, 1), day(12, 31));
-  contract(2, 2, day(1, 1), 0);           // no end
-  contract(3, 1, day(1, 1), day(12, 31)); // not active
-  contract(4, 2, day(1, 1), day(2, 1));   // ended
+  contract(1, 2, contract_day(1, 1), contract_day(12, 31));
+  contract(2, 2, contract_day(1, 1), 0);           // no end
+  contract(3, 1, contract_day(1, 1), contract_day(12, 31)); // not active
+  contract(4, 2, contract_day(1, 1), contract_day(2, 1));   // ended
   contract_line(10, 1, "KUNSTMEST", 100, "20");
   contract_line(11, 2, "KUNSTMEST", 50, "21");
   contract_line(12, 3, "KUNSTMEST", 50, "22");
@@ -84,13 +84,13 @@ TEST_P(CallOffs, AnOrderLineDrawsOnTheOldestActiveLineWithSomethingLeft) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CallOff got = call_off_for(customer, "kunstmest", c.current, c.hidden, day(6, 1));
+    const CallOff got = call_off_for(customer, "kunstmest", c.current, c.hidden, contract_day(6, 1));
     EXPECT_EQ(got.line, c.line);
     EXPECT_EQ(got.remaining, c.remaining);
   }
-  EXPECT_EQ(call_off_for(customer, "ZAAIGOED", 0, false, day(6, 1)).price, dec("24"));
-  EXPECT_EQ(call_off_for(customer, "ONBEKEND", 11, false, day(6, 1)).line, 0);
-  EXPECT_EQ(call_off_for(supplier, "KUNSTMEST", 0, false, day(6, 1)).line, 0);
+  EXPECT_EQ(call_off_for(customer, "ZAAIGOED", 0, false, contract_day(6, 1)).price, dec("24"));
+  EXPECT_EQ(call_off_for(customer, "ONBEKEND", 11, false, contract_day(6, 1)).line, 0);
+  EXPECT_EQ(call_off_for(supplier, "KUNSTMEST", 0, false, contract_day(6, 1)).line, 0);
 }
 
 TEST(CallOffRecord, FourteenBytesReadBackAsWritten) {

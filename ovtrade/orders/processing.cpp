@@ -43,46 +43,46 @@ using rt::data::Status;
 constexpr std::int16_t right_to_credit = 219;
 constexpr std::chrono::seconds transaction_wait{5};
 
-std::string trimmed(std::string_view text) {
+std::string without_blanks(std::string_view text) {
   const std::size_t from = text.find_first_not_of(' ');
   return from == std::string_view::npos ? std::string() : std::string(rt::rtrim(text.substr(from)));
 }
 
-std::string setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
+std::string processing_setting(std::string_view key) { return without_blanks(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
 
-std::int64_t setting_number(std::string_view key) {
-  const std::optional<Decimal> n = Decimal::parse(setting(key));
+std::int64_t processing_setting_number(std::string_view key) {
+  const std::optional<Decimal> n = Decimal::parse(processing_setting(key));
   return n ? n->to_int() : 0;
 }
 
 // A line number as the messages write it: 3, 3.01.
-std::string line_text(const Decimal& number) { return number.normalized().to_string(); }
+std::string line_number_text(const Decimal& number) { return number.normalized().to_string(); }
 
-bool whole(const Decimal& number) { return number.truncate(0) == number; }
+bool is_main_line_number(const Decimal& number) { return number.truncate(0) == number; }
 
 // The line's price unit, 1 for 0, as its amount is computed.
-Decimal unit_of(const REGEL& line) { return line.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : line.EENHEIDPRIJS.value(); }
+Decimal line_price_unit(const REGEL& line) { return line.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : line.EENHEIDPRIJS.value(); }
 
-Decimal amount_of(const REGEL& line, const Decimal& quantity, const Decimal& rounding) {
+Decimal line_value(const REGEL& line, const Decimal& quantity, const Decimal& rounding) {
   return ovlogic::line_amount({.price = line.PRIJS.value(),
                                .discount = line.KORTING.value(),
                                .quantity = quantity,
-                               .price_unit = static_cast<std::int32_t>(unit_of(line).to_int()),
+                               .price_unit = static_cast<std::int32_t>(line_price_unit(line).to_int()),
                                .multiply = line.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
                               rounding);
 }
 
 // DATE(MONTH(d) + months, DAY(d), YEAR(d)), the day carried into the next month where the
 // month is shorter.
-rt::DateNum months_after(rt::DateNum d, int months) {
+rt::DateNum warranty_date(rt::DateNum d, int months) {
   return rt::make_date(rt::year_of(d), rt::month_of(d) + months, rt::day_of(d));
 }
 
-using Pair = std::pair<std::string, std::uint8_t>;
+using StockPair = std::pair<std::string, std::uint8_t>;
 
-class Run {
+class ProcessingRun {
 public:
-  Run(const ProcessArguments& a, const Asker& ask) : a_(a), ask_(ask) {}
+  ProcessingRun(const ProcessArguments& a, const Asker& ask) : a_(a), ask_(ask) {}
 
   ProcessOutcome go();
 
@@ -135,14 +135,14 @@ private:
   Decimal advances_{0};
   std::vector<Decimal> to_process_;
   std::map<std::int32_t, Decimal> journal_;  // account -> amount
-  std::vector<Pair> touched_;                // stock moved: refreshed after the run
-  std::set<Pair> claimed_;                   // claims to recompute in the run
+  std::vector<StockPair> touched_;                // stock moved: refreshed after the run
+  std::set<StockPair> claimed_;                   // claims to recompute in the run
   std::uint8_t status_ = 0;
 };
 
 // Every line of the order, in line order, each given to `take` as read.
 template <class Take>
-bool each_line(std::int32_t order, Take take) {
+bool each_order_line(std::int32_t order, Take take) {
   rt::View view(*Access::REGEL);
   view.order(&REG.OrderKey);
   REG.clear();
@@ -161,7 +161,7 @@ bool each_line(std::int32_t order, Take take) {
 }
 
 // What the order's advance invoices still hold, to be deducted on this run's invoice.
-bool Run::read_advances() {
+bool ProcessingRun::read_advances() {
   rt::View view(*Access::VOORSCHOTNOTA);
   view.order(&VSN.VerkoopOrderKey);
   VSN.clear();
@@ -180,21 +180,21 @@ bool Run::read_advances() {
   return true;
 }
 
-bool Run::read_settings() {
-  book_materials_ = setting_number("MateriaalVerbruikPakbon") == 0;
+bool ProcessingRun::read_settings() {
+  book_materials_ = processing_setting_number("MateriaalVerbruikPakbon") == 0;
   material_account_ = static_cast<std::int32_t>(
-      setting_number(VKO.PRODUCTIEORDER.value() != 0 ? "RekeningProductie" : "RekeningSluitMateriaal"));
-  hide_backorders_ = setting_number("HideBackorderregels") != 0;
-  warranty_from_date_ = rt::upper(setting("Garantiedatum")) == "P";
-  memo_journal_ = static_cast<std::uint8_t>(setting_number("Dagboekmemo"));
+      processing_setting_number(VKO.PRODUCTIEORDER.value() != 0 ? "RekeningProductie" : "RekeningSluitMateriaal"));
+  hide_backorders_ = processing_setting_number("HideBackorderregels") != 0;
+  warranty_from_date_ = rt::upper(processing_setting("Garantiedatum")) == "P";
+  memo_journal_ = static_cast<std::uint8_t>(processing_setting_number("Dagboekmemo"));
   return true;
 }
 
-bool Run::pre_check() {
+bool ProcessingRun::pre_check() {
   const bool may_not_credit = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_to_credit) != 0;
   bool nothing_delivered = true;
   bool materials = false;
-  const bool read = each_line(a_.order, [&](const REGEL& l) {
+  const bool read = each_order_line(a_.order, [&](const REGEL& l) {
     if (!error_.empty()) return;
     last_line_ = l.VERKOOPORDERREGEL.value();
     if (l.VERKOOPPAKBON.value() != 0) return;
@@ -203,7 +203,7 @@ bool Run::pre_check() {
       return;
     }
     order_amount_ += l.BEDRAG.value();
-    const std::string where = " op regel " + line_text(l.VERKOOPORDERREGEL.value());
+    const std::string where = " op regel " + line_number_text(l.VERKOOPORDERREGEL.value());
     if (!l.ARTIKEL.str().empty()) {
       ART.clear();
       ART.CODE = l.ARTIKEL.str();
@@ -253,7 +253,7 @@ bool Run::pre_check() {
   return true;
 }
 
-std::optional<ovlogic::ShippingCosts> Run::shipping() {
+std::optional<ovlogic::ShippingCosts> ProcessingRun::shipping() {
   const ovlogic::Outcome<ovlogic::ShippingCosts> costs = ovlogic::shipping_costs(
       static_cast<std::int32_t>(VKO.RELATIE.value()), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()),
       order_amount_, VKO.VERZENDKOSTEN.value());
@@ -264,7 +264,7 @@ std::optional<ovlogic::ShippingCosts> Run::shipping() {
   return *costs;
 }
 
-bool Run::packing_slip() {
+bool ProcessingRun::packing_slip() {
   rt::FileManager& slips = *Access::VERKOOPPAKBON;
   slips.prime_record();
   VKP.NUMMER = a_.slip;
@@ -282,7 +282,7 @@ bool Run::packing_slip() {
   VKP.VOLUME = GLO::VOLUME;
   // A number typed in the window is the carrier's; the material account marks the slip only
   // when none was typed.
-  const std::string typed = trimmed(a_.parcel_number);
+  const std::string typed = without_blanks(a_.parcel_number);
   if (typed.empty() && material_account_ != 0 && VKO.PRODUCTIEORDER.value() == 0)
     VKP.PAKKETNUMMER = "SluitRek." + std::to_string(material_account_);
   else
@@ -293,7 +293,7 @@ bool Run::packing_slip() {
   return true;
 }
 
-bool Run::invoice() {
+bool ProcessingRun::invoice() {
   if (VKO.PRODUCTIEORDER.value() != 0) return true;
   if (a_.collective == 1 || a_.collective == 2) {
     if (open_invoice()) {
@@ -317,7 +317,7 @@ bool Run::invoice() {
 }
 
 // The customer's open invoice the order may join, reserved and read again; false when none.
-bool Run::open_invoice() {
+bool ProcessingRun::open_invoice() {
   const auto fits = [&](const VERKOOPFACTUUR& f) {
     if (f.NUMMER.value() != 0 || f.STATUS.value() != 0) return false;
     if (f.KORTING.value() != VKO.KORTING.value() || rt::upper(f.VALUTA.str()) != rt::upper(VKO.VALUTA.str()))
@@ -366,7 +366,7 @@ bool Run::open_invoice() {
   return false;
 }
 
-bool Run::new_invoice() {
+bool ProcessingRun::new_invoice() {
   rt::FileManager& invoices = *Access::VERKOOPFACTUUR;
   if (invoices.prime_record() != rt::Severity::Benign) return fail("Er kan geen factuur worden aangemaakt.");
   VKF.NUMMER = 0;
@@ -403,7 +403,7 @@ bool Run::new_invoice() {
   return true;
 }
 
-bool Run::add_to_journal(std::int32_t account, const Decimal& amount) {
+bool ProcessingRun::add_to_journal(std::int32_t account, const Decimal& amount) {
   SCH.clear();
   SCH.NUMMER = account;
   if (account == 0 || Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
@@ -412,7 +412,7 @@ bool Run::add_to_journal(std::int32_t account, const Decimal& amount) {
   return true;
 }
 
-bool Run::warranty(bool delivered) {
+bool ProcessingRun::warranty(bool delivered) {
   const bool from_article = ART.GARANTIE.value() != 0;
   if (!from_article && !delivered) return true;
   std::vector<std::string> numbers;
@@ -433,9 +433,9 @@ bool Run::warranty(bool delivered) {
     if (Access::SERIENUMMER->try_fetch(SER.NummerKey) != Status::Ok) continue;
     if (from_article) {
       SER.VERKOOPGARANTIE = ART.GARANTIE.value();
-      SER.VERKOOPGARANTIEDATUM = months_after(a_.date, static_cast<int>(ART.GARANTIE.value()));
+      SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(ART.GARANTIE.value()));
     }
-    if (delivered) SER.VERKOOPGARANTIEDATUM = months_after(a_.date, static_cast<int>(SER.VERKOOPGARANTIE.value()));
+    if (delivered) SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(SER.VERKOOPGARANTIE.value()));
     if (Access::SERIENUMMER->try_update() != Status::Ok)
       return fail(from_article ? "Serienummer administratie kan niet worden bijgewerkt."
                                : "Garantie vervaldatum kan niet worden bijgewerkt");
@@ -443,12 +443,12 @@ bool Run::warranty(bool delivered) {
   return true;
 }
 
-bool Run::one_line(const Decimal& number) {
+bool ProcessingRun::one_line(const Decimal& number) {
   REG.clear();
   REG.VERKOOPORDER = a_.order;
   REG.VERKOOPORDERREGEL = number;
   if (Access::REGEL->try_fetch(REG.OrderKey) != Status::Ok || REG.VERKOOPPAKBON.value() != 0) return true;
-  const std::string line = line_text(number);
+  const std::string line = line_number_text(number);
   const bool wholly_open = REG.BACKORDER.value().sign() != 0 && REG.GELEVERD.value().is_zero();
   if (hide_backorders_ && wholly_open) {
     backorder_remains_ = true;
@@ -461,7 +461,7 @@ bool Run::one_line(const Decimal& number) {
   if (!REG.ARTIKEL.str().empty() && REG.MAGAZIJN.value() != 0)
     claimed_.insert({REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())});
 
-  const ovlogic::Outcome<Decimal> slip_line = ovlogic::next_line_number(slip_line_, !whole(number));
+  const ovlogic::Outcome<Decimal> slip_line = ovlogic::next_line_number(slip_line_, !is_main_line_number(number));
   if (!slip_line) return fail(slip_line.message);
   slip_line_ = *slip_line;
   REG.VERKOOPFACTUUR = wholly_open ? 0 : invoice_;
@@ -491,22 +491,22 @@ bool Run::one_line(const Decimal& number) {
       if (!ovlogic::book_stock_movement(REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
                                         REG.GELEVERD.value()))
         return fail("Orderegel " + line + " kan niet worden verwerkt.");
-      const Pair pair{REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
+      const StockPair pair{REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
       if (std::find(touched_.begin(), touched_.end(), pair) == touched_.end()) touched_.push_back(pair);
     }
   }
   if (REG.PRIJS.value().sign() != 0) {
     if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = 1;
-    REG.BEDRAG = amount_of(REG, REG.GELEVERD.value(), currency_.rounding);
+    REG.BEDRAG = line_value(REG, REG.GELEVERD.value(), currency_.rounding);
   }
   if (Access::REGEL->try_update() != Status::Ok) return fail("Orderegel " + line + " kan niet worden verwerkt.");
   if (REG.BACKORDER.value().sign() != 0) return backorder_line();
   return true;
 }
 
-bool Run::backorder_line() {
+bool ProcessingRun::backorder_line() {
   const ovlogic::Outcome<Decimal> next =
-      ovlogic::next_line_number(next_order_line_, !whole(REG.VERKOOPORDERREGEL.value()));
+      ovlogic::next_line_number(next_order_line_, !is_main_line_number(REG.VERKOOPORDERREGEL.value()));
   if (!next) return fail(next.message);
   next_order_line_ = *next;
   REG.VERKOOPORDERREGEL = next_order_line_;
@@ -515,7 +515,7 @@ bool Run::backorder_line() {
   REG.VERKOOPFACTUUR = 0;
   REG.REEDSGELEVERD = REG.REEDSGELEVERD.value() + REG.GELEVERD.value();
   REG.GELEVERD = 0;
-  REG.BEDRAG = amount_of(REG, REG.BESTELD.value() - REG.REEDSGELEVERD.value(), currency_.rounding);
+  REG.BEDRAG = line_value(REG, REG.BESTELD.value() - REG.REEDSGELEVERD.value(), currency_.rounding);
   REG.MAGAZIJNPRIJS = 0;
   REG.MAGAZIJNDATUM = 0;
   if (Access::REGEL->try_insert() != Status::Ok) return fail("Er kan geen backorder worden aangemaakt.");
@@ -523,7 +523,7 @@ bool Run::backorder_line() {
   return true;
 }
 
-bool Run::lines() {
+bool ProcessingRun::lines() {
   next_order_line_ = last_line_;
   for (const Decimal& number : to_process_)
     if (!one_line(number)) return false;
@@ -532,7 +532,7 @@ bool Run::lines() {
 
 // The advances of the order are deducted once, on the invoice of the run that finds them still
 // open; a production order has no invoice and keeps its advances.
-bool Run::advance_deduction() {
+bool ProcessingRun::advance_deduction() {
   if (invoice_ == 0) return true;
   const Decimal sum = advances_;
   if (sum.sign() <= 0) return true;
@@ -559,7 +559,7 @@ bool Run::advance_deduction() {
   return true;
 }
 
-bool Run::order_status() {
+bool ProcessingRun::order_status() {
   status_ = backorder_remains_ ? 5 : 9;
   VKO.STATUS = status_;
   if (status_ == 9 && GLO::RESETVLAGVERKOOPORDER.load() != 0) VKO.MARKER = 0;
@@ -569,13 +569,13 @@ bool Run::order_status() {
 
 // What the open orders claim of each article and warehouse the run touched, from the lines as
 // they are now stored.
-bool Run::claims() {
+bool ProcessingRun::claims() {
   for (const auto& [article, warehouse] : claimed_)
     if (!ovlogic::refresh_stock_claims(article, warehouse)) return fail("Orderstatus kan niet worden bijgewerkt.");
   return true;
 }
 
-bool Run::memo_journal() {
+bool ProcessingRun::memo_journal() {
   std::vector<std::pair<std::int32_t, Decimal>> entries(journal_.begin(), journal_.end());
   std::stable_sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
   rt::FileManager& documents = *Access::DAGBOEKJOURNAAL;
@@ -588,7 +588,7 @@ bool Run::memo_journal() {
       DGB.clear();
       DGB.NUMMER = memo_journal_;
       if (memo_journal_ == 0 || Access::DAGBOEK->try_fetch(DGB.NummerKey) != Status::Ok ||
-          rt::upper(trimmed(DGB.SOORT.str())) != "M")
+          rt::upper(without_blanks(DGB.SOORT.str())) != "M")
         return fail("U heeft een ongeldig dagboek (type) opgegeven.");
       if (documents.prime_record() != rt::Severity::Benign) return fail("Er kan geen journaalpost worden aangemaakt.");
       DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(a_.date));
@@ -623,7 +623,7 @@ bool Run::memo_journal() {
   return true;
 }
 
-void Run::after_commit() {
+void ProcessingRun::after_commit() {
   // The carrier is told only of a slip that was kept.
   VZW.clear();
   VZW.NUMMER = VKP.VERZENDWIJZE.value();
@@ -653,7 +653,7 @@ void Run::after_commit() {
   finalise({std::to_string(invoice_)});
 }
 
-ProcessOutcome Run::go() {
+ProcessOutcome ProcessingRun::go() {
   const rt::OpenGuard use(
       {Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL, Access::SERIENUMMER,
        Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORRAAD, Access::VOORSCHOTNOTA, Access::RELATIE,
@@ -703,8 +703,11 @@ ProcessOutcome Run::go() {
       after_commit();
     }
   }
-  for (const auto& [article, warehouse] : touched_)
-    Ovlogic::GETVOORRAADNEW(warehouse, article, 0, 0, GLO::REALTIMESYNCVOORRAADINDEX.load());
+  // The answer is dropped: the call matters only where the workstation brings the index rows up
+  // to date with it, and costs a read of every line of the article where it does not.
+  const std::uint8_t realtime = GLO::REALTIMESYNCVOORRAADINDEX.load();
+  if (realtime != 0)
+    for (const auto& [article, warehouse] : touched_) Ovlogic::GETVOORRAADNEW(warehouse, article, 0, 0, realtime);
 
   if (!kept) {
     out.error = error_;
@@ -723,7 +726,7 @@ ProcessOutcome Run::go() {
 }  // namespace
 
 ProcessOutcome process_sales_order(const ProcessArguments& arguments, const Asker& ask) {
-  return Run(arguments, ask).go();
+  return ProcessingRun(arguments, ask).go();
 }
 
 }  // namespace ovtrade::orders

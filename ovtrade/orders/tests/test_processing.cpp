@@ -341,6 +341,21 @@ TEST_P(ProcessingCases, AnOpenInvoiceReservedByAnotherIsPassedOver) {
   EXPECT_EQ(lines_of(1), std::vector<std::string>{"1:10/0/1/8/40"});
 }
 
+TEST_P(ProcessingCases, AnInvoiceCarriesOneAdvanceDeduction) {
+  if (IsSkipped()) return;
+  open_invoice({.id = 7});
+  VSN.clear();
+  VSN.VERKOOPORDER = 99;
+  VSN.VERKOOPFACTUUR = 7;
+  VSN.VOORSCHOT = dec("-20");
+  seed(*Access::VOORSCHOTNOTA);
+  order({});
+  advance(1, "100");
+  const ProcessOutcome out = run({.collective = 1});
+  ASSERT_EQ(out.error, "");
+  EXPECT_EQ(out.invoice, 8);
+}
+
 TEST_P(ProcessingCases, TwoOrdersOfOneCustomerProcessedAtOnceLoseNoLine) {
   if (IsSkipped()) return;
   order({.number = 1, .lines = {{.number = "1"}, {.number = "2", .article = service}}});
