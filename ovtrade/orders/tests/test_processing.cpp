@@ -398,21 +398,26 @@ TEST_P(ProcessingCases, AUsedSlipNumberIsRefusedAndShownOnceUnderFout) {
 
 TEST_P(ProcessingCases, AFailedWriteAnywhereLeavesEveryTableAsItWas) {
   if (IsSkipped()) return;
-  Ovlogic::PUTBASISVAR(1, "RekeningSluitMateriaal", std::to_string(closing_account));
-  Ovlogic::PUTBASISVAR(1, "Garantiedatum", "P");
-  order({.post = carrier_post,
-         .lines = {{.number = "1", .deliver = "6", .back_order = "4"},
-                   {.number = "2", .article = drill, .ordered = "1", .deliver = "1"},
-                   {.number = "3", .article = service}}});
-  advance(1, "100");
-  SER.clear();
-  SER.NUMMER = "SN-1";
-  SER.VERKOOPORDER = 1;
-  SER.VERKOOPREGEL = 2;
-  seed(*Access::SERIENUMMER);
-  // The deduction's text is kept once it was first asked for; that store of a default is not
-  // the run's and falls back silently when it fails.
-  Ovlogic::GETTEKSTTAAL("", "Mindering voorschot", customer);
+  // An order that writes every table of a run: a slip, an invoice, stock, a backorder line,
+  // a warranty date, an advance deduction and a memo entry.
+  const auto world = [this] {
+    Ovlogic::PUTBASISVAR(1, "RekeningSluitMateriaal", std::to_string(closing_account));
+    Ovlogic::PUTBASISVAR(1, "Garantiedatum", "P");
+    order({.post = carrier_post,
+           .lines = {{.number = "1", .deliver = "6", .back_order = "4"},
+                     {.number = "2", .article = drill, .ordered = "1", .deliver = "1"},
+                     {.number = "3", .article = service}}});
+    advance(1, "100");
+    SER.clear();
+    SER.NUMMER = "SN-1";
+    SER.VERKOOPORDER = 1;
+    SER.VERKOOPREGEL = 2;
+    seed(*Access::SERIENUMMER);
+    // The deduction's text is kept once it was first asked for; that store of a default is not
+    // the run's and falls back silently when it fails.
+    Ovlogic::GETTEKSTTAAL("", "Mindering voorschot", customer);
+  };
+  world();
   const std::string before = tables_text();
 
   auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
@@ -428,19 +433,7 @@ TEST_P(ProcessingCases, AFailedWriteAnywhereLeavesEveryTableAsItWas) {
     SCOPED_TRACE(at);
     TearDown();
     SetUp();
-    Ovlogic::PUTBASISVAR(1, "RekeningSluitMateriaal", std::to_string(closing_account));
-    Ovlogic::PUTBASISVAR(1, "Garantiedatum", "P");
-    order({.post = carrier_post,
-           .lines = {{.number = "1", .deliver = "6", .back_order = "4"},
-                     {.number = "2", .article = drill, .ordered = "1", .deliver = "1"},
-                     {.number = "3", .article = service}}});
-    advance(1, "100");
-    SER.clear();
-    SER.NUMMER = "SN-1";
-    SER.VERKOOPORDER = 1;
-    SER.VERKOOPREGEL = 2;
-    seed(*Access::SERIENUMMER);
-    Ovlogic::GETTEKSTTAAL("", "Mindering voorschot", customer);
+    world();
     ASSERT_EQ(tables_text(), before);
     failing = std::make_shared<rt::data::testing::FailingStore>(store_);
     use_store(failing);

@@ -54,16 +54,11 @@ protected:
 
   void random_order(std::mt19937& random, std::int32_t number) {
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    VKO.clear();
-    VKO.NUMMER = number;
-    VKO.RELATIE = customer;
-    VKO.VALUTA = "EUR";
-    VKO.BETALINGSCONDITIE = 1;
-    VKO.STATUS = 4;
-    VKO.KORTING = pick(3) == 0 ? 5 : 0;
-    VKO.VERZENDWIJZE = pick(4) == 0 ? carrier_post : plain_post;
-    VKO.PRODUCTIEORDER = pick(6) == 0 ? 1 : 0;
-    ASSERT_EQ(Access::VERKOOPORDER->try_insert(), Status::Ok);
+    order({.number = number,
+           .discount = static_cast<std::int16_t>(pick(3) == 0 ? 5 : 0),
+           .post = pick(4) == 0 ? carrier_post : plain_post,
+           .production = pick(6) == 0,
+           .lines = {}});
     const char* articles[] = {bolts, service, drill, kit};
     const int lines = 1 + pick(4);
     for (int l = 1; l <= lines; ++l) {
