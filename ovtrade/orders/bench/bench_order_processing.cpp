@@ -1,4 +1,5 @@
-// What processing sales orders costs: 1,000 orders of 20 lines for 50 customers (half the
+// What processing sales orders costs: 1,000 orders of 20 lines for 50 customers on 1,000 stock
+// articles and a service (half the
 // orders leave backorders, a third join their customer's open invoice, one in ten has an
 // advance, the memo journal is on), each processed as the processing window does. It prints
 // orders a second, the ratio to the same records written by hand in one transaction an order
@@ -31,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-constexpr int lines_per_order = 20, customers = 50, stock_articles = 40;
+constexpr int lines_per_order = 20, customers = 50, stock_articles = 1000;
 
 int order_count() {
   const char* text = std::getenv("OVRIM_BENCH_ORDERS");
@@ -39,16 +40,18 @@ int order_count() {
   return n > 0 ? n : 1000;
 }
 
-std::string article_code(int i) {
+std::string article_code(int i, const char* prefix = "ART") {
   char code[16];
-  std::snprintf(code, sizeof code, "ART%03d", i);
+  std::snprintf(code, sizeof code, "%s%04d", prefix, i);
   return code;
 }
 
 class OrderProcessingBenchmark : public Processing {
 protected:
   // Orders `first` .. `first + count - 1`, stored as the order form leaves them; not measured.
-  void seed_orders(std::int32_t first, int count) {
+  // The hand-written copy draws on articles of its own, so that its open lines are not the
+  // processed orders' claims.
+  void seed_orders(std::int32_t first, int count, const char* articles) {
     rt::Transaction t({Access::VERKOOPORDER, Access::REGEL, Access::VOORSCHOTNOTA}, std::chrono::seconds(300));
     for (int i = 0; i < count; ++i) {
       const std::int32_t number = first + i;
@@ -67,7 +70,7 @@ protected:
         REG.VERKOOPORDER = number;
         REG.VERKOOPORDERREGEL = l;
         const bool stock = l % 4 != 0;
-        REG.ARTIKEL = stock ? article_code((i + l) % stock_articles) : std::string(service);
+        REG.ARTIKEL = stock ? article_code((i * 7 + l) % stock_articles, articles) : std::string(service);
         REG.MAGAZIJN = stock ? 1 : 0;
         REG.BESTELD = 10;
         REG.GELEVERD = backorders ? 6 : 10;
@@ -170,8 +173,8 @@ TEST_P(OrderProcessingBenchmark, OrdersASecond) {
   const char* store = GetParam() ? "postgres" : "sqlite";
   const int orders = order_count();
   seed_world();
-  seed_orders(1, orders);
-  seed_orders(100001, orders);
+  seed_orders(1, orders, "ART");
+  seed_orders(100001, orders, "HND");
   for (int a = 0; a < stock_articles; ++a) ASSERT_TRUE(ovlogic::refresh_stock_row(article_code(a), 1));
 
   const std::vector<double> times = process(1, orders);
