@@ -279,6 +279,11 @@ bool update_component_lines(const SubLineCall& call) {
     return false;
   };
 
+  // The main line as saved; without it nothing is changed.
+  const std::unique_ptr<rt::Record> main =
+      call.request == sub_line_delete ? nullptr : main_line(place, call.line);
+  if (call.request != sub_line_delete && !main) return false;
+
   // Every sub-line goes; the other sub-lines (a follow-up line) come back after the components.
   LineCopies kept;
   for (auto& r : sub_lines(place, old_main)) {
@@ -287,23 +292,10 @@ bool update_component_lines(const SubLineCall& call) {
     if (!place.fetch(l) || Access::REGEL->try_delete_record() != Status::Ok) return false;
     if (call.request != sub_line_delete && !is_component(l.ARTIKEL.str())) kept.push_back(std::move(r));
   }
-  if (call.request == sub_line_delete || rows.empty()) {
-    bool ok = true;
-    Decimal number = call.line;
-    const std::unique_ptr<rt::Record> main = main_line(place, call.line);
-    for (const auto& r : kept) {
-      const Outcome<Decimal> next = next_line_number(number, true);
-      if (!next || !main) return false;
-      number = *next;
-      REG.copy_from(*r);
-      place.number_field(REG) = number;
-      ok = ok && Access::REGEL->try_insert() == Status::Ok;
-    }
+  if (call.request == sub_line_delete) {
     refresh_claims(place, touched);
-    return ok;
+    return true;
   }
-  const std::unique_ptr<rt::Record> main = main_line(place, call.line);
-  if (!main) return false;
   Decimal number = call.line;
   for (const auto& [component, quantity] : rows) {
     const Outcome<Decimal> next = next_line_number(number, true);
