@@ -128,7 +128,7 @@ Document document(std::string_view kind, std::int32_t number) {
   return {BST::IPHOLD.get(), rt::upper(rt::rtrim(kind)), number};
 }
 
-std::uint8_t reserve(const Document& doc) {
+std::uint8_t reserve(const Document& doc, bool tell = true) {
   Register& reg = process_register();
   {
     std::lock_guard lock(reg.mutex);
@@ -149,7 +149,7 @@ std::uint8_t reserve(const Document& doc) {
       return 0;
     }
     case Taken::HeldElsewhere:
-      show_refusal();
+      if (tell) show_refusal();
       return 1;
     case Taken::Failed:
       return 1;
@@ -175,6 +175,10 @@ std::uint8_t release(const Document& doc) {
 }
 
 }  // namespace
+
+bool reserve_quietly(std::string_view kind, std::int32_t number) {
+  return reserve(document(kind, number), false) == 0;
+}
 
 void release_process_reservations() {
   Register& reg = process_register();

@@ -27,6 +27,10 @@ std::uint8_t UPDATEIPHOLD(std::string_view kind, std::int32_t number, std::uint8
 
 namespace ovlogic {
 
+// Reserves as UPDATEIPHOLD mode 1 does, without telling anyone of a refusal: for a process that
+// passes over a document another has (released with UPDATEIPHOLD mode 3). True when reserved.
+bool reserve_quietly(std::string_view kind, std::int32_t number);
+
 // Gives up every reservation this process still has in the open administration's register:
 // the rows no other connection holds are removed. For KILL.
 void release_process_reservations();

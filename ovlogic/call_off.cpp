@@ -1,0 +1,159 @@
+#include "ovlogic/call_off.h"
+
+#include <optional>
+#include <vector>
+
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovlogic/prices.h"
+#include "ovlogic/table_access.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/view.h"
+
+namespace ovlogic {
+
+namespace {
+
+using rt::data::Status;
+
+void put_le(std::string& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t get_le(std::string_view bytes, std::size_t at, int n) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::size_t k = at + static_cast<std::size_t>(i);
+    if (k < bytes.size()) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (8 * i);
+  }
+  return v;
+}
+
+std::string_view tail(std::string_view bytes, std::size_t at) {
+  return bytes.size() > at ? bytes.substr(at) : std::string_view();
+}
+
+// Every row of `view` in its order, each given to `take`; false when the rows could not be read.
+template <class Row, class Take>
+bool each_call_off_row(rt::View& view, Take take) {
+  constexpr int page = 200;
+  Status st = view.open();
+  if (st == Status::Ok) st = view.first(page);
+  while (st == Status::Ok && view.size() > 0) {
+    for (int i = 0; i < view.size(); ++i) take(static_cast<const Row&>(view.row(i)));
+    if (view.size() < page) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  view.close();
+  return st == Status::Ok;
+}
+
+bool same_article(std::string_view a, std::string_view b) { return rt::upper(rt::rtrim(a)) == rt::upper(rt::rtrim(b)); }
+
+CallOff answer(const VERKOOPAFROEPREGEL& l) {
+  const rt::Decimal left = call_off_remaining(static_cast<std::uint16_t>(l.ID.value()));
+  return {static_cast<std::uint16_t>(l.ID.value()), l.PRIJS.value(), l.KORTING.value(),
+          static_cast<std::int32_t>(left.truncate(0).to_int())};
+}
+
+}  // namespace
+
+rt::Decimal call_off_remaining(std::uint16_t line) {
+  if (line == 0) return rt::Decimal(0);
+  rt::FileManager& contract_lines = manager_of(Access::VERKOOPAFROEPREGEL, VAR);
+  rt::FileManager& lines = manager_of(Access::REGEL, REG);
+  const rt::OpenGuard use({contract_lines, lines}, use_silent);
+  if (!use) return rt::Decimal(0);
+  VAR.clear();
+  VAR.ID = line;
+  if (contract_lines.try_fetch(VAR.IdKey) != Status::Ok) return rt::Decimal(0);
+  rt::Decimal left(VAR.AANTAL.value());
+  rt::View view(lines);
+  view.order(&REG.AfroepKey);
+  REG.clear();
+  REG.AFROEPCONTRACT = line;
+  view.range(1);
+  each_call_off_row<REGEL>(view, [&](const REGEL& l) {
+    if (l.VERKOOPPAKBON.value() != 0) left -= l.GELEVERD.value();
+  });
+  return left;
+}
+
+CallOff call_off_for(std::int32_t relation, std::string_view article, std::uint16_t current, bool hidden,
+                     rt::DateNum today) {
+  rt::FileManager& contracts = manager_of(Access::VERKOOPAFROEPCONTRACT, VAC);
+  rt::FileManager& contract_lines = manager_of(Access::VERKOOPAFROEPREGEL, VAR);
+  const rt::OpenGuard use({contracts, contract_lines}, use_silent);
+  if (!use) return {};
+  if (hidden && current != 0) {
+    VAR.clear();
+    VAR.ID = current;
+    if (contract_lines.try_fetch(VAR.IdKey) == Status::Ok) {
+      const auto kept = std::unique_ptr<rt::Record>(VAR.clone());
+      return answer(static_cast<const VERKOOPAFROEPREGEL&>(*kept));
+    }
+  }
+  std::vector<std::int64_t> active;
+  {
+    rt::View view(contracts);
+    view.order(&VAC.RelatieKey);
+    VAC.clear();
+    VAC.RELATIE = relation;
+    view.range(1);
+    each_call_off_row<VERKOOPAFROEPCONTRACT>(view, [&](const VERKOOPAFROEPCONTRACT& c) {
+      const auto start = static_cast<rt::DateNum>(c.DATUMSTART), end = static_cast<rt::DateNum>(c.DATUMEIND);
+      if (c.STATUS.value() == 2 && start <= today && (end == 0 || today <= end)) active.push_back(c.NUMMER.value());
+    });
+  }
+  std::vector<std::unique_ptr<rt::Record>> counted;
+  for (const std::int64_t contract : active) {
+    rt::View view(contract_lines);
+    view.order(&VAR.ContractKey);
+    VAR.clear();
+    VAR.CONTACT = contract;
+    view.range(1);
+    each_call_off_row<VERKOOPAFROEPREGEL>(view, [&](const VERKOOPAFROEPREGEL& l) {
+      if (same_article(l.ARTIKEL.str(), article)) counted.push_back(l.clone());
+    });
+  }
+  const auto line_of = [](const std::unique_ptr<rt::Record>& r) -> const VERKOOPAFROEPREGEL& {
+    return static_cast<const VERKOOPAFROEPREGEL&>(*r);
+  };
+  for (const auto& r : counted)
+    if (current != 0 && line_of(r).ID.value() == current) return answer(line_of(r));
+  const VERKOOPAFROEPREGEL* oldest = nullptr;
+  for (const auto& r : counted) {
+    const VERKOOPAFROEPREGEL& l = line_of(r);
+    if ((oldest == nullptr || l.ID.value() < oldest->ID.value()) &&
+        call_off_remaining(static_cast<std::uint16_t>(l.ID.value())).sign() > 0)
+      oldest = &l;
+  }
+  return oldest != nullptr ? answer(*oldest) : CallOff{};
+}
+
+std::string pack_call_off(const CallOff& c) {
+  std::string out;
+  put_le(out, c.line, 2);
+  put_packed_decimal(out, c.price, 9, 2);
+  put_packed_decimal(out, c.discount, 5, 2);
+  put_le(out, static_cast<std::uint32_t>(c.remaining), 4);
+  return out;
+}
+
+CallOff unpack_call_off(std::string_view bytes) {
+  return {static_cast<std::uint16_t>(get_le(bytes, 0, 2)), get_packed_decimal(tail(bytes, 2), 9, 2),
+          get_packed_decimal(tail(bytes, 7), 5, 2), static_cast<std::int32_t>(get_le(bytes, 10, 4))};
+}
+
+}  // namespace ovlogic
+
+namespace Ovlogic {
+
+std::string CHECKAFROEPCONTRACT(std::int32_t relation, std::string_view article, std::uint16_t current,
+                                std::uint8_t hidden) {
+  return ovlogic::pack_call_off(ovlogic::call_off_for(relation, article, current, hidden != 0, rt::today()));
+}
+
+}  // namespace Ovlogic

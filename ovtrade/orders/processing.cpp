@@ -1,0 +1,753 @@
+#include "ovtrade/orders/processing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovbase/procedures.h"
+#include "ovlogic/group_accounts.h"
+#include "ovlogic/language_texts.h"
+#include "ovlogic/money.h"
+#include "ovlogic/numbering.h"
+#include "ovlogic/reservations.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/stock.h"
+#include "ovlogic/windows.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
+
+namespace ovtrade::orders {
+
+namespace {
+
+using rt::Decimal;
+using rt::data::Status;
+
+constexpr std::int16_t right_to_credit = 219;
+constexpr std::chrono::seconds transaction_wait{5};
+
+std::string without_blanks(std::string_view text) {
+  const std::size_t from = text.find_first_not_of(' ');
+  return from == std::string_view::npos ? std::string() : std::string(rt::rtrim(text.substr(from)));
+}
+
+std::string processing_setting(std::string_view key) { return without_blanks(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
+
+std::int64_t processing_setting_number(std::string_view key) {
+  const std::optional<Decimal> n = Decimal::parse(processing_setting(key));
+  return n ? n->to_int() : 0;
+}
+
+// A line number as the messages write it: 3, 3.01.
+std::string line_number_text(const Decimal& number) { return number.normalized().to_string(); }
+
+bool is_main_line_number(const Decimal& number) { return number.truncate(0) == number; }
+
+// The line's price unit, 1 for 0, as its amount is computed.
+Decimal line_price_unit(const REGEL& line) { return line.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : line.EENHEIDPRIJS.value(); }
+
+Decimal line_value(const REGEL& line, const Decimal& quantity, const Decimal& rounding) {
+  return ovlogic::line_amount({.price = line.PRIJS.value(),
+                               .discount = line.KORTING.value(),
+                               .quantity = quantity,
+                               .price_unit = static_cast<std::int32_t>(line_price_unit(line).to_int()),
+                               .multiply = line.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
+                              rounding);
+}
+
+// DATE(MONTH(d) + months, DAY(d), YEAR(d)), the day carried into the next month where the
+// month is shorter.
+rt::DateNum warranty_date(rt::DateNum d, int months) {
+  return rt::make_date(rt::year_of(d), rt::month_of(d) + months, rt::day_of(d));
+}
+
+using StockPair = std::pair<std::string, std::uint8_t>;
+
+class ProcessingRun {
+public:
+  ProcessingRun(const ProcessArguments& a, const Asker& ask) : a_(a), ask_(ask) {}
+
+  ProcessOutcome go();
+
+private:
+  // ---- the steps ----
+  bool read_settings();
+  bool pre_check();
+  bool packing_slip();
+  bool invoice();
+  bool open_invoice();
+  bool new_invoice();
+  bool lines();
+  bool one_line(const Decimal& number);
+  bool warranty(bool delivered);
+  bool backorder_line();
+  bool read_advances();
+  bool advance_deduction();
+  bool order_status();
+  bool claims();
+  bool memo_journal();
+  void after_commit();
+
+  bool fail(std::string text) {
+    if (error_.empty()) error_ = std::move(text);
+    return false;
+  }
+  bool add_to_journal(std::int32_t account, const Decimal& amount);
+  std::optional<ovlogic::ShippingCosts> shipping();
+
+  const ProcessArguments& a_;
+  const Asker& ask_;
+  std::string error_;
+  std::vector<rt::Message> messages_;
+
+  // Settings.
+  bool book_materials_ = false;
+  std::int32_t material_account_ = 0;
+  bool hide_backorders_ = false;
+  bool warranty_from_date_ = false;
+  std::uint8_t memo_journal_ = 0;
+
+  // Working values.
+  ovlogic::CurrencyRate currency_;
+  std::int32_t invoice_ = 0;
+  std::int32_t reserved_invoice_ = 0;
+  bool backorder_remains_ = false;
+  Decimal last_line_{0}, next_order_line_{0}, slip_line_{0};
+  Decimal order_amount_{0};
+  std::uint8_t first_vat_code_ = 0;
+  Decimal advances_{0};
+  std::vector<Decimal> to_process_;
+  std::map<std::int32_t, Decimal> journal_;  // account -> amount
+  std::vector<StockPair> touched_;                // stock moved: refreshed after the run
+  std::set<StockPair> claimed_;                   // claims to recompute in the run
+  std::uint8_t status_ = 0;
+};
+
+// Every line of the order, in line order, each given to `take` as read.
+template <class Take>
+bool each_order_line(std::int32_t order, Take take) {
+  rt::View view(*Access::REGEL);
+  view.order(&REG.OrderKey);
+  REG.clear();
+  REG.VERKOOPORDER = order;
+  view.range(1);
+  if (view.open() != Status::Ok) return false;
+  constexpr int page = 200;
+  Status st = view.first(page);
+  while (st == Status::Ok && view.size() > 0) {
+    for (int i = 0; i < view.size(); ++i) take(static_cast<const REGEL&>(view.row(i)));
+    if (view.size() < page) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  view.close();
+  return st == Status::Ok;
+}
+
+// What the order's advance invoices still hold, to be deducted on this run's invoice.
+bool ProcessingRun::read_advances() {
+  rt::View view(*Access::VOORSCHOTNOTA);
+  view.order(&VSN.VerkoopOrderKey);
+  VSN.clear();
+  VSN.VERKOOPORDER = a_.order;
+  view.range(1);
+  constexpr int page = 100;
+  Status st = view.open();
+  if (st == Status::Ok) st = view.first(page);
+  while (st == Status::Ok && view.size() > 0) {
+    for (int i = 0; i < view.size(); ++i) advances_ += static_cast<const VOORSCHOTNOTA&>(view.row(i)).VOORSCHOT.value();
+    if (view.size() < page) break;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  view.close();
+  if (st != Status::Ok) return fail("Mindering voorschot kan niet worden verwerkt.");
+  return true;
+}
+
+bool ProcessingRun::read_settings() {
+  book_materials_ = processing_setting_number("MateriaalVerbruikPakbon") == 0;
+  material_account_ = static_cast<std::int32_t>(
+      processing_setting_number(VKO.PRODUCTIEORDER.value() != 0 ? "RekeningProductie" : "RekeningSluitMateriaal"));
+  hide_backorders_ = processing_setting_number("HideBackorderregels") != 0;
+  warranty_from_date_ = rt::upper(processing_setting("Garantiedatum")) == "P";
+  memo_journal_ = static_cast<std::uint8_t>(processing_setting_number("Dagboekmemo"));
+  return true;
+}
+
+bool ProcessingRun::pre_check() {
+  const bool may_not_credit = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_to_credit) != 0;
+  bool nothing_delivered = true;
+  bool materials = false;
+  const bool read = each_order_line(a_.order, [&](const REGEL& l) {
+    if (!error_.empty()) return;
+    last_line_ = l.VERKOOPORDERREGEL.value();
+    if (l.VERKOOPPAKBON.value() != 0) return;
+    if ((l.GELEVERD.value().sign() < 0 || l.BEDRAG.value().sign() < 0) && may_not_credit) {
+      fail("U bent niet bevoegd om te crediteren.");
+      return;
+    }
+    order_amount_ += l.BEDRAG.value();
+    const std::string where = " op regel " + line_number_text(l.VERKOOPORDERREGEL.value());
+    if (!l.ARTIKEL.str().empty()) {
+      ART.clear();
+      ART.CODE = l.ARTIKEL.str();
+      if (Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) {
+        fail("U heeft een ongeldige artikelcode opgegeven" + where);
+        return;
+      }
+      if (ART.VOORRAAD.value() != 0) {
+        MAG.clear();
+        MAG.NUMMER = l.MAGAZIJN.value();
+        if (l.MAGAZIJN.value() == 0 || Access::MAGAZIJN->try_fetch(MAG.NummerKey) != Status::Ok) {
+          fail("U heeft een ongeldig magazijn opgegeven" + where);
+          return;
+        }
+        if (l.GELEVERD.value().sign() != 0 && !ART.MAGAZIJNPRIJS.value().is_zero()) materials = true;
+      }
+    }
+    if (l.GELEVERD.value().sign() != 0) nothing_delivered = false;
+    if (l.BTWCODE.value() != 0 && first_vat_code_ == 0) first_vat_code_ = static_cast<std::uint8_t>(l.BTWCODE.value());
+    if (l.VERKOOPORDERREGEL.value() <= last_line_) to_process_.push_back(l.VERKOOPORDERREGEL.value());
+  });
+  if (!read && error_.empty()) return fail("Orderegels kunnen niet worden gelezen.");
+  if (!error_.empty()) return false;
+  order_amount_ = ovlogic::ROUND((Decimal(1) - Decimal(VKO.KORTING.value()) / Decimal(100)) * order_amount_,
+                                 ovlogic::cent());
+  if (nothing_delivered) return fail("Er vindt geen levering plaats, mogelijk alles in backorder.");
+
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
+  if (!rate) return fail(rate.message);
+  if (!read_advances()) return false;
+  currency_ = *rate;
+
+  // The memo entry's fiscal year, before anything is written: a year the administration does
+  // not keep would leave the slip booked without its materials.
+  if (book_materials_ && materials) {
+    const int year = rt::year_of(a_.date);
+    BAJ.clear();
+    BAJ.NUMMER = GLO::ADMIN.load();
+    BAJ.JAAR = year;
+    rt::View years(*Access::BASISJAAR);
+    years.order(&BAJ.BoekjaarKey);
+    years.range(2);
+    const bool kept = years.open() == Status::Ok && years.first(1) == Status::Ok && years.size() == 1;
+    years.close();
+    if (!kept) return fail("Het boekjaar " + std::to_string(year) + " bestaat niet in deze administratie.");
+  }
+  return true;
+}
+
+std::optional<ovlogic::ShippingCosts> ProcessingRun::shipping() {
+  const ovlogic::Outcome<ovlogic::ShippingCosts> costs = ovlogic::shipping_costs(
+      static_cast<std::int32_t>(VKO.RELATIE.value()), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()),
+      order_amount_, VKO.VERZENDKOSTEN.value());
+  if (!costs) {
+    fail(costs.message);
+    return std::nullopt;
+  }
+  return *costs;
+}
+
+bool ProcessingRun::packing_slip() {
+  rt::FileManager& slips = *Access::VERKOOPPAKBON;
+  slips.prime_record();
+  VKP.NUMMER = a_.slip;
+  VKP.DATUM = a_.date;
+  VKP.LEVERDATUM = a_.delivery;
+  VKP.RELATIE = VKO.RELATIE.value();
+  VKP.PERSOON = VKO.PERSOON.value();
+  VKP.AFLEVERADRES = VKO.AFLEVERADRES.value();
+  VKP.VERZENDWIJZE = VKO.VERZENDWIJZE.value();
+  VKP.PROJECT = VKO.PROJECT.value();
+  VKP.REFERENTIE = VKO.REFERENTIE.str();
+  VKP.OPMERKING = VKO.OPMERKING.str();
+  VKP.COLLI = a_.parcels;
+  VKP.GEWICHT = GLO::GEWICHT.round(0).to_int();
+  VKP.VOLUME = GLO::VOLUME;
+  // A number typed in the window is the carrier's; the material account marks the slip only
+  // when none was typed.
+  const std::string typed = without_blanks(a_.parcel_number);
+  if (typed.empty() && material_account_ != 0 && VKO.PRODUCTIEORDER.value() == 0)
+    VKP.PAKKETNUMMER = "SluitRek." + std::to_string(material_account_);
+  else
+    VKP.PAKKETNUMMER = a_.parcel_number;
+  const ovlogic::Outcome<std::int64_t> numbered =
+      ovlogic::insert_numbered(slips, VKP.NummerKey, {.attempts = 1, .typed = a_.slip});
+  if (!numbered) return fail("Er kan geen pakbon worden aangemaakt.");
+  return true;
+}
+
+bool ProcessingRun::invoice() {
+  if (VKO.PRODUCTIEORDER.value() != 0) return true;
+  if (a_.collective == 1 || a_.collective == 2) {
+    if (open_invoice()) {
+      invoice_ = static_cast<std::int32_t>(VKF.ID.value());
+      if (VKO.STATUS.value() == 4) {
+        const std::optional<ovlogic::ShippingCosts> costs = shipping();
+        if (!costs) return false;
+        VKF.VERZENDKOSTEN = VKF.VERZENDKOSTEN.value() + costs->costs;
+        if (!costs->costs.is_zero()) VKF.VERZENDWIJZE = VKO.VERZENDWIJZE.value();
+        if (Access::VERKOOPFACTUUR->try_update() != Status::Ok) return fail("Factuur kan niet worden bijgewerkt.");
+      }
+      if (a_.block != 0 && VKF.BLOKKADE.value() == 0) {
+        VKF.BLOKKADE = a_.block;
+        if (Access::VERKOOPFACTUUR->try_update() != Status::Ok) return fail("Factuur kan niet worden geblokkeerd.");
+      }
+      return true;
+    }
+    if (!error_.empty()) return false;
+  }
+  return new_invoice();
+}
+
+// The customer's open invoice the order may join, reserved and read again; false when none.
+bool ProcessingRun::open_invoice() {
+  const auto fits = [&](const VERKOOPFACTUUR& f) {
+    if (f.NUMMER.value() != 0 || f.STATUS.value() != 0) return false;
+    if (f.KORTING.value() != VKO.KORTING.value() || rt::upper(f.VALUTA.str()) != rt::upper(VKO.VALUTA.str()))
+      return false;
+    if (a_.collective == 2 ? f.VERKOOPORDER.value() != VKO.NUMMER.value()
+                           : f.VERKOOPORDER.value() != 0 && f.VERKOOPORDER.value() != VKO.NUMMER.value())
+      return false;
+    // An invoice carries one advance deduction: an order with advances to deduct passes over
+    // an invoice that has one already.
+    if (advances_.sign() > 0) {
+      VSN.clear();
+      VSN.VERKOOPFACTUUR = f.ID.value();
+      if (Access::VOORSCHOTNOTA->try_fetch(VSN.VerkoopFactuurKey) == Status::Ok) return false;
+    }
+    return true;
+  };
+  std::vector<std::int32_t> candidates;
+  {
+    rt::View view(*Access::VERKOOPFACTUUR);
+    view.order(&VKF.RelatieKey);
+    VKF.clear();
+    VKF.RELATIE = VKO.RELATIE.value();
+    view.range(1);
+    const auto field = [](const rt::FieldBase& f) { return f.number() - 1; };
+    view.filter({.field = field(VKF.NUMMER), .value = std::int64_t{0}});
+    view.filter({.field = field(VKF.STATUS), .value = std::int64_t{0}});
+    if (view.open() != Status::Ok) return fail("Factuur kan niet worden bijgewerkt.");
+    // From the highest delivery address down.
+    if (view.last(100) == Status::Ok)
+      for (int i = view.size() - 1; i >= 0; --i) {
+        const auto& f = static_cast<const VERKOOPFACTUUR&>(view.row(i));
+        if (fits(f)) candidates.push_back(static_cast<std::int32_t>(f.ID.value()));
+      }
+    view.close();
+  }
+  for (const std::int32_t id : candidates) {
+    if (!ovlogic::reserve_quietly("VKF", id)) continue;
+    VKF.clear();
+    VKF.ID = id;
+    if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == Status::Ok && fits(VKF)) {
+      reserved_invoice_ = id;
+      return true;
+    }
+    Ovlogic::UPDATEIPHOLD("VKF", id, 3);
+  }
+  return false;
+}
+
+bool ProcessingRun::new_invoice() {
+  rt::FileManager& invoices = *Access::VERKOOPFACTUUR;
+  if (invoices.prime_record() != rt::Severity::Benign) return fail("Er kan geen factuur worden aangemaakt.");
+  VKF.NUMMER = 0;
+  VKF.RELATIE = VKO.RELATIE.value();
+  VKF.AFLEVERADRES = VKO.AFLEVERADRES.value();
+  VKF.VALUTA = VKO.VALUTA.str();
+  VAL.clear();
+  VAL.CODE = VKO.VALUTA.str();
+  VKF.MUNT = !VKO.VALUTA.str().empty() && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok
+                 ? VAL.MUNT.str()
+                 : GLO::ADMINMUNT.get();
+  VKF.KOERS = 0;
+  VKF.RAYON = VKO.RAYON.str();
+  if (a_.collective != 1) {
+    VKF.REFERENTIE = VKO.REFERENTIE.str();
+    VKF.OPMERKING = VKO.OPMERKING.str();
+    if (GLO::DOSSIERORDER.load() != 0 && VKO.PROJECT.value() != 0) VKF.PROJECT = VKO.PROJECT.value();
+  }
+  VKF.BETALINGSCONDITIE = VKO.BETALINGSCONDITIE.value();
+  VKF.VERZENDWIJZE = VKO.VERZENDWIJZE.value();
+  VKF.KORTING = VKO.KORTING.value();
+  if (VKO.STATUS.value() == 4) {
+    const std::optional<ovlogic::ShippingCosts> costs = shipping();
+    if (!costs) return false;
+    VKF.VERZENDKOSTEN = costs->costs;
+  }
+  if (a_.collective == 2) VKF.VERKOOPORDER = VKO.NUMMER.value();
+  VKF.BLOKKADE = a_.block;
+  VKF.STATUS = 0;
+  const ovlogic::Outcome<std::int64_t> id =
+      ovlogic::insert_numbered(invoices, VKF.IDkey, {.never_reuse = true, .mark_key = "NummerVKF:ID"});
+  if (!id) return fail("Er kan geen factuur worden aangemaakt.");
+  invoice_ = static_cast<std::int32_t>(*id);
+  return true;
+}
+
+bool ProcessingRun::add_to_journal(std::int32_t account, const Decimal& amount) {
+  SCH.clear();
+  SCH.NUMMER = account;
+  if (account == 0 || Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
+    return fail("U heeft een ongeldige grootboekrekening opgegeven");
+  journal_[account] += amount;
+  return true;
+}
+
+bool ProcessingRun::warranty(bool delivered) {
+  const bool from_article = ART.GARANTIE.value() != 0;
+  if (!from_article && !delivered) return true;
+  std::vector<std::string> numbers;
+  {
+    rt::View view(*Access::SERIENUMMER);
+    view.order(&SER.VerkoopKey);
+    SER.clear();
+    SER.VERKOOPORDER = REG.VERKOOPORDER.value();
+    SER.VERKOOPREGEL = REG.VERKOOPORDERREGEL.value();
+    view.range(2);
+    if (view.open() == Status::Ok && view.first(1000) == Status::Ok)
+      for (int i = 0; i < view.size(); ++i) numbers.push_back(static_cast<const SERIENUMMER&>(view.row(i)).NUMMER.str());
+    view.close();
+  }
+  for (const std::string& number : numbers) {
+    SER.clear();
+    SER.NUMMER = number;
+    if (Access::SERIENUMMER->try_fetch(SER.NummerKey) != Status::Ok) continue;
+    if (from_article) {
+      SER.VERKOOPGARANTIE = ART.GARANTIE.value();
+      SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(ART.GARANTIE.value()));
+    }
+    if (delivered) SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(SER.VERKOOPGARANTIE.value()));
+    if (Access::SERIENUMMER->try_update() != Status::Ok)
+      return fail(from_article ? "Serienummer administratie kan niet worden bijgewerkt."
+                               : "Garantie vervaldatum kan niet worden bijgewerkt");
+  }
+  return true;
+}
+
+bool ProcessingRun::one_line(const Decimal& number) {
+  REG.clear();
+  REG.VERKOOPORDER = a_.order;
+  REG.VERKOOPORDERREGEL = number;
+  if (Access::REGEL->try_fetch(REG.OrderKey) != Status::Ok || REG.VERKOOPPAKBON.value() != 0) return true;
+  const std::string line = line_number_text(number);
+  const bool wholly_open = REG.BACKORDER.value().sign() != 0 && REG.GELEVERD.value().is_zero();
+  if (hide_backorders_ && wholly_open) {
+    backorder_remains_ = true;
+    return true;
+  }
+  ART.clear();
+  ART.CODE = REG.ARTIKEL.str();
+  if (REG.ARTIKEL.str().empty() || Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) ART.clear();
+  const bool stock = ART.VOORRAAD.value() != 0;
+  if (!REG.ARTIKEL.str().empty() && REG.MAGAZIJN.value() != 0)
+    claimed_.insert({REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())});
+
+  const ovlogic::Outcome<Decimal> slip_line = ovlogic::next_line_number(slip_line_, !is_main_line_number(number));
+  if (!slip_line) return fail(slip_line.message);
+  slip_line_ = *slip_line;
+  REG.VERKOOPFACTUUR = wholly_open ? 0 : invoice_;
+  REG.VERKOOPPAKBON = a_.slip;
+  REG.VERKOOPPAKBONREGEL = slip_line_;
+  const bool delivered = REG.GELEVERD.value().sign() != 0;
+  if (warranty_from_date_ && !warranty(delivered)) return false;
+  if (!stock) REG.MAGAZIJN = 0;
+
+  if (delivered) {
+    const Decimal factor = ART.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : ART.EENHEIDPRIJS.value();
+    const Decimal value = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0
+                              ? ART.MAGAZIJNPRIJS.value() * REG.GELEVERD.value() * factor
+                              : ART.MAGAZIJNPRIJS.value() * REG.GELEVERD.value() / factor;
+    REG.MAGAZIJNPRIJS = ovlogic::ROUND(value, ovlogic::cent());
+    if (stock) {
+      REG.MAGAZIJNDATUM = a_.date;
+      if (!REG.MAGAZIJNPRIJS.value().is_zero()) {
+        const ovlogic::CostAccounts accounts =
+            ovlogic::cost_accounts(static_cast<std::int32_t>(VKO.RELATIE.value()), REG.ARTIKEL.str());
+        const std::int32_t onto = material_account_ != 0 ? material_account_ : accounts.cost;
+        if (!add_to_journal(onto, REG.MAGAZIJNPRIJS.value()) ||
+            !add_to_journal(accounts.stock, -REG.MAGAZIJNPRIJS.value()))
+          return false;
+      }
+      // The line in the buffer tells the index which way the stock moves.
+      if (!ovlogic::book_stock_movement(REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
+                                        REG.GELEVERD.value()))
+        return fail("Orderegel " + line + " kan niet worden verwerkt.");
+      const StockPair pair{REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
+      if (std::find(touched_.begin(), touched_.end(), pair) == touched_.end()) touched_.push_back(pair);
+    }
+  }
+  if (REG.PRIJS.value().sign() != 0) {
+    if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = 1;
+    REG.BEDRAG = line_value(REG, REG.GELEVERD.value(), currency_.rounding);
+  }
+  if (Access::REGEL->try_update() != Status::Ok) return fail("Orderegel " + line + " kan niet worden verwerkt.");
+  if (REG.BACKORDER.value().sign() != 0) return backorder_line();
+  return true;
+}
+
+bool ProcessingRun::backorder_line() {
+  const ovlogic::Outcome<Decimal> next =
+      ovlogic::next_line_number(next_order_line_, !is_main_line_number(REG.VERKOOPORDERREGEL.value()));
+  if (!next) return fail(next.message);
+  next_order_line_ = *next;
+  REG.VERKOOPORDERREGEL = next_order_line_;
+  REG.VERKOOPPAKBON = 0;
+  REG.VERKOOPPAKBONREGEL = 0;
+  REG.VERKOOPFACTUUR = 0;
+  REG.REEDSGELEVERD = REG.REEDSGELEVERD.value() + REG.GELEVERD.value();
+  REG.GELEVERD = 0;
+  REG.BEDRAG = line_value(REG, REG.BESTELD.value() - REG.REEDSGELEVERD.value(), currency_.rounding);
+  REG.MAGAZIJNPRIJS = 0;
+  REG.MAGAZIJNDATUM = 0;
+  if (Access::REGEL->try_insert() != Status::Ok) return fail("Er kan geen backorder worden aangemaakt.");
+  backorder_remains_ = true;
+  return true;
+}
+
+bool ProcessingRun::lines() {
+  next_order_line_ = last_line_;
+  for (const Decimal& number : to_process_)
+    if (!one_line(number)) return false;
+  return true;
+}
+
+// The advances of the order are deducted once, on the invoice of the run that finds them still
+// open; a production order has no invoice and keeps its advances.
+bool ProcessingRun::advance_deduction() {
+  if (invoice_ == 0) return true;
+  const Decimal sum = advances_;
+  if (sum.sign() <= 0) return true;
+  REL.clear();
+  REL.NUMMER = VKO.RELATIE.value();
+  GRP.clear();
+  if (Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok && REL.GROEP.value() != 0) {
+    GRP.NUMMER = REL.GROEP.value();
+    if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) GRP.clear();
+  }
+  REG.clear();
+  REG.VERKOOPFACTUUR = invoice_;
+  REG.VERKOOPPAKBONREGEL = 1;
+  REG.OMSCHRIJVING = Ovlogic::GETTEKSTTAAL("", "Mindering voorschot", static_cast<std::int32_t>(VKO.RELATIE.value()));
+  REG.BEDRAG = -sum;
+  REG.REKENING = GRP.REKENINGVOORSCHOTNOTA.value();
+  REG.BTWCODE = GRP.BTWCODE.value() != 0 ? GRP.BTWCODE.value() : first_vat_code_;
+  if (Access::REGEL->try_insert() != Status::Ok) return fail("Mindering voorschot kan niet worden verwerkt.");
+  VSN.clear();
+  VSN.VERKOOPORDER = a_.order;
+  VSN.VERKOOPFACTUUR = invoice_;
+  VSN.VOORSCHOT = -sum;
+  if (Access::VOORSCHOTNOTA->try_insert() != Status::Ok) return fail("Mindering voorschot kan niet worden verwerkt.");
+  return true;
+}
+
+bool ProcessingRun::order_status() {
+  status_ = backorder_remains_ ? 5 : 9;
+  VKO.STATUS = status_;
+  if (status_ == 9 && GLO::RESETVLAGVERKOOPORDER.load() != 0) VKO.MARKER = 0;
+  if (Access::VERKOOPORDER->try_update() != Status::Ok) return fail("Orderstatus kan niet worden bijgewerkt.");
+  return true;
+}
+
+// What the open orders claim of each article and warehouse the run touched, from the lines as
+// they are now stored.
+bool ProcessingRun::claims() {
+  for (const auto& [article, warehouse] : claimed_)
+    if (!ovlogic::refresh_stock_claims(article, warehouse)) return fail("Orderstatus kan niet worden bijgewerkt.");
+  return true;
+}
+
+bool ProcessingRun::memo_journal() {
+  std::vector<std::pair<std::int32_t, Decimal>> entries(journal_.begin(), journal_.end());
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
+  rt::FileManager& documents = *Access::DAGBOEKJOURNAAL;
+  bool made = false;
+  int position = 0;
+  for (const auto& [account, amount] : entries) {
+    ++position;
+    if (amount.is_zero()) continue;
+    if (!made) {
+      DGB.clear();
+      DGB.NUMMER = memo_journal_;
+      if (memo_journal_ == 0 || Access::DAGBOEK->try_fetch(DGB.NummerKey) != Status::Ok ||
+          rt::upper(without_blanks(DGB.SOORT.str())) != "M")
+        return fail("U heeft een ongeldig dagboek (type) opgegeven.");
+      if (documents.prime_record() != rt::Severity::Benign) return fail("Er kan geen journaalpost worden aangemaakt.");
+      DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(a_.date));
+      DBJ.DAGBOEK = memo_journal_;
+      std::int64_t number = 0;
+      const rt::KeyDef& per_journal = documents.def().keys.at(static_cast<std::size_t>(DBJ.BoekjaarKey.index()));
+      if (documents.table_store() == nullptr ||
+          documents.table_store()->next_number(per_journal, DBJ, number) != Status::Ok)
+        return fail("Er kan geen journaalpost worden aangemaakt.");
+      DBJ.STUKNUMMER = static_cast<std::int32_t>(number);
+      DBJ.DATUM = a_.date;
+      DBJ.PERIODE = rt::month_of(a_.date);
+      DBJ.VALUTA = GLO::ADMINVALUTA.get();
+      DBJ.OMSCHRIJVING = "Materiaal pakbon: " + std::to_string(a_.slip);
+      const ovlogic::Outcome<std::int64_t> id =
+          ovlogic::insert_numbered(documents, DBJ.IDkey, {.never_reuse = true, .mark_key = "NummerDBJ:ID"});
+      if (!id) return fail("Er kan geen journaalpost worden aangemaakt.");
+      made = true;
+    }
+    GBJ.clear();
+    GBJ.ID = DBJ.ID.value();
+    GBJ.REGEL = Decimal(position);
+    GBJ.BOEKJAAR = DBJ.BOEKJAAR.value();
+    GBJ.DATUM = static_cast<std::int32_t>(DBJ.DATUM);
+    GBJ.PERIODE = DBJ.PERIODE.value();
+    GBJ.OMSCHRIJVING = DBJ.OMSCHRIJVING.str();
+    GBJ.REKENING = account;
+    GBJ.BEDRAG = amount;
+    if (Access::GROOTBOEKJOURNAAL->try_insert() != Status::Ok)
+      return fail("Er kan geen journaalregel worden aangemaakt.");
+  }
+  return true;
+}
+
+void ProcessingRun::after_commit() {
+  // The carrier is told only of a slip that was kept.
+  VZW.clear();
+  VZW.NUMMER = VKP.VERZENDWIJZE.value();
+  if (VZW.NUMMER.value() != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok &&
+      VZW.VERVOERDER.value() != 0)
+    if (const ovbase::NamedProcedure register_shipment = ovbase::find_procedure("ZendingAanmelden"))
+      register_shipment({std::to_string(a_.slip)});
+
+  if (a_.collective != 2 || status_ != 9 || invoice_ == 0) return;
+  const ovbase::NamedProcedure finalise = ovbase::find_procedure("PresetVerkoopFactuur");
+  if (!finalise) return;
+  const bool yes = ask_({.title = "Factureren",
+                         .text = "De factuur van deze order is compleet,|wilt u deze nu verwerken?",
+                         .icon = rt::MessageIcon::Question,
+                         .buttons = rt::MessageButtons::YesNo,
+                         .default_answer = rt::MessageAnswer::No});
+  if (!yes) return;
+  VKF.clear();
+  VKF.ID = invoice_;
+  if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == Status::Ok && VKF.BLOKKADE.value() != 0) {
+    messages_.push_back({.title = "Geblokkeerd",
+                         .text = "De factuur is geblokkeerd en kan niet direct worden verwerkt.",
+                         .icon = rt::MessageIcon::Stop,
+                         .buttons = rt::MessageButtons::Ok});
+    return;
+  }
+  finalise({std::to_string(invoice_)});
+}
+
+ProcessOutcome ProcessingRun::go() {
+  const rt::OpenGuard use(
+      {Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL, Access::SERIENUMMER,
+       Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORRAAD, Access::VOORSCHOTNOTA, Access::RELATIE,
+       Access::ARTIKEL, Access::MAGAZIJN, Access::GROEP, Access::VALUTA, Access::SCHEMA, Access::DAGBOEK,
+       Access::VERZENDWIJZE, Access::BASISJAAR},
+      {.report = false, .keep_position = false});
+  ProcessOutcome out;
+  if (!use) fail("Initialisatie van transactieframe mislukt.");
+
+  if (error_.empty()) {
+    VKO.clear();
+    VKO.NUMMER = a_.order;
+    if (Access::VERKOOPORDER->try_fetch(VKO.NummerKey) != Status::Ok) fail("Orderstatus kan niet worden bijgewerkt.");
+  }
+  if (error_.empty()) {
+    read_settings();
+    REL.clear();
+    REL.NUMMER = VKO.RELATIE.value();
+    if (VKO.RELATIE.value() == 0 || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok)
+      fail("U heeft een ongeldige klant opgegeven.");
+  }
+  bool kept = false;
+  if (error_.empty() && pre_check()) {
+    rt::Transaction tx({Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL,
+                        Access::SERIENUMMER, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORRAAD,
+                        Access::VOORSCHOTNOTA},
+                       transaction_wait);
+    if (tx.status() != Status::Ok) {
+      fail("Initialisatie van transactieframe mislukt.");
+    } else {
+      const bool done = packing_slip() && invoice() && lines() && advance_deduction() && order_status() &&
+                        claims() && (!book_materials_ || memo_journal());
+      if (!done) {
+        tx.rollback();
+      } else if (tx.commit() != Status::Ok) {
+        fail("De verwerking van de order kan niet worden vastgelegd.");
+      } else {
+        kept = true;
+      }
+    }
+    if (reserved_invoice_ != 0) Ovlogic::UPDATEIPHOLD("VKF", reserved_invoice_, 3);
+    if (kept) {
+      // Leaves the invoice used in the buffer, as the window prints it next.
+      VKF.clear();
+      VKF.ID = invoice_;
+      if (invoice_ != 0) Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey);
+      after_commit();
+    }
+  }
+  // The answer is dropped: the call matters only where the workstation brings the index rows up
+  // to date with it, and costs a read of every line of the article where it does not.
+  const std::uint8_t realtime = GLO::REALTIMESYNCVOORRAADINDEX.load();
+  if (realtime != 0)
+    for (const auto& [article, warehouse] : touched_) Ovlogic::GETVOORRAADNEW(warehouse, article, 0, 0, realtime);
+
+  if (!kept) {
+    out.error = error_;
+    messages_.insert(messages_.begin(), {.title = "Fout",
+                                         .text = error_,
+                                         .icon = rt::MessageIcon::Exclamation,
+                                         .buttons = rt::MessageButtons::Ok});
+  } else {
+    out.invoice = invoice_;
+    out.status = status_;
+  }
+  out.messages = std::move(messages_);
+  return out;
+}
+
+}  // namespace
+
+ProcessOutcome process_sales_order(const ProcessArguments& arguments, const Asker& ask) {
+  return ProcessingRun(arguments, ask).go();
+}
+
+}  // namespace ovtrade::orders
+
+namespace Ovtrade {
+
+std::int32_t PROCESSVERKOOPORDER(std::int32_t order, std::int32_t slip, rt::DateNum date, rt::DateNum delivery,
+                                 std::uint8_t collective, std::uint8_t block, std::int16_t parcels,
+                                 std::string_view parcel_number) {
+  const ovtrade::orders::ProcessOutcome out = ovtrade::orders::process_sales_order(
+      {.order = order,
+       .slip = slip,
+       .date = date,
+       .delivery = delivery,
+       .collective = collective,
+       .block = block,
+       .parcels = parcels,
+       .parcel_number = std::string(parcel_number)},
+      [](const rt::Message& question) { return ovlogic::ask(question); });
+  for (const rt::Message& m : out.messages) ovlogic::tell(m);
+  return out.invoice;
+}
+
+}  // namespace Ovtrade

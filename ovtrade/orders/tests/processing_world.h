@@ -1,0 +1,282 @@
+#pragma once
+// A small trading administration for the order-processing tests, on either store: articles in
+// and out of stock, a chart with the stock, cost and closing accounts, a memo journal and its
+// fiscal year, a plain and a carrier's shipping method, orders written as the order form writes
+// them, and recording neighbours for the carrier and the invoice finalisation.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovbase/procedures.h"
+#include "ovlogic/language_texts.h"
+#include "ovlogic/reservations.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/tests/trade_world.h"
+#include "ovtrade/orders/processing.h"
+#include "runtime/core/date.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
+
+namespace ovtrade::orders::testing {
+
+using ovlogic::testing::customer;
+using ovlogic::testing::dec;
+using rt::data::Status;
+
+inline constexpr const char* bolts = "BOUT";     // kept in stock, warehouse price 2.50
+inline constexpr const char* service = "UREN";   // not kept in stock
+inline constexpr const char* drill = "BOOR";     // kept in stock, 1 month warranty
+inline constexpr std::int32_t stock_account = 3000, cost_account = 7000, closing_account = 7100;
+inline constexpr std::uint8_t memo_journal = 90, plain_post = 1, carrier_post = 2;
+
+inline rt::DateNum day(int year, int month, int d) { return rt::make_date(year, month, d); }
+
+struct Line {
+  const char* number = "1";
+  std::string article = bolts;
+  const char* ordered = "10";
+  const char* deliver = "10";
+  const char* back_order = "0";
+  const char* price = "4";
+  std::int32_t slip = 0;  // already on a packing slip
+};
+
+struct Order {
+  std::int32_t number = 1;
+  std::uint8_t status = 4;
+  std::int16_t discount = 0;
+  std::uint8_t post = plain_post;
+  bool production = false;
+  std::vector<Line> lines{Line{}};
+};
+
+struct Invoice {
+  std::int32_t id = 0;
+  std::int16_t discount = 0;
+  std::string currency = "EUR";
+  std::int32_t order = 0;
+};
+
+// What the neighbours were asked, by name.
+struct Neighbours {
+  std::vector<std::string> shipments, finalised;
+};
+
+class Processing : public ovlogic::testing::TradeTest {
+protected:
+  void SetUp() override {
+    TradeTest::SetUp();
+    if (IsSkipped()) return;
+    for (rt::FileManager* file : {Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::SERIENUMMER,
+                                  Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORSCHOTNOTA})
+      ASSERT_EQ(file->open(), rt::Severity::Benign);
+    GRP.clear();
+    GRP.NUMMER = 10;
+    GRP.SOORT = "A";
+    GRP.REKENING = stock_account;
+    GRP.REKENINGKOSTEN = cost_account;
+    seed(*Access::GROEP);
+    article(bolts, true, "2.50", 0);
+    article(service, false, "0", 0);
+    article(drill, true, "100", 1);
+    for (const std::int32_t account : {stock_account, cost_account, closing_account}) {
+      SCH.clear();
+      SCH.NUMMER = account;
+      SCH.NAAM = "Rekening";
+      seed(*Access::SCHEMA);
+    }
+    DGB.clear();
+    DGB.NUMMER = memo_journal;
+    DGB.NAAM = "Memoriaal";
+    DGB.SOORT = "M";
+    seed(*Access::DAGBOEK);
+    BAJ.clear();
+    BAJ.NUMMER = 1;
+    BAJ.JAAR = 2026;
+    seed(*Access::BASISJAAR);
+    for (const std::uint8_t post : {plain_post, carrier_post}) {
+      VZW.clear();
+      VZW.NUMMER = post;
+      VZW.OMSCHRIJVING = "Verzending";
+      VZW.VERZENDKOSTEN = dec("12.50");
+      VZW.VERVOERDER = post == carrier_post ? 1 : 0;
+      seed(*Access::VERZENDWIJZE);
+    }
+    Ovlogic::PUTBASISVAR(1, "Dagboekmemo", std::to_string(memo_journal));
+    GLO::ADMINVALUTA = "EUR";
+    called_ = {};
+    asked_.clear();
+    answer_yes_ = false;
+    finalise_present_ = true;
+    ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
+      if (name == "ZendingAanmelden")
+        return [this](const std::vector<std::string>& a) { called_.shipments.push_back(a.at(0)); };
+      if (name == "PresetVerkoopFactuur" && finalise_present_)
+        return [this](const std::vector<std::string>& a) { called_.finalised.push_back(a.at(0)); };
+      return {};
+    });
+  }
+  void TearDown() override {
+    ovbase::set_procedure_finder(nullptr);
+    GLO::ADMINVALUTA = "";
+    TradeTest::TearDown();
+  }
+
+  static void article(const char* code, bool stock, const char* warehouse_price, int warranty) {
+    ART.clear();
+    ART.CODE = code;
+    ART.OMSCHRIJVING = code;
+    ART.GROEP = 10;
+    ART.VOORRAAD = stock ? 1 : 0;
+    ART.MAGAZIJNPRIJS = dec(warehouse_price);
+    ART.GARANTIE = warranty;
+    seed(*Access::ARTIKEL);
+  }
+
+  static void order(const Order& o) {
+    VKO.clear();
+    VKO.NUMMER = o.number;
+    VKO.RELATIE = customer;
+    VKO.VALUTA = "EUR";
+    VKO.BETALINGSCONDITIE = 1;
+    VKO.STATUS = o.status;
+    VKO.KORTING = o.discount;
+    VKO.VERZENDWIJZE = o.post;
+    VKO.PRODUCTIEORDER = o.production ? 1 : 0;
+    VKO.REFERENTIE = "Ref " + std::to_string(o.number);
+    VKO.OPMERKING = "Opm";
+    ASSERT_EQ(Access::VERKOOPORDER->try_insert(), Status::Ok);
+    for (const Line& l : o.lines) {
+      REG.clear();
+      REG.VERKOOPORDER = o.number;
+      REG.VERKOOPORDERREGEL = dec(l.number);
+      REG.ARTIKEL = l.article;
+      REG.MAGAZIJN = l.article == service ? 0 : 1;
+      REG.BESTELD = dec(l.ordered);
+      REG.GELEVERD = dec(l.deliver);
+      REG.BACKORDER = dec(l.back_order);
+      REG.PRIJS = dec(l.price);
+      REG.BEDRAG = dec(l.price) * dec(l.ordered);
+      REG.BTWCODE = 2;
+      REG.VERKOOPPAKBON = l.slip;
+      ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
+    }
+  }
+
+  static void open_invoice(const Invoice& i) {
+    VKF.clear();
+    VKF.ID = i.id;
+    VKF.RELATIE = customer;
+    VKF.VALUTA = i.currency;
+    VKF.KORTING = i.discount;
+    VKF.VERKOOPORDER = i.order;
+    VKF.BETALINGSCONDITIE = 1;
+    seed(*Access::VERKOOPFACTUUR);
+  }
+
+  static void advance(std::int32_t order_number, const char* amount) {
+    VSN.clear();
+    VSN.VERKOOPORDER = order_number;
+    VSN.VOORSCHOT = dec(amount);
+    seed(*Access::VOORSCHOTNOTA);
+  }
+
+  ProcessOutcome run(ProcessArguments a) {
+    if (a.order == 0) a.order = 1;
+    if (a.slip == 0) a.slip = 500;
+    if (a.date == 0) a.date = day(2026, 3, 10);
+    return process_sales_order(a, [this](const rt::Message& q) {
+      asked_.push_back(q.text);
+      return answer_yes_;
+    });
+  }
+
+  // The order's lines as "number:delivered/already/slip/invoice/amount".
+  static std::vector<std::string> lines_of(std::int32_t order_number) {
+    std::vector<std::string> out;
+    REG.clear();
+    REG.VERKOOPORDER = order_number;
+    Access::REGEL->set_from(REG.OrderKey);
+    while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == order_number)
+      out.push_back(REG.VERKOOPORDERREGEL.value().normalized().to_string() + ":" +
+                    REG.GELEVERD.value().normalized().to_string() + "/" +
+                    REG.REEDSGELEVERD.value().normalized().to_string() + "/" +
+                    REG.VERKOOPPAKBONREGEL.value().normalized().to_string() + "/" +
+                    std::to_string(REG.VERKOOPFACTUUR.value()) + "/" + REG.BEDRAG.value().normalized().to_string());
+    return out;
+  }
+
+  static std::int64_t stored_status(std::int32_t number) {
+    VKO.clear();
+    VKO.NUMMER = number;
+    EXPECT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
+    return VKO.STATUS.value();
+  }
+
+  // Puts every table on `store`: the tables held open are closed first, as a table keeps the
+  // store it was opened on, and opened again on the new one.
+  void use_store(const std::shared_ptr<rt::data::Store>& store) {
+    std::vector<std::pair<rt::FileManager*, int>> held;
+    for (rt::FileManager* file : held_open())
+      if (file->opened()) {
+        held.emplace_back(file, file->open_count());
+        while (file->opened()) file->close();
+      }
+    rt::data::set_store(rt::Storage::Local, store);
+    rt::data::set_store(rt::Storage::Server, store);
+    for (const auto& [file, times] : held)
+      for (int i = 0; i < times; ++i) ASSERT_EQ(file->open(), rt::Severity::Benign);
+  }
+  static std::vector<rt::FileManager*> held_open() {
+    return {Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::REPARATIE, Access::VOORRAAD,
+            Access::VOORRAADSUB, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::SERIENUMMER,
+            Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::VOORSCHOTNOTA};
+  }
+
+  static bool invoice_read(std::int32_t id) {
+    VKF.clear();
+    VKF.ID = id;
+    return Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == Status::Ok;
+  }
+
+  Neighbours called_;
+  std::vector<std::string> asked_;
+  bool answer_yes_ = false;
+  bool finalise_present_ = true;
+};
+
+// Every record of the tables a run writes, as text.
+inline std::string tables_text() {
+  std::string out;
+  for (rt::FileManager* file : {Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL,
+                                Access::SERIENUMMER, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
+                                Access::VOORRAAD, Access::VOORSCHOTNOTA, Access::BASISVAR}) {
+    out += std::string(file->label()) + "\n";
+    EXPECT_EQ(file->open(), rt::Severity::Benign);
+    file->set();
+    while (file->try_next() == Status::Ok) {
+      for (const rt::FieldBase* f : file->buffer().fields()) out += f->to_display() + "|";
+      out += "\n";
+    }
+    file->close();
+  }
+  return out;
+}
+
+}  // namespace ovtrade::orders::testing
