@@ -101,6 +101,7 @@ run_benchmarks() {
     "ovmaster/bench_relatie_prints|relaties \\(ingebed\\)|relaties \\(PostgreSQL\\)"
     "ovmaster/bench_etiketten|^sqlite .* L7160|^postgres .* L7160"
     "ovmaster/bench_mailmerge|^sqlite: .* merge|^postgres: .* merge"
+    "ovtrade/bench_order_processing|^sqlite: .* orders a second|^postgres: .* orders a second"
   )
   local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do

@@ -12,7 +12,7 @@
 //   build/ovtrade/bench_order_processing
 //   source tools/pg.sh && pg_start && build/ovtrade/bench_order_processing   # also PostgreSQL
 //
-// OVRIM_BENCH_ORDERS sets another number of orders (CI runs a small one).
+// OVRIM_BENCH_ORDERS sets another number of orders; OVRIM_BENCH_SMALL runs 40, as CI does.
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "ovlogic/stock.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "runtime/data/transaction.h"
+#include "tests/bench_size.h"
 
 namespace ovtrade::orders::testing {
 namespace {
@@ -37,7 +38,7 @@ constexpr int lines_per_order = 20, customers = 50, stock_articles = 1000;
 int order_count() {
   const char* text = std::getenv("OVRIM_BENCH_ORDERS");
   const int n = text != nullptr ? std::atoi(text) : 0;
-  return n > 0 ? n : 1000;
+  return n > 0 ? n : ovtest::bench_size(1000, 40);
 }
 
 std::string article_code(int i, const char* prefix = "ART") {
