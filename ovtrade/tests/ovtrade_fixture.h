@@ -4,9 +4,13 @@
 
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/decimal.h"
 #include "tests/program.h"
 
 namespace ovtrade::testing {
+
+// A decimal written as the tests read it; a text that is no number is the test's own fault.
+inline rt::Decimal dec(const char* text) { return *rt::Decimal::parse(text); }
 
 using ovcodes::testing::strip;
 

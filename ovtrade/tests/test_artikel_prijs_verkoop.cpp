@@ -26,8 +26,6 @@ using rt::Decimal;
 using rt::MessageAnswer;
 using rt::ui::testing::Screen;
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
-
 class SalesPriceTest : public TradeTest {
 protected:
   void SetUp() override {

@@ -30,8 +30,6 @@ using orders::LineRules;
 using orders::RuleResult;
 using rt::Decimal;
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
-
 constexpr std::int32_t customer = 100;
 
 // A customer who sees his own article codes; a crate in sixes with price breaks from 24 and 60,
