@@ -320,29 +320,35 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageDownGoThroughTheTabsOfTheWindowWithTheFoc
   run.result();
 }
 
-TEST_F(KeyboardTest, PromptsThatShareAMnemonicTakeTurns) {
+// A letter that several controls carry takes turns among all of them, prompts, boxes and
+// buttons alike, and presses or ticks nothing on the way; a letter of one button alone presses it.
+TEST_F(KeyboardTest, ControlsThatShareAMnemonicTakeTurns) {
   auto run = driver_->start("Relatie", [] {
-    std::string betaling, btw, naam;
+    std::string betaling, btw, naam, blokkeren = "0";
     ui::WindowSpec spec{.caption = "Relatie"};
     spec.controls = {ui::row({ui::prompt("&Naam:"), ui::entry("?Naam", ui::bind(naam), "@s10")}),
                      ui::row({ui::prompt("&Betalingsconditie:"), ui::entry("?Betaling", ui::bind(betaling), "@s3")}),
-                     ui::row({ui::prompt("&BTW reg.nr.:"), ui::entry("?Btw", ui::bind(btw), "@s14")})};
+                     ui::row({ui::prompt("&BTW reg.nr.:"), ui::entry("?Btw", ui::bind(btw), "@s14")}),
+                     ui::check("?Blokkeren", "&Blokkeren", ui::bind(blokkeren)),
+                     ui::button("?Sluiten", "&Sluiten")};
     ui::Window w(std::move(spec));
     ui::WindowManager m(w, "Relatie");
+    m.set_close_control(w.id_of("?Sluiten"), ui::Response::Completed);
     m.run();
-    return std::string();
+    return blokkeren;
   });
   settle();
   QMdiSubWindow* form = sub_window("Relatie");
   ASSERT_NE(form, nullptr);
   form->findChild<QLineEdit*>("?Naam")->setFocus(Qt::TabFocusReason);
-  for (const char* expected : {"?Betaling", "?Btw", "?Betaling"}) {
+  for (const char* expected : {"?Betaling", "?Btw", "?Blokkeren", "?Betaling"}) {
     key(Qt::Key_B, Qt::AltModifier);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), expected);
   }
-  run.screen().close();
-  run.result();
+  EXPECT_EQ(run.screen().value("?Blokkeren"), "0") << "the box had its turn without being ticked";
+  key(Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(run.result(), "0");
 }
 
 // A discount whose term is asked for only once there is a discount: the term's field is
