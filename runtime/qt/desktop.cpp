@@ -553,7 +553,7 @@ public:
     }
     if (const int step = tab_step(k->key(), mods))
       if (QTabWidget* tabs = sheet_of_focus(k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
-        if (e->type() == QEvent::KeyPress) switch_tab(*tabs, step);
+        if (e->type() == QEvent::KeyPress) switch_tab(past_inner_end(*tabs, step), step);
         k->accept();
         return true;
       }
@@ -633,6 +633,24 @@ private:
     for (QTabWidget* tabs : sub->widget()->findChildren<QTabWidget*>())
       if (tabs->isVisible() && tabs->count() > 1) return tabs;
     return nullptr;
+  }
+
+  // Past the last tab of a sheet that sits on a tab of another (the prices' own tabs on the
+  // article form's "Prijzen"), or before its first, the step goes on in the sheet around it:
+  // otherwise the keys would go round the inner tabs and never reach the outer ones after it.
+  static QTabWidget& past_inner_end(QTabWidget& tabs, int step) {
+    QTabWidget* sheet = &tabs;
+    for (;;) {
+      bool at_end = true;
+      for (int at = sheet->currentIndex() + step; at >= 0 && at < sheet->count(); at += step)
+        if (sheet->isTabEnabled(at) && sheet->isTabVisible(at)) at_end = false;
+      if (!at_end) return *sheet;
+      QTabWidget* outer = nullptr;
+      for (QWidget* w = sheet->parentWidget(); w && !outer && !qobject_cast<QMdiSubWindow*>(w); w = w->parentWidget())
+        if (auto* t = qobject_cast<QTabWidget*>(w); t && t->count() > 1) outer = t;
+      if (!outer) return *sheet;
+      sheet = outer;
+    }
   }
 
   // The next tab that can be chosen that way, and the first control on it that Tab reaches.

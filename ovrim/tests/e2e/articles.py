@@ -154,9 +154,16 @@ def back_to(d, window, over):
     time.sleep(0.5)
 
 
-def to_tab(d, f, name):
-    """A click on the tab: Ctrl+PgDn stops in the nested tabs of "Prijzen" on the way."""
-    d.click(wait_for(f"the tab {name}", lambda: d.find("page tab", name, root=f)))
+def to_web_tab(d, f):
+    """Ctrl+PgDn through the form's tabs, the price tabs within "Prijzen" too, up to the Web tab
+    with its category tree."""
+    shown = lambda: d.find("table column header", TREE, root=f) is not None
+    for _ in range(12):
+        if shown():
+            return
+        d.key("ctrl+Next")
+        settles(shown, 1)
+    raise Stop("Ctrl+PgDn does not reach the Web tab")
 
 
 def category_tree(d, f):
@@ -271,7 +278,7 @@ def compose(d, w, table, code, description, group, component):
 
     # The tree of web categories on the Web tab, which the website box opened.
     back_to(d, f, LIST)
-    to_tab(d, f, WEB)
+    to_web_tab(d, f)
     tree = category_tree(d, f)
     d.check(d.enabled(tree), "the category tree of a web article is off")
     d.shot("web-tab")
@@ -292,7 +299,7 @@ def compose(d, w, table, code, description, group, component):
     d.key("Escape")
     wait_for("the composition to close", lambda: d.find(where=lambda a: a.name.startswith(COMPOSITION)) is None, 10)
     back_to(d, f, LIST)
-    to_tab(d, f, WEB)
+    to_web_tab(d, f)
     tree = category_tree(d, f)
     to_tree(d, tree)
     expand(d, tree, "Kaas", "Boerenkaas")

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "runtime/core/errors.h"
@@ -317,6 +318,42 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageDownGoThroughTheTabsOfTheWindowWithTheFoc
   key(Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(tabs->currentIndex(), 0);
   codes->close();
+  run.result();
+}
+
+// A sheet on a tab of another (an article's prices on its "Prijzen"): Ctrl+PgDn goes through the
+// inner tabs and past the last of them on to the outer tab after "Prijzen"; Ctrl+PgUp back.
+TEST_F(KeyboardTest, CtrlPageDownGoesPastTheLastTabOfAnInnerSheetToTheNextOuterTab) {
+  auto run = driver_->start("Artikel", [] {
+    std::string code, verkoop, inkoop, talen;
+    ui::WindowSpec spec{.caption = "Artikel"};
+    spec.controls = {ui::sheet("?Blad", {ui::tab("Algemeen", {ui::entry("?Code", ui::bind(code), "@s10")}),
+                                         ui::tab("Prijzen", {ui::sheet("?PrijzenBlad",
+                                                                       {ui::tab("Verkoop", {ui::entry("?Verkoop", ui::bind(verkoop), "@s10")}),
+                                                                        ui::tab("Inkoop", {ui::entry("?Inkoop", ui::bind(inkoop), "@s10")})})}),
+                                         ui::tab("Talen", {ui::entry("?Talen", ui::bind(talen), "@s10")})})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Artikel");
+    m.run();
+    return std::string();
+  });
+  settle();
+  QMdiSubWindow* form = sub_window("Artikel");
+  ASSERT_NE(form, nullptr);
+  form->findChild<QLineEdit*>("?Code")->setFocus(Qt::TabFocusReason);
+  auto* outer = form->findChild<QTabWidget*>("?Blad");
+  auto* inner = form->findChild<QTabWidget*>("?PrijzenBlad");
+  ASSERT_TRUE(outer && inner);
+  struct Step {
+    int key, outer, inner;
+  };
+  for (const Step& step : {Step{Qt::Key_PageDown, 1, 0}, Step{Qt::Key_PageDown, 1, 1}, Step{Qt::Key_PageDown, 2, 1},
+                           Step{Qt::Key_PageUp, 1, 1}, Step{Qt::Key_PageUp, 1, 0}, Step{Qt::Key_PageUp, 0, 0}}) {
+    key(step.key, Qt::ControlModifier);
+    EXPECT_EQ(std::pair(outer->currentIndex(), inner->currentIndex()), std::pair(step.outer, step.inner));
+  }
+  EXPECT_EQ(QApplication::focusWidget(), form->findChild<QLineEdit*>("?Code"));
+  run.screen().close();
   run.result();
 }
 
