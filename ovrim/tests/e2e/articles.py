@@ -158,11 +158,12 @@ def to_web_tab(d, f):
     """Ctrl+PgDn through the form's tabs, the price tabs within "Prijzen" too, up to the Web tab
     with its category tree."""
     shown = lambda: d.find("table column header", TREE, root=f) is not None
-    for _ in range(12):
+    # Past the last tab Ctrl+PgDn comes round to the first: a tab passed too soon comes again.
+    for _ in range(20):
         if shown():
             return
         d.key("ctrl+Next")
-        settles(shown, 1)
+        settles(shown, 0.4)
     raise Stop("Ctrl+PgDn does not reach the Web tab")
 
 
@@ -172,9 +173,18 @@ def category_tree(d, f):
         "table column header", TREE, root=a) is not None), 5)
 
 
+def node_text(text):
+    """A tree row's text without its expander."""
+    return text.strip("\u25b8\u25be ")
+
+
 def category_rows(d, tree):
-    """The categories the tree shows, without their expanders."""
-    return [r[0].strip("\u25b8\u25be ") for r in d.rows(tree) if r]
+    """The categories the tree shows."""
+    return [node_text(r[0]) for r in d.rows(tree) if r]
+
+
+def selected_category(d, tree):
+    return [node_text(c) for c in d.selected_row(tree)]
 
 
 def to_tree(d, tree):
@@ -186,7 +196,7 @@ def to_tree(d, tree):
 def expand(d, tree, parent, child):
     """Ctrl+Right on `parent` opens it; its children show below it."""
     for _ in range(len(category_rows(d, tree))):
-        if [c.strip("\u25b8\u25be ") for c in d.selected_row(tree)] == [parent]:
+        if selected_category(d, tree) == [parent]:
             break
         d.key("Down")
     d.key("ctrl+Right")
@@ -195,7 +205,7 @@ def expand(d, tree, parent, child):
 
 def ticked(d, png, tree, name):
     """Whether the row of `name` shows the tick (green) in front of its text."""
-    cell = d.find("table cell", root=tree, where=lambda a: a.name.strip("\u25b8\u25be ") == name)
+    cell = d.find("table cell", root=tree, where=lambda a: node_text(a.name) == name)
     if cell is None:
         raise Stop(f"the category tree shows no {name}: {category_rows(d, tree)}")
     x, y, w, h = d.extents(cell)
@@ -212,7 +222,7 @@ def tick_category(d, tree, parent, child):
     png = d.shot("categories")
     d.check(not ticked(d, png, tree, child), f"the category {child} shows ticked before it was ticked")
     d.key("Down")
-    wait_for(f"{child} to be selected", lambda: [c.strip("\u25b8\u25be ") for c in d.selected_row(tree)] == [child], 5)
+    wait_for(f"{child} to be selected", lambda: selected_category(d, tree) == [child], 5)
     d.key("Return")
     if not settles(lambda: ticked(d, d.snap(d.tmp / "tick.png"), tree, child), 5):
         d.fault(f"Enter on the category {child} does not tick it; messages: {d.messages()}")
