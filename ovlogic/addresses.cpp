@@ -79,6 +79,17 @@ std::string contact_name(const PERSOON& person) {
 
 std::string GETCONTACTPERSOON() { return contact_name(PER); }
 
+std::string contact_list_name(std::string_view surname, std::string_view initials, std::string_view infix) {
+  std::string after;
+  append_word(after, initials);
+  append_word(after, infix);
+  std::string name;
+  append_word(name, surname);
+  if (!after.empty()) name += (name.empty() ? "" : ", ") + after;
+  const std::string fitted = rt::fit_string(name, 50);
+  return std::string(rt::rtrim(fitted));
+}
+
 }  // namespace Ovlogic
 
 namespace ovlogic {

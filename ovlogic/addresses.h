@@ -23,6 +23,9 @@ std::string GETPLAATSNAAM(std::string_view country, std::int32_t digits);
 std::string GETCONTACTPERSOON();
 // The same name of the person in `person` (a row read through a view, not the buffer).
 std::string contact_name(const PERSOON& person);
+// A person as a relation's list of contact persons shows it, surname first: "Berg, J.A. van
+// den"; the comma only when initials or an infix follow it ("Jansen"), at most 50 characters.
+std::string contact_list_name(std::string_view surname, std::string_view initials, std::string_view infix);
 
 }  // namespace Ovlogic
 

@@ -186,6 +186,23 @@ TEST_F(Addresses, TheContactPersonsNameTakesTheFirstNameElseTheInitials) {
   }
 }
 
+TEST(ContactListName, SurnameFirstWithACommaOnlyBeforeWhatFollows) {
+  const struct {
+    const char* surname;
+    const char* initials;
+    const char* infix;
+    const char* shown;
+  } cases[] = {
+      {"Berg", "J.A.", "van den", "Berg, J.A. van den"},
+      {"Jansen", "", "", "Jansen"},
+      {"Berg", "", "van den", "Berg, van den"},
+      {"Jansen", "P.", "", "Jansen, P."},
+      {"", "P.", "", "P."},
+      {"Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "A.B.C.D.E.", "van der ten", "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa, A.B.C.D.E. van der"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(contact_list_name(c.surname, c.initials, c.infix), c.shown) << c.surname;
+}
+
 TEST(PostcodeDigits, APostcodeGivesItsLeadingDigits) {
   struct Case {
     const char* postcode;

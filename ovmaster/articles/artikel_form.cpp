@@ -239,7 +239,7 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
                       .choices = "Geen|#0|Mengvoer volgens bijlage A|#2|Ruwvoer en enkelvoudige diervoeders|#4|"
                                  "Mengvoer overige|#6|Kunstmest|#8|Diverse (alleen voor KLW)|#10",
                       .tooltip = "Kies hier het soort diervoeder", .history = true});
-  minerals.push_back(check({.prompt = "Opnemen in de electronisch aangifte", .field = &ART.DIERVOEDERAANGIFTE}));
+  minerals.push_back(check({.prompt = "Opnemen in de elektronische aangifte", .field = &ART.DIERVOEDERAANGIFTE}));
 
   rt::ui::FormTab head = tab("Kop", "", std::move(header));
   head.above = true;

@@ -508,7 +508,7 @@ void set_lijst_procedure_finder(std::function<LijstProcedure(std::string_view na
 std::uint8_t relatie_online_personen() { return t_state.online_count; }
 
 std::string persoon_naam() {
-  return rt::fit_string(clip(PER.NAAM.str()) + ", " + clip(PER.VOORLETTERS.str()) + " " + clip(PER.TUSSENVOEGSEL.str()), 50);
+  return Ovlogic::contact_list_name(PER.NAAM.str(), PER.VOORLETTERS.str(), PER.TUSSENVOEGSEL.str());
 }
 
 void add_relatie_lijsten(rt::ui::FormDecl& form, char kind) {

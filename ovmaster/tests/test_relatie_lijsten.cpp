@@ -276,7 +276,7 @@ TEST_F(RelatieLijstenTest, PersonsOfTheRelationShowTheirNameFunctionAndRolesAndR
     ASSERT_EQ(rows.size(), 2u) << "another relation's person never shows";
     EXPECT_EQ(rows[0][7], "Jansen, P. van");
     EXPECT_EQ(rows[0][9], "Inkoper");
-    EXPECT_EQ(rows[1][7], "Bakker,  ");
+    EXPECT_EQ(rows[1][7], "Bakker") << "no comma without initials or infix after it";
     EXPECT_EQ(rows[1][8], "Anna");
     // Default, invoice and portal at once: columns 1, 3 and 7.
     rt::ui::ListData list = f.list("?BROWSE:PERSOON");

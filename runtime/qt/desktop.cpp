@@ -553,7 +553,7 @@ public:
     }
     if (const int step = tab_step(k->key(), mods))
       if (QTabWidget* tabs = sheet_of_focus(k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
-        if (e->type() == QEvent::KeyPress) switch_tab(*tabs, step);
+        if (e->type() == QEvent::KeyPress) switch_tab(past_inner_end(*tabs, step), step);
         k->accept();
         return true;
       }
@@ -635,6 +635,24 @@ private:
     return nullptr;
   }
 
+  // Past the last tab of a sheet that sits on a tab of another (the prices' own tabs on the
+  // article form's "Prijzen"), or before its first, the step goes on in the sheet around it:
+  // otherwise the keys would go round the inner tabs and never reach the outer ones after it.
+  static QTabWidget& past_inner_end(QTabWidget& tabs, int step) {
+    QTabWidget* sheet = &tabs;
+    for (;;) {
+      bool at_end = true;
+      for (int at = sheet->currentIndex() + step; at >= 0 && at < sheet->count(); at += step)
+        if (sheet->isTabEnabled(at) && sheet->isTabVisible(at)) at_end = false;
+      if (!at_end) return *sheet;
+      QTabWidget* outer = nullptr;
+      for (QWidget* w = sheet->parentWidget(); w && !outer && !qobject_cast<QMdiSubWindow*>(w); w = w->parentWidget())
+        if (auto* t = qobject_cast<QTabWidget*>(w); t && t->count() > 1) outer = t;
+      if (!outer) return *sheet;
+      sheet = outer;
+    }
+  }
+
   // The next tab that can be chosen that way, and the first control on it that Tab reaches.
   static void switch_tab(QTabWidget& tabs, int step) {
     const int n = tabs.count();
@@ -656,8 +674,9 @@ private:
   }
 
   // Whether the sub window with the focus has a mnemonic Alt+key of its own: a prompt's, a
-  // button's or a tab's. `act` does what the mnemonic does. Prompts that share a letter take
-  // turns: each press goes to the field after the one the focus is in.
+  // button's or a tab's. `act` does what the mnemonic does. A letter that several of them
+  // carry (a prompt and a radio button, a tab and a prompt on its page) takes turns: each press
+  // moves the focus to the next of them, after the one the focus is in, and presses nothing.
   static bool window_mnemonic(int key, bool act) {
     QMdiSubWindow* sub = nullptr;
     for (QWidget* w = QApplication::focusWidget(); w && !sub; w = w->parentWidget())
@@ -671,47 +690,55 @@ private:
       if (act) emit own->activated();
       return true;
     }
+    struct Owner {
+      QWidget* field = nullptr;  // a prompt's field
+      QAbstractButton* button = nullptr;
+      QTabBar* tabs = nullptr;
+      int tab = -1;
+    };
+    std::vector<Owner> owners;
     for (QWidget* w : sub->widget()->findChildren<QWidget*>()) {
       if (!w->isVisible() || !w->isEnabled()) continue;
       if (auto* label = qobject_cast<QLabel*>(w)) {
         QWidget* buddy = label->buddy();
-        if (!buddy || !buddy->isEnabled() || QKeySequence::mnemonic(label->text()) != wanted) continue;
-        if (act) next_buddy(*sub->widget(), wanted, buddy)->setFocus(Qt::ShortcutFocusReason);
-        return true;
-      }
-      if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        if (QKeySequence::mnemonic(button->text()) != wanted) continue;
-        if (act) {
-          if (button->focusPolicy() & Qt::TabFocus) button->setFocus(Qt::ShortcutFocusReason);
-          button->click();
-        }
-        return true;
-      }
-      if (auto* tabs = qobject_cast<QTabBar*>(w)) {
-        for (int i = 0; i < tabs->count(); ++i) {
-          if (!tabs->isTabEnabled(i) || !tabs->isTabVisible(i) || QKeySequence::mnemonic(tabs->tabText(i)) != wanted)
-            continue;
-          if (act) tabs->setCurrentIndex(i);
-          return true;
-        }
+        if (buddy && buddy->isEnabled() && QKeySequence::mnemonic(label->text()) == wanted) owners.push_back({.field = buddy});
+      } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (QKeySequence::mnemonic(button->text()) == wanted) owners.push_back({.button = button});
+      } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        for (int i = 0; i < tabs->count(); ++i)
+          if (tabs->isTabEnabled(i) && tabs->isTabVisible(i) && QKeySequence::mnemonic(tabs->tabText(i)) == wanted)
+            owners.push_back({.tabs = tabs, .tab = i});
       }
     }
-    return false;
-  }
-
-  // Of the fields whose prompts carry the mnemonic `wanted`, the one after the field the focus
-  // is in; `first` when the focus is in none of them.
-  static QWidget* next_buddy(QWidget& window, const QKeySequence& wanted, QWidget* first) {
-    std::vector<QWidget*> buddies;
-    for (QLabel* label : window.findChildren<QLabel*>()) {
-      QWidget* buddy = label->buddy();
-      if (label->isVisible() && buddy && buddy->isEnabled() && QKeySequence::mnemonic(label->text()) == wanted)
-        buddies.push_back(buddy);
+    if (owners.empty()) return false;
+    if (!act) return true;
+    if (owners.size() == 1) {
+      const Owner& o = owners.front();
+      if (o.field) o.field->setFocus(Qt::ShortcutFocusReason);
+      if (o.button) {
+        if (o.button->focusPolicy() & Qt::TabFocus) o.button->setFocus(Qt::ShortcutFocusReason);
+        o.button->click();
+      }
+      if (o.tabs) o.tabs->setCurrentIndex(o.tab);
+      return true;
     }
     QWidget* focus = QApplication::focusWidget();
-    for (std::size_t i = 0; i < buddies.size(); ++i)
-      if (focus && (buddies[i] == focus || buddies[i]->isAncestorOf(focus))) return buddies[(i + 1) % buddies.size()];
-    return first;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+      const Owner& o = owners[i];
+      QWidget* w = o.field ? o.field : o.button ? static_cast<QWidget*>(o.button) : o.tabs;
+      const bool holds = o.tabs ? focus == o.tabs && o.tabs->currentIndex() == o.tab
+                                : focus && (w == focus || w->isAncestorOf(focus));
+      if (holds) next = (i + 1) % owners.size();
+    }
+    const Owner& o = owners[next];
+    if (o.tabs) {
+      o.tabs->setCurrentIndex(o.tab);
+      o.tabs->setFocus(Qt::ShortcutFocusReason);
+    } else {
+      (o.field ? o.field : o.button)->setFocus(Qt::ShortcutFocusReason);
+    }
+    return true;
   }
 
   // The frame's menu bar, when there is one to open.

@@ -232,6 +232,10 @@ void Mirror::update_list(ControlId id, const ui::ListData& d) {
     p.bar->setRange(0, range);
     p.bar->setPageStep(std::max(1, shown));
     p.bar->setValue(d.at_top ? 0 : d.at_bottom ? range : std::clamp(d.rows_before, 1, std::max(1, range - 1)));
+  } else if (d.at_top && d.at_bottom) {
+    // Every row shows: the handle fills the bar.
+    p.bar->setRange(0, 0);
+    p.bar->setPageStep(1);
   } else {
     p.bar->setRange(0, 2);
     p.bar->setPageStep(1);

@@ -1,8 +1,10 @@
 """The article list by keyboard: open it from the Stamgegevens menu, add an article through the
 article form, find it with the search (Enter in the search text searches and opens no form),
 duplicate it with "Kopiëren", and make a composed web-shop article of another with its
-composition, found again when it is opened once more; left with Escape."""
+composition and a web category ticked in its tree, both found again when it is opened once more;
+left with Escape."""
 
+import subprocess
 import time
 
 import e2e
@@ -18,11 +20,17 @@ NEW_COMPONENT = "Nieuw artikel aan product toevoegen"
 STOCK = "Artikel opnemen in voorraadadministratie"
 COMPOSED = "Artikel is een samengesteld product"
 WEBSITE = "Artikel vermelden op website"
+WEB = "Web / Kwarnotel"
+TREE = "Productcategorieën"
+# The web shop's categories (number:parent:sort:text), written into the new administration: the
+# forms that make them belong to the web shop, which the program does not have yet.
+CATEGORIES = ("1:0:1:Kaas", "2:1:1:Boerenkaas", "3:1:2:Geitenkaas", "4:0:2:Zuivel")
 
 
 def walk(d):
     flows.first_start(d)
     flows.wait_ready(d)
+    seed_categories(d)
     # A new administration starts with the article groups of its base data.
     group = "101"
     d.open_menu("Stamgegevens", LIST)
@@ -44,6 +52,13 @@ def walk(d):
     to_list(d, w)
     d.key("Escape")
     d.wait_gone(LIST)
+
+
+def seed_categories(d):
+    seed = e2e.BUILD / "ovrim" / "ovrim_seed_categories"
+    done = subprocess.run([str(seed), str(d.work), "1", *CATEGORIES], capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        raise Stop(f"the web categories cannot be written: {done.stderr.strip()}")
 
 
 def to_list(d, w):
@@ -139,6 +154,83 @@ def back_to(d, window, over):
     time.sleep(0.5)
 
 
+def to_web_tab(d, f):
+    """Ctrl+PgDn through the form's tabs, the price tabs within "Prijzen" too, up to the Web tab
+    with its category tree."""
+    shown = lambda: d.find("table column header", TREE, root=f) is not None
+    # Past the last tab Ctrl+PgDn comes round to the first: a tab passed too soon comes again.
+    for _ in range(20):
+        if shown():
+            return
+        d.key("ctrl+Next")
+        settles(shown, 0.4)
+    raise Stop("Ctrl+PgDn does not reach the Web tab")
+
+
+def category_tree(d, f):
+    """The list headed "Productcategorieën" on the Web tab."""
+    return wait_for("the category tree", lambda: d.find("table", root=f, where=lambda a: d.find(
+        "table column header", TREE, root=a) is not None), 5)
+
+
+def node_text(text):
+    """A tree row's text without its expander."""
+    return text.strip("\u25b8\u25be ")
+
+
+def category_rows(d, tree):
+    """The categories the tree shows."""
+    return [node_text(r[0]) for r in d.rows(tree) if r]
+
+
+def selected_category(d, tree):
+    return [node_text(c) for c in d.selected_row(tree)]
+
+
+def to_tree(d, tree):
+    """Tab into the category tree; its first category is selected."""
+    d.tab_to(None, "table cell", limit=60)
+    wait_for("a category to be selected", lambda: d.selected_row(tree), 5)
+
+
+def expand(d, tree, parent, child):
+    """Ctrl+Right on `parent` opens it; its children show below it."""
+    for _ in range(len(category_rows(d, tree))):
+        if selected_category(d, tree) == [parent]:
+            break
+        d.key("Down")
+    d.key("ctrl+Right")
+    wait_for(f"{child} to show under {parent}", lambda: child in category_rows(d, tree), 5)
+
+
+def ticked(d, png, tree, name):
+    """Whether the row of `name` shows the tick (green) in front of its text."""
+    cell = d.find("table cell", root=tree, where=lambda a: node_text(a.name) == name)
+    if cell is None:
+        raise Stop(f"the category tree shows no {name}: {category_rows(d, tree)}")
+    x, y, w, h = d.extents(cell)
+    return d.green_share(png, (x, y, min(w, 90), h)) > 0.01
+
+
+def tick_category(d, tree, parent, child):
+    """By keyboard: Tab into the tree, Ctrl+Right opens the parent, Down and Enter tick the child.
+    The tick is written at once; the tree shows it, and no other."""
+    if not settles(lambda: category_rows(d, tree) == ["Kaas", "Zuivel"], 5):
+        raise Stop(f"the tree shows {category_rows(d, tree)}, not the top categories Kaas and Zuivel")
+    to_tree(d, tree)
+    expand(d, tree, parent, child)
+    png = d.shot("categories")
+    d.check(not ticked(d, png, tree, child), f"the category {child} shows ticked before it was ticked")
+    d.key("Down")
+    wait_for(f"{child} to be selected", lambda: selected_category(d, tree) == [child], 5)
+    d.key("Return")
+    if not settles(lambda: ticked(d, d.snap(d.tmp / "tick.png"), tree, child), 5):
+        d.fault(f"Enter on the category {child} does not tick it; messages: {d.messages()}")
+    d.check(not d.messages(), f"ticking a category shows a message: {d.messages()}")
+    png = d.shot("category-ticked")
+    d.check(not ticked(d, png, tree, parent), f"the category {parent} shows ticked, though only {child} was")
+
+
 def find_row(d, w, table, description, code):
     """Selects the article by a word of its description with the search."""
     search(d, w, table, description.lower(), code)
@@ -168,7 +260,7 @@ def compose(d, w, table, code, description, group, component):
     f = d.wait_window(CHANGE, limit=20)
     composed = wait_for(f'"{COMPOSED}"', lambda: d.find("check box", COMPOSED, root=f))
     d.check(d.atspi.STATE_CHECKED in d.states(composed), f"the article {code} was not stored as composed")
-    web = d.find("page tab", "Web / Kwarnotel", root=f)
+    web = d.find("page tab", WEB, root=f)
     d.check(web is not None and d.enabled(web), "the Web tab stays off for an article on the website")
     d.press("Samenstelling")
     c = wait_for("the composition", lambda: d.find(where=lambda a: a.name.startswith(COMPOSITION) and a.getRoleName() in (
@@ -196,10 +288,11 @@ def compose(d, w, table, code, description, group, component):
 
     # The tree of web categories on the Web tab, which the website box opened.
     back_to(d, f, LIST)
-    d.click(web)
-    tree = wait_for("the category tree", lambda: d.find(name="Productcategorieën", root=f), 5)
+    to_web_tab(d, f)
+    tree = category_tree(d, f)
     d.check(d.enabled(tree), "the category tree of a web article is off")
     d.shot("web-tab")
+    tick_category(d, tree, "Kaas", "Boerenkaas")
     d.key("Escape")
     d.wait_gone(CHANGE, limit=10)
 
@@ -216,6 +309,14 @@ def compose(d, w, table, code, description, group, component):
     d.key("Escape")
     wait_for("the composition to close", lambda: d.find(where=lambda a: a.name.startswith(COMPOSITION)) is None, 10)
     back_to(d, f, LIST)
+    to_web_tab(d, f)
+    tree = category_tree(d, f)
+    to_tree(d, tree)
+    expand(d, tree, "Kaas", "Boerenkaas")
+    png = d.shot("categories-again")
+    d.check(ticked(d, png, tree, "Boerenkaas"), "the ticked category Boerenkaas is not ticked when the article is opened again")
+    for other in ("Kaas", "Geitenkaas", "Zuivel"):
+        d.check(not ticked(d, png, tree, other), f"the category {other} shows ticked, though only Boerenkaas was")
     d.key("Escape")
     d.wait_gone(CHANGE, limit=10)
 

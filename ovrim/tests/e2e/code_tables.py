@@ -156,7 +156,13 @@ def group_discount(d):
         d.key("ctrl+Return")
         d.wait_window(CHANGE_GROUP)
         if typed is not None:
-            d.tab_to(" Korting:", "radio button")
+            # Alt+K belongs to "Kostenrekening:" and to the choice " Korting:": they take turns.
+            d.key("alt+k")
+            focus_named(d, "Kostenrekening:")
+            d.key("alt+k")
+            if not settles(lambda: d.focused() is not None and d.focused().name == " Korting:", 3):
+                d.fault('Alt+K a second time does not go on from "Kostenrekening:" to " Korting:"')
+                d.tab_to(" Korting:", "radio button")
             d.key("space")
             d.tab_to(None, "spin button")
             d.key("ctrl+a")

@@ -340,12 +340,16 @@ class Desktop:
             pass
         # Containers carry the state along with what they hold, and the current tab of a tab bar
         # claims it whether the bar has the focus or not: they count only when nothing else does.
+        # A list's current cell claims it too, whether the list holds the focus or not.
         best = weak = None
         for a in self.walk(skip=("tool bar", "status bar")):
             if focused in self.states(a):
                 role = a.getRoleName()
                 if role in ("page tab", "page tab list"):
                     weak = a
+                elif role == "table cell" and a.parent is not None and a.parent.getRoleName() == "table" \
+                        and focused not in self.states(a.parent):
+                    continue
                 elif role not in _CONTAINERS:
                     best = a
         return best or weak
@@ -582,6 +586,16 @@ class Desktop:
         x, y, w, h = box
         out = subprocess.run(["convert", str(png), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-colorspace",
                               "Gray", "-threshold", "50%", "-negate", "-format", "%[fx:mean]", "info:"],
+                             capture_output=True, text=True, check=True, timeout=60).stdout
+        return float(out)
+
+    def green_share(self, png, box):
+        """The share of clearly green pixels in the box (x, y, w, h) of a screenshot: a tick
+        icon in a row shows as green, the empty box beside it does not."""
+        x, y, w, h = box
+        fx = "u.g>u.r+0.1&&u.g>u.b+0.1"
+        out = subprocess.run(["convert", str(png), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-fx", fx,
+                              "-format", "%[fx:mean]", "info:"],
                              capture_output=True, text=True, check=True, timeout=60).stdout
         return float(out)
 

@@ -30,8 +30,10 @@ def sign_on(d, user, password, shot=None):
     if d.text(code) != user:
         raise Stop(f"the user code reads {d.text(code)!r} after typing {user!r}")
     # Checking a password takes a moment by design; meanwhile OK is off.
-    d.press_default(SIGN_ON, "OK", lambda: d.window(SIGN_ON) is None or d.messages() or
-                    not d.enabled(d.find("push button", "OK", root=w)), limit=10)
+    def ok_off():
+        ok = d.find("push button", "OK", root=w)
+        return ok is None or not d.enabled(ok)  # none: gone with its window
+    d.press_default(SIGN_ON, "OK", lambda: d.window(SIGN_ON) is None or d.messages() or ok_off(), limit=10)
 
 
 def first_start(d, through_run_sh=False):

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "runtime/core/errors.h"
@@ -320,29 +321,71 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageDownGoThroughTheTabsOfTheWindowWithTheFoc
   run.result();
 }
 
-TEST_F(KeyboardTest, PromptsThatShareAMnemonicTakeTurns) {
+// A sheet on a tab of another (an article's prices on its "Prijzen"): Ctrl+PgDn goes through the
+// inner tabs and past the last of them on to the outer tab after "Prijzen"; Ctrl+PgUp back.
+TEST_F(KeyboardTest, CtrlPageDownGoesPastTheLastTabOfAnInnerSheetToTheNextOuterTab) {
+  auto run = driver_->start("Artikel", [] {
+    std::string code, verkoop, inkoop, talen;
+    ui::WindowSpec spec{.caption = "Artikel"};
+    spec.controls = {ui::sheet("?Blad", {ui::tab("Algemeen", {ui::entry("?Code", ui::bind(code), "@s10")}),
+                                         ui::tab("Prijzen", {ui::sheet("?PrijzenBlad",
+                                                                       {ui::tab("Verkoop", {ui::entry("?Verkoop", ui::bind(verkoop), "@s10")}),
+                                                                        ui::tab("Inkoop", {ui::entry("?Inkoop", ui::bind(inkoop), "@s10")})})}),
+                                         ui::tab("Talen", {ui::entry("?Talen", ui::bind(talen), "@s10")})})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Artikel");
+    m.run();
+    return std::string();
+  });
+  settle();
+  QMdiSubWindow* form = sub_window("Artikel");
+  ASSERT_NE(form, nullptr);
+  form->findChild<QLineEdit*>("?Code")->setFocus(Qt::TabFocusReason);
+  auto* outer = form->findChild<QTabWidget*>("?Blad");
+  auto* inner = form->findChild<QTabWidget*>("?PrijzenBlad");
+  ASSERT_TRUE(outer && inner);
+  struct Step {
+    int key, outer, inner;
+  };
+  for (const Step& step : {Step{Qt::Key_PageDown, 1, 0}, Step{Qt::Key_PageDown, 1, 1}, Step{Qt::Key_PageDown, 2, 1},
+                           Step{Qt::Key_PageUp, 1, 1}, Step{Qt::Key_PageUp, 1, 0}, Step{Qt::Key_PageUp, 0, 0}}) {
+    key(step.key, Qt::ControlModifier);
+    EXPECT_EQ(std::pair(outer->currentIndex(), inner->currentIndex()), std::pair(step.outer, step.inner));
+  }
+  EXPECT_EQ(QApplication::focusWidget(), form->findChild<QLineEdit*>("?Code"));
+  run.screen().close();
+  run.result();
+}
+
+// A letter that several controls carry takes turns among all of them, prompts, boxes and
+// buttons alike, and presses or ticks nothing on the way; a letter of one button alone presses it.
+TEST_F(KeyboardTest, ControlsThatShareAMnemonicTakeTurns) {
   auto run = driver_->start("Relatie", [] {
-    std::string betaling, btw, naam;
+    std::string betaling, btw, naam, blokkeren = "0";
     ui::WindowSpec spec{.caption = "Relatie"};
     spec.controls = {ui::row({ui::prompt("&Naam:"), ui::entry("?Naam", ui::bind(naam), "@s10")}),
                      ui::row({ui::prompt("&Betalingsconditie:"), ui::entry("?Betaling", ui::bind(betaling), "@s3")}),
-                     ui::row({ui::prompt("&BTW reg.nr.:"), ui::entry("?Btw", ui::bind(btw), "@s14")})};
+                     ui::row({ui::prompt("&BTW reg.nr.:"), ui::entry("?Btw", ui::bind(btw), "@s14")}),
+                     ui::check("?Blokkeren", "&Blokkeren", ui::bind(blokkeren)),
+                     ui::button("?Sluiten", "&Sluiten")};
     ui::Window w(std::move(spec));
     ui::WindowManager m(w, "Relatie");
+    m.set_close_control(w.id_of("?Sluiten"), ui::Response::Completed);
     m.run();
-    return std::string();
+    return blokkeren;
   });
   settle();
   QMdiSubWindow* form = sub_window("Relatie");
   ASSERT_NE(form, nullptr);
   form->findChild<QLineEdit*>("?Naam")->setFocus(Qt::TabFocusReason);
-  for (const char* expected : {"?Betaling", "?Btw", "?Betaling"}) {
+  for (const char* expected : {"?Betaling", "?Btw", "?Blokkeren", "?Betaling"}) {
     key(Qt::Key_B, Qt::AltModifier);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), expected);
   }
-  run.screen().close();
-  run.result();
+  EXPECT_EQ(run.screen().value("?Blokkeren"), "0") << "the box had its turn without being ticked";
+  key(Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(run.result(), "0");
 }
 
 // A discount whose term is asked for only once there is a discount: the term's field is

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,12 @@ TEST_F(TreeQtTest, ShowsNodesIndentedWithExpandersThatOpenOnAClick) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->rowCount(), 3);
   EXPECT_EQ(list->item(0, 0)->text(), QString::fromUtf8("\u25B8 Diervoeders"));
+  // All its nodes show at once: the handle fills the scroll bar, which has nowhere to go.
+  QScrollBar* bar = nullptr;
+  for (QScrollBar* b : list->parentWidget()->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+    if (b->orientation() == Qt::Vertical) bar = b;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->maximum(), bar->minimum());
 
   // A click on the first node's expander, then on the one of its first child.
   auto click_expander = [&](int row) {
