@@ -455,7 +455,7 @@ rt::ui::FormDecl groep_form(const rt::ui::Call& call, std::string_view argument)
   for (const char* required : {"?GRP:REKENING", "?GRP:REKENINGOPBRENGST", "?GRP:REKENINGKOSTEN", "?GRP:BTWCODE",
                                "?GRP:BTWCODEINKOOP"}) {
     const bool is_required = std::string_view(required) == "?GRP:REKENING" ? (a || d || c) : a;
-    if (is_required) f.states.push_back({kind, required, {.required = true}});
+    if (is_required) f.for_kinds.push_back({.control = required, .required = {kind}});
   }
 
   f.saved_key = rt::ui::saved_key(B2B::SAVEGROEP, GRP.NUMMER);

@@ -197,16 +197,14 @@ rt::ui::FormDecl verzendwijze_form() {
   };
   f.kind_of = [automatic] { return cost_mode(VZW.VERZENDKOSTENHANDMATIG.value(), *automatic != 0); };
   f.kind_controls = {"?VZW:VERZENDKOSTENHANDMATIG", "?LOC:VERZENDKOSTEN"};
-  const rt::ui::ControlState off{.disabled = true};
-  const rt::ui::ControlState needed{.required = true};
-  for (const char* control : {"?VZW:VERZENDKOSTEN", "?VZW:VERZENDKOSTENVERVALLEN", "?VZW:BTWCODE", "?VZW:BTWCODEZoek",
-                              "?VZW:REKENING", "?VZW:REKENINGZoek"})
-    f.states.push_back({"N", control, off});
-  for (const char* control : {"?LOC:VERZENDKOSTEN", "?VZW:VERZENDKOSTEN", "?VZW:VERZENDKOSTENVERVALLEN"})
-    f.states.push_back({"M", control, off});
-  f.states.push_back({"A", "?VZW:VERZENDKOSTENHANDMATIG", off});
-  for (const char* mode : {"M", "A"})
-    for (const char* control : {"?VZW:BTWCODE", "?VZW:REKENING"}) f.states.push_back({mode, control, needed});
+  // None, manual or automatic costs: the amounts are the automatic mode's, and costs that are
+  // charged in either mode need a VAT code and an account.
+  f.for_kinds = {{.control = "?VZW:VERZENDKOSTENHANDMATIG", .enabled = {"N", "M"}},
+                 {.control = "?LOC:VERZENDKOSTEN", .enabled = {"N", "A"}},
+                 {.control = "?VZW:VERZENDKOSTEN", .enabled = {"A"}},
+                 {.control = "?VZW:VERZENDKOSTENVERVALLEN", .enabled = {"A"}},
+                 {.control = "?VZW:BTWCODE", .enabled = {"M", "A"}, .required = {"M", "A"}},
+                 {.control = "?VZW:REKENING", .enabled = {"M", "A"}, .required = {"M", "A"}}};
   return f;
 }
 

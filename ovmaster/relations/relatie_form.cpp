@@ -1,7 +1,6 @@
 // UpdateRelatie: the form of one debtor, creditor or prospect. Every control of every kind is
-// declared once; the kinds see theirs through the table of relatie_form_regels.cpp and the
-// rights table below, so that a prospect converted to a debtor on the open form shows what a
-// debtor shows.
+// declared once; the kinds see theirs through the controls declared per kind and the rights
+// table below.
 
 #include "ovmaster/relations/relatie_form.h"
 
@@ -196,8 +195,7 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   extra.push_back({.kind = Kind::Check, .prompt = "Inkooporder per e-mail verzenden", .field = &REL.EMAILBEVESTIGING,
                    .history = true, .name = "?InkoopPerEmail"});
   extra.push_back(entry({.prompt = "&Levertijd:", .field = &REL.LEVERTIJD, .width = 4, .picture = "@n4b"}));
-  // Texts beside a field stay where their field is hidden: only the kind that sees it has them.
-  if (kind == "C") extra.back().after = "dagen";
+  extra.back().after = "dagen";
   auto munt = [s] { return s->munt; };
   extra.push_back(entry({.prompt = "&Orderkosten:", .field = &REL.ORDERKOSTEN, .width = 9, .picture = "@n-10.2b"}));
   extra.back().after_text = munt;
@@ -294,6 +292,21 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   // The layout is the kind the form was opened for: a prospect turned into a debtor or a
   // creditor keeps the prospect's form until it is opened again.
   f.kind_of = [s] { return s->kind; };
+  const std::vector<std::string> debtor{"D"}, creditor{"C"}, both{"D", "C"};
+  for (const char* control : {"?REL:KLANTNUMMER", "?REL:INCASSOMANDAAT", "?REL:INCASSOMANDAATDATUM",
+                              "?REL:INCASSOSOORT", "?REL:GEENAANMANING", "?REL:LEVERINGSSTOP",
+                              // "Extra": documents and the portal
+                              "?REL:KOPIEFACTUUR", "?REL:KOPIEPAKBON", "?REL:VERZAMELFACTUUR", "?REL:EMAILAANMANING",
+                              "?REL:EMAILFACTUUR", "?REL:KOPIEFACTUURDIGITAAL", "?REL:EMAILOFFERTE",
+                              "?REL:EMAILBEVESTIGING", "?REL:EMAILPAKBON", "?REL:GEENDEELLEVERING", "?REL:ONLINE",
+                              "?TabAfleveradressen", "?TabEigenCodes"})
+    f.for_kinds.push_back({.control = control, .shown = debtor});
+  for (const char* control : {"?KlantnummerCrediteur", "?REL:REKENING",
+                              // "Extra": purchasing
+                              "?InkoopPerEmail", "?REL:LEVERTIJD", "?REL:ORDERKOSTEN", "?REL:ORDERKOSTENVERVALLEN",
+                              "?REL:VERZENDKOSTEN", "?REL:VERZENDKOSTENVERVALLEN", "?TabPrijzen"})
+    f.for_kinds.push_back({.control = control, .shown = creditor});
+  for (const char* control : {"?TabExtra", "?TabAfspraken"}) f.for_kinds.push_back({.control = control, .shown = both});
 
   f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('w')), [s] { regels::toggle_number(*s); }});
   f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('m')), [s] {
