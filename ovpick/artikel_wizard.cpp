@@ -217,10 +217,9 @@ Verdict before_store() {
 }
 
 void price_not_stored(std::string_view text) {
-  rt::message_service()->show({.title = "Fout",
-                               .text = std::string(text),
-                               .icon = rt::MessageIcon::Information,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Fout",
+                 .text = std::string(text),
+                 .icon = rt::MessageIcon::Information});
 }
 
 // After the article, inside its transaction: the price rows that were given.

@@ -123,10 +123,9 @@ bool add_contact_person() {
            &PER.EMAILUITSLUITING, &PER.MOBIEL, &PER.TELEFOON})
     field->copy_from(typed->field(field->number()));
   if (Access::PERSOON->try_insert() != rt::data::Status::Ok) {
-    rt::message_service()->show({.title = "Fout",
-                                 .text = "Contactpersoon kon niet worden toegevoegd.",
-                                 .icon = rt::MessageIcon::Stop,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Fout",
+                   .text = "Contactpersoon kon niet worden toegevoegd.",
+                   .icon = rt::MessageIcon::Stop});
     return true;
   }
   REL.CONTACTPERSOON = PER.NUMMER.value();

@@ -46,10 +46,9 @@ struct ListState {
 // A system layout stays: the list refuses its delete before the form asks.
 bool deletable() {
   if (LAY.SYSTEEM == 0) return true;
-  rt::message_service()->show({.title = "Systeem lay-out",
-                               .text = "U kunt een systeem lay-out niet verwijderen.",
-                               .icon = rt::MessageIcon::Exclamation,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Systeem lay-out",
+                 .text = "U kunt een systeem lay-out niet verwijderen.",
+                 .icon = rt::MessageIcon::Exclamation});
   return false;
 }
 
@@ -284,11 +283,10 @@ rt::ui::FormDecl layout_copy_form(std::string_view number_text) {
       LYC.LAYOUT = to;
       const rt::data::Status s = rows.try_insert();
       if (s == rt::data::Status::Ok) continue;
-      rt::message_service()->show({.title = "Fout",
-                                   .text = std::to_string(static_cast<int>(s)) + " " +
-                                           std::string(rt::data::status_text(s)) + "\nKopiëren mislukt, probeer opnieuw.",
-                                   .icon = rt::MessageIcon::Stop,
-                                   .buttons = rt::MessageButtons::Ok});
+      ovlogic::tell({.title = "Fout",
+                     .text = std::to_string(static_cast<int>(s)) + " " +
+                             std::string(rt::data::status_text(s)) + "\nKopiëren mislukt, probeer opnieuw.",
+                     .icon = rt::MessageIcon::Stop});
       return false;
     }
     return true;

@@ -165,10 +165,9 @@ rt::ui::FormDecl basis_form() {
   // The open administration's tables are in use by this session.
   f.delete_guard = [] {
     if (BAS.NUMMER != GLO::ADMIN.load()) return true;
-    rt::message_service()->show({.title = "Verwijderen administratie",
-                                 .text = "De geopende administratie kan niet worden verwijderd.",
-                                 .icon = rt::MessageIcon::Stop,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Verwijderen administratie",
+                   .text = "De geopende administratie kan niet worden verwijderd.",
+                   .icon = rt::MessageIcon::Stop});
     return false;
   };
   return f;

@@ -53,10 +53,9 @@ constexpr std::uint32_t first_id = 100000000, ids = 900000000;
 constexpr std::string_view title = "Gebruikers";
 
 void refuse(const std::string& text) {
-  rt::message_service()->show({.title = std::string(title),
-                               .text = text,
-                               .icon = rt::MessageIcon::Stop,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = std::string(title),
+                 .text = text,
+                 .icon = rt::MessageIcon::Stop});
 }
 
 bool same_user(std::string_view a, std::string_view b) {

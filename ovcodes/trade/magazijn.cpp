@@ -25,7 +25,7 @@ using Kind = rt::ui::FormField::Kind;
 namespace {
 
 void refuse(const std::string& text) {
-  rt::message_service()->show(
+  ovlogic::tell(
       {.title = "Fout", .text = text, .icon = rt::MessageIcon::Stop, .buttons = rt::MessageButtons::Ok});
 }
 
@@ -43,10 +43,9 @@ bool refused_by(const WarehouseLines& lines) {
 }
 
 void nothing_changed(const std::string& why) {
-  rt::message_service()->show({.title = "Magazijn niet verwijderd",
-                               .text = why + " Er is niets gewijzigd.",
-                               .icon = rt::MessageIcon::Exclamation,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Magazijn niet verwijderd",
+                 .text = why + " Er is niets gewijzigd.",
+                 .icon = rt::MessageIcon::Exclamation});
 }
 
 }  // namespace
@@ -118,13 +117,10 @@ bool delete_warehouse() {
   WarehouseLines lines;
   if (!read_warehouse_lines(warehouse, lines) || refused_by(lines)) return false;
   if (lines.history) {
-    const rt::MessageAnswer answer =
-        rt::message_service()->show({.title = "Doorgaan?",
-                                     .text = "Als u door gaat is de voorraad historie niet meer toegankelijk.",
-                                     .icon = rt::MessageIcon::Question,
-                                     .buttons = rt::MessageButtons::YesNo,
-                                     .default_answer = rt::MessageAnswer::No});
-    if (answer != rt::MessageAnswer::Yes) return false;
+    if (!ovlogic::ask({.title = "Doorgaan?",
+                       .text = "Als u door gaat is de voorraad historie niet meer toegankelijk.",
+                       .icon = rt::MessageIcon::Question}))
+      return false;
   } else if (Access::MAGAZIJN->errors().throw_message(11) != rt::Severity::Benign) {
     return false;
   }

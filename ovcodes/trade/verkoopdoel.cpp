@@ -192,11 +192,11 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
       {.name = "?OmzetPreset", .text = "Omzet presetten", .tooltip = "Elke maand dezelfde omzet",
        .action =
            [locals, recalculate] {
-             if (rt::message_service()->show({.title = "Bevestiging",
-                                              .text = "Weet u zeker dat u omzet per maand met de opgegeven "
-                                                      "waarde wilt presetten?",
-                                              .icon = rt::MessageIcon::Warning,
-                                              .buttons = rt::MessageButtons::YesNo}) != rt::MessageAnswer::Yes)
+             if (!ovlogic::ask({.title = "Bevestiging",
+                                .text = "Weet u zeker dat u omzet per maand met de opgegeven "
+                                        "waarde wilt presetten?",
+                                .icon = rt::MessageIcon::Warning,
+                                .buttons = rt::MessageButtons::YesNo}))
                return;
              for (int m = 1; m <= 12; ++m) VKD.OMZET[m] = locals->turnover_preset;
              locals->turnover_preset = 0;
@@ -205,11 +205,11 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
       {.name = "?MargePreset", .text = "Marge presetten", .tooltip = "Elke maand dezelfde marge",
        .action =
            [locals, refresh] {
-             if (rt::message_service()->show({.title = "Bevestiging",
-                                              .text = "Weet u zeker dat u de marge per maand met de opgegeven "
-                                                      "waarde wilt presetten?",
-                                              .icon = rt::MessageIcon::Warning,
-                                              .buttons = rt::MessageButtons::YesNo}) != rt::MessageAnswer::Yes)
+             if (!ovlogic::ask({.title = "Bevestiging",
+                                .text = "Weet u zeker dat u de marge per maand met de opgegeven "
+                                        "waarde wilt presetten?",
+                                .icon = rt::MessageIcon::Warning,
+                                .buttons = rt::MessageButtons::YesNo}))
                return;
              for (int m = 1; m <= 12; ++m) VKD.MARGE[m] = locals->margin_preset;
              locals->margin_preset = 0;

@@ -42,10 +42,9 @@ bool carriers_only(std::string_view argument) {
 
 // Refuses the delete of the method in use by an open document, with the message that names it.
 bool refuse_in_use(const std::string& text) {
-  rt::message_service()->show({.title = "Verwijderen niet mogelijk",
-                               .text = text,
-                               .icon = rt::MessageIcon::Exclamation,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Verwijderen niet mogelijk",
+                 .text = text,
+                 .icon = rt::MessageIcon::Exclamation});
   return false;
 }
 

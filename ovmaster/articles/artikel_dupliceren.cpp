@@ -427,10 +427,9 @@ rt::ui::FormDecl artikel_dupliceren_form() {
   f.on_save = [st] {
     const std::string fault = copy_rows(*st);
     if (fault.empty()) return true;
-    rt::message_service()->show({.title = "Fout",
-                                 .text = fault,
-                                 .icon = rt::MessageIcon::Stop,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Fout",
+                   .text = fault,
+                   .icon = rt::MessageIcon::Stop});
     return false;
   };
   return f;

@@ -234,7 +234,7 @@ void BrowseGerelateerdArtikel(std::string_view article, std::string_view descrip
   const bool view = GLOBALREQUEST == 6;
   ovlogic::run_list(ovmaster::gerelateerd_browse(code, description, view), Ovmaster::settings());
   if (const std::string failed = ovmaster::put_head_in_line(code); !failed.empty())
-    rt::message_service()->show(
+    ovlogic::tell(
         {.title = "Fout", .text = failed, .icon = rt::MessageIcon::Stop, .buttons = rt::MessageButtons::Ok});
 }
 

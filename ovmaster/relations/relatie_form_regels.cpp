@@ -384,11 +384,10 @@ void toggle_number(RelatieFormState& s) {
   const rt::ui::ControlId number = find(s, "?REL:NUMMER");
   if (number == 0) return;
   if (!s.number_open) {
-    rt::message_service()->show({.title = "Belangrijk",
-                                 .text = "Let op! Indien u uw documenten in een klanten gerelateerde map opbergt,|"
-                                         "dient u deze map op schijf handmatig aan te passen (hernoemen).",
-                                 .icon = rt::MessageIcon::Exclamation,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Belangrijk",
+                   .text = "Let op! Indien u uw documenten in een klanten gerelateerde map opbergt,|"
+                           "dient u deze map op schijf handmatig aan te passen (hernoemen).",
+                   .icon = rt::MessageIcon::Exclamation});
   }
   s.number_open = !s.number_open;
   w.enable(number, s.number_open);
