@@ -91,15 +91,13 @@ rt::ui::FormDecl magazijn_form() {
   f.captions = {"Magazijn raadplegen", "Nieuw magazijn aanmaken", "Magazijn wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Spin, .prompt = "Nummer:", .field = &MAG.NUMMER, .picture = "@n02b", .low = 1,
-                  .high = 99, .tooltip = "Geef hier het unieke magazijnnummer op", .history = true},
-                 {.kind = Kind::Entry, .prompt = "Naam:", .field = &MAG.NAAM, .width = 30,
-                  .tooltip = "Geef hier de naam of omschrijving van het magazijn op", .history = true,
-                  .read_only_in_view = true},
-                 {.kind = Kind::Check, .prompt = "Reguliere voorraad", .field = &MAG.REGULIER,
-                  .tooltip = "Geef aan of het magazijn reguliere handelsvoorraad betreft", .history = true},
-                 {.kind = Kind::Check, .prompt = "Voorraad online beschikbaar stellen", .field = &MAG.ONLINE,
-                  .history = true},
+                 rt::ui::spin({.prompt = "Nummer:", .field = &MAG.NUMMER, .picture = "@n02b",
+                               .tooltip = "Geef hier het unieke magazijnnummer op", .low = 1, .high = 99}),
+                 rt::ui::entry({.prompt = "Naam:", .field = &MAG.NAAM, .width = 30,
+                                .tooltip = "Geef hier de naam of omschrijving van het magazijn op"}),
+                 rt::ui::check({.prompt = "Reguliere voorraad", .field = &MAG.REGULIER,
+                                .tooltip = "Geef aan of het magazijn reguliere handelsvoorraad betreft"}),
+                 rt::ui::check({.prompt = "Voorraad online beschikbaar stellen", .field = &MAG.ONLINE}),
              }}};
   f.before_show = [](rt::ui::Window& w) { w.select(w.id_of("?MAG:NAAM")); };
   f.list = [] { return magazijn_browse(); };

@@ -158,9 +158,9 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
                 verkoopdoel_caption(Request::Change, dimension)};
 
   std::vector<rt::ui::FormField> fields = {
-      {.kind = Kind::Spin, .prompt = "&Boekjaar:", .field = &VKD.BOEKJAAR, .picture = "@n04b",
-       .low = Ovlogic::GETBOEKJAARLAAG(), .high = Ovlogic::GETBOEKJAARHOOG() + 1,
-       .tooltip = "Geef hier het betreffende boekjaar op", .history = true},
+      rt::ui::spin({.prompt = "&Boekjaar:", .field = &VKD.BOEKJAAR, .picture = "@n04b",
+                    .tooltip = "Geef hier het betreffende boekjaar op", .low = Ovlogic::GETBOEKJAARLAAG(),
+                    .high = Ovlogic::GETBOEKJAARHOOG() + 1}),
   };
   for (rt::ui::FormField& g : month_group("Omzet in " + currency, VKD.OMZET, "?VKD:OMZET_", "OMZET",
                                           locals->turnover_preset, "?LOC:OMZETPRESET", recalculate, false))

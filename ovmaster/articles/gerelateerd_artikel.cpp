@@ -193,8 +193,8 @@ ui::FormDecl gerelateerd_child_form() {
   f.captions = captions("(bijartikel)");
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Entry, .prompt = "Volgorde:", .field = &GRA.VOLGORDE, .width = 4, .picture = "@n3",
-                  .tooltip = "Geef hier de rangorde op", .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "Volgorde:", .field = &GRA.VOLGORDE, .width = 4, .picture = "@n3",
+                                .tooltip = "Geef hier de rangorde op", .history = false}),
                  {.kind = Kind::Lookup, .prompt = "Artikel:", .field = &GRA.ARTIKEL, .width = 14,
                   .tooltip = "Gerelateerde artikelen", .read_only_in_view = true, .lookup = article_lookup()},
              }}};
