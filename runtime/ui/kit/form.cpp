@@ -572,7 +572,7 @@ std::vector<ControlId> line_of(const FormDecl& d, const Window& w, const std::st
   const FormField* field = nullptr;
   for (const FormTab& t : d.tabs)
     for (const FormField& f : t.fields)
-      if ((f.field != nullptr || !f.name.empty()) && w.find(name_of(f)) == id) field = &f;
+      if ((f.field != nullptr || !f.name.empty()) && rt::compare_nocase(name_of(f), control) == 0) field = &f;
   if (field == nullptr) return out;
   using Kind = FormField::Kind;
   const Control& c = w.control(id);
