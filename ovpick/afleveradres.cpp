@@ -67,25 +67,24 @@ rt::ui::FormDecl afleveradres_form(std::string_view mode) {
   std::vector<rt::ui::FormField> fields;
   // A one-off debtor is known by its name, not by a number within its relation.
   if (!one_off)
-    fields.push_back({.kind = Kind::Entry, .prompt = "N&ummer:", .field = &AFL.NUMMER, .width = 6, .picture = "@n_6b",
-                      .tooltip = "Elk adres krijgt een volgnummer", .history = true, .read_only_in_view = true});
-  fields.push_back({.kind = Kind::Check, .prompt = "Afleveradres is vervallen", .field = &AFL.VERVALLEN,
-                    .tooltip = "Afleveradres niet meer gebruiken", .history = true});
+    fields.push_back(rt::ui::entry({.prompt = "N&ummer:", .field = &AFL.NUMMER, .width = 6, .picture = "@n_6b",
+                                    .tooltip = "Elk adres krijgt een volgnummer"}));
+  fields.push_back(rt::ui::check({.prompt = "Afleveradres is vervallen", .field = &AFL.VERVALLEN,
+                                  .tooltip = "Afleveradres niet meer gebruiken"}));
   fields.push_back({.kind = Kind::Entry, .prompt = "&Naam:", .field = &AFL.NAAM, .width = 40,
                     .tooltip = "Hier kan een afwijkende naam worden opgegeven", .history = true,
                     .read_only_in_view = true, .after = one_off ? "" : "(Alleen indien afwijkend)"});
-  fields.push_back({.kind = Kind::Entry, .field = &AFL.NAAMEXTRA, .width = 40,
-                    .tooltip = "Extra naam gegevens t.b.v. adreslabel", .history = true, .read_only_in_view = true});
-  fields.push_back({.kind = Kind::Entry, .prompt = "&Straat:", .field = &AFL.ADRES, .width = 40,
-                    .tooltip = "Geef hier het afleveradres op", .history = true, .read_only_in_view = true});
-  fields.push_back({.kind = Kind::Entry, .prompt = "&Huisnr. + toev.:", .field = &AFL.HUISNUMMER, .width = 6,
-                    .picture = "@n_6b", .history = true, .read_only_in_view = true});
-  fields.push_back({.kind = Kind::Entry, .field = &AFL.TOEVOEGING, .width = 10, .history = true,
-                    .read_only_in_view = true, .same_line = true});
-  fields.push_back({.kind = Kind::Entry, .prompt = "&Postcode + plaats:", .field = &AFL.POSTCODE, .width = 7,
-                    .picture = "@s7", .tooltip = "Geef hier de postcode op", .history = true, .read_only_in_view = true});
-  fields.push_back({.kind = Kind::Entry, .field = &AFL.PLAATS, .width = 30, .tooltip = "Geef hier de plaatsnaam op",
-                    .history = true, .read_only_in_view = true, .same_line = true});
+  fields.push_back(rt::ui::entry({.field = &AFL.NAAMEXTRA, .width = 40,
+                                  .tooltip = "Extra naam gegevens t.b.v. adreslabel"}));
+  fields.push_back(rt::ui::entry({.prompt = "&Straat:", .field = &AFL.ADRES, .width = 40,
+                                  .tooltip = "Geef hier het afleveradres op"}));
+  fields.push_back(rt::ui::entry({.prompt = "&Huisnr. + toev.:", .field = &AFL.HUISNUMMER, .width = 6,
+                                  .picture = "@n_6b"}));
+  fields.push_back(rt::ui::entry({.field = &AFL.TOEVOEGING, .width = 10, .same_line = true}));
+  fields.push_back(rt::ui::entry({.prompt = "&Postcode + plaats:", .field = &AFL.POSTCODE, .width = 7,
+                                  .picture = "@s7", .tooltip = "Geef hier de postcode op"}));
+  fields.push_back(rt::ui::entry({.field = &AFL.PLAATS, .width = 30, .tooltip = "Geef hier de plaatsnaam op",
+                                  .same_line = true}));
   fields.push_back({.kind = Kind::DropList, .prompt = "&Land:", .field = &AFL.LAND, .tooltip = "Voer hier de landnaam in",
                     .read_only_in_view = true, .choice_text = &LND.NAAM, .choice_value = &LND.CODE,
                     // By name, as a person looks for a country.
@@ -95,11 +94,9 @@ rt::ui::FormDecl afleveradres_form(std::string_view mode) {
   fields.push_back({.kind = Kind::Entry, .prompt = "&Telefoon:", .field = &AFL.TELEFOON, .width = 20,
                     .tooltip = "Hier kan een afwijkend telefoonnummer worden opgegeven", .history = true,
                     .read_only_in_view = true, .after = "(Alleen indien afwijkend)"});
-  fields.push_back({.kind = Kind::Entry, .prompt = "Tele&fax:", .field = &AFL.TELEFAX, .width = 20,
-                    .tooltip = "Hier kan een afwijkend faxnummer worden opgegeven", .history = true,
-                    .read_only_in_view = true});
-  fields.push_back({.kind = Kind::Entry, .prompt = "&E-mail:", .field = &AFL.EMAIL, .width = 40, .history = true,
-                    .read_only_in_view = true});
+  fields.push_back(rt::ui::entry({.prompt = "Tele&fax:", .field = &AFL.TELEFAX, .width = 20,
+                                  .tooltip = "Hier kan een afwijkend faxnummer worden opgegeven"}));
+  fields.push_back(rt::ui::entry({.prompt = "&E-mail:", .field = &AFL.EMAIL, .width = 40}));
   fields.push_back({.kind = Kind::DropList, .prompt = "&Contactpersoon:", .field = &AFL.PERSOON,
                     .tooltip = "Selecteer een contactpersoon", .read_only_in_view = true, .choice_value = &PER.NUMMER,
                     // The persons of the address's own relation, read again once a new address
@@ -114,12 +111,10 @@ rt::ui::FormDecl afleveradres_form(std::string_view mode) {
                           return rt::fit_string(Ovlogic::contact_name(static_cast<const PERSOON&>(row)), 30);
                         },
                     .choices_at_open = true});
-  fields.push_back({.kind = Kind::Entry, .prompt = "GLN afleveradres:", .field = &AFL.GLN, .width = 13,
-                    .picture = "@n_13b", .tooltip = "Voer het GLN van de afnemer in (t.b.v. EDI)", .history = true,
-                    .read_only_in_view = true});
+  fields.push_back(rt::ui::entry({.prompt = "GLN afleveradres:", .field = &AFL.GLN, .width = 13, .picture = "@n_13b",
+                                  .tooltip = "Voer het GLN van de afnemer in (t.b.v. EDI)"}));
   if (!one_off)
-    fields.push_back({.kind = Kind::Check, .prompt = "Eindgebruiker / is klant van dealer", .field = &AFL.EINDGEBRUIKER,
-                      .history = true});
+    fields.push_back(rt::ui::check({.prompt = "Eindgebruiker / is klant van dealer", .field = &AFL.EINDGEBRUIKER}));
   f.tabs = {{"Algemeen", std::move(fields)}};
 
   // The key the address had before editing, for the portal's message of a changed key.

@@ -217,10 +217,9 @@ Verdict before_store() {
 }
 
 void price_not_stored(std::string_view text) {
-  rt::message_service()->show({.title = "Fout",
-                               .text = std::string(text),
-                               .icon = rt::MessageIcon::Information,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Fout",
+                 .text = std::string(text),
+                 .icon = rt::MessageIcon::Information});
 }
 
 // After the article, inside its transaction: the price rows that were given.
@@ -285,26 +284,26 @@ rt::ui::FormDecl artikel_wizard(const rt::ui::Call& call) {
   f.captions = {"", "Nieuw artikel toevoegen", ""};
 
   std::vector<rt::ui::FormField> identification = {
-      {.kind = Kind::Entry, .prompt = "&Code:", .field = &ART.CODE, .width = 14,
-       .tooltip = "Geef hier de unieke artikelcode op", .history = true, .read_only_in_view = true},
-      {.kind = Kind::Entry, .prompt = "&Zoekcode:", .field = &ART.ZOEKCODE, .width = 20,
-       .tooltip = "Geef hier de zoekcode op", .history = true, .read_only_in_view = true},
+      rt::ui::entry({.prompt = "&Code:", .field = &ART.CODE, .width = 14,
+                     .tooltip = "Geef hier de unieke artikelcode op"}),
+      rt::ui::entry({.prompt = "&Zoekcode:", .field = &ART.ZOEKCODE, .width = 20,
+                     .tooltip = "Geef hier de zoekcode op"}),
       {.kind = Kind::DropList, .prompt = "&Groep:", .field = &ART.GROEP, .width = 30,
        .tooltip = "Selecteer een artikelgroep", .read_only_in_view = true, .choice_text = &GRP.NAAM,
        .choice_value = &GRP.NUMMER,
        .choice_filter = [](rt::View& v) { v.filter(rt::Filter::where(GRP.SOORT, rt::Filter::Op::Eq, std::string("A"))); }},
-      {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &ART.OMSCHRIJVING, .width = 40,
-       .tooltip = "Geef hier de artikelomschrijving in", .history = true, .read_only_in_view = true},
+      rt::ui::entry({.prompt = "&Omschrijving:", .field = &ART.OMSCHRIJVING, .width = 40,
+                     .tooltip = "Geef hier de artikelomschrijving in"}),
       {.kind = Kind::Memo, .prompt = "&Uitgebreide omschrijving:", .field = &ART.OMSCHRIJVINGUITGEBREID,
        .width = 40, .tooltip = "Hier is ruimte voor een uitgebreide omschrijving van maximaal 400 tekens",
        .history = true, .lines = 4},
-      {.kind = Kind::Check, .prompt = "Uitgebreide omschrijving op factuur vermelden",
-       .field = &ART.OMSCHRIJVINGUITGEBREIDFACTUUR,
-       .tooltip = "Geef aan of u de uitgebreide omschrijving ook op de factuur wilt vermelden", .history = true},
-      {.kind = Kind::Entry, .prompt = "&Eenheid:", .field = &ART.EENHEID, .width = 3,
-       .tooltip = "Geef hier eenheid op (mtr, kg, stk ...)", .history = true, .read_only_in_view = true},
-      {.kind = Kind::Spin, .prompt = "&Prijseenheid:", .field = &ART.EENHEIDPRIJS, .picture = "@n4b", .low = 0,
-       .high = 9999, .tooltip = "Geef hier een afwijkende prijseenheid op", .history = true},
+      rt::ui::check({.prompt = "Uitgebreide omschrijving op factuur vermelden",
+                     .field = &ART.OMSCHRIJVINGUITGEBREIDFACTUUR,
+                     .tooltip = "Geef aan of u de uitgebreide omschrijving ook op de factuur wilt vermelden"}),
+      rt::ui::entry({.prompt = "&Eenheid:", .field = &ART.EENHEID, .width = 3,
+                     .tooltip = "Geef hier eenheid op (mtr, kg, stk ...)"}),
+      rt::ui::spin({.prompt = "&Prijseenheid:", .field = &ART.EENHEIDPRIJS, .picture = "@n4b",
+                    .tooltip = "Geef hier een afwijkende prijseenheid op", .low = 0, .high = 9999}),
   };
   // The prices are rows of their own tables, which the save writes after the article: the
   // entries edit those tables' buffers as values the form keeps beside its record.
@@ -331,17 +330,16 @@ rt::ui::FormDecl artikel_wizard(const rt::ui::Call& call) {
                   .name_text = shown_supplier_name, .button_tip = "Selecteer een leverancier",
                   .button_icon = "Icons\\magnifier.ico"}},
       order_code,
-      {.kind = Kind::Entry, .prompt = "&OEM-code:", .field = &ART.OEM, .width = 14,
-       .tooltip = "Geef hier de OEM-code van het artikel op", .history = true, .read_only_in_view = true},
-      {.kind = Kind::Entry, .prompt = "&EAN-code:", .field = &ART.EAN, .picture = "@n_13b",
-       .tooltip = "Geef hier de EAN-code van het artikel op", .history = true, .read_only_in_view = true},
-      {.kind = Kind::Check, .prompt = "Artikel opnemen in voorraadadministratie", .field = &ART.VOORRAAD,
-       .tooltip = "Geef aan als er van het artikel een voorraadadministratie moet worden bijgehouden",
-       .history = true},
-      {.kind = Kind::Spin, .prompt = "M&inimum voorraad:", .field = &ART.MINIMUMVOORRAAD, .picture = "@n_8b",
-       .low = 0, .high = 99999999, .tooltip = "Geef de minimumvoorraad van het artikel aan", .history = true},
-      {.kind = Kind::Spin, .prompt = "M&aximum voorraad:", .field = &ART.MAXIMUMVOORRAAD, .picture = "@n_8b",
-       .low = 0, .high = 99999999, .tooltip = "Geef de maximumvoorraad van het artikel aan", .history = true},
+      rt::ui::entry({.prompt = "&OEM-code:", .field = &ART.OEM, .width = 14,
+                     .tooltip = "Geef hier de OEM-code van het artikel op"}),
+      rt::ui::entry({.prompt = "&EAN-code:", .field = &ART.EAN, .picture = "@n_13b",
+                     .tooltip = "Geef hier de EAN-code van het artikel op"}),
+      rt::ui::check({.prompt = "Artikel opnemen in voorraadadministratie", .field = &ART.VOORRAAD,
+                     .tooltip = "Geef aan als er van het artikel een voorraadadministratie moet worden bijgehouden"}),
+      rt::ui::spin({.prompt = "M&inimum voorraad:", .field = &ART.MINIMUMVOORRAAD, .picture = "@n_8b",
+                    .tooltip = "Geef de minimumvoorraad van het artikel aan", .low = 0, .high = 99999999}),
+      rt::ui::spin({.prompt = "M&aximum voorraad:", .field = &ART.MAXIMUMVOORRAAD, .picture = "@n_8b",
+                    .tooltip = "Geef de maximumvoorraad van het artikel aan", .low = 0, .high = 99999999}),
   };
   auto price = [&kept](const char* name, rt::FieldBase& field, const char* prompt, const char* tooltip) {
     rt::ui::FormField f = kept(name, field);
@@ -364,8 +362,8 @@ rt::ui::FormDecl artikel_wizard(const rt::ui::Call& call) {
   promotion.accepted = [l] { promotion_accepted(*l); };
   std::vector<rt::ui::FormField> sales = {
       price("?PRV:PRIJS", PRV.PRIJS, "&Verkoopprijs:", "Voer hier de bruto verkoopprijs in"),
-      {.kind = Kind::Check, .prompt = "Vermelden op prijslijst", .field = &ART.PRIJSLIJST,
-       .tooltip = "Geef aan of het artikel op de prijslijst wordt vermeld", .history = true},
+      rt::ui::check({.prompt = "Vermelden op prijslijst", .field = &ART.PRIJSLIJST,
+                     .tooltip = "Geef aan of het artikel op de prijslijst wordt vermeld"}),
       price("?PRV:ADVIESPRIJS", PRV.ADVIESPRIJS, "A&dviesprijs:", "Voer hier de adviesprijs in"),
       promotion,
       date("?PRV:ACTIEDATUMIN", PRV.ACTIEDATUMIN, "&Startdatum:", "Geef hier de startdatum van de actie op"),

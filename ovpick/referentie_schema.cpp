@@ -80,20 +80,18 @@ rt::ui::FormDecl referentie_schema_form() {
   f.captions = {"Code raadplegen", "Een nieuwe code aanmaken", "Code wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Entry, .prompt = "&Code:", .field = &RGS.CODE, .width = 13, .picture = "@s13",
-                  .tooltip = "Unieke code RGS", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Nummer:", .field = &RGS.NUMMER, .width = 10, .picture = "@s10",
-                  .tooltip = "Uniek nummer RGS", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &RGS.OMSCHRIJVING, .width = 60,
-                  .picture = "@s255", .tooltip = "Omschrijven van de grootboekrekening", .history = true,
-                  .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "&Code:", .field = &RGS.CODE, .width = 13, .picture = "@s13",
+                                .tooltip = "Unieke code RGS"}),
+                 rt::ui::entry({.prompt = "&Nummer:", .field = &RGS.NUMMER, .width = 10, .picture = "@s10",
+                                .tooltip = "Uniek nummer RGS"}),
+                 rt::ui::entry({.prompt = "&Omschrijving:", .field = &RGS.OMSCHRIJVING, .width = 60,
+                                .picture = "@s255", .tooltip = "Omschrijven van de grootboekrekening"}),
                  {.kind = Kind::DropList, .prompt = "&D/C:", .field = &RGS.DC, .choices = "Debet|#D|Credit|#C",
                   .tooltip = "Kies debet of credit", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Niveau:", .field = &RGS.NIVEAU, .width = 2, .picture = "@n1",
-                  .tooltip = "Niveau grootboekrekening", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "O&mslagcode:", .field = &RGS.OMSLAGCODE, .width = 13,
-                  .picture = "@s13", .tooltip = "Grootboekcode indien saldo D/C omgekeerd is", .history = true,
-                  .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "&Niveau:", .field = &RGS.NIVEAU, .width = 2, .picture = "@n1",
+                                .tooltip = "Niveau grootboekrekening"}),
+                 rt::ui::entry({.prompt = "O&mslagcode:", .field = &RGS.OMSLAGCODE, .width = 13, .picture = "@s13",
+                                .tooltip = "Grootboekcode indien saldo D/C omgekeerd is"}),
              }}};
   // The code is what the list shows and sorts by: never stored blank.
   f.list = [] { return referentie_schema_select(); };

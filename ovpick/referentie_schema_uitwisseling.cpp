@@ -42,7 +42,7 @@ constexpr const char* export_failed = "Het Referentie Grootboekschema kon niet w
 
 void show_failure(std::string text, const std::string& why = {}) {
   if (!why.empty()) text += "|" + why;
-  rt::message_service()->show(
+  ovlogic::tell(
       {.title = "Fout", .text = std::move(text), .icon = rt::MessageIcon::Stop, .buttons = rt::MessageButtons::Ok});
 }
 
@@ -203,11 +203,11 @@ private:
       window().select(unlink_);
       return;
     }
-    if (rt::message_service()->show({.title = "Importeren",
-                                     .text = "Weet u zeker dat u het importproces wilt starten?",
-                                     .icon = rt::MessageIcon::Question,
-                                     .buttons = rt::MessageButtons::YesNo,
-                                     .default_answer = rt::MessageAnswer::Yes}) != rt::MessageAnswer::Yes)
+    if (!ovlogic::ask({.title = "Importeren",
+                       .text = "Weet u zeker dat u het importproces wilt starten?",
+                       .icon = rt::MessageIcon::Question,
+                       .buttons = rt::MessageButtons::YesNo,
+                       .default_answer = rt::MessageAnswer::Yes}))
       return;
     run_ = std::make_unique<rgs::Replacement>(fs::path(source), rt::upper(rt::rtrim(l_.verwijderen)) == "JA");
     if (!run_->running()) {
@@ -261,10 +261,10 @@ private:
   void stop() {
     run_->cancel();
     window().set_timer(0);
-    rt::message_service()->show({.title = "Importeren",
-                                 .text = "Het importeren is geannuleerd; er is niets gewijzigd.",
-                                 .icon = rt::MessageIcon::Information,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Importeren",
+                   .text = "Het importeren is geannuleerd; er is niets gewijzigd.",
+                   .icon = rt::MessageIcon::Information,
+                   .buttons = rt::MessageButtons::Ok});
     ready_again();
   }
 
@@ -329,11 +329,11 @@ void ExportReferentieGrootboekschema() {
   const fs::path target = fs::path(std::string(rt::rtrim(folder))) / std::string(rgs::file_name);
   std::error_code ec;
   const bool existed = fs::exists(target, ec);
-  if (existed && rt::message_service()->show({.title = "Bevestiging",
-                                              .text = "Wilt u het bestaande bestand overschrijven?|" + target.string(),
-                                              .icon = rt::MessageIcon::Question,
-                                              .buttons = rt::MessageButtons::YesNo,
-                                              .default_answer = rt::MessageAnswer::Yes}) != rt::MessageAnswer::Yes) {
+  if (existed && !ovlogic::ask({.title = "Bevestiging",
+                                .text = "Wilt u het bestaande bestand overschrijven?|" + target.string(),
+                                .icon = rt::MessageIcon::Question,
+                                .buttons = rt::MessageButtons::YesNo,
+                                .default_answer = rt::MessageAnswer::Yes})) {
     show_failure(export_failed);
     return;
   }
@@ -360,11 +360,11 @@ void ExportReferentieGrootboekschema() {
   }
   if (process.outcome() == Outcome::Cancelled) {
     writer.abandon();
-    rt::message_service()->show({.title = "Exporteren",
-                                 .text = std::string("Het exporteren is geannuleerd; ") +
-                                         (existed ? "het bestaande bestand is niet gewijzigd." : "er is geen bestand geschreven."),
-                                 .icon = rt::MessageIcon::Information,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Exporteren",
+                   .text = std::string("Het exporteren is geannuleerd; ") +
+                           (existed ? "het bestaande bestand is niet gewijzigd." : "er is geen bestand geschreven."),
+                   .icon = rt::MessageIcon::Information,
+                   .buttons = rt::MessageButtons::Ok});
     return;
   }
   if (!writer.commit()) show_failure(export_failed, writer.why());

@@ -19,16 +19,12 @@ rt::ui::FormDecl relatie_adres_form() {
   f.captions = {"Form Relatie", "", "Adres aanpassen"};
   f.tabs = {{"&1) General",
              {
-                 {.kind = Kind::Entry, .prompt = "Naam:", .field = &REL.NAAM, .width = 40, .history = true,
-                  .read_only_in_view = true},
-                 {.kind = Kind::Entry, .field = &REL.NAAMEXTRA, .width = 40, .history = true,
-                  .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Straat:", .field = &REL.ADRES, .width = 40,
-                  .tooltip = "Geef hier het bezoekadres op", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Huisnummer:", .field = &REL.HUISNUMMER, .width = 6,
-                  .picture = "@n_6b", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Toevoeging:", .field = &REL.TOEVOEGING, .width = 10,
-                  .history = true, .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "Naam:", .field = &REL.NAAM, .width = 40}),
+                 rt::ui::entry({.field = &REL.NAAMEXTRA, .width = 40}),
+                 rt::ui::entry({.prompt = "&Straat:", .field = &REL.ADRES, .width = 40,
+                                .tooltip = "Geef hier het bezoekadres op"}),
+                 rt::ui::entry({.prompt = "&Huisnummer:", .field = &REL.HUISNUMMER, .width = 6, .picture = "@n_6b"}),
+                 rt::ui::entry({.prompt = "&Toevoeging:", .field = &REL.TOEVOEGING, .width = 10}),
              }}};
   return f;
 }

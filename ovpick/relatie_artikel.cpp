@@ -26,8 +26,8 @@ rt::ui::FormDecl relatie_artikel_form() {
                   .lookup = {.other = Access::ARTIKEL, .key = &ART.CodeKey, .name = &ART.OMSCHRIJVING,
                              .list_with = SelectArtikel, .argument = "", .blank_allowed = false,
                              .button_tip = "Selecteer een artikel", .button_icon = "Icons\\magnifier.ico"}},
-                 {.kind = Kind::Entry, .prompt = "Artikelcode klant:", .field = &RLA.ARTIKELRELATIE, .width = 14,
-                  .tooltip = "Geef hier de artikelcode van de klant op", .history = true, .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "Artikelcode klant:", .field = &RLA.ARTIKELRELATIE, .width = 14,
+                                .tooltip = "Geef hier de artikelcode van de klant op"}),
              }}};
   return f;
 }

@@ -123,10 +123,9 @@ bool add_contact_person() {
            &PER.EMAILUITSLUITING, &PER.MOBIEL, &PER.TELEFOON})
     field->copy_from(typed->field(field->number()));
   if (Access::PERSOON->try_insert() != rt::data::Status::Ok) {
-    rt::message_service()->show({.title = "Fout",
-                                 .text = "Contactpersoon kon niet worden toegevoegd.",
-                                 .icon = rt::MessageIcon::Stop,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Fout",
+                   .text = "Contactpersoon kon niet worden toegevoegd.",
+                   .icon = rt::MessageIcon::Stop});
     return true;
   }
   REL.CONTACTPERSOON = PER.NUMMER.value();
@@ -158,8 +157,8 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
   rt::ui::FormTab general{"Algemeen"};
   general.fields = {
       entry({.prompt = "&Naam:", .field = &REL.NAAM, .width = 40}),
-      {.kind = Kind::Entry, .prompt = "Naam e&xtra:", .field = &REL.NAAMEXTRA, .width = 40,
-       .tooltip = "Extra naam gegevens t.b.v. adreslabel", .history = true},
+      rt::ui::entry({.prompt = "Naam e&xtra:", .field = &REL.NAAMEXTRA, .width = 40,
+                     .tooltip = "Extra naam gegevens t.b.v. adreslabel"}),
       entry({.prompt = "&Zoeknaam:", .field = &REL.ZOEKNAAM, .width = 20}),
       {.kind = Kind::DropList, .prompt = "&Groep:", .field = &REL.GROEP, .choice_text = &GRP.NAAM,
        .choice_value = &GRP.NUMMER,
@@ -247,11 +246,11 @@ rt::ui::FormDecl relatie_wizard_form(std::string_view kind_argument) {
       {.kind = Kind::DropList, .prompt = "&Rayon/verkoper:", .field = &REL.RAYON, .choice_text = &RAY.NAAM,
        .choice_value = &RAY.CODE},
       layout("&Factuur lay-out:", REL.LAYOUTFACTUUR, "F"),
-      {.kind = Kind::Entry, .prompt = "Kopieën per factuur:", .field = &REL.KOPIEFACTUUR, .width = 2, .picture = "@n2",
-       .tooltip = std::string(copies_tip), .history = true},
+      rt::ui::entry({.prompt = "Kopieën per factuur:", .field = &REL.KOPIEFACTUUR, .width = 2, .picture = "@n2",
+                     .tooltip = std::string(copies_tip)}),
       layout("&Pakbon lay-out:", REL.LAYOUTPAKBON, "P"),
-      {.kind = Kind::Entry, .prompt = "Kopieën per pakbon:", .field = &REL.KOPIEPAKBON, .width = 2, .picture = "@n2",
-       .tooltip = std::string(copies_tip), .history = true},
+      rt::ui::entry({.prompt = "Kopieën per pakbon:", .field = &REL.KOPIEPAKBON, .width = 2, .picture = "@n2",
+                     .tooltip = std::string(copies_tip)}),
       layout("&Bevestiging lay-out:", REL.LAYOUTBEVESTIGING, "B"),
       layout("&Offerte lay-out:", REL.LAYOUTOFFERTE, "O"),
       {.kind = Kind::DropList, .prompt = "&Verzamelfactuur:", .field = &REL.VERZAMELFACTUUR,

@@ -46,10 +46,9 @@ struct ListState {
 // A system layout stays: the list refuses its delete before the form asks.
 bool deletable() {
   if (LAY.SYSTEEM == 0) return true;
-  rt::message_service()->show({.title = "Systeem lay-out",
-                               .text = "U kunt een systeem lay-out niet verwijderen.",
-                               .icon = rt::MessageIcon::Exclamation,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Systeem lay-out",
+                 .text = "U kunt een systeem lay-out niet verwijderen.",
+                 .icon = rt::MessageIcon::Exclamation});
   return false;
 }
 
@@ -158,21 +157,19 @@ rt::ui::FormDecl layout_form() {
   f.captions = {"Lay-out raadplegen", "Een nieuwe lay-out aanmaken", "Lay-out wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Spin, .prompt = "&Nummer:", .field = &LAY.NUMMER, .picture = "@n3", .low = 1,
-                  .high = static_cast<int>(highest_layout), .tooltip = "Elke lay-out heeft een uniek nummer",
-                  .history = true},
-                 {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &LAY.OMSCHRIJVING, .width = 40,
-                  .tooltip = "Geef hier een korte omschrijving van de lay-out", .history = true,
-                  .read_only_in_view = true},
+                 rt::ui::spin({.prompt = "&Nummer:", .field = &LAY.NUMMER, .picture = "@n3",
+                               .tooltip = "Elke lay-out heeft een uniek nummer", .low = 1,
+                               .high = static_cast<int>(highest_layout)}),
+                 rt::ui::entry({.prompt = "&Omschrijving:", .field = &LAY.OMSCHRIJVING, .width = 40,
+                                .tooltip = "Geef hier een korte omschrijving van de lay-out"}),
                  {.kind = Kind::DropList, .prompt = "&Soort:", .field = &LAY.SOORT,
                   .choices = ovlogic::layout_kind_choices(), .tooltip = "Geef hier type", .history = true,
                   .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Document:", .field = &LAY.DOCUMENT, .width = 20,
-                  .tooltip = "Geef hier de naam van het document op", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Check, .prompt = "Systeem lay-out", .field = &LAY.SYSTEEM,
-                  .tooltip = "Een systeem layout kan niet worden gewijzigd", .history = true},
-                 {.kind = Kind::Check, .prompt = "Liggend afdrukken (landscape)", .field = &LAY.LANDSCAPE,
-                  .history = true},
+                 rt::ui::entry({.prompt = "&Document:", .field = &LAY.DOCUMENT, .width = 20,
+                                .tooltip = "Geef hier de naam van het document op"}),
+                 rt::ui::check({.prompt = "Systeem lay-out", .field = &LAY.SYSTEEM,
+                                .tooltip = "Een systeem layout kan niet worden gewijzigd"}),
+                 rt::ui::check({.prompt = "Liggend afdrukken (landscape)", .field = &LAY.LANDSCAPE}),
                  {.kind = Kind::Check, .prompt = "Koppel lay-out exclusief aan één administratie",
                   .name = "?LOC:Exclusief", .value = rt::ui::bind(state->exclusive),
                   .accepted = [state] {
@@ -251,9 +248,9 @@ rt::ui::FormDecl layout_copy_form(std::string_view number_text) {
                  {.kind = Kind::Spin, .prompt = "&Nummer:", .field = &LAY.NUMMER, .picture = "@n3",
                   .low = ovlogic::first_user_layout, .high = static_cast<int>(highest_layout),
                   .tooltip = "Elke layout heeft een uniek nummer", .heading = "Kopie"},
-                 {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &LAY.OMSCHRIJVING, .width = 40,
-                  .tooltip = "Geef hier een korte omschrijving van de layout"},
-                 {.kind = Kind::Entry, .prompt = "&Document:", .field = &LAY.DOCUMENT, .width = 20},
+                 rt::ui::entry({.prompt = "&Omschrijving:", .field = &LAY.OMSCHRIJVING, .width = 40,
+                                .tooltip = "Geef hier een korte omschrijving van de layout", .history = false}),
+                 rt::ui::entry({.prompt = "&Document:", .field = &LAY.DOCUMENT, .width = 20, .history = false}),
              }}};
   f.prime = [st, proposed] {
     // The copy keeps the source's kind, document name, typeface, orientation and administration.
@@ -284,11 +281,10 @@ rt::ui::FormDecl layout_copy_form(std::string_view number_text) {
       LYC.LAYOUT = to;
       const rt::data::Status s = rows.try_insert();
       if (s == rt::data::Status::Ok) continue;
-      rt::message_service()->show({.title = "Fout",
-                                   .text = std::to_string(static_cast<int>(s)) + " " +
-                                           std::string(rt::data::status_text(s)) + "\nKopiëren mislukt, probeer opnieuw.",
-                                   .icon = rt::MessageIcon::Stop,
-                                   .buttons = rt::MessageButtons::Ok});
+      ovlogic::tell({.title = "Fout",
+                     .text = std::to_string(static_cast<int>(s)) + " " +
+                             std::string(rt::data::status_text(s)) + "\nKopiëren mislukt, probeer opnieuw.",
+                     .icon = rt::MessageIcon::Stop});
       return false;
     }
     return true;

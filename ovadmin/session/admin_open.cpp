@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -93,13 +94,9 @@ Outcome read_fiscal_year(std::int16_t number, std::int16_t year) {
 }
 
 bool ask_new_fiscal_year() {
-  const rt::MessageAnswer a = rt::message_service()->show(
-      {.title = "Nieuw boekjaar",
-       .text = "Er is nog niet eerder in dit boekjaar geboekt, wilt u dit boekjaar aanmaken?",
-       .icon = rt::MessageIcon::Question,
-       .buttons = rt::MessageButtons::YesNo,
-       .default_answer = rt::MessageAnswer::No});
-  return a == rt::MessageAnswer::Yes;
+  return ovlogic::ask({.title = "Nieuw boekjaar",
+                       .text = "Er is nog niet eerder in dit boekjaar geboekt, wilt u dit boekjaar aanmaken?",
+                       .icon = rt::MessageIcon::Question});
 }
 
 // The insert reports its own failure through the error object.
@@ -111,10 +108,9 @@ bool insert_fiscal_year(std::int16_t number, std::int16_t year) {
 }
 
 void show_refusal(std::string_view message) {
-  rt::message_service()->show({.title = "Openen administratie",
-                               .text = std::string(message),
-                               .icon = rt::MessageIcon::Warning,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Openen administratie",
+                 .text = std::string(message),
+                 .icon = rt::MessageIcon::Warning});
 }
 
 // On a thread of its own, opened where the data-server settings are.

@@ -104,20 +104,23 @@ rt::ui::FormDecl basis_form() {
   f.tabs = {
       {"&Algemeen",
        {
-           {.kind = Kind::Spin, .prompt = "N&ummer:", .field = &BAS.NUMMER, .picture = "@n03", .low = 1,
-            .high = 999, .tooltip = "Voer hier het unieke administratienummer in"},
-           {.kind = Kind::Entry, .prompt = "&Naam:", .field = &BAS.NAAM,
-            .tooltip = "Voer hier de naam van de te voeren administratie in"},
-           {.kind = Kind::Entry, .prompt = "&Map:", .field = &BAS.MAP,
-            .tooltip = "Geef hier aan in welke map de bestanden worden geplaatst"},
+           rt::ui::spin({.prompt = "N&ummer:", .field = &BAS.NUMMER, .picture = "@n03",
+                         .tooltip = "Voer hier het unieke administratienummer in", .history = false, .low = 1,
+                         .high = 999}),
+           rt::ui::entry({.prompt = "&Naam:", .field = &BAS.NAAM,
+                          .tooltip = "Voer hier de naam van de te voeren administratie in", .history = false}),
+           rt::ui::entry({.prompt = "&Map:", .field = &BAS.MAP,
+                          .tooltip = "Geef hier aan in welke map de bestanden worden geplaatst", .history = false}),
            {.kind = Kind::Password, .prompt = "&Wachtwoord:", .field = &BAS.WACHTWOORD, .width = 8,
             .tooltip = "Geef een wachtwoord op als u deze administratie wilt beveiligen",
             .hash = [](std::string_view typed, std::string& stored) {
               return hash_password(typed, stored) &&
                      rt::char_count(stored) <= static_cast<std::size_t>(BAS.WACHTWOORD.size());
             }},
-           {.kind = Kind::Entry, .prompt = "&Valuta:", .field = &BAS.VALUTA, .tooltip = "Geef hier de basisvaluta op"},
-           {.kind = Kind::Entry, .prompt = "Mu&nt:", .field = &BAS.MUNT, .tooltip = "Geef hier de munt aan"},
+           rt::ui::entry({.prompt = "&Valuta:", .field = &BAS.VALUTA, .tooltip = "Geef hier de basisvaluta op",
+                          .history = false}),
+           rt::ui::entry({.prompt = "Mu&nt:", .field = &BAS.MUNT, .tooltip = "Geef hier de munt aan",
+                          .history = false}),
        }},
       // The administration's settings as they are stored, for whoever knows the key.
       {.text = "Browse",
@@ -165,10 +168,9 @@ rt::ui::FormDecl basis_form() {
   // The open administration's tables are in use by this session.
   f.delete_guard = [] {
     if (BAS.NUMMER != GLO::ADMIN.load()) return true;
-    rt::message_service()->show({.title = "Verwijderen administratie",
-                                 .text = "De geopende administratie kan niet worden verwijderd.",
-                                 .icon = rt::MessageIcon::Stop,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Verwijderen administratie",
+                   .text = "De geopende administratie kan niet worden verwijderd.",
+                   .icon = rt::MessageIcon::Stop});
     return false;
   };
   return f;

@@ -252,10 +252,9 @@ public:
     if (!refused) refused = take_session(USR.CODE.str());
     if (refused) {
       if (!refused->text.empty())
-        rt::message_service()->show({.title = "Aanmelden mislukt",
-                                     .text = refused->text,
-                                     .icon = rt::MessageIcon::Stop,
-                                     .buttons = rt::MessageButtons::Ok});
+        ovlogic::tell({.title = "Aanmelden mislukt",
+                       .text = refused->text,
+                       .icon = rt::MessageIcon::Stop});
       sodium_memzero(password.data(), password.size());
       password.clear();
       window().display();

@@ -134,10 +134,9 @@ public:
     const Next next = FormManager::take_completed();
     // From the menu the user is told that it worked; at the sign-on the program going on says so.
     if (next == Next::Close && response() == ui::Response::Completed && caller_ == Caller::Menu)
-      rt::message_service()->show({.title = "Wijzigen eigen wachtwoord",
-                                   .text = std::string(removed ? removed_text : changed_text),
-                                   .icon = rt::MessageIcon::Information,
-                                   .buttons = rt::MessageButtons::Ok});
+      ovlogic::tell({.title = "Wijzigen eigen wachtwoord",
+                     .text = std::string(removed ? removed_text : changed_text),
+                     .icon = rt::MessageIcon::Information});
     return next;
   }
 

@@ -477,10 +477,9 @@ private:
     for (const std::string_view key : {"Eenmaligedebiteur", "ProductieDebiteur"}) {
       const std::int64_t n = number(key);
       if (n != 0 && !lookup_name(*find_lookup(key), n)) {
-        rt::message_service()->show({.title = "Fout",
-                                     .text = std::string(invalid_debtor),
-                                     .icon = rt::MessageIcon::Stop,
-                                     .buttons = rt::MessageButtons::Ok});
+        ovlogic::tell({.title = "Fout",
+                       .text = std::string(invalid_debtor),
+                       .icon = rt::MessageIcon::Stop});
         value(key) = "0";
         select(id(key));
       }
@@ -623,11 +622,9 @@ private:
   }
 
   bool ask(std::string title, std::string text) {
-    return rt::message_service()->show({.title = std::move(title),
-                                        .text = std::move(text),
-                                        .icon = rt::MessageIcon::Question,
-                                        .buttons = rt::MessageButtons::YesNo,
-                                        .default_answer = rt::MessageAnswer::No}) == rt::MessageAnswer::Yes;
+    return ovlogic::ask({.title = std::move(title),
+                         .text = std::move(text),
+                         .icon = rt::MessageIcon::Question});
   }
 
   void preset_mail() {
@@ -666,7 +663,7 @@ private:
       if (invoices->try_fetch(VKF.NummerKey) == Status::Ok) invoice = static_cast<std::int32_t>(VKF.ID.value());
     }
     if (!invoice) {
-      rt::message_service()->show({.title = "", .text = "Het opgegeven factuurnummer is niet gevonden"});
+      ovlogic::tell({.title = "", .text = "Het opgegeven factuurnummer is niet gevonden"});
       return;
     }
     if (ask("Bevestiging", "Weet u zeker dat u een test factuur wilt insturen?")) p({std::to_string(*invoice), "1"});
@@ -754,10 +751,9 @@ private:
       std::string text;
       for (const std::string& line : unknown) text += (text.empty() ? "" : "|") + line;
       if (only_debtors)
-        rt::message_service()->show({.title = "Fout",
-                                     .text = std::move(text),
-                                     .icon = rt::MessageIcon::Stop,
-                                     .buttons = rt::MessageButtons::Ok});
+        ovlogic::tell({.title = "Fout",
+                       .text = std::move(text),
+                       .icon = rt::MessageIcon::Stop});
       else
         Ovlogic::FOUTIEVEINVOER(text);
       select(first);

@@ -129,10 +129,9 @@ rt::ui::Response run_user_preferences() {
     for (const SettingEntry& e : ovlogic::user_settings())
       if (e.writer == SettingWriter::User && e.load != nullptr) e.load(p[e.key]);
     GLO::USERMAP = p.folder;
-    rt::message_service()->show({.title = "Activeren",
-                                 .text = "U moet Ovrim opnieuw starten om de wijzigingen te activeren.",
-                                 .icon = rt::MessageIcon::Information,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Activeren",
+                   .text = "U moet Ovrim opnieuw starten om de wijzigingen te activeren.",
+                   .icon = rt::MessageIcon::Information});
   };
 
   rt::ui::Response response = rt::ui::Response::Cancelled;

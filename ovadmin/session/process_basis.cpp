@@ -30,6 +30,7 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -359,10 +360,9 @@ void report_line(const Line& l, const Kind& k) {
   if (!l.problem().empty())
     text += "|Regel " + std::to_string(l.number()) + " van " + std::string(defaults_file_name) + ": " +
             l.problem() + ".";
-  rt::message_service()->show({.title = "Fout",
-                               .text = std::move(text),
-                               .icon = rt::MessageIcon::Information,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Fout",
+                 .text = std::move(text),
+                 .icon = rt::MessageIcon::Information});
 }
 
 // ------------------------------------------------------------------------------------------

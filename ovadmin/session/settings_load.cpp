@@ -25,6 +25,7 @@
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -193,7 +194,7 @@ void tell_unreadable_secrets(const Ovlogic::BasisRows& rows) {
   for (const Ovlogic::BasisSetting& s : Ovlogic::basis_settings())
     for (const std::string& key : rows.unreadable())
       if (rt::compare_nocase(key, s.key) == 0) names += "\n- " + secret_name(key);
-  rt::message_service()->show(
+  ovlogic::tell(
       {.title = "Administratie openen",
        .text = "Deze werkplek kan de volgende wachtwoorden en sleutels van de administratie niet lezen:" + names +
                "\n\nHet sleutelbestand van de installatie (" + Ovlogic::installation_key_file().string() +

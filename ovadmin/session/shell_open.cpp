@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "ovlogic/windows.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 
@@ -85,10 +86,9 @@ bool open_website(std::string_view address) {
           " kan niet worden geopend: op deze werkplek is geen programma gevonden dat webadressen opent. "
           "Open het adres zelf in een webbrowser.";
   if (why.empty()) return true;
-  rt::message_service()->show(rt::Message{.title = "Website",
-                                          .text = std::move(why),
-                                          .icon = rt::MessageIcon::Information,
-                                          .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell(rt::Message{.title = "Website",
+                            .text = std::move(why),
+                            .icon = rt::MessageIcon::Information});
   return false;
 }
 

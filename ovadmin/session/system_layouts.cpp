@@ -5,6 +5,7 @@
 
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
@@ -166,11 +167,10 @@ void add_reminder_layout() {
     LYC.BANDEDITORHOOGTE = r.band_editor_height;
     const rt::data::Status st = controls.try_insert();
     if (st != rt::data::Status::Ok)
-      rt::message_service()->show({.title = "Fout",
-                                   .text = "Foutcode: " + std::to_string(static_cast<int>(st)) + " " +
-                                           std::string(rt::data::status_text(st)),
-                                   .icon = rt::MessageIcon::Stop,
-                                   .buttons = rt::MessageButtons::Ok});
+      ovlogic::tell({.title = "Fout",
+                     .text = "Foutcode: " + std::to_string(static_cast<int>(st)) + " " +
+                             std::string(rt::data::status_text(st)),
+                     .icon = rt::MessageIcon::Stop});
   }
 }
 

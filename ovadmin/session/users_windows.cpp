@@ -53,10 +53,9 @@ constexpr std::uint32_t first_id = 100000000, ids = 900000000;
 constexpr std::string_view title = "Gebruikers";
 
 void refuse(const std::string& text) {
-  rt::message_service()->show({.title = std::string(title),
-                               .text = text,
-                               .icon = rt::MessageIcon::Stop,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = std::string(title),
+                 .text = text,
+                 .icon = rt::MessageIcon::Stop});
 }
 
 bool same_user(std::string_view a, std::string_view b) {
@@ -386,14 +385,14 @@ rt::ui::FormDecl users_form_for(Request request) {
   f.captions = {"Gebruiker gegevens raadplegen", "Een nieuwe gebruiker aanmaken", "Gebruiker gegevens wijzigen"};
   rt::ui::FormTab general{.text = "Algemeen"};
   general.fields = {
-      {.kind = Kind::Entry, .prompt = "Code:", .field = &USR.CODE, .width = 8,
-       .tooltip = "Geef hier de unieke gebruikerscode op", .read_only_in_view = true},
-      {.kind = Kind::Entry, .prompt = "Naam:", .field = &USR.NAAM, .width = 30, .read_only_in_view = true},
+      rt::ui::entry({.prompt = "Code:", .field = &USR.CODE, .width = 8,
+                     .tooltip = "Geef hier de unieke gebruikerscode op", .history = false}),
+      rt::ui::entry({.prompt = "Naam:", .field = &USR.NAAM, .width = 30, .history = false}),
       {.kind = Kind::Password, .prompt = "Wachtwoord:", .field = &USR.WACHTWOORD, .width = password_length,
        .read_only_in_view = true, .hash = hash_user_password},
       {.kind = Kind::Entry, .prompt = "E-mail:", .field = &USR.EMAIL, .width = 40, .read_only_in_view = true,
        .accepted = [state] { state->refresh(); }},
-      {.kind = Kind::Check, .prompt = "Gebruik dit e-mailadres als afzender", .field = &USR.AFZENDER},
+      rt::ui::check({.prompt = "Gebruik dit e-mailadres als afzender", .field = &USR.AFZENDER, .history = false}),
   };
   f.tabs.push_back(std::move(general));
   for (rt::ui::FormTab& t : rights_tabs(state)) f.tabs.push_back(std::move(t));

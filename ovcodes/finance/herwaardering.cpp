@@ -408,28 +408,26 @@ ui::SettingsFormDecl window_decl(WindowValues& v, const ui::Call& call) {
       Ovlogic::FOUTIEVEINVOER(refusal->message);
       return ui::refuse(refusal->field);
     }
-    v.confirmed = rt::message_service()->show({.title = "Bevestiging",
-                                                .text = "Weet u zeker dat u de herwaardering wilt doorvoeren?",
-                                                .icon = rt::MessageIcon::Question,
-                                                .buttons = rt::MessageButtons::YesNo}) == rt::MessageAnswer::Yes;
+    v.confirmed = ovlogic::ask({.title = "Bevestiging",
+                                .text = "Weet u zeker dat u de herwaardering wilt doorvoeren?",
+                                .icon = rt::MessageIcon::Question,
+                                .buttons = rt::MessageButtons::YesNo});
     return ui::passed();
   };
   d.save = [&v]() -> ui::Verdict {
     if (!v.confirmed) return ui::passed();
     const RevaluationResult result = book_revaluation(v.values());
     if (!result.error.empty()) {
-      rt::message_service()->show({.title = "Fout",
-                                   .text = result.error,
-                                   .icon = rt::MessageIcon::Stop,
-                                   .buttons = rt::MessageButtons::Ok});
+      ovlogic::tell({.title = "Fout",
+                     .text = result.error,
+                     .icon = rt::MessageIcon::Stop});
       return ui::refuse("?LOC:DATUM");
     }
     if (result.document != 0)
-      rt::message_service()->show({.title = "Voltooid",
-                                   .text = "De herwaardering is geboekt in dagboek " + std::to_string(result.journal) +
-                                           " onder stuknummer " + std::to_string(result.document),
-                                   .icon = rt::MessageIcon::Information,
-                                   .buttons = rt::MessageButtons::Ok});
+      ovlogic::tell({.title = "Voltooid",
+                     .text = "De herwaardering is geboekt in dagboek " + std::to_string(result.journal) +
+                             " onder stuknummer " + std::to_string(result.document),
+                     .icon = rt::MessageIcon::Information});
     return ui::passed();
   };
   return d;

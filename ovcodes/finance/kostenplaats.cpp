@@ -55,12 +55,11 @@ rt::ui::FormDecl kostenplaats_form() {
   f.captions = {"Kostenplaats raadplegen", "Nieuwe kostenplaats aanmaken", "Kostenplaats wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Entry, .prompt = "N&ummer:", .field = &KST.NUMMER, .width = 4, .picture = "@n04b",
-                  .tooltip = "Geef hier het unieke nummer van de kostenplaats op", .history = true,
-                  .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Naam:", .field = &KST.NAAM, .width = 30,
-                  .tooltip = "Geef hier de naam van de kostenplaats op", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Check, .prompt = "Kostenplaats is &vervallen", .field = &KST.VERVALLEN, .history = true},
+                 rt::ui::entry({.prompt = "N&ummer:", .field = &KST.NUMMER, .width = 4, .picture = "@n04b",
+                                .tooltip = "Geef hier het unieke nummer van de kostenplaats op"}),
+                 rt::ui::entry({.prompt = "&Naam:", .field = &KST.NAAM, .width = 30,
+                                .tooltip = "Geef hier de naam van de kostenplaats op"}),
+                 rt::ui::check({.prompt = "Kostenplaats is &vervallen", .field = &KST.VERVALLEN}),
              }}};
   // The form opens on the name: the number is given on insert.
   f.before_show = [](rt::ui::Window& w) { w.select(w.id_of("?KST:NAAM")); };

@@ -135,9 +135,8 @@ rt::ui::FormDecl schema_form() {
                         SCH.SOORT = account_kind_of(shown);
                         if (s->window != nullptr) s->window->display();
                       }},
-                 {.kind = Kind::Entry, .prompt = "&Naam:", .field = &SCH.NAAM, .width = 30,
-                  .tooltip = "Geef hier de naam van de grootboekrekening op", .history = true,
-                  .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "&Naam:", .field = &SCH.NAAM, .width = 30,
+                                .tooltip = "Geef hier de naam van de grootboekrekening op"}),
                  {.kind = Kind::DropList, .prompt = "&Soort:", .field = &SCH.SOORT,
                   .choices = "Balans|#B|Verlies|#V|Winst|#W",
                   .tooltip = "Bepaal of het een balans-, verlies- of winstrekening is", .history = true,
@@ -155,11 +154,10 @@ rt::ui::FormDecl schema_form() {
                  {.kind = Kind::DropList, .prompt = "&Omzetbelasting:", .field = &SCH.OB,
                   .choices = "|1a|1b|1c|1d|1e|2a|3a|3b|3c|4a|4b|5b|5d|5e|5f",
                   .tooltip = "Geef hier aan formulier omzetbelasting", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Check, .prompt = "&Uitvoer verdichten", .field = &SCH.VERDICHTEN,
-                  .tooltip = "Op een verdichte grootboekkaart worden alleen de periode totalen afgedrukt",
-                  .history = true},
-                 {.kind = Kind::Check, .prompt = "Grootboekrekening is &vervallen", .field = &SCH.VERVALLEN,
-                  .tooltip = "Grootboekrekening wordt niet meer gebruikt", .history = true},
+                 rt::ui::check({.prompt = "&Uitvoer verdichten", .field = &SCH.VERDICHTEN,
+                                .tooltip = "Op een verdichte grootboekkaart worden alleen de periode totalen afgedrukt"}),
+                 rt::ui::check({.prompt = "Grootboekrekening is &vervallen", .field = &SCH.VERVALLEN,
+                                .tooltip = "Grootboekrekening wordt niet meer gebruikt"}),
                  {.kind = Kind::Check, .prompt = "Rekening in vreemde valuta bijhouden (Control+U)",
                   .name = std::string(foreign_check), .value = rt::ui::bind(s->foreign),
                   .accepted =

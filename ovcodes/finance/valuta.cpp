@@ -101,10 +101,9 @@ bool store_renamed_base(FormState& s) {
   s.renamed = false;
   if (!renames_base(s)) return true;
   const auto refuse = [](const char* why) {
-    rt::message_service()->show({.title = "Niet toegestaan",
-                                 .text = why,
-                                 .icon = rt::MessageIcon::Exclamation,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Niet toegestaan",
+                   .text = why,
+                   .icon = rt::MessageIcon::Exclamation});
     return false;
   };
   rt::FileManager* basis = Access::BASIS;
@@ -143,12 +142,10 @@ void after_save(const FormState& s) {
   if (s.request != rt::ui::Request::Change || rate == s.rate_at_open) return;
   const std::string code = trimmed(VAL.CODE.str());
   if (!has_ledger_accounts(code)) return;
-  const rt::MessageAnswer answer =
-      rt::message_service()->show({.title = "Herwaarderen",
-                                   .text = "U heeft de valutakoers aangepast, wilt u grootboekrekening(en) herwaarderen?",
-                                   .icon = rt::MessageIcon::Question,
-                                   .buttons = rt::MessageButtons::YesNo});
-  if (answer == rt::MessageAnswer::Yes) {
+  if (ovlogic::ask({.title = "Herwaarderen",
+                    .text = "U heeft de valutakoers aangepast, wilt u grootboekrekening(en) herwaarderen?",
+                    .icon = rt::MessageIcon::Question,
+                    .buttons = rt::MessageButtons::YesNo})) {
     // The revaluation leaves the currency's row in the buffer as it found it.
     const std::string kept_code = VAL.CODE.str();
     ovlogic::set_request(rt::ui::Request::None);
@@ -173,16 +170,14 @@ rt::ui::FormDecl form_with(const std::shared_ptr<FormState>& s) {
       nullptr);
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Entry, .prompt = "&Code:", .field = &VAL.CODE, .width = 3,
-                  .tooltip = "Geef hier de (internationale) valutacode op", .history = true,
-                  .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Naam:", .field = &VAL.NAAM, .width = 30,
-                  .tooltip = "Geef hier de naam van de valuta op", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Munt:", .field = &VAL.MUNT, .width = 1,
-                  .tooltip = "Geef hier de munt aanduiding op", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Koers:", .field = &VAL.KOERS, .width = 12, .picture = rate_picture,
-                  .tooltip = "De koers van de valuta per stuk t.o.v. de basisvaluta", .history = true,
-                  .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "&Code:", .field = &VAL.CODE, .width = 3,
+                                .tooltip = "Geef hier de (internationale) valutacode op"}),
+                 rt::ui::entry({.prompt = "&Naam:", .field = &VAL.NAAM, .width = 30,
+                                .tooltip = "Geef hier de naam van de valuta op"}),
+                 rt::ui::entry({.prompt = "&Munt:", .field = &VAL.MUNT, .width = 1,
+                                .tooltip = "Geef hier de munt aanduiding op"}),
+                 rt::ui::entry({.prompt = "&Koers:", .field = &VAL.KOERS, .width = 12, .picture = rate_picture,
+                                .tooltip = "De koers van de valuta per stuk t.o.v. de basisvaluta"}),
                  {.kind = Kind::Entry, .width = 30, .name = inverse_name, .value = inverse},
                  {.kind = Kind::DropList, .prompt = "&Afronding:", .field = &VAL.AFRONDING,
                   .choices = "0.01|#0.01|0.1|#0.10|1|#1.00|10|#10.00|100|#100.00|1000|#1000.00",
@@ -193,10 +188,9 @@ rt::ui::FormDecl form_with(const std::shared_ptr<FormState>& s) {
   f.list = [] { return valuta_browse(); };
   f.delete_guard = [] {
     if (!is_base(VAL.CODE.str())) return true;
-    rt::message_service()->show({.title = "Niet toegestaan",
-                                 .text = "U kunt de basisvaluta niet verwijderen",
-                                 .icon = rt::MessageIcon::Exclamation,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Niet toegestaan",
+                   .text = "U kunt de basisvaluta niet verwijderen",
+                   .icon = rt::MessageIcon::Exclamation});
     return false;
   };
   f.before_show = [s](rt::ui::Window& w) {

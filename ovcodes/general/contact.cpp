@@ -284,13 +284,8 @@ rt::ui::FormDecl contact_form(Contact c) {
                            .history = true,
                            .read_only_in_view = d.number_read_only_in_view};
   if (c == Contact::Activiteitsoort) number.picture = "@n3b";
-  rt::ui::FormField text{.kind = Kind::Entry,
-                         .prompt = "Omschrijving:",
-                         .field = t.text,
-                         .width = d.text_picture == "@s40" ? 40 : 30,
-                         .tooltip = d.text_tooltip,
-                         .history = true,
-                         .read_only_in_view = true};
+  rt::ui::FormField text = rt::ui::entry({.prompt = "Omschrijving:", .field = t.text,
+                                          .width = d.text_picture == "@s40" ? 40 : 30, .tooltip = d.text_tooltip});
   f.tabs = {{"Algemeen", {number, text}}};
   f.before_show = [focus = d.focus_on_number ? t.number : t.text](rt::ui::Window& w) {
     w.select(w.id_of("?" + std::string(focus->record().def().prefix()) + ":" + std::string(focus->name())));

@@ -56,12 +56,10 @@ rt::ui::FormDecl reparatiestatus_form() {
   f.tabs = {{"Algemeen",
              {
                  // No range of its own: what the field holds.
-                 {.kind = Kind::Spin, .prompt = "Nummer:", .field = &RPS.NUMMER, .picture = "@n3b", .low = 0,
-                  .high = 255, .tooltip = "Elke status heeft een unieke code", .history = true,
-                  .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "Omschrijving:", .field = &RPS.OMSCHRIJVING, .width = 30,
-                  .tooltip = "Geef hier omschrijving van de status op", .history = true,
-                  .read_only_in_view = true},
+                 rt::ui::spin({.prompt = "Nummer:", .field = &RPS.NUMMER, .picture = "@n3b",
+                               .tooltip = "Elke status heeft een unieke code", .low = 0, .high = 255}),
+                 rt::ui::entry({.prompt = "Omschrijving:", .field = &RPS.OMSCHRIJVING, .width = 30,
+                                .tooltip = "Geef hier omschrijving van de status op"}),
              }}};
   // The number is primed; the description is what the user types first.
   f.before_show = [](rt::ui::Window& w) { w.select(w.id_of("?RPS:OMSCHRIJVING")); };

@@ -59,10 +59,10 @@ rt::ui::FormDecl staldier_form() {
   f.captions = {"Diersoort raadplegen", "Een nieuw diersoort aanmaken", "Diersoort wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Entry, .prompt = "&Code:", .field = &STL.CODE, .width = 2, .picture = "@n2b",
-                  .tooltip = "Geef hier de unieke diercode op", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Soort:", .field = &STL.SOORT, .width = 30,
-                  .tooltip = "Geef hier de diersoort op", .history = true, .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "&Code:", .field = &STL.CODE, .width = 2, .picture = "@n2b",
+                                .tooltip = "Geef hier de unieke diercode op"}),
+                 rt::ui::entry({.prompt = "&Soort:", .field = &STL.SOORT, .width = 30,
+                                .tooltip = "Geef hier de diersoort op"}),
                  {.kind = Kind::Radio, .field = &STL.GRAAS, .choices = "Staldier|#0|Graasdier|#1", .history = true},
              }}};
   f.list = [] { return staldier_browse(); };

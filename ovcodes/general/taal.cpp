@@ -79,10 +79,10 @@ rt::ui::FormDecl taal_form(Request request) {
   f.tabs = {
       {"Algemeen",
        {
-           {.kind = Kind::Entry, .prompt = "Code:", .field = &TAL.CODE, .width = 2,
-            .tooltip = "Geef hier een unieke taalcode op", .history = true, .read_only_in_view = true},
-           {.kind = Kind::Entry, .prompt = "Omschrijving:", .field = &TAL.OMSCHRIJVING, .width = 20,
-            .tooltip = "Geef hier omschrijving op", .history = true, .read_only_in_view = true},
+           rt::ui::entry({.prompt = "Code:", .field = &TAL.CODE, .width = 2,
+                          .tooltip = "Geef hier een unieke taalcode op"}),
+           rt::ui::entry({.prompt = "Omschrijving:", .field = &TAL.OMSCHRIJVING, .width = 20,
+                          .tooltip = "Geef hier omschrijving op"}),
        }},
       {.text = "Teksten", .lists = {texts}},
   };
@@ -106,14 +106,14 @@ rt::ui::FormDecl taaltekst_form() {
   f.captions = {"raadplegen", "", "wijzigen"};
   f.tabs = {{"&1) General",
              {
-                 {.kind = Kind::Entry, .prompt = "Taal:", .field = &TLT.TAAL, .width = 2,
-                  .tooltip = "Geef hier een geldige taalcode op", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "Sleutel:", .field = &TLT.SLEUTEL, .width = 20,
-                  .tooltip = "Sleutelveld voor tekst toepassing", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "Grootte:", .field = &TLT.GROOTTE, .width = 3, .picture = "@n3",
-                  .tooltip = "Maximale lengte", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "Tekst:", .field = &TLT.TEKST, .width = 60, .picture = "@s255",
-                  .tooltip = "Voer hier de tekst in", .history = true, .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "Taal:", .field = &TLT.TAAL, .width = 2,
+                                .tooltip = "Geef hier een geldige taalcode op"}),
+                 rt::ui::entry({.prompt = "Sleutel:", .field = &TLT.SLEUTEL, .width = 20,
+                                .tooltip = "Sleutelveld voor tekst toepassing"}),
+                 rt::ui::entry({.prompt = "Grootte:", .field = &TLT.GROOTTE, .width = 3, .picture = "@n3",
+                                .tooltip = "Maximale lengte"}),
+                 rt::ui::entry({.prompt = "Tekst:", .field = &TLT.TEKST, .width = 60, .picture = "@s255",
+                                .tooltip = "Voer hier de tekst in"}),
              }}};
   return f;
 }

@@ -46,10 +46,8 @@ rt::ui::FormDecl voersoort_form() {
   f.captions = {"Voersoort raadplegen", "Een nieuw voersoort aanmaken", "Voersoort wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Entry, .prompt = "&Code:", .field = &VRS.CODE, .width = 3, .picture = "@n3",
-                  .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &VRS.OMSCHRIJIVNG, .width = 40,
-                  .history = true, .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "&Code:", .field = &VRS.CODE, .width = 3, .picture = "@n3"}),
+                 rt::ui::entry({.prompt = "&Omschrijving:", .field = &VRS.OMSCHRIJIVNG, .width = 40}),
              }}};
   f.list = [] { return voersoort_browse(); };
   return f;

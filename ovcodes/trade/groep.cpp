@@ -245,15 +245,14 @@ rt::ui::FormDecl groep_form(const rt::ui::Call& call, std::string_view argument)
   f.kind = &GRP.SOORT;
 
   std::vector<rt::ui::FormField> general;
-  general.push_back({.kind = Kind::Entry, .prompt = "N&ummer:", .field = &GRP.NUMMER, .width = 4, .picture = "@n4b",
-                     .tooltip = "Geef hier het unieke nummer van de groep op", .history = true,
-                     .read_only_in_view = true});
+  general.push_back(rt::ui::entry({.prompt = "N&ummer:", .field = &GRP.NUMMER, .width = 4, .picture = "@n4b",
+                                   .tooltip = "Geef hier het unieke nummer van de groep op"}));
   if (a)
     general.push_back({.kind = Kind::Image, .field = &GRP.AFBEELDING,
                        .folder = [] { return std::filesystem::path(std::string(GLO::MAPAFBEELDING)); },
                        .name = "?GRP:AFBEELDING:Preview"});
-  general.push_back({.kind = Kind::Entry, .prompt = "&Naam:", .field = &GRP.NAAM, .width = 30,
-                     .tooltip = "Geef hier de naam van de groep op", .history = true, .read_only_in_view = true});
+  general.push_back(rt::ui::entry({.prompt = "&Naam:", .field = &GRP.NAAM, .width = 30,
+                                   .tooltip = "Geef hier de naam van de groep op"}));
   if (!p)
     general.push_back({.kind = Kind::Lookup, .prompt = a ? "&Voorraadrekening:" : "&Rekening:", .field = &GRP.REKENING,
                        .width = 8, .picture = accounts,
@@ -279,10 +278,12 @@ rt::ui::FormDecl groep_form(const rt::ui::Call& call, std::string_view argument)
   if (d || a) {
     general.push_back({.kind = Kind::Radio, .choices = " &Korting:|#K| &Staffel:|#S", .name = "?LOC:Afspraak",
                        .value = rt::ui::bind(l->afspraak), .accepted = [l] { apply_agreement(*l, false); }});
-    general.push_back({.kind = Kind::Spin, .field = &GRP.AFSPRAAKKORTING, .picture = "@n6.2~%~b", .low = 0, .high = 100,
-                       .tooltip = "Geef hier de standaard korting voor de gehele debiteurengroep op", .history = true});
-    general.push_back({.kind = Kind::Spin, .field = &GRP.AFSPRAAKSTAFFEL, .picture = "@n1b", .low = 0, .high = 4,
-                       .tooltip = "Geef hier de standaard staffel voor de gehele debiteurengroep op", .history = true});
+    general.push_back(rt::ui::spin({.field = &GRP.AFSPRAAKKORTING, .picture = "@n6.2~%~b",
+                                    .tooltip = "Geef hier de standaard korting voor de gehele debiteurengroep op",
+                                    .low = 0, .high = 100}));
+    general.push_back(rt::ui::spin({.field = &GRP.AFSPRAAKSTAFFEL, .picture = "@n1b",
+                                    .tooltip = "Geef hier de standaard staffel voor de gehele debiteurengroep op",
+                                    .low = 0, .high = 4}));
   }
   if (a) {
     general.push_back({.kind = Kind::File, .prompt = "&Afbeelding:", .field = &GRP.AFBEELDING, .width = 40,
@@ -333,8 +334,8 @@ rt::ui::FormDecl groep_form(const rt::ui::Call& call, std::string_view argument)
                          return rt::ui::ask_colour("Selecteer een kleur", current);
                        }});
   if (d)
-    general.push_back({.kind = Kind::Check, .prompt = "Douane info vermelden op pakbon/factuur", .field = &GRP.INTRASTAT,
-                       .tooltip = "Intrastat gegevens vermelden op factuur en pakbon", .history = true});
+    general.push_back(rt::ui::check({.prompt = "Douane info vermelden op pakbon/factuur", .field = &GRP.INTRASTAT,
+                                     .tooltip = "Intrastat gegevens vermelden op factuur en pakbon"}));
   f.tabs.push_back({.text = "&Algemeen", .fields = std::move(general)});
 
   if (a) {
@@ -455,7 +456,7 @@ rt::ui::FormDecl groep_form(const rt::ui::Call& call, std::string_view argument)
   for (const char* required : {"?GRP:REKENING", "?GRP:REKENINGOPBRENGST", "?GRP:REKENINGKOSTEN", "?GRP:BTWCODE",
                                "?GRP:BTWCODEINKOOP"}) {
     const bool is_required = std::string_view(required) == "?GRP:REKENING" ? (a || d || c) : a;
-    if (is_required) f.states.push_back({kind, required, {.required = true}});
+    if (is_required) f.for_kinds.push_back({.control = required, .required = {kind}});
   }
 
   f.saved_key = rt::ui::saved_key(B2B::SAVEGROEP, GRP.NUMMER);

@@ -9,6 +9,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/sync_producers.h"
 #include "ovcodes/ovcodes.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
@@ -116,10 +117,10 @@ void run_over_group(const char* procedure, std::int16_t group, bool web_only, co
 
 // The class library's notice of an article that could not be written; the run stops.
 rt::ui::Next write_failed(Status st) {
-  rt::ui::show_message({.title = "Item niet gewijzigd",
-                        .text = "Een fout (" + std::to_string(static_cast<int>(st)) +
-                                ") is opgetreden tijdens het wijzigen van een item in het bestand Process:View",
-                        .icon = rt::MessageIcon::Stop});
+  ovlogic::tell({.title = "Item niet gewijzigd",
+                 .text = "Een fout (" + std::to_string(static_cast<int>(st)) +
+                         ") is opgetreden tijdens het wijzigen van een item in het bestand Process:View",
+                 .icon = rt::MessageIcon::Stop});
   return rt::ui::Next::Close;
 }
 

@@ -49,16 +49,14 @@ rt::ui::FormDecl land_form() {
   f.captions = {"Land raadplegen", "Nieuw land toevoegen", "Land wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Entry, .prompt = "Code:", .field = &LND.CODE, .width = 2,
-                  .tooltip = "Geef hier de unieke (internationale) landcode op", .history = true,
-                  .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "Naam:", .field = &LND.NAAM, .width = 40,
-                  .tooltip = "Voer hier de landnaam in", .history = true, .read_only_in_view = true},
-                 {.kind = Kind::Check, .prompt = "EU lidstaat", .field = &LND.EU,
-                  .tooltip = "Geef aan of het land lid is van de EU (i.v.m. intracommunautaire transacties)",
-                  .history = true},
-                 {.kind = Kind::Spin, .prompt = "CBS:", .field = &LND.CBS, .picture = "@n03b", .low = 0,
-                  .high = 999, .tooltip = "Geef hier de CBS code van het land op", .history = true},
+                 rt::ui::entry({.prompt = "Code:", .field = &LND.CODE, .width = 2,
+                                .tooltip = "Geef hier de unieke (internationale) landcode op"}),
+                 rt::ui::entry({.prompt = "Naam:", .field = &LND.NAAM, .width = 40,
+                                .tooltip = "Voer hier de landnaam in"}),
+                 rt::ui::check({.prompt = "EU lidstaat", .field = &LND.EU,
+                                .tooltip = "Geef aan of het land lid is van de EU (i.v.m. intracommunautaire transacties)"}),
+                 rt::ui::spin({.prompt = "CBS:", .field = &LND.CBS, .picture = "@n03b",
+                               .tooltip = "Geef hier de CBS code van het land op", .low = 0, .high = 999}),
              }}};
   f.saved_key = rt::ui::saved_key(B2B::SAVELAND, LND.CODE);
   f.list = [] { return land_browse(); };

@@ -25,7 +25,7 @@ using Kind = rt::ui::FormField::Kind;
 namespace {
 
 void refuse(const std::string& text) {
-  rt::message_service()->show(
+  ovlogic::tell(
       {.title = "Fout", .text = text, .icon = rt::MessageIcon::Stop, .buttons = rt::MessageButtons::Ok});
 }
 
@@ -43,10 +43,9 @@ bool refused_by(const WarehouseLines& lines) {
 }
 
 void nothing_changed(const std::string& why) {
-  rt::message_service()->show({.title = "Magazijn niet verwijderd",
-                               .text = why + " Er is niets gewijzigd.",
-                               .icon = rt::MessageIcon::Exclamation,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Magazijn niet verwijderd",
+                 .text = why + " Er is niets gewijzigd.",
+                 .icon = rt::MessageIcon::Exclamation});
 }
 
 }  // namespace
@@ -92,15 +91,13 @@ rt::ui::FormDecl magazijn_form() {
   f.captions = {"Magazijn raadplegen", "Nieuw magazijn aanmaken", "Magazijn wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Spin, .prompt = "Nummer:", .field = &MAG.NUMMER, .picture = "@n02b", .low = 1,
-                  .high = 99, .tooltip = "Geef hier het unieke magazijnnummer op", .history = true},
-                 {.kind = Kind::Entry, .prompt = "Naam:", .field = &MAG.NAAM, .width = 30,
-                  .tooltip = "Geef hier de naam of omschrijving van het magazijn op", .history = true,
-                  .read_only_in_view = true},
-                 {.kind = Kind::Check, .prompt = "Reguliere voorraad", .field = &MAG.REGULIER,
-                  .tooltip = "Geef aan of het magazijn reguliere handelsvoorraad betreft", .history = true},
-                 {.kind = Kind::Check, .prompt = "Voorraad online beschikbaar stellen", .field = &MAG.ONLINE,
-                  .history = true},
+                 rt::ui::spin({.prompt = "Nummer:", .field = &MAG.NUMMER, .picture = "@n02b",
+                               .tooltip = "Geef hier het unieke magazijnnummer op", .low = 1, .high = 99}),
+                 rt::ui::entry({.prompt = "Naam:", .field = &MAG.NAAM, .width = 30,
+                                .tooltip = "Geef hier de naam of omschrijving van het magazijn op"}),
+                 rt::ui::check({.prompt = "Reguliere voorraad", .field = &MAG.REGULIER,
+                                .tooltip = "Geef aan of het magazijn reguliere handelsvoorraad betreft"}),
+                 rt::ui::check({.prompt = "Voorraad online beschikbaar stellen", .field = &MAG.ONLINE}),
              }}};
   f.before_show = [](rt::ui::Window& w) { w.select(w.id_of("?MAG:NAAM")); };
   f.list = [] { return magazijn_browse(); };
@@ -118,13 +115,10 @@ bool delete_warehouse() {
   WarehouseLines lines;
   if (!read_warehouse_lines(warehouse, lines) || refused_by(lines)) return false;
   if (lines.history) {
-    const rt::MessageAnswer answer =
-        rt::message_service()->show({.title = "Doorgaan?",
-                                     .text = "Als u door gaat is de voorraad historie niet meer toegankelijk.",
-                                     .icon = rt::MessageIcon::Question,
-                                     .buttons = rt::MessageButtons::YesNo,
-                                     .default_answer = rt::MessageAnswer::No});
-    if (answer != rt::MessageAnswer::Yes) return false;
+    if (!ovlogic::ask({.title = "Doorgaan?",
+                       .text = "Als u door gaat is de voorraad historie niet meer toegankelijk.",
+                       .icon = rt::MessageIcon::Question}))
+      return false;
   } else if (Access::MAGAZIJN->errors().throw_message(11) != rt::Severity::Benign) {
     return false;
   }

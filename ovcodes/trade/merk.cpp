@@ -67,10 +67,10 @@ rt::ui::FormDecl merk_form() {
   f.captions = {"Merk raadplegen", "Merk toevoegen", "Merk wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Spin, .prompt = "N&ummer:", .field = &MRK.NUMMER, .picture = "@n4b", .low = 0,
-                  .high = 9999, .tooltip = "Elk merk heeft een uniek nummer", .history = true},
-                 {.kind = Kind::Entry, .prompt = "&Naam:", .field = &MRK.NAAM, .width = 40,
-                  .tooltip = "Geef hier de merknaam op", .history = true, .read_only_in_view = true},
+                 rt::ui::spin({.prompt = "N&ummer:", .field = &MRK.NUMMER, .picture = "@n4b",
+                               .tooltip = "Elk merk heeft een uniek nummer", .low = 0, .high = 9999}),
+                 rt::ui::entry({.prompt = "&Naam:", .field = &MRK.NAAM, .width = 40,
+                                .tooltip = "Geef hier de merknaam op"}),
                  {.kind = Kind::File, .prompt = "&Afbeelding:", .field = &MRK.AFBEELDING, .width = 40,
                   .history = true, .read_only_in_view = true, .folder = folder, .choose_file = choose_merk_image},
                  // The preview box of 60 by 52, right of the fields.

@@ -78,17 +78,15 @@ rt::ui::FormDecl rayon_form(rt::ui::Request request) {
   f.captions = {"Rayon / verkoper raadplegen", "Een nieuw rayon / verkoper aanmaken", "Rayon / verkoper wijzigen"};
   rt::ui::FormTab general{"Algemeen",
                           {
-                              {.kind = Kind::Entry, .prompt = "&Code:", .field = &RAY.CODE, .width = 2,
-                               .picture = "@s2", .tooltip = "Geef hier de unieke code op", .history = true},
-                              {.kind = Kind::Entry, .prompt = "&Naam:", .field = &RAY.NAAM, .width = 40,
-                               .picture = "@s40", .tooltip = "Geef hier de naam van het rayon of verkoper op",
-                               .history = true, .read_only_in_view = true},
-                              {.kind = Kind::Spin, .prompt = "&Provisie:", .field = &RAY.PROVISIE,
-                               .picture = "n7`2~%~b", .low = 0, .high = 100,
-                               .tooltip = "Voer hier de provisie van de verkoper in (% van de netto omzet)",
-                               .history = true},
-                              {.kind = Kind::Check, .prompt = "Rayon of verkoper is niet meer actief",
-                               .field = &RAY.VERVALLEN, .history = true},
+                              rt::ui::entry({.prompt = "&Code:", .field = &RAY.CODE, .width = 2, .picture = "@s2",
+                                             .tooltip = "Geef hier de unieke code op"}),
+                              rt::ui::entry({.prompt = "&Naam:", .field = &RAY.NAAM, .width = 40, .picture = "@s40",
+                                             .tooltip = "Geef hier de naam van het rayon of verkoper op"}),
+                              rt::ui::spin({.prompt = "&Provisie:", .field = &RAY.PROVISIE, .picture = "n7`2~%~b",
+                                            .tooltip = "Voer hier de provisie van de verkoper in (% van de netto omzet)",
+                                            .low = 0, .high = 100}),
+                              rt::ui::check({.prompt = "Rayon of verkoper is niet meer actief",
+                                             .field = &RAY.VERVALLEN}),
                           }};
   rt::ui::FormChild targets{
       .name = "?Verkoopdoelen",

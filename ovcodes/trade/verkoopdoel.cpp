@@ -158,9 +158,9 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
                 verkoopdoel_caption(Request::Change, dimension)};
 
   std::vector<rt::ui::FormField> fields = {
-      {.kind = Kind::Spin, .prompt = "&Boekjaar:", .field = &VKD.BOEKJAAR, .picture = "@n04b",
-       .low = Ovlogic::GETBOEKJAARLAAG(), .high = Ovlogic::GETBOEKJAARHOOG() + 1,
-       .tooltip = "Geef hier het betreffende boekjaar op", .history = true},
+      rt::ui::spin({.prompt = "&Boekjaar:", .field = &VKD.BOEKJAAR, .picture = "@n04b",
+                    .tooltip = "Geef hier het betreffende boekjaar op", .low = Ovlogic::GETBOEKJAARLAAG(),
+                    .high = Ovlogic::GETBOEKJAARHOOG() + 1}),
   };
   for (rt::ui::FormField& g : month_group("Omzet in " + currency, VKD.OMZET, "?VKD:OMZET_", "OMZET",
                                           locals->turnover_preset, "?LOC:OMZETPRESET", recalculate, false))
@@ -192,11 +192,11 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
       {.name = "?OmzetPreset", .text = "Omzet presetten", .tooltip = "Elke maand dezelfde omzet",
        .action =
            [locals, recalculate] {
-             if (rt::message_service()->show({.title = "Bevestiging",
-                                              .text = "Weet u zeker dat u omzet per maand met de opgegeven "
-                                                      "waarde wilt presetten?",
-                                              .icon = rt::MessageIcon::Warning,
-                                              .buttons = rt::MessageButtons::YesNo}) != rt::MessageAnswer::Yes)
+             if (!ovlogic::ask({.title = "Bevestiging",
+                                .text = "Weet u zeker dat u omzet per maand met de opgegeven "
+                                        "waarde wilt presetten?",
+                                .icon = rt::MessageIcon::Warning,
+                                .buttons = rt::MessageButtons::YesNo}))
                return;
              for (int m = 1; m <= 12; ++m) VKD.OMZET[m] = locals->turnover_preset;
              locals->turnover_preset = 0;
@@ -205,11 +205,11 @@ rt::ui::FormDecl verkoopdoel_form(Request request, std::int16_t year, std::strin
       {.name = "?MargePreset", .text = "Marge presetten", .tooltip = "Elke maand dezelfde marge",
        .action =
            [locals, refresh] {
-             if (rt::message_service()->show({.title = "Bevestiging",
-                                              .text = "Weet u zeker dat u de marge per maand met de opgegeven "
-                                                      "waarde wilt presetten?",
-                                              .icon = rt::MessageIcon::Warning,
-                                              .buttons = rt::MessageButtons::YesNo}) != rt::MessageAnswer::Yes)
+             if (!ovlogic::ask({.title = "Bevestiging",
+                                .text = "Weet u zeker dat u de marge per maand met de opgegeven "
+                                        "waarde wilt presetten?",
+                                .icon = rt::MessageIcon::Warning,
+                                .buttons = rt::MessageButtons::YesNo}))
                return;
              for (int m = 1; m <= 12; ++m) VKD.MARGE[m] = locals->margin_preset;
              locals->margin_preset = 0;

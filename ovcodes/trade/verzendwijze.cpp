@@ -42,10 +42,9 @@ bool carriers_only(std::string_view argument) {
 
 // Refuses the delete of the method in use by an open document, with the message that names it.
 bool refuse_in_use(const std::string& text) {
-  rt::message_service()->show({.title = "Verwijderen niet mogelijk",
-                               .text = text,
-                               .icon = rt::MessageIcon::Exclamation,
-                               .buttons = rt::MessageButtons::Ok});
+  ovlogic::tell({.title = "Verwijderen niet mogelijk",
+                 .text = text,
+                 .icon = rt::MessageIcon::Exclamation});
   return false;
 }
 
@@ -146,23 +145,20 @@ rt::ui::FormDecl verzendwijze_form() {
   f.captions = {"Verzendwijze raadplegen", "Nieuwe verzendwijze aanmaken", "Verzendwijze wijzigen"};
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Spin, .prompt = "&Code", .field = &VZW.NUMMER, .picture = "@n02", .low = 1,
-                  .high = 99, .tooltip = "Geef hier een unieke code op", .history = true},
-                 {.kind = Kind::Check, .prompt = "Ver&zendwijze tonen in webshop", .field = &VZW.WEB, .history = true},
-                 {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &VZW.OMSCHRIJVING, .width = 40,
-                  .tooltip = "Geef hier de af te drukken omschrijving op", .history = true,
-                  .read_only_in_view = true},
+                 rt::ui::spin({.prompt = "&Code", .field = &VZW.NUMMER, .picture = "@n02",
+                               .tooltip = "Geef hier een unieke code op", .low = 1, .high = 99}),
+                 rt::ui::check({.prompt = "Ver&zendwijze tonen in webshop", .field = &VZW.WEB}),
+                 rt::ui::entry({.prompt = "&Omschrijving:", .field = &VZW.OMSCHRIJVING, .width = 40,
+                                .tooltip = "Geef hier de af te drukken omschrijving op"}),
                  {.kind = Kind::Check, .prompt = "Verzendkosten variabel", .field = &VZW.VERZENDKOSTENHANDMATIG,
                   .tooltip = "Verzendkosten kunnen handmatig worden ingevoerd bij een verkooporder",
                   .history = true, .accepted = settle},
                  {.kind = Kind::Check, .prompt = "Automatische verzendkosten toepassen", .name = "?LOC:VERZENDKOSTEN",
                   .value = rt::ui::bind(*automatic), .accepted = settle},
-                 {.kind = Kind::Entry, .prompt = "&Verzendkosten:", .field = &VZW.VERZENDKOSTEN, .width = 9,
-                  .picture = "@n9`2b", .tooltip = "Automatisch verzendkosten doorberekenen", .history = true,
-                  .read_only_in_view = true},
-                 {.kind = Kind::Entry, .prompt = "V&ervallen boven:", .field = &VZW.VERZENDKOSTENVERVALLEN, .width = 9,
-                  .picture = "@n9`2b", .tooltip = "Verzendkosten vervallen boven order grens", .history = true,
-                  .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "&Verzendkosten:", .field = &VZW.VERZENDKOSTEN, .width = 9,
+                                .picture = "@n9`2b", .tooltip = "Automatisch verzendkosten doorberekenen"}),
+                 rt::ui::entry({.prompt = "V&ervallen boven:", .field = &VZW.VERZENDKOSTENVERVALLEN, .width = 9,
+                                .picture = "@n9`2b", .tooltip = "Verzendkosten vervallen boven order grens"}),
                  {.kind = Kind::Lookup, .prompt = "&BTW-code:", .field = &VZW.BTWCODE, .width = 3, .picture = "@n02b",
                   .tooltip = "Geef hier een geldige BTW-code op", .history = true, .read_only_in_view = true,
                   .lookup = {.other = Access::BTWCODE, .key = &BTW.CodeKey, .name = &BTW.OMSCHRIJVING,
@@ -197,16 +193,14 @@ rt::ui::FormDecl verzendwijze_form() {
   };
   f.kind_of = [automatic] { return cost_mode(VZW.VERZENDKOSTENHANDMATIG.value(), *automatic != 0); };
   f.kind_controls = {"?VZW:VERZENDKOSTENHANDMATIG", "?LOC:VERZENDKOSTEN"};
-  const rt::ui::ControlState off{.disabled = true};
-  const rt::ui::ControlState needed{.required = true};
-  for (const char* control : {"?VZW:VERZENDKOSTEN", "?VZW:VERZENDKOSTENVERVALLEN", "?VZW:BTWCODE", "?VZW:BTWCODEZoek",
-                              "?VZW:REKENING", "?VZW:REKENINGZoek"})
-    f.states.push_back({"N", control, off});
-  for (const char* control : {"?LOC:VERZENDKOSTEN", "?VZW:VERZENDKOSTEN", "?VZW:VERZENDKOSTENVERVALLEN"})
-    f.states.push_back({"M", control, off});
-  f.states.push_back({"A", "?VZW:VERZENDKOSTENHANDMATIG", off});
-  for (const char* mode : {"M", "A"})
-    for (const char* control : {"?VZW:BTWCODE", "?VZW:REKENING"}) f.states.push_back({mode, control, needed});
+  // None, manual or automatic costs: the amounts are the automatic mode's, and costs that are
+  // charged in either mode need a VAT code and an account.
+  f.for_kinds = {{.control = "?VZW:VERZENDKOSTENHANDMATIG", .enabled = {"N", "M"}},
+                 {.control = "?LOC:VERZENDKOSTEN", .enabled = {"N", "A"}},
+                 {.control = "?VZW:VERZENDKOSTEN", .enabled = {"A"}},
+                 {.control = "?VZW:VERZENDKOSTENVERVALLEN", .enabled = {"A"}},
+                 {.control = "?VZW:BTWCODE", .enabled = {"M", "A"}, .required = {"M", "A"}},
+                 {.control = "?VZW:REKENING", .enabled = {"M", "A"}, .required = {"M", "A"}}};
   return f;
 }
 

@@ -118,15 +118,14 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
   general.push_back(spin({.prompt = "Verpa&kkingseenheid:", .field = &ART.EENHEIDVERPAKKING, .picture = "@n_6b",
                           .high = 999999}));
   general.push_back(entry({.prompt = "Bulk:", .field = &ART.EENHEIDVERPAKKINGBULK, .width = 8, .picture = "@n_8b"}));
-  general.push_back({.kind = Kind::Entry, .prompt = "per:", .field = &ART.EENHEIDBULK, .width = 3, .picture = "@s3",
-                     .tooltip = "Geef hier type bulk aan (rol,hsp, plt ...)", .history = true,
-                     .read_only_in_view = true, .same_line = true});
+  general.push_back(rt::ui::entry({.prompt = "per:", .field = &ART.EENHEIDBULK, .width = 3, .picture = "@s3",
+                                   .tooltip = "Geef hier type bulk aan (rol,hsp, plt ...)", .same_line = true}));
   general.push_back(entry({.prompt = "Ca&talogus:", .field = &ART.CATALOGUS, .width = 9, .picture = "@n~pag. ~4b"}));
   general.push_back(entry({.prompt = "&Garantie:", .field = &ART.GARANTIE, .width = 7, .picture = "@n3~ mnd~b"}));
   general.push_back(entry({.prompt = "&Vervolgartikel:", .field = &ART.VERVOLGARTIKEL, .width = 14,
                            .picture = "@s14"}));
-  general.push_back({.kind = Kind::Entry, .prompt = "Aantal:", .field = &ART.VERVOLGAANTAL, .width = 6,
-                     .picture = "@n_6b", .history = true, .read_only_in_view = true, .same_line = true});
+  general.push_back(rt::ui::entry({.prompt = "Aantal:", .field = &ART.VERVOLGAANTAL, .width = 6, .picture = "@n_6b",
+                                   .same_line = true}));
   general.push_back(entry({.prompt = "&Vervangartikel:", .field = &ART.VERVANGARTIKEL, .width = 14,
                            .picture = "@s14"}));
   general.push_back(lookup({.prompt = "Voorkeurs&leverancier:", .field = &ART.LEVERANCIER, .width = 8,

@@ -20,6 +20,7 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "ovmaster/articles/artikel_form.h"
 #include "ovmaster/articles/artikel_prijsafspraak.h"
 #include "ovmaster/articles/artikel_prijsinkoop.h"
@@ -354,9 +355,9 @@ bool drop_artikel_side_rows(std::string_view code) {
   const std::string article(rt::rtrim(code));
   if (article.empty()) return true;
   const auto failed = [](const std::string& why) {
-    rt::ui::show_message({.title = "Fout",
-                          .text = "De prijzen en teksten van het nieuwe artikel kunnen niet worden verwijderd.|" + why,
-                          .icon = rt::MessageIcon::Stop});
+    ovlogic::tell({.title = "Fout",
+                   .text = "De prijzen en teksten van het nieuwe artikel kunnen niet worden verwijderd.|" + why,
+                   .icon = rt::MessageIcon::Stop});
     return false;
   };
   rt::FileManager* tables[] = {Access::PRIJSVERKOOP, Access::PRIJSINKOOP, Access::PRIJSAFSPRAAK, Access::TAALARTIKEL};

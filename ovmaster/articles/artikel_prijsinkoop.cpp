@@ -248,25 +248,25 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
       {.kind = Kind::DropList, .prompt = "&Staffels:", .field = &PRI.STAFFELS,
        .choices = "Geen|#G|Prijzen|#P|Kortingen|#K",
        .tooltip = "Geef aan of u gebruik wilt maken van staffelprijzen of -kortingen", .history = true},
-      {.kind = Kind::Entry, .prompt = "&Prijs:", .field = &PRI.PRIJS, .width = 12, .picture = price_entry,
-       .tooltip = "Voer hier de bruto inkoopprijs in", .history = true, .read_only_in_view = true},
-      {.kind = Kind::Spin, .prompt = "Korting:", .field = &PRI.KORTING, .picture = discount, .low = 0, .high = 100,
-       .tooltip = "Geef hier de eventuele korting op", .history = true, .same_line = true},
+      rt::ui::entry({.prompt = "&Prijs:", .field = &PRI.PRIJS, .width = 12, .picture = price_entry,
+                     .tooltip = "Voer hier de bruto inkoopprijs in"}),
+      rt::ui::spin({.prompt = "Korting:", .field = &PRI.KORTING, .picture = discount,
+                    .tooltip = "Geef hier de eventuele korting op", .low = 0, .high = 100, .same_line = true}),
       {.kind = Kind::Display, .prompt = "Netto:", .picture = price, .name = "?LOC:NETTO", .value = shown(&st->netto),
        .same_line = true},
   };
   static const char* const ordinal[3] = {"2de", "3de", "4de"};
   for (int i = 0; i < 3; ++i) {
     const Break b = at(i);
-    fields.push_back({.kind = Kind::Spin, .field = &b.staffel, .picture = "@n_8~ +~b", .low = 0, .high = 99999999,
-                      .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(i + 2) + " begint",
-                      .history = true});
-    fields.push_back({.kind = Kind::Entry, .field = &b.prijs, .width = 12, .picture = price_entry,
-                      .tooltip = std::string("Voer hier de ") + ordinal[i] + " staffelprijs in", .history = true,
-                      .read_only_in_view = true, .same_line = true});
-    fields.push_back({.kind = Kind::Spin, .field = &b.korting, .picture = discount, .low = 0, .high = 100,
-                      .tooltip = std::string("Geef hier de korting voor de ") + ordinal[i] + " staffel op",
-                      .history = true, .same_line = true});
+    fields.push_back(rt::ui::spin({.field = &b.staffel, .picture = "@n_8~ +~b",
+                                   .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(i + 2) + " begint",
+                                   .low = 0, .high = 99999999}));
+    fields.push_back(rt::ui::entry({.field = &b.prijs, .width = 12, .picture = price_entry,
+                                    .tooltip = std::string("Voer hier de ") + ordinal[i] + " staffelprijs in",
+                                    .same_line = true}));
+    fields.push_back(rt::ui::spin({.field = &b.korting, .picture = discount,
+                                   .tooltip = std::string("Geef hier de korting voor de ") + ordinal[i] + " staffel op",
+                                   .low = 0, .high = 100, .same_line = true}));
     fields.push_back({.kind = Kind::Display, .prompt = "Netto:", .picture = price_entry, .name = netto_control[i],
                       .value = shown(&st->netto_break[i]), .same_line = true});
   }
@@ -277,30 +277,29 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
       {.kind = Kind::Memo, .prompt = "Uitgebreide omschrijving:", .field = &PRI.BESTELOMSCHRIJVINGUITGEBREID,
        .tooltip = "Hier is ruimte voor een uitgebreide (afwijkende) artikelomschrijving", .history = true,
        .lines = 4},
-      {.kind = Kind::Check, .prompt = "Uitgebreide omschrijving op inkooporder vermelden",
-       .field = &PRI.BESTELOMSCHRIJVINGUITGEBREIDORDER,
-       .tooltip = "Uitgebreide omschrijving op inkooporder vermelden", .history = true},
+      rt::ui::check({.prompt = "Uitgebreide omschrijving op inkooporder vermelden",
+                     .field = &PRI.BESTELOMSCHRIJVINGUITGEBREIDORDER,
+                     .tooltip = "Uitgebreide omschrijving op inkooporder vermelden"}),
 
       {.kind = Kind::Entry, .prompt = "&Bestelcode:", .field = &PRI.BESTELCODE, .width = 14, .picture = "@s14",
        .tooltip = "Geef hier de (afwijkende) bestelcode van de leverancier op", .history = true,
        .read_only_in_view = true, .heading = "Bestelgegevens", .new_column = true},
-      {.kind = Kind::Entry, .prompt = "&Omschrijving:", .field = &PRI.BESTELOMSCHRIJVING, .width = 22,
-       .picture = "@s40", .tooltip = "Geef hier de (afwijkende) artikelomschrijving op", .history = true,
-       .read_only_in_view = true},
+      rt::ui::entry({.prompt = "&Omschrijving:", .field = &PRI.BESTELOMSCHRIJVING, .width = 22, .picture = "@s40",
+                     .tooltip = "Geef hier de (afwijkende) artikelomschrijving op"}),
       {.kind = Kind::Entry, .prompt = "&Eenheid:", .field = &PRI.BESTELEENHEID, .width = 5, .picture = "@s3",
        .tooltip = "Geef hier de (afwijkende) eenheid op (mtr, kg, stk ...)", .history = true,
        .read_only_in_view = true,
        .accepted = [] {
          if (caps_units()) PRI.BESTELEENHEID = rt::upper(PRI.BESTELEENHEID.str());
        }},
-      {.kind = Kind::Spin, .prompt = "Bestel&aantal:", .field = &PRI.BESTELAANTAL, .picture = "@n6b", .low = 0,
-       .high = 999999, .tooltip = "Geef hier de optimale bestelhoeveelheid op", .history = true},
-      {.kind = Kind::Spin, .prompt = "&Verpakking:", .field = &PRI.BESTELVERPAKKING, .picture = "@n6b", .low = 0,
-       .high = 999999, .tooltip = "Geef hier verpakking van het artikel op", .history = true},
-      {.kind = Kind::Spin, .prompt = "&Verhouding:", .field = &PRI.BESTELVERHOUDING, .picture = "@n6b", .low = 0,
-       .high = 999999, .tooltip = "Geef hier de verhouding tussen inkoop en verkoop aan", .history = true},
-      {.kind = Kind::Spin, .prompt = "&Levertijd:", .field = &PRI.LEVERTIJD, .picture = "@n3~ dag(en)~b", .low = 0,
-       .high = 999, .tooltip = "Geef hier de levertijd in dagen op (alleen indien afwijkend)", .history = true},
+      rt::ui::spin({.prompt = "Bestel&aantal:", .field = &PRI.BESTELAANTAL, .picture = "@n6b",
+                    .tooltip = "Geef hier de optimale bestelhoeveelheid op", .low = 0, .high = 999999}),
+      rt::ui::spin({.prompt = "&Verpakking:", .field = &PRI.BESTELVERPAKKING, .picture = "@n6b",
+                    .tooltip = "Geef hier verpakking van het artikel op", .low = 0, .high = 999999}),
+      rt::ui::spin({.prompt = "&Verhouding:", .field = &PRI.BESTELVERHOUDING, .picture = "@n6b",
+                    .tooltip = "Geef hier de verhouding tussen inkoop en verkoop aan", .low = 0, .high = 999999}),
+      rt::ui::spin({.prompt = "&Levertijd:", .field = &PRI.LEVERTIJD, .picture = "@n3~ dag(en)~b",
+                    .tooltip = "Geef hier de levertijd in dagen op (alleen indien afwijkend)", .low = 0, .high = 999}),
       {.kind = Kind::Display, .name = "?STANDAARDLEVERTIJD",
        .value = rt::ui::bind([] { return standard_delivery_text(); }, nullptr)},
       {.kind = Kind::Date, .prompt = "Datum laatste mutatie:", .field = &PRI.MUTATIEDATUM, .width = 12,

@@ -59,18 +59,17 @@ rt::ui::FormDecl artikel_taal_form(std::string_view article, std::string_view la
                      .tooltip = "Geef hier een geldige taalcode op", .history = true, .read_only_in_view = true,
                      .lookup = {.other = Access::TAAL, .key = &TAL.CodeKey, .name = &TAL.OMSCHRIJVING,
                                 .list = BrowseTaal, .button_tip = "Selecteer een taal"}});
-  general.push_back({.prompt = "&Omschrijving:", .field = &TLA.OMSCHRIJVING, .width = 40,
-                     .tooltip = "Geef hier de artikelomschrijving op", .history = true, .read_only_in_view = true});
-  general.push_back({.prompt = "&Eenheid:", .field = &TLA.EENHEID, .width = 3,
-                     .tooltip = "Geef hier de artikel eenheid op (stk, kg, mtr...)", .history = true,
-                     .read_only_in_view = true});
+  general.push_back(rt::ui::entry({.prompt = "&Omschrijving:", .field = &TLA.OMSCHRIJVING, .width = 40,
+                                   .tooltip = "Geef hier de artikelomschrijving op"}));
+  general.push_back(rt::ui::entry({.prompt = "&Eenheid:", .field = &TLA.EENHEID, .width = 3,
+                                   .tooltip = "Geef hier de artikel eenheid op (stk, kg, mtr...)"}));
   general.push_back({.kind = Kind::Memo, .prompt = "&Uitgebreide omschrijving:", .field = &TLA.OMSCHRIJVINGUITGEBREID,
                      .width = 60, .tooltip = "Hier is ruimte voor een uitgebreide artikel omschrijving",
                      .history = true, .lines = 5});
   general.push_back({.kind = Kind::Memo, .prompt = "&Productinformatie:", .field = &TLA.PRODUCTINFORMATIE, .width = 60,
                      .history = true, .lines = 6});
-  general.push_back({.prompt = "&Zoekcode:", .field = &TLA.ZOEKCODE, .width = 20, .tooltip = "Geef hier de zoekcode op",
-                     .history = true, .read_only_in_view = true});
+  general.push_back(rt::ui::entry({.prompt = "&Zoekcode:", .field = &TLA.ZOEKCODE, .width = 20,
+                                   .tooltip = "Geef hier de zoekcode op"}));
   general.push_back({.kind = Kind::File, .prompt = "Datasheet:", .field = &TLA.DATASHEET, .width = 40,
                      .tooltip = "Geef hier naam van het datasheet op (alleen indien afwijkend)", .history = true,
                      .read_only_in_view = true, .folder = datasheet_folder,

@@ -193,8 +193,8 @@ ui::FormDecl gerelateerd_child_form() {
   f.captions = captions("(bijartikel)");
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Entry, .prompt = "Volgorde:", .field = &GRA.VOLGORDE, .width = 4, .picture = "@n3",
-                  .tooltip = "Geef hier de rangorde op", .read_only_in_view = true},
+                 rt::ui::entry({.prompt = "Volgorde:", .field = &GRA.VOLGORDE, .width = 4, .picture = "@n3",
+                                .tooltip = "Geef hier de rangorde op", .history = false}),
                  {.kind = Kind::Lookup, .prompt = "Artikel:", .field = &GRA.ARTIKEL, .width = 14,
                   .tooltip = "Gerelateerde artikelen", .read_only_in_view = true, .lookup = article_lookup()},
              }}};
@@ -234,7 +234,7 @@ void BrowseGerelateerdArtikel(std::string_view article, std::string_view descrip
   const bool view = GLOBALREQUEST == 6;
   ovlogic::run_list(ovmaster::gerelateerd_browse(code, description, view), Ovmaster::settings());
   if (const std::string failed = ovmaster::put_head_in_line(code); !failed.empty())
-    rt::message_service()->show(
+    ovlogic::tell(
         {.title = "Fout", .text = failed, .icon = rt::MessageIcon::Stop, .buttons = rt::MessageButtons::Ok});
 }
 

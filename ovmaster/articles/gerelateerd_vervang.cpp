@@ -146,10 +146,9 @@ public:
     ui::Window& w = window();
     const Replacement r = replace_related(old_, new_);
     if (!r.refusal.empty()) {
-      rt::message_service()->show({.title = "Fout",
-                                   .text = "Het gekozen artikel is niet " + r.refusal,
-                                   .icon = rt::MessageIcon::Stop,
-                                   .buttons = rt::MessageButtons::Ok});
+      ovlogic::tell({.title = "Fout",
+                     .text = "Het gekozen artikel is niet " + r.refusal,
+                     .icon = rt::MessageIcon::Stop});
       w.select(w.id_of("?LOC:Nieuw"));
       return Next::Handled;
     }

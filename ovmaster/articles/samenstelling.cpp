@@ -373,16 +373,16 @@ rt::ui::FormDecl samenstelling_form() {
   f.captions.change = "Samenstelling wijzigen";
   f.tabs = {{"Algemeen",
              {
-                 {.kind = Kind::Entry, .prompt = "&Regel:", .field = &SAM.REGEL, .width = 4,
-                  .tooltip = "Geef hier het volgnummer op", .history = true},
+                 rt::ui::entry({.prompt = "&Regel:", .field = &SAM.REGEL, .width = 4,
+                                .tooltip = "Geef hier het volgnummer op"}),
                  {.kind = Kind::Lookup, .prompt = "&Artikel:", .field = &SAM.ARTIKEL, .width = 14,
                   .tooltip = "Geef hier de artikelcode op wat in het product wordt opgenomen", .history = true,
                   .read_only_in_view = true,
                   .lookup = {.other = Access::ARTIKEL, .key = &ART.CodeKey, .name = &ART.OMSCHRIJVING,
                              .list_with = SelectArtikel, .argument = "", .blank_allowed = false,
                              .button_tip = "Selecteer een artikel"}},
-                 {.kind = Kind::Entry, .prompt = "Aa&ntal:", .field = &SAM.AANTAL, .width = 10,
-                  .tooltip = "Geef hier het aantal op dat in het product wordt opgenomen", .history = true},
+                 rt::ui::entry({.prompt = "Aa&ntal:", .field = &SAM.AANTAL, .width = 10,
+                                .tooltip = "Geef hier het aantal op dat in het product wordt opgenomen"}),
              }}};
   // The form numbers a new line within its product. Past line 99 it proposes none; the line
   // takes 100 then, which the line rule refuses until the user types a free number.

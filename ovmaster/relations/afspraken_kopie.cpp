@@ -180,12 +180,10 @@ ui::SettingsFormDecl copy_window_decl(CopyWindowValues& v, const ui::Call& call)
       Ovlogic::FOUTIEVEINVOER(refusal);
       return ui::refuse("?LOC:NAAR");
     }
-    const rt::MessageAnswer a = rt::message_service()->show({.title = "Kopiëren",
-                                                             .text = "Weet u zeker dat u de afspraken wilt kopiëren?",
-                                                             .icon = rt::MessageIcon::Question,
-                                                             .buttons = rt::MessageButtons::YesNo,
-                                                             .default_answer = rt::MessageAnswer::No});
-    if (a != rt::MessageAnswer::Yes) return ui::refuse("?LOC:NAAR");
+    if (!ovlogic::ask({.title = "Kopiëren",
+                       .text = "Weet u zeker dat u de afspraken wilt kopiëren?",
+                       .icon = rt::MessageIcon::Question}))
+      return ui::refuse("?LOC:NAAR");
     v.confirmed = true;
     return ui::passed();
   };
@@ -198,7 +196,7 @@ ui::SettingsFormDecl copy_window_decl(CopyWindowValues& v, const ui::Call& call)
     const std::string error = copy_agreements(v.from, v.to);
     if (v.window != nullptr) v.window->set_busy(false);
     if (error.empty()) return ui::passed();
-    rt::message_service()->show(
+    ovlogic::tell(
         {.title = "Fout", .text = error, .icon = rt::MessageIcon::Stop, .buttons = rt::MessageButtons::Ok});
     return ui::refuse("?LOC:NAAR");
   };

@@ -170,13 +170,10 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
                        .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .name = &REL.NAAM,
                                   .list_with = SelectRelatie, .argument = "B",
                                   .button_tip = "Selecteer een debiteur of crediteur"}});
-  general.push_back({.prompt = "&Naam:", .field = &PER.NAAM, .width = 30, .history = true, .read_only_in_view = true});
-  general.push_back({.prompt = "Voor&letters:", .field = &PER.VOORLETTERS, .width = 10, .history = true,
-                     .read_only_in_view = true});
-  general.push_back({.prompt = "T&ussenvoegsel:", .field = &PER.TUSSENVOEGSEL, .width = 10, .history = true,
-                     .read_only_in_view = true});
-  general.push_back({.prompt = "&Voornaam:", .field = &PER.VOORNAAM, .width = 20, .history = true,
-                     .read_only_in_view = true});
+  general.push_back(rt::ui::entry({.prompt = "&Naam:", .field = &PER.NAAM, .width = 30}));
+  general.push_back(rt::ui::entry({.prompt = "Voor&letters:", .field = &PER.VOORLETTERS, .width = 10}));
+  general.push_back(rt::ui::entry({.prompt = "T&ussenvoegsel:", .field = &PER.TUSSENVOEGSEL, .width = 10}));
+  general.push_back(rt::ui::entry({.prompt = "&Voornaam:", .field = &PER.VOORNAAM, .width = 20}));
   general.push_back({.kind = Kind::DropList, .prompt = "&Geslacht:", .field = &PER.GESLACHT,
                      .choices = "Man|#M|Vrouw|#V|Afdeling|#A", .history = true, .read_only_in_view = true});
   general.push_back({.kind = Kind::DropList, .prompt = "T&itel:", .field = &PER.TITEL,
@@ -185,12 +182,9 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
                      .history = true, .read_only_in_view = true});
   general.push_back({.kind = Kind::DropList, .prompt = "&Functie:", .field = &PER.FUNCTIE, .read_only_in_view = true,
                      .choice_text = &FNC.OMSCHRIJVING, .choice_value = &FNC.CODE});
-  general.push_back({.prompt = "&Telefoon:", .field = &PER.TELEFOON, .width = 20, .history = true,
-                     .read_only_in_view = true});
-  general.push_back({.prompt = "&Mobiel:", .field = &PER.MOBIEL, .width = 20, .history = true,
-                     .read_only_in_view = true});
-  general.push_back({.prompt = "&E-mail:", .field = &PER.EMAIL, .width = 40, .history = true,
-                     .read_only_in_view = true});
+  general.push_back(rt::ui::entry({.prompt = "&Telefoon:", .field = &PER.TELEFOON, .width = 20}));
+  general.push_back(rt::ui::entry({.prompt = "&Mobiel:", .field = &PER.MOBIEL, .width = 20}));
+  general.push_back(rt::ui::entry({.prompt = "&E-mail:", .field = &PER.EMAIL, .width = 40}));
   general.push_back(mail_button("?MailEmail", PER.EMAIL));
   if (relation_form) {
     // The login address is changed only on purpose: the button opens it.
@@ -207,20 +201,19 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
                        .same_line = true,
                        .icon = "Icons\\lock_break.ico"});
   }
-  general.push_back({.kind = Kind::Check, .prompt = "E-mailadres uitsluiten van maillijsten",
-                     .field = &PER.EMAILUITSLUITING, .history = true, .read_only_in_view = true});
+  general.push_back(rt::ui::check({.prompt = "E-mailadres uitsluiten van maillijsten",
+                                   .field = &PER.EMAILUITSLUITING}));
 
   std::vector<rt::ui::FormField> home{
-      {.prompt = "A&dres:", .field = &PER.ADRES, .width = 40, .history = true, .read_only_in_view = true},
-      {.prompt = "Post&code + plaats:", .field = &PER.POSTCODE, .width = 7, .picture = "@s7", .history = true,
-       .read_only_in_view = true},
-      {.field = &PER.PLAATS, .width = 30, .history = true, .read_only_in_view = true, .same_line = true},
+      rt::ui::entry({.prompt = "A&dres:", .field = &PER.ADRES, .width = 40}),
+      rt::ui::entry({.prompt = "Post&code + plaats:", .field = &PER.POSTCODE, .width = 7, .picture = "@s7"}),
+      rt::ui::entry({.field = &PER.PLAATS, .width = 30, .same_line = true}),
       {.kind = Kind::Lookup, .prompt = "&Land:", .field = &PER.LAND, .width = 2, .history = true,
        .read_only_in_view = true,
        .lookup = {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
                   .button_tip = "Selecteer een land"}},
-      {.prompt = "&Telefoon:", .field = &PER.TELEFOONPRIVE, .width = 20, .history = true, .read_only_in_view = true},
-      {.prompt = "&E-mail:", .field = &PER.EMAILPRIVE, .width = 40, .history = true, .read_only_in_view = true},
+      rt::ui::entry({.prompt = "&Telefoon:", .field = &PER.TELEFOONPRIVE, .width = 20}),
+      rt::ui::entry({.prompt = "&E-mail:", .field = &PER.EMAILPRIVE, .width = 40}),
   };
   home.push_back(mail_button("?MailEmailPrive", PER.EMAILPRIVE));
 
@@ -240,12 +233,12 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
   if (relation_form) {
     f.tabs.push_back(
         {.text = "Onlinebestelsysteem",
-         .fields = {{.kind = Kind::Check, .prompt = "Contactpersoon kan online bestellen", .field = &PER.ONLINE,
-                     .tooltip = "Activeer online login", .history = true, .read_only_in_view = true},
-                    {.kind = Kind::Check, .prompt = "Login tijdelijk de-activeren", .field = &PER.ONLINEHOLD,
-                     .tooltip = "Contactpersoon kan tijdelijk niet inloggen", .history = true, .read_only_in_view = true},
-                    {.kind = Kind::Check, .prompt = "Prijs informatie tonen", .field = &PER.ONLINEPRIJS,
-                     .tooltip = "Contactpersoon kan online prijzen zien", .history = true, .read_only_in_view = true},
+         .fields = {rt::ui::check({.prompt = "Contactpersoon kan online bestellen", .field = &PER.ONLINE,
+                                   .tooltip = "Activeer online login"}),
+                    rt::ui::check({.prompt = "Login tijdelijk de-activeren", .field = &PER.ONLINEHOLD,
+                                   .tooltip = "Contactpersoon kan tijdelijk niet inloggen"}),
+                    rt::ui::check({.prompt = "Prijs informatie tonen", .field = &PER.ONLINEPRIJS,
+                                   .tooltip = "Contactpersoon kan online prijzen zien"}),
                     {.kind = Kind::Button,
                      .prompt = "Reset wachtwoord",
                      .width = 80,

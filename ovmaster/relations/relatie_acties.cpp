@@ -23,6 +23,7 @@
 #include "ovlogic/mail_merge.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "ovmaster/relations/relatie_form.h"
 #include "ovmaster/relations/shell.h"
 #include "runtime/core/ini.h"
@@ -239,13 +240,10 @@ void add_tab_buttons(FormDecl& form, const std::shared_ptr<Actions>& a) {
 
 void add_conversion(FormDecl& form, const std::shared_ptr<Actions>& a) {
   auto convert = [a](char to, const char* word) {
-    const rt::MessageAnswer answer = rt::message_service()->show(
-        {.title = "Bevestiging",
-         .text = std::string("Weet u zeker dat u deze prospect wilt omzetten in een ") + word + "?",
-         .icon = rt::MessageIcon::Question,
-         .buttons = rt::MessageButtons::YesNo,
-         .default_answer = rt::MessageAnswer::No});
-    if (answer != rt::MessageAnswer::Yes) return;
+    if (!ovlogic::ask({.title = "Bevestiging",
+                       .text = std::string("Weet u zeker dat u deze prospect wilt omzetten in een ") + word + "?",
+                       .icon = rt::MessageIcon::Question}))
+      return;
     REL.SOORT = std::string(1, to);
     // A group of the new kind must be chosen before the relation can be stored.
     REL.GROEP = 0;

@@ -1,7 +1,6 @@
 // UpdateRelatie: the form of one debtor, creditor or prospect. Every control of every kind is
-// declared once; the kinds see theirs through the table of relatie_form_regels.cpp and the
-// rights table below, so that a prospect converted to a debtor on the open form shows what a
-// debtor shows.
+// declared once; the kinds see theirs through the controls declared per kind and the rights
+// table below.
 
 #include "ovmaster/relations/relatie_form.h"
 
@@ -176,10 +175,10 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   // ---- "Extra": a debtor's documents and portal, a creditor's purchasing. The layout drop
   // lists and the sales targets are added beside these (relatie_lijsten).
   std::vector<rt::ui::FormField> extra;
-  extra.push_back({.kind = Kind::Spin, .prompt = "Aantal kopieën:", .field = &REL.KOPIEFACTUUR, .picture = "@n1",
-                   .low = 0, .high = 9, .tooltip = "Aantal kopieën per factuur", .history = true});
-  extra.push_back({.kind = Kind::Spin, .prompt = "Aantal kopieën:", .field = &REL.KOPIEPAKBON, .picture = "@n1",
-                   .low = 0, .high = 9, .tooltip = "Aantal kopieën per pakbon", .history = true});
+  extra.push_back(rt::ui::spin({.prompt = "Aantal kopieën:", .field = &REL.KOPIEFACTUUR, .picture = "@n1",
+                                .tooltip = "Aantal kopieën per factuur", .low = 0, .high = 9}));
+  extra.push_back(rt::ui::spin({.prompt = "Aantal kopieën:", .field = &REL.KOPIEPAKBON, .picture = "@n1",
+                                .tooltip = "Aantal kopieën per pakbon", .low = 0, .high = 9}));
   extra.push_back({.kind = Kind::DropList, .prompt = "Verzamelfactuur:", .field = &REL.VERZAMELFACTUUR,
                    .choices = "Nee|#0|Ja|#1|Per order|#2", .history = true});
   extra.push_back({.kind = Kind::DropList, .prompt = "UBL factuur:", .field = &REL.KOPIEFACTUURDIGITAAL,
@@ -193,11 +192,10 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   extra.push_back(check({.prompt = "Deelleveringen niet toegestaan", .field = &REL.GEENDEELLEVERING}));
   extra.push_back(check({.prompt = "Klant activeren in onlinebestelsysteem", .field = &REL.ONLINE}));
   // A creditor's confirmation flag means its purchase orders go by e-mail.
-  extra.push_back({.kind = Kind::Check, .prompt = "Inkooporder per e-mail verzenden", .field = &REL.EMAILBEVESTIGING,
-                   .history = true, .name = "?InkoopPerEmail"});
+  extra.push_back(rt::ui::check({.prompt = "Inkooporder per e-mail verzenden", .field = &REL.EMAILBEVESTIGING,
+                                 .name = "?InkoopPerEmail"}));
   extra.push_back(entry({.prompt = "&Levertijd:", .field = &REL.LEVERTIJD, .width = 4, .picture = "@n4b"}));
-  // Texts beside a field stay where their field is hidden: only the kind that sees it has them.
-  if (kind == "C") extra.back().after = "dagen";
+  extra.back().after = "dagen";
   auto munt = [s] { return s->munt; };
   extra.push_back(entry({.prompt = "&Orderkosten:", .field = &REL.ORDERKOSTEN, .width = 9, .picture = "@n-10.2b"}));
   extra.back().after_text = munt;
@@ -214,12 +212,12 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   std::vector<rt::ui::FormField> agreements;
   agreements.push_back({.kind = Kind::Radio, .choices = "Korting:|#K|Staffel:|#S", .name = "?LOC:Afspraak",
                         .value = rt::ui::bind(s->afspraak), .accepted = [s] { regels::apply_agreement(*s); }});
-  agreements.push_back({.kind = Kind::Spin, .prompt = "Korting:", .field = &REL.KORTING, .picture = "@n6.2~%~b",
-                        .low = 0, .high = 100, .history = true});
-  agreements.push_back({.kind = Kind::Spin, .prompt = "Staffel:", .field = &REL.STAFFEL, .picture = "@n1b", .low = 0,
-                        .high = 4, .history = true});
-  agreements.push_back({.kind = Kind::Spin, .prompt = "Order-/factuurkorting:", .field = &REL.KORTINGORDERFACTUUR,
-                        .picture = "@n3~%~b", .low = 0, .high = 100, .history = true});
+  agreements.push_back(rt::ui::spin({.prompt = "Korting:", .field = &REL.KORTING, .picture = "@n6.2~%~b", .low = 0,
+                                     .high = 100}));
+  agreements.push_back(rt::ui::spin({.prompt = "Staffel:", .field = &REL.STAFFEL, .picture = "@n1b", .low = 0,
+                                     .high = 4}));
+  agreements.push_back(rt::ui::spin({.prompt = "Order-/factuurkorting:", .field = &REL.KORTINGORDERFACTUUR,
+                                     .picture = "@n3~%~b", .low = 0, .high = 100}));
 
   // ---- "&Financieel".
   std::vector<rt::ui::FormField> finance;
@@ -294,6 +292,21 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   // The layout is the kind the form was opened for: a prospect turned into a debtor or a
   // creditor keeps the prospect's form until it is opened again.
   f.kind_of = [s] { return s->kind; };
+  const std::vector<std::string> debtor{"D"}, creditor{"C"}, both{"D", "C"};
+  for (const char* control : {"?REL:KLANTNUMMER", "?REL:INCASSOMANDAAT", "?REL:INCASSOMANDAATDATUM",
+                              "?REL:INCASSOSOORT", "?REL:GEENAANMANING", "?REL:LEVERINGSSTOP",
+                              // "Extra": documents and the portal
+                              "?REL:KOPIEFACTUUR", "?REL:KOPIEPAKBON", "?REL:VERZAMELFACTUUR", "?REL:EMAILAANMANING",
+                              "?REL:EMAILFACTUUR", "?REL:KOPIEFACTUURDIGITAAL", "?REL:EMAILOFFERTE",
+                              "?REL:EMAILBEVESTIGING", "?REL:EMAILPAKBON", "?REL:GEENDEELLEVERING", "?REL:ONLINE",
+                              "?TabAfleveradressen", "?TabEigenCodes"})
+    f.for_kinds.push_back({.control = control, .shown = debtor});
+  for (const char* control : {"?KlantnummerCrediteur", "?REL:REKENING",
+                              // "Extra": purchasing
+                              "?InkoopPerEmail", "?REL:LEVERTIJD", "?REL:ORDERKOSTEN", "?REL:ORDERKOSTENVERVALLEN",
+                              "?REL:VERZENDKOSTEN", "?REL:VERZENDKOSTENVERVALLEN", "?TabPrijzen"})
+    f.for_kinds.push_back({.control = control, .shown = creditor});
+  for (const char* control : {"?TabExtra", "?TabAfspraken"}) f.for_kinds.push_back({.control = control, .shown = both});
 
   f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('w')), [s] { regels::toggle_number(*s); }});
   f.hot_keys.push_back({rt::ui::ctrl(rt::ui::letter('m')), [s] {

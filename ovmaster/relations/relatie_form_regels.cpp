@@ -128,47 +128,6 @@ bool zero_postcode(std::string_view code) {
 
 }  // namespace
 
-const std::vector<ShownFor> shown_for = {
-    // "Algemeen" and "&Financieel"
-    {"?REL:KLANTNUMMER", "D"},
-    {"?KlantnummerCrediteur", "C"},
-    {"?REL:REKENING", "C"},
-    {"?REL:REKENINGZoek", "C"},
-    {"?REL:REKENINGNaam", "C"},
-    {"?REL:INCASSOMANDAAT", "D"},
-    {"?REL:INCASSOMANDAATDATUM", "D"},
-    {"?REL:INCASSOSOORT", "D"},
-    {"?REL:GEENAANMANING", "D"},
-    {"?REL:LEVERINGSSTOP", "D"},
-    // "Extra" of a debtor
-    {"?REL:KOPIEFACTUUR", "D"},
-    {"?REL:KOPIEPAKBON", "D"},
-    {"?REL:VERZAMELFACTUUR", "D"},
-    {"?REL:EMAILAANMANING", "D"},
-    {"?REL:EMAILFACTUUR", "D"},
-    {"?REL:KOPIEFACTUURDIGITAAL", "D"},
-    {"?REL:EMAILOFFERTE", "D"},
-    {"?REL:EMAILBEVESTIGING", "D"},
-    {"?REL:EMAILPAKBON", "D"},
-    {"?REL:GEENDEELLEVERING", "D"},
-    {"?REL:ONLINE", "D"},
-    // "Extra" of a creditor
-    {"?InkoopPerEmail", "C"},
-    {"?REL:LEVERTIJD", "C"},
-    {"?REL:ORDERKOSTEN", "C"},
-    {"?REL:ORDERKOSTENTekst", "C"},
-    {"?REL:ORDERKOSTENVERVALLEN", "C"},
-    {"?REL:VERZENDKOSTEN", "C"},
-    {"?REL:VERZENDKOSTENTekst", "C"},
-    {"?REL:VERZENDKOSTENVERVALLEN", "C"},
-    // Tabs
-    {"?TabExtra", "DC"},
-    {"?TabAfleveradressen", "D"},
-    {"?TabPrijzen", "C"},
-    {"?TabAfspraken", "DC"},
-    {"?TabEigenCodes", "D"},
-};
-
 void apply_agreement(RelatieFormState& s) {
   if (s.afspraak != "K") REL.KORTING = rt::Decimal(0);
   if (s.afspraak != "S") REL.STAFFEL = 0;
@@ -281,11 +240,6 @@ void accepted(RelatieFormState& s, const rt::FieldBase& field) {
 
 States control_states(const RelatieFormState& s) {
   States out;
-  // The layout of the kind the form was opened for (a converted prospect keeps it).
-  const std::string& kind = s.kind;
-  for (const ShownFor& sf : shown_for)
-    if (kind.empty() || std::string_view(sf.kinds).find(kind.front()) == std::string_view::npos)
-      out.push_back({sf.control, {.hidden = true}});
   out.push_back({"?REL:NUMMER", {.disabled = !s.number_open}});
   if (s.view) {
     out.push_back({"?REL:NUMMERTekst", {.hidden = true}});
@@ -430,11 +384,10 @@ void toggle_number(RelatieFormState& s) {
   const rt::ui::ControlId number = find(s, "?REL:NUMMER");
   if (number == 0) return;
   if (!s.number_open) {
-    rt::message_service()->show({.title = "Belangrijk",
-                                 .text = "Let op! Indien u uw documenten in een klanten gerelateerde map opbergt,|"
-                                         "dient u deze map op schijf handmatig aan te passen (hernoemen).",
-                                 .icon = rt::MessageIcon::Exclamation,
-                                 .buttons = rt::MessageButtons::Ok});
+    ovlogic::tell({.title = "Belangrijk",
+                   .text = "Let op! Indien u uw documenten in een klanten gerelateerde map opbergt,|"
+                           "dient u deze map op schijf handmatig aan te passen (hernoemen).",
+                   .icon = rt::MessageIcon::Exclamation});
   }
   s.number_open = !s.number_open;
   w.enable(number, s.number_open);

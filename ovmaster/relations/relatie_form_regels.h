@@ -19,14 +19,6 @@ namespace ovmaster::regels {
 
 using States = std::vector<std::pair<std::string, rt::ui::ControlState>>;
 
-// Which kinds see a control: controls of other kinds
-// are hidden, their prompts with them.
-struct ShownFor {
-  const char* control;
-  const char* kinds;  // "D", "C", "DC"
-};
-extern const std::vector<ShownFor> shown_for;
-
 // Opening: the form's values from the record and the settings, before the window shows.
 void open(RelatieFormState& s);
 // The window is there: pictures, texts and tooltips made from the kind and the settings.

@@ -172,8 +172,8 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
                      .high = 99999999,
                      .tooltip = "Geef hier aan bij welk aantal staffel " + std::to_string(n) + " begint",
                      .history = true, .entry_width = true};
-    prices[i] = {.kind = Kind::Entry, .field = b[i].price, .width = wide, .picture = price,
-                 .tooltip = "Voer hier de " + nth(n) + " staffelprijs in", .history = true, .read_only_in_view = true};
+    prices[i] = rt::ui::entry({.field = b[i].price, .width = wide, .picture = price,
+                               .tooltip = "Voer hier de " + nth(n) + " staffelprijs in"});
     discounts[i] = {.kind = Kind::Spin, .field = b[i].discount, .width = wide, .picture = discount, .low = 0,
                     .high = 100, .tooltip = "Geef hier de korting voor de " + nth(n) + " staffel op", .history = true,
                     .entry_width = true};
@@ -183,8 +183,8 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
         .tooltip = "Geef aan of u gebruik wilt maken van staffelprijzen of -kortingen", .history = true,
         .read_only_in_view = true, .entry_width = true},
        quantities);
-  line({.kind = Kind::Entry, .prompt = "&Prijs:", .field = &PRV.PRIJS, .width = wide, .picture = price,
-        .tooltip = "Voer hier de bruto verkoopprijs in", .history = true, .read_only_in_view = true},
+  line(rt::ui::entry({.prompt = "&Prijs:", .field = &PRV.PRIJS, .width = wide, .picture = price,
+                      .tooltip = "Voer hier de bruto verkoopprijs in"}),
        prices);
   line({.kind = Kind::Spin, .prompt = "&Korting:", .field = &PRV.KORTING, .width = wide, .picture = discount, .low = 0,
         .high = 100, .tooltip = "Geef hier de eventuele korting op", .history = true, .entry_width = true},
@@ -198,12 +198,10 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
   line(shown("?LOC:PROCENT", c.procent[0], percent, "Procent:"),
        {shown("?LOC:PROCENT2", c.procent[1], percent), shown("?LOC:PROCENT3", c.procent[2], percent),
         shown("?LOC:PROCENT4", c.procent[3], percent)});
-  fields.push_back({.kind = Kind::Entry, .prompt = "A&dviesprijs:", .field = &PRV.ADVIESPRIJS, .width = wide,
-                    .picture = price, .tooltip = "Voer hier de adviesprijs in", .history = true,
-                    .read_only_in_view = true});
-  fields.push_back({.kind = Kind::Entry, .prompt = "A&ctieprijs:", .field = &PRV.ACTIEPRIJS, .width = wide,
-                    .picture = price, .tooltip = "Voer hier de actieprijs in", .history = true,
-                    .read_only_in_view = true});
+  fields.push_back(rt::ui::entry({.prompt = "A&dviesprijs:", .field = &PRV.ADVIESPRIJS, .width = wide,
+                                  .picture = price, .tooltip = "Voer hier de adviesprijs in"}));
+  fields.push_back(rt::ui::entry({.prompt = "A&ctieprijs:", .field = &PRV.ACTIEPRIJS, .width = wide, .picture = price,
+                                  .tooltip = "Voer hier de actieprijs in"}));
   fields.push_back({.kind = Kind::Date, .prompt = "&Startdatum:", .field = &PRV.ACTIEDATUMIN, .width = 13,
                     .picture = "@d6-b", .tooltip = "Geef hier de startdatum van de actie op", .history = true});
   fields.push_back({.kind = Kind::Date, .prompt = "&Einddatum:", .field = &PRV.ACTIEDATUMUIT, .width = 13,

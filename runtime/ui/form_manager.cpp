@@ -103,6 +103,11 @@ void FormManager::add_state(std::string kind, ControlId id, ControlState state) 
   states_.push_back({std::move(kind), id, state, 0});
 }
 
+void FormManager::add_state_except(std::vector<std::string> kinds, ControlId id, ControlState state) {
+  window().control(id);
+  states_.push_back({{}, id, state, 0, std::move(kinds)});
+}
+
 void FormManager::add_right(std::string kind, ControlId id, int right, ControlState refused) {
   window().control(id);
   states_.push_back({std::move(kind), id, refused, right});
@@ -180,7 +185,7 @@ void FormManager::apply_states() {
   for (const StateRule& r : states_) {
     if (r.right != 0) {
       if (!(r.kind.empty() || r.kind == kind) || !rights_ || rights_(r.right)) continue;
-    } else if (r.kind != kind) {
+    } else if (r.except ? std::find(r.except->begin(), r.except->end(), kind) != r.except->end() : r.kind != kind) {
       continue;
     }
     if (r.state.hidden) window().hide(r.id);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -110,6 +111,8 @@ public:
   // declares.
   void set_kind(std::function<std::string()> kind, std::vector<ControlId> kind_controls);
   void add_state(std::string kind, ControlId id, ControlState state);
+  // A control that is for the kinds in `kinds` only: for every other kind it takes `state`.
+  void add_state_except(std::vector<std::string> kinds, ControlId id, ControlState state);
   // A right the user needs for a control (for one kind, or every kind with kind ""); refused,
   // the control takes `refused`. `allowed` answers whether the user has a right.
   void set_rights(std::function<bool(int right)> allowed) { rights_ = std::move(allowed); }
@@ -190,6 +193,8 @@ private:
     ControlId id;
     ControlState state;
     int right = 0;
+    // Set: the rule holds for every kind but these (and `kind` says nothing).
+    std::optional<std::vector<std::string>> except;
   };
   struct Declared {
     bool hidden, enabled, read_only;

@@ -100,6 +100,15 @@ def open_debtors(d):
     return w, table
 
 
+def on_screen(d, acc):
+    """Whether the object has a place on the screen: a hidden tab stays in the accessibility
+    tree, without one."""
+    try:
+        return d.extents(acc)[2] > 0
+    except NotImplementedError:
+        return False
+
+
 def names(d, table):
     return [cell.strip() for row in d.rows(table) for cell in row]
 
@@ -121,7 +130,12 @@ def add_debtor(d):
     w, table = open_debtors(d)
     to_list(d, w)
     d.key("Insert")
-    d.wait_window(NEW_DEBTOR)
+    form = d.wait_window(NEW_DEBTOR)
+    # A debtor's form has a debtor's tabs: delivery addresses and own codes, not a creditor's
+    # prices.
+    tabs = [t.name.replace("&", "") for t in d.find_all("page tab", root=form) if on_screen(d, t)]
+    d.check("Afleveradressen" in tabs and "Eigen codes" in tabs and "Prijzen" not in tabs,
+            f'the new debtor\'s form has the tabs {tabs}')
     d.tab_to("Naam:", role=None)
     d.type(NAME)
     d.tab_to("Groep:", role=None)

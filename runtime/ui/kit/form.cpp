@@ -563,6 +563,40 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
   return spec;
 }
 
+// The controls that come and go with a control: for a field's control its line (the prompt
+// before it, its lookup button and name, the texts after it, its clear or file button), the
+// control first; for anything else (a tab, a button) the control alone.
+std::vector<ControlId> line_of(const FormDecl& d, const Window& w, const std::string& control) {
+  const ControlId id = w.id_of(control);
+  std::vector<ControlId> out{id};
+  const FormField* field = nullptr;
+  for (const FormTab& t : d.tabs)
+    for (const FormField& f : t.fields)
+      if ((f.field != nullptr || !f.name.empty()) && rt::compare_nocase(name_of(f), control) == 0) field = &f;
+  if (field == nullptr) return out;
+  using Kind = FormField::Kind;
+  const Control& c = w.control(id);
+  // These carry their own text: a prompt before them belongs to another field or a heading.
+  const bool own_text = field->kind == Kind::Check || field->kind == Kind::Radio || field->kind == Kind::Button ||
+                        field->kind == Kind::Colour || field->kind == Kind::Image;
+  if (!own_text && id > 1)
+    if (const Control& before = w.control(id - 1); before.kind == ControlKind::Prompt && before.parent == c.parent)
+      out.push_back(before.id);
+  for (const char* part : {"Zoek", "Naam", "Kies", "Wis", "Tekst"})
+    if (const ControlId p = w.find(name_of(*field) + part)) out.push_back(p);
+  if (!field->after.empty()) {
+    const auto last = static_cast<ControlId>(w.controls().size());
+    for (ControlId next = id + 1; next <= last && w.control(next).parent == c.parent; ++next) {
+      const Control& after = w.control(next);
+      if (after.kind == ControlKind::String && after.name.empty() && after.text == field->after) {
+        out.push_back(next);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 // What the declaration's capabilities need while the form runs.
 struct Wiring {
   std::vector<std::unique_ptr<OpenGuard>> open;
@@ -589,7 +623,16 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     for (const std::string& name : d.kind_controls) changes.push_back(w.id_of(name));
     f.set_kind(d.kind_of, std::move(changes));
   }
-  for (const KindState& s : d.states) f.add_state(s.kind, w.id_of(s.control), s.state);
+  if (!d.for_kinds.empty() && d.kind == nullptr && !d.kind_of)
+    rt::fault(d.procedure + ": controls declared per kind of record, but no kind");
+  for (const ForKinds& k : d.for_kinds) {
+    const std::vector<ControlId> line = line_of(d, w, k.control);
+    for (ControlId id : line) {
+      if (!k.shown.empty()) f.add_state_except(k.shown, id, {.hidden = true});
+      if (!k.enabled.empty()) f.add_state_except(k.enabled, id, {.disabled = true});
+    }
+    for (const std::string& kind : k.required) f.add_state(kind, line.front(), {.required = true});
+  }
   if (d.control_states) {
     f.set_state_rule([&d, &w] {
       std::vector<std::pair<ControlId, ControlState>> out;

@@ -292,11 +292,17 @@ struct FormTab {
   std::vector<ControlSpec> parts;
 };
 
-// What a control is for one kind of record, over what the form declares for it.
-struct KindState {
-  std::string kind;     // the kind field's value ("D")
-  std::string control;  // the control's name ("?PAR:KORTING", a tab's name)
-  ControlState state;
+// For which kinds of record (FormDecl::kind, or kind_of) a control is there: for a kind not
+// among `shown` it is hidden, for one not among `enabled` disabled (either empty: every kind),
+// and for a kind among `required` "OK" refuses it blank. A field's control brings its line
+// along: the prompt before it, its lookup button and name, the texts after it, its clear
+// button; a tab's name (FormTab::name) the tab. The form applies these when it opens and
+// again whenever the kind changes.
+struct ForKinds {
+  std::string control;  // "?REL:REKENING", "?TabPrijzen"
+  std::vector<std::string> shown;
+  std::vector<std::string> enabled;
+  std::vector<std::string> required;
 };
 
 // A right a control needs, for one kind of record or for every kind ("").
@@ -375,7 +381,7 @@ struct FormDecl {
   std::function<void(Window&)> before_show;
 
   FieldBase* kind = nullptr;         // the field that holds the kind of record; its control changes it
-  std::vector<KindState> states;     // the states of controls per kind, applied at open and on a change of kind
+  std::vector<ForKinds> for_kinds;   // the controls that are for some kinds only
   std::vector<KindRight> rights;     // the rights controls need, per kind
   std::vector<FormButton> buttons;   // further buttons before OK
   std::vector<HotKey> hot_keys;      // keys of the whole window
@@ -405,9 +411,8 @@ struct FormDecl {
   // says states: values that follow change in on_accepted, on the user's action.
   std::function<std::vector<std::pair<std::string, ControlState>>()> control_states;
   // A kind of record that no one field holds (a mode the form derives from several fields and
-  // its own values): the states of `states` follow what this answers, applied at open and
-  // again when one of the controls named in `kind_controls` is accepted. Used where `kind`
-  // is null.
+  // its own values): `for_kinds` follows what this answers, applied at open and again when one
+  // of the controls named in `kind_controls` is accepted. Used where `kind` is null.
   std::function<std::string()> kind_of;
   std::vector<std::string> kind_controls;
   // A delete the table carries out itself in place of the standard question and delete,

@@ -58,7 +58,7 @@ FormDecl partij_form(PartyTables& t, bool on_save_ok, std::vector<std::string>& 
                   .order = &t.GRP.CodeKey, .ticks = ticks}}},
   };
   d.kind = &t.PAR.SOORT;
-  d.states = {{"C", "?PAR:KORTING", {.hidden = true}}};
+  d.for_kinds = {{.control = "?PAR:KORTING", .shown = {"D"}}};
   d.save_and_stay = true;
   d.field_rule = [](const FieldBase& f) {
     return f.name() == "NAAM" && f.get_text() == "X" ? std::string("Een naam van een letter is te kort.") : std::string();

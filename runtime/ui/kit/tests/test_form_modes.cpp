@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/core/settings_store.h"
 #include "runtime/ui/binding.h"
@@ -17,8 +18,8 @@ using fixture::CodeTableTest;
 using testing::Screen;
 
 // "V" while the row is expired, "G" while the form's own check box "Getal invullen" is ticked,
-// else "-": the number takes input only in "G", where it is required, and the name only
-// outside "V".
+// else "-": the number is there only in "G", where it is required, the name (with the texts on
+// its line) takes input only outside "V", and the tab "Extra" is gone in "V".
 FormDecl mode_form(Tables& t, const std::function<bool()>& delete_record) {
   using Kind = FormField::Kind;
   auto with_number = std::make_shared<std::uint8_t>(0);
@@ -26,21 +27,32 @@ FormDecl mode_form(Tables& t, const std::function<bool()>& delete_record) {
   f.procedure = "UpdateCode";
   f.access = &t.access;
   f.relate = &t.relate;
-  f.tabs = {{"Algemeen",
-             {{.kind = Kind::Entry, .prompt = "&Code:", .field = &t.TST.CODE},
-              {.kind = Kind::Entry, .prompt = "Naam:", .field = &t.TST.NAAM},
-              {.kind = Kind::Check, .prompt = "Vervallen", .field = &t.TST.VERVALLEN},
-              {.kind = Kind::Check, .prompt = "Getal invullen", .name = "?LOC:GETAL", .value = bind(*with_number)},
-              {.kind = Kind::Spin, .prompt = "Getal:", .field = &t.TST.GETAL, .low = 0, .high = 999}}}};
+  f.tabs = {{.text = "Algemeen",
+             .fields = {{.kind = Kind::Entry, .prompt = "&Code:", .field = &t.TST.CODE},
+                        {.kind = Kind::Entry, .prompt = "Naam:", .field = &t.TST.NAAM, .after = "(voluit)",
+                         .after_text = [] { return std::string("zoals gedrukt"); }},
+                        {.kind = Kind::Check, .prompt = "Vervallen", .field = &t.TST.VERVALLEN},
+                        {.kind = Kind::Check, .prompt = "Getal invullen", .name = "?LOC:GETAL", .value = bind(*with_number)},
+                        {.kind = Kind::Spin, .prompt = "Getal:", .field = &t.TST.GETAL, .low = 0, .high = 999}}},
+            {.text = "Extra",
+             .fields = {{.kind = Kind::Display, .prompt = "Opmerking:", .name = "?LOC:OPMERKING", .value = bind([] { return std::string("vrij"); }, nullptr)}},
+             .name = "?TabExtra"}};
   f.on_open = [&t, with_number] { *with_number = t.TST.GETAL != 0 ? 1 : 0; };
   f.kind_of = [&t, with_number] { return std::string(t.TST.VERVALLEN != 0 ? "V" : *with_number != 0 ? "G" : "-"); };
   f.kind_controls = {"?TST:VERVALLEN", "?LOC:GETAL"};
-  f.states = {{"V", "?TST:NAAM", {.disabled = true}},
-              {"V", "?TST:GETAL", {.disabled = true}},
-              {"-", "?TST:GETAL", {.disabled = true}},
-              {"G", "?TST:GETAL", {.required = true}}};
+  f.for_kinds = {{.control = "?TST:NAAM", .enabled = {"G", "-"}},
+                 {.control = "?TST:GETAL", .shown = {"G"}, .required = {"G"}},
+                 {.control = "?TabExtra", .shown = {"G", "-"}}};
   f.delete_record = delete_record;
   return f;
+}
+
+// The control that shows `text` (a prompt, a text after a field), as the window holds it.
+Control with_text(const Screen& s, std::string_view text) {
+  for (const Control& c : s.snapshot()->controls)
+    if (c.text == text) return c;
+  ADD_FAILURE() << "no control shows " << text;
+  return {};
 }
 
 class KitFormModeTest : public CodeTableTest {
@@ -61,25 +73,34 @@ protected:
   }
 };
 
-TEST_F(KitFormModeTest, TheDerivedModeSetsItsStatesAtOpenAndWhenItsControlsChange) {
+TEST_F(KitFormModeTest, TheModeDecidesWhatIsShownAndUsableLineByLineAtOpenAndOnEachChange) {
   seed({{"A1", "Appel", 7, 0}, {"B1", "Peer", 0, 0}});
   struct Case {
     const char* row;
-    const char* tick;       // a control of the mode, ticked after opening (empty: none)
-    bool name_enabled, number_enabled;
+    const char* tick;  // a control of the mode, ticked after opening (empty: none)
+    bool name_enabled, number_shown, tab_shown;
   } cases[] = {
-      {"A1", "", true, true},               // a number: "G" from the open hook
-      {"B1", "", true, false},              // none: "-"
-      {"B1", "?LOC:GETAL", true, true},     // the form's own box
-      {"A1", "?TST:VERVALLEN", false, false},
+      {"A1", "", true, true, true},            // a number: "G" from the open hook
+      {"B1", "", true, false, true},           // none: "-"
+      {"B1", "?LOC:GETAL", true, true, true},  // the form's own box
+      {"A1", "?TST:VERVALLEN", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.row) + " " + c.tick);
     auto run = form(Request::Change, c.row);
     Screen f = run.screen();
     if (*c.tick) f.check(c.tick, true);
+    // The prompt and the texts after the field go with it.
     EXPECT_EQ(f.enabled("?TST:NAAM"), c.name_enabled);
-    EXPECT_EQ(f.enabled("?TST:GETAL"), c.number_enabled);
+    EXPECT_EQ(with_text(f, "Naam:").enabled, c.name_enabled);
+    EXPECT_EQ(with_text(f, "(voluit)").enabled, c.name_enabled);
+    EXPECT_EQ(f.control("?TST:NAAMTekst").enabled, c.name_enabled);
+    EXPECT_EQ(f.hidden("?TST:GETAL"), !c.number_shown);
+    EXPECT_EQ(with_text(f, "Getal:").hidden, !c.number_shown);
+    EXPECT_EQ(f.hidden("?TabExtra"), !c.tab_shown);
+    // What the mode does not name keeps what the window declares.
+    EXPECT_TRUE(f.enabled("?TST:CODE"));
+    EXPECT_FALSE(with_text(f, "&Code:").hidden);
     f.press("?Annuleren");
     if (std::string(c.tick) == "?TST:VERVALLEN") run.screen().answer(MessageAnswer::Yes);  // a change of the row
     run.result();
