@@ -899,6 +899,10 @@ public:
         return conn_.exec(
             ("ALTER TABLE " + table_ + " ADD COLUMN " + sql_name(step.name) + " " + column_type(step.storage)).c_str());
       case Kind::ChangeType: return change_type(step);
+      case Kind::RenameColumn:
+        return conn_.exec(
+            ("ALTER TABLE " + table_ + " RENAME COLUMN " + sql_name(step.from) + " TO " + sql_name(step.name)).c_str());
+      case Kind::DropColumn: return conn_.exec(("ALTER TABLE " + table_ + " DROP COLUMN " + sql_name(step.name)).c_str());
       case Kind::RefillSortForms: {
         std::string sets;
         for (int f : step.fields) {

@@ -24,6 +24,8 @@ struct StoredTable {
 struct UpgradeStep {
   enum class Kind : std::uint8_t {
     DropIndex,        // `name`: a key's index that is gone or changed
+    RenameColumn,     // `from` to `name`: a field a later version renamed, or its sort column
+    DropColumn,       // `name`: a field a later version dropped, or its sort column
     AddColumn,        // `name` of `storage`: a field or sort column the table lacks
     ChangeType,       // `name` to `storage`: a field stored in another class before, values kept
     RefillSortForms,  // the sort columns of `fields` from their texts
@@ -35,13 +37,16 @@ struct UpgradeStep {
   StorageClass storage = StorageClass::Integer;
   const KeyDef* key = nullptr;
   std::vector<int> fields;
+  std::string from;
   bool operator==(const UpgradeStep&) const = default;
 };
 
 // The steps that bring `have` to `def`, in order. Column names compare without regard to
 // case, as both servers' quoted names of the dictionary are capitals. An index is kept when
 // it has its key's name and the kept definition held the key as it is now (and the sort form
-// is the same); otherwise it is made again. `index_name` names a key's index.
+// is the same); otherwise it is made again. `index_name` names a key's index. The field
+// changes of the versions after the kept definition's rename and drop columns (a field's sort
+// column goes with it); no other column is ever dropped, and a renamed field keeps its values.
 std::vector<UpgradeStep> plan_upgrade(const TableDef& def, const StoredTable& have,
                                       const std::function<std::string(const KeyDef&)>& index_name);
 

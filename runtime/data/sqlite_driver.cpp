@@ -621,6 +621,13 @@ public:
         return conn_.exec("ALTER TABLE " + qualified_ + " ADD COLUMN " + sql_name(step.name) + " " +
                           column_type(step.storage));
       case Kind::ChangeType: return change_type(step);
+      case Kind::RenameColumn:
+        if (Status s = drop_word_triggers(); s != Status::Ok) return s;
+        return conn_.exec("ALTER TABLE " + qualified_ + " RENAME COLUMN " + sql_name(step.from) + " TO " +
+                          sql_name(step.name));
+      case Kind::DropColumn:
+        if (Status s = drop_word_triggers(); s != Status::Ok) return s;
+        return conn_.exec("ALTER TABLE " + qualified_ + " DROP COLUMN " + sql_name(step.name));
       case Kind::RefillSortForms: {
         std::string sets;
         for (int f : step.fields) {
@@ -643,16 +650,22 @@ public:
   }
 
 private:
-  // SQLite changes no column's type in place: the values go to a new column of the new type,
-  // which takes the old one's name. The word index's triggers name the columns; the upgrade
-  // makes them again after a change.
-  Status change_type(const UpgradeStep& step) {
-    static constexpr const char* cast[] = {"INTEGER", "REAL", "TEXT", "BLOB"};
-    const std::string column = sql_name(step.name), changed = sql_name("_changed_" + step.name);
+  // The word index's triggers name the columns, which SQLite then neither drops nor renames;
+  // the upgrade makes the word index again after a column changed.
+  Status drop_word_triggers() {
     const std::string words = words_table(table_);
     for (const char* what : {"_i", "_u", "_d"})
       if (Status s = conn_.exec("DROP TRIGGER IF EXISTS " + schema_ + "." + sql_name(words + what)); s != Status::Ok)
         return s;
+    return Status::Ok;
+  }
+
+  // SQLite changes no column's type in place: the values go to a new column of the new type,
+  // which takes the old one's name.
+  Status change_type(const UpgradeStep& step) {
+    static constexpr const char* cast[] = {"INTEGER", "REAL", "TEXT", "BLOB"};
+    const std::string column = sql_name(step.name), changed = sql_name("_changed_" + step.name);
+    if (Status s = drop_word_triggers(); s != Status::Ok) return s;
     const std::string statements[] = {
         "ALTER TABLE " + qualified_ + " ADD COLUMN " + changed + " " + column_type(step.storage),
         "UPDATE " + qualified_ + " SET " + changed + " = CAST(" + column + " AS " +

@@ -1253,6 +1253,114 @@ TEST_P(DriverConformance, ALaterVersionChangesAFieldsTypeAndKeepsItsValues) {
   EXPECT_EQ(codes, (std::vector<std::int64_t>{0, 0, 3, 12}));  // numbers now, not texts
 }
 
+namespace {
+
+// A table whose later versions rename and drop fields: the second renames NAAM to OMSCHRIJVING,
+// drops OUD and no longer declares LOS; the third renames OMSCHRIJVING to TEKST and declares
+// OUD and LOS again.
+rt::TableInfo fields_info(int version) {
+  rt::TableInfo i;
+  i.label = "VELD";
+  i.prefix = "VLD";
+  i.version = version;
+  i.field_changes = {rt::renamed(2, "NAAM", "OMSCHRIJVING"), rt::dropped(2, "OUD"),
+                     rt::renamed(3, "OMSCHRIJVING", "TEKST")};
+  return i;
+}
+struct VELD_V1 : rt::Table<VELD_V1> {
+  static rt::TableInfo info() { return fields_info(1); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<20> NAAM{this, "NAAM"};
+  rt::Str<10> OUD{this, "OUD"};
+  rt::Str<10> LOS{this, "LOS"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY};
+  rt::Key NaamKey{this, "NaamKey", {NAAM}, rt::key::DUP | rt::key::NOCASE};
+};
+struct VELD_V2 : rt::Table<VELD_V2> {
+  static rt::TableInfo info() { return fields_info(2); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<20> OMSCHRIJVING{this, "OMSCHRIJVING"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY};
+  rt::Key OmschrijvingKey{this, "OmschrijvingKey", {OMSCHRIJVING}, rt::key::DUP | rt::key::NOCASE};
+};
+struct VELD_V3 : rt::Table<VELD_V3> {
+  static rt::TableInfo info() { return fields_info(3); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<20> TEKST{this, "TEKST"};
+  rt::Str<10> OUD{this, "OUD"};
+  rt::Str<10> LOS{this, "LOS"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY};
+  rt::Key TekstKey{this, "TekstKey", {TEKST}, rt::key::DUP | rt::key::NOCASE};
+};
+
+std::string text_of(const Record& r, const TableDef& def, std::string_view field) {
+  return std::string(rt::rtrim(r.fields()[static_cast<std::size_t>(field_index(def, field))]->get_text()));
+}
+
+}  // namespace
+
+// A field a later version renamed keeps its values under the new name, in its key's order; a
+// field it dropped goes with its values (declared again, it starts blank); a field no version
+// dropped keeps its values, also while a version does not declare it. Whether the table is
+// brought up one version at a time or several at once.
+TEST_P(DriverConformance, ALaterVersionRenamesAndDropsOnlyTheFieldsItDeclares) {
+  const TableDef &v1 = VELD_V1::definition(), &v2 = VELD_V2::definition(), &v3 = VELD_V3::definition();
+  const struct {
+    const char* naam;
+    const char* oud;
+    const char* los;
+  } rows[] = {{"beta", "x1", "l1"}, {"Alfa", "x2", "l2"}, {"gamma", "x3", "l3"}};
+  const struct {
+    const char* name;
+    std::vector<const TableDef*> versions;  // opened in turn after the first
+    const char* text;                       // the field that holds NAAM's values at the end
+    const char* key;
+  } cases[] = {
+      {"one version on", {&v2}, "OMSCHRIJVING", "OmschrijvingKey"},
+      {"two versions at once", {&v3}, "TEKST", "TekstKey"},
+      {"a version at a time", {&v2, &v3}, "TEKST", "TekstKey"},
+  };
+  constexpr const char* file = "\\007\\VELD";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TableStore> t;
+    if (conn().exists(v1, file)) {
+      ASSERT_EQ(conn().remove(v1, file), Status::Ok) << conn().last_error();
+    }
+    ASSERT_EQ(conn().open(v1, file, true, t), Status::Ok) << conn().last_error();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      VELD_V1 r;
+      r.NUMMER = static_cast<std::int64_t>(i + 1);
+      r.NAAM = rows[i].naam;
+      r.OUD = rows[i].oud;
+      r.LOS = rows[i].los;
+      RowId id = 0;
+      ASSERT_EQ(t->insert(r, id), Status::Ok) << conn().last_error();
+    }
+    for (const TableDef* version : c.versions) {
+      t.reset();
+      ASSERT_EQ(conn().open(*version, file, false, t), Status::Ok) << conn().last_error();
+    }
+    const TableDef& last = *c.versions.back();
+    for (RowId id = 1; id <= static_cast<RowId>(std::size(rows)); ++id) {
+      const auto r = last.make();
+      ASSERT_EQ(t->get(id, *r), Status::Ok) << conn().last_error();
+      const auto& row = rows[id - 1];
+      EXPECT_EQ(text_of(*r, last, c.text), row.naam);
+      if (&last == &v3) {
+        EXPECT_EQ(text_of(*r, last, "OUD"), "");
+        EXPECT_EQ(text_of(*r, last, "LOS"), row.los);
+      }
+    }
+    ReadSpec spec;
+    spec.key = last.find_key(c.key);
+    spec.limit = 10;
+    Page page;
+    ASSERT_EQ(t->read(spec, page), Status::Ok) << conn().last_error();
+    EXPECT_EQ(std::vector<RowId>(page.ids.begin(), page.ids.begin() + page.count), (std::vector<RowId>{2, 1, 3}));
+  }
+}
+
 // The dictionary may gain fields and keys; an existing table gets the new columns (0 and
 // blank for the rows it has) and the new indexes.
 TEST_P(DriverConformance, ExistingTablesGainNewColumnsAndIndexes) {
