@@ -910,11 +910,36 @@ public:
           sets += (sets.empty() ? "" : ", ") + sql_name(sort_column(field)) + " = " + conn_.dialect().sort_function +
                   "(" + sql_name(field.name) + ")";
         }
-        return conn_.exec(("UPDATE " + table_ + " SET " + sets).c_str());
+        std::string sql = "UPDATE " + table_ + " SET " + sets;
+        if (step.upto == 0) return conn_.exec(sql.c_str());
+        sql += " WHERE " + sql_name(row_column) + " > $1 AND " + sql_name(row_column) + " <= $2";
+        Params p;
+        p.int8(step.after);
+        p.int8(step.upto);
+        Result r;
+        return conn_.run(conn_.statement(sql, {int8_oid, int8_oid}), p, r);
       }
       case Kind::MakeIndex: return conn_.exec(create_index_sql(def, name_, *step.key).c_str());
       case Kind::MakeWordIndex: return conn_.make_word_index(def, name_, indexes_);
+      case Kind::FillWordIndex: return Status::Ok;  // the server's index took the rows as it was made
     }
+    return Status::Ok;
+  }
+
+  Status batch_ends(std::int64_t batch, std::vector<BatchEnd>& out) override {
+    out.clear();
+    const std::string row = sql_name(row_column);
+    Params p;
+    p.int8(batch);
+    Result r;
+    if (Status s = conn_.run(conn_.statement("SELECT " + row + ", n FROM (SELECT " + row + ", row_number() OVER (ORDER BY " +
+                                                 row + ") AS n, count(*) OVER () AS c FROM " + table_ +
+                                                 ") AS r WHERE n % $1 = 0 OR n = c ORDER BY " + row,
+                                             {int8_oid}),
+                             p, r);
+        s != Status::Ok)
+      return s;
+    for (int i = 0; i < r.rows(); ++i) out.push_back({r.int8(i, 0), r.int8(i, 1)});
     return Status::Ok;
   }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "runtime/data/definition_age.h"
@@ -121,15 +123,71 @@ std::vector<UpgradeStep> plan_upgrade(const TableDef& def, const StoredTable& ha
   for (std::size_t k = 0; k < def.keys.size(); ++k)
     if (!present[k]) steps.push_back({Kind::MakeIndex, index_name(def.keys[k]), StorageClass::Integer, &def.keys[k]});
   if (!definition_keeps(have.definition, wanted, words_definition(def)) || word_fields(def).empty() ||
-      !changes.empty() || reshaped)
+      !changes.empty() || reshaped) {
     steps.push_back({Kind::MakeWordIndex, {}});
+    if (!word_fields(def).empty()) steps.push_back({Kind::FillWordIndex, {}});
+  }
   return steps;
 }
 
-Status upgrade_table(const TableDef& def, const StoredTable& have, SchemaDialect& dialect) {
-  for (const UpgradeStep& step :
-       plan_upgrade(def, have, [&](const KeyDef& key) { return dialect.index_name(key); }))
-    if (Status s = dialect.take(def, step); s != Status::Ok) return s;
+namespace {
+
+std::mutex observer_mutex;
+std::shared_ptr<const UpgradeObserver> observer;
+
+std::shared_ptr<const UpgradeObserver> current_observer() {
+  std::lock_guard lock(observer_mutex);
+  return observer;
+}
+
+bool batched(UpgradeStep::Kind kind) {
+  return kind == UpgradeStep::Kind::RefillSortForms || kind == UpgradeStep::Kind::FillWordIndex;
+}
+
+// The steps that go through every row, and so count in the progress.
+bool through_rows(UpgradeStep::Kind kind) {
+  return batched(kind) || kind == UpgradeStep::Kind::ChangeType || kind == UpgradeStep::Kind::MakeIndex;
+}
+
+}  // namespace
+
+void set_upgrade_observer(UpgradeObserver o) {
+  auto next = o ? std::make_shared<const UpgradeObserver>(std::move(o)) : nullptr;
+  std::lock_guard lock(observer_mutex);
+  observer = std::move(next);
+}
+
+Status upgrade_table(const TableDef& def, const StoredTable& have, SchemaDialect& dialect, std::int64_t batch) {
+  const std::vector<UpgradeStep> steps =
+      plan_upgrade(def, have, [&](const KeyDef& key) { return dialect.index_name(key); });
+  const auto passes = std::count_if(steps.begin(), steps.end(), [](const UpgradeStep& s) { return through_rows(s.kind); });
+  std::vector<BatchEnd> ends;
+  if (passes > 0 && !have.columns.empty())
+    if (Status s = dialect.batch_ends(std::max<std::int64_t>(batch, 1), ends); s != Status::Ok) return s;
+  const std::int64_t rows = ends.empty() ? 0 : ends.back().rows;
+  const std::shared_ptr<const UpgradeObserver> tell = rows > 0 ? current_observer() : nullptr;
+  UpgradeProgress progress{def.label(), 0, rows * passes};
+  auto report = [&](std::int64_t done) {
+    progress.done = done;
+    if (tell) (*tell)(progress);
+  };
+  report(0);
+  std::int64_t before = 0;  // the progress before the step at hand
+  for (const UpgradeStep& step : steps) {
+    if (batched(step.kind) && !ends.empty()) {
+      UpgradeStep part = step;
+      for (const BatchEnd& end : ends) {
+        part.upto = end.row;
+        if (Status s = dialect.take(def, part); s != Status::Ok) return s;
+        part.after = end.row;
+        report(before + end.rows);
+      }
+    } else {
+      if (Status s = dialect.take(def, step); s != Status::Ok) return s;
+      if (through_rows(step.kind)) report(before + rows);
+    }
+    if (through_rows(step.kind)) before += rows;
+  }
   return Status::Ok;
 }
 

@@ -14,6 +14,7 @@
 
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
+#include "runtime/data/schema_upgrade.h"
 #include "tests/temp_folder.h"
 
 namespace rt::data::conformance {
@@ -1257,7 +1258,8 @@ namespace {
 
 // A table whose later versions rename and drop fields: the second renames NAAM to OMSCHRIJVING,
 // drops OUD and no longer declares LOS; the third renames OMSCHRIJVING to TEKST and declares
-// OUD and LOS again.
+// OUD and LOS again. Each has a word index of SOORT, which the stores make again after a change
+// of columns.
 rt::TableInfo fields_info(int version) {
   rt::TableInfo i;
   i.label = "VELD";
@@ -1270,6 +1272,7 @@ rt::TableInfo fields_info(int version) {
 struct VELD_V1 : rt::Table<VELD_V1> {
   static rt::TableInfo info() { return fields_info(1); }
   rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> SOORT{this, "SOORT"};
   rt::Str<20> NAAM{this, "NAAM"};
   rt::Str<10> OUD{this, "OUD"};
   rt::Str<10> LOS{this, "LOS"};
@@ -1279,6 +1282,7 @@ struct VELD_V1 : rt::Table<VELD_V1> {
 struct VELD_V2 : rt::Table<VELD_V2> {
   static rt::TableInfo info() { return fields_info(2); }
   rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> SOORT{this, "SOORT"};
   rt::Str<20> OMSCHRIJVING{this, "OMSCHRIJVING"};
   rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY};
   rt::Key OmschrijvingKey{this, "OmschrijvingKey", {OMSCHRIJVING}, rt::key::DUP | rt::key::NOCASE};
@@ -1286,6 +1290,7 @@ struct VELD_V2 : rt::Table<VELD_V2> {
 struct VELD_V3 : rt::Table<VELD_V3> {
   static rt::TableInfo info() { return fields_info(3); }
   rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> SOORT{this, "SOORT"};
   rt::Str<20> TEKST{this, "TEKST"};
   rt::Str<10> OUD{this, "OUD"};
   rt::Str<10> LOS{this, "LOS"};
@@ -1304,12 +1309,15 @@ std::string text_of(const Record& r, const TableDef& def, std::string_view field
 // dropped keeps its values, also while a version does not declare it. Whether the table is
 // brought up one version at a time or several at once.
 TEST_P(DriverConformance, ALaterVersionRenamesAndDropsOnlyTheFieldsItDeclares) {
+  static const bool words = (declare_word_index("VELD", {"SOORT"}), true);
+  ASSERT_TRUE(words);
   const TableDef &v1 = VELD_V1::definition(), &v2 = VELD_V2::definition(), &v3 = VELD_V3::definition();
   const struct {
     const char* naam;
     const char* oud;
     const char* los;
-  } rows[] = {{"beta", "x1", "l1"}, {"Alfa", "x2", "l2"}, {"gamma", "x3", "l3"}};
+    const char* soort;
+  } rows[] = {{"beta", "x1", "l1", "appel"}, {"Alfa", "x2", "l2", "peer"}, {"gamma", "x3", "l3", "Appelsap"}};
   const struct {
     const char* name;
     std::vector<const TableDef*> versions;  // opened in turn after the first
@@ -1334,6 +1342,7 @@ TEST_P(DriverConformance, ALaterVersionRenamesAndDropsOnlyTheFieldsItDeclares) {
       r.NAAM = rows[i].naam;
       r.OUD = rows[i].oud;
       r.LOS = rows[i].los;
+      r.SOORT = rows[i].soort;
       RowId id = 0;
       ASSERT_EQ(t->insert(r, id), Status::Ok) << conn().last_error();
     }
@@ -1358,6 +1367,9 @@ TEST_P(DriverConformance, ALaterVersionRenamesAndDropsOnlyTheFieldsItDeclares) {
     Page page;
     ASSERT_EQ(t->read(spec, page), Status::Ok) << conn().last_error();
     EXPECT_EQ(std::vector<RowId>(page.ids.begin(), page.ids.begin() + page.count), (std::vector<RowId>{2, 1, 3}));
+    spec.conditions = {{0, field_index(last, "SOORT"), Condition::Op::Contains, std::string("APP"), true}};
+    ASSERT_EQ(t->read(spec, page), Status::Ok) << conn().last_error();
+    EXPECT_EQ(std::vector<RowId>(page.ids.begin(), page.ids.begin() + page.count), (std::vector<RowId>{1, 3}));
   }
 }
 
@@ -1384,6 +1396,56 @@ TEST_P(DriverConformance, ExistingTablesGainNewColumnsAndIndexes) {
   r.NUMMER = 6;
   r.NAAM = "OUD";
   EXPECT_EQ(now->insert(r, id), Status::DuplicateKey);  // NaamKey exists now
+}
+
+// An upgrade that goes through every row of a large table does so in batches and tells the
+// program how far it has come after each: from 0, in order, up to its total; and no batch is
+// left out (each row's sort form is there, so the new key orders every row).
+TEST_P(DriverConformance, AnUpgradeThroughManyRowsReportsItsProgressAsItGoes) {
+  constexpr std::int64_t rows = 5 * upgrade_batch / 2;
+  constexpr const char* file = "\\008\\TESTART";
+  std::unique_ptr<TableStore> t;
+  ASSERT_EQ(conn().open(TESTART_V1::definition(), file, true, t), Status::Ok) << conn().last_error();
+  ASSERT_EQ(conn().begin(std::chrono::seconds(5)), Status::Ok) << conn().last_error();
+  conn().defer_write_answers();
+  for (std::int64_t i = 1; i <= rows; ++i) {
+    TESTART_V1 r;
+    r.NUMMER = i;
+    r.NAAM = "Naam " + std::to_string(rows - i + 100000);  // the last row first by name
+    RowId id = 0;
+    ASSERT_EQ(t->insert(r, id), Status::Ok) << conn().last_error();
+  }
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  t.reset();
+
+  std::vector<UpgradeProgress> seen;
+  set_upgrade_observer([&](const UpgradeProgress& p) { seen.push_back(p); });
+  const Status opened = conn().open(def, file, false, t);
+  set_upgrade_observer(nullptr);
+  ASSERT_EQ(opened, Status::Ok) << conn().last_error();
+  ASSERT_GE(seen.size(), 3u);
+  const std::int64_t total = seen.back().total;
+  EXPECT_EQ(seen.front().done, 0);
+  EXPECT_EQ(seen.back().done, total);
+  EXPECT_TRUE(total >= rows && total % rows == 0) << total;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].table, "TESTART");
+    EXPECT_EQ(seen[i].total, total);
+    if (i > 0) {
+      EXPECT_LE(seen[i - 1].done, seen[i].done) << "report " << i;
+    }
+  }
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const UpgradeProgress& p) { return p.done > 0 && p.done < rows; }))
+      << "no report inside a step through the rows";
+
+  ReadSpec spec;
+  spec.key = def.find_key("NaamKey");
+  spec.limit = 5;
+  Page page;
+  ASSERT_EQ(t->read(spec, page), Status::Ok) << conn().last_error();
+  std::vector<std::int64_t> first;
+  for (int i = 0; i < page.count; ++i) first.push_back(static_cast<const TESTART&>(*page.rows[static_cast<std::size_t>(i)]).NUMMER);
+  EXPECT_EQ(first, (std::vector<std::int64_t>{rows, rows - 1, rows - 2, rows - 3, rows - 4}));
 }
 
 // A thread keeps its connection after the store is gone (the program ends its session while a
