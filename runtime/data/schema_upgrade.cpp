@@ -167,11 +167,20 @@ Status upgrade_table(const TableDef& def, const StoredTable& have, SchemaDialect
   const std::int64_t rows = ends.empty() ? 0 : ends.back().rows;
   const std::shared_ptr<const UpgradeObserver> tell = rows > 0 ? current_observer() : nullptr;
   UpgradeProgress progress{def.label(), 0, rows * passes};
-  auto report = [&](std::int64_t done) {
+  const std::function<void(std::int64_t)> report = [&](std::int64_t done) {
     progress.done = done;
     if (tell) (*tell)(progress);
   };
   report(0);
+  // However it ends: the watcher takes its window away.
+  struct Finish {
+    const std::function<void(std::int64_t)>& report;
+    UpgradeProgress& progress;
+    ~Finish() {
+      progress.finished = true;
+      report(progress.done);
+    }
+  } finish{report, progress};
   std::int64_t before = 0;  // the progress before the step at hand
   for (const UpgradeStep& step : steps) {
     if (batched(step.kind) && !ends.empty()) {

@@ -80,12 +80,14 @@ protected:
 };
 
 // How far an upgrade has come on a table (the dictionary's label): `done` of `total`, which
-// is its rows times the steps that go through them. The first report of a table has done 0,
-// the last done == total; a table without rows reports nothing.
+// is its rows times the steps that go through them. The first report of a table has done 0;
+// the last is `finished`, with done == total when the upgrade got through (a failure stops it
+// short). A table without rows reports nothing.
 struct UpgradeProgress {
   std::string_view table;
   std::int64_t done = 0;
   std::int64_t total = 0;
+  bool finished = false;
 };
 using UpgradeObserver = std::function<void(const UpgradeProgress&)>;
 // The program's watcher of every upgrade in the process, called on the upgrading thread (the

@@ -1063,13 +1063,7 @@ namespace {
 
 // One table as two versions of the program declare it: the newer makes the code unique
 // without regard to case and adds a field.
-rt::TableInfo versioned_info(int version) {
-  rt::TableInfo i;
-  i.label = "VERSIE";
-  i.prefix = "VRS";
-  i.version = version;
-  return i;
-}
+rt::TableInfo versioned_info(int version) { return table_version("VERSIE", "VRS", version); }
 struct VERSIE_OUD : rt::Table<VERSIE_OUD> {
   static rt::TableInfo info() { return versioned_info(1); }
   rt::Long NUMMER{this, "NUMMER"};
@@ -1196,13 +1190,7 @@ TEST_P(DriverConformance, AWriteAfterAnotherDefinitionOfTheSameVersionBringsTheT
 namespace {
 
 // A table whose later version stores a code as a number and a number as a text.
-rt::TableInfo kinds_info(int version) {
-  rt::TableInfo i;
-  i.label = "SOORT";
-  i.prefix = "SRT";
-  i.version = version;
-  return i;
-}
+rt::TableInfo kinds_info(int version) { return table_version("SOORT", "SRT", version); }
 struct SOORT_V1 : rt::Table<SOORT_V1> {
   static rt::TableInfo info() { return kinds_info(1); }
   rt::Long NUMMER{this, "NUMMER"};
@@ -1261,10 +1249,7 @@ namespace {
 // OUD and LOS again. Each has a word index of SOORT, which the stores make again after a change
 // of columns.
 rt::TableInfo fields_info(int version) {
-  rt::TableInfo i;
-  i.label = "VELD";
-  i.prefix = "VLD";
-  i.version = version;
+  rt::TableInfo i = table_version("VELD", "VLD", version);
   i.field_changes = {rt::renamed(2, "NAAM", "OMSCHRIJVING"), rt::dropped(2, "OUD"),
                      rt::renamed(3, "OMSCHRIJVING", "TEKST")};
   return i;
@@ -1427,6 +1412,7 @@ TEST_P(DriverConformance, AnUpgradeThroughManyRowsReportsItsProgressAsItGoes) {
   const std::int64_t total = seen.back().total;
   EXPECT_EQ(seen.front().done, 0);
   EXPECT_EQ(seen.back().done, total);
+  EXPECT_TRUE(seen.back().finished);
   EXPECT_TRUE(total >= rows && total % rows == 0) << total;
   for (std::size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].table, "TESTART");

@@ -2,19 +2,14 @@
 
 #include "runtime/data/read_check.h"
 #include "runtime/data/schema_upgrade.h"
+#include "runtime/data/tests/driver_conformance.h"
 
 namespace rt::data {
 namespace {
 
 // Three definitions of one table: the second adds a field, makes its name a NOCASE key and
 // stores the number as a text; the third renames the name and drops the added field.
-rt::TableInfo plan_info(int version) {
-  rt::TableInfo i;
-  i.label = "PLAN";
-  i.prefix = "PLN";
-  i.version = version;
-  return i;
-}
+rt::TableInfo plan_info(int version) { return conformance::table_version("PLAN", "PLN", version); }
 struct PLAN_V1 : rt::Table<PLAN_V1> {
   static rt::TableInfo info() { return plan_info(1); }
   rt::Long NUMMER{this, "NUMMER"};
