@@ -172,7 +172,7 @@ Status upgrade_table(const TableDef& def, const StoredTable& have, SchemaDialect
     if (tell) (*tell)(progress);
   };
   report(0);
-  // However it ends: the watcher takes its window away.
+  // However it ends, the watcher is told that it has.
   struct Finish {
     const std::function<void(std::int64_t)>& report;
     UpgradeProgress& progress;
