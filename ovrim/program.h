@@ -13,6 +13,9 @@
 namespace rt {
 class ErrorObject;
 class SettingsStore;
+namespace data {
+struct UpgradeProgress;
+}
 }  // namespace rt
 
 namespace ovrim {
@@ -36,8 +39,14 @@ struct Program {
   std::function<void()> frame;
 };
 
-// Start-up, the frame, shut-down, on the calling thread.
+// Start-up, the frame, shut-down, on the calling thread. A table that the program brings up
+// to date as it opens (after an update of the program, on a large administration a matter of
+// minutes) shows the upgrade's progress meanwhile (show_upgrade_progress).
 void run_program(const Program& program);
+
+// The progress window of an upgrade, on the upgrading thread: opened by its first report,
+// gone after its last.
+void show_upgrade_progress(const rt::data::UpgradeProgress& progress);
 
 // The libraries the program links, in the order the program calls them: Ovbase, Ovmaster,
 // Ovadmin, Ovlogic, Ovledger, Ovrepair, Ovshop, Ovcontact, Ovcodes, Ovtrade, Ovmineral,

@@ -53,6 +53,8 @@ DefinitionAge stored_age(std::string_view stored, std::string_view wanted) {
   return DefinitionAge::Other;
 }
 
+long definition_version(std::string_view definition) { return stamp_of(definition).version; }
+
 std::string newer_definition_text(std::string_view table) {
   return "Tabel " + std::string(table) +
          " is gewijzigd door een nieuwere versie van het programma. Werk het programma bij.";

@@ -26,6 +26,9 @@ enum class DefinitionAge {
 // version (stored before versions were kept) is version 0.
 DefinitionAge stored_age(std::string_view stored, std::string_view wanted);
 
+// The version of a definition's table (its first word, "v3"); 0 when it has none.
+long definition_version(std::string_view definition);
+
 // The refusal of a program whose definition of `table` is older than the stored one.
 std::string newer_definition_text(std::string_view table);
 

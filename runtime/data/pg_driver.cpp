@@ -144,6 +144,8 @@ Statement& Statements::get(const std::string& sql, const std::vector<Oid>& types
 PgConnection::PgConnection(std::shared_ptr<const StoreConfig> config)
     : config_(std::move(config)), id_(next_connection_id++) {
   definitions_ = sql_name(config_->server.schema) + "." + sql_name(definitions_table);
+  unchanged_ = "SELECT " + sql_name(config_->server.schema) + "." + std::string(unchanged_function) +
+               "((SELECT definition FROM " + definitions_ + " WHERE schema_name = $1 AND table_name = $2) = $3)";
 }
 
 PgConnection::~PgConnection() { close(); }
@@ -424,8 +426,19 @@ Status PgConnection::run_guarded(Statement& st, Params& params, Result& out) {
 // in the transaction that the server keeps from the first step to the pipeline's sync (no
 // BEGIN and COMMIT of their own to execute): the lock and the wait end with it, and after a
 // failing step the server skips the rest and rolls back, so nothing is written without the lock.
-Status PgConnection::write(Statement& st, Params& params, Result& out, bool guarded) {
+// Between the lock and the write the table's stored definition is compared with the writer's:
+// a statement of its own, so that it reads what an upgrade committed while the lock was
+// waited for (a statement sees what was committed when it started), and a failure of it keeps
+// the write from running. An upgrade takes the writer lock, so none comes between.
+Status PgConnection::write(Statement& st, Params& params, Result& out, bool guarded, const TableName& name,
+                           const std::string& definition, bool& stale) {
+  stale = false;
   if (transaction_) return guarded ? run_guarded(st, params, out) : run(st, params, out);
+  if (before_lone_write) before_lone_write();
+  check_params_.clear();
+  check_params_.bytes(name.schema);
+  check_params_.bytes(name.table);
+  check_params_.bytes(definition);
   lock_params_.clear();
   lock_params_.int8(config_->writer_lock);
   constexpr auto wait_ms = lone_write_wait.count();
@@ -435,13 +448,16 @@ Status PgConnection::write(Statement& st, Params& params, Result& out, bool guar
   // that calls a volatile function into the query around it.
   static const std::string lock =
       "SELECT pg_advisory_xact_lock($1) FROM (SELECT set_config('lock_timeout', $2, true)) AS wait";
-  Result r[2];
-  const Step steps[2] = {{&statement(lock, {int8_oid, text_oid}), &lock_params_, nullptr}, {&st, &params, nullptr}};
-  if (Status s = pipeline(steps, 2, r); s != Status::Ok) return s;
-  for (int i = 0; i < 2; ++i) {
+  Result r[3];
+  const Step steps[3] = {{&statement(lock, {int8_oid, text_oid}), &lock_params_, nullptr},
+                         {&statement(unchanged_, {text_oid, text_oid, text_oid}), &check_params_, nullptr},
+                         {&st, &params, nullptr}};
+  if (Status s = pipeline(steps, 3, r); s != Status::Ok) return s;
+  for (int i = 0; i < 3; ++i) {
     const ExecStatusType rs = r[i].status();
     if (rs == PGRES_COMMAND_OK || rs == PGRES_TUPLES_OK) continue;
     const char* state = PQresultErrorField(r[i].get(), PG_DIAG_SQLSTATE);
+    stale = i == 1 && state && definition_changed_state == state;
     const Status s = i == 0 && state && std::strcmp(state, "55P03") == 0
                          ? fail(Status::TransactionTimeout,
                                 "Database bezet: geen transactie binnen " + std::to_string(wait_ms) + " ms")
@@ -451,7 +467,7 @@ Status PgConnection::write(Statement& st, Params& params, Result& out, bool guar
     if (s == Status::TransactionTimeout) why += upgrade_under_way();
     return fail(s, why);
   }
-  out = std::move(r[1]);
+  out = std::move(r[2]);
   return Status::Ok;
 }
 
@@ -806,7 +822,7 @@ Status PgConnection::check_table(const TableName& name, std::uint32_t& oid,
       "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p') "
       "UNION ALL SELECT 0, 'f', p.proname::text || ':' || p.prosrc FROM pg_catalog.pg_proc p "
       "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE n.nspname = $3 AND p.proname IN ('ovrim_sortkey', 'ovrim_upper')";
+      "WHERE n.nspname = $3 AND p.proname IN ('ovrim_sortkey', 'ovrim_upper', 'ovrim_unchanged')";
   params_.clear();
   params_.bytes(name.schema);
   params_.bytes(name.table);
@@ -817,11 +833,11 @@ Status PgConnection::check_table(const TableName& name, std::uint32_t& oid,
   indexes.clear();
   int found_functions = 0;
   oid = 0;
+  static const std::vector<ServerFunction> wanted = server_functions();
   for (int i = 0; i < r.rows(); ++i) {
     const std::string_view kind = r.bytes(i, 1);
     if (kind == "f") {
       // A function of an earlier version counts as missing, so that it is made anew.
-      static const std::vector<ServerFunction> wanted = server_functions();
       const std::string_view found = r.bytes(i, 2);
       found_functions += std::any_of(wanted.begin(), wanted.end(), [&](const ServerFunction& f) {
         return found.size() == f.name.size() + 1 + f.body.size() && found.starts_with(f.name) &&
@@ -832,7 +848,7 @@ Status PgConnection::check_table(const TableName& name, std::uint32_t& oid,
     oid = static_cast<std::uint32_t>(r.int8(i, 0));
     (kind == "c" ? columns : indexes).emplace_back(r.bytes(i, 2));
   }
-  functions = found_functions == 2;
+  functions = found_functions == static_cast<int>(wanted.size());
   return Status::Ok;
 }
 
@@ -883,6 +899,10 @@ public:
         return conn_.exec(
             ("ALTER TABLE " + table_ + " ADD COLUMN " + sql_name(step.name) + " " + column_type(step.storage)).c_str());
       case Kind::ChangeType: return change_type(step);
+      case Kind::RenameColumn:
+        return conn_.exec(
+            ("ALTER TABLE " + table_ + " RENAME COLUMN " + sql_name(step.from) + " TO " + sql_name(step.name)).c_str());
+      case Kind::DropColumn: return conn_.exec(("ALTER TABLE " + table_ + " DROP COLUMN " + sql_name(step.name)).c_str());
       case Kind::RefillSortForms: {
         std::string sets;
         for (int f : step.fields) {
@@ -890,11 +910,36 @@ public:
           sets += (sets.empty() ? "" : ", ") + sql_name(sort_column(field)) + " = " + conn_.dialect().sort_function +
                   "(" + sql_name(field.name) + ")";
         }
-        return conn_.exec(("UPDATE " + table_ + " SET " + sets).c_str());
+        std::string sql = "UPDATE " + table_ + " SET " + sets;
+        if (step.upto == 0) return conn_.exec(sql.c_str());
+        sql += " WHERE " + sql_name(row_column) + " > $1 AND " + sql_name(row_column) + " <= $2";
+        Params p;
+        p.int8(step.after);
+        p.int8(step.upto);
+        Result r;
+        return conn_.run(conn_.statement(sql, {int8_oid, int8_oid}), p, r);
       }
       case Kind::MakeIndex: return conn_.exec(create_index_sql(def, name_, *step.key).c_str());
       case Kind::MakeWordIndex: return conn_.make_word_index(def, name_, indexes_);
+      case Kind::FillWordIndex: return Status::Ok;  // the server's index took the rows as it was made
     }
+    return Status::Ok;
+  }
+
+  Status batch_ends(std::int64_t batch, std::vector<BatchEnd>& out) override {
+    out.clear();
+    const std::string row = sql_name(row_column);
+    Params p;
+    p.int8(batch);
+    Result r;
+    if (Status s = conn_.run(conn_.statement("SELECT " + row + ", n FROM (SELECT " + row + ", row_number() OVER (ORDER BY " +
+                                                 row + ") AS n, count(*) OVER () AS c FROM " + table_ +
+                                                 ") AS r WHERE n % $1 = 0 OR n = c ORDER BY " + row,
+                                             {int8_oid}),
+                             p, r);
+        s != Status::Ok)
+      return s;
+    for (int i = 0; i < r.rows(); ++i) out.push_back({r.int8(i, 0), r.int8(i, 1)});
     return Status::Ok;
   }
 

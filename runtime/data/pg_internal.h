@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -267,6 +268,10 @@ struct ServerFunction {
   std::string name, signature, body;
 };
 std::vector<ServerFunction> server_functions();
+// The function that fails a write's transaction with definition_changed_state unless its
+// argument is true.
+inline constexpr std::string_view unchanged_function = "ovrim_unchanged";
+inline constexpr std::string_view definition_changed_state = "OV001";
 // Their CREATE FUNCTION statements in `schema`.
 std::vector<std::string> function_sql(const std::string& schema);
 // The table of the store's own schema that keeps each table's definition (table_definition), by
@@ -274,6 +279,9 @@ std::vector<std::string> function_sql(const std::string& schema);
 inline constexpr const char* definitions_table = "_ovrim_tables";
 // The start of the application name of a session that brings a table to a newer definition.
 inline constexpr const char* upgrading_name = "ovrim bijwerken ";
+// Tests only: runs as a write outside a transaction starts, the moment at which another
+// program may change the table's definition; empty in the program.
+inline std::function<void()> before_lone_write;
 
 class PgConnection final : public Connection, public std::enable_shared_from_this<PgConnection> {
 public:
@@ -312,8 +320,11 @@ public:
   // duplicate key) leaves the transaction usable as the embedded driver does.
   Status run_guarded(Statement& st, Params& params, Result& out);
   // A statement that writes: inside the transaction (guarded or not), or in one of its own
-  // that waits for the writer lock.
-  Status write(Statement& st, Params& params, Result& out, bool guarded);
+  // that waits for the writer lock. In one of its own the table's stored definition is
+  // compared with `definition` after the lock, in the same round trip, and `stale` tells
+  // that it differed: nothing is written then.
+  Status write(Statement& st, Params& params, Result& out, bool guarded, const TableName& name,
+               const std::string& definition, bool& stale);
   Status exec(const char* sql);
   Status make_word_index(const TableDef& def, const TableName& name, const std::vector<std::string>& indexes);
   // The server's generic plan of a prepared statement (EXPLAIN EXECUTE, one line a step), the
@@ -421,6 +432,7 @@ private:
   bool closed_ = false;
   std::string error_;
   std::string definitions_;  // "<schema>"._ovrim_tables
+  std::string unchanged_;    // the statement that checks a table's definition in a write's transaction
   bool deferring_ = false;
   struct Sent {
     const TableDef* def;
@@ -429,7 +441,7 @@ private:
   std::vector<Sent> sent_;  // writes whose answers are still to be read, in order
   std::unordered_map<std::string, std::int64_t> numbers_;
   std::set<std::pair<std::uint32_t, int>> numbered_;  // tables and keys that numbers_ holds
-  Params params_, lock_params_;
+  Params params_, lock_params_, check_params_;
 };
 
 class PgTableStore final : public TableStore {
@@ -472,12 +484,16 @@ private:
   Status check_values(const Record& r);
   const KeyDef* find_duplicate(const Record& r, RowId self);
   Status changed_or_gone(RowId id);
-  // Before a write: another program may have changed the table's definition since it was
-  // opened; the table is then brought to this definition, or the write refused when a newer
-  // program changed it. A transaction holds the writer lock that every change of a
-  // definition takes, so its first write to the table asks; a write of its own asks each time.
+  // Before a write in a transaction: another program may have changed the table's definition
+  // since it was opened; the table is then brought to this definition, or the write refused
+  // when a newer program changed it. A transaction holds the writer lock that every change of
+  // a definition takes, so its first write to the table asks. A write of its own asks in its
+  // own transaction (write).
   Status check_definition();
   std::uint64_t checked_transaction_ = 0;
+  // A write through the connection; one of its own checks the definition as it writes, and
+  // after another program changed it brings the table back or refuses, as check_definition.
+  Status write(Statement& st, Result& res, bool guarded);
   // An insert whose answer waits: its row id taken beforehand from the table's sequence.
   Status send_insert(const Record& r, RowId& id);
   Status reserve(RowId& id);
@@ -499,6 +515,7 @@ private:
   TableName name_;
   TableStatements sql_;
   std::uint32_t oid_;  // the table's identity on the server, for holds
+  const std::string definition_;  // table_definition(def_), as the store keeps it
   const KeyDef* duplicate_ = nullptr;
 
   Statement *insert_ = nullptr, *insert_given_ = nullptr, *update_ = nullptr, *update_checked_ = nullptr, *erase_ = nullptr,

@@ -196,6 +196,11 @@ std::vector<ServerFunction> server_functions() {
       {"ovrim_upper", "(v text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE",
        " SELECT CASE WHEN v ~ '^[ -~]*$' THEN upper(v COLLATE \"C\") ELSE translate(v, " + literal(upper_from) +
            ", " + literal(upper_to) + ") END "},
+      // A write of its own asks whether the table's definition is still the program's in the
+      // write's transaction: a failure there keeps the server from running the write after it.
+      {std::string(unchanged_function), "(same boolean) RETURNS boolean LANGUAGE plpgsql VOLATILE",
+       " BEGIN IF same IS NOT TRUE THEN RAISE EXCEPTION USING ERRCODE = '" + std::string(definition_changed_state) +
+           "', MESSAGE = 'de definitie van de tabel is gewijzigd'; END IF; RETURN true; END "},
   };
 }
 

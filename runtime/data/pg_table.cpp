@@ -159,15 +159,26 @@ PgTableStore::PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& d
       name_(std::move(name)),
       sql_(conn_->dialect(), def, name_.table, sql_name(name_.schema) + "." + sql_name(name_.table)),
       oid_(oid),
+      definition_(table_definition(def)),
       next_number_(def.keys.size(), nullptr),
       duplicate_probe_(def.keys.size(), nullptr) {}
 
 Status PgTableStore::check_definition() {
-  const bool in_transaction = conn_->in_transaction();
-  if (in_transaction && checked_transaction_ == conn_->transaction_serial()) return Status::Ok;
+  if (!conn_->in_transaction() || checked_transaction_ == conn_->transaction_serial()) return Status::Ok;
   if (Status s = conn_->check_definition(def_, name_, oid_); s != Status::Ok) return s;
-  if (in_transaction) checked_transaction_ = conn_->transaction_serial();
+  checked_transaction_ = conn_->transaction_serial();
   return Status::Ok;
+}
+
+Status PgTableStore::write(Statement& st, Result& res, bool guarded) {
+  // Each change of the definition that comes between costs a try; three in a row are no
+  // longer a race but a fault.
+  for (int tries = 0;; ++tries) {
+    bool stale = false;
+    const Status s = conn_->write(st, params_, res, guarded, name_, definition_, stale);
+    if (!stale || tries == 2) return s;
+    if (Status c = conn_->check_definition(def_, name_, oid_); c != Status::Ok) return c;
+  }
 }
 
 Status PgTableStore::not_open() {
@@ -307,7 +318,7 @@ Status PgTableStore::insert(const Record& r, RowId& id) {
   sql_.bind_record(r, bind);
   sql_.bind_sort_forms(r, bind);
   Result res;
-  if (Status s = conn_->write(st, params_, res, false); s != Status::Ok) return s;
+  if (Status s = write(st, res, false); s != Status::Ok) return s;
   if (res.rows() == 1) {
     id = res.int8(0, 0);
     conn_->count_insert(sql_.qualified());
@@ -342,7 +353,7 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
         return r.fields()[static_cast<std::size_t>(p.field)]->equals(*before->fields()[static_cast<std::size_t>(p.field)]);
       });
   Result res;
-  Status s = conn_->write(st, params_, res, !keys_kept);
+  Status s = write(st, res, !keys_kept);
   if (s == Status::DuplicateKey) {
     const std::string message = conn_->last_error();
     duplicate_ = find_duplicate(r, id);
@@ -367,7 +378,7 @@ Status PgTableStore::erase(RowId id, const Record* before) {
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
   Result res;
-  if (Status s = conn_->write(st, params_, res, false); s != Status::Ok) return s;
+  if (Status s = write(st, res, false); s != Status::Ok) return s;
   if (res.affected() == 0)
     return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
   conn_->release(oid_, id);
@@ -458,7 +469,7 @@ Status PgTableStore::empty() {
   Statement& st = ready(empty_, [&](ParamTypes&) { return sql_.empty_sql(); });
   params_.clear();
   Result res;
-  return conn_->write(st, params_, res, false);
+  return write(st, res, false);
 }
 
 Status PgTableStore::hold(RowId id) {

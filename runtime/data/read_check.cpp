@@ -37,7 +37,8 @@ bool has_sort_column(const TableDef& def, int field) {
   return false;
 }
 
-std::string sort_column(const FieldDef& field) { return "_sort_" + field.name; }
+std::string sort_column(const FieldDef& field) { return sort_column(field.name); }
+std::string sort_column(std::string_view field) { return "_sort_" + std::string(field); }
 
 std::vector<int> sort_fields(const TableDef& def) {
   std::vector<int> out;

@@ -48,6 +48,7 @@ bool has_sort_column(const TableDef& def, int field);
 // The hidden column of a field: "_sort_" and the field's name. Lower case and with an
 // underscore, so that it cannot be taken for a dictionary field.
 std::string sort_column(const FieldDef& field);
+std::string sort_column(std::string_view field);
 // The fields with a sort column, in field order.
 std::vector<int> sort_fields(const TableDef& def);
 // The fields the stores keep a word index of (FieldDef::words), the index's part of the

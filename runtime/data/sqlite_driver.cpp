@@ -621,6 +621,13 @@ public:
         return conn_.exec("ALTER TABLE " + qualified_ + " ADD COLUMN " + sql_name(step.name) + " " +
                           column_type(step.storage));
       case Kind::ChangeType: return change_type(step);
+      case Kind::RenameColumn:
+        if (Status s = drop_word_triggers(); s != Status::Ok) return s;
+        return conn_.exec("ALTER TABLE " + qualified_ + " RENAME COLUMN " + sql_name(step.from) + " TO " +
+                          sql_name(step.name));
+      case Kind::DropColumn:
+        if (Status s = drop_word_triggers(); s != Status::Ok) return s;
+        return conn_.exec("ALTER TABLE " + qualified_ + " DROP COLUMN " + sql_name(step.name));
       case Kind::RefillSortForms: {
         std::string sets;
         for (int f : step.fields) {
@@ -628,7 +635,18 @@ public:
           sets += (sets.empty() ? "" : ", ") + sql_name(sort_column(field)) + " = " + sort_function + "(" +
                   sql_name(field.name) + ")";
         }
-        return conn_.exec("UPDATE " + qualified_ + " SET " + sets);
+        return in_rows("UPDATE " + qualified_ + " SET " + sets, step);
+      }
+      case Kind::FillWordIndex: {
+        std::string columns, values;
+        for (int f : word_fields(def)) {
+          const std::string name = sql_name(def.fields[static_cast<std::size_t>(f)].name);
+          columns += ", " + name;
+          values += ", " + std::string(upper_function) + "(" + name + ")";
+        }
+        return in_rows("INSERT INTO " + schema_ + "." + sql_name(words_table(table_)) + " (rowid" + columns +
+                           ") SELECT " + sql_name(row_column) + values + " FROM " + qualified_,
+                       step);
       }
       case Kind::MakeIndex: {
         // The name qualified by the file, as SQLite wants it; the statement it keeps starts at
@@ -642,17 +660,52 @@ public:
     return Status::Ok;
   }
 
+  Status batch_ends(std::int64_t batch, std::vector<BatchEnd>& out) override {
+    out.clear();
+    const std::string row = sql_name(row_column);
+    Stmt st;
+    if (Status s = conn_.prepare("SELECT " + row + ", n FROM (SELECT " + row + ", row_number() OVER (ORDER BY " + row +
+                                     ") AS n, count(*) OVER () AS c FROM " + qualified_ +
+                                     ") WHERE n % ?1 = 0 OR n = c ORDER BY " + row,
+                                 st, false);
+        s != Status::Ok)
+      return s;
+    sqlite3_bind_int64(st.get(), 1, batch);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+      out.push_back({sqlite3_column_int64(st.get(), 0), sqlite3_column_int64(st.get(), 1)});
+    return rc == SQLITE_DONE ? Status::Ok : conn_.fail_sqlite();
+  }
+
 private:
-  // SQLite changes no column's type in place: the values go to a new column of the new type,
-  // which takes the old one's name. The word index's triggers name the columns; the upgrade
-  // makes them again after a change.
-  Status change_type(const UpgradeStep& step) {
-    static constexpr const char* cast[] = {"INTEGER", "REAL", "TEXT", "BLOB"};
-    const std::string column = sql_name(step.name), changed = sql_name("_changed_" + step.name);
+  // A statement over the rows of the step's batch.
+  Status in_rows(const std::string& sql, const UpgradeStep& step) {
+    if (step.upto == 0) return conn_.exec(sql);
+    const std::string row = sql_name(row_column);
+    Stmt st;
+    if (Status s = conn_.prepare(sql + " WHERE " + row + " > ?1 AND " + row + " <= ?2", st, false); s != Status::Ok)
+      return s;
+    sqlite3_bind_int64(st.get(), 1, step.after);
+    sqlite3_bind_int64(st.get(), 2, step.upto);
+    return sqlite3_step(st.get()) == SQLITE_DONE ? Status::Ok : conn_.fail_sqlite();
+  }
+
+  // The word index's triggers name the columns, which SQLite then neither drops nor renames;
+  // the upgrade makes the word index again after a column changed.
+  Status drop_word_triggers() {
     const std::string words = words_table(table_);
     for (const char* what : {"_i", "_u", "_d"})
       if (Status s = conn_.exec("DROP TRIGGER IF EXISTS " + schema_ + "." + sql_name(words + what)); s != Status::Ok)
         return s;
+    return Status::Ok;
+  }
+
+  // SQLite changes no column's type in place: the values go to a new column of the new type,
+  // which takes the old one's name.
+  Status change_type(const UpgradeStep& step) {
+    static constexpr const char* cast[] = {"INTEGER", "REAL", "TEXT", "BLOB"};
+    const std::string column = sql_name(step.name), changed = sql_name("_changed_" + step.name);
+    if (Status s = drop_word_triggers(); s != Status::Ok) return s;
     const std::string statements[] = {
         "ALTER TABLE " + qualified_ + " ADD COLUMN " + changed + " " + column_type(step.storage),
         "UPDATE " + qualified_ + " SET " + changed + " = CAST(" + column + " AS " +
@@ -778,7 +831,8 @@ Status SqliteConnection::prepare_table(const TableDef& def, const Schema& schema
 }
 
 // The word index: an FTS5 table of the capitals (ovupper) of the declared texts under the trigram
-// tokenizer, row for row the table's, made anew from the table's rows. Triggers keep it, so that
+// tokenizer, row for row the table's, made anew and empty (the upgrade fills it from the rows, a
+// batch at a time: FillWordIndex). Triggers keep it, so that
 // every write (also a whole table emptied) changes it in the write's own statement and
 // transaction; they belong to the storage, as an index does, not to the business. Without
 // declared fields whatever an earlier definition made goes.
@@ -790,21 +844,18 @@ Status SqliteConnection::make_word_index(const TableDef& def, const std::string&
   if (Status s = exec("DROP TABLE IF EXISTS " + schema_name + "." + sql_name(words)); s != Status::Ok) return s;
   const std::vector<int> fields = word_fields(def);
   if (fields.empty()) return Status::Ok;
-  std::string columns, values, olds, sets;
+  std::string columns, values, sets;
   for (int f : fields) {
     const std::string name = sql_name(def.fields[static_cast<std::size_t>(f)].name);
     const std::string sep = columns.empty() ? "" : ", ";
     columns += sep + name;
     values += sep + upper_function + "(new." + name + ")";
-    olds += sep + upper_function + "(" + name + ")";
     sets += sep + name + " = " + upper_function + "(new." + name + ")";
   }
   const std::string row = sql_name(row_column), w = sql_name(words);
   const std::string statements[] = {
       "CREATE VIRTUAL TABLE " + schema_name + "." + w + " USING fts5(" + columns +
           ", tokenize = 'trigram case_sensitive 1')",
-      "INSERT INTO " + schema_name + "." + w + " (rowid, " + columns + ") SELECT " + row + ", " + olds + " FROM " +
-          schema_name + "." + sql_name(table),
       // Trigger bodies name their tables without the file: those of the trigger's own.
       "CREATE TRIGGER " + schema_name + "." + sql_name(words + "_i") + " AFTER INSERT ON " + sql_name(table) +
           " BEGIN INSERT INTO " + w + " (rowid, " + columns + ") VALUES (new." + row + ", " + values + "); END",

@@ -56,6 +56,18 @@ struct ValidationRule {
   std::string_view message;       // %Message
 };
 
+// What a version of a table's definition did to a field of the version before: renamed it
+// (its values stay, under the new name) or dropped it (its values go). A field that the
+// dictionary no longer declares and no version dropped stays in the stores, unread, so that
+// a later version may declare it again with its values.
+struct FieldChange {
+  int version = 0;        // the version that made the change
+  std::string_view from;  // the field's name before it
+  std::string_view to;    // its name from then on; empty: dropped
+};
+inline FieldChange renamed(int version, std::string_view from, std::string_view to) { return {version, from, to}; }
+inline FieldChange dropped(int version, std::string_view field) { return {version, field, {}}; }
+
 // What a table struct declares in its static info().
 struct TableInfo {
   std::string_view label;         // "RELATIE"
@@ -80,6 +92,9 @@ struct TableInfo {
   // back: a table that a newer version changed is refused until the program is updated.
   // Tables stored before versions were kept count as version 0.
   int version = 1;
+  // The renames and drops of fields, each with the version that made it, in the order made;
+  // a stored table takes those of the versions after its own.
+  std::vector<FieldChange> field_changes;
 };
 
 // One row of the table as a user names it ("gebruiker"), and several ("gebruikers").

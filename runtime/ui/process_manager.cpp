@@ -58,6 +58,25 @@ WindowSpec progress_window_spec(std::string caption, std::string cancel_tip) {
   return spec;
 }
 
+WorkProgress::WorkProgress(std::string caption, std::string status)
+    : window_(progress_window_spec(std::move(caption), {})) {
+  window_.set_timer(0);
+  window_.hide(window_.id_of(progress_cancel_name));
+  window_.set_text(window_.id_of(progress_status_name), std::move(status));
+  window_.set_busy(true);
+  window_.open();
+}
+
+void WorkProgress::report(std::int64_t done, std::int64_t total) {
+  const int percent =
+      total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * 100 / total) : 0;
+  if (percent == percent_) return;
+  percent_ = percent;
+  window_.set_value(window_.id_of(progress_bar_name), std::to_string(percent));
+  window_.set_text(window_.id_of(progress_percent_name), std::to_string(percent) + "%");
+  window_.publish();
+}
+
 ProcessManager::ProcessManager(Window& window, std::string procedure, View& view, FileManager& primary)
     : WindowManager(window, std::move(procedure)), view_(view), primary_(primary) {
   bar_ = window.find(progress_bar_name);

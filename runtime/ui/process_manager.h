@@ -44,6 +44,20 @@ inline constexpr std::string_view progress_cancel_name = "?Progress:Cancel";
 // percentage and the "Annuleren" button with the caller's tooltip.
 WindowSpec progress_window_spec(std::string caption, std::string cancel_tip);
 
+// The progress window of work on this thread that takes no input and cannot be stopped (a
+// table brought up to date as it opens): open from construction to destruction, without
+// "Annuleren", its bar moved on by each report. The thread shows it while busy, between its
+// own steps, with no accept loop.
+class WorkProgress {
+public:
+  WorkProgress(std::string caption, std::string status);
+  void report(std::int64_t done, std::int64_t total);
+
+private:
+  Window window_;
+  int percent_ = -1;
+};
+
 class ProcessManager : public WindowManager {
 public:
   // How the run ended (Running until it has).

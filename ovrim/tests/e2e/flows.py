@@ -29,11 +29,14 @@ def sign_on(d, user, password, shot=None):
         d.shot(shot)
     if d.text(code) != user:
         raise Stop(f"the user code reads {d.text(code)!r} after typing {user!r}")
-    # Checking a password takes a moment by design; meanwhile OK is off.
-    def ok_off():
+    # Checking a password takes a moment by design; meanwhile OK is off. The dialog may close
+    # between one look and the next: an OK no longer there is pressed too.
+    def pressed():
+        if d.window(SIGN_ON) is None or d.messages():
+            return True
         ok = d.find("push button", "OK", root=w)
-        return ok is None or not d.enabled(ok)  # none: gone with its window
-    d.press_default(SIGN_ON, "OK", lambda: d.window(SIGN_ON) is None or d.messages() or ok_off(), limit=10)
+        return ok is None or not d.enabled(ok)
+    d.press_default(SIGN_ON, "OK", pressed, limit=10)
 
 
 def first_start(d, through_run_sh=False):

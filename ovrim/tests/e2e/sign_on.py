@@ -1,11 +1,16 @@
-"""Quit and start again: the password given on the first start signs on; a wrong one is refused
-with a message, the cursor waits in the password for the next try, and the waits after failures
+"""Quit and start again: the password given on the first start signs on, also after the users
+table, left large by an older version of the program, is brought up to date at the start with
+its progress shown; a wrong one is refused with a message, the cursor waits in the password for the next try, and the waits after failures
 show that the program is busy. Then the own password changed from the menu: a wrong old one is
 said, a ninth character is not taken, the change is confirmed and signs on after a restart."""
+
+import sqlite3
 
 import e2e
 import flows
 from e2e import settles, wait_for
+
+UPGRADE = "Bijwerken"
 
 FAILED = "Aanmelden mislukt"
 # Nine characters, of which the password entries keep eight.
@@ -17,7 +22,13 @@ def walk(d):
     flows.wait_ready(d)
     flows.quit_program(d)
 
+    older_users_table(d, rows=600000)
     d.start_program()
+    w = d.wait_window(UPGRADE, limit=60)
+    d.shot("upgrade")
+    texts = " ".join(a.name for a in d.find_all("label", root=w))
+    d.check("Tabel USERS wordt bijgewerkt" in texts, f'the upgrade\'s window does not say which table: "{texts}"')
+    d.wait_gone(UPGRADE, limit=300)
     flows.sign_on(d, flows.USER, flows.PASSWORD, shot="sign-on-again")
     flows.wait_ready(d)
     d.shot("frame-again")
@@ -73,6 +84,22 @@ def walk(d):
     d.wait_gone(flows.SIGN_ON, limit=45)
     flows.wait_ready(d)
     d.shot("signed-on-changed")
+
+
+def older_users_table(d, rows):
+    """The users table as an older version of the program left it, with many users besides
+    ADMIN: its definition kept without a version, the new rows' sort forms in another form."""
+    files = [f for f in d.work.rglob("*.db")
+             if sqlite3.connect(f).execute("SELECT 1 FROM sqlite_master WHERE name = 'USERS'").fetchone()]
+    if len(files) != 1:
+        raise e2e.Stop(f"the users table is in {len(files)} database files")
+    con = sqlite3.connect(files[0])
+    with con:
+        con.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                    "INSERT INTO USERS (CODE, NAAM, _sort_CODE) "
+                    "SELECT printf('Z%07d', i), 'Gebruiker', CAST(printf('z%07d', i) AS BLOB) FROM n", (rows,))
+        con.execute("UPDATE _ovrim_tables SET definition = 'v0' WHERE name = 'USERS'")
+    con.close()
 
 
 def change_password(d):

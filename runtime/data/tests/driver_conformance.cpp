@@ -14,6 +14,7 @@
 
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
+#include "runtime/data/schema_upgrade.h"
 #include "tests/temp_folder.h"
 
 namespace rt::data::conformance {
@@ -1062,13 +1063,7 @@ namespace {
 
 // One table as two versions of the program declare it: the newer makes the code unique
 // without regard to case and adds a field.
-rt::TableInfo versioned_info(int version) {
-  rt::TableInfo i;
-  i.label = "VERSIE";
-  i.prefix = "VRS";
-  i.version = version;
-  return i;
-}
+rt::TableInfo versioned_info(int version) { return table_version("VERSIE", "VRS", version); }
 struct VERSIE_OUD : rt::Table<VERSIE_OUD> {
   static rt::TableInfo info() { return versioned_info(1); }
   rt::Long NUMMER{this, "NUMMER"};
@@ -1195,13 +1190,7 @@ TEST_P(DriverConformance, AWriteAfterAnotherDefinitionOfTheSameVersionBringsTheT
 namespace {
 
 // A table whose later version stores a code as a number and a number as a text.
-rt::TableInfo kinds_info(int version) {
-  rt::TableInfo i;
-  i.label = "SOORT";
-  i.prefix = "SRT";
-  i.version = version;
-  return i;
-}
+rt::TableInfo kinds_info(int version) { return table_version("SOORT", "SRT", version); }
 struct SOORT_V1 : rt::Table<SOORT_V1> {
   static rt::TableInfo info() { return kinds_info(1); }
   rt::Long NUMMER{this, "NUMMER"};
@@ -1253,6 +1242,122 @@ TEST_P(DriverConformance, ALaterVersionChangesAFieldsTypeAndKeepsItsValues) {
   EXPECT_EQ(codes, (std::vector<std::int64_t>{0, 0, 3, 12}));  // numbers now, not texts
 }
 
+namespace {
+
+// A table whose later versions rename and drop fields: the second renames NAAM to OMSCHRIJVING,
+// drops OUD and no longer declares LOS; the third renames OMSCHRIJVING to TEKST and declares
+// OUD and LOS again. Each has a word index of SOORT, which the stores make again after a change
+// of columns.
+rt::TableInfo fields_info(int version) {
+  rt::TableInfo i = table_version("VELD", "VLD", version);
+  i.field_changes = {rt::renamed(2, "NAAM", "OMSCHRIJVING"), rt::dropped(2, "OUD"),
+                     rt::renamed(3, "OMSCHRIJVING", "TEKST")};
+  return i;
+}
+struct VELD_V1 : rt::Table<VELD_V1> {
+  static rt::TableInfo info() { return fields_info(1); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> SOORT{this, "SOORT"};
+  rt::Str<20> NAAM{this, "NAAM"};
+  rt::Str<10> OUD{this, "OUD"};
+  rt::Str<10> LOS{this, "LOS"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY};
+  rt::Key NaamKey{this, "NaamKey", {NAAM}, rt::key::DUP | rt::key::NOCASE};
+};
+struct VELD_V2 : rt::Table<VELD_V2> {
+  static rt::TableInfo info() { return fields_info(2); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> SOORT{this, "SOORT"};
+  rt::Str<20> OMSCHRIJVING{this, "OMSCHRIJVING"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY};
+  rt::Key OmschrijvingKey{this, "OmschrijvingKey", {OMSCHRIJVING}, rt::key::DUP | rt::key::NOCASE};
+};
+struct VELD_V3 : rt::Table<VELD_V3> {
+  static rt::TableInfo info() { return fields_info(3); }
+  rt::Long NUMMER{this, "NUMMER"};
+  rt::Str<10> SOORT{this, "SOORT"};
+  rt::Str<20> TEKST{this, "TEKST"};
+  rt::Str<10> OUD{this, "OUD"};
+  rt::Str<10> LOS{this, "LOS"};
+  rt::Key NummerKey{this, "NummerKey", {NUMMER}, rt::key::PRIMARY};
+  rt::Key TekstKey{this, "TekstKey", {TEKST}, rt::key::DUP | rt::key::NOCASE};
+};
+
+std::string text_of(const Record& r, const TableDef& def, std::string_view field) {
+  return std::string(rt::rtrim(r.fields()[static_cast<std::size_t>(field_index(def, field))]->get_text()));
+}
+
+}  // namespace
+
+// A field a later version renamed keeps its values under the new name, in its key's order; a
+// field it dropped goes with its values (declared again, it starts blank); a field no version
+// dropped keeps its values, also while a version does not declare it. Whether the table is
+// brought up one version at a time or several at once.
+TEST_P(DriverConformance, ALaterVersionRenamesAndDropsOnlyTheFieldsItDeclares) {
+  static const bool words = (declare_word_index("VELD", {"SOORT"}), true);
+  ASSERT_TRUE(words);
+  const TableDef &v1 = VELD_V1::definition(), &v2 = VELD_V2::definition(), &v3 = VELD_V3::definition();
+  const struct {
+    const char* naam;
+    const char* oud;
+    const char* los;
+    const char* soort;
+  } rows[] = {{"beta", "x1", "l1", "appel"}, {"Alfa", "x2", "l2", "peer"}, {"gamma", "x3", "l3", "Appelsap"}};
+  const struct {
+    const char* name;
+    std::vector<const TableDef*> versions;  // opened in turn after the first
+    const char* text;                       // the field that holds NAAM's values at the end
+    const char* key;
+  } cases[] = {
+      {"one version on", {&v2}, "OMSCHRIJVING", "OmschrijvingKey"},
+      {"two versions at once", {&v3}, "TEKST", "TekstKey"},
+      {"a version at a time", {&v2, &v3}, "TEKST", "TekstKey"},
+  };
+  constexpr const char* file = "\\007\\VELD";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TableStore> t;
+    if (conn().exists(v1, file)) {
+      ASSERT_EQ(conn().remove(v1, file), Status::Ok) << conn().last_error();
+    }
+    ASSERT_EQ(conn().open(v1, file, true, t), Status::Ok) << conn().last_error();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      VELD_V1 r;
+      r.NUMMER = static_cast<std::int64_t>(i + 1);
+      r.NAAM = rows[i].naam;
+      r.OUD = rows[i].oud;
+      r.LOS = rows[i].los;
+      r.SOORT = rows[i].soort;
+      RowId id = 0;
+      ASSERT_EQ(t->insert(r, id), Status::Ok) << conn().last_error();
+    }
+    for (const TableDef* version : c.versions) {
+      t.reset();
+      ASSERT_EQ(conn().open(*version, file, false, t), Status::Ok) << conn().last_error();
+    }
+    const TableDef& last = *c.versions.back();
+    for (RowId id = 1; id <= static_cast<RowId>(std::size(rows)); ++id) {
+      const auto r = last.make();
+      ASSERT_EQ(t->get(id, *r), Status::Ok) << conn().last_error();
+      const auto& row = rows[id - 1];
+      EXPECT_EQ(text_of(*r, last, c.text), row.naam);
+      if (&last == &v3) {
+        EXPECT_EQ(text_of(*r, last, "OUD"), "");
+        EXPECT_EQ(text_of(*r, last, "LOS"), row.los);
+      }
+    }
+    ReadSpec spec;
+    spec.key = last.find_key(c.key);
+    spec.limit = 10;
+    Page page;
+    ASSERT_EQ(t->read(spec, page), Status::Ok) << conn().last_error();
+    EXPECT_EQ(std::vector<RowId>(page.ids.begin(), page.ids.begin() + page.count), (std::vector<RowId>{2, 1, 3}));
+    spec.conditions = {{0, field_index(last, "SOORT"), Condition::Op::Contains, std::string("APP"), true}};
+    ASSERT_EQ(t->read(spec, page), Status::Ok) << conn().last_error();
+    EXPECT_EQ(std::vector<RowId>(page.ids.begin(), page.ids.begin() + page.count), (std::vector<RowId>{1, 3}));
+  }
+}
+
 // The dictionary may gain fields and keys; an existing table gets the new columns (0 and
 // blank for the rows it has) and the new indexes.
 TEST_P(DriverConformance, ExistingTablesGainNewColumnsAndIndexes) {
@@ -1276,6 +1381,57 @@ TEST_P(DriverConformance, ExistingTablesGainNewColumnsAndIndexes) {
   r.NUMMER = 6;
   r.NAAM = "OUD";
   EXPECT_EQ(now->insert(r, id), Status::DuplicateKey);  // NaamKey exists now
+}
+
+// An upgrade that goes through every row of a large table does so in batches and tells the
+// program how far it has come after each: from 0, in order, up to its total; and no batch is
+// left out (each row's sort form is there, so the new key orders every row).
+TEST_P(DriverConformance, AnUpgradeThroughManyRowsReportsItsProgressAsItGoes) {
+  constexpr std::int64_t rows = 5 * upgrade_batch / 2;
+  constexpr const char* file = "\\008\\TESTART";
+  std::unique_ptr<TableStore> t;
+  ASSERT_EQ(conn().open(TESTART_V1::definition(), file, true, t), Status::Ok) << conn().last_error();
+  ASSERT_EQ(conn().begin(std::chrono::seconds(5)), Status::Ok) << conn().last_error();
+  conn().defer_write_answers();
+  for (std::int64_t i = 1; i <= rows; ++i) {
+    TESTART_V1 r;
+    r.NUMMER = i;
+    r.NAAM = "Naam " + std::to_string(rows - i + 100000);  // the last row first by name
+    RowId id = 0;
+    ASSERT_EQ(t->insert(r, id), Status::Ok) << conn().last_error();
+  }
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  t.reset();
+
+  std::vector<UpgradeProgress> seen;
+  set_upgrade_observer([&](const UpgradeProgress& p) { seen.push_back(p); });
+  const Status opened = conn().open(def, file, false, t);
+  set_upgrade_observer(nullptr);
+  ASSERT_EQ(opened, Status::Ok) << conn().last_error();
+  ASSERT_GE(seen.size(), 3u);
+  const std::int64_t total = seen.back().total;
+  EXPECT_EQ(seen.front().done, 0);
+  EXPECT_EQ(seen.back().done, total);
+  EXPECT_TRUE(seen.back().finished);
+  EXPECT_TRUE(total >= rows && total % rows == 0) << total;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].table, "TESTART");
+    EXPECT_EQ(seen[i].total, total);
+    if (i > 0) {
+      EXPECT_LE(seen[i - 1].done, seen[i].done) << "report " << i;
+    }
+  }
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const UpgradeProgress& p) { return p.done > 0 && p.done < rows; }))
+      << "no report inside a step through the rows";
+
+  ReadSpec spec;
+  spec.key = def.find_key("NaamKey");
+  spec.limit = 5;
+  Page page;
+  ASSERT_EQ(t->read(spec, page), Status::Ok) << conn().last_error();
+  std::vector<std::int64_t> first;
+  for (int i = 0; i < page.count; ++i) first.push_back(static_cast<const TESTART&>(*page.rows[static_cast<std::size_t>(i)]).NUMMER);
+  EXPECT_EQ(first, (std::vector<std::int64_t>{rows, rows - 1, rows - 2, rows - 3, rows - 4}));
 }
 
 // A thread keeps its connection after the store is gone (the program ends its session while a

@@ -49,6 +49,15 @@ struct TESTGRP : rt::Table<TESTGRP> {
   rt::Key GroepKey{this, "GroepKey", {GROEP}, rt::key::PRIMARY | rt::key::OPT};
 };
 
+// A table of the tests as a version of the program declares it.
+inline rt::TableInfo table_version(std::string_view label, std::string_view prefix, int version) {
+  rt::TableInfo i;
+  i.label = label;
+  i.prefix = prefix;
+  i.version = version;
+  return i;
+}
+
 // The items table as a later version of the program declares it: a field more, and a key on it.
 struct TESTART_LATER : rt::Table<TESTART_LATER> {
   static rt::TableInfo info() {

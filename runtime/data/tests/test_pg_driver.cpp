@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -932,6 +933,43 @@ TEST_F(PgDriver, AWaitForAnUpgradeSaysWhatItWaitsFor) {
   EXPECT_EQ(other.connection().begin(std::chrono::milliseconds(300)), Status::TransactionTimeout);
   EXPECT_EQ(other.connection().last_error().find("bijgewerkt"), std::string::npos) << other.connection().last_error();
   ASSERT_EQ(conn().rollback(), Status::Ok);
+}
+
+// A write of its own checks the table's definition in its own transaction, after the writer
+// lock that every upgrade takes: a later program in another process that brings the table to
+// its definition just as the write starts is seen, and the older program writes nothing with
+// its old column list.
+TEST_F(PgDriver, ALoneWriteSeesAnUpgradeThatCommitsJustBeforeIt) {
+  if (!store) GTEST_SKIP() << "no PostgreSQL test server";
+  insert(*items, 1);
+  bool upgraded = false;
+  pg_detail::before_lone_write = [&] {
+    if (std::exchange(upgraded, true)) return;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      PgStore later(store->config());
+      std::unique_ptr<TableStore> t;
+      ::_exit(later.connection().open(conformance::TESTART_LATER::definition(), conformance::items_file, false, t) ==
+                      Status::Ok
+                  ? 0
+                  : 1);
+    }
+    int status = -1;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the later program did not open the table";
+  };
+  TESTART r;
+  r.NUMMER = 2;
+  RowId id = 0;
+  const Status s = items->insert(r, id);
+  pg_detail::before_lone_write = nullptr;
+  EXPECT_TRUE(upgraded);
+  EXPECT_EQ(s, Status::StoreError);
+  EXPECT_NE(conn().last_error().find("Werk het programma bij"), std::string::npos) << conn().last_error();
+  std::int64_t n = 0;
+  ASSERT_EQ(items->count(n), Status::Ok) << conn().last_error();
+  EXPECT_EQ(n, 1);
 }
 
 }  // namespace

@@ -247,5 +247,34 @@ TEST_F(Process, TheWindowTakesCancelBetweenCyclesOfALongRun) {
     EXPECT_EQ(log.rows[i].substr(0, 5), codes[i]) << i;
 }
 
+// Work of a thread that takes no input (no accept loop) shows its progress as it goes, in
+// whole percents, with nothing to cancel it by; the window goes with the work.
+TEST(WorkProgress, ShowsEachStepAndGoesWithTheWork) {
+  auto shown = [] {
+    for (const WindowRef& w : open_windows())
+      if (w.snapshot()->caption == "Bijwerken") return w.snapshot();
+    return std::shared_ptr<const WindowSnapshot>();
+  };
+  auto control = [](const WindowSnapshot& s, std::string_view name) {
+    for (const Control& c : s.controls)
+      if (c.name == name) return c;
+    return Control();
+  };
+  std::vector<std::string> steps;
+  {
+    WorkProgress work("Bijwerken", "Tabel RELATIE wordt bijgewerkt");
+    for (std::int64_t done : {0, 1, 50, 51, 200}) {
+      work.report(done, 200);
+      const auto s = shown();
+      ASSERT_TRUE(s);
+      steps.push_back(control(*s, progress_bar_name).value + " " + control(*s, progress_percent_name).text);
+      EXPECT_EQ(control(*s, progress_status_name).text, "Tabel RELATIE wordt bijgewerkt");
+      EXPECT_TRUE(control(*s, progress_cancel_name).hidden);
+    }
+  }
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(steps, (std::vector<std::string>{"0 0%", "0 0%", "25 25%", "25 25%", "100 100%"}));
+}
+
 }  // namespace
 }  // namespace rt::ui
