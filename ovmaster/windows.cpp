@@ -1,7 +1,5 @@
 #include "ovmaster/windows.h"
 
-#include "ovbase/dictionary/relation_tables.h"
-#include "ovbase/library_life.h"
 #include "ovmaster/articles/artikel_browse.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
 #include "ovmaster/articles/artikel_form.h"

@@ -1,6 +1,5 @@
 #include "ovpick/windows.h"
 
-#include "ovbase/library_life.h"
 #include "ovpick/adressen.h"
 #include "ovpick/artikel.h"
 #include "ovpick/artikel_wizard.h"
