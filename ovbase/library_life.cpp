@@ -9,6 +9,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/fault.h"
 #include "runtime/core/settings_store.h"
+#include "runtime/core/text.h"
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_view.h"
@@ -122,35 +123,34 @@ const Export* find_export(std::span<const Export> table, std::string_view name) 
   return nullptr;
 }
 
-namespace {
-
-// The number the text's digits give, within [low, high]; 0 when it is not one.
-std::int64_t number_argument(std::string_view text, std::int64_t low, std::int64_t high) {
-  std::int64_t value = 0;
-  bool negative = false, digits = false;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (c == '-' && !digits && !negative && low < 0) {
-      negative = true;
-      continue;
-    }
-    if (c < '0' || c > '9') return 0;
-    digits = true;
-    value = value * 10 + (c - '0');
-    if ((negative ? -value : value) > high || (negative ? -value : value) < low) return 0;
-  }
-  return negative ? -value : value;
-}
-
-}  // namespace
-
 std::uint8_t byte_argument(std::string_view text) {
-  return static_cast<std::uint8_t>(number_argument(text, 0, 255));
+  return static_cast<std::uint8_t>(rt::ui::number_argument(text, 0, 255));
 }
 
 std::int32_t long_argument(std::string_view text) {
-  return static_cast<std::int32_t>(
-      number_argument(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(rt::ui::number_argument(text, std::numeric_limits<std::int32_t>::min(),
+                                                           std::numeric_limits<std::int32_t>::max()));
+}
+
+void Export::operator()(std::span<const std::string> arguments) const {
+  const std::vector<rt::ui::Parameter> one_text{rt::ui::Parameter{}};
+  const bool text_only = with_text != nullptr && parameters.empty();
+  rt::ui::run_with_arguments(procedure, with_text, typed, text_only ? one_text : parameters, arguments);
+}
+
+std::vector<Export> exports_of(std::string_view library, std::vector<Export> windowless) {
+  std::vector<Export> out;
+  for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) {
+    if (l.library != library) continue;
+    for (const rt::ui::DeclaredWindow& w : l.windows)
+      out.push_back({.name = rt::upper(w.procedure),
+                     .parameters = rt::ui::parameters_of(w),
+                     .procedure = w.run_typed != nullptr || w.run_with != nullptr ? nullptr : w.run,
+                     .with_text = w.run_typed != nullptr ? nullptr : w.run_with,
+                     .typed = w.run_typed});
+  }
+  for (Export& e : windowless) out.push_back(std::move(e));
+  return out;
 }
 
 rt::ErrorObject* LibraryLife::errors_or_root() const {

@@ -9,10 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "runtime/ui/kit/registry.h"
 
 namespace rt {
 class ErrorObject;
@@ -92,36 +96,29 @@ private:
 std::uint8_t byte_argument(std::string_view text);
 std::int32_t long_argument(std::string_view text);
 
-// A procedure a library exports, by its exported name (the procedure's name in capitals),
-// with or without the text argument its callers pass.
+// A procedure a library exports, by its exported name (the procedure's name in capitals): a
+// window it registered, or one of its procedures without a window of its own.
 struct Export {
-  std::string_view name;  // "BROWSELAND"
-  void (*procedure)() = nullptr;
-  void (*with_argument)(std::string_view argument) = nullptr;
+  std::string name;  // "BROWSELAND"
+  // Its parameters (none for `procedure`, one STRING for `with_text` unless given).
+  std::vector<rt::ui::Parameter> parameters;
+  rt::ui::Procedure procedure = nullptr;          // it takes none, or
+  rt::ui::ArgumentProcedure with_text = nullptr;  // one STRING, or
+  rt::ui::TypedProcedure typed = nullptr;         // its arguments, each typed.
 
-  // Or with a number before the text (UPDATEVERKOOPDOEL: the year, the dimension).
-  void (*with_number)(std::int64_t number, std::string_view argument) = nullptr;
-
-  // Calls it; one without an argument ignores `argument`, one that takes a number gets 0.
-  void operator()(std::string_view argument = {}) const { (*this)(0, argument); }
-  void operator()(std::int64_t number, std::string_view argument) const {
-    if (with_number != nullptr) with_number(number, argument);
-    else if (with_argument != nullptr) with_argument(argument);
-    else if (procedure != nullptr) procedure();
-  }
-  // Calls it with the texts a caller by name passes: one that takes a number gets the first as
-  // that number (long_argument) and the second as its text; one of one text the first.
-  void operator()(std::span<const std::string> arguments) const {
-    const std::string_view first = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
-    if (with_number != nullptr)
-      with_number(long_argument(first), arguments.size() > 1 ? std::string_view(arguments[1]) : std::string_view());
-    else
-      (*this)(first);
+  // Calls it with the texts a caller by name passes, each converted to its parameter's type;
+  // a wrong number of them is a fault of the caller.
+  void operator()(std::span<const std::string> arguments) const;
+  void operator()(std::initializer_list<std::string> arguments = {}) const {
+    (*this)(std::span<const std::string>(arguments.begin(), arguments.size()));
   }
 };
 
+// A library's exports: every window it registered (rt::ui::register_windows), under its name in
+// capitals with the window's parameters, then `windowless`, its procedures without a window.
+std::vector<Export> exports_of(std::string_view library, std::vector<Export> windowless);
+
 // The procedure of that name in `table` (compared without case), or null.
 const Export* find_export(std::span<const Export> table, std::string_view name);
-
 
 }  // namespace ovbase

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "ovbase/library_life.h"
 #include "ovbase/ovbase.h"
@@ -62,114 +63,41 @@ constexpr std::string_view tables[] = {
 };
 static_assert(std::size(tables) == 87);
 
-using ovbase::byte_argument;
+using rt::ui::ArgType;
 
-constexpr Export g_exports[] = {
-    {.name = "BROWSELAND", .procedure = BrowseLand},
-    {.name = "UPDATELAND", .procedure = UpdateLand},
-    {.name = "PRESETLAND", .procedure = PresetLand},
-    // Chart of accounts, headings, cost centres
-    {.name = "BROWSESCHEMA", .with_argument = BrowseSchema},
-    {.name = "UPDATESCHEMA", .procedure = UpdateSchema},
-    {.name = "PRESETSCHEMA", .procedure = PresetSchema},
-    {.name = "REPORTSCHEMA", .with_argument = ReportSchema},
-    {.name = "BROWSERUBRIEK", .procedure = BrowseRubriek},
-    {.name = "UPDATERUBRIEK", .procedure = UpdateRubriek},
-    {.name = "PRESETRUBRIEK", .procedure = PresetRubriek},
-    {.name = "REPORTRUBRIEK", .with_argument = ReportRubriek},
-    {.name = "BROWSERUBRIEKSCHEMA", .with_argument = ovcodes::browse_heading_links},
-    {.name = "BROWSEKOSTENPLAATS", .procedure = BrowseKostenplaats},
-    {.name = "UPDATEKOSTENPLAATS", .procedure = UpdateKostenplaats},
-    {.name = "PRESETKOSTENPLAATS", .procedure = PresetKostenplaats},
-    {.name = "REPORTKOSTENPLAATS", .with_argument = ReportKostenplaats},
-    // Journals, VAT codes
-    {.name = "BROWSEDAGBOEK", .procedure = BrowseDagboek},
-    {.name = "UPDATEDAGBOEK", .procedure = UpdateDagboek},
-    {.name = "PRESETDAGBOEK", .procedure = PresetDagboek},
-    {.name = "REPORTDAGBOEK", .with_argument = ReportDagboek},
-    {.name = "BROWSEBTW", .with_argument = BrowseBtw},
-    {.name = "UPDATEBTW", .procedure = UpdateBtw},
-    {.name = "PRESETBTW", .procedure = PresetBtw},
-    {.name = "REPORTBTW", .with_argument = ReportBtw},
-    // Currencies and the revaluation
-    {.name = "BROWSEVALUTA", .procedure = BrowseValuta},
-    {.name = "UPDATEVALUTA", .procedure = UpdateValuta},
-    {.name = "PRESETVALUTA", .procedure = PresetValuta},
-    {.name = "REPORTVALUTA", .with_argument = ReportValuta},
-    {.name = "PROCESSVALUTAHERWAARDERING", .with_argument = ovcodes::revaluation_with_text},
-    // Sales regions, targets, payment conditions
-    {.name = "BROWSERAYON", .procedure = BrowseRayon},
-    {.name = "UPDATERAYON", .procedure = UpdateRayon},
-    {.name = "PRESETRAYON", .procedure = PresetRayon},
-    {.name = "REPORTRAYON", .with_argument = ReportRayon},
-    {.name = "UPDATEVERKOOPDOEL",
-     .with_number = [](std::int64_t year, std::string_view dimension) {
-       UpdateVerkoopDoel(std::in_range<std::int16_t>(year) ? static_cast<std::int16_t>(year) : std::int16_t{0}, dimension);
-     }},
-    {.name = "BROWSEBETALINGSCONDITIE", .with_argument = BrowseBetalingsconditie},
-    {.name = "UPDATEBETALINGSCONDITIE", .procedure = UpdateBetalingsConditie},
-    {.name = "PRESETBETALINGSCONDITIE", .procedure = PresetBetalingsconditie},
-    {.name = "REPORTBETALINGSCONDITIE", .with_argument = ReportBetalingsconditie},
-    // Shipping methods, warehouses
-    {.name = "BROWSEVERZENDWIJZE", .with_argument = ovcodes::browse_verzendwijze_with},
-    {.name = "UPDATEVERZENDWIJZE", .procedure = UpdateVerzendwijze},
-    {.name = "PRESETVERZENDWIJZE", .procedure = PresetVerzendwijze},
-    {.name = "REPORTVERZENDWIJZE", .with_argument = ReportVerzendwijze},
-    {.name = "BROWSEMAGAZIJN", .procedure = BrowseMagazijn},
-    {.name = "UPDATEMAGAZIJN", .procedure = UpdateMagazijn},
-    {.name = "PRESETMAGAZIJN", .procedure = PresetMagazijn},
-    {.name = "REPORTMAGAZIJN", .with_argument = ReportMagazijn},
-    {.name = "PROCESSCLEARMAGAZIJNHISTORIE",
-     .with_argument = [](std::string_view warehouse) { ProcessClearMagazijnHistorie(byte_argument(warehouse)); }},
-    // Languages, contact tables, repair statuses
-    {.name = "BROWSETAAL", .procedure = BrowseTaal},
-    {.name = "UPDATETAAL", .procedure = UpdateTaal},
-    {.name = "UPDATETAALTEKST", .procedure = UpdateTaalTekst},
-    {.name = "PRESETTAAL", .procedure = PresetTaal},
-    {.name = "REPORTTAAL", .with_argument = ReportTaal},
-    {.name = "BROWSEFUNCTIE", .procedure = BrowseFunctie},
-    {.name = "UPDATEFUNCTIE", .procedure = UpdateFunctie},
-    {.name = "PRESETFUNCTIE", .procedure = PresetFunctie},
-    {.name = "REPORTFUNCTIE", .with_argument = ReportFunctie},
-    {.name = "BROWSEACTIVITEITSOORT", .procedure = BrowseActiviteitsoort},
-    {.name = "UPDATEACTIVITEITSOORT", .procedure = UpdateActiviteitsoort},
-    {.name = "PRESETACTIVITEITSOORT", .procedure = PresetActiviteitsoort},
-    {.name = "REPORTACTIVITEITSOORT", .with_argument = ReportActiviteitsoort},
-    {.name = "BROWSEBRANCHE", .procedure = BrowseBranche},
-    {.name = "UPDATEBRANCHE", .procedure = UpdateBranche},
-    {.name = "PRESETBRANCHE", .procedure = PresetBranche},
-    {.name = "REPORTBRANCHE", .with_argument = ReportBranche},
-    {.name = "BROWSEINTERESSE", .procedure = BrowseInteresse},
-    {.name = "UPDATEINTERESSE", .procedure = UpdateInteresse},
-    {.name = "PRESETINTERESSE", .procedure = PresetInteresse},
-    {.name = "REPORTINTERESSE", .with_argument = ReportInteresse},
-    {.name = "BROWSEREPARATIESTATUS", .procedure = BrowseReparatieStatus},
-    {.name = "UPDATEREPARTIESTATUS", .procedure = UpdateRepartieStatus},
-    {.name = "PRESETREPARATIESTATUS", .procedure = PresetReparatieStatus},
-    {.name = "REPORTREPARATIESTATUS", .with_argument = ReportReparatieStatus},
-    // Groups and their category runs
-    {.name = "BROWSEGROEP", .with_argument = BrowseGroep},
-    {.name = "UPDATEGROEP", .with_argument = UpdateGroep},
-    {.name = "PRESETGROEP", .with_argument = PresetGroep},
-    {.name = "REPORTGROEP", .with_argument = [](std::string_view kind) { ReportGroep(kind, "P"); }},
-    {.name = "PROCESSGROEPAFBEELDING", .with_argument = ProcessGroepAfbeelding},
-    // Price agreements, brands, animal and feed kinds, dangerous goods
-    {.name = "UPDATEGROEPPRIJSAFSPRAAK", .procedure = UpdateGroepPrijsAfspraak},
-    {.name = "BROWSEMERK", .procedure = BrowseMerk},
-    {.name = "UPDATEMERK", .procedure = UpdateMerk},
-    {.name = "PRESETMERK", .procedure = PresetMerk},
-    {.name = "REPORTMERK", .with_argument = ReportMerk},
-    {.name = "BROWSESTALDIER", .procedure = BrowseStaldier},
-    {.name = "UPDATESTALDIER", .procedure = UpdateStaldier},
-    {.name = "PRESETSTALDIER", .procedure = PresetStaldier},
-    {.name = "REPORTSTALDIER", .with_argument = ReportStaldier},
-    {.name = "BROWSEVOERSOORT", .procedure = BrowseVoersoort},
-    {.name = "UPDATEVOERSOORT", .procedure = UpdateVoersoort},
-    {.name = "BROWSEADRCODE", .procedure = BrowseAdrCode},
-    {.name = "UPDATEADRCODE", .procedure = UpdateAdrCode},
-    {.name = "PRESETADRCODE", .procedure = PresetAdrCode},
-    {.name = "REPORTADRCODE", .with_argument = ReportAdrCode},
-};
+std::vector<Export> g_exports;
+
+// What the library exports beside its registered windows: the reports the print options
+// windows run (the output as one STRING), the warehouse's history clean-up and the group
+// images' run.
+std::vector<Export> windowless() {
+  return {
+      {.name = "REPORTSCHEMA", .with_text = ReportSchema},
+      {.name = "REPORTRUBRIEK", .with_text = ReportRubriek},
+      {.name = "REPORTKOSTENPLAATS", .with_text = ReportKostenplaats},
+      {.name = "REPORTDAGBOEK", .with_text = ReportDagboek},
+      {.name = "REPORTBTW", .with_text = ReportBtw},
+      {.name = "REPORTVALUTA", .with_text = ReportValuta},
+      {.name = "REPORTRAYON", .with_text = ReportRayon},
+      {.name = "REPORTBETALINGSCONDITIE", .with_text = ReportBetalingsconditie},
+      {.name = "REPORTVERZENDWIJZE", .with_text = ReportVerzendwijze},
+      {.name = "REPORTMAGAZIJN", .with_text = ReportMagazijn},
+      {.name = "PROCESSCLEARMAGAZIJNHISTORIE", .parameters = {{.type = ArgType::Byte}},
+       .typed = [](const rt::ui::Arguments& a) { ProcessClearMagazijnHistorie(a.byte_at(0)); }},
+      {.name = "REPORTTAAL", .with_text = ReportTaal},
+      {.name = "REPORTFUNCTIE", .with_text = ReportFunctie},
+      {.name = "REPORTACTIVITEITSOORT", .with_text = ReportActiviteitsoort},
+      {.name = "REPORTBRANCHE", .with_text = ReportBranche},
+      {.name = "REPORTINTERESSE", .with_text = ReportInteresse},
+      {.name = "REPORTREPARATIESTATUS", .with_text = ReportReparatieStatus},
+      {.name = "REPORTGROEP", .parameters = {{}, {}},
+       .typed = [](const rt::ui::Arguments& a) { ReportGroep(a.text(0), a.text(1)); }},
+      {.name = "PROCESSGROEPAFBEELDING", .with_text = ProcessGroepAfbeelding},
+      {.name = "REPORTMERK", .with_text = ReportMerk},
+      {.name = "REPORTSTALDIER", .with_text = ReportStaldier},
+      {.name = "REPORTADRCODE", .with_text = ReportAdrCode},
+  };
+}
 
 }  // namespace
 
@@ -180,6 +108,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (!g_life.first_init(errors, settings, tables)) return;
   ovbase::start_libraries(uses(), errors, settings);
   ovcodes::register_windows();
+  g_exports = ovbase::exports_of("Ovcodes", windowless());
 }
 
 void KILL() {

@@ -26,6 +26,8 @@
 
 namespace ovcodes {
 
+using rt::ui::ArgType;
+using rt::ui::Arguments;
 using rt::ui::DeclKind;
 using rt::ui::Request;
 
@@ -36,14 +38,15 @@ void register_windows() {
       {.procedure = "PresetLand", .kind = DeclKind::PrintOptions, .run = PresetLand, .print_options = land_preset},
       // Chart of accounts, headings, cost centres
       {.procedure = "BrowseSchema", .kind = DeclKind::List, .run_with = BrowseSchema,
-       .arguments = {"", "B", "V", "W"}, .list = schema_browse},
+       .parameters = {{.optional = true}}, .arguments = {"", "B", "V", "W"}, .list = schema_browse},
       {.procedure = "UpdateSchema", .kind = DeclKind::Form, .run = UpdateSchema, .form = schema_form},
       {.procedure = "PresetSchema", .kind = DeclKind::PrintOptions, .run = PresetSchema, .print_options = schema_preset},
       {.procedure = "BrowseRubriek", .kind = DeclKind::List, .run = BrowseRubriek, .list = rubriek_browse},
       {.procedure = "UpdateRubriek", .kind = DeclKind::Form, .run = UpdateRubriek, .form = rubriek_form},
       {.procedure = "PresetRubriek", .kind = DeclKind::PrintOptions, .run = PresetRubriek, .print_options = rubriek_preset},
       {.procedure = "BrowseRubriekSchema", .kind = DeclKind::ListWith, .run_with = browse_heading_links,
-       .arguments = {"1"}},
+       .run_typed = [](const Arguments& a) { BrowseRubriekSchema(a.short_at(0)); },
+       .parameters = {{.type = ArgType::Short}}, .calls = {{"1"}}},
       {.procedure = "BrowseKostenplaats", .kind = DeclKind::List, .run = BrowseKostenplaats, .list = kostenplaats_browse},
       {.procedure = "UpdateKostenplaats", .kind = DeclKind::Form, .run = UpdateKostenplaats, .form = kostenplaats_form},
       {.procedure = "PresetKostenplaats", .kind = DeclKind::PrintOptions, .run = PresetKostenplaats,
@@ -60,15 +63,21 @@ void register_windows() {
       {.procedure = "BrowseValuta", .kind = DeclKind::List, .run = BrowseValuta, .list = valuta_browse},
       {.procedure = "UpdateValuta", .kind = DeclKind::Form, .run = UpdateValuta, .form = valuta_form},
       {.procedure = "PresetValuta", .kind = DeclKind::PrintOptions, .run = PresetValuta, .print_options = valuta_preset},
-      {.procedure = "ProcessValutaHerwaardering", .kind = DeclKind::Process, .run_with = revaluation_with_text,
-       .arguments = {"USD 1 1.1"}},
+      {.procedure = "ProcessValutaHerwaardering", .kind = DeclKind::Process,
+       .run_typed = [](const Arguments& a) { ProcessValutaHerwaardering(a.text(0), a.real_at(1), a.real_at(2)); },
+       .parameters = {{}, {.type = ArgType::Real}, {.type = ArgType::Real}}, .calls = {{"USD", "1.08", "1.1"}}},
       // Sales regions, targets, payment conditions
       {.procedure = "BrowseRayon", .kind = DeclKind::List, .run = BrowseRayon, .list = rayon_browse},
       {.procedure = "UpdateRayon", .kind = DeclKind::Form, .run = UpdateRayon, .form = [] { return rayon_form(); }},
       {.procedure = "PresetRayon", .kind = DeclKind::PrintOptions, .run = PresetRayon, .print_options = rayon_preset},
-      // As the region form's target list calls it.
+      // The year the caller's list shows last (0: none) and the subject's dimension; `run` is
+      // the region form's target list's call.
       {.procedure = "UpdateVerkoopDoel", .kind = DeclKind::Form, .run = UpdateVerkoopDoelRayon,
-       .form = [] { return verkoopdoel_form(); }},
+       .run_typed = [](const Arguments& a) { UpdateVerkoopDoel(a.short_at(0), a.text(1)); },
+       .parameters = {{.type = ArgType::Short}, {}}, .calls = {{"0", "RAY"}, {"2024", "REL"}},
+       .form_typed = [](const rt::ui::Call& call, const Arguments& a) {
+         return verkoopdoel_form(call.request, a.short_at(0), a.text(1));
+       }},
       {.procedure = "BrowseBetalingsconditie", .kind = DeclKind::List, .run_with = BrowseBetalingsconditie,
        .arguments = {"", "I", "V"}, .list = betalingsconditie_browse},
       {.procedure = "UpdateBetalingsConditie", .kind = DeclKind::Form, .run = UpdateBetalingsConditie,
@@ -76,9 +85,10 @@ void register_windows() {
       {.procedure = "PresetBetalingsconditie", .kind = DeclKind::PrintOptions, .run = PresetBetalingsconditie,
        .print_options = betalingsconditie_preset},
       // Shipping methods, warehouses
-      {.procedure = "BrowseVerzendwijze", .kind = DeclKind::List,
-       .run_with = browse_verzendwijze_with,
-       .arguments = {"", "1"}, .list = verzendwijze_browse},
+      // `run_with` is the lookup the relation form calls with its flag as text.
+      {.procedure = "BrowseVerzendwijze", .kind = DeclKind::List, .run_with = browse_verzendwijze_with,
+       .run_typed = [](const Arguments& a) { BrowseVerzendwijze(a.byte_at(0)); },
+       .parameters = {{.type = ArgType::Byte, .optional = true}}, .calls = {{}, {"1"}}, .list = verzendwijze_browse},
       {.procedure = "UpdateVerzendwijze", .kind = DeclKind::Form, .run = UpdateVerzendwijze, .form = verzendwijze_form},
       {.procedure = "PresetVerzendwijze", .kind = DeclKind::PrintOptions, .run = PresetVerzendwijze,
        .print_options = verzendwijze_preset},

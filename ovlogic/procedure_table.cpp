@@ -78,4 +78,14 @@ std::string call_fault(std::string_view name, std::size_t count) {
   return {};
 }
 
+std::string parameters_fault(std::string_view name, std::span<const rt::ui::Parameter> parameters) {
+  const ProcedureEntry* e = find_procedure_entry(name);
+  if (e == nullptr) return "no procedure is named " + std::string(name);
+  std::size_t optional = 0;
+  while (optional < parameters.size() && parameters[parameters.size() - 1 - optional].optional) ++optional;
+  if (parameters.size() == e->arguments && optional == e->optional) return {};
+  return std::string(name) + " has " + std::to_string(parameters.size()) + " parameters (" + std::to_string(optional) +
+         " to leave off), but takes " + std::to_string(e->arguments) + " (" + std::to_string(e->optional) + ")";
+}
+
 }  // namespace ovlogic

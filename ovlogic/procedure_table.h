@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/ui/kit/registry.h"
+
 namespace ovlogic {
 
 struct ProcedureEntry {
@@ -28,5 +30,9 @@ const ProcedureEntry* find_procedure_entry(std::string_view name);
 // What is wrong with calling `name` with `count` arguments: empty when nothing is, else one
 // line (no such procedure, or the numbers that differ).
 std::string call_fault(std::string_view name, std::size_t count);
+
+// What is wrong with `parameters` as the parameters of `name`: empty when the procedure takes
+// as many as there are, and as many of the last ones may be left off; else one line.
+std::string parameters_fault(std::string_view name, std::span<const rt::ui::Parameter> parameters);
 
 }  // namespace ovlogic

@@ -47,7 +47,8 @@ rt::SettingsStore* settings();
 
 using Export = ovbase::Export;
 
-// The exported procedures, by their exported names.
+// The exported procedures, by their exported names: every window the library registered and
+// its procedures without a window (ovbase::exports_of), from its INIT on.
 std::span<const Export> exports();
 // The exported procedure of that name (compared without case), or null.
 const Export* find_export(std::string_view name);

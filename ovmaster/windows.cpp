@@ -1,7 +1,5 @@
 #include "ovmaster/windows.h"
 
-#include "ovbase/dictionary/relation_tables.h"
-#include "ovbase/library_life.h"
 #include "ovmaster/articles/artikel_browse.h"
 #include "ovmaster/articles/artikel_dupliceren.h"
 #include "ovmaster/articles/artikel_form.h"
@@ -27,6 +25,8 @@
 
 namespace ovmaster {
 
+using rt::ui::ArgType;
+using rt::ui::Arguments;
 using rt::ui::DeclKind;
 using rt::ui::Request;
 
@@ -45,48 +45,51 @@ void register_windows() {
       {.procedure = "UpdateRelatie", .kind = DeclKind::Form, .run_with = UpdateRelatie, .arguments = {"D", "C", "P"},
        .requests = {Request::Insert, Request::Change, Request::View}, .form_with = relatie_form},
       // Contact person forms
-      // A delete asks before anything shows, so the walk adds, changes and views. The argument:
-      // the relation active on the portal ("1") or not; a fixed relation ("1") or a choice.
+      // A delete asks before anything shows, so the walk adds, changes and views. The relation
+      // form passes its web contact, the one it had at opening, and whether the relation is
+      // active on the portal; the person list a fixed relation or none (a choice).
       {.procedure = "UpdateRelatiePersoon", .kind = DeclKind::Form,
-       .run_with = [](std::string_view online) {
-         UpdateRelatiePersoon(static_cast<std::int32_t>(REL.CONTACTWEB.value()),
-                              static_cast<std::int32_t>(REL.CONTACTWEB.value()), ovbase::byte_argument(online));
-       },
-       .arguments = {"0", "1"}, .requests = {Request::Insert, Request::Change, Request::View},
-       .form_with = [](std::string_view online) {
-         return relatie_persoon_form(static_cast<std::int32_t>(REL.CONTACTWEB.value()),
-                                     static_cast<std::int32_t>(REL.CONTACTWEB.value()), ovbase::byte_argument(online));
-       }},
-      {.procedure = "UpdatePersoon", .kind = DeclKind::Form,
-       .run_with = update_persoon, .arguments = {"0", "1"}, .requests = {Request::Insert, Request::Change, Request::View},
-       .form_with = [](std::string_view relation) { return persoon_form(ovbase::long_argument(relation)); }},
+       .run_typed = [](const Arguments& a) { UpdateRelatiePersoon(a.long_at(0), a.long_at(1), a.byte_at(2)); },
+       .parameters = {{.type = ArgType::Long}, {.type = ArgType::Long}, {.type = ArgType::Byte}},
+       .calls = {{"0", "0", "0"}, {"12", "0", "1"}, {"12", "12", "1"}},
+       .requests = {Request::Insert, Request::Change, Request::View},
+       .form_typed = [](const Arguments& a) { return relatie_persoon_form(a.long_at(0), a.long_at(1), a.byte_at(2)); }},
+      {.procedure = "UpdatePersoon", .kind = DeclKind::Form, .run_with = update_persoon,
+       .run_typed = [](const Arguments& a) { UpdatePersoon(a.long_at(0)); }, .parameters = {{.type = ArgType::Long}},
+       .calls = {{"0"}, {"1"}}, .requests = {Request::Insert, Request::Change, Request::View},
+       .form_typed = [](const Arguments& a) { return persoon_form(a.long_at(0)); }},
       // Price agreement copy
       {.procedure = "ProcessCopyAfspraken", .kind = DeclKind::Settings, .run_with = ProcessCopyAfspraken,
        .arguments = {"1"}},
-      // Relation list print options (the list, its sheet, labels and letters)
+      // Relation list print options (the list, its sheet, labels and letters): the kind and the
+      // group the list shows (0: every group).
       {.procedure = "PresetRelatie", .kind = DeclKind::PrintOptions,
-       .run_with = [](std::string_view kind) { PresetRelatie(kind, 0); }, .arguments = {"D", "C", "P"},
-       .print_options_with = [](std::string_view kind) { return relatie_preset(kind, 0); }},
+       .run_typed = [](const Arguments& a) { PresetRelatie(a.text(0), a.short_at(1)); },
+       .parameters = {{}, {.type = ArgType::Short}}, .calls = {{"D", "0"}, {"C", "0"}, {"P", "0"}, {"D", "3"}},
+       .print_options_typed = [](const Arguments& a) { return relatie_preset(a.text(0), a.short_at(1)); }},
       // Address label of the relation in the buffer
       {.procedure = "PresetRelatieEtiket", .kind = DeclKind::Settings, .run_with = PresetRelatieEtiket,
        .arguments = {"D"}},
       // Per-relation reports: the options windows of the relation form's print buttons, for
       // the relation whose number they are given.
       {.procedure = "PresetRelatieArtikel", .kind = DeclKind::PrintOptions,
-       .run_with = [](std::string_view r) { PresetRelatieArtikel(ovbase::long_argument(r)); }, .arguments = {"1"},
+       .run_typed = [](const Arguments& a) { PresetRelatieArtikel(a.long_at(0)); }, .parameters = {{.type = ArgType::Long}},
+       .calls = {{"1"}},
        .print_options_with = relatie_artikel_preset},
       {.procedure = "PresetRelatieAfspraken", .kind = DeclKind::PrintOptions,
-       .run_with = [](std::string_view r) { PresetRelatieAfspraken(ovbase::long_argument(r)); }, .arguments = {"1"},
+       .run_typed = [](const Arguments& a) { PresetRelatieAfspraken(a.long_at(0)); }, .parameters = {{.type = ArgType::Long}},
+       .calls = {{"1"}},
        .print_options_with = relatie_afspraken_preset},
       {.procedure = "PresetRelatieInkoopprijzen", .kind = DeclKind::PrintOptions,
-       .run_with = [](std::string_view r) { PresetRelatieInkoopprijzen(ovbase::long_argument(r)); }, .arguments = {"1"},
+       .run_typed = [](const Arguments& a) { PresetRelatieInkoopprijzen(a.long_at(0)); }, .parameters = {{.type = ArgType::Long}},
+       .calls = {{"1"}},
        .print_options_with = relatie_inkoopprijzen_preset},
       // Related articles and the where-used list of an article (the article form starts them
       // with its code; the walk with one that has no rows)
       {.procedure = "BrowseGerelateerdArtikel", .kind = DeclKind::List,
-       .run_with = [](std::string_view article) { BrowseGerelateerdArtikel(article, ""); }, .arguments = {"A1"},
-       .requests = {Request::None, Request::View},
-       .list = [](std::string_view article) { return gerelateerd_browse(article, ""); }},
+       .run_typed = [](const Arguments& a) { BrowseGerelateerdArtikel(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"A1", "Omschrijving A1"}}, .requests = {Request::None, Request::View},
+       .list_typed = [](const Arguments& a) { return gerelateerd_browse(a.text(0), a.text(1)); }},
       {.procedure = "UpdateGerelateerdArtikelChild", .kind = DeclKind::Form, .run = UpdateGerelateerdArtikelChild,
        .form = gerelateerd_child_form},
       {.procedure = "UpdateGerelateerdArtikelParent", .kind = DeclKind::Form, .run = UpdateGerelateerdArtikelParent,
@@ -112,15 +115,10 @@ void register_windows() {
       // Article texts per language: from the language list (no arguments) and from the flag
       // buttons (article and language, the language fixed).
       {.procedure = "UpdateArtikelTaal", .kind = DeclKind::Form,
-       .run_with = [](std::string_view text) {
-         const ArtikelTaalArguments a = artikel_taal_arguments(text);
-         UpdateArtikelTaal(a.article, a.language);
-       },
-       .arguments = {"", "A-100|UK"}, .requests = {Request::Insert, Request::Change, Request::View},
-       .form_with = [](std::string_view text) {
-         const ArtikelTaalArguments a = artikel_taal_arguments(text);
-         return artikel_taal_form(a.article, a.language);
-       }},
+       .run_typed = [](const Arguments& a) { UpdateArtikelTaal(a.text(0), a.text(1)); },
+       .parameters = {{.optional = true}, {.optional = true}}, .calls = {{}, {"A-100", "UK"}},
+       .requests = {Request::Insert, Request::Change, Request::View},
+       .form_typed = [](const Arguments& a) { return artikel_taal_form(a.text(0), a.text(1)); }},
       // Article list
       {.procedure = "BrowseArtikel", .kind = DeclKind::List, .run = BrowseArtikel, .list = artikel_browse},
       // Product compositions and their print: the product's code is the argument.
@@ -128,17 +126,17 @@ void register_windows() {
        .arguments = {"PRODUCT"}, .requests = {Request::None, Request::View}, .list = samenstelling_browse},
       {.procedure = "UpdateSamenstelling", .kind = DeclKind::Form, .run = UpdateSamenstelling,
        .requests = {Request::Insert, Request::View}, .form = samenstelling_form},
+      // The product, its description and whether the warehouse prices show; `run_with` is the
+      // print button of the compositions list.
       {.procedure = "PresetProduct", .kind = DeclKind::PrintOptions, .run_with = samenstelling_afdrukken,
-       .arguments = {"PRODUCT"},
-       .print_options_with = [](std::string_view p) { return product_preset(p, artikel_omschrijving(p), 1); }},
+       .run_typed = [](const Arguments& a) { PresetProduct(a.text(0), a.text(1), a.byte_at(2)); },
+       .parameters = {{}, {}, {.type = ArgType::Byte}}, .calls = {{"PRODUCT", "Mengvoer", "0"}, {"PRODUCT", "", "1"}},
+       .print_options_typed = [](const Arguments& a) { return product_preset(a.text(0), a.text(1), a.byte_at(2)); }},
       // The article list's print options (without the list's group filter: a group that is not
       // there is refused with a message) and the composed products report's.
       {.procedure = "PresetArtikel", .kind = DeclKind::PrintOptions,
-       .run_with = [](std::string_view g) { PresetArtikel(static_cast<std::int16_t>(ovbase::long_argument(g))); },
-       .arguments = {"0"},
-       .print_options_with = [](std::string_view g) {
-         return artikel_preset(static_cast<std::int16_t>(ovbase::long_argument(g)));
-       }},
+       .run_typed = [](const Arguments& a) { PresetArtikel(a.short_at(0)); }, .parameters = {{.type = ArgType::Short}},
+       .print_options_typed = [](const Arguments& a) { return artikel_preset(a.short_at(0)); }},
       // Over every composition, not the print of one list.
       {.procedure = "PresetProductSamenstelling", .kind = DeclKind::Settings, .run = PresetProductSamenstelling},
   });

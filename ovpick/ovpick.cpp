@@ -1,6 +1,7 @@
 #include "ovpick/ovpick.h"
 
 #include <iterator>
+#include <vector>
 
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
@@ -41,24 +42,12 @@ constexpr std::string_view tables[] = {
 };
 static_assert(std::size(tables) == 81);
 
-using ovbase::byte_argument;
+std::vector<Export> g_exports;
 
-constexpr Export g_exports[] = {
-    {.name = "SELECTRELATIE", .with_argument = SelectRelatie},
-    {.name = "UPDATERELATIEWIZARD", .with_argument = UpdateRelatieWizard},
-    {.name = "SELECTARTIKEL", .with_argument = SelectArtikel},
-    {.name = "SELECTPERSOON",
-     .with_argument = [](std::string_view relation) { SelectPersoon(ovbase::long_argument(relation)); }},
-    {.name = "UPDATEARTIKELWIZARD", .procedure = UpdateArtikelWizard},
-    {.name = "UPDATERELATIEARTIKEL", .procedure = UpdateRelatieArtikel},
-    {.name = "UPDATERELATIEADRES", .procedure = UpdateRelatieAdres},
-    {.name = "UPDATEAFLEVERADRES", .with_argument = [](std::string_view mode) { UpdateAfleveradres(byte_argument(mode)); }},
-    {.name = "SELECTAFLEVERADRES", .with_argument = [](std::string_view mode) { SelectAfleveradres(byte_argument(mode)); }},
-    {.name = "SELECTREFERENTIEGROOTBOEKSCHEMA", .procedure = SelectReferentieGrootboekschema},
-    {.name = "UPDATEREFERENTIEGROOTBOEKSCHEMA", .procedure = UpdateReferentieGrootboekschema},
-    {.name = "EXPORTREFERENTIEGROOTBOEKSCHEMA", .procedure = ExportReferentieGrootboekschema},
-    {.name = "IMPORTREFERENTIEGROOTBOEKSCHEMA", .procedure = ImportReferentieGrootboekschema},
-};
+// What the library exports beside its registered windows: the reference chart's export file.
+std::vector<Export> windowless() {
+  return {{.name = "EXPORTREFERENTIEGROOTBOEKSCHEMA", .procedure = ExportReferentieGrootboekschema}};
+}
 
 }  // namespace
 
@@ -69,6 +58,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (!g_life.first_init(errors, settings, tables)) return;
   ovbase::start_libraries(uses(), errors, settings);
   ovpick::register_windows();
+  g_exports = ovbase::exports_of("Ovpick", windowless());
 }
 
 void KILL() {

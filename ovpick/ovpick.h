@@ -52,11 +52,12 @@ inline constexpr ovbase::Library library{.name = "Ovpick", .init = INIT, .kill =
 rt::ErrorObject* errors();
 rt::SettingsStore* settings();
 
-// A procedure the library exports, by its exported name. Its numeric arguments come as text,
-// as the exported-name callers pass them ("SELECTPERSOON", "12").
+// A procedure the library exports, by its exported name. Its arguments come as text, as the
+// exported-name callers pass them ("SELECTPERSOON", "12"), and reach it as their types.
 using Export = ovbase::Export;
 
-// The thirteen exported procedures.
+// The exported procedures, by their exported names: every window the library registered and
+// its procedures without a window (ovbase::exports_of), from its INIT on.
 std::span<const Export> exports();
 // The exported procedure of that name (compared without case), or null.
 const Export* find_export(std::string_view name);

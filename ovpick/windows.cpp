@@ -1,6 +1,5 @@
 #include "ovpick/windows.h"
 
-#include "ovbase/library_life.h"
 #include "ovpick/adressen.h"
 #include "ovpick/artikel.h"
 #include "ovpick/artikel_wizard.h"
@@ -13,6 +12,8 @@
 
 namespace ovpick {
 
+using rt::ui::ArgType;
+using rt::ui::Arguments;
 using rt::ui::DeclKind;
 using rt::ui::Request;
 
@@ -23,9 +24,8 @@ void register_windows() {
       {.procedure = "SelectRelatie", .kind = DeclKind::List, .run_with = SelectRelatie, .arguments = {"K", "L", "B"},
        .requests = {Request::Select}, .list = relatie_select},
       {.procedure = "SelectPersoon", .kind = DeclKind::List,
-       .run_with = [](std::string_view relation) { SelectPersoon(ovbase::long_argument(relation)); },
-       .arguments = {"0"}, .requests = {Request::Select},
-       .list = [](std::string_view relation) { return persoon_select(ovbase::long_argument(relation)); }},
+       .run_typed = [](const Arguments& a) { SelectPersoon(a.long_at(0)); }, .parameters = {{.type = ArgType::Long}},
+       .requests = {Request::Select}, .list_typed = [](const Arguments& a) { return persoon_select(a.long_at(0)); }},
       // Relation entry wizard
       {.procedure = "UpdateRelatieWizard", .kind = DeclKind::Wizard, .run_with = UpdateRelatieWizard,
        .arguments = {"D", "C", "P"}},
@@ -41,10 +41,14 @@ void register_windows() {
       // Only an existing relation's address is changed, so the walk only views one.
       {.procedure = "UpdateRelatieAdres", .kind = DeclKind::Form, .run = UpdateRelatieAdres,
        .requests = {Request::View}, .form = relatie_adres_form},
+      // The mode: `run_with` is the call its list makes with the mode as text.
       {.procedure = "UpdateAfleveradres", .kind = DeclKind::Form, .run_with = update_afleveradres,
-       .arguments = {"0", "1"}, .form_with = afleveradres_form},
+       .run_typed = [](const Arguments& a) { UpdateAfleveradres(a.byte_at(0)); },
+       .parameters = {{.type = ArgType::Byte}}, .calls = {{"0"}, {"1"}}, .form_with = afleveradres_form},
       {.procedure = "SelectAfleveradres", .kind = DeclKind::List, .run_with = select_afleveradres,
-       .arguments = {"0", "1"}, .requests = {Request::Select, Request::View}, .list = afleveradres_select},
+       .run_typed = [](const Arguments& a) { SelectAfleveradres(a.byte_at(0)); },
+       .parameters = {{.type = ArgType::Byte}}, .calls = {{"0"}, {"1"}}, .requests = {Request::Select, Request::View},
+       .list = afleveradres_select},
       // Reference chart of accounts
       {.procedure = "SelectReferentieGrootboekschema", .kind = DeclKind::List, .run = SelectReferentieGrootboekschema,
        .list = referentie_schema_select},

@@ -30,9 +30,9 @@ namespace {
 // An exported procedure as a caller by name reaches it: with every argument it is given, after
 // the number of them is checked against what the procedure takes.
 Procedure checked_export(const ovbase::Export* e, std::string_view name) {
-  return [e, name = std::string(name)](const Arguments& arguments) {
+  return [e = *e, name = std::string(name)](const Arguments& arguments) {
     if (const std::string wrong = ovlogic::call_fault(name, arguments.size()); !wrong.empty()) rt::fault(wrong);
-    (*e)(arguments);
+    e(arguments);
   };
 }
 

@@ -1,6 +1,7 @@
 #include "ovtrade/ovtrade.h"
 
 #include <iterator>
+#include <vector>
 
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
@@ -22,11 +23,7 @@ constexpr std::string_view tables[] = {
     "BASIS", "ARTIKEL", "GROEP", "VALUTA", "PRIJSVERKOOP", "PRIJSAFSPRAAK", "PRIJSINKOOP", "RELATIE",
 };
 
-// The exported procedures (each with its window's header in its subsystem's folder).
-constexpr Export g_exports[] = {
-    // Sales prices
-    {.name = "UPDATEARTIKELPRIJSVERKOOP", .procedure = UpdateArtikelPrijsVerkoop},
-};
+std::vector<Export> g_exports;
 
 }  // namespace
 
@@ -37,6 +34,8 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (!g_life.first_init(errors, settings, tables)) return;
   ovbase::start_libraries(uses(), errors, settings);
   ovtrade::register_windows();
+  // Every procedure it exports so far has a window.
+  g_exports = ovbase::exports_of("Ovtrade", {});
 }
 
 void KILL() {

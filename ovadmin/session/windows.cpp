@@ -49,8 +49,9 @@ void register_windows() {
       {.procedure = "UpdateLayout", .kind = DeclKind::Form, .run = UpdateLayout, .form = layout_form},
       // The list calls it with the number it proposes.
       {.procedure = "UpdateLayoutDupliceren", .kind = DeclKind::Form,
-       .run_with = [](std::string_view number) { UpdateLayoutDupliceren(static_cast<std::uint8_t>(std::stoi(std::string(number)))); },
-       .arguments = {"20"}, .requests = {Request::Insert}, .form_with = layout_copy_form},
+       .run_typed = [](const rt::ui::Arguments& a) { UpdateLayoutDupliceren(a.byte_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"20"}}, .requests = {Request::Insert},
+       .form_with = layout_copy_form},
   });
 }
 

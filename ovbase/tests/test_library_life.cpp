@@ -67,21 +67,36 @@ TEST(LibraryUses, StartedInTheListsOrderStoppedInTheReverseAndAWrongOrderStartsN
   EXPECT_EQ(g_log, std::vector<std::string>{});
 }
 
-// A caller by name passes every argument as text: a procedure that takes a number before its
-// text gets both, one of one text the first.
-TEST(LibraryExports, ACallByNameHandsTheExportEveryArgumentItTakes) {
+// A library's exports follow from its registered windows and its few procedures without a
+// window; a caller by name hands each every argument as its parameter's type, and no other
+// number of them.
+TEST(LibraryExports, FollowFromTheRegisteredWindowsAndTakeEveryArgumentTyped) {
   static std::vector<std::string> calls;
   calls.clear();
-  constexpr ovbase::Export exports[] = {
-      {.name = "NONE", .procedure = [] { calls.emplace_back("none"); }},
-      {.name = "TEXT", .with_argument = [](std::string_view t) { calls.push_back("text " + std::string(t)); }},
-      {.name = "NUMBER", .with_number = [](std::int64_t n, std::string_view t) {
-         calls.push_back("number " + std::to_string(n) + " " + std::string(t));
-       }}};
-  const std::vector<std::string> two = {"2026", "RAY"};
-  for (const ovbase::Export& e : exports) e(two);
-  for (const ovbase::Export& e : exports) e(std::vector<std::string>{});
-  EXPECT_EQ(calls, (std::vector<std::string>{"none", "text 2026", "number 2026 RAY", "none", "text ", "number 0 "}));
+  using rt::ui::ArgType;
+  rt::ui::register_windows(
+      "Ovtest", {{.procedure = "BrowseNone", .run = [] { calls.emplace_back("none"); }},
+                 {.procedure = "BrowseText", .run_with = [](std::string_view t) { calls.push_back("text " + std::string(t)); }},
+                 {.procedure = "UpdateNumber",
+                  .run_typed = [](const rt::ui::Arguments& a) {
+                    calls.push_back("number " + std::to_string(a.short_at(0)) + " " + std::string(a.text(1)));
+                  },
+                  .parameters = {{.type = ArgType::Short}, {}}}});
+  const std::vector<ovbase::Export> exports = ovbase::exports_of(
+      "Ovtest", {{.name = "REPORTBYTE", .parameters = {{.type = ArgType::Byte}},
+                  .typed = [](const rt::ui::Arguments& a) { calls.push_back("byte " + std::to_string(a.byte_at(0))); }}});
+  std::vector<std::string> names;
+  for (const ovbase::Export& e : exports) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"BROWSENONE", "BROWSETEXT", "UPDATENUMBER", "REPORTBYTE"}));
+
+  (*ovbase::find_export(exports, "browsenone"))();
+  (*ovbase::find_export(exports, "BrowseText"))({"D"});
+  (*ovbase::find_export(exports, "UpdateNumber"))({"2026", "RAY"});
+  (*ovbase::find_export(exports, "ReportByte"))({"300"});
+  EXPECT_EQ(calls, (std::vector<std::string>{"none", "text D", "number 2026 RAY", "byte 0"}));
+  EXPECT_THROW((*ovbase::find_export(exports, "UpdateNumber"))({"2026"}), std::logic_error);
+  EXPECT_THROW((*ovbase::find_export(exports, "BrowseNone"))({"D"}), std::logic_error);
+  rt::ui::register_windows("Ovtest", {});
 }
 
 }  // namespace

@@ -435,22 +435,6 @@ ui::SettingsFormDecl window_decl(WindowValues& v, const ui::Call& call) {
 
 }  // namespace
 
-void revaluation_with_text(std::string_view arguments) {
-  std::string_view rest = arguments;
-  const auto next = [&rest] {
-    const std::size_t from = rest.find_first_not_of(' ');
-    rest = from == std::string_view::npos ? std::string_view() : rest.substr(from);
-    const std::string_view word = rest.substr(0, rest.find(' '));
-    rest.remove_prefix(word.size());
-    return word;
-  };
-  const auto rate = [](std::string_view text) { return rt::Decimal::parse(text).value_or(rt::Decimal(0)); };
-  const std::string_view currency = next();
-  const rt::Decimal old_rate = rate(next());
-  const rt::Decimal new_rate = rate(next());
-  ProcessValutaHerwaardering(currency, old_rate, new_rate);
-}
-
 }  // namespace ovcodes
 
 void ProcessValutaHerwaardering(std::string_view currency, const rt::Decimal& old_rate, const rt::Decimal& new_rate) {

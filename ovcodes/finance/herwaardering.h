@@ -46,10 +46,6 @@ struct RevaluationResult {
 // on any failure).
 RevaluationResult book_revaluation(const Revaluation& r);
 
-// The revaluation window with its three arguments in one text, separated by blanks
-// ("USD 1.08 1.10"): the form in which the library exports it.
-void revaluation_with_text(std::string_view arguments);
-
 }  // namespace ovcodes
 
 // The revaluation window, called by the currency form after a rate change.

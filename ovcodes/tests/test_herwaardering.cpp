@@ -15,6 +15,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovcodes/finance/herwaardering.h"
+#include "ovcodes/ovcodes.h"
 #include "ovcodes/tests/ledger_world.h"
 #include "ovcodes/tests/ovcodes_fixture.h"
 #include "ovlogic/ledger.h"
@@ -274,6 +275,24 @@ TEST_F(RevaluationWindowTest, AFailureIsShownAndTheWindowStaysOpenWithNothingBoo
   run.screen().answer(MessageAnswer::No);
   run.result();
   EXPECT_EQ(memorial_lines(), std::vector<BookedLine>{});
+}
+
+// By name, as another library calls it: the currency and both rates reach the window, the rates
+// as decimals.
+TEST_F(RevaluationWindowTest, ByNameItTakesTheCurrencyAndBothRates) {
+  const Ovcodes::Export* e = Ovcodes::find_export("PROCESSVALUTAHERWAARDERING");
+  ASSERT_NE(e, nullptr);
+  auto run = driver_->start("ProcessValutaHerwaardering", [e] {
+    GLOBALREQUEST = 0;
+    (*e)({"USD", "0.9", "1.0825"});
+    return int{GLOBALRESPONSE};
+  });
+  Screen w = run.screen();
+  EXPECT_EQ(w.value("?LOC:VALUTA"), "USD");
+  EXPECT_EQ(w.value("?LOC:KOERSOUD"), "  0,900000");
+  EXPECT_EQ(w.value("?LOC:KOERSNIEUW"), "  1,082500");
+  w.close();
+  run.result();
 }
 
 // Runs `body` on a fresh thread of a child process (its own connections, not the ones this

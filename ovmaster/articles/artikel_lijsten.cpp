@@ -69,7 +69,7 @@ ArtikelLijstForms forms_installed;
 ArtikelLijstForms forms() {
   const std::lock_guard lock(forms_mutex);
   ArtikelLijstForms f = forms_installed;
-  if (f.verkoop == nullptr) f.verkoop = UpdateArtikelPrijsVerkoop;
+  if (f.verkoop == nullptr) f.verkoop = [] { UpdateArtikelPrijsVerkoop(); };
   if (f.inkoop == nullptr) f.inkoop = UpdateArtikelPrijsInkoop;
   if (f.afspraak == nullptr) f.afspraak = UpdateArtikelPrijsAfspraak;
   if (f.taal == nullptr) f.taal = [] { UpdateArtikelTaal(); };

@@ -117,12 +117,6 @@ rt::ui::FormDecl artikel_taal_form(std::string_view article, std::string_view la
   return f;
 }
 
-ArtikelTaalArguments artikel_taal_arguments(std::string_view text) {
-  const std::size_t bar = text.rfind('|');
-  if (bar == std::string_view::npos) return {std::string(text), {}};
-  return {std::string(text.substr(0, bar)), std::string(text.substr(bar + 1))};
-}
-
 }  // namespace ovmaster
 
 void UpdateArtikelTaal(std::string_view article, std::string_view language) {

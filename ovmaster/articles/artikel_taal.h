@@ -13,15 +13,6 @@ namespace ovmaster {
 
 rt::ui::FormDecl artikel_taal_form(std::string_view article, std::string_view language);
 
-// The two texts of the exported procedure, which takes one: the article code and the language
-// code with a "|" between them ("A-100|UK"), the language after the last one; without a "|"
-// the text is the article code.
-struct ArtikelTaalArguments {
-  std::string article;
-  std::string language;
-};
-ArtikelTaalArguments artikel_taal_arguments(std::string_view text);
-
 }  // namespace ovmaster
 
 void UpdateArtikelTaal(std::string_view article = {}, std::string_view language = {});

@@ -192,10 +192,10 @@ TEST_P(GerelateerdTest, ALeftoverHeadOfAnArticleThatIsMainArticleOfNothingGoes) 
   if (!seed(GetParam())) return;
   rows({{"C1", 1, "A1"}});
   heads({"A1", "C1"});
-  // Started by name, with the code alone: the description is the article's.
+  // Started by name with the code and the description.
   auto run = driver_->start("BROWSEGERELATEERDARTIKEL", [] {
     GLOBALREQUEST = 0;
-    Ovmaster::find_export("BrowseGerelateerdArtikel")->with_argument("A1");
+    (*Ovmaster::find_export("BrowseGerelateerdArtikel"))({"A1", "Omschrijving A1"});
     return 0;
   });
   EXPECT_EQ(run.screen().caption(), "Gerelateerde artikelen aan A1 Omschrijving A1");

@@ -118,14 +118,14 @@ TEST_F(ProductenReportOnDataServer, LinesStandUnderTheirProductWithTheirWorthAnd
   expect_lines_under_their_products();
 }
 
-TEST_F(ProductenReportTest, ByNameTheOneTextShowsThePricesWhenItIsOne) {
+TEST_F(ProductenReportTest, ByNameTheFirstArgumentShowsThePricesWhenItIsOne) {
   world();
   const ovbase::Export* e = Ovmaster::find_export("ReportProducten");
   ASSERT_NE(e, nullptr);
   for (const char* argument : {"1", "0"}) {
     SCOPED_TRACE(argument);
     auto run = driver_->start("ReportProducten", [e, argument] {
-      (*e)(argument);
+      (*e)({argument, "0", ""});
       return int{GLOBALRESPONSE};
     });
     Screen preview = driver_->wait_for("Afdrukvoorbeeld Productsamenstelling");

@@ -452,7 +452,7 @@ TEST_F(RelatieRapportenTest, TheFormsPrintButtonsOpenTheirOptionsWindows) {
   set_lijst_procedure_finder([](std::string_view name) -> LijstProcedure {
     const ovbase::Export* e = Ovmaster::find_export(name);
     if (e == nullptr) return {};
-    return [e](const std::vector<std::string>& a) { (*e)(a.empty() ? std::string_view() : std::string_view(a.front())); };
+    return [e](const std::vector<std::string>& a) { (*e)(a); };
   });
   struct Case {
     const char *kind, *button, *caption;

@@ -83,14 +83,28 @@ const DeclaredWindow* registered(rt::ui::Procedure procedure, DeclKind kind) {
   return nullptr;
 }
 
+// Whether a caller passes `argument` first to the window.
+bool takes_first(const DeclaredWindow& w, std::string_view argument) {
+  for (const std::vector<std::string>& call : rt::ui::calls_of(w))
+    if ((call.empty() ? std::string_view() : std::string_view(call.front())) == argument) return true;
+  return false;
+}
+
 // The same for a procedure that takes an argument, when it is of `kind` and takes `argument`.
 const DeclaredWindow* registered(rt::ui::ArgumentProcedure procedure, std::string_view argument, DeclKind kind) {
   static const std::vector<DeclaredWindow> windows = all_windows();
   for (const DeclaredWindow& w : windows)
     if (procedure != nullptr && w.run_with == procedure && w.kind == kind &&
-        (w.arguments.empty() || std::find(w.arguments.begin(), w.arguments.end(), argument) != w.arguments.end()))
+        ((w.arguments.empty() && w.calls.empty()) || takes_first(w, argument)))
       return &w;
   return nullptr;
+}
+
+// A list's declaration for a lookup that passes `argument`.
+rt::ui::ListDecl list_of(const DeclaredWindow& w, std::string_view argument) {
+  if (w.list != nullptr) return w.list(argument);
+  const std::vector<std::string> call{std::string(argument)};
+  return w.list_typed(rt::ui::Arguments(rt::ui::parameters_of(w), call));
 }
 
 // Whether a declaration names the registered procedure: exported names are in upper case, the
@@ -107,12 +121,23 @@ bool declared_form_named(const std::string& name) {
   return ovlogic::find_procedure_entry(name) != nullptr;
 }
 
-// What is wrong with a declaration, one line per fault; built on the thread that runs it.
-std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argument) {
+// What is wrong with a declaration opened with `call`, one line per fault; built on the thread
+// that runs it.
+std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::string>& call) {
   std::vector<std::string> out;
   auto fault = [&](const std::string& what) { out.push_back(what); };
-  if (w.run == nullptr && w.run_with == nullptr) fault("names no procedure");
-  if (ovlogic::find_procedure_entry(w.procedure) == nullptr) fault("is no procedure of the program");
+  if (w.run == nullptr && w.run_with == nullptr && w.run_typed == nullptr) fault("names no procedure");
+  if (ovlogic::find_procedure_entry(w.procedure) == nullptr) {
+    fault("is no procedure of the program");
+    return out;
+  }
+  // Its parameters are the procedure's, and its callers pass as many arguments as it takes.
+  const std::vector<rt::ui::Parameter> parameters = rt::ui::parameters_of(w);
+  if (const std::string wrong = ovlogic::parameters_fault(w.procedure, parameters); !wrong.empty()) fault(wrong);
+  if (const std::string wrong = ovlogic::call_fault(w.procedure, call.size()); !wrong.empty()) fault(wrong);
+  if (!rt::ui::count_fault(parameters, call.size()).empty()) return out;
+  const rt::ui::Arguments arguments(parameters, call);
+  const std::string argument = call.empty() ? std::string() : call.front();
   auto managers = [&](const rt::FileManager* access, const rt::RelationManager* relate) {
     if (access == nullptr || relate == nullptr) {
       fault("names no managers");
@@ -124,11 +149,11 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
 
   switch (w.kind) {
     case DeclKind::List: {
-      if (w.list == nullptr) {
+      if (w.list == nullptr && w.list_typed == nullptr) {
         fault("has no declaration");
         break;
       }
-      const rt::ui::ListDecl b = w.list(argument);
+      const rt::ui::ListDecl b = w.list != nullptr ? w.list(argument) : w.list_typed(arguments);
       if (!names(w, b.procedure)) fault("declares " + b.procedure);
       if (!managers(b.access, b.relate)) break;
       const rt::Record& record = b.access->buffer();
@@ -178,16 +203,18 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       break;
     }
     case DeclKind::Form: {
-      if (w.form == nullptr && w.form_with == nullptr) {
+      if (w.form == nullptr && w.form_with == nullptr && w.form_typed == nullptr) {
         fault("has no declaration");
         break;
       }
       // Declared as its first request opens it. A declaration that fails (a piece added to a
       // tab the form does not have) is a fault of the window.
-      const rt::ui::Call call{.request = rt::ui::requests_of(w).front()};
+      const rt::ui::Call request{.request = rt::ui::requests_of(w).front()};
       rt::ui::FormDecl f;
       try {
-        f = w.form != nullptr ? w.form(call) : w.form_with(call, argument);
+        f = w.form != nullptr        ? w.form(request)
+            : w.form_with != nullptr ? w.form_with(request, argument)
+                                     : w.form_typed(request, arguments);
       } catch (const std::logic_error& e) {
         fault(e.what());
         break;
@@ -209,9 +236,9 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
           const rt::ui::FormLookup& l = field.lookup;
           const DeclaredWindow* list = l.list_with != nullptr ? registered(l.list_with, l.argument, DeclKind::List)
                                                               : registered(l.list, DeclKind::List);
-          if (list == nullptr || list->list == nullptr) {
+          if (list == nullptr || (list->list == nullptr && list->list_typed == nullptr)) {
             fault("lookup " + field.prompt + " calls no declared list");
-          } else if (list->list(l.argument).access != l.other) {
+          } else if (list_of(*list, l.argument).access != l.other) {
             fault("lookup " + field.prompt + " calls the list of another table");
           }
         }
@@ -223,19 +250,32 @@ std::vector<std::string> faults(const DeclaredWindow& w, std::string_view argume
       if (f.list && f.list().access != f.access) fault("its list shows another table");
       break;
     }
-    case DeclKind::PrintOptions: {
-      if (w.print_options == nullptr && w.print_options_with == nullptr) {
+    case DeclKind::Document: {
+      if (w.document == nullptr) {
         fault("has no declaration");
         break;
       }
-      const rt::ui::PrintOptionsDecl p = w.print_options != nullptr ? w.print_options() : w.print_options_with(argument);
+      const rt::ui::DocumentDecl d = w.document(rt::ui::Call{.request = rt::ui::requests_of(w).front()});
+      if (!names(w, d.header.procedure)) fault("declares " + d.header.procedure);
+      for (const std::string& f : rt::ui::document_faults(d)) fault(f);
+      break;
+    }
+    case DeclKind::PrintOptions: {
+      if (w.print_options == nullptr && w.print_options_with == nullptr && w.print_options_typed == nullptr) {
+        fault("has no declaration");
+        break;
+      }
+      const rt::ui::PrintOptionsDecl p = w.print_options != nullptr        ? w.print_options()
+                                         : w.print_options_with != nullptr ? w.print_options_with(argument)
+                                                                           : w.print_options_typed(arguments);
       if (!names(w, p.procedure)) fault("declares " + p.procedure);
       if (!p.report) fault("runs no report");
       break;
     }
     case DeclKind::ListWith:
       // Opened with what its callers pass, or the walk opens no list.
-      if (w.run_with == nullptr || w.arguments.empty()) fault("shows what its argument names, but has none to walk with");
+      if ((w.run_with == nullptr && w.run_typed == nullptr) || (w.arguments.empty() && w.calls.empty()))
+        fault("shows what its argument names, but has none to walk with");
       break;
     // A settings form answers its callers as every declared window does (below).
     case DeclKind::Settings:
@@ -259,7 +299,11 @@ void read_every_control(const Screen& s) {
     (void)s.enabled(c.name);
     (void)s.hidden(c.name);
     (void)s.tooltip(c.name);
-    if (c.kind == rt::ui::ControlKind::List) (void)s.rows(c.name);
+    // A list's rows and its columns (a document's grid shows those of its mode).
+    if (c.kind == rt::ui::ControlKind::List) {
+      (void)s.rows(c.name);
+      (void)s.list(c.name).columns;
+    }
   }
 }
 
@@ -269,17 +313,22 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
   EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovtrade", "Ovmaster"}));
 
   for (const DeclaredWindow& w : all_windows()) {
-    const std::vector<std::string> arguments = w.arguments.empty() ? std::vector<std::string>{""} : w.arguments;
-    for (const std::string& argument : arguments) {
-      SCOPED_TRACE(w.procedure + "(\"" + argument + "\")");
-      auto checked = driver_->start("Declaraties", [&w, &argument] { return faults(w, argument); });
-      EXPECT_EQ(checked.result(), std::vector<std::string>{});
+    for (const std::vector<std::string>& call : rt::ui::calls_of(w)) {
+      std::string shown_call;
+      for (const std::string& a : call) shown_call += (shown_call.empty() ? "\"" : ", \"") + a + "\"";
+      SCOPED_TRACE(w.procedure + "(" + shown_call + ")");
+      auto checked = driver_->start("Declaraties", [&w, &call] { return faults(w, call); });
+      const std::vector<std::string> found = checked.result();
+      EXPECT_EQ(found, std::vector<std::string>{});
+      const bool sound = found.empty();
+      // A window called with a wrong number of arguments is not opened.
+      if (!sound) continue;
 
       for (Request request : rt::ui::requests_of(w)) {
         SCOPED_TRACE("request " + std::to_string(static_cast<int>(request)));
-        auto run = driver_->start(w.procedure, [&w, &argument, request] {
+        auto run = driver_->start(w.procedure, [&w, &call, request] {
           if (w.before != nullptr) w.before();
-          return ovlogic::call_window([&] { rt::ui::run_declared(w, argument); }, request);
+          return ovlogic::call_window([&] { rt::ui::run_declared(w, call); }, request);
         });
         Screen s = run.screen();
         // A message box here is a window that could not open (a table it cannot reach).
@@ -299,6 +348,39 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
   const std::scoped_lock lock(asked_mutex());
   for (const std::string& name : asked())
     EXPECT_NE(ovlogic::find_procedure_entry(name), nullptr) << "a window asks for " << name << ", which is no procedure";
+}
+
+// The walk holds every window to its procedure's parameters and every caller's list of
+// arguments to their number.
+TEST_F(DeclaredWindowsTest, AWindowOfOtherParametersOrACallOfAnotherNumberOfArgumentsFailsTheWalk) {
+  using rt::ui::ArgType;
+  constexpr rt::ui::TypedProcedure nothing = [](const rt::ui::Arguments&) {};
+  const struct {
+    DeclaredWindow window;
+    std::vector<std::string> call;
+    std::vector<std::string> faults;
+  } cases[] = {
+      // Registered without the arguments its procedure takes (year and dimension).
+      {{.procedure = "UpdateVerkoopDoel", .kind = DeclKind::Window, .run = [] {}}, {},
+       {"UpdateVerkoopDoel has 0 parameters (0 to leave off), but takes 2 (0)", "UpdateVerkoopDoel takes 2 arguments, not 0"}},
+      {{.procedure = "PresetRelatie", .kind = DeclKind::Window, .run_with = [](std::string_view) {}}, {"D"},
+       {"PresetRelatie has 1 parameters (0 to leave off), but takes 2 (0)", "PresetRelatie takes 2 arguments, not 1"}},
+      // Its last argument made optional where the procedure's is not.
+      {{.procedure = "PresetRelatie", .kind = DeclKind::Window, .run_typed = nothing,
+        .parameters = {{}, {.type = ArgType::Short, .optional = true}}},
+       {"D", "0"}, {"PresetRelatie has 2 parameters (1 to leave off), but takes 2 (0)"}},
+      // Called with one argument too few, and one too many.
+      {{.procedure = "PresetRelatie", .kind = DeclKind::Window, .run_typed = nothing,
+        .parameters = {{}, {.type = ArgType::Short}}},
+       {"D"}, {"PresetRelatie takes 2 arguments, not 1"}},
+      {{.procedure = "BrowseGroep", .kind = DeclKind::Window, .run_with = [](std::string_view) {}}, {"D", "C"},
+       {"BrowseGroep takes 1 arguments, not 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults.front());
+    auto checked = driver_->start("Declaraties", [&c] { return faults(c.window, c.call); });
+    EXPECT_EQ(checked.result(), c.faults);
+  }
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ protected:
   }
 };
 
-TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedAndEachExportedWindowRegisteredByItsLibrary) {
+TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEachExportIsOfItsLibrary) {
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) {
     for (const rt::ui::DeclaredWindow& w : l.windows) {
       SCOPED_TRACE(l.library + ": " + w.procedure);
@@ -101,34 +101,40 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedAndEachExportedWindowRe
     for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows())
       if (l.library == library.name) registered = l.windows;
     EXPECT_FALSE(registered.empty()) << library.name;
-    // Registry to exports: the window is there under its name and the export runs the
-    // registry's procedure, where neither converts its arguments.
+    // Registry to exports: the window is there under its name, runs the registry's procedure
+    // and takes the window's parameters.
     for (const rt::ui::DeclaredWindow& w : registered) {
       SCOPED_TRACE(w.procedure);
-      // The person form of the relation form takes three numbers: only its header reaches it.
-      if (w.procedure == "UpdateRelatiePersoon") continue;
       const ovbase::Export* e = ovbase::find_export(library.exports(), w.procedure);
       ASSERT_NE(e, nullptr);
-      // One that takes a number converts its arguments of its own.
-      if (e->with_number == nullptr && (e->procedure != nullptr || w.run != nullptr)) {
+      if (w.run_typed != nullptr) {
+        EXPECT_EQ(e->typed, w.run_typed);
+      } else if (w.run_with != nullptr) {
+        EXPECT_EQ(e->with_text, w.run_with);
+      } else {
         EXPECT_EQ(e->procedure, w.run);
       }
+      EXPECT_EQ(e->parameters.size(), rt::ui::parameters_of(w).size());
     }
-    // Exports to registry: what a library exports is its own procedure and a registered window,
-    // or a run without a window of its own (a report, a process, a file export, the shell), or
-    // the one that only hands on to the child or parent form by its mode.
+    // Exports to registry: each is a procedure of its library whose parameters the table
+    // counts, and a registered window or one of the library's few without a window, once.
+    std::set<std::string> names;
     for (const ovbase::Export& e : library.exports()) {
-      SCOPED_TRACE(std::string(e.name));
+      SCOPED_TRACE(e.name);
       const ovlogic::ProcedureEntry* entry = ovlogic::find_procedure_entry(e.name);
       ASSERT_NE(entry, nullptr);
       EXPECT_EQ(entry->library, library.name);
+      const std::vector<rt::ui::Parameter> one_text{rt::ui::Parameter{}};
+      EXPECT_EQ(ovlogic::parameters_fault(e.name, e.with_text != nullptr && e.parameters.empty() ? one_text : e.parameters),
+                "");
       const bool is_registered = std::any_of(registered.begin(), registered.end(), [&](const rt::ui::DeclaredWindow& w) {
-        return rt::upper(w.procedure) == rt::upper(e.name);
+        return rt::upper(w.procedure) == e.name;
       });
       const bool windowless = e.name.starts_with("REPORT") || e.name.starts_with("PROCESS") ||
                               e.name.starts_with("EXPORT") || e.name.starts_with("SHELL") ||
                               e.name == "UPDATEGERELATEERDARTIKEL";
       EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
+      EXPECT_TRUE(names.insert(e.name).second) << e.name << " is exported twice";
     }
   }
 }

@@ -277,10 +277,8 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
   return f;
 }
 
-void update_artikel_prijs_verkoop(std::string_view valuta) {
-  ovlogic::run_form(artikel_prijs_verkoop_form(valuta), Ovtrade::settings());
-}
-
 }  // namespace ovtrade
 
-void UpdateArtikelPrijsVerkoop() { ovtrade::update_artikel_prijs_verkoop({}); }
+void UpdateArtikelPrijsVerkoop(std::string_view valuta) {
+  ovlogic::run_form(ovtrade::artikel_prijs_verkoop_form(valuta), Ovtrade::settings());
+}

@@ -43,10 +43,8 @@ void apply_verkoopprijs_regels(rt::DateNum today);
 // currency that is not in the table or has no rate gives the message why instead.
 ovlogic::Outcome<VerkoopCijfers> verkoopprijs_cijfers();
 
-// The form with the caller's currency for a new price (the price list's call).
-void update_artikel_prijs_verkoop(std::string_view valuta);
-
 }  // namespace ovtrade
 
-// The form with a blank currency: a new price is in the administration's (the article form's call).
-void UpdateArtikelPrijsVerkoop();
+// The form with the currency of a new price (the price list's call); blank: the
+// administration's (the article form's call).
+void UpdateArtikelPrijsVerkoop(std::string_view valuta = {});

@@ -1,7 +1,12 @@
 #include "runtime/ui/kit/registry.h"
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
+#include <set>
 #include <utility>
+
+#include "runtime/core/fault.h"
 
 namespace rt::ui {
 
@@ -37,7 +42,8 @@ std::vector<Request> requests_of(const DeclaredWindow& w) {
   if (!w.requests.empty()) return w.requests;
   switch (w.kind) {
     case DeclKind::List: return {Request::None, Request::Select, Request::View};
-    case DeclKind::Form: return {Request::Insert, Request::View};
+    case DeclKind::Form:
+    case DeclKind::Document: return {Request::Insert, Request::View};
     case DeclKind::PrintOptions: return {Request::None, Request::Select};
     case DeclKind::Wizard: return {Request::Insert};
     case DeclKind::Settings:
@@ -48,9 +54,166 @@ std::vector<Request> requests_of(const DeclaredWindow& w) {
   return {Request::None};
 }
 
-void run_declared(const DeclaredWindow& w, std::string_view argument) {
-  if (w.run_with != nullptr) w.run_with(argument);
-  else if (w.run != nullptr) w.run();
+std::int64_t number_argument(std::string_view text, std::int64_t low, std::int64_t high) {
+  std::int64_t value = 0;
+  bool negative = false, digits = false;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c == '-' && !digits && !negative && low < 0) {
+      negative = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return 0;
+    digits = true;
+    value = value * 10 + (c - '0');
+    if ((negative ? -value : value) > high || (negative ? -value : value) < low) return 0;
+  }
+  return negative ? -value : value;
+}
+
+namespace {
+
+struct Range {
+  std::int64_t low, high;
+};
+
+Range range_of(ArgType type) {
+  switch (type) {
+    case ArgType::Long: return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case ArgType::Short: return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
+    case ArgType::Byte: return {0, 255};
+    case ArgType::String:
+    case ArgType::Real: break;
+  }
+  return {0, 0};
+}
+
+std::size_t required_of(std::span<const Parameter> parameters) {
+  std::size_t n = parameters.size();
+  while (n > 0 && parameters[n - 1].optional) --n;
+  return n;
+}
+
+}  // namespace
+
+std::string count_fault(std::span<const Parameter> parameters, std::size_t count) {
+  const std::size_t required = required_of(parameters);
+  if (count <= parameters.size() && count >= required) return {};
+  return "takes " + (required < parameters.size() ? std::to_string(required) + " to " : std::string()) +
+         std::to_string(parameters.size()) + " arguments, not " + std::to_string(count);
+}
+
+Arguments::Arguments(std::span<const Parameter> parameters, std::span<const std::string> texts)
+    : parameters_(parameters.begin(), parameters.end()) {
+  if (const std::string wrong = count_fault(parameters, texts.size()); !wrong.empty()) rt::fault("a procedure that " + wrong);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    switch (const ArgType type = parameters[i].type) {
+      case ArgType::String: values_.emplace_back(texts[i]); break;
+      case ArgType::Real: values_.emplace_back(rt::Decimal::parse(texts[i]).value_or(rt::Decimal(0))); break;
+      case ArgType::Long:
+      case ArgType::Short:
+      case ArgType::Byte: {
+        const Range r = range_of(type);
+        values_.emplace_back(number_argument(texts[i], r.low, r.high));
+        break;
+      }
+    }
+  }
+}
+
+const std::variant<std::string, std::int64_t, rt::Decimal>* Arguments::at(std::size_t i, ArgType type) const {
+  if (i >= parameters_.size() || parameters_[i].type != type)
+    rt::fault("argument " + std::to_string(i + 1) + " is read as another type than its parameter's");
+  return i < values_.size() ? &values_[i] : nullptr;
+}
+
+std::string_view Arguments::text(std::size_t i) const {
+  const auto* v = at(i, ArgType::String);
+  return v != nullptr ? std::string_view(std::get<std::string>(*v)) : std::string_view();
+}
+
+std::int32_t Arguments::long_at(std::size_t i) const {
+  const auto* v = at(i, ArgType::Long);
+  return v != nullptr ? static_cast<std::int32_t>(std::get<std::int64_t>(*v)) : 0;
+}
+
+std::int16_t Arguments::short_at(std::size_t i) const {
+  const auto* v = at(i, ArgType::Short);
+  return v != nullptr ? static_cast<std::int16_t>(std::get<std::int64_t>(*v)) : std::int16_t{0};
+}
+
+std::uint8_t Arguments::byte_at(std::size_t i) const {
+  const auto* v = at(i, ArgType::Byte);
+  return v != nullptr ? static_cast<std::uint8_t>(std::get<std::int64_t>(*v)) : std::uint8_t{0};
+}
+
+rt::Decimal Arguments::real_at(std::size_t i) const {
+  const auto* v = at(i, ArgType::Real);
+  return v != nullptr ? std::get<rt::Decimal>(*v) : rt::Decimal(0);
+}
+
+std::vector<Parameter> parameters_of(const DeclaredWindow& w) {
+  if (w.run_typed != nullptr) return w.parameters;
+  if (w.run_with != nullptr) return w.parameters.empty() ? std::vector<Parameter>{Parameter{}} : w.parameters;
+  return w.parameters;
+}
+
+std::vector<std::vector<std::string>> calls_of(const DeclaredWindow& w) {
+  if (!w.calls.empty()) return w.calls;
+  std::vector<std::vector<std::string>> out;
+  for (const std::string& a : w.arguments) out.push_back({a});
+  if (!out.empty()) return out;
+  std::vector<std::string> blanks;
+  const std::vector<Parameter> parameters = parameters_of(w);
+  for (std::size_t i = 0; i < required_of(parameters); ++i)
+    blanks.emplace_back(parameters[i].type == ArgType::String ? "" : "0");
+  return {blanks};
+}
+
+std::vector<std::string> document_faults(const DocumentDecl& d) {
+  std::vector<std::string> out;
+  const FormDecl& h = d.header;
+  if (h.access == nullptr) out.push_back("its header names no table");
+  if (h.tabs.empty()) out.push_back("its header has no tab");
+  for (const FormTab& tab : h.tabs)
+    for (const FormField& f : tab.fields)
+      if (f.kind != FormField::Kind::Button && f.field != nullptr && h.access != nullptr &&
+          &f.field->record() != &h.access->buffer())
+        out.push_back("field " + f.prompt + " is no field of the header");
+  const LineGrid& g = d.grid;
+  if (std::none_of(h.tabs.begin(), h.tabs.end(), [&](const FormTab& t) { return t.text == g.tab; }))
+    out.push_back("its grid stands on tab " + g.tab + ", which the header does not have");
+  if (g.lines == nullptr || g.relate == nullptr || g.key == nullptr) {
+    out.push_back("its grid names no lines' table and key");
+    return out;
+  }
+  const Record& line = g.lines->buffer();
+  if (&g.key->record() != &line) out.push_back("its grid's key is no key of the lines");
+  for (const FieldBase* f : g.header_fields)
+    if (h.access != nullptr && &f->record() != &h.access->buffer())
+      out.push_back("a header field of its grid's key is not the header's");
+  if (g.columns.empty()) out.push_back("its grid has no column");
+  std::set<std::string> names;
+  for (const GridColumn& c : g.columns) {
+    if (c.name.empty() || !names.insert(c.name).second) out.push_back("column " + c.title + " has no name of its own");
+    if (c.field != nullptr ? &c.field->record() != &line : !c.value)
+      out.push_back("column " + c.name + " shows nothing of the lines");
+  }
+  for (const ColumnLook& l : g.looks)
+    if (!names.contains(l.column)) out.push_back("a look of mode " + l.mode + " names no column " + l.column);
+  return out;
+}
+
+void run_with_arguments(Procedure run, ArgumentProcedure run_with, TypedProcedure run_typed,
+                        std::span<const Parameter> parameters, std::span<const std::string> arguments) {
+  const Arguments typed(parameters, arguments);
+  if (run_typed != nullptr) run_typed(typed);
+  else if (run_with != nullptr) run_with(typed.size() > 0 ? typed.text(0) : std::string_view());
+  else if (run != nullptr) run();
+}
+
+void run_declared(const DeclaredWindow& w, std::span<const std::string> arguments) {
+  run_with_arguments(w.run, w.run_with, w.run_typed, parameters_of(w), arguments);
 }
 
 }  // namespace rt::ui

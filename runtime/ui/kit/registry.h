@@ -6,11 +6,16 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
+#include "runtime/core/decimal.h"
+
+#include "runtime/ui/kit/document.h"
 #include "runtime/ui/kit/form.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/kit/print_options.h"
@@ -20,6 +25,7 @@ namespace rt::ui {
 enum class DeclKind : std::uint8_t {
   List,          // a ListDecl
   Form,          // a FormDecl
+  Document,      // a DocumentDecl: a header form with its line grid
   PrintOptions,  // a PrintOptionsDecl
   Wizard,        // a wizard of pages
   Settings,      // a form of settings without a row of its own (preferences, the label window)
@@ -27,6 +33,54 @@ enum class DeclKind : std::uint8_t {
   ListWith,      // a list written by hand that shows what its argument names (BrowseKomtVoorIn)
   Window,        // any other window written by hand around the kit's managers
 };
+
+// The type of one parameter of a procedure.
+enum class ArgType : std::uint8_t { String, Long, Short, Byte, Real };
+
+struct Parameter {
+  ArgType type = ArgType::String;
+  // A caller may leave it off; only the last parameters are.
+  bool optional = false;
+};
+
+// The number the text's digits give (blanks ignored, a leading minus where `low` is below 0),
+// within [low, high]; 0 when there are no digits, other characters, or too many for the range.
+std::int64_t number_argument(std::string_view text, std::int64_t low, std::int64_t high);
+
+// The arguments of one call of a procedure, each of its parameter's type. A caller by name
+// passes texts; they become their parameters' types here, once for every procedure: a number as
+// number_argument reads it for the type's range, a REAL as a decimal (0 when it is none).
+class Arguments {
+ public:
+  Arguments() = default;
+  // A fault of the caller when the number of texts is more than the parameters or fewer than
+  // those it may not leave off.
+  Arguments(std::span<const Parameter> parameters, std::span<const std::string> texts);
+
+  // How many the caller passed.
+  std::size_t size() const { return values_.size(); }
+
+  // The argument at `i` as its parameter's type; one left off is empty or 0. Reading it as
+  // another type than its parameter's is a fault of the procedure's registration.
+  std::string_view text(std::size_t i) const;
+  std::int32_t long_at(std::size_t i) const;
+  std::int16_t short_at(std::size_t i) const;
+  std::uint8_t byte_at(std::size_t i) const;
+  rt::Decimal real_at(std::size_t i) const;
+
+ private:
+  const std::variant<std::string, std::int64_t, rt::Decimal>* at(std::size_t i, ArgType type) const;
+
+  std::vector<Parameter> parameters_;
+  std::vector<std::variant<std::string, std::int64_t, rt::Decimal>> values_;
+};
+
+// What is wrong with calling with `count` arguments a procedure of `parameters`: empty when
+// nothing is, else one line.
+std::string count_fault(std::span<const Parameter> parameters, std::size_t count);
+
+// A procedure that takes its arguments typed.
+using TypedProcedure = void (*)(const Arguments& arguments);
 
 // The factory of a form's declaration, built with the call the form runs with (its request and
 // the rights) and the procedure's arguments `Args`. A declaration that depends on neither the
@@ -61,8 +115,18 @@ struct DeclaredWindow {
   std::string procedure;  // "BrowseLand", as the library exports it
   DeclKind kind = DeclKind::List;
   Procedure run = nullptr;               // the procedure, where it takes no argument, or:
-  ArgumentProcedure run_with = nullptr;  // the procedure with its text argument
+  ArgumentProcedure run_with = nullptr;  // the procedure of one STRING, or:
+  TypedProcedure run_typed = nullptr;    // the procedure with its arguments, each typed.
+  // Beside run_typed, `run` or `run_with` may name the call a list makes of it on its row
+  // (UpdateVerkoopDoelRayon), so that the walk finds the window the list opens.
+  //
+  // Its parameters: empty for `run`, one STRING for `run_with`, else as the procedure takes
+  // them (they are held to the procedure table's count).
+  std::vector<Parameter> parameters;
   std::vector<std::string> arguments;    // the arguments its callers pass run_with ("D", "C")
+  // The argument lists its callers pass run_typed, each walked; empty: one with every
+  // parameter that may not be left off blank or 0.
+  std::vector<std::vector<std::string>> calls;
   // The requests it takes; empty: its kind's (requests_of).
   std::vector<Request> requests;
   // What its callers do first on the calling thread (fill the buffer with the row it shows).
@@ -76,6 +140,12 @@ struct DeclaredWindow {
   // (UpdateGroep("A")), in place of the two above.
   FormFactory<std::string_view> form_with;
   PrintOptionsDecl (*print_options_with)(std::string_view argument) = nullptr;
+  // A document's, built with the call it runs with.
+  DocumentDecl (*document)(const Call& call) = nullptr;
+  // And those of a window that takes its arguments typed.
+  ListDecl (*list_typed)(const Arguments& arguments) = nullptr;
+  FormFactory<const Arguments&> form_typed;
+  PrintOptionsDecl (*print_options_typed)(const Arguments& arguments) = nullptr;
 };
 
 struct LibraryWindows {
@@ -90,12 +160,30 @@ void register_windows(std::string_view library, std::vector<DeclaredWindow> wind
 std::vector<LibraryWindows> declared_windows();
 
 // The requests a window takes: its own list, else its kind's: a list maintains, looks up and
-// shows; a form adds and shows (a change and a delete need a row); a print options window
+// shows; a form and a document add and show (a change and a delete need a row); a print options window
 // prints and is looked up; a wizard adds; a settings form, a process and a list of its
 // argument open without a request.
 std::vector<Request> requests_of(const DeclaredWindow& window);
 
-// Calls the window's procedure with `argument` (ignored by one that takes none).
-void run_declared(const DeclaredWindow& window, std::string_view argument);
+// The parameters of the window's procedure (see DeclaredWindow::parameters).
+std::vector<Parameter> parameters_of(const DeclaredWindow& window);
+
+// The argument lists the walk opens the window with: its `calls`, else each of its `arguments`
+// alone, else one list of blanks for what may not be left off.
+std::vector<std::vector<std::string>> calls_of(const DeclaredWindow& window);
+
+// What is wrong with what a document names, one line per fault: a header without a tab, a
+// header field of another table, a grid without its tab, its lines' table or key, a header
+// field of its key that is not the header's, a column that shows nothing of the lines or whose
+// name is not its own, a look of a column it does not have.
+std::vector<std::string> document_faults(const DocumentDecl& document);
+
+// Calls the procedure, of `parameters`, that is given (run_typed, else run_with, else run) with
+// `arguments`, each converted to its parameter's type; a wrong number of them is a fault.
+void run_with_arguments(Procedure run, ArgumentProcedure run_with, TypedProcedure run_typed,
+                        std::span<const Parameter> parameters, std::span<const std::string> arguments);
+
+// The same for a registered window.
+void run_declared(const DeclaredWindow& window, std::span<const std::string> arguments);
 
 }  // namespace rt::ui

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "runtime/data/sqlite_driver.h"
 #include "runtime/data/stores.h"
 #include "runtime/ui/driver.h"
+#include "runtime/ui/kit/registry.h"
 #include "runtime/ui/kit/tests/document_fixture.h"
 #include "tests/temp_folder.h"
 
@@ -196,6 +198,80 @@ TEST_F(DocumentTest, ANewDocumentIsStoredWholeOrNotAtAll) {
     box.answer(MessageAnswer::Yes);
     EXPECT_EQ(r.result(), Response::Cancelled);
     EXPECT_EQ(stored(), c.after);
+  }
+}
+
+// The document as a library registers its windows: the request its caller asks, and the
+// declaration on the calling thread's tables.
+thread_local Request t_request = Request::None;
+
+DocumentDecl registered_document(const Call&) {
+  thread_local Tables t;
+  thread_local Totals totals;
+  return document(t, totals);
+}
+
+const DeclaredWindow g_document{.procedure = "UpdateDocument",
+                                .kind = DeclKind::Document,
+                                .run = [] { (void)UpdateDocument(t_request); },
+                                .document = registered_document};
+
+// Registered, it is walked as the program's windows are: what it names exists, it opens in each
+// request its kind takes, and its grid shows the columns of the document's status (all 21 for a
+// new one, without the two of deliveries for a quotation).
+TEST_F(DocumentTest, RegisteredItIsWalkedLikeAFormWithItsGridsColumns) {
+  register_windows("Kit", {g_document});
+  const std::vector<LibraryWindows> libraries = declared_windows();
+  const auto kit = std::find_if(libraries.begin(), libraries.end(), [](const LibraryWindows& l) { return l.library == "Kit"; });
+  ASSERT_NE(kit, libraries.end());
+  const DeclaredWindow& w = kit->windows.at(0);
+  auto checked = driver_->start("Declaratie", [&w] { return document_faults(w.document(Call{})); });
+  EXPECT_EQ(checked.result(), std::vector<std::string>{});
+
+  std::vector<std::size_t> shown;
+  for (Request request : requests_of(w)) {
+    auto r = driver_->start(w.procedure, [&w, request] {
+      t_request = request;
+      run_declared(w, std::vector<std::string>{});
+      return 0;
+    });
+    Screen f = r.screen();
+    const ListData grid = f.list("?Regels");
+    shown.push_back(headers(grid).size());
+    for (const std::string& h : headers(grid)) EXPECT_FALSE(h.empty());
+    f.close();
+    r.result();
+  }
+  EXPECT_EQ(shown, (std::vector<std::size_t>{21, 19}));
+  register_windows("Kit", {});
+}
+
+// What the walk finds in a document that names what it does not have.
+TEST_F(DocumentTest, ADocumentThatNamesWhatItDoesNotHaveFailsTheWalk) {
+  const struct {
+    const char* fault;
+    void (*spoil)(DocumentDecl& d, Tables& t);
+  } cases[] = {
+      {"its grid stands on tab Lijnen, which the header does not have", [](DocumentDecl& d, Tables&) { d.grid.tab = "Lijnen"; }},
+      {"its grid's key is no key of the lines", [](DocumentDecl& d, Tables& t) { d.grid.key = &t.DKP.NummerKey; }},
+      {"column Aantal shows nothing of the lines",
+       [](DocumentDecl& d, Tables& t) { d.grid.columns.at(3).field = &t.DKP.KLANT; }},
+      {"column Artikel has no name of its own", [](DocumentDecl& d, Tables&) { d.grid.columns.at(1).name = "Volg"; }},
+      {"a look of mode O names no column Levering",
+       [](DocumentDecl& d, Tables&) { d.grid.looks.at(0).column = "Levering"; }},
+      {"field Klant: is no field of the header",
+       [](DocumentDecl& d, Tables& t) { d.header.tabs.at(0).fields.at(0).field = &t.DRG.ARTIKEL; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    auto checked = driver_->start("Declaratie", [&c] {
+      Tables t;
+      Totals totals;
+      DocumentDecl d = document(t, totals);
+      c.spoil(d, t);
+      return document_faults(d);
+    });
+    EXPECT_EQ(checked.result(), std::vector<std::string>{c.fault});
   }
 }
 
