@@ -13,14 +13,12 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
 #include "ovbase/dictionary/sync_producers.h"
-#include "ovcodes/trade/land.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/shell.h"
-#include "ovpick/relatie.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
@@ -167,9 +165,7 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
   if (!relation_form)
     general.push_back({.kind = Kind::Lookup, .prompt = "&Debiteur/crediteur:", .field = &PER.RELATIE, .width = 8,
                        .picture = Ovlogic::SETRELATIENUMMERSTRING(), .history = true, .read_only_in_view = true,
-                       .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .name = &REL.NAAM,
-                                  .list_with = SelectRelatie, .argument = "B",
-                                  .button_tip = "Selecteer een debiteur of crediteur"}});
+                       .lookup = {.button_tip = "Selecteer een debiteur of crediteur"}});
   general.push_back({.prompt = "&Naam:", .field = &PER.NAAM, .width = 30, .history = true, .read_only_in_view = true});
   general.push_back({.prompt = "Voor&letters:", .field = &PER.VOORLETTERS, .width = 10, .history = true,
                      .read_only_in_view = true});
@@ -217,8 +213,7 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
       {.field = &PER.PLAATS, .width = 30, .history = true, .read_only_in_view = true, .same_line = true},
       {.kind = Kind::Lookup, .prompt = "&Land:", .field = &PER.LAND, .width = 2, .history = true,
        .read_only_in_view = true,
-       .lookup = {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
-                  .button_tip = "Selecteer een land"}},
+       .lookup = {.button_tip = "Selecteer een land"}},
       {.prompt = "&Telefoon:", .field = &PER.TELEFOONPRIVE, .width = 20, .history = true, .read_only_in_view = true},
       {.prompt = "&E-mail:", .field = &PER.EMAILPRIVE, .width = 40, .history = true, .read_only_in_view = true},
   };
