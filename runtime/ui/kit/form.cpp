@@ -944,8 +944,9 @@ FormLookup resolved_lookup(const FormField& f) {
   if (list_written && (l.name != nullptr || l.name_text)) return l;
   const std::optional<TableLookup> registered = table_lookup(l.other->label());
   if (!registered) {
-    // A list of the form's own shows nothing beside the entry that the form does not say.
-    if (list_written) return l;
+    // A table or a list the form names itself, without a lookup registered for the table,
+    // takes nothing more than is written.
+    if (list_written || f.lookup.other != nullptr) return l;
     rt::fault(what + ": no lookup of " + std::string(l.other->label()) + " is registered");
   }
   if (l.name == nullptr && !l.name_text && !registered->name.empty()) {

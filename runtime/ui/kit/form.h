@@ -174,9 +174,10 @@ FormField lookup(FieldSpec spec, FormLookup lookup = {});
 //   names a table the field is not related to, that table's primary key.
 // - The list, run in select mode, and the column shown beside the entry: the table's lookup in
 //   the registry (registry.h, TableLookup); a written argument replaces the registered one.
-// A field that no relation leads from, or a table without a registered lookup where the form
-// writes no list, is a fault of the declaration (rt::fault), which the walk of declared windows
-// finds.
+// A field that no relation leads from, a related table without a registered lookup, or a
+// registered lookup whose list is not registered, is a fault of the declaration (rt::fault),
+// which the walk of declared windows finds. A table the form names itself without a registered
+// lookup takes only what is written.
 FormLookup resolved_lookup(const FormField& field);
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers

@@ -57,7 +57,7 @@ struct LKMUNT : Table<LKMUNT> {
   Key CodeKey{this, "CodeKey", {CODE}, key::NOCASE};
 };
 
-// Regions, whose registered lookup names a list that no library registered.
+// Regions, without a registered lookup.
 struct LKREGIO : Table<LKREGIO> {
   static TableInfo info() {
     TableInfo i;
@@ -117,7 +117,8 @@ void register_lookup_tables() {
                                      .arguments = {"A", "B"}}});
     register_lookups("KitLookups", {{.table = "LKLAND", .list = "BrowseLkLand", .name = "NAAM"},
                                     {.table = "LKMUNT", .list = "SelectLkMunt", .argument = "A", .name = "OMSCHRIJVING"},
-                                    {.table = "LKREGIO", .list = "BrowseLkRegio", .name = "CODE"}});
+                                    // A list that no library registered.
+                                    {.table = "LKKLANT", .list = "BrowseLkKlant"}});
   });
 }
 
@@ -153,8 +154,8 @@ TEST(FormLookup, WhatIsNotWrittenComesFromTheRelationAndTheTablesRegisteredLooku
        nullptr, BrowseLkLand, nullptr, ""},
       {"a table the field is not related to, by its primary key", lookup_of(t.LKK.THUIS, {.other = &t.land}),
        &t.land, &t.LKL.CodeKey, &t.LKL.NAAM, BrowseLkLand, nullptr, ""},
-      {"a list of the form's own over an unregistered table, as written",
-       lookup_of(t.LKK.THUIS, {.other = &t.klant, .list = OtherLkLand}), &t.klant, &t.LKK.NummerKey, nullptr,
+      {"a table of the form's own, without a registered lookup, as written",
+       lookup_of(t.LKK.THUIS, {.other = &t.regio, .list = OtherLkLand}), &t.regio, &t.LKR.CodeKey, nullptr,
        OtherLkLand, nullptr, ""},
   };
   for (const Case& c : cases) {
@@ -187,9 +188,9 @@ TEST(FormLookup, ALookupThatLeadsToNoRegisteredListIsAFaultOfTheDeclaration) {
     std::string fault;
   };
   const Case cases[] = {
-      {lookup_of(t.LKK.REGIO), "lookup LKK:REGIO: BrowseLkRegio is no registered list"},
+      {lookup_of(t.LKK.REGIO), "lookup LKK:REGIO: no lookup of LKREGIO is registered"},
       {lookup_of(t.LKK.THUIS), "lookup LKK:THUIS names no other table, and no relation of the dictionary leads from it"},
-      {lookup_of(t.LKK.THUIS, {.other = &t.klant}), "lookup LKK:THUIS: no lookup of LKKLANT is registered"},
+      {lookup_of(t.LKK.THUIS, {.other = &t.klant}), "lookup LKK:THUIS: BrowseLkKlant is no registered list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
