@@ -157,6 +157,22 @@ void register_windows() {
       {.procedure = "PresetAdrCode", .kind = DeclKind::PrintOptions, .run = PresetAdrCode,
        .print_options = adrcode_preset},
   });
+  rt::ui::register_lookups("Ovcodes", {
+      {.table = "LAND", .list = "BrowseLand", .name = "NAAM"},
+      {.table = "SCHEMA", .list = "BrowseSchema", .argument = "", .name = "NAAM"},
+      {.table = "RUBRIEK", .list = "BrowseRubriek", .name = "NAAM"},
+      {.table = "BTWCODE", .list = "BrowseBtw", .argument = "", .name = "OMSCHRIJVING"},
+      {.table = "VALUTA", .list = "BrowseValuta", .name = "NAAM"},
+      {.table = "RAYON", .list = "BrowseRayon", .name = "NAAM"},
+      {.table = "BETALINGSCONDITIE", .list = "BrowseBetalingsconditie", .argument = "", .name = "OMSCHRIJVING"},
+      {.table = "VERZENDWIJZE", .list = "BrowseVerzendwijze", .argument = "", .name = "OMSCHRIJVING"},
+      {.table = "TAAL", .list = "BrowseTaal", .name = "OMSCHRIJVING"},
+      // The groups of articles, unless the form names its own kind (a relation's group).
+      {.table = "GROEP", .list = "BrowseGroep", .argument = "A", .name = "NAAM"},
+      {.table = "MERK", .list = "BrowseMerk", .name = "NAAM"},
+      {.table = "VOERSOORT", .list = "BrowseVoersoort", .name = "OMSCHRIJIVNG"},
+      {.table = "ADRCODE", .list = "BrowseAdrCode", .name = "OMSCHRIJVING"},
+  });
 }
 
 }  // namespace ovcodes

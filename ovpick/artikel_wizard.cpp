@@ -22,7 +22,6 @@
 #include "ovlogic/windows.h"
 #include "ovpick/artikel_wizard_prijs.h"
 #include "ovpick/ovpick.h"
-#include "ovpick/relatie.h"
 #include "runtime/core/date.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/messages.h"
@@ -326,7 +325,7 @@ rt::ui::FormDecl artikel_wizard(const rt::ui::Call& call) {
       purchase_price,
       {.kind = Kind::Lookup, .prompt = "&Leverancier:", .field = &ART.LEVERANCIER, .width = 8, .picture = "@n_8b",
        .tooltip = "geef hier de standaard leverancier op", .history = true, .read_only_in_view = true,
-       .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .list_with = SelectRelatie, .argument = "L",
+       .lookup = {.argument = "L",
                   .name_text = shown_supplier_name, .button_tip = "Selecteer een leverancier",
                   .button_icon = "Icons\\magnifier.ico"}},
       order_code,

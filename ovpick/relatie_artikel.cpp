@@ -3,7 +3,6 @@
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovlogic/windows.h"
-#include "ovpick/artikel.h"
 #include "ovpick/ovpick.h"
 #include "runtime/ui/kit/form.h"
 
@@ -23,8 +22,7 @@ rt::ui::FormDecl relatie_artikel_form() {
                  // description beside it follows the code.
                  {.kind = Kind::Lookup, .prompt = "Artikel:", .field = &RLA.ARTIKEL, .width = 14,
                   .tooltip = "Geef hier uw eigen artikelcode op", .history = true, .read_only_in_view = true,
-                  .lookup = {.other = Access::ARTIKEL, .key = &ART.CodeKey, .name = &ART.OMSCHRIJVING,
-                             .list_with = SelectArtikel, .argument = "", .blank_allowed = false,
+                  .lookup = {.blank_allowed = false,
                              .button_tip = "Selecteer een artikel", .button_icon = "Icons\\magnifier.ico"}},
                  rt::ui::entry({.prompt = "Artikelcode klant:", .field = &RLA.ARTIKELRELATIE, .width = 14,
                                 .tooltip = "Geef hier de artikelcode van de klant op"}),

@@ -58,6 +58,12 @@ void register_windows() {
       {.procedure = "ImportReferentieGrootboekschema", .kind = DeclKind::Process,
        .run = ImportReferentieGrootboekschema},
   });
+  // A field holding a relation number takes a debtor or a creditor, unless its form says which.
+  rt::ui::register_lookups("Ovpick", {
+      {.table = "RELATIE", .list = "SelectRelatie", .argument = "B", .name = "NAAM"},
+      {.table = "ARTIKEL", .list = "SelectArtikel", .argument = "", .name = "OMSCHRIJVING"},
+      {.table = "REFERENTIEGROOTBOEKSCHEMA", .list = "SelectReferentieGrootboekschema", .name = "OMSCHRIJVING"},
+  });
 }
 
 }  // namespace ovpick

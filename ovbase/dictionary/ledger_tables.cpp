@@ -31,6 +31,11 @@ rt::RelationDef account_child(std::string_view child, std::string_view child_key
           .on_update = Cascade, .on_delete = on_delete};
 }
 
+// An account field that only a lookup follows (no key of the child finds it).
+rt::RelationDef account_lookup(std::string_view child, std::string_view field) {
+  return {.child = child, .links = {{"NUMMER", field}}};
+}
+
 rt::RelationDef vat_code_child(std::string_view child, std::string_view child_key, std::string_view field,
                                RelationMode on_delete) {
   return {.child = child, .child_key = child_key, .links = {{"CODE", field}},
@@ -64,6 +69,15 @@ rt::TableInfo SCHEMA::info() {
               account_child("DAGBOEK", "RekeningKey", "REKENING", Restrict),
               account_child("BOEKINGSVOORSTEL", "RekeningKey", "REKENING", Cascade),
               account_child("TEONTVANGENFACTUREN", "RekeningKey", "REKENING", Clear),
+          },
+      .lookups =
+          {
+              account_lookup("GROEP", "REKENINGOPBRENGST"),
+              account_lookup("GROEP", "REKENINGKOSTEN"),
+              account_lookup("GROEP", "REKENINGVOORSCHOTNOTA"),
+              account_lookup("BTWCODE", "REKENINGKORTING"),
+              account_lookup("BTWCODE", "FICTIEFREKENINGAFDRACHT"),
+              account_lookup("BTWCODE", "FICTIEFREKENINGVORDERING"),
           },
       .parents = {"VALUTA", "RUBRIEK", "REFERENTIEGROOTBOEKSCHEMA"},
       .rules =
@@ -234,6 +248,7 @@ rt::TableInfo BTWCODE::info() {
               vat_code_child("GROEP", "BtwKey", "BTWCODE", Restrict),
               vat_code_child("BOEKINGSVOORSTEL", "BtwKey", "BTWCODE", Clear),
           },
+      .lookups = {{.child = "GROEP", .links = {{"CODE", "BTWCODEINKOOP"}}}},
       .parents = {"SCHEMA"},
       .rules =
           {

@@ -3,7 +3,6 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovcodes/finance/schema.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/basis_settings.h"
 #include "ovlogic/lookups.h"
@@ -88,10 +87,7 @@ rt::ui::FormField account_field(std::string prompt, rt::Long& field, std::string
                       .tooltip = std::move(tooltip),
                       .history = true,
                       .read_only_in_view = true,
-                      .lookup = {.other = Access::SCHEMA,
-                                 .key = &SCH.NummerKey,
-                                 .list_with = BrowseSchema,
-                                 .blank_allowed = blank_allowed,
+                      .lookup = {.blank_allowed = blank_allowed,
                                  .button_tip = "Selecteer een grootboekrekening",
                                  .button_icon = "Icons\\magnifier.ico"}};
   // Four accounts share the chart's buffer: each shows its own name.

@@ -2,7 +2,6 @@
 
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovcodes/finance/schema.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/bank_checks.h"
 #include "ovlogic/lookups.h"
@@ -103,8 +102,7 @@ rt::ui::FormDecl dagboek_form() {
                  {.kind = Kind::Lookup, .prompt = "&T-rekening:", .field = &DGB.REKENING,
                   .picture = Ovlogic::SETSCHEMANUMMERSTRING(), .tooltip = "Geef hier de standaard tegenrekening op",
                   .history = true, .read_only_in_view = true,
-                  .lookup = {.other = Access::SCHEMA, .key = &SCH.NummerKey,
-                             .list_with = BrowseSchema, .key_stroke = rt::ui::plain(rt::ui::KeyCode::F6),
+                  .lookup = {.key_stroke = rt::ui::plain(rt::ui::KeyCode::F6),
                              // A journal that has a contra account needs one: a blank opens the list.
                              .blank_allowed = false,
                              // Every refresh shows the name of the account the field holds now.

@@ -7,11 +7,9 @@
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovcodes/finance/rubriek.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/windows.h"
-#include "ovpick/referentie_schema.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/picture.h"
 #include "runtime/data/view.h"
@@ -143,14 +141,10 @@ rt::ui::FormDecl schema_form() {
                   .read_only_in_view = true},
                  {.kind = Kind::Lookup, .prompt = "Rubriek:", .field = &SCH.RUBRIEK, .width = 4, .picture = "@n4b",
                   .tooltip = "Plaats de grootboekrekening in een rubriek", .history = true,
-                  .read_only_in_view = true,
-                  .lookup = {.other = Access::RUBRIEK, .key = &RUB.NummerKey, .name = &RUB.NAAM,
-                             .list = BrowseRubriek}},
+                  .read_only_in_view = true},
                  {.kind = Kind::Lookup, .prompt = "R&eferentie gb.sch.:", .field = &SCH.RGS, .width = 13,
                   .tooltip = "Koppel de grootboekrekening aan het Referentie Grootboekschema", .history = true,
-                  .read_only_in_view = true,
-                  .lookup = {.other = Access::REFERENTIEGROOTBOEKSCHEMA, .key = &RGS.CodeKey,
-                             .name = &RGS.OMSCHRIJVING, .list = SelectReferentieGrootboekschema}},
+                  .read_only_in_view = true},
                  {.kind = Kind::DropList, .prompt = "&Omzetbelasting:", .field = &SCH.OB,
                   .choices = "|1a|1b|1c|1d|1e|2a|3a|3b|3c|4a|4b|5b|5d|5e|5f",
                   .tooltip = "Geef hier aan formulier omzetbelasting", .history = true, .read_only_in_view = true},

@@ -10,8 +10,6 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
-#include "ovcodes/finance/btw.h"
-#include "ovcodes/finance/schema.h"
 #include "ovcodes/ovcodes.h"
 #include "ovcodes/trade/groep_categorie.h"
 #include "ovcodes/trade/groep_prijsafspraak.h"
@@ -183,13 +181,11 @@ bool confirmed() {
 }
 
 rt::ui::FormLookup account_lookup(const char* argument, std::function<std::string()> shown, bool required) {
-  return {.other = Access::SCHEMA, .key = &SCH.NummerKey, .list_with = BrowseSchema, .argument = argument,
-          .blank_allowed = !required, .name_text = std::move(shown)};
+  return {.argument = argument, .blank_allowed = !required, .name_text = std::move(shown)};
 }
 
 rt::ui::FormLookup vat_lookup(std::string argument, std::function<std::string()> shown, bool required) {
-  return {.other = Access::BTWCODE, .key = &BTW.CodeKey, .list_with = BrowseBtw, .argument = std::move(argument),
-          .blank_allowed = !required, .name_text = std::move(shown)};
+  return {.argument = std::move(argument), .blank_allowed = !required, .name_text = std::move(shown)};
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/windows.h"
-#include "ovpick/relatie.h"
 #include "runtime/core/decimal.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
@@ -147,8 +146,7 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
              {
                  {.kind = Kind::Lookup, .prompt = "&Klant:", .field = &PRA.RELATIE, .width = 10,
                   .picture = Ovlogic::SETRELATIENUMMERSTRING(), .history = true, .read_only_in_view = true,
-                  .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .name = &REL.NAAM,
-                             .list_with = SelectRelatie, .argument = "K", .button_tip = "Selecteer een klant",
+                  .lookup = {.argument = "K", .button_tip = "Selecteer een klant",
                              .button_icon = "Icons\\magnifier.ico"},
                   .accepted = customer},
                  {.kind = Kind::Radio, .choices = " &Korting:|#K| &Staffel:|#S", .name = "?LOC:Soort",

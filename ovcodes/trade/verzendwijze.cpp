@@ -9,8 +9,6 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
-#include "ovcodes/finance/btw.h"
-#include "ovcodes/finance/schema.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/windows.h"
@@ -161,14 +159,11 @@ rt::ui::FormDecl verzendwijze_form() {
                                 .picture = "@n9`2b", .tooltip = "Verzendkosten vervallen boven order grens"}),
                  {.kind = Kind::Lookup, .prompt = "&BTW-code:", .field = &VZW.BTWCODE, .width = 3, .picture = "@n02b",
                   .tooltip = "Geef hier een geldige BTW-code op", .history = true, .read_only_in_view = true,
-                  .lookup = {.other = Access::BTWCODE, .key = &BTW.CodeKey, .name = &BTW.OMSCHRIJVING,
-                             .list_with = BrowseBtw, .argument = "V"}},
+                  .lookup = {.argument = "V"}},
                  {.kind = Kind::Lookup, .prompt = "&Rekening:", .field = &VZW.REKENING, .width = 7,
                   .picture = Ovlogic::SETSCHEMANUMMERSTRING(),
                   .tooltip = "Geef hier de grootboekrekening op waar de doorberekende verzendkosten op geboekt worden",
-                  .history = true, .read_only_in_view = true,
-                  .lookup = {.other = Access::SCHEMA, .key = &SCH.NummerKey, .name = &SCH.NAAM,
-                             .list_with = BrowseSchema, .argument = ""}},
+                  .history = true, .read_only_in_view = true},
                  {.kind = Kind::DropList, .prompt = "Vervoer&der:", .field = &VZW.VERVOERDER, .choices = carriers,
                   .tooltip = "Selecteer vervoerder om zending automatisch aan te melden", .history = true,
                   .read_only_in_view = true},

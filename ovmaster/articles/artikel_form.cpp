@@ -17,18 +17,12 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
-#include "ovcodes/general/voersoort.h"
-#include "ovcodes/trade/adrcode.h"
-#include "ovcodes/trade/groep.h"
-#include "ovcodes/trade/land.h"
-#include "ovcodes/trade/merk.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/articles/artikel_acties.h"
 #include "ovmaster/articles/artikel_boom.h"
 #include "ovmaster/articles/artikel_form_regels.h"
 #include "ovmaster/articles/artikel_lijsten.h"
 #include "ovmaster/ovmaster.h"
-#include "ovpick/relatie.h"
 #include "runtime/core/fault.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/form.h"
@@ -85,13 +79,10 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
                           .tooltip = "Geef hier de artikelomschrijving in"}));
   // Group and brand beside code and description, so that the tabs get the height.
   header.push_back(lookup({.prompt = "&Groep:", .field = &ART.GROEP, .width = 4, .picture = "@n4b"},
-                          {.other = Access::GROEP, .key = &GRP.NummerKey, .name = &GRP.NAAM,
-                           .list_with = BrowseGroep, .argument = "A", .blank_allowed = false,
-                           .button_tip = "Selecteer een artikelgroep"}));
+                          {.blank_allowed = false, .button_tip = "Selecteer een artikelgroep"}));
   header.back().new_column = true;
   header.push_back(lookup({.prompt = "&Merk:", .field = &ART.MERK, .width = 6, .picture = "@n_6b"},
-                          {.other = Access::MERK, .key = &MRK.NummerKey, .name = &MRK.NAAM, .list = BrowseMerk,
-                           .button_tip = "Selecteer een merk"}));
+                          {.button_tip = "Selecteer een merk"}));
 
   // ---- "&Algemeen": codes, units and the article's switches; its sizes and origin beside.
   std::vector<rt::ui::FormField> general;
@@ -130,8 +121,7 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
                            .picture = "@s14"}));
   general.push_back(lookup({.prompt = "Voorkeurs&leverancier:", .field = &ART.LEVERANCIER, .width = 8,
                             .picture = "@n_8b"},
-                           {.other = Access::RELATIE, .key = &REL.NummerKey, .list_with = SelectRelatie,
-                            .argument = "L", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F8),
+                           {.argument = "L", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F8),
                             .name_text = [s] { return s->supplier_name; },
                             .button_tip = "Selecteer een leverancier (F8)"}));
 
@@ -164,8 +154,7 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
                            .picture = "@n_8b"}));
   general.push_back(entry({.prompt = "HS-code:", .field = &ART.HSCODE, .width = 10, .picture = "@n_10b"}));
   general.push_back(lookup({.prompt = "Land van oorsprong:", .field = &ART.LAND, .width = 3, .picture = "@s2"},
-                           {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
-                            .button_tip = "Selecteer een land"}));
+                           {.button_tip = "Selecteer een land"}));
 
   // ---- "Memo": the internal note and the dangerous-goods data.
   std::vector<rt::ui::FormField> memo;
@@ -173,8 +162,7 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
                   .tooltip = "Hier kunt u aantekeningen maken voor intern gebruik", .history = true,
                   .read_only_in_view = true, .lines = 12});
   memo.push_back(lookup({.prompt = "&ADR:", .field = &ART.ADRCODE, .width = 5, .picture = "@n_5b"},
-                        {.other = Access::ADRCODE, .key = &ADR.CodeKey, .name = &ADR.OMSCHRIJVING,
-                         .list = BrowseAdrCode, .button_tip = "Selecteer een ADR-code"}));
+                        {.button_tip = "Selecteer een ADR-code"}));
   memo.push_back(entry({.prompt = "&Inhoud:", .field = &ART.ADRINHOUD, .width = 9, .picture = "@n-10.2b",
                         .tooltip = "Inhoud per eenheid (voor 1000 punten regeling)"}));
   memo.push_back(entry({.prompt = "UFI:", .field = &ART.UFI, .width = 16, .picture = "@s16"}));
@@ -232,8 +220,7 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
   minerals.push_back(entry({.prompt = "&Ruw as:", .field = &ART.RAS, .width = 6, .picture = "@n-6b"}));
   minerals.push_back(lookup({.prompt = "Voersoort&code:", .field = &ART.VOERSOORT, .width = 5, .picture = "@n_5b",
                              .tooltip = "Geef hier de voersoortcode op (alleen voor kringloopwijzer)"},
-                            {.other = Access::VOERSOORT, .key = &VRS.CodeKey, .name = &VRS.OMSCHRIJIVNG,
-                             .list = BrowseVoersoort, .button_tip = "Selecteer een voersoort"}));
+                            {.button_tip = "Selecteer een voersoort"}));
   minerals.push_back({.kind = Kind::DropList, .prompt = "&Rubriek:", .field = &ART.DIERVOEDERSOORT,
                       .choices = "Geen|#0|Mengvoer volgens bijlage A|#2|Ruwvoer en enkelvoudige diervoeders|#4|"
                                  "Mengvoer overige|#6|Kunstmest|#8|Diverse (alleen voor KLW)|#10",

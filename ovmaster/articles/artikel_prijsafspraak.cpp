@@ -11,7 +11,6 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
-#include "ovcodes/finance/valuta.h"
 #include "ovcodes/trade/groep_prijsafspraak.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
@@ -19,7 +18,6 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
-#include "ovpick/relatie.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
@@ -239,14 +237,12 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
       {.kind = Kind::Lookup, .prompt = "&Klant:", .field = &PRA.RELATIE, .width = 10,
        .picture = Ovlogic::SETRELATIENUMMERSTRING(), .tooltip = "Geef hier een geldig klantnummer op", .history = true,
        .read_only_in_view = true,
-       .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .name = &REL.NAAM, .list_with = SelectRelatie,
-                  .argument = "K", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7),
+       .lookup = {.argument = "K", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7),
                   .button_tip = "Selecteer een klant (F7)", .button_icon = "Icons\\magnifier.ico"},
        .accepted = [st] { reset(*st); }},
       {.kind = Kind::Lookup, .prompt = "&Valuta:", .field = &PRA.VALUTA, .width = 5,
        .tooltip = "Geef hier een geldige valutasoort op", .history = true, .read_only_in_view = true,
-       .lookup = {.other = Access::VALUTA, .key = &VAL.CodeKey, .name = &VAL.NAAM, .list = BrowseValuta,
-                  .button_tip = "Selecteer een valuta", .button_icon = "Icons\\magnifier.ico"},
+       .lookup = {.button_tip = "Selecteer een valuta", .button_icon = "Icons\\magnifier.ico"},
        .accepted = [st] { reset(*st); }},
       {.kind = Kind::Radio, .prompt = "Soort afspraak", .choices = " &Prijs|#P| &Korting|#K| &Staffel|#S",
        .name = "?LOC:SOORT", .value = rt::ui::bind(st->vorm.soort)},

@@ -19,7 +19,6 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
-#include "ovcodes/finance/valuta.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/money.h"
@@ -27,7 +26,6 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
-#include "ovpick/relatie.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
@@ -231,8 +229,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
   std::vector<rt::ui::FormField> fields = {
       {.kind = Kind::Lookup, .prompt = "&Leverancier:", .field = &PRI.RELATIE, .width = 10, .picture = "@n_8b",
        .tooltip = "Geef hier een geldige leverancier op", .history = true, .read_only_in_view = true,
-       .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .name = &REL.NAAM, .list_with = SelectRelatie,
-                  .argument = "L", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F8),
+       .lookup = {.argument = "L", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F8),
                   .button_tip = "Selecteer een leverancier (F8)", .button_icon = "Icons\\magnifier.ico"},
        .name = "?PRI:RELATIE"},
       {.kind = Kind::Display, .prompt = "Kortingsafspraak:", .picture = discount, .name = "?LOC:STANDAARDKORTING",
@@ -241,8 +238,7 @@ rt::ui::FormDecl artikel_prijsinkoop_form() {
        .value = shown(&st->magazijn)},
       {.kind = Kind::Lookup, .prompt = "&Valuta:", .field = &PRI.VALUTA, .width = 5, .picture = "@s3",
        .tooltip = "Geef hier een geldige valutasoort op", .history = true, .read_only_in_view = true,
-       .lookup = {.other = Access::VALUTA, .key = &VAL.CodeKey, .name = &VAL.NAAM, .list = BrowseValuta,
-                  .blank_allowed = false, .button_tip = "Selecteer een valutasoort",
+       .lookup = {.blank_allowed = false, .button_tip = "Selecteer een valutasoort",
                   .button_icon = "Icons\\magnifier.ico"},
        .name = "?PRI:VALUTA"},
       {.kind = Kind::DropList, .prompt = "&Staffels:", .field = &PRI.STAFFELS,

@@ -11,7 +11,6 @@
 #include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovcodes/general/taal.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
@@ -57,8 +56,7 @@ rt::ui::FormDecl artikel_taal_form(std::string_view article, std::string_view la
   std::vector<rt::ui::FormField> general;
   general.push_back({.kind = Kind::Lookup, .prompt = "&Taal:", .field = &TLA.TAAL, .width = 2,
                      .tooltip = "Geef hier een geldige taalcode op", .history = true, .read_only_in_view = true,
-                     .lookup = {.other = Access::TAAL, .key = &TAL.CodeKey, .name = &TAL.OMSCHRIJVING,
-                                .list = BrowseTaal, .button_tip = "Selecteer een taal"}});
+                     .lookup = {.button_tip = "Selecteer een taal"}});
   general.push_back(rt::ui::entry({.prompt = "&Omschrijving:", .field = &TLA.OMSCHRIJVING, .width = 40,
                                    .tooltip = "Geef hier de artikelomschrijving op"}));
   general.push_back(rt::ui::entry({.prompt = "&Eenheid:", .field = &TLA.EENHEID, .width = 3,

@@ -16,7 +16,6 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
-#include "ovpick/artikel.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
@@ -50,10 +49,11 @@ ui::SavedKey saved_row() {
           }};
 }
 
-// The lookup of an article field: an unknown code opens the web-shop articles' lookup.
+// The lookup of an article field: an unknown code opens the web-shop articles' lookup. The
+// main article's code is related to the group's head (GERELATEERD), which is an article too:
+// both fields look in the articles.
 ui::FormLookup article_lookup() {
-  return {.other = Access::ARTIKEL, .key = &ART.CodeKey, .name = &ART.OMSCHRIJVING, .list_with = SelectArtikel,
-          .argument = "W", .blank_allowed = false, .button_tip = "Selecteer een artikel",
+  return {.other = Access::ARTIKEL, .argument = "W", .blank_allowed = false, .button_tip = "Selecteer een artikel",
           .button_icon = "Icons\\magnifier.ico"};
 }
 

@@ -19,7 +19,6 @@
 #include "ovlogic/windows.h"
 #include "ovmaster/articles/product_report.h"
 #include "ovmaster/ovmaster.h"
-#include "ovpick/artikel.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
@@ -378,9 +377,7 @@ rt::ui::FormDecl samenstelling_form() {
                  {.kind = Kind::Lookup, .prompt = "&Artikel:", .field = &SAM.ARTIKEL, .width = 14,
                   .tooltip = "Geef hier de artikelcode op wat in het product wordt opgenomen", .history = true,
                   .read_only_in_view = true,
-                  .lookup = {.other = Access::ARTIKEL, .key = &ART.CodeKey, .name = &ART.OMSCHRIJVING,
-                             .list_with = SelectArtikel, .argument = "", .blank_allowed = false,
-                             .button_tip = "Selecteer een artikel"}},
+                  .lookup = {.blank_allowed = false, .button_tip = "Selecteer een artikel"}},
                  rt::ui::entry({.prompt = "Aa&ntal:", .field = &SAM.AANTAL, .width = 10,
                                 .tooltip = "Geef hier het aantal op dat in het product wordt opgenomen"}),
              }}};

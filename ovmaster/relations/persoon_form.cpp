@@ -13,14 +13,12 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/library_life.h"
 #include "ovbase/dictionary/sync_producers.h"
-#include "ovcodes/trade/land.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/windows.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/shell.h"
-#include "ovpick/relatie.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
@@ -167,9 +165,7 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
   if (!relation_form)
     general.push_back({.kind = Kind::Lookup, .prompt = "&Debiteur/crediteur:", .field = &PER.RELATIE, .width = 8,
                        .picture = Ovlogic::SETRELATIENUMMERSTRING(), .history = true, .read_only_in_view = true,
-                       .lookup = {.other = Access::RELATIE, .key = &REL.NummerKey, .name = &REL.NAAM,
-                                  .list_with = SelectRelatie, .argument = "B",
-                                  .button_tip = "Selecteer een debiteur of crediteur"}});
+                       .lookup = {.button_tip = "Selecteer een debiteur of crediteur"}});
   general.push_back(rt::ui::entry({.prompt = "&Naam:", .field = &PER.NAAM, .width = 30}));
   general.push_back(rt::ui::entry({.prompt = "Voor&letters:", .field = &PER.VOORLETTERS, .width = 10}));
   general.push_back(rt::ui::entry({.prompt = "T&ussenvoegsel:", .field = &PER.TUSSENVOEGSEL, .width = 10}));
@@ -210,8 +206,7 @@ rt::ui::FormDecl person_form(const std::shared_ptr<FormState>& state) {
       rt::ui::entry({.field = &PER.PLAATS, .width = 30, .same_line = true}),
       {.kind = Kind::Lookup, .prompt = "&Land:", .field = &PER.LAND, .width = 2, .history = true,
        .read_only_in_view = true,
-       .lookup = {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
-                  .button_tip = "Selecteer een land"}},
+       .lookup = {.button_tip = "Selecteer een land"}},
       rt::ui::entry({.prompt = "&Telefoon:", .field = &PER.TELEFOONPRIVE, .width = 20}),
       rt::ui::entry({.prompt = "&E-mail:", .field = &PER.EMAILPRIVE, .width = 40}),
   };

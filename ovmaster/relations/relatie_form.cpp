@@ -16,14 +16,6 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
-#include "ovcodes/finance/schema.h"
-#include "ovcodes/finance/valuta.h"
-#include "ovcodes/general/taal.h"
-#include "ovcodes/trade/betalingsconditie.h"
-#include "ovcodes/trade/groep.h"
-#include "ovcodes/trade/land.h"
-#include "ovcodes/trade/rayon.h"
-#include "ovcodes/trade/verzendwijze.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
@@ -107,8 +99,7 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   general.push_back(entry({.field = &REL.NAAMEXTRA, .width = 24, .tooltip = "Extra naam gegevens t.b.v. adreslabel"}));
   general.push_back(lookup({.prompt = "Groep:", .field = &REL.GROEP, .width = 4, .picture = "@n4b",
                             .tooltip = "Elke " + lower + " wordt in een groep geplaatst"},
-                           {.other = Access::GROEP, .key = &GRP.NummerKey, .name = &GRP.NAAM,
-                            .list_with = BrowseGroep, .argument = kind, .blank_allowed = false}));
+                           {.argument = kind, .blank_allowed = false}));
   general.push_back(entry({.prompt = "Zoeknaam:", .field = &REL.ZOEKNAAM, .width = 20}));
   general.push_back(entry({.prompt = "Bezoekadres:", .field = &REL.ADRES, .width = 24}));
   general.push_back(entry({.prompt = "&Huisnummer + toev.:", .field = &REL.HUISNUMMER, .width = 6,
@@ -123,16 +114,13 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   general.push_back(entry({.prompt = "&Postcode + plaats:", .field = &REL.POSTCODE2, .width = 7}));
   general.push_back(entry({.field = &REL.PLAATS2, .width = 16, .same_line = true}));
   general.push_back(lookup({.prompt = "&Land:", .field = &REL.LAND, .width = 3},
-                           {.other = Access::LAND, .key = &LND.CodeKey, .name = &LND.NAAM, .list = BrowseLand,
-                            .blank_allowed = false}));
+                           {.blank_allowed = false}));
   const std::string currency_tip = "Geef hier de valuta op (alleen indien afwijkend)";
   const std::string language_tip = "Geef hier de taal op (alleen indien afwijkend)";
   general.push_back(lookup({.prompt = "&Valuta:", .field = &REL.VALUTA, .width = 4, .tooltip = currency_tip},
-                           {.other = Access::VALUTA, .key = &VAL.CodeKey, .name = &VAL.NAAM, .list = BrowseValuta,
-                            .button_tip = currency_tip}));
+                           {.button_tip = currency_tip}));
   general.push_back(lookup({.prompt = "&Taal:", .field = &REL.TAAL, .width = 3, .tooltip = language_tip},
-                           {.other = Access::TAAL, .key = &TAL.CodeKey, .name = &TAL.OMSCHRIJVING, .list = BrowseTaal,
-                            .button_tip = language_tip}));
+                           {.button_tip = language_tip}));
 
   rt::ui::FormField phone = entry({.prompt = "Telefoon:", .field = &REL.TELEFOON, .width = 20});
   phone.new_column = true;
@@ -143,15 +131,10 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   general.push_back(check({.prompt = "E-mailadres uitsluiten van maillijsten", .field = &REL.EMAILUITSLUITING}));
   general.push_back(lookup({.prompt = "&Betalingsconditie:", .field = &REL.BETALINGSCONDITIE, .width = 3,
                             .picture = "@n3b"},
-                           {.other = Access::BETALINGSCONDITIE, .key = &BTC.CodeKey, .name = &BTC.OMSCHRIJVING,
-                            // The list's own letters for the conditions of sales and purchases.
-                            .list_with = BrowseBetalingsconditie,
-                            .argument = kind == "D" ? "V" : kind == "C" ? "I" : ""}));
-  general.push_back(lookup({.prompt = "&Rayon/verkoper:", .field = &REL.RAYON, .width = 3},
-                           {.other = Access::RAYON, .key = &RAY.CodeKey, .name = &RAY.NAAM, .list = BrowseRayon}));
-  general.push_back(lookup({.prompt = "&Verzendwijze:", .field = &REL.VERZENDWIJZE, .width = 3, .picture = "@n3b"},
-                           {.other = Access::VERZENDWIJZE, .key = &VZW.NummerKey, .name = &VZW.OMSCHRIJVING,
-                            .list_with = ovcodes::browse_verzendwijze_with}));
+                           // The list's own letters for the conditions of sales and purchases.
+                           {.argument = kind == "D" ? "V" : kind == "C" ? "I" : ""}));
+  general.push_back(lookup({.prompt = "&Rayon/verkoper:", .field = &REL.RAYON, .width = 3}));
+  general.push_back(lookup({.prompt = "&Verzendwijze:", .field = &REL.VERZENDWIJZE, .width = 3, .picture = "@n3b"}));
   general.push_back(entry({.prompt = "ID/Kenmerk:", .field = &REL.ID, .width = 20}));
   general.push_back(entry({.prompt = "&Relatienummer:", .field = &REL.KLANTNUMMER, .width = 10,
                            .tooltip = "Geef hier het DR relatienummer op"}));
@@ -238,9 +221,7 @@ rt::ui::FormDecl relatie_form(const rt::ui::Call& call, std::string_view kind_ar
   customer.name = "?KlantnummerCrediteur";
   finance.push_back(std::move(customer));
   finance.push_back(lookup({.prompt = "&Grootboek&rekening:", .field = &REL.REKENING, .width = 8,
-                            .picture = Ovlogic::SETSCHEMANUMMERSTRING()},
-                           {.other = Access::SCHEMA, .key = &SCH.NummerKey, .name = &SCH.NAAM,
-                            .list_with = BrowseSchema}));
+                            .picture = Ovlogic::SETSCHEMANUMMERSTRING()}));
   rt::ui::FormField mandate = entry({.prompt = "&Mandaat:", .field = &REL.INCASSOMANDAAT, .width = 30});
   if (kind == "D") {
     mandate.heading = "Machtiging automatische incasso t.b.v. SEPA";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -232,8 +233,15 @@ std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::
           if (field.field == nullptr ? field.value == nullptr : &field.field->record() != &record)
             fault("field " + field.prompt + " is no field of the table");
           if (field.kind != rt::ui::FormField::Kind::Lookup) continue;
-          // A lookup calls a declared list of the table it looks in.
-          const rt::ui::FormLookup& l = field.lookup;
+          // A lookup calls a declared list of the table it looks in, as written or as the
+          // dictionary's relation and the table's registered lookup give it.
+          rt::ui::FormLookup l;
+          try {
+            l = rt::ui::resolved_lookup(field);
+          } catch (const std::logic_error& e) {
+            fault(e.what());
+            continue;
+          }
           const DeclaredWindow* list = l.list_with != nullptr ? registered(l.list_with, l.argument, DeclKind::List)
                                                               : registered(l.list, DeclKind::List);
           if (list == nullptr || (list->list == nullptr && list->list_typed == nullptr)) {
@@ -287,6 +295,31 @@ std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::
   return out;
 }
 
+// What is wrong with the registered lookups of the tables: each names a declared list of its
+// table, which takes its argument, and a column of the table.
+std::vector<std::string> lookup_faults() {
+  std::vector<std::string> out;
+  for (const rt::ui::TableLookup& l : rt::ui::table_lookups()) {
+    const std::string what = "the lookup of " + l.table;
+    const rt::RelationManager* table = rt::find_relation_manager(l.table);
+    if (table == nullptr) {
+      out.push_back(what + " names no table");
+      continue;
+    }
+    if (!l.name.empty() && table->file().buffer().find(l.name) == nullptr) out.push_back(what + " shows no column " + l.name);
+    const std::optional<DeclaredWindow> list = rt::ui::declared_window(l.list);
+    if (!list || list->kind != DeclKind::List || list->list == nullptr) {
+      out.push_back(what + " calls " + l.list + ", no declared list");
+    } else if (list->run_with != nullptr && !list->arguments.empty() &&
+               std::find(list->arguments.begin(), list->arguments.end(), l.argument) == list->arguments.end()) {
+      out.push_back(what + " calls " + l.list + " with \"" + l.argument + "\", which it does not take");
+    } else if (list->list(l.argument).access != &table->file()) {
+      out.push_back(what + " calls the list of another table");
+    }
+  }
+  return out;
+}
+
 // Reads every control the way the front end does; a control that cannot be read throws.
 void read_every_control(const Screen& s) {
   const auto snapshot = s.snapshot();
@@ -311,6 +344,7 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
   std::vector<std::string> libraries;
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
   EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovtrade", "Ovmaster"}));
+  EXPECT_EQ(driver_->start("Opzoeken", [] { return lookup_faults(); }).result(), std::vector<std::string>{});
 
   for (const DeclaredWindow& w : all_windows()) {
     for (const std::vector<std::string>& call : rt::ui::calls_of(w)) {

@@ -11,7 +11,6 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
-#include "ovcodes/finance/valuta.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
@@ -160,8 +159,7 @@ rt::ui::FormDecl artikel_prijs_verkoop_form(std::string_view valuta) {
 
   fields.push_back({.kind = Kind::Lookup, .prompt = "&Valuta:", .field = &PRV.VALUTA, .width = 5,
                     .tooltip = "Geef hier een geldige valutasoort op", .history = true, .read_only_in_view = true,
-                    .lookup = {.other = Access::VALUTA, .key = &VAL.CodeKey, .name = &VAL.NAAM, .list = BrowseValuta,
-                               .button_tip = "Selecteer een valutasoort", .button_icon = "Icons\\magnifier.ico"}});
+                    .lookup = {.button_tip = "Selecteer een valutasoort", .button_icon = "Icons\\magnifier.ico"}});
   std::array<rt::ui::FormField, 3> quantities;
   std::array<rt::ui::FormField, 3> prices;
   std::array<rt::ui::FormField, 3> discounts;

@@ -84,6 +84,11 @@ struct TableInfo {
   std::string_view alias_of;      // label of the table whose file this one opens, if any
   bool has_owner = false;         // opened with an owner string / password
   std::vector<RelationDef> relations;  // as parent, in the order the relation manager applies them
+  // Fields of other tables that hold a key of this one without a key of their own to find them
+  // by (an account of a group beside its indexed one): no rule follows them, the relation
+  // manager leaves them alone; what names them is a form's lookup of this table's rows. Their
+  // child_key stays empty and their modes None.
+  std::vector<RelationDef> lookups;
   std::vector<std::string_view> parents;  // labels of the parents (opened together with this table)
   std::vector<ValidationRule> rules;
   std::function<void(Record&)> prime;  // insert defaults, before numbering

@@ -210,6 +210,18 @@ TEST_F(Dictionary, RelationsAndRulesNameWhatExists) {
       for (const auto& rel : other->info.relations) found |= rel.child == parent->label();
       EXPECT_TRUE(found) << p << " has no relation to this table";
     }
+    // A field only a lookup follows: it exists, and no rule rides on it.
+    for (const auto& rel : parent->info.lookups) {
+      SCOPED_TRACE("looked up from " + std::string(rel.child));
+      const rt::TableDef* child = rt::Dictionary::instance().find(rel.child);
+      ASSERT_NE(child, nullptr);
+      ASSERT_EQ(rel.links.size(), 1u);
+      EXPECT_NE(parent->find_field(rel.links[0].first), nullptr) << rel.links[0].first;
+      EXPECT_NE(child->find_field(rel.links[0].second), nullptr) << rel.links[0].second;
+      EXPECT_TRUE(rel.child_key.empty());
+      EXPECT_EQ(rel.on_update, rt::RelationMode::None);
+      EXPECT_EQ(rel.on_delete, rt::RelationMode::None);
+    }
     for (const auto& rule : parent->info.rules) {
       EXPECT_NE(parent->find_field(rule.field), nullptr) << rule.field;
       if (rule.kind == rt::RuleKind::MustExist) {

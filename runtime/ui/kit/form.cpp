@@ -11,10 +11,12 @@
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
+#include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/child_list.h"
 #include "runtime/ui/form_fields.h"
 #include "runtime/ui/form_manager.h"
+#include "runtime/ui/kit/registry.h"
 #include "runtime/ui/spec.h"
 
 namespace rt::ui {
@@ -927,6 +929,87 @@ FormField lookup(FieldSpec spec, FormLookup lookup) {
   return f;
 }
 
+namespace {
+
+// The parent end of the dictionary's one-field relation whose child end is `field`.
+struct ParentEnd {
+  std::string_view table;
+  std::string_view field;
+};
+
+std::optional<ParentEnd> parent_of(const FieldBase& field) {
+  const std::string_view child = field.record().def().label();
+  for (const TableDef* parent : Dictionary::instance().tables())
+    for (const std::vector<RelationDef>* relations : {&parent->info.relations, &parent->info.lookups})
+      for (const RelationDef& r : *relations)
+        if (r.links.size() == 1 && data::same_name(r.child, child) && data::same_name(r.links[0].second, field.name()))
+          return ParentEnd{parent->label(), r.links[0].first};
+  return std::nullopt;
+}
+
+// The key of the other table a lookup finds its row by: a unique one led by `field` where
+// there is one, else any led by it; without a field the table's primary key.
+const Key* row_key_of(const FileManager& other, std::string_view field) {
+  const Key* led = nullptr;
+  for (const Key* k : other.buffer().keys()) {
+    if (field.empty()) {
+      if (k->primary()) return k;
+      continue;
+    }
+    if (k->parts().empty() || !data::same_name(k->parts().front().field->name(), field)) continue;
+    if (k->unique()) return k;
+    if (led == nullptr) led = k;
+  }
+  return led;
+}
+
+}  // namespace
+
+FormLookup resolved_lookup(const FormField& f) {
+  FormLookup l = f.lookup;
+  if (f.kind != FormField::Kind::Lookup) return l;
+  const std::string what = "lookup " + (f.field != nullptr ? std::string(f.field->record().def().prefix()) + ":" +
+                                                                 std::string(f.field->name())
+                                                           : f.name);
+  const std::optional<ParentEnd> parent = f.field != nullptr ? parent_of(*f.field) : std::nullopt;
+  if (l.other == nullptr) {
+    if (!parent) rt::fault(what + " names no other table, and no relation of the dictionary leads from it");
+    RelationManager* other = find_relation_manager(parent->table);
+    if (other == nullptr) rt::fault(what + ": no manager of " + std::string(parent->table) + " on this thread");
+    l.other = &other->file();
+  }
+  if (l.key == nullptr) {
+    const bool related = parent && data::same_name(parent->table, l.other->label());
+    l.key = row_key_of(*l.other, related ? parent->field : std::string_view());
+    if (l.key == nullptr) rt::fault(what + ": no key of " + std::string(l.other->label()) + " to find its row by");
+  }
+  const bool list_written = l.list != nullptr || l.list_with != nullptr;
+  if (list_written && (l.name != nullptr || l.name_text)) return l;
+  const std::optional<TableLookup> registered = table_lookup(l.other->label());
+  if (!registered) {
+    // A table or a list the form names itself, without a lookup registered for the table,
+    // takes nothing more than is written.
+    if (list_written || f.lookup.other != nullptr) return l;
+    rt::fault(what + ": no lookup of " + std::string(l.other->label()) + " is registered");
+  }
+  if (l.name == nullptr && !l.name_text && !registered->name.empty()) {
+    l.name = l.other->buffer().find(registered->name);
+    if (l.name == nullptr) rt::fault(what + ": " + std::string(l.other->label()) + " has no field " + registered->name);
+  }
+  if (!list_written) {
+    const std::optional<DeclaredWindow> list = declared_window(registered->list);
+    if (!list || list->kind != DeclKind::List || (list->run == nullptr && list->run_with == nullptr))
+      rt::fault(what + ": " + registered->list + " is no registered list");
+    if (list->run_with != nullptr) {
+      l.list_with = list->run_with;
+      if (l.argument.empty()) l.argument = registered->argument;
+    } else {
+      l.list = list->run;
+    }
+  }
+  return l;
+}
+
 void add_address_block(FormDecl& form, AddressBlock block) {
   struct Run {
     AddressBlock block;
@@ -978,18 +1061,37 @@ void fill_rows(Window& window, std::string_view name, std::vector<ListRow> rows,
   list.at_top = list.at_bottom = true;
 }
 
-Response run_form(const FormDecl& d, const Call& call) {
-  if (d.access == nullptr || d.relate == nullptr)
-    rt::fault(d.procedure + " runs on a thread without the table's managers");
+namespace {
+
+// The declaration with each lookup as it runs (resolved_lookup), where it has any.
+const FormDecl& with_resolved_lookups(const FormDecl& d, std::optional<FormDecl>& copy) {
+  for (std::size_t t = 0; t < d.tabs.size(); ++t) {
+    for (std::size_t i = 0; i < d.tabs[t].fields.size(); ++i) {
+      const FormField& field = d.tabs[t].fields[i];
+      if (field.kind != FormField::Kind::Lookup) continue;
+      if (!copy) copy = d;
+      copy->tabs[t].fields[i].lookup = resolved_lookup(field);
+    }
+  }
+  return copy ? *copy : d;
+}
+
+}  // namespace
+
+Response run_form(const FormDecl& declared, const Call& call) {
+  if (declared.access == nullptr || declared.relate == nullptr)
+    rt::fault(declared.procedure + " runs on a thread without the table's managers");
   const Request request = call.request;
 
-  if (request == Request::Delete && d.delete_guard && !d.delete_guard())
-    return d.refused_delete_answers_none ? Response::None : Response::Cancelled;
-  if (request == Request::Delete && d.delete_record) {
-    const OpenGuard table(*d.relate);
+  if (request == Request::Delete && declared.delete_guard && !declared.delete_guard())
+    return declared.refused_delete_answers_none ? Response::None : Response::Cancelled;
+  if (request == Request::Delete && declared.delete_record) {
+    const OpenGuard table(*declared.relate);
     if (!table) return Response::Cancelled;
-    return d.delete_record() ? Response::Completed : Response::Cancelled;
+    return declared.delete_record() ? Response::Completed : Response::Cancelled;
   }
+  std::optional<FormDecl> resolved;
+  const FormDecl& d = with_resolved_lookups(declared, resolved);
 
   FormLocals locals;
   Window w(form_spec(d, locals));

@@ -39,7 +39,10 @@ namespace rt::ui {
 class LinkTicks;
 class Window;
 
-// A field whose value is the key of a row of another table.
+// A field whose value is the key of a row of another table. A form writes only what differs
+// from what the dictionary and the registry give (resolved_lookup): a field that the
+// dictionary relates to the other table needs nothing written; an argument, another list or
+// another text beside the entry is written alone.
 struct FormLookup {
   FileManager* other = nullptr;   // the other table's file manager on the running thread
   const Key* key = nullptr;       // its key whose first component the field holds
@@ -161,7 +164,21 @@ struct FieldSpec {
 FormField entry(FieldSpec spec);
 FormField check(FieldSpec spec);
 FormField spin(FieldSpec spec);
-FormField lookup(FieldSpec spec, FormLookup lookup);
+FormField lookup(FieldSpec spec, FormLookup lookup = {});
+
+// The lookup a Lookup field runs with, on the calling thread: what its FormLookup writes, the
+// rest derived.
+// - The other table: the parent of the dictionary's relation whose child end is the field
+//   (rt::TableInfo relations and lookups), its manager the thread's.
+// - Its key: the one whose first component is the relation's parent field; where the form
+//   names a table the field is not related to, that table's primary key.
+// - The list, run in select mode, and the column shown beside the entry: the table's lookup in
+//   the registry (registry.h, TableLookup); a written argument replaces the registered one.
+// A field that no relation leads from, a related table without a registered lookup, or a
+// registered lookup whose list is not registered, is a fault of the declaration (rt::fault),
+// which the walk of declared windows finds. A table the form names itself without a registered
+// lookup takes only what is written.
+FormLookup resolved_lookup(const FormField& field);
 
 // A further button of a list on a tab, acting on the list's selected row, which the buffers
 // hold when the action runs (none runs without one); the list is read again afterwards.

@@ -7,14 +7,18 @@
 #include <utility>
 
 #include "runtime/core/fault.h"
+#include "runtime/data/file_manager.h"
 
 namespace rt::ui {
 
 namespace {
 
+using data::same_name;
+
 // Libraries register from their INIT, which may run on any thread.
 std::mutex g_mutex;
 std::vector<LibraryWindows> g_libraries;
+std::vector<std::pair<std::string, std::vector<TableLookup>>> g_lookups;  // per library
 
 }  // namespace
 
@@ -32,6 +36,40 @@ void register_windows(std::string_view library, std::vector<DeclaredWindow> wind
 std::vector<LibraryWindows> declared_windows() {
   const std::scoped_lock lock(g_mutex);
   return g_libraries;
+}
+
+std::optional<DeclaredWindow> declared_window(std::string_view procedure) {
+  const std::scoped_lock lock(g_mutex);
+  for (const LibraryWindows& l : g_libraries)
+    for (const DeclaredWindow& w : l.windows)
+      if (same_name(w.procedure, procedure)) return w;
+  return std::nullopt;
+}
+
+void register_lookups(std::string_view library, std::vector<TableLookup> lookups) {
+  const std::scoped_lock lock(g_mutex);
+  for (auto& [name, list] : g_lookups) {
+    if (name == library) {
+      list = std::move(lookups);
+      return;
+    }
+  }
+  g_lookups.emplace_back(std::string(library), std::move(lookups));
+}
+
+std::optional<TableLookup> table_lookup(std::string_view table) {
+  const std::scoped_lock lock(g_mutex);
+  for (const auto& [library, list] : g_lookups)
+    for (const TableLookup& l : list)
+      if (same_name(l.table, table)) return l;
+  return std::nullopt;
+}
+
+std::vector<TableLookup> table_lookups() {
+  const std::scoped_lock lock(g_mutex);
+  std::vector<TableLookup> out;
+  for (const auto& [library, list] : g_lookups) out.insert(out.end(), list.begin(), list.end());
+  return out;
 }
 
 }  // namespace rt::ui

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -185,5 +186,25 @@ void run_with_arguments(Procedure run, ArgumentProcedure run_with, TypedProcedur
 
 // The same for a registered window.
 void run_declared(const DeclaredWindow& window, std::span<const std::string> arguments);
+
+// The registered window of that procedure (case-blind), if any.
+std::optional<DeclaredWindow> declared_window(std::string_view procedure);
+
+// How a form looks up a row of a table, once per table: a field that the dictionary relates to
+// the table opens this list in select mode and shows this column of the row beside it, unless
+// the form says otherwise (form.h, resolved_lookup). The library that declares the list says it.
+struct TableLookup {
+  std::string table;     // "LAND"
+  std::string list;      // a registered list ("BrowseLand")
+  std::string argument;  // what a list that takes an argument is called with ("" for BrowseSchema)
+  std::string name;      // the table's description column ("NAAM"); empty: none shown
+};
+
+// Registers the table lookups of `library`; registering a library again replaces its list.
+void register_lookups(std::string_view library, std::vector<TableLookup> lookups);
+
+// The lookup registered for the table (case-blind), if any, and every one registered.
+std::optional<TableLookup> table_lookup(std::string_view table);
+std::vector<TableLookup> table_lookups();
 
 }  // namespace rt::ui
