@@ -216,14 +216,27 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
   if (!live()) return not_open();
   if (Status s = check_values(r); s != Status::Ok) return s;
   if (Status s = check_definition(); s != Status::Ok) return s;
-  Stmt& which = before ? update_checked_ : update_;
-  if (Status s = ready(which, [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); }); s != Status::Ok)
-    return s;
-  sqlite3_stmt* st = which.get();
+  sqlite3_stmt* st = nullptr;
+  if (before) {
+    sql_.changed_fields(r, *before, changed_);
+    if (Status s = partial_update(st); s != Status::Ok) return s;
+  }
+  const bool partial = st != nullptr;
+  if (!partial) {
+    Stmt& which = before ? update_checked_ : update_;
+    if (Status s = ready(which, [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); }); s != Status::Ok)
+      return s;
+    st = which.get();
+  }
   ResetOnExit reset(st);
   Binder bind(st);
-  sql_.bind_record(r, bind);
-  sql_.bind_sort_forms(r, bind);
+  if (partial) {
+    sql_.bind_fields(r, changed_, bind);
+    sql_.bind_sort_forms(r, changed_, bind);
+  } else {
+    sql_.bind_record(r, bind);
+    sql_.bind_sort_forms(r, bind);
+  }
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
   if (sqlite3_step(st) != SQLITE_DONE) return write_failed(r, id);
@@ -232,6 +245,23 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
     return Status::Ok;
   }
   return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
+}
+
+Status SqliteTableStore::partial_update(sqlite3_stmt*& out) {
+  out = nullptr;
+  if (changed_.empty()) return Status::Ok;
+  const std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
+  auto at = updates_.find(shape);
+  if (at == updates_.end()) {
+    if (updates_.size() >= partial_updates_kept) return Status::Ok;
+    at = updates_.try_emplace(shape).first;
+  }
+  if (Status s = ready(at->second, [&](ParamTypes& t) { return sql_.update_sql(changed_, t); }); s != Status::Ok) {
+    updates_.erase(at);
+    return s;
+  }
+  out = at->second.get();
+  return Status::Ok;
 }
 
 Status SqliteTableStore::erase(RowId id, const Record* before) {

@@ -353,6 +353,35 @@ std::string TableStatements::update_sql(bool checked, ParamTypes& types) const {
   return sql;
 }
 
+std::string TableStatements::update_sql(std::span<const int> fields, ParamTypes& types) const {
+  std::string sql = "UPDATE " + qualified_ + " SET ";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& d = def_.fields[static_cast<std::size_t>(fields[i])];
+    sql += (i ? ", " : "") + sql_name(d.name) + " = ";
+    types.push_back(storage_param(d.storage));
+    param(sql, static_cast<int>(types.size()));
+  }
+  for (int f : fields) {
+    if (sort_index(f) < 0) continue;
+    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)])) + " = ";
+    types.push_back(ParamType::Bytes);
+    param(sql, static_cast<int>(types.size()));
+  }
+  sql += " WHERE " + sql_name(row_column) + " = ";
+  types.push_back(ParamType::Integer);
+  param(sql, static_cast<int>(types.size()));
+  match_as_read(sql, types);
+  return sql;
+}
+
+void TableStatements::changed_fields(const Record& r, const Record& before, std::vector<int>& out) const {
+  out.clear();
+  const auto& now = r.fields();
+  const auto& then = before.fields();
+  for (std::size_t i = 0; i < def_.fields.size(); ++i)
+    if (!now[i]->equals(*then[i])) out.push_back(static_cast<int>(i));
+}
+
 std::string TableStatements::erase_sql(bool checked, ParamTypes& types) const {
   std::string sql = "DELETE FROM " + qualified_ + " WHERE " + sql_name(row_column) + " = ";
   types.push_back(ParamType::Integer);
@@ -435,17 +464,37 @@ void TableStatements::bind_key_value(const FieldBase& f, const FieldDef& d, bool
   }
 }
 
+void TableStatements::bind_field(const Record& r, std::size_t field, ValueSink& out) const {
+  const FieldDef& d = def_.fields[field];
+  const FieldBase& f = *r.fields()[field];
+  switch (d.storage) {
+    case StorageClass::Integer: out.integer(f.get_int()); break;
+    case StorageClass::Real: out.real(f.get_real()); break;
+    case StorageClass::Blob: out.bytes(f.get_text(), false); break;
+    case StorageClass::Text: out.text(f.get_text(), d.dim > 1); break;
+  }
+}
+
 void TableStatements::bind_record(const Record& r, ValueSink& out) const {
-  const auto& fields = r.fields();
-  for (std::size_t i = 0; i < def_.fields.size(); ++i) {
-    const FieldDef& d = def_.fields[i];
-    const FieldBase& f = *fields[i];
-    switch (d.storage) {
-      case StorageClass::Integer: out.integer(f.get_int()); break;
-      case StorageClass::Real: out.real(f.get_real()); break;
-      case StorageClass::Blob: out.bytes(f.get_text(), false); break;
-      case StorageClass::Text: out.text(f.get_text(), d.dim > 1); break;
-    }
+  for (std::size_t i = 0; i < def_.fields.size(); ++i) bind_field(r, i, out);
+}
+
+void TableStatements::bind_fields(const Record& r, std::span<const int> fields, ValueSink& out) const {
+  for (int f : fields) bind_field(r, static_cast<std::size_t>(f), out);
+}
+
+int TableStatements::sort_index(int field) const {
+  const auto at = std::find(sort_fields_.begin(), sort_fields_.end(), field);
+  return at == sort_fields_.end() ? -1 : static_cast<int>(at - sort_fields_.begin());
+}
+
+void TableStatements::bind_sort_forms(const Record& r, std::span<const int> fields, ValueSink& out) {
+  for (int f : fields) {
+    const int i = sort_index(f);
+    if (i < 0) continue;
+    std::string& form = sort_forms_[static_cast<std::size_t>(i)];
+    rt::nocase_sort_key(r.fields()[static_cast<std::size_t>(f)]->get_text(), form);
+    out.bytes(form, false);
   }
 }
 
