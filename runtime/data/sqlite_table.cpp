@@ -214,13 +214,16 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
   duplicate_ = nullptr;
   words_answer_.search.clear();
   if (!live()) return not_open();
-  if (Status s = check_values(r); s != Status::Ok) return s;
+  if (before) sql_.changed_fields(r, *before, changed_);
+  // A partial update writes the changed fields alone, so only they need to fit.
+  std::string why;
+  if (Status s = before && !changed_.empty() ? sql_.check_fields(r, changed_, why) : sql_.check_record(r, why);
+      s != Status::Ok)
+    return conn_->fail(s, std::move(why));
   if (Status s = check_definition(); s != Status::Ok) return s;
   sqlite3_stmt* st = nullptr;
-  if (before) {
-    sql_.changed_fields(r, *before, changed_);
+  if (before)
     if (Status s = partial_update(st); s != Status::Ok) return s;
-  }
   const bool partial = st != nullptr;
   if (!partial) {
     Stmt& which = before ? update_checked_ : update_;

@@ -529,6 +529,22 @@ Status TableStatements::check_record(const Record& r, std::string& error) const 
   return Status::Ok;
 }
 
+Status TableStatements::check_fields(const Record& r, std::span<const int> fields, std::string& error) const {
+  for (int i : fields) {
+    const FieldBase& f = *r.fields()[static_cast<std::size_t>(i)];
+    const FieldDef& d = def_.fields[static_cast<std::size_t>(i)];
+    if (f.check() != Status::Ok) {
+      error = "Ongeldige waarde voor " + std::string(f.name()) + ": " + f.to_display();
+      return Status::InvalidValue;
+    }
+    if (d.storage == StorageClass::Text && holds_nul(f.get_text())) {
+      error = "Ongeldige waarde voor " + d.name + ": het teken 0 in een tekst";
+      return Status::InvalidValue;
+    }
+  }
+  return Status::Ok;
+}
+
 // ------------------------------------------------------------------------------------------
 // Reads
 //

@@ -155,6 +155,8 @@ public:
   // InvalidValue, with the message in `error`, when a field of r does not fit its
   // declaration (a text with the character 0 among them).
   Status check_record(const Record& r, std::string& error) const;
+  // The same for `fields` of r only: a partial update writes no others.
+  Status check_fields(const Record& r, std::span<const int> fields, std::string& error) const;
 
   // Reads. `joined` holds the statements of each joined table, as spec.joins names them.
   // StoreError, with the reason in `error`, when a condition's value cannot be compared with

@@ -923,12 +923,14 @@ TEST_P(DriverConformance, InvalidValuesAreRefusedAndNothingWritten) {
       {"time beyond the day", [](TESTART& r) { r.TIJD = 8640001; }},
   };
   for (const auto& c : cases) {
-    TESTART r;
-    ASSERT_EQ(items->get(id, r), Status::Ok);
+    TESTART read, r;
+    ASSERT_EQ(items->get(id, read), Status::Ok);
+    r.copy_from(read);
     c.spoil(r);
     RowId other = 0;
     EXPECT_EQ(items->insert(r, other), Status::InvalidValue) << c.what;
     EXPECT_EQ(items->update(id, r, nullptr), Status::InvalidValue) << c.what;
+    EXPECT_EQ(items->update(id, r, &read), Status::InvalidValue) << c.what;  // the changed field alone
   }
   TESTART r;
   ASSERT_EQ(items->get(id, r), Status::Ok);
