@@ -334,7 +334,7 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
       partial = at->second;
     } else if (!changed_.empty() && updates_.size() < partial_updates_kept) {
       types_.clear();
-      const std::string sql = sql_.update_sql(changed_, types_);
+      const std::string sql = sql_.update_sql(changed_, true, types_);
       partial = updates_[shape] = &conn_->statement(sql, param_oids(types_));
     }
   }
@@ -343,13 +343,7 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
                                   [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); });
   params_.clear();
   Binder bind(params_);
-  if (partial) {
-    sql_.bind_fields(r, changed_, bind);
-    sql_.bind_sort_forms(r, changed_, bind);
-  } else {
-    sql_.bind_record(r, bind);
-    sql_.bind_sort_forms(r, bind);
-  }
+  sql_.bind_written(r, partial ? &changed_ : nullptr, bind);
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
   // Only a write that changes a unique key's value can fail on a duplicate; inside a

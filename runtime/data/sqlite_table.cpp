@@ -233,13 +233,7 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
   }
   ResetOnExit reset(st);
   Binder bind(st);
-  if (partial) {
-    sql_.bind_fields(r, changed_, bind);
-    sql_.bind_sort_forms(r, changed_, bind);
-  } else {
-    sql_.bind_record(r, bind);
-    sql_.bind_sort_forms(r, bind);
-  }
+  sql_.bind_written(r, partial ? &changed_ : nullptr, bind);
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
   if (sqlite3_step(st) != SQLITE_DONE) return write_failed(r, id);
@@ -259,7 +253,7 @@ Status SqliteTableStore::partial_update(sqlite3_stmt*& out) {
     if (updates_.size() >= partial_updates_kept) return Status::Ok;
     at = updates_.try_emplace(shape).first;
   }
-  if (Status s = ready(at->second, [&](ParamTypes& t) { return sql_.update_sql(changed_, t); }); s != Status::Ok) {
+  if (Status s = ready(at->second, [&](ParamTypes& t) { return sql_.update_sql(changed_, true, t); }); s != Status::Ok) {
     updates_.erase(at);
     return s;
   }

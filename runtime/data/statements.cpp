@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 
 #include "runtime/core/text.h"
 
@@ -266,7 +267,10 @@ TableStatements::TableStatements(const SqlDialect& dialect, const TableDef& def,
       serial_(next_serial++),
       sort_fields_(rt::data::sort_fields(def)),
       sort_forms_(sort_fields_.size()),
-      words_(qualified_.substr(0, qualified_.size() - sql_name(table_).size()) + sql_name(words_table(table_))) {}
+      all_fields_(def.fields.size()),
+      words_(qualified_.substr(0, qualified_.size() - sql_name(table_).size()) + sql_name(words_table(table_))) {
+  std::iota(all_fields_.begin(), all_fields_.end(), 0);
+}
 
 void TableStatements::param(std::string& sql, int n) const { (sql += dialect_.param) += std::to_string(n); }
 
@@ -335,13 +339,19 @@ void TableStatements::match_as_read(std::string& sql, ParamTypes& types) const {
 }
 
 std::string TableStatements::update_sql(bool checked, ParamTypes& types) const {
+  return update_sql(all_fields_, checked, types);
+}
+
+std::string TableStatements::update_sql(std::span<const int> fields, bool checked, ParamTypes& types) const {
   std::string sql = "UPDATE " + qualified_ + " SET ";
-  for (std::size_t i = 0; i < def_.fields.size(); ++i) {
-    sql += (i ? ", " : "") + sql_name(def_.fields[i].name) + " = ";
-    types.push_back(storage_param(def_.fields[i].storage));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& d = def_.fields[static_cast<std::size_t>(fields[i])];
+    sql += (i ? ", " : "") + sql_name(d.name) + " = ";
+    types.push_back(storage_param(d.storage));
     param(sql, static_cast<int>(types.size()));
   }
   for (int f : sort_fields_) {
+    if (!std::binary_search(fields.begin(), fields.end(), f)) continue;
     sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)])) + " = ";
     types.push_back(ParamType::Bytes);
     param(sql, static_cast<int>(types.size()));
@@ -350,27 +360,6 @@ std::string TableStatements::update_sql(bool checked, ParamTypes& types) const {
   types.push_back(ParamType::Integer);
   param(sql, static_cast<int>(types.size()));
   if (checked) match_as_read(sql, types);
-  return sql;
-}
-
-std::string TableStatements::update_sql(std::span<const int> fields, ParamTypes& types) const {
-  std::string sql = "UPDATE " + qualified_ + " SET ";
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const FieldDef& d = def_.fields[static_cast<std::size_t>(fields[i])];
-    sql += (i ? ", " : "") + sql_name(d.name) + " = ";
-    types.push_back(storage_param(d.storage));
-    param(sql, static_cast<int>(types.size()));
-  }
-  for (int f : fields) {
-    if (sort_index(f) < 0) continue;
-    sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)])) + " = ";
-    types.push_back(ParamType::Bytes);
-    param(sql, static_cast<int>(types.size()));
-  }
-  sql += " WHERE " + sql_name(row_column) + " = ";
-  types.push_back(ParamType::Integer);
-  param(sql, static_cast<int>(types.size()));
-  match_as_read(sql, types);
   return sql;
 }
 
@@ -479,22 +468,18 @@ void TableStatements::bind_record(const Record& r, ValueSink& out) const {
   for (std::size_t i = 0; i < def_.fields.size(); ++i) bind_field(r, i, out);
 }
 
-void TableStatements::bind_fields(const Record& r, std::span<const int> fields, ValueSink& out) const {
-  for (int f : fields) bind_field(r, static_cast<std::size_t>(f), out);
-}
-
-int TableStatements::sort_index(int field) const {
-  const auto at = std::find(sort_fields_.begin(), sort_fields_.end(), field);
-  return at == sort_fields_.end() ? -1 : static_cast<int>(at - sort_fields_.begin());
-}
-
-void TableStatements::bind_sort_forms(const Record& r, std::span<const int> fields, ValueSink& out) {
-  for (int f : fields) {
-    const int i = sort_index(f);
-    if (i < 0) continue;
-    std::string& form = sort_forms_[static_cast<std::size_t>(i)];
-    rt::nocase_sort_key(r.fields()[static_cast<std::size_t>(f)]->get_text(), form);
-    out.bytes(form, false);
+void TableStatements::bind_written(const Record& r, const std::vector<int>* fields, ValueSink& out) {
+  if (fields == nullptr) {
+    bind_record(r, out);
+    bind_sort_forms(r, out);
+    return;
+  }
+  for (int f : *fields) bind_field(r, static_cast<std::size_t>(f), out);
+  for (std::size_t i = 0; i < sort_fields_.size(); ++i) {
+    const int f = sort_fields_[i];
+    if (!std::binary_search(fields->begin(), fields->end(), f)) continue;
+    rt::nocase_sort_key(r.fields()[static_cast<std::size_t>(f)]->get_text(), sort_forms_[i]);
+    out.bytes(sort_forms_[i], false);
   }
 }
 

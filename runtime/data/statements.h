@@ -127,12 +127,11 @@ public:
   // nothing: a duplicate is an error of the statement.
   std::string insert_sql(ParamTypes& types, bool row_given = false) const;  // [row,] fields, sort forms
   std::string update_sql(bool checked, ParamTypes& types) const;  // fields, sort forms, row [, fields]
-  // A checked update that writes only `fields` (ascending numbers, not empty) and the sort
-  // columns among them: a change of a few fields leaves the others' indexes alone, where
-  // writing every field again has the store rework each index. Parameters: those fields
-  // (bind_fields), their sort forms (bind_sort_forms with the same fields), the row, every
-  // field as read.
-  std::string update_sql(std::span<const int> fields, ParamTypes& types) const;
+  // An update that writes only `fields` (ascending numbers, not empty) and the sort columns
+  // among them: a change of a few fields leaves the others' indexes alone, where writing
+  // every field again has the store rework each index. Parameters: those fields and their
+  // sort forms (bind_written with the same fields), the row [, every field as read].
+  std::string update_sql(std::span<const int> fields, bool checked, ParamTypes& types) const;
   // The fields whose values in r differ from those in `before`, replacing `out`.
   void changed_fields(const Record& r, const Record& before, std::vector<int>& out) const;
   std::string erase_sql(bool checked, ParamTypes& types) const;   // row [, fields]
@@ -147,8 +146,8 @@ public:
 
   void bind_record(const Record& r, ValueSink& out) const;
   void bind_sort_forms(const Record& r, ValueSink& out);
-  void bind_fields(const Record& r, std::span<const int> fields, ValueSink& out) const;
-  void bind_sort_forms(const Record& r, std::span<const int> fields, ValueSink& out);
+  // What an update writes: `fields` of r and their sort forms, or with null every field.
+  void bind_written(const Record& r, const std::vector<int>* fields, ValueSink& out);
   // The first `parts` components of `key` in r, as the key's index holds them.
   void bind_key(const KeyDef& key, std::size_t parts, const Record& r, ValueSink& out);
 
@@ -210,8 +209,6 @@ private:
   void match_as_read(std::string& sql, ParamTypes& types) const;
   void bind_key_value(const FieldBase& f, const FieldDef& d, bool sort_form, ValueSink& out);
   void bind_field(const Record& r, std::size_t field, ValueSink& out) const;
-  // The place of `field` among sort_fields_, or -1 when it has no sort column.
-  int sort_index(int field) const;
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql) const;
   // Whether a keyed read's branches are asked as one row comparison (SqlDialect::row_values).
@@ -224,6 +221,7 @@ private:
   std::uint64_t serial_;
   std::vector<int> sort_fields_;
   std::vector<std::string> sort_forms_;  // bound by a write, by sort_fields_
+  std::vector<int> all_fields_;          // 0 .. the number of fields - 1
   std::string words_;                    // the word index's table, qualified as the table is
   std::string scratch_;
 };
