@@ -1,6 +1,6 @@
 // Deleting a warehouse with 200,000 document lines: the delete as the form runs it (the stock
-// check, the question, and one transaction that checks again, detaches every line behind the
-// progress window and deletes the warehouse), against the same updates as hand-written prepared
+// check, the question, and one transaction that detaches every line behind the progress window,
+// checking each again as it goes, and deletes the warehouse), against the same updates as hand-written prepared
 // statements in one transaction on the same table. Prints both times and their ratio; on
 // PostgreSQL too when OVRIM_TEST_PG names a server.
 //
@@ -170,15 +170,14 @@ double raw_sqlite(const std::filesystem::path& folder, int number) {
   return took;
 }
 
-// One reading of the warehouse's lines, as the delete makes it before the question and again
-// in its transaction.
+// The reading of the warehouse's lines that the delete makes before the question.
 double stock_check(int number) {
   const Clock::time_point start = Clock::now();
   WarehouseLines lines;
   EXPECT_TRUE(read_warehouse_lines(static_cast<std::uint8_t>(number), lines));
   EXPECT_FALSE(lines.stock);
   const double took = seconds_since(start);
-  std::printf("  of which the stock check, twice: %.3f s\n", 2 * took);
+  std::printf("  of which the stock check before the question: %.3f s\n", took);
   return took;
 }
 

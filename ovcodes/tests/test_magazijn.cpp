@@ -181,6 +181,47 @@ TEST_F(MagazijnTest, DeletingWithHistoryDetachesEveryLineAndDeletesTheWarehouseI
   EXPECT_NE(std::find(sent.begin(), sent.end(), "portal VRD 3"), sent.end());
 }
 
+// The delete reads the lines again inside its transaction: what was booked while "Doorgaan?"
+// waited keeps the warehouse, with everything as it was.
+TEST_F(MagazijnTest, LinesBookedWhileDoorgaanWaitsRefuseTheDelete) {
+  struct Case {
+    const char* what;
+    Line line;
+    int open_order;  // a sales order of status 4 to store first, or 0
+    const char* text;
+  } cases[] = {
+      {"stock", {.article = "C", .delivered = 3, .purchase = 2}, 0,
+       "Het magazijn kan niet worden verwijderd, er is nog voorraad aanwezig."},
+      {"an open document", {.article = "C", .delivered = 0, .booked = false, .order = 9}, 9,
+       "Het magazijn kan niet worden verwijderd, er staan nog regels van openstaande documenten op dit magazijn."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    warehouse_with(balanced());
+    auto run = form(3, 5);
+    Screen ask = run.screen();
+    ASSERT_EQ(ask.caption(), "Doorgaan?");
+    if (c.open_order != 0) store_order(c.open_order, 4);
+    Line late = c.line;
+    late.warehouse = 5;
+    store_line(late);
+    ask.answer(MessageAnswer::Yes);
+    Screen box = driver_->wait_for("Fout");
+    EXPECT_EQ(box.message().text, c.text);
+    box.answer(MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), 2);
+    EXPECT_EQ(warehouses(), (std::vector<int>{5, 6}));
+    EXPECT_EQ(line_warehouses(), (std::vector<int>{5, 5, 5, 5, 6, 5}));
+    EXPECT_EQ(stock_rows(5), 1);
+    for (rt::FileManager* t : {Access::MAGAZIJN, Access::REGEL, Access::VERKOOPORDER, Access::VOORRAAD}) {
+      ASSERT_EQ(t->open(), rt::Severity::Benign);
+      t->set();
+      while (t->try_next() == rt::data::Status::Ok) t->delete_record();
+      t->close();
+    }
+  }
+}
+
 class MagazijnFailureTest : public MagazijnTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(MagazijnFailureTest, AWriteFailingHalfWayOrAnnulerenLeavesEveryLineAndQueuesNothing) {

@@ -130,10 +130,16 @@ bool delete_warehouse() {
     return false;
   }
   // The lines as they stand now, held by the transaction until it ends: what was booked
-  // between the question and here counts.
-  if (!read_warehouse_lines(warehouse, lines) || refused_by(lines)) return false;
+  // between the question and here counts. Where there were lines the purge reads them as it
+  // goes, and stops at a reason to keep the warehouse; else they are read here.
+  if (!lines.any && (!read_warehouse_lines(warehouse, lines) || refused_by(lines))) return false;
   if (lines.any) {
-    const PurgeOutcome purge = clear_warehouse_history(warehouse);
+    const PurgeOutcome purge = clear_warehouse_history(warehouse, &lines);
+    if (purge.purge == Purge::Refused) {
+      tx.rollback();
+      refused_by(lines);
+      return false;
+    }
     if (purge.purge == Purge::Cancelled) {
       tx.rollback();
       nothing_changed("Het verwijderen van het magazijn is afgebroken.");

@@ -42,13 +42,16 @@ struct WarehouseLines {
 bool read_warehouse_lines(std::uint8_t warehouse, WarehouseLines& out);
 
 // Detaches every line of `warehouse` behind the progress window, inside the transaction the
-// caller has begun.
-enum class Purge : std::uint8_t { Done, Cancelled, Failed };
+// caller has begun. With `check` each line is first read as read_warehouse_lines reads it,
+// into `check`, and the run stops as Refused where the lines say the warehouse stays (stock,
+// or a line of an open document): the check inside the transaction, without a reading of its
+// own.
+enum class Purge : std::uint8_t { Done, Cancelled, Failed, Refused };
 struct PurgeOutcome {
   Purge purge = Purge::Done;
   std::string error;  // Failed: the store's reason
 };
-PurgeOutcome clear_warehouse_history(std::uint8_t warehouse);
+PurgeOutcome clear_warehouse_history(std::uint8_t warehouse, WarehouseLines* check = nullptr);
 
 // Deletes the warehouse in the buffer as one whole (see above); true when it is gone.
 bool delete_warehouse();

@@ -49,42 +49,66 @@ bool of_open_document(const rt::Record& line) {
   return false;
 }
 
-// The booked lines, article by article: the stock of the first article whose lines do not
-// balance stops the reading.
+// What the lines say, taken one by one in the warehouse key's order (article by article):
+// the booked lines of each article must balance to 0, and an unbooked line must not belong to
+// a document still open. The stock of the first article whose lines do not balance decides.
+class LineTally {
+public:
+  explicit LineTally(WarehouseLines& out) : out_(out) {}
+
+  // False once the lines say the warehouse stays. Unbooked lines are asked about their
+  // documents only with `documents` (whose tables are open then).
+  bool take(const rt::Record& line, bool documents) {
+    auto value = [&line](const rt::FieldBase& f) { return line.field(f.number()).get_int(); };
+    out_.any = true;
+    if (value(REG.MAGAZIJNDATUM) == 0) {
+      if (documents && of_open_document(line)) out_.open_documents = true;
+      return !out_.open_documents;
+    }
+    out_.history = true;
+    const std::string_view code = line.field(REG.ARTIKEL.number()).get_text();
+    if (code != article_) {
+      if (total_ != 0) {
+        out_.stock = true;
+        return false;
+      }
+      article_.assign(code);
+    }
+    const std::int64_t delivered = value(REG.GELEVERD);
+    const bool outgoing = value(REG.VERKOOPORDER) != 0 || value(REG.REPARATIE) != 0;
+    total_ = outgoing ? total_ - delivered : total_ + delivered;
+    return true;
+  }
+
+  // After the last line: the last article's stock.
+  void finish() { out_.stock = out_.stock || total_ != 0; }
+
+private:
+  WarehouseLines& out_;
+  std::string article_;
+  std::int64_t total_ = 0;  // hundredths, as the quantities are stored
+};
+
+// The booked lines, article by article, until the first article with stock.
 Status read_stock(std::uint8_t warehouse, WarehouseLines& out) {
   rt::View lines(*Access::REGEL);
   lines.order(&REG.MagazijnKey);
   lines.filter(rt::Filter::where(REG.MAGAZIJN, Op::Eq, warehouse));
   if (const Status st = lines.open(); st != Status::Ok) return st;
-  std::string article;
-  std::int64_t total = 0;  // hundredths, as the quantities are stored
+  LineTally tally(out);
   Status st = lines.first(lines_per_page);
   while (st == Status::Ok && lines.size() > 0) {
-    out.any = true;
-    for (int i = 0; i < lines.size(); ++i) {
-      const rt::Record& line = lines.row(i);
-      if (line.field(REG.MAGAZIJNDATUM.number()).get_int() == 0) continue;
-      out.history = true;
-      const std::string code(line.field(REG.ARTIKEL.number()).get_text());
-      if (code != article) {
-        if (total != 0) {
-          out.stock = true;
-          lines.close();
-          return Status::Ok;
-        }
-        article = code;
+    for (int i = 0; i < lines.size(); ++i)
+      if (!tally.take(lines.row(i), false)) {
+        lines.close();
+        return Status::Ok;
       }
-      const std::int64_t delivered = line.field(REG.GELEVERD.number()).get_int();
-      const bool outgoing = line.field(REG.VERKOOPORDER.number()).get_int() != 0 ||
-                            line.field(REG.REPARATIE.number()).get_int() != 0;
-      total = outgoing ? total - delivered : total + delivered;
-    }
     if (lines.size() < lines_per_page) break;
     st = lines.after(lines.position(lines.size() - 1), lines_per_page);
   }
   lines.close();
   if (st != Status::Ok) return st;
-  out.stock = total != 0;
+  tally.finish();
   return Status::Ok;
 }
 
@@ -110,13 +134,21 @@ Status read_open_documents(std::uint8_t warehouse, WarehouseLines& out) {
 // Every line of the warehouse, booked or not, written with the warehouse cleared. Each line
 // leaves the warehouse's part of the key as it is written; the view goes on after the last
 // line of the page by its values, so none is visited twice.
+// With a tally, each line is first taken by it, and the run stops where the lines say the
+// warehouse stays.
 class ClearProcess final : public rt::ui::ProcessManager {
 public:
   using ProcessManager::ProcessManager;
 
   std::optional<Status> failed;
+  LineTally* tally = nullptr;
+  bool refused = false;
 
   rt::ui::Next take_record() override {
+    if (tally && !tally->take(Access::REGEL->buffer(), true)) {
+      refused = true;
+      return rt::ui::Next::Close;
+    }
     REG.MAGAZIJN = 0;
     if (const Status st = Access::REGEL->write_change(); st != Status::Ok) {
       failed = st;
@@ -141,20 +173,35 @@ bool read_warehouse_lines(std::uint8_t warehouse, WarehouseLines& out) {
   return true;
 }
 
-PurgeOutcome clear_warehouse_history(std::uint8_t warehouse) {
+PurgeOutcome clear_warehouse_history(std::uint8_t warehouse, WarehouseLines* check) {
   const rt::OpenGuard open(Access::REGEL);
   if (!open) return {Purge::Failed, "het bestand van de regels kan niet worden geopend"};
+  std::optional<rt::OpenGuard> documents;
+  if (check) {
+    *check = {};
+    documents.emplace(std::initializer_list<rt::OpenGuard::Table>{Access::VERKOOPORDER, Access::VERKOOPFACTUUR,
+                                                              Access::INKOOPORDER, Access::REPARATIE},
+                      rt::OpenGuard::Options{.report = false, .keep_position = true});
+    if (!*documents) return {Purge::Failed, "de bestanden van de documenten kunnen niet worden geopend"};
+  }
   rt::ui::Window w(rt::ui::progress_window_spec("Magazijn historie wissen", "Wissen annuleren"));
   rt::View lines(*Access::REGEL);
   lines.order(&REG.MagazijnKey);
   lines.filter(rt::Filter::where(REG.MAGAZIJN, Op::Eq, warehouse));
   ClearProcess process(w, "ProcessClearMagazijnHistorie", lines, *Access::REGEL);
+  std::optional<LineTally> tally;
+  if (check) process.tally = &tally.emplace(*check);
   process.set_progress_key(REG.MagazijnKey);
   // Ticks of a hundredth: the window still answers at once, and the run is not idle for the
   // fifth of every tick that the usual tenth leaves the user.
   process.set_timer(1);
   process.run();
   if (process.failed) return {Purge::Failed, std::string(rt::data::status_text(*process.failed))};
+  if (process.refused) return {Purge::Refused, {}};
+  if (tally && process.outcome() == rt::ui::ProcessManager::Outcome::Completed) {
+    tally->finish();
+    if (check->stock) return {Purge::Refused, {}};
+  }
   switch (process.outcome()) {
     case rt::ui::ProcessManager::Outcome::Completed:
     case rt::ui::ProcessManager::Outcome::NoRecords:

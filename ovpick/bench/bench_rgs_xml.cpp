@@ -6,6 +6,7 @@
 // second on SQLite; the same memory at both sizes. OVRIM_BENCH_SMALL=1 runs it in seconds
 // (tests/bench_size.h): 500 and 2,000 accounts.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,15 +45,23 @@ std::int64_t heap_in_use() {
 #endif
 }
 
-// The highest heap above a start, sampled.
+// What the embedded store holds now, in bytes.
+std::int64_t store_in_use() { return static_cast<std::int64_t>(sqlite3_memory_used()); }
+
+// The highest heap above a start, sampled; of it, what the embedded store holds (its page
+// cache above all: the pages a transaction changed stay there until it commits).
 struct Peak {
   std::int64_t start = heap_in_use(), high = 0;
-  void sample() { high = std::max(high, heap_in_use() - start); }
+  std::int64_t store_start = store_in_use(), store_high = 0;
+  void sample() {
+    high = std::max(high, heap_in_use() - start);
+    store_high = std::max(store_high, store_in_use() - store_start);
+  }
 };
 
 struct Figures {
   double export_s = 0, check_s = 0, replace_s = 0;
-  std::int64_t export_peak = 0, check_peak = 0, replace_peak = 0;
+  std::int64_t export_peak = 0, check_peak = 0, replace_peak = 0, replace_store_peak = 0;
 };
 
 class RgsXmlBench : public LookupTest {
@@ -120,6 +129,7 @@ protected:
     const auto checked = Clock::now();
     Peak replace_peak;
     replace_peak.start = check_peak.start;
+    replace_peak.store_start = check_peak.store_start;
     while (r.running()) {
       r.run(Clock::now() + std::chrono::milliseconds(5));
       replace_peak.sample();
@@ -131,6 +141,7 @@ protected:
     f.replace_s = std::chrono::duration<double>(replaced - checked).count();
     f.check_peak = check_peak.high;
     f.replace_peak = replace_peak.high;
+    f.replace_store_peak = replace_peak.store_high;
     return f;
   }
 };
@@ -166,6 +177,7 @@ TEST_F(RgsXmlBench, FiveThousandAndAHundredThousandAccounts) {
   line("heap growth, export", mb(small.export_peak), mb(large.export_peak), "MB");
   line("heap growth, check", mb(small.check_peak), mb(large.check_peak), "MB");
   line("heap growth, replacement", mb(small.replace_peak), mb(large.replace_peak), "MB");
+  line("  of which the store's", mb(small.replace_store_peak), mb(large.replace_store_peak), "MB");
   line("process's highest resident size", resident_small, resident_large, "MB");
   std::printf("(the resident size counts the pages of the database file that the embedded store maps into\n"
               " memory, seeding included; the heap lines are what the export and the import hold)\n");

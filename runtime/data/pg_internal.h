@@ -527,6 +527,8 @@ private:
     PlanWish wish;
   };
   std::unordered_map<std::string, Read> reads_;            // by shape
+  std::unordered_map<std::string, Statement*> updates_;    // partial, by the fields they write
+  std::vector<int> changed_;                               // reused: the fields an update changes
   ReadPlan plan_;                                          // reused, as the shape
   std::string shape_;                                      // reused, so a lookup costs no allocation
   std::vector<const TableStatements*> joined_;             // reused: the joined tables' statements

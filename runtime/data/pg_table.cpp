@@ -336,12 +336,25 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
   conn_->forget_numbers(oid_);
   if (Status s = check_values(r); s != Status::Ok) return s;
   if (Status s = check_definition(); s != Status::Ok) return s;
-  Statement& st = ready(before ? update_checked_ : update_,
-                        [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); });
+  // A checked update writes only the fields it changes (see TableStatements::update_sql).
+  Statement* partial = nullptr;
+  if (before) {
+    sql_.changed_fields(r, *before, changed_);
+    const std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
+    if (auto at = updates_.find(shape); at != updates_.end()) {
+      partial = at->second;
+    } else if (!changed_.empty() && updates_.size() < partial_updates_kept) {
+      types_.clear();
+      const std::string sql = sql_.update_sql(changed_, true, types_);
+      partial = updates_[shape] = &conn_->statement(sql, param_oids(types_));
+    }
+  }
+  Statement& st = partial ? *partial
+                          : ready(before ? update_checked_ : update_,
+                                  [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); });
   params_.clear();
   Binder bind(params_);
-  sql_.bind_record(r, bind);
-  sql_.bind_sort_forms(r, bind);
+  sql_.bind_written(r, partial ? &changed_ : nullptr, bind);
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
   // Only a write that changes a unique key's value can fail on a duplicate; inside a

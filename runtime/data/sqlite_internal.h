@@ -294,6 +294,11 @@ private:
   Stmt insert_, update_, update_checked_, erase_, erase_checked_, get_, exists_, count_, empty_;
   std::vector<Stmt> next_number_, duplicate_probe_;  // by key index
   std::unordered_map<std::string, Stmt> reads_;      // by shape
+  std::unordered_map<std::string, Stmt> updates_;    // partial, by the fields they write
+  std::vector<int> changed_;                         // reused: the fields an update changes
+  // The statement of a checked update that writes only changed_, or null when it takes the
+  // update of every field.
+  Status partial_update(sqlite3_stmt*& out);
   ReadPlan plan_;                                    // reused, as the shape
   std::unordered_map<int, Stmt> word_counts_;        // by field: the rows its word index names
   // Whether the read's word-index searches name few rows (ReadPlan::few_words).

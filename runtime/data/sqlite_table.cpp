@@ -214,16 +214,26 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
   duplicate_ = nullptr;
   words_answer_.search.clear();
   if (!live()) return not_open();
-  if (Status s = check_values(r); s != Status::Ok) return s;
+  if (before) sql_.changed_fields(r, *before, changed_);
+  // A partial update writes the changed fields alone, so only they need to fit.
+  std::string why;
+  if (Status s = before && !changed_.empty() ? sql_.check_fields(r, changed_, why) : sql_.check_record(r, why);
+      s != Status::Ok)
+    return conn_->fail(s, std::move(why));
   if (Status s = check_definition(); s != Status::Ok) return s;
-  Stmt& which = before ? update_checked_ : update_;
-  if (Status s = ready(which, [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); }); s != Status::Ok)
-    return s;
-  sqlite3_stmt* st = which.get();
+  sqlite3_stmt* st = nullptr;
+  if (before)
+    if (Status s = partial_update(st); s != Status::Ok) return s;
+  const bool partial = st != nullptr;
+  if (!partial) {
+    Stmt& which = before ? update_checked_ : update_;
+    if (Status s = ready(which, [&](ParamTypes& t) { return sql_.update_sql(before != nullptr, t); }); s != Status::Ok)
+      return s;
+    st = which.get();
+  }
   ResetOnExit reset(st);
   Binder bind(st);
-  sql_.bind_record(r, bind);
-  sql_.bind_sort_forms(r, bind);
+  sql_.bind_written(r, partial ? &changed_ : nullptr, bind);
   bind.integer(id);
   if (before) sql_.bind_record(*before, bind);
   if (sqlite3_step(st) != SQLITE_DONE) return write_failed(r, id);
@@ -232,6 +242,23 @@ Status SqliteTableStore::update(RowId id, const Record& r, const Record* before)
     return Status::Ok;
   }
   return before ? changed_or_gone(id) : conn_->fail(Status::NoRecord, "Het item bestaat niet meer");
+}
+
+Status SqliteTableStore::partial_update(sqlite3_stmt*& out) {
+  out = nullptr;
+  if (changed_.empty()) return Status::Ok;
+  const std::string shape(reinterpret_cast<const char*>(changed_.data()), changed_.size() * sizeof(int));
+  auto at = updates_.find(shape);
+  if (at == updates_.end()) {
+    if (updates_.size() >= partial_updates_kept) return Status::Ok;
+    at = updates_.try_emplace(shape).first;
+  }
+  if (Status s = ready(at->second, [&](ParamTypes& t) { return sql_.update_sql(changed_, true, t); }); s != Status::Ok) {
+    updates_.erase(at);
+    return s;
+  }
+  out = at->second.get();
+  return Status::Ok;
 }
 
 Status SqliteTableStore::erase(RowId id, const Record* before) {

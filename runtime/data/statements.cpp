@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 
 #include "runtime/core/text.h"
 
@@ -266,7 +267,10 @@ TableStatements::TableStatements(const SqlDialect& dialect, const TableDef& def,
       serial_(next_serial++),
       sort_fields_(rt::data::sort_fields(def)),
       sort_forms_(sort_fields_.size()),
-      words_(qualified_.substr(0, qualified_.size() - sql_name(table_).size()) + sql_name(words_table(table_))) {}
+      all_fields_(def.fields.size()),
+      words_(qualified_.substr(0, qualified_.size() - sql_name(table_).size()) + sql_name(words_table(table_))) {
+  std::iota(all_fields_.begin(), all_fields_.end(), 0);
+}
 
 void TableStatements::param(std::string& sql, int n) const { (sql += dialect_.param) += std::to_string(n); }
 
@@ -335,13 +339,19 @@ void TableStatements::match_as_read(std::string& sql, ParamTypes& types) const {
 }
 
 std::string TableStatements::update_sql(bool checked, ParamTypes& types) const {
+  return update_sql(all_fields_, checked, types);
+}
+
+std::string TableStatements::update_sql(std::span<const int> fields, bool checked, ParamTypes& types) const {
   std::string sql = "UPDATE " + qualified_ + " SET ";
-  for (std::size_t i = 0; i < def_.fields.size(); ++i) {
-    sql += (i ? ", " : "") + sql_name(def_.fields[i].name) + " = ";
-    types.push_back(storage_param(def_.fields[i].storage));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& d = def_.fields[static_cast<std::size_t>(fields[i])];
+    sql += (i ? ", " : "") + sql_name(d.name) + " = ";
+    types.push_back(storage_param(d.storage));
     param(sql, static_cast<int>(types.size()));
   }
   for (int f : sort_fields_) {
+    if (!std::binary_search(fields.begin(), fields.end(), f)) continue;
     sql += ", " + sql_name(sort_column(def_.fields[static_cast<std::size_t>(f)])) + " = ";
     types.push_back(ParamType::Bytes);
     param(sql, static_cast<int>(types.size()));
@@ -351,6 +361,14 @@ std::string TableStatements::update_sql(bool checked, ParamTypes& types) const {
   param(sql, static_cast<int>(types.size()));
   if (checked) match_as_read(sql, types);
   return sql;
+}
+
+void TableStatements::changed_fields(const Record& r, const Record& before, std::vector<int>& out) const {
+  out.clear();
+  const auto& now = r.fields();
+  const auto& then = before.fields();
+  for (std::size_t i = 0; i < def_.fields.size(); ++i)
+    if (!now[i]->equals(*then[i])) out.push_back(static_cast<int>(i));
 }
 
 std::string TableStatements::erase_sql(bool checked, ParamTypes& types) const {
@@ -435,17 +453,33 @@ void TableStatements::bind_key_value(const FieldBase& f, const FieldDef& d, bool
   }
 }
 
+void TableStatements::bind_field(const Record& r, std::size_t field, ValueSink& out) const {
+  const FieldDef& d = def_.fields[field];
+  const FieldBase& f = *r.fields()[field];
+  switch (d.storage) {
+    case StorageClass::Integer: out.integer(f.get_int()); break;
+    case StorageClass::Real: out.real(f.get_real()); break;
+    case StorageClass::Blob: out.bytes(f.get_text(), false); break;
+    case StorageClass::Text: out.text(f.get_text(), d.dim > 1); break;
+  }
+}
+
 void TableStatements::bind_record(const Record& r, ValueSink& out) const {
-  const auto& fields = r.fields();
-  for (std::size_t i = 0; i < def_.fields.size(); ++i) {
-    const FieldDef& d = def_.fields[i];
-    const FieldBase& f = *fields[i];
-    switch (d.storage) {
-      case StorageClass::Integer: out.integer(f.get_int()); break;
-      case StorageClass::Real: out.real(f.get_real()); break;
-      case StorageClass::Blob: out.bytes(f.get_text(), false); break;
-      case StorageClass::Text: out.text(f.get_text(), d.dim > 1); break;
-    }
+  for (std::size_t i = 0; i < def_.fields.size(); ++i) bind_field(r, i, out);
+}
+
+void TableStatements::bind_written(const Record& r, const std::vector<int>* fields, ValueSink& out) {
+  if (fields == nullptr) {
+    bind_record(r, out);
+    bind_sort_forms(r, out);
+    return;
+  }
+  for (int f : *fields) bind_field(r, static_cast<std::size_t>(f), out);
+  for (std::size_t i = 0; i < sort_fields_.size(); ++i) {
+    const int f = sort_fields_[i];
+    if (!std::binary_search(fields->begin(), fields->end(), f)) continue;
+    rt::nocase_sort_key(r.fields()[static_cast<std::size_t>(f)]->get_text(), sort_forms_[i]);
+    out.bytes(sort_forms_[i], false);
   }
 }
 
@@ -477,6 +511,22 @@ Status TableStatements::check_record(const Record& r, std::string& error) const 
       error = "Ongeldige waarde voor " + def_.fields[i].name + ": het teken 0 in een tekst";
       return Status::InvalidValue;
     }
+  return Status::Ok;
+}
+
+Status TableStatements::check_fields(const Record& r, std::span<const int> fields, std::string& error) const {
+  for (int i : fields) {
+    const FieldBase& f = *r.fields()[static_cast<std::size_t>(i)];
+    const FieldDef& d = def_.fields[static_cast<std::size_t>(i)];
+    if (f.check() != Status::Ok) {
+      error = "Ongeldige waarde voor " + std::string(f.name()) + ": " + f.to_display();
+      return Status::InvalidValue;
+    }
+    if (d.storage == StorageClass::Text && holds_nul(f.get_text())) {
+      error = "Ongeldige waarde voor " + d.name + ": het teken 0 in een tekst";
+      return Status::InvalidValue;
+    }
+  }
   return Status::Ok;
 }
 

@@ -99,6 +99,11 @@ protected:
   ~ValueSink() = default;
 };
 
+// The partial updates (TableStatements::update_sql of some fields) a table store keeps
+// prepared: the sets of fields that a program changes together are few, and past this many a
+// change writes every field, so that a run of unusual changes cannot pile up statements.
+inline constexpr std::size_t partial_updates_kept = 32;
+
 // A buffer of `def` at rows[i], made only when the page grows past what it held before.
 Record& page_row(std::vector<std::unique_ptr<Record>>& rows, std::size_t i, const TableDef& def);
 
@@ -122,6 +127,13 @@ public:
   // nothing: a duplicate is an error of the statement.
   std::string insert_sql(ParamTypes& types, bool row_given = false) const;  // [row,] fields, sort forms
   std::string update_sql(bool checked, ParamTypes& types) const;  // fields, sort forms, row [, fields]
+  // An update that writes only `fields` (ascending numbers, not empty) and the sort columns
+  // among them: a change of a few fields leaves the others' indexes alone, where writing
+  // every field again has the store rework each index. Parameters: those fields and their
+  // sort forms (bind_written with the same fields), the row [, every field as read].
+  std::string update_sql(std::span<const int> fields, bool checked, ParamTypes& types) const;
+  // The fields whose values in r differ from those in `before`, replacing `out`.
+  void changed_fields(const Record& r, const Record& before, std::vector<int>& out) const;
   std::string erase_sql(bool checked, ParamTypes& types) const;   // row [, fields]
   std::string get_sql(ParamTypes& types) const;                   // row
   std::string exists_sql(ParamTypes& types) const;                // row
@@ -134,12 +146,16 @@ public:
 
   void bind_record(const Record& r, ValueSink& out) const;
   void bind_sort_forms(const Record& r, ValueSink& out);
+  // What an update writes: `fields` of r and their sort forms, or with null every field.
+  void bind_written(const Record& r, const std::vector<int>* fields, ValueSink& out);
   // The first `parts` components of `key` in r, as the key's index holds them.
   void bind_key(const KeyDef& key, std::size_t parts, const Record& r, ValueSink& out);
 
   // InvalidValue, with the message in `error`, when a field of r does not fit its
   // declaration (a text with the character 0 among them).
   Status check_record(const Record& r, std::string& error) const;
+  // The same for `fields` of r only: a partial update writes no others.
+  Status check_fields(const Record& r, std::span<const int> fields, std::string& error) const;
 
   // Reads. `joined` holds the statements of each joined table, as spec.joins names them.
   // StoreError, with the reason in `error`, when a condition's value cannot be compared with
@@ -192,6 +208,7 @@ private:
   // finds no row where another user changed it meanwhile.
   void match_as_read(std::string& sql, ParamTypes& types) const;
   void bind_key_value(const FieldBase& f, const FieldDef& d, bool sort_form, ValueSink& out);
+  void bind_field(const Record& r, std::size_t field, ValueSink& out) const;
   void select_sql(const ReadSpec& spec, const ReadPlan& plan, std::span<const TableStatements* const> joined,
                   std::uint64_t branches, bool ored, std::string& sql) const;
   // Whether a keyed read's branches are asked as one row comparison (SqlDialect::row_values).
@@ -204,6 +221,7 @@ private:
   std::uint64_t serial_;
   std::vector<int> sort_fields_;
   std::vector<std::string> sort_forms_;  // bound by a write, by sort_fields_
+  std::vector<int> all_fields_;          // 0 .. the number of fields - 1
   std::string words_;                    // the word index's table, qualified as the table is
   std::string scratch_;
 };

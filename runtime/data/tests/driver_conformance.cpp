@@ -869,6 +869,43 @@ TEST_P(DriverConformance, ChangesSinceReadingAreDetected) {
   EXPECT_EQ(items->erase(id, nullptr), Status::NoRecord);
 }
 
+// A checked update writes only the fields it changes. Every set of changed fields leaves the
+// row as written, with a NOCASE key's order following a new name, however many different sets
+// a table meets; another's change to a field this writer leaves alone still refuses its write.
+TEST_P(DriverConformance, CheckedUpdatesOfAnySetOfFieldsWriteExactlyThat) {
+  const RowId a = add(1, "anna", 1, 10), b = add(2, "bert", 1, 20);
+  ReadSpec by_name;
+  by_name.key = def.find_key("NaamKey");
+  for (unsigned set = 1; set < 48; ++set) {
+    TESTART read, want, got;
+    ASSERT_EQ(items->get(a, read), Status::Ok);
+    want.copy_from(read);
+    if (set & 1u) want.NAAM = (set % 4 == 1 ? "Zeger " : "aad ") + std::to_string(set);
+    if (set & 2u) want.BEDRAG = *Decimal::parse(std::to_string(set) + ".25");
+    if (set & 4u) want.GROEP = static_cast<std::int64_t>(set);
+    if (set & 8u) want.NOTITIE = "notitie " + std::to_string(set);
+    if (set & 16u) want.GEWICHT = set / 4.0;
+    if (set & 32u) want.DATUM = 1000 + static_cast<std::int64_t>(set);
+    ASSERT_EQ(items->update(a, want, &read), Status::Ok) << set << ": " << conn().last_error();
+    ASSERT_EQ(items->get(a, got), Status::Ok);
+    EXPECT_TRUE(got.equals(want)) << set;
+    const bool first = collate_nocase(want.NAAM.str(), "bert") < 0;
+    EXPECT_EQ(read_all(by_name, 10), (first ? std::vector<RowId>{a, b} : std::vector<RowId>{b, a})) << set;
+  }
+  TESTART read, theirs, mine, now;
+  ASSERT_EQ(items->get(b, read), Status::Ok);
+  theirs.copy_from(read);
+  theirs.BEDRAG = *Decimal::parse("7.50");
+  ASSERT_EQ(items->update(b, theirs, &read), Status::Ok);
+  mine.copy_from(read);
+  mine.NAAM = "door mij";
+  EXPECT_EQ(items->update(b, mine, &read), Status::RecordChanged);
+  EXPECT_EQ(items->update(b, read, &read), Status::RecordChanged);  // nothing changed, but stale
+  EXPECT_EQ(items->update(b, theirs, &theirs), Status::Ok);
+  ASSERT_EQ(items->get(b, now), Status::Ok);
+  EXPECT_TRUE(now.equals(theirs));
+}
+
 TEST_P(DriverConformance, InvalidValuesAreRefusedAndNothingWritten) {
   RowId id = add(1, "goed");
   struct Case {
@@ -887,12 +924,14 @@ TEST_P(DriverConformance, InvalidValuesAreRefusedAndNothingWritten) {
       {"time beyond the day", [](TESTART& r) { r.TIJD = 8640001; }},
   };
   for (const auto& c : cases) {
-    TESTART r;
-    ASSERT_EQ(items->get(id, r), Status::Ok);
+    TESTART read, r;
+    ASSERT_EQ(items->get(id, read), Status::Ok);
+    r.copy_from(read);
     c.spoil(r);
     RowId other = 0;
     EXPECT_EQ(items->insert(r, other), Status::InvalidValue) << c.what;
     EXPECT_EQ(items->update(id, r, nullptr), Status::InvalidValue) << c.what;
+    EXPECT_EQ(items->update(id, r, &read), Status::InvalidValue) << c.what;  // the changed field alone
   }
   TESTART r;
   ASSERT_EQ(items->get(id, r), Status::Ok);
