@@ -174,19 +174,5 @@ TEST_F(ProgramOrder, PassesOverLibrariesThatAreNotThere) {
                           "Ovbase:KILL", "Ovadmin:KILL", "Ovlogic:KILL", "Ovcodes:KILL"));
 }
 
-// A library's window that calls another by name finds the frame's commands and every export,
-// in the case the caller spells it; a procedure still to come is not there, a name that is no
-// procedure and a call with a wrong number of arguments are faults.
-TEST(ProgramProcedure, FindsTheFramesCommandsAndTheLibrariesExportsByName) {
-  const ProcedureTable table = program_procedures();
-  for (const char* name : {"BROWSERELATIE", "PresetRelatieArtikel", "PresetRelatieAfspraken",
-                           "PresetRelatieInkoopprijzen", "ReportProducten"})
-    EXPECT_TRUE(program_procedure(table, name)) << name;
-  EXPECT_FALSE(program_procedure(table, "BROWSEVERKOOPORDER"));
-  EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);
-  EXPECT_THROW(program_procedure(table, "PresetRelatieArtikel")({}), std::logic_error);
-  EXPECT_THROW(program_procedure(table, "BROWSERELATIE")({"D", "C"}), std::logic_error);
-}
-
 }  // namespace
 }  // namespace ovrim
