@@ -13,6 +13,7 @@
 #include "runtime/core/thread.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_view.h"
+#include "runtime/ui/kit/registry.h"
 
 namespace ovbase {
 

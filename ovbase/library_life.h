@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/ui/kit/registry.h"
+#include "runtime/ui/kit/arguments.h"
 
 namespace rt {
 class ErrorObject;

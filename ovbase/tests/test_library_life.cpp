@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ui/kit/registry.h"
+
 namespace {
 
 std::vector<std::string> g_log;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "runtime/ui/kit/arguments.h"
 #include "runtime/ui/window_manager.h"
 
 namespace rt {
@@ -15,12 +16,6 @@ class SettingsStore;
 }
 
 namespace rt::ui {
-
-// A window procedure without parameters, as a declaration names the form or print options
-// window its list calls.
-using Procedure = void (*)();
-// A window procedure that takes one text argument, as the menus pass it (BrowseGroep("D")).
-using ArgumentProcedure = void (*)(std::string_view argument);
 
 struct Call {
   // What the caller asked of the window.
