@@ -1,11 +1,16 @@
 #include "ovlogic/relation_marks.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
+#include "runtime/core/ini.h"
+#include "runtime/core/text.h"
 
 namespace ovlogic {
 
@@ -28,3 +33,16 @@ bool held_to_own_region() {
 std::string own_region() { return std::string(std::string_view(GLO::USER.get()).substr(0, 2)); }
 
 }  // namespace ovlogic
+
+namespace Ovlogic {
+
+std::string GETRAYONVERKOPER() {
+  const std::string file = CON::VOORKEUREN.get();
+  if (!file.empty()) {
+    const rt::IniFile ini{std::filesystem::path(file)};
+    if (ovlogic::setting_integer(ovlogic::read_appset(ini, "PresetUser", {}), 0, 1) == 1) return ovlogic::own_region();
+  }
+  return std::string(rt::rtrim(REL.RAYON.str()));
+}
+
+}  // namespace Ovlogic

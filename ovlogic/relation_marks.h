@@ -26,3 +26,13 @@ bool held_to_own_region();
 std::string own_region();
 
 }  // namespace ovlogic
+
+namespace Ovlogic {
+
+// The sales region a document or a list starts with: the signed-on user's own region where the
+// workstation's settings tick "PresetUser" (each salesman's code starts with his region),
+// otherwise the region of the relation in the calling thread's RELATIE buffer (empty when it
+// holds none).
+std::string GETRAYONVERKOPER();
+
+}  // namespace Ovlogic

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <utility>
 
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/relation_marks.h"
 #include "ovlogic/addresses.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
 #include "ovlogic/windows.h"
@@ -209,6 +213,29 @@ TEST(PostcodeDigits, APostcodeGivesItsLeadingDigits) {
     std::int32_t digits;
   } cases[] = {{"1234 AB", 1234}, {"  9712", 9712}, {"B-2000", 0}, {"", 0}, {"3000", 3000}};
   for (const Case& c : cases) EXPECT_EQ(postcode_digits(c.postcode), c.digits) << c.postcode;
+}
+
+// A salesman's workstation starts his documents in his own region; any other takes the
+// customer's.
+TEST_F(Addresses, TheSalesRegionIsTheUsersWhereTheWorkstationSaysSoElseTheCustomers) {
+  const std::filesystem::path ini = folder_ / "appset.ini";
+  GLO::USER = "NOJANSEN";
+  REL.clear();
+  REL.RAYON = "ZW";
+  struct Case {
+    const char* settings;  // the workstation's settings file, null: none
+    const char* region;
+  };
+  for (const Case& c : {Case{nullptr, "ZW"}, Case{"[AppSet]\nPresetUser=1\n", "NO"},
+                        Case{"[AppSet]\nPresetUser=0\n", "ZW"}, Case{"[AppSet]\n", "ZW"}}) {
+    SCOPED_TRACE(c.settings ? c.settings : "none");
+    CON::VOORKEUREN = c.settings ? ini.string() : std::string();
+    if (c.settings) std::ofstream(ini) << c.settings;
+    EXPECT_EQ(GETRAYONVERKOPER(), c.region);
+  }
+  REL.clear();
+  EXPECT_EQ(GETRAYONVERKOPER(), "");
+  CON::VOORKEUREN = "";
 }
 
 }  // namespace
