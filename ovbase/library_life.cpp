@@ -133,10 +133,12 @@ std::int32_t long_argument(std::string_view text) {
                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
-void Export::operator()(std::span<const std::string> arguments) const {
+rt::ui::Result Export::operator()(std::span<const std::string> arguments) const {
   const std::vector<rt::ui::Parameter> one_text{rt::ui::Parameter{}};
-  const bool text_only = with_text != nullptr && parameters.empty();
-  rt::ui::run_with_arguments(procedure, with_text, typed, text_only ? one_text : parameters, arguments);
+  const bool text_only = with_text != nullptr && typed == nullptr && with_result == nullptr && parameters.empty();
+  return rt::ui::run_with_arguments(
+      {.plain = procedure, .with_text = with_text, .typed = typed, .with_result = with_result, .result = result},
+      text_only ? one_text : parameters, arguments);
 }
 
 std::vector<Export> exports_of(std::string_view library, std::vector<Export> windowless) {
@@ -146,9 +148,11 @@ std::vector<Export> exports_of(std::string_view library, std::vector<Export> win
     for (const rt::ui::DeclaredWindow& w : l.windows)
       out.push_back({.name = rt::upper(w.procedure),
                      .parameters = rt::ui::parameters_of(w),
-                     .procedure = w.run_typed != nullptr || w.run_with != nullptr ? nullptr : w.run,
-                     .with_text = w.run_typed != nullptr ? nullptr : w.run_with,
-                     .typed = w.run_typed});
+                     .procedure = w.run_typed != nullptr || w.run_result != nullptr || w.run_with != nullptr ? nullptr : w.run,
+                     .with_text = w.run_typed != nullptr || w.run_result != nullptr ? nullptr : w.run_with,
+                     .typed = w.run_result != nullptr ? nullptr : w.run_typed,
+                     .with_result = w.run_result,
+                     .result = w.result});
   }
   for (Export& e : windowless) out.push_back(std::move(e));
   return out;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,13 +105,16 @@ struct Export {
   std::vector<rt::ui::Parameter> parameters;
   rt::ui::Procedure procedure = nullptr;          // it takes none, or
   rt::ui::ArgumentProcedure with_text = nullptr;  // one STRING, or
-  rt::ui::TypedProcedure typed = nullptr;         // its arguments, each typed.
+  rt::ui::TypedProcedure typed = nullptr;         // its arguments, each typed, or
+  rt::ui::ResultProcedure with_result = nullptr;  // those, and it answers a result
+  std::optional<rt::ui::ArgType> result;          // of this type.
 
-  // Calls it with the texts a caller by name passes, each converted to its parameter's type;
-  // a wrong number of them is a fault of the caller.
-  void operator()(std::span<const std::string> arguments) const;
-  void operator()(std::initializer_list<std::string> arguments = {}) const {
-    (*this)(std::span<const std::string>(arguments.begin(), arguments.size()));
+  // Calls it with the texts a caller by name passes, each converted to its parameter's type,
+  // and answers its result (nothing for a procedure without one); a wrong number of arguments
+  // is a fault of the caller.
+  rt::ui::Result operator()(std::span<const std::string> arguments) const;
+  rt::ui::Result operator()(std::initializer_list<std::string> arguments = {}) const {
+    return (*this)(std::span<const std::string>(arguments.begin(), arguments.size()));
   }
 };
 

@@ -34,10 +34,15 @@ NamedProcedure find_procedure(std::string_view name) {
   return finder ? finder(name) : NamedProcedure();
 }
 
+rt::ui::Result call_procedure(std::string_view name, const std::vector<std::string>& arguments) {
+  const NamedProcedure p = find_procedure(name);
+  return p ? p(arguments) : rt::ui::Result();
+}
+
 bool start_procedure(std::string_view name, std::vector<std::string> arguments) {
   NamedProcedure p = find_procedure(name);
   if (!p) return false;
-  rt::start(std::string(name), [p = std::move(p), arguments = std::move(arguments)] { p(arguments); });
+  rt::start(std::string(name), [p = std::move(p), arguments = std::move(arguments)] { (void)p(arguments); });
   return true;
 }
 

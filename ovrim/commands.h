@@ -12,12 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "ovbase/procedures.h"
+
 namespace ovrim {
 
 // The text parameters a started procedure receives (at most three).
 using Arguments = std::vector<std::string>;
-// A procedure as the frame calls it: with its arguments, on whichever thread it is given.
-using Procedure = std::function<void(const Arguments&)>;
+// A procedure as the frame calls it: with its arguments, on whichever thread it is given; it
+// answers its result to a caller that reads one.
+using Procedure = ovbase::NamedProcedure;
 // Procedures by name, upper case as the menus name them ("BROWSELAND").
 using ProcedureTable = std::map<std::string, Procedure, std::less<>>;
 

@@ -28,11 +28,11 @@ namespace ovrim {
 namespace {
 
 // An exported procedure as a caller by name reaches it: with every argument it is given, after
-// the number of them is checked against what the procedure takes.
+// the number of them is checked against what the procedure takes, answering its result.
 Procedure checked_export(const ovbase::Export* e, std::string_view name) {
   return [e = *e, name = std::string(name)](const Arguments& arguments) {
     if (const std::string wrong = ovlogic::call_fault(name, arguments.size()); !wrong.empty()) rt::fault(wrong);
-    e(arguments);
+    return e(arguments);
   };
 }
 

@@ -61,7 +61,7 @@ namespace {
 NamedProcedure find_procedure(std::string_view name) {
   if (ovbase::has_procedure_finder()) return ovbase::find_procedure(name);
   if (const Ovcodes::Export* e = Ovcodes::find_export(name))
-    return [e = *e](const std::vector<std::string>& arguments) { e(arguments); };
+    return [e = *e](const std::vector<std::string>& arguments) { return e(arguments); };
   return {};
 }
 

@@ -1,9 +1,11 @@
 // A library's list of the libraries it uses: its INIT starts them in the list's order, its KILL
 // stops them in the reverse, and a list in which a library comes before one it uses is a fault.
 #include "ovbase/library_life.h"
+#include "ovbase/procedures.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -98,6 +100,52 @@ TEST(LibraryExports, FollowFromTheRegisteredWindowsAndTakeEveryArgumentTyped) {
   EXPECT_EQ(calls, (std::vector<std::string>{"none", "text D", "number 2026 RAY", "byte 0"}));
   EXPECT_THROW((*ovbase::find_export(exports, "UpdateNumber"))({"2026"}), std::logic_error);
   EXPECT_THROW((*ovbase::find_export(exports, "BrowseNone"))({"D"}), std::logic_error);
+  rt::ui::register_windows("Ovtest", {});
+}
+
+// A window or a procedure without one that answers a result hands it to its caller by name,
+// through the export and through the finder the program installs; a caller that finds nothing,
+// or calls a procedure without a result, gets nothing.
+TEST(LibraryExports, AnswerTheirResultToACallerByName) {
+  using rt::ui::ArgType;
+  using rt::ui::Result;
+  rt::ui::register_windows(
+      "Ovtest", {{.procedure = "BrowsePrijslijst",
+                  .run_result = [](const rt::ui::Arguments& a) {
+                    return Result::of_long(a.text(2) == "O" ? 4711 : 0);
+                  },
+                  .result = ArgType::Long,
+                  .parameters = {{}, {}, {}}},
+                 {.procedure = "BrowseNone", .run = [] {}}});
+  const std::vector<ovbase::Export> exports = ovbase::exports_of(
+      "Ovtest", {{.name = "GETVELDNAAMARTIKEL",
+                  .parameters = {{.type = ArgType::Byte}},
+                  .with_result = [](const rt::ui::Arguments& a) {
+                    return Result::of_text(a.byte_at(0) == 1 ? "ArtikelCode" : "");
+                  },
+                  .result = ArgType::String}});
+  const ovbase::Export* prices = ovbase::find_export(exports, "BROWSEPRIJSLIJST");
+  ASSERT_NE(prices, nullptr);
+  EXPECT_EQ(prices->result, ArgType::Long);
+  EXPECT_EQ((*prices)({"", "D", "O"}).as_long(), 4711);
+  EXPECT_EQ((*ovbase::find_export(exports, "GetVeldnaamArtikel"))({"1"}).as_text(), "ArtikelCode");
+  EXPECT_TRUE((*ovbase::find_export(exports, "BrowseNone"))().empty());
+
+  // Through the finder, as a library calls another it does not link.
+  ovbase::set_procedure_finder([&](std::string_view name) -> ovbase::NamedProcedure {
+    const ovbase::Export* e = ovbase::find_export(exports, name);
+    if (e == nullptr) return {};
+    return [e](const std::vector<std::string>& arguments) { return (*e)(arguments); };
+  });
+  EXPECT_EQ(ovbase::find_procedure("BrowsePrijslijst")({"", "D", "V"}).as_long(), 0);
+  EXPECT_EQ(ovbase::call_procedure("BrowsePrijslijst", {"", "D", "O"}).as_long(), 4711);
+  EXPECT_TRUE(ovbase::call_procedure("BrowseNotThere", {}).empty());
+  EXPECT_THROW((void)ovbase::call_procedure("BrowsePrijslijst", {"", "D", "O"}).as_byte(), std::logic_error);
+  // A caller that drops the result, and a finder's procedure that answers nothing, still do.
+  const ovbase::NamedProcedure quiet = [](const std::vector<std::string>&) {};
+  EXPECT_TRUE(quiet({}).empty());
+  EXPECT_FALSE(ovbase::NamedProcedure(std::function<void(const std::vector<std::string>&)>()));
+  ovbase::set_procedure_finder(nullptr);
   rt::ui::register_windows("Ovtest", {});
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ovbase/procedures.h"
 #include "runtime/core/decimal.h"
 
 namespace rt::ui {
@@ -24,7 +25,7 @@ void add_relatie_lijsten(rt::ui::FormDecl& form, char kind);
 // A procedure of another library that the lists call by name (the price forms, the relation
 // prints), with its arguments as text; empty while the program has none, and its buttons are
 // then disabled.
-using LijstProcedure = std::function<void(const std::vector<std::string>& arguments)>;
+using LijstProcedure = ovbase::NamedProcedure;
 LijstProcedure lijst_procedure(std::string_view name);
 // Where lijst_procedure looks.
 void set_lijst_procedure_finder(std::function<LijstProcedure(std::string_view name)> finder);

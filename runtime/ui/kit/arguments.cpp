@@ -105,4 +105,43 @@ rt::Decimal Arguments::real_at(std::size_t i) const {
   return v != nullptr ? std::get<rt::Decimal>(*v) : rt::Decimal(0);
 }
 
+const std::variant<std::string, std::int64_t, rt::Decimal>& Result::at(ArgType type) const {
+  if (type_ != type)
+    rt::fault("a result of " + std::string(type_ ? result_name(type_) : "nothing") + " is read as " +
+              std::string(result_name(type)));
+  return value_;
+}
+
+std::uint8_t Result::as_byte() const { return static_cast<std::uint8_t>(std::get<std::int64_t>(at(ArgType::Byte))); }
+std::int16_t Result::as_short() const { return static_cast<std::int16_t>(std::get<std::int64_t>(at(ArgType::Short))); }
+std::int32_t Result::as_long() const { return static_cast<std::int32_t>(std::get<std::int64_t>(at(ArgType::Long))); }
+rt::Decimal Result::as_real() const { return std::get<rt::Decimal>(at(ArgType::Real)); }
+std::string Result::as_text() const { return std::get<std::string>(at(ArgType::String)); }
+
+namespace {
+
+constexpr std::pair<ArgType, std::string_view> g_result_names[] = {
+    {ArgType::Byte, "BYTE"}, {ArgType::Short, "SHORT"}, {ArgType::Long, "LONG"},
+    {ArgType::Real, "REAL"}, {ArgType::String, "STRING"}};
+
+}  // namespace
+
+std::string_view result_name(std::optional<ArgType> type) {
+  for (const auto& [t, name] : g_result_names)
+    if (type == t) return name;
+  return {};
+}
+
+std::optional<ArgType> result_type(std::string_view name) {
+  for (const auto& [t, n] : g_result_names)
+    if (n == name) return t;
+  return std::nullopt;
+}
+
+std::string answer_fault(std::optional<ArgType> declared, const Result& answer) {
+  if (answer.type() == declared) return {};
+  const auto named = [](std::optional<ArgType> t) { return t ? std::string(result_name(t)) : std::string("nothing"); };
+  return "a procedure that declares " + named(declared) + " answered " + named(answer.type());
+}
+
 }  // namespace rt::ui

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -71,5 +73,50 @@ std::string count_fault(std::span<const Parameter> parameters, std::size_t count
 
 // A procedure that takes its arguments typed.
 using TypedProcedure = void (*)(const Arguments& arguments);
+
+// What a procedure answers the caller that called it by name: nothing, or one value of the type
+// its registration declares. The caller reads it as the type it expects; reading a value of
+// another type, or one that is not there, is a fault of the caller (it expects what the
+// procedure does not answer), never a silent 0.
+class Result {
+ public:
+  // Nothing: the procedure answers nothing, or the caller found no procedure.
+  Result() = default;
+  static Result of_byte(std::uint8_t value) { return Result(ArgType::Byte, std::int64_t{value}); }
+  static Result of_short(std::int16_t value) { return Result(ArgType::Short, std::int64_t{value}); }
+  static Result of_long(std::int32_t value) { return Result(ArgType::Long, std::int64_t{value}); }
+  static Result of_real(rt::Decimal value) { return Result(ArgType::Real, value); }
+  static Result of_text(std::string value) { return Result(ArgType::String, std::move(value)); }
+
+  // The type of its value; none when it holds nothing.
+  std::optional<ArgType> type() const { return type_; }
+  bool empty() const { return !type_.has_value(); }
+  explicit operator bool() const { return type_.has_value(); }
+
+  std::uint8_t as_byte() const;
+  std::int16_t as_short() const;
+  std::int32_t as_long() const;
+  rt::Decimal as_real() const;
+  std::string as_text() const;
+
+ private:
+  Result(ArgType type, std::variant<std::string, std::int64_t, rt::Decimal> value) : type_(type), value_(std::move(value)) {}
+  const std::variant<std::string, std::int64_t, rt::Decimal>& at(ArgType type) const;
+
+  std::optional<ArgType> type_;
+  std::variant<std::string, std::int64_t, rt::Decimal> value_;
+};
+
+// A procedure that takes its arguments typed and answers a result.
+using ResultProcedure = Result (*)(const Arguments& arguments);
+
+// The name of a result's type as the procedure table writes it ("LONG"), "" for none; and back
+// (nullopt for "" or a name that is none of them).
+std::string_view result_name(std::optional<ArgType> type);
+std::optional<ArgType> result_type(std::string_view name);
+
+// What is wrong with `answer` from a procedure that declares a result of `declared`: empty when
+// it is of that type (or both are none), else one line.
+std::string answer_fault(std::optional<ArgType> declared, const Result& answer);
 
 }  // namespace rt::ui

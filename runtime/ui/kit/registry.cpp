@@ -23,6 +23,8 @@ std::vector<std::pair<std::string, std::vector<TableLookup>>> g_lookups;  // per
 }  // namespace
 
 void register_windows(std::string_view library, std::vector<DeclaredWindow> windows) {
+  for (const DeclaredWindow& w : windows)
+    if (const std::string wrong = result_declaration_fault(w); !wrong.empty()) rt::fault(w.procedure + ": " + wrong);
   const std::scoped_lock lock(g_mutex);
   for (LibraryWindows& l : g_libraries) {
     if (l.library == library) {
@@ -93,7 +95,7 @@ std::vector<Request> requests_of(const DeclaredWindow& w) {
 }
 
 std::vector<Parameter> parameters_of(const DeclaredWindow& w) {
-  if (w.run_typed != nullptr) return w.parameters;
+  if (w.run_typed != nullptr || w.run_result != nullptr) return w.parameters;
   if (w.run_with != nullptr) return w.parameters.empty() ? std::vector<Parameter>{Parameter{}} : w.parameters;
   return w.parameters;
 }
@@ -144,16 +146,30 @@ std::vector<std::string> document_faults(const DocumentDecl& d) {
   return out;
 }
 
-void run_with_arguments(Procedure run, ArgumentProcedure run_with, TypedProcedure run_typed,
-                        std::span<const Parameter> parameters, std::span<const std::string> arguments) {
+Result run_with_arguments(const Runnable& p, std::span<const Parameter> parameters,
+                          std::span<const std::string> arguments) {
   const Arguments typed(parameters, arguments);
-  if (run_typed != nullptr) run_typed(typed);
-  else if (run_with != nullptr) run_with(typed.size() > 0 ? typed.text(0) : std::string_view());
-  else if (run != nullptr) run();
+  Result answer;
+  if (p.with_result != nullptr) answer = p.with_result(typed);
+  else if (p.typed != nullptr) p.typed(typed);
+  else if (p.with_text != nullptr) p.with_text(typed.size() > 0 ? typed.text(0) : std::string_view());
+  else if (p.plain != nullptr) p.plain();
+  if (const std::string wrong = answer_fault(p.with_result != nullptr ? p.result : std::nullopt, answer); !wrong.empty())
+    rt::fault(wrong);
+  return answer;
 }
 
-void run_declared(const DeclaredWindow& w, std::span<const std::string> arguments) {
-  run_with_arguments(w.run, w.run_with, w.run_typed, parameters_of(w), arguments);
+Result run_declared(const DeclaredWindow& w, std::span<const std::string> arguments) {
+  return run_with_arguments({.plain = w.run, .with_text = w.run_with, .typed = w.run_typed,
+                             .with_result = w.run_result, .result = w.result},
+                            parameters_of(w), arguments);
+}
+
+std::string result_declaration_fault(const DeclaredWindow& w) {
+  if (w.run_result != nullptr && !w.result) return "answers a result of no declared type";
+  if (w.run_result == nullptr && w.result) return "declares a result of " + std::string(result_name(w.result)) +
+                                                 " but no procedure that answers it";
+  return {};
 }
 
 }  // namespace rt::ui

@@ -70,8 +70,11 @@ struct DeclaredWindow {
   DeclKind kind = DeclKind::List;
   Procedure run = nullptr;               // the procedure, where it takes no argument, or:
   ArgumentProcedure run_with = nullptr;  // the procedure of one STRING, or:
-  TypedProcedure run_typed = nullptr;    // the procedure with its arguments, each typed.
-  // Beside run_typed, `run` or `run_with` may name the call a list makes of it on its row
+  TypedProcedure run_typed = nullptr;    // the procedure with its arguments, each typed, or:
+  ResultProcedure run_result = nullptr;  // that procedure where it answers its caller a result,
+  // of this type (none: it answers nothing). Given together with run_result, never without it.
+  std::optional<ArgType> result;
+  // Beside run_typed or run_result, `run` or `run_with` may name the call a list makes of it on its row
   // (UpdateVerkoopDoelRayon), so that the walk finds the window the list opens.
   //
   // Its parameters: empty for `run`, one STRING for `run_with`, else as the procedure takes
@@ -132,13 +135,28 @@ std::vector<std::vector<std::string>> calls_of(const DeclaredWindow& window);
 // name is not its own, a look of a column it does not have.
 std::vector<std::string> document_faults(const DocumentDecl& document);
 
-// Calls the procedure, of `parameters`, that is given (run_typed, else run_with, else run) with
-// `arguments`, each converted to its parameter's type; a wrong number of them is a fault.
-void run_with_arguments(Procedure run, ArgumentProcedure run_with, TypedProcedure run_typed,
-                        std::span<const Parameter> parameters, std::span<const std::string> arguments);
+// The procedures one name may run, as a registration gives them: the first that is given of
+// `with_result`, `typed`, `with_text`, `plain` runs; `result` is what `with_result` answers.
+struct Runnable {
+  Procedure plain = nullptr;
+  ArgumentProcedure with_text = nullptr;
+  TypedProcedure typed = nullptr;
+  ResultProcedure with_result = nullptr;
+  std::optional<ArgType> result;
+};
+
+// Calls that procedure, of `parameters`, with `arguments`, each converted to its parameter's
+// type, and answers its result (nothing for the ones without). A wrong number of arguments, and
+// an answer of another type than the declared one, are faults.
+Result run_with_arguments(const Runnable& procedure, std::span<const Parameter> parameters,
+                          std::span<const std::string> arguments);
 
 // The same for a registered window.
-void run_declared(const DeclaredWindow& window, std::span<const std::string> arguments);
+Result run_declared(const DeclaredWindow& window, std::span<const std::string> arguments);
+
+// What is wrong with the window's result: empty when it declares a result type exactly when it
+// gives a procedure that answers one, else one line.
+std::string result_declaration_fault(const DeclaredWindow& window);
 
 // The registered window of that procedure (case-blind), if any.
 std::optional<DeclaredWindow> declared_window(std::string_view procedure);
