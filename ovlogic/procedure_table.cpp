@@ -43,11 +43,16 @@ std::vector<ProcedureEntry> parse_procedure_table() {
       if (tab == std::string_view::npos) break;
       l.remove_prefix(tab + 1);
     }
-    if (cells.size() != 4) rt::fault("procedure table: four cells expected in \"" + std::string(line) + "\"");
+    // A procedure that answers nothing leaves the result cell off.
+    if (cells.size() != 4 && cells.size() != 5)
+      rt::fault("procedure table: four or five cells expected in \"" + std::string(line) + "\"");
+    const std::optional<rt::ui::ArgType> result = cells.size() == 5 ? rt::ui::result_type(cells[4]) : std::nullopt;
+    if (cells.size() == 5 && !result) rt::fault("procedure table: no result type in \"" + std::string(line) + "\"");
     out.push_back({.name = std::string(cells[0]),
                    .library = std::string(cells[1]),
                    .arguments = procedure_count(cells[2], line),
-                   .optional = procedure_count(cells[3], line)});
+                   .optional = procedure_count(cells[3], line),
+                   .result = result});
   }
   return out;
 }
@@ -76,6 +81,14 @@ std::string call_fault(std::string_view name, std::size_t count) {
            (e->optional > 0 ? std::to_string(e->arguments - e->optional) + " to " : std::string()) +
            std::to_string(e->arguments) + " arguments, not " + std::to_string(count);
   return {};
+}
+
+std::string result_fault(std::string_view name, std::optional<rt::ui::ArgType> result) {
+  const ProcedureEntry* e = find_procedure_entry(name);
+  if (e == nullptr) return "no procedure is named " + std::string(name);
+  if (e->result == result) return {};
+  const auto named = [](std::optional<rt::ui::ArgType> t) { return t ? std::string(rt::ui::result_name(t)) : std::string("nothing"); };
+  return std::string(name) + " answers " + named(result) + ", but the procedure answers " + named(e->result);
 }
 
 std::string parameters_fault(std::string_view name, std::span<const rt::ui::Parameter> parameters) {

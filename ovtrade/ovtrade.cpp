@@ -7,6 +7,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
+#include "ovtrade/orders/processing.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/windows.h"
 
@@ -25,6 +26,20 @@ constexpr std::string_view tables[] = {
 
 std::vector<Export> g_exports;
 
+// Order processing, exported for the processing window of the order list: it answers the
+// VKF:ID of the invoice that received the lines. The dates come as day numbers.
+std::vector<Export> windowless() {
+  using rt::ui::ArgType;
+  constexpr rt::ui::Parameter number{.type = ArgType::Long}, byte{.type = ArgType::Byte};
+  return {{.name = "PROCESSVERKOOPORDER",
+           .parameters = {number, number, number, number, byte, byte, {.type = ArgType::Short}, {}},
+           .with_result = [](const rt::ui::Arguments& a) {
+             return rt::ui::Result::of_long(PROCESSVERKOOPORDER(a.long_at(0), a.long_at(1), a.long_at(2), a.long_at(3),
+                                                                a.byte_at(4), a.byte_at(5), a.short_at(6), a.text(7)));
+           },
+           .result = ArgType::Long}};
+}
+
 }  // namespace
 
 void load() { g_life.load(); }
@@ -34,8 +49,7 @@ void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
   if (!g_life.first_init(errors, settings, tables)) return;
   ovbase::start_libraries(uses(), errors, settings);
   ovtrade::register_windows();
-  // Every procedure it exports so far has a window.
-  g_exports = ovbase::exports_of("Ovtrade", {});
+  g_exports = ovbase::exports_of("Ovtrade", windowless());
 }
 
 void KILL() {

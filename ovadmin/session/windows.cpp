@@ -19,11 +19,17 @@ using rt::ui::Request;
 
 void register_windows() {
   rt::ui::register_windows("Ovadmin", {
-      {.procedure = "AANMELDEN", .kind = DeclKind::Window, .run = [] { AANMELDEN(); }, .requests = {Request::None}},
+      // Both answer whether the user got through: 0 signed on, 1 not.
+      {.procedure = "AANMELDEN",
+       .kind = DeclKind::Window,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(AANMELDEN()); },
+       .result = rt::ui::ArgType::Byte,
+       .requests = {Request::None}},
       {.procedure = "AANMELDENADMINISTRATIE",
        .kind = DeclKind::Window,
-       .run_with = [](std::string_view password) { AANMELDENADMINISTRATIE(password); },
-       .arguments = {""},
+       .run_result = [](const rt::ui::Arguments& a) { return rt::ui::Result::of_byte(AANMELDENADMINISTRATIE(a.text(0))); },
+       .result = rt::ui::ArgType::Byte,
+       .parameters = {{}},
        .requests = {Request::None}},
       // The frame's menu calls it for the signed-on user, whose row it reads by the code.
       {.procedure = "UPDATEWACHTWOORD",

@@ -1,6 +1,8 @@
-// The table of every procedure: a call by name is held to its name and its number of arguments.
+// The table of every procedure: a call by name is held to its name, its number of arguments and
+// the type of its result.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,6 +31,29 @@ TEST(ProcedureTable, ACallByNameIsHeldToTheNameAndTheNumberOfArguments) {
     EXPECT_EQ(call_fault(c.name, c.count).empty(), c.sound) << call_fault(c.name, c.count);
   }
   EXPECT_EQ(call_fault("BrowseSchema", 2), "BrowseSchema takes 0 to 1 arguments, not 2");
+}
+
+TEST(ProcedureTable, AProcedureAnswersTheResultItsInterfaceGives) {
+  using rt::ui::ArgType;
+  const struct {
+    std::string_view name;
+    std::optional<ArgType> result;
+  } cases[] = {
+      {"BrowsePrijslijst", ArgType::Long}, {"ReportPaklijst", ArgType::Byte},  {"WCSEND", ArgType::Short},
+      {"GETMAGAZIJNPRIJS", ArgType::Real}, {"GETVELDNAAMARTIKEL", ArgType::String},
+      {"PROCESSVERKOOPORDER", ArgType::Long},
+      // None: a window that answers through the request protocol, and one that returns nothing.
+      {"BrowseLand", std::nullopt},        {"PresetVerkoopFactuur", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    ASSERT_NE(find_procedure_entry(c.name), nullptr);
+    EXPECT_EQ(find_procedure_entry(c.name)->result, c.result);
+    EXPECT_EQ(result_fault(c.name, c.result), "");
+  }
+  EXPECT_EQ(result_fault("BrowsePrijslijst", std::nullopt), "BrowsePrijslijst answers nothing, but the procedure answers LONG");
+  EXPECT_EQ(result_fault("BrowseLand", ArgType::Byte), "BrowseLand answers BYTE, but the procedure answers nothing");
+  EXPECT_EQ(result_fault("BrowseLandX", std::nullopt), "no procedure is named BrowseLandX");
 }
 
 TEST(ProcedureTable, EachNameOnceInOneOfTheProgramsLibraries) {

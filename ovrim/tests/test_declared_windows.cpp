@@ -127,7 +127,8 @@ bool declared_form_named(const std::string& name) {
 std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::string>& call) {
   std::vector<std::string> out;
   auto fault = [&](const std::string& what) { out.push_back(what); };
-  if (w.run == nullptr && w.run_with == nullptr && w.run_typed == nullptr) fault("names no procedure");
+  if (w.run == nullptr && w.run_with == nullptr && w.run_typed == nullptr && w.run_result == nullptr)
+    fault("names no procedure");
   if (ovlogic::find_procedure_entry(w.procedure) == nullptr) {
     fault("is no procedure of the program");
     return out;
@@ -136,6 +137,9 @@ std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::
   const std::vector<rt::ui::Parameter> parameters = rt::ui::parameters_of(w);
   if (const std::string wrong = ovlogic::parameters_fault(w.procedure, parameters); !wrong.empty()) fault(wrong);
   if (const std::string wrong = ovlogic::call_fault(w.procedure, call.size()); !wrong.empty()) fault(wrong);
+  // And it answers what the procedure answers.
+  if (const std::string wrong = ovlogic::result_fault(w.procedure, w.result); !wrong.empty()) fault(wrong);
+  if (const std::string wrong = rt::ui::result_declaration_fault(w); !wrong.empty()) fault(wrong);
   if (!rt::ui::count_fault(parameters, call.size()).empty()) return out;
   const rt::ui::Arguments arguments(parameters, call);
   const std::string argument = call.empty() ? std::string() : call.front();
@@ -282,7 +286,8 @@ std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::
     }
     case DeclKind::ListWith:
       // Opened with what its callers pass, or the walk opens no list.
-      if ((w.run_with == nullptr && w.run_typed == nullptr) || (w.arguments.empty() && w.calls.empty()))
+      if ((w.run_with == nullptr && w.run_typed == nullptr && w.run_result == nullptr) ||
+          (w.arguments.empty() && w.calls.empty()))
         fault("shows what its argument names, but has none to walk with");
       break;
     // A settings form answers its callers as every declared window does (below).
@@ -384,11 +389,12 @@ TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndO
     EXPECT_NE(ovlogic::find_procedure_entry(name), nullptr) << "a window asks for " << name << ", which is no procedure";
 }
 
-// The walk holds every window to its procedure's parameters and every caller's list of
-// arguments to their number.
+// The walk holds every window to its procedure's parameters and result, and every caller's list
+// of arguments to their number.
 TEST_F(DeclaredWindowsTest, AWindowOfOtherParametersOrACallOfAnotherNumberOfArgumentsFailsTheWalk) {
   using rt::ui::ArgType;
   constexpr rt::ui::TypedProcedure nothing = [](const rt::ui::Arguments&) {};
+  constexpr rt::ui::ResultProcedure one = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(1); };
   const struct {
     DeclaredWindow window;
     std::vector<std::string> call;
@@ -409,6 +415,16 @@ TEST_F(DeclaredWindowsTest, AWindowOfOtherParametersOrACallOfAnotherNumberOfArgu
        {"D"}, {"PresetRelatie takes 2 arguments, not 1"}},
       {{.procedure = "BrowseGroep", .kind = DeclKind::Window, .run_with = [](std::string_view) {}}, {"D", "C"},
        {"BrowseGroep takes 1 arguments, not 2"}},
+      // A window that answers nothing where its procedure answers whether it signed on, one that
+      // answers where its procedure does not, and one of another type.
+      {{.procedure = "AANMELDEN", .kind = DeclKind::Window, .run = [] {}, .requests = {rt::ui::Request::None}}, {},
+       {"AANMELDEN answers nothing, but the procedure answers BYTE"}},
+      {{.procedure = "APPINFO", .kind = DeclKind::Window, .run_result = one, .result = ArgType::Byte,
+        .requests = {rt::ui::Request::None}},
+       {}, {"APPINFO answers BYTE, but the procedure answers nothing"}},
+      {{.procedure = "AANMELDEN", .kind = DeclKind::Window, .run_result = one, .result = ArgType::Long,
+        .requests = {rt::ui::Request::None}},
+       {}, {"AANMELDEN answers LONG, but the procedure answers BYTE"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faults.front());

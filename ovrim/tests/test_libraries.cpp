@@ -107,7 +107,11 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
       SCOPED_TRACE(w.procedure);
       const ovbase::Export* e = ovbase::find_export(library.exports(), w.procedure);
       ASSERT_NE(e, nullptr);
-      if (w.run_typed != nullptr) {
+      EXPECT_EQ(e->with_result, w.run_result);
+      EXPECT_EQ(e->result, w.result);
+      if (w.run_result != nullptr) {
+        EXPECT_EQ(e->typed, nullptr);
+      } else if (w.run_typed != nullptr) {
         EXPECT_EQ(e->typed, w.run_typed);
       } else if (w.run_with != nullptr) {
         EXPECT_EQ(e->with_text, w.run_with);
@@ -127,6 +131,7 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
       const std::vector<rt::ui::Parameter> one_text{rt::ui::Parameter{}};
       EXPECT_EQ(ovlogic::parameters_fault(e.name, e.with_text != nullptr && e.parameters.empty() ? one_text : e.parameters),
                 "");
+      EXPECT_EQ(ovlogic::result_fault(e.name, e.with_result != nullptr ? e.result : std::nullopt), "");
       const bool is_registered = std::any_of(registered.begin(), registered.end(), [&](const rt::ui::DeclaredWindow& w) {
         return rt::upper(w.procedure) == e.name;
       });
@@ -170,6 +175,20 @@ TEST_F(LibraryExportsTest, ProgramProceduresFindTheFramesCommandsAndTheLibraries
   EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);
   EXPECT_THROW(program_procedure(table, "PresetRelatieArtikel")({}), std::logic_error);
   EXPECT_THROW(program_procedure(table, "BROWSERELATIE")({"D", "C"}), std::logic_error);
+}
+
+// What a procedure answers comes back to its caller by name, of the type its Interfaces give:
+// order processing answers the invoice it used, 0 for an order that is not there (after its
+// message), and a caller that expects another type is wrong.
+TEST_F(LibraryExportsTest, AProcedureCalledByNameAnswersItsResult) {
+  const ProcedureTable table = program_procedures();
+  const Procedure process = program_procedure(table, "ProcessVerkoopOrder");
+  ASSERT_TRUE(process);
+  const rt::ui::Result invoice = process({"999", "500", "82529", "0", "0", "0", "1", ""});
+  ASSERT_EQ(invoice.type(), rt::ui::ArgType::Long);
+  EXPECT_EQ(invoice.as_long(), 0);
+  EXPECT_THROW((void)invoice.as_byte(), std::logic_error);
+  EXPECT_FALSE(shown().empty());
 }
 
 }  // namespace
