@@ -67,14 +67,16 @@ constexpr const char* running_orders_procedure = "PresetLopendeOrders";
 
 bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 
-// The columns' widths, on every tab but where the tab routine changes them.
-const std::vector<int> widths = {14, 14, 14, 0, 40, 45, 46, 40, 160, 82, 160, 160, 160, 160};
+// The columns' widths, on every tab but where the tab routine changes them. A date and the kind
+// take the room their widest text needs in the front end's font.
+constexpr int date_width = 46, kind_width = 46;
+const std::vector<int> widths = {14, 14, 14, 0, 40, date_width, 46, 40, 160, 82, 160, 160, 160, 160};
 constexpr std::size_t column_status = 0, column_kind = 3;
 
 std::vector<int> widths_of(std::size_t tab) {
   std::vector<int> w = widths;
   if (tab == tab_history) w[column_status] = 0;
-  if (tab == tab_customer || tab == tab_region) w[column_kind] = 40;
+  if (tab == tab_customer || tab == tab_region) w[column_kind] = kind_width;
   return w;
 }
 
@@ -317,7 +319,7 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
       return {{.kind = ListControl::Kind::Check, .name = "?LOC:Sluiten", .text = "Toon gesloten offertes",
                .value = rt::ui::bind(s.closed), .after = refill}};
     case tab_history:
-      return {{.kind = ListControl::Kind::Check, .name = "?LOC:FilterJaar", .text = "Jaar",
+      return {{.kind = ListControl::Kind::Check, .name = "?LOC:FilterJaar",
                .value = rt::ui::bind(s.year_filter), .tooltip = "Toon orderhistorie van één jaar", .after = refill,
                .accepted = [state] { year_rule(*state); }},
               {.kind = ListControl::Kind::Spin, .name = "?LOC:Jaar", .value = rt::ui::bind(s.year), .picture = "@n04b",
@@ -396,7 +398,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
       {.header = "Soort", .value = rt::ui::bind(s.kind), .width = 0, .picture = "@s9", .sort_by = {&VKO.STATUS}},
       {.header = "Nummer", .field = &VKO.NUMMER, .width = 40, .picture = number, .align = Align::Right,
        .header_align = Align::Right},
-      {.header = "Datum", .field = &VKO.DATUM, .width = 45, .picture = "@d6-b", .sort_by = {&VKO.DATUM, &VKO.RELATIE}},
+      {.header = "Datum", .field = &VKO.DATUM, .width = date_width, .picture = "@d6-b", .sort_by = {&VKO.DATUM, &VKO.RELATIE}},
       {.header = "Leverdatum", .field = &VKO.LEVERDATUM, .width = 46, .picture = "@d6-b",
        .sort_by = {&VKO.LEVERDATUM, &VKO.RELATIE}},
       {.header = "Klant", .field = &VKO.RELATIE, .width = 40, .picture = number, .align = Align::Right,

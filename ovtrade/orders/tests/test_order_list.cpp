@@ -20,6 +20,7 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/settings.h"
 #include "ovtrade/orders/order_list.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
@@ -299,7 +300,7 @@ TEST_F(OrderListTest, ARowShowsItsStatusFlagNoteKindAndTheOneTimeDebtorsAddress)
   EXPECT_EQ(l.icons.at(static_cast<std::size_t>(l.rows[2].cells[col_status].icon - 1)), "~Icons\\tick.ico");
   EXPECT_EQ(l.rows[2].cells[col_status].tooltip, "Verwerkt");
   // The kind shows on the customer's tab; the even rows are banded.
-  EXPECT_EQ(l.columns[col_kind].width, 40);
+  EXPECT_EQ(l.columns[col_kind].width, 46);
   EXPECT_EQ(strip(l.rows[0].cells[col_kind].text), "Order");
   EXPECT_EQ(l.rows[1].cells[col_number].colours.background, 16247003);
   EXPECT_EQ(l.rows[0].cells[col_number].colours.background, rt::ui::no_colour);
@@ -439,6 +440,40 @@ TEST_F(OrderListTest, WithoutItsReportAPickListIsNotPrinted) {
   VKO.NUMMER = 30;
   ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), rt::data::Status::Ok);
   EXPECT_EQ(VKO.AFGEDRUKT.value(), 0);
+}
+
+}  // namespace
+}  // namespace ovtrade::orders::testing
+
+namespace ovtrade::orders::testing {
+namespace {
+
+// The list on each tab as the Qt front end draws it, offscreen; the pictures are kept beside
+// the test program.
+using OrderListScreens = ovcodes::testing::ScreensOn<OrderListTest>;
+
+TEST_F(OrderListScreens, EachTab) {
+  GLO::WEBSYNCINDIRECT = 1;
+  GLO::LEGENDA[3][2] = "Spoed";
+  seed_orders();
+  put(Access::MEMOSYSTEEM, [] {
+    MMS.CODE = "VKO";
+    MMS.ID = 5;
+    MMS.MEMO = "Bellen voor levering";
+  });
+  orders({{.number = 12, .status = 4, .delivery = today(), .blocked = 1, .marker = 2}});
+  auto run = list("");
+  Screen s = run.screen();
+  const char* tabs[] = {"Offertes", "Web-/online orders", "Orders", "Backorders",
+                        "Historie", "Leverdatum", "Klant",   "Rayon/verkoper"};
+  int i = 0;
+  for (const char* tab : tabs) {
+    s.choose_tab("?CurrentTab", tab);
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_verkooporders_" + std::to_string(++i) + ".png")) << tab;
+  }
+  s.close();
+  run.result();
 }
 
 }  // namespace
