@@ -87,6 +87,12 @@ protected:
         };
       return {};
     });
+    GLO::BOEKINGSDATUM = today();
+  }
+  // The customers, a supplier, two regions and the one-time debtor, on the store the test
+  // runs on.
+  static void world() {
+    Ovlogic::PUTBASISVAR(1, "Eenmaligedebiteur", std::to_string(passant));
     put(Access::VALUTA, [] { VAL.CODE = "EUR"; });
     put(Access::BETALINGSCONDITIE, [] {
       BTC.CODE = 1;
@@ -106,9 +112,8 @@ protected:
         RAY.CODE = code;
         RAY.NAAM = name;
       });
-    Ovlogic::PUTBASISVAR(1, "Eenmaligedebiteur", std::to_string(passant));
-    GLO::BOEKINGSDATUM = today();
   }
+
   void TearDown() override {
     ovbase::set_procedure_finder(nullptr);
     GLO::USERBEVOEGDHEID[251] = 0;
@@ -143,6 +148,7 @@ protected:
   // date) and 7 (delivery today), backorders 8 (due) and 9 (Pietersen), done 10 (last year)
   // and 11 (this year).
   static void seed_orders() {
+    world();
     const int year = rt::year_of(today());
     orders({{.number = 1, .status = 0, .closed = 1}, {2, 0}, {3, 2}, {4, 3}, {.number = 5, .status = 4, .delivery = today() - 3}, {.number = 6, .status = 4, .region = "CD"},
             {.number = 7, .status = 4, .delivery = today()}, {.number = 8, .status = 5, .delivery = today() - 1}, {.number = 9, .status = 5, .customer = pietersen, .region = "CD"},
@@ -267,6 +273,7 @@ TEST_F(OrderListTest, TheWebTabShowsWithASyncSwitchOrTheOrderIndicatorAndACustom
 }
 
 TEST_F(OrderListTest, ARowShowsItsStatusFlagNoteKindAndTheOneTimeDebtorsAddress) {
+  world();
   GLO::LEGENDA[3][2] = "Spoed";
   put(Access::AFLEVERADRES, [] {
     AFL.RELATIE = passant;
@@ -393,6 +400,7 @@ TEST_F(OrderListTest, TheFormsHandOverReopensOrdersThenProcessesTheLastOne) {
 }
 
 TEST_F(OrderListTest, PickListsPrintTheSelectionButBlockedOrdersAndDeliveryStops) {
+  world();
   const rt::DateNum due = today() - 1;
   orders({{.number = 30, .status = 4, .delivery = due}, {.number = 31, .status = 4, .delivery = due, .blocked = 1}, {.number = 32, .status = 5, .customer = pietersen, .delivery = due},
           {.number = 33, .status = 5, .delivery = due}});
@@ -429,6 +437,7 @@ TEST_F(OrderListTest, PickListsPrintTheSelectionButBlockedOrdersAndDeliveryStops
 }
 
 TEST_F(OrderListTest, WithoutItsReportAPickListIsNotPrinted) {
+  world();
   orders({{.number = 30, .status = 4, .delivery = today() - 1}});
   auto run = list("D");
   Screen s = run.screen();
