@@ -333,7 +333,8 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
               {.kind = ListControl::Kind::Button, .name = "?Button:Paklijsten", .text = "Paklijsten",
                .tooltip = "Alle paklijsten uit bladerscherm afdrukken (Shift+F5)", .icon = "Icons\\printer.ico",
                .same_row = true, .after = ListControl::After::Redraw,
-               .accepted = [state] { print_pick_lists(state->selection, VKO.StatusKey); }}};
+               .accepted = [state] { print_pick_lists(state->selection, VKO.StatusKey); },
+               .key = rt::ui::shift(rt::ui::KeyCode::F5)}};
     case tab_customer:
       return {{.kind = ListControl::Kind::Display, .name = "?LOC:RelatieNaam", .text = "Klant:",
                .value = rt::ui::bind(s.customer_name), .picture = "@s40", .width = 160},
@@ -347,7 +348,7 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
                      state->customer = REL.NUMMER.value();
                      state->customer_name = std::string(rt::rtrim(REL.NAAM.str()));
                    },
-               .width = 20},
+               .width = 20, .key = rt::ui::plain(rt::ui::KeyCode::F7)},
               {.kind = ListControl::Kind::Check, .name = "?LOC:Historie", .text = "Historie tonen",
                .value = rt::ui::bind(s.history), .same_row = true, .after = refill}};
     case tab_region:
@@ -459,7 +460,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
        .loads_row = true},
       {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico", .tooltip = "Lijst afdrukken (F5)",
        .action = [state] { call_by_name(running_orders_procedure, running_orders_arguments(*state)); },
-       .menu_text = "Afdrukken", .loads_row = true},
+       .menu_text = "Afdrukken", .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F5)},
   };
 
   state->selection = selection_of(state.get());

@@ -334,6 +334,10 @@ TEST_F(OrderListTest, TheButtonsFollowTheTabTheRowAndRight251) {
   EXPECT_TRUE(s.enabled("?Toevoegen"));
   EXPECT_TRUE(s.enabled("?Snel") == false);  // the price list is not there
   EXPECT_TRUE(s.enabled("?Copy"));
+  // F5 prints the running orders of the tab.
+  s.key(rt::ui::plain(rt::ui::KeyCode::F5));
+  s = run.screen();
+  EXPECT_EQ(calls(), std::vector<std::string>{"PresetLopendeOrders 4 0 0  " + std::to_string(today()) + " 0"});
   s.choose_tab("?CurrentTab", "Historie");
   s.select_row("?Browse", 0);
   EXPECT_FALSE(s.enabled("?Wijzigen"));

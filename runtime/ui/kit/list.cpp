@@ -350,6 +350,7 @@ void add_control(std::vector<ControlSpec>& line, const ListControl& c) {
     case ListControl::Kind::Button: {
       ControlSpec b = button(c.name, c.text).tip(c.tooltip);
       if (!c.icon.empty()) b.icon(c.icon);
+      if (c.key) b.key(c.key);
       line.push_back(std::move(b));
       break;
     }
@@ -437,6 +438,7 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   };
   for (const ListAction& a : d.actions) {
     ControlSpec b = button(a.name, a.text).icon(a.icon).tip(a.tooltip);
+    if (a.key) b.key(a.key);
     if (a.hidden) b.hidden();
     if (a.only_on_empty_table || a.needs_rows || a.allowed || a.copies_row) b.disabled();
     buttons.push_back(std::move(b));

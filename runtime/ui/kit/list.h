@@ -152,6 +152,8 @@ struct ListAction {
   // A double click (or Enter) on a row presses the button while it can be pressed: the
   // row's own action of a list that has no form to open.
   bool on_row_open = false;
+  // A key of the window that presses the button (F5).
+  Keystroke key;
 };
 
 // A further control of a list under its tabs (a search text with its buttons, a drop list of
@@ -188,6 +190,7 @@ struct ListControl {
   // control's value or state), before the list is read again.
   std::function<void(Window&)> changed;
   int low = 0, high = 0;  // spin boxes
+  Keystroke key;          // buttons: a key of the window that presses it (F7)
 };
 
 // A tab after the sort orders' tabs that holds controls of the procedure instead of a locator
