@@ -3,7 +3,7 @@ menu, with their own caption and expired check box, left with Escape. The frame 
 screen; each list opens at the top left of the frame's area, shows its rows and the whole width
 of its columns, and a second list opened beside the first stands a step down and to the right
 of it. Then a debtor as a bookkeeper adds one by keyboard, found in the Debiteuren list, found
-again and changed after a restart; deleting a relation with a contact person says that the
+again and changed after a restart, its orders opened from its form and the frame's menu; deleting a relation with a contact person says that the
 person goes too; and a user code that exists already is refused in words."""
 
 import countries
@@ -26,6 +26,7 @@ RENAMED = "Jansen Veevoer en Zn"
 HOME_GROUP = "1"  # "Debiteuren binnenland" of a new administration
 NEW_PERSON = "Een nieuwe contactpersoon toevoegen"
 USERS = "Applicatie gebruikers"
+ORDERS = "Verkooporders"
 NEW_USER = "Een nieuwe gebruiker aanmaken"
 
 
@@ -61,6 +62,7 @@ def walk(d):
     duplicate_user(d)
     flows.restart(d)
     change_debtor(d)
+    orders_of_debtor(d)
     delete_with_contact_person(d)
 
 
@@ -166,6 +168,39 @@ def change_debtor(d):
     listed(d, table, RENAMED, "the Debiteuren list does not show the changed name")
     d.shot("debtor-changed")
     leave(d, w, DEBTORS)
+
+
+def orders_of_debtor(d):
+    """"Orders" on the debtor's form opens the order list of that debtor alone: its one tab
+    "Klant" with his name; "Verkoop" > "Orders" opens every tab but the web orders'."""
+    w, table = open_debtors(d)
+    to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = d.wait_window(CHANGE_DEBTOR)
+    d.reach("Orders", "push button", form)
+    d.key("space")
+    orders = d.wait_window(ORDERS)
+    shown = wait_for("the order list's tabs", lambda: visible_tabs(d, orders))
+    d.check(shown == ["Klant"], f"the debtor's order list shows the tabs {shown}")
+    texts = [a.name for a in d.find_all("label", root=orders)]
+    d.check(any(RENAMED in (t or "") for t in texts), f"the debtor's order list names {texts}, not {RENAMED}")
+    d.shot("debtor-orders")
+    leave(d, orders, ORDERS)
+    d.key("Escape")
+    d.wait_gone(CHANGE_DEBTOR)
+    leave(d, w, DEBTORS)
+    d.open_menu("Verkoop", "Orders")
+    orders = d.wait_window(ORDERS)
+    shown = wait_for("the order list's tabs", lambda: visible_tabs(d, orders))
+    d.check(shown == ["Offertes", "Orders", "Backorders", "Historie", "Leverdatum", "Klant", "Rayon/verkoper"],
+            f"the order list shows the tabs {shown}")
+    d.shot("orders")
+    leave(d, orders, ORDERS)
+
+
+def visible_tabs(d, window):
+    return [t.name.replace("&", "") for t in d.find_all("page tab", root=window) if on_screen(d, t)]
 
 
 def delete_with_contact_person(d):

@@ -1,0 +1,493 @@
+// The sales order list as a person meets it through the headless driver: which orders each tab
+// shows for each start mode and filter, also for a user held to his own orders; the icons,
+// tooltips and names of a row; the button rule and right 251; the form's hand-over (reopen, then
+// process) with a stand-in form; and the pick lists of a selection.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovbase/procedures.h"
+#include "ovlogic/settings.h"
+#include "ovtrade/orders/order_list.h"
+#include "ovcodes/tests/screens_support.h"
+#include "ovtrade/tests/ovtrade_fixture.h"
+#include "runtime/core/date.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/text.h"
+#include "runtime/data/driver.h"
+#include "runtime/data/open_guard.h"
+
+namespace ovtrade::orders::testing {
+namespace {
+
+using rt::MessageAnswer;
+using rt::ui::testing::Screen;
+using Numbers = std::vector<std::string>;
+using ovtrade::testing::strip;
+
+constexpr int col_status = 0, col_flag = 1, col_note = 2, col_kind = 3, col_number = 4, col_name = 8;
+constexpr std::int32_t jansen = 1001, pietersen = 1002, passant = 1999, supplier = 2001;
+
+struct Order {
+  std::int32_t number;
+  std::uint8_t status;
+  std::int32_t customer = jansen;
+  rt::DateNum date = 0;  // 0: today
+  rt::DateNum delivery = 0;
+  const char* region = "AB";
+  int closed = 0, blocked = 0, marker = 0;
+  std::int32_t address = 0;
+};
+
+rt::DateNum today() { return rt::today(); }
+
+class OrderListTest : public ovtrade::testing::TradeTest {
+protected:
+  // Stores a row past the table's rules, which ask for parents the list never shows.
+  template <class Fill>
+  static void put(rt::FileManager* file, Fill fill) {
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->buffer().clear();
+    fill();
+    rt::data::RowId id = 0;
+    ASSERT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok) << file->label();
+    file->close();
+  }
+
+  void SetUp() override {
+    TradeTest::SetUp();
+    ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
+      const std::string n(name);
+      if (n == "UpdateVerkoopOrder" && form_)
+        return [this](const std::vector<std::string>& a) {
+          note("form " + std::to_string(GLOBALREQUEST) + " " + std::to_string(VKO.NUMMER.value()) + " " + a.at(0));
+          GLOBALREQUEST = 0;
+          GLOBALRESPONSE = 1;
+          form_();
+        };
+      if (n == "PresetVerkoopOrder" || n == "CopyVerkoopOrder" || n == "PresetLopendeOrders" ||
+          (n == "ReportPaklijst" && report_))
+        return [this, n](const std::vector<std::string>& a) {
+          std::string line = n;
+          for (const std::string& s : a) line += " " + s;
+          if (n == "ReportPaklijst") line += " #" + std::to_string(VKO.NUMMER.value());
+          note(line);
+          if (n == "ReportPaklijst") report_();
+        };
+      return {};
+    });
+    GLO::BOEKINGSDATUM = today();
+  }
+  // The customers, a supplier, two regions and the one-time debtor, on the store the test
+  // runs on.
+  static void world() {
+    Ovlogic::PUTBASISVAR(1, "Eenmaligedebiteur", std::to_string(passant));
+    put(Access::VALUTA, [] { VAL.CODE = "EUR"; });
+    put(Access::BETALINGSCONDITIE, [] {
+      BTC.CODE = 1;
+      BTC.BETAALWIJZE = "R";
+    });
+    for (auto [number, kind, name, stop] : {std::tuple{jansen, "D", "Jansen", 0}, std::tuple{pietersen, "D", "Pietersen", 1},
+                                            std::tuple{passant, "D", "Passant", 0}, std::tuple{supplier, "C", "Leverancier", 0}})
+      put(Access::RELATIE, [&] {
+        REL.NUMMER = number;
+        REL.SOORT = kind;
+        REL.NAAM = name;
+        REL.ZOEKNAAM = rt::upper(name);
+        REL.LEVERINGSSTOP = stop;
+      });
+    for (auto [code, name] : {std::pair{"AB", "Noord"}, std::pair{"CD", "Zuid"}})
+      put(Access::RAYON, [&] {
+        RAY.CODE = code;
+        RAY.NAAM = name;
+      });
+  }
+
+  void TearDown() override {
+    ovbase::set_procedure_finder(nullptr);
+    GLO::USERBEVOEGDHEID[251] = 0;
+    GLO::ALLEENEIGENORDERSFACTUREN = 0;
+    GLO::WEBSYNCINDIRECT = 0;
+    GLO::USER = "JAN";
+    GLO::LEGENDA[3][2] = "";
+    GLO::BOEKINGSDATUM = 0;
+    ovtest::program_settings().remove("BrowseVerkoopOrder", "SortHeader_1");
+    TradeTest::TearDown();
+  }
+
+  static void orders(std::initializer_list<Order> list) {
+    for (const Order& o : list)
+      put(Access::VERKOOPORDER, [&] {
+        VKO.NUMMER = o.number;
+        VKO.STATUS = o.status;
+        VKO.RELATIE = o.customer;
+        VKO.VALUTA = "EUR";
+        VKO.BETALINGSCONDITIE = 1;
+        VKO.DATUM = o.date != 0 ? o.date : today();
+        VKO.LEVERDATUM = o.delivery;
+        VKO.RAYON = o.region;
+        VKO.SLUITEN = o.closed;
+        VKO.BLOKKADE = o.blocked;
+        VKO.MARKER = o.marker;
+        VKO.AFLEVERADRES = o.address;
+      });
+  }
+
+  // Quotes 1 (closed) and 2, web 3 and portal 4, orders 5 (delivery due), 6 (region CD, no
+  // date) and 7 (delivery today), backorders 8 (due) and 9 (Pietersen), done 10 (last year)
+  // and 11 (this year).
+  static void seed_orders() {
+    world();
+    const int year = rt::year_of(today());
+    orders({{.number = 1, .status = 0, .closed = 1}, {2, 0}, {3, 2}, {4, 3}, {.number = 5, .status = 4, .delivery = today() - 3}, {.number = 6, .status = 4, .region = "CD"},
+            {.number = 7, .status = 4, .delivery = today()}, {.number = 8, .status = 5, .delivery = today() - 1}, {.number = 9, .status = 5, .customer = pietersen, .region = "CD"},
+            {.number = 10, .status = 9, .date = rt::make_date(year - 1, 6, 1)}, {.number = 11, .status = 9, .date = rt::make_date(year, 1, 2)}});
+  }
+
+  rt::ui::testing::Run<int> list(std::string start, int request = 0) {
+    return driver_->start("BrowseVerkoopOrder", [start, request] {
+      GLOBALREQUEST = static_cast<std::uint8_t>(request);
+      BrowseVerkoopOrder(start);
+      return static_cast<int>(GLOBALRESPONSE);
+    });
+  }
+
+  static Numbers numbers(const Screen& s) {
+    Numbers out;
+    for (const auto& r : s.rows("?Browse")) out.push_back(strip(r[col_number]));
+    return out;
+  }
+  static bool tab_hidden(const Screen& s, std::string_view text) {
+    const rt::ui::ControlId sheet = s.control("?CurrentTab").id;
+    for (const rt::ui::Control& c : s.snapshot()->controls)
+      if (c.parent == sheet && c.text == text) return c.hidden;
+    ADD_FAILURE() << "no tab " << text;
+    return false;
+  }
+
+  void note(std::string what) {
+    const std::scoped_lock lock(mutex_);
+    calls_.push_back(std::move(what));
+  }
+  std::vector<std::string> calls() {
+    const std::scoped_lock lock(mutex_);
+    return std::exchange(calls_, {});
+  }
+
+  // Each start mode and filter, on the store the test runs on.
+  void tabs_and_filters() {
+    seed_orders();
+    struct Case {
+      std::string start;
+      bool own = false;
+      std::function<void(Screen&)> act;
+      std::string tab;
+      Numbers rows;
+    };
+    const auto choose = [](const char* tab) { return [tab](Screen& s) { s.choose_tab("?CurrentTab", tab); }; };
+    const std::vector<Case> cases = {
+        {"", false, {}, "2", {"7", "6", "5"}},
+        {"O", false, {}, "0", {"2"}},
+        {"O", false, [](Screen& s) { s.check("?LOC:Sluiten", true); }, "0", {"2", "1"}},
+        {"B2B", false, {}, "1", {"3", "4"}},
+        {"", false, choose("Backorders"), "3", {"9", "8"}},
+        {"", false, choose("Historie"), "4", {"11", "10"}},
+        // The year box ticked while it holds no year: last calendar year.
+        {"", false, [choose](Screen& s) { choose("Historie")(s); s.check("?LOC:FilterJaar", true); }, "4", {"10"}},
+        // Delivery due up to yesterday; an order without a delivery date never.
+        {"D", false, {}, "5", {"5", "8"}},
+        {"", false, choose("Leverdatum"), "5", {"7"}},
+        {"1001", false, {}, "6", {"2", "3", "4", "5", "6", "7", "8"}},
+        {"1001", false, [](Screen& s) { s.check("?LOC:Historie", true); }, "6",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "10", "11"}},
+        // A creditor's number or no number at all: the orders.
+        {"2001", false, {}, "2", {"7", "6", "5"}},
+        {"12x", false, {}, "2", {"7", "6", "5"}},
+        // The user's region, from the first two letters of his code.
+        // Without a region of his own, the region of the order that was highlighted.
+        {"", false, choose("Rayon/verkoper"), "7", {"2", "3", "4", "5", "7", "8"}},
+        {"", true, {}, "2", {"7", "5"}},
+        {"", true, choose("Backorders"), "3", {"8"}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE("start \"" + c.start + "\"" + (c.own ? " own orders" : "") + " on " + c.tab);
+      GLO::ALLEENEIGENORDERSFACTUREN = c.own ? 1 : 0;
+      GLO::USER = c.own ? "ABJAN" : "CDJAN";
+      auto run = list(c.start);
+      Screen s = run.screen();
+      if (c.act) c.act(s);
+      EXPECT_EQ(s.value("?CurrentTab"), c.tab);
+      EXPECT_EQ(numbers(s), c.rows);
+      s.close();
+      run.result();
+    }
+    GLO::USER = "JAN";
+  }
+
+  std::function<void()> form_, report_;
+  std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+TEST_F(OrderListTest, EachTabShowsItsOrdersForEachStartModeAndFilter) { tabs_and_filters(); }
+
+TEST_F(OrderListTest, EachTabShowsItsOrdersForEachStartModeAndFilterOnTheDataServer) {
+  if (!use_data_server()) return;
+  tabs_and_filters();
+}
+
+TEST_F(OrderListTest, TheWebTabShowsWithASyncSwitchOrTheOrderIndicatorAndACustomersListOnlyHisTab) {
+  seed_orders();
+  auto run = list("");
+  Screen s = run.screen();
+  EXPECT_TRUE(tab_hidden(s, "Weborders"));
+  EXPECT_FALSE(tab_hidden(s, "Klant"));
+  s.close();
+  run.result();
+
+  GLO::WEBSYNCINDIRECT = 1;
+  run = list("");
+  s = run.screen();
+  EXPECT_FALSE(tab_hidden(s, "Web-/online orders"));
+  s.close();
+  run.result();
+
+  run = list("1001");
+  s = run.screen();
+  for (const char* tab : {"Offertes", "Web-/online orders", "Orders", "Backorders", "Historie", "Leverdatum", "Rayon/verkoper"})
+    EXPECT_TRUE(tab_hidden(s, tab)) << tab;
+  EXPECT_EQ(strip(s.text("?LOC:RelatieNaam")), "Jansen");
+  s.close();
+  run.result();
+}
+
+TEST_F(OrderListTest, ARowShowsItsStatusFlagNoteKindAndTheOneTimeDebtorsAddress) {
+  world();
+  GLO::LEGENDA[3][2] = "Spoed";
+  put(Access::AFLEVERADRES, [] {
+    AFL.RELATIE = passant;
+    AFL.NUMMER = 1;
+    AFL.NAAM = "Camping De Duinen";
+  });
+  put(Access::MEMOSYSTEEM, [] {
+    MMS.CODE = "VKO";
+    MMS.ID = 23;
+    MMS.MEMO = "Bellen voor levering, de poort is op maandag en dinsdag gesloten";
+  });
+  orders({{.number = 20, .status = 4, .customer = passant, .address = 1},
+          {.number = 21, .status = 4, .customer = passant, .address = 7},
+          {.number = 22, .status = 4, .closed = 1, .blocked = 1},
+          {.number = 23, .status = 4, .blocked = 1, .marker = 2},
+          {.number = 24, .status = 9, .date = today()}});
+  auto run = list("1001");
+  Screen s = run.screen();
+  s.check("?LOC:Historie", true);
+  const rt::ui::ListData l = s.list("?Browse");
+  ASSERT_EQ(numbers(s), (Numbers{"22", "23", "24"}));
+  // Closed before blocked; the flag with its legend; the note's first 40 characters.
+  EXPECT_EQ(l.icons.at(static_cast<std::size_t>(l.rows[0].cells[col_status].icon - 1)), "~Icons\\cross.ico");
+  EXPECT_EQ(l.rows[0].cells[col_status].tooltip, "Gesloten");
+  EXPECT_EQ(l.rows[1].cells[col_status].tooltip, "Geblokkeerd");
+  EXPECT_EQ(l.icons.at(static_cast<std::size_t>(l.rows[1].cells[col_flag].icon - 1)), "~Icons\\flag_blue.ico");
+  EXPECT_EQ(l.rows[1].cells[col_flag].tooltip, "Spoed");
+  EXPECT_EQ(l.icons.at(static_cast<std::size_t>(l.rows[1].cells[col_note].icon - 1)), "~Icons\\note.ico");
+  EXPECT_EQ(l.rows[1].cells[col_note].tooltip, "Bellen voor levering, de poort is op maa");
+  EXPECT_EQ(l.rows[0].cells[col_note].icon, 0);
+  EXPECT_EQ(l.icons.at(static_cast<std::size_t>(l.rows[2].cells[col_status].icon - 1)), "~Icons\\tick.ico");
+  EXPECT_EQ(l.rows[2].cells[col_status].tooltip, "Verwerkt");
+  // The kind shows on the customer's tab; the even rows are banded.
+  EXPECT_EQ(l.columns[col_kind].width, 46);
+  EXPECT_EQ(strip(l.rows[0].cells[col_kind].text), "Order");
+  EXPECT_EQ(l.rows[1].cells[col_number].colours.background, 16247003);
+  EXPECT_EQ(l.rows[0].cells[col_number].colours.background, rt::ui::no_colour);
+  s.close();
+  run.result();
+
+  // The one-time debtor's orders by their delivery address, empty brackets where it is gone.
+  run = list("");
+  s = run.screen();
+  const auto rows = s.rows("?Browse");
+  ASSERT_EQ(numbers(s), (Numbers{"23", "22", "21", "20"}));
+  EXPECT_EQ(strip(rows[2][col_name]), "Passant ()");
+  EXPECT_EQ(strip(rows[3][col_name]), "Passant (Camping De Duinen)");
+  EXPECT_EQ(strip(rows[1][col_name]), "Jansen");
+  EXPECT_EQ(s.list("?Browse").columns[col_kind].width, 0);
+  s.close();
+  run.result();
+}
+
+TEST_F(OrderListTest, TheButtonsFollowTheTabTheRowAndRight251) {
+  seed_orders();
+  auto run = list("");
+  Screen s = run.screen();
+  EXPECT_TRUE(s.enabled("?Toevoegen"));
+  EXPECT_TRUE(s.enabled("?Snel") == false);  // the price list is not there
+  EXPECT_TRUE(s.enabled("?Copy"));
+  // F5 prints the running orders of the tab.
+  s.key(rt::ui::plain(rt::ui::KeyCode::F5));
+  s = run.screen();
+  EXPECT_EQ(calls(), std::vector<std::string>{"PresetLopendeOrders 4 0 0  " + std::to_string(today()) + " 0"});
+  s.choose_tab("?CurrentTab", "Historie");
+  s.select_row("?Browse", 0);
+  EXPECT_FALSE(s.enabled("?Wijzigen"));
+  EXPECT_FALSE(s.enabled("?Verwijderen"));
+  EXPECT_TRUE(s.enabled("?Raadplegen"));
+  EXPECT_FALSE(s.enabled("?Toevoegen"));
+  EXPECT_TRUE(s.hidden("?Button:Afdrukken"));
+  EXPECT_EQ(s.list("?Browse").columns[col_status].width, 0);
+  // An empty tab: nothing to copy, note or print.
+  s.choose_tab("?CurrentTab", "Leverdatum");
+  s.type("?LOC:Datum", rt::format_date("@d6-", today() + 30));
+  EXPECT_TRUE(numbers(s).empty());
+  for (const char* b : {"?Copy", "?Button:Memo", "?Button:Afdrukken", "?Button:Paklijsten"}) EXPECT_FALSE(s.enabled(b)) << b;
+  EXPECT_TRUE(s.enabled("?Toevoegen"));
+  s.close();
+  run.result();
+
+  run = list("B2B");
+  s = run.screen();
+  EXPECT_FALSE(s.enabled("?Toevoegen"));
+  EXPECT_FALSE(s.enabled("?Snel"));
+  EXPECT_TRUE(s.hidden("?Button:Afdrukken"));
+  s.close();
+  run.result();
+
+  GLO::USERBEVOEGDHEID[251] = 1;
+  run = list("");
+  s = run.screen();
+  for (const char* b : {"?Toevoegen", "?Wijzigen", "?Verwijderen", "?Copy"}) EXPECT_FALSE(s.enabled(b)) << b;
+  EXPECT_TRUE(s.enabled("?Raadplegen"));
+  EXPECT_TRUE(s.enabled("?Button:Memo"));
+  s.close();
+  run.result();
+}
+
+TEST_F(OrderListTest, TheFormsHandOverReopensOrdersThenProcessesTheLastOne) {
+  seed_orders();
+  // The quote becomes an order and is reopened for change, that one asks for order 10 (done),
+  // which is reopened to view and asks for processing.
+  int step = 0;
+  form_ = [&step] {
+    switch (step++) {
+      case 0:
+        VKO.STATUS = 4;
+        EXPECT_EQ(Access::VERKOOPORDER->try_update(), rt::data::Status::Ok);
+        GLO::STARTCHANGE = VKO.NUMMER.value();
+        break;
+      case 1: GLO::STARTCHANGE = 10; break;
+      default:
+        GLO::STARTPROCESS = 1;
+        GLO::GEWICHT = ovtrade::testing::dec("12");
+        break;
+    }
+  };
+  auto run = list("O");
+  Screen s = run.screen();
+  s.select_row("?Browse", 0);
+  s.press("?Wijzigen");
+  EXPECT_EQ(s.value("?CurrentTab"), "2");
+  EXPECT_EQ(numbers(s), (Numbers{"7", "6", "5", "2"}));
+  s.close();
+  run.result();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"form 2 2 0", "form 2 2 0", "form 6 10 0", "PresetVerkoopOrder 10"}));
+}
+
+TEST_F(OrderListTest, PickListsPrintTheSelectionButBlockedOrdersAndDeliveryStops) {
+  world();
+  const rt::DateNum due = today() - 1;
+  orders({{.number = 30, .status = 4, .delivery = due}, {.number = 31, .status = 4, .delivery = due, .blocked = 1}, {.number = 32, .status = 5, .customer = pietersen, .delivery = due},
+          {.number = 33, .status = 5, .delivery = due}});
+  // Meanwhile someone changes the order that prints: the flag's write keeps his change.
+  report_ = [] {
+    if (VKO.NUMMER.value() != 33) return;
+    const auto kept = std::unique_ptr<rt::Record>(VKO.clone());
+    VKO.OPMERKING = "Bijgewerkt";
+    EXPECT_EQ(Access::VERKOOPORDER->try_update(), rt::data::Status::Ok);
+    VKO.copy_from(*kept);
+  };
+  auto run = list("D");
+  Screen s = run.screen();
+  s.press("?Button:Paklijsten");
+  Screen ask = run.screen();
+  EXPECT_EQ(ask.message().text, "Weet u zeker dat u alle paklijsten van de huidige selectie wilt afdrukken?");
+  ask.answer(MessageAnswer::No);
+  EXPECT_TRUE(calls().empty());
+  s.press("?Button:Paklijsten");
+  run.screen().answer(MessageAnswer::Yes);
+  s = run.screen();
+  s.close();
+  run.result();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"ReportPaklijst 1 R 0 0 0 P #30", "ReportPaklijst 1 R 0 0 0 P #33"}));
+  const rt::OpenGuard open(*Access::VERKOOPORDER);
+  for (auto [number, printed] : {std::pair{30, 8}, std::pair{31, 0}, std::pair{32, 0}, std::pair{33, 8}}) {
+    VKO.NUMMER = number;
+    ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), rt::data::Status::Ok);
+    EXPECT_EQ(VKO.AFGEDRUKT.value(), printed) << number;
+    if (number == 33) {
+      EXPECT_EQ(std::string(rt::rtrim(VKO.OPMERKING.str())), "Bijgewerkt");
+    }
+  }
+}
+
+TEST_F(OrderListTest, WithoutItsReportAPickListIsNotPrinted) {
+  world();
+  orders({{.number = 30, .status = 4, .delivery = today() - 1}});
+  auto run = list("D");
+  Screen s = run.screen();
+  s.press("?Button:Paklijsten");
+  run.screen().answer(MessageAnswer::Yes);
+  run.screen().close();
+  run.result();
+  const rt::OpenGuard open(*Access::VERKOOPORDER);
+  VKO.NUMMER = 30;
+  ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), rt::data::Status::Ok);
+  EXPECT_EQ(VKO.AFGEDRUKT.value(), 0);
+}
+
+}  // namespace
+}  // namespace ovtrade::orders::testing
+
+namespace ovtrade::orders::testing {
+namespace {
+
+// The list on each tab as the Qt front end draws it, offscreen; the pictures are kept beside
+// the test program.
+using OrderListScreens = ovcodes::testing::ScreensOn<OrderListTest>;
+
+TEST_F(OrderListScreens, EachTab) {
+  GLO::WEBSYNCINDIRECT = 1;
+  GLO::LEGENDA[3][2] = "Spoed";
+  seed_orders();
+  put(Access::MEMOSYSTEEM, [] {
+    MMS.CODE = "VKO";
+    MMS.ID = 5;
+    MMS.MEMO = "Bellen voor levering";
+  });
+  orders({{.number = 12, .status = 4, .delivery = today(), .blocked = 1, .marker = 2}});
+  auto run = list("");
+  Screen s = run.screen();
+  const char* tabs[] = {"Offertes", "Web-/online orders", "Orders", "Backorders",
+                        "Historie", "Leverdatum", "Klant",   "Rayon/verkoper"};
+  int i = 0;
+  for (const char* tab : tabs) {
+    s.choose_tab("?CurrentTab", tab);
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_verkooporders_" + std::to_string(++i) + ".png")) << tab;
+  }
+  s.close();
+  run.result();
+}
+
+}  // namespace
+}  // namespace ovtrade::orders::testing
