@@ -41,8 +41,6 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/windows.h"
-#include "ovmaster/bench/data_server.h"
-#include "ovmaster/bench/list_pages.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
@@ -53,6 +51,8 @@
 #include "runtime/data/view.h"
 #include "runtime/ui/kit/list.h"
 #include "tests/bench_timing.h"
+#include "tests/data_server.h"
+#include "tests/list_pages.h"
 
 namespace ovmaster::testing {
 namespace {
@@ -60,6 +60,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using rt::ui::EventKind;
 using ovtest::best_of;
+using ovtest::key_holding;
+using ovtest::list_sizes;
+using ovtest::measures;
+using ovtest::OneProcessor;
+using ovtest::page_runs;
+using ovtest::PageTimes;
+using ovtest::settle_data_server;
+using ovtest::time_pages;
+using ovtest::time_raw_pages;
 using ovtest::ms_since;
 using rt::ui::testing::Screen;
 
