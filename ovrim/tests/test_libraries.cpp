@@ -165,7 +165,7 @@ TEST_F(LibraryExportsTest, EveryCommandOfALibraryInTheProgramStartsARegisteredWi
 TEST_F(LibraryExportsTest, ProgramProceduresFindTheFramesCommandsAndTheLibrariesExportsByName) {
   const ProcedureTable table = program_procedures();
   for (const char* name : {"BROWSERELATIE", "PresetRelatieArtikel", "PresetRelatieAfspraken",
-                           "PresetRelatieInkoopprijzen", "ReportProducten"})
+                           "PresetRelatieInkoopprijzen", "ReportProducten", "ReportPaklijst"})
     EXPECT_TRUE(program_procedure(table, name)) << name;
   EXPECT_FALSE(program_procedure(table, "BROWSEVERKOOPORDER"));
   EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);
