@@ -22,7 +22,8 @@ constexpr const ovbase::Library* g_uses[] = {&Ovbase::library, &Ovlogic::library
 
 // The tables the library uses, in the order INIT hands them the error object.
 constexpr std::string_view tables[] = {
-    "BASIS", "ARTIKEL", "GROEP", "VALUTA", "PRIJSVERKOOP", "PRIJSAFSPRAAK", "PRIJSINKOOP", "RELATIE",
+    "BASIS",   "ARTIKEL",      "GROEP",        "VALUTA",      "PRIJSVERKOOP", "PRIJSAFSPRAAK", "PRIJSINKOOP",
+    "RELATIE", "VERKOOPORDER", "AFLEVERADRES", "MEMOSYSTEEM", "RAYON",        "VERZENDWIJZE",  "REGEL",
 };
 
 std::vector<Export> g_exports;

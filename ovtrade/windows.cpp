@@ -1,5 +1,6 @@
 #include "ovtrade/windows.h"
 
+#include "ovtrade/orders/order_list.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -7,6 +8,9 @@ namespace ovtrade {
 
 void register_windows() {
   rt::ui::register_windows("Ovtrade", {
+      // Sales orders: the frame's orders and quotes, the order indicator, the dashboard.
+      {.procedure = "BrowseVerkoopOrder", .kind = rt::ui::DeclKind::List, .run_with = BrowseVerkoopOrder,
+       .arguments = {"", "O", "B2B", "D"}, .list = orders::order_list},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,

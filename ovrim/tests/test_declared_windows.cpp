@@ -169,6 +169,8 @@ std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::
           fault("calls no declared form with " + b.argument);
         else if (form->form_with != nullptr && form->form_with(rt::ui::Call{}, b.argument).access != b.access)
           fault("calls the form of another table");
+      } else if (b.form_call) {
+        // Its own call of the form, by name, with what the form hands back afterwards.
       } else if (const DeclaredWindow* form = registered(b.form, DeclKind::Form); form == nullptr) {
         if (!lookup_only || b.form != nullptr) fault("calls no declared form");
       } else if (form->form != nullptr && form->form(rt::ui::Call{}).access != b.access) {

@@ -513,7 +513,7 @@ void BrowseManager::show(std::vector<PageRow> rows, int selected, bool at_top, b
     // rows are shown again (take_page).
     ListRow row = std::move(page_[static_cast<std::size_t>(k)].row);
     // Stripes by position on the page: the 2nd, 4th ... row, whatever scrolled.
-    const Colour background = (k + 1) % 2 == 0 ? stripe_colour : no_colour;
+    const Colour background = (k + 1) % 2 == 0 ? band_ : no_colour;
     for (std::size_t col = 0; col < row.cells.size() && col < c.list.columns.size(); ++col)
       if (c.list.columns[col].colours) row.cells[col].colours = Colours{no_colour, background, no_colour, no_colour};
     c.list.rows.push_back(std::move(row));

@@ -90,6 +90,8 @@ public:
   void add_menu_item(std::string text, ControlId button);
   // A control whose change re-reads the list from the top (a "show expired" check box).
   void add_reset_control(ControlId id);
+  // The background of the even rows (the lists' stripe colour unless set).
+  void set_band_colour(Colour c) { band_ = c; }
   // Where the column-header sort is kept ("SortHeader_<list>" in `section`); by default the
   // manager's settings store under the procedure's name.
   void set_sort_store(SettingsStore* store, std::string section);
@@ -236,6 +238,7 @@ private:
   std::vector<ControlId> reset_controls_;
   Filter filter_;
   Filter range_;
+  Colour band_ = stripe_colour;
   SettingsStore* sort_store_ = nullptr;
   std::string sort_section_;
   bool sort_store_set_ = false;

@@ -30,30 +30,53 @@ struct ListLocals {
   std::vector<std::string> locators;
 };
 
-class ListWindow final : public WindowManager {
+class ListWindow final : public WindowManager, public ListHandle {
 public:
   ListWindow(Window& w, const ListDecl& d, const Call& call, Request request, ListLocals& locals)
       : WindowManager(w, d.procedure), d_(d), call_(call), request_(request), locals_(locals) {}
+
+  // ListHandle
+  Window& window() override { return WindowManager::window(); }
+  Request request() const override { return request_; }
+  std::size_t tab() const override { return tab_; }
+  ControlId tab_control(std::size_t i) const override { return i < tab_ids.size() ? tab_ids[i] : 0; }
+  void choose_tab(std::size_t i) override {
+    if (i >= d_.orders.size()) return;
+    window().set_value(sheet, std::to_string(i));
+    take_event(Event{.kind = EventKind::NewSelection, .control = sheet, .row = static_cast<int>(i)});
+  }
+  void refill() override {
+    if (d_.on_reload) d_.on_reload();
+    browse->apply_filter();
+  }
+  void show_buffer_row() override {
+    const RecordPosition at = d_.access->position();
+    if (at) browse->reset_to(at);
+    else browse->refresh();
+  }
+  const Record* selected_row() const override { return browse->selected_position().values.get(); }
+  bool empty() const override { return browse->page_rows() == 0; }
 
   ControlId list = 0, print = 0, expired = 0;
   std::vector<ControlId> actions;  // the buttons of d.actions, in order
   BrowseManager* browse = nullptr;
   ControlId sheet = 0;
-  std::size_t tab = 0;  // the tab showing, in d.orders
+  std::size_t tab_ = 0;  // the tab showing, in d.orders
+  std::vector<ControlId> tab_ids;  // the sheet's tabs
 
   // The range and the form of the tab showing: its own, else the list's.
   const std::vector<std::pair<FieldBase*, const FieldBase*>>& range() const {
-    return tab < d_.orders.size() && !d_.orders[tab].range.empty() ? d_.orders[tab].range : d_.range;
+    return tab_ < d_.orders.size() && !d_.orders[tab_].range.empty() ? d_.orders[tab_].range : d_.range;
   }
   Procedure form() const {
-    return tab < d_.orders.size() && d_.orders[tab].form != nullptr ? d_.orders[tab].form : d_.form;
+    return tab_ < d_.orders.size() && d_.orders[tab_].form != nullptr ? d_.orders[tab_].form : d_.form;
   }
   // The column widths of the tab showing: its own, else the declared ones (where another tab
   // has changed them).
   void show_widths() {
     if (std::none_of(d_.orders.begin(), d_.orders.end(), [](const SortOrder& o) { return !o.widths.empty(); })) return;
     std::vector<int> widths;
-    if (tab < d_.orders.size() && !d_.orders[tab].widths.empty()) widths = d_.orders[tab].widths;
+    if (tab_ < d_.orders.size() && !d_.orders[tab_].widths.empty()) widths = d_.orders[tab_].widths;
     else
       for (const ColumnDecl& c : d_.columns) widths.push_back(c.width);
     std::vector<ListColumn>& columns = window().change(list).list.columns;
@@ -77,6 +100,8 @@ public:
       if (c->enabled) window().enable(id, c->enabled());
     for (const auto& [t, id] : tabs)
       if (t->enabled) window().enable(id, t->enabled());
+    for (std::size_t i = 0; i < d_.orders.size(); ++i)
+      if (d_.orders[i].shown) window().hide(tab_control(i), !d_.orders[i].shown());
   }
 
   // Fills the drop lists of another table with its rows that its filter lets through now.
@@ -101,7 +126,14 @@ public:
       if (a.show_key) window().add_key(a.show_key);
       if (a.enable_key) window().add_key(a.enable_key);
     }
+    // The first tab's state decides the first reading; another tab than the sheet's first is
+    // then chosen as the user would.
+    const std::size_t first =
+        d_.first_tab && !d_.orders.empty() ? std::min(d_.first_tab(), d_.orders.size() - 1) : 0;
+    tab_ = first;
+    if (d_.on_tab) d_.on_tab(*this);
     const bool opened = WindowManager::init();
+    if (opened && first != 0) choose_tab(first);
     if (opened && request_ != Request::Select)
       window().post(Event{.kind = EventKind::ScrollTop, .control = list});
     return opened;
@@ -175,11 +207,13 @@ public:
   Next take_event(const Event& e) override {
     if (sheet != 0 && e.control == sheet && e.kind == EventKind::NewSelection && own_tabs()) {
       const auto* before = &range();
-      if (e.row >= 0 && static_cast<std::size_t>(e.row) < d_.orders.size()) tab = static_cast<std::size_t>(e.row);
+      if (e.row >= 0 && static_cast<std::size_t>(e.row) < d_.orders.size()) tab_ = static_cast<std::size_t>(e.row);
       show_widths();
+      if (d_.on_tab) d_.on_tab(*this);
       const Next next = WindowManager::take_event(e);  // the browse takes the tab's order
-      if (&range() != before) {
+      if (&range() != before || d_.on_tab) {
         browse->set_range(links(range()));
+        if (d_.on_tab && d_.on_reload) d_.on_reload();
         browse->apply_filter();
       }
       update_controls();
@@ -222,8 +256,9 @@ public:
 
 private:
   bool own_tabs() const {
-    return std::any_of(d_.orders.begin(), d_.orders.end(),
-                       [](const SortOrder& o) { return !o.range.empty() || o.form != nullptr || !o.widths.empty(); });
+    return d_.on_tab || std::any_of(d_.orders.begin(), d_.orders.end(), [](const SortOrder& o) {
+             return !o.range.empty() || o.form != nullptr || !o.widths.empty() || !o.controls.empty();
+           });
   }
 
   // The selected row, kept while the form of a new row opens on its values.
@@ -289,9 +324,11 @@ public:
       if (on && a.allowed) on = a.allowed();
       window_.enable(actions[i], on);
     }
+    if (d_.on_buttons && handle != nullptr) d_.on_buttons(*handle);
   }
 
   std::vector<ControlId> actions;
+  ListHandle* handle = nullptr;
   ControlId insert_button = 0;  // what a copy of a row follows
 
 private:
@@ -325,6 +362,13 @@ void add_control(std::vector<ControlSpec>& line, const ListControl& c) {
       if (!c.text.empty()) line.push_back(prompt(c.text));
       line.push_back(string(c.name, c.value, c.picture).tip(c.tooltip));
       break;
+    case ListControl::Kind::Spin: {
+      if (!c.text.empty()) line.push_back(prompt(c.text));
+      ControlSpec spin(ControlKind::Spin, c.name);
+      spin.bind(c.value).picture(c.picture).range(c.low, c.high).tip(c.tooltip);
+      line.push_back(std::move(spin));
+      break;
+    }
   }
   line.back().hidden(c.hidden);
   if (c.width > 0) line.back().width(c.width);
@@ -359,7 +403,15 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   for (std::size_t i = 0; i < d.orders.size(); ++i) {
     ControlSpec locator = entry("?Locator" + std::to_string(i + 1), bind(locals.locators[i]), "@s20");
     locator.width(20).immediate();
-    tabs.push_back(tab(d.orders[i].tab, {row({prompt("Ga naar:"), std::move(locator)})}));
+    std::vector<ControlSpec> rows{row({prompt("Ga naar:"), std::move(locator)})}, line;
+    for (const ListControl& c : d.orders[i].controls) {
+      if (!c.same_row && !line.empty()) rows.push_back(row(std::exchange(line, {})));
+      add_control(line, c);
+    }
+    if (!line.empty()) rows.push_back(row(std::move(line)));
+    ControlSpec page = tab(d.orders[i].tab, std::move(rows));
+    if (!d.orders[i].tooltip.empty()) page.tip(d.orders[i].tooltip);
+    tabs.push_back(std::move(page));
   }
   for (const ListTab& t : d.extra_tabs) {
     std::vector<ControlSpec> rows, line;
@@ -446,9 +498,12 @@ Response run_list(const ListDecl& d, const Call& call) {
   if (d.filter) view.filter([&d] { return d.filter(); });
   ListBrowse b(m, view, d, request, locals);
   m.browse = &b;
+  b.handle = &m;
+  b.set_band_colour(d.band);
   for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
   const OpenView open_view(view);
   m.sheet = w.id_of("?CurrentTab");
+  m.tab_ids = w.children(m.sheet);
   if (!m.range().empty()) b.set_range(ListWindow::links(m.range()));
   m.show_widths();
   // Expired rows stay out in the store, so that a page of a large table costs the same with
@@ -503,7 +558,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   else w.hide(view_button);
   // A list without a form only offers its rows: nothing to add, change, delete or view.
   const bool tab_forms = std::any_of(d.orders.begin(), d.orders.end(), [](const SortOrder& o) { return o.form != nullptr; });
-  if (d.form == nullptr && d.form_with == nullptr && !tab_forms) {
+  if (d.form == nullptr && d.form_with == nullptr && !d.form_call && !tab_forms) {
     b.set_insert_control(0);
     b.set_change_control(0);
     b.set_delete_control(0);
@@ -513,6 +568,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   b.set_update_procedure([&d, &call, &m](Request r) {
     // A new row of a ranged list belongs to the range: its form starts it with the parent's values.
     const PrimeScope prime(*d.access, m.range());
+    if (d.form_call) return completed_or_cancelled(d.form_call(r, m));
     if (d.form_with != nullptr && m.form() == d.form)
       return completed_or_cancelled(call.call_procedure(d.form_with, d.argument, r));
     return completed_or_cancelled(call.call_procedure(m.form(), r));
@@ -549,6 +605,8 @@ Response run_list(const ListDecl& d, const Call& call) {
   }
   m.browse = &b;
   for (const ListControl& c : d.controls) m.controls.push_back(w.id_of(c.name));
+  for (const SortOrder& o : d.orders)
+    for (const ListControl& c : o.controls) m.tab_controls.emplace_back(&c, w.id_of(c.name));
   for (const ListTab& t : d.extra_tabs) {
     if (!t.name.empty()) m.tabs.emplace_back(&t, w.id_of(t.name));
     for (const ListControl& c : t.controls) m.tab_controls.emplace_back(&c, w.id_of(c.name));

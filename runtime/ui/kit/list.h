@@ -25,6 +25,7 @@
 
 namespace rt {
 class FieldBase;
+class Record;
 class FileManager;
 class Key;
 class RelationManager;
@@ -34,6 +35,7 @@ class View;
 namespace rt::ui {
 
 class Binding;
+class ListHandle;
 class Window;
 
 struct ColumnDecl {
@@ -71,6 +73,8 @@ struct JoinDecl {
   bool inner = false;
 };
 
+struct ListControl;
+
 // One tab of the list: its sort order, with the incremental "Ga naar:" locator on the key's
 // first field.
 struct SortOrder {
@@ -84,6 +88,11 @@ struct SortOrder {
   std::vector<std::pair<FieldBase*, const FieldBase*>> range;
   Procedure form = nullptr;
   std::vector<int> widths;
+  std::string tooltip;
+  // Controls of the procedure on the tab, under its locator (as the list's further controls).
+  std::vector<ListControl> controls;
+  // Asked when the window opens and after every event: false hides the tab (empty: shown).
+  std::function<bool()> shown;
 };
 
 // The tooltips of the list's buttons.
@@ -151,7 +160,8 @@ struct ListAction {
 // values taken anew (Refill), or its rows are shown again where they stand (Redraw).
 struct ListControl {
   // Display: a value shown, not entered (a figure the hooks compute), its `picture` applied.
-  enum class Kind : std::uint8_t { Entry, Check, Button, DropList, Display };
+  // Spin: a number between `low` and `high`.
+  enum class Kind : std::uint8_t { Entry, Check, Button, DropList, Display, Spin };
   enum class After : std::uint8_t { Nothing, Refill, Redraw };
   Kind kind = Kind::Entry;
   std::string name;                // "?LOC:Zoekstring"
@@ -177,6 +187,7 @@ struct ListControl {
   // After `accepted`, a step that changes the window itself (its caption and icon, another
   // control's value or state), before the list is read again.
   std::function<void(Window&)> changed;
+  int low = 0, high = 0;  // spin boxes
 };
 
 // A tab after the sort orders' tabs that holds controls of the procedure instead of a locator
@@ -299,6 +310,45 @@ struct ListDecl {
   std::function<void()> on_reload;
   // Once, before the window shows (a picture that follows a setting).
   std::function<void(Window&)> before_show;
+
+  // A list whose tabs are states of one window (a tab's own rows, buttons and column widths
+  // that a procedure decides):
+  // - The tab shown when the window opens, by place in `orders` (empty: the first).
+  std::function<std::size_t()> first_tab;
+  // - Runs when a tab is chosen (and for the first one at opening), before its rows are read
+  //   from the top with the filter's values taken anew.
+  std::function<void(ListHandle&)> on_tab;
+  // - Runs after the kit has set its buttons' states (each reading, each change of the
+  //   selected row): the procedure's own rule over them.
+  std::function<void(ListHandle&)> on_buttons;
+  // - Calls the row's form for the request in place of `form`, and may move the list meanwhile
+  //   (another tab, another row): its answer is the form's.
+  std::function<Response(Request, ListHandle&)> form_call;
+  // The background of the even rows, counted from the first row shown.
+  Colour band = stripe_colour;
+};
+
+// What a list's hooks may do with the list while it runs.
+class ListHandle {
+public:
+  virtual Window& window() = 0;
+  // The request the list runs with (None, Select or View).
+  virtual Request request() const = 0;
+  // The tab showing, by place in ListDecl::orders, and the tab's control.
+  virtual std::size_t tab() const = 0;
+  virtual ControlId tab_control(std::size_t tab) const = 0;
+  // Shows the tab as the user's choice would (on_tab, then its rows from the top).
+  virtual void choose_tab(std::size_t tab) = 0;
+  // The rows from the top, with the filter's values taken anew.
+  virtual void refill() = 0;
+  // The rows around the row the table's buffer holds.
+  virtual void show_buffer_row() = 0;
+  // The selected row as it was read (null: none), and whether the page shows no rows.
+  virtual const Record* selected_row() const = 0;
+  virtual bool empty() const = 0;
+
+protected:
+  ~ListHandle() = default;
 };
 
 // Runs the list on the calling thread and gives its answer.

@@ -1,0 +1,53 @@
+#include "ovtrade/orders/hand_over.h"
+
+#include <string>
+
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/procedures.h"
+#include "ovlogic/windows.h"
+#include "runtime/core/decimal.h"
+
+namespace ovtrade::orders {
+
+using rt::ui::Request;
+using rt::ui::Response;
+
+namespace {
+
+constexpr const char* form_procedure = "UpdateVerkoopOrder";
+constexpr const char* process_procedure = "PresetVerkoopOrder";
+constexpr std::uint8_t status_order = 4;
+
+}  // namespace
+
+Response hand_over(Request request, const std::function<void()>& before_reopen) {
+  const ovbase::NamedProcedure form = ovbase::find_procedure(form_procedure);
+  if (!form) return Response::Cancelled;
+  Response answer = Response::Cancelled;
+  for (;;) {
+    GLO::STARTPROCESS = 0;
+    GLO::STARTCHANGE = 0;
+    ovlogic::set_request(request);
+    form({"0"});
+    answer = ovlogic::last_response();
+    if (GLO::STARTCHANGE == 0) break;
+    if (before_reopen) before_reopen();
+    VKO.clear();
+    VKO.NUMMER = GLO::STARTCHANGE;
+    // An order gone meanwhile has nothing to reopen.
+    if (Access::VERKOOPORDER->try_fetch(VKO.NummerKey) != rt::data::Status::Ok) break;
+    request = VKO.STATUS.value() == status_order ? Request::Change : Request::View;
+  }
+  if (GLO::STARTPROCESS != 0) {
+    GLO::STARTPROCESS = 0;
+    if (const ovbase::NamedProcedure process = ovbase::find_procedure(process_procedure))
+      process({std::to_string(VKO.NUMMER.value())});
+  }
+  GLO::VOLUME = rt::Decimal(0);
+  GLO::GEWICHT = rt::Decimal(0);
+  return answer;
+}
+
+}  // namespace ovtrade::orders
