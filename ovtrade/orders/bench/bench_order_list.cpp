@@ -40,8 +40,12 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/relation_marks.h"
+#include "ovtrade/orders/order_list.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
+#include "runtime/core/ini.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/core/text.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/relation_manager.h"
 #include "runtime/data/transaction.h"
@@ -62,6 +66,8 @@ using ovtest::page_runs;
 using ovtest::settle_data_server;
 using ovtest::time_raw_pages;
 using Op = rt::Filter::Op;
+using rt::ui::EventKind;
+using rt::ui::testing::Screen;
 
 constexpr int page_rows = 16;  // the list's own height
 constexpr int run_pages = 32;  // a timed run of pages down
@@ -123,14 +129,21 @@ void fill_order(int i, int size, rt::DateNum today) {
   VKO.STATUS = status;
 }
 
-// A case of the list: its tab (the start mode that opens it, or a click on its tab), what is
-// set on it, and the raw statement's key, range and filter.
+// A case of the list: the start mode that opens it, the tab then chosen and the check box then
+// ticked, and the raw statement's key and filter.
 struct Case {
   const char* what;
-  const char* tab;  // the tab's caption
+  std::string start;          // the list's start mode
+  const char* tab = nullptr;  // a tab chosen after the start
+  const char* check = nullptr;
   std::function<void(rt::View&)> raw;  // orders and filters the raw statement as the list does
   bool own = false;                    // the user held to his own orders
+  std::string locate;                  // what the locator is given, where it is timed
 };
+
+// The header sorts, timed on the history: every column the list sorts by a header click.
+const char* const header_sorts[] = {"Soort", "Nummer", "Datum", "Leverdatum", "Klant", "Naam", "Zoeknaam",
+                                    "Referentie", "Opmerking", "Rayon / verkoper", "Verzendwijze"};
 
 class OrderListBenchmark : public TradeTest {
 protected:
@@ -159,6 +172,7 @@ protected:
   // The customers, regions and shipping methods once, the orders anew at each size.
   void seed(int size) {
     today_ = rt::today();
+    size_ = size;
     // The customer of the newest order, which has open orders at any size.
     customer_ = 100000 + static_cast<std::int32_t>(spread(size - 1, 2) % static_cast<std::uint64_t>(customers_of(size)));
     if (size == list_sizes().front()) {
@@ -184,66 +198,94 @@ protected:
                  [size, this](int i) { fill_order(i, size, today_); });
   }
 
-  // The view the list reads: the order with its customer, region and shipping method.
+  // The view the list reads: the order with its customer, region, shipping method and
+  // delivery address.
   static void joins(rt::View& v) {
     v.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
     v.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
     v.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
+    v.join(*Access::AFLEVERADRES, AFL.RelatieKey, {"RELATIE", "AFLEVERADRES"});
   }
 
   std::vector<Case> cases() const {
     const rt::DateNum today = today_;
     const int year = rt::to_ymd(today).year - 1;
     const std::int64_t from = rt::make_date(year, 1, 1), to = rt::make_date(year, 12, 31);
-    const auto status_range = [](std::int64_t low, std::int64_t high) {
-      if (low == high) return std::vector<rt::Filter>{rt::Filter::where(VKO.STATUS, Op::Eq, low)};
-      return std::vector<rt::Filter>{rt::Filter::where(VKO.STATUS, Op::Ge, low), rt::Filter::where(VKO.STATUS, Op::Le, high)};
-    };
-    const auto by_status = [status_range](std::int64_t low, std::int64_t high, std::vector<rt::Filter> more = {}) {
-      return [status_range, low, high, more](rt::View& v) {
+    using rt::Filter;
+    const auto by_status = [](std::int64_t low, std::int64_t high, std::vector<Filter> more = {}) {
+      return [low, high, more](rt::View& v) {
         v.order(&VKO.StatusKey);
-        std::vector<rt::Filter> all = status_range(low, high);
+        std::vector<Filter> all;
+        if (low == high) all.push_back(Filter::where(VKO.STATUS, Op::Eq, low));
+        else all = {Filter::where(VKO.STATUS, Op::Ge, low), Filter::where(VKO.STATUS, Op::Le, high)};
         all.insert(all.end(), more.begin(), more.end());
-        v.filter(rt::Filter::all(all));
+        v.filter(Filter::all(all));
       };
     };
+    const Filter own = Filter::where(VKO.RAYON, Op::Eq, [] { return Filter::Value(ovlogic::own_region()); }, true);
+    // Numbers halfway the history and halfway the open orders.
+    const std::string old = std::to_string(size_ / 2), recent = std::to_string(size_ - size_ / 20);
     return {
-        {"Offertes", "Offertes", by_status(0, 0, {rt::Filter::where(VKO.SLUITEN, Op::Eq, 0)})},
-        {"Weborders", "Weborders", by_status(2, 3)},
-        {"Orders", "Orders", by_status(4, 4)},
-        {"Orders, eigen", "Orders", by_status(4, 4, {rt::Filter::where(VKO.RAYON, Op::Eq, std::string("JA"), true)}), true},
-        {"Backorders", "Backorders", by_status(5, 5)},
-        {"Historie", "Historie", by_status(9, 9)},
-        {"Historie, jaar", "Historie",
-         by_status(9, 9, {rt::Filter::where(VKO.DATUM, Op::Ge, from), rt::Filter::where(VKO.DATUM, Op::Le, to)})},
-        {"Historie, eigen", "Historie", by_status(9, 9, {rt::Filter::where(VKO.RAYON, Op::Eq, std::string("JA"), true)}),
-         true},
-        {"Leverdatum", "Leverdatum", by_status(4, 5, {rt::Filter::where(VKO.LEVERDATUM, Op::Eq, std::int64_t{today})})},
-        {"Leverdatum, vorige", "Leverdatum",
-         by_status(4, 5, {rt::Filter::where(VKO.LEVERDATUM, Op::Ge, std::int64_t{1}),
-                          rt::Filter::where(VKO.LEVERDATUM, Op::Le, std::int64_t{today})})},
-        {"Klant", "Klant",
-         [klant = customer_](rt::View& v) {
-           v.order(&VKO.RelatieKey);
-           v.filter(rt::Filter::all({rt::Filter::where(VKO.RELATIE, Op::Eq, std::int64_t{klant}),
-                                     rt::Filter::where(VKO.STATUS, Op::Lt, 9), rt::Filter::where(VKO.SLUITEN, Op::Eq, 0)}));
-         }},
-        {"Rayon/verkoper", "Rayon/verkoper",
-         [](rt::View& v) {
-           v.order(&VKO.RayonKey);
-           v.filter(rt::Filter::all({rt::Filter::where(VKO.RAYON, Op::Eq, std::string("KA"), true),
-                                     rt::Filter::where(VKO.SLUITEN, Op::Eq, 0), rt::Filter::where(VKO.STATUS, Op::Lt, 9)}));
-         }},
+        {.what = "Offertes", .start = "O", .raw = by_status(0, 0, {Filter::where(VKO.SLUITEN, Op::Eq, 0)})},
+        {.what = "Weborders", .start = "B2B", .raw = by_status(2, 3)},
+        {.what = "Orders", .start = "", .raw = by_status(4, 4), .locate = recent},
+        {.what = "Orders, eigen", .start = "", .raw = by_status(4, 4, {own}), .own = true},
+        {.what = "Backorders", .start = "", .tab = "Backorders", .raw = by_status(5, 5)},
+        {.what = "Historie", .start = "", .tab = "Historie", .raw = by_status(9, 9), .locate = old},
+        {.what = "Historie, jaar", .start = "", .tab = "Historie", .check = "?LOC:FilterJaar",
+         .raw = by_status(9, 9, {Filter::where(VKO.DATUM, Op::Ge, from), Filter::where(VKO.DATUM, Op::Le, to)})},
+        {.what = "Historie, eigen", .start = "", .tab = "Historie", .raw = by_status(9, 9, {own}), .own = true},
+        {.what = "Leverdatum", .start = "", .tab = "Leverdatum",
+         .raw = by_status(4, 5, {Filter::where(VKO.LEVERDATUM, Op::Eq, std::int64_t{today})})},
+        {.what = "Leverdatum, vorige", .start = "", .tab = "Leverdatum", .check = "?LOC:DatumVorige",
+         .raw = by_status(4, 5, {Filter::where(VKO.LEVERDATUM, Op::Ge, std::int64_t{1}),
+                                 Filter::where(VKO.LEVERDATUM, Op::Le, std::int64_t{today})})},
+        {.what = "Klant", .start = std::to_string(customer_),
+         .raw =
+             [klant = customer_](rt::View& v) {
+               v.order(&VKO.RelatieKey);
+               v.filter(Filter::all({Filter::where(VKO.RELATIE, Op::Eq, std::int64_t{klant}),
+                                     Filter::where(VKO.STATUS, Op::Lt, 9), Filter::where(VKO.SLUITEN, Op::Eq, 0)}));
+             }},
+        {.what = "Rayon/verkoper", .start = "", .tab = "Rayon/verkoper",
+         .raw =
+             [this](rt::View& v) {
+               v.order(&VKO.RayonKey);
+               v.filter(Filter::all({Filter::where(VKO.RAYON, Op::Eq, region_shown_, true),
+                                     Filter::where(VKO.SLUITEN, Op::Eq, 0), Filter::where(VKO.STATUS, Op::Lt, 9)}));
+             }},
     };
   }
 
-  // The case's pages read straight from the store: a page's share of the best of the runs of
-  // `pages` pages from the first on.
-  double raw_page(const Case& c, int pages) {
+  static int column_of(Screen& s, std::string_view header) {
+    const auto columns = s.list("?Browse").columns;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (ovcodes::testing::strip(columns[i].header) == header || columns[i].header == std::string(header) + "*")
+        return static_cast<int>(i);
+    ADD_FAILURE() << "no column " << header;
+    return 0;
+  }
+
+  // The numbers of the rows the list shows now.
+  static std::vector<std::int32_t> numbers_shown(Screen& s) {
+    std::vector<std::int32_t> out;
+    const auto column = static_cast<std::size_t>(column_of(s, "Nummer"));
+    for (const auto& row : s.rows("?Browse")) out.push_back(std::stoi(row[column]));
+    return out;
+  }
+
+  // The case's pages read straight from the store, the same run of pages from the first on as
+  // the list is timed on: a page's share of the best of the runs. Its first page must be the
+  // list's first page (`shown`), number for number, or the two read different rows.
+  double raw_page(const Case& c, int pages, const std::vector<std::int32_t>& shown) {
     rt::View v(*Access::VERKOOPORDER);
     joins(v);
     c.raw(v);
     EXPECT_EQ(v.open(), rt::data::Status::Ok);
+    EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+    std::vector<std::int32_t> first;
+    for (int i = 0; i < v.size(); ++i) first.push_back(static_cast<const VERKOOPORDER&>(v.row(i)).NUMMER.value());
+    EXPECT_EQ(first, shown) << c.what;
     const double page = time_raw_pages(v, page_rows, pages, page_runs);
     v.close();
     return page;
@@ -258,47 +300,109 @@ protected:
     }
   };
 
-  Times measure(const Case& c, int turn) {
+  static void forget_places() {
+    rt::SettingsStore* store = Ovtrade::settings();
+    const std::string section = store->name() + "\\BrowseVerkoopOrder";
+    for (const std::string& entry : rt::IniFile(store->file()).entries(section)) store->remove(section, entry);
+  }
+
+  // The list opened on the case, its tab chosen and its check box ticked, `header` clicked.
+  auto open_list(const Case& c) {
+    auto run = driver_->start("BrowseVerkoopOrder", [start = c.start] { BrowseVerkoopOrder(start); });
+    Screen s = run.screen();
+    if (c.tab != nullptr) s.choose_tab("?CurrentTab", c.tab);
+    if (c.check != nullptr) s.check(c.check, true);
+    return std::pair{std::move(run), s};
+  }
+
+  Times measure(const Case& c, const char* header, int turn) {
     const OneProcessor held(turn);
     Times t;
-    t.pages = run_pages;
-    EXPECT_EQ(Relate::VERKOOPORDER->open(), rt::Severity::Benign);
-    t.raw = raw_page(c, t.pages);
-    Relate::VERKOOPORDER->close();
+    forget_places();
+    t.open = best_of(3, [&] {
+      auto [run, s] = open_list(c);
+      s.close();
+      run.result();
+    });
+    auto [run, s] = open_list(c);
+    s.resize_list("?Browse", page_rows);
+    if (header != nullptr) s.header_click("?Browse", column_of(s, header));
+    EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
+    const ovtest::PageTimes pages = ovtest::time_pages(s, run_pages, page_runs);
+    t.page = pages.page;
+    t.pages = pages.pages;
+    s.scroll("?Browse", EventKind::ScrollTop);
+    const std::vector<std::int32_t> shown = numbers_shown(s);
+    if (c.tab != nullptr && std::string_view(c.tab) == "Rayon/verkoper") {
+      // The region the tab took from the row the list stood on: its name ends in the code.
+      const std::string name = s.rows("?Browse").front()[static_cast<std::size_t>(column_of(s, "Rayon / verkoper"))];
+      region_shown_ = std::string(rt::rtrim(name)).substr(std::string(rt::rtrim(name)).size() - 2);
+    }
+    if (!c.locate.empty() && header == nullptr) {
+      t.locate = 1e12;
+      for (int round = 0; round < 5; ++round) {
+        s.type("?Locator1", round % 2 == 0 ? "1" : "9");
+        t.locate = std::min(t.locate, best_of(1, [&] { s.type("?Locator1", c.locate); }));
+      }
+    }
+    s.close();
+    run.result();
+    forget_places();
+    if (header == nullptr) {
+      // The raw statement on this thread, its managers opened as the list opens them.
+      EXPECT_EQ(Relate::VERKOOPORDER->open(), rt::Severity::Benign);
+      t.raw = raw_page(c, t.pages, shown);
+      Relate::VERKOOPORDER->close();
+    }
+    return t;
+  }
+
+  Times best_of_measures(const Case& c, const char* header, int& turn) {
+    Times t = measure(c, header, turn);
+    for (int m = 1; m < measures; ++m) t.keep_best(measure(c, header, turn + m));
+    turn += measures;
     return t;
   }
 
   void run_all(const char* store) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::vector<int> sizes = list_sizes();
-    std::map<int, Times> small;
-    int next_turn = 0;
+    std::map<std::string, Times> small;
+    int turn = 0;
+    // The delivery-date tab opens on the booking date.
+    GLO::BOEKINGSDATUM = rt::today();
     for (int size : sizes) {
       const auto start = ovtest::BenchClock::now();
       seed(size);
       std::printf("%s: %d orders stored in %.1f s\n", store, size, ms_since(start) / 1000);
       if (std::string(store) == "postgres") settle_data_server(true);
       const std::string first = std::to_string(sizes[0] / 1000) + "k";
+      const auto print = [&](const std::string& what, const Times& t, double raw) {
+        const Times& a = size == sizes[0] ? (small[what] = t) : small[what];
+        std::printf("%-8s %7d %-30s open %6.2f ms | page %6.3f ms (raw %6.3f, %4.2f; %4.2f of %s) | locate %6.2f ms\n",
+                    store, size, what.c_str(), t.open, t.page, raw, t.page / std::max(raw, 0.001),
+                    t.page / std::max(a.page, 0.001), first.c_str(), t.locate);
+      };
       const std::vector<Case> all = cases();
-      for (std::size_t k = 0; k < all.size(); ++k) {
-        const Case& c = all[k];
+      double history_raw = 0;
+      for (const Case& c : all) {
         GLO::ALLEENEIGENORDERSFACTUREN = c.own ? 1 : 0;
-        Times t = measure(c, next_turn);
-        for (int m = 1; m < measures; ++m) t.keep_best(measure(c, next_turn + m));
-        next_turn += measures;
-        const Times& a = size == sizes[0] ? (small[static_cast<int>(k)] = t) : small[static_cast<int>(k)];
-        std::printf("%-8s %7d %-20s open %6.2f ms | page %6.3f ms (raw %6.3f, %4.2f; %4.2f of %s) | locate %6.2f ms "
-                    "(%4.2f of %s)\n",
-                    store, size, c.what, t.open, t.page, t.raw, t.page / std::max(t.raw, 0.001),
-                    t.page / std::max(a.page, 0.001), first.c_str(), t.locate, t.locate / std::max(a.locate, 0.01),
-                    first.c_str());
+        const Times t = best_of_measures(c, nullptr, turn);
+        if (std::string_view(c.what) == "Historie") history_raw = t.raw;
+        print(c.what, t, t.raw);
       }
       GLO::ALLEENEIGENORDERSFACTUREN = 0;
+      // Each header sort of the history, against the history's raw page in its tab order.
+      const Case& history = *std::find_if(all.begin(), all.end(), [](const Case& c) { return std::string_view(c.what) == "Historie"; });
+      for (const char* header : header_sorts)
+        print(std::string("Historie, sort ") + header, best_of_measures(history, header, turn), history_raw);
     }
   }
 
   rt::DateNum today_ = 0;
+  int size_ = 0;
   std::int32_t customer_ = 0;
+  std::string region_shown_;
 };
 
 TEST_F(OrderListBenchmark, EmbeddedStore) { run_all("sqlite"); }
