@@ -14,6 +14,9 @@ const std::vector<std::string> declared = [] {
            {"STATUS", "DATUM", "RELATIE"}, {"STATUS", "LEVERDATUM", "RELATIE"}, {"STATUS", "RELATIE", "NUMMER"},
            {"STATUS", "REFERENTIE"}, {"STATUS", "OPMERKING"}, {"STATUS"}})
     keys.push_back(rt::declare_sort_key("VERKOOPORDER", fields));
+  // The delivery-date tab: the few orders of one delivery day among every open order, in the
+  // status key's order (the newest first within a status).
+  keys.push_back(rt::declare_sort_key("VERKOOPORDER", {"LEVERDATUM", "STATUS", "-NUMMER"}));
   return keys;
 }();
 

@@ -2,7 +2,8 @@
 // The header sorts of the order list over a table of a million orders, declared as keys of
 // VERKOOPORDER so that every page of a sorted status tab is read by keyset from an index
 // instead of sorting the tab's rows: each leads with the status, which the tab's filter fixes
-// (the history's hundreds of thousands of orders are one status), then the sorted fields.
+// (the history's hundreds of thousands of orders are one status), then the sorted fields. And
+// the delivery-date tab's day, which leaves a few orders of a large range of open ones.
 
 #include <string>
 #include <vector>

@@ -339,11 +339,16 @@ protected:
       region_shown_ = std::string(rt::rtrim(name)).substr(std::string(rt::rtrim(name)).size() - 2);
     }
     if (!c.locate.empty() && header == nullptr) {
+      // The tab's own locator (the number, newest first): each round from another place.
+      const std::string locator = "?Locator" + std::string(std::string_view(c.what) == "Orders" ? "3" : "5");
       t.locate = 1e12;
       for (int round = 0; round < 5; ++round) {
-        s.type("?Locator1", round % 2 == 0 ? "1" : "9");
-        t.locate = std::min(t.locate, best_of(1, [&] { s.type("?Locator1", c.locate); }));
+        s.type(locator, round % 2 == 0 ? "1" : "9");
+        t.locate = std::min(t.locate, best_of(1, [&] { s.type(locator, c.locate); }));
       }
+      const std::vector<std::int32_t> found = numbers_shown(s);
+      EXPECT_TRUE(!found.empty() && found.front() <= std::stoi(c.locate) && found.front() > std::stoi(c.locate) - 100)
+          << c.what << " located " << (found.empty() ? 0 : found.front());
     }
     s.close();
     run.result();
