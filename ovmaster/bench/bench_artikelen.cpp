@@ -56,17 +56,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using rt::ui::EventKind;
-using ovtest::best_of;
-using ovtest::key_holding;
-using ovtest::list_sizes;
-using ovtest::measures;
-using ovtest::OneProcessor;
-using ovtest::page_runs;
-using ovtest::PageTimes;
-using ovtest::settle_data_server;
-using ovtest::time_pages;
-using ovtest::time_raw_pages;
-using ovtest::ms_since;
+// The list benchmarks' timing (tests/list_pages.h, tests/bench_timing.h).
+using namespace ovtest;
 using rt::ui::testing::Screen;
 
 constexpr std::int16_t wide_group = 1, narrow_group = 2, other_group = 3;

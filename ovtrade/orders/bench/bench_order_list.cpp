@@ -41,6 +41,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/relation_marks.h"
 #include "ovtrade/orders/order_list.h"
+#include "ovtrade/orders/order_list_sorts.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
 #include "runtime/core/ini.h"
@@ -236,7 +237,13 @@ protected:
          .raw = by_status(9, 9, {Filter::where(VKO.DATUM, Op::Ge, from), Filter::where(VKO.DATUM, Op::Le, to)})},
         {.what = "Historie, eigen", .start = "", .tab = "Historie", .raw = by_status(9, 9, {own}), .own = true},
         {.what = "Leverdatum", .start = "", .tab = "Leverdatum",
-         .raw = by_status(4, 5, {Filter::where(VKO.LEVERDATUM, Op::Eq, std::int64_t{today})})},
+         .raw =
+             [by_status, today](rt::View& v) {
+               by_status(4, 5, {Filter::where(VKO.LEVERDATUM, Op::Eq, std::int64_t{today})})(v);
+               // The day's orders through the key the list reads them by (the status key's
+               // order after the delivery date).
+               v.order(VERKOOPORDER::definition().find_key(orders::order_list_sorts().back()));
+             }},
         {.what = "Leverdatum, vorige", .start = "", .tab = "Leverdatum", .check = "?LOC:DatumVorige",
          .raw = by_status(4, 5, {Filter::where(VKO.LEVERDATUM, Op::Ge, std::int64_t{1}),
                                  Filter::where(VKO.LEVERDATUM, Op::Le, std::int64_t{today})})},
