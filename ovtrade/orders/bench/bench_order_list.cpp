@@ -148,6 +148,14 @@ const char* const header_sorts[] = {"Soort", "Nummer", "Datum", "Leverdatum", "K
 
 class OrderListBenchmark : public TradeTest {
 protected:
+  // A driver patient enough for a run of pages that a slow plan of the data server reads for
+  // seconds each (the tab's figure then says so, instead of the run stopping).
+  void SetUp() override {
+    TradeTest::SetUp();
+    driver_.reset();
+    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(10));
+  }
+
   template <class Fill>
   void store_rows(rt::FileManager& file, int from, int to, Fill fill) {
     ASSERT_EQ(file.open(), rt::Severity::Benign);
