@@ -8,6 +8,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
+#include "ovprint/ovprint.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
 #include "ovtrade/ovtrade.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   Ovbase::load(argc, argv);
   Ovcodes::load();
   Ovpick::load();
+  Ovprint::load();
   Ovtrade::load();
   Ovmaster::load();
 
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
   rt::set_message_service(nullptr);
   Ovmaster::unload();
   Ovtrade::unload();
+  Ovprint::unload();
   Ovpick::unload();
   Ovcodes::unload();
   Ovbase::unload();

@@ -15,6 +15,7 @@
 #include "ovlogic/procedure_table.h"
 #include "ovlogic/settings.h"
 #include "ovmaster/ovmaster.h"
+#include "ovprint/ovprint.h"
 #include "ovrim/hoofdmenu.h"
 #include "ovrim/program.h"
 #include "ovtrade/ovtrade.h"
@@ -70,6 +71,8 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   const ovbase::Export* e = Ovcodes::find_export(name);
   if (e == nullptr) e = Ovmaster::find_export(name);
   if (e == nullptr) e = Ovtrade::find_export(name);
+  // The documents that the trade library's windows print (the pick lists).
+  if (e == nullptr) e = Ovprint::find_export(name);
   if (e == nullptr) return {};
   return checked_export(e, name);
 }

@@ -7,6 +7,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
+#include "ovprint/ovprint.h"
 #include "ovtrade/orders/processing.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/windows.h"
@@ -17,7 +18,8 @@ namespace {
 
 ovbase::LibraryLife g_life;
 
-constexpr const ovbase::Library* g_uses[] = {&Ovbase::library, &Ovlogic::library, &Ovpick::library, &Ovcodes::library};
+constexpr const ovbase::Library* g_uses[] = {&Ovbase::library, &Ovlogic::library, &Ovpick::library, &Ovcodes::library,
+                                             &Ovprint::library};
 
 // The tables the library uses, in the order INIT hands them the error object.
 constexpr std::string_view tables[] = {

@@ -25,6 +25,8 @@ struct LIJST : Table<LIJST> {
   Byte VERVALLEN{this, "VERVALLEN"};
   Str<2> LAND{this, "LAND"};
   Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
+  // The house numbers, the newest number first within one; rows without either left out.
+  Key HuisKey{this, "HuisKey", {HUISNUMMER, desc(NUMMER)}, key::DUP | key::OPT};
 };
 
 struct LIJSTLAND : Table<LIJSTLAND> {

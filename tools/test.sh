@@ -102,6 +102,7 @@ run_benchmarks() {
     "ovmaster/bench_etiketten|^sqlite .* L7160|^postgres .* L7160"
     "ovmaster/bench_mailmerge|^sqlite: .* merge|^postgres: .* merge"
     "ovtrade/bench_order_processing|^sqlite: .* orders a second|^postgres: .* orders a second"
+    "ovtrade/bench_order_list|^sqlite +[0-9]+ Historie, jaar .* page|^postgres +[0-9]+ Historie, jaar .* page"
   )
   local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do

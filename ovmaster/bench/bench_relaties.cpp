@@ -41,8 +41,6 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/windows.h"
-#include "ovmaster/bench/data_server.h"
-#include "ovmaster/bench/list_pages.h"
 #include "ovmaster/ovmaster.h"
 #include "ovmaster/relations/relatie_browse.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
@@ -53,14 +51,16 @@
 #include "runtime/data/view.h"
 #include "runtime/ui/kit/list.h"
 #include "tests/bench_timing.h"
+#include "tests/data_server.h"
+#include "tests/list_pages.h"
 
 namespace ovmaster::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using rt::ui::EventKind;
-using ovtest::best_of;
-using ovtest::ms_since;
+// The list benchmarks' timing (tests/list_pages.h, tests/bench_timing.h).
+using namespace ovtest;
 using rt::ui::testing::Screen;
 
 constexpr std::int16_t narrow_group = 99;

@@ -9,10 +9,10 @@
 
 #include "ovbase/dictionary/globals.h"
 #include "ovcodes/tests/report_support.h"
-#include "ovmaster/bench/data_server.h"
 #include "ovmaster/tests/ovmaster_fixture.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/process_manager.h"
+#include "tests/data_server.h"
 
 namespace ovmaster::testing {
 
@@ -38,7 +38,7 @@ protected:
   // The data server's statistics, as its autovacuum gathers them some time after a load: without
   // them its planner scans and sorts for every page.
   void analyze() {
-    if (!data_server_schema_.empty()) settle_data_server(false);
+    if (!data_server_schema_.empty()) ovtest::settle_data_server(false);
   }
 
   const char* store_name() const { return data_server_schema_.empty() ? "ingebed" : "PostgreSQL"; }

@@ -18,6 +18,7 @@
 #include "ovlogic/procedure_table.h"
 #include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
+#include "ovprint/ovprint.h"
 #include "ovrim/commands.h"
 #include "ovrim/program.h"
 #include "ovrim/tests/program_libraries.h"
@@ -29,8 +30,8 @@ namespace ovrim::testing {
 namespace {
 
 constexpr const ovbase::Library* g_libraries[] = {&Ovbase::library,  &Ovlogic::library,  &Ovpick::library,
-                                                  &Ovcodes::library, &Ovtrade::library, &Ovmaster::library,
-                                                  &Ovadmin::library};
+                                                  &Ovprint::library, &Ovcodes::library, &Ovtrade::library,
+                                                  &Ovmaster::library, &Ovadmin::library};
 
 // The libraries of the program that the build target of `library` links ("ovlogic" ...).
 std::set<std::string> linked_libraries(const std::string& library) {
@@ -169,7 +170,7 @@ TEST_F(LibraryExportsTest, EveryCommandOfALibraryInTheProgramStartsARegisteredWi
 TEST_F(LibraryExportsTest, ProgramProceduresFindTheFramesCommandsAndTheLibrariesExportsByName) {
   const ProcedureTable table = program_procedures();
   for (const char* name : {"BROWSERELATIE", "PresetRelatieArtikel", "PresetRelatieAfspraken",
-                           "PresetRelatieInkoopprijzen", "ReportProducten"})
+                           "PresetRelatieInkoopprijzen", "ReportProducten", "ReportPaklijst"})
     EXPECT_TRUE(program_procedure(table, name)) << name;
   EXPECT_FALSE(program_procedure(table, "BROWSEINKOOPORDER"));
   EXPECT_THROW((void)program_procedure(table, "GeenProcedure"), std::logic_error);

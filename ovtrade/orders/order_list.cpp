@@ -25,6 +25,7 @@
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
 #include "ovtrade/orders/hand_over.h"
+#include "ovtrade/orders/order_list_sorts.h"
 #include "ovtrade/orders/pick_lists.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/date.h"
@@ -375,6 +376,8 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
 }  // namespace
 
 rt::ui::ListDecl order_list(std::string_view start) {
+  // The header sorts page from their keys.
+  (void)order_list_sorts();
   auto state = std::make_shared<ListState>();
   state->start = std::string(start);
   ListState& s = *state;

@@ -50,9 +50,18 @@ SortKeyRegistry& sort_keys() {
   return r;
 }
 
+// A declared field's name without its direction's mark, and whether it runs descending.
+std::pair<std::string_view, bool> sort_part(std::string_view field) {
+  const bool descending = field.starts_with('-');
+  return {descending ? field.substr(1) : field, descending};
+}
+
 std::string sort_key_name(const std::vector<std::string>& fields) {
   std::string name = "Sort";
-  for (std::size_t i = 0; i < fields.size(); ++i) name += (i ? "_" : "") + fields[i];
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto [field, descending] = sort_part(fields[i]);
+    name += (i ? "_" : "") + std::string(field) + (descending ? "_DESC" : "");
+  }
   return name;
 }
 
@@ -68,10 +77,11 @@ std::string declare_sort_key(std::string_view table_label, const std::vector<std
     rt::fault("sort on " + std::string(table_label) + " needs 1 to 6 fields");
   std::vector<std::string> names;
   for (const std::string& f : fields) {
-    std::string n(without_prefix(f));
+    const auto [field, descending] = sort_part(f);
+    std::string n(without_prefix(field));
     for (char& c : n)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    names.push_back(std::move(n));
+    names.push_back((descending ? "-" : "") + n);
   }
   SortKeyRegistry& r = sort_keys();
   std::lock_guard lock(r.mutex);
@@ -165,17 +175,19 @@ TableDef describe_table(const Record& prototype, TableInfo info,
       kd.description = std::string(info.prefix) + ":" + kd.name;
       kd.flags = key::DUP | (decl.nocase ? key::NOCASE : 0u);
       kd.index = static_cast<int>(d.keys.size());
-      for (const std::string& name : decl.fields) {
+      for (const std::string& declared : decl.fields) {
+        const auto [name, descending] = sort_part(declared);
         const FieldDef* f = d.find_field(name);
-        if (!f) bad_definition(info, "sort " + kd.name + " names unknown field " + name);
+        if (!f) bad_definition(info, "sort " + kd.name + " names unknown field " + std::string(name));
         if (f->storage == StorageClass::Blob) bad_definition(info, "sort " + kd.name + " on a memo or blob");
-        kd.parts.push_back({f->number - 1, false});
+        kd.parts.push_back({f->number - 1, descending});
       }
       // A key of the record that already holds every row in this order serves the sort.
       const bool served = std::any_of(d.keys.begin(), d.keys.end(), [&](const KeyDef& k) {
         return !k.optional() && k.nocase() == kd.nocase() && k.parts.size() >= kd.parts.size() &&
-               std::equal(kd.parts.begin(), kd.parts.end(), k.parts.begin(),
-                          [](const KeyPartDef& a, const KeyPartDef& b) { return a.field == b.field && !b.descending; });
+               std::equal(kd.parts.begin(), kd.parts.end(), k.parts.begin(), [](const KeyPartDef& a, const KeyPartDef& b) {
+                 return a.field == b.field && a.descending == b.descending;
+               });
       });
       if (!served) d.keys.push_back(std::move(kd));
     }

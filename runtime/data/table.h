@@ -154,8 +154,8 @@ struct TableDef {
 // no OPT: every row is in it, blanks included), so that both drivers keep an index for it and
 // the schema upgrade builds that index, and a list sorted so pages by keyset as in any key.
 // The leading fields are those the list fixes by its filter (the relation kind), then the
-// sorted ones. A declaration names fields without prefix; texts compare as a NOCASE key's
-// where `nocase`. Declared before the table's definition is first built (a library's
+// sorted ones. A declaration names fields without prefix, each ascending or, marked with a
+// leading "-", descending; texts compare as a NOCASE key's where `nocase`. Declared before the table's definition is first built (a library's
 // declarations at start-up); declaring the same sort again is harmless. Returns the key's name.
 std::string declare_sort_key(std::string_view table_label, const std::vector<std::string>& fields,
                              bool nocase = true);

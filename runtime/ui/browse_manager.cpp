@@ -7,8 +7,10 @@
 #include <limits>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 #include "runtime/core/settings_store.h"
+#include "runtime/core/text.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/popup.h"
 
@@ -291,10 +293,36 @@ bool BrowseManager::fixed_component(const KeyDef& k, const KeyPartDef& p) const 
 // (the kind, a group): the same rows in the same order, but a small kind among a million rows
 // is read from its own part of the index instead of being sifted from every row. Ties agree
 // too, as the tab's key is unique or both break them by row.
+bool BrowseManager::blank_rows_left_out(const KeyDef& key) const {
+  const std::vector<data::Condition> conditions = view_.conditions();
+  return std::any_of(conditions.begin(), conditions.end(), [&](const data::Condition& c) {
+    if (c.table != 0 || std::none_of(key.parts.begin(), key.parts.end(), [&](const KeyPartDef& p) { return p.field == c.field; }))
+      return false;
+    using Op = data::Condition::Op;
+    if (const auto* text = std::get_if<std::string>(&c.value)) {
+      const bool blank = rt::rtrim(*text).empty();
+      return (c.op == Op::Eq && !blank) || (c.op == Op::Ne && blank) || (c.op == Op::Ge && !blank) || c.op == Op::Gt;
+    }
+    const double v = std::holds_alternative<double>(c.value) ? std::get<double>(c.value)
+                                                             : static_cast<double>(std::get<std::int64_t>(c.value));
+    switch (c.op) {
+      case Op::Eq: return v != 0;
+      case Op::Ne: return v == 0;
+      case Op::Gt: return v >= 0;
+      case Op::Ge: return v > 0;
+      case Op::Lt: return v <= 0;
+      case Op::Le: return v < 0;
+      default: return false;
+    }
+  });
+}
+
 BrowseManager::Order BrowseManager::tab_order(const KeyDef* key) const {
   Order o{key, false, 0, {}};
-  // An optional key leaves out its blank rows; of one component, a condition says the same.
-  if (!key || (key->optional() && key->parts.size() != 1)) return o;
+  // An optional key leaves out its blank rows: of one component, a condition says the same; of
+  // several, another key serves only where the filter leaves them out already (a status range
+  // that holds no blank status).
+  if (!key || (key->optional() && key->parts.size() != 1 && !blank_rows_left_out(*key))) return o;
   auto text_in = [&](const KeyDef& k) {
     return std::any_of(k.parts.begin(), k.parts.end(), [&](const KeyPartDef& p) {
       return primary_.def().fields[static_cast<std::size_t>(p.field)].storage == StorageClass::Text;
@@ -313,7 +341,7 @@ BrowseManager::Order BrowseManager::tab_order(const KeyDef* key) const {
                     [&](const KeyPartDef& p) { return fixed_component(k, p); }))
       o = Order{&k, false, static_cast<int>(skip), {}};
   }
-  if (o.key != key && key->optional()) o.not_blank = key->parts.front().field;
+  if (o.key != key && key->optional() && key->parts.size() == 1) o.not_blank = key->parts.front().field;
   return o;
 }
 

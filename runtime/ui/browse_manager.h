@@ -185,6 +185,8 @@ private:
   // The tab's key `key`, or a key that holds it after components the filter fixes.
   Order tab_order(const KeyDef* key) const;
   bool fixed_component(const KeyDef& k, const KeyPartDef& p) const;
+  // Whether the filter leaves out every row whose components of `key` are all blank.
+  bool blank_rows_left_out(const KeyDef& key) const;
   void apply_order();
   const SortOrder* active_order() const;
   // Up to `shown` rows and `beyond` more past them, which only tell that the list goes on: those

@@ -42,6 +42,8 @@ const std::string by_name = rt::declare_sort_key("SORTREL", {"SOORT", "NAAM"});
 const std::string by_place = rt::declare_sort_key("SortRel", {"SRL:Soort", "Plaats", "Huisnummer"});
 const std::string served = rt::declare_sort_key("SORTREL", {"SOORT"});          // SoortKey holds it
 const std::string again = rt::declare_sort_key("SORTREL", {"soort", "naam"});   // the same sort
+// The newest first within a place, as a tab on a date shows a status key's order.
+const std::string newest = rt::declare_sort_key("SORTREL", {"PLAATS", "SOORT", "-NUMMER"});
 
 TEST(DeclaredSortKeys, BecomeKeysThatHoldEveryRow) {
   const TableDef& def = SORTREL::definition();
@@ -50,7 +52,11 @@ TEST(DeclaredSortKeys, BecomeKeysThatHoldEveryRow) {
   std::vector<std::string> names;
   for (const KeyDef& k : def.keys) names.push_back(k.name);
   EXPECT_EQ(names, (std::vector<std::string>{"NummerKey", "SoortKey", "SortSOORT_NAAM",
-                                             "SortSOORT_PLAATS_HUISNUMMER"}));
+                                             "SortSOORT_PLAATS_HUISNUMMER", "SortPLAATS_SOORT_NUMMER_DESC"}));
+  const KeyDef& descending = *def.find_key(newest);
+  ASSERT_EQ(descending.parts.size(), 3u);
+  EXPECT_FALSE(descending.parts[1].descending);
+  EXPECT_TRUE(descending.parts[2].descending);
   const KeyDef& k = *def.find_key(by_place);
   EXPECT_EQ(k.index, 3);
   EXPECT_FALSE(k.unique());
@@ -120,7 +126,7 @@ protected:
 TEST_P(SortKeyStore, IndexesEveryRowAndPagesUnderTheFixedKind) {
   if (!store_) return;
   const std::vector<std::string> have = GetParam().indexes(*store_);
-  for (const std::string& key : {by_name, by_place})
+  for (const std::string& key : {by_name, by_place, newest})
     EXPECT_TRUE(std::any_of(have.begin(), have.end(), [&](const std::string& i) { return rt::upper(i).find(rt::upper(key)) != std::string::npos; }))
         << key << " has no index";
 

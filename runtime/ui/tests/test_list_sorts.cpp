@@ -29,11 +29,15 @@ const std::string by_country_name = declare_sort_key("LIJSTLAND", {"NAAM"});
 // The number tab within the kind, and the names of one country of the kind.
 const std::string by_kind_number = declare_sort_key("LIJST", {"SOORT", "NUMMER"});
 const std::string by_country_and_name = declare_sort_key("LIJST", {"SOORT", "LAND", "NAAM"});
+// The house-number tab within the kind, in its optional key's order.
+const std::string by_kind_house = declare_sort_key("LIJST", {"SOORT", "HUISNUMMER", "-NUMMER"});
 
 struct Options {
   std::string kind = "D";
   bool keep_sort = true;
   bool number_tab = false;  // a tab in number order
+  bool house_tab = false;   // a tab in the house numbers' optional key
+  int least_house = 0;      // only the rows from this house number on
   std::string land;         // only the rows of this country
 };
 
@@ -115,8 +119,10 @@ Response BrowseLijst(const Options& o, SettingsStore* store, Seen& seen) {
   // The parent's key as a child list's range; the expired rows only on request.
   b.set_range({{&lst.SOORT, &parent.SOORT}});
   b.set_filter(Filter::all({Filter::where(lst.VERVALLEN, Filter::Op::Eq, 0).only_if([&] { return show_expired == 0; }),
-                             Filter::where(lst.LAND, Filter::Op::Eq, o.land, true).only_if([&] { return !o.land.empty(); })}));
+                             Filter::where(lst.LAND, Filter::Op::Eq, o.land, true).only_if([&] { return !o.land.empty(); }),
+                             Filter::where(lst.HUISNUMMER, Filter::Op::Ge, o.least_house).only_if([&] { return o.least_house != 0; })}));
   if (o.number_tab) b.add_sort_order(lst.NummerKey);
+  if (o.house_tab) b.add_sort_order(lst.HuisKey);
   b.add_reset_control(w.id_of("?ToonVervallen"));
   b.add_sortable_column(2, lst.NAAM);
   b.add_sortable_column(3, {{lst.PLAATS}, {lst.HUISNUMMER}});
@@ -285,6 +291,43 @@ TEST_F(ListSortTest, OrdersReadThroughTheKeyAfterTheMostFixedComponents) {
     EXPECT_EQ(key(), c.key);
     auto [down, up] = walk(s);
     EXPECT_EQ(down, expected(c.header != 0, c.land));
+    EXPECT_EQ(up, down);
+    s.press("?Sluiten");
+    EXPECT_EQ(run.result(), Response::Completed);
+  }
+}
+
+// A tab on an optional key of several components is read through a key after the kind only
+// where the filter leaves out the rows the optional key leaves out (every component blank):
+// the same rows in the same order either way.
+TEST_F(ListSortTest, AnOptionalTabKeyIsReadAfterTheKindWhereTheFilterLeavesOutItsBlankRows) {
+  std::vector<Row> rows;
+  for (int i = 1; i <= 24; ++i) rows.push_back({i, i % 3 == 0 ? "C" : "D", "naam", "P", i % 5, 0});
+  rows.push_back({0, "D", "leeg", "P", 0, 0});  // blank in both components: outside the optional key
+  seed_rows(rows);
+  auto expected = [&](int least) {
+    std::vector<Row> d;
+    for (const Row& r : rows)
+      if (std::string(r.soort) == "D" && r.huisnummer >= least && (r.huisnummer != 0 || r.nummer != 0)) d.push_back(r);
+    std::stable_sort(d.begin(), d.end(), [](const Row& a, const Row& b) {
+      return a.huisnummer != b.huisnummer ? a.huisnummer < b.huisnummer : a.nummer > b.nummer;
+    });
+    std::vector<int> out;
+    for (const Row& r : d) out.push_back(r.nummer);
+    return out;
+  };
+  for (const auto& [least, key_read] : {std::pair{0, std::string("HuisKey")}, std::pair{2, by_kind_house}}) {
+    SCOPED_TRACE(least);
+    Options o;
+    o.house_tab = true;
+    o.least_house = least;
+    o.keep_sort = false;
+    auto run = start(o);
+    Screen s = run.screen();
+    s.resize_list("?List", 4);
+    EXPECT_EQ(key(), key_read);
+    auto [down, up] = walk(s);
+    EXPECT_EQ(down, expected(least));
     EXPECT_EQ(up, down);
     s.press("?Sluiten");
     EXPECT_EQ(run.result(), Response::Completed);

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-namespace ovmaster::testing {
+namespace ovtest {
 
 inline void settle_data_server(bool vacuum) {
   const char* server = std::getenv("OVRIM_TEST_PG");
@@ -23,4 +23,4 @@ inline void settle_data_server(bool vacuum) {
   PQfinish(c);
 }
 
-}  // namespace ovmaster::testing
+}  // namespace ovtest

@@ -21,7 +21,7 @@
 #include "tests/bench_size.h"
 #include "tests/bench_timing.h"
 
-namespace ovmaster::testing {
+namespace ovtest {
 
 struct PageTimes {
   double page = 0;  // ms
@@ -29,7 +29,7 @@ struct PageTimes {
 };
 
 // The table sizes a list benchmark runs at (tests/bench_size.h).
-inline std::vector<int> list_sizes() { return ovtest::bench_size<std::vector<int>>({100000, 1000000}, {5000, 10000}); }
+inline std::vector<int> list_sizes() { return bench_size<std::vector<int>>({100000, 1000000}, {5000, 10000}); }
 
 constexpr double budget_ms = 1500;
 // The data server plans a prepared statement with its values for its first five runs and may
@@ -42,9 +42,9 @@ constexpr int least_runs = 3;
 // Each measure opens the list anew: one list's run of pages can be slower throughout than the
 // next one's (where its thread ran), so the benchmarks take the best of a few; a small run
 // takes one.
-const int measures = ovtest::bench_size(3, 1);
+const int measures = bench_size(3, 1);
 // The runs of pages a page's time is the best of; a small run stops after the least.
-const int page_runs = ovtest::bench_size(40, least_runs);
+const int page_runs = bench_size(40, least_runs);
 
 // Holds the calling thread, and the threads it starts meanwhile (a list's), on one processor of
 // those it may use: the `turn`-th, going round them. A list and the raw statement it is compared
@@ -84,7 +84,7 @@ inline double best_run(int runs, const std::function<bool()>& start, const std::
   double best = 1e12, spent = 0;
   for (int round = 0; round < runs && (round < least_runs || spent < budget_ms); ++round) {
     if (!start()) break;
-    const double took = ovtest::best_of(1, run);
+    const double took = best_of(1, run);
     best = std::min(best, took);
     spent += took;
   }
@@ -150,4 +150,4 @@ inline const rt::KeyDef& key_holding(const rt::TableDef& table, std::span<const 
   return table.keys.front();
 }
 
-}  // namespace ovmaster::testing
+}  // namespace ovtest

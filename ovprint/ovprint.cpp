@@ -1,0 +1,78 @@
+#include "ovprint/ovprint.h"
+
+#include <iterator>
+#include <vector>
+
+#include "ovbase/ovbase.h"
+#include "ovlogic/library.h"
+#include "ovprint/paklijst.h"
+
+namespace Ovprint {
+
+namespace {
+
+ovbase::LibraryLife g_life;
+
+constexpr const ovbase::Library* g_uses[] = {&Ovbase::library, &Ovlogic::library};
+
+// The tables the documents read, in the order INIT hands them the error object.
+constexpr std::string_view tables[] = {
+    "BASIS", "REPARATIE", "REGEL", "ACTIVITEIT", "AANMANINGFACTUUR", "ACTIVITEITSOORT", "GERELATEERD",
+    "MEMOSYSTEEM", "ARTIKELCATEGORIE", "AANMANING", "CATEGORIE", "LOGMAIL", "AFLEVERADRES",
+    "ARTIKELMUTATIEMAGAZIJNPRIJS", "INTERESSE", "BRANCHE", "EXPORT", "USERS", "KOSTENPLAATS",
+    "GERELATEERDARTIKEL", "BETALINGSCONDITIE", "BOEKINGSREGEL", "LAYOUT", "GROOTBOEKJOURNAAL",
+    "DAGBOEKJOURNAAL", "FUNCTIE", "GROEP", "RELATIE", "LAYOUTCONTROL", "SCHEMA", "VOORRAAD", "RUBRIEK",
+    "LAND", "MAGAZIJN", "VERKOOPFACTUUR", "PRIJSAFSPRAAK", "DAGBOEK", "SAMENSTELLING", "PRIJSINKOOP",
+    "RELATIEBRANCHE", "PERSOONINTERESSE", "PRIJSVERKOOP", "PERSOON", "ARTIKEL", "VALUTA", "TAALARTIKEL",
+    "TAAL", "BTWCODE", "TRAJECT", "RAYON", "VERZENDWIJZE", "VERKOOPORDER", "INKOOPORDER",
+    "VERKOOPPAKBON", "PRODUCT", "VERKOOPFACTUURBTW", "OPENPOSTEN", "SERIENUMMER", "MERK", "FAVORIET",
+    "STALDIER", "BETAALMODULE", "BOEKINGSVOORSTEL", "VERKOOPDOEL", "VOERSOORT", "ADRCODE",
+    "REFERENTIEGROOTBOEKSCHEMA", "TEONTVANGENFACTUREN", "RELATIEARTIKEL", "VOORSCHOTNOTA",
+    "TAALCATEGORIE", "TAALTEKST", "REPARATIESTATUS", "B2BSYNCIN", "VERKOOPORDEREXTENSIE", "ZENDING",
+    "VOORRAADSUB", "VERKOOPAFROEPCONTRACT", "VERKOOPAFROEPREGEL", "TIKKIE", "PROJECT", "DOSSIERINDEX",
+    "WCKOPPELING", "WCIN", "SUBCATEGORIE2", "SUBCATEGORIE1", "SUBCATEGORIE3",
+};
+static_assert(std::size(tables) == 87);
+
+std::vector<Export> g_exports;
+
+// Every report the library has so far; none has a window of its own to register.
+std::vector<Export> reports() {
+  using rt::ui::ArgType;
+  constexpr rt::ui::Parameter text{}, byte{.type = ArgType::Byte};
+  return {
+      {.name = "REPORTPAKLIJST", .parameters = {byte, text, byte, byte, byte, text},
+       .typed = [](const rt::ui::Arguments& a) {
+         ReportPaklijst(a.byte_at(0), a.text(1), a.byte_at(2), a.byte_at(3), a.byte_at(4), a.text(5));
+       }},
+      {.name = "REPORTPAKLIJSTLANDSCAPE", .parameters = {byte, text, byte},
+       .typed = [](const rt::ui::Arguments& a) { ReportPaklijstLandscape(a.byte_at(0), a.text(1), a.byte_at(2)); }},
+  };
+}
+
+}  // namespace
+
+void load() { g_life.load(); }
+void unload() { g_life.unload(); }
+
+void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
+  if (!g_life.first_init(errors, settings, tables)) return;
+  ovbase::start_libraries(uses(), errors, settings);
+  g_exports = ovbase::exports_of("Ovprint", reports());
+}
+
+void KILL() {
+  if (!g_life.first_kill()) return;
+  ovbase::stop_libraries(uses());
+}
+
+rt::ErrorObject* errors() { return g_life.errors_or_root(); }
+rt::SettingsStore* settings() { return g_life.settings_or_root(); }
+
+std::span<const ovbase::Library* const> uses() { return g_uses; }
+
+std::span<const Export> exports() { return g_exports; }
+
+const Export* find_export(std::string_view name) { return ovbase::find_export(g_exports, name); }
+
+}  // namespace Ovprint

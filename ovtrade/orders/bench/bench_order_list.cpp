@@ -1,0 +1,436 @@
+// What the sales order list costs over a million orders: opening, a run of pages down and a
+// locate on each tab, at 100,000 and at 1,000,000 orders (100,000 customers at the full size, a
+// tenth of them at the smaller one; nine in ten orders in the history, the open ones of the
+// last year), with the history's year filter, "Toon vorige data" on the delivery-date tab, a
+// user held to his own orders and every header sort of the history. It prints a line per case
+// and size: the opening, the header sort, ms a page with the same pages read straight from the
+// store and the ratio of the two (the raw statement: the view the list reads, in the key it
+// reads its order through, with its range, filter and joins), the page's ratio to the page at
+// 100,000, and the locate with its ratio to 100,000. A page is its share of a run of pages
+// down posted together (tests/list_pages.h); each figure the best of three measures, each on a
+// list opened anew and held to a processor of its own, the raw statement on the same one. Aim:
+// ratios of at most 1.5, a page under 1 ms, the same at both sizes: a filter that leaves few
+// rows of a large range is served by a declared index, never by a function over a column.
+// On the embedded store, and on the PostgreSQL test server when OVRIM_TEST_PG is set, there
+// with the rows vacuumed and analysed after each load. OVRIM_BENCH_SMALL=1 runs it in seconds
+// (tests/bench_size.h): 5,000 and 10,000 orders, one measure each. Run by hand on a quiet
+// machine:
+//
+//   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_order_list
+//   build/ovtrade/bench_order_list
+//   source tools/pg.sh && pg_start && build/ovtrade/bench_order_list   # also PostgreSQL
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/relation_marks.h"
+#include "ovtrade/orders/order_list.h"
+#include "ovtrade/orders/order_list_sorts.h"
+#include "ovtrade/tests/ovtrade_fixture.h"
+#include "runtime/core/date.h"
+#include "runtime/core/ini.h"
+#include "runtime/core/settings_store.h"
+#include "runtime/core/text.h"
+#include "runtime/data/filter.h"
+#include "runtime/data/relation_manager.h"
+#include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
+#include "tests/bench_timing.h"
+#include "tests/data_server.h"
+#include "tests/list_pages.h"
+
+namespace ovtrade::testing {
+namespace {
+
+using ovtest::best_of;
+using ovtest::list_sizes;
+using ovtest::measures;
+using ovtest::ms_since;
+using ovtest::OneProcessor;
+using ovtest::page_runs;
+using ovtest::settle_data_server;
+using ovtest::time_raw_pages;
+using Op = rt::Filter::Op;
+using rt::ui::EventKind;
+using rt::ui::testing::Screen;
+
+constexpr int page_rows = 16;  // the list's own height
+constexpr int run_pages = 32;  // a timed run of pages down
+constexpr int regions = 20;
+constexpr int history_years = 10;
+
+// The region of order or customer `k`: two letters, "JA" (user JAN's own) among them.
+std::string region(std::uint64_t k) {
+  const auto n = static_cast<char>('A' + k % regions);
+  return std::string{n, 'A'};
+}
+
+// A number of row `i` for one of its properties (`salt`), independent of the others' numbers.
+std::uint64_t spread(int i, std::uint64_t salt = 0) {
+  std::uint64_t z = static_cast<std::uint64_t>(i) + salt * 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+int customers_of(int size) { return size / 10; }
+
+// Customer `c`: a debtor with a name and search name that follow no number order.
+void fill_customer(int c) {
+  REL.clear();
+  const std::uint64_t h = spread(c);
+  REL.NUMMER = 100000 + c;
+  REL.SOORT = "D";
+  REL.NAAM = std::string(1, static_cast<char>('A' + h % 26)) + "ekker " + std::to_string(h % 1000003);
+  REL.ZOEKNAAM = REL.NAAM.str().substr(0, 10);
+  REL.RAYON = region(spread(c, 1));
+}
+
+// Order `i` of `size`: numbered in the order of its date, the oldest nine tenths processed (a
+// closed quote among them now and then), the last tenth (the last year) open: orders,
+// backorders, quotes and a few web orders awaiting approval.
+void fill_order(int i, int size, rt::DateNum today) {
+  VKO.clear();
+  const std::uint64_t h = spread(i);
+  VKO.NUMMER = i + 1;
+  const int days = history_years * 365;
+  VKO.DATUM = today - days + static_cast<rt::DateNum>(static_cast<std::int64_t>(i) * days / size);
+  VKO.LEVERDATUM = VKO.DATUM + static_cast<rt::DateNum>(h % 21);
+  VKO.RELATIE = 100000 + static_cast<std::int32_t>(spread(i, 2) % static_cast<std::uint64_t>(customers_of(size)));
+  VKO.RAYON = region(spread(i, 3));
+  VKO.VERZENDWIJZE = static_cast<std::uint8_t>(1 + spread(i, 4) % 3);
+  VKO.VALUTA = "EUR";
+  VKO.REFERENTIE = "Bestelling " + std::to_string(spread(i, 5) % 100000);
+  const std::uint64_t marker = spread(i, 6) % 50;
+  VKO.MARKER = static_cast<std::uint8_t>(marker < 6 ? 1 + marker : 0);
+  std::uint8_t status = 9;
+  if (i >= size - size / 10) {
+    const int k = static_cast<int>(spread(i, 7) % 40);
+    status = k < 20 ? 4 : k < 28 ? 5 : k < 38 ? 0 : static_cast<std::uint8_t>(k - 36);
+  } else if (i % 97 == 0) {
+    status = 0;
+    VKO.SLUITEN = 1;
+  }
+  VKO.STATUS = status;
+}
+
+// A case of the list: the start mode that opens it, the tab then chosen and the check box then
+// ticked, and the raw statement's key and filter.
+struct Case {
+  const char* what;
+  std::string start;          // the list's start mode
+  const char* tab = nullptr;  // a tab chosen after the start
+  const char* check = nullptr;
+  std::function<void(rt::View&)> raw;  // orders and filters the raw statement as the list does
+  bool own = false;                    // the user held to his own orders
+  std::string locate;                  // what the locator is given, where it is timed
+};
+
+// The header sorts, timed on the history: every column the list sorts by a header click.
+const char* const header_sorts[] = {"Soort", "Nummer", "Datum", "Leverdatum", "Klant", "Naam", "Zoeknaam",
+                                    "Referentie", "Opmerking", "Rayon / verkoper", "Verzendwijze"};
+
+class OrderListBenchmark : public TradeTest {
+protected:
+  // A driver patient enough for a run of pages that a slow plan of the data server reads for
+  // seconds each (the tab's figure then says so, instead of the run stopping).
+  void SetUp() override {
+    TradeTest::SetUp();
+    driver_.reset();
+    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(10));
+  }
+
+  template <class Fill>
+  void store_rows(rt::FileManager& file, int from, int to, Fill fill) {
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    {
+      rt::Transaction t({&file}, std::chrono::seconds(300));
+      store_->connection().defer_write_answers();  // a load: the data server answers at the commit
+      for (int i = from; i < to; ++i) {
+        fill(i);
+        rt::data::RowId id = 0;
+        ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok);
+      }
+      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
+    }
+    file.close();
+  }
+
+  void empty(rt::FileManager& file) {
+    ASSERT_EQ(file.open(), rt::Severity::Benign);
+    ASSERT_EQ(file.table_store()->empty(), rt::data::Status::Ok);
+    file.close();
+  }
+
+  // The customers, regions and shipping methods once, the orders anew at each size.
+  void seed(int size) {
+    today_ = rt::today();
+    size_ = size;
+    // The customer of the newest order, which has open orders at any size.
+    customer_ = 100000 + static_cast<std::int32_t>(spread(size - 1, 2) % static_cast<std::uint64_t>(customers_of(size)));
+    if (size == list_sizes().front()) {
+      for (int r = 0; r < regions; ++r)
+        insert(Access::RAYON, [r] {
+          RAY.CODE = region(static_cast<std::uint64_t>(r));
+          RAY.NAAM = "Verkoper " + region(static_cast<std::uint64_t>(r));
+        });
+      for (std::uint8_t v = 1; v <= 3; ++v)
+        insert(Access::VERZENDWIJZE, [v] {
+          VZW.NUMMER = v;
+          VZW.OMSCHRIJVING = v == 1 ? "Afhalen" : v == 2 ? "Eigen vervoer" : "Pakketdienst";
+        });
+    }
+    empty(*Access::RELATIE);
+    empty(*Access::VERKOOPORDER);
+    constexpr int batch = 100000;
+    const int customers = customers_of(size);
+    for (int from = 0; from < customers; from += batch)
+      store_rows(*Access::RELATIE, from, std::min(customers, from + batch), [](int c) { fill_customer(c); });
+    for (int from = 0; from < size; from += batch)
+      store_rows(*Access::VERKOOPORDER, from, std::min(size, from + batch),
+                 [size, this](int i) { fill_order(i, size, today_); });
+  }
+
+  // The view the list reads: the order with its customer, region, shipping method and
+  // delivery address.
+  static void joins(rt::View& v) {
+    v.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
+    v.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
+    v.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
+    v.join(*Access::AFLEVERADRES, AFL.RelatieKey, {"RELATIE", "AFLEVERADRES"});
+  }
+
+  std::vector<Case> cases() const {
+    const rt::DateNum today = today_;
+    const int year = rt::to_ymd(today).year - 1;
+    const std::int64_t from = rt::make_date(year, 1, 1), to = rt::make_date(year, 12, 31);
+    using rt::Filter;
+    const auto by_status = [](std::int64_t low, std::int64_t high, std::vector<Filter> more = {}) {
+      return [low, high, more](rt::View& v) {
+        v.order(&VKO.StatusKey);
+        std::vector<Filter> all;
+        if (low == high) all.push_back(Filter::where(VKO.STATUS, Op::Eq, low));
+        else all = {Filter::where(VKO.STATUS, Op::Ge, low), Filter::where(VKO.STATUS, Op::Le, high)};
+        all.insert(all.end(), more.begin(), more.end());
+        v.filter(Filter::all(all));
+      };
+    };
+    const Filter own = Filter::where(VKO.RAYON, Op::Eq, [] { return Filter::Value(ovlogic::own_region()); }, true);
+    // Numbers halfway the history and halfway the open orders.
+    const std::string old = std::to_string(size_ / 2), recent = std::to_string(size_ - size_ / 20);
+    return {
+        {.what = "Offertes", .start = "O", .raw = by_status(0, 0, {Filter::where(VKO.SLUITEN, Op::Eq, 0)})},
+        {.what = "Weborders", .start = "B2B", .raw = by_status(2, 3)},
+        {.what = "Orders", .start = "", .raw = by_status(4, 4), .locate = recent},
+        {.what = "Orders, eigen", .start = "", .raw = by_status(4, 4, {own}), .own = true},
+        {.what = "Backorders", .start = "", .tab = "Backorders", .raw = by_status(5, 5)},
+        {.what = "Historie", .start = "", .tab = "Historie", .raw = by_status(9, 9), .locate = old},
+        {.what = "Historie, jaar", .start = "", .tab = "Historie", .check = "?LOC:FilterJaar",
+         .raw = by_status(9, 9, {Filter::where(VKO.DATUM, Op::Ge, from), Filter::where(VKO.DATUM, Op::Le, to)})},
+        {.what = "Historie, eigen", .start = "", .tab = "Historie", .raw = by_status(9, 9, {own}), .own = true},
+        {.what = "Leverdatum", .start = "", .tab = "Leverdatum",
+         .raw =
+             [by_status, today](rt::View& v) {
+               by_status(4, 5, {Filter::where(VKO.LEVERDATUM, Op::Eq, std::int64_t{today})})(v);
+               // The day's orders through the key the list reads them by (the status key's
+               // order after the delivery date).
+               v.order(VERKOOPORDER::definition().find_key(orders::order_list_sorts().back()));
+             }},
+        {.what = "Leverdatum, vorige", .start = "", .tab = "Leverdatum", .check = "?LOC:DatumVorige",
+         .raw = by_status(4, 5, {Filter::where(VKO.LEVERDATUM, Op::Ge, std::int64_t{1}),
+                                 Filter::where(VKO.LEVERDATUM, Op::Le, std::int64_t{today})})},
+        {.what = "Klant", .start = std::to_string(customer_),
+         .raw =
+             [klant = customer_](rt::View& v) {
+               v.order(&VKO.RelatieKey);
+               v.filter(Filter::all({Filter::where(VKO.RELATIE, Op::Eq, std::int64_t{klant}),
+                                     Filter::where(VKO.STATUS, Op::Lt, 9), Filter::where(VKO.SLUITEN, Op::Eq, 0)}));
+             }},
+        {.what = "Rayon/verkoper", .start = "", .tab = "Rayon/verkoper",
+         .raw =
+             [this](rt::View& v) {
+               v.order(&VKO.RayonKey);
+               v.filter(Filter::all({Filter::where(VKO.RAYON, Op::Eq, region_shown_, true),
+                                     Filter::where(VKO.SLUITEN, Op::Eq, 0), Filter::where(VKO.STATUS, Op::Lt, 9)}));
+             }},
+    };
+  }
+
+  static int column_of(Screen& s, std::string_view header) {
+    const auto columns = s.list("?Browse").columns;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (ovcodes::testing::strip(columns[i].header) == header || columns[i].header == std::string(header) + "*")
+        return static_cast<int>(i);
+    ADD_FAILURE() << "no column " << header;
+    return 0;
+  }
+
+  // The numbers of the rows the list shows now.
+  static std::vector<std::int32_t> numbers_shown(Screen& s) {
+    std::vector<std::int32_t> out;
+    const auto column = static_cast<std::size_t>(column_of(s, "Nummer"));
+    for (const auto& row : s.rows("?Browse")) out.push_back(std::stoi(row[column]));
+    return out;
+  }
+
+  // The case's pages read straight from the store, the same run of pages from the first on as
+  // the list is timed on: a page's share of the best of the runs. Its first page must be the
+  // list's first page (`shown`), number for number, or the two read different rows.
+  double raw_page(const Case& c, int pages, const std::vector<std::int32_t>& shown) {
+    rt::View v(*Access::VERKOOPORDER);
+    joins(v);
+    c.raw(v);
+    EXPECT_EQ(v.open(), rt::data::Status::Ok);
+    EXPECT_EQ(v.first(page_rows), rt::data::Status::Ok);
+    std::vector<std::int32_t> first;
+    for (int i = 0; i < v.size(); ++i) first.push_back(static_cast<const VERKOOPORDER&>(v.row(i)).NUMMER.value());
+    EXPECT_EQ(first, shown) << c.what;
+    const double page = time_raw_pages(v, page_rows, pages, page_runs);
+    v.close();
+    return page;
+  }
+
+  struct Times {
+    double open = 0, page = 0, raw = 0, locate = 0;
+    int pages = 0;
+    void keep_best(const Times& o) {
+      open = std::min(open, o.open), page = std::min(page, o.page), raw = std::min(raw, o.raw);
+      locate = std::min(locate, o.locate);
+    }
+  };
+
+  static void forget_places() {
+    rt::SettingsStore* store = Ovtrade::settings();
+    const std::string section = store->name() + "\\BrowseVerkoopOrder";
+    for (const std::string& entry : rt::IniFile(store->file()).entries(section)) store->remove(section, entry);
+  }
+
+  // The list opened on the case, its tab chosen and its check box ticked, `header` clicked.
+  auto open_list(const Case& c) {
+    auto run = driver_->start("BrowseVerkoopOrder", [start = c.start] { BrowseVerkoopOrder(start); });
+    Screen s = run.screen();
+    if (c.tab != nullptr) s.choose_tab("?CurrentTab", c.tab);
+    if (c.check != nullptr) s.check(c.check, true);
+    return std::pair{std::move(run), s};
+  }
+
+  Times measure(const Case& c, const char* header, int turn) {
+    const OneProcessor held(turn);
+    Times t;
+    forget_places();
+    t.open = best_of(3, [&] {
+      auto [run, s] = open_list(c);
+      s.close();
+      run.result();
+    });
+    auto [run, s] = open_list(c);
+    s.resize_list("?Browse", page_rows);
+    if (header != nullptr) s.header_click("?Browse", column_of(s, header));
+    EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
+    const ovtest::PageTimes pages = ovtest::time_pages(s, run_pages, page_runs);
+    t.page = pages.page;
+    t.pages = pages.pages;
+    s.scroll("?Browse", EventKind::ScrollTop);
+    const std::vector<std::int32_t> shown = numbers_shown(s);
+    if (c.tab != nullptr && std::string_view(c.tab) == "Rayon/verkoper") {
+      // The region the tab took from the row the list stood on: its name ends in the code.
+      const std::string name = s.rows("?Browse").front()[static_cast<std::size_t>(column_of(s, "Rayon / verkoper"))];
+      region_shown_ = std::string(rt::rtrim(name)).substr(std::string(rt::rtrim(name)).size() - 2);
+    }
+    if (!c.locate.empty() && header == nullptr) {
+      // The tab's own locator (the number, newest first): each round from another place.
+      const std::string locator = "?Locator" + std::string(std::string_view(c.what) == "Orders" ? "3" : "5");
+      t.locate = 1e12;
+      for (int round = 0; round < 5; ++round) {
+        s.type(locator, round % 2 == 0 ? "1" : "9");
+        t.locate = std::min(t.locate, best_of(1, [&] { s.type(locator, c.locate); }));
+      }
+      const std::vector<std::int32_t> found = numbers_shown(s);
+      EXPECT_TRUE(!found.empty() && found.front() <= std::stoi(c.locate) && found.front() > std::stoi(c.locate) - 100)
+          << c.what << " located " << (found.empty() ? 0 : found.front());
+    }
+    s.close();
+    run.result();
+    forget_places();
+    if (header == nullptr) {
+      // The raw statement on this thread, its managers opened as the list opens them.
+      EXPECT_EQ(Relate::VERKOOPORDER->open(), rt::Severity::Benign);
+      t.raw = raw_page(c, t.pages, shown);
+      Relate::VERKOOPORDER->close();
+    }
+    return t;
+  }
+
+  Times best_of_measures(const Case& c, const char* header, int& turn) {
+    Times t = measure(c, header, turn);
+    for (int m = 1; m < measures; ++m) t.keep_best(measure(c, header, turn + m));
+    turn += measures;
+    return t;
+  }
+
+  void run_all(const char* store) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::vector<int> sizes = list_sizes();
+    std::map<std::string, Times> small;
+    int turn = 0;
+    // The delivery-date tab opens on the booking date.
+    GLO::BOEKINGSDATUM = rt::today();
+    for (int size : sizes) {
+      const auto start = ovtest::BenchClock::now();
+      seed(size);
+      std::printf("%s: %d orders stored in %.1f s\n", store, size, ms_since(start) / 1000);
+      if (std::string(store) == "postgres") settle_data_server(true);
+      const std::string first = std::to_string(sizes[0] / 1000) + "k";
+      const auto print = [&](const std::string& what, const Times& t, double raw) {
+        const Times& a = size == sizes[0] ? (small[what] = t) : small[what];
+        std::printf("%-8s %7d %-30s open %6.2f ms | page %6.3f ms (raw %6.3f, %4.2f; %4.2f of %s) | locate %6.2f ms\n",
+                    store, size, what.c_str(), t.open, t.page, raw, t.page / std::max(raw, 0.001),
+                    t.page / std::max(a.page, 0.001), first.c_str(), t.locate);
+      };
+      const std::vector<Case> all = cases();
+      double history_raw = 0;
+      for (const Case& c : all) {
+        GLO::ALLEENEIGENORDERSFACTUREN = c.own ? 1 : 0;
+        const Times t = best_of_measures(c, nullptr, turn);
+        if (std::string_view(c.what) == "Historie") history_raw = t.raw;
+        print(c.what, t, t.raw);
+      }
+      GLO::ALLEENEIGENORDERSFACTUREN = 0;
+      // Each header sort of the history, against the history's raw page in its tab order.
+      const Case& history = *std::find_if(all.begin(), all.end(), [](const Case& c) { return std::string_view(c.what) == "Historie"; });
+      for (const char* header : header_sorts)
+        print(std::string("Historie, sort ") + header, best_of_measures(history, header, turn), history_raw);
+    }
+  }
+
+  rt::DateNum today_ = 0;
+  int size_ = 0;
+  std::int32_t customer_ = 0;
+  std::string region_shown_;
+};
+
+TEST_F(OrderListBenchmark, EmbeddedStore) { run_all("sqlite"); }
+
+TEST_F(OrderListBenchmark, DataServer) {
+  if (!use_data_server()) return;
+  run_all("postgres");
+}
+
+}  // namespace
+}  // namespace ovtrade::testing

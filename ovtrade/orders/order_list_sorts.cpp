@@ -1,0 +1,27 @@
+#include "ovtrade/orders/order_list_sorts.h"
+
+#include "runtime/data/table.h"
+
+namespace ovtrade::orders {
+
+namespace {
+
+// The columns' sort expressions (the kind, the dates and the customer each with their second
+// field, the texts without case), after the status.
+const std::vector<std::string> declared = [] {
+  std::vector<std::string> keys;
+  for (const std::vector<std::string>& fields : std::vector<std::vector<std::string>>{
+           {"STATUS", "DATUM", "RELATIE"}, {"STATUS", "LEVERDATUM", "RELATIE"}, {"STATUS", "RELATIE", "NUMMER"},
+           {"STATUS", "REFERENTIE"}, {"STATUS", "OPMERKING"}, {"STATUS"}})
+    keys.push_back(rt::declare_sort_key("VERKOOPORDER", fields));
+  // The delivery-date tab: the few orders of one delivery day among every open order, in the
+  // status key's order (the newest first within a status).
+  keys.push_back(rt::declare_sort_key("VERKOOPORDER", {"LEVERDATUM", "STATUS", "-NUMMER"}));
+  return keys;
+}();
+
+}  // namespace
+
+const std::vector<std::string>& order_list_sorts() { return declared; }
+
+}  // namespace ovtrade::orders

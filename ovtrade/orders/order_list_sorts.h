@@ -1,0 +1,17 @@
+#pragma once
+// The header sorts of the order list over a table of a million orders, declared as keys of
+// VERKOOPORDER so that every page of a sorted status tab is read by keyset from an index
+// instead of sorting the tab's rows: each leads with the status, which the tab's filter fixes
+// (the history's hundreds of thousands of orders are one status), then the sorted fields. And
+// the delivery-date tab's day, which leaves a few orders of a large range of open ones.
+
+#include <string>
+#include <vector>
+
+namespace ovtrade::orders {
+
+// The names of the declared keys. Calling it (the list does) is what keeps the declarations in
+// the program: they are made when the program starts, before VERKOOPORDER is first described.
+const std::vector<std::string>& order_list_sorts();
+
+}  // namespace ovtrade::orders
