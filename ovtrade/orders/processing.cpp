@@ -80,6 +80,17 @@ rt::DateNum warranty_date(rt::DateNum d, int months) {
 
 using StockPair = std::pair<std::string, std::uint8_t>;
 
+// What the run takes from an article: read once, in the pre-check, for all its lines.
+struct ArticleFacts {
+  bool found = false;
+  bool stock = false;
+  Decimal warehouse_price{0};
+  Decimal price_unit{0};
+  bool multiply = false;
+  std::int16_t warranty = 0;
+  std::int16_t group = 0;
+};
+
 class ProcessingRun {
 public:
   ProcessingRun(const ProcessArguments& a, const Asker& ask) : a_(a), ask_(ask) {}
@@ -96,7 +107,7 @@ private:
   bool new_invoice();
   bool lines();
   bool one_line(const Decimal& number);
-  bool warranty(bool delivered);
+  bool warranty(const ArticleFacts& article, bool delivered);
   bool backorder_line();
   bool read_advances();
   bool advance_deduction();
@@ -110,6 +121,7 @@ private:
     return false;
   }
   bool add_to_journal(std::int32_t account, const Decimal& amount);
+  const ArticleFacts& article(const std::string& code);
   std::optional<ovlogic::ShippingCosts> shipping();
 
   const ProcessArguments& a_;
@@ -137,6 +149,11 @@ private:
   std::map<std::int32_t, Decimal> journal_;  // account -> amount
   std::vector<StockPair> touched_;                // stock moved: refreshed after the run
   std::set<StockPair> claimed_;                   // claims to recompute in the run
+  // Read once a run, however many lines name them.
+  std::map<std::string, ArticleFacts> articles_;
+  std::set<std::int64_t> warehouses_;
+  std::set<std::int32_t> accounts_;
+  ovlogic::CostAccountsLookup cost_accounts_;
   std::uint8_t status_ = 0;
 };
 
@@ -205,20 +222,23 @@ bool ProcessingRun::pre_check() {
     order_amount_ += l.BEDRAG.value();
     const std::string where = " op regel " + line_number_text(l.VERKOOPORDERREGEL.value());
     if (!l.ARTIKEL.str().empty()) {
-      ART.clear();
-      ART.CODE = l.ARTIKEL.str();
-      if (Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) {
+      const ArticleFacts& facts = article(l.ARTIKEL.str());
+      if (!facts.found) {
         fail("U heeft een ongeldige artikelcode opgegeven" + where);
         return;
       }
-      if (ART.VOORRAAD.value() != 0) {
-        MAG.clear();
-        MAG.NUMMER = l.MAGAZIJN.value();
-        if (l.MAGAZIJN.value() == 0 || Access::MAGAZIJN->try_fetch(MAG.NummerKey) != Status::Ok) {
+      if (facts.stock) {
+        const std::int64_t warehouse = l.MAGAZIJN.value();
+        if (warehouse != 0 && !warehouses_.contains(warehouse)) {
+          MAG.clear();
+          MAG.NUMMER = warehouse;
+          if (Access::MAGAZIJN->try_fetch(MAG.NummerKey) == Status::Ok) warehouses_.insert(warehouse);
+        }
+        if (!warehouses_.contains(warehouse)) {
           fail("U heeft een ongeldig magazijn opgegeven" + where);
           return;
         }
-        if (l.GELEVERD.value().sign() != 0 && !ART.MAGAZIJNPRIJS.value().is_zero()) materials = true;
+        if (l.GELEVERD.value().sign() != 0 && !facts.warehouse_price.is_zero()) materials = true;
       }
     }
     if (l.GELEVERD.value().sign() != 0) nothing_delivered = false;
@@ -404,16 +424,36 @@ bool ProcessingRun::new_invoice() {
 }
 
 bool ProcessingRun::add_to_journal(std::int32_t account, const Decimal& amount) {
-  SCH.clear();
-  SCH.NUMMER = account;
-  if (account == 0 || Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
-    return fail("U heeft een ongeldige grootboekrekening opgegeven");
+  if (!accounts_.contains(account)) {
+    SCH.clear();
+    SCH.NUMMER = account;
+    if (account == 0 || Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
+      return fail("U heeft een ongeldige grootboekrekening opgegeven");
+    accounts_.insert(account);
+  }
   journal_[account] += amount;
   return true;
 }
 
-bool ProcessingRun::warranty(bool delivered) {
-  const bool from_article = ART.GARANTIE.value() != 0;
+const ArticleFacts& ProcessingRun::article(const std::string& code) {
+  const auto known = articles_.find(code);
+  if (known != articles_.end()) return known->second;
+  ArticleFacts facts;
+  ART.clear();
+  ART.CODE = code;
+  if (!code.empty() && Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok)
+    facts = {.found = true,
+             .stock = ART.VOORRAAD.value() != 0,
+             .warehouse_price = ART.MAGAZIJNPRIJS.value(),
+             .price_unit = ART.EENHEIDPRIJS.value(),
+             .multiply = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0,
+             .warranty = static_cast<std::int16_t>(ART.GARANTIE.value()),
+             .group = static_cast<std::int16_t>(ART.GROEP.value())};
+  return articles_.emplace(code, facts).first->second;
+}
+
+bool ProcessingRun::warranty(const ArticleFacts& article, bool delivered) {
+  const bool from_article = article.warranty != 0;
   if (!from_article && !delivered) return true;
   std::vector<std::string> numbers;
   {
@@ -432,8 +472,8 @@ bool ProcessingRun::warranty(bool delivered) {
     SER.NUMMER = number;
     if (Access::SERIENUMMER->try_fetch(SER.NummerKey) != Status::Ok) continue;
     if (from_article) {
-      SER.VERKOOPGARANTIE = ART.GARANTIE.value();
-      SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(ART.GARANTIE.value()));
+      SER.VERKOOPGARANTIE = article.warranty;
+      SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, article.warranty);
     }
     if (delivered) SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(SER.VERKOOPGARANTIE.value()));
     if (Access::SERIENUMMER->try_update() != Status::Ok)
@@ -454,10 +494,8 @@ bool ProcessingRun::one_line(const Decimal& number) {
     backorder_remains_ = true;
     return true;
   }
-  ART.clear();
-  ART.CODE = REG.ARTIKEL.str();
-  if (REG.ARTIKEL.str().empty() || Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) ART.clear();
-  const bool stock = ART.VOORRAAD.value() != 0;
+  const ArticleFacts& art = article(REG.ARTIKEL.str());
+  const bool stock = art.stock;
   if (!REG.ARTIKEL.str().empty() && REG.MAGAZIJN.value() != 0)
     claimed_.insert({REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())});
 
@@ -468,20 +506,19 @@ bool ProcessingRun::one_line(const Decimal& number) {
   REG.VERKOOPPAKBON = a_.slip;
   REG.VERKOOPPAKBONREGEL = slip_line_;
   const bool delivered = REG.GELEVERD.value().sign() != 0;
-  if (warranty_from_date_ && !warranty(delivered)) return false;
+  if (warranty_from_date_ && !warranty(art, delivered)) return false;
   if (!stock) REG.MAGAZIJN = 0;
 
   if (delivered) {
-    const Decimal factor = ART.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : ART.EENHEIDPRIJS.value();
-    const Decimal value = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0
-                              ? ART.MAGAZIJNPRIJS.value() * REG.GELEVERD.value() * factor
-                              : ART.MAGAZIJNPRIJS.value() * REG.GELEVERD.value() / factor;
+    const Decimal factor = art.price_unit.is_zero() ? Decimal(1) : art.price_unit;
+    const Decimal value = art.multiply ? art.warehouse_price * REG.GELEVERD.value() * factor
+                                       : art.warehouse_price * REG.GELEVERD.value() / factor;
     REG.MAGAZIJNPRIJS = ovlogic::ROUND(value, ovlogic::cent());
     if (stock) {
       REG.MAGAZIJNDATUM = a_.date;
       if (!REG.MAGAZIJNPRIJS.value().is_zero()) {
         const ovlogic::CostAccounts accounts =
-            ovlogic::cost_accounts(static_cast<std::int32_t>(VKO.RELATIE.value()), REG.ARTIKEL.str());
+            cost_accounts_.of(static_cast<std::int32_t>(VKO.RELATIE.value()), art.group);
         const std::int32_t onto = material_account_ != 0 ? material_account_ : accounts.cost;
         if (!add_to_journal(onto, REG.MAGAZIJNPRIJS.value()) ||
             !add_to_journal(accounts.stock, -REG.MAGAZIJNPRIJS.value()))
