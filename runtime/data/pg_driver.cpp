@@ -1200,7 +1200,29 @@ Status PgConnection::open(const TableDef& def, const std::string& file_name, boo
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
   if (Status s = ready(); s != Status::Ok) return s;
   std::uint32_t oid = 0;
-  if (Status s = prepare_table(def, name, create, oid); s != Status::Ok) return s;
+  auto checked = std::make_tuple(name.schema, name.table, &def);
+  const auto known = prepared_.find(checked);
+  bool same = false;
+  if (known != prepared_.end()) {
+    params_.clear();
+    params_.bytes(name.schema);
+    params_.bytes(name.table);
+    Result r;
+    same = run(statement("SELECT c.oid::int8, d.definition FROM pg_catalog.pg_class c "
+                         "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                         "LEFT JOIN " + definitions_ + " d ON d.schema_name = $1 AND d.table_name = $2 "
+                         "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')",
+                         {text_oid, text_oid}),
+               params_, r) == Status::Ok &&
+           r.rows() == 1 && static_cast<std::uint32_t>(r.int8(0, 0)) == known->second &&
+           stored_age(std::string(r.bytes(0, 1)), table_definition(def)) == DefinitionAge::Same;
+    if (same) oid = known->second;
+  }
+  if (!same) {
+    prepared_.erase(checked);
+    if (Status s = prepare_table(def, name, create, oid); s != Status::Ok) return s;
+    prepared_.emplace(std::move(checked), oid);
+  }
   out = std::make_unique<PgTableStore>(shared_from_this(), def, file_name, std::move(name), oid);
   return Status::Ok;
 }
