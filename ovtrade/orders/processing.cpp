@@ -149,6 +149,12 @@ private:
   std::map<std::int32_t, Decimal> journal_;  // account -> amount
   std::vector<StockPair> touched_;                // stock moved: refreshed after the run
   std::set<StockPair> claimed_;                   // claims to recompute in the run
+  // What the run's lines moved of each pair, and the first of them, written with the claims.
+  struct Moved {
+    Decimal quantity{0};
+    std::string line;
+  };
+  std::map<StockPair, Moved> moved_;
   // Read once a run, however many lines name them.
   std::map<std::string, ArticleFacts> articles_;
   std::set<std::int64_t> warehouses_;
@@ -524,11 +530,13 @@ bool ProcessingRun::one_line(const Decimal& number) {
             !add_to_journal(accounts.stock, -REG.MAGAZIJNPRIJS.value()))
           return false;
       }
-      // The line in the buffer tells the index which way the stock moves.
-      if (!ovlogic::book_stock_movement(REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
-                                        REG.GELEVERD.value()))
-        return fail("Orderegel " + line + " kan niet worden verwerkt.");
+      // The line in the buffer tells the index which way the stock moves; the index row takes
+      // the movements of all the run's lines with its claims, in one write.
       const StockPair pair{REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
+      Moved& moved = moved_[pair];
+      if (moved.line.empty()) moved.line = line;
+      moved.quantity += ovlogic::stock_direction(REG) < 0 ? -REG.GELEVERD.value() : REG.GELEVERD.value();
+      claimed_.insert(pair);
       if (std::find(touched_.begin(), touched_.end(), pair) == touched_.end()) touched_.push_back(pair);
     }
   }
@@ -607,8 +615,12 @@ bool ProcessingRun::order_status() {
 // What the open orders claim of each article and warehouse the run touched, from the lines as
 // they are now stored.
 bool ProcessingRun::claims() {
-  for (const auto& [article, warehouse] : claimed_)
-    if (!ovlogic::refresh_stock_claims(article, warehouse)) return fail("Orderstatus kan niet worden bijgewerkt.");
+  for (const StockPair& pair : claimed_) {
+    const auto moved = moved_.find(pair);
+    if (!ovlogic::refresh_stock_claims(pair.first, pair.second, moved != moved_.end() ? moved->second.quantity : Decimal(0)))
+      return fail(moved != moved_.end() ? "Orderegel " + moved->second.line + " kan niet worden verwerkt."
+                                        : "Orderstatus kan niet worden bijgewerkt.");
+  }
   return true;
 }
 
