@@ -106,7 +106,7 @@ private:
   bool open_invoice();
   bool new_invoice();
   bool lines();
-  bool one_line(const Decimal& number);
+  bool one_line(const Decimal& number, const std::map<Decimal, rt::RecordPosition>& stored);
   bool warranty(const ArticleFacts& article, bool delivered);
   bool backorder_line();
   bool read_advances();
@@ -163,19 +163,21 @@ private:
   std::uint8_t status_ = 0;
 };
 
-// Every line of the order, in line order, each given to `take` as read.
-template <class Take>
-bool each_order_line(std::int32_t order, Take take) {
-  rt::View view(*Access::REGEL);
-  view.order(&REG.OrderKey);
-  REG.clear();
-  REG.VERKOOPORDER = order;
+// Every row of the order in `table` (by `key`, whose first component is the order's number), in
+// key order, each given to `take` with the view and its index in the page.
+template <class Row, class Take>
+bool each_row_of_order(rt::FileManager& table, Row& buffer, rt::Key Row::*key, rt::Long Row::*order_field,
+                       std::int32_t order, Take take) {
+  rt::View view(table);
+  view.order(&(buffer.*key));
+  buffer.clear();
+  buffer.*order_field = order;
   view.range(1);
-  if (view.open() != Status::Ok) return false;
   constexpr int page = 200;
-  Status st = view.first(page);
+  Status st = view.open();
+  if (st == Status::Ok) st = view.first(page);
   while (st == Status::Ok && view.size() > 0) {
-    for (int i = 0; i < view.size(); ++i) take(static_cast<const REGEL&>(view.row(i)));
+    for (int i = 0; i < view.size(); ++i) take(view, i);
     if (view.size() < page) break;
     st = view.after(view.position(view.size() - 1), page);
   }
@@ -183,23 +185,19 @@ bool each_order_line(std::int32_t order, Take take) {
   return st == Status::Ok;
 }
 
+// Every line of the order, in line order, each given to `take` as read.
+template <class Take>
+bool each_order_line(std::int32_t order, Take take) {
+  return each_row_of_order(*Access::REGEL, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, order,
+                           [&](const rt::View& view, int i) { take(static_cast<const REGEL&>(view.row(i))); });
+}
+
 // What the order's advance invoices still hold, to be deducted on this run's invoice.
 bool ProcessingRun::read_advances() {
-  rt::View view(*Access::VOORSCHOTNOTA);
-  view.order(&VSN.VerkoopOrderKey);
-  VSN.clear();
-  VSN.VERKOOPORDER = a_.order;
-  view.range(1);
-  constexpr int page = 100;
-  Status st = view.open();
-  if (st == Status::Ok) st = view.first(page);
-  while (st == Status::Ok && view.size() > 0) {
-    for (int i = 0; i < view.size(); ++i) advances_ += static_cast<const VOORSCHOTNOTA&>(view.row(i)).VOORSCHOT.value();
-    if (view.size() < page) break;
-    st = view.after(view.position(view.size() - 1), page);
-  }
-  view.close();
-  if (st != Status::Ok) return fail("Mindering voorschot kan niet worden verwerkt.");
+  const bool read = each_row_of_order(
+      *Access::VOORSCHOTNOTA, VSN, &VOORSCHOTNOTA::VerkoopOrderKey, &VOORSCHOTNOTA::VERKOOPORDER, a_.order,
+      [&](const rt::View& view, int i) { advances_ += static_cast<const VOORSCHOTNOTA&>(view.row(i)).VOORSCHOT.value(); });
+  if (!read) return fail("Mindering voorschot kan niet worden verwerkt.");
   return true;
 }
 
@@ -489,11 +487,10 @@ bool ProcessingRun::warranty(const ArticleFacts& article, bool delivered) {
   return true;
 }
 
-bool ProcessingRun::one_line(const Decimal& number) {
-  REG.clear();
-  REG.VERKOOPORDER = a_.order;
-  REG.VERKOOPORDERREGEL = number;
-  if (Access::REGEL->try_fetch(REG.OrderKey) != Status::Ok || REG.VERKOOPPAKBON.value() != 0) return true;
+bool ProcessingRun::one_line(const Decimal& number, const std::map<Decimal, rt::RecordPosition>& stored) {
+  const auto at = stored.find(number);
+  if (at == stored.end() || Access::REGEL->try_take(at->second) != Status::Ok || REG.VERKOOPPAKBON.value() != 0)
+    return true;
   const std::string line = line_number_text(number);
   const bool wholly_open = REG.BACKORDER.value().sign() != 0 && REG.GELEVERD.value().is_zero();
   if (hide_backorders_ && wholly_open) {
@@ -570,8 +567,17 @@ bool ProcessingRun::backorder_line() {
 
 bool ProcessingRun::lines() {
   next_order_line_ = last_line_;
+  // The order's lines as the transaction finds them, read at once and each taken up as if
+  // fetched by its number.
+  std::map<Decimal, rt::RecordPosition> stored;
+  if (!each_row_of_order(*Access::REGEL, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, a_.order,
+                         [&](const rt::View& view, int i) {
+                           stored.emplace(static_cast<const REGEL&>(view.row(i)).VERKOOPORDERREGEL.value(),
+                                          view.position(i));
+                         }))
+    return fail("Orderegels kunnen niet worden gelezen.");
   for (const Decimal& number : to_process_)
-    if (!one_line(number)) return false;
+    if (!one_line(number, stored)) return false;
   return true;
 }
 
