@@ -41,6 +41,11 @@ using rt::Decimal;
 using rt::data::Status;
 
 constexpr std::int16_t right_to_credit = 219;
+
+// A customer's provisional invoices (no number yet, status 0) by delivery address: the open
+// invoice an order may join is found in this range, whatever number of invoices the customer
+// was sent before.
+const std::string provisional_invoices = rt::declare_sort_key("VERKOOPFACTUUR", {"RELATIE", "NUMMER", "STATUS", "AFLEVERADRES"});
 constexpr std::chrono::seconds transaction_wait{5};
 
 std::string without_blanks(std::string_view text) {
@@ -361,13 +366,10 @@ bool ProcessingRun::open_invoice() {
   std::vector<std::int32_t> candidates;
   {
     rt::View view(*Access::VERKOOPFACTUUR);
-    view.order(&VKF.RelatieKey);
+    view.order(Access::VERKOOPFACTUUR->def().find_key(provisional_invoices));
     VKF.clear();
     VKF.RELATIE = VKO.RELATIE.value();
-    view.range(1);
-    const auto field = [](const rt::FieldBase& f) { return f.number() - 1; };
-    view.filter({.field = field(VKF.NUMMER), .value = std::int64_t{0}});
-    view.filter({.field = field(VKF.STATUS), .value = std::int64_t{0}});
+    view.range(3);
     if (view.open() != Status::Ok) return fail("Factuur kan niet worden bijgewerkt.");
     // From the highest delivery address down.
     if (view.last(100) == Status::Ok)
