@@ -72,9 +72,24 @@ CostAccounts unpack_cost_accounts(std::string_view bytes) {
 }
 
 CostAccounts cost_accounts(std::int32_t relation, std::string_view article) {
-  const GroupAccounts of_article = group_accounts(article_group(article));
-  const GroupAccounts of_relation = group_accounts(relation_group(relation));
+  return CostAccountsLookup().of(relation, article_group(article));
+}
+
+CostAccounts CostAccountsLookup::of(std::int32_t relation, std::int16_t article_group) {
+  auto known = relation_groups_.find(relation);
+  if (known == relation_groups_.end()) known = relation_groups_.emplace(relation, relation_group(relation)).first;
+  const CostAccounts of_article = group(article_group);
+  const CostAccounts& of_relation = group(known->second);
   return {.stock = of_article.stock, .cost = of_relation.cost != 0 ? of_relation.cost : of_article.cost};
+}
+
+const CostAccounts& CostAccountsLookup::group(std::int16_t number) {
+  auto known = groups_.find(number);
+  if (known == groups_.end()) {
+    const GroupAccounts read = group_accounts(number);
+    known = groups_.emplace(number, CostAccounts{.stock = read.stock, .cost = read.cost}).first;
+  }
+  return known->second;
 }
 
 }  // namespace ovlogic

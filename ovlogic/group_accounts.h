@@ -4,6 +4,7 @@
 // moves between when it is delivered.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,20 @@ std::string pack_cost_accounts(const CostAccounts& accounts);
 CostAccounts unpack_cost_accounts(std::string_view bytes);
 
 CostAccounts cost_accounts(std::int32_t relation, std::string_view article);
+
+// cost_accounts() for the many lines of one run, given the article's group as the caller read
+// it with the article: each relation's group and each group's accounts are read once.
+class CostAccountsLookup {
+public:
+  CostAccounts of(std::int32_t relation, std::int16_t article_group);
+
+private:
+  // A group's GRP:REKENING as stock and GRP:REKENINGKOSTEN as cost.
+  const CostAccounts& group(std::int16_t number);
+
+  std::map<std::int32_t, std::int16_t> relation_groups_;
+  std::map<std::int16_t, CostAccounts> groups_;
+};
 
 }  // namespace ovlogic
 

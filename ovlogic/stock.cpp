@@ -28,6 +28,11 @@ using rt::data::Status;
 
 constexpr int stock_page_rows = 1024;
 
+// The lines that have not moved stock yet (no warehouse date), by article and warehouse: the
+// claims, recomputed at every write of a line, are a range of this key, whatever the history of
+// delivered lines an article has.
+const std::string open_lines_key = rt::declare_sort_key("REGEL", {"ARTIKEL", "MAGAZIJNDATUM", "MAGAZIJN"});
+
 template <class Take>
 bool each_view_row(rt::View& view, Take take) {
   Status st = view.first(stock_page_rows);
@@ -102,17 +107,19 @@ bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNu
   }
   reg.clear();
   reg.ARTIKEL = article;
-  if (warehouse != 0) {
+  reg.MAGAZIJN = warehouse;
+  if (figures == Figures::Claims) {
+    view.order(lines.def().find_key(open_lines_key));
+    view.range(warehouse != 0 ? 3 : 2);
+  } else if (warehouse != 0) {
     view.order(&reg.MagazijnKey);
-    reg.MAGAZIJN = warehouse;
     view.range(2);
   } else {
     view.order(&reg.ArtikelKey);
     view.range(1);
-    view.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
   }
+  if (warehouse == 0) view.filter(0, "MAGAZIJN", Condition::Op::Ne, std::int64_t{0});
   if (figures == Figures::Technical) view.filter(0, "MAGAZIJNDATUM", Condition::Op::Ne, std::int64_t{0});
-  if (figures == Figures::Claims) view.filter(0, "MAGAZIJNDATUM", Condition::Op::Eq, std::int64_t{0});
   OrderRatios ratios;
   return each_view_row(view, [&](int i) {
     const auto& line = static_cast<const REGEL&>(view.row(i));
@@ -269,13 +276,20 @@ bool book_stock_movement(std::string_view article_text, std::uint8_t warehouse, 
   return write_row(article, warehouse, [&](VOORRAAD& row) { row.AANTAL = row.AANTAL.value() + delta; });
 }
 
-bool refresh_stock_claims(std::string_view article_text, std::uint8_t warehouse) {
+bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse) {
+  return refresh_stock_claims(article, warehouse, rt::Decimal(0));
+}
+
+bool refresh_stock_claims(std::string_view article_text, std::uint8_t warehouse, const rt::Decimal& technical_change) {
   const std::string article(article_text);
   if (blank(article) || warehouse == 0) return true;
   std::map<std::uint8_t, StockFigures> per_warehouse;
   if (!sum_lines(article, warehouse, 0, Figures::Claims, per_warehouse)) return false;
   const StockFigures f = per_warehouse[warehouse];
-  return write_row(article, warehouse, [&](VOORRAAD& row) { set_claims(row, f); });
+  return write_row(article, warehouse, [&](VOORRAAD& row) {
+    set_claims(row, f);
+    if (!technical_change.is_zero()) row.AANTAL = row.AANTAL.value() + technical_change;
+  });
 }
 
 bool refresh_stock_row(std::string_view article_text, std::uint8_t warehouse) {

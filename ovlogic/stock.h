@@ -71,6 +71,10 @@ bool book_stock_movement(std::string_view article, std::uint8_t warehouse, const
 
 // Recomputes sold, back orders and on order of the index row from the stored lines.
 bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse);
+// The same, and the technical figure moved by `technical_change` (signed as the lines moved it,
+// each in its direction), in one write of the row: for a caller whose lines of one transaction
+// moved the pair, instead of a book_stock_movement per line.
+bool refresh_stock_claims(std::string_view article, std::uint8_t warehouse, const rt::Decimal& technical_change);
 
 // Rewrites all four figures of the index row from the stored lines.
 bool refresh_stock_row(std::string_view article, std::uint8_t warehouse);

@@ -41,6 +41,11 @@ using rt::Decimal;
 using rt::data::Status;
 
 constexpr std::int16_t right_to_credit = 219;
+
+// A customer's provisional invoices (no number yet, status 0) by delivery address: the open
+// invoice an order may join is found in this range, whatever number of invoices the customer
+// was sent before.
+const std::string provisional_invoices = rt::declare_sort_key("VERKOOPFACTUUR", {"RELATIE", "NUMMER", "STATUS", "AFLEVERADRES"});
 constexpr std::chrono::seconds transaction_wait{5};
 
 std::string without_blanks(std::string_view text) {
@@ -80,6 +85,17 @@ rt::DateNum warranty_date(rt::DateNum d, int months) {
 
 using StockPair = std::pair<std::string, std::uint8_t>;
 
+// What the run takes from an article: read once, in the pre-check, for all its lines.
+struct ArticleFacts {
+  bool found = false;
+  bool stock = false;
+  Decimal warehouse_price{0};
+  Decimal price_unit{0};
+  bool multiply = false;
+  std::int16_t warranty = 0;
+  std::int16_t group = 0;
+};
+
 class ProcessingRun {
 public:
   ProcessingRun(const ProcessArguments& a, const Asker& ask) : a_(a), ask_(ask) {}
@@ -95,8 +111,8 @@ private:
   bool open_invoice();
   bool new_invoice();
   bool lines();
-  bool one_line(const Decimal& number);
-  bool warranty(bool delivered);
+  bool one_line(const Decimal& number, const std::map<Decimal, rt::RecordPosition>& stored);
+  bool warranty(const ArticleFacts& article, bool delivered);
   bool backorder_line();
   bool read_advances();
   bool advance_deduction();
@@ -110,6 +126,7 @@ private:
     return false;
   }
   bool add_to_journal(std::int32_t account, const Decimal& amount);
+  const ArticleFacts& article(const std::string& code);
   std::optional<ovlogic::ShippingCosts> shipping();
 
   const ProcessArguments& a_;
@@ -137,22 +154,35 @@ private:
   std::map<std::int32_t, Decimal> journal_;  // account -> amount
   std::vector<StockPair> touched_;                // stock moved: refreshed after the run
   std::set<StockPair> claimed_;                   // claims to recompute in the run
+  // What the run's lines moved of each pair, and the first of them, written with the claims.
+  struct Moved {
+    Decimal quantity{0};
+    std::string line;
+  };
+  std::map<StockPair, Moved> moved_;
+  // Read once a run, however many lines name them.
+  std::map<std::string, ArticleFacts> articles_;
+  std::set<std::int64_t> warehouses_;
+  std::set<std::int32_t> accounts_;
+  ovlogic::CostAccountsLookup cost_accounts_;
   std::uint8_t status_ = 0;
 };
 
-// Every line of the order, in line order, each given to `take` as read.
-template <class Take>
-bool each_order_line(std::int32_t order, Take take) {
-  rt::View view(*Access::REGEL);
-  view.order(&REG.OrderKey);
-  REG.clear();
-  REG.VERKOOPORDER = order;
+// Every row of the order in `table` (by `key`, whose first component is the order's number), in
+// key order, each given to `take` with the view and its index in the page.
+template <class Row, class Take>
+bool each_row_of_order(rt::FileManager& table, Row& buffer, rt::Key Row::*key, rt::Long Row::*order_field,
+                       std::int32_t order, Take take) {
+  rt::View view(table);
+  view.order(&(buffer.*key));
+  buffer.clear();
+  buffer.*order_field = order;
   view.range(1);
-  if (view.open() != Status::Ok) return false;
   constexpr int page = 200;
-  Status st = view.first(page);
+  Status st = view.open();
+  if (st == Status::Ok) st = view.first(page);
   while (st == Status::Ok && view.size() > 0) {
-    for (int i = 0; i < view.size(); ++i) take(static_cast<const REGEL&>(view.row(i)));
+    for (int i = 0; i < view.size(); ++i) take(view, i);
     if (view.size() < page) break;
     st = view.after(view.position(view.size() - 1), page);
   }
@@ -160,23 +190,19 @@ bool each_order_line(std::int32_t order, Take take) {
   return st == Status::Ok;
 }
 
+// Every line of the order, in line order, each given to `take` as read.
+template <class Take>
+bool each_order_line(std::int32_t order, Take take) {
+  return each_row_of_order(*Access::REGEL, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, order,
+                           [&](const rt::View& view, int i) { take(static_cast<const REGEL&>(view.row(i))); });
+}
+
 // What the order's advance invoices still hold, to be deducted on this run's invoice.
 bool ProcessingRun::read_advances() {
-  rt::View view(*Access::VOORSCHOTNOTA);
-  view.order(&VSN.VerkoopOrderKey);
-  VSN.clear();
-  VSN.VERKOOPORDER = a_.order;
-  view.range(1);
-  constexpr int page = 100;
-  Status st = view.open();
-  if (st == Status::Ok) st = view.first(page);
-  while (st == Status::Ok && view.size() > 0) {
-    for (int i = 0; i < view.size(); ++i) advances_ += static_cast<const VOORSCHOTNOTA&>(view.row(i)).VOORSCHOT.value();
-    if (view.size() < page) break;
-    st = view.after(view.position(view.size() - 1), page);
-  }
-  view.close();
-  if (st != Status::Ok) return fail("Mindering voorschot kan niet worden verwerkt.");
+  const bool read = each_row_of_order(
+      *Access::VOORSCHOTNOTA, VSN, &VOORSCHOTNOTA::VerkoopOrderKey, &VOORSCHOTNOTA::VERKOOPORDER, a_.order,
+      [&](const rt::View& view, int i) { advances_ += static_cast<const VOORSCHOTNOTA&>(view.row(i)).VOORSCHOT.value(); });
+  if (!read) return fail("Mindering voorschot kan niet worden verwerkt.");
   return true;
 }
 
@@ -205,20 +231,23 @@ bool ProcessingRun::pre_check() {
     order_amount_ += l.BEDRAG.value();
     const std::string where = " op regel " + line_number_text(l.VERKOOPORDERREGEL.value());
     if (!l.ARTIKEL.str().empty()) {
-      ART.clear();
-      ART.CODE = l.ARTIKEL.str();
-      if (Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) {
+      const ArticleFacts& facts = article(l.ARTIKEL.str());
+      if (!facts.found) {
         fail("U heeft een ongeldige artikelcode opgegeven" + where);
         return;
       }
-      if (ART.VOORRAAD.value() != 0) {
-        MAG.clear();
-        MAG.NUMMER = l.MAGAZIJN.value();
-        if (l.MAGAZIJN.value() == 0 || Access::MAGAZIJN->try_fetch(MAG.NummerKey) != Status::Ok) {
+      if (facts.stock) {
+        const std::int64_t warehouse = l.MAGAZIJN.value();
+        if (warehouse != 0 && !warehouses_.contains(warehouse)) {
+          MAG.clear();
+          MAG.NUMMER = warehouse;
+          if (Access::MAGAZIJN->try_fetch(MAG.NummerKey) == Status::Ok) warehouses_.insert(warehouse);
+        }
+        if (!warehouses_.contains(warehouse)) {
           fail("U heeft een ongeldig magazijn opgegeven" + where);
           return;
         }
-        if (l.GELEVERD.value().sign() != 0 && !ART.MAGAZIJNPRIJS.value().is_zero()) materials = true;
+        if (l.GELEVERD.value().sign() != 0 && !facts.warehouse_price.is_zero()) materials = true;
       }
     }
     if (l.GELEVERD.value().sign() != 0) nothing_delivered = false;
@@ -337,13 +366,10 @@ bool ProcessingRun::open_invoice() {
   std::vector<std::int32_t> candidates;
   {
     rt::View view(*Access::VERKOOPFACTUUR);
-    view.order(&VKF.RelatieKey);
+    view.order(Access::VERKOOPFACTUUR->def().find_key(provisional_invoices));
     VKF.clear();
     VKF.RELATIE = VKO.RELATIE.value();
-    view.range(1);
-    const auto field = [](const rt::FieldBase& f) { return f.number() - 1; };
-    view.filter({.field = field(VKF.NUMMER), .value = std::int64_t{0}});
-    view.filter({.field = field(VKF.STATUS), .value = std::int64_t{0}});
+    view.range(3);
     if (view.open() != Status::Ok) return fail("Factuur kan niet worden bijgewerkt.");
     // From the highest delivery address down.
     if (view.last(100) == Status::Ok)
@@ -404,16 +430,36 @@ bool ProcessingRun::new_invoice() {
 }
 
 bool ProcessingRun::add_to_journal(std::int32_t account, const Decimal& amount) {
-  SCH.clear();
-  SCH.NUMMER = account;
-  if (account == 0 || Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
-    return fail("U heeft een ongeldige grootboekrekening opgegeven");
+  if (!accounts_.contains(account)) {
+    SCH.clear();
+    SCH.NUMMER = account;
+    if (account == 0 || Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
+      return fail("U heeft een ongeldige grootboekrekening opgegeven");
+    accounts_.insert(account);
+  }
   journal_[account] += amount;
   return true;
 }
 
-bool ProcessingRun::warranty(bool delivered) {
-  const bool from_article = ART.GARANTIE.value() != 0;
+const ArticleFacts& ProcessingRun::article(const std::string& code) {
+  const auto known = articles_.find(code);
+  if (known != articles_.end()) return known->second;
+  ArticleFacts facts;
+  ART.clear();
+  ART.CODE = code;
+  if (!code.empty() && Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok)
+    facts = {.found = true,
+             .stock = ART.VOORRAAD.value() != 0,
+             .warehouse_price = ART.MAGAZIJNPRIJS.value(),
+             .price_unit = ART.EENHEIDPRIJS.value(),
+             .multiply = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0,
+             .warranty = static_cast<std::int16_t>(ART.GARANTIE.value()),
+             .group = static_cast<std::int16_t>(ART.GROEP.value())};
+  return articles_.emplace(code, facts).first->second;
+}
+
+bool ProcessingRun::warranty(const ArticleFacts& article, bool delivered) {
+  const bool from_article = article.warranty != 0;
   if (!from_article && !delivered) return true;
   std::vector<std::string> numbers;
   {
@@ -432,8 +478,8 @@ bool ProcessingRun::warranty(bool delivered) {
     SER.NUMMER = number;
     if (Access::SERIENUMMER->try_fetch(SER.NummerKey) != Status::Ok) continue;
     if (from_article) {
-      SER.VERKOOPGARANTIE = ART.GARANTIE.value();
-      SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(ART.GARANTIE.value()));
+      SER.VERKOOPGARANTIE = article.warranty;
+      SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, article.warranty);
     }
     if (delivered) SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(SER.VERKOOPGARANTIE.value()));
     if (Access::SERIENUMMER->try_update() != Status::Ok)
@@ -443,21 +489,18 @@ bool ProcessingRun::warranty(bool delivered) {
   return true;
 }
 
-bool ProcessingRun::one_line(const Decimal& number) {
-  REG.clear();
-  REG.VERKOOPORDER = a_.order;
-  REG.VERKOOPORDERREGEL = number;
-  if (Access::REGEL->try_fetch(REG.OrderKey) != Status::Ok || REG.VERKOOPPAKBON.value() != 0) return true;
+bool ProcessingRun::one_line(const Decimal& number, const std::map<Decimal, rt::RecordPosition>& stored) {
+  const auto at = stored.find(number);
+  if (at == stored.end() || Access::REGEL->try_take(at->second) != Status::Ok || REG.VERKOOPPAKBON.value() != 0)
+    return true;
   const std::string line = line_number_text(number);
   const bool wholly_open = REG.BACKORDER.value().sign() != 0 && REG.GELEVERD.value().is_zero();
   if (hide_backorders_ && wholly_open) {
     backorder_remains_ = true;
     return true;
   }
-  ART.clear();
-  ART.CODE = REG.ARTIKEL.str();
-  if (REG.ARTIKEL.str().empty() || Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) ART.clear();
-  const bool stock = ART.VOORRAAD.value() != 0;
+  const ArticleFacts& art = article(REG.ARTIKEL.str());
+  const bool stock = art.stock;
   if (!REG.ARTIKEL.str().empty() && REG.MAGAZIJN.value() != 0)
     claimed_.insert({REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())});
 
@@ -468,30 +511,31 @@ bool ProcessingRun::one_line(const Decimal& number) {
   REG.VERKOOPPAKBON = a_.slip;
   REG.VERKOOPPAKBONREGEL = slip_line_;
   const bool delivered = REG.GELEVERD.value().sign() != 0;
-  if (warranty_from_date_ && !warranty(delivered)) return false;
+  if (warranty_from_date_ && !warranty(art, delivered)) return false;
   if (!stock) REG.MAGAZIJN = 0;
 
   if (delivered) {
-    const Decimal factor = ART.EENHEIDPRIJS.value().is_zero() ? Decimal(1) : ART.EENHEIDPRIJS.value();
-    const Decimal value = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0
-                              ? ART.MAGAZIJNPRIJS.value() * REG.GELEVERD.value() * factor
-                              : ART.MAGAZIJNPRIJS.value() * REG.GELEVERD.value() / factor;
+    const Decimal factor = art.price_unit.is_zero() ? Decimal(1) : art.price_unit;
+    const Decimal value = art.multiply ? art.warehouse_price * REG.GELEVERD.value() * factor
+                                       : art.warehouse_price * REG.GELEVERD.value() / factor;
     REG.MAGAZIJNPRIJS = ovlogic::ROUND(value, ovlogic::cent());
     if (stock) {
       REG.MAGAZIJNDATUM = a_.date;
       if (!REG.MAGAZIJNPRIJS.value().is_zero()) {
         const ovlogic::CostAccounts accounts =
-            ovlogic::cost_accounts(static_cast<std::int32_t>(VKO.RELATIE.value()), REG.ARTIKEL.str());
+            cost_accounts_.of(static_cast<std::int32_t>(VKO.RELATIE.value()), art.group);
         const std::int32_t onto = material_account_ != 0 ? material_account_ : accounts.cost;
         if (!add_to_journal(onto, REG.MAGAZIJNPRIJS.value()) ||
             !add_to_journal(accounts.stock, -REG.MAGAZIJNPRIJS.value()))
           return false;
       }
-      // The line in the buffer tells the index which way the stock moves.
-      if (!ovlogic::book_stock_movement(REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
-                                        REG.GELEVERD.value()))
-        return fail("Orderegel " + line + " kan niet worden verwerkt.");
+      // The line in the buffer tells the index which way the stock moves; the index row takes
+      // the movements of all the run's lines with its claims, in one write.
       const StockPair pair{REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
+      Moved& moved = moved_[pair];
+      if (moved.line.empty()) moved.line = line;
+      moved.quantity += ovlogic::stock_direction(REG) < 0 ? -REG.GELEVERD.value() : REG.GELEVERD.value();
+      claimed_.insert(pair);
       if (std::find(touched_.begin(), touched_.end(), pair) == touched_.end()) touched_.push_back(pair);
     }
   }
@@ -525,8 +569,17 @@ bool ProcessingRun::backorder_line() {
 
 bool ProcessingRun::lines() {
   next_order_line_ = last_line_;
+  // The order's lines as the transaction finds them, read at once and each taken up as if
+  // fetched by its number.
+  std::map<Decimal, rt::RecordPosition> stored;
+  if (!each_row_of_order(*Access::REGEL, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, a_.order,
+                         [&](const rt::View& view, int i) {
+                           stored.emplace(static_cast<const REGEL&>(view.row(i)).VERKOOPORDERREGEL.value(),
+                                          view.position(i));
+                         }))
+    return fail("Orderegels kunnen niet worden gelezen.");
   for (const Decimal& number : to_process_)
-    if (!one_line(number)) return false;
+    if (!one_line(number, stored)) return false;
   return true;
 }
 
@@ -570,8 +623,12 @@ bool ProcessingRun::order_status() {
 // What the open orders claim of each article and warehouse the run touched, from the lines as
 // they are now stored.
 bool ProcessingRun::claims() {
-  for (const auto& [article, warehouse] : claimed_)
-    if (!ovlogic::refresh_stock_claims(article, warehouse)) return fail("Orderstatus kan niet worden bijgewerkt.");
+  for (const StockPair& pair : claimed_) {
+    const auto moved = moved_.find(pair);
+    if (!ovlogic::refresh_stock_claims(pair.first, pair.second, moved != moved_.end() ? moved->second.quantity : Decimal(0)))
+      return fail(moved != moved_.end() ? "Orderegel " + moved->second.line + " kan niet worden verwerkt."
+                                        : "Orderstatus kan niet worden bijgewerkt.");
+  }
   return true;
 }
 

@@ -187,6 +187,9 @@ public:
   virtual void defer_write_answers() {}
   // Detail of the last failure, for %ErrorText; never holds a password.
   virtual std::string last_error() const = 0;
+  // How often this connection has waited for a data server's answer since it was made: what a
+  // piece of work costs over the network, which tests of its speed count. 0 for a store in files.
+  virtual std::uint64_t round_trips() const { return 0; }
 };
 
 // A configured store, shared by all threads.

@@ -498,6 +498,15 @@ Status FileManager::try_reget(const RecordPosition& at) {
   return Status::Ok;
 }
 
+Status FileManager::try_take(const RecordPosition& at) {
+  last_ = {};
+  if (Status st = ensure_open(); st != Status::Ok) return st;
+  if (!at || !at.values) return fail(Status::RecordNotAvailable);
+  buffer_.copy_from(*at.values);
+  take(buffer_, at.row);
+  return Status::Ok;
+}
+
 Severity FileManager::reget(const RecordPosition& at) {
   return try_reget(at) == Status::Ok ? Severity::Benign : report_last(Operation::Read);
 }

@@ -123,6 +123,10 @@ public:
   RecordPosition position() const;
   Severity reget(const RecordPosition& at);
   data::Status try_reget(const RecordPosition& at);
+  // The row a view of this table read (its position, which holds the values as read) becomes
+  // the current record as if it were fetched again, without asking the store: for a caller that
+  // read many rows in one statement inside its transaction and now writes them one at a time.
+  data::Status try_take(const RecordPosition& at);
 
   // A new record in the buffer: cleared, the table's insert defaults, and the next number of
   // the first auto-numbered key (a proposal: insert numbers again in its own transaction).

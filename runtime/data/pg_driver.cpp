@@ -298,6 +298,7 @@ Statement& PgConnection::statement(const std::string& sql, const std::vector<Oid
 Status PgConnection::prepare(Statement& st) {
   std::vector<char>& prepared = link_->prepared;
   if (st.index < prepared.size() && prepared[st.index]) return Status::Ok;
+  ++round_trips_;
   Result r(PQprepare(pg_, st.name.c_str(), st.sql.c_str(), static_cast<int>(st.types.size()),
                      st.types.data()));
   if (r.status() != PGRES_COMMAND_OK) return fail_result(r);
@@ -315,6 +316,7 @@ Status PgConnection::run(Statement& st, Params& params, Result& out, PlanWish wi
       s = run_planned(st, params, out, wish);
       if (s == Status::Ok) return s;
     } else if (s == Status::Ok) {
+      ++round_trips_;
       out.reset(PQexecPrepared(pg_, st.name.c_str(), params.size(), params.values(), params.lengths(),
                                params.formats(), 1));
       if (out.status() == PGRES_TUPLES_OK || out.status() == PGRES_COMMAND_OK) return Status::Ok;
@@ -357,6 +359,7 @@ void PgConnection::forget_plans() {
 
 Status PgConnection::exec(const char* sql) {
   if (Status s = ready(); s != Status::Ok) return s;
+  ++round_trips_;
   Result r(PQexec(pg_, sql));
   if (r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) return Status::Ok;
   return fail_result(r);
@@ -369,6 +372,7 @@ Status PgConnection::pipeline(const Step* steps, int n, Result* out) {
       if (Status s = prepare(*steps[i].statement); s != Status::Ok) return s;
       steps[i].params->finish();
     }
+  ++round_trips_;
   if (!PQenterPipelineMode(pg_)) return fail(Status::StoreError, trimmed(PQerrorMessage(pg_)));
   bool ok = true;
   for (int i = 0; ok && i < n; ++i) {
@@ -520,6 +524,7 @@ Status PgConnection::send(Statement& st, Params& params, const TableDef& def, co
 
 Status PgConnection::collect() {
   if (sent_.empty()) return Status::Ok;
+  ++round_trips_;
   Status first = Status::Ok;
   std::string why;
   bool ok = PQpipelineSync(pg_) == 1;
@@ -655,6 +660,7 @@ Status PgConnection::commit() {
   end_deferring();
   std::map<std::string, std::int64_t> inserted;
   inserted.swap(inserted_);
+  ++round_trips_;
   Result r(PQexec(pg_, "COMMIT"));
   if (r.status() != PGRES_COMMAND_OK || std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0) forget_plans();
   planned_in_transaction_ = false;
@@ -1200,7 +1206,29 @@ Status PgConnection::open(const TableDef& def, const std::string& file_name, boo
     return fail(Status::InvalidFileName, "Ongeldige bestandsnaam: " + file_name);
   if (Status s = ready(); s != Status::Ok) return s;
   std::uint32_t oid = 0;
-  if (Status s = prepare_table(def, name, create, oid); s != Status::Ok) return s;
+  auto checked = std::make_tuple(name.schema, name.table, &def);
+  const auto known = prepared_.find(checked);
+  bool same = false;
+  if (known != prepared_.end()) {
+    params_.clear();
+    params_.bytes(name.schema);
+    params_.bytes(name.table);
+    Result r;
+    same = run(statement("SELECT c.oid::int8, d.definition FROM pg_catalog.pg_class c "
+                         "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                         "LEFT JOIN " + definitions_ + " d ON d.schema_name = $1 AND d.table_name = $2 "
+                         "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')",
+                         {text_oid, text_oid}),
+               params_, r) == Status::Ok &&
+           r.rows() == 1 && static_cast<std::uint32_t>(r.int8(0, 0)) == known->second &&
+           stored_age(std::string(r.bytes(0, 1)), table_definition(def)) == DefinitionAge::Same;
+    if (same) oid = known->second;
+  }
+  if (!same) {
+    prepared_.erase(checked);
+    if (Status s = prepare_table(def, name, create, oid); s != Status::Ok) return s;
+    prepared_.emplace(std::move(checked), oid);
+  }
   out = std::make_unique<PgTableStore>(shared_from_this(), def, file_name, std::move(name), oid);
   return Status::Ok;
 }
@@ -1271,6 +1299,7 @@ Status PgConnection::run_text(const std::string& sql, const std::vector<Oid>& ty
                               Result& out) {
   if (Status s = ready(); s != Status::Ok) return s;
   params.finish();
+  ++round_trips_;
   out.reset(PQexecParams(pg_, sql.c_str(), params.size(), types.data(), params.values(),
                          params.lengths(), params.formats(), 0));
   if (out.status() == PGRES_TUPLES_OK || out.status() == PGRES_COMMAND_OK) return Status::Ok;

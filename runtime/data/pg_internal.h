@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -297,6 +298,7 @@ public:
   Status rollback() override;
   bool in_transaction() const override { return transaction_; }
   void defer_write_answers() override { deferring_ = transaction_; }
+  std::uint64_t round_trips() const override { return round_trips_; }
   std::string last_error() const override { return error_; }
 
   // Ends the connection for good: the server rolls back an open transaction and lets its
@@ -432,6 +434,11 @@ private:
   bool closed_ = false;
   std::string error_;
   std::string definitions_;  // "<schema>"._ovrim_tables
+  std::uint64_t round_trips_ = 0;
+  // The tables this connection brought to their definition, with the oid they had then: opening
+  // one again asks the oid and the stored definition in one question, and goes the whole way
+  // only when either moved.
+  std::map<std::tuple<std::string, std::string, const TableDef*>, std::uint32_t> prepared_;
   std::string unchanged_;    // the statement that checks a table's definition in a write's transaction
   bool deferring_ = false;
   struct Sent {

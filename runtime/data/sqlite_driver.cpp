@@ -305,6 +305,9 @@ void SqliteConnection::close() {
     e->close();
     e->leader_ = nullptr;
   }
+  idle_.clear();
+  idle_count_ = 0;
+  prepared_at_.clear();
   if (!db_) return;
   HoldRegistry::instance().release_all(id_);
   // Roll back explicitly: with tables still open, close_v2 only marks the connection as a
@@ -328,12 +331,34 @@ Status SqliteConnection::fail_sqlite(Status s) {
 
 Status SqliteConnection::prepare(const std::string& sql, Stmt& out, bool persistent) {
   if (!db_) return fail(Status::NotOpen, "Verbinding is gesloten");
+  if (persistent)
+    if (auto it = idle_.find(sql); it != idle_.end() && !it->second.empty()) {
+      out = std::move(it->second.back());
+      it->second.pop_back();
+      --idle_count_;
+      return Status::Ok;
+    }
   Stmt s;
   if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                          persistent ? SQLITE_PREPARE_PERSISTENT : 0, s.out(), nullptr) != SQLITE_OK)
     return fail_sqlite();
   out = std::move(s);
   return Status::Ok;
+}
+
+void SqliteConnection::recycle(Stmt&& statement) {
+  // Enough for every table of a program's windows; beyond it the oldest texts are not told
+  // apart from the rest, and all go.
+  constexpr std::size_t most = 4096;
+  if (!statement || !db_) return;
+  sqlite3_reset(statement.get());
+  sqlite3_clear_bindings(statement.get());
+  if (idle_count_ >= most) {
+    idle_.clear();
+    idle_count_ = 0;
+  }
+  idle_[sqlite3_sql(statement.get())].push_back(std::move(statement));
+  ++idle_count_;
 }
 
 Status SqliteConnection::exec(const std::string& sql) {
@@ -722,6 +747,16 @@ private:
   std::string schema_, table_, qualified_;
 };
 
+Status SqliteConnection::schema_cookie(const Schema& schema, std::int64_t& out) {
+  Stmt st;
+  if (Status s = prepare("PRAGMA " + sql_name(schema.alias) + ".schema_version", st); s != Status::Ok) return s;
+  const int rc = sqlite3_step(st.get());
+  if (rc == SQLITE_ROW) out = sqlite3_column_int64(st.get(), 0);
+  sqlite3_reset(st.get());
+  recycle(std::move(st));
+  return rc == SQLITE_ROW ? Status::Ok : fail_sqlite();
+}
+
 Status SqliteConnection::stored_definition(const Schema& schema, const std::string& table,
                                            std::string& out) {
   out.clear();
@@ -877,9 +912,25 @@ Status SqliteConnection::open(const TableDef& def, const std::string& file_name,
   Schema* schema = nullptr;
   SqliteConnection* owner = nullptr;
   if (Status s = find_schema(name.dir, create, owner, schema); s != Status::Ok) return s;
-  if (Status s = owner->prepare_table(def, *schema, name.table, create); s != Status::Ok) return s;
-  out = std::make_unique<SqliteTableStore>(owner->shared_from_this(), def, file_name, *schema,
-                                           name.table);
+  // A table opened before on this connection is checked again only when its file's schema
+  // moved since; the stores' writes ask the cookie in the same way (check_definition). Only a
+  // committed schema counts: a transaction that rolls back puts the cookie back, and a later
+  // change could bring it to the same number without the table this transaction made.
+  const auto checked = std::make_tuple(schema->path, name.table, &def);
+  std::int64_t cookie = -1;
+  if (owner->schema_cookie(*schema, cookie) != Status::Ok) cookie = -1;
+  const auto known = owner->prepared_at_.find(checked);
+  if (cookie < 0 || known == owner->prepared_at_.end() || known->second != cookie) {
+    owner->prepared_at_.erase(checked);
+    if (Status s = owner->prepare_table(def, *schema, name.table, create); s != Status::Ok) return s;
+    if (owner->in_transaction() || owner->schema_cookie(*schema, cookie) != Status::Ok)
+      cookie = -1;
+    else
+      owner->prepared_at_[checked] = cookie;
+  }
+  auto store = std::make_unique<SqliteTableStore>(owner->shared_from_this(), def, file_name, *schema, name.table);
+  if (cookie >= 0) store->checked_at(cookie);
+  out = std::move(store);
   return Status::Ok;
 }
 

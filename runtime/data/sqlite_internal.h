@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -186,7 +187,12 @@ public:
   Status fail(Status s, std::string detail);
   // StoreError (or `s`) with SQLite's message of the last failure.
   Status fail_sqlite(Status s = Status::StoreError);
+  // A persistent statement comes from the statements that closed tables left (recycle), when
+  // one of the same text is there: a table closed and opened again within a run of work does
+  // not compile its statements again.
   Status prepare(const std::string& sql, Stmt& out, bool persistent = true);
+  // Keeps a closed table's statement, reset and unbound, for the next prepare of its text.
+  void recycle(Stmt&& statement);
   Status exec(const std::string& sql);
   Status make_word_index(const TableDef& def, const std::string& schema_name, const std::string& table);
   // Makes the table or brings it to `def`; refuses a table that a newer definition changed.
@@ -210,6 +216,8 @@ private:
   bool has_room() const;
   void detach_unused();
   Status table_exists(const Schema& schema, const std::string& table, bool& exists);
+  // The file's schema cookie: it moves with every change of the file's tables and indexes.
+  Status schema_cookie(const Schema& schema, std::int64_t& out);
   Status stored_definition(const Schema& schema, const std::string& table, std::string& out);
 
   std::shared_ptr<const StoreConfig> config_;
@@ -225,6 +233,11 @@ private:
     std::int64_t rows = 0;
   };
   std::map<std::string, WordsWritten> words_written_;  // by the FTS table, qualified
+  std::unordered_map<std::string, std::vector<Stmt>> idle_;  // recycled statements, by their text
+  std::size_t idle_count_ = 0;
+  // The schema cookie at which a definition was last found the stored one, by file, table and
+  // definition: opening the table again while the cookie stands asks nothing more.
+  std::map<std::tuple<std::string, std::string, const TableDef*>, std::int64_t> prepared_at_;
 };
 
 class SqliteTableStore final : public TableStore {
@@ -250,6 +263,8 @@ public:
   const KeyDef* duplicate_key() const override { return duplicate_; }
 
   std::string query_plan(const ReadSpec& spec);
+  // The definition was found the stored one at this schema cookie, as the table opened.
+  void checked_at(std::int64_t cookie) { cookie_ = cookie; }
   const SqliteConnection& connection() const { return *conn_; }
   const std::string& qualified_name() const { return sql_.qualified(); }
   const std::string& table() const { return table_; }

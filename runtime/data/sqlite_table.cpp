@@ -91,7 +91,18 @@ SqliteTableStore::SqliteTableStore(std::shared_ptr<SqliteConnection> conn, const
   ++schema_.users;
 }
 
-SqliteTableStore::~SqliteTableStore() { --schema_.users; }
+SqliteTableStore::~SqliteTableStore() {
+  --schema_.users;
+  // Its statements serve the table's next opening on this connection.
+  for (Stmt* s : {&schema_cookie_, &insert_, &update_, &update_checked_, &erase_, &erase_checked_, &get_, &exists_,
+                  &count_, &empty_})
+    conn_->recycle(std::move(*s));
+  for (auto* keyed : {&next_number_, &duplicate_probe_})
+    for (Stmt& s : *keyed) conn_->recycle(std::move(s));
+  for (auto* shaped : {&reads_, &updates_})
+    for (auto& [shape, s] : *shaped) conn_->recycle(std::move(s));
+  for (auto& [field, s] : word_counts_) conn_->recycle(std::move(s));
+}
 
 void SqliteTableStore::wrote_words(std::int64_t rows) {
   if (!words_name_.empty()) conn_->wrote_words(sql_.words(), words_name_, sql_.qualified(), rows);

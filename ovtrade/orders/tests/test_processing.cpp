@@ -453,6 +453,37 @@ TEST_P(ProcessingCases, AFailedWriteAnywhereLeavesEveryTableAsItWas) {
   }
 }
 
+// On a data server each answer waited for crosses the network: an order costs a few round trips
+// a line and a few a run, not one for every table opened, every row read again and every stock
+// movement written apart from its claims. The second of two such orders is counted, once the
+// connection has its statements prepared.
+TEST_P(ProcessingCases, AnOrderCostsAFewRoundTripsALine) {
+  if (IsSkipped() || !GetParam()) return;
+  constexpr int line_count = 20;
+  static const std::vector<std::string> numbers = [] {
+    std::vector<std::string> n;
+    for (int i = 1; i <= line_count; ++i) n.push_back(std::to_string(i));
+    return n;
+  }();
+  std::vector<Line> lines;
+  for (int i = 0; i < line_count; ++i) {
+    const std::string code = "STUK" + std::to_string(i);
+    if (i % 4 != 3) article(code.c_str(), true, "2.50", 0);
+    lines.push_back({.number = numbers[static_cast<std::size_t>(i)].c_str(),
+                     .article = i % 4 != 3 ? code : std::string(service),
+                     .deliver = "6",
+                     .back_order = "4"});
+  }
+  order({.number = 1, .lines = lines});
+  order({.number = 2, .lines = lines});
+  ASSERT_EQ(run({.order = 1, .slip = 501}).error, "");
+  rt::data::Connection* connection = Access::REGEL->connection();
+  ASSERT_NE(connection, nullptr);
+  const std::uint64_t before = connection->round_trips();
+  ASSERT_EQ(run({.order = 2, .slip = 502}).error, "");
+  EXPECT_LE(connection->round_trips() - before, 10u * line_count);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ProcessingCases, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
 
