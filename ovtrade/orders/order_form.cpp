@@ -102,7 +102,7 @@ bool refresh_claims(const std::vector<StoredLine>& lines) {
 
 std::string order_caption(Request request, std::uint8_t status, std::int32_t number) {
   std::string out = request == Request::View     ? "Raadplegen"
-                    : request == Request::Insert ? "Aanmaken nieuwe "
+                    : request == Request::Insert ? "Aanmaken nieuwe"
                     : request == Request::Change ? "Wijzigen"
                                                  : "";
   out += status == quote ? " offerte " : status == backorder ? " backorder " : " order ";
@@ -380,6 +380,8 @@ std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
       {"?LOC:WEBORDERFIATTEREN", {.hidden = s != web_order}},
       {"?LOC:ORDERNAARBACKORDER", {.hidden = s != open_order || !st.backorder_shown}},
       {"?VKO:PRODUCTIEORDER", {.hidden = !production_shown, .disabled = lines}},
+      // Saves without closing, for the print and process buttons of the form.
+      {"?BUTTON:SAVE", {.hidden = true}},
       {"?LOC:ONLINE:AFLEVERADRES",
        {.hidden = !online, .disabled = v || s != portal_order || ((st.flagged ^ st.acknowledged) & 1) == 0}},
       {"?LOC:ONLINE:PRIJSAFWIJKING",

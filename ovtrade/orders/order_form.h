@@ -31,7 +31,7 @@ struct DocumentDecl;
 
 namespace ovtrade::orders {
 
-// The caption: "Raadplegen", "Aanmaken nieuwe " or "Wijzigen" (none for a delete), then
+// The caption: "Raadplegen", "Aanmaken nieuwe" or "Wijzigen" (none for a delete), then
 // " offerte ", " backorder " or " order " by status, then the number.
 std::string order_caption(rt::ui::Request request, std::uint8_t status, std::int32_t number);
 

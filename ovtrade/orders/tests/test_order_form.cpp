@@ -22,7 +22,7 @@ TEST(OrderCaption, FollowsTheRequestAndTheStatus) {
     std::uint8_t status;
     const char* caption;
   } cases[] = {
-      {Request::View, 9, "Raadplegen order 12"},        {Request::Insert, 0, "Aanmaken nieuwe  offerte 12"},
+      {Request::View, 9, "Raadplegen order 12"},        {Request::Insert, 0, "Aanmaken nieuwe offerte 12"},
       {Request::Change, 5, "Wijzigen backorder 12"},   {Request::Change, 3, "Wijzigen order 12"},
       {Request::Delete, 4, " order 12"},
   };
