@@ -18,6 +18,7 @@
 #include "ovlogic/addresses.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/day_names.h"
+#include "ovlogic/documents.h"
 #include "ovlogic/numbering.h"
 #include "ovlogic/relation_marks.h"
 #include "ovlogic/reservations.h"
@@ -492,9 +493,8 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
 }
 
 rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
-  const auto quantity = [](rt::FieldBase& f) {
-    return [&f] { return f.get_text().empty() ? std::string() : Decimal::parse(f.get_text())->normalized().to_string(); };
-  };
+  // The quantities and the discount as the lines show them: "12", "2,5", "5%".
+  const auto quantity = [](rt::Dec<9, 2>& f) { return [&f] { return Ovlogic::DECIMAALNAARSTRING(f.value()); }; };
   (void)st;
   return rt::ui::LineGrid{
       .tab = "Algemeen",
@@ -520,10 +520,8 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
                .align = rt::ui::Align::Right},
               {.name = "Prijs", .title = "Prijs", .field = &REG.PRIJS, .width = 48, .picture = "@n10`2b",
                .align = rt::ui::Align::Right},
-              {.name = "Korting", .title = "Korting", .value = [] {
-                 return REG.KORTING.value().is_zero() ? std::string()
-                                                      : REG.KORTING.value().normalized().to_string() + "%";
-               }, .width = 32, .align = rt::ui::Align::Right},
+              {.name = "Korting", .title = "Korting", .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%"); },
+               .width = 32, .align = rt::ui::Align::Right},
               {.name = "Bedrag", .title = "Bedrag", .field = &REG.BEDRAG, .width = 54, .picture = "@n-13`2b",
                .align = rt::ui::Align::Right},
               {.name = "Pakbon", .title = "Pakbon", .field = &REG.VERKOOPPAKBON, .width = 44, .picture = "@n10b"},
@@ -585,6 +583,7 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
 
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
+    read_portal_order(*st);
     w.change(w.id_of("?LOC:ONLINE:AFLEVERADRES")).tooltip = st->tips.address;
     w.change(w.id_of("?LOC:ONLINE:PRIJSAFWIJKING")).tooltip = st->tips.price;
     w.select(w.id_of(VKO.RELATIE.value() != 0 ? "?Regels" : "?VKO:RELATIE"));
@@ -599,7 +598,6 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
       st->prospect = "P";
       st->prospect_applied = "P";
     }
-    read_portal_order(*st);
     take_over_relation(*st);
     one_time_debtor(*st);
     reset_values(*st);
