@@ -62,6 +62,8 @@ std::int64_t order_setting_number(std::string_view key) {
   return n ? n->to_int() : 0;
 }
 
+rt::DateNum day_of(const rt::FieldBase& date) { return static_cast<rt::DateNum>(date.get_int()); }
+
 std::string shown_line_number(const Decimal& number) { return number.normalized().to_string(); }
 
 // A stored line of the order, as the free-stock check and the claims read it.
@@ -292,16 +294,17 @@ bool fetch_relation() {
   return VKO.RELATIE.value() != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok;
 }
 
-// The relation's defaults, when the relation differs from the one they were last taken for.
-void take_over_relation(OrderForm& st) {
-  if (VKO.RELATIE.value() == st.saved_relation) return;
+// The relation's defaults, when the relation differs from the one they were last taken for;
+// false when it does not.
+bool take_over_relation(OrderForm& st) {
+  if (VKO.RELATIE.value() == st.saved_relation) return false;
   const std::string kind = st.prospect == "P" ? "P" : "D";
   const bool found = fetch_relation();
   if (!found || trimmed(REL.SOORT) != kind ||
       (st.own_orders && trimmed(REL.RAYON) != ovlogic::own_region())) {
     VKO.RELATIE = 0;
     st.saved_relation = 0;
-    return;
+    return true;
   }
   one_time_debtor(st);
   VKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value() : GLO::BETALINGSCONDITIE.load();
@@ -319,6 +322,7 @@ void take_over_relation(OrderForm& st) {
   st.saved_relation = VKO.RELATIE.value();
   st.saved_address = VKO.AFLEVERADRES.value();
   if (REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
+  return true;
 }
 
 // The rules of a window reset that change values: the shipping costs of a method without
@@ -341,7 +345,7 @@ void reset_values(OrderForm& st) {
   if ((s == web_order || s == portal_order) && st.approve_web == 0) VKO.BLOKKADE = 1;
   if (VKO.RELATIE.value() == 0) VKO.PERSOON = 0;
   // A delivery date is never before the order date.
-  if (static_cast<rt::DateNum>(VKO.LEVERDATUM.get_int()) != 0 && static_cast<rt::DateNum>(VKO.LEVERDATUM.get_int()) < static_cast<rt::DateNum>(VKO.DATUM.get_int())) VKO.LEVERDATUM = static_cast<rt::DateNum>(VKO.DATUM.get_int());
+  if (day_of(VKO.LEVERDATUM) != 0 && day_of(VKO.LEVERDATUM) < day_of(VKO.DATUM)) VKO.LEVERDATUM = day_of(VKO.DATUM);
   if (st.window != nullptr) st.window->display();
 }
 
@@ -453,7 +457,7 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
                .history = true, .read_only_in_view = true});
   f.push_back({.kind = Kind::Date, .prompt = "Leverdatum:", .field = &VKO.LEVERDATUM, .width = 13, .picture = "@d6-b",
                .history = true, .read_only_in_view = true,
-               .after_text = [] { return Ovlogic::GETDAGVANDEWEEK(static_cast<rt::DateNum>(VKO.LEVERDATUM.get_int())); }});
+               .after_text = [] { return Ovlogic::GETDAGVANDEWEEK(day_of(VKO.LEVERDATUM)); }});
   f.push_back(rt::ui::lookup({.prompt = "Valuta:", .field = &VKO.VALUTA, .width = 5,
                               .tooltip = "Geef hier een geldige valutasoort op"}));
   f.push_back(rt::ui::lookup({.prompt = "Rayon / verkoper:", .field = &VKO.RAYON, .width = 4}));
@@ -485,6 +489,7 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
   f.push_back(local_check("?LOC:ORDERNAARBACKORDER", "Order verplaatsen naar backorder", "", s.to_backorder));
   f.push_back(local_check("?LOC:WEBORDERFIATTEREN", "Weborder fiatteren voor verwerking",
                           "Na fiattering wordt de weborder opgenomen in het reguliere orderproces", s.approve_web));
+  f.back().accepted = [st] { reset_values(*st); };
   f.push_back(local_check("?LOC:ONLINE:AFLEVERADRES", "Accepteer nieuw afleveradres", "", s.online_address));
   f.back().heading = "Onlineorder";
   f.push_back(local_check("?LOC:ONLINE:PRIJSAFWIJKING", "Akkoord/correctie prijsafwijking", "", s.online_price));
@@ -579,7 +584,7 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
                    st->backorder_shown = true;
                    if (st->window != nullptr) st->window->display();
                  }}};
-  (void)is_new;
+  st->is_new = is_new;
 
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
@@ -598,12 +603,13 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
       st->prospect = "P";
       st->prospect_applied = "P";
     }
-    take_over_relation(*st);
+    const bool taken_over = take_over_relation(*st);
     one_time_debtor(*st);
     reset_values(*st);
-    if (fetch_relation() && REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
+    if (!taken_over && fetch_relation() && REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
   };
-  f.on_accepted = [st](const rt::FieldBase& field) {
+  // The window reset after a value the user changed; the pass of OK over every field skips it.
+  f.on_user_accepted = [st](const rt::FieldBase& field) {
     if (&field == &VKO.RELATIE) take_over_relation(*st);
     if (&field == &VKO.PRODUCTIEORDER && VKO.PRODUCTIEORDER.value() != 0 && VKO.RELATIE.value() == 0) {
       if (trimmed(VKO.OPMERKING).empty()) VKO.OPMERKING = "** Productieorder **";
@@ -611,10 +617,6 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
       if (VKO.RELATIE.value() != 0) take_over_relation(*st);
     }
     reset_values(*st);
-  };
-  f.on_user_accepted = [st](const rt::FieldBase& field) {
-    if (&field == &VKO.LEVERDATUM && static_cast<rt::DateNum>(VKO.LEVERDATUM.get_int()) != 0 && static_cast<rt::DateNum>(VKO.LEVERDATUM.get_int()) < static_cast<rt::DateNum>(VKO.DATUM.get_int()))
-      VKO.LEVERDATUM = static_cast<rt::DateNum>(VKO.DATUM.get_int());
   };
   f.control_states = [st] { return states(*st); };
   f.before_store = [st]() -> rt::ui::Verdict {

@@ -128,9 +128,9 @@ protected:
   }
 
   // The form as the order list opens it: the order `number` read (0: a new one, primed with
-  // `relatie`), `request` in GLOBALREQUEST, mode 0.
-  rt::ui::testing::Run<int> form(int request, std::int32_t number, std::int32_t relatie = 0) {
-    return this->driver_->start("UpdateVerkoopOrder", [request, number, relatie] {
+  // `relatie` and `status`), `request` in GLOBALREQUEST, mode 0.
+  rt::ui::testing::Run<int> form(int request, std::int32_t number, std::int32_t relatie = 0, std::uint8_t status = 0) {
+    return this->driver_->start("UpdateVerkoopOrder", [request, number, relatie, status] {
       Relate::VERKOOPORDER->open();
       VKO.clear();
       if (number != 0) {
@@ -138,6 +138,7 @@ protected:
         Access::VERKOOPORDER->fetch(VKO.NummerKey);
       } else {
         VKO.RELATIE = relatie;
+        VKO.STATUS = status;
       }
       GLOBALREQUEST = static_cast<std::uint8_t>(request);
       UpdateVerkoopOrder(0);

@@ -151,5 +151,45 @@ TEST_F(OrderFormScreen, AQuoteBecomesAnOrderOnOkAndADeliveryDateIsNeverBeforeThe
   EXPECT_EQ(orders(), std::vector<std::string>{"2|4|100|1|1|0"});
 }
 
+// A new order typed from scratch: the production order takes its customer and remark, a payment
+// condition for purchases is refused, costs typed by hand go with a method that has none, and a
+// surcharge says so.
+TEST_F(OrderFormScreen, TheHeaderRulesAsTheUserMeetsThem) {
+  Ovlogic::PUTBASISVAR(1, "ProductieDebiteur", std::to_string(klant));
+  GLO::ORDERTOESLAGTOESTAAN = 1;
+  auto run = form(1, 0, 0, 4);
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Aanmaken nieuwe order 1");
+  EXPECT_EQ(s.focus(), "?VKO:RELATIE");
+  ASSERT_FALSE(s.hidden("?VKO:PRODUCTIEORDER"));
+  s.type("?VKO:OPMERKING", "");
+  s.check("?VKO:PRODUCTIEORDER", true);
+  EXPECT_EQ(strip(s.value("?VKO:RELATIE")), "100");
+  EXPECT_EQ(strip(s.value("?VKO:OPMERKING")), "** Productieorder **");
+  EXPECT_EQ(strip(s.value("?VKO:BETALINGSCONDITIE")), "2");
+
+  s.type("?VKO:BETALINGSCONDITIE", "3");
+  Screen m = run.screen();
+  ASSERT_EQ(m.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(m.message().text, "U heeft een ongeldige betalingsconditie opgegeven.");
+  m.answer(MessageAnswer::Ok);
+  s = run.screen();
+  EXPECT_EQ(strip(s.value("?VKO:BETALINGSCONDITIE")), "0");
+  s.type("?VKO:BETALINGSCONDITIE", "1");
+
+  s.type("?VKO:VERZENDKOSTEN", "12,50");
+  s.type("?VKO:VERZENDWIJZE", "1");
+  EXPECT_TRUE(s.hidden("?VKO:VERZENDKOSTEN"));
+  s.type("?VKO:VERZENDWIJZE", "2");
+  EXPECT_EQ(strip(s.value("?VKO:VERZENDKOSTEN")), "");
+
+  s.type("?VKO:KORTING", "-5");
+  EXPECT_EQ(s.text("?VKO:KORTINGTekst"), "= toeslag !");
+  s.press("?OK");
+  EXPECT_EQ(run.result(), 1);
+  EXPECT_EQ(orders(), std::vector<std::string>{"1|4|100|1|2|-5"});
+  GLO::ORDERTOESLAGTOESTAAN = 0;
+}
+
 }  // namespace
 }  // namespace ovtrade::testing
