@@ -147,6 +147,14 @@ protected:
     });
   }
 
+  // "Annuleren", changes given up when asked: the form's answer.
+  static int cancel(rt::ui::testing::Run<int>& run) {
+    run.screen().press("?Annuleren");
+    if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message)
+      run.screen().answer(rt::MessageAnswer::Yes);
+    return run.result();
+  }
+
   // The stored orders as "number|status|relation|payment|shipping|discount".
   std::vector<std::string> orders() {
     return this->driver_

@@ -76,10 +76,8 @@ TEST_F(OrderFormScreen, ANewOrderIsStoredAtOnceAndAnnulerenRemovesIt) {
     EXPECT_FALSE(s.hidden("?VKO:VERZENDKOSTEN"));
     // Stored as primed, before the customer's defaults are saved.
     EXPECT_EQ(orders(), std::vector<std::string>{"500|4|100|0|0|0"});
-    s.press(keep ? "?OK" : "?Annuleren");
-    if (!keep && !run.ended() && run.screen().kind() == rt::ui::WindowKind::Message)
-      run.screen().answer(MessageAnswer::Yes);
-    EXPECT_EQ(run.result(), keep ? 1 : 2);
+    if (keep) s.press("?OK");
+    EXPECT_EQ(keep ? run.result() : cancel(run), keep ? 1 : 2);
     EXPECT_EQ(orders(), keep ? std::vector<std::string>{"500|4|100|2|2|3"} : std::vector<std::string>{});
   }
 }
@@ -88,28 +86,18 @@ TEST_F(OrderFormScreen, RightsAndStatusDecideTheControls) {
   store_order({.number = 1, .status = 4, .blocked = 1});
   store_order({.number = 2, .status = 0});
   store_order({.number = 3, .status = 2});
-  {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    if (refused)
+      for (const int right : {217, 218, 253}) refuse(right);
     auto run = form(2, 1);
     Screen s = run.screen();
-    EXPECT_TRUE(s.enabled("?VKO:BETALINGSCONDITIE"));
-    EXPECT_TRUE(s.enabled("?VKO:VERZENDWIJZE"));
-    EXPECT_TRUE(s.enabled("?VKO:BLOKKADE"));
+    EXPECT_EQ(s.enabled("?VKO:BETALINGSCONDITIE"), !refused);
+    EXPECT_EQ(s.enabled("?VKO:VERZENDWIJZE"), !refused);
+    EXPECT_EQ(s.enabled("?VKO:BLOKKADE"), !refused);  // blocked: cleared only with the right
     EXPECT_TRUE(s.hidden("?LOC:OFFERTENAARORDER"));
     EXPECT_TRUE(s.hidden("?VKO:VERZENDKOSTEN"));
-    s.press("?Annuleren");
-    run.result();
-  }
-  refuse(217);
-  refuse(218);
-  refuse(253);
-  {
-    auto run = form(2, 1);
-    Screen s = run.screen();
-    EXPECT_FALSE(s.enabled("?VKO:BETALINGSCONDITIE"));
-    EXPECT_FALSE(s.enabled("?VKO:VERZENDWIJZE"));
-    EXPECT_FALSE(s.enabled("?VKO:BLOKKADE"));
-    s.press("?Annuleren");
-    run.result();
+    cancel(run);
   }
   {
     auto run = form(2, 2);
@@ -118,8 +106,7 @@ TEST_F(OrderFormScreen, RightsAndStatusDecideTheControls) {
     EXPECT_FALSE(s.hidden("?LOC:OFFERTENAARORDER"));
     EXPECT_FALSE(s.hidden("?VKO:SLUITEN"));
     EXPECT_TRUE(s.hidden("?VKO:BLOKKADE"));
-    s.press("?Annuleren");
-    run.result();
+    cancel(run);
   }
   {
     // A web order not approved is blocked, and its block cannot be cleared.
@@ -128,9 +115,7 @@ TEST_F(OrderFormScreen, RightsAndStatusDecideTheControls) {
     EXPECT_FALSE(s.hidden("?LOC:WEBORDERFIATTEREN"));
     EXPECT_EQ(s.value("?VKO:BLOKKADE"), "1");
     EXPECT_FALSE(s.enabled("?VKO:BLOKKADE"));
-    s.press("?Annuleren");
-    if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
-    run.result();
+    cancel(run);
   }
 }
 

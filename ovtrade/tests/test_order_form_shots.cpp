@@ -47,10 +47,7 @@ TEST_F(OrderFormShots, AQuoteAnOrderABackorderAndAPortalOrder) {
       EXPECT_TRUE(s.enabled("?LOC:ONLINE:AFLEVERADRES"));
       EXPECT_FALSE(s.enabled("?LOC:ONLINE:ACCEPTATIE"));
     }
-    s.press("?Annuleren");
-    if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message)
-      run.screen().answer(rt::MessageAnswer::Yes);
-    run.result();
+    cancel(run);
   }
 }
 
