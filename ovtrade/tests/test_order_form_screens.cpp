@@ -136,6 +136,25 @@ TEST_F(OrderFormScreen, AQuoteBecomesAnOrderOnOkAndADeliveryDateIsNeverBeforeThe
   EXPECT_EQ(orders(), std::vector<std::string>{"2|4|100|1|1|0"});
 }
 
+// Ctrl+Alt+B shows "Order verplaatsen naar backorder"; ticked and confirmed on OK, the order
+// is a backorder.
+TEST_F(OrderFormScreen, AnOrderMovesToTheBackordersByItsHiddenCheck) {
+  store_order({.number = 1, .status = 4});
+  auto run = form(2, 1);
+  Screen s = run.screen();
+  EXPECT_TRUE(s.hidden("?LOC:ORDERNAARBACKORDER"));
+  s.key({rt::ui::letter('B'), rt::ui::modifier::Ctrl | rt::ui::modifier::Alt});
+  ASSERT_FALSE(s.hidden("?LOC:ORDERNAARBACKORDER"));
+  s.check("?LOC:ORDERNAARBACKORDER", true);
+  s.press("?OK");
+  Screen q = run.screen();
+  ASSERT_EQ(q.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(q.message().text, "Weet u zeker dat u deze order wilt verplaatsen naar de backorders?");
+  q.answer(MessageAnswer::Yes);
+  EXPECT_EQ(run.result(), 1);
+  EXPECT_EQ(orders(), std::vector<std::string>{"1|5|100|1|1|0"});
+}
+
 // A new order typed from scratch: the production order takes its customer and remark, a payment
 // condition for purchases is refused, costs typed by hand go with a method that has none, and a
 // surcharge says so.
