@@ -155,6 +155,44 @@ TEST_F(OrderFormScreen, AnOrderMovesToTheBackordersByItsHiddenCheck) {
   EXPECT_EQ(orders(), std::vector<std::string>{"1|5|100|1|1|0"});
 }
 
+// The one-time debtor has no delivery address or contact person of its own; a customer with a
+// delivery stop says so when the form opens, and the form stays usable.
+TEST_F(OrderFormScreen, TheOneTimeDebtorAndADeliveryStop) {
+  store_order({.number = 1, .status = 4});
+  Ovlogic::PUTBASISVAR(1, "EenmaligeDebiteur", std::to_string(klant));
+  {
+    auto run = form(2, 1);
+    Screen s = run.screen();
+    EXPECT_TRUE(s.hidden("?VKO:AFLEVERADRES"));
+    EXPECT_TRUE(s.hidden("?LOC:CONTACTPERSOON"));
+    cancel(run);
+  }
+  Ovlogic::PUTBASISVAR(1, "EenmaligeDebiteur", "");
+  insert(Access::RELATIE, [] {
+    REL.NUMMER = klant + 1;
+    REL.SOORT = "D";
+    REL.LEVERINGSSTOP = 1;
+  });
+  store_order({.number = 2, .status = 4});
+  driver_->start("Klant", [] {
+    Relate::VERKOOPORDER->open();
+    VKO.NUMMER = 2;
+    Access::VERKOOPORDER->fetch(VKO.NummerKey);
+    VKO.RELATIE = klant + 1;
+    Access::VERKOOPORDER->update();
+    Relate::VERKOOPORDER->close();
+  }).result();
+  auto run = form(2, 2);
+  Screen m = run.screen();
+  ASSERT_EQ(m.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(m.message().title, "Leveringsstop");
+  EXPECT_EQ(m.message().text, "Er geldt een (tijdelijke) leveringsstop voor deze klant.");
+  m.answer(MessageAnswer::Ok);
+  Screen s = run.screen();
+  EXPECT_FALSE(s.hidden("?VKO:AFLEVERADRES"));
+  EXPECT_EQ(cancel(run), 2);
+}
+
 // A new order typed from scratch: the production order takes its customer and remark, a payment
 // condition for purchases is refused, costs typed by hand go with a method that has none, and a
 // surcharge says so.
