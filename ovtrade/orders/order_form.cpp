@@ -268,6 +268,7 @@ struct OrderForm {
   std::uint8_t online_address = 0, online_price = 0, online_accept = 0;
   bool backorder_shown = false;   // Ctrl+Alt+B
   int lines = 0;
+  int open_lines = 0;             // not on a packing slip yet
   PortalTips tips;
   std::uint8_t flagged = 0, acknowledged = 0;  // VKE:BerichtIndicator[1] and [2]
   Confirmation pending;
@@ -624,7 +625,7 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
                                  .approve_web = st->approve_web != 0,
                                  .accept_portal = st->online_accept != 0,
                                  .to_backorder = st->to_backorder != 0,
-                                 .lines_empty = st->lines == 0},
+                                 .lines_empty = st->open_lines == 0},
                                 [](const rt::Message& m) {
                                   if (m.buttons == rt::MessageButtons::Ok) {
                                     ovlogic::tell(m);
@@ -635,12 +636,26 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
     return rt::ui::passed();
   };
   f.on_save = [st] {
+    // A write that fails leaves the form as the user had it, for OK to ask again.
+    const std::int64_t status = VKO.STATUS.value(), closed = VKO.SLUITEN.value(), blocked = VKO.BLOKKADE.value();
+    const rt::DateNum date = day_of(VKO.DATUM);
     if (write_confirmation(st->pending)) return true;
+    VKO.STATUS = status;
+    VKO.SLUITEN = closed;
+    VKO.BLOKKADE = blocked;
+    VKO.DATUM = date;
     ovlogic::tell({.title = "Fout", .text = "De order kan niet worden vastgelegd.", .icon = rt::MessageIcon::Stop});
     return false;
   };
   d.grid = line_grid(st);
-  d.refill = [st](const rt::ui::DocumentLines& lines) { st->lines = lines.size(); };
+  d.refill = [st](const rt::ui::DocumentLines& lines) {
+    st->lines = lines.size();
+    // The list of a backorder shows the lines not on a packing slip yet.
+    st->open_lines = 0;
+    lines.for_each([&st] {
+      if (REG.VERKOOPPAKBON.value() == 0) ++st->open_lines;
+    });
+  };
   return d;
 }
 

@@ -155,6 +155,31 @@ TEST_F(OrderFormScreen, AnOrderMovesToTheBackordersByItsHiddenCheck) {
   EXPECT_EQ(orders(), std::vector<std::string>{"1|5|100|1|1|0"});
 }
 
+// A backorder whose lines are all on a packing slip shows none, and OK offers to close it.
+TEST_F(OrderFormScreen, ABackorderWithEveryLineDeliveredGoesToTheHistory) {
+  store_order({.number = 3, .status = 5, .blocked = 1});
+  store_line(3, "1", "KAS-27N", "Kalk", "12", "0", "10");
+  driver_->start("Pakbon", [] {
+    Relate::REGEL->open();
+    REG.VERKOOPORDER = 3;
+    REG.VERKOOPORDERREGEL = dec("1");
+    Access::REGEL->fetch(REG.OrderKey);
+    REG.VERKOOPPAKBON = 70;
+    Access::REGEL->update();
+    Relate::REGEL->close();
+  }).result();
+  auto run = form(2, 3);
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Wijzigen backorder 3");
+  s.press("?OK");
+  Screen q = run.screen();
+  ASSERT_EQ(q.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(q.message().title, "Backorder afsluiten");
+  q.answer(MessageAnswer::Yes);
+  EXPECT_EQ(run.result(), 1);
+  EXPECT_EQ(orders(), std::vector<std::string>{"3|9|100|1|1|0"});
+}
+
 // The one-time debtor has no delivery address or contact person of its own; a customer with a
 // delivery stop says so when the form opens, and the form stays usable.
 TEST_F(OrderFormScreen, TheOneTimeDebtorAndADeliveryStop) {
