@@ -99,7 +99,7 @@ Outcome<std::int64_t> insert_numbered(rt::FileManager& file, const rt::Key& key,
     numbered.set_int(number);
     if (numbered.get_int() != number)
       return Result::refused("Alle nummers zijn gebruikt: " + number_text(number) + " past niet in het nummer.");
-    const Status st = file.try_insert();
+    const Status st = rule.checked ? file.try_insert() : file.try_insert_unchecked();
     if (st == Status::DuplicateKey) {
       tx.rollback();
       if (typed) return Result::refused("Het nummer " + number_text(number) + " is al gebruikt.");

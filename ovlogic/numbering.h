@@ -26,6 +26,9 @@ struct NumberRule {
   // A number the user typed: kept and checked again as the record is written (a duplicate is
   // refused, nothing is renumbered). 0: none, the number is given here.
   std::int64_t typed = 0;
+  // False: the record is stored past the table's rules (FileManager::try_insert_unchecked), a
+  // new document's header written before its form is filled.
+  bool checked = true;
 };
 
 // Inserts the record in `file`'s buffer, numbering the last component of `key` (within the

@@ -1,5 +1,6 @@
 #include "ovtrade/windows.h"
 
+#include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/order_list.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
@@ -15,6 +16,11 @@ void register_windows() {
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,
        .arguments = {"", "USD"}, .form_with = [](std::string_view valuta) { return artikel_prijs_verkoop_form(valuta); }},
+      // Sales orders: the list and the open-lines window pass mode 0.
+      {.procedure = "UpdateVerkoopOrder", .kind = rt::ui::DeclKind::Document,
+       .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopOrder(a.byte_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"0"}},
+       .document = [](const rt::ui::Call& call) { return orders::order_document(call); }},
   });
 }
 

@@ -119,6 +119,22 @@ TEST_P(Numbering, ARunThatRollsBackUsesNoNumberAndAnIdentifierNeverComesTwice) {
   groups.close();
 }
 
+// A new document's header is stored before its form is filled: past the table's rules, numbered
+// as any other.
+TEST_P(Numbering, AnUncheckedInsertIsNumberedAndStoresWhatTheRulesWouldRefuse) {
+  if (!store_) return;
+  rt::FileManager& groups = *Access::GROEP;
+  ASSERT_EQ(groups.open(), rt::Severity::Benign);
+  GRP.clear();
+  GRP.SOORT = "X";  // no kind of group
+  EXPECT_FALSE(insert_numbered(groups, GRP.NummerKey, {.floor = 4}));
+  const Outcome<std::int64_t> n = insert_numbered(groups, GRP.NummerKey, {.floor = 4, .checked = false});
+  ASSERT_TRUE(n) << n.message;
+  EXPECT_EQ(*n, 4);
+  EXPECT_EQ(count(groups), 1);
+  groups.close();
+}
+
 TEST_P(Numbering, TwoConnectionsInsertingAtOnceGetDistinctNumbers) {
   if (!store_) return;
   constexpr int per_thread = 200;

@@ -643,7 +643,7 @@ Status FileManager::prepare_write(Change change) {
   return Status::Ok;
 }
 
-Status FileManager::insert_record(bool report) {
+Status FileManager::insert_record(bool report, bool rules) {
   last_ = {};
   const FailedWriteNotice notice(last_.status);
   if (Status st = ensure_open(); st != Status::Ok) return st;
@@ -662,7 +662,8 @@ Status FileManager::insert_record(bool report) {
       return fail(Status::InvalidValue, describe_field(def_, *numbered));
     }
   }
-  if (Status st = check_rules(report); st != Status::Ok) return st;
+  if (rules)
+    if (Status st = check_rules(report); st != Status::Ok) return st;
   if (Status st = prepare_write(Change::Insert); st != Status::Ok) return st;
   for (int attempt = 1;; ++attempt) {
     Transaction tx({this}, lock_recover);
@@ -715,6 +716,8 @@ Status FileManager::insert_record(bool report) {
 }
 
 Status FileManager::try_insert() { return insert_record(false); }
+
+Status FileManager::try_insert_unchecked() { return insert_record(false, false); }
 
 Severity FileManager::insert() {
   for (;;) {

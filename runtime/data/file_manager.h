@@ -141,6 +141,10 @@ public:
   // which returns InvalidValue); a duplicate shows message 15 with the key's description.
   Severity insert();
   data::Status try_insert();
+  // try_insert without the table's rules, for a record stored before the user has filled it
+  // (a new document's header, so that its lines have a document): its form checks the rules as
+  // it saves. The type checks of the fields and the hooks run as for any write.
+  data::Status try_insert_unchecked();
   // Writes the buffer over the record last read, provided it is still as it was read: message 7
   // when another user changed it (with show_current, the stored record is read into the buffer
   // and message 8 says so), message 9 when it was deleted.
@@ -270,7 +274,7 @@ private:
   // The before hooks, then the type check of every field (which catches a value a hook set
   // too): the last step before the store writes.
   data::Status prepare_write(Change change);
-  data::Status insert_record(bool report);
+  data::Status insert_record(bool report, bool rules = true);
   // The write of a change whose rules were checked (or are skipped): for a caller whose
   // try_current() succeeded.
   data::Status update_record();

@@ -392,7 +392,10 @@ Next FormManager::take_event(const Event& e) {
     for (const auto& [key, action] : hot_keys_) {
       if (key == e.key) {
         action();
-        return closing() ? Next::Close : Next::Handled;
+        if (closing()) return Next::Close;
+        // A window key may change what the states follow (it reveals a control).
+        if (state_rule_) apply_states();
+        return Next::Handled;
       }
     }
   }

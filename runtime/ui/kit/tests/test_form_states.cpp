@@ -78,6 +78,33 @@ TEST_F(FormKitStoreTest, StatesFromSeveralValuesFollowEachAcceptedFieldWithTheir
   EXPECT_EQ(run.result(), "C|7|FRUI");
 }
 
+// A window key that changes what the rule answers (a control it reveals) applies the states again.
+TEST_F(FormKitStoreTest, AWindowKeyAppliesTheStatesAgain) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return;
+    bool revealed = false;
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.tabs = {{.text = "Algemeen", .fields = {{.prompt = "Groep:", .field = &t.PAR.GROEP}}}};
+    d.control_states = [&revealed] {
+      return std::vector<std::pair<std::string, ControlState>>{{"?PAR:GROEP", {.hidden = !revealed}}};
+    };
+    d.hot_keys = {{.key = ctrl(letter('g')), .action = [&revealed] { revealed = true; }}};
+    run_form(d, Call{.request = Request::Change});
+  });
+  Screen f = run.screen();
+  EXPECT_TRUE(f.hidden("?PAR:GROEP"));
+  f.key(ctrl(letter('g')));
+  EXPECT_FALSE(f.hidden("?PAR:GROEP"));
+  f.press("?Annuleren");
+  run.result();
+}
+
 // A lookup whose name beside the entry is a text of the form's own, which follows the value
 // however it changes, and whose button carries the table's tip and icon.
 TEST_F(FormKitStoreTest, ALookupsOwnNameTextFollowsItsValueAndItsButtonTakesTipAndIcon) {

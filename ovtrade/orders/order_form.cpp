@@ -1,0 +1,706 @@
+#include "ovtrade/orders/order_form.h"
+
+#include <pugixml.hpp>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/addresses.h"
+#include "ovlogic/checks.h"
+#include "ovlogic/day_names.h"
+#include "ovlogic/documents.h"
+#include "ovlogic/numbering.h"
+#include "ovlogic/relation_marks.h"
+#include "ovlogic/reservations.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/stock.h"
+#include "ovlogic/windows.h"
+#include "ovtrade/ovtrade.h"
+#include "runtime/core/date.h"
+#include "runtime/core/text.h"
+#include "runtime/data/transaction.h"
+#include "runtime/data/view.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/document.h"
+#include "runtime/ui/window.h"
+
+namespace ovtrade::orders {
+
+namespace {
+
+using Kind = rt::ui::FormField::Kind;
+using rt::Decimal;
+using rt::data::Status;
+using rt::ui::ControlState;
+using rt::ui::Request;
+
+constexpr std::int16_t right_process = 252;
+constexpr std::int16_t right_payment = 217;
+constexpr std::int16_t right_shipping = 218;
+constexpr std::int16_t right_unblock = 253;
+constexpr std::int16_t right_production = 256;
+
+constexpr std::uint8_t quote = 0, web_order = 2, portal_order = 3, open_order = 4, backorder = 5, finished = 9;
+
+std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
+std::string trimmed(const rt::FieldBase& f) { return trimmed(f.get_text()); }
+
+std::string order_setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
+
+std::int64_t order_setting_number(std::string_view key) {
+  const std::optional<Decimal> n = Decimal::parse(order_setting(key));
+  return n ? n->to_int() : 0;
+}
+
+rt::DateNum day_of(const rt::FieldBase& date) { return static_cast<rt::DateNum>(date.get_int()); }
+
+std::string shown_line_number(const Decimal& number) { return number.normalized().to_string(); }
+
+// A stored line of the order, as the free-stock check and the claims read it.
+struct StoredLine {
+  Decimal number;
+  std::string article;
+  std::uint8_t warehouse = 0;
+  Decimal ordered;
+};
+
+// The stored lines of `number` in line order; the REGEL buffer and position are kept.
+std::vector<StoredLine> stored_lines(std::int32_t number) {
+  std::vector<StoredLine> out;
+  rt::FileManager& lines = *Access::REGEL;
+  const rt::FileManager::State kept = lines.save_state();
+  REG.clear();
+  REG.VERKOOPORDER = number;
+  lines.set_from(REG.OrderKey);
+  while (lines.try_next() == Status::Ok && REG.VERKOOPORDER.value() == number)
+    out.push_back({REG.VERKOOPORDERREGEL.value(), trimmed(REG.ARTIKEL), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
+                   REG.BESTELD.value()});
+  lines.restore_state(kept);
+  return out;
+}
+
+// Recomputes the claims of every (article, warehouse) the lines name from the stored lines, as
+// UPDATEVOORRAADINDEXECONOMISCHNEW does after a line was written; false when a row could not be
+// written.
+bool refresh_claims(const std::vector<StoredLine>& lines) {
+  std::set<std::pair<std::string, std::uint8_t>> pairs;
+  for (const StoredLine& l : lines)
+    if (l.warehouse != 0) pairs.emplace(l.article, l.warehouse);
+  for (const auto& [article, warehouse] : pairs)
+    if (!ovlogic::refresh_stock_claims(article, warehouse)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string order_caption(Request request, std::uint8_t status, std::int32_t number) {
+  std::string out = request == Request::View     ? "Raadplegen"
+                    : request == Request::Insert ? "Aanmaken nieuwe"
+                    : request == Request::Change ? "Wijzigen"
+                                                 : "";
+  out += status == quote ? " offerte " : status == backorder ? " backorder " : " order ";
+  return out + std::to_string(number);
+}
+
+PortalTips portal_tips(std::string_view message) {
+  PortalTips tips;
+  pugi::xml_document doc;
+  const std::string text = trimmed(message);
+  if (text.empty() || !doc.load_buffer(text.data(), text.size())) return tips;
+  const auto first = [&doc](const char* name) {
+    return doc.select_node((std::string("//") + name).c_str()).node();
+  };
+  // The new-address record: the first element that holds any of its fields.
+  const pugi::xml_node street = first("STREET");
+  if (street) {
+    const pugi::xml_node record = street.parent();
+    const auto field = [&record](const char* name) { return trimmed(record.child_value(name)); };
+    const std::string suffix = field("SUFFIX");
+    tips.address = field("STREET") + " " + field("NUMBER") + (suffix.empty() ? std::string(" ") : suffix) + " " +
+                   field("CITY") + " (" + field("COUNTRY") + ")";
+  }
+  if (const pugi::xml_node price = first("PrijsAfwijking")) tips.price = trimmed(price.child_value());
+  return tips;
+}
+
+ovlogic::Outcome<std::int64_t> insert_new_order(std::uint8_t mode) {
+  VKO.DATUM = GLO::BOEKINGSDATUM.load();
+  if (VKO.RELATIE.value() != 0 && mode == 0) VKO.STATUS = open_order;
+  return ovlogic::insert_numbered(*Access::VERKOOPORDER, VKO.NummerKey,
+                                  {.floor = order_setting_number("EersteVerkooporder"), .checked = false});
+}
+
+bool discard_order(std::int32_t number) {
+  rt::Transaction tx({Access::VERKOOPORDER, Access::REGEL, Access::VOORRAAD});
+  if (tx.status() != Status::Ok) return false;
+  const std::vector<StoredLine> lines = stored_lines(number);
+  for (const StoredLine& l : lines) {
+    REG.VERKOOPORDER = number;
+    REG.VERKOOPORDERREGEL = l.number;
+    if (Access::REGEL->try_fetch(REG.OrderKey) != Status::Ok || Access::REGEL->try_delete_record() != Status::Ok)
+      return false;
+  }
+  VKO.NUMMER = number;
+  if (Access::VERKOOPORDER->try_fetch(VKO.NummerKey) != Status::Ok ||
+      Access::VERKOOPORDER->try_delete_record() != Status::Ok)
+    return false;
+  if (!refresh_claims(lines)) return false;
+  return tx.commit() == Status::Ok;
+}
+
+Confirmation confirm_order(const OkChoices& choices, const Asker& ask) {
+  Confirmation c;
+  const std::uint8_t status = static_cast<std::uint8_t>(VKO.STATUS.value());
+  c.status = status;
+  bool check_stock = false;
+  if (status == quote && choices.quote_to_order) {
+    check_stock = true;
+    c.status = open_order;
+    c.close_quote_off = true;
+  } else if (status == portal_order && choices.accept_portal) {
+    check_stock = true;
+    c.status = open_order;
+  }
+  if (status == web_order && choices.approve_web) {
+    check_stock = true;
+    c.status = open_order;
+  }
+  if (check_stock) {
+    c.stock_checked = true;
+    const std::string control = trimmed(GLO::VOORRAADCONTROLE.get());
+    if (control != "G") {
+      // Lines of one article and warehouse draw on one free stock, in line order.
+      std::map<std::pair<std::string, std::uint8_t>, Decimal> free;
+      for (const StoredLine& l : stored_lines(VKO.NUMMER.value())) {
+        if (l.warehouse == 0) continue;
+        const auto at = std::pair{l.article, l.warehouse};
+        if (!free.contains(at)) free[at] = Ovlogic::GETVOORRAADBESCHIKBAAR(l.warehouse, l.article);
+        if (free[at] >= l.ordered) {
+          free[at] -= l.ordered;
+          continue;
+        }
+        const std::string n = shown_line_number(l.number);
+        bool put = true;
+        if (control == "B") {
+          ask({.title = "Onvoldoende voorraad", .text = "Orderregel " + n + " is in backorder gezet",
+               .icon = rt::MessageIcon::Warning});
+        } else {
+          put = ask({.title = "Onvoldoende voorraad", .text = "Wilt u orderregel " + n + " in backorder zetten?",
+                     .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                     .default_answer = rt::MessageAnswer::No});
+        }
+        if (put) c.back_orders.push_back(l.number);
+        else free[at] -= l.ordered;
+      }
+    }
+    if (status == quote) {
+      c.dated_today = ask({.title = "Bevestiging", .text = "Wilt u de offerte-/orderdatum op vandaag zetten?",
+                           .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                           .default_answer = rt::MessageAnswer::No});
+    }
+  }
+  if (choices.to_backorder && status == open_order &&
+      ask({.title = "Bevestiging", .text = "Weet u zeker dat u deze order wilt verplaatsen naar de backorders?",
+           .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+           .default_answer = rt::MessageAnswer::No}))
+    c.status = backorder;
+  if (status == backorder && choices.lines_empty &&
+      ask({.title = "Backorder afsluiten", .text = "Wilt u de backorder afhandelen, en naar de historie verplaatsen?",
+           .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+           .default_answer = rt::MessageAnswer::No})) {
+    c.status = finished;
+    c.unblock = true;
+  }
+  return c;
+}
+
+bool write_confirmation(const Confirmation& c) {
+  const std::int32_t number = VKO.NUMMER.value();
+  const bool status_changed = c.status != VKO.STATUS.value();
+  if (status_changed || c.changes()) {
+    VKO.STATUS = c.status;
+    if (c.close_quote_off) VKO.SLUITEN = 0;
+    if (c.dated_today) VKO.DATUM = rt::today();
+    if (c.unblock) VKO.BLOKKADE = 0;
+    if (Access::VERKOOPORDER->try_update() != Status::Ok) return false;
+  }
+  for (const Decimal& line : c.back_orders) {
+    REG.VERKOOPORDER = number;
+    REG.VERKOOPORDERREGEL = line;
+    if (Access::REGEL->try_fetch(REG.OrderKey) != Status::Ok) return false;
+    REG.GELEVERD = Decimal(0);
+    REG.BACKORDER = REG.BESTELD.value();
+    if (Access::REGEL->try_update() != Status::Ok) return false;
+  }
+  // What the lines claim follows the header's status: report every line with a warehouse.
+  return !(status_changed || c.stock_checked) || refresh_claims(stored_lines(number));
+}
+
+namespace {
+
+// What the form keeps while it runs.
+struct OrderForm {
+  rt::ui::Window* window = nullptr;
+  Request request = Request::None;
+  std::uint8_t mode = 0;
+  bool is_new = false;            // written at the insert, removed again on "Annuleren"
+  std::function<bool(std::int16_t)> refused;
+  bool own_orders = false;
+  bool production_allowed = false;
+  bool discount_locked = false;   // "GeenOrderFactuurKorting" with no discount at open
+  std::string prospect = "K";     // 'P' for a prospect
+  std::string prospect_applied = "K";
+  std::int32_t saved_relation = 0;
+  std::int32_t saved_address = 0;
+  bool one_time = false;
+  std::int32_t one_time_debtor = 0;
+  std::uint8_t quote_to_order = 0, to_backorder = 0, approve_web = 0;
+  std::uint8_t online_address = 0, online_price = 0, online_accept = 0;
+  bool backorder_shown = false;   // Ctrl+Alt+B
+  int lines = 0;
+  int open_lines = 0;             // not on a packing slip yet
+  PortalTips tips;
+  std::uint8_t flagged = 0, acknowledged = 0;  // VKE:BerichtIndicator[1] and [2]
+  Confirmation pending;
+  std::string delivery_stop_shown;
+};
+
+bool view(const OrderForm& st) { return st.request == Request::View; }
+
+std::uint8_t status_now() { return static_cast<std::uint8_t>(VKO.STATUS.value()); }
+
+void tell_delivery_stop() {
+  ovlogic::tell({.title = "Leveringsstop", .text = "Er geldt een (tijdelijke) leveringsstop voor deze klant.",
+                 .icon = rt::MessageIcon::Warning});
+}
+
+// The one-time debtor's delivery address and contact person follow its relation number.
+void one_time_debtor(OrderForm& st) {
+  st.one_time = VKO.RELATIE.value() != 0 && VKO.RELATIE.value() == st.one_time_debtor;
+  if (st.one_time) VKO.PERSOON = 0;
+}
+
+bool fetch_relation() {
+  REL.NUMMER = VKO.RELATIE.value();
+  return VKO.RELATIE.value() != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok;
+}
+
+// The relation's defaults, when the relation differs from the one they were last taken for;
+// false when it does not.
+bool take_over_relation(OrderForm& st) {
+  if (VKO.RELATIE.value() == st.saved_relation) return false;
+  const std::string kind = st.prospect == "P" ? "P" : "D";
+  const bool found = fetch_relation();
+  if (!found || trimmed(REL.SOORT) != kind ||
+      (st.own_orders && trimmed(REL.RAYON) != ovlogic::own_region())) {
+    VKO.RELATIE = 0;
+    st.saved_relation = 0;
+    return true;
+  }
+  one_time_debtor(st);
+  VKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value() : GLO::BETALINGSCONDITIE.load();
+  VKO.VERZENDWIJZE = REL.VERZENDWIJZE.value() != 0 ? REL.VERZENDWIJZE.value() : GLO::VERZENDWIJZE.load();
+  VKO.VALUTA = trimmed(REL.VALUTA).empty() ? trimmed(GLO::ADMINVALUTA.get()) : trimmed(REL.VALUTA);
+  if (!st.one_time) {
+    VKO.AFLEVERADRES = REL.AFLEVERADRES.value();
+    if (REL.CONTACTINKOOP.value() != 0) VKO.PERSOON = REL.CONTACTINKOOP.value();
+    else if (order_setting("PresetContactPersoonOfferte") == "0") VKO.PERSOON = REL.CONTACTPERSOON.value();
+  }
+  VKO.RAYON = st.own_orders ? ovlogic::own_region() : Ovlogic::GETRAYONVERKOPER().substr(0, 2);
+  const int surcharge = GLO::ORDERTOESLAG.load();
+  VKO.KORTING = surcharge != 0 ? -surcharge : REL.KORTINGORDERFACTUUR.value();
+  if (GLO::PRESETVERZAMELFACTUUR.load() != 0) VKO.VERZAMELFACTUUR = REL.VERZAMELFACTUUR.value();
+  st.saved_relation = VKO.RELATIE.value();
+  st.saved_address = VKO.AFLEVERADRES.value();
+  if (REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
+  return true;
+}
+
+// The rules of a window reset that change values: the shipping costs of a method without
+// manual costs, a payment condition that is no sales condition, the block of an unapproved
+// web order.
+void reset_values(OrderForm& st) {
+  VZW.NUMMER = VKO.VERZENDWIJZE.value();
+  const bool manual = VKO.VERZENDWIJZE.value() != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok &&
+                      VZW.VERZENDKOSTENHANDMATIG.value() != 0;
+  if (!manual) VKO.VERZENDKOSTEN = Decimal(0);
+  if (VKO.BETALINGSCONDITIE.value() != 0) {
+    BTC.CODE = VKO.BETALINGSCONDITIE.value();
+    if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok && BTC.VERKOOP.value() == 0) {
+      Ovlogic::FOUTIEVEINVOER("U heeft een ongeldige betalingsconditie opgegeven.");
+      VKO.BETALINGSCONDITIE = 0;
+      BTC.clear();
+    }
+  }
+  const std::uint8_t s = status_now();
+  if ((s == web_order || s == portal_order) && st.approve_web == 0) VKO.BLOKKADE = 1;
+  if (VKO.RELATIE.value() == 0) VKO.PERSOON = 0;
+  // A delivery date is never before the order date.
+  if (day_of(VKO.LEVERDATUM) != 0 && day_of(VKO.LEVERDATUM) < day_of(VKO.DATUM)) VKO.LEVERDATUM = day_of(VKO.DATUM);
+  if (st.window != nullptr) st.window->display();
+}
+
+bool manual_shipping() {
+  VZW.NUMMER = VKO.VERZENDWIJZE.value();
+  return VKO.VERZENDWIJZE.value() != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok &&
+         VZW.VERZENDKOSTENHANDMATIG.value() != 0;
+}
+
+std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
+  const std::uint8_t s = status_now();
+  const bool v = view(st);
+  const bool relation = VKO.RELATIE.value() != 0;
+  const bool lines = st.lines > 0;
+  const bool blocked = VKO.BLOKKADE.value() != 0;
+  bool block_disabled = false;
+  if (s == web_order || s == portal_order) block_disabled = st.approve_web == 0 || st.refused(right_unblock);
+  else block_disabled = blocked && st.refused(right_unblock);
+  const bool production_shown =
+      VKO.PRODUCTIEORDER.value() != 0 || (st.is_new && s == open_order && st.production_allowed);
+  const bool online = VKO.ONLINE.value() != 0;
+  return {
+      {"?LOC:PROSPECT", {.hidden = s != quote, .disabled = v || (lines && relation)}},
+      {"?VKO:RELATIE", {.disabled = lines && relation}},
+      {"?VKO:VALUTA", {.disabled = lines && !trimmed(VKO.VALUTA).empty()}},
+      {"?VKO:BETALINGSCONDITIE", {.disabled = st.refused(right_payment)}},
+      {"?VKO:VERZENDWIJZE", {.disabled = st.refused(right_shipping)}},
+      {"?VKO:RAYON", {.disabled = st.own_orders}},
+      {"?VKO:VERZENDKOSTEN", {.hidden = !manual_shipping()}},
+      {"?VKO:AFLEVERADRES", {.hidden = st.one_time}},
+      {"?LOC:CONTACTPERSOON", {.hidden = st.one_time, .disabled = v || !relation || online}},
+      {"?VKO:KORTING", {.disabled = st.discount_locked}},
+      {"?VKO:VERZAMELFACTUUR", {.hidden = v || GLO::PRESETVERZAMELFACTUUR.load() == 0}},
+      {"?VKO:BLOKKADE", {.hidden = s == quote || s == finished, .disabled = block_disabled}},
+      {"?VKO:SLUITEN", {.hidden = s != quote}},
+      {"?LOC:OFFERTENAARORDER", {.hidden = s != quote, .disabled = st.prospect == "P"}},
+      {"?LOC:WEBORDERFIATTEREN", {.hidden = s != web_order}},
+      {"?LOC:ORDERNAARBACKORDER", {.hidden = s != open_order || !st.backorder_shown}},
+      {"?VKO:PRODUCTIEORDER", {.hidden = !production_shown, .disabled = lines}},
+      // Saves without closing, for the print and process buttons of the form.
+      {"?BUTTON:SAVE", {.hidden = true}},
+      {"?LOC:ONLINE:AFLEVERADRES",
+       {.hidden = !online, .disabled = v || s != portal_order || ((st.flagged ^ st.acknowledged) & 1) == 0}},
+      {"?LOC:ONLINE:PRIJSAFWIJKING",
+       {.hidden = !online, .disabled = v || s != portal_order || ((st.flagged ^ st.acknowledged) & 2) == 0}},
+      {"?LOC:ONLINE:ACCEPTATIE",
+       {.hidden = !online, .disabled = v || s != portal_order || st.flagged != st.acknowledged}},
+  };
+}
+
+// The portal order's extension: what the import flagged, what was acknowledged, the tooltips.
+void read_portal_order(OrderForm& st) {
+  if (VKO.ONLINE.value() == 0) return;
+  VKE.clear();
+  VKE.VERKOOPORDER = VKO.NUMMER.value();
+  if (Access::VERKOOPORDEREXTENSIE->try_fetch(VKE.VerkoopOrderKey) != Status::Ok) return;
+  st.flagged = static_cast<std::uint8_t>(VKE.BERICHTINDICATOR[1]);
+  st.acknowledged = static_cast<std::uint8_t>(VKE.BERICHTINDICATOR[2]);
+  st.online_address = (st.acknowledged & 1) != 0 ? 1 : 0;
+  st.online_price = (st.acknowledged & 2) != 0 ? 1 : 0;
+  st.tips = portal_tips(VKE.BERICHT.get_text());
+}
+
+std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& st) {
+  using rt::ui::FieldSpec;
+  OrderForm& s = *st;
+  const bool surcharges = GLO::ORDERTOESLAGTOESTAAN.load() == 1;
+  std::vector<rt::ui::FormField> f;
+  f.push_back(rt::ui::lookup({.prompt = "Klant:", .field = &VKO.RELATIE, .width = 10,
+                              .tooltip = "Geef hier een geldig klantnummer op"},
+                             {.argument = "K", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7),
+                              .blank_allowed = false, .button_tip = "Selecteer een klant (F7)"}));
+  f.push_back({.kind = Kind::Check, .prompt = "Prospect", .tooltip = "Offerte richten aan een prospect",
+               .name = "?LOC:PROSPECT",
+               .value = rt::ui::bind([st] { return st->prospect == "P" ? std::string("1") : std::string("0"); },
+                                     [st](std::string_view v) {
+                                       st->prospect = v == "1" ? "P" : "K";
+                                       return true;
+                                     }),
+               .accepted =
+                   [st] {
+                     if (st->prospect == st->prospect_applied) return;
+                     st->prospect_applied = st->prospect;
+                     if (st->prospect == "P") st->quote_to_order = 0;
+                     VKO.RELATIE = 0;
+                     st->saved_relation = 0;
+                     if (st->window != nullptr) {
+                       st->window->select(st->window->id_of("?VKO:RELATIE"));
+                       st->window->display();
+                     }
+                   },
+               .same_line = true});
+  f.push_back({.kind = Kind::DropList, .prompt = "Contactpersoon:", .field = &VKO.PERSOON, .width = 30,
+               .tooltip = "Selecteer een contactpersoon", .choice_value = &PER.NUMMER,
+               .choice_filter =
+                   [](rt::View& v) {
+                     v.order(&PER.RelatieKey);
+                     v.filter(0, "RELATIE", rt::data::Condition::Op::Eq, std::int64_t{VKO.RELATIE.value()});
+                   },
+               .name = "?LOC:CONTACTPERSOON",
+               .choice_text_of =
+                   [](const rt::Record& row) {
+                     return rt::fit_string(Ovlogic::contact_name(static_cast<const PERSOON&>(row)), 30);
+                   },
+               .choices_at_open = true});
+  f.push_back(rt::ui::entry({.prompt = "Afleveradres:", .field = &VKO.AFLEVERADRES, .width = 7, .picture = "@n_6b",
+                             .tooltip = "Geef hier een afleveradres op (alleen indien afwijkend)"}));
+  f.push_back({.kind = Kind::Date, .prompt = "Datum:", .field = &VKO.DATUM, .width = 13, .picture = "@d6-b",
+               .history = true, .read_only_in_view = true});
+  f.push_back({.kind = Kind::Date, .prompt = "Leverdatum:", .field = &VKO.LEVERDATUM, .width = 13, .picture = "@d6-b",
+               .history = true, .read_only_in_view = true,
+               .after_text = [] { return Ovlogic::GETDAGVANDEWEEK(day_of(VKO.LEVERDATUM)); }});
+  f.push_back(rt::ui::lookup({.prompt = "Valuta:", .field = &VKO.VALUTA, .width = 5,
+                              .tooltip = "Geef hier een geldige valutasoort op"}));
+  f.push_back(rt::ui::lookup({.prompt = "Rayon / verkoper:", .field = &VKO.RAYON, .width = 4}));
+  f.push_back(rt::ui::entry({.prompt = "Referentie:", .field = &VKO.REFERENTIE, .width = 30}));
+  f.push_back(rt::ui::entry({.prompt = "Opmerking:", .field = &VKO.OPMERKING, .width = 30}));
+  f.push_back(rt::ui::lookup({.prompt = "Betalingsconditie:", .field = &VKO.BETALINGSCONDITIE, .width = 4,
+                              .tooltip = "Geef hier een geldige betalingsconditie op"},
+                             {.argument = "V"}));
+  f.back().new_column = true;
+  f.push_back(rt::ui::lookup({.prompt = "Verzendwijze:", .field = &VKO.VERZENDWIJZE, .width = 4}));
+  f.push_back(rt::ui::entry({.prompt = "&Verzendkosten:", .field = &VKO.VERZENDKOSTEN, .width = 10,
+                             .picture = "@n10`2b"}));
+  f.push_back({.kind = Kind::Spin, .prompt = "Korting:", .field = &VKO.KORTING, .width = 6,
+               .picture = surcharges ? "@n-4~%~b" : "@n4~%~b", .low = surcharges ? -99 : 0, .high = 100,
+               .tooltip = "Geef hier de orderkorting op", .history = true,
+               .after_text = [] { return VKO.KORTING.value() < 0 ? std::string("= toeslag !") : std::string(); }});
+  f.push_back({.kind = Kind::DropList, .prompt = "Verzamelfactuur:", .field = &VKO.VERZAMELFACTUUR, .width = 10,
+               .choices = "Nee|#0|Ja|#1|Per order|#2", .history = true});
+  f.push_back(rt::ui::check({.prompt = "Order blokkeren voor verwerking", .field = &VKO.BLOKKADE}));
+  f.push_back(rt::ui::check({.prompt = "Offerte sluiten", .field = &VKO.SLUITEN}));
+  f.push_back(rt::ui::check({.prompt = "Interne productieoder", .field = &VKO.PRODUCTIEORDER,
+                             .tooltip = "Order is (interne) productieorder"}));
+  const auto local_check = [](const char* name, const char* text, const char* tip, std::uint8_t& value) {
+    return rt::ui::FormField{.kind = Kind::Check, .prompt = text, .tooltip = tip, .name = name,
+                             .value = rt::ui::bind(value)};
+  };
+  f.push_back(local_check("?LOC:OFFERTENAARORDER", "Offerte omzetten in order",
+                          "Zet offerte om in order, en klik op OK", s.quote_to_order));
+  f.push_back(local_check("?LOC:ORDERNAARBACKORDER", "Order verplaatsen naar backorder", "", s.to_backorder));
+  f.push_back(local_check("?LOC:WEBORDERFIATTEREN", "Weborder fiatteren voor verwerking",
+                          "Na fiattering wordt de weborder opgenomen in het reguliere orderproces", s.approve_web));
+  f.back().accepted = [st] { reset_values(*st); };
+  f.push_back(local_check("?LOC:ONLINE:AFLEVERADRES", "Accepteer nieuw afleveradres", "", s.online_address));
+  f.back().heading = "Onlineorder";
+  f.push_back(local_check("?LOC:ONLINE:PRIJSAFWIJKING", "Akkoord/correctie prijsafwijking", "", s.online_price));
+  f.push_back(local_check("?LOC:ONLINE:ACCEPTATIE", "Accepteren", "", s.online_accept));
+  return f;
+}
+
+rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
+  // The quantities and the discount as the lines show them: "12", "2,5", "5%".
+  const auto quantity = [](rt::Dec<9, 2>& f) { return [&f] { return Ovlogic::DECIMAALNAARSTRING(f.value()); }; };
+  (void)st;
+  return rt::ui::LineGrid{
+      .tab = "Algemeen",
+      .lines = Access::REGEL,
+      .relate = Relate::REGEL,
+      .key = &REG.OrderKey,
+      .header_fields = {&VKO.NUMMER},
+      .columns =
+          {
+              {.name = "Reg", .title = "Reg", .value = [] {
+                 return REG.VERBERGEN.value() != 0 ? std::string("n.a.")
+                                                   : REG.VERKOOPORDERREGEL.value().truncate(0).to_string();
+               }, .width = 20},
+              {.name = "Artikelcode", .title = "Artikelcode", .field = &REG.ARTIKEL, .width = 60},
+              {.name = "Omschrijving", .title = "Omschrijving", .field = &REG.OMSCHRIJVING, .width = 186},
+              {.name = "Besteld", .title = "Besteld", .value = quantity(REG.BESTELD), .width = 48,
+               .align = rt::ui::Align::Right},
+              {.name = "Backorder", .title = "Backorder", .value = quantity(REG.BACKORDER), .width = 48,
+               .align = rt::ui::Align::Right},
+              {.name = "Levering", .title = "Levering", .value = quantity(REG.GELEVERD), .width = 48,
+               .align = rt::ui::Align::Right},
+              {.name = "ReedsGeleverd", .title = "Reeds gelev.", .value = quantity(REG.REEDSGELEVERD), .width = 48,
+               .align = rt::ui::Align::Right},
+              {.name = "Prijs", .title = "Prijs", .field = &REG.PRIJS, .width = 48, .picture = "@n10`2b",
+               .align = rt::ui::Align::Right},
+              {.name = "Korting", .title = "Korting", .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%"); },
+               .width = 32, .align = rt::ui::Align::Right},
+              {.name = "Bedrag", .title = "Bedrag", .field = &REG.BEDRAG, .width = 54, .picture = "@n-13`2b",
+               .align = rt::ui::Align::Right},
+              {.name = "Pakbon", .title = "Pakbon", .field = &REG.VERKOOPPAKBON, .width = 44, .picture = "@n10b"},
+              {.name = "Mag", .title = "Mag.", .field = &REG.MAGAZIJN, .width = 20, .picture = "@n2b"},
+          },
+      .looks =
+          {
+              {.mode = "0", .column = "Besteld", .title = "Aantal"},
+              {.mode = "0", .column = "Omschrijving", .width = 254},
+              {.mode = "0", .column = "Backorder", .shown = false},
+              {.mode = "0", .column = "Levering", .shown = false},
+              {.mode = "0", .column = "ReedsGeleverd", .shown = false},
+              {.mode = "2", .column = "ReedsGeleverd", .shown = false},
+              {.mode = "3", .column = "ReedsGeleverd", .shown = false},
+              {.mode = "4", .column = "ReedsGeleverd", .shown = false},
+              {.mode = "0", .column = "Pakbon", .shown = false},
+              {.mode = "2", .column = "Pakbon", .shown = false},
+              {.mode = "3", .column = "Pakbon", .shown = false},
+              {.mode = "4", .column = "Pakbon", .shown = false},
+              {.mode = "5", .column = "Pakbon", .shown = false},
+          },
+      .mode = [] { return std::to_string(VKO.STATUS.value()); },
+  };
+}
+
+}  // namespace
+
+rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode) {
+  auto st = std::make_shared<OrderForm>();
+  st->request = call.request;
+  st->mode = mode;
+  st->refused = [call](std::int16_t right) { return call.is_refused(right); };
+  st->own_orders = ovlogic::held_to_own_region();
+  st->production_allowed = !call.is_refused(right_production);
+  st->one_time_debtor = static_cast<std::int32_t>(order_setting_number("EenmaligeDebiteur"));
+
+  rt::ui::DocumentDecl d;
+  rt::ui::FormDecl& f = d.header;
+  f.procedure = "UpdateVerkoopOrder";
+  f.access = Access::VERKOOPORDER;
+  f.relate = Relate::VERKOOPORDER;
+  const std::uint8_t status = status_now();
+  const std::int32_t number = VKO.NUMMER.value();
+  // A new document is stored before the form opens and runs as a change, under the caption of an insert.
+  const bool is_new = call.request == Request::Insert;
+  f.captions = {order_caption(Request::View, status, number),
+                order_caption(Request::Insert, status, number),
+                order_caption(Request::Change, status, number)};
+  f.tabs = {{.text = "Algemeen", .fields = header_fields(st)}};
+  f.save_and_stay = true;
+  f.save_and_stay_button = "?BUTTON:SAVE";
+  f.tabs.front().fields.push_back({.kind = Kind::Button, .prompt = "Opslaan", .name = "?BUTTON:SAVE"});
+  f.keep_placement = true;
+  f.hot_keys = {{.key = {rt::ui::letter('B'), rt::ui::modifier::Ctrl | rt::ui::modifier::Alt}, .action = [st] {
+                   st->backorder_shown = true;
+                   if (st->window != nullptr) st->window->display();
+                 }}};
+  st->is_new = is_new;
+
+  f.before_show = [st](rt::ui::Window& w) {
+    st->window = &w;
+    read_portal_order(*st);
+    w.change(w.id_of("?LOC:ONLINE:AFLEVERADRES")).tooltip = st->tips.address;
+    w.change(w.id_of("?LOC:ONLINE:PRIJSAFWIJKING")).tooltip = st->tips.price;
+    w.select(w.id_of(VKO.RELATIE.value() != 0 ? "?Regels" : "?VKO:RELATIE"));
+  };
+  f.on_open = [st] {
+    st->discount_locked = order_setting("GeenOrderFactuurKorting") == "1" && VKO.KORTING.value() == 0;
+    if (st->request != Request::Insert) {
+      st->saved_relation = VKO.RELATIE.value();
+      st->saved_address = VKO.AFLEVERADRES.value();
+    }
+    if (status_now() == quote && fetch_relation() && trimmed(REL.SOORT) == "P") {
+      st->prospect = "P";
+      st->prospect_applied = "P";
+    }
+    const bool taken_over = take_over_relation(*st);
+    one_time_debtor(*st);
+    reset_values(*st);
+    if (!taken_over && fetch_relation() && REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
+  };
+  // The window reset after a value the user changed; the pass of OK over every field skips it.
+  f.on_user_accepted = [st](const rt::FieldBase& field) {
+    if (&field == &VKO.RELATIE) take_over_relation(*st);
+    if (&field == &VKO.PRODUCTIEORDER && VKO.PRODUCTIEORDER.value() != 0 && VKO.RELATIE.value() == 0) {
+      if (trimmed(VKO.OPMERKING).empty()) VKO.OPMERKING = "** Productieorder **";
+      VKO.RELATIE = static_cast<std::int32_t>(order_setting_number("ProductieDebiteur"));
+      if (VKO.RELATIE.value() != 0) take_over_relation(*st);
+    }
+    reset_values(*st);
+  };
+  f.control_states = [st] { return states(*st); };
+  f.before_store = [st]() -> rt::ui::Verdict {
+    st->pending = confirm_order({.quote_to_order = st->quote_to_order != 0,
+                                 .approve_web = st->approve_web != 0,
+                                 .accept_portal = st->online_accept != 0,
+                                 .to_backorder = st->to_backorder != 0,
+                                 .lines_empty = st->open_lines == 0},
+                                [](const rt::Message& m) {
+                                  if (m.buttons == rt::MessageButtons::Ok) {
+                                    ovlogic::tell(m);
+                                    return true;
+                                  }
+                                  return ovlogic::ask(m);
+                                });
+    return rt::ui::passed();
+  };
+  f.on_save = [st] {
+    // A write that fails leaves the form as the user had it, for OK to ask again.
+    const std::int64_t status = VKO.STATUS.value(), closed = VKO.SLUITEN.value(), blocked = VKO.BLOKKADE.value();
+    const rt::DateNum date = day_of(VKO.DATUM);
+    if (write_confirmation(st->pending)) return true;
+    VKO.STATUS = status;
+    VKO.SLUITEN = closed;
+    VKO.BLOKKADE = blocked;
+    VKO.DATUM = date;
+    ovlogic::tell({.title = "Fout", .text = "De order kan niet worden vastgelegd.", .icon = rt::MessageIcon::Stop});
+    return false;
+  };
+  d.grid = line_grid(st);
+  d.refill = [st](const rt::ui::DocumentLines& lines) {
+    st->lines = lines.size();
+    // The list of a backorder shows the lines not on a packing slip yet.
+    st->open_lines = 0;
+    lines.for_each([&st] {
+      if (REG.VERKOOPPAKBON.value() == 0) ++st->open_lines;
+    });
+  };
+  return d;
+}
+
+}  // namespace ovtrade::orders
+
+void UpdateVerkoopOrder(std::uint8_t mode) {
+  using ovtrade::orders::order_document;
+  using rt::ui::Request;
+  using rt::ui::Response;
+  ovlogic::run_window({Relate::VERKOOPORDER, Relate::REGEL, Relate::RELATIE, Relate::VERKOOPORDEREXTENSIE,
+                       Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::PERSOON, Relate::VOORRAAD},
+                      Ovtrade::settings(), [mode](const rt::ui::Call& taken) {
+    rt::ui::Call call = taken;
+    constexpr std::int16_t right_production = 256;
+    if (VKO.PRODUCTIEORDER.value() != 0 && call.is_refused(right_production)) {
+      ovlogic::tell({.title = "Geen toegang", .text = "U bent niet bevoegd om productieorders te bewerken.",
+                     .icon = rt::MessageIcon::Stop});
+      return Response::Cancelled;
+    }
+    if (VKO.STATUS.value() == 9) call.request = Request::View;
+    const bool is_new = call.request == Request::Insert;
+    if (is_new) {
+      const ovlogic::Outcome<std::int64_t> n = ovtrade::orders::insert_new_order(mode);
+      if (!n) {
+        ovlogic::tell({.title = "Fout", .text = n.message, .icon = rt::MessageIcon::Stop});
+        return Response::Cancelled;
+      }
+    }
+    const std::int32_t number = VKO.NUMMER.value();
+    const bool reserve = call.request != Request::View;
+    if (reserve && Ovlogic::UPDATEIPHOLD("VKO", number, 1) != 0) {
+      if (is_new) ovtrade::orders::discard_order(number);
+      return Response::Cancelled;
+    }
+    rt::ui::DocumentDecl d = order_document(call, mode);
+    rt::ui::Call run = call;
+    // Stored already: the form changes it, under the caption of a new document.
+    if (is_new) {
+      run.request = Request::Change;
+      d.header.captions.change = d.header.captions.insert;
+    }
+    Response answer = rt::ui::run_document(d, run);
+    if (is_new && answer != Response::Completed && !ovtrade::orders::discard_order(number))
+      ovlogic::tell({.title = "Fout", .text = "De nieuwe order kan niet worden verwijderd.", .icon = rt::MessageIcon::Stop});
+    if (reserve) Ovlogic::UPDATEIPHOLD("VKO", number, 3);
+    return call.request == Request::View ? Response::Cancelled : answer;
+  });
+}
