@@ -40,6 +40,10 @@ rt::ui::Call take_call(rt::SettingsStore* settings) {
           [](rt::ui::ArgumentProcedure procedure, std::string_view argument, rt::ui::Request request) {
             return call_window([procedure, argument] { procedure(argument); }, request);
           },
+      .call_child =
+          [](rt::ui::ChildFormProcedure procedure, rt::ui::Request form, rt::ui::Request request) {
+            return call_window([procedure, form] { procedure(form); }, request);
+          },
   };
 }
 

@@ -172,9 +172,9 @@ std::uint8_t count_online_persons() {
   return n;
 }
 
-void UpdateRelatiePersoonVanLijst() {
+void UpdateRelatiePersoonVanLijst(Request form) {
   const std::int32_t web = REL.CONTACTWEB.value();
-  if (t_state.form_request == Request::View) {
+  if (form == Request::View) {
     UpdateRelatiePersoon(web, t_state.web_at_open, 0);
     return;
   }
@@ -232,7 +232,7 @@ FormChild persons(char kind) {
   };
   c.range = &PER.RelatieKey;
   c.parent_fields = {&REL.NUMMER};
-  c.form = UpdateRelatiePersoonVanLijst;
+  c.form_in = UpdateRelatiePersoonVanLijst;
   c.form_name = "UpdateRelatiePersoon";
   c.until_stored = "Contactpersonen voegt u toe zodra de relatie is opgeslagen: kies OK en open de relatie opnieuw.";
   c.tips = {.insert = "Nieuwe contactpersoon toevoegen",
@@ -241,10 +241,7 @@ FormChild persons(char kind) {
             .view = "Geselecteerde contactpersoon raadplegen"};
   c.joins = {{.table = Access::FUNCTIE, .key = &FNC.CodeKey, .fields = {"FUNCTIE"}}};
   c.view_button = true;
-  c.offered = [](Request button, Request form) {
-    t_state.form_request = form;
-    return form != Request::View || button == Request::View;
-  };
+  c.offered = [](Request button, Request form) { return form != Request::View || button == Request::View; };
   for (std::size_t i = 0; i < std::size(roles); ++i) {
     if (!role_shown(i, kind)) continue;
     const Role& r = roles[i];
@@ -271,9 +268,9 @@ FormChild persons(char kind) {
 
 constexpr const char* addresses_list = "?BROWSE:AFLEVERADRES";
 
-void UpdateAfleveradresVanLijst() {
+void UpdateAfleveradresVanLijst(Request form) {
   // A relation only shown opens none of its addresses.
-  if (t_state.form_request == Request::View) {
+  if (form == Request::View) {
     (void)ovlogic::take_request();
     ovlogic::set_response(rt::ui::Response::Cancelled);
     return;
@@ -314,17 +311,14 @@ FormChild addresses() {
   };
   c.range = &AFL.RelatieKey;
   c.parent_fields = {&REL.NUMMER};
-  c.form = UpdateAfleveradresVanLijst;
+  c.form_in = UpdateAfleveradresVanLijst;
   c.form_name = "UpdateAfleveradres";
   c.tips = {.insert = "Nieuw afleveradres toevoegen",
             .change = "Geselecteerde afleveradres wijzigen",
             .remove = "Geselecteerde afleveradres verwijderen",
             .view = "Geselecteerde afleveradres raadplegen"};
   c.view_button = true;
-  c.offered = [](Request button, Request form) {
-    t_state.form_request = form;
-    return form != Request::View || button == Request::View;
-  };
+  c.offered = [](Request button, Request form) { return form != Request::View || button == Request::View; };
   c.buttons = {{.name = "?BUTTON:AFLEVERADRES",
                 .text = "Standaard",
                 .tooltip = "Geselecteerde afleveradres als standaard gebruiken",

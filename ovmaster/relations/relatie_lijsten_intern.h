@@ -26,7 +26,6 @@ namespace ovmaster::lijsten {
 // The relation form on this thread, as its lists know it; made anew for each form.
 struct State {
   rt::ui::Window* window = nullptr;
-  rt::ui::Request form_request = rt::ui::Request::None;  // as the lists were wired
   bool one_off = false;            // the relation is the administration's one-off debtor
   std::int32_t web_at_open = 0;    // REL:CONTACTWEB when the form opened
   std::int16_t highest_year = 0;   // the latest sales-target year the list has shown

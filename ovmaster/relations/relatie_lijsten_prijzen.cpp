@@ -120,7 +120,6 @@ FormChild purchase_prices() {
             .remove = "Geselecteerde inkoopprijs verwijderen",
             .view = "Geselecteerde inkoopprijs raadplegen"};
   c.offered = [](Request button, Request form) {
-    state().form_request = form;
     if (form == Request::View || !lijst_procedure("UpdateRelatiePrijsInkoop")) return false;
     return button == Request::View || !blocked(62);
   };
@@ -179,7 +178,6 @@ FormChild agreements() {
             .change = "Geselecteerde prijsafspraak wijzigen",
             .remove = "Geselecteerde prijsafspraak verwijderen"};
   c.offered = [](Request, Request form) {
-    state().form_request = form;
     return form != Request::View && !blocked(64) && static_cast<bool>(lijst_procedure("UpdateRelatiePrijsAfspraak"));
   };
   c.buttons = {

@@ -257,7 +257,7 @@ std::vector<std::string> faults(const DeclaredWindow& w, const std::vector<std::
           }
         }
         for (const rt::ui::FormChild& child : tab.lists)
-          if (child.form != nullptr && registered(child.form, DeclKind::Form) == nullptr &&
+          if (child.has_form() && (child.form == nullptr || registered(child.form, DeclKind::Form) == nullptr) &&
               !declared_form_named(child.form_name))
             fault("list " + child.name + " calls no declared form");
       }

@@ -17,6 +17,11 @@ class SettingsStore;
 
 namespace rt::ui {
 
+// A child form on a form's tab that takes the request the form it stands on was called with
+// (a relation only shown opens none of its addresses); the row's own request comes as to any
+// window.
+using ChildFormProcedure = void (*)(Request form);
+
 struct Call {
   // What the caller asked of the window.
   Request request = Request::None;
@@ -29,6 +34,8 @@ struct Call {
   std::function<Response(Procedure, Request)> call;
   // The same for a procedure that takes its text argument (BrowseSchema("W")).
   std::function<Response(ArgumentProcedure, std::string_view, Request)> call_with;
+  // The same for a child form, passed the form's request (`form`) beside its own.
+  std::function<Response(ChildFormProcedure, Request form, Request)> call_child;
 
   bool is_refused(std::int16_t right) const { return right != 0 && refused && refused(right); }
   Response call_procedure(Procedure p, Request r) const {
@@ -36,6 +43,9 @@ struct Call {
   }
   Response call_procedure(ArgumentProcedure p, std::string_view argument, Request r) const {
     return p != nullptr && call_with ? call_with(p, argument, r) : Response::Cancelled;
+  }
+  Response call_procedure(ChildFormProcedure p, Request form, Request r) const {
+    return p != nullptr && call_child ? call_child(p, form, r) : Response::Cancelled;
   }
 };
 

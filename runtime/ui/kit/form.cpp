@@ -375,12 +375,12 @@ ControlSpec child_control(const FormChild& c, FormLocals& locals) {
     parts.push_back(row({prompt("Ga naar:"), std::move(locator)}));
   }
   if (!c.icons.empty()) parts.back().icons(c.icons);
-  if (c.form != nullptr && c.view_button)
+  if (c.has_form() && c.view_button)
     parts.push_back(row({button(c.name + "Raadplegen", "Raadplegen").icon("Icons\\page_white_magnify.ico").disabled().tip(c.tips.view),
                          button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(c.tips.insert),
                          button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled().tip(c.tips.change),
                          button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled().tip(c.tips.remove)}));
-  else if (c.form != nullptr)
+  else if (c.has_form())
     parts.push_back(row({button(c.name + "Toevoegen", "Toevoegen").icon("Icons\\page_white_add.ico").tip(c.tips.insert),
                          button(c.name + "Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").disabled().tip(c.tips.change),
                          button(c.name + "Verwijderen", "Verwijderen").icon("Icons\\page_white_delete.ico").disabled().tip(c.tips.remove)}));
@@ -822,7 +822,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
           child.browse().add_sortable_column(column, *col.field, true);
         }
       }
-      if (c.form != nullptr) {
+      if (c.has_form()) {
         BrowseManager& b = child.browse();
         const auto offered = [&c, &f](Request r) { return !c.offered || c.offered(r, f.request()); };
         // A form that only shows its record changes none of its rows either; it may show one.
@@ -841,7 +841,10 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
         wire_button("Wijzigen", Request::Change, &BrowseManager::set_change_control);
         wire_button("Verwijderen", Request::Delete, &BrowseManager::set_delete_control);
         if (c.view_button) wire_button("Raadplegen", Request::View, &BrowseManager::set_view_control);
-        if (any) child.set_form([&call, form = c.form](Request r) { return call.call_procedure(form, r); });
+        if (any)
+          child.set_form([&call, &f, form = c.form, form_in = c.form_in](Request r) {
+            return form_in != nullptr ? call.call_procedure(form_in, f.request(), r) : call.call_procedure(form, r);
+          });
       }
       if (d.on_selection)
         f.add_selection_hook(w.id_of(c.name), [&d, name = c.name] { d.on_selection(name); });

@@ -208,6 +208,8 @@ struct FormChild {
   std::vector<const FieldBase*> parent_fields;  // these fields of the form's record (null range: every row)
   const Key* order = nullptr;         // the order without a range
   Procedure form = nullptr;           // the child's form, called by the list's buttons (null: none)
+  // Or a child form that needs the request of the form it stands on, called in place of `form`.
+  ChildFormProcedure form_in = nullptr;
   std::vector<int> editable;          // columns (0-based in `columns`) edited in place
   std::shared_ptr<LinkTicks> ticks;   // a check-box link column in front, saved with the form
   std::string ticks_header;           // that column's header
@@ -243,6 +245,10 @@ struct FormChild {
   // read from the buffers (the person form with the relation's web contact). Says nothing to
   // the list; it lets the walk of declared windows check that such a form exists.
   std::string form_name;
+
+  // The list's buttons call a form, either kind.
+  bool has_form() const { return form != nullptr || form_in != nullptr; }
+
   // Whether the list is usable, asked at every reset in place of "once the record is stored":
   // while it answers false the list reads no rows and its container is disabled; answering
   // true it works during an insert as well, its range then on fields outside the form's record

@@ -162,6 +162,58 @@ TEST_F(FormChildTest, AViewButtonWorksInAViewWhileButtonsFollowWhatIsOfferedAndT
   }
 }
 
+// A child form that takes the form's request notes it beside the row's own.
+thread_local std::vector<std::pair<Request, Request>>* t_asked = nullptr;
+thread_local Request t_row_request = Request::None;
+void NoteRegelIn(Request form) {
+  if (t_asked != nullptr) t_asked->emplace_back(form, t_row_request);
+}
+
+TEST_F(FormChildTest, AChildFormGetsTheRequestOfTheFormItStandsOnWithItsRowsOwn) {
+  struct Case {
+    Request form;
+    const char* button;
+    Request row;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Request::Change, "?RegelsToevoegen", Request::Insert},
+           {Request::Change, "?RegelsWijzigen", Request::Change},
+           {Request::Change, "?RegelsVerwijderen", Request::Delete},
+           {Request::Change, "?RegelsRaadplegen", Request::View},
+           {Request::View, "?RegelsRaadplegen", Request::View},
+       }) {
+    SCOPED_TRACE(c.button);
+    auto r = driver_->start("UpdatePartij", [form = c.form] {
+      PartyTables t;
+      const OpenGuard open(t.par);
+      const OpenGuard lines(t.rgl);
+      t.PAR.NUMMER = 1;
+      (void)t.par.try_fetch(t.PAR.NummerKey);
+      FormDecl d = party_with_lines(t);
+      FormChild& ch = d.tabs[1].lists[0];
+      ch.form = nullptr;
+      ch.form_in = NoteRegelIn;
+      ch.view_button = true;
+      std::vector<std::pair<Request, Request>> asked;
+      t_asked = &asked;
+      Call call{.request = form, .call_child = [](ChildFormProcedure p, Request form, Request row) {
+                  t_row_request = row;
+                  p(form);
+                  return Response::Cancelled;
+                }};
+      (void)run_form(d, call);
+      t_asked = nullptr;
+      return asked;
+    });
+    Screen f = r.screen();
+    f.select_row("?Regels", 0);
+    f.press(c.button);
+    f = r.screen();
+    f.press(c.form == Request::View ? "?OK" : "?Annuleren");
+    EXPECT_EQ(r.result(), (std::vector<std::pair<Request, Request>>{{c.form, c.row}}));
+  }
+}
+
 TEST_F(FormChildTest, AFurtherButtonsMenuItemPressesIt) {
   auto r = party_rules(*driver_, 1, Request::Change);
   Screen f = r.screen();
