@@ -312,6 +312,18 @@ void call_by_name(const char* procedure, const std::vector<std::string>& argumen
   if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
 }
 
+// The price list's quick order: the order it made, read into the buffer so that the list
+// shows the rows around it when it reads them again.
+void quick_order(const ListState& s) {
+  const ovbase::NamedProcedure price_list = ovbase::find_procedure(quick_procedure);
+  if (!price_list) return;
+  const rt::ui::Result made = price_list(quick_order_arguments(s));
+  if (!made || made.as_long() == 0) return;
+  VKO.clear();
+  VKO.NUMMER = made.as_long();
+  (void)Access::VERKOOPORDER->try_fetch(VKO.NummerKey);
+}
+
 std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, std::size_t tab) {
   ListState& s = *state;
   const auto refill = ListControl::After::Refill;
@@ -457,7 +469,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
        .loads_row = true},
       {.name = "?Snel", .text = "Snel", .icon = "Icons\\lightning.ico",
        .tooltip = "Selecteer artikelen uit prijslijst voor nieuwe order",
-       .action = [state] { call_by_name(quick_procedure, quick_order_arguments(*state)); }, .menu_text = "Snel"},
+       .action = [state] { quick_order(*state); }, .menu_text = "Snel"},
       {.name = "?Button:Memo", .text = "Notitie", .icon = "Icons\\note.ico", .tooltip = "Notitie bewerken",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("VKO", VKO.NUMMER.value()); }, .menu_text = "Notitie",
        .loads_row = true},
