@@ -69,9 +69,9 @@ constexpr const char* running_orders_procedure = "PresetLopendeOrders";
 bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 
 // The columns' widths, on every tab but where the tab routine changes them. A date and the kind
-// take the room their widest text needs in the front end's font.
-constexpr int date_width = 46, kind_width = 46;
-const std::vector<int> widths = {14, 14, 14, 0, 40, date_width, 46, 40, 160, 82, 160, 160, 160, 160};
+// take the room their widest text needs in the front end's font ("16-12-2026", "Backorder").
+constexpr int date_width = 54, kind_width = 46;
+const std::vector<int> widths = {14, 14, 14, 0, 40, date_width, date_width, 40, 160, 82, 160, 160, 160, 160};
 constexpr std::size_t column_status = 0, column_kind = 3;
 
 std::vector<int> widths_of(std::size_t tab) {
@@ -415,7 +415,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
       {.header = "Nummer", .field = &VKO.NUMMER, .width = 40, .picture = number, .align = Align::Right,
        .header_align = Align::Right},
       {.header = "Datum", .field = &VKO.DATUM, .width = date_width, .picture = "@d6-b", .sort_by = {&VKO.DATUM, &VKO.RELATIE}},
-      {.header = "Leverdatum", .field = &VKO.LEVERDATUM, .width = 46, .picture = "@d6-b",
+      {.header = "Leverdatum", .field = &VKO.LEVERDATUM, .width = date_width, .picture = "@d6-b",
        .sort_by = {&VKO.LEVERDATUM, &VKO.RELATIE}},
       {.header = "Klant", .field = &VKO.RELATIE, .width = 40, .picture = number, .align = Align::Right,
        .header_align = Align::Right, .sort_by = {&VKO.RELATIE, &VKO.NUMMER}},
@@ -492,6 +492,14 @@ rt::ui::ListDecl order_list(std::string_view start) {
     }
   };
   b.form_call = [state](rt::ui::Request request, ListHandle& h) {
+    // A new document belongs to the tab it is added on: a quote on "Offertes", an order on
+    // "Orders", the customer's or the region's on theirs.
+    if (request == rt::ui::Request::Insert) {
+      const ListState& s = *state;
+      if (status_tab(s.tab)) VKO.STATUS = s.status_from;
+      if (s.tab == tab_customer) VKO.RELATIE = s.customer;
+      if (s.tab == tab_region) VKO.RAYON = s.region;
+    }
     return hand_over(request, [state, &h] {
       state->status_from = status_order;
       // The customer's own list keeps its one tab.

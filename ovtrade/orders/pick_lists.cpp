@@ -10,10 +10,10 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
-#include "ovprint/paklijst.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -82,9 +82,18 @@ PickListSetup pick_list_setup() {
   return s;
 }
 
-std::uint8_t document_pick_list(const PickListSetup& setup) {
-  return setup.landscape ? ReportPaklijstLandscape(1, setup.sort, setup.pictures)
-                         : ReportPaklijst(1, setup.sort, 0, 0, setup.pictures, "P");
+std::uint8_t report_by_name(const PickListSetup& setup) {
+  const std::string pictures = std::to_string(setup.pictures);
+  if (setup.landscape) {
+    const ovbase::NamedProcedure report = ovbase::find_procedure("ReportPaklijstLandscape");
+    if (!report) return 0;
+    report({"1", setup.sort, pictures});
+    return 1;
+  }
+  const ovbase::NamedProcedure report = ovbase::find_procedure("ReportPaklijst");
+  if (!report) return 0;
+  report({"1", setup.sort, "0", "0", pictures, "P"});
+  return 1;
 }
 
 int print_pick_lists(const rt::Filter& selection, const rt::Key& order, const PickListReport& report) {

@@ -25,13 +25,13 @@ PickListSetup pick_list_setup();
 
 // The report of the order in the VERKOOPORDER buffer: 1 when it went out.
 using PickListReport = std::function<std::uint8_t(const PickListSetup&)>;
-// The document library's pick list, portrait or landscape as the workstation has it.
-std::uint8_t document_pick_list(const PickListSetup& setup);
+// The document reports, by name until their library is linked: a missing one prints nothing.
+std::uint8_t report_by_name(const PickListSetup& setup);
 
 // After the user's yes, walks the orders `selection` holds in the order of `order` and prints
 // the pick list of each, leaving out blocked orders and those of a customer with a delivery
 // stop; a printed order gets bit 8 of its printed flags, in a write of that flag alone. The
 // orders printed.
-int print_pick_lists(const rt::Filter& selection, const rt::Key& order, const PickListReport& report = document_pick_list);
+int print_pick_lists(const rt::Filter& selection, const rt::Key& order, const PickListReport& report = report_by_name);
 
 }  // namespace ovtrade::orders

@@ -1,0 +1,124 @@
+"""Sales orders by keyboard: "Verkoop" > "Orders", "Toevoegen", a customer's number typed, OK:
+the order is in the list. On "Offertes" a new quote for the same customer, stored, opened again,
+"Offerte omzetten in order" ticked and OK with the date question answered: the quote has become
+an order. After a restart both orders are on "Orders" and the first opens again."""
+
+import e2e
+import flows
+import relations
+from e2e import Stop, settles, wait_for
+
+ORDERS = "Verkooporders"
+CUSTOMER = relations.NAME
+
+
+def walk(d):
+    flows.first_start(d)
+    flows.wait_ready(d)
+    relations.add_debtor(d)
+    number = customer_number(d)
+
+    first = new_document(d, "Orders", "order", number)
+    quote = new_document(d, "Offertes", "offerte", number)
+    convert_quote(d, quote)
+
+    flows.restart(d)
+    w, table = open_list(d, "Orders")
+    shown = numbers(d, table)
+    d.check(first in shown and quote in shown, f'after a restart "Orders" shows {shown}, not {first} and {quote}')
+    d.shot("orders-after-restart")
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    title = wait_for("an order's form", lambda: window_starting(d, "Wijzigen order")).name
+    d.shot("order-reopened")
+    d.key("Escape")
+    d.wait_gone(title)
+    relations.leave(d, w, ORDERS)
+
+
+def customer_number(d):
+    w, table = relations.open_debtors(d)
+    row = next((r for r in d.rows(table) if any(CUSTOMER in c for c in r)), None)
+    if row is None:
+        raise Stop(f"the debtor {CUSTOMER} is not in the list: {d.rows(table)}")
+    number = next((c.strip() for c in row if c.strip().isdigit()), None)
+    relations.leave(d, w, relations.DEBTORS)
+    if number is None:
+        raise Stop(f"no number in the debtor's row {row}")
+    return number
+
+
+def window_starting(d, text):
+    return d.find(where=lambda a: (a.name or "").startswith(text) and a.getRoleName() in ("frame", "dialog"))
+
+
+def open_list(d, item):
+    d.open_menu("Verkoop", item)
+    w = d.wait_window(ORDERS)
+    table = wait_for("the order list", lambda: d.find("table", root=w))
+    return w, table
+
+
+def numbers(d, table):
+    return [c.strip() for r in d.rows(table) for c in r if c.strip().isdigit()]
+
+
+def new_document(d, item, kind, customer):
+    """Insert on the list the menu item opens, the customer typed, OK: the list shows it."""
+    w, table = open_list(d, item)
+    relations.to_list(d, w)
+    d.key("Insert")
+    form = wait_for(f"the form of a new {kind}", lambda: window_starting(d, f"Aanmaken nieuwe {kind}"))
+    title = form.name
+    number = title.split()[-1]
+    d.tab_to("Klant:", role=None)
+    d.key("ctrl+a")
+    d.type(customer)
+    # Leaving the number shows the customer's name, payment condition and shipping method.
+    d.tab_to("Referentie:", role=None)
+    d.type(f"e2e {kind}")
+    form_texts = [a.name for a in d.find_all("label", root=form)]
+    d.check(any(CUSTOMER in (t or "") for t in form_texts), f"the {kind}'s form does not name {CUSTOMER}: {form_texts}")
+    d.shot(f"new-{kind}")
+    relations.save(d, title, f"the new {kind}")
+    d.check(settles(lambda: number in numbers(d, table), 5),
+            f'"{item}" does not show the new {kind} {number}: {d.rows(table)}')
+    d.check(settles(lambda: any(CUSTOMER in c for r in d.rows(table) for c in r), 5),
+            f'"{item}" does not name {CUSTOMER}: {d.rows(table)}')
+    d.shot(f"{kind}-listed")
+    relations.leave(d, w, ORDERS)
+    return number
+
+
+def convert_quote(d, number):
+    """The quote opened again, "Offerte omzetten in order" ticked, OK, "Nee" to the date
+    question: it leaves "Offertes" and stands on "Orders"."""
+    w, table = open_list(d, "Offertes")
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = wait_for("the quote's form", lambda: window_starting(d, "Wijzigen offerte"))
+    title = form.name
+    d.tab_to("Offerte omzetten in order", role="check box")
+    d.key("space")
+    d.shot("quote-to-order")
+    d.key("Return")
+    wait_for("the date question", lambda: d.messages(), 5)
+    d.shot("date-question")
+    d.key("n")
+    if not settles(lambda: d.window(title) is None, 5):
+        d.press_default(title, "OK", lambda: d.window(title) is None, limit=5)
+    if d.messages():
+        raise Stop(f"the quote's conversion is refused: {d.messages()}")
+    d.wait_gone(title)
+    d.check(settles(lambda: number not in numbers(d, table), 5), f'"Offertes" still shows {number}')
+    relations.leave(d, w, ORDERS)
+    w, table = open_list(d, "Orders")
+    d.check(settles(lambda: number in numbers(d, table), 5), f'"Orders" does not show {number}: {d.rows(table)}')
+    d.shot("quote-became-order")
+    relations.leave(d, w, ORDERS)
+
+
+if __name__ == "__main__":
+    e2e.run("orders", walk)
