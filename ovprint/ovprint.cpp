@@ -42,11 +42,16 @@ std::vector<Export> reports() {
   constexpr rt::ui::Parameter text{}, byte{.type = ArgType::Byte};
   return {
       {.name = "REPORTPAKLIJST", .parameters = {byte, text, byte, byte, byte, text},
-       .typed = [](const rt::ui::Arguments& a) {
-         ReportPaklijst(a.byte_at(0), a.text(1), a.byte_at(2), a.byte_at(3), a.byte_at(4), a.text(5));
-       }},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(
+             ReportPaklijst(a.byte_at(0), a.text(1), a.byte_at(2), a.byte_at(3), a.byte_at(4), a.text(5)));
+       },
+       .result = ArgType::Byte},
       {.name = "REPORTPAKLIJSTLANDSCAPE", .parameters = {byte, text, byte},
-       .typed = [](const rt::ui::Arguments& a) { ReportPaklijstLandscape(a.byte_at(0), a.text(1), a.byte_at(2)); }},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(ReportPaklijstLandscape(a.byte_at(0), a.text(1), a.byte_at(2)));
+       },
+       .result = ArgType::Byte},
   };
 }
 

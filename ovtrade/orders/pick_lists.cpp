@@ -84,16 +84,12 @@ PickListSetup pick_list_setup() {
 
 std::uint8_t report_by_name(const PickListSetup& setup) {
   const std::string pictures = std::to_string(setup.pictures);
-  if (setup.landscape) {
-    const ovbase::NamedProcedure report = ovbase::find_procedure("ReportPaklijstLandscape");
-    if (!report) return 0;
-    report({"1", setup.sort, pictures});
-    return 1;
-  }
-  const ovbase::NamedProcedure report = ovbase::find_procedure("ReportPaklijst");
+  const ovbase::NamedProcedure report = ovbase::find_procedure(setup.landscape ? "ReportPaklijstLandscape" : "ReportPaklijst");
   if (!report) return 0;
-  report({"1", setup.sort, "0", "0", pictures, "P"});
-  return 1;
+  const rt::ui::Result printed = setup.landscape ? report({"1", setup.sort, pictures})
+                                                 : report({"1", setup.sort, "0", "0", pictures, "P"});
+  // The report answers 0 when the user cancelled it: that order keeps its flag unset.
+  return printed ? printed.as_byte() : 0;
 }
 
 int print_pick_lists(const rt::Filter& selection, const rt::Key& order, const PickListReport& report) {

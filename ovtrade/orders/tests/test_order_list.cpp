@@ -83,7 +83,9 @@ protected:
           for (const std::string& s : a) line += " " + s;
           if (n == "ReportPaklijst") line += " #" + std::to_string(VKO.NUMMER.value());
           note(line);
-          if (n == "ReportPaklijst") report_();
+          if (n != "ReportPaklijst") return rt::ui::Result();
+          report_();
+          return rt::ui::Result::of_byte(report_answer_);
         };
       return {};
     });
@@ -236,6 +238,7 @@ protected:
   }
 
   std::function<void()> form_, report_;
+  std::uint8_t report_answer_ = 1;  // 0: the user cancelled the print
   std::mutex mutex_;
   std::vector<std::string> calls_;
 };
@@ -440,9 +443,18 @@ TEST_F(OrderListTest, PickListsPrintTheSelectionButBlockedOrdersAndDeliveryStops
   }
 }
 
-TEST_F(OrderListTest, WithoutItsReportAPickListIsNotPrinted) {
+TEST_F(OrderListTest, ACancelledOrMissingPickListLeavesTheOrderUnflagged) {
   world();
   orders({{.number = 30, .status = 4, .delivery = today() - 1}});
+  report_ = [] {};
+  report_answer_ = 0;
+  auto cancelled = list("D");
+  cancelled.screen().press("?Button:Paklijsten");
+  cancelled.screen().answer(MessageAnswer::Yes);
+  cancelled.screen().close();
+  cancelled.result();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"ReportPaklijst 1 R 0 0 0 P #30"}));
+  report_ = nullptr;
   auto run = list("D");
   Screen s = run.screen();
   s.press("?Button:Paklijsten");
