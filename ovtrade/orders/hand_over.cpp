@@ -7,6 +7,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/windows.h"
+#include "ovtrade/orders/order_status.h"
 #include "runtime/core/decimal.h"
 
 namespace ovtrade::orders {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr const char* form_procedure = "UpdateVerkoopOrder";
 constexpr const char* process_procedure = "PresetVerkoopOrder";
-constexpr std::uint8_t status_order = 4;
 
 }  // namespace
 
@@ -34,10 +34,16 @@ Response hand_over(Request request, const std::function<void()>& before_reopen) 
     answer = ovlogic::last_response();
     if (GLO::STARTCHANGE == 0) break;
     if (before_reopen) before_reopen();
+    const std::int32_t shown = VKO.NUMMER.value();
     VKO.clear();
     VKO.NUMMER = GLO::STARTCHANGE;
-    // An order gone meanwhile has nothing to reopen.
-    if (Access::VERKOOPORDER->try_fetch(VKO.NummerKey) != rt::data::Status::Ok) break;
+    if (Access::VERKOOPORDER->try_fetch(VKO.NummerKey) != rt::data::Status::Ok) {
+      // An order gone meanwhile has nothing to reopen; processing is for the one shown last.
+      VKO.clear();
+      VKO.NUMMER = shown;
+      (void)Access::VERKOOPORDER->try_fetch(VKO.NummerKey);
+      break;
+    }
     request = VKO.STATUS.value() == status_order ? Request::Change : Request::View;
   }
   if (GLO::STARTPROCESS != 0) {

@@ -16,6 +16,7 @@
 #include "ovlogic/day_names.h"
 #include "ovlogic/group_accounts.h"
 #include "ovlogic/settings.h"
+#include "ovtrade/orders/order_status.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 
@@ -41,8 +42,6 @@ RuleResult watched(Body body) {
     if (!now[i]->equals(*then[i])) out.changed.push_back(now[i]);
   return out;
 }
-
-std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
 
 // Reads the row of `key` into the table's buffer through the thread's manager, as the form
 // shows it (the VAT code's and the account's names, the advice price); false when there is

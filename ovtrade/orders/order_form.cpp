@@ -26,6 +26,7 @@
 #include "ovlogic/stock.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
+#include "ovtrade/orders/order_status.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
@@ -50,10 +51,8 @@ constexpr std::int16_t right_shipping = 218;
 constexpr std::int16_t right_unblock = 253;
 constexpr std::int16_t right_production = 256;
 
-constexpr std::uint8_t quote = 0, web_order = 2, portal_order = 3, open_order = 4, backorder = 5, finished = 9;
-
-std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
-std::string trimmed(const rt::FieldBase& f) { return trimmed(f.get_text()); }
+constexpr std::uint8_t quote = status_quote, web_order = status_web, portal_order = status_portal, open_order = status_order,
+                       backorder = status_backorder, finished = status_done;
 
 std::string order_setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
 

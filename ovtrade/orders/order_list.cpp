@@ -28,6 +28,7 @@
 #include "ovtrade/orders/order_list_sorts.h"
 #include "ovtrade/orders/pick_lists.h"
 #include "ovtrade/ovtrade.h"
+#include "ovtrade/orders/order_status.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
@@ -49,8 +50,6 @@ namespace {
 
 // Inserting, changing, deleting and copying orders.
 constexpr std::int16_t right_orders = 251;
-constexpr std::uint8_t status_quote = 0, status_web = 2, status_portal = 3, status_order = 4, status_backorder = 5,
-                       status_done = 9;
 // LEGENDA's kind of the sales orders.
 constexpr int legend_orders = 3;
 
@@ -252,7 +251,8 @@ void button_rule(const ListState& s, ListHandle& h) {
   w.enable(w.id_of("?Copy"), rows && w.usable(view) && !s.no_rights && present(copy_procedure));
   w.enable(w.id_of("?Button:Memo"), rows);
   w.enable(w.id_of("?Button:Afdrukken"), rows && present(running_orders_procedure));
-  w.enable(w.id_of("?Button:Paklijsten"), rows);
+  // Only on its own tab: its key would otherwise print the selection of any tab.
+  w.enable(w.id_of("?Button:Paklijsten"), rows && s.tab == tab_delivery);
   if (may_change(s, h) && rows) {
     const rt::Record* row = h.selected_row();
     const bool done = row != nullptr && row->field(VKO.STATUS.number()).get_int() == status_done;
@@ -495,6 +495,8 @@ rt::ui::ListDecl order_list(std::string_view start) {
     // A new document belongs to the tab it is added on: a quote on "Offertes", an order on
     // "Orders", the customer's or the region's on theirs.
     if (request == rt::ui::Request::Insert) {
+      // Nothing of the order the list read last.
+      VKO.clear();
       const ListState& s = *state;
       if (status_tab(s.tab)) VKO.STATUS = s.status_from;
       if (s.tab == tab_customer) VKO.RELATIE = s.customer;

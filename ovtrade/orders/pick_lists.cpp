@@ -14,6 +14,7 @@
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
+#include "ovtrade/orders/order_status.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr std::uint8_t pick_list_printed = 8;
 constexpr int batch = 200;
-
-std::string trimmed(const std::string& text) { return std::string(rt::rtrim(text)); }
 
 std::string appset(const std::optional<rt::IniFile>& ini, std::string_view key) {
   return ini ? trimmed(ovlogic::read_appset(*ini, key, {})) : std::string();

@@ -160,6 +160,10 @@ void FormManager::apply_states() {
       ruled.emplace_back(id, state);
       if (const ControlId p = prompt_of(id))
         ruled.emplace_back(p, ControlState{.hidden = state.hidden, .disabled = state.disabled, .why = state.why});
+      // A field shut to the user is shut to its lookup button too: the button would write it.
+      for (const Lookup& l : lookups_)
+        if (l.entry == id && l.button != 0 && (state.hidden || state.disabled || state.read_only))
+          ruled.emplace_back(l.button, ControlState{.hidden = state.hidden, .disabled = true, .why = state.why});
     }
     for (const auto& [id, state] : ruled) {
       if (declared_.count(id)) continue;
@@ -418,7 +422,7 @@ Next FormManager::take_field_event(const Event& e) {
     const bool by_key = e.kind == EventKind::Key && l.key && e.key == l.key && e.control == l.entry;
     const bool by_button = e.kind == EventKind::Accepted && l.button != 0 && e.control == l.button;
     if (!by_key && !by_button) continue;
-    if (!window().control(l.entry).read_only && choose_lookup(l)) {
+    if (window().usable(l.entry) && !window().control(l.entry).read_only && choose_lookup(l)) {
       // The chosen value is accepted like a typed one: its rules, hooks and the kind's states.
       if (take_field_accepted(l.entry) == Next::Default && changes_states(l.entry)) apply_states();
     }

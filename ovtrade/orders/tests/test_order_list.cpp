@@ -39,7 +39,7 @@ using ovtrade::testing::strip;
 constexpr int col_status = 0, col_flag = 1, col_note = 2, col_kind = 3, col_number = 4, col_name = 8;
 constexpr std::int32_t jansen = 1001, pietersen = 1002, passant = 1999, supplier = 2001;
 
-struct Order {
+struct ListOrder {
   std::int32_t number;
   std::uint8_t status;
   std::int32_t customer = jansen;
@@ -128,8 +128,8 @@ protected:
     TradeTest::TearDown();
   }
 
-  static void orders(std::initializer_list<Order> list) {
-    for (const Order& o : list)
+  static void orders(std::initializer_list<ListOrder> list) {
+    for (const ListOrder& o : list)
       put(Access::VERKOOPORDER, [&] {
         VKO.NUMMER = o.number;
         VKO.STATUS = o.status;
@@ -374,6 +374,26 @@ TEST_F(OrderListTest, TheButtonsFollowTheTabTheRowAndRight251) {
   EXPECT_TRUE(s.enabled("?Button:Memo"));
   s.close();
   run.result();
+}
+
+// A new document starts empty whatever the list read before, with what its tab gives it.
+TEST_F(OrderListTest, ANewDocumentTakesItsTabsValuesAndNothingOfTheOrderReadBefore) {
+  seed_orders();
+  std::vector<std::string> seen;
+  form_ = [&seen] {
+    seen.push_back(std::to_string(VKO.STATUS.value()) + " " + std::to_string(VKO.RELATIE.value()) + " " +
+                   std::string(rt::rtrim(VKO.RAYON.str())));
+  };
+  auto run = list("");
+  Screen s = run.screen();
+  s.select_row("?Browse", 0);
+  s.press("?Raadplegen");
+  s.press("?Toevoegen");
+  s.close();
+  run.result();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0], "4 0 ");
+  EXPECT_EQ(seen[1], "4 0 ");
 }
 
 TEST_F(OrderListTest, TheFormsHandOverReopensOrdersThenProcessesTheLastOne) {

@@ -105,6 +105,39 @@ TEST_F(FormKitStoreTest, AWindowKeyAppliesTheStatesAgain) {
   run.result();
 }
 
+// A lookup field the rule shuts (a right refused, a value that may no longer change) shuts its
+// button too, which would otherwise write the field; it opens again with the field.
+TEST_F(FormKitStoreTest, ALookupFieldShutByTheRuleShutsItsButton) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return;
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.prompt = "Korting:", .field = &t.PAR.KORTING},
+                          {.kind = FormField::Kind::Lookup, .prompt = "Land:", .field = &t.PAR.LAND,
+                           .lookup = {.other = &t.lnx, .key = &t.LNX.CodeKey}}}}};
+    d.control_states = [&t] {
+      return std::vector<std::pair<std::string, ControlState>>{{"?PAR:LAND", {.disabled = t.PAR.KORTING.get_int() != 0}}};
+    };
+    run_form(d, Call{.request = Request::Change});
+  });
+  Screen f = run.screen();
+  f.type("?PAR:KORTING", "5");
+  EXPECT_FALSE(f.enabled("?PAR:LAND"));
+  EXPECT_FALSE(f.enabled("?PAR:LANDZoek"));
+  f.type("?PAR:KORTING", "0");
+  EXPECT_TRUE(f.enabled("?PAR:LAND"));
+  EXPECT_TRUE(f.enabled("?PAR:LANDZoek"));
+  f.press("?Annuleren");
+  run.screen().answer(MessageAnswer::Yes);
+  run.result();
+}
+
 // A lookup whose name beside the entry is a text of the form's own, which follows the value
 // however it changes, and whose button carries the table's tip and icon.
 TEST_F(FormKitStoreTest, ALookupsOwnNameTextFollowsItsValueAndItsButtonTakesTipAndIcon) {

@@ -1,0 +1,26 @@
+#pragma once
+// The states of a sales document (VKO:Status), one model for the list, the form, the hand-over
+// between them and the runs that move an order on, and the field text the sales order code
+// reads trimmed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/text.h"
+#include "runtime/data/field.h"
+
+namespace ovtrade::orders {
+
+inline constexpr std::uint8_t status_quote = 0;      // "Offerte"
+inline constexpr std::uint8_t status_web = 2;        // from the web shop, to be approved
+inline constexpr std::uint8_t status_portal = 3;     // from the ordering portal, to be accepted
+inline constexpr std::uint8_t status_order = 4;      // open for delivery
+inline constexpr std::uint8_t status_backorder = 5;  // lines left to deliver
+inline constexpr std::uint8_t status_done = 9;       // processed, in the history
+
+// A fixed-width field's text without its trailing blanks.
+inline std::string trimmed(std::string_view text) { return std::string(rt::rtrim(text)); }
+inline std::string trimmed(const rt::FieldBase& field) { return trimmed(field.get_text()); }
+
+}  // namespace ovtrade::orders
