@@ -312,8 +312,8 @@ void call_by_name(const char* procedure, const std::vector<std::string>& argumen
   if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
 }
 
-// The price list's quick order: the order it made, read into the buffer so that the list
-// shows the rows around it when it reads them again.
+// The price list's quick order: the order it made, read into the buffer for the steps after
+// it. The list reads its rows again where they stand; it does not move to the new order yet.
 void quick_order(const ListState& s) {
   const ovbase::NamedProcedure price_list = ovbase::find_procedure(quick_procedure);
   if (!price_list) return;
