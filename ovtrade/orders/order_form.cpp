@@ -51,8 +51,6 @@ constexpr std::int16_t right_shipping = 218;
 constexpr std::int16_t right_unblock = 253;
 constexpr std::int16_t right_production = 256;
 
-constexpr std::uint8_t quote = status_quote, web_order = status_web, portal_order = status_portal, open_order = status_order,
-                       backorder = status_backorder, finished = status_done;
 
 std::string order_setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
 
@@ -107,7 +105,7 @@ std::string order_caption(Request request, std::uint8_t status, std::int32_t num
                     : request == Request::Insert ? "Aanmaken nieuwe"
                     : request == Request::Change ? "Wijzigen"
                                                  : "";
-  out += status == quote ? " offerte " : status == backorder ? " backorder " : " order ";
+  out += status == status_quote ? " offerte " : status == status_backorder ? " backorder " : " order ";
   return out + std::to_string(number);
 }
 
@@ -134,7 +132,7 @@ PortalTips portal_tips(std::string_view message) {
 
 ovlogic::Outcome<std::int64_t> insert_new_order(std::uint8_t mode) {
   VKO.DATUM = GLO::BOEKINGSDATUM.load();
-  if (VKO.RELATIE.value() != 0 && mode == 0) VKO.STATUS = open_order;
+  if (VKO.RELATIE.value() != 0 && mode == 0) VKO.STATUS = status_order;
   return ovlogic::insert_numbered(*Access::VERKOOPORDER, VKO.NummerKey,
                                   {.floor = order_setting_number("EersteVerkooporder"), .checked = false});
 }
@@ -162,17 +160,17 @@ Confirmation confirm_order(const OkChoices& choices, const Asker& ask) {
   const std::uint8_t status = static_cast<std::uint8_t>(VKO.STATUS.value());
   c.status = status;
   bool check_stock = false;
-  if (status == quote && choices.quote_to_order) {
+  if (status == status_quote && choices.quote_to_order) {
     check_stock = true;
-    c.status = open_order;
+    c.status = status_order;
     c.close_quote_off = true;
-  } else if (status == portal_order && choices.accept_portal) {
+  } else if (status == status_portal && choices.accept_portal) {
     check_stock = true;
-    c.status = open_order;
+    c.status = status_order;
   }
-  if (status == web_order && choices.approve_web) {
+  if (status == status_web && choices.approve_web) {
     check_stock = true;
-    c.status = open_order;
+    c.status = status_order;
   }
   if (check_stock) {
     c.stock_checked = true;
@@ -202,22 +200,22 @@ Confirmation confirm_order(const OkChoices& choices, const Asker& ask) {
         else free[at] -= l.ordered;
       }
     }
-    if (status == quote) {
+    if (status == status_quote) {
       c.dated_today = ask({.title = "Bevestiging", .text = "Wilt u de offerte-/orderdatum op vandaag zetten?",
                            .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
                            .default_answer = rt::MessageAnswer::No});
     }
   }
-  if (choices.to_backorder && status == open_order &&
+  if (choices.to_backorder && status == status_order &&
       ask({.title = "Bevestiging", .text = "Weet u zeker dat u deze order wilt verplaatsen naar de backorders?",
            .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
            .default_answer = rt::MessageAnswer::No}))
-    c.status = backorder;
-  if (status == backorder && choices.lines_empty &&
+    c.status = status_backorder;
+  if (status == status_backorder && choices.lines_empty &&
       ask({.title = "Backorder afsluiten", .text = "Wilt u de backorder afhandelen, en naar de historie verplaatsen?",
            .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
            .default_answer = rt::MessageAnswer::No})) {
-    c.status = finished;
+    c.status = status_done;
     c.unblock = true;
   }
   return c;
@@ -342,7 +340,7 @@ void reset_values(OrderForm& st) {
     }
   }
   const std::uint8_t s = status_now();
-  if ((s == web_order || s == portal_order) && st.approve_web == 0) VKO.BLOKKADE = 1;
+  if ((s == status_web || s == status_portal) && st.approve_web == 0) VKO.BLOKKADE = 1;
   if (VKO.RELATIE.value() == 0) VKO.PERSOON = 0;
   // A delivery date is never before the order date.
   if (day_of(VKO.LEVERDATUM) != 0 && day_of(VKO.LEVERDATUM) < day_of(VKO.DATUM)) VKO.LEVERDATUM = day_of(VKO.DATUM);
@@ -362,13 +360,13 @@ std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
   const bool lines = st.lines > 0;
   const bool blocked = VKO.BLOKKADE.value() != 0;
   bool block_disabled = false;
-  if (s == web_order || s == portal_order) block_disabled = st.approve_web == 0 || st.refused(right_unblock);
+  if (s == status_web || s == status_portal) block_disabled = st.approve_web == 0 || st.refused(right_unblock);
   else block_disabled = blocked && st.refused(right_unblock);
   const bool production_shown =
-      VKO.PRODUCTIEORDER.value() != 0 || (st.is_new && s == open_order && st.production_allowed);
+      VKO.PRODUCTIEORDER.value() != 0 || (st.is_new && s == status_order && st.production_allowed);
   const bool online = VKO.ONLINE.value() != 0;
   return {
-      {"?LOC:PROSPECT", {.hidden = s != quote, .disabled = v || (lines && relation)}},
+      {"?LOC:PROSPECT", {.hidden = s != status_quote, .disabled = v || (lines && relation)}},
       {"?VKO:RELATIE", {.disabled = lines && relation}},
       {"?VKO:VALUTA", {.disabled = lines && !trimmed(VKO.VALUTA).empty()}},
       {"?VKO:BETALINGSCONDITIE", {.disabled = st.refused(right_payment)}},
@@ -379,20 +377,20 @@ std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
       {"?LOC:CONTACTPERSOON", {.hidden = st.one_time, .disabled = v || !relation || online}},
       {"?VKO:KORTING", {.disabled = st.discount_locked}},
       {"?VKO:VERZAMELFACTUUR", {.hidden = v || GLO::PRESETVERZAMELFACTUUR.load() == 0}},
-      {"?VKO:BLOKKADE", {.hidden = s == quote || s == finished, .disabled = block_disabled}},
-      {"?VKO:SLUITEN", {.hidden = s != quote}},
-      {"?LOC:OFFERTENAARORDER", {.hidden = s != quote, .disabled = st.prospect == "P"}},
-      {"?LOC:WEBORDERFIATTEREN", {.hidden = s != web_order}},
-      {"?LOC:ORDERNAARBACKORDER", {.hidden = s != open_order || !st.backorder_shown}},
+      {"?VKO:BLOKKADE", {.hidden = s == status_quote || s == status_done, .disabled = block_disabled}},
+      {"?VKO:SLUITEN", {.hidden = s != status_quote}},
+      {"?LOC:OFFERTENAARORDER", {.hidden = s != status_quote, .disabled = st.prospect == "P"}},
+      {"?LOC:WEBORDERFIATTEREN", {.hidden = s != status_web}},
+      {"?LOC:ORDERNAARBACKORDER", {.hidden = s != status_order || !st.backorder_shown}},
       {"?VKO:PRODUCTIEORDER", {.hidden = !production_shown, .disabled = lines}},
       // Saves without closing, for the print and process buttons of the form.
       {"?BUTTON:SAVE", {.hidden = true}},
       {"?LOC:ONLINE:AFLEVERADRES",
-       {.hidden = !online, .disabled = v || s != portal_order || ((st.flagged ^ st.acknowledged) & 1) == 0}},
+       {.hidden = !online, .disabled = v || s != status_portal || ((st.flagged ^ st.acknowledged) & 1) == 0}},
       {"?LOC:ONLINE:PRIJSAFWIJKING",
-       {.hidden = !online, .disabled = v || s != portal_order || ((st.flagged ^ st.acknowledged) & 2) == 0}},
+       {.hidden = !online, .disabled = v || s != status_portal || ((st.flagged ^ st.acknowledged) & 2) == 0}},
       {"?LOC:ONLINE:ACCEPTATIE",
-       {.hidden = !online, .disabled = v || s != portal_order || st.flagged != st.acknowledged}},
+       {.hidden = !online, .disabled = v || s != status_portal || st.flagged != st.acknowledged}},
   };
 }
 
@@ -599,7 +597,7 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
       st->saved_relation = VKO.RELATIE.value();
       st->saved_address = VKO.AFLEVERADRES.value();
     }
-    if (status_now() == quote && fetch_relation() && trimmed(REL.SOORT) == "P") {
+    if (status_now() == status_quote && fetch_relation() && trimmed(REL.SOORT) == "P") {
       st->prospect = "P";
       st->prospect_applied = "P";
     }
