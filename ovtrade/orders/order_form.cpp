@@ -1,4 +1,5 @@
 #include "ovtrade/orders/order_form.h"
+#include "ovtrade/orders/order_form_state.h"
 
 #include <pugixml.hpp>
 
@@ -52,6 +53,10 @@ constexpr std::int16_t right_unblock = 253;
 constexpr std::int16_t right_production = 256;
 
 
+std::string shown_line_number(const Decimal& number) { return number.normalized().to_string(); }
+
+}  // namespace
+
 std::string order_setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
 
 std::int64_t order_setting_number(std::string_view key) {
@@ -61,17 +66,6 @@ std::int64_t order_setting_number(std::string_view key) {
 
 rt::DateNum day_of(const rt::FieldBase& date) { return static_cast<rt::DateNum>(date.get_int()); }
 
-std::string shown_line_number(const Decimal& number) { return number.normalized().to_string(); }
-
-// A stored line of the order, as the free-stock check and the claims read it.
-struct StoredLine {
-  Decimal number;
-  std::string article;
-  std::uint8_t warehouse = 0;
-  Decimal ordered;
-};
-
-// The stored lines of `number` in line order; the REGEL buffer and position are kept.
 std::vector<StoredLine> stored_lines(std::int32_t number) {
   std::vector<StoredLine> out;
   rt::FileManager& lines = *Access::REGEL;
@@ -86,9 +80,7 @@ std::vector<StoredLine> stored_lines(std::int32_t number) {
   return out;
 }
 
-// Recomputes the claims of every (article, warehouse) the lines name from the stored lines, as
-// UPDATEVOORRAADINDEXECONOMISCHNEW does after a line was written; false when a row could not be
-// written.
+// As UPDATEVOORRAADINDEXECONOMISCHNEW does after a line was written.
 bool refresh_claims(const std::vector<StoredLine>& lines) {
   std::set<std::pair<std::string, std::uint8_t>> pairs;
   for (const StoredLine& l : lines)
@@ -98,7 +90,10 @@ bool refresh_claims(const std::vector<StoredLine>& lines) {
   return true;
 }
 
-}  // namespace
+bool fetch_relation() {
+  REL.NUMMER = VKO.RELATIE.value();
+  return VKO.RELATIE.value() != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok;
+}
 
 std::string order_caption(Request request, std::uint8_t status, std::int32_t number) {
   std::string out = request == Request::View     ? "Raadplegen"
@@ -245,36 +240,6 @@ bool write_confirmation(const Confirmation& c) {
 
 namespace {
 
-// What the form keeps while it runs.
-struct OrderForm {
-  rt::ui::Window* window = nullptr;
-  Request request = Request::None;
-  std::uint8_t mode = 0;
-  bool is_new = false;            // written at the insert, removed again on "Annuleren"
-  std::function<bool(std::int16_t)> refused;
-  bool own_orders = false;
-  bool production_allowed = false;
-  bool discount_locked = false;   // "GeenOrderFactuurKorting" with no discount at open
-  std::string prospect = "K";     // 'P' for a prospect
-  std::string prospect_applied = "K";
-  std::int32_t saved_relation = 0;
-  std::int32_t saved_address = 0;
-  bool one_time = false;
-  std::int32_t one_time_debtor = 0;
-  std::uint8_t quote_to_order = 0, to_backorder = 0, approve_web = 0;
-  std::uint8_t online_address = 0, online_price = 0, online_accept = 0;
-  bool backorder_shown = false;   // Ctrl+Alt+B
-  int lines = 0;
-  int open_lines = 0;             // not on a packing slip yet
-  PortalTips tips;
-  std::uint8_t flagged = 0, acknowledged = 0;  // VKE:BerichtIndicator[1] and [2]
-  Confirmation pending;
-  std::string delivery_stop_shown;
-};
-
-bool view(const OrderForm& st) { return st.request == Request::View; }
-
-std::uint8_t status_now() { return static_cast<std::uint8_t>(VKO.STATUS.value()); }
 
 void tell_delivery_stop() {
   ovlogic::tell({.title = "Leveringsstop", .text = "Er geldt een (tijdelijke) leveringsstop voor deze klant.",
@@ -285,11 +250,6 @@ void tell_delivery_stop() {
 void one_time_debtor(OrderForm& st) {
   st.one_time = VKO.RELATIE.value() != 0 && VKO.RELATIE.value() == st.one_time_debtor;
   if (st.one_time) VKO.PERSOON = 0;
-}
-
-bool fetch_relation() {
-  REL.NUMMER = VKO.RELATIE.value();
-  return VKO.RELATIE.value() != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok;
 }
 
 // The relation's defaults, when the relation differs from the one they were last taken for;
@@ -355,7 +315,7 @@ bool manual_shipping() {
 
 std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
   const std::uint8_t s = status_now();
-  const bool v = view(st);
+  const bool v = in_view(st);
   const bool relation = VKO.RELATIE.value() != 0;
   const bool lines = st.lines > 0;
   const bool blocked = VKO.BLOKKADE.value() != 0;
@@ -495,60 +455,6 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
   return f;
 }
 
-rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
-  // The quantities and the discount as the lines show them: "12", "2,5", "5%".
-  const auto quantity = [](rt::Dec<9, 2>& f) { return [&f] { return Ovlogic::DECIMAALNAARSTRING(f.value()); }; };
-  (void)st;
-  return rt::ui::LineGrid{
-      .tab = "Algemeen",
-      .lines = Access::REGEL,
-      .relate = Relate::REGEL,
-      .key = &REG.OrderKey,
-      .header_fields = {&VKO.NUMMER},
-      .columns =
-          {
-              {.name = "Reg", .title = "Reg", .value = [] {
-                 return REG.VERBERGEN.value() != 0 ? std::string("n.a.")
-                                                   : REG.VERKOOPORDERREGEL.value().truncate(0).to_string();
-               }, .width = 20},
-              {.name = "Artikelcode", .title = "Artikelcode", .field = &REG.ARTIKEL, .width = 60},
-              {.name = "Omschrijving", .title = "Omschrijving", .field = &REG.OMSCHRIJVING, .width = 186},
-              {.name = "Besteld", .title = "Besteld", .value = quantity(REG.BESTELD), .width = 48,
-               .align = rt::ui::Align::Right},
-              {.name = "Backorder", .title = "Backorder", .value = quantity(REG.BACKORDER), .width = 48,
-               .align = rt::ui::Align::Right},
-              {.name = "Levering", .title = "Levering", .value = quantity(REG.GELEVERD), .width = 48,
-               .align = rt::ui::Align::Right},
-              {.name = "ReedsGeleverd", .title = "Reeds gelev.", .value = quantity(REG.REEDSGELEVERD), .width = 48,
-               .align = rt::ui::Align::Right},
-              {.name = "Prijs", .title = "Prijs", .field = &REG.PRIJS, .width = 48, .picture = "@n10`2b",
-               .align = rt::ui::Align::Right},
-              {.name = "Korting", .title = "Korting", .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%"); },
-               .width = 32, .align = rt::ui::Align::Right},
-              {.name = "Bedrag", .title = "Bedrag", .field = &REG.BEDRAG, .width = 54, .picture = "@n-13`2b",
-               .align = rt::ui::Align::Right},
-              {.name = "Pakbon", .title = "Pakbon", .field = &REG.VERKOOPPAKBON, .width = 44, .picture = "@n10b"},
-              {.name = "Mag", .title = "Mag.", .field = &REG.MAGAZIJN, .width = 20, .picture = "@n2b"},
-          },
-      .looks =
-          {
-              {.mode = "0", .column = "Besteld", .title = "Aantal"},
-              {.mode = "0", .column = "Omschrijving", .width = 254},
-              {.mode = "0", .column = "Backorder", .shown = false},
-              {.mode = "0", .column = "Levering", .shown = false},
-              {.mode = "0", .column = "ReedsGeleverd", .shown = false},
-              {.mode = "2", .column = "ReedsGeleverd", .shown = false},
-              {.mode = "3", .column = "ReedsGeleverd", .shown = false},
-              {.mode = "4", .column = "ReedsGeleverd", .shown = false},
-              {.mode = "0", .column = "Pakbon", .shown = false},
-              {.mode = "2", .column = "Pakbon", .shown = false},
-              {.mode = "3", .column = "Pakbon", .shown = false},
-              {.mode = "4", .column = "Pakbon", .shown = false},
-              {.mode = "5", .column = "Pakbon", .shown = false},
-          },
-      .mode = [] { return std::to_string(VKO.STATUS.value()); },
-  };
-}
 
 }  // namespace
 
@@ -644,15 +550,8 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
     ovlogic::tell({.title = "Fout", .text = "De order kan niet worden vastgelegd.", .icon = rt::MessageIcon::Stop});
     return false;
   };
-  d.grid = line_grid(st);
-  d.refill = [st](const rt::ui::DocumentLines& lines) {
-    st->lines = lines.size();
-    // The list of a backorder shows the lines not on a packing slip yet.
-    st->open_lines = 0;
-    lines.for_each([&st] {
-      if (REG.VERKOOPPAKBON.value() == 0) ++st->open_lines;
-    });
-  };
+  add_lines(d, st);
+  add_commands(d, st);
   return d;
 }
 
