@@ -1,0 +1,128 @@
+// Test tool of the end-to-end suite: writes article groups, articles and their list prices into
+// an administration of a working folder on the embedded store, through the record layer. A
+// scenario that types orders needs a priced assortment, and typing hundreds of prices by hand
+// would test the price form, not the order.
+//
+//   ovrim_seed_articles <working folder> <administration> <item> ...
+//     group:<number>:<VAT code>                      an article group with its sales VAT code
+//     article:<code>:<group>:<price in EUR>:<stock>  an article (stock 1: kept in stock)
+//
+// Exit 0 when every item was written.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ovadmin/session/administration_files.h"
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/ovbase.h"
+#include "runtime/core/decimal.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/sqlite_driver.h"
+#include "runtime/data/stores.h"
+
+namespace {
+
+std::vector<std::string> parts_of(std::string_view arg) {
+  std::vector<std::string> out;
+  for (std::size_t colon; (colon = arg.find(':')) != std::string_view::npos; arg.remove_prefix(colon + 1))
+    out.emplace_back(arg.substr(0, colon));
+  out.emplace_back(arg);
+  return out;
+}
+
+std::optional<long> whole(const std::string& digits, long high) {
+  char* end = nullptr;
+  const long value = std::strtol(digits.c_str(), &end, 10);
+  if (digits.empty() || *end != '\0' || value < 0 || value > high) return std::nullopt;
+  return value;
+}
+
+bool write(rt::FileManager& file, const std::string& what) {
+  if (file.try_insert() == rt::data::Status::Ok) return true;
+  std::cerr << what << " not written: " << file.refused_text() << "\n";
+  return false;
+}
+
+bool seed_item(const std::string& arg) {
+  const std::vector<std::string> p = parts_of(arg);
+  if (p.size() == 3 && p[0] == "group") {
+    const auto number = whole(p[1], INT16_MAX), code = whole(p[2], 255);
+    if (!number || !code) return false;
+    GRP.clear();
+    GRP.NUMMER = static_cast<std::int16_t>(*number);
+    GRP.SOORT = "A";
+    GRP.NAAM = "Groep " + p[1];
+    GRP.BTWCODE = static_cast<std::int16_t>(*code);
+    return write(*Access::GROEP, arg);
+  }
+  if (p.size() == 5 && p[0] == "article") {
+    const auto group = whole(p[2], INT16_MAX), stock = whole(p[4], 1);
+    const std::optional<rt::Decimal> price = rt::Decimal::parse(p[3]);
+    if (p[1].empty() || p[1].size() > 14 || !group || !stock || !price) return false;
+    ART.clear();
+    ART.CODE = p[1];
+    ART.ZOEKCODE = p[1];
+    ART.OMSCHRIJVING = "Artikel " + p[1];
+    ART.GROEP = static_cast<std::int16_t>(*group);
+    ART.EENHEID = "st";
+    ART.VOORRAAD = static_cast<std::uint8_t>(*stock);
+    if (!write(*Access::ARTIKEL, arg)) return false;
+    PRV.clear();
+    PRV.ARTIKEL = p[1];
+    PRV.VALUTA = "EUR";
+    PRV.PRIJS = *price;
+    return write(*Access::PRIJSVERKOOP, arg + " (price)");
+  }
+  return false;
+}
+
+int seed(int argc, char** argv) {
+  const int administration = std::atoi(argv[2]);
+  if (!ovadmin::valid_administration_number(administration)) {
+    std::cerr << "no administration number: " << argv[2] << "\n";
+    return 2;
+  }
+  auto store = std::make_shared<rt::data::SqliteStore>(std::filesystem::path(argv[1]));
+  rt::data::set_store(rt::Storage::Local, store);
+  rt::data::set_store(rt::Storage::Server, store);
+  ovadmin::set_administration_file_names(static_cast<std::int16_t>(administration));
+
+  rt::FileManager* files[] = {Access::GROEP, Access::ARTIKEL, Access::PRIJSVERKOOP};
+  int status = 0;
+  for (rt::FileManager* f : files)
+    if (f->open() != rt::Severity::Benign) {
+      std::cerr << f->label() << " cannot be opened\n";
+      status = 1;
+    }
+  for (int i = 3; status == 0 && i < argc; ++i)
+    if (!seed_item(argv[i])) {
+      std::cerr << "not written: " << argv[i] << "\n";
+      status = 2;
+    }
+  for (rt::FileManager* f : files) f->close();
+  rt::data::set_store(rt::Storage::Local, nullptr);
+  rt::data::set_store(rt::Storage::Server, nullptr);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::cerr << "use: " << argv[0] << " <working folder> <administration> <item> ...\n";
+    return 2;
+  }
+  Ovbase::load(1, argv);
+  const int status = seed(argc, argv);
+  Ovbase::unload();
+  return status;
+}
