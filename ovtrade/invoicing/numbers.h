@@ -21,7 +21,7 @@ struct NumberProposal {
   bool number_editable = false;
   // The proposed date: the date asked, raised to the last invoice's date when it was before.
   rt::DateNum date = 0;
-  // The dates the user may give, both included; highest 0: no upper bound.
+  // The dates the user may give, both included; 0: no bound on that side.
   rt::DateNum lowest_date = 0;
   rt::DateNum highest_date = 0;
   // The invoice the proposal follows (what the window shows after "LaatsteFactuur"); 0: none.
