@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "ovadmin/ovadmin.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovlogic/library.h"
@@ -18,14 +19,29 @@ namespace {
 
 ovbase::LibraryLife g_life;
 
-constexpr const ovbase::Library* g_uses[] = {&Ovbase::library, &Ovlogic::library, &Ovpick::library, &Ovcodes::library,
-                                             &Ovprint::library};
+// The libraries it starts, in this order; the code tables come after the lookups they use
+// (their own INIT would start those first in any case). There is no dossier library yet.
+constexpr const ovbase::Library* g_uses[] = {&Ovbase::library, &Ovlogic::library, &Ovpick::library,
+                                             &Ovcodes::library, &Ovprint::library, &Ovadmin::library};
 
 // The tables the library uses, in the order INIT hands them the error object.
-constexpr std::string_view tables[] = {
-    "BASIS",   "ARTIKEL",      "GROEP",        "VALUTA",      "PRIJSVERKOOP", "PRIJSAFSPRAAK", "PRIJSINKOOP",
-    "RELATIE", "VERKOOPORDER", "AFLEVERADRES", "MEMOSYSTEEM", "RAYON",        "VERZENDWIJZE",  "REGEL",
+constexpr std::string_view g_tables[] = {
+    "BASIS", "REPARATIE", "REGEL", "ACTIVITEIT", "AANMANINGFACTUUR", "ACTIVITEITSOORT", "GERELATEERD",
+    "MEMOSYSTEEM", "ARTIKELCATEGORIE", "AANMANING", "CATEGORIE", "LOGMAIL", "AFLEVERADRES",
+    "ARTIKELMUTATIEMAGAZIJNPRIJS", "INTERESSE", "BRANCHE", "BASISJAAR", "EXPORT", "USERS", "BASISVAR",
+    "KOSTENPLAATS", "GERELATEERDARTIKEL", "BETALINGSCONDITIE", "BOEKINGSREGEL", "LAYOUT", "GROOTBOEKJOURNAAL",
+    "DAGBOEKJOURNAAL", "FUNCTIE", "GROEP", "RELATIE", "LAYOUTCONTROL", "SCHEMA", "VOORRAAD", "RUBRIEK", "LAND",
+    "MAGAZIJN", "VERKOOPFACTUUR", "USERSACT", "PRIJSAFSPRAAK", "DAGBOEK", "SAMENSTELLING", "PRIJSINKOOP",
+    "RELATIEBRANCHE", "PERSOONINTERESSE", "PRIJSVERKOOP", "PERSOON", "ARTIKEL", "VALUTA", "TAALARTIKEL", "TAAL",
+    "BTWCODE", "TRAJECT", "USERSBEV", "USERSAGN", "RAYON", "VERZENDWIJZE", "VERKOOPORDER", "INKOOPORDER",
+    "VERKOOPPAKBON", "PRODUCT", "VERKOOPFACTUURBTW", "OPENPOSTEN", "SERIENUMMER", "MERK", "FAVORIET", "STALDIER",
+    "BETAALMODULE", "BOEKINGSVOORSTEL", "VERKOOPDOEL", "KRINGLOOPWIJZERLEVERINGSBERICHT", "VOERSOORT",
+    "USERSBLK", "ADRCODE", "REFERENTIEGROOTBOEKSCHEMA", "TEONTVANGENFACTUREN", "RELATIEARTIKEL",
+    "VOORSCHOTNOTA", "TAALCATEGORIE", "TAALTEKST", "REPARATIESTATUS", "B2BSYNCIN", "VERKOOPORDEREXTENSIE",
+    "ZENDING", "VOORRAADSUB", "VERKOOPAFROEPCONTRACT", "VERKOOPAFROEPREGEL", "TIKKIE", "PROJECT",
+    "DOSSIERINDEX", "WCKOPPELING", "WCIN", "SUBCATEGORIE2", "SUBCATEGORIE1", "SUBCATEGORIE3",
 };
+static_assert(std::size(g_tables) == 94);
 
 std::vector<Export> g_exports;
 
@@ -49,7 +65,7 @@ void load() { g_life.load(); }
 void unload() { g_life.unload(); }
 
 void INIT(rt::ErrorObject* errors, rt::SettingsStore* settings) {
-  if (!g_life.first_init(errors, settings, tables)) return;
+  if (!g_life.first_init(errors, settings, g_tables)) return;
   ovbase::start_libraries(uses(), errors, settings);
   ovtrade::register_windows();
   g_exports = ovbase::exports_of("Ovtrade", windowless());
@@ -64,6 +80,8 @@ rt::ErrorObject* errors() { return g_life.errors_or_root(); }
 rt::SettingsStore* settings() { return g_life.settings_or_root(); }
 
 std::span<const ovbase::Library* const> uses() { return g_uses; }
+
+std::span<const std::string_view> tables() { return g_tables; }
 
 std::span<const Export> exports() { return g_exports; }
 

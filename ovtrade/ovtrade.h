@@ -33,6 +33,9 @@ void KILL();
 std::span<const ovbase::Library* const> uses();
 inline constexpr ovbase::Library library{.name = "Ovtrade", .init = INIT, .kill = KILL, .uses = uses};
 
+// The tables whose file managers INIT hands the error object, in that order.
+std::span<const std::string_view> tables();
+
 rt::ErrorObject* errors();
 rt::SettingsStore* settings();
 

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "ovlogic/shell_open.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
@@ -46,7 +47,7 @@ std::shared_ptr<ShellOpener> set_shell_opener(std::shared_ptr<ShellOpener> opene
 }
 
 bool shell_open(std::string_view target) {
-  const std::string address = rt::office::link_target(target);
+  const std::string address = ovlogic::shell_target(target);
   if (address.empty()) return false;
   return current_opener()->open(address);
 }

@@ -26,9 +26,10 @@ std::shared_ptr<ShellOpener> desktop_opener();
 // installed before.
 std::shared_ptr<ShellOpener> set_shell_opener(std::shared_ptr<ShellOpener> opener);
 
-// Opens the web or mail address `target` as rt::office::link_target makes it: http, https
-// and mailto links and host names, trimmed, at most 255 characters. A file, a path or another
-// scheme opens nothing. False when nothing was opened.
+// Opens what ovlogic::shell_target allows of `target`, the rule of every library's opener: http,
+// https and mailto links and host names, trimmed, at most 255 characters, and files in the
+// carrier label folder. Another file or path, or another scheme, opens nothing. False when
+// nothing was opened.
 bool shell_open(std::string_view target);
 
 // Whether a web address only stands for one: its host is one of the names kept for examples

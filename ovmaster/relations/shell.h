@@ -5,9 +5,10 @@
 #include <string_view>
 
 // Opens the clipped `target` (at most 255 characters of it): a web address ("https://...",
-// "http://...", or a host name such as "www.example.nl", which gets "http://") or a "mailto:"
-// link; the caller does not wait. Anything else (a file, a path, another scheme, nothing)
-// opens nothing, and nothing is said about it.
+// "http://...", or a host name such as "www.example.nl", which gets "http://"), a "mailto:"
+// link, or a file in the carrier label folder (ovlogic::shell_target, the rule of every
+// library's opener); the caller does not wait. Anything else (another file or path, another
+// scheme, nothing) opens nothing, and nothing is said about it.
 void ShellOpenBestand(std::string_view target);
 
 namespace ovmaster {

@@ -168,6 +168,32 @@ std::string link_target(std::string_view target) {
   return {};
 }
 
+namespace {
+
+// A path as the program's settings and fields write it, "\" a separator on every desktop.
+fs::path stored_path(std::string text) {
+#ifndef _WIN32
+  std::ranges::replace(text, '\\', '/');
+#endif
+  return fs::path(text);
+}
+
+}  // namespace
+
+std::filesystem::path file_within(std::string_view target, std::string_view folder) {
+  const std::string text = clipped(target);
+  if (text.empty() || rt::rtrim(folder).empty()) return {};
+  std::error_code ec;
+  const fs::path root = fs::canonical(stored_path(std::string(rt::rtrim(folder))), ec);
+  if (ec) return {};
+  const fs::path file = fs::canonical(stored_path(text), ec);
+  if (ec || !fs::is_regular_file(file, ec)) return {};
+  // Below the folder: every part of the folder's path, then at least one more.
+  auto [in_root, in_file] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (in_root != root.end() || in_file == file.end()) return {};
+  return file;
+}
+
 bool open_address(std::string_view address) {
   if (address.empty() || address.front() == '-') return false;
   std::shared_ptr<DocumentOpener> opener;

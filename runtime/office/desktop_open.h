@@ -38,6 +38,13 @@ bool open_document(const std::filesystem::path& file);
 // imported, would otherwise start whatever program the desktop has for it.
 std::string link_target(std::string_view target);
 
+// The file that `target` names (trimmed, cut at 255 characters) when it is a file inside
+// `folder` or a folder beneath it, by its full path with every link followed; in both a "\"
+// is read as a separator. Empty when it is not: a path that climbs out with "..", a link that
+// leads out, no such file, a folder, an empty target or `folder`. What a field holds opens only
+// where the program put its files.
+std::filesystem::path file_within(std::string_view target, std::string_view folder);
+
 // Opens a web or mail address ("https://...", "mailto:...") with the installed opener, without
 // waiting; which addresses may be opened is the caller's to decide. False when it is empty,
 // starts with '-' (it would pass for an option of the opener) or could not be started.

@@ -42,8 +42,9 @@ public:
   std::vector<std::string> opened;
 };
 
-// Only web and mail links reach the desktop (the desktop layer's rule, tested with the relation
-// form's links): a file or another scheme would start whatever program the desktop has for it.
+// Web and mail links reach the desktop (the rule of every library's opener, tested in full with
+// the trade library's): a file elsewhere or another scheme would start whatever program the
+// desktop has for it.
 TEST(ShellOpen, HandsOnlyWebAndMailLinksToTheOpener) {
   auto recorder = std::make_shared<RecordingOpener>();
   auto previous = set_shell_opener(recorder);
