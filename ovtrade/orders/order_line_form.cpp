@@ -1,5 +1,6 @@
 #include "ovtrade/orders/order_line_form.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -59,7 +60,8 @@ constexpr std::int16_t right_purchase_history = 310;
 
 std::string control(const rt::FieldBase& f) { return "?REG:" + std::string(f.name()); }
 
-std::string shown(const Decimal& d) { return Ovlogic::DECIMAALNAARSTRING(d); }
+// A quantity as the lines show it ("12", "2,5"), and nothing as "0".
+std::string shown(const Decimal& d) { return d.is_zero() ? std::string("0") : Ovlogic::DECIMAALNAARSTRING(d); }
 
 // The buffers and position of REGEL and ARTIKEL, put back when the scope ends: the rules of the
 // follow-up and component lines work in the same buffers as the form.
@@ -296,7 +298,7 @@ std::vector<std::pair<std::string, ControlState>> line_states(const LineFormView
   const bool vat_off = hidden || refused(right_vat);
   const bool long_text = REG.OMSCHRIJVINGUITGEBREIDFACTUUR.value() != 0;
   const bool fraction = REG.VERKOOPORDERREGEL.value() != REG.VERKOOPORDERREGEL.value().truncate(0);
-  return {
+  std::vector<std::pair<std::string, ControlState>> out = {
       {control(REG.VERKOOPORDERREGEL), {.disabled = fraction}},
       {control(REG.ARTIKEL), {.disabled = v.composed}},
       {"?HistorieSelecteren", {.disabled = view || v.composed}},
@@ -329,6 +331,9 @@ std::vector<std::pair<std::string, ControlState>> line_states(const LineFormView
       {"?HistorieInkoop", {.hidden = !v.purchase_history, .disabled = view}},
       {"?Serienummers", {.disabled = view && !v.on_open_invoice}},
   };
+  for (auto& [name, state] : out)
+    if (std::find(v.absent.begin(), v.absent.end(), name) != v.absent.end()) state.disabled = true;
+  return out;
 }
 
 namespace {
@@ -523,12 +528,13 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   f.back().width = 14;
   f.push_back(rt::ui::entry({.prompt = "&Omschrijving:", .field = &REG.OMSCHRIJVING, .width = 40}));
   f.push_back(display("?LOC:ADVIESPRIJS", "Adviesprijs:", s.advice, money));
-  f.back().heading = "Adviesprijs";
-  f.push_back(display("?LOC:KOSTPRIJS", "Kostprijs:", s.cost, money));
-  f.back().heading = "Marge";
-  f.push_back(display("?LOC:MARGE", "Marge:", s.margin, money));
-  f.push_back(display("?LOC:PROCENT", "Marge in %:", s.percent, "@n-8`1~%~b"));
-  f.back().after = "(Ctrl+M = tonen/verbergen)";
+  // Cost and margin show while Ctrl+M holds them, which their tips say.
+  for (rt::ui::FormField m : {display("?LOC:KOSTPRIJS", "Kostprijs:", s.cost, money),
+                              display("?LOC:MARGE", "Marge:", s.margin, money),
+                              display("?LOC:PROCENT", "Marge in %:", s.percent, "@n-8`1~%~b")}) {
+    m.tooltip = "(Ctrl+M = tonen/verbergen)";
+    f.push_back(std::move(m));
+  }
   f.push_back(rt::ui::entry({.prompt = "&Eenheid:", .field = &REG.EENHEID, .width = 4}));
   f.push_back(spin("&Besteld:", REG.BESTELD, "Geef hier het bestelde aantal op"));
   f.push_back(spin("&Levering:", REG.GELEVERD, "Geef hier het aantal op dat met de volgende pakbon wordt geleverd"));
@@ -589,6 +595,13 @@ rt::ui::FormDecl order_line_form(const rt::ui::Call& call) {
   v.request = request;
   v.refused = [call](std::int16_t right) { return call.is_refused(right); };
   v.agreement_window = present("UpdateRelatiePrijsAfspraak");
+  for (const auto& [button, procedure] : {std::pair{"?HistorieSelecteren", "BrowseArtikelVerkopen"},
+                                          {"?HistorieVerkoop", "BrowseArtikelVerkopen"},
+                                          {"?HistorieInkoop", "BrowseArtikelHistorieInkopen"},
+                                          {"?Voorraad", "BrowseVoorraadInfo"},
+                                          {"?Serienummers", "BrowseSerienummerVerkoop"},
+                                          {"?AfroepInfo", "BrowseAfroepContractRegel"}})
+    if (!present(procedure)) v.absent.emplace_back(button);
   v.reeds_geleverd = !REG.REEDSGELEVERD.value().is_zero();
   v.call_off_shown = REG.AFROEPCONTRACT.value() != 0;
   // The caller leaves the article of a line it changes in ART's buffer.

@@ -96,6 +96,8 @@ struct LineFormView {
   bool customer_code = false;    // the customer's own article codes are shown
   bool advice_shown = false;     // the article has an advice price
   bool agreement_window = false; // the price agreement form is there to call
+  // The buttons whose windows are not there (yet): off, whatever else says.
+  std::vector<std::string> absent;
 };
 // The line's own values come from REG's buffer and the order's status from VKO's.
 std::vector<std::pair<std::string, rt::ui::ControlState>> line_states(const LineFormView& v);

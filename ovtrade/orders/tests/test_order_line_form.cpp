@@ -91,7 +91,12 @@ TEST(OrderLine, RightsTurnOffTheirControlsOnALineWithAnArticle) {
       }
     }
   }
+  // A button whose window is not there stays off; the others keep their state.
   REG.clear();
+  const std::map<std::string, bool> states =
+      disabled({.request = Request::Change, .stock_article = true, .absent = {"?Voorraad"}});
+  EXPECT_TRUE(states.at("?Voorraad"));
+  EXPECT_FALSE(states.at("?HistorieVerkoop"));
 }
 
 class OrderLineForm : public Processing {
