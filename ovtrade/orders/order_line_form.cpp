@@ -511,7 +511,8 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   };
   const auto spin = [&quantity](const char* prompt, rt::FieldBase& field, const char* tip) {
     return rt::ui::FormField{.kind = Kind::Spin, .prompt = prompt, .field = &field, .width = 11, .picture = quantity,
-                             .low = -9999999, .high = 9999999, .tooltip = tip, .history = true, .entry_width = true};
+                             .low = -9999999, .high = 9999999, .tooltip = tip, .history = true, .read_only_in_view = true,
+                             .entry_width = true};
   };
   std::vector<rt::ui::FormField> f;
   f.push_back(rt::ui::entry({.prompt = "&Regel:", .field = &REG.VERKOOPORDERREGEL, .width = 5, .picture = "@n3"}));
@@ -544,14 +545,16 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   f.push_back(rt::ui::lookup({.prompt = "&Magazijn:", .field = &REG.MAGAZIJN, .width = 4, .picture = "@n3b"}));
   f.back().new_column = true;
   f.push_back({.kind = Kind::Spin, .prompt = "Sta&ffel:", .field = &REG.STAFFEL, .width = 4, .picture = "@n1b",
-               .low = 0, .high = 4, .tooltip = "De staffel waarin de prijs valt", .history = true});
+               .low = 0, .high = 4, .tooltip = "De staffel waarin de prijs valt", .history = true,
+               .read_only_in_view = true});
   f.push_back(rt::ui::entry({.prompt = "&Prijs:", .field = &REG.PRIJS, .width = 11, .picture = money}));
   f.push_back(button("?PrijsAfspraak", "Prijsafspraak vastleggen", "Leg een prijsafspraak met de klant vast",
                      "", [st] { agreement(*st, false); }));
   f.push_back(button("?GroepAfspraak", "Groepafspraak vastleggen",
                      "Leg een afspraak met de klant over de artikelgroep vast", "", [st] { agreement(*st, true); }));
   f.push_back({.kind = Kind::Spin, .prompt = "Kortin&g:", .field = &REG.KORTING, .width = 11,
-               .picture = Ovlogic::discount_picture(), .low = 0, .high = 100, .history = true, .entry_width = true});
+               .picture = Ovlogic::discount_picture(), .low = 0, .high = 100, .history = true,
+               .read_only_in_view = true, .entry_width = true});
   f.push_back(rt::ui::entry({.prompt = "Be&drag:", .field = &REG.BEDRAG, .width = 11, .picture = money}));
   f.push_back(rt::ui::lookup({.prompt = "Btw-&code:", .field = &REG.BTWCODE, .width = 4, .picture = "@n3b"},
                              {.argument = "V"}));
@@ -559,9 +562,10 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
                               .picture = Ovlogic::SETSCHEMANUMMERSTRING()},
                              {.argument = "W", .button_tip = "Selecteer een omzetrekening (F6)"}));
   f.push_back(rt::ui::check({.prompt = "&Uitgebreide omschrijving vermelden", .field = &REG.OMSCHRIJVINGUITGEBREIDFACTUUR}));
-  f.push_back({.kind = Kind::Memo, .field = &REG.OMSCHRIJVINGUITGEBREID, .width = 40, .history = true, .lines = 4});
+  f.push_back({.kind = Kind::Memo, .field = &REG.OMSCHRIJVINGUITGEBREID, .width = 40, .history = true,
+               .read_only_in_view = true, .lines = 4});
   f.push_back({.kind = Kind::Date, .prompt = "Afwijkende leverda&tum:", .field = &REG.LEVERDATUM, .width = 13,
-               .picture = "@d6-b", .history = true,
+               .picture = "@d6-b", .history = true, .read_only_in_view = true,
                .after_text = [st] { return st->rules ? st->rules->delivery_day() : std::string(); }});
   f.push_back(display("?LOC:AFROEPCONTRACT", "Afroep van contract:", s.contract, "@n_8b"));
   f.back().width = 9;
@@ -604,9 +608,8 @@ rt::ui::FormDecl order_line_form(const rt::ui::Call& call) {
     if (!present(procedure)) v.absent.emplace_back(button);
   v.reeds_geleverd = !REG.REEDSGELEVERD.value().is_zero();
   v.call_off_shown = REG.AFROEPCONTRACT.value() != 0;
-  // The caller leaves the article of a line it changes in ART's buffer.
-  v.composed = request == Request::Change && ART.SAMENGESTELDPRODUCT.value() != 0 &&
-               trimmed(ART.CODE) == trimmed(REG.ARTIKEL) && !trimmed(REG.ARTIKEL).empty();
+  // Read here rather than taken from the caller's buffer: the grid leaves only the line and the order.
+  v.composed = request == Request::Change && article_facts(trimmed(REG.ARTIKEL)).composed;
   if (request == Request::View && REG.VERKOOPFACTUUR.value() != 0) {
     VKF.clear();
     VKF.ID = REG.VERKOOPFACTUUR.value();

@@ -132,16 +132,6 @@ protected:
   static constexpr const char* crate = "KRAT";
   static constexpr const char* deposit = "STATIEGELD";
 
-  static void stock(const char* article, const char* quantity) {
-    REG.clear();
-    REG.ARTIKEL = article;
-    REG.MAGAZIJN = 1;
-    REG.GELEVERD = dec(quantity);
-    REG.MAGAZIJNDATUM = day(2026, 1, 2);
-    ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
-    ASSERT_TRUE(ovlogic::refresh_stock_row(article, 1));
-  }
-
   // The order in VKO's buffer and its line `number` in REG's, as the grid leaves them.
   static void fetch_line(std::int32_t order_number, const char* number) {
     VKO.clear();
