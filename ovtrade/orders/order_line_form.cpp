@@ -684,8 +684,8 @@ rt::ui::FormDecl order_line_form(const rt::ui::Call& call) {
     st->window = &w;
     Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(control(REG.KORTING)));
     w.select(w.id_of(first_focus(request, status)));
-    refresh(*st);
   };
+  // After before_show: the rules take the line as it stands before anything refreshes it.
   f.on_open = [st, status] {
     st->opening = line_opening();
     if (status == status_quote) {
