@@ -405,6 +405,8 @@ void refresh(LineForm& st) {
   }
   if (st.rules) {
     st.view.has_break = st.rules->break_field().enabled;
+    // A newly chosen article puts an agreement button shown by its key away again.
+    if (st.rules->agreement_hidden()) st.view.agreement_shown = false;
     st.customer_code = st.rules->customer_code();
     st.advice = st.rules->advice_price();
     st.view.advice_shown = !st.advice.is_zero();

@@ -32,6 +32,11 @@ protected:
       ART.VOORRAAD = 1;
       ART.MAGAZIJNPRIJS = dec("250");
     });
+    this->insert(Access::ARTIKEL, [] {
+      ART.CODE = "KAS-30";
+      ART.OMSCHRIJVING = "Kalkammonsalpeter 30% N";
+      ART.VOORRAAD = 1;
+    });
     this->store_order({.number = 1, .status = 4, .reference = "Bestelling 1184"});
     this->store_line(1, "1", "KAS-27N", "Kalkammonsalpeter 27% N, big bag", "12", "0", "312.50");
     this->store_line(1, "2", "", "Vrachtkosten", "1", "0", "45");
@@ -134,12 +139,16 @@ TEST_F(LineFormScreen, CtrlPAndCtrlGSwapTheAgreementButtonsAndCtrlMShowsTheMargi
     EXPECT_FALSE(s.hidden("?GroepAfspraak"));
     s.key(ctrl('G'));
     EXPECT_TRUE(s.hidden("?GroepAfspraak"));
+    // Another article puts a button shown by its key away.
+    s.key(ctrl('P'));
+    s.type("?REG:ARTIKEL", "KAS-30");
+    EXPECT_EQ(shown(s.value("?REG:OMSCHRIJVING")), "Kalkammonsalpeter 30% N");
+    EXPECT_TRUE(s.hidden("?PrijsAfspraak"));
     EXPECT_TRUE(s.hidden("?LOC:KOSTPRIJS"));
     s.key(ctrl('M'));
     EXPECT_FALSE(s.hidden("?LOC:KOSTPRIJS"));
     EXPECT_FALSE(s.hidden("?LOC:MARGE"));
-    s.press("?Annuleren");
-    run.result();
+    cancel(run);
   }
   refuse(255);
   auto run = line_form(2, "2");
