@@ -1,7 +1,8 @@
 // The order line form as the order form's grid opens it, through the headless driver: a new
 // line numbered after the highest and stored with its unit in upper case where the
 // administration asks it, a line on a packing slip only shown, and the window's keys for the
-// agreement buttons and the margin under their rights. The Qt front end draws it for a
+// agreement buttons, the margin and the purchase history under their rights, and a composed
+// product's article kept. The Qt front end draws it for a
 // screenshot kept beside the test program.
 #include <gtest/gtest.h>
 
@@ -160,6 +161,36 @@ TEST_F(LineFormScreen, CtrlPAndCtrlGSwapTheAgreementButtonsAndCtrlMShowsTheMargi
   EXPECT_TRUE(s.hidden("?LOC:KOSTPRIJS"));
   s.press("?Annuleren");
   run.result();
+}
+
+TEST_F(LineFormScreen, CtrlISwapsTheHistoriesUnderRight310CtrlSWidensTheNumberAndAProductKeepsItsArticle) {
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "PAKKET";
+    ART.OMSCHRIJVING = "Startpakket";
+    ART.SAMENGESTELDPRODUCT = 1;
+  });
+  store_line(1, "3", "PAKKET", "Startpakket", "1", "0", "10");
+  {
+    auto run = line_form(2, "3");
+    Screen s = run.screen();
+    EXPECT_FALSE(s.enabled("?REG:ARTIKEL"));
+    EXPECT_FALSE(s.enabled("?HistorieSelecteren"));
+    EXPECT_FALSE(s.hidden("?HistorieVerkoop"));
+    s.key(ctrl('I'));
+    EXPECT_TRUE(s.hidden("?HistorieVerkoop"));
+    EXPECT_FALSE(s.hidden("?HistorieInkoop"));
+    s.key(ctrl('S'));
+    EXPECT_EQ(s.control("?REG:VERKOOPORDERREGEL").picture, "@n5`2");
+    cancel(run);
+  }
+  refuse(310);
+  auto run = line_form(2, "1");
+  Screen s = run.screen();
+  EXPECT_TRUE(s.enabled("?REG:ARTIKEL"));
+  s.key(ctrl('I'));
+  EXPECT_FALSE(s.hidden("?HistorieVerkoop"));
+  EXPECT_TRUE(s.hidden("?HistorieInkoop"));
+  cancel(run);
 }
 
 using LineFormShots = LineWorld<ovcodes::testing::ScreensOn<TradeTest>>;
