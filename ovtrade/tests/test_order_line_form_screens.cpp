@@ -1,9 +1,8 @@
 // The order line form as the order form's grid opens it, through the headless driver: a new
 // line numbered after the highest and stored with its unit in upper case where the
-// administration asks it, a line on a packing slip only shown, and the window's keys for the
-// agreement buttons, the margin and the purchase history under their rights, and a composed
-// product's article kept. The Qt front end draws it for a
-// screenshot kept beside the test program.
+// administration asks it, a line on a packing slip only shown, a composed product's article
+// kept, and the window's keys for the agreement buttons, the margin and the purchase history
+// under their rights. The Qt front end draws it for a screenshot kept beside the test program.
 #include <gtest/gtest.h>
 
 #include <string>
