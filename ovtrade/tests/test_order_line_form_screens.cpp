@@ -162,11 +162,12 @@ TEST_F(LineFormScreen, CtrlPAndCtrlGSwapTheAgreementButtonsAndCtrlMShowsTheMargi
   run.result();
 }
 
-TEST_F(LineFormScreen, CtrlISwapsTheHistoriesUnderRight310CtrlSWidensTheNumberAndAProductKeepsItsArticle) {
+TEST_F(LineFormScreen, CtrlISwapsTheHistoriesUnderRight310CtrlSWidensTheNumberAndAProductKeepsItsArticleAndStep) {
   insert(Access::ARTIKEL, [] {
     ART.CODE = "PAKKET";
     ART.OMSCHRIJVING = "Startpakket";
     ART.SAMENGESTELDPRODUCT = 1;
+    ART.EENHEIDVERPAKKING = 5;
   });
   store_line(1, "3", "PAKKET", "Startpakket", "1", "0", "10");
   {
@@ -174,6 +175,9 @@ TEST_F(LineFormScreen, CtrlISwapsTheHistoriesUnderRight310CtrlSWidensTheNumberAn
     Screen s = run.screen();
     EXPECT_FALSE(s.enabled("?REG:ARTIKEL"));
     EXPECT_FALSE(s.enabled("?HistorieSelecteren"));
+    // The quantities step by the packing unit.
+    EXPECT_EQ(s.control("?REG:BESTELD").step, 5);
+    EXPECT_EQ(s.control("?REG:GELEVERD").step, 5);
     EXPECT_FALSE(s.hidden("?HistorieVerkoop"));
     s.key(ctrl('I'));
     EXPECT_TRUE(s.hidden("?HistorieVerkoop"));
@@ -186,6 +190,7 @@ TEST_F(LineFormScreen, CtrlISwapsTheHistoriesUnderRight310CtrlSWidensTheNumberAn
   auto run = line_form(2, "1");
   Screen s = run.screen();
   EXPECT_TRUE(s.enabled("?REG:ARTIKEL"));
+  EXPECT_EQ(s.control("?REG:BESTELD").step, 1);
   s.key(ctrl('I'));
   EXPECT_FALSE(s.hidden("?HistorieVerkoop"));
   EXPECT_TRUE(s.hidden("?HistorieInkoop"));
