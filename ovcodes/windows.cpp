@@ -172,6 +172,7 @@ void register_windows() {
       {.table = "MERK", .list = "BrowseMerk", .name = "NAAM"},
       {.table = "VOERSOORT", .list = "BrowseVoersoort", .name = "OMSCHRIJIVNG"},
       {.table = "ADRCODE", .list = "BrowseAdrCode", .name = "OMSCHRIJVING"},
+      {.table = "MAGAZIJN", .list = "BrowseMagazijn", .name = "NAAM"},
   });
 }
 

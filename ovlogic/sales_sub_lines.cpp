@@ -141,10 +141,12 @@ Header header_of(const Place& place) {
 }
 
 // The claims of order lines follow what is stored.
-void refresh_claims(const Place& place, const std::set<std::pair<std::string, std::uint8_t>>& pairs) {
-  if (place.kind != 'O') return;
+// False when an index row could not be written: the caller's transaction is doomed then.
+bool refresh_claims(const Place& place, const std::set<std::pair<std::string, std::uint8_t>>& pairs) {
+  if (place.kind != 'O') return true;
   for (const auto& [article, warehouse] : pairs)
-    if (!article.empty() && warehouse != 0) refresh_stock_claims(article, warehouse);
+    if (!article.empty() && warehouse != 0 && !refresh_stock_claims(article, warehouse)) return false;
+  return true;
 }
 
 // A new sub-line of the main line in the buffer: the main line's document, warehouse and dates.
@@ -199,8 +201,7 @@ bool update_follow_up_line(const SubLineCall& call) {
   if (call.request == sub_line_delete || rt::rtrim(call.article).empty()) {
     bool ok = true;
     if (present && place.fetch(as_line(present))) ok = Access::REGEL->try_delete_record() == Status::Ok;
-    refresh_claims(place, touched);
-    return ok;
+    return ok && refresh_claims(place, touched);
   }
   const std::unique_ptr<rt::Record> main = main_line(place, call.line);
   if (!main) return false;
@@ -246,8 +247,7 @@ bool update_follow_up_line(const SubLineCall& call) {
   REG.BTWCODE = vat_code(header.relation, call.article);
   const bool ok = (update ? Access::REGEL->try_update() : Access::REGEL->try_insert()) == Status::Ok;
   touched.insert({REG.ARTIKEL.str(), static_cast<std::uint8_t>(REG.MAGAZIJN.value())});
-  refresh_claims(place, touched);
-  return ok;
+  return ok && refresh_claims(place, touched);
 }
 
 bool update_component_lines(const SubLineCall& call) {
@@ -292,10 +292,7 @@ bool update_component_lines(const SubLineCall& call) {
     if (!place.fetch(l) || Access::REGEL->try_delete_record() != Status::Ok) return false;
     if (call.request != sub_line_delete && !is_component(l.ARTIKEL.str())) kept.push_back(std::move(r));
   }
-  if (call.request == sub_line_delete) {
-    refresh_claims(place, touched);
-    return true;
-  }
+  if (call.request == sub_line_delete) return refresh_claims(place, touched);
   Decimal number = call.line;
   for (const auto& [component, quantity] : rows) {
     const Outcome<Decimal> next = next_line_number(number, true);
@@ -314,8 +311,7 @@ bool update_component_lines(const SubLineCall& call) {
     place.number_field(REG) = number;
     if (Access::REGEL->try_insert() != Status::Ok) return false;
   }
-  refresh_claims(place, touched);
-  return true;
+  return refresh_claims(place, touched);
 }
 
 }  // namespace ovlogic

@@ -1,6 +1,7 @@
 #include "ovtrade/windows.h"
 
 #include "ovtrade/orders/order_form.h"
+#include "ovtrade/orders/order_line_form.h"
 #include "ovtrade/orders/order_list.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
@@ -21,6 +22,9 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopOrder(a.byte_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"0"}},
        .document = [](const rt::ui::Call& call) { return orders::order_document(call); }},
+      // A line of the order form's grid, on the form's thread.
+      {.procedure = "UpdateVerkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopOrderRegel,
+       .form = orders::order_line_form},
   });
 }
 

@@ -179,6 +179,17 @@ protected:
     }
   }
 
+  // Stock of `article` in warehouse 1 by a mutation.
+  static void stock(const char* article, const char* quantity) {
+    REG.clear();
+    REG.ARTIKEL = article;
+    REG.MAGAZIJN = 1;
+    REG.GELEVERD = dec(quantity);
+    REG.MAGAZIJNDATUM = day(2026, 1, 2);
+    ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
+    ASSERT_TRUE(ovlogic::refresh_stock_row(article, 1));
+  }
+
   static void open_invoice(const Invoice& i) {
     VKF.clear();
     VKF.ID = i.id;

@@ -58,17 +58,6 @@ TEST(PortalTips, ComeFromTheFirstAddressRecordAndTheFirstPriceDeviation) {
 
 class OrderForm : public Processing {
 protected:
-  // Stock of `article` in warehouse 1 by a mutation.
-  static void stock(const char* article, const char* quantity) {
-    REG.clear();
-    REG.ARTIKEL = article;
-    REG.MAGAZIJN = 1;
-    REG.GELEVERD = dec(quantity);
-    REG.MAGAZIJNDATUM = day(2026, 1, 2);
-    ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
-    ASSERT_TRUE(ovlogic::refresh_stock_row(article, 1));
-  }
-
   // The order's header as the form left it in the buffer, read again.
   static void read_order(std::int32_t number) {
     VKO.clear();
