@@ -313,18 +313,19 @@ void save_and_stay(OrderForm& st, std::function<void()> then) {
   press(st, "?BUTTON:SAVE");
 }
 
-// The selected line's article, as the grid shows it ("" without a selected line).
-std::string selected_article(const OrderForm& st) {
-  if (st.window == nullptr) return {};
+// The line selected in the grid into the REGEL buffer; false without one.
+bool load_selected_line(const OrderForm& st) {
+  if (st.window == nullptr || st.commands.lines == nullptr) return false;
   const rt::ui::ControlId id = st.window->find("?Regels");
-  if (id == 0) return {};
-  const rt::ui::ListData& list = st.window->control(id).list;
-  if (list.selected < 0 || list.selected >= static_cast<int>(list.rows.size())) return {};
-  for (std::size_t c = 0; c < list.columns.size(); ++c)
-    if (list.columns[c].header == "Artikelcode" && c < list.rows[static_cast<std::size_t>(list.selected)].cells.size())
-      return trimmed(list.rows[static_cast<std::size_t>(list.selected)].cells[c].text);
-  return {};
+  if (id == 0) return false;
+  const int at = st.window->control(id).list.selected;
+  if (at < 0 || at >= st.commands.lines->size()) return false;
+  st.commands.lines->load(at);
+  return true;
 }
+
+// The selected line's article ("" without a selected line).
+std::string selected_article(const OrderForm& st) { return load_selected_line(st) ? trimmed(REG.ARTIKEL) : ""; }
 
 // A print window's answer (1 printed) into the printed bits.
 void printed(const char* procedure, std::vector<std::string> arguments, std::uint8_t bit) {
@@ -489,7 +490,7 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
   }, "Icons\\lorry.ico"));
   f.push_back(button("?BUTTON:PRIJZENACTUALISEREN", "Actualiseer prijzen Ctrl+P", "", [s] { refresh_prices(*s); }));
   f.push_back(button("?BUTTON:VERZENDETIKET", "Etiket", "Verzendetiket van geselecteerde orderregel afdrukken", [s] {
-    (void)ovbase::call_procedure(label_print, {""});
+    if (load_selected_line(*s)) (void)ovbase::call_procedure(label_print, {""});
     focus_lines(*s);
   }));
   const bool quote = status_now() == status_quote;
@@ -659,6 +660,10 @@ void add_commands(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st)
     GLO::STARTPROCESS = 0;
     s->commands.saving = false;
     if (previous) previous(field);
+  };
+  d.refill = [previous = std::move(d.refill), s](const rt::ui::DocumentLines& lines) {
+    s->commands.lines = &lines;
+    if (previous) previous(lines);
   };
   f.on_save = [previous = std::move(f.on_save), s] {
     s->commands.saving = false;

@@ -12,6 +12,10 @@
 #include "ovtrade/orders/order_form.h"
 #include "runtime/core/decimal.h"
 
+namespace rt::ui {
+class DocumentLines;
+}
+
 namespace ovtrade::orders {
 
 struct OrderCommandsState {
@@ -23,7 +27,8 @@ struct OrderCommandsState {
   std::string currency;           // remembered around the price refresh
   std::function<void()> after_save;  // what a button that saved first does once the save stood
   bool saving = false;            // a button saves first: the hidden save button is pressed
-  bool acknowledged = false;      // a portal acknowledgement was stored: "Annuleren" cannot undo it
+  bool acknowledged = false;
+  const rt::ui::DocumentLines* lines = nullptr;  // the grid's lines, once it has read them      // a portal acknowledgement was stored: "Annuleren" cannot undo it
 };
 
 // What the lines not on a packing slip yet come to: the quantities left in backorder, the

@@ -4,6 +4,7 @@
 // was; the window keys and right 310; a portal order's new delivery address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -28,7 +29,9 @@ protected:
     // Stand-ins for the windows the buttons call by name.
     ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
       const std::string n(name);
-      if (n != "PresetVerkoopOrder" && n != "PRESETVERKOOPNAARINKOOPORDER") return {};
+      if (n != "PresetVerkoopOrder" && n != "PRESETVERKOOPNAARINKOOPORDER" && n != "BrowseVoorraadInfo" &&
+          n != "BrowseOpenposten")
+        return {};
       return [this, n](const std::vector<std::string>& a) {
         std::string line = n;
         for (const std::string& s : a) line += " " + s;
@@ -50,7 +53,7 @@ protected:
   }
 
   // The form on order `number`, with GLO:STARTPROCESS already set when `asked` (as "Pakbon &&
-  // Factuur" leaves it just before OK): "response|STARTPROCESS|GEWICHT" when it closes.
+  // Factuur" leaves it just before OK): "response|STARTPROCESS|GEWICHT|STARTCHANGE" when it closes.
   rt::ui::testing::Run<std::string> hand_over_form(std::int32_t number, bool asked = false) {
     return driver_->start("UpdateVerkoopOrder", [number, asked] {
       Relate::VERKOOPORDER->open();
@@ -58,12 +61,13 @@ protected:
       VKO.NUMMER = number;
       Access::VERKOOPORDER->fetch(VKO.NummerKey);
       GLO::STARTPROCESS = asked ? 1 : 0;
+      GLO::STARTCHANGE = 0;
       GLO::GEWICHT = rt::Decimal(0);
       GLOBALREQUEST = 2;
       UpdateVerkoopOrder(0);
       Relate::VERKOOPORDER->close();
       return std::to_string(GLOBALRESPONSE) + "|" + std::to_string(GLO::STARTPROCESS) + "|" +
-             GLO::GEWICHT.normalized().to_string();
+             GLO::GEWICHT.normalized().to_string() + "|" + std::to_string(GLO::STARTCHANGE);
     });
   }
 
@@ -110,7 +114,7 @@ TEST_F(OrderCommands, PakbonEnFactuurHandsTheOrderOverWithItsWeightInWholeKilogr
     EXPECT_EQ(s.tooltip("?BUTTON:PAKBON"), "Pakbon afdrukken en order verwerken");
     ASSERT_TRUE(s.enabled("?BUTTON:PAKBON"));
     s.press("?BUTTON:PAKBON");
-    EXPECT_EQ(run.result(), "1|1|13");
+    EXPECT_EQ(run.result(), "1|1|13|0");
   }
   refuse(252);
   auto run = form(2, 1);
@@ -135,8 +139,30 @@ TEST_F(OrderCommands, TheRequestToProcessIsTakenBackByAnyLaterChange) {
     } else {
       s.press("?OK");
     }
-    EXPECT_EQ(run.result(), way == 0 ? "1|1|0" : way == 1 ? "1|0|0" : "2|0|0");
+    EXPECT_EQ(run.result(), way == 0 ? "1|1|0|0" : way == 1 ? "1|0|0|0" : "2|0|0|0");
   }
+}
+
+// "Offerte omzetten naar order en bewerken", enabled once "Offerte omzetten in order" is ticked:
+// the quote is confirmed as an order and left to be opened again for a change.
+TEST_F(OrderCommands, AQuoteTurnedIntoAnOrderIsLeftToBeOpenedAgain) {
+  store_order({.number = 2, .status = 0});
+  store_line(2, "1", "ZAK", "Zak voer", "10", "0", "12");
+  auto run = hand_over_form(2);
+  Screen s = run.screen();
+  EXPECT_FALSE(s.enabled("?BUTTON:NAARORDER"));
+  s.check("?LOC:OFFERTENAARORDER", true);
+  ASSERT_TRUE(s.enabled("?BUTTON:NAARORDER"));
+  s.press("?BUTTON:NAARORDER");
+  // No stock for the bag: the line is not put in backorder; the date stays.
+  for (const char* question : {"Wilt u orderregel 1 in backorder zetten?", "Wilt u de offerte-/orderdatum op vandaag zetten?"}) {
+    Screen q = run.screen();
+    ASSERT_EQ(q.kind(), rt::ui::WindowKind::Message);
+    EXPECT_EQ(q.message().text, question);
+    q.answer(MessageAnswer::No);
+  }
+  EXPECT_EQ(run.result(), "1|0|0|2");
+  EXPECT_EQ(stored(2), "4||0");
 }
 
 // "Inkooporder" writes the header before the sales-to-purchase window starts on its thread: the
@@ -156,6 +182,28 @@ TEST_F(OrderCommands, InkooporderSavesTheHeaderAsItStandsAndStaysOpen) {
   after.press("?OK");
   EXPECT_EQ(run.result(), 1);
   EXPECT_EQ(stored(1), "4|inkoop|0");
+}
+
+// The side windows start on threads of their own with the customer or the selected line's
+// article; the form goes on.
+TEST_F(OrderCommands, SideWindowsStartWithTheCustomerOrTheSelectedArticle) {
+  store_order({.number = 1, .status = 4});
+  store_line(1, "1", "KAS", "Kalk", "1", "0", "12");
+  store_line(1, "2", "ZAK", "Zak voer", "10", "0", "12");
+  GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 9);
+  auto run = form(2, 1);
+  Screen s = run.screen();
+  EXPECT_FALSE(s.enabled("?BUTTON:GRAFIEK"));  // its window is not there
+  s.select_row("?Regels", 1);
+  s.press("?BUTTON:VOORRAAD");
+  s.press("?BUTTON:OPENPOSTEN");
+  std::vector<std::string> started = calls(2);
+  std::sort(started.begin(), started.end());
+  EXPECT_EQ(started, (std::vector<std::string>{"BrowseOpenposten 100 " + std::to_string(rt::make_date(2026, 3, 9)) + " ",
+                                               "BrowseVoorraadInfo ZAK"}));
+  EXPECT_EQ(s.caption(), "Wijzigen order 1");
+  cancel(run);
+  GLO::BOEKINGSDATUM = 0;
 }
 
 TEST_F(OrderCommands, TheWindowKeysAndRight310) {
