@@ -114,7 +114,7 @@ bool stock_allows(const Asker& ask) {
     const Decimal stock = Access::VOORRAAD->try_fetch(VRD.ArtikelKey) == Status::Ok ? VRD.AANTAL.value() : Decimal(0);
     if (stock - need.quantity >= Decimal(0)) continue;
     const std::string text =
-        "Er onstaat een negatieve vooraad voor artikel " + at.first + " op regel " + number_text(need.first_line);
+        "Er ontstaat een negatieve voorraad voor artikel " + at.first + " op regel " + number_text(need.first_line);
     if (control == "B") {
       ask({.title = "Voorraadcontrole", .text = text, .icon = rt::MessageIcon::Stop});
       return false;
@@ -149,6 +149,17 @@ DeliveryFigures delivery_figures(std::int32_t order) {
   }
   lines.restore_state(kept);
   vat.discount_percent = Decimal(static_cast<int>(VKO.KORTING.value()));
+  // A backorder carries no shipping costs; they went with the first delivery.
+  if (VKO.STATUS.value() != status_backorder) {
+    Decimal lines_total;
+    for (const ovlogic::VatLine& l : vat.lines) lines_total += l.amount;
+    if (const ovlogic::Outcome<ovlogic::ShippingCosts> shipping = ovlogic::shipping_costs(
+            VKO.RELATIE.value(), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()), lines_total,
+            VKO.VERZENDKOSTEN.value())) {
+      vat.shipping = shipping->costs;
+      vat.shipping_code = shipping->vat_code;
+    }
+  }
   if (const ovlogic::Outcome<ovlogic::VatTotals> totals = ovlogic::document_vat(vat)) {
     f.net = totals->subtotal - totals->discount;
     f.total_incl = totals->total_incl;
@@ -504,6 +515,7 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
     });
   }));
   f.push_back(button("?BUTTON:VOORSCHOTNOTA", "Voorschotnota Ctrl+N", "", [s, figures] {
+    // The first VAT code of the lines, and the account of the customer's group (GROEP buffer).
     std::string vat_code = "0";
     if (const std::vector<StoredLine> lines = stored_lines(VKO.NUMMER.value()); !lines.empty()) {
       REG.clear();
@@ -511,9 +523,9 @@ std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& 
       REG.VERKOOPORDERREGEL = lines.front().number;
       if (Access::REGEL->try_fetch(REG.OrderKey) == Status::Ok) vat_code = std::to_string(REG.BTWCODE.value());
     }
-    (void)advance_invoices();
-    (void)ovbase::call_procedure(advance_invoice, {figures().net.to_string(), vat_code,
-                                                   std::to_string(GRP.REKENINGVOORSCHOTNOTA.value())});
+    if (advance_invoices())
+      (void)ovbase::call_procedure(advance_invoice, {figures().net.to_string(), vat_code,
+                                                     std::to_string(GRP.REKENINGVOORSCHOTNOTA.value())});
     focus_lines(*s);
   }));
   f.push_back(button("?BUTTON:SHOPPINGCART", "Voorkeurlijst", "Online artikelen uploaden als bestellijst", [s] {
@@ -550,7 +562,7 @@ std::vector<rt::ui::FormButton> side_buttons(const std::shared_ptr<OrderForm>& s
          if (!linked.empty()) VKO.PROJECT = linked.as_long();
          show_icons(*s);
        }, .icon = "~Icons\\file_manager_close.ico", .changes_record = true},
-      {.name = "?BUTTON:OPENPOSTEN", .text = "Openposten", .tooltip = "Toon openstaandeposten van klant", .action = [s] {
+      {.name = "?BUTTON:OPENPOSTEN", .text = "Openposten", .tooltip = "Toon openstaande posten van klant", .action = [s] {
          start(*s, open_items, {relation_text(), std::to_string(GLO::BOEKINGSDATUM.load()), ""});
        }, .icon = "Icons\\coins_green.ico"},
       {.name = "?BUTTON:GRAFIEK", .text = "Omzet", .tooltip = "Toon omzet in grafiek van klant", .action = [s] {

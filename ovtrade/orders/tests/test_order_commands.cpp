@@ -34,6 +34,16 @@ TEST(OrderCommandRules, ADutchPostcodeIsFourDigitsABlankAndTwoLetters) {
 
 class OrderCommands : public Processing {
 protected:
+  void SetUp() override {
+    Processing::SetUp();
+    if (IsSkipped()) return;
+    for (const auto& [code, percentage] : {std::pair{0, "0"}, std::pair{2, "21"}}) {
+      BTW.clear();
+      BTW.CODE = code;
+      BTW.PERCENTAGE = dec(percentage);
+      seed(*Access::BTWCODE);
+    }
+  }
   void TearDown() override {
     GLO::VOORRAADCONTROLENEGATIEF = "";
     Processing::TearDown();
@@ -76,12 +86,15 @@ protected:
           answers.erase(answers.begin());
           return a;
         },
-        [&seen, credit_answer](std::int32_t, const rt::Decimal&) {
+        [this, &seen, credit_answer](std::int32_t, const rt::Decimal& amount) {
+          credit_amount_ = amount.normalized().to_string();
           seen.push_back("credit");
           return credit_answer;
         });
     return seen;
   }
+
+  std::string credit_amount_;
 };
 
 // Two lines of bolts, 6 and 5 to deliver against 10 in stock: each fits, together they do not.
@@ -125,6 +138,9 @@ TEST_P(OrderCommands, PakbonEnFactuurChecksInTheOrderOfThePart) {
     EXPECT_EQ(checks(allowed, c.answers, c.credit), c.seen);
     EXPECT_EQ(allowed, c.allowed);
   }
+  // The credit room is asked for the total incl. VAT: 2 × 6 × 4.00 at 21 % and 12.50 shipping
+  // at 0 %.
+  EXPECT_EQ(credit_amount_, "70.58");
 }
 
 TEST_P(OrderCommands, APickListIsRefusedOnADeliveryStopOrPartialDeliveries) {
