@@ -207,28 +207,12 @@ TEST_P(OrderCommands, APortalAddressIsStoredWithItsAcknowledgementOrNotAtAll) {
   };
   world();
   const std::string before = text();
-  auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
-  use_store(failing);
-  failing->fail_at(1 << 20);
-  ASSERT_EQ(accept(), 1);
-  const int writes = failing->writes();
-  use_store(store_);
-  ASSERT_GE(writes, 2);
-  for (int at = 1; at <= writes; ++at) {
-    SCOPED_TRACE(at);
-    TearDown();
-    SetUp();
-    world();
-    use_store(failing);
-    failing->fail_at(at);
-    EXPECT_EQ(accept(), 0);
-    EXPECT_EQ(VKO.AFLEVERADRES.value(), 0);
-    use_store(store_);
-    EXPECT_EQ(text(), before);
-  }
   TearDown();
   SetUp();
-  world();
+  each_failed_write(world, [&accept] { return accept() != 0; }, [&text, &before] {
+    EXPECT_EQ(VKO.AFLEVERADRES.value(), 0);
+    EXPECT_EQ(text(), before);
+  });
   ASSERT_EQ(accept(), 1);
   EXPECT_EQ(VKO.AFLEVERADRES.value(), 1);
   const rt::OpenGuard open({Access::AFLEVERADRES, Access::VERKOOPORDEREXTENSIE});
