@@ -1,11 +1,13 @@
 // The command buttons of the sales order form as a person meets them, through the headless
 // driver: "Pakbon && Factuur" handing the order over with its weight, the request taken back by
-// a later change, right 252; a button that saves first keeps the form open on the order as it
-// was; the window keys and right 310; a portal order's new delivery address.
+// a later change, right 252; a quote turned into an order and opened again; a button that saves
+// first keeps the form open on the order as it was; the price refresh for another customer; the
+// printed bits; the side windows; the window keys and right 310; a portal order's new address.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +31,13 @@ protected:
     // Stand-ins for the windows the buttons call by name.
     ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
       const std::string n(name);
+      if (n == "PresetBevestiging")
+        return [this](const std::vector<std::string>&) { return rt::ui::Result::of_byte(printed_); };
+      if (n == "UpdateVerkoopOrderRegelPrijzen" && reprice_)
+        return [this](const std::vector<std::string>&) {
+          reprice_();
+          return rt::ui::Result();
+        };
       if (n != "PresetVerkoopOrder" && n != "PRESETVERKOOPNAARINKOOPORDER" && n != "BrowseVoorraadInfo" &&
           n != "BrowseOpenposten")
         return {};
@@ -100,6 +109,8 @@ protected:
 
   std::mutex mutex_;
   std::vector<std::string> calls_;
+  std::uint8_t printed_ = 1;              // the confirmation window's answer
+  std::function<void()> reprice_;         // what the price refresh does to the buffers
 };
 
 // Ten bags of 1.26 kg: 12.6 kg hands over 13. The order closes saved with the request to process
@@ -204,6 +215,68 @@ TEST_F(OrderCommands, SideWindowsStartWithTheCustomerOrTheSelectedArticle) {
   EXPECT_EQ(s.caption(), "Wijzigen order 1");
   cancel(run);
   GLO::BOEKINGSDATUM = 0;
+}
+
+// The confirmation's answer goes into bit 2 of the printed documents, and its button shows it;
+// printed again, the bit stays; a cancelled print changes nothing.
+TEST_F(OrderCommands, APrintedConfirmationSetsItsBitOnce) {
+  store_order({.number = 1, .status = 4});
+  store_line(1, "1", "ZAK", "Zak voer", "10", "0", "12");
+  const auto printed = [this] {
+    return driver_
+        ->start("Lezen",
+                [] {
+                  const rt::OpenGuard open(*Access::VERKOOPORDER);
+                  VKO.NUMMER = 1;
+                  return Access::VERKOOPORDER->try_fetch(VKO.NummerKey) == rt::data::Status::Ok
+                             ? static_cast<int>(VKO.AFGEDRUKT.value())
+                             : -1;
+                })
+        .result();
+  };
+  const struct {
+    std::uint8_t answer;
+    int stored;
+  } prints[] = {{0, 0}, {1, 2}, {1, 2}};
+  for (const auto& p : prints) {
+    printed_ = p.answer;
+    auto run = form(2, 1);
+    Screen s = run.screen();
+    s.press("?BUTTON:BEVESTIGING");
+    EXPECT_EQ(s.control("?BUTTON:BEVESTIGING").icon, p.stored != 0 ? "~Icons\\print_check.ico" : "Icons\\printer.ico");
+    s.press("?OK");
+    EXPECT_EQ(run.result(), 1);
+    EXPECT_EQ(printed(), p.stored);
+  }
+}
+
+// The price refresh moved the order to another customer: the header takes over his terms and is
+// saved without closing the form, and the button is off again until Ctrl+P.
+TEST_F(OrderCommands, APriceRefreshForAnotherCustomerTakesOverHisTermsAndSaves) {
+  insert(Access::RELATIE, [] {
+    REL.NUMMER = 101;
+    REL.SOORT = "D";
+    REL.NAAM = "Boer Pietersen";
+    REL.VALUTA = "EUR";
+    REL.BETALINGSCONDITIE = 2;
+    REL.VERZENDWIJZE = 2;
+    REL.KORTINGORDERFACTUUR = 5;
+  });
+  store_order({.number = 1, .status = 4});
+  store_line(1, "1", "ZAK", "Zak voer", "10", "0", "12");
+  reprice_ = [] { VKO.RELATIE = 101; };
+  auto run = form(2, 1);
+  Screen s = run.screen();
+  EXPECT_FALSE(s.enabled("?BUTTON:PRIJZENACTUALISEREN"));
+  s.key(rt::ui::ctrl(rt::ui::letter('P')));
+  ASSERT_TRUE(s.enabled("?BUTTON:PRIJZENACTUALISEREN"));
+  s.press("?BUTTON:PRIJZENACTUALISEREN");
+  EXPECT_EQ(orders(), std::vector<std::string>{"1|4|101|2|2|5"});
+  Screen after = run.screen();
+  EXPECT_EQ(after.caption(), "Wijzigen order 1");
+  EXPECT_FALSE(after.enabled("?BUTTON:PRIJZENACTUALISEREN"));
+  cancel(run);
+  EXPECT_EQ(orders(), std::vector<std::string>{"1|4|101|2|2|5"});
 }
 
 TEST_F(OrderCommands, TheWindowKeysAndRight310) {
