@@ -48,6 +48,7 @@ constexpr std::int16_t right_purchase = 302;
 constexpr std::int16_t right_purchase_history = 310;
 
 constexpr const char* printed_icon = "~Icons\\print_check.ico";
+constexpr const char* no_flag = "~Icons\\flag_grey.ico";
 constexpr std::uint8_t printed_quote = 1, printed_confirmation = 2, printed_pick_list = 8;
 
 // The windows the buttons call by name; a button stays off while its window is not there.
@@ -416,6 +417,9 @@ void show_icons(OrderForm& st) {
   print_icon("?BUTTON:OFFERTE", printed_quote);
   print_icon("?BUTTON:BEVESTIGING", printed_confirmation);
   print_icon("?BUTTON:PAKLIJST", printed_pick_list);
+  if (const rt::ui::ControlId id = w.find("?BUTTON:MARKER"); id != 0 &&
+      Ovlogic::GETICON(static_cast<std::uint8_t>(VKO.MARKER.value()), "VKO", w, id) == 0)
+    w.change(id).icon = no_flag;
   if (const rt::ui::ControlId id = w.find("?BUTTON:DOSSIER"); id != 0)
     w.change(id).icon = std::string("~Icons\\") + (VKO.PROJECT.value() != 0 ? "file_manager.ico" : "file_manager_close.ico");
 }
@@ -462,7 +466,7 @@ void flag(OrderForm& st) {
   rt::ui::Window& w = window_of(st);
   const rt::ui::ControlId id = w.id_of("?BUTTON:MARKER");
   VKO.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(VKO.MARKER.value() + 100), "VKO", w, id);
-  if (VKO.MARKER.value() == 0) w.change(id).icon = "~Icons\\flag_grey.ico";
+  if (VKO.MARKER.value() == 0) w.change(id).icon = no_flag;
   focus_lines(st);
 }
 
@@ -555,7 +559,7 @@ std::vector<rt::ui::FormButton> side_buttons(const std::shared_ptr<OrderForm>& s
          focus_lines(*s);
        }, .icon = "Icons\\bell.ico"},
       {.name = "?BUTTON:MARKER", .tooltip = "Markeer order met een vlag", .action = [s] { flag(*s); },
-       .icon = "~Icons\\flag_grey.ico", .changes_record = true},
+       .icon = no_flag, .changes_record = true},
       {.name = "?BUTTON:DOSSIER", .text = "Dossier", .tooltip = "Documentbeheer", .action = [s] {
          const rt::ui::Result linked = ovbase::call_procedure(
              dossier, {"VKO", std::to_string(VKO.PROJECT.value()), std::to_string(VKO.NUMMER.value()), "0"});

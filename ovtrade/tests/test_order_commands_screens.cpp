@@ -250,6 +250,36 @@ TEST_F(OrderCommands, APrintedConfirmationSetsItsBitOnce) {
   }
 }
 
+// The flag: a colour picked is shown on the button and saved with the order; "Geen" shows the
+// grey flag again.
+TEST_F(OrderCommands, TheFlagIsPickedShownAndSaved) {
+  store_order({.number = 1, .status = 4});
+  for (const int colour : {3, 0}) {
+    SCOPED_TRACE(colour);
+    auto run = form(2, 1);
+    Screen s = run.screen();
+    s.press("?BUTTON:MARKER");
+    Screen pick = run.screen();
+    ASSERT_EQ(pick.caption(), "Kies een kleur");
+    pick.select_row("?Kleuren", colour);
+    pick.press("?Kiezen");
+    Screen after = run.screen();
+    EXPECT_EQ(after.control("?BUTTON:MARKER").icon == "~Icons\\flag_grey.ico", colour == 0);
+    after.press("?OK");
+    EXPECT_EQ(run.result(), 1);
+    const int stored = driver_
+                           ->start("Lezen",
+                                   [] {
+                                     const rt::OpenGuard open(*Access::VERKOOPORDER);
+                                     VKO.NUMMER = 1;
+                                     Access::VERKOOPORDER->fetch(VKO.NummerKey);
+                                     return static_cast<int>(VKO.MARKER.value());
+                                   })
+                           .result();
+    EXPECT_EQ(stored, colour);
+  }
+}
+
 // The price refresh moved the order to another customer: the header takes over his terms and is
 // saved without closing the form, and the button is off again until Ctrl+P.
 TEST_F(OrderCommands, APriceRefreshForAnotherCustomerTakesOverHisTermsAndSaves) {
