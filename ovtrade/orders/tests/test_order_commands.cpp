@@ -143,6 +143,7 @@ TEST_P(OrderCommands, PakbonEnFactuurChecksInTheOrderOfThePart) {
   EXPECT_EQ(credit_amount_, "70.58");
 }
 
+// The confirmation is only told of a delivery stop: it prints all the same.
 TEST_P(OrderCommands, APickListIsRefusedOnADeliveryStopOrPartialDeliveries) {
   if (IsSkipped()) return;
   const struct {
@@ -150,11 +151,12 @@ TEST_P(OrderCommands, APickListIsRefusedOnADeliveryStopOrPartialDeliveries) {
     const char* back_order;
     std::vector<std::string> seen;
     bool allowed;
+    std::vector<std::string> confirmation;
   } cases[] = {
-      {0, 0, "1", {"credit"}, true},
-      {1, 0, "0", {"Leveringsstop"}, false},
-      {0, 1, "1", {"Deellevering"}, false},
-      {0, 1, "0", {"credit"}, true},
+      {0, 0, "1", {"credit"}, true, {"credit"}},
+      {1, 0, "0", {"Leveringsstop"}, false, {"Leveringsstop"}},
+      {0, 1, "1", {"Deellevering"}, false, {"credit"}},
+      {0, 1, "0", {"credit"}, true, {"credit"}},
   };
   for (const auto& c : cases) {
     TearDown();
@@ -165,11 +167,16 @@ TEST_P(OrderCommands, APickListIsRefusedOnADeliveryStopOrPartialDeliveries) {
     ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
     const rt::OpenGuard open({Access::RELATIE, Access::ARTIKEL});
     std::vector<std::string> seen;
-    const bool allowed = may_print_pick_list(
-        delivery_figures(1), [&seen](const rt::Message& m) { return seen.push_back(m.title), false; },
-        [&seen](std::int32_t, const rt::Decimal&) { return seen.push_back("credit"), std::uint8_t{1}; });
+    const Asker tell = [&seen](const rt::Message& m) { return seen.push_back(m.title), false; };
+    const CreditCheck credit = [&seen](std::int32_t, const rt::Decimal&) {
+      return seen.push_back("credit"), std::uint8_t{1};
+    };
+    const bool allowed = may_print_pick_list(delivery_figures(1), tell, credit);
     EXPECT_EQ(seen, c.seen);
     EXPECT_EQ(allowed, c.allowed);
+    seen.clear();
+    before_confirmation(delivery_figures(1), tell, credit);
+    EXPECT_EQ(seen, c.confirmation);
   }
 }
 
