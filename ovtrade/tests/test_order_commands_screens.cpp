@@ -92,7 +92,7 @@ protected:
     return calls_;
   }
 
-  // The stored order as "status|reference|delivery address".
+  // The stored order as "status|reference|delivery address|printed|flag".
   std::string stored(std::int32_t number) {
     return driver_
         ->start("Lezen",
@@ -102,7 +102,8 @@ protected:
                   VKO.NUMMER = number;
                   if (Access::VERKOOPORDER->try_fetch(VKO.NummerKey) != rt::data::Status::Ok) return std::string("?");
                   return std::to_string(VKO.STATUS.value()) + "|" + strip(std::string(VKO.REFERENTIE.get_text())) +
-                         "|" + std::to_string(VKO.AFLEVERADRES.value());
+                         "|" + std::to_string(VKO.AFLEVERADRES.value()) + "|" + std::to_string(VKO.AFGEDRUKT.value()) +
+                         "|" + std::to_string(VKO.MARKER.value());
                 })
         .result();
   }
@@ -173,7 +174,7 @@ TEST_F(OrderCommands, AQuoteTurnedIntoAnOrderIsLeftToBeOpenedAgain) {
     q.answer(MessageAnswer::No);
   }
   EXPECT_EQ(run.result(), "1|0|0|2");
-  EXPECT_EQ(stored(2), "4||0");
+  EXPECT_EQ(stored(2), "4||0|0|0");
 }
 
 // "Inkooporder" writes the header before the sales-to-purchase window starts on its thread: the
@@ -187,12 +188,12 @@ TEST_F(OrderCommands, InkooporderSavesTheHeaderAsItStandsAndStaysOpen) {
   ASSERT_TRUE(s.enabled("?BUTTON:INKOOPORDER"));
   s.press("?BUTTON:INKOOPORDER");
   EXPECT_EQ(calls(1), std::vector<std::string>{"PRESETVERKOOPNAARINKOOPORDER 1 4"});
-  EXPECT_EQ(stored(1), "4|inkoop|0");
+  EXPECT_EQ(stored(1), "4|inkoop|0|0|0");
   Screen after = run.screen();
   EXPECT_EQ(after.caption(), "Wijzigen order 1");
   after.press("?OK");
   EXPECT_EQ(run.result(), 1);
-  EXPECT_EQ(stored(1), "4|inkoop|0");
+  EXPECT_EQ(stored(1), "4|inkoop|0|0|0");
 }
 
 // The side windows start on threads of their own with the customer or the selected line's
@@ -222,18 +223,6 @@ TEST_F(OrderCommands, SideWindowsStartWithTheCustomerOrTheSelectedArticle) {
 TEST_F(OrderCommands, APrintedConfirmationSetsItsBitOnce) {
   store_order({.number = 1, .status = 4});
   store_line(1, "1", "ZAK", "Zak voer", "10", "0", "12");
-  const auto printed = [this] {
-    return driver_
-        ->start("Lezen",
-                [] {
-                  const rt::OpenGuard open(*Access::VERKOOPORDER);
-                  VKO.NUMMER = 1;
-                  return Access::VERKOOPORDER->try_fetch(VKO.NummerKey) == rt::data::Status::Ok
-                             ? static_cast<int>(VKO.AFGEDRUKT.value())
-                             : -1;
-                })
-        .result();
-  };
   const struct {
     std::uint8_t answer;
     int stored;
@@ -246,7 +235,7 @@ TEST_F(OrderCommands, APrintedConfirmationSetsItsBitOnce) {
     EXPECT_EQ(s.control("?BUTTON:BEVESTIGING").icon, p.stored != 0 ? "~Icons\\print_check.ico" : "Icons\\printer.ico");
     s.press("?OK");
     EXPECT_EQ(run.result(), 1);
-    EXPECT_EQ(printed(), p.stored);
+    EXPECT_EQ(stored(1), "4||0|" + std::to_string(p.stored) + "|0");
   }
 }
 
@@ -267,16 +256,7 @@ TEST_F(OrderCommands, TheFlagIsPickedShownAndSaved) {
     EXPECT_EQ(after.control("?BUTTON:MARKER").icon == "~Icons\\flag_grey.ico", colour == 0);
     after.press("?OK");
     EXPECT_EQ(run.result(), 1);
-    const int stored = driver_
-                           ->start("Lezen",
-                                   [] {
-                                     const rt::OpenGuard open(*Access::VERKOOPORDER);
-                                     VKO.NUMMER = 1;
-                                     Access::VERKOOPORDER->fetch(VKO.NummerKey);
-                                     return static_cast<int>(VKO.MARKER.value());
-                                   })
-                           .result();
-    EXPECT_EQ(stored, colour);
+    EXPECT_EQ(stored(1), "4||0|0|" + std::to_string(colour));
   }
 }
 
@@ -368,7 +348,7 @@ TEST_F(OrderCommands, APortalOrdersNewAddressIsStoredAndLinkedAndAnnulerenIsOff)
   EXPECT_FALSE(s.enabled("?LOC:ONLINE:AFLEVERADRES"));
   s.press("?OK");
   EXPECT_EQ(run.result(), 1);
-  EXPECT_EQ(stored(1), "3||1");
+  EXPECT_EQ(stored(1), "3||1|0|0");
   const std::string address = driver_
                                   ->start("Lezen",
                                           [] {
