@@ -1,13 +1,695 @@
 #include "ovtrade/orders/order_commands.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/procedures.h"
+#include "ovlogic/icons.h"
+#include "ovlogic/memo_systeem.h"
+#include "ovlogic/money.h"
+#include "ovlogic/open_items.h"
+#include "ovlogic/windows.h"
 #include "ovtrade/orders/order_form_state.h"
+#include "ovtrade/orders/order_status.h"
+#include "runtime/core/text.h"
+#include "runtime/data/transaction.h"
 #include "runtime/ui/kit/document.h"
+#include "runtime/ui/window.h"
 
 namespace ovtrade::orders {
 
+namespace {
+
+using rt::Decimal;
+using rt::data::Status;
+using rt::ui::ControlState;
+using Kind = rt::ui::FormField::Kind;
+
+constexpr std::int16_t right_process = 252;
+constexpr std::int16_t right_open_items = 162;
+constexpr std::int16_t right_graphs = 214;
+constexpr std::int16_t right_purchase = 302;
+constexpr std::int16_t right_purchase_history = 310;
+
+constexpr const char* printed_icon = "~Icons\\print_check.ico";
+constexpr const char* no_flag = "~Icons\\flag_grey.ico";
+constexpr std::uint8_t printed_quote = 1, printed_confirmation = 2, printed_pick_list = 8;
+
+// The windows the buttons call by name; a button stays off while its window is not there.
+constexpr const char* quote_print = "PresetOfferte";
+constexpr const char* confirmation_print = "PresetBevestiging";
+constexpr const char* pick_list_print = "PresetPaklijst";
+constexpr const char* processing_window = "PresetVerkoopOrder";
+constexpr const char* price_refresh = "UpdateVerkoopOrderRegelPrijzen";
+constexpr const char* label_print = "PresetArtikelEtiket";
+constexpr const char* sales_to_purchase = "PRESETVERKOOPNAARINKOOPORDER";
+constexpr const char* advance_invoice = "PresetVoorschotnota";
+constexpr const char* shopping_cart = "PresetUploadShoppingCart";
+constexpr const char* dossier = "CHECKPROJECT";
+constexpr const char* dossier_unlink = "DOSSIERONTKOPPELEN";
+constexpr const char* open_items = "BrowseOpenposten";
+constexpr const char* turnover_graph = "WindowGrafiekOmzet";
+constexpr const char* sales_history = "BrowseArtikelVerkopen";
+constexpr const char* purchase_history = "BrowseArtikelHistorieInkopen";
+constexpr const char* stock_info = "BrowseVoorraadInfo";
+
+bool there(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+
+const rt::Message delivery_stop{.title = "Leveringsstop",
+                                .text = "Er geldt een (tijdelijke) leveringsstop voor deze klant.",
+                                .icon = rt::MessageIcon::Stop};
+const rt::Message no_partial{.title = "Deellevering", .text = "Deelleveringen niet toegestaan bij deze klant.",
+                             .icon = rt::MessageIcon::Stop};
+
+// The relation of the order in the RELATIE buffer, or a cleared buffer.
+void read_relation() {
+  if (!fetch_relation()) REL.clear();
+}
+
+std::string number_text(const Decimal& n) { return n.normalized().to_string(); }
+
+// Negative stock under 'S' (asked, No refuses) or 'B' (told, refused): the lines of one article
+// and warehouse are summed first, so that two lines that each fit but not together are seen.
+bool stock_allows(const Asker& ask) {
+  const std::string control = trimmed(GLO::VOORRAADCONTROLENEGATIEF.get());
+  if (control != "S" && control != "B") return true;
+  struct Need {
+    Decimal quantity;
+    Decimal first_line;
+  };
+  std::vector<std::pair<std::pair<std::string, std::uint8_t>, Need>> needs;
+  rt::FileManager& lines = *Access::REGEL;
+  const rt::FileManager::State kept = lines.save_state();
+  const std::int32_t number = VKO.NUMMER.value();
+  REG.clear();
+  REG.VERKOOPORDER = number;
+  lines.set_from(REG.OrderKey);
+  while (lines.try_next() == Status::Ok && REG.VERKOOPORDER.value() == number) {
+    if (REG.VERKOOPPAKBON.value() != 0 || REG.MAGAZIJN.value() == 0 || REG.GELEVERD.value().is_zero()) continue;
+    const auto at = std::pair{trimmed(REG.ARTIKEL), static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
+    auto it = std::find_if(needs.begin(), needs.end(), [&at](const auto& n) { return n.first == at; });
+    if (it == needs.end()) needs.push_back({at, {REG.GELEVERD.value(), REG.VERKOOPORDERREGEL.value()}});
+    else it->second.quantity += REG.GELEVERD.value();
+  }
+  lines.restore_state(kept);
+  for (const auto& [at, need] : needs) {
+    VRD.clear();
+    VRD.ARTIKEL = at.first;
+    VRD.MAGAZIJN = at.second;
+    const Decimal stock = Access::VOORRAAD->try_fetch(VRD.ArtikelKey) == Status::Ok ? VRD.AANTAL.value() : Decimal(0);
+    if (stock - need.quantity >= Decimal(0)) continue;
+    const std::string text =
+        "Er ontstaat een negatieve voorraad voor artikel " + at.first + " op regel " + number_text(need.first_line);
+    if (control == "B") {
+      ask({.title = "Voorraadcontrole", .text = text, .icon = rt::MessageIcon::Stop});
+      return false;
+    }
+    if (!ask({.title = "Voorraadcontrole", .text = text + ". Wilt u doorgaan?", .icon = rt::MessageIcon::Question,
+              .buttons = rt::MessageButtons::YesNo, .default_answer = rt::MessageAnswer::No}))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DeliveryFigures delivery_figures(std::int32_t order) {
+  DeliveryFigures f;
+  ovlogic::VatDocument vat;
+  rt::FileManager& lines = *Access::REGEL;
+  const rt::FileManager::State kept = lines.save_state();
+  REG.clear();
+  REG.VERKOOPORDER = order;
+  lines.set_from(REG.OrderKey);
+  while (lines.try_next() == Status::Ok && REG.VERKOOPORDER.value() == order) {
+    if (REG.VERKOOPPAKBON.value() != 0) continue;
+    f.back_orders += REG.BACKORDER.value();
+    vat.lines.push_back({.code = static_cast<std::int16_t>(REG.BTWCODE.value()), .amount = REG.BEDRAG.value(),
+                         .line_number = REG.VERKOOPORDERREGEL.value()});
+    ART.clear();
+    ART.CODE = REG.ARTIKEL.get_text();
+    if (trimmed(REG.ARTIKEL).empty() || Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) continue;
+    f.weight += REG.GELEVERD.value() * ART.GEWICHT.value();
+    f.volume += REG.GELEVERD.value() * ART.VOLUME.value();
+  }
+  lines.restore_state(kept);
+  vat.discount_percent = Decimal(static_cast<int>(VKO.KORTING.value()));
+  // A backorder carries no shipping costs; they went with the first delivery.
+  if (VKO.STATUS.value() != status_backorder) {
+    Decimal lines_total;
+    for (const ovlogic::VatLine& l : vat.lines) lines_total += l.amount;
+    if (const ovlogic::Outcome<ovlogic::ShippingCosts> shipping = ovlogic::shipping_costs(
+            VKO.RELATIE.value(), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()), lines_total,
+            VKO.VERZENDKOSTEN.value())) {
+      vat.shipping = shipping->costs;
+      vat.shipping_code = shipping->vat_code;
+    }
+  }
+  if (const ovlogic::Outcome<ovlogic::VatTotals> totals = ovlogic::document_vat(vat)) {
+    f.net = totals->subtotal - totals->discount;
+    f.total_incl = totals->total_incl;
+  }
+  return f;
+}
+
+Decimal whole_kilograms(const Decimal& weight) { return weight.round(0); }
+
+Decimal total_in_base(const DeliveryFigures& figures) {
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(trimmed(VKO.VALUTA));
+  return rate ? figures.total_incl * rate->rate : figures.total_incl;
+}
+
+bool may_process(const DeliveryFigures& figures, const Asker& ask, const CreditCheck& credit) {
+  // A refusal of the stock check takes effect after the other refusals had their say.
+  const bool stock = stock_allows(ask);
+  read_relation();
+  if (REL.LEVERINGSSTOP.value() != 0) {
+    ask(delivery_stop);
+    return false;
+  }
+  const bool back_orders = !figures.back_orders.is_zero();
+  if (back_orders && (VKO.PRODUCTIEORDER.value() != 0 || REL.GEENDEELLEVERING.value() != 0)) {
+    ask(no_partial);
+    return false;
+  }
+  if (!stock) return false;
+  return credit(VKO.RELATIE.value(), total_in_base(figures)) == 0;
+}
+
+bool may_print_pick_list(const DeliveryFigures& figures, const Asker& ask, const CreditCheck& credit) {
+  read_relation();
+  if (REL.LEVERINGSSTOP.value() != 0) {
+    ask(delivery_stop);
+    return false;
+  }
+  if (REL.GEENDEELLEVERING.value() != 0 && !figures.back_orders.is_zero()) {
+    ask(no_partial);
+    return false;
+  }
+  (void)credit(VKO.RELATIE.value(), total_in_base(figures));
+  return true;
+}
+
+void before_confirmation(const DeliveryFigures& figures, const Asker& ask, const CreditCheck& credit) {
+  read_relation();
+  if (REL.LEVERINGSSTOP.value() != 0) ask(delivery_stop);
+  else (void)credit(VKO.RELATIE.value(), total_in_base(figures));
+}
+
+PortalAddress portal_address(std::string_view message) {
+  PortalAddress a;
+  pugi::xml_document doc;
+  const std::string text = trimmed(message);
+  if (text.empty() || !doc.load_buffer(text.data(), text.size())) return a;
+  // The new-address record: the element that holds its street.
+  const pugi::xml_node street = doc.select_node("//STREET").node();
+  if (!street) return a;
+  const pugi::xml_node record = street.parent();
+  const auto field = [&record](const char* name) { return trimmed(record.child_value(name)); };
+  return {field("NAME"), field("STREET"), field("NUMBER"), field("SUFFIX"), field("POSTALCODE"), field("CITY"),
+          field("COUNTRY")};
+}
+
+std::string delivery_postcode(std::string_view country, std::string_view postcode) {
+  if (trimmed(country) != "NL") return std::string(postcode.substr(0, std::min<std::size_t>(7, postcode.size())));
+  std::string bare;
+  for (char c : postcode)
+    if (c != ' ') bare += c;
+  if (bare.size() <= 4) return bare;
+  return bare.substr(0, 4) + " " + bare.substr(4, 2);
+}
+
+namespace {
+
+// The order's extension row with bit `bit` of its acknowledgements set: updated, or inserted
+// when the order has none yet. Inside the caller's transaction.
+bool acknowledge(std::uint8_t bit) {
+  VKE.clear();
+  VKE.VERKOOPORDER = VKO.NUMMER.value();
+  const bool found = Access::VERKOOPORDEREXTENSIE->try_fetch(VKE.VerkoopOrderKey) == Status::Ok;
+  if (!found) {
+    VKE.clear();
+    VKE.VERKOOPORDER = VKO.NUMMER.value();
+  }
+  VKE.BERICHTINDICATOR[2] = static_cast<std::uint8_t>(VKE.BERICHTINDICATOR[2] | bit);
+  return (found ? Access::VERKOOPORDEREXTENSIE->try_update() : Access::VERKOOPORDEREXTENSIE->try_insert()) ==
+         Status::Ok;
+}
+
+}  // namespace
+
+std::int32_t accept_portal_address(const PortalAddress& address) {
+  VKO.AFLEVERADRES = 0;
+  rt::Transaction tx({Access::AFLEVERADRES, Access::VERKOOPORDEREXTENSIE});
+  if (tx.status() != Status::Ok) return 0;
+  if (Access::AFLEVERADRES->prime_record([] { AFL.RELATIE = VKO.RELATIE.value(); }) != rt::Severity::Benign)
+    return 0;
+  AFL.RELATIE = VKO.RELATIE.value();
+  AFL.NAAM = address.name;
+  AFL.ADRES = address.street;
+  const std::optional<Decimal> house = Decimal::parse(address.number);
+  AFL.HUISNUMMER = house ? static_cast<std::int32_t>(house->to_int()) : 0;
+  AFL.TOEVOEGING = address.suffix;
+  AFL.POSTCODE = delivery_postcode(address.country, address.postcode);
+  AFL.PLAATS = address.city;
+  AFL.LAND = address.country;
+  if (Access::AFLEVERADRES->try_insert() != Status::Ok) return 0;
+  const std::int32_t number = AFL.NUMMER.value();
+  if (!acknowledge(1) || tx.commit() != Status::Ok) return 0;
+  VKO.AFLEVERADRES = number;
+  return number;
+}
+
+bool accept_portal_price() {
+  rt::Transaction tx({Access::VERKOOPORDEREXTENSIE});
+  return tx.status() == Status::Ok && acknowledge(2) && tx.commit() == Status::Ok;
+}
+
+namespace {
+
+bool form_ask(const rt::Message& m) {
+  if (m.buttons == rt::MessageButtons::Ok) {
+    ovlogic::tell(m);
+    return true;
+  }
+  return ovlogic::ask(m);
+}
+
+std::uint8_t credit_room(std::int32_t relation, const Decimal& amount) {
+  return Ovlogic::CHECKKREDIETRUIMTE(relation, amount);
+}
+std::uint8_t credit_told(std::int32_t relation, const Decimal& amount) {
+  return Ovlogic::CHECKKREDIETRUIMTE(relation, amount, 1);
+}
+
+rt::ui::Window& window_of(const OrderForm& st) { return *st.window; }
+
+void focus_lines(OrderForm& st) {
+  if (st.window == nullptr) return;
+  if (const rt::ui::ControlId lines = st.window->find("?Regels"); lines != 0) st.window->select(lines);
+  st.window->display();
+}
+
+// A control pressed as the user would, after the action that presses it has ended.
+void press(OrderForm& st, const char* control) {
+  rt::ui::Window& w = window_of(st);
+  const rt::ui::ControlId id = w.id_of(control);
+  w.select(id);
+  w.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = id});
+}
+
+// The header saved without closing the form: what the user typed and what the lines claim,
+// no status question; then `then`, once the save stood.
+void save_and_stay(OrderForm& st, std::function<void()> then) {
+  st.pending = Confirmation{.status = status_now(), .stock_checked = true};
+  st.commands.after_save = std::move(then);
+  // A hidden control takes no events: the save button is there until its save has run.
+  st.commands.saving = true;
+  window_of(st).unhide(window_of(st).id_of("?BUTTON:SAVE"));
+  press(st, "?BUTTON:SAVE");
+}
+
+// The line selected in the grid into the REGEL buffer; false without one.
+bool load_selected_line(const OrderForm& st) {
+  if (st.window == nullptr || st.commands.lines == nullptr) return false;
+  const rt::ui::ControlId id = st.window->find("?Regels");
+  if (id == 0) return false;
+  const int at = st.window->control(id).list.selected;
+  if (at < 0 || at >= st.commands.lines->size()) return false;
+  st.commands.lines->load(at);
+  return true;
+}
+
+// The selected line's article ("" without a selected line).
+std::string selected_article(const OrderForm& st) { return load_selected_line(st) ? trimmed(REG.ARTIKEL) : ""; }
+
+// A print window's answer (1 printed) into the printed bits.
+void printed(const char* procedure, std::vector<std::string> arguments, std::uint8_t bit) {
+  const rt::ui::Result answer = ovbase::call_procedure(procedure, arguments);
+  if (!answer.empty() && answer.as_byte() != 0) VKO.AFGEDRUKT = static_cast<std::uint8_t>(VKO.AFGEDRUKT.value() | bit);
+}
+
+bool advance_invoices() {
+  if (status_now() != status_order || !fetch_relation()) return false;
+  GRP.clear();
+  GRP.NUMMER = REL.GROEP.value();
+  return Access::GROEP->try_fetch(GRP.NummerKey) == Status::Ok && GRP.REKENINGVOORSCHOTNOTA.value() != 0;
+}
+
+bool relation_note() {
+  if (VKO.RELATIE.value() == 0) return false;
+  MMS.clear();
+  MMS.CODE = "REL";
+  MMS.ID = VKO.RELATIE.value();
+  return Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok;
+}
+
+bool contact_online() {
+  if (VKO.PERSOON.value() == 0) return false;
+  PER.clear();
+  PER.NUMMER = VKO.PERSOON.value();
+  return Access::PERSOON->try_fetch(PER.NummerKey) == Status::Ok && PER.ONLINE.value() != 0;
+}
+
+std::vector<std::pair<std::string, ControlState>> command_states(const OrderForm& st) {
+  const OrderCommandsState& c = st.commands;
+  const std::uint8_t s = status_now();
+  const bool v = in_view(st);
+  const bool lines = st.lines > 0;
+  const bool relation = VKO.RELATIE.value() != 0;
+  const bool blocked = VKO.BLOKKADE.value() != 0;
+  const bool quote = s == status_quote;
+  const bool pick = v || !lines || blocked;
+  const bool purchase_history_shown = c.purchase_history && !st.refused(right_purchase_history);
+  return {
+      {"?BUTTON:OFFERTE", {.hidden = !quote, .disabled = v || !lines || !there(quote_print)}},
+      {"?BUTTON:BEVESTIGING", {.hidden = quote, .disabled = (pick != c.pick_toggled) || !there(confirmation_print)}},
+      {"?BUTTON:PAKLIJST", {.hidden = quote, .disabled = (pick != c.pick_toggled) || !there(pick_list_print)}},
+      {"?BUTTON:PAKBON",
+       {.hidden = quote, .disabled = pick || st.refused(right_process) || !there(processing_window)}},
+      {"?BUTTON:PRIJZENACTUALISEREN",
+       {.hidden = s == status_done, .disabled = v || !c.prices_unlocked || !there(price_refresh)}},
+      {"?BUTTON:VERZENDETIKET", {.disabled = !lines || !there(label_print)}},
+      {"?BUTTON:INKOOPORDER",
+       {.hidden = !quote && s != status_order,
+        .disabled = v || !lines || st.refused(right_purchase) || !there(sales_to_purchase)}},
+      {"?BUTTON:VOORSCHOTNOTA",
+       {.hidden = !advance_invoices(), .disabled = v || !c.advance_unlocked || !there(advance_invoice)}},
+      {"?BUTTON:SHOPPINGCART",
+       {.hidden = !quote || !c.cart_shown, .disabled = v || !contact_online() || !there(shopping_cart)}},
+      {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
+      {"?BUTTON:DOSSIER", {.disabled = v || !there(dossier)}},
+      {"?BUTTON:OPENPOSTEN", {.disabled = !relation || st.refused(right_open_items) || !there(open_items)}},
+      {"?BUTTON:GRAFIEK", {.disabled = !relation || st.refused(right_graphs) || !there(turnover_graph)}},
+      {"?BUTTON:HISTORIE", {.hidden = purchase_history_shown, .disabled = !relation || !there(sales_history)}},
+      {"?BUTTON:HISTORIE:INKOOP", {.hidden = !purchase_history_shown, .disabled = !lines || !there(purchase_history)}},
+      {"?BUTTON:VOORRAAD", {.disabled = !lines || !there(stock_info)}},
+      {"?BUTTON:NAARORDER", {.hidden = !quote, .disabled = v || st.quote_to_order == 0}},
+      {"?BUTTON:ACCEPTATIEORDER", {.hidden = s != status_portal, .disabled = v || st.online_accept == 0}},
+  };
+}
+
+// The icons that follow the record: printed documents, the flag, the dossier.
+void show_icons(OrderForm& st) {
+  if (st.window == nullptr) return;
+  rt::ui::Window& w = *st.window;
+  const std::uint8_t done = static_cast<std::uint8_t>(VKO.AFGEDRUKT.value());
+  const auto print_icon = [&w, done](const char* name, std::uint8_t bit) {
+    const rt::ui::ControlId id = w.find(name);
+    if (id != 0) w.change(id).icon = (done & bit) != 0 ? printed_icon : "Icons\\printer.ico";
+  };
+  print_icon("?BUTTON:OFFERTE", printed_quote);
+  print_icon("?BUTTON:BEVESTIGING", printed_confirmation);
+  print_icon("?BUTTON:PAKLIJST", printed_pick_list);
+  if (const rt::ui::ControlId id = w.find("?BUTTON:MARKER"); id != 0 &&
+      Ovlogic::GETICON(static_cast<std::uint8_t>(VKO.MARKER.value()), "VKO", w, id) == 0)
+    w.change(id).icon = no_flag;
+  if (const rt::ui::ControlId id = w.find("?BUTTON:DOSSIER"); id != 0)
+    w.change(id).icon = std::string("~Icons\\") + (VKO.PROJECT.value() != 0 ? "file_manager.ico" : "file_manager_close.ico");
+}
+
+rt::ui::FormField button(const char* name, const char* text, const char* tip, std::function<void()> action,
+                         const char* icon = "") {
+  return {.kind = Kind::Button, .prompt = text, .tooltip = tip, .name = name, .accepted = std::move(action),
+          .icon = icon};
+}
+
+// The side windows: on threads of their own, the form goes on at once.
+void start(OrderForm& st, const char* procedure, std::vector<std::string> arguments) {
+  ovbase::start_procedure(procedure, std::move(arguments));
+  focus_lines(st);
+}
+
+std::string relation_text() { return std::to_string(VKO.RELATIE.value()); }
+
+// "Actualiseer prijzen": the lines priced again, perhaps for another relation and currency;
+// the header follows a new relation and is saved at once.
+void refresh_prices(OrderForm& st) {
+  st.commands.currency = trimmed(VKO.VALUTA);
+  (void)ovbase::call_procedure(price_refresh, {});
+  bool changed = false;
+  if (VKO.RELATIE.value() != st.saved_relation && fetch_relation()) {
+    if (REL.BETALINGSCONDITIE.value() != 0) VKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value();
+    if (REL.VERZENDWIJZE.value() != 0) VKO.VERZENDWIJZE = REL.VERZENDWIJZE.value();
+    if (!trimmed(REL.RAYON).empty()) VKO.RAYON = REL.RAYON.get_text();
+    VKO.AFLEVERADRES = REL.AFLEVERADRES.value();
+    VKO.KORTING = REL.KORTINGORDERFACTUUR.value();
+    VKO.PERSOON = order_setting("PresetContactPersoonOfferte") == "0" ? REL.CONTACTPERSOON.value() : 0;
+    st.saved_relation = VKO.RELATIE.value();
+    st.saved_address = VKO.AFLEVERADRES.value();
+    changed = true;
+  }
+  if (trimmed(VKO.VALUTA) != st.commands.currency) changed = true;
+  st.commands.currency = trimmed(VKO.VALUTA);
+  st.commands.prices_unlocked = false;
+  if (changed) save_and_stay(st, {});
+  else focus_lines(st);
+}
+
+void flag(OrderForm& st) {
+  rt::ui::Window& w = window_of(st);
+  const rt::ui::ControlId id = w.id_of("?BUTTON:MARKER");
+  VKO.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(VKO.MARKER.value() + 100), "VKO", w, id);
+  if (VKO.MARKER.value() == 0) w.change(id).icon = no_flag;
+  focus_lines(st);
+}
+
+std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& st) {
+  OrderForm* s = st.get();
+  const auto figures = [] { return delivery_figures(VKO.NUMMER.value()); };
+  std::vector<rt::ui::FormField> f;
+  f.push_back(button("?BUTTON:OFFERTE", "Afdrukken", "Offerte afdrukken", [s] {
+    printed(quote_print, {}, printed_quote);
+    show_icons(*s);
+    focus_lines(*s);
+  }, "Icons\\printer.ico"));
+  f.front().new_column = true;
+  f.push_back(button("?BUTTON:BEVESTIGING", "Bevestiging", "Orderbevestiging afdrukken", [s, figures] {
+    const DeliveryFigures d = figures();
+    before_confirmation(d, form_ask, credit_told);
+    printed(confirmation_print, {d.total_incl.to_string()}, printed_confirmation);
+    show_icons(*s);
+    focus_lines(*s);
+  }, "Icons\\printer.ico"));
+  f.push_back(button("?BUTTON:PAKLIJST", "Paklijst", "Magazijnpaklijst afdrukken", [s, figures] {
+    if (may_print_pick_list(figures(), form_ask, credit_told)) printed(pick_list_print, {}, printed_pick_list);
+    show_icons(*s);
+    focus_lines(*s);
+  }, "Icons\\printer.ico"));
+  f.push_back(button("?BUTTON:PAKBON", "Pakbon && Factuur", "Pakbon afdrukken en order verwerken", [s, figures] {
+    const DeliveryFigures d = figures();
+    if (!may_process(d, form_ask, credit_room)) {
+      focus_lines(*s);
+      return;
+    }
+    GLO::GEWICHT = whole_kilograms(d.weight);
+    GLO::VOLUME = d.volume;
+    GLO::STARTPROCESS = 1;
+    press(*s, "?OK");
+  }, "Icons\\lorry.ico"));
+  f.push_back(button("?BUTTON:PRIJZENACTUALISEREN", "Actualiseer prijzen Ctrl+P", "", [s] { refresh_prices(*s); }));
+  f.push_back(button("?BUTTON:VERZENDETIKET", "Etiket", "Verzendetiket van geselecteerde orderregel afdrukken", [s] {
+    if (load_selected_line(*s)) (void)ovbase::call_procedure(label_print, {""});
+    focus_lines(*s);
+  }));
+  const bool quote = status_now() == status_quote;
+  f.push_back(button("?BUTTON:INKOOPORDER", quote ? "Prijsaanvraag" : "Inkooporder",
+                     quote ? "De artikelen van deze order op een prijsaanvraag plaatsen"
+                           : "De artikelen van deze order op een inkooporder plaatsen",
+                     [s] {
+    // Its thread reads the order as stored: the header first.
+    save_and_stay(*s, [] {
+      ovbase::start_procedure(sales_to_purchase, {std::to_string(VKO.NUMMER.value()), std::to_string(status_now())});
+    });
+  }));
+  f.push_back(button("?BUTTON:VOORSCHOTNOTA", "Voorschotnota Ctrl+N", "", [s, figures] {
+    // The first VAT code of the lines, and the account of the customer's group (GROEP buffer).
+    std::string vat_code = "0";
+    if (const std::vector<StoredLine> lines = stored_lines(VKO.NUMMER.value()); !lines.empty()) {
+      REG.clear();
+      REG.VERKOOPORDER = VKO.NUMMER.value();
+      REG.VERKOOPORDERREGEL = lines.front().number;
+      if (Access::REGEL->try_fetch(REG.OrderKey) == Status::Ok) vat_code = std::to_string(REG.BTWCODE.value());
+    }
+    if (advance_invoices())
+      (void)ovbase::call_procedure(advance_invoice, {figures().net.to_string(), vat_code,
+                                                     std::to_string(GRP.REKENINGVOORSCHOTNOTA.value())});
+    focus_lines(*s);
+  }));
+  f.push_back(button("?BUTTON:SHOPPINGCART", "Voorkeurlijst", "Online artikelen uploaden als bestellijst", [s] {
+    (void)ovbase::call_procedure(shopping_cart, {});
+    focus_lines(*s);
+  }));
+  f.push_back(button("?BUTTON:NAARORDER", "", "Offerte omzetten naar order en bewerken", [s] {
+    GLO::STARTCHANGE = VKO.NUMMER.value();
+    press(*s, "?OK");
+  }, "Icons\\page_go.ico"));
+  f.push_back(button("?BUTTON:ACCEPTATIEORDER", "", "Order accepteren en bewerken", [s] {
+    GLO::STARTCHANGE = VKO.NUMMER.value();
+    press(*s, "?OK");
+  }, "Icons\\accept.ico"));
+  return f;
+}
+
+std::vector<rt::ui::FormButton> side_buttons(const std::shared_ptr<OrderForm>& st) {
+  OrderForm* s = st.get();
+  return {
+      {.name = "?BUTTON:MEMO", .text = "Notitie ", .tooltip = "Bewerk notitie ", .action = [s] {
+         Ovlogic::UPDATEMEMOSYSTEEM("VKO", VKO.NUMMER.value());
+         focus_lines(*s);
+       }, .icon = "Icons\\note.ico"},
+      {.name = "?BUTTON:REMINDER", .tooltip = "Aan klant gerelateerde herinnering", .action = [s] {
+         Ovlogic::UPDATEMEMOSYSTEEM("REL", VKO.RELATIE.value());
+         focus_lines(*s);
+       }, .icon = "Icons\\bell.ico"},
+      {.name = "?BUTTON:MARKER", .tooltip = "Markeer order met een vlag", .action = [s] { flag(*s); },
+       .icon = no_flag, .changes_record = true},
+      {.name = "?BUTTON:DOSSIER", .text = "Dossier", .tooltip = "Documentbeheer", .action = [s] {
+         const rt::ui::Result linked = ovbase::call_procedure(
+             dossier, {"VKO", std::to_string(VKO.PROJECT.value()), std::to_string(VKO.NUMMER.value()), "0"});
+         if (!linked.empty()) VKO.PROJECT = linked.as_long();
+         show_icons(*s);
+       }, .icon = "~Icons\\file_manager_close.ico", .changes_record = true},
+      {.name = "?BUTTON:OPENPOSTEN", .text = "Openposten", .tooltip = "Toon openstaande posten van klant", .action = [s] {
+         start(*s, open_items, {relation_text(), std::to_string(GLO::BOEKINGSDATUM.load()), ""});
+       }, .icon = "Icons\\coins_green.ico"},
+      {.name = "?BUTTON:GRAFIEK", .text = "Omzet", .tooltip = "Toon omzet in grafiek van klant", .action = [s] {
+         start(*s, turnover_graph, {relation_text(), "", ""});
+       }, .icon = "Icons\\chart_bar.ico"},
+      {.name = "?BUTTON:HISTORIE", .text = "Historie", .tooltip = "Toon verkoop historie (F3)", .action = [s] {
+         start(*s, sales_history, {relation_text(), selected_article(*s)});
+       }, .icon = "Icons\\database_go.ico"},
+      {.name = "?BUTTON:HISTORIE:INKOOP", .text = "Historie", .tooltip = "Toon inkoop historie", .action = [s] {
+         start(*s, purchase_history, {selected_article(*s)});
+       }, .icon = "~Icons\\database_get.ico"},
+      {.name = "?BUTTON:VOORRAAD", .text = "Voorraad", .tooltip = "Toon actuele voorraad van geselecteerde artikel (F4)",
+       .action = [s] { start(*s, stock_info, {selected_article(*s)}); }, .icon = "Icons\\package.ico"},
+  };
+}
+
+void toggle(OrderForm& st, bool& flag_of) {
+  flag_of = !flag_of;
+  if (st.window != nullptr) st.window->display();
+}
+
+std::vector<rt::ui::HotKey> window_keys(const std::shared_ptr<OrderForm>& st) {
+  using rt::ui::letter;
+  namespace m = rt::ui::modifier;
+  OrderForm* s = st.get();
+  return {
+      {.key = rt::ui::ctrl(letter('B')), .action = [s] { toggle(*s, s->commands.pick_toggled); }},
+      {.key = rt::ui::ctrl(letter('I')), .action = [s] {
+         if (!s->refused(right_purchase_history)) toggle(*s, s->commands.purchase_history);
+       }},
+      {.key = rt::ui::ctrl(letter('N')), .action = [s] {
+         if (advance_invoices()) toggle(*s, s->commands.advance_unlocked);
+       }},
+      {.key = rt::ui::ctrl(letter('P')), .action = [s] { toggle(*s, s->commands.prices_unlocked); }},
+      {.key = rt::ui::ctrl(letter('O')), .action = [s] {
+         if (status_now() == status_quote) toggle(*s, s->commands.cart_shown);
+       }},
+      {.key = {letter('D'), static_cast<std::uint8_t>(m::Ctrl | m::Shift)}, .action = [s] {
+         if (VKO.PROJECT.value() == 0) return;
+         const rt::ui::Result kept = ovbase::call_procedure(dossier_unlink, {std::to_string(VKO.PROJECT.value())});
+         if (!kept.empty()) VKO.PROJECT = kept.as_long();
+         show_icons(*s);
+         if (s->window != nullptr) s->window->display();
+       }},
+  };
+}
+
+// The portal order's acknowledgements: stored at once, so "Annuleren" can no longer undo them.
+void acknowledged(OrderForm& st) {
+  st.commands.acknowledged = true;
+  if (st.window != nullptr) st.window->display();
+}
+
+}  // namespace
+
 void add_commands(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
-  (void)d;
-  (void)st;
+  rt::ui::FormDecl& f = d.header;
+  std::vector<rt::ui::FormField>& fields = f.tabs.front().fields;
+  for (rt::ui::FormField& c : command_column(st)) fields.push_back(std::move(c));
+  for (rt::ui::FormButton& b : side_buttons(st)) f.top_buttons.push_back(std::move(b));
+  for (rt::ui::HotKey& k : window_keys(st)) f.hot_keys.push_back(std::move(k));
+  OrderForm* s = st.get();
+  for (rt::ui::FormField& field : fields) {
+    if (field.name == "?LOC:ONLINE:AFLEVERADRES")
+      field.accepted = [s] {
+        if (s->online_address == 0 || (s->acknowledged & 1) != 0) return;
+        VKE.clear();
+        VKE.VERKOOPORDER = VKO.NUMMER.value();
+        const std::string message = Access::VERKOOPORDEREXTENSIE->try_fetch(VKE.VerkoopOrderKey) == Status::Ok
+                                        ? std::string(VKE.BERICHT.get_text())
+                                        : std::string();
+        if (accept_portal_address(portal_address(message)) == 0) {
+          s->online_address = 0;
+          ovlogic::tell({.title = "Fout", .text = "Het afleveradres kon niet worden toegevoegd.",
+                         .icon = rt::MessageIcon::Stop});
+          if (s->window != nullptr) s->window->display();
+          return;
+        }
+        s->acknowledged |= 1;
+        acknowledged(*s);
+      };
+    if (field.name == "?LOC:ONLINE:PRIJSAFWIJKING")
+      field.accepted = [s] {
+        if (s->online_price == 0 || (s->acknowledged & 2) != 0) return;
+        if (!accept_portal_price()) {
+          s->online_price = 0;
+          ovlogic::tell({.title = "Fout", .text = "De order kan niet worden vastgelegd.", .icon = rt::MessageIcon::Stop});
+          if (s->window != nullptr) s->window->display();
+          return;
+        }
+        s->acknowledged |= 2;
+        acknowledged(*s);
+      };
+  }
+  f.control_states = [previous = std::move(f.control_states), s] {
+    std::vector<std::pair<std::string, ControlState>> out;
+    if (previous) out = previous();
+    for (auto& c : command_states(*s)) out.push_back(std::move(c));
+    if (s->commands.acknowledged) out.emplace_back("?Annuleren", ControlState{.disabled = true});
+    if (s->commands.saving) out.emplace_back("?BUTTON:SAVE", ControlState{});
+    if (s->window != nullptr) show_icons(*s);
+    return out;
+  };
+  // Processing is asked for by an uninterrupted OK only: any value the user accepts afterwards
+  // takes the request back.
+  f.on_user_accepted = [previous = std::move(f.on_user_accepted), s](const rt::FieldBase& field) {
+    GLO::STARTPROCESS = 0;
+    s->commands.saving = false;
+    if (previous) previous(field);
+  };
+  d.refill = [previous = std::move(d.refill), s](const rt::ui::DocumentLines& lines) {
+    s->commands.lines = &lines;
+    if (previous) previous(lines);
+  };
+  f.on_save = [previous = std::move(f.on_save), s] {
+    s->commands.saving = false;
+    return !previous || previous();
+  };
+  f.after_save_and_stay = [s] {
+    if (s->window != nullptr) s->window->hide(s->window->id_of("?BUTTON:SAVE"));
+    if (auto then = std::exchange(s->commands.after_save, {})) then();
+    focus_lines(*s);
+  };
 }
 
 }  // namespace ovtrade::orders

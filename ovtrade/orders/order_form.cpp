@@ -562,7 +562,8 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
   using rt::ui::Request;
   using rt::ui::Response;
   ovlogic::run_window({Relate::VERKOOPORDER, Relate::REGEL, Relate::RELATIE, Relate::VERKOOPORDEREXTENSIE,
-                       Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::PERSOON, Relate::VOORRAAD},
+                       Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::PERSOON, Relate::VOORRAAD,
+                       Relate::MEMOSYSTEEM, Relate::GROEP, Relate::ARTIKEL, Relate::AFLEVERADRES},
                       Ovtrade::settings(), [mode](const rt::ui::Call& taken) {
     rt::ui::Call call = taken;
     constexpr std::int16_t right_production = 256;
@@ -594,6 +595,8 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
       d.header.captions.change = d.header.captions.insert;
     }
     Response answer = rt::ui::run_document(d, run);
+    // The hand-over asks for an OK that saved; a form given up asks for nothing.
+    if (answer != Response::Completed) GLO::STARTPROCESS = 0, GLO::STARTCHANGE = 0;
     if (is_new && answer != Response::Completed && !ovtrade::orders::discard_order(number))
       ovlogic::tell({.title = "Fout", .text = "De nieuwe order kan niet worden verwijderd.", .icon = rt::MessageIcon::Stop});
     if (reserve) Ovlogic::UPDATEIPHOLD("VKO", number, 3);

@@ -53,6 +53,8 @@ constexpr Alias aliases[] = {
     // The set has no country flags: a flag of a colour of each country's.
     {"flag_france", "flag_red"},
     {"flag_germany", "flag_yellow"},
+    // "No flag yet": the set has no grey flag.
+    {"flag_grey", "bullet_white"},
     {"flag_great_britain", "flag_blue"},
     {"hammer_screwdriver", "wrench"},
     {"inbox_download", "email_open"},

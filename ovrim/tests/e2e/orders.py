@@ -32,9 +32,33 @@ def walk(d):
     d.key("ctrl+Return")
     title = wait_for("an order's form", lambda: window_starting(d, "Wijzigen order")).name
     d.shot("order-reopened")
+    order_commands(d, title)
     d.key("Escape")
     d.wait_gone(title)
     relations.leave(d, w, ORDERS)
+
+
+def order_commands(d, title):
+    """The order's command column beside its lines, and "Notitie": a note typed for the order is
+    stored at once and shown when the note is opened again."""
+    form = d.window(title)
+    buttons = [(b.name or "").strip() for b in d.find_all("push button", root=form)]
+    for name in ("Bevestiging", "Paklijst", "Pakbon & Factuur", "Actualiseer prijzen Ctrl+P", "Inkooporder", "Notitie"):
+        d.check(name in buttons, f'the order form has no button "{name}": {buttons}')
+    d.check("Afdrukken" not in buttons, 'an order shows the quote\'s "Afdrukken"')
+    d.shot("order-commands")
+    note = "Levering via de achteringang"
+    for typed in (True, False):
+        d.press(next(b.name for b in d.find_all("push button", root=form) if (b.name or "").strip() == "Notitie"))
+        w = d.wait_window("Notitie")
+        box = wait_for("the note's text", lambda: d.find("text", root=w))
+        if typed:
+            d.type(note)
+        else:
+            d.check(note in (d.text(box) or ""), f"the order's note shows {d.text(box)!r}, not {note!r}")
+            d.shot("order-note")
+        d.press("OK" if typed else "Annuleren")
+        d.wait_gone("Notitie")
 
 
 def customer_number(d):

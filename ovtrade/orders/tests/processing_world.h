@@ -254,6 +254,35 @@ protected:
     for (const auto& [file, times] : held)
       for (int i = 0; i < times; ++i) ASSERT_EQ(file->open(), rt::Severity::Benign);
   }
+  // A write of several records that must be all or nothing: `write` runs on a store that fails
+  // nothing (it must answer true), then again from a fresh `world` with the store failing at
+  // each of those writes in turn (it must answer false), `failed` checking what was left each
+  // time; the world is fresh again afterwards.
+  void each_failed_write(const std::function<void()>& world, const std::function<bool()>& write,
+                         const std::function<void()>& failed) {
+    world();
+    auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+    use_store(failing);
+    failing->fail_at(1 << 20);
+    ASSERT_TRUE(write());
+    const int writes = failing->writes();
+    use_store(store_);
+    ASSERT_GE(writes, 2);
+    for (int at = 1; at <= writes; ++at) {
+      SCOPED_TRACE(at);
+      TearDown();
+      SetUp();
+      world();
+      use_store(failing);
+      failing->fail_at(at);
+      EXPECT_FALSE(write());
+      use_store(store_);
+      failed();
+    }
+    TearDown();
+    SetUp();
+    world();
+  }
   static std::vector<rt::FileManager*> held_open() {
     return {Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::REPARATIE, Access::VOORRAAD,
             Access::VOORRAADSUB, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::SERIENUMMER,

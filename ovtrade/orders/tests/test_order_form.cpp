@@ -145,28 +145,9 @@ TEST_P(OrderForm, AGivenUpOrderLeavesNoLineAndNoClaimAndAFailedRemovalLeavesAll)
   world();
   ASSERT_EQ(sold(bolts), "18/0");
   const std::string before = tables_text();
-
-  auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
-  use_store(failing);
-  failing->fail_at(1 << 20);
-  ASSERT_TRUE(discard_order(1));
-  const int writes = failing->writes();
-  ASSERT_GE(writes, 2);
-  use_store(store_);
-  for (int at = 1; at <= writes; ++at) {
-    SCOPED_TRACE(at);
-    TearDown();
-    SetUp();
-    world();
-    use_store(failing);
-    failing->fail_at(at);
-    EXPECT_FALSE(discard_order(1));
-    use_store(store_);
-    EXPECT_EQ(tables_text(), before);
-  }
   TearDown();
   SetUp();
-  world();
+  each_failed_write(world, [] { return discard_order(1); }, [&before] { EXPECT_EQ(tables_text(), before); });
 
   ASSERT_TRUE(discard_order(1));
   EXPECT_TRUE(lines(1).empty());
