@@ -62,7 +62,7 @@ std::string account_refusal(std::int32_t account) {
   const bool found = read_row(
       Access::SCHEMA, SCH, &SCHEMA::NummerKey, [&](SCHEMA& r) { r.NUMMER = account; },
       [&](const SCHEMA& r) { expired = r.VERVALLEN.value() != 0; });
-  if (!found) return "U heeft een ongeldige rekening (" + std::to_string(account) + ") opgegeven.";
+  if (!found) return "U heeft een ongeldige rekening opgegeven.";
   if (expired) return "Er kan niet worden geboekt op de vervallen grootboekrekening " + std::to_string(account);
   return {};
 }

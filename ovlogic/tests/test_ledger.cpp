@@ -145,7 +145,7 @@ TEST_F(Ledger, AnEntryIsStoredOnlyWhenItBalancesInBothAmountsOnOpenAccountsAndKe
       {"balanced in the base currency only", 0, two("10.00", "-10.00", "8.10", "-8.11"),
        "Het boekstuk is niet in evenwicht (verschil 0.00 / -0.01)."},
       {"an account not in the chart", 0, two("1.00", "-1.00", "0", "0", 4711),
-       "U heeft een ongeldige rekening (4711) opgegeven."},
+       "U heeft een ongeldige rekening opgegeven."},
       {"an expired account", 0, two("1.00", "-1.00", "0", "0", 8999),
        "Er kan niet worden geboekt op de vervallen grootboekrekening 8999"},
       {"a number another document has", 2026001, two("1.00", "-1.00", "0", "0"), "Het boekstuknummer komt al voor."},

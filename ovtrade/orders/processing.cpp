@@ -25,6 +25,7 @@
 #include "ovlogic/ledger.h"
 #include "ovlogic/money.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/periods.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
@@ -76,12 +77,6 @@ Decimal line_value(const REGEL& line, const Decimal& quantity, const Decimal& ro
                                .price_unit = static_cast<std::int32_t>(line_price_unit(line).to_int()),
                                .multiply = line.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
                               rounding);
-}
-
-// DATE(MONTH(d) + months, DAY(d), YEAR(d)), the day carried into the next month where the
-// month is shorter.
-rt::DateNum warranty_date(rt::DateNum d, int months) {
-  return rt::make_date(rt::year_of(d), rt::month_of(d) + months, rt::day_of(d));
 }
 
 using StockPair = std::pair<std::string, std::uint8_t>;
@@ -480,9 +475,9 @@ bool ProcessingRun::warranty(const ArticleFacts& article, bool delivered) {
     if (Access::SERIENUMMER->try_fetch(SER.NummerKey) != Status::Ok) continue;
     if (from_article) {
       SER.VERKOOPGARANTIE = article.warranty;
-      SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, article.warranty);
+      SER.VERKOOPGARANTIEDATUM = ovlogic::warranty_end(a_.date, article.warranty);
     }
-    if (delivered) SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(SER.VERKOOPGARANTIE.value()));
+    if (delivered) SER.VERKOOPGARANTIEDATUM = ovlogic::warranty_end(a_.date, static_cast<int>(SER.VERKOOPGARANTIE.value()));
     if (Access::SERIENUMMER->try_update() != Status::Ok)
       return fail(from_article ? "Serienummer administratie kan niet worden bijgewerkt."
                                : "Garantie vervaldatum kan niet worden bijgewerkt");
