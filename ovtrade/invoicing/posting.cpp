@@ -107,6 +107,10 @@ private:
   std::string slip_parcel_;
   std::vector<Line> lines_;
   std::map<std::int32_t, Decimal> material_;  // account -> amount, credit positive
+  // The lines' accounts and VAT codes as the chart and the VAT table have them, each read once.
+  std::map<std::int32_t, bool> known_accounts_;
+  std::map<std::int16_t, bool> known_codes_;
+  bool warranty_from_invoice_ = false;
   std::uint8_t journal_ = 0;
   ovlogic::CurrencyRate rate_;
   ovlogic::VatTotals totals_;
@@ -276,20 +280,29 @@ bool Posting::one_line(const Line& line) {
     return true;
   }
   if (line.amount.is_zero()) return true;
-  SCH.clear();
-  SCH.NUMMER = line.account;
-  const bool account_known = Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok;
-  BTW.clear();
-  BTW.CODE = static_cast<std::uint8_t>(line.vat_code);
-  const bool code_known = Access::BTWCODE->try_fetch(BTW.CodeKey) == Status::Ok;
+  const auto account = known_accounts_.try_emplace(line.account, false);
+  if (account.second) {
+    SCH.clear();
+    SCH.NUMMER = line.account;
+    account.first->second = Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok;
+  }
+  const bool account_known = account.first->second;
+  const auto code = known_codes_.try_emplace(line.vat_code, false);
+  if (code.second) {
+    BTW.clear();
+    BTW.CODE = static_cast<std::uint8_t>(line.vat_code);
+    code.first->second = Access::BTWCODE->try_fetch(BTW.CodeKey) == Status::Ok;
+  }
+  const bool code_known = code.first->second;
   if (!account_known || !code_known)
     return fail(std::string("U heeft een ongeldige ") + (account_known ? "BTW-code" : "grootboekrekening") +
                 " opgegeven op regel " + line.number.normalized().to_string() + ".");
-  if (line.order != 0 && rt::upper(setting("Garantiedatum")) == "F") return warranty(line);
+  if (line.order != 0 && warranty_from_invoice_) return warranty(line);
   return true;
 }
 
 bool Posting::line_pass() {
+  warranty_from_invoice_ = rt::upper(setting("Garantiedatum")) == "F";
   const bool may_not_credit = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_to_credit) != 0;
   for (const Line& line : lines_) {
     if ((line.delivered.sign() < 0 || line.amount.sign() < 0) && may_not_credit)

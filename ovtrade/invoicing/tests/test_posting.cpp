@@ -82,6 +82,14 @@ TEST_P(Posting, EachCaseStoresWhatThePostingPromisesAndSaysOneThing) {
                  "GBJ 1 1500 21.00/0.00\n"
                  "GBJ 2 8000 100.00/0.00\n"
                  "GBJ 3 1300 -121.00/0.00\n"},
+      {.name = "a currency that is not in the table",
+       .invoice = {.currency = "XYZ"},
+       .error = "U heeft een ongeldige valutasoort opgegeven.",
+       .stored = unposted},
+      {.name = "a payment condition that is not in the table",
+       .invoice = {.condition = 9},
+       .error = "U heeft een ongeldige betalingsconditie opgegeven.",
+       .stored = unposted},
       {.name = "no lines",
        .invoice = {.lines = {}},
        .error = "Er bevinden zich geen regels op de factuur.",
