@@ -1,6 +1,6 @@
 // What posting sales invoices costs: 10,000 open invoices of 10 lines in three VAT codes for
 // 1,000 customers, posted one by one as the bulk run does (reservation, transaction, release).
-// It prints invoices a second, the statements (round trips) per invoice, and the ratio to the
+// It prints invoices a second, the round trips to the data server per invoice, and the ratio to the
 // same records written by hand in one transaction an invoice (the invoice, its VAT lines, its
 // journal document and lines: no checks, no calculator, no reservation). Aim: 1,000 invoices a
 // second on SQLite, 250 on PostgreSQL. Run by hand on a quiet machine:
@@ -145,7 +145,8 @@ TEST_P(PostingBenchmark, InvoicesASecond) {
   const double hand_ms = by_hand(500001, invoices);
   std::printf("%s: %d invoices of %d lines for %d customers posted in %.0f ms: %.0f invoices a second\n", store,
               invoices, lines_per_invoice, customers, posting_ms, invoices * 1000.0 / posting_ms);
-  std::printf("%s: %.1f statements per invoice\n", store, trips);
+  // SQLite answers in the process: only the data server's round trips are counted.
+  if (GetParam()) std::printf("%s: %.1f round trips to the server per invoice\n", store, trips);
   std::printf("%s: the same records by hand in %.0f ms: posting takes %.1f times as long\n", store, hand_ms,
               posting_ms / hand_ms);
 }

@@ -210,19 +210,8 @@ protected:
     return post_sales_invoice(number, date);
   }
 
-  // Puts every table on `store` (see the order-processing tests).
-  void use_store(const std::shared_ptr<rt::data::Store>& store) {
-    std::vector<std::pair<rt::FileManager*, int>> held;
-    for (rt::FileManager* file : held_open())
-      if (file->opened()) {
-        held.emplace_back(file, file->open_count());
-        while (file->opened()) file->close();
-      }
-    rt::data::set_store(rt::Storage::Local, store);
-    rt::data::set_store(rt::Storage::Server, store);
-    for (const auto& [file, times] : held)
-      for (int i = 0; i < times; ++i) ASSERT_EQ(file->open(), rt::Severity::Benign);
-  }
+  // Puts every table on `store` (TradeTest::use_store over the tables a posting holds open).
+  static void use_store(const std::shared_ptr<rt::data::Store>& store) { TradeTest::use_store(store, held_open()); }
   static std::vector<rt::FileManager*> held_open() {
     std::vector<rt::FileManager*> out = tables();
     for (rt::FileManager* f : {Access::REGEL, Access::VERKOOPORDER, Access::INKOOPORDER, Access::REPARATIE,
@@ -270,20 +259,10 @@ inline std::string invoice_text(std::int32_t id) {
 
 // Every record of the tables a posting writes, as text.
 inline std::string tables_text() {
-  std::string out;
-  for (rt::FileManager* file : {Access::VERKOOPFACTUUR, Access::VERKOOPFACTUURBTW, Access::REGEL, Access::FAVORIET,
-                                Access::SERIENUMMER, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
-                                Access::KRINGLOOPWIJZERLEVERINGSBERICHT, Access::IPHOLD}) {
-    out += std::string(file->label()) + "\n";
-    EXPECT_EQ(file->open(), rt::Severity::Benign);
-    file->set();
-    while (file->try_next() == Status::Ok) {
-      for (const rt::FieldBase* f : file->buffer().fields()) out += f->to_display() + "|";
-      out += "\n";
-    }
-    file->close();
-  }
-  return out;
+  return ovlogic::testing::tables_text({Access::VERKOOPFACTUUR, Access::VERKOOPFACTUURBTW, Access::REGEL,
+                                        Access::FAVORIET, Access::SERIENUMMER, Access::DAGBOEKJOURNAAL,
+                                        Access::GROOTBOEKJOURNAAL, Access::KRINGLOOPWIJZERLEVERINGSBERICHT,
+                                        Access::IPHOLD});
 }
 
 }  // namespace ovtrade::invoicing::testing
