@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "ovbase/procedures.h"
+#include "ovbase/dictionary/receivables_tables.h"
 #include "ovlogic/money.h"
+#include "ovlogic/open_items.h"
 #include "ovlogic/reservations.h"
 #include "ovtrade/invoicing/tests/posting_world.h"
 
@@ -366,7 +368,7 @@ TEST_P(Posting, AFailedWriteAnywhereLeavesEveryTableAsItWasAndTheInvoiceOpen) {
 
 // ---- the ledger invariant -----------------------------------------------------------------
 
-TEST_P(Posting, RandomInvoicesBalanceInBothColumnsAndBookWhatTheCalculatorGave) {
+TEST_P(Posting, RandomInvoicesBalanceInBothColumnsBookWhatTheCalculatorGaveAndAreTheOpenItems) {
   if (IsSkipped()) return;
   // OVRIM_POSTING_SEED replays a run.
   const char* given = std::getenv("OVRIM_POSTING_SEED");
@@ -379,6 +381,7 @@ TEST_P(Posting, RandomInvoicesBalanceInBothColumnsAndBookWhatTheCalculatorGave) 
   std::uniform_int_distribution<int> cents(-5000, 200000), lines_of(0, 8), codes(1, 3), discount(-10, 25),
       pick(0, 9);
   const std::int32_t accounts[] = {8000, 8010};
+  std::map<std::int32_t, std::string> items;  // invoice number -> open balance
   const int invoices = 25;
   for (int id = 1; id <= invoices; ++id) {
     OpenInvoice i{.id = id};
@@ -452,7 +455,18 @@ TEST_P(Posting, RandomInvoicesBalanceInBothColumnsAndBookWhatTheCalculatorGave) 
     EXPECT_TRUE(base.is_zero()) << id << " base " << base.to_string();
     EXPECT_TRUE(foreign.is_zero()) << id << " foreign " << foreign.to_string();
     EXPECT_EQ(i.currency == "EUR" ? debtor_base : debtor_foreign, expected->total_incl) << id;
+    if (!debtor_base.is_zero()) items[1000 + id] = debtor_base.to_string();
   }
+  // The debtor lines are the open items: one per invoice, its total in the base currency.
+  ovlogic::OpenItemsFile file("\\001\\OPPPOST");
+  ASSERT_TRUE(ovlogic::collect_open_items("D", day(2026, 12, 31), file));
+  std::map<std::int32_t, std::string> open;
+  ASSERT_TRUE(file.each([&](const OPENPOSTEN& row) {
+    open[static_cast<std::int32_t>(row.FACTUUR.value())] = row.SALDO.value().to_string();
+  }));
+  file.remove();
+  EXPECT_FALSE(items.empty());
+  EXPECT_EQ(open, items);
 }
 
 // ---- two connections ----------------------------------------------------------------------
