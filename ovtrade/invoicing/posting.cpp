@@ -114,7 +114,6 @@ private:
   std::uint8_t journal_ = 0;
   ovlogic::CurrencyRate rate_;
   ovlogic::VatTotals totals_;
-  Decimal payment_discount_{0};
   std::uint8_t payment_discount_term_ = 0;
   std::uint16_t payment_term_ = 0;
   std::string currency_sign_;
@@ -155,7 +154,6 @@ bool Posting::check_header() {
   if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) != Status::Ok)
     return fail("U heeft een ongeldige betalingsconditie opgegeven.");
   payment_term_ = static_cast<std::uint16_t>(BTC.TERMIJN.value());
-  payment_discount_ = BTC.KORTING.value();
   payment_discount_term_ = static_cast<std::uint8_t>(BTC.KORTINGTERMIJN.value());
   if (!trimmed(VKF.RAYON.str()).empty()) {
     RAY.clear();
@@ -350,8 +348,9 @@ bool Posting::write_invoice() {
   VKF.SUBTOTAAL = totals_.subtotal;
   VKF.TOTAALEXCLUSIEF = totals_.total_excl;
   VKF.TOTAALINCLUSIEF = totals_.total_incl;
-  if (!payment_discount_.is_zero() && totals_.total_excl.sign() > 0) {
-    VKF.BETALINGSKORTING = payment_discount_;
+  // The calculator grants the payment discount only on a total excluding VAT above 0.
+  if (!totals_.payment_discount_percent.is_zero()) {
+    VKF.BETALINGSKORTING = totals_.payment_discount_percent;
     VKF.BETALINGSKORTINGTERMIJN = payment_discount_term_;
   }
   VKF.KOERS = rate_.rate;
@@ -442,7 +441,7 @@ PostingOutcome Posting::go() {
   else if (!(reserved = ovlogic::reserve_quietly("VKF", id_)))
     fail("Factuur is in gebruik door andere gebruiker of proces.");
   bool kept = false;
-  if (error_.empty() && read_invoice() && check_header() && check_period() && sales_journal()) {
+  if (error_.empty() && read_invoice() && check_header() && check_period()) {
     rt::Transaction tx({Access::REGEL, Access::FAVORIET, Access::SERIENUMMER, Access::VERKOOPFACTUUR,
                         Access::VERKOOPFACTUURBTW, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
                         Access::KRINGLOOPWIJZERLEVERINGSBERICHT},
@@ -450,7 +449,8 @@ PostingOutcome Posting::go() {
     if (tx.status() != Status::Ok) {
       fail("Initialisatie transactie frame mislukt.");
     } else {
-      const bool done = read_lines() && line_pass() && totals() && write_invoice() && vat_lines() && journal();
+      const bool done =
+          read_lines() && line_pass() && totals() && sales_journal() && write_invoice() && vat_lines() && journal();
       if (done) nutrient_message();
       if (!done) {
         tx.rollback();
