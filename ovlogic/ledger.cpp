@@ -3,8 +3,10 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovlogic/adopted.h"
+#include "ovlogic/numbering.h"
 #include "ovlogic/table_access.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/driver.h"
 #include "runtime/data/view.h"
 
 namespace ovlogic {
@@ -54,7 +56,77 @@ std::optional<rt::Decimal> sum_lines(std::int16_t year, std::int32_t account, st
   return std::nullopt;
 }
 
+// A refusal of an account a line names, or empty.
+std::string account_refusal(std::int32_t account) {
+  bool expired = false;
+  const bool found = read_row(
+      Access::SCHEMA, SCH, &SCHEMA::NummerKey, [&](SCHEMA& r) { r.NUMMER = account; },
+      [&](const SCHEMA& r) { expired = r.VERVALLEN.value() != 0; });
+  if (!found) return "U heeft een ongeldige rekening opgegeven.";
+  if (expired) return "Er kan niet worden geboekt op de vervallen grootboekrekening " + std::to_string(account);
+  return {};
+}
+
 }  // namespace
+
+Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts) {
+  using Result = Outcome<std::int32_t>;
+  rt::Decimal base(0), foreign(0);
+  for (const LedgerLine& l : lines) {
+    base += l.amount;
+    foreign += l.foreign;
+  }
+  if (!base.is_zero() || !foreign.is_zero())
+    return Result::refused("Het boekstuk is niet in evenwicht (verschil " + base.round(2).to_string() + " / " +
+                           foreign.round(2).to_string() + ").");
+  for (const LedgerLine& l : lines)
+    if (std::string why = account_refusal(l.account); !why.empty()) return Result::refused(why);
+
+  rt::FileManager& documents = *Access::DAGBOEKJOURNAAL;
+  auto& dbj = static_cast<DAGBOEKJOURNAAL&>(documents.buffer());
+  const rt::KeyDef& per_journal = documents.def().keys.at(static_cast<std::size_t>(dbj.BoekjaarKey.index()));
+  if (dbj.STUKNUMMER.value() == 0) {
+    std::int64_t number = 0;
+    if (documents.table_store() == nullptr || documents.table_store()->next_number(per_journal, dbj, number) != rt::data::Status::Ok)
+      return Result::refused(texts.document);
+    dbj.STUKNUMMER = static_cast<std::int32_t>(number);
+  } else {
+    // The unique key would refuse it as well, but only after the numbering of the ID had taken
+    // the refusal for a race and tried again.
+    const bool taken = read_row(
+        Access::DAGBOEKJOURNAAL, DBJ, &DAGBOEKJOURNAAL::BoekjaarKey,
+        [year = dbj.BOEKJAAR.value(), journal = dbj.DAGBOEK.value(), number = dbj.STUKNUMMER.value()](
+            DAGBOEKJOURNAAL& r) {
+          r.BOEKJAAR = year;
+          r.DAGBOEK = journal;
+          r.STUKNUMMER = number;
+        },
+        [](const DAGBOEKJOURNAAL&) {});
+    if (taken) return Result::refused("Het boekstuknummer komt al voor.");
+  }
+  const Outcome<std::int64_t> id =
+      insert_numbered(documents, dbj.IDkey, {.never_reuse = true, .mark_key = "NummerDBJ:ID"});
+  if (!id) return Result::refused(texts.document);
+
+  rt::FileManager& journal = *Access::GROOTBOEKJOURNAAL;
+  auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(journal.buffer());
+  for (const LedgerLine& l : lines) {
+    gbj.clear();
+    gbj.ID = dbj.ID.value();
+    gbj.REGEL = l.number;
+    gbj.BOEKJAAR = dbj.BOEKJAAR.value();
+    gbj.DATUM = static_cast<std::int32_t>(dbj.DATUM);
+    gbj.PERIODE = dbj.PERIODE.value();
+    gbj.OMSCHRIJVING = dbj.OMSCHRIJVING.str();
+    gbj.REKENING = l.account;
+    gbj.RELATIE = l.relation;
+    gbj.FACTUUR = l.invoice;
+    gbj.BEDRAG = l.amount;
+    gbj.BEDRAGVV = l.foreign;
+    if (journal.try_insert() != rt::data::Status::Ok) return Result::refused(texts.line);
+  }
+  return Result::ok(static_cast<std::int32_t>(*id));
+}
 
 std::optional<rt::Decimal> ledger_balance(std::int16_t year, std::int32_t account, std::uint8_t from,
                                           std::uint8_t to) {

@@ -1,11 +1,15 @@
 #pragma once
-// What the ledger's journal says of an account: its balance over periods of a fiscal year.
-// Reads on the caller's thread and leaves the journal's buffer and reading position as it found
-// them; a journal that cannot be read counts as empty, silently.
+// The ledger's journal: what it says of an account (its balance over periods of a fiscal year)
+// and the one way a journal document is written into it. The reads are on the caller's thread
+// and leave the journal's buffer and reading position as they found them; a journal that cannot
+// be read counts as empty, silently.
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "ovlogic/money.h"
 #include "runtime/core/decimal.h"
 
 namespace ovlogic {
@@ -15,6 +19,32 @@ namespace ovlogic {
 // not be read.
 std::optional<rt::Decimal> ledger_balance(std::int16_t year, std::int32_t account, std::uint8_t from,
                                           std::uint8_t to);
+
+// One line of a journal document.
+struct LedgerLine {
+  rt::Decimal number;   // GBJ:REGEL
+  std::int32_t account = 0;
+  rt::Decimal amount;   // GBJ:BEDRAG in the base currency, debit positive
+  rt::Decimal foreign;  // GBJ:BEDRAGVV, in the document's currency; 0 in the base currency
+  std::int32_t relation = 0;  // GBJ:RELATIE
+  std::int32_t invoice = 0;   // GBJ:FACTUUR
+};
+
+// What a caller says when its document or a line cannot be stored; the rest of the messages are
+// the ledger's own.
+struct PostingTexts {
+  std::string document = "Er kan geen boekstuk worden aangemaakt.";
+  std::string line = "Er kan geen grootboekjournaal worden aangemaakt.";
+};
+
+// Writes the journal document in the thread's DAGBOEKJOURNAAL buffer (its year, journal, date,
+// period and the rest as the caller filled them) with `lines`, inside the caller's transaction
+// over DAGBOEKJOURNAAL and GROOTBOEKJOURNAAL, which the caller commits. Refused before anything
+// is written unless the lines sum to 0 in both amounts and every account is in the chart and not
+// expired. DBJ:STUKNUMMER 0 takes the next number of the year and journal; any other is kept,
+// and one another document has is refused. Each line takes the document's ID, year, period,
+// date and description. The new DBJ:ID, or a Dutch message.
+Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts = {});
 
 }  // namespace ovlogic
 

@@ -2,6 +2,7 @@
 
 
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -11,7 +12,9 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/adopted.h"
+#include "ovlogic/group_accounts.h"
 #include "ovlogic/prices.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
@@ -118,62 +121,87 @@ rt::Decimal vat_amount(const rt::Decimal& amount, const rt::Decimal& percentage,
   return divide_rounded(amount * percentage, rt::Decimal(100) + (inclusive ? percentage : rt::Decimal(0)), cent());
 }
 
-std::optional<rt::Decimal> vat_percentage(std::int16_t code) {
-  if (code == 0) return rt::Decimal(0);
-  std::optional<rt::Decimal> percentage;
+std::optional<VatCode> vat_code_of(std::int16_t code) {
+  std::optional<VatCode> found;
   read_row(
       Access::BTWCODE, BTW, &BTWCODE::CodeKey, [&](BTWCODE& r) { r.CODE = code; },
-      [&](const BTWCODE& r) { percentage = r.PERCENTAGE.value(); });
-  return percentage;
+      [&](const BTWCODE& r) {
+        found = VatCode{.percentage = r.PERCENTAGE.value(),
+                        .account = static_cast<std::int32_t>(r.REKENING.value()),
+                        .discount_account = static_cast<std::int32_t>(r.REKENINGKORTING.value()),
+                        .g_share = static_cast<std::uint8_t>(r.VERLEGDPERCENTAGE.value())};
+      });
+  if (!found && code == 0) found = VatCode{};
+  return found;
+}
+
+std::optional<rt::Decimal> vat_percentage(std::int16_t code) {
+  if (code == 0) return rt::Decimal(0);
+  const std::optional<VatCode> found = vat_code_of(code);
+  if (!found) return std::nullopt;
+  return found->percentage;
 }
 
 Outcome<VatTotals> document_vat(const VatDocument& document, const VatRates& rates) {
   const rt::Decimal step = document.rounding.is_zero() ? cent() : document.rounding.abs();
-  std::map<std::int16_t, rt::Decimal> known;
-  auto percentage_of = [&](std::int16_t code) -> std::optional<rt::Decimal> {
-    if (auto it = known.find(code); it != known.end()) return it->second;
-    std::optional<rt::Decimal> p = rates ? rates(code) : vat_percentage(code);
-    if (code == 0 && !p) p = rt::Decimal(0);
-    if (p) known.emplace(code, *p);
-    return p;
+  std::map<std::int16_t, VatCode> known;
+  auto code_of = [&](std::int16_t code) -> const VatCode* {
+    if (auto it = known.find(code); it != known.end()) return &it->second;
+    std::optional<VatCode> c = rates ? rates(code) : vat_code_of(code);
+    if (code == 0 && !c) c = VatCode{};
+    if (!c) return nullptr;
+    return &known.emplace(code, *c).first->second;
   };
+  // Kept by code, so that the entries come out in code order whatever order the lines have.
+  std::map<std::int16_t, VatEntry> by_code;
+  auto entry_of = [&](std::int16_t code, const VatCode& c) -> VatEntry& {
+    auto [it, added] = by_code.try_emplace(code);
+    if (added) {
+      it->second.code = code;
+      it->second.percentage = c.percentage;
+      it->second.account = c.account;
+      it->second.discount_account = c.discount_account;
+      it->second.g_share = c.g_share;
+    }
+    return it->second;
+  };
+  std::map<std::int32_t, rt::Decimal> booked;
   VatTotals totals;
-  auto entry_of = [&](std::int16_t code, const rt::Decimal& percentage) -> VatEntry& {
-    for (VatEntry& e : totals.entries)
-      if (e.code == code) return e;
-    VatEntry& e = totals.entries.emplace_back();
-    e.code = code;
-    e.percentage = percentage;
-    return e;
-  };
 
   for (const VatLine& line : document.lines) {
     if (line.amount.is_zero()) continue;
-    const std::optional<rt::Decimal> percentage = percentage_of(line.code);
-    if (!percentage)
+    const VatCode* c = code_of(line.code);
+    if (c == nullptr)
       return Outcome<VatTotals>::refused("U heeft een ongeldige BTW-code (" + std::to_string(line.code) +
                                         ") opgegeven op regel " + line.line_number.normalized().to_string() + ".");
-    entry_of(line.code, *percentage).lines += line.amount;
+    entry_of(line.code, *c).lines += line.amount;
+    booked[line.account] += line.amount;
     totals.subtotal += line.amount;
   }
   if (!document.discount_percent.is_zero()) {
-    for (VatEntry& e : totals.entries) {
+    for (auto& [code, e] : by_code) {
       e.discount = ROUND(e.lines * document.discount_percent / rt::Decimal(100), step);
       totals.discount += e.discount;
+      booked[document.discount_account != 0 ? document.discount_account : e.discount_account] -= e.discount;
     }
   }
   if (!document.shipping.is_zero()) {
-    const std::optional<rt::Decimal> percentage = percentage_of(document.shipping_code);
-    if (!percentage)
+    const VatCode* c = code_of(document.shipping_code);
+    if (c == nullptr)
       return Outcome<VatTotals>::refused("U heeft een ongeldige BTW-code (" + std::to_string(document.shipping_code) +
                                         ") opgegeven voor de verzendkosten.");
-    entry_of(document.shipping_code, *percentage).shipping += document.shipping;
+    entry_of(document.shipping_code, *c).shipping += document.shipping;
+    booked[document.shipping_account] += document.shipping;
     totals.shipping = document.shipping;
   }
-  for (VatEntry& e : totals.entries) {
+  for (auto& [code, e] : by_code) {
     e.base = e.lines - e.discount + e.shipping;
     e.vat = vat_amount(e.base, e.percentage);
+    e.g_amount = ROUND(e.base * rt::Decimal(e.g_share) / rt::Decimal(100), cent());
+    e.g_rest = (e.base - e.g_amount).round(2);
     totals.vat += e.vat;
+    if (!e.vat.is_zero()) booked[e.account] += e.vat;
+    totals.entries.push_back(e);
   }
   totals.total_excl = totals.subtotal - totals.discount + totals.shipping;
   totals.total_incl = totals.total_excl + totals.vat;
@@ -181,7 +209,84 @@ Outcome<VatTotals> document_vat(const VatDocument& document, const VatRates& rat
   for (rt::Decimal* d : {&totals.subtotal, &totals.discount, &totals.shipping, &totals.total_excl, &totals.vat,
                          &totals.total_incl})
     cents(*d);
+  totals.to_pay_with_discount = totals.total_incl;
+  if (!document.payment_discount_percent.is_zero() && totals.total_excl.sign() > 0) {
+    totals.payment_discount_percent = document.payment_discount_percent;
+    totals.to_pay_with_discount =
+        totals.total_incl - ROUND(totals.total_excl * document.payment_discount_percent / rt::Decimal(100), cent());
+  }
+  for (auto& [account, amount] : booked) totals.bookings.push_back({account, amount.round(2)});
   return Outcome<VatTotals>::ok(std::move(totals));
+}
+
+Outcome<VatDocument> invoice_vat_document() {
+  const std::int32_t relation = VKF.RELATIE.value();
+  VatDocument doc;
+  doc.discount_percent = rt::Decimal(VKF.KORTING.value());
+  const Outcome<CurrencyRate> rate = currency_rate(VKF.VALUTA.str(), VKF.KOERS.value());
+  if (!rate) return Outcome<VatDocument>::refused(rate.message);
+  doc.rounding = rate->rounding;
+  const std::int32_t revenue = Ovlogic::GETOPBRENGSTREKENING(relation, "");
+  doc.discount_account = revenue;
+  read_row(
+      Access::BETALINGSCONDITIE, BTC, &BETALINGSCONDITIE::CodeKey,
+      [&](BETALINGSCONDITIE& r) { r.CODE = VKF.BETALINGSCONDITIE.value(); },
+      [&](const BETALINGSCONDITIE& r) { doc.payment_discount_percent = r.KORTING.value(); });
+  doc.shipping = VKF.VERZENDKOSTEN.value();
+  if (!doc.shipping.is_zero()) {
+    std::int16_t method_code = 0;
+    std::int32_t method_account = 0;
+    read_row(
+        Access::VERZENDWIJZE, VZW, &VERZENDWIJZE::NummerKey,
+        [&](VERZENDWIJZE& r) { r.NUMMER = VKF.VERZENDWIJZE.value(); },
+        [&](const VERZENDWIJZE& r) {
+          method_code = r.BTWCODE.value();
+          method_account = r.REKENING.value();
+        });
+    doc.shipping_code = vat_code(relation, "");
+    if (doc.shipping_code == 0) doc.shipping_code = method_code;
+    doc.shipping_account = revenue != 0 ? revenue : method_account;
+  }
+  rt::FileManager& file = manager_of(Access::REGEL, REG);
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return Outcome<VatDocument>::refused("De regels van de factuur kunnen niet worden gelezen.");
+  auto& line = static_cast<REGEL&>(file.buffer());
+  line.clear();
+  const std::int32_t id = VKF.ID.value();
+  line.VERKOOPFACTUUR = id;
+  line.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
+  file.set_from(line.FactuurKey);
+  while (file.try_next() == rt::data::Status::Ok && line.VERKOOPFACTUUR.value() == id) {
+    if (line.VERBERGEN.value() != 0 || line.BEDRAG.value().is_zero()) continue;
+    doc.lines.push_back({.code = static_cast<std::int16_t>(line.BTWCODE.value()),
+                         .amount = line.BEDRAG.value(),
+                         .line_number = line.VERKOOPPAKBONREGEL.value(),
+                         .account = static_cast<std::int32_t>(line.REKENING.value())});
+  }
+  return Outcome<VatDocument>::ok(std::move(doc));
+}
+
+JournalAmounts journal_amounts(const std::vector<VatBooking>& bookings, std::int32_t debtor_account,
+                               const CurrencyRate& rate) {
+  JournalAmounts out;
+  out.debtor.account = debtor_account;
+  rt::Decimal base_sum(0), foreign_sum(0);
+  for (const VatBooking& b : bookings) {
+    JournalAmount line{.account = b.account};
+    if (rate.base) {
+      line.amount = (-b.amount).round(2);
+      line.foreign = rt::Decimal(0).round(2);
+    } else {
+      line.foreign = (-b.amount).round(2);
+      line.amount = -ROUND(b.amount * rate.rate, cent());
+    }
+    base_sum += line.amount;
+    foreign_sum += line.foreign;
+    out.lines.push_back(line);
+  }
+  out.debtor.amount = (-base_sum).round(2);
+  out.debtor.foreign = (-foreign_sum).round(2);
+  return out;
 }
 
 std::int16_t vat_code(std::int32_t relation, std::string_view article) {

@@ -81,35 +81,63 @@ rt::Decimal from_base(const rt::Decimal& amount, const CurrencyRate& rate);
 // one that includes it ROUND(amount × % / (100 + %)); exact, rounded once to cents.
 rt::Decimal vat_amount(const rt::Decimal& amount, const rt::Decimal& percentage, bool inclusive = false);
 
-// The percentage of VAT code `code` (BTW:PERCENTAGE); 0 for code 0, which means "no VAT";
-// nullopt for a code that is not in the table.
+// What a document takes from VAT code `code`: its BTW:PERCENTAGE, its VAT account
+// (BTW:REKENING) and discount account (BTW:REKENINGKORTING), and the share of an amount at this
+// code that goes into a G-account (BTW:VERLEGDPERCENTAGE, 0 to 100; 0 for ordinary codes).
+struct VatCode {
+  rt::Decimal percentage;
+  std::int32_t account = 0;
+  std::int32_t discount_account = 0;
+  std::uint8_t g_share = 0;
+};
+// Code `code` as the VAT table holds it; code 0, "no VAT", is 0 % without accounts when the
+// table lacks it; nullopt for any other code that is not in the table.
+std::optional<VatCode> vat_code_of(std::int16_t code);
+// The percentage alone.
 std::optional<rt::Decimal> vat_percentage(std::int16_t code);
-using VatRates = std::function<std::optional<rt::Decimal>(std::int16_t code)>;
+using VatRates = std::function<std::optional<VatCode>(std::int16_t code)>;
 
-// A document as its VAT is worked out: the lines' amounts and codes, the document's discount,
-// its shipping costs and the rounding step of its currency.
+// A document as its VAT is worked out: the lines' amounts, codes and revenue accounts, the
+// document's discount, its shipping costs, the payment discount and the rounding step of its
+// currency.
 struct VatLine {
   std::int16_t code = 0;
   rt::Decimal amount;       // the line amount, without VAT
   rt::Decimal line_number;  // named in the message about an unknown code
+  std::int32_t account = 0; // the revenue account the amount is booked on
 };
 struct VatDocument {
   std::vector<VatLine> lines;
   rt::Decimal discount_percent;  // of the document; negative is a surcharge
   rt::Decimal shipping;          // never discounted
   std::int16_t shipping_code = 0;
+  std::int32_t shipping_account = 0;
+  // Where the discount is booked: this account for every code, or 0 for each code's own.
+  std::int32_t discount_account = 0;
   rt::Decimal rounding;          // VAL:AFRONDING of the document's currency; 0: cents
+  rt::Decimal payment_discount_percent;  // BTC:KORTING of the payment condition
 };
 
-// One VAT code's share of the document, in the order the codes first appear.
+// One VAT code's share of the document, in code order.
 struct VatEntry {
   std::int16_t code = 0;
   rt::Decimal percentage;
+  std::int32_t account = 0;           // where its VAT is booked
+  std::int32_t discount_account = 0;  // where its discount is booked
+  std::uint8_t g_share = 0;           // percent of the base into the G-account
   rt::Decimal lines;     // sum of the lines' amounts
   rt::Decimal discount;  // ROUND(lines × discount % / 100, the currency's step)
   rt::Decimal shipping;  // the costs when they carry this code
   rt::Decimal base;      // lines − discount + shipping
   rt::Decimal vat;       // ROUND(base × percentage / 100, 0.01)
+  rt::Decimal g_amount;  // ROUND(base × G-share / 100, 0.01)
+  rt::Decimal g_rest;    // base − G-amount
+};
+// A ledger account's part of the document, credit positive: revenue and VAT add, discounts
+// take off.
+struct VatBooking {
+  std::int32_t account = 0;
+  rt::Decimal amount;
 };
 struct VatTotals {
   std::vector<VatEntry> entries;
@@ -119,13 +147,43 @@ struct VatTotals {
   rt::Decimal total_excl;  // subtotal − discount + shipping
   rt::Decimal vat;         // the entries' VAT, each rounded on its own; no rounding line
   rt::Decimal total_incl;
+  // The payment discount's percentage, 0 unless the document gives one and its total excluding
+  // VAT is above 0; what is to be paid when it is taken: incl − ROUND(excl × % / 100, 0.01).
+  rt::Decimal payment_discount_percent;
+  rt::Decimal to_pay_with_discount;
+  // Per account, in account order: the lines on their accounts, the discount on the document's
+  // or each code's discount account, the shipping costs and each code's VAT (when not 0).
+  std::vector<VatBooking> bookings;
 };
 
-// The one VAT calculation of documents, for the totals a form shows as for the posting: per VAT
-// code, the lines' base less its share of the discount, plus the shipping costs, and the VAT on
-// that. Lines of amount 0 take no part. A code that is not in the table refuses the whole
-// document with a Dutch message. Without `rates` the VAT table is read.
+// The one VAT calculation of documents, for the totals a form shows, the printed invoice and
+// the posting: per VAT code, the lines' base less its share of the discount, plus the shipping
+// costs, and the VAT on that. Lines of amount 0 take no part. A code that is not in the table
+// refuses the whole document with a Dutch message. Without `rates` the VAT table is read.
 Outcome<VatTotals> document_vat(const VatDocument& document, const VatRates& rates = {});
+
+// An invoice as the calculator takes it: the header in the thread's VERKOOPFACTUUR buffer (its
+// discount, shipping costs under GETBTWCODE(relation, "") else the shipping method's code and on
+// the customer's revenue account else the method's, the discount on the customer's revenue
+// account else each code's, its currency's step and payment condition) and its stored lines in
+// REG:FactuurKey order, hidden lines and lines of amount 0 left out. A currency that is not in
+// the table gives a Dutch message. The REGEL buffer and reading position are left as they were.
+Outcome<VatDocument> invoice_vat_document();
+
+// A document's bookings as journal lines: in the base currency each amount negated (debit
+// positive) with no foreign amount; in another each foreign amount negated and its base amount
+// ROUND(−x × rate, 0.01). `debtor` is the line that balances them, in both amounts, exactly.
+struct JournalAmount {
+  std::int32_t account = 0;
+  rt::Decimal amount;   // GBJ:BEDRAG, base currency
+  rt::Decimal foreign;  // GBJ:BEDRAGVV, 0 in the base currency
+};
+struct JournalAmounts {
+  std::vector<JournalAmount> lines;
+  JournalAmount debtor;
+};
+JournalAmounts journal_amounts(const std::vector<VatBooking>& bookings, std::int32_t debtor_account,
+                               const CurrencyRate& rate);
 
 // The VAT code of `article` for `relation`: a supplier's purchase code, a customer's sales code
 // (for a supplier the relation group's GRP:BTWCODEINKOOP, else the article group's; for others

@@ -41,6 +41,10 @@ bool fiscal_year_exists(std::int16_t year) {
   return read_year(year, [](const BASISJAAR&) {});
 }
 
+rt::DateNum warranty_end(rt::DateNum from, int months) {
+  return rt::make_date(rt::year_of(from), rt::month_of(from) + months, rt::day_of(from));
+}
+
 }  // namespace ovlogic
 
 namespace Ovlogic {

@@ -3,10 +3,18 @@
 
 #include <cstdint>
 
+#include "runtime/core/date.h"
+
 namespace ovlogic {
 
 // Whether the open administration has fiscal year `year` (a BASISJAAR row).
 bool fiscal_year_exists(std::int16_t year);
+
+// Where a warranty of `months` months from `from` ends: the same day `months` months on, the
+// years carried, and a day the month lacks carried into the next (31 January + 1 month is
+// 3 March, 2 March in a leap year). Order processing and the invoice posting both date
+// warranties this way.
+rt::DateNum warranty_end(rt::DateNum from, int months);
 
 }  // namespace ovlogic
 

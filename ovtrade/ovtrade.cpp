@@ -9,6 +9,7 @@
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
 #include "ovprint/ovprint.h"
+#include "ovtrade/invoicing/posting.h"
 #include "ovtrade/orders/processing.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/windows.h"
@@ -56,7 +57,14 @@ std::vector<Export> windowless() {
              return rt::ui::Result::of_long(PROCESSVERKOOPORDER(a.long_at(0), a.long_at(1), a.long_at(2), a.long_at(3),
                                                                 a.byte_at(4), a.byte_at(5), a.short_at(6), a.text(7)));
            },
-           .result = ArgType::Long}};
+           .result = ArgType::Long},
+          // Invoice posting: 0 posted, 1 after the one box that says why not.
+          {.name = "PROCESSVERKOOPFACTUUR",
+           .parameters = {number, number},
+           .with_result = [](const rt::ui::Arguments& a) {
+             return rt::ui::Result::of_long(PROCESSVERKOOPFACTUUR(a.long_at(0), a.long_at(1)));
+           },
+           .result = ArgType::Byte}};
 }
 
 }  // namespace

@@ -213,50 +213,164 @@ TEST(Vat, AnAmountWithoutOrWithVatRoundedOnce) {
         << c.amount << " @ " << c.percentage << (c.inclusive ? " incl" : "");
 }
 
-// Codes 1 (9 %) and 2 (21 %), as a document reads them from the VAT table.
-std::optional<rt::Decimal> two_rates(std::int16_t code) {
-  if (code == 1) return dec("9");
-  if (code == 2) return dec("21");
+// Codes 1 (9 %, VAT account 1510) and 2 (21 %, VAT account 1500), as a document reads them from
+// the VAT table; each with discount account 8090 + code.
+std::optional<VatCode> two_rates(std::int16_t code) {
+  if (code == 1) return VatCode{.percentage = dec("9"), .account = 1510, .discount_account = 8091};
+  if (code == 2) return VatCode{.percentage = dec("21"), .account = 1500, .discount_account = 8092};
   return std::nullopt;
 }
 
-TEST(Vat, TheDocumentDiscountsEachCodesBaseAndRoundsTheVatPerCode) {
-  // Two lines, 10 % invoice discount and 5.00 shipping at 21 %, which is never discounted.
+// The bookings as "account:amount ...", in their order.
+std::string bookings_text(const VatTotals& t) {
+  std::string out;
+  for (const VatBooking& b : t.bookings) out += std::to_string(b.account) + ":" + b.amount.to_string() + " ";
+  return out;
+}
+
+// The example of the posting: two lines, 10 % invoice discount, 5.00 shipping at 21 %, which is
+// never discounted, and 2 % payment discount.
+VatDocument worked_example() {
   VatDocument doc;
-  doc.lines = {{2, dec("100.00"), dec("1")}, {1, dec("50.00"), dec("2")}, {1, dec("0"), dec("3")}};
+  doc.lines = {{2, dec("100.00"), dec("1"), 8000}, {1, dec("50.00"), dec("2"), 8010}, {1, dec("0"), dec("3"), 8010}};
   doc.discount_percent = dec("10");
   doc.shipping = dec("5.00");
   doc.shipping_code = 2;
-  const auto t = document_vat(doc, two_rates);
+  doc.shipping_account = 8050;
+  doc.payment_discount_percent = dec("2");
+  return doc;
+}
+
+TEST(Vat, TheDocumentDiscountsEachCodesBaseAndRoundsTheVatPerCodeInCodeOrder) {
+  const auto t = document_vat(worked_example(), two_rates);
   ASSERT_TRUE(t) << t.message;
   ASSERT_EQ(t->entries.size(), 2u);
   struct Entry {
     int code;
     const char *discount, *base, *vat;
+    int account;
   };
-  const Entry expected[] = {{2, "10.00", "95.00", "19.95"}, {1, "5.00", "45.00", "4.05"}};
+  // The line of code 2 came first; the entries follow the codes.
+  const Entry expected[] = {{1, "5.00", "45.00", "4.05", 1510}, {2, "10.00", "95.00", "19.95", 1500}};
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(t->entries[i].code, expected[i].code);
     EXPECT_EQ(t->entries[i].discount.to_string(), expected[i].discount);
     EXPECT_EQ(t->entries[i].base.to_string(), expected[i].base);
     EXPECT_EQ(t->entries[i].vat.to_string(), expected[i].vat);
+    EXPECT_EQ(t->entries[i].account, expected[i].account);
   }
   EXPECT_EQ(t->subtotal.to_string(), "150.00");
   EXPECT_EQ(t->discount.to_string(), "15.00");
   EXPECT_EQ(t->total_excl.to_string(), "140.00");
   EXPECT_EQ(t->vat.to_string(), "24.00");
   EXPECT_EQ(t->total_incl.to_string(), "164.00");
+  EXPECT_EQ(t->payment_discount_percent.to_string(), "2");
+  EXPECT_EQ(t->to_pay_with_discount.to_string(), "161.20");
+  EXPECT_EQ(bookings_text(*t), "1500:19.95 1510:4.05 8000:100.00 8010:50.00 8050:5.00 8091:-5.00 8092:-10.00 ");
+  // The customer's revenue account takes every code's discount.
+  VatDocument one_account = worked_example();
+  one_account.discount_account = 8400;
+  EXPECT_EQ(bookings_text(*document_vat(one_account, two_rates)),
+            "1500:19.95 1510:4.05 8000:100.00 8010:50.00 8050:5.00 8400:-15.00 ");
+}
 
-  // A surcharge (negative discount) raises the base; the discount follows the currency's step.
-  doc.discount_percent = dec("-7");
-  doc.shipping = dec("0");
-  doc.rounding = dec("0.05");
-  doc.lines = {{2, dec("33.33"), dec("1")}};
-  const auto s = document_vat(doc, two_rates);
-  ASSERT_TRUE(s) << s.message;
-  EXPECT_EQ(s->entries[0].discount.to_string(), "-2.35");  // -2.3331 to 0.05
-  EXPECT_EQ(s->total_excl.to_string(), "35.68");
-  EXPECT_EQ(s->vat.to_string(), "7.49");  // 7.4928
+TEST(Vat, DiscountsSurchargesStepsCodesGSharesAndPaymentDiscountInOneTable) {
+  struct Case {
+    const char* name;
+    std::vector<VatLine> lines;
+    const char *discount = "0", *step = "0", *payment = "0";
+    std::uint8_t g_share = 0;
+    // Expected: per entry "code:base/vat/g-amount/rest", then excl, incl and what to pay.
+    const char *entries, *excl, *incl, *to_pay;
+  };
+  const Case cases[] = {
+      {.name = "surcharge at a step of 0.05",
+       .lines = {{2, dec("33.33"), dec("1"), 8000}},
+       .discount = "-7",
+       .step = "0.05",
+       .entries = "2:35.68/7.49/0.00/35.68 ",  // -2.3331 to 0.05: -2.35; 7.4928
+       .excl = "35.68", .incl = "43.17", .to_pay = "43.17"},
+      {.name = "one code: the VAT on the total",
+       .lines = {{2, dec("0.12"), dec("1"), 8000}, {2, dec("0.12"), dec("2"), 8000}, {2, dec("0.12"), dec("3"), 8000}},
+       .entries = "2:0.36/0.08/0.00/0.36 ",  // 0.0756; three lines rounded alone would give 0.09
+       .excl = "0.36", .incl = "0.44", .to_pay = "0.44"},
+      {.name = "two codes with a 5 % discount",
+       .lines = {{1, dec("19.99"), dec("1"), 8000}, {2, dec("10.01"), dec("2"), 8000}},
+       .discount = "5",
+       .entries = "1:18.99/1.71/0.00/18.99 2:9.51/2.00/0.00/9.51 ",
+       .excl = "28.50", .incl = "32.21", .to_pay = "32.21"},
+      {.name = "zero lines only",
+       .lines = {{1, dec("0.00"), dec("1"), 8000}, {9, dec("0.00"), dec("2"), 8000}},
+       .payment = "2",
+       .entries = "",
+       .excl = "0.00", .incl = "0.00", .to_pay = "0.00"},
+      {.name = "a G-share of 30 % with an odd cent",
+       .lines = {{2, dec("33.33"), dec("1"), 8000}},
+       .g_share = 30,
+       .entries = "2:33.33/7.00/10.00/23.33 ",  // 9.999 → 10.00, the rest still adds up
+       .excl = "33.33", .incl = "40.33", .to_pay = "40.33"},
+      {.name = "no payment discount on a credit",
+       .lines = {{2, dec("-100.00"), dec("1"), 8000}},
+       .payment = "2",
+       .entries = "2:-100.00/-21.00/0.00/-100.00 ",
+       .excl = "-100.00", .incl = "-121.00", .to_pay = "-121.00"},
+  };
+  for (const Case& c : cases) {
+    VatDocument doc;
+    doc.lines = c.lines;
+    doc.discount_percent = dec(c.discount);
+    doc.rounding = dec(c.step);
+    doc.payment_discount_percent = dec(c.payment);
+    const auto rates = [&](std::int16_t code) {
+      std::optional<VatCode> r = two_rates(code);
+      if (r) r->g_share = c.g_share;
+      return r;
+    };
+    const auto t = document_vat(doc, rates);
+    ASSERT_TRUE(t) << c.name << ": " << t.message;
+    std::string entries;
+    rt::Decimal bases(0);
+    for (const VatEntry& e : t->entries) {
+      entries += std::to_string(e.code) + ":" + e.base.to_string() + "/" + e.vat.to_string() + "/" +
+                 e.g_amount.to_string() + "/" + e.g_rest.to_string() + " ";
+      bases += e.base;
+    }
+    EXPECT_EQ(entries, c.entries) << c.name;
+    EXPECT_EQ(t->total_excl.to_string(), c.excl) << c.name;
+    EXPECT_EQ(t->total_incl.to_string(), c.incl) << c.name;
+    EXPECT_EQ(t->to_pay_with_discount.to_string(), c.to_pay) << c.name;
+    EXPECT_EQ(bases, t->total_excl) << c.name;
+    rt::Decimal booked(0);
+    for (const VatBooking& b : t->bookings) booked += b.amount;
+    EXPECT_EQ(booked, t->total_incl) << c.name << ": the bookings hold the document";
+  }
+}
+
+TEST(Vat, InAnotherCurrencyEachLineIsRoundedAndTheDebtorBalancesBothAmounts) {
+  const auto t = document_vat(worked_example(), two_rates);
+  ASSERT_TRUE(t) << t.message;
+  const CurrencyRate dollar{.code = "USD", .rate = dec("1.234567"), .rounding = dec("0.01")};
+  const JournalAmounts j = journal_amounts(t->bookings, 1300, dollar);
+  std::string lines;
+  rt::Decimal base(0), foreign(0);
+  for (const JournalAmount& l : j.lines) {
+    lines += std::to_string(l.account) + ":" + l.amount.to_string() + "/" + l.foreign.to_string() + " ";
+    base += l.amount;
+    foreign += l.foreign;
+  }
+  EXPECT_EQ(lines,
+            "1500:-24.63/-19.95 1510:-5.00/-4.05 8000:-123.46/-100.00 8010:-61.73/-50.00 8050:-6.17/-5.00 "
+            "8091:6.17/5.00 8092:12.35/10.00 ");
+  EXPECT_EQ(j.debtor.account, 1300);
+  EXPECT_EQ(j.debtor.foreign.to_string(), "164.00");
+  EXPECT_EQ(j.debtor.amount.to_string(), "202.47");  // the lines' sum, not a conversion of its own
+  EXPECT_TRUE((base + j.debtor.amount).is_zero());
+  EXPECT_TRUE((foreign + j.debtor.foreign).is_zero());
+  // In the base currency the foreign column stays 0.
+  const JournalAmounts own = journal_amounts(t->bookings, 1300, CurrencyRate{.rate = dec("1"), .base = true});
+  EXPECT_EQ(own.debtor.amount.to_string(), "164.00");
+  EXPECT_TRUE(own.debtor.foreign.is_zero());
+  EXPECT_EQ(own.lines.front().amount.to_string(), "-19.95");
 }
 
 TEST(Vat, AnUnknownCodeRefusesTheWholeDocument) {
@@ -290,7 +404,7 @@ TEST(Vat, EachCodesVatIsWithinHalfACentPerLineOfItsLinesRoundedVat) {
       const auto code = static_cast<std::int16_t>(codes(random));
       const rt::Decimal amount = rt::Decimal::from_scaled(cents(random), 2);
       doc.lines.push_back({code, amount, rt::Decimal(i)});
-      line_vat[code] += vat_amount(amount, *two_rates(code));
+      line_vat[code] += vat_amount(amount, two_rates(code)->percentage);
       ++count[code];
     }
     const auto t = document_vat(doc, two_rates);

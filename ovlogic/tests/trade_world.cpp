@@ -71,6 +71,34 @@ void TradeTest::seed(rt::FileManager& file) {
   file.close();
 }
 
+void TradeTest::use_store(const std::shared_ptr<rt::data::Store>& store, const std::vector<rt::FileManager*>& held) {
+  std::vector<std::pair<rt::FileManager*, int>> open;
+  for (rt::FileManager* file : held)
+    if (file->opened()) {
+      open.emplace_back(file, file->open_count());
+      while (file->opened()) file->close();
+    }
+  rt::data::set_store(rt::Storage::Local, store);
+  rt::data::set_store(rt::Storage::Server, store);
+  for (const auto& [file, times] : open)
+    for (int i = 0; i < times; ++i) ASSERT_EQ(file->open(), rt::Severity::Benign);
+}
+
+std::string tables_text(std::initializer_list<rt::FileManager*> files) {
+  std::string out;
+  for (rt::FileManager* file : files) {
+    out += std::string(file->label()) + "\n";
+    EXPECT_EQ(file->open(), rt::Severity::Benign);
+    file->set();
+    while (file->try_next() == rt::data::Status::Ok) {
+      for (const rt::FieldBase* f : file->buffer().fields()) out += f->to_display() + "|";
+      out += "\n";
+    }
+    file->close();
+  }
+  return out;
+}
+
 void TradeTest::sales_order(std::int32_t number, std::uint8_t status) {
   VKO.clear();
   VKO.NUMMER = number;

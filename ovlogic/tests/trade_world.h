@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ovlogic/stock.h"
 #include "ovlogic/tests/ovlogic_fixture.h"
@@ -39,6 +41,9 @@ protected:
   static void order_ratio(const std::string& article, std::int32_t ratio);
   // Changes the status of a document's header.
   static void set_status(rt::FileManager& file, const rt::Key& key, std::uint8_t status);
+  // Puts every table on `store`: those of `held` that are open are closed first, as a table
+  // keeps the store it was opened on, and opened again on the new one as often as they were.
+  static void use_store(const std::shared_ptr<rt::data::Store>& store, const std::vector<rt::FileManager*>& held);
 
 };
 
@@ -47,6 +52,10 @@ using StockSums = std::map<std::pair<std::string, int>, StockFigures>;
 StockSums sums_over_lines();
 // The stored index rows, the same way.
 StockSums index_rows();
+
+// Every record of `files`, each under its label, as text: what a test compares before and after
+// a run that must store all or nothing.
+std::string tables_text(std::initializer_list<rt::FileManager*> files);
 
 // "technical/sold/on order/back orders" as text, for messages that show what differs.
 std::string figures_text(const StockFigures& f);

@@ -22,8 +22,10 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/group_accounts.h"
 #include "ovlogic/language_texts.h"
+#include "ovlogic/ledger.h"
 #include "ovlogic/money.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/periods.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
@@ -75,12 +77,6 @@ Decimal line_value(const REGEL& line, const Decimal& quantity, const Decimal& ro
                                .price_unit = static_cast<std::int32_t>(line_price_unit(line).to_int()),
                                .multiply = line.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
                               rounding);
-}
-
-// DATE(MONTH(d) + months, DAY(d), YEAR(d)), the day carried into the next month where the
-// month is shorter.
-rt::DateNum warranty_date(rt::DateNum d, int months) {
-  return rt::make_date(rt::year_of(d), rt::month_of(d) + months, rt::day_of(d));
 }
 
 using StockPair = std::pair<std::string, std::uint8_t>;
@@ -479,9 +475,9 @@ bool ProcessingRun::warranty(const ArticleFacts& article, bool delivered) {
     if (Access::SERIENUMMER->try_fetch(SER.NummerKey) != Status::Ok) continue;
     if (from_article) {
       SER.VERKOOPGARANTIE = article.warranty;
-      SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, article.warranty);
+      SER.VERKOOPGARANTIEDATUM = ovlogic::warranty_end(a_.date, article.warranty);
     }
-    if (delivered) SER.VERKOOPGARANTIEDATUM = warranty_date(a_.date, static_cast<int>(SER.VERKOOPGARANTIE.value()));
+    if (delivered) SER.VERKOOPGARANTIEDATUM = ovlogic::warranty_end(a_.date, static_cast<int>(SER.VERKOOPGARANTIE.value()));
     if (Access::SERIENUMMER->try_update() != Status::Ok)
       return fail(from_article ? "Serienummer administratie kan niet worden bijgewerkt."
                                : "Garantie vervaldatum kan niet worden bijgewerkt");
@@ -635,48 +631,31 @@ bool ProcessingRun::claims() {
 bool ProcessingRun::memo_journal() {
   std::vector<std::pair<std::int32_t, Decimal>> entries(journal_.begin(), journal_.end());
   std::stable_sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
-  rt::FileManager& documents = *Access::DAGBOEKJOURNAAL;
-  bool made = false;
+  std::vector<ovlogic::LedgerLine> lines;
   int position = 0;
   for (const auto& [account, amount] : entries) {
     ++position;
-    if (amount.is_zero()) continue;
-    if (!made) {
-      DGB.clear();
-      DGB.NUMMER = memo_journal_;
-      if (memo_journal_ == 0 || Access::DAGBOEK->try_fetch(DGB.NummerKey) != Status::Ok ||
-          rt::upper(without_blanks(DGB.SOORT.str())) != "M")
-        return fail("U heeft een ongeldig dagboek (type) opgegeven.");
-      if (documents.prime_record() != rt::Severity::Benign) return fail("Er kan geen journaalpost worden aangemaakt.");
-      DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(a_.date));
-      DBJ.DAGBOEK = memo_journal_;
-      std::int64_t number = 0;
-      const rt::KeyDef& per_journal = documents.def().keys.at(static_cast<std::size_t>(DBJ.BoekjaarKey.index()));
-      if (documents.table_store() == nullptr ||
-          documents.table_store()->next_number(per_journal, DBJ, number) != Status::Ok)
-        return fail("Er kan geen journaalpost worden aangemaakt.");
-      DBJ.STUKNUMMER = static_cast<std::int32_t>(number);
-      DBJ.DATUM = a_.date;
-      DBJ.PERIODE = rt::month_of(a_.date);
-      DBJ.VALUTA = GLO::ADMINVALUTA.get();
-      DBJ.OMSCHRIJVING = "Materiaal pakbon: " + std::to_string(a_.slip);
-      const ovlogic::Outcome<std::int64_t> id =
-          ovlogic::insert_numbered(documents, DBJ.IDkey, {.never_reuse = true, .mark_key = "NummerDBJ:ID"});
-      if (!id) return fail("Er kan geen journaalpost worden aangemaakt.");
-      made = true;
-    }
-    GBJ.clear();
-    GBJ.ID = DBJ.ID.value();
-    GBJ.REGEL = Decimal(position);
-    GBJ.BOEKJAAR = DBJ.BOEKJAAR.value();
-    GBJ.DATUM = static_cast<std::int32_t>(DBJ.DATUM);
-    GBJ.PERIODE = DBJ.PERIODE.value();
-    GBJ.OMSCHRIJVING = DBJ.OMSCHRIJVING.str();
-    GBJ.REKENING = account;
-    GBJ.BEDRAG = amount;
-    if (Access::GROOTBOEKJOURNAAL->try_insert() != Status::Ok)
-      return fail("Er kan geen journaalregel worden aangemaakt.");
+    if (!amount.is_zero()) lines.push_back({.number = Decimal(position), .account = account, .amount = amount});
   }
+  if (lines.empty()) return true;
+  DGB.clear();
+  DGB.NUMMER = memo_journal_;
+  if (memo_journal_ == 0 || Access::DAGBOEK->try_fetch(DGB.NummerKey) != Status::Ok ||
+      rt::upper(without_blanks(DGB.SOORT.str())) != "M")
+    return fail("U heeft een ongeldig dagboek (type) opgegeven.");
+  if (Access::DAGBOEKJOURNAAL->prime_record() != rt::Severity::Benign)
+    return fail("Er kan geen journaalpost worden aangemaakt.");
+  DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(a_.date));
+  DBJ.DAGBOEK = memo_journal_;
+  DBJ.STUKNUMMER = 0;
+  DBJ.DATUM = a_.date;
+  DBJ.PERIODE = rt::month_of(a_.date);
+  DBJ.VALUTA = GLO::ADMINVALUTA.get();
+  DBJ.OMSCHRIJVING = "Materiaal pakbon: " + std::to_string(a_.slip);
+  const ovlogic::Outcome<std::int32_t> posted = ovlogic::post_journal_entry(
+      lines, {.document = "Er kan geen journaalpost worden aangemaakt.",
+              .line = "Er kan geen journaalregel worden aangemaakt."});
+  if (!posted) return fail(posted.message);
   return true;
 }
 

@@ -240,20 +240,8 @@ protected:
     return VKO.STATUS.value();
   }
 
-  // Puts every table on `store`: the tables held open are closed first, as a table keeps the
-  // store it was opened on, and opened again on the new one.
-  void use_store(const std::shared_ptr<rt::data::Store>& store) {
-    std::vector<std::pair<rt::FileManager*, int>> held;
-    for (rt::FileManager* file : held_open())
-      if (file->opened()) {
-        held.emplace_back(file, file->open_count());
-        while (file->opened()) file->close();
-      }
-    rt::data::set_store(rt::Storage::Local, store);
-    rt::data::set_store(rt::Storage::Server, store);
-    for (const auto& [file, times] : held)
-      for (int i = 0; i < times; ++i) ASSERT_EQ(file->open(), rt::Severity::Benign);
-  }
+  // Puts every table on `store` (TradeTest::use_store over the tables the runs hold open).
+  static void use_store(const std::shared_ptr<rt::data::Store>& store) { TradeTest::use_store(store, held_open()); }
   // A write of several records that must be all or nothing: `write` runs on a store that fails
   // nothing (it must answer true), then again from a fresh `world` with the store failing at
   // each of those writes in turn (it must answer false), `failed` checking what was left each
@@ -303,20 +291,10 @@ protected:
 
 // Every record of the tables a run writes, as text.
 inline std::string tables_text() {
-  std::string out;
-  for (rt::FileManager* file : {Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR, Access::REGEL,
-                                Access::SERIENUMMER, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
-                                Access::VOORRAAD, Access::VOORSCHOTNOTA, Access::BASISVAR}) {
-    out += std::string(file->label()) + "\n";
-    EXPECT_EQ(file->open(), rt::Severity::Benign);
-    file->set();
-    while (file->try_next() == Status::Ok) {
-      for (const rt::FieldBase* f : file->buffer().fields()) out += f->to_display() + "|";
-      out += "\n";
-    }
-    file->close();
-  }
-  return out;
+  return ovlogic::testing::tables_text({Access::VERKOOPORDER, Access::VERKOOPPAKBON, Access::VERKOOPFACTUUR,
+                                        Access::REGEL, Access::SERIENUMMER, Access::DAGBOEKJOURNAAL,
+                                        Access::GROOTBOEKJOURNAAL, Access::VOORRAAD, Access::VOORSCHOTNOTA,
+                                        Access::BASISVAR});
 }
 
 }  // namespace ovtrade::orders::testing

@@ -1,0 +1,496 @@
+#include "ovtrade/invoicing/posting.h"
+
+#include <chrono>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "ovbase/dictionary/agri_tables.h"
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/code_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/group_accounts.h"
+#include "ovlogic/ledger.h"
+#include "ovlogic/money.h"
+#include "ovlogic/periods.h"
+#include "ovlogic/reservations.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
+#include "ovtrade/invoicing/invoice_states.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/transaction.h"
+
+namespace ovtrade::invoicing {
+
+namespace {
+
+using rt::Decimal;
+using rt::data::Status;
+
+constexpr std::int16_t right_to_credit = 219;
+constexpr std::chrono::milliseconds transaction_wait{1000};
+constexpr std::string_view material_marker = "SluitRek.";
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return std::string(rt::rtrim(text));
+}
+
+std::string setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
+
+// A whole number as the settings and parcel numbers hold it; 0 when it is none.
+std::int64_t number_in(std::string_view text) {
+  const std::optional<Decimal> n = Decimal::parse(trimmed(text));
+  return n ? n->to_int() : 0;
+}
+
+// What the posting needs of a line, read before any line is written.
+struct Line {
+  rt::RecordPosition at;
+  std::int32_t slip = 0;
+  Decimal number{0};
+  std::string article;
+  Decimal delivered{0}, amount{0}, warehouse_price{0}, kilograms{0};
+  bool hidden = false;
+  std::int32_t account = 0;
+  std::int16_t vat_code = 0;
+  std::int32_t order = 0;
+  Decimal order_line{0};
+};
+
+class Posting {
+public:
+  Posting(std::int32_t number, rt::DateNum date) : number_(number), date_(date) {}
+  PostingOutcome go();
+
+private:
+  bool fail(std::string text) {
+    if (error_.empty()) error_ = std::move(text);
+    return false;
+  }
+  bool read_invoice();
+  bool check_header();
+  bool check_period();
+  bool read_lines();
+  bool line_pass();
+  bool one_line(const Line& line);
+  void favourite(const std::string& article);
+  bool warranty(const Line& line);
+  bool totals();
+  bool sales_journal();
+  bool write_invoice();
+  bool vat_lines();
+  bool journal();
+  void nutrient_message();
+
+  const std::int32_t number_;
+  const rt::DateNum date_;
+  std::string error_;
+  std::vector<rt::Message> notices_;
+
+  std::int32_t id_ = 0;
+  std::int32_t debtor_account_ = 0;
+  bool kilograms_ = false;
+  std::int32_t last_slip_ = 0;
+  std::string slip_parcel_;
+  std::vector<Line> lines_;
+  std::map<std::int32_t, Decimal> material_;  // account -> amount, credit positive
+  // The lines' accounts and VAT codes as the chart and the VAT table have them, each read once.
+  std::map<std::int32_t, bool> known_accounts_;
+  std::map<std::int16_t, bool> known_codes_;
+  bool warranty_from_invoice_ = false;
+  std::uint8_t journal_ = 0;
+  ovlogic::CurrencyRate rate_;
+  ovlogic::VatTotals totals_;
+  std::uint8_t payment_discount_term_ = 0;
+  std::uint16_t payment_term_ = 0;
+  std::string currency_sign_;
+};
+
+bool Posting::read_invoice() {
+  VKF.clear();
+  VKF.ID = id_;
+  if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) != Status::Ok) return fail("De factuur bestaat niet meer.");
+  if (InvoiceStatus::is_template(static_cast<std::uint8_t>(VKF.STATUS.value())))
+    return fail("Een periodieke factuur wordt niet zelf verwerkt.");
+  if (VKF.STATUS.value() != InvoiceStatus::open || VKF.NUMMER.value() != 0)
+    return fail("Deze factuur is al verwerkt (factuurnummer " + std::to_string(VKF.NUMMER.value()) + ").");
+  if (number_ <= 0) return fail("Het factuurnummer " + std::to_string(number_) + " is ongeldig.");
+  return true;
+}
+
+bool Posting::check_header() {
+  REL.clear();
+  REL.NUMMER = VKF.RELATIE.value();
+  if (Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok || trimmed(REL.SOORT.str()) != "D")
+    return fail("U heeft een ongeldig klantnummer opgegeven.");
+  GRP.clear();
+  GRP.NUMMER = REL.GROEP.value();
+  if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok || trimmed(GRP.SOORT.str()) != "D")
+    return fail("De klant is in een ongeldige groep geplaatst.");
+  debtor_account_ = static_cast<std::int32_t>(GRP.REKENING.value());
+  SCH.clear();
+  SCH.NUMMER = debtor_account_;
+  if (Access::SCHEMA->try_fetch(SCH.NummerKey) != Status::Ok)
+    return fail("De grootboekrekening debiteuren ontbreekt.");
+  VAL.clear();
+  VAL.CODE = VKF.VALUTA.str();
+  if (Access::VALUTA->try_fetch(VAL.CodeKey) != Status::Ok) return fail("U heeft een ongeldige valutasoort opgegeven.");
+  currency_sign_ = VAL.MUNT.str();
+  BTC.clear();
+  BTC.CODE = VKF.BETALINGSCONDITIE.value();
+  if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) != Status::Ok)
+    return fail("U heeft een ongeldige betalingsconditie opgegeven.");
+  payment_term_ = static_cast<std::uint16_t>(BTC.TERMIJN.value());
+  payment_discount_term_ = static_cast<std::uint8_t>(BTC.KORTINGTERMIJN.value());
+  if (!trimmed(VKF.RAYON.str()).empty()) {
+    RAY.clear();
+    RAY.CODE = VKF.RAYON.str();
+    if (Access::RAYON->try_fetch(RAY.CodeKey) != Status::Ok)
+      return fail("U heeft een ongeldig rayon of verkoper opgegeven.");
+  }
+  // The rate frozen on the invoice first; a currency without a rate is refused, never booked at 0.
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKF.VALUTA.str(), VKF.KOERS.value());
+  if (!rate) return fail(rate.message);
+  rate_ = *rate;
+  return true;
+}
+
+bool Posting::check_period() {
+  const auto year = static_cast<std::int16_t>(rt::year_of(date_));
+  if (!ovlogic::fiscal_year_exists(year))
+    return fail("Het boekjaar " + std::to_string(year) + " bestaat niet in deze administratie.");
+  if (Ovlogic::CHECKBOEKINGSPERIODE(year, static_cast<std::uint8_t>(rt::month_of(date_))) != 0)
+    return fail("De opgegeven datum valt binnen een afgesloten periode.");
+  return true;
+}
+
+bool Posting::read_lines() {
+  rt::FileManager& file = *Access::REGEL;
+  REG.clear();
+  REG.VERKOOPFACTUUR = id_;
+  REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
+  file.set_from(REG.FactuurKey);
+  Status st;
+  while ((st = file.try_next()) == Status::Ok && REG.VERKOOPFACTUUR.value() == id_)
+    lines_.push_back({.at = file.position(),
+                      .slip = static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()),
+                      .number = REG.VERKOOPPAKBONREGEL.value(),
+                      .article = trimmed(REG.ARTIKEL.str()),
+                      .delivered = REG.GELEVERD.value(),
+                      .amount = REG.BEDRAG.value(),
+                      .warehouse_price = REG.MAGAZIJNPRIJS.value(),
+                      .kilograms = REG.AANTALKG.value(),
+                      .hidden = REG.VERBERGEN.value() != 0,
+                      .account = static_cast<std::int32_t>(REG.REKENING.value()),
+                      .vat_code = static_cast<std::int16_t>(REG.BTWCODE.value()),
+                      .order = static_cast<std::int32_t>(REG.VERKOOPORDER.value()),
+                      .order_line = REG.VERKOOPORDERREGEL.value()});
+  if (st != Status::Ok && st != Status::RecordNotAvailable && st != Status::NoRecord)
+    return fail("De regels van de factuur kunnen niet worden gelezen.");
+  return true;
+}
+
+void Posting::favourite(const std::string& article) {
+  ART.clear();
+  ART.CODE = article;
+  if (Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok || ART.GEENAUTOFAVORIET.value() != 0) return;
+  rt::FileManager& favourites = *Access::FAVORIET;
+  FAV.clear();
+  FAV.RELATIE = VKF.RELATIE.value();
+  FAV.ARTIKEL = article;
+  Status st = Status::Ok;
+  if (favourites.try_fetch(FAV.RelatieKey) == Status::Ok) {
+    if (FAV.STATUS.value() == 1) return;
+    FAV.STATUS = 1;
+    st = favourites.try_update();
+  } else {
+    FAV.clear();
+    FAV.RELATIE = VKF.RELATIE.value();
+    FAV.ARTIKEL = article;
+    FAV.STATUS = 1;
+    st = favourites.try_insert();
+  }
+  if (st != Status::Ok)
+    notices_.push_back({.title = "Melding",
+                        .text = "Artikel " + article + " kon niet aan de favorietenlijst worden toegevoegd.",
+                        .icon = rt::MessageIcon::Exclamation,
+                        .buttons = rt::MessageButtons::Ok});
+}
+
+bool Posting::warranty(const Line& line) {
+  rt::FileManager& serials = *Access::SERIENUMMER;
+  std::vector<rt::RecordPosition> found;
+  SER.clear();
+  SER.VERKOOPORDER = line.order;
+  SER.VERKOOPREGEL = line.order_line;
+  serials.set_from(SER.VerkoopKey);
+  while (serials.try_next() == Status::Ok && SER.VERKOOPORDER.value() == line.order &&
+         SER.VERKOOPREGEL.value() == line.order_line)
+    found.push_back(serials.position());
+  for (const rt::RecordPosition& at : found) {
+    if (serials.try_reget(at) != Status::Ok) return fail("Garantie vervaldatum kan niet worden bijgewerkt");
+    SER.VERKOOPGARANTIEDATUM = ovlogic::warranty_end(date_, static_cast<int>(SER.VERKOOPGARANTIE.value()));
+    if (serials.try_update() != Status::Ok) return fail("Garantie vervaldatum kan niet worden bijgewerkt");
+  }
+  return true;
+}
+
+bool Posting::one_line(const Line& line) {
+  if (!line.kilograms.is_zero()) kilograms_ = true;
+  // Material of a packing slip that order processing closed on an account: the whole number after
+  // the marker is the account.
+  if (line.slip != 0 && !line.warehouse_price.is_zero()) {
+    if (line.slip != last_slip_) {
+      last_slip_ = line.slip;
+      VKP.clear();
+      VKP.NUMMER = line.slip;
+      slip_parcel_ = Access::VERKOOPPAKBON->try_fetch(VKP.NummerKey) == Status::Ok ? VKP.PAKKETNUMMER.str() : "";
+    }
+    if (slip_parcel_.starts_with(material_marker)) {
+      const auto account = static_cast<std::int32_t>(number_in(std::string_view(slip_parcel_).substr(material_marker.size())));
+      material_[account] += line.warehouse_price;
+      material_[ovlogic::cost_accounts(VKF.RELATIE.value(), line.article).cost] -= line.warehouse_price;
+    }
+  }
+  if (!line.article.empty() && GLO::AUTOFAVORIET.load() != 0) favourite(line.article);
+  if (line.hidden && !line.amount.is_zero()) {
+    if (Access::REGEL->try_reget(line.at) != Status::Ok) return fail("Regel " + line.number.normalized().to_string() + " kan niet worden bijgewerkt.");
+    REG.BEDRAG = Decimal(0);
+    REG.KORTING = Decimal(0);
+    REG.PRIJS = Decimal(0);
+    REG.BTWCODE = 0;
+    REG.REKENING = 0;
+    if (Access::REGEL->try_update() != Status::Ok)
+      return fail("Regel " + line.number.normalized().to_string() + " kan niet worden bijgewerkt.");
+    return true;
+  }
+  if (line.amount.is_zero()) return true;
+  const auto account = known_accounts_.try_emplace(line.account, false);
+  if (account.second) {
+    SCH.clear();
+    SCH.NUMMER = line.account;
+    account.first->second = Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok;
+  }
+  const bool account_known = account.first->second;
+  const auto code = known_codes_.try_emplace(line.vat_code, false);
+  if (code.second) {
+    BTW.clear();
+    BTW.CODE = static_cast<std::uint8_t>(line.vat_code);
+    code.first->second = Access::BTWCODE->try_fetch(BTW.CodeKey) == Status::Ok;
+  }
+  const bool code_known = code.first->second;
+  if (!account_known || !code_known)
+    return fail(std::string("U heeft een ongeldige ") + (account_known ? "BTW-code" : "grootboekrekening") +
+                " opgegeven op regel " + line.number.normalized().to_string() + ".");
+  if (line.order != 0 && warranty_from_invoice_) return warranty(line);
+  return true;
+}
+
+bool Posting::line_pass() {
+  warranty_from_invoice_ = rt::upper(setting("Garantiedatum")) == "F";
+  const bool may_not_credit = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_to_credit) != 0;
+  for (const Line& line : lines_) {
+    if ((line.delivered.sign() < 0 || line.amount.sign() < 0) && may_not_credit)
+      return fail("U bent niet bevoegd om te crediteren.");
+    if (!one_line(line)) return false;
+  }
+  if (lines_.empty()) return fail("Er bevinden zich geen regels op de factuur.");
+  return true;
+}
+
+bool Posting::totals() {
+  if (!VKF.VERZENDKOSTEN.value().is_zero()) {
+    VZW.clear();
+    VZW.NUMMER = VKF.VERZENDWIJZE.value();
+    if (Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) != Status::Ok)
+      return fail("U heeft een ongeldige verzendwijze (" + std::to_string(VKF.VERZENDWIJZE.value()) + ") opgegeven.");
+  }
+  const ovlogic::Outcome<ovlogic::VatDocument> document = ovlogic::invoice_vat_document();
+  if (!document) return fail(document.message);
+  const ovlogic::Outcome<ovlogic::VatTotals> totals = ovlogic::document_vat(*document);
+  if (!totals) return fail(totals.message);
+  totals_ = *totals;
+  // The material of closed slips books on the same summary, one line per account.
+  std::map<std::int32_t, Decimal> summary;
+  for (const ovlogic::VatBooking& b : totals_.bookings) summary[b.account] += b.amount;
+  for (const auto& [account, amount] : material_) summary[account] += amount;
+  totals_.bookings.clear();
+  for (const auto& [account, amount] : summary) totals_.bookings.push_back({account, amount});
+  return true;
+}
+
+bool Posting::sales_journal() {
+  journal_ = static_cast<std::uint8_t>(number_in(setting("DagboekVerkopen")));
+  DGB.clear();
+  DGB.NUMMER = journal_;
+  if (journal_ == 0 || Access::DAGBOEK->try_fetch(DGB.NummerKey) != Status::Ok || rt::upper(trimmed(DGB.SOORT.str())) != "V")
+    return fail("U heeft een ongeldig dagboek (" + std::to_string(journal_) + ") opgegeven.");
+  return true;
+}
+
+bool Posting::write_invoice() {
+  VKF.NUMMER = number_;
+  VKF.DATUM = date_;
+  VKF.VERVALDATUM = date_ + payment_term_;
+  VKF.SUBTOTAAL = totals_.subtotal;
+  VKF.TOTAALEXCLUSIEF = totals_.total_excl;
+  VKF.TOTAALINCLUSIEF = totals_.total_incl;
+  // The calculator grants the payment discount only on a total excluding VAT above 0.
+  if (!totals_.payment_discount_percent.is_zero()) {
+    VKF.BETALINGSKORTING = totals_.payment_discount_percent;
+    VKF.BETALINGSKORTINGTERMIJN = payment_discount_term_;
+  }
+  VKF.KOERS = rate_.rate;
+  VKF.MUNT = currency_sign_;
+  VKF.BLOKKADE = invoice_not_blocked;
+  if (GLO::RESETVLAGFACTUUR.load() != 0) VKF.MARKER = invoice_no_marker;
+  VKF.STATUS = InvoiceStatus::final_;
+  const Status st = Access::VERKOOPFACTUUR->try_update();
+  if (st == Status::DuplicateKey) return fail("Het factuurnummer " + std::to_string(number_) + " is al gebruikt.");
+  if (st != Status::Ok) return fail("Factuur update mislukt.");
+  return true;
+}
+
+bool Posting::vat_lines() {
+  for (const ovlogic::VatEntry& e : totals_.entries) {
+    VKB.clear();
+    VKB.FACTUUR = id_;
+    VKB.BTWCODE = static_cast<std::uint8_t>(e.code);
+    VKB.PERCENTAGE = e.percentage;
+    VKB.BEDRAG = e.base;
+    VKB.BEDRAGBTW = e.vat;
+    VKB.REKENING = e.account;
+    VKB.VERLEGD = e.g_share;
+    if (Access::VERKOOPFACTUURBTW->try_insert() != Status::Ok) return fail("BTW kan niet worden vastgelegd.");
+  }
+  return true;
+}
+
+bool Posting::journal() {
+  DBJ.clear();
+  DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(date_));
+  DBJ.DAGBOEK = journal_;
+  DBJ.STUKNUMMER = number_;
+  DBJ.FACTUUR = number_;
+  DBJ.PERIODE = static_cast<std::uint8_t>(rt::month_of(date_));
+  DBJ.RELATIE = VKF.RELATIE.value();
+  DBJ.BETALINGSCONDITIE = VKF.BETALINGSCONDITIE.value();
+  DBJ.REKENING = debtor_account_;
+  DBJ.VALUTA = VKF.VALUTA.str();
+  DBJ.KOERS = rate_.rate;
+  DBJ.DATUM = date_;
+  DBJ.VERVALDATUM = static_cast<std::int32_t>(VKF.VERVALDATUM);
+  if (GLO::FACTUURREFERENTIEGROOTBOEK.load() != 0) DBJ.OMSCHRIJVING = VKF.REFERENTIE.str().substr(0, 30);
+  if (VKF.PROJECT.value() != 0 && GLO::DOSSIERFACTUUR.load() != 0) DBJ.PROJECT = VKF.PROJECT.value();
+
+  // The base currency is the administration's, whatever the currency table says of it.
+  ovlogic::CurrencyRate rate = rate_;
+  rate.base = rate.base || trimmed(VKF.VALUTA.str()) == trimmed(GLO::ADMINVALUTA.get());
+  const ovlogic::JournalAmounts amounts = ovlogic::journal_amounts(totals_.bookings, debtor_account_, rate);
+  std::vector<ovlogic::LedgerLine> lines;
+  int count = 0;
+  for (const ovlogic::JournalAmount& a : amounts.lines)
+    lines.push_back({.number = Decimal(++count), .account = a.account, .amount = a.amount, .foreign = a.foreign});
+  // The debtor line comes last, numbered after the accounts' lines: a line number of 0 is one the
+  // journal's key would number itself.
+  lines.push_back({.number = Decimal(++count),
+                   .account = amounts.debtor.account,
+                   .amount = amounts.debtor.amount,
+                   .foreign = amounts.debtor.foreign,
+                   .relation = static_cast<std::int32_t>(VKF.RELATIE.value()),
+                   .invoice = number_});
+  const ovlogic::Outcome<std::int32_t> posted = ovlogic::post_journal_entry(lines);
+  if (!posted) return fail(posted.message);
+  return true;
+}
+
+void Posting::nutrient_message() {
+  if (REL.KRINGLOOPWIJZER.value() == 0 || !kilograms_) return;
+  KLB.clear();
+  KLB.FACTUUR = number_;
+  KLB.STATUS = 0;
+  // A message that cannot be stored is not worth failing the invoice for; nobody is told.
+  (void)Access::KRINGLOOPWIJZERLEVERINGSBERICHT->try_insert();
+}
+
+PostingOutcome Posting::go() {
+  const rt::OpenGuard use(
+      {Access::KRINGLOOPWIJZERLEVERINGSBERICHT, Access::FAVORIET, Access::ARTIKEL, Access::VERKOOPFACTUUR,
+       Access::VERKOOPFACTUURBTW, Access::BTWCODE, Access::BETALINGSCONDITIE, Access::VALUTA, Access::RAYON,
+       Access::SCHEMA, Access::RELATIE, Access::REGEL, Access::DAGBOEK, Access::DAGBOEKJOURNAAL,
+       Access::GROOTBOEKJOURNAAL, Access::GROEP, Access::VERZENDWIJZE, Access::SERIENUMMER, Access::VERKOOPPAKBON,
+       Access::BASISJAAR},
+      {.report = false, .keep_position = false});
+  id_ = static_cast<std::int32_t>(VKF.ID.value());
+  bool reserved = false;
+  if (!use)
+    fail("Initialisatie transactie frame mislukt.");
+  else if (!(reserved = ovlogic::reserve_quietly("VKF", id_)))
+    fail("Factuur is in gebruik door andere gebruiker of proces.");
+  bool kept = false;
+  if (error_.empty() && read_invoice() && check_header() && check_period()) {
+    rt::Transaction tx({Access::REGEL, Access::FAVORIET, Access::SERIENUMMER, Access::VERKOOPFACTUUR,
+                        Access::VERKOOPFACTUURBTW, Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL,
+                        Access::KRINGLOOPWIJZERLEVERINGSBERICHT},
+                       transaction_wait);
+    if (tx.status() != Status::Ok) {
+      fail("Initialisatie transactie frame mislukt.");
+    } else {
+      const bool done =
+          read_lines() && line_pass() && totals() && sales_journal() && write_invoice() && vat_lines() && journal();
+      if (done) nutrient_message();
+      if (!done) {
+        tx.rollback();
+      } else if (tx.commit() != Status::Ok) {
+        fail("De factuur kan niet worden vastgelegd.");
+      } else {
+        kept = true;
+      }
+    }
+  }
+  if (reserved) Ovlogic::UPDATEIPHOLD("VKF", id_, 3);
+  if (!kept) {
+    // The buffer keeps the number and date it was given, nothing of the posting is stored.
+    VKF.NUMMER = number_;
+    VKF.DATUM = date_;
+  }
+  PostingOutcome out;
+  out.posted = kept;
+  out.error = error_;
+  out.notices = std::move(notices_);
+  return out;
+}
+
+}  // namespace
+
+PostingOutcome post_sales_invoice(std::int32_t number, rt::DateNum date) { return Posting(number, date).go(); }
+
+}  // namespace ovtrade::invoicing
+
+namespace Ovtrade {
+
+std::uint8_t PROCESSVERKOOPFACTUUR(std::int32_t number, rt::DateNum date) {
+  const ovtrade::invoicing::PostingOutcome out = ovtrade::invoicing::post_sales_invoice(number, date);
+  for (const rt::Message& m : out.notices) ovlogic::tell(m);
+  if (out.posted) return 0;
+  ovlogic::tell({.title = "Fout tijdens verwerking",
+                 .text = out.error,
+                 .icon = rt::MessageIcon::Exclamation,
+                 .buttons = rt::MessageButtons::Ok});
+  return 1;
+}
+
+}  // namespace Ovtrade

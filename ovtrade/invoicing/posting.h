@@ -1,0 +1,42 @@
+#pragma once
+// Finalising and posting a sales invoice: the open invoice gets its number and date, its due
+// date, payment discount and frozen rate, one VAT line per VAT code, and one journal document
+// in the sales journal with a line per ledger account and the debtor line, all in one
+// transaction under the invoice's reservation. The figures come from the one VAT calculator
+// (ovlogic/money), so the posting books what the form and the printed invoice show.
+//
+// The invoice is the one whose VKF:ID is in the thread's VERKOOPFACTUUR buffer; it is read again
+// once reserved, so a stale buffer is never written back. Runs on the caller's thread with its
+// buffers; afterwards the buffer holds the invoice as posted, or as read with the new number and
+// date after a failure, when nothing is stored.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/core/date.h"
+#include "runtime/core/messages.h"
+
+namespace ovtrade::invoicing {
+
+struct PostingOutcome {
+  bool posted = false;
+  // Why not, in Dutch, for the one box "Fout tijdens verwerking"; empty when posted.
+  std::string error;
+  // Notices that did not stop the posting (a favourite that could not be stored, under
+  // "Melding"), in order.
+  std::vector<rt::Message> notices;
+};
+
+// The posting without a word to the user, for runs and tests.
+PostingOutcome post_sales_invoice(std::int32_t number, rt::DateNum date);
+
+}  // namespace ovtrade::invoicing
+
+namespace Ovtrade {
+
+// The posting with the program's message service: the notices, then the failure in one box
+// "Fout tijdens verwerking". 0 posted, 1 not.
+std::uint8_t PROCESSVERKOOPFACTUUR(std::int32_t number, rt::DateNum date);
+
+}  // namespace Ovtrade
