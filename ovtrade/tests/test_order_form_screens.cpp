@@ -407,26 +407,5 @@ TEST_F(OrderFormScreen, TheBackorderNoticeComesAfterTheWrite) {
   GLO::VOORRAADCONTROLE = "";
 }
 
-// A new order is stored before it is reserved. Given up on one connection while another has it
-// reserved, it stays that one's; reserved by nobody, it goes.
-TEST_F(OrderFormScreen, AnOrderAnotherSessionHasReservedIsNotDiscarded) {
-  store_order({.number = 1, .status = 4});
-  const auto discard = [this] {
-    return driver_->start("Opgeven", [] {
-      Relate::VERKOOPORDER->open();
-      const bool gone = ovtrade::orders::discard_order(1);
-      Relate::VERKOOPORDER->close();
-      return gone;
-    }).result();
-  };
-  auto other = form(2, 1);
-  Screen s = other.screen();
-  EXPECT_FALSE(discard());
-  EXPECT_EQ(orders(), std::vector<std::string>{"1|4|100|1|1|0"});
-  EXPECT_EQ(cancel(other), 2);
-  EXPECT_TRUE(discard());
-  EXPECT_EQ(orders(), std::vector<std::string>{});
-}
-
 }  // namespace
 }  // namespace ovtrade::testing

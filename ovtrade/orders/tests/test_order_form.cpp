@@ -3,10 +3,13 @@
 // under each stock check, all of it or nothing when a write fails.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ovlogic/reservations.h"
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "runtime/data/transaction.h"
@@ -313,6 +316,27 @@ TEST_P(OrderForm, AFailedWriteOfOkLeavesEverythingUnchanged) {
     EXPECT_EQ(tables_text(), before);
   }
   GLO::VOORRAADCONTROLE = "";
+}
+
+// A new order is stored before it is reserved. Given up while another session (a thread of its
+// own, on a connection of its own) has it reserved, it stays that session's; once released, it goes.
+TEST_P(OrderForm, AnOrderAnotherSessionHasReservedIsNotDiscarded) {
+  if (IsSkipped()) return;
+  order({.number = 1, .status = 4, .lines = {{.number = "1", .ordered = "3", .deliver = "0"}}});
+  std::promise<std::uint8_t> reserved;
+  std::promise<void> done;
+  std::thread other([&reserved, &done] {
+    reserved.set_value(Ovlogic::UPDATEIPHOLD("VKO", 1, 1));
+    done.get_future().wait();
+    Ovlogic::UPDATEIPHOLD("VKO", 1, 3);
+  });
+  ASSERT_EQ(reserved.get_future().get(), 0);
+  EXPECT_FALSE(discard_order(1));
+  EXPECT_EQ(lines(1), std::vector<std::string>{"1:3/0/0"});
+  done.set_value();
+  other.join();
+  EXPECT_TRUE(discard_order(1));
+  EXPECT_TRUE(lines(1).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OrderForm, ::testing::Values(false, true),
