@@ -367,7 +367,7 @@ std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
       {"?VKO:RELATIE", {.disabled = lines && relation}},
       {"?VKO:VALUTA", {.disabled = lines && !trimmed(VKO.VALUTA).empty()}},
       {"?VKO:BETALINGSCONDITIE", {.disabled = st.refused(right_payment)}},
-      {"?VKO:VERZENDWIJZE", {.disabled = st.refused(right_shipping), .required = st.shipping_required}},
+      {"?VKO:VERZENDWIJZE", {.disabled = st.refused(right_shipping)}},
       {"?VKO:RAYON", {.disabled = st.own_orders}},
       {"?VKO:VERZENDKOSTEN", {.hidden = !manual_shipping()}},
       {"?VKO:AFLEVERADRES", {.hidden = st.one_time}},
@@ -472,7 +472,9 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
                               .tooltip = "Geef hier een geldige betalingsconditie op"},
                              {.argument = "V"}));
   f.back().new_column = true;
-  f.push_back(rt::ui::lookup({.prompt = "Verzendwijze:", .field = &VKO.VERZENDWIJZE, .width = 4}));
+  // Filled in always where the shipping costs follow from it: blank, its list opens.
+  f.push_back(rt::ui::lookup({.prompt = "Verzendwijze:", .field = &VKO.VERZENDWIJZE, .width = 4},
+                             {.blank_allowed = !s.shipping_required}));
   f.push_back(rt::ui::entry({.prompt = "&Verzendkosten:", .field = &VKO.VERZENDKOSTEN, .width = 10,
                              .picture = "@n10`2b"}));
   f.push_back({.kind = Kind::Spin, .prompt = "Korting:", .field = &VKO.KORTING, .width = 6,

@@ -242,8 +242,7 @@ bool FormManager::find_lookup(const Lookup& l) {
   FileManager& other = *l.other;
   if (field.is_blank()) {
     other.buffer().clear();
-    // A field that must be filled opens its list instead.
-    return l.blank_allowed && !required(l.entry);
+    return l.blank_allowed;
   }
   const OpenGuard open(other, {.report = false});
   if (!open) return false;

@@ -290,11 +290,10 @@ TEST_F(FormLookupRunTest, TheFormShowsTheRegisteredNameAndCallsTheRegisteredList
   EXPECT_EQ(run.result().lists, (std::vector<std::string>{"SelectLkMunt B", "BrowseLkLand"}));
 }
 
-// A lookup whose argument follows the form (customers or prospects), one on a key of two parts
-// whose first the form holds in another field (an address within its customer: a row of
-// another customer chosen brings that customer along), and a blank field that must be filled,
-// which opens its list instead of passing.
-TEST_F(FormLookupRunTest, AnArgumentThatFollowsTheFormAKeyOfTwoPartsAndABlankThatMustBeFilled) {
+// A lookup whose argument follows the form (customers or prospects), and one on a key of two
+// parts whose first the form holds in another field (an address within its customer: a row of
+// another customer chosen brings that customer along).
+TEST_F(FormLookupRunTest, AnArgumentThatFollowsTheFormAndAKeyOfTwoParts) {
   auto run = driver_->start("UpdateLkKlant", [] {
     LookupTables t;
     FormDecl d;
@@ -308,7 +307,6 @@ TEST_F(FormLookupRunTest, AnArgumentThatFollowsTheFormAKeyOfTwoPartsAndABlankTha
                           lookup_of(t.LKK.MUNT, {.argument = "K", .argument_of = [&t] {
                                                    return std::string(t.LKK.NUMMER.value() == 8 ? "P" : "K");
                                                  }})}}};
-    d.control_states = [] { return std::vector<std::pair<std::string, ControlState>>{{"?LKK:MUNT", {.required = true}}}; };
     std::vector<std::string> lists;
     const Call call{.request = Request::Insert,
                     .call_with =
@@ -330,9 +328,8 @@ TEST_F(FormLookupRunTest, AnArgumentThatFollowsTheFormAKeyOfTwoPartsAndABlankTha
   });
   Screen f = run.screen();
   f.type("?LKK:NUMMER", "7");
+  f.press("?LKK:MUNTZoek");
   f.type("?LKK:ADRES", "1");  // customer 7's own: no list
-  f.type("?LKK:MUNT", "");    // blank, but it must be filled
-  EXPECT_EQ(f.focus(), "?LKK:MUNT");
   f.type("?LKK:ADRES", "2");  // customer 7 has none
   const auto number = [&f](const char* name) {
     const std::string v = f.value(name);
