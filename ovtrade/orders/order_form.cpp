@@ -26,6 +26,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
 #include "ovlogic/windows.h"
+#include "ovpick/afleveradres.h"
 #include "ovtrade/ovtrade.h"
 #include "ovtrade/orders/order_status.h"
 #include "runtime/core/date.h"
@@ -133,6 +134,13 @@ ovlogic::Outcome<std::int64_t> insert_new_order(std::uint8_t mode) {
 }
 
 bool discard_order(std::int32_t number) {
+  // A new order is stored before it is reserved: one that another session reserved meanwhile
+  // is that session's now. The reservation taken here is ours again where we had it already.
+  if (!ovlogic::reserve_quietly("VKO", number)) return false;
+  struct Release {
+    std::int32_t number;
+    ~Release() { Ovlogic::UPDATEIPHOLD("VKO", number, 3); }
+  } release{number};
   rt::Transaction tx({Access::VERKOOPORDER, Access::REGEL, Access::VOORRAAD});
   if (tx.status() != Status::Ok) return false;
   const std::vector<StoredLine> lines = stored_lines(number);
@@ -184,8 +192,9 @@ Confirmation confirm_order(const OkChoices& choices, const Asker& ask) {
         const std::string n = shown_line_number(l.number);
         bool put = true;
         if (control == "B") {
-          ask({.title = "Onvoldoende voorraad", .text = "Orderregel " + n + " is in backorder gezet",
-               .icon = rt::MessageIcon::Warning});
+          // It says what was done: told once the write has done it.
+          c.notices.push_back({.title = "Onvoldoende voorraad", .text = "Orderregel " + n + " is in backorder gezet",
+                               .icon = rt::MessageIcon::Warning});
         } else {
           put = ask({.title = "Onvoldoende voorraad", .text = "Wilt u orderregel " + n + " in backorder zetten?",
                      .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
@@ -252,6 +261,13 @@ void one_time_debtor(OrderForm& st) {
   if (st.one_time) VKO.PERSOON = 0;
 }
 
+// A document of the one-time debtor without its address: "Eenmalige debiteur" is pressed at
+// once, once the window takes events, so that the user picks the address straight away.
+void offer_one_time_address(const OrderForm& st) {
+  if (!st.one_time || VKO.AFLEVERADRES.value() != 0 || in_view(st) || st.window == nullptr) return;
+  st.window->post({.kind = rt::ui::EventKind::Accepted, .control = st.window->id_of("?CALLLOOKUP:EENMALIGEDEBITEUR")});
+}
+
 // The relation's defaults, when the relation differs from the one they were last taken for;
 // false when it does not.
 bool take_over_relation(OrderForm& st) {
@@ -280,6 +296,7 @@ bool take_over_relation(OrderForm& st) {
   st.saved_relation = VKO.RELATIE.value();
   st.saved_address = VKO.AFLEVERADRES.value();
   if (REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
+  offer_one_time_address(st);
   return true;
 }
 
@@ -302,9 +319,29 @@ void reset_values(OrderForm& st) {
   const std::uint8_t s = status_now();
   if ((s == status_web || s == status_portal) && st.approve_web == 0) VKO.BLOKKADE = 1;
   if (VKO.RELATIE.value() == 0) VKO.PERSOON = 0;
+  // The relation's buffer follows the document, for the lookups that list its addresses.
+  if (!fetch_relation()) REL.clear();
+  if (VKO.PERSOON.value() != 0) {
+    PER.NUMMER = VKO.PERSOON.value();
+    if (Access::PERSOON->try_fetch(PER.NummerKey) != Status::Ok || PER.RELATIE.value() != VKO.RELATIE.value())
+      VKO.PERSOON = 0;
+  }
   // A delivery date is never before the order date.
   if (day_of(VKO.LEVERDATUM) != 0 && day_of(VKO.LEVERDATUM) < day_of(VKO.DATUM)) VKO.LEVERDATUM = day_of(VKO.DATUM);
   if (st.window != nullptr) st.window->display();
+}
+
+// "Eenmalige debiteur": the one-time debtor's customers, each an address of its own.
+void choose_one_time_address(OrderForm& st) {
+  fetch_relation();
+  AFL.clear();
+  AFL.RELATIE = VKO.RELATIE.value();
+  AFL.NUMMER = VKO.AFLEVERADRES.value();
+  if (ovlogic::call_window([] { SelectAfleveradres(1); }, Request::Select) == rt::ui::Response::Completed) {
+    VKO.AFLEVERADRES = AFL.NUMMER.value();
+    st.saved_address = VKO.AFLEVERADRES.value();
+  }
+  reset_values(st);
 }
 
 bool manual_shipping() {
@@ -334,6 +371,7 @@ std::vector<std::pair<std::string, ControlState>> states(const OrderForm& st) {
       {"?VKO:RAYON", {.disabled = st.own_orders}},
       {"?VKO:VERZENDKOSTEN", {.hidden = !manual_shipping()}},
       {"?VKO:AFLEVERADRES", {.hidden = st.one_time}},
+      {"?CALLLOOKUP:EENMALIGEDEBITEUR", {.hidden = !st.one_time, .disabled = v}},
       {"?LOC:CONTACTPERSOON", {.hidden = st.one_time, .disabled = v || !relation || online}},
       {"?VKO:KORTING", {.disabled = st.discount_locked}},
       {"?VKO:VERZAMELFACTUUR", {.hidden = v || GLO::PRESETVERZAMELFACTUUR.load() == 0}},
@@ -374,8 +412,9 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
   std::vector<rt::ui::FormField> f;
   f.push_back(rt::ui::lookup({.prompt = "Klant:", .field = &VKO.RELATIE, .width = 10,
                               .tooltip = "Geef hier een geldig klantnummer op"},
-                             {.argument = "K", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7),
-                              .blank_allowed = false, .button_tip = "Selecteer een klant (F7)"}));
+                             {.argument = "K", .argument_of = [st] { return st->prospect; },
+                              .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7), .blank_allowed = false,
+                              .button_tip = "Selecteer een klant (F7)"}));
   f.push_back({.kind = Kind::Check, .prompt = "Prospect", .tooltip = "Offerte richten aan een prospect",
                .name = "?LOC:PROSPECT",
                .value = rt::ui::bind([st] { return st->prospect == "P" ? std::string("1") : std::string("0"); },
@@ -400,6 +439,7 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
                .tooltip = "Selecteer een contactpersoon", .choice_value = &PER.NUMMER,
                .choice_filter =
                    [](rt::View& v) {
+                     v.clear_filter();
                      v.order(&PER.RelatieKey);
                      v.filter(0, "RELATIE", rt::data::Condition::Op::Eq, std::int64_t{VKO.RELATIE.value()});
                    },
@@ -408,9 +448,16 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
                    [](const rt::Record& row) {
                      return rt::fit_string(Ovlogic::contact_name(static_cast<const PERSOON&>(row)), 30);
                    },
-               .choices_at_open = true});
-  f.push_back(rt::ui::entry({.prompt = "Afleveradres:", .field = &VKO.AFLEVERADRES, .width = 7, .picture = "@n_6b",
-                             .tooltip = "Geef hier een afleveradres op (alleen indien afwijkend)"}));
+               .choices_follow = [] { return std::to_string(VKO.RELATIE.value()); }});
+  // An address of the relation; one of another relation, chosen in the list of every
+  // relation's end users, brings its relation along.
+  f.push_back(rt::ui::lookup({.prompt = "Afleveradres:", .field = &VKO.AFLEVERADRES, .width = 7, .picture = "@n_6b",
+                              .tooltip = "Geef hier een afleveradres op (alleen indien afwijkend)"},
+                             {.other = Access::AFLEVERADRES, .key = &AFL.RelatieKey,
+                              .list_with = ovpick::select_afleveradres, .argument = "0",
+                              .key_before = {&VKO.RELATIE}}));
+  f.push_back({.kind = Kind::Button, .prompt = "Eenmalige debiteur", .name = "?CALLLOOKUP:EENMALIGEDEBITEUR",
+               .accepted = [st] { choose_one_time_address(*st); }, .same_line = true});
   f.push_back({.kind = Kind::Date, .prompt = "Datum:", .field = &VKO.DATUM, .width = 13, .picture = "@d6-b",
                .history = true, .read_only_in_view = true});
   f.push_back({.kind = Kind::Date, .prompt = "Leverdatum:", .field = &VKO.LEVERDATUM, .width = 13, .picture = "@d6-b",
@@ -425,7 +472,9 @@ std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<OrderForm>& s
                               .tooltip = "Geef hier een geldige betalingsconditie op"},
                              {.argument = "V"}));
   f.back().new_column = true;
-  f.push_back(rt::ui::lookup({.prompt = "Verzendwijze:", .field = &VKO.VERZENDWIJZE, .width = 4}));
+  // Filled in always where the shipping costs follow from it: blank, its list opens.
+  f.push_back(rt::ui::lookup({.prompt = "Verzendwijze:", .field = &VKO.VERZENDWIJZE, .width = 4},
+                             {.blank_allowed = !s.shipping_required}));
   f.push_back(rt::ui::entry({.prompt = "&Verzendkosten:", .field = &VKO.VERZENDKOSTEN, .width = 10,
                              .picture = "@n10`2b"}));
   f.push_back({.kind = Kind::Spin, .prompt = "Korting:", .field = &VKO.KORTING, .width = 6,
@@ -466,6 +515,7 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
   st->own_orders = ovlogic::held_to_own_region();
   st->production_allowed = !call.is_refused(right_production);
   st->one_time_debtor = static_cast<std::int32_t>(order_setting_number("EenmaligeDebiteur"));
+  st->shipping_required = order_setting("AutoVerzendkosten") == "1";
 
   rt::ui::DocumentDecl d;
   rt::ui::FormDecl& f = d.header;
@@ -509,12 +559,19 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
     }
     const bool taken_over = take_over_relation(*st);
     one_time_debtor(*st);
+    if (!taken_over) offer_one_time_address(*st);
     reset_values(*st);
     if (!taken_over && fetch_relation() && REL.LEVERINGSSTOP.value() != 0) tell_delivery_stop();
   };
   // The window reset after a value the user changed; the pass of OK over every field skips it.
   f.on_user_accepted = [st](const rt::FieldBase& field) {
     if (&field == &VKO.RELATIE) take_over_relation(*st);
+    // An address chosen of another relation: that relation's defaults, the chosen address kept.
+    if (&field == &VKO.AFLEVERADRES) {
+      const std::int32_t chosen = VKO.AFLEVERADRES.value();
+      if (take_over_relation(*st) && VKO.RELATIE.value() != 0) VKO.AFLEVERADRES = chosen;
+      st->saved_address = VKO.AFLEVERADRES.value();
+    }
     if (&field == &VKO.PRODUCTIEORDER && VKO.PRODUCTIEORDER.value() != 0 && VKO.RELATIE.value() == 0) {
       if (trimmed(VKO.OPMERKING).empty()) VKO.OPMERKING = "** Productieorder **";
       VKO.RELATIE = static_cast<std::int32_t>(order_setting_number("ProductieDebiteur"));
@@ -529,14 +586,11 @@ rt::ui::DocumentDecl order_document(const rt::ui::Call& call, std::uint8_t mode)
                                  .accept_portal = st->online_accept != 0,
                                  .to_backorder = st->to_backorder != 0,
                                  .lines_empty = st->open_lines == 0},
-                                [](const rt::Message& m) {
-                                  if (m.buttons == rt::MessageButtons::Ok) {
-                                    ovlogic::tell(m);
-                                    return true;
-                                  }
-                                  return ovlogic::ask(m);
-                                });
+                                [](const rt::Message& m) { return ovlogic::ask(m); });
     return rt::ui::passed();
+  };
+  f.after_saved = [st] {
+    for (const rt::Message& m : std::exchange(st->pending.notices, {})) ovlogic::tell(m);
   };
   f.on_save = [st] {
     // A write that fails leaves the form as the user had it, for OK to ask again.
@@ -561,9 +615,9 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
   using ovtrade::orders::order_document;
   using rt::ui::Request;
   using rt::ui::Response;
-  ovlogic::run_window({Relate::VERKOOPORDER, Relate::REGEL, Relate::RELATIE, Relate::VERKOOPORDEREXTENSIE,
-                       Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::PERSOON, Relate::VOORRAAD,
-                       Relate::MEMOSYSTEEM, Relate::GROEP, Relate::ARTIKEL, Relate::AFLEVERADRES},
+  ovlogic::run_window({Relate::VERKOOPORDER, Relate::REGEL, Relate::RELATIE, Relate::AFLEVERADRES,
+                       Relate::VERKOOPORDEREXTENSIE, Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::PERSOON,
+                       Relate::VOORRAAD, Relate::MEMOSYSTEEM, Relate::GROEP, Relate::ARTIKEL},
                       Ovtrade::settings(), [mode](const rt::ui::Call& taken) {
     rt::ui::Call call = taken;
     constexpr std::int16_t right_production = 256;

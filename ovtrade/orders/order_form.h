@@ -51,7 +51,8 @@ PortalTips portal_tips(std::string_view message);
 ovlogic::Outcome<std::int64_t> insert_new_order(std::uint8_t mode);
 
 // Removes the order with its lines, and their claims on the stock with them, in one
-// transaction: a new order given up. False (nothing removed) when the store refused.
+// transaction: a new order given up. False (nothing removed) when the store refused, or when
+// another session has the order reserved.
 bool discard_order(std::int32_t number);
 
 // What the user ticked on the form before OK.
@@ -71,15 +72,17 @@ struct Confirmation {
   bool unblock = false;          // VKO:Blokkade := 0
   std::vector<rt::Decimal> back_orders;  // line numbers put in backorder
   bool stock_checked = false;    // every line with a warehouse is reported to the stock index
+  std::vector<rt::Message> notices;  // told once the write succeeded ("Orderregel 2 is in backorder gezet")
   bool changes() const { return stock_checked || unblock || dated_today || close_quote_off; }
 };
 
-// Yes (true) or No to a question; a message with only OK is told, its answer not read.
+// Yes (true) or No to a question.
 using Asker = std::function<bool(const rt::Message& question)>;
 
 // The questions of OK for the document in the VERKOOPORDER buffer, in the form's order: the
 // status change and, where it asks for it, the free-stock check over the stored lines, lines of
-// one article and warehouse drawing on one free stock in line order. Nothing is written.
+// one article and warehouse drawing on one free stock in line order. Nothing is written, and
+// what only tells of a write waits in the notices.
 Confirmation confirm_order(const OkChoices& choices, const Asker& ask);
 
 // Inside the caller's transaction, after the header is written: the header's new status, the

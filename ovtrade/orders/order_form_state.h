@@ -44,6 +44,7 @@ struct OrderForm {
   std::int32_t saved_address = 0;
   bool one_time = false;
   std::int32_t one_time_debtor = 0;
+  bool shipping_required = false;  // "AutoVerzendkosten"
   std::uint8_t quote_to_order = 0, to_backorder = 0, approve_web = 0;
   std::uint8_t online_address = 0, online_price = 0, online_accept = 0;
   bool backorder_shown = false;   // Ctrl+Alt+B

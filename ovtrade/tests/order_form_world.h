@@ -176,6 +176,23 @@ protected:
         .result();
   }
 
+  // The stored order's delivery address and contact person.
+  std::int64_t stored_address(std::int32_t number) { return stored_field(number, [] { return VKO.AFLEVERADRES.value(); }); }
+  std::int64_t stored_contact(std::int32_t number) { return stored_field(number, [] { return VKO.PERSOON.value(); }); }
+  std::int64_t stored_field(std::int32_t number, std::int64_t (*value)()) {
+    return this->driver_
+        ->start("Lezen",
+                [number, value] {
+                  rt::FileManager& file = *Access::VERKOOPORDER;
+                  if (file.open() != rt::Severity::Benign) return std::int64_t{-1};
+                  VKO.NUMMER = number;
+                  const std::int64_t out = file.try_fetch(VKO.NummerKey) == rt::data::Status::Ok ? value() : -1;
+                  file.close();
+                  return out;
+                })
+        .result();
+  }
+
   std::vector<int> refused_;
 };
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ovtrade/tests/order_form_world.h"
@@ -186,7 +188,11 @@ TEST_F(OrderFormScreen, TheOneTimeDebtorAndADeliveryStop) {
   store_order({.number = 1, .status = 4});
   Ovlogic::PUTBASISVAR(1, "EenmaligeDebiteur", std::to_string(klant));
   {
+    // Without its customer's address it asks for one at once; none chosen, the form stays.
     auto run = form(2, 1);
+    Screen list = run.screen();
+    ASSERT_EQ(list.caption(), "Selecteer een eenmalige debiteur");
+    list.close();
     Screen s = run.screen();
     EXPECT_TRUE(s.hidden("?VKO:AFLEVERADRES"));
     EXPECT_TRUE(s.hidden("?LOC:CONTACTPERSOON"));
@@ -256,6 +262,149 @@ TEST_F(OrderFormScreen, TheHeaderRulesAsTheUserMeetsThem) {
   EXPECT_EQ(run.result(), 1);
   EXPECT_EQ(orders(), std::vector<std::string>{"1|4|100|1|2|-5"});
   GLO::ORDERTOESLAGTOESTAAN = 0;
+}
+
+// A quote for a prospect: its relation lookup lists prospects, not customers.
+TEST_F(OrderFormScreen, AProspectQuotesRelationLookupListsProspects) {
+  insert(Access::RELATIE, [] {
+    REL.NUMMER = 300;
+    REL.SOORT = "P";
+    REL.NAAM = "Prospect Pieters";
+    REL.VALUTA = "EUR";
+  });
+  auto run = form(1, 0, 0, 0);
+  Screen s = run.screen();
+  s.check("?LOC:PROSPECT", true);
+  s.type("?VKO:RELATIE", "999");
+  Screen list = run.screen();
+  ASSERT_EQ(list.caption(), "Selecteer een prospect");
+  std::vector<std::string> names;
+  for (const auto& row : list.rows("?Browse"))
+    for (const std::string& cell : row)
+      if (cell.find("Pieters") != std::string::npos || cell.find("Jansen") != std::string::npos) names.push_back(strip(cell));
+  EXPECT_EQ(names, std::vector<std::string>{"Prospect Pieters"});
+  list.open_row("?Browse", 0);
+  s = run.screen();
+  EXPECT_EQ(strip(s.value("?VKO:RELATIE")), "300");
+  EXPECT_FALSE(s.enabled("?LOC:OFFERTENAARORDER"));
+  EXPECT_EQ(cancel(run), 2);
+}
+
+// The contact combo lists the persons of the relation the order has now; a person of the
+// relation it had is cleared.
+TEST_F(OrderFormScreen, TheContactPersonsFollowTheRelation) {
+  insert(Access::RELATIE, [] {
+    REL.NUMMER = klant + 1;
+    REL.SOORT = "D";
+    REL.NAAM = "Boer Pietersen";
+    REL.VALUTA = "EUR";
+    REL.BETALINGSCONDITIE = 1;
+  });
+  for (const auto& [nummer, relatie, naam] : {std::tuple{1, klant, "Jansen"}, std::tuple{2, klant, "Jansen jr"},
+                                              std::tuple{3, klant + 1, "Pietersen"}})
+    insert(Access::PERSOON, [&] {
+      PER.NUMMER = nummer;
+      PER.RELATIE = relatie;
+      PER.NAAM = naam;
+    });
+  store_order({.number = 1, .status = 4});
+  auto run = form(2, 1);
+  Screen s = run.screen();
+  const auto choices = [&s] {
+    std::vector<std::string> out;
+    for (const rt::ui::Choice& c : s.control("?LOC:CONTACTPERSOON").choices) out.push_back(strip(c.text));
+    return out;
+  };
+  EXPECT_EQ(choices(), (std::vector<std::string>{"Jansen", "Jansen jr"}));
+  s.choose("?LOC:CONTACTPERSOON", "Jansen jr");
+  s.type("?VKO:RELATIE", std::to_string(klant + 1));
+  EXPECT_EQ(choices(), std::vector<std::string>{"Pietersen"});
+  s.press("?OK");
+  EXPECT_EQ(run.result(), 1);
+  EXPECT_EQ(stored_contact(1), 0);
+}
+
+// The one-time debtor's document without an address opens the choice of its customers at once;
+// another relation's delivery address typed that it does not have opens its addresses.
+TEST_F(OrderFormScreen, TheOneTimeDebtorsCustomerAndADeliveryAddressLookup) {
+  Ovlogic::PUTBASISVAR(1, "EenmaligeDebiteur", std::to_string(klant));
+  for (const auto& [nummer, naam] : {std::pair{1, "Passant Piet"}, std::pair{2, "Passant Klaas"}})
+    insert(Access::AFLEVERADRES, [&] {
+      AFL.RELATIE = klant;
+      AFL.NUMMER = nummer;
+      AFL.NAAM = naam;
+    });
+  store_order({.number = 1, .status = 4});
+  {
+    auto run = form(2, 1);
+    Screen list = run.screen();
+    ASSERT_EQ(list.caption(), "Selecteer een eenmalige debiteur");
+    list.open_row("?Browse", 1);
+    Screen s = run.screen();
+    EXPECT_TRUE(s.hidden("?VKO:AFLEVERADRES"));
+    EXPECT_FALSE(s.hidden("?CALLLOOKUP:EENMALIGEDEBITEUR"));
+    s.press("?OK");
+    EXPECT_EQ(run.result(), 1);
+    EXPECT_EQ(stored_address(1), 2);
+  }
+  Ovlogic::PUTBASISVAR(1, "EenmaligeDebiteur", "");
+  auto run = form(2, 1);
+  Screen s = run.screen();
+  EXPECT_TRUE(s.hidden("?CALLLOOKUP:EENMALIGEDEBITEUR"));
+  s.type("?VKO:AFLEVERADRES", "7");
+  Screen list = run.screen();
+  ASSERT_EQ(list.caption(), "Selecteer een afleveradres");
+  EXPECT_EQ(list.rows("?Browse").size(), 2u);
+  list.open_row("?Browse", 0);
+  s = run.screen();
+  EXPECT_EQ(strip(s.value("?VKO:AFLEVERADRES")), "1");
+  s.press("?OK");
+  EXPECT_EQ(run.result(), 1);
+  EXPECT_EQ(stored_address(1), 1);
+}
+
+// "AutoVerzendkosten" 1: an empty shipping method opens its list, and OK does not store it empty.
+TEST_F(OrderFormScreen, AutoVerzendkostenMakesTheShippingMethodRequired) {
+  Ovlogic::PUTBASISVAR(1, "AutoVerzendkosten", "1");
+  store_order({.number = 1, .status = 4});
+  auto run = form(2, 1);
+  Screen s = run.screen();
+  s.type("?VKO:VERZENDWIJZE", "");
+  ASSERT_EQ(run.screen().caption(), "Selecteer een verzendwijze");
+  run.screen().close();
+  s = run.screen();
+  EXPECT_EQ(s.focus(), "?VKO:VERZENDWIJZE");
+  s.press("?OK");
+  ASSERT_EQ(run.screen().caption(), "Selecteer een verzendwijze");
+  run.screen().close();
+  s = run.screen();
+  EXPECT_EQ(s.caption(), "Wijzigen order 1");
+  EXPECT_EQ(orders(), std::vector<std::string>{"1|4|100|1|1|0"});
+  EXPECT_EQ(cancel(run), 2);
+  Ovlogic::PUTBASISVAR(1, "AutoVerzendkosten", "");
+}
+
+// Under 'B' the notice of a line put in backorder comes once OK has stored it: after the date
+// question, with the order an order already.
+TEST_F(OrderFormScreen, TheBackorderNoticeComesAfterTheWrite) {
+  GLO::VOORRAADCONTROLE = "B";
+  store_order({.number = 2, .status = 0});
+  store_line(2, "1", "KAS-27N", "Kalk", "10", "0", "10");
+  auto run = form(2, 2);
+  Screen s = run.screen();
+  s.check("?LOC:OFFERTENAARORDER", true);
+  s.press("?OK");
+  Screen q = run.screen();
+  ASSERT_EQ(q.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(q.message().text, "Wilt u de offerte-/orderdatum op vandaag zetten?");
+  q.answer(MessageAnswer::No);
+  Screen n = run.screen();
+  ASSERT_EQ(n.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(n.message().text, "Orderregel 1 is in backorder gezet");
+  EXPECT_EQ(orders(), std::vector<std::string>{"2|4|100|1|1|0"});
+  n.answer(MessageAnswer::Ok);
+  EXPECT_EQ(run.result(), 1);
+  GLO::VOORRAADCONTROLE = "";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The sales order form as the Qt front end draws it, on Qt's offscreen platform: a quote, an
-// order, a backorder and a portal order with a new delivery address and a price deviation. The
-// screenshots are kept beside the test program.
+// order, a backorder, a portal order with a new delivery address and a price deviation, and an
+// order of the one-time debtor. The screenshots are kept beside the test program.
 #include <gtest/gtest.h>
 
 #include "ovcodes/tests/screens_support.h"
@@ -49,6 +49,24 @@ TEST_F(OrderFormShots, AQuoteAnOrderABackorderAndAPortalOrder) {
     }
     cancel(run);
   }
+  // The one-time debtor's order: its customer chosen at once, "Eenmalige debiteur" in place of
+  // the delivery address.
+  Ovlogic::PUTBASISVAR(1, "EenmaligeDebiteur", std::to_string(klant));
+  insert(Access::AFLEVERADRES, [] {
+    AFL.RELATIE = klant;
+    AFL.NUMMER = 1;
+    AFL.NAAM = "Passant Piet";
+  });
+  store_order({.number = 5, .status = 4, .reference = "Toonbank"});
+  auto run = form(2, 5);
+  rt::ui::testing::Screen list = run.screen();
+  ASSERT_EQ(list.caption(), "Selecteer een eenmalige debiteur");
+  list.open_row("?Browse", 0);
+  rt::ui::testing::Screen s = run.screen();
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_verkooporder_eenmalig.png"));
+  EXPECT_FALSE(s.hidden("?CALLLOOKUP:EENMALIGEDEBITEUR"));
+  cancel(run);
 }
 
 }  // namespace

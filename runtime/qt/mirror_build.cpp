@@ -599,7 +599,7 @@ QWidget* Mirror::make_widget(const WindowSnapshot& s, const Control& c) {
         // A date also comes from a calendar: the day chosen is typed through the picture and
         // accepted, as if the user had typed it.
         QAction* pick = edit->addAction(load_icon("Icons\\calendar.ico"), QLineEdit::TrailingPosition);
-        pick->setToolTip(QStringLiteral("Kies een datum"));
+        pick->setToolTip(QStringLiteral("Selecteer een datum"));
         QObject::connect(pick, &QAction::triggered, edit, [this, id, edit, picture = *date] {
           if (edit->isReadOnly()) return;
           QMenu menu(edit);

@@ -331,6 +331,8 @@ void Mirror::update_control(const WindowSnapshot& s, const Control& c) {
     case ControlKind::Entry: {
       auto* edit = static_cast<QLineEdit*>(w);
       edit->setReadOnly(c.read_only);
+      // A date's calendar writes the field: shut with it.
+      for (QAction* a : edit->actions()) a->setEnabled(!c.read_only);
       edit->setEchoMode(c.password ? QLineEdit::Password : QLineEdit::Normal);
       show_text(c.id, q(c.value));
       // Read-only fields look it; text the picture refused stands out until it is corrected.

@@ -118,7 +118,7 @@ void FormManager::add_lookup(Lookup lookup) {
   if (!b || !b->field())
     rt::fault("lookup of window \"" + window().caption() + "\": control " +
               window().control(lookup.entry).name + " shows no field");
-  if (!lookup.other || !lookup.key_of_other || lookup.key_of_other->parts().empty())
+  if (!lookup.other || !lookup.key_of_other || lookup.key_of_other->parts().size() <= lookup.key_before.size())
     rt::fault("lookup of " + window().control(lookup.entry).name + " names no table and key");
   lookups_.push_back(std::move(lookup));
 }
@@ -227,6 +227,14 @@ Lookup* FormManager::lookup_of(ControlId entry) {
   return nullptr;
 }
 
+// The component of the other table's key that the field holds, the ones before it set from
+// the fields that hold them.
+FieldBase& FormManager::key_target(const Lookup& l) {
+  const auto& parts = l.key_of_other->parts();
+  for (std::size_t i = 0; i < l.key_before.size(); ++i) data::assign_value(*parts[i].field, *l.key_before[i]);
+  return *parts[l.key_before.size()].field;
+}
+
 // Reads the other table's row for the field's value into its buffer, where the name beside
 // the entry shows it; a blank value clears that buffer.
 bool FormManager::find_lookup(const Lookup& l) {
@@ -238,7 +246,7 @@ bool FormManager::find_lookup(const Lookup& l) {
   }
   const OpenGuard open(other, {.report = false});
   if (!open) return false;
-  FieldBase& target = *l.key_of_other->parts().front().field;
+  FieldBase& target = key_target(l);
   data::assign_value(target, field);
   if (other.try_fetch(*l.key_of_other) == data::Status::Ok) {
     // The field takes the value as the other table spells it ("nl" found as "NL").
@@ -254,9 +262,12 @@ bool FormManager::choose_lookup(const Lookup& l) {
   if (!l.select) return false;
   window().display();
   // The list opens at what the field holds (a code typed that the table does not hold).
-  data::assign_value(*l.key_of_other->parts().front().field, *window().binding(l.entry)->field());
+  FieldBase& target = key_target(l);
+  data::assign_value(target, *window().binding(l.entry)->field());
   if (l.select() != Response::Completed) return false;
-  data::assign_value(*window().binding(l.entry)->field(), *l.key_of_other->parts().front().field);
+  data::assign_value(*window().binding(l.entry)->field(), target);
+  const auto& parts = l.key_of_other->parts();
+  for (std::size_t i = 0; i < l.key_before.size(); ++i) data::assign_value(*l.key_before[i], *parts[i].field);
   if (window().control(l.entry).invalid) window().change(l.entry).invalid = false;
   window().display();
   return true;

@@ -59,7 +59,8 @@ struct Lookup {
   ControlId button = 0;  // 0: none
   Keystroke key;         // in the entry; none: no key
   FileManager* other = nullptr;
-  const Key* key_of_other = nullptr;  // its first component is the field's value
+  const Key* key_of_other = nullptr;  // its first component is the field's value,
+  std::vector<FieldBase*> key_before;  // or the one after these fields' values
   // The other table's list in select mode; on Completed the other table's buffer holds the
   // row chosen.
   std::function<Response()> select;
@@ -211,6 +212,7 @@ private:
   void focus_refused();
   Saved save_change();
   Lookup* lookup_of(ControlId entry);
+  FieldBase& key_target(const Lookup& l);
   bool find_lookup(const Lookup& l);
   bool choose_lookup(const Lookup& l);
   std::string label_of(ControlId id) const;

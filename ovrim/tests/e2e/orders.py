@@ -1,7 +1,9 @@
 """Sales orders by keyboard: "Verkoop" > "Orders", "Toevoegen", a customer's number typed, OK:
 the order is in the list. On "Offertes" a new quote for the same customer, stored, opened again,
 "Offerte omzetten in order" ticked and OK with the date question answered: the quote has become
-an order. After a restart both orders are on "Orders" and the first opens again."""
+an order. A new quote for a prospect: "Prospect" ticked, F7 on the customer opens the lookup
+of prospects, not of customers. After a restart both orders are on "Orders" and the first
+opens again."""
 
 import e2e
 import flows
@@ -21,6 +23,7 @@ def walk(d):
     first = new_document(d, "Orders", "order", number)
     quote = new_document(d, "Offertes", "offerte", number)
     convert_quote(d, quote)
+    prospect_lookup(d)
 
     flows.restart(d)
     w, table = open_list(d, "Orders")
@@ -141,6 +144,33 @@ def convert_quote(d, number):
     w, table = open_list(d, "Orders")
     d.check(settles(lambda: number in numbers(d, table), 5), f'"Orders" does not show {number}: {d.rows(table)}')
     d.shot("quote-became-order")
+    relations.leave(d, w, ORDERS)
+
+
+def prospect_lookup(d):
+    """On "Offertes" a new quote, "Prospect" ticked: the customer's lookup lists prospects.
+    Given up again, the quote is not kept."""
+    w, table = open_list(d, "Offertes")
+    before = numbers(d, table)
+    relations.to_list(d, w)
+    d.key("Insert")
+    form = wait_for("the form of a new quote", lambda: window_starting(d, "Aanmaken nieuwe offerte"))
+    title = form.name
+    d.tab_to("Prospect", role="check box")
+    d.key("space")
+    d.tab_to("Klant:", role=None)
+    d.key("F7")
+    lookup = wait_for("a relation lookup", lambda: window_starting(d, "Selecteer een"), 5).name
+    d.check(lookup == "Selecteer een prospect", f'with "Prospect" ticked F7 opens "{lookup}"')
+    d.shot("prospect-lookup")
+    d.key("Escape")
+    d.wait_gone(lookup)
+    d.shot("prospect-quote")
+    d.key("Escape")
+    if settles(lambda: d.messages(), 2):
+        d.press("Ja")  # the changes go
+    d.wait_gone(title)
+    d.check(settles(lambda: numbers(d, table) == before, 5), f'the quote given up is listed: {d.rows(table)}')
     relations.leave(d, w, ORDERS)
 
 

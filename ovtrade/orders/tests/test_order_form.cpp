@@ -3,10 +3,13 @@
 // under each stock check, all of it or nothing when a write fails.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ovlogic/reservations.h"
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "runtime/data/transaction.h"
@@ -76,6 +79,8 @@ protected:
       answers.erase(answers.begin());
       return a;
     });
+    told_.clear();
+    for (const rt::Message& m : c.notices) told_.push_back(m.title + ": " + m.text);
     rt::Transaction tx({Access::VERKOOPORDER, Access::REGEL, Access::VOORRAAD});
     if (tx.status() != Status::Ok) return false;
     if (Access::VERKOOPORDER->try_update() != Status::Ok || !write_confirmation(c)) return false;
@@ -95,6 +100,8 @@ protected:
                     REG.GELEVERD.value().normalized().to_string());
     return out;
   }
+
+  std::vector<std::string> told_;  // what OK tells once it has written
 
   static std::string sold(const char* article) {
     const std::optional<ovlogic::StockFigures> f = ovlogic::stock_from_index(article, 1);
@@ -165,21 +172,23 @@ TEST_P(OrderForm, AQuoteBecomesAnOrderWithTheStockQuestionsOfEachSetting) {
     const char* control;
     std::vector<bool> answers;
     std::vector<std::string> asked;
+    std::vector<std::string> told;
     std::vector<std::string> lines;
     const char* sold;
   } cases[] = {
-      {"G", {true}, {"Bevestiging: Wilt u de offerte-/orderdatum op vandaag zetten?"},
+      {"G", {true}, {"Bevestiging: Wilt u de offerte-/orderdatum op vandaag zetten?"}, {},
        {"1:10/0/10", "2:5/0/5", "3:1/0/1"}, "16/0"},
       // Signalled: line 2 kept (No), so line 3 finds nothing left either, and goes (Yes).
       {"S", {false, true, false},
        {"Onvoldoende voorraad: Wilt u orderregel 2 in backorder zetten?",
         "Onvoldoende voorraad: Wilt u orderregel 3 in backorder zetten?",
         "Bevestiging: Wilt u de offerte-/orderdatum op vandaag zetten?"},
+       {},
        {"1:10/0/10", "2:5/0/5", "3:1/1/0"}, "16/1"},
-      // Blocked: line 2 goes to backorder, which leaves 2 for line 3.
+      // Blocked: line 2 goes to backorder, which leaves 2 for line 3; that is told once written.
       {"B", {false},
-       {"Onvoldoende voorraad: Orderregel 2 is in backorder gezet",
-        "Bevestiging: Wilt u de offerte-/orderdatum op vandaag zetten?"},
+       {"Bevestiging: Wilt u de offerte-/orderdatum op vandaag zetten?"},
+       {"Onvoldoende voorraad: Orderregel 2 is in backorder gezet"},
        {"1:10/0/10", "2:5/5/0", "3:1/0/1"}, "16/5"},
   };
   for (const auto& c : cases) {
@@ -198,6 +207,7 @@ TEST_P(OrderForm, AQuoteBecomesAnOrderWithTheStockQuestionsOfEachSetting) {
     ASSERT_EQ(Access::VERKOOPORDER->try_update(), Status::Ok);
     ASSERT_TRUE(ok(1, {.quote_to_order = true}, c.answers));
     EXPECT_EQ(asked_, c.asked);
+    EXPECT_EQ(told_, c.told);
     read_order(1);
     EXPECT_EQ(VKO.STATUS.value(), 4);
     EXPECT_EQ(VKO.SLUITEN.value(), 0);
@@ -276,6 +286,27 @@ TEST_P(OrderForm, AFailedWriteOfOkLeavesEverythingUnchanged) {
     EXPECT_EQ(tables_text(), before);
   }
   GLO::VOORRAADCONTROLE = "";
+}
+
+// A new order is stored before it is reserved. Given up while another session (a thread of its
+// own, on a connection of its own) has it reserved, it stays that session's; once released, it goes.
+TEST_P(OrderForm, AnOrderAnotherSessionHasReservedIsNotDiscarded) {
+  if (IsSkipped()) return;
+  order({.number = 1, .status = 4, .lines = {{.number = "1", .ordered = "3", .deliver = "0"}}});
+  std::promise<std::uint8_t> reserved;
+  std::promise<void> done;
+  std::thread other([&reserved, &done] {
+    reserved.set_value(Ovlogic::UPDATEIPHOLD("VKO", 1, 1));
+    done.get_future().wait();
+    Ovlogic::UPDATEIPHOLD("VKO", 1, 3);
+  });
+  ASSERT_EQ(reserved.get_future().get(), 0);
+  EXPECT_FALSE(discard_order(1));
+  EXPECT_EQ(lines(1), std::vector<std::string>{"1:3/0/0"});
+  done.set_value();
+  other.join();
+  EXPECT_TRUE(discard_order(1));
+  EXPECT_TRUE(lines(1).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OrderForm, ::testing::Values(false, true),

@@ -58,8 +58,11 @@ TEST_F(FormKitDesktopTest, ALookupFieldLinkTicksAndInPlaceEditsThroughTheWidgets
   EXPECT_EQ(form->findChild<QLineEdit*>("?PAR:LAND")->text().trimmed(), "BE");
   EXPECT_EQ(form->findChild<QLabel*>("?LandNaam")->text(), "België");
   ASSERT_NE(form->findChild<QPushButton*>("?LandZoek"), nullptr);
-  // A date field offers its calendar beside the typed date.
-  EXPECT_EQ(form->findChild<QLineEdit*>("?PAR:SINDS")->actions().size(), 1);
+  // A date field offers its calendar beside the typed date, shut while the field is.
+  const QList<QAction*> calendar = form->findChild<QLineEdit*>("?PAR:SINDS")->actions();
+  ASSERT_EQ(calendar.size(), 1);
+  EXPECT_EQ(calendar.front()->toolTip(), "Selecteer een datum");
+  EXPECT_TRUE(calendar.front()->isEnabled());
   EXPECT_TRUE(desktop().save_screenshot(run.screen().ref().id(), "qt_form_lookup.png"));
 
   auto* tabs = form->findChild<QTabWidget*>("?Sheet");
@@ -132,6 +135,25 @@ ui::Response Notitie() {
 
 // The window the user works in after a lookup or a form closed: the one that opened it, in
 // front, with the focus where its procedure put it, so that the keys go on there.
+// A record only shown: its date's calendar writes nothing either.
+TEST_F(FormKitDesktopTest, TheCalendarOfAFieldOnlyShownIsShut) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return ui::Response::None;
+    return ui::fixture::UpdatePartij(t, ui::Request::View, {});
+  });
+  settle();
+  QMdiSubWindow* form = sub_window(desktop(), "Partij raadplegen");
+  ASSERT_NE(form, nullptr);
+  const QList<QAction*> calendar = form->findChild<QLineEdit*>("?PAR:SINDS")->actions();
+  ASSERT_EQ(calendar.size(), 1);
+  EXPECT_FALSE(calendar.front()->isEnabled());
+  run.screen().press("?OK");
+  run.result();
+}
+
 TEST_F(FormKitDesktopTest, AfterALookupOrAFormTheWindowThatOpenedItIsActiveAndTakesTheKeys) {
   auto run = driver_->start("BrowsePartij", [] { return BrowsePartij(); });
   settle();

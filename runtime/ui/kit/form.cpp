@@ -606,6 +606,8 @@ struct Wiring {
   std::vector<std::unique_ptr<ChildList>> children;
   std::vector<std::unique_ptr<TreeList>> trees;
   std::vector<std::function<void()>> choices_at_open;  // read again when the form opens
+  // Read again when what they follow changed (true: the form opens, read them in any case).
+  std::vector<std::function<void(bool opening)>> choices_follow;
   std::vector<std::unique_ptr<RowList>> row_lists;
   std::unique_ptr<WindowComponent> attached;  // FormDecl::attach
 };
@@ -693,6 +695,7 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
     if (d.on_open) d.on_open();
     follow_clears();
     for (const auto& load : wiring.choices_at_open) load();
+    for (const auto& follow : wiring.choices_follow) follow(true);
   });
   const std::vector<ControlId> tab_ids = w.children(w.id_of("?CurrentTab"));
   for (std::size_t t = 0, i = 0; t < d.tabs.size() && i < tab_ids.size(); ++t) {
@@ -759,10 +762,13 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
                         .key = field.lookup.key_stroke,
                         .other = field.lookup.other,
                         .key_of_other = field.lookup.key,
+                        .key_before = field.lookup.key_before,
                         .select =
                             [&call, &lookup = field.lookup] {
                               return lookup.list_with != nullptr
-                                         ? call.call_procedure(lookup.list_with, lookup.argument, Request::Select)
+                                         ? call.call_procedure(lookup.list_with,
+                                                               lookup.argument_of ? lookup.argument_of() : lookup.argument,
+                                                               Request::Select)
                                          : call.call_procedure(lookup.list, Request::Select);
                             },
                         .blank_allowed = field.lookup.blank_allowed});
@@ -789,6 +795,14 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
             };
             load();
             if (field.choices_at_open) wiring.choices_at_open.push_back(load);
+            if (field.choices_follow) {
+              wiring.choices_follow.push_back([load, &field, last = std::string()](bool opening) mutable {
+                std::string now = field.choices_follow();
+                if (!opening && now == last) return;
+                last = std::move(now);
+                load();
+              });
+            }
           }
           break;
         default:
@@ -895,9 +909,22 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
           f, r, w.id_of(r.name), sheet, d.tabs[t].above || !d.tabs[t].within.empty() ? -1 : static_cast<int>(i)));
     if (!d.tabs[t].above && d.tabs[t].within.empty()) ++i;
   }
-  if (d.on_save)
-    f.add_save_step({.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; },
-                     .pending = d.save_pending});
+  if (d.on_save || d.after_saved) {
+    FormManager::SaveStep step{.saved = d.after_saved, .pending = d.save_pending};
+    if (d.on_save) step.write = [&d] { return d.on_save() ? Severity::Benign : Severity::Notify; };
+    f.add_save_step(std::move(step));
+  }
+  // Choices that follow the record are looked at again after any value the user gave.
+  if (!wiring.choices_follow.empty()) {
+    for (const FormTab& t : d.tabs)
+      for (const FormField& field : t.fields) {
+        if (field.kind == FormField::Kind::Button || (field.field == nullptr && !field.value)) continue;
+        f.add_field_hook(w.id_of(name_of(field)), [&wiring] {
+          for (const auto& follow : wiring.choices_follow) follow(false);
+          return Next::Default;
+        });
+      }
+  }
   if (d.attach) wiring.attached = d.attach(f);
 }
 

@@ -50,6 +50,13 @@ struct FormLookup {
   Procedure list = nullptr;       // its list, run in select mode by the button, the key, or a value not found
   ArgumentProcedure list_with = nullptr;  // or a list that takes an argument (BrowseSchema),
   std::string argument;                   // called with this one ("W")
+  // The argument read as the list opens, in place of `argument`, where it follows what the
+  // form holds (customers, or prospects while the document is for a prospect). Empty: `argument`.
+  std::function<std::string()> argument_of;
+  // Fields of the form holding the components of `key` before the field's own, in order (a
+  // delivery address numbered within its relation): the row is found by them and the field,
+  // and a row chosen in the list gives them its values too. Empty: the field is the first.
+  std::vector<FieldBase*> key_before;
   Keystroke key_stroke;           // the key in the entry that opens the list (none: only the button)
   bool blank_allowed = true;      // a blank value needs no row of the other table
   // The text beside the entry instead of `name`, where several lookups of the form share the
@@ -127,6 +134,10 @@ struct FormField {
   // The choices are read again when the form opens, after a new record is primed, for a
   // `choice_filter` that reads the record (the persons of the address's own relation).
   bool choices_at_open = false;
+  // Drop lists and combos from a table: the choices are read again whenever this answers
+  // otherwise than at their last reading, asked when the form opens and after every value
+  // accepted (the persons of the relation the record holds now). Empty: read once.
+  std::function<std::string()> choices_follow;
   // On the line of the field before it (a house number's addition, the place beside the
   // postcode), after that field; its prompt, if any, between them.
   bool same_line = false;
@@ -417,6 +428,9 @@ struct FormDecl {
   std::function<void(const std::string& list)> on_selection;
   // Inside the save's transaction, after the record and the link ticks: false rolls all of it back (it says why).
   std::function<bool()> on_save;
+  // After the save's transaction committed, by "OK" or the save-and-stay button: what is told
+  // only once the record is stored.
+  std::function<void()> after_saved;
   // A new record's own values, after the table's priming (insert only).
   std::function<void()> prime;
   // A field's value was accepted after its checks (again for each field on "OK"): fields

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "runtime/core/date.h"
+#include "runtime/core/messages.h"
 #include "runtime/core/settings_store.h"
+#include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/child_list.h"
@@ -506,6 +508,90 @@ TEST_F(FormDeclTest, SpinBoxesAndDropListsCanBeAsWideAsAnEntry) {
   EXPECT_FALSE(f.control("?PAR:NUMMER").entry_width);
   f.press("?Annuleren");
   run.result();
+}
+
+// Choices that follow a value of the record (the groups other than the one the name says) are
+// read again once the value changed, not at every accepted field.
+TEST_F(FormDeclTest, ChoicesFollowTheValueTheyDependOn) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return 0;
+    int readings = 0;
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.tabs = {{.text = "Algemeen",
+               .fields = {{.prompt = "Naam:", .field = &t.PAR.NAAM},
+                          {.prompt = "Korting:", .field = &t.PAR.KORTING},
+                          {.kind = FormField::Kind::DropList, .prompt = "Groep:", .field = &t.PAR.GROEP,
+                           .choice_text = &t.GRP.CODE, .choice_value = &t.GRP.CODE,
+                           .choice_filter =
+                               [&t, &readings](View& v) {
+                                 ++readings;
+                                 v.clear_filter();
+                                 v.filter(0, "CODE", data::Condition::Op::Ne, std::string(rtrim(t.PAR.NAAM.str())));
+                               },
+                           .choices_follow = [&t] { return t.PAR.NAAM.str(); }}}}};
+    run_form(d, Call{.request = Request::Change});
+    return readings;
+  });
+  Screen f = run.screen();
+  const auto choices = [&f] {
+    std::vector<std::string> out;
+    for (const Choice& c : f.control("?PAR:GROEP").choices) out.push_back(c.value);
+    return out;
+  };
+  f.type("?PAR:NAAM", "FRUI");
+  EXPECT_EQ(choices(), (std::vector<std::string>{"GROE", "ZUIV"}));
+  f.type("?PAR:KORTING", "3");
+  f.type("?PAR:NAAM", "ZUIV");
+  EXPECT_EQ(choices(), (std::vector<std::string>{"FRUI", "GROE"}));
+  f.press("?Annuleren");
+  if (run.screen().kind() == WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
+  // Declared, at open, and after each of the two names.
+  EXPECT_EQ(run.result(), 4);
+}
+
+// What the form tells of a save is told once the save committed: not after a save its own
+// writes refused, and then with the record stored for everyone.
+TEST_F(FormDeclTest, AfterSavedTellsOnlyOfACommittedSave) {
+  auto run = driver_->start("UpdatePartij", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    if (t.par.fetch(t.PAR.NummerKey) != Severity::Benign) return Response::None;
+    bool writes = false;
+    FormDecl d;
+    d.procedure = "UpdatePartij";
+    d.access = &t.par;
+    d.relate = &t.par_r;
+    d.tabs = {{.text = "Algemeen", .fields = {{.prompt = "Naam:", .field = &t.PAR.NAAM}}}};
+    d.hot_keys = {{.key = ctrl(letter('w')), .action = [&writes] { writes = true; }}};
+    d.on_save = [&writes] { return writes; };
+    d.after_saved = [] { message_service()->show({.title = "Opgeslagen", .text = "De partij is opgeslagen."}); };
+    return run_form(d, Call{.request = Request::Change});
+  });
+  Screen f = run.screen();
+  f.type("?PAR:NAAM", "Nieuwe naam");
+  f.press("?OK");
+  ASSERT_EQ(run.screen().kind(), WindowKind::Normal) << "told of a save that was rolled back";
+  f.key(ctrl(letter('w')));
+  f.press("?OK");
+  Screen told = run.screen();
+  ASSERT_EQ(told.kind(), WindowKind::Message);
+  EXPECT_EQ(told.message().title, "Opgeslagen");
+  const std::string stored = driver_->start("Lezen", [] {
+    PartyTables t;
+    const OpenGuard open(t.par);
+    t.PAR.NUMMER = 1;
+    return t.par.fetch(t.PAR.NummerKey) == Severity::Benign ? std::string(rtrim(t.PAR.NAAM.str())) : std::string();
+  }).result();
+  EXPECT_EQ(stored, "Nieuwe naam");
+  told.answer(MessageAnswer::Ok);
+  EXPECT_EQ(run.result(), Response::Completed);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -88,9 +89,25 @@ struct LKKLANT : Table<LKKLANT> {
   Str<3> MUNT{this, "MUNT"};
   Str<3> REGIO{this, "REGIO"};
   Str<3> THUIS{this, "THUIS"};
+  Long ADRES{this, "ADRES"};
   Key NummerKey{this, "NummerKey", {NUMMER}, key::PRIMARY};
   Key MuntKey{this, "MuntKey", {MUNT}, key::DUP | key::NOCASE};
   Key RegioKey{this, "RegioKey", {REGIO}, key::DUP | key::NOCASE};
+};
+
+// Addresses, numbered within their customer.
+struct LKADRES : Table<LKADRES> {
+  static TableInfo info() {
+    TableInfo i;
+    i.label = "LKADRES";
+    i.prefix = "LKA";
+    i.display_name = "Adressen";
+    i.file_name = [] { return std::string("\\001\\LKP005"); };
+    return i;
+  }
+  Long KLANT{this, "KLANT"};
+  Long NUMMER{this, "NUMMER"};
+  Key KlantKey{this, "KlantKey", {KLANT, NUMMER}, key::PRIMARY};
 };
 
 struct LookupTables {
@@ -98,19 +115,21 @@ struct LookupTables {
   LKMUNT LKM;
   LKREGIO LKR;
   LKKLANT LKK;
-  FileManager land{LKL}, munt{LKM}, regio{LKR}, klant{LKK};
+  LKADRES LKA;
+  FileManager land{LKL}, munt{LKM}, regio{LKR}, klant{LKK}, adres{LKA};
   RelationManager land_r{land}, munt_r{munt}, regio_r{regio}, klant_r{klant};
 };
 
 void BrowseLkLand() {}
 void OtherLkLand() {}
 void SelectLkMunt(std::string_view) {}
+void SelectLkAdres(std::string_view) {}
 
 void register_lookup_tables() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const TableDef* def : {&LKLAND::definition(), &LKMUNT::definition(), &LKREGIO::definition(),
-                                &LKKLANT::definition()})
+                                &LKKLANT::definition(), &LKADRES::definition()})
       Dictionary::instance().add(*def);
     register_windows("KitLookups", {{.procedure = "BrowseLkLand", .kind = DeclKind::List, .run = BrowseLkLand},
                                     {.procedure = "SelectLkMunt", .kind = DeclKind::List, .run_with = SelectLkMunt,
@@ -220,6 +239,12 @@ protected:
     t.LKM.CODE = "EUR";
     t.LKM.OMSCHRIJVING = "Euro";
     ASSERT_EQ(t.munt.insert(), Severity::Benign);
+    const OpenGuard addresses(t.adres);
+    for (auto [klant, nummer] : {std::pair{7, 1}, {8, 1}, {8, 2}}) {
+      t.LKA.KLANT = klant;
+      t.LKA.NUMMER = nummer;
+      ASSERT_EQ(t.adres.insert(), Severity::Benign);
+    }
   }
 };
 
@@ -263,6 +288,59 @@ TEST_F(FormLookupRunTest, TheFormShowsTheRegisteredNameAndCallsTheRegisteredList
   f.close();
   run.screen().answer(MessageAnswer::Yes);  // what was typed is given up
   EXPECT_EQ(run.result().lists, (std::vector<std::string>{"SelectLkMunt B", "BrowseLkLand"}));
+}
+
+// A lookup whose argument follows the form (customers or prospects), and one on a key of two
+// parts whose first the form holds in another field (an address within its customer: a row of
+// another customer chosen brings that customer along).
+TEST_F(FormLookupRunTest, AnArgumentThatFollowsTheFormAndAKeyOfTwoParts) {
+  auto run = driver_->start("UpdateLkKlant", [] {
+    LookupTables t;
+    FormDecl d;
+    d.procedure = "UpdateLkKlant";
+    d.access = &t.klant;
+    d.relate = &t.klant_r;
+    d.tabs = {{.text = "Algemeen",
+               .fields = {entry({.prompt = "Nummer:", .field = &t.LKK.NUMMER}),
+                          lookup_of(t.LKK.ADRES, {.other = &t.adres, .key = &t.LKA.KlantKey, .list_with = SelectLkAdres,
+                                                  .key_before = {&t.LKK.NUMMER}}),
+                          lookup_of(t.LKK.MUNT, {.argument = "K", .argument_of = [&t] {
+                                                   return std::string(t.LKK.NUMMER.value() == 8 ? "P" : "K");
+                                                 }})}}};
+    std::vector<std::string> lists;
+    const Call call{.request = Request::Insert,
+                    .call_with =
+                        [&lists, &t](ArgumentProcedure p, std::string_view argument, Request) {
+                          if (p == SelectLkAdres) {
+                            // The list opens at the customer and the address typed, and the user
+                            // picks customer 8's second address.
+                            lists.push_back("SelectLkAdres " + std::to_string(t.LKA.KLANT.value()) + "/" +
+                                            std::to_string(t.LKA.NUMMER.value()));
+                            t.LKA.KLANT = 8;
+                            t.LKA.NUMMER = 2;
+                            return Response::Completed;
+                          }
+                          lists.push_back((p == SelectLkMunt ? "SelectLkMunt " : "? ") + std::string(argument));
+                          return Response::Cancelled;
+                        }};
+    (void)run_form(d, call);
+    return lists;
+  });
+  Screen f = run.screen();
+  f.type("?LKK:NUMMER", "7");
+  f.press("?LKK:MUNTZoek");
+  f.type("?LKK:ADRES", "1");  // customer 7's own: no list
+  f.type("?LKK:ADRES", "2");  // customer 7 has none
+  const auto number = [&f](const char* name) {
+    const std::string v = f.value(name);
+    return v.substr(std::min(v.size(), v.find_first_not_of(' ')));
+  };
+  EXPECT_EQ(number("?LKK:NUMMER"), "8");
+  EXPECT_EQ(number("?LKK:ADRES"), "2");
+  f.press("?LKK:MUNTZoek");
+  f.close();
+  run.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(run.result(), (std::vector<std::string>{"SelectLkMunt K", "SelectLkAdres 7/2", "SelectLkMunt P"}));
 }
 
 }  // namespace
