@@ -142,6 +142,8 @@ public:
     return real_.rollback();
   }
   bool in_transaction() const override { return real_.in_transaction(); }
+  void defer_write_answers() override { real_.defer_write_answers(); }
+  Status answer_deferred_writes() override { return real_.answer_deferred_writes(); }
   std::string last_error() const override { return mark_->set ? injected_failure : real_.last_error(); }
 
 private:
