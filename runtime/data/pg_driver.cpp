@@ -1328,6 +1328,11 @@ Status PgConnection::remove(const TableDef&, const std::string& file_name) {
   if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
   if (Status s = exec(("DROP TABLE " + sql_name(name.schema) + "." + sql_name(name.table)).c_str()); s != Status::Ok)
     return s;
+  // Opened again, even inside this transaction, it is asked for anew.
+  std::erase_if(seen_in_, [&](const auto& seen) {
+    return std::get<0>(seen.first) == name.schema && std::get<1>(seen.first) == name.table;
+  });
+  asked_definitions_.erase({name.schema, name.table});
   // A table made again under the name starts from its own definition.
   std::string stored;
   if (stored_definition(name, stored) == Status::Ok && !stored.empty()) {
