@@ -105,6 +105,18 @@ bool sum_lines(std::string_view article_text, std::uint8_t warehouse, rt::DateNu
     purchase_order = view.join(purchases, {{"INKOOPID", "ID"}});
     repair = view.join(repairs, {{"REPARATIE", "NUMMER"}});
   }
+  // The claims are summed at every write of an order line: a line is read with what the sums
+  // take of it and of its headers, not whole with the three of them.
+  std::vector<const rt::FieldBase*> wanted{&reg.MAGAZIJN,      &reg.MAGAZIJNDATUM, &reg.GELEVERD,  &reg.BESTELD,
+                                           &reg.REEDSGELEVERD, &reg.BACKORDER,     &reg.ARTIKEL,   &reg.VERKOOPORDER,
+                                           &reg.VERKOOPPAKBON, &reg.REPARATIE,     &reg.INKOOPID,  &reg.VERKOOPFACTUUR};
+  if (claims) {
+    const auto& iko = static_cast<const INKOOPORDER&>(purchases.buffer());
+    wanted.insert(wanted.end(), {&static_cast<const VERKOOPORDER&>(orders.buffer()).STATUS,
+                                 &static_cast<const REPARATIE&>(repairs.buffer()).STATUS, &iko.STATUS, &iko.RELATIE,
+                                 &iko.VALUTA});
+  }
+  view.fields(wanted);
   reg.clear();
   reg.ARTIKEL = article;
   reg.MAGAZIJN = warehouse;

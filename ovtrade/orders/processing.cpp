@@ -110,6 +110,7 @@ private:
   bool one_line(const Decimal& number, const std::map<Decimal, rt::RecordPosition>& stored);
   bool warranty(const ArticleFacts& article, bool delivered);
   bool backorder_line();
+  bool write_backorders();
   bool read_advances();
   bool advance_deduction();
   bool order_status();
@@ -156,6 +157,8 @@ private:
     std::string line;
   };
   std::map<StockPair, Moved> moved_;
+  // The backorder copies of the run's lines, written after the lines.
+  std::vector<std::unique_ptr<rt::Record>> backorders_;
   // Read once a run, however many lines name them.
   std::map<std::string, ArticleFacts> articles_;
   std::set<std::int64_t> warehouses_;
@@ -164,12 +167,18 @@ private:
   std::uint8_t status_ = 0;
 };
 
+struct NoJoin {
+  void operator()(rt::View&) const {}
+};
+
 // Every row of the order in `table` (by `key`, whose first component is the order's number), in
-// key order, each given to `take` with the view and its index in the page.
-template <class Row, class Take>
+// key order, each given to `take` with the view and its index in the page; `join` joins the
+// view's other tables.
+template <class Row, class Take, class Join = NoJoin>
 bool each_row_of_order(rt::FileManager& table, Row& buffer, rt::Key Row::*key, rt::Long Row::*order_field,
-                       std::int32_t order, Take take) {
+                       std::int32_t order, Take take, Join join = {}) {
   rt::View view(table);
+  join(view);
   view.order(&(buffer.*key));
   buffer.clear();
   buffer.*order_field = order;
@@ -186,11 +195,27 @@ bool each_row_of_order(rt::FileManager& table, Row& buffer, rt::Key Row::*key, r
   return st == Status::Ok;
 }
 
-// Every line of the order, in line order, each given to `take` as read.
+// Every line of the order, in line order, each given to `take` as read with its article (a
+// cleared record where the code names none): the lines and their articles in one question.
 template <class Take>
 bool each_order_line(std::int32_t order, Take take) {
-  return each_row_of_order(*Access::REGEL, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, order,
-                           [&](const rt::View& view, int i) { take(static_cast<const REGEL&>(view.row(i))); });
+  int articles = 0;
+  return each_row_of_order(
+      *Access::REGEL, REG, &REGEL::OrderKey, &REGEL::VERKOOPORDER, order,
+      [&](const rt::View& view, int i) {
+        take(static_cast<const REGEL&>(view.row(i)), static_cast<const ARTIKEL&>(view.joined(articles, i)));
+      },
+      [&](rt::View& view) { articles = view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"}); });
+}
+
+ArticleFacts facts_of(const ARTIKEL& a) {
+  return {.found = true,
+          .stock = a.VOORRAAD.value() != 0,
+          .warehouse_price = a.MAGAZIJNPRIJS.value(),
+          .price_unit = a.EENHEIDPRIJS.value(),
+          .multiply = a.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0,
+          .warranty = static_cast<std::int16_t>(a.GARANTIE.value()),
+          .group = static_cast<std::int16_t>(a.GROEP.value())};
 }
 
 // What the order's advance invoices still hold, to be deducted on this run's invoice.
@@ -216,8 +241,10 @@ bool ProcessingRun::pre_check() {
   const bool may_not_credit = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_to_credit) != 0;
   bool nothing_delivered = true;
   bool materials = false;
-  const bool read = each_order_line(a_.order, [&](const REGEL& l) {
+  const bool read = each_order_line(a_.order, [&](const REGEL& l, const ARTIKEL& joined) {
     if (!error_.empty()) return;
+    if (!l.ARTIKEL.str().empty() && !articles_.contains(l.ARTIKEL.str()))
+      articles_.emplace(l.ARTIKEL.str(), joined.CODE.str().empty() ? ArticleFacts{} : facts_of(joined));
     last_line_ = l.VERKOOPORDERREGEL.value();
     if (l.VERKOOPPAKBON.value() != 0) return;
     if ((l.GELEVERD.value().sign() < 0 || l.BEDRAG.value().sign() < 0) && may_not_credit) {
@@ -443,14 +470,7 @@ const ArticleFacts& ProcessingRun::article(const std::string& code) {
   ArticleFacts facts;
   ART.clear();
   ART.CODE = code;
-  if (!code.empty() && Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok)
-    facts = {.found = true,
-             .stock = ART.VOORRAAD.value() != 0,
-             .warehouse_price = ART.MAGAZIJNPRIJS.value(),
-             .price_unit = ART.EENHEIDPRIJS.value(),
-             .multiply = ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0,
-             .warranty = static_cast<std::int16_t>(ART.GARANTIE.value()),
-             .group = static_cast<std::int16_t>(ART.GROEP.value())};
+  if (!code.empty() && Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok) facts = facts_of(ART);
   return articles_.emplace(code, facts).first->second;
 }
 
@@ -558,9 +578,28 @@ bool ProcessingRun::backorder_line() {
   REG.BEDRAG = line_value(REG, REG.BESTELD.value() - REG.REEDSGELEVERD.value(), currency_.rounding);
   REG.MAGAZIJNPRIJS = 0;
   REG.MAGAZIJNDATUM = 0;
-  if (Access::REGEL->try_insert() != Status::Ok) return fail("Er kan geen backorder worden aangemaakt.");
+  backorders_.push_back(REG.make());
+  backorders_.back()->copy_from(REG);
   backorder_remains_ = true;
   return true;
+}
+
+// The copies go together once the lines are written: a data server takes them without an
+// answer for each, and a failure among them is still told as theirs.
+bool ProcessingRun::write_backorders() {
+  if (backorders_.empty()) return true;
+  rt::data::Connection* connection = Access::REGEL->connection();
+  if (connection != nullptr) connection->defer_write_answers();
+  bool written = true;
+  for (const std::unique_ptr<rt::Record>& copy : backorders_) {
+    REG.copy_from(*copy);
+    if (Access::REGEL->try_insert() != Status::Ok) {
+      written = false;
+      break;
+    }
+  }
+  if (connection != nullptr && connection->answer_deferred_writes() != Status::Ok) written = false;
+  return written || fail("Er kan geen backorder worden aangemaakt.");
 }
 
 bool ProcessingRun::lines() {
@@ -576,7 +615,7 @@ bool ProcessingRun::lines() {
     return fail("Orderegels kunnen niet worden gelezen.");
   for (const Decimal& number : to_process_)
     if (!one_line(number, stored)) return false;
-  return true;
+  return write_backorders();
 }
 
 // The advances of the order are deducted once, on the invoice of the run that finds them still

@@ -56,6 +56,8 @@ struct Join {
   std::vector<int> left_fields;   // 0-based field indexes in table `left`
   std::vector<int> right_fields;  // 0-based field indexes in the joined table
   bool inner = false;
+  // The joined table's fields the caller reads (ReadSpec::fields); empty: every field.
+  std::vector<int> fields = {};
 };
 
 // One component of an order that no key gives: a field of the read's own table in its
@@ -92,6 +94,10 @@ struct ReadSpec {
   // conditions. A store that cannot ask them may leave them to its caller, which then sifts
   // the rows it gets (the plain drivers do).
   std::vector<std::vector<std::vector<Condition>>> any;
+  // The fields of the read's own table that the caller looks at (0-based, ascending), which
+  // alone a store need fetch: the others may come back blank. Empty: every field. A read over
+  // many rows that needs a few of a wide table's fields leaves the store the rest.
+  std::vector<int> fields;
 };
 
 // Each condition of the read: its own, then those of its OR groups in order.
@@ -185,6 +191,10 @@ public:
   // for an answer (commit at the latest), and the transaction can then only roll back.
   // Ends with the transaction. A driver that answers each write at once does nothing.
   virtual void defer_write_answers() {}
+  // Waits for the answers of the writes sent without waiting and ends defer_write_answers, so
+  // that a caller hears a failure among them as theirs: Ok, or the first failure, after which
+  // the transaction can only roll back.
+  virtual Status answer_deferred_writes() { return Status::Ok; }
   // Detail of the last failure, for %ErrorText; never holds a password.
   virtual std::string last_error() const = 0;
   // How often this connection has waited for a data server's answer since it was made: what a

@@ -558,6 +558,13 @@ Status PgConnection::collect() {
   return first == Status::Ok ? first : fail(first, why);
 }
 
+Status PgConnection::answer_deferred_writes() {
+  Lease lease(*this);
+  const Status s = pg_ && PQstatus(pg_) == CONNECTION_OK ? collect() : Status::Ok;
+  end_deferring();
+  return s;
+}
+
 void PgConnection::end_deferring() {
   deferring_ = false;
   numbers_.clear();
@@ -1175,22 +1182,74 @@ Status PgConnection::make_word_index(const TableDef& def, const TableName& name,
   return Status::Ok;
 }
 
+void PgConnection::table_opened(const TableName& name) { ++open_tables_[{name.schema, name.table}]; }
+
+void PgConnection::table_closed(const TableName& name) {
+  const auto it = open_tables_.find({name.schema, name.table});
+  if (it != open_tables_.end() && --it->second <= 0) open_tables_.erase(it);
+}
+
 Status PgConnection::check_definition(const TableDef& def, const TableName& name, std::uint32_t& oid) {
   Lease lease(*this);
   if (Status s = ready(); s != Status::Ok) return s;
-  // The table was opened, so the table of definitions exists: one question.
-  params_.clear();
-  params_.bytes(name.schema);
-  params_.bytes(name.table);
-  Result r;
-  if (Status s = run(statement("SELECT definition FROM " + definitions_ + " WHERE schema_name = $1 AND table_name = $2",
-                               {text_oid, text_oid}),
-                     params_, r);
-      s != Status::Ok)
-    return s;
-  const std::string stored(r.rows() > 0 ? r.bytes(0, 0) : std::string_view());
+  // A transaction writes several tables: its first check asks the stored definitions of every
+  // table open on the connection in one question, under the writer lock that keeps them.
+  std::string stored;
+  bool asked = false;
+  if (transaction_ && definitions_serial_ != transaction_serial_ && open_tables_.size() > 1) {
+    definitions_serial_ = transaction_serial_;
+    asked_definitions_.clear();
+    std::string schemas, tables;
+    for (const auto& [open, count] : open_tables_) {
+      if (!schemas.empty()) {
+        schemas += '\n';
+        tables += '\n';
+      }
+      schemas += open.first;
+      tables += open.second;
+    }
+    params_.clear();
+    params_.bytes(schemas);
+    params_.bytes(tables);
+    Result all;
+    if (Status s = run(statement("SELECT d.schema_name, d.table_name, d.definition FROM " + definitions_ +
+                                     " d JOIN unnest(string_to_array($1, chr(10)), string_to_array($2, chr(10))) "
+                                     "AS t(schema_name, table_name) ON d.schema_name = t.schema_name AND "
+                                     "d.table_name = t.table_name",
+                                 {text_oid, text_oid}),
+                       params_, all);
+        s != Status::Ok)
+      return s;
+    for (int i = 0; i < all.rows(); ++i)
+      asked_definitions_.emplace(std::make_pair(std::string(all.bytes(i, 0)), std::string(all.bytes(i, 1))),
+                                 std::string(all.bytes(i, 2)));
+  }
+  if (transaction_ && definitions_serial_ == transaction_serial_) {
+    // Taken once: a check asked again (after a write found the definition moved) asks anew.
+    const auto it = asked_definitions_.find({name.schema, name.table});
+    if (it != asked_definitions_.end()) {
+      stored = std::move(it->second);
+      asked_definitions_.erase(it);
+      asked = true;
+    }
+  }
+  if (!asked) {
+    // The table was opened, so the table of definitions exists: one question.
+    params_.clear();
+    params_.bytes(name.schema);
+    params_.bytes(name.table);
+    Result r;
+    if (Status s = run(statement("SELECT definition FROM " + definitions_ + " WHERE schema_name = $1 AND table_name = $2",
+                                 {text_oid, text_oid}),
+                       params_, r);
+        s != Status::Ok)
+      return s;
+    stored = r.rows() > 0 ? r.bytes(0, 0) : std::string_view();
+  }
   switch (stored_age(stored, table_definition(def))) {
-    case DefinitionAge::Same: return Status::Ok;
+    case DefinitionAge::Same:
+      if (transaction_) seen_in_[std::make_tuple(name.schema, name.table, &def)] = transaction_serial_;
+      return Status::Ok;
     case DefinitionAge::Newer: return fail(Status::StoreError, newer_definition_text(def.label()));
     case DefinitionAge::Older:
     case DefinitionAge::Other: break;
@@ -1209,7 +1268,11 @@ Status PgConnection::open(const TableDef& def, const std::string& file_name, boo
   auto checked = std::make_tuple(name.schema, name.table, &def);
   const auto known = prepared_.find(checked);
   bool same = false;
-  if (known != prepared_.end()) {
+  if (const auto seen = seen_in_.find(checked);
+      known != prepared_.end() && transaction_ && seen != seen_in_.end() && seen->second == transaction_serial_) {
+    same = true;
+    oid = known->second;
+  } else if (known != prepared_.end()) {
     params_.clear();
     params_.bytes(name.schema);
     params_.bytes(name.table);
@@ -1227,8 +1290,9 @@ Status PgConnection::open(const TableDef& def, const std::string& file_name, boo
   if (!same) {
     prepared_.erase(checked);
     if (Status s = prepare_table(def, name, create, oid); s != Status::Ok) return s;
-    prepared_.emplace(std::move(checked), oid);
+    prepared_.emplace(checked, oid);
   }
+  if (transaction_) seen_in_[std::move(checked)] = transaction_serial_;
   out = std::make_unique<PgTableStore>(shared_from_this(), def, file_name, std::move(name), oid);
   return Status::Ok;
 }
@@ -1264,6 +1328,11 @@ Status PgConnection::remove(const TableDef&, const std::string& file_name) {
   if (!found) return fail(Status::FileNotFound, "Tabel " + name.table + " bestaat niet");
   if (Status s = exec(("DROP TABLE " + sql_name(name.schema) + "." + sql_name(name.table)).c_str()); s != Status::Ok)
     return s;
+  // Opened again, even inside this transaction, it is asked for anew.
+  std::erase_if(seen_in_, [&](const auto& seen) {
+    return std::get<0>(seen.first) == name.schema && std::get<1>(seen.first) == name.table;
+  });
+  asked_definitions_.erase({name.schema, name.table});
   // A table made again under the name starts from its own definition.
   std::string stored;
   if (stored_definition(name, stored) == Status::Ok && !stored.empty()) {

@@ -298,6 +298,7 @@ public:
   Status rollback() override;
   bool in_transaction() const override { return transaction_; }
   void defer_write_answers() override { deferring_ = transaction_; }
+  Status answer_deferred_writes() override;
   std::uint64_t round_trips() const override { return round_trips_; }
   std::string last_error() const override { return error_; }
 
@@ -359,6 +360,9 @@ public:
   // Before a write: the table's stored definition is still `def`'s, or is brought to it;
   // StoreError when a newer program changed it. `oid` follows a table made anew.
   Status check_definition(const TableDef& def, const TableName& name, std::uint32_t& oid);
+  // Counts the stores open on a table, whose definitions a transaction's first check asks.
+  void table_opened(const TableName& name);
+  void table_closed(const TableName& name);
   // Counts the transactions begun, so that a table can tell whether it has been checked in
   // the open one.
   std::uint64_t transaction_serial() const { return transaction_serial_; }
@@ -439,6 +443,16 @@ private:
   // one again asks the oid and the stored definition in one question, and goes the whole way
   // only when either moved.
   std::map<std::tuple<std::string, std::string, const TableDef*>, std::uint32_t> prepared_;
+  // A table found as it was within the open transaction (transaction_serial_), by an open or a
+  // definition check: the transaction holds the writer lock, which an upgrade takes, so
+  // opening it again in the same transaction need not ask.
+  std::map<std::tuple<std::string, std::string, const TableDef*>, std::uint64_t> seen_in_;
+  // The tables open on this connection (schema, table: how many stores), and their stored
+  // definitions as the first definition check of the open transaction asked them all at once
+  // (definitions_serial_), each taken by its table's check.
+  std::map<std::pair<std::string, std::string>, int> open_tables_;
+  std::map<std::pair<std::string, std::string>, std::string> asked_definitions_;
+  std::uint64_t definitions_serial_ = 0;
   std::string unchanged_;    // the statement that checks a table's definition in a write's transaction
   bool deferring_ = false;
   struct Sent {
@@ -455,6 +469,7 @@ class PgTableStore final : public TableStore {
 public:
   PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& def, std::string file_name,
                TableName name, std::uint32_t oid);
+  ~PgTableStore() override;
 
   const TableDef& def() const override { return def_; }
   const std::string& file_name() const override { return file_name_; }

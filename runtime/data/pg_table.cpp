@@ -67,6 +67,17 @@ void load_record(const Result& r, int row, int first, Record& out, const TableDe
     load_value(r, row, first + static_cast<int>(i), *fields[i], def.fields[i]);
 }
 
+// The fields a read asked for, the others blank; every field where it asked for none.
+void load_record(const Result& r, int row, int first, Record& out, const TableDef& def, const std::vector<int>& only) {
+  if (only.empty()) return load_record(r, row, first, out, def);
+  out.clear();
+  const auto& fields = out.fields();
+  for (std::size_t i = 0; i < only.size(); ++i) {
+    const auto f = static_cast<std::size_t>(only[i]);
+    load_value(r, row, first + static_cast<int>(i), *fields[f], def.fields[f]);
+  }
+}
+
 // How long the server's answer on a statement's generic plan is taken as it stands: a table
 // that grows (a new administration's) has it pick other plans.
 constexpr std::int64_t generic_plan_kept_s = 600;
@@ -161,7 +172,11 @@ PgTableStore::PgTableStore(std::shared_ptr<PgConnection> conn, const TableDef& d
       oid_(oid),
       definition_(table_definition(def)),
       next_number_(def.keys.size(), nullptr),
-      duplicate_probe_(def.keys.size(), nullptr) {}
+      duplicate_probe_(def.keys.size(), nullptr) {
+  conn_->table_opened(name_);
+}
+
+PgTableStore::~PgTableStore() { conn_->table_closed(name_); }
 
 Status PgTableStore::check_definition() {
   if (!conn_->in_transaction() || checked_transaction_ == conn_->transaction_serial()) return Status::Ok;
@@ -581,12 +596,12 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
   Result res;
   if (Status s = conn_->run(*statement.statement, params_, res, plan_for(statement)); s != Status::Ok) return s;
 
-  const int own_columns = static_cast<int>(def_.fields.size()) + 1;
+  const int own_columns = read_columns(def_, spec.fields);
   const int rows = std::min(res.rows(), spec.limit);
   for (int row = 0; row < rows; ++row) {
     const auto i = static_cast<std::size_t>(row);
     page.ids.push_back(res.int8(row, 0));
-    load_record(res, row, 1, page_row(page.rows, i, def_), def_);
+    load_record(res, row, 1, page_row(page.rows, i, def_), def_, spec.fields);
     int col = own_columns;
     for (std::size_t j = 0; j < spec.joins.size(); ++j) {
       const TableDef& jd = spec.joins[j].store->def();
@@ -594,8 +609,8 @@ Status PgTableStore::read(const ReadSpec& spec, Page& page) {
       if (res.null(row, col))
         buffer.clear();
       else
-        load_record(res, row, col + 1, buffer, jd);
-      col += static_cast<int>(jd.fields.size()) + 1;
+        load_record(res, row, col + 1, buffer, jd, spec.joins[j].fields);
+      col += read_columns(jd, spec.joins[j].fields);
     }
     ++page.count;
   }

@@ -135,8 +135,11 @@ Status start_read(const TableDef& def, std::string_view table, const ReadSpec& s
     bool ok = left && !join.left_fields.empty() && join.left_fields.size() == join.right_fields.size();
     for (std::size_t i = 0; ok && i < join.left_fields.size(); ++i)
       ok = field_in(*left, join.left_fields[i]) && field_in(right, join.right_fields[i]);
+    for (int f : join.fields) ok = ok && field_in(right, f);
     if (!ok) return refuse(error, "Ongeldige koppeling met " + std::string(right.label()));
   }
+  for (int f : spec.fields)
+    if (!field_in(def, f)) return refuse(error, "Ongeldig veld gevraagd van " + std::string(table));
   for (const Condition& c : spec.conditions) {
     const bool ok = c.table >= 0 && c.table <= static_cast<int>(spec.joins.size()) &&
                     field_in(c.table == 0 ? def : spec.joins[static_cast<std::size_t>(c.table - 1)].store->def(),

@@ -55,6 +55,17 @@ void load_record(sqlite3_stmt* s, int first, Record& r, const TableDef& def) {
   for (std::size_t i = 0; i < def.fields.size(); ++i) load_value(s, first + static_cast<int>(i), *fields[i], def.fields[i]);
 }
 
+// The fields a read asked for, the others blank; every field where it asked for none.
+void load_record(sqlite3_stmt* s, int first, Record& r, const TableDef& def, const std::vector<int>& only) {
+  if (only.empty()) return load_record(s, first, r, def);
+  r.clear();
+  const auto& fields = r.fields();
+  for (std::size_t i = 0; i < only.size(); ++i) {
+    const auto f = static_cast<std::size_t>(only[i]);
+    load_value(s, first + static_cast<int>(i), *fields[f], def.fields[f]);
+  }
+}
+
 }  // namespace
 
 const SqlDialect& dialect() {
@@ -476,7 +487,7 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
   if (Status s = few_words(spec, plan_.few_words); s != Status::Ok) return s;
   const std::uint64_t branches = sql_.branches(spec, plan_);
   if (plan_.branches() > 0 && branches == 0) return Status::Ok;
-  const int own_columns = static_cast<int>(def_.fields.size()) + 1;
+  const int own_columns = read_columns(def_, spec.fields);
 
   // One statement for the whole read, or one for each branch, from the last.
   const bool one_by_one = sql_.branch_statements(plan_);
@@ -493,7 +504,7 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       const auto row = static_cast<std::size_t>(page.count);
       page.ids.push_back(sqlite3_column_int64(st, 0));
-      load_record(st, 1, page_row(page.rows, row, def_), def_);
+      load_record(st, 1, page_row(page.rows, row, def_), def_, spec.fields);
       int col = own_columns;
       for (std::size_t j = 0; j < spec.joins.size(); ++j) {
         const TableDef& jd = spec.joins[j].store->def();
@@ -501,8 +512,8 @@ Status SqliteTableStore::read(const ReadSpec& spec, Page& page) {
         if (sqlite3_column_type(st, col) == SQLITE_NULL)
           buffer.clear();
         else
-          load_record(st, col + 1, buffer, jd);
-        col += static_cast<int>(jd.fields.size()) + 1;
+          load_record(st, col + 1, buffer, jd, spec.joins[j].fields);
+        col += read_columns(jd, spec.joins[j].fields);
       }
       ++page.count;
     }

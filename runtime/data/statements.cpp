@@ -29,10 +29,14 @@ ParamType storage_param(StorageClass s) {
   return ParamType::Text;
 }
 
-void add_columns(std::string& sql, const TableDef& def, std::string_view table_alias) {
+void add_columns(std::string& sql, const TableDef& def, std::string_view table_alias,
+                 const std::vector<int>& only = {}) {
   const std::string a = table_alias.empty() ? std::string() : std::string(table_alias) + ".";
   sql += a + sql_name(row_column);
-  for (const auto& f : def.fields) sql += ", " + a + sql_name(f.name);
+  if (only.empty())
+    for (const auto& f : def.fields) sql += ", " + a + sql_name(f.name);
+  else
+    for (int f : only) sql += ", " + a + sql_name(def.fields[static_cast<std::size_t>(f)].name);
 }
 
 // The key of `def` whose leading components are `fields`, in that order: a join through it
@@ -247,6 +251,10 @@ void append_opt_condition(std::string& sql, const TableDef& def, const KeyDef& k
     }
   }
   sql += ')';
+}
+
+int read_columns(const TableDef& def, const std::vector<int>& fields) {
+  return 1 + static_cast<int>(fields.empty() ? def.fields.size() : fields.size());
 }
 
 Record& page_row(std::vector<std::unique_ptr<Record>>& rows, std::size_t i, const TableDef& def) {
@@ -693,6 +701,11 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
     put(std::int64_t{c.table} << 32 | std::int64_t{c.field} << 8 | static_cast<int>(c.op) << 4 |
         static_cast<int>(form) << 1 | (c.op == Condition::Op::Eq && asks_blank(c, form)));
   });
+  auto put_fields = [&](const std::vector<int>& fields) {
+    put(static_cast<std::int64_t>(fields.size()));
+    for (int f : fields) put(f);
+  };
+  put_fields(spec.fields);
   for (std::size_t j = 0; j < spec.joins.size(); ++j) {
     const Join& join = spec.joins[j];
     put(static_cast<std::int64_t>(joined[j]->serial()));
@@ -700,6 +713,7 @@ void TableStatements::read_shape(const ReadSpec& spec, const ReadPlan& plan,
     put(static_cast<std::int64_t>(join.left_fields.size()));
     for (std::size_t i = 0; i < join.left_fields.size(); ++i)
       put(std::int64_t{join.left_fields[i]} << 32 | join.right_fields[i]);
+    put_fields(join.fields);
   }
 }
 
@@ -709,10 +723,10 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
   const auto& parts = plan.order.parts;
   const KeyDef* key = plan.order.key;
   sql += "SELECT ";
-  add_columns(sql, def_, "t0");
+  add_columns(sql, def_, "t0", spec.fields);
   for (std::size_t j = 0; j < spec.joins.size(); ++j) {
     sql += ", ";
-    add_columns(sql, joined[j]->def_, alias(static_cast<int>(j) + 1));
+    add_columns(sql, joined[j]->def_, alias(static_cast<int>(j) + 1), spec.joins[j].fields);
   }
   sql += " FROM " + qualified_ + " AS t0";
   // The key's index is named where the store can be told, so that the order never comes

@@ -104,6 +104,10 @@ protected:
 // change writes every field, so that a run of unusual changes cannot pile up statements.
 inline constexpr std::size_t partial_updates_kept = 32;
 
+// The columns a read gives of a table: its row id, then the fields asked for (ReadSpec::fields,
+// Join::fields), every field where none are.
+int read_columns(const TableDef& def, const std::vector<int>& fields);
+
 // A buffer of `def` at rows[i], made only when the page grows past what it held before.
 Record& page_row(std::vector<std::unique_ptr<Record>>& rows, std::size_t i, const TableDef& def);
 

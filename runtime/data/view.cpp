@@ -129,6 +129,43 @@ void View::clear_filter() {
   predicate_ = nullptr;
 }
 
+void View::fields(const std::vector<const FieldBase*>& wanted) {
+  wanted_.assign(joins_.size() + 1, {});
+  for (const FieldBase* f : wanted) {
+    const int table = table_of(*f);
+    if (table < 0) rt::fault("view reads field " + std::string(f->name()) + ", which is of none of its tables");
+    wanted_[static_cast<std::size_t>(table)].push_back(f->number() - 1);
+  }
+}
+
+std::vector<int> View::fields_read(int table) const {
+  if (static_cast<std::size_t>(table) >= wanted_.size() || wanted_[static_cast<std::size_t>(table)].empty())
+    return {};
+  std::vector<int> out = wanted_[static_cast<std::size_t>(table)];
+  auto compared = [&](const data::Condition& c) {
+    if (c.table == table) out.push_back(c.field);
+  };
+  for (const auto* list : {&range_, &conditions_, &filtered_})
+    for (const data::Condition& c : *list) compared(c);
+  for (const auto& group : groups_)
+    for (const auto& alternative : group)
+      for (const data::Condition& c : alternative) compared(c);
+  for (const JoinDef& j : joins_)
+    if (j.left == table) out.insert(out.end(), j.left_fields.begin(), j.left_fields.end());
+  if (table == 0) {
+    // A page goes on from the order's values in its last row.
+    if (key_)
+      for (const KeyPartDef& p : key_->parts) out.push_back(p.field);
+    for (const data::OrderPart& p : order_) out.push_back(p.field);
+  } else {
+    const JoinDef& j = joins_[static_cast<std::size_t>(table - 1)];
+    out.insert(out.end(), j.right_fields.begin(), j.right_fields.end());
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 std::vector<data::Condition> View::conditions() const {
   std::vector<data::Condition> out = range_;
   out.insert(out.end(), conditions_.begin(), conditions_.end());
@@ -317,11 +354,13 @@ Status View::base_spec(data::ReadSpec& spec) const {
     }
     if (!always) spec.any.push_back(std::move(alternatives));
   }
-  for (const JoinDef& j : joins_) {
+  for (std::size_t i = 0; i < joins_.size(); ++i) {
+    const JoinDef& j = joins_[i];
     data::TableStore* other = j.file->table_store();
     if (!other) return Status::NotOpen;
-    spec.joins.push_back({other, j.left, j.left_fields, j.right_fields, j.inner});
+    spec.joins.push_back({other, j.left, j.left_fields, j.right_fields, j.inner, fields_read(static_cast<int>(i) + 1)});
   }
+  spec.fields = fields_read(0);
   return Status::Ok;
 }
 
@@ -333,6 +372,7 @@ Status View::sum(const FieldBase& field, std::int64_t& scaled) {
   if (!store) return Status::NotOpen;
   data::ReadSpec spec;
   if (Status st = base_spec(spec); st != Status::Ok) return st;
+  spec.fields.clear();  // the sum reads the field it sums, whatever the rows show
   spec.key = key_;
   spec.order = order_;
   return store->sum(spec, field.number() - 1, scaled);
@@ -533,6 +573,7 @@ RecordPosition View::position(int i) const {
 
 void View::load(int i) {
   if (i < 0 || i >= count_) rt::fault<std::out_of_range>("view row " + std::to_string(i));
+  if (!fields_read(0).empty()) rt::fault("a view reading some fields cannot load a row for a write");
   const Item& item = items_[static_cast<std::size_t>(i)];
   primary_.buffer().copy_from(*item.row);
   primary_.set_current(item.id, *item.row);

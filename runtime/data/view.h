@@ -66,6 +66,12 @@ public:
   void filter(std::function<bool()> predicate);
   // Removes the range, the conditions and the predicate.
   void clear_filter();
+  // Reads only these fields (of the primary table or a joined one) and those that the order,
+  // the range, the conditions and the joins name: the others are blank in the rows, in the
+  // joined records and in the buffers the predicate sees. A table none of them is of is read
+  // whole. For a read over many rows that looks at a few fields of wide tables. A row so read
+  // is no whole record: it cannot be loaded, nor its position taken up, for a write.
+  void fields(const std::vector<const FieldBase*>& wanted);
 
   // Every condition a row must meet now: the range's, those given one by one and the
   // filter's ANDed ones.
@@ -124,6 +130,9 @@ private:
   };
   const TableDef& table_def(int table) const;
   data::Status base_spec(data::ReadSpec& spec) const;
+  // What a read fetches of table `table` (ReadSpec::fields): the fields asked for and those the
+  // view itself compares; empty (every field) where none were asked for.
+  std::vector<int> fields_read(int table) const;
   data::Status collect(data::ReadSpec& spec, int n);
   data::Status read_through(const Record* from, data::RowId from_row, bool inclusive, bool backward, int n);
   Record& table_buffer(int table) const;
@@ -143,6 +152,7 @@ private:
   std::vector<std::vector<std::vector<data::Condition>>> groups_;
   std::function<bool()> predicate_;
   std::optional<Through> through_;
+  std::vector<std::vector<int>> wanted_;  // per table, as fields() named them
 
   data::Page raw_;
   std::unique_ptr<Record> cursor_;

@@ -2,6 +2,7 @@
 // tells apart as a table; a failed write at any point of a run leaves every table as it was;
 // the neighbours (carrier, invoice finalisation) by name, after the commit only.
 #include <future>
+#include <set>
 #include <thread>
 
 #include "ovlogic/reservations.h"
@@ -429,6 +430,7 @@ TEST_P(ProcessingCases, AFailedWriteAnywhereLeavesEveryTableAsItWas) {
   const std::string after = tables_text();
   use_store(store_);
 
+  std::set<std::string> errors;
   for (int at = 1; at <= writes; ++at) {
     SCOPED_TRACE(at);
     TearDown();
@@ -441,6 +443,7 @@ TEST_P(ProcessingCases, AFailedWriteAnywhereLeavesEveryTableAsItWas) {
     const ProcessOutcome out = run({});
     EXPECT_TRUE(failing->failed());
     EXPECT_NE(out.error, "");
+    errors.insert(out.error);
     EXPECT_EQ(out.invoice, 0);
     ASSERT_EQ(out.messages.size(), 1u);
     EXPECT_EQ(out.messages[0].title, "Fout");
@@ -451,6 +454,8 @@ TEST_P(ProcessingCases, AFailedWriteAnywhereLeavesEveryTableAsItWas) {
     ASSERT_EQ(run({}).error, "");
     EXPECT_EQ(tables_text(), after);
   }
+  // The backorder copies go together, their failure told when their answers come: as theirs.
+  EXPECT_TRUE(errors.contains("Er kan geen backorder worden aangemaakt.")) << ::testing::PrintToString(errors);
 }
 
 // On a data server each answer waited for crosses the network: an order costs a few round trips
@@ -481,7 +486,7 @@ TEST_P(ProcessingCases, AnOrderCostsAFewRoundTripsALine) {
   ASSERT_NE(connection, nullptr);
   const std::uint64_t before = connection->round_trips();
   ASSERT_EQ(run({.order = 2, .slip = 502}).error, "");
-  EXPECT_LE(connection->round_trips() - before, 10u * line_count);
+  EXPECT_LE(connection->round_trips() - before, 8u * line_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ProcessingCases, ::testing::Values(false, true),

@@ -60,6 +60,9 @@ private:
 // Whether a connection's last failure was the injected one, for its last_error.
 struct InjectedMark {
   bool set = false;
+  // While the connection defers the answers of its writes, an insert chosen to fail is
+  // answered Ok and its failure told when the answers are waited for, as a data server does.
+  bool deferring = false, failure_waits = false;
   // Whether this write goes through.
   bool pass(FaultPlan& plan) {
     set = !plan.pass();
@@ -128,20 +131,33 @@ public:
     return real_.remove(def, file_name);
   }
   Status begin(std::chrono::milliseconds wait) override {
-    mark_->set = false;
+    mark_->set = mark_->deferring = mark_->failure_waits = false;
     return real_.begin(wait);
   }
   // A failed commit keeps the transaction open, as a store that could not write it does:
   // the caller must still roll it back.
   Status commit() override {
+    if (answer_deferred_writes() != Status::Ok) return Status::StoreError;
     if (!mark_->pass(*plan_)) return Status::StoreError;
     return real_.commit();
   }
   Status rollback() override {
-    mark_->set = false;
+    mark_->set = mark_->deferring = mark_->failure_waits = false;
     return real_.rollback();
   }
   bool in_transaction() const override { return real_.in_transaction(); }
+  void defer_write_answers() override {
+    mark_->deferring = real_.in_transaction();
+    real_.defer_write_answers();
+  }
+  Status answer_deferred_writes() override {
+    const Status real = real_.answer_deferred_writes();
+    mark_->deferring = false;
+    if (!mark_->failure_waits) return real;
+    mark_->failure_waits = false;
+    mark_->set = true;
+    return Status::StoreError;
+  }
   std::string last_error() const override { return mark_->set ? injected_failure : real_.last_error(); }
 
 private:
@@ -165,6 +181,11 @@ Status FailingTable::write(Write&& w) {
 }
 
 inline Status FailingTable::insert(const Record& r, RowId& id) {
+  if (mark_->deferring) {
+    if (plan_->pass()) return real_->insert(r, id);
+    mark_->failure_waits = true;
+    return Status::Ok;
+  }
   return write([&] { return real_->insert(r, id); });
 }
 inline Status FailingTable::update(RowId id, const Record& r, const Record* before) {

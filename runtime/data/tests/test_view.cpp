@@ -164,6 +164,51 @@ TEST_P(ViewTest, JoinedTableComesWithEachRow) {
   EXPECT_EQ(inner.size(), 2);
 }
 
+// A read over many rows that looks at a few fields fetches those and what the view itself
+// compares (the order's, the range's, the conditions'), page after page, of each table so
+// named; a table none of them is of comes whole.
+TEST_P(ViewTest, ChosenFieldsAreReadAndTheOthersLeftBlank) {
+  Tables t;
+  fill(t);
+  for (int n = 1; n <= 5; ++n) {
+    t.KLA.clear();
+    t.KLA.NUMMER = n;
+    ASSERT_EQ(t.klant.try_fetch(t.KLA.NummerKey), Status::Ok);
+    t.KLA.CODE = "K" + std::to_string(n);
+    t.KLA.BEDRAG = n;
+    ASSERT_EQ(t.klant.try_update(), Status::Ok);
+  }
+  View v(t.adres);
+  v.order(&t.ADR.KlantKey);
+  const int klant = v.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  v.fields({&t.ADR.KLANT, &t.KLA.NAAM});
+  v.filter(klant, "AANTAL", Op::Ne, std::int64_t{0});
+  std::vector<std::string> read;
+  for (Status st = v.first(3); st == Status::Ok && v.size() > 0; st = v.after(v.position(v.size() - 1), 3)) {
+    for (int i = 0; i < v.size(); ++i) {
+      const auto& a = static_cast<const ADRES&>(v.row(i));
+      const auto& k = static_cast<const KLANT&>(v.joined(klant, i));
+      const bool others_blank = a.PLAATS.str().empty() && k.CODE.str().empty() && k.BEDRAG.value().is_zero();
+      read.push_back(std::to_string(a.KLANT) + "/" + std::to_string(a.VOLGNR) + " " + k.NAAM.str() + " " +
+                     std::to_string(k.AANTAL) + (others_blank ? "" : " and more"));
+    }
+    if (v.size() < 3) break;
+  }
+  // Customers 1, 2, 4 and 5 (3 has AANTAL 0), two addresses each, in key order.
+  const std::vector<std::string> expected{"1/1 klant 01 1", "1/2 klant 01 1", "2/1 klant 02 2", "2/2 klant 02 2",
+                                          "4/1 klant 04 1", "4/2 klant 04 1", "5/1 klant 05 2", "5/2 klant 05 2"};
+  EXPECT_EQ(read, expected);
+
+  // Without a field of the joined table among them, that table comes whole.
+  View whole(t.adres);
+  whole.order(&t.ADR.KlantKey);
+  const int k2 = whole.join(t.klant, t.KLA.NummerKey, {"KLANT"});
+  whole.fields({&t.ADR.PLAATS});
+  ASSERT_EQ(whole.first(1), Status::Ok);
+  ASSERT_EQ(whole.size(), 1);
+  EXPECT_EQ(static_cast<const KLANT&>(whole.joined(k2, 0)).CODE.str(), "K1");
+}
+
 TEST_P(ViewTest, LoadedRowIsTheCurrentRecordForAnUpdate) {
   Tables t;
   fill(t);
