@@ -70,11 +70,26 @@ public:
     out.push_back(std::move(grid));
     if (!d_.totals.empty()) {
       std::vector<ControlSpec> figures;
-      for (const TotalField& t : d_.totals) {
-        figures.push_back(prompt(t.prompt));
-        figures.push_back(std::move(string(t.name, t.value, t.picture).width(t.width)));
+      std::vector<ControlSpec> boxes;
+      for (std::size_t i = 0; i < d_.totals.size();) {
+        const TotalField& t = d_.totals[i];
+        if (t.group.empty()) {
+          figures.push_back(prompt(t.prompt));
+          figures.push_back(std::move(string(t.name, t.value, t.picture).width(t.width)));
+          ++i;
+          continue;
+        }
+        std::vector<ControlSpec> lines;
+        for (; i < d_.totals.size() && d_.totals[i].group == t.group; ++i) {
+          const TotalField& f = d_.totals[i];
+          lines.push_back(row({prompt(f.prompt).width(60), std::move(string(f.name, f.value, f.picture).width(f.width))}));
+        }
+        ControlSpec box = group(t.group_text, std::move(lines));
+        box.control.name = t.group;
+        boxes.push_back(std::move(box));
       }
-      ControlSpec panel = group({}, {row(std::move(figures))});
+      if (!figures.empty()) boxes.insert(boxes.begin(), row(std::move(figures)));
+      ControlSpec panel = group({}, {row(std::move(boxes))});
       panel.control.name = g_.name + "Totalen";
       out.push_back(std::move(panel));
     }
@@ -85,7 +100,9 @@ public:
     form_ = &form;
     Window& w = form.window();
     list_ = w.id_of(g_.name);
-    if (form.request() != Request::View) {
+    if (g_.stored) {
+      if (g_.renumber && form.request() != Request::View) w.add_key(shift(KeyCode::Insert));
+    } else if (form.request() != Request::View) {
       for (const Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), shift(KeyCode::Insert)}) w.add_key(k);
       form.add_save_step({.write = [this] { return write(); },
                           .saved = [this] { saved(); },
@@ -107,7 +124,8 @@ public:
   void open() {
     lines_.clear();
     removed_.clear();
-    if (form_->request() != Request::Insert) read();
+    if (d_.attached) d_.attached(*this);
+    if (form_->request() != Request::Insert || g_.stored) read();
     header_changed();
   }
 
@@ -121,6 +139,7 @@ public:
   Next take_event(const Event& e) override {
     if (form_ == nullptr || e.control != list_) return Next::Default;
     const bool view = form_->request() == Request::View;
+    if (g_.stored) return stored_event(e);
     switch (e.kind) {
       case EventKind::NewSelection:
         if (e.row >= 0 && e.row < size()) form_->window().change(list_).list.selected = e.row;
@@ -160,11 +179,51 @@ public:
     }
     buffer().copy_from(*keep);
   }
+  int selected() const override { return window().control(list_).list.selected; }
+  void select(int i) override { window().change(list_).list.selected = i < size() ? i : size() - 1; }
+
+  void reread() override {
+    // The selection stays on its line where the line is still there, by its key.
+    std::unique_ptr<Record> was;
+    if (const int at = selected(); at >= 0 && at < size()) was = lines_[static_cast<std::size_t>(at)].values->clone();
+    lines_.clear();
+    read();
+    int at = std::min(selected(), size() - 1);
+    if (was)
+      for (int i = 0; i < size(); ++i)
+        if (same_key(*lines_[static_cast<std::size_t>(i)].values, *was)) at = i;
+    refill();
+    show();
+    window().change(list_).list.selected = at;
+  }
 
 private:
   Record& buffer() const { return g_.lines->buffer(); }
   Window& window() const { return form_->window(); }
-  int selected() const { return window().control(list_).list.selected; }
+
+  // Stored lines: nothing is entered in place; the line is opened by its form.
+  Next stored_event(const Event& e) {
+    switch (e.kind) {
+      case EventKind::NewSelection:
+        if (e.row >= 0 && e.row < size()) window().change(list_).list.selected = e.row;
+        return Next::Default;
+      case EventKind::Accepted:
+        if (e.row >= 0 && e.row < size() && g_.opened) {
+          window().change(list_).list.selected = e.row;
+          const std::unique_ptr<Record> keep = buffer().clone();
+          load(e.row);
+          g_.opened();
+          buffer().copy_from(*keep);
+        }
+        return Next::Handled;
+      case EventKind::Key:
+        if (e.key != shift(KeyCode::Insert) || form_->request() == Request::View || !g_.renumber) return Next::Default;
+        g_.renumber(*this);
+        return Next::Handled;
+      default:
+        return Next::Default;
+    }
+  }
 
   // The header's key into the leading components of a line's key.
   void take_header_key(Record& line) const {
@@ -189,7 +248,13 @@ private:
     view.range(static_cast<int>(g_.header_fields.size()));
     if (view.open() == data::Status::Ok) {
       for (data::Status st = view.first(page_rows); st == data::Status::Ok;) {
-        for (int i = 0; i < view.size(); ++i) lines_.push_back({view.row(i).clone(), view.position(i)});
+        for (int i = 0; i < view.size(); ++i) {
+          if (g_.stored && g_.shows) {
+            buffer().copy_from(view.row(i));
+            if (!g_.shows()) continue;
+          }
+          lines_.push_back({view.row(i).clone(), view.position(i)});
+        }
         if (view.size() < page_rows) break;
         st = view.after(view.position(view.size() - 1), page_rows);
       }
@@ -213,7 +278,8 @@ private:
         if (!look.shown) columns[i].width = 0;
       }
       // A document only shown takes nothing in its cells.
-      columns[i].editable = c.editable && c.field != nullptr && columns[i].width > 0 && form_->request() != Request::View;
+      columns[i].editable =
+          c.editable && c.field != nullptr && columns[i].width > 0 && form_->request() != Request::View && !g_.stored;
     }
     if (columns != window().control(list_).list.columns) window().change(list_).list.columns = std::move(columns);
   }
@@ -227,13 +293,16 @@ private:
   void show() {
     std::vector<ListRow> rows;
     for_each([this, &rows] {
-      const Colours row_colours = g_.row_colours ? g_.row_colours() : Colours{};
+      Colours row_colours = g_.row_colours ? g_.row_colours() : Colours{};
+      if (g_.band != no_colour && rows.size() % 2 == 1 && row_colours.background == no_colour)
+        row_colours.background = g_.band;
       ListRow& r = rows.emplace_back();
       for (const Column& c : columns_) {
         ListCell& cell = r.cells.emplace_back();
         if (c.binding) cell.text = c.binding->show(c.picture ? &*c.picture : nullptr);
         else if (c.decl->value) cell.text = c.decl->value();
         if (c.decl->second_line) cell.second_line = c.decl->second_line();
+        if (c.decl->tooltip) cell.tooltip = c.decl->tooltip();
         cell.colours = c.decl->colours ? over(row_colours, c.decl->colours()) : row_colours;
       }
     });
