@@ -562,7 +562,8 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
   using rt::ui::Request;
   using rt::ui::Response;
   ovlogic::run_window({Relate::VERKOOPORDER, Relate::REGEL, Relate::RELATIE, Relate::VERKOOPORDEREXTENSIE,
-                       Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::PERSOON, Relate::VOORRAAD},
+                       Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::PERSOON, Relate::VOORRAAD,
+                       Relate::ARTIKEL, Relate::VERKOOPFACTUUR, Relate::BTWCODE, Relate::VALUTA},
                       Ovtrade::settings(), [mode](const rt::ui::Call& taken) {
     rt::ui::Call call = taken;
     constexpr std::int16_t right_production = 256;
