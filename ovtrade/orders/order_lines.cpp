@@ -511,7 +511,7 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
               {.name = "Prijs", .title = "Prijs", .field = &REG.PRIJS, .width = 48, .picture = "@n10`2b", .align = right},
               {.name = "Korting", .title = "Korting",
                .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%"); }, .width = 32, .align = right},
-              {.name = "Bedrag", .title = "Bedrag", .field = &REG.BEDRAG, .width = 54, .picture = amounts, .align = right},
+              {.name = "Bedrag", .title = "Bedrag", .field = &REG.BEDRAG, .width = 60, .picture = amounts, .align = right},
               {.name = "BTW", .title = "BTW", .value = [] { return rt::format("@n3", line_vat_percentage().round(0)) + "%"; },
                .width = 22, .align = right},
               {.name = "Marge", .title = "Marge", .value = [] { return rt::format(amounts, shown_margin().margin); },
@@ -608,15 +608,11 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
       figure("?LOC:VERSCHIL", "Verschil:", s.difference, "?PRODUCTIE", "Voorraadmutatie"),
   };
 
-  std::vector<rt::ui::FormField>& f = d.header.tabs.front().fields;
-  const auto button = [&f](const char* name, const char* text, const char* tip, std::function<void()> action,
+  const auto button = [&d](const char* name, const char* text, const char* tip, std::function<void()> action,
                            bool in_view = false) {
-    f.push_back({.kind = Kind::Button, .prompt = text, .tooltip = tip, .name = name, .accepted = std::move(action),
-                 .in_view = in_view});
+    d.grid.buttons.push_back({.name = name, .text = text, .tooltip = tip, .action = std::move(action), .in_view = in_view});
   };
   button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); });
-  f.back().new_column = true;
-  f.back().heading = "Regels";
   button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); });
   button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); });
   button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true);
@@ -636,6 +632,8 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
   });
   button("?BUTTON:GEWICHT", "Toon gewicht", "", [st] { st->shown.weight_shown = true; }, true);
   button("?BUTTON:TOTAAL", "Toon bedragen", "", [st] { st->shown.weight_shown = false; }, true);
+
+  std::vector<rt::ui::FormField>& f = d.header.tabs.front().fields;
   f.push_back({.kind = Kind::Check, .prompt = "Gehele order tonen", .tooltip = "Toon orderregels die reeds zijn verwerkt",
                .name = "?LOC:GEHELEORDERTONEN",
                .value = rt::ui::bind([st] { return st->shown.whole_order ? std::string("1") : std::string("0"); },

@@ -68,6 +68,11 @@ public:
     grid.control.list.enter_moves_on = true;
     std::vector<ControlSpec> out;
     out.push_back(std::move(grid));
+    if (!g_.buttons.empty()) {
+      std::vector<ControlSpec> buttons;
+      for (const GridButton& b : g_.buttons) buttons.push_back(std::move(button(b.name, b.text).tip(b.tooltip)));
+      out.push_back(row(std::move(buttons)));
+    }
     if (!d_.totals.empty()) {
       std::vector<ControlSpec> figures;
       std::vector<ControlSpec> boxes;
@@ -100,6 +105,11 @@ public:
     form_ = &form;
     Window& w = form.window();
     list_ = w.id_of(g_.name);
+    for (const GridButton& b : g_.buttons) {
+      const ControlId id = w.id_of(b.name);
+      buttons_.emplace_back(id, &b);
+      if (form.request() == Request::View && !b.in_view) w.disable(id);
+    }
     if (g_.stored) {
       if (g_.renumber && form.request() != Request::View) w.add_key(shift(KeyCode::Insert));
     } else if (form.request() != Request::View) {
@@ -137,7 +147,14 @@ public:
   }
 
   Next take_event(const Event& e) override {
-    if (form_ == nullptr || e.control != list_) return Next::Default;
+    if (form_ == nullptr) return Next::Default;
+    if (e.kind == EventKind::Accepted)
+      for (const auto& [id, b] : buttons_)
+        if (e.control == id) {
+          if (window().usable(id) && b->action) b->action();
+          return Next::Handled;
+        }
+    if (e.control != list_) return Next::Default;
     const bool view = form_->request() == Request::View;
     if (g_.stored) return stored_event(e);
     switch (e.kind) {
@@ -474,6 +491,7 @@ private:
   std::vector<Column> columns_;
   FormManager* form_ = nullptr;
   ControlId list_ = 0;
+  std::vector<std::pair<ControlId, const GridButton*>> buttons_;
   std::vector<Line> lines_;
   std::vector<RecordPosition> removed_;  // stored lines the user removed
 };

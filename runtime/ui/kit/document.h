@@ -60,6 +60,16 @@ struct ColumnLook {
 
 class DocumentLines;
 
+// A button in the row under the grid (stored lines: the line form's "Toevoegen", "Wijzigen" ...).
+// The form's states name it by `name`; a view disables it unless it only shows.
+struct GridButton {
+  std::string name;  // "?INSERT"
+  std::string text;
+  std::string tooltip;
+  std::function<void()> action;
+  bool in_view = false;
+};
+
 struct LineGrid {
   std::string name = "?Regels";  // the list control; the totals' group is the name with "Totalen"
   std::string tab;               // the FormTab (its text) the grid stands on
@@ -91,6 +101,7 @@ struct LineGrid {
   std::function<bool()> shows;
   // Stored lines: Enter or a double click on a line, which the buffer holds.
   std::function<void()> opened;
+  std::vector<GridButton> buttons;  // the row under the grid, left to right
 };
 
 // A figure of the totals panel, which the refill hook keeps in the variable `value` shows.
