@@ -608,28 +608,31 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
       figure("?LOC:VERSCHIL", "Verschil:", s.difference, "?PRODUCTIE", "Voorraadmutatie"),
   };
 
+  // Each with its item in the grid's context menu, where the menu has one.
   const auto button = [&d](const char* name, const char* text, const char* tip, std::function<void()> action,
-                           bool in_view = false) {
-    d.grid.buttons.push_back({.name = name, .text = text, .tooltip = tip, .action = std::move(action), .in_view = in_view});
+                           bool in_view = false, const char* menu = "") {
+    d.grid.buttons.push_back(
+        {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .in_view = in_view, .menu_text = menu});
   };
-  button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); });
-  button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); });
-  button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); });
-  button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true);
+  button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); }, false, "&Toevoegen");
+  button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
+  button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
+  button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true, "&Raadplegen");
   button("?BUTTON:SNEL", "Snel", "Voeg één of meer artikelen toe aan order", [st] {
     (void)ovbase::call_procedure(price_list, {trimmed(VKO.VALUTA), std::to_string(VKO.RELATIE.value()),
                                               "V" + std::to_string(VKO.NUMMER.value())});
     reread(*st);
-  });
-  button("?BUTTON:INBACKORDER", "In backorder", "Zet alle regels in backorder", [st] { to_backorder(*st); });
-  button("?BUTTON:UITBACKORDER", "Uit backorder", "Haal alle regels uit backorder", [st] { from_backorder(*st); });
+  }, false, "Snel");
+  button("?BUTTON:INBACKORDER", "In backorder", "Zet alle regels in backorder", [st] { to_backorder(*st); }, false, "In backorder");
+  button("?BUTTON:UITBACKORDER", "Uit backorder", "Haal alle regels uit backorder", [st] { from_backorder(*st); }, false, "Uit backorder");
   button("?BUTTON:INKOOP", "Inkoop", "", [st] {
     if (!fetch_selected(st->shown)) return;
     const std::vector<std::string> line = {std::to_string(VKO.NUMMER.value()), REG.VERKOOPORDERREGEL.value().to_string()};
     IKO.clear();
     (void)ovlogic::call_window([&line] { (void)ovbase::call_procedure(to_purchase, line); }, Request::Insert);
     reread(*st);
-  });
+  }, false, "Inkoop");
+  d.grid.buttons.back().menu_only = true;
   button("?BUTTON:GEWICHT", "Toon gewicht", "", [st] { st->shown.weight_shown = true; }, true);
   button("?BUTTON:TOTAAL", "Toon bedragen", "", [st] { st->shown.weight_shown = false; }, true);
 
@@ -683,8 +686,9 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
         {"?BUTTON:SNEL", {.disabled = view || !present(price_list)}},
         {"?BUTTON:INBACKORDER", {.hidden = !backorders, .disabled = view || !has_lines || shown.whole_order}},
         {"?BUTTON:UITBACKORDER", {.hidden = !backorders, .disabled = view || !has_lines || shown.whole_order}},
-        {"?BUTTON:INKOOP",
-         {.hidden = true, .disabled = view || !has_lines || !present(to_purchase) || st->refused(right_edit_orders)}},
+        // Reached through the context menu only, for a web or portal order, an order or a backorder.
+        {"?BUTTON:INKOOP", {.hidden = true, .disabled = view || !has_lines || !present(to_purchase) ||
+                                                       !backorders || st->refused(right_edit_orders)}},
         {"?BUTTON:GEWICHT", {.hidden = shown.weight_shown}},
         {"?BUTTON:TOTAAL", {.hidden = !shown.weight_shown}},
         {"?GROEP:TOTAAL", {.hidden = shown.weight_shown}},

@@ -13,6 +13,7 @@
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/form_manager.h"
+#include "runtime/ui/popup.h"
 
 namespace rt::ui {
 
@@ -109,7 +110,10 @@ public:
       const ControlId id = w.id_of(b.name);
       buttons_.emplace_back(id, &b);
       if (form.request() == Request::View && !b.in_view) w.disable(id);
+      if (!b.menu_text.empty()) has_menu_ = true;
+      if (b.menu_only) w.hide(id);
     }
+    if (has_menu_) w.add_key(plain(KeyCode::ContextMenu));
     if (g_.stored) {
       if (g_.renumber && form.request() != Request::View) w.add_key(shift(KeyCode::Insert));
     } else if (form.request() != Request::View) {
@@ -155,6 +159,12 @@ public:
           return Next::Handled;
         }
     if (e.control != list_) return Next::Default;
+    if (has_menu_ && (e.kind == EventKind::ContextMenu ||
+                      (e.kind == EventKind::Key && e.key == plain(KeyCode::ContextMenu)))) {
+      if (e.row >= 0 && e.row < size()) window().change(list_).list.selected = e.row;
+      context_menu();
+      return Next::Handled;
+    }
     const bool view = form_->request() == Request::View;
     if (g_.stored) return stored_event(e);
     switch (e.kind) {
@@ -217,6 +227,22 @@ public:
 private:
   Record& buffer() const { return g_.lines->buffer(); }
   Window& window() const { return form_->window(); }
+
+  // The buttons' items, each as its button stands: left out while hidden, greyed while disabled.
+  void context_menu() {
+    std::vector<std::pair<ControlId, const GridButton*>> shown;
+    std::vector<PopupItem> items;
+    for (const auto& [id, b] : buttons_) {
+      if (b->menu_text.empty() || (window().control(id).hidden && !b->menu_only)) continue;
+      shown.emplace_back(id, b);
+      items.push_back({b->menu_text, window().usable(id)});
+    }
+    if (items.empty()) return;
+    const int chosen = popup(items);
+    if (chosen <= 0) return;
+    const auto& [id, b] = shown[static_cast<std::size_t>(chosen - 1)];
+    if (window().usable(id) && b->action) b->action();
+  }
 
   // Stored lines: nothing is entered in place; the line is opened by its form.
   Next stored_event(const Event& e) {
@@ -492,6 +518,7 @@ private:
   FormManager* form_ = nullptr;
   ControlId list_ = 0;
   std::vector<std::pair<ControlId, const GridButton*>> buttons_;
+  bool has_menu_ = false;
   std::vector<Line> lines_;
   std::vector<RecordPosition> removed_;  // stored lines the user removed
 };

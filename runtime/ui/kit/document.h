@@ -68,6 +68,11 @@ struct GridButton {
   std::string tooltip;
   std::function<void()> action;
   bool in_view = false;
+  // Its item in the grid's context menu (empty: none): it presses the button, left out while
+  // the button is hidden, greyed while it is disabled.
+  std::string menu_text;
+  // No button in the row, only its menu item (greyed while the button's state disables it).
+  bool menu_only = false;
 };
 
 struct LineGrid {

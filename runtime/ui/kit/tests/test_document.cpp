@@ -152,7 +152,8 @@ TEST_F(DocumentTest, LinesAreAddedRenumberedAndRemovedByKeyboardAndStoredWithThe
 }
 
 // A document whose lines a form of their own writes: the grid shows what the store holds,
-// filtered by a switch of the form; a button writes a line and the grid reads the lines again;
+// filtered by a switch of the form; a button (here by its context-menu item) writes a line and
+// the grid reads the lines again;
 // Enter opens the selected line; the totals stand in boxes; the form's save writes no line.
 struct StoredDocument {
   Tables t;
@@ -178,7 +179,8 @@ struct StoredDocument {
                          t.DRG.PRIJS = Decimal(2);
                          EXPECT_EQ(t.drg.try_insert(), data::Status::Ok);
                          lines->reread();
-                       }}};
+                       },
+                       .menu_text = "&Bij"}};
     d.attached = [this](DocumentLines& l) { lines = &l; };
     for (TotalField& f : d.totals) f.group = "?Cijfers", f.group_text = "Cijfers";
     d.header.tabs.at(0).fields.push_back({.kind = FormField::Kind::Check, .prompt = "Alle regels", .name = "?Alles",
@@ -220,8 +222,9 @@ TEST_F(DocumentTest, StoredLinesAreReadAgainAfterTheirFormAndNeverWrittenByTheSa
   for (const ListColumn& c : grid.columns) EXPECT_FALSE(c.editable) << c.header;
   f.key("?Regels", plain(KeyCode::Insert));
   EXPECT_EQ(f.list("?Regels").rows.size(), 2u);
-  f.select_row("?Regels", 1);
-  f.press("?Bij");
+  // The button's item in the grid's context menu presses it.
+  f.context_menu("?Regels", 1);
+  r.screen().choose_item("Bij");
   grid = f.list("?Regels");
   ASSERT_EQ(grid.rows.size(), 3u);
   EXPECT_EQ(column_text(grid, 2, "Artikel"), "KIWI");
