@@ -408,7 +408,8 @@ void show_totals(OrderLinesState& s) {
   s.total_excl = money(t.total_excl);
   s.vat = money(t.vat);
   s.total_incl = money(t.total_incl);
-  s.shipping = rt::format("@n-10`2", t.shipping);
+  // Aligned with the amounts above and below it.
+  s.shipping = money(t.shipping);
   s.weight = rt::format("@n-15`3", t.weight) + " kg";
   s.volume = rt::format("@n-15`4", t.volume) + " m3";
   s.delivery_weight = rt::format("@n-15`3", t.delivery_weight) + " kg";
@@ -471,7 +472,7 @@ std::vector<rt::ui::ColumnLook> looks() {
         }
         if (margin) {
           look("Marge", 52);
-          look("MargePercentage", 28);
+          look("MargePercentage", 36);  // wide enough for "-55,6%"
           look("Kostprijs", 52);
         }
       }

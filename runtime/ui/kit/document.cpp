@@ -155,7 +155,7 @@ public:
     if (e.kind == EventKind::Accepted)
       for (const auto& [id, b] : buttons_)
         if (e.control == id) {
-          if (window().usable(id) && b->action) b->action();
+          if (window().usable(id) && b->action) press(*b);
           return Next::Handled;
         }
     if (e.control != list_) return Next::Default;
@@ -215,6 +215,7 @@ public:
     if (const int at = selected(); at >= 0 && at < size()) was = lines_[static_cast<std::size_t>(at)].values->clone();
     lines_.clear();
     read();
+    apply_looks();  // a switch that reads the lines again may change the grid's mode
     int at = std::min(selected(), size() - 1);
     if (was)
       for (int i = 0; i < size(); ++i)
@@ -241,14 +242,22 @@ private:
     const int chosen = popup(items);
     if (chosen <= 0) return;
     const auto& [id, b] = shown[static_cast<std::size_t>(chosen - 1)];
-    if (window().usable(id) && b->action) b->action();
+    if (window().usable(id) && b->action) press(*b);
+  }
+
+  // A button's action may change what the form's states follow (a panel shown, a line added).
+  void press(const GridButton& b) {
+    b.action();
+    form_->apply_states();
   }
 
   // Stored lines: nothing is entered in place; the line is opened by its form.
   Next stored_event(const Event& e) {
     switch (e.kind) {
       case EventKind::NewSelection:
+        // The buttons follow the selected line (one on a packing slip is not changed).
         if (e.row >= 0 && e.row < size()) window().change(list_).list.selected = e.row;
+        form_->apply_states();
         return Next::Default;
       case EventKind::Accepted:
         if (e.row >= 0 && e.row < size() && g_.opened) {
