@@ -75,7 +75,8 @@ std::vector<StoredLine> stored_lines(std::int32_t number) {
   lines.set_from(REG.OrderKey);
   while (lines.try_next() == Status::Ok && REG.VERKOOPORDER.value() == number)
     out.push_back({REG.VERKOOPORDERREGEL.value(), trimmed(REG.ARTIKEL), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
-                   REG.BESTELD.value()});
+                   REG.BESTELD.value(), static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()), REG.BACKORDER.value(),
+                   REG.REEDSGELEVERD.value()});
   lines.restore_state(kept);
   return out;
 }

@@ -48,31 +48,6 @@ using rt::data::Status;
 
 Decimal tenth() { return *Decimal::parse("0.1"); }
 
-// One stored line of the order, as the writes over several lines read it.
-struct Stored {
-  Decimal number;
-  std::int32_t slip = 0;
-  Decimal back_order, delivered, ordered, earlier;
-  std::string article;
-  std::uint8_t warehouse = 0;
-};
-
-std::vector<Stored> order_lines(std::int32_t order) {
-  std::vector<Stored> out;
-  rt::FileManager& lines = *Access::REGEL;
-  const rt::FileManager::State kept = lines.save_state();
-  REG.clear();
-  REG.VERKOOPORDER = order;
-  lines.set_from(REG.OrderKey);
-  while (lines.try_next() == Status::Ok && REG.VERKOOPORDER.value() == order)
-    out.push_back({.number = REG.VERKOOPORDERREGEL.value(), .slip = static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()),
-                   .back_order = REG.BACKORDER.value(), .delivered = REG.GELEVERD.value(),
-                   .ordered = REG.BESTELD.value(), .earlier = REG.REEDSGELEVERD.value(),
-                   .article = trimmed(REG.ARTIKEL), .warehouse = static_cast<std::uint8_t>(REG.MAGAZIJN.value())});
-  lines.restore_state(kept);
-  return out;
-}
-
 bool fetch_line(std::int32_t order, const Decimal& number) {
   REG.clear();
   REG.VERKOOPORDER = order;
@@ -171,14 +146,14 @@ std::string web_total_warning(const Decimal& total) {
   WCI.ORDER = VKO.NUMMER.value();
   if (Access::WCIN->try_fetch(WCI.OrderKey) != Status::Ok || WCI.TOTAAL.value() == total) return {};
   return "Het WooCommerce totaal wijkt af van de huidige orderwaarde.|WooCommerce: " +
-         rt::format("@n-14`2", WCI.TOTAAL.value()) + "|Ovrim order: " + rt::format("@n-14`2", total);
+         rt::format("@n-11`2", WCI.TOTAAL.value()) + "|Ovrim order: " + rt::format("@n-11`2", total);
 }
 
 LinesWritten lines_to_backorder(std::int32_t order) {
   rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
   if (tx.status() != Status::Ok) return refused();
   std::set<std::pair<std::string, std::uint8_t>> touched;
-  for (const Stored& l : order_lines(order)) {
+  for (const StoredLine& l : stored_lines(order)) {
     if (l.slip != 0) continue;
     if (!fetch_line(order, l.number)) return refused();
     if (!REG.GELEVERD.value().is_zero()) {
@@ -194,12 +169,12 @@ LinesWritten lines_to_backorder(std::int32_t order) {
 }
 
 LinesWritten lines_from_backorder(std::int32_t order, const LineAsker& ask) {
-  const std::vector<Stored> lines = order_lines(order);
+  const std::vector<StoredLine> lines = stored_lines(order);
   const std::string control = trimmed(GLO::VOORRAADCONTROLE.get());
   // The free stock of each article and warehouse, read once for all its lines.
   std::map<std::pair<std::string, std::uint8_t>, Decimal> available;
   std::vector<Decimal> taken;
-  for (const Stored& l : lines) {
+  for (const StoredLine& l : lines) {
     if (l.back_order.is_zero()) continue;
     if (l.warehouse != 0 && control != "G") {
       const auto at = std::pair{l.article, l.warehouse};
@@ -236,9 +211,9 @@ LinesWritten lines_from_backorder(std::int32_t order, const LineAsker& ask) {
 }
 
 LinesWritten make_room_after(std::int32_t order, const Decimal& after) {
-  std::vector<Stored> lines = order_lines(order);
+  std::vector<StoredLine> lines = stored_lines(order);
   // The selected line's sub-lines stay under it.
-  std::erase_if(lines, [&after](const Stored& l) { return l.number.truncate(0) <= after.truncate(0); });
+  std::erase_if(lines, [&after](const StoredLine& l) { return l.number.truncate(0) <= after.truncate(0); });
   if (lines.empty()) return {.written = true};
   if (lines.back().number + Decimal(1) > Decimal(999))
     return refused("Er is geen ruimte voor een nieuwe regel: de laatste regel heeft al nummer 999.");
@@ -294,7 +269,7 @@ LinesWritten add_scanned_line(double ean) {
   LineRules rules = *started;
   const std::int32_t order = VKO.NUMMER.value();
   Decimal highest(0);
-  for (const Stored& l : order_lines(order)) highest = std::max(highest, l.number);
+  for (const StoredLine& l : stored_lines(order)) highest = std::max(highest, l.number);
   const ovlogic::Outcome<Decimal> number = ovlogic::next_line_number(highest, false);
   if (!number) return refused(number.message);
   REG.clear();
@@ -637,6 +612,20 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
   button("?BUTTON:GEWICHT", "Toon gewicht", "", [st] { st->shown.weight_shown = true; }, true);
   button("?BUTTON:TOTAAL", "Toon bedragen", "", [st] { st->shown.weight_shown = false; }, true);
 
+  d.grid.scan = rt::ui::ScanEntry{
+      .name = "?LOC:EAN", .switch_name = "?LOC:BARCODESCANNEN", .off_text = "Scannen: UIT", .on_text = "Scannen: AAN",
+      .tooltip = "Orderregels toevoegen m.b.v. barcode scanner", .picture = "@n_14b", .width = 60,
+      .scanned = [st](const std::string& value) {
+        const std::optional<Decimal> ean = Decimal::parse(trimmed(value));
+        if (!ean) return;
+        const LinesWritten w = add_scanned_line(ean->to_double());
+        tell_refusal(w);
+        if (!w.written) return;
+        reread(*st);
+        // The new line is the last one.
+        if (st->shown.grid != nullptr) st->shown.grid->select(st->shown.grid->size() - 1);
+      }};
+
   std::vector<rt::ui::FormField>& f = d.header.tabs.front().fields;
   f.push_back({.kind = Kind::Check, .prompt = "Gehele order tonen", .tooltip = "Toon orderregels die reeds zijn verwerkt",
                .name = "?LOC:GEHELEORDERTONEN",
@@ -698,6 +687,9 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
         {"?MARGE", {.hidden = !shown.margin_shown || production}},
         {"?PRODUCTIE", {.hidden = !production}},
         {"?LOC:GEHELEORDERTONEN", {.hidden = status != status_backorder && status != status_done}},
+        // Scanning needs the customer and currency the lines are priced for.
+        {"?LOC:BARCODESCANNEN", {.hidden = VKO.RELATIE.value() == 0 || trimmed(VKO.VALUTA).empty()}},
+        {"?LOC:EAN", {.hidden = VKO.RELATIE.value() == 0 || trimmed(VKO.VALUTA).empty()}},
     });
     // The portal's group shares its place with the margin.
     if (online && shown.margin_shown)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/procedures.h"
 #include "ovtrade/tests/order_form_world.h"
 
@@ -125,6 +126,44 @@ TEST_F(OrderLinesScreen, InBackorderAsksThenMovesTheOrder) {
   if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::No);
   EXPECT_EQ(run.result(), 1);
   EXPECT_EQ(orders(), std::vector<std::string>{"1|5|100|1|1|0"});
+}
+
+// The scanner: switched on, the entry takes the focus; an unknown EAN is told and adds nothing,
+// a known one adds its line at the end; the switch goes off once the focus leaves the entry.
+TEST_F(OrderLinesScreen, AScannedEanAddsItsLineAndTheSwitchGoesOffWithTheFocus) {
+  store_order({.number = 1, .status = 4});
+  store_line(1, "1", "KAS-27N", "Kalk", "12", "0", "10");
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "VOER-RS";
+    ART.OMSCHRIJVING = "Rundveebrok";
+    ART.EAN = 8712345678906.0;
+  });
+  auto run = form(2, 1);
+  Screen s = run.screen();
+  EXPECT_FALSE(s.enabled("?LOC:EAN"));
+  s.check("?LOC:BARCODESCANNEN", true);
+  EXPECT_EQ(s.text("?LOC:BARCODESCANNEN"), "Scannen: AAN");
+  EXPECT_TRUE(s.enabled("?LOC:EAN"));
+  // A scanner types the digits and Enter.
+  s.type("?LOC:EAN", "8712345678900");
+  s.key("?LOC:EAN", rt::ui::plain(rt::ui::KeyCode::Enter));
+  Screen m = run.screen();
+  ASSERT_EQ(m.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(m.message().text, "EAN-code (8712345678900) niet gevonden.");
+  m.answer(MessageAnswer::Ok);
+  EXPECT_EQ(s.list("?Regels").rows.size(), 1u);
+  s.type("?LOC:EAN", "8712345678906");
+  s.key("?LOC:EAN", rt::ui::plain(rt::ui::KeyCode::Enter));
+  const rt::ui::ListData grid = s.list("?Regels");
+  ASSERT_EQ(grid.rows.size(), 2u);
+  EXPECT_EQ(cell(grid, 1, "Reg"), "2");
+  EXPECT_EQ(cell(grid, 1, "Artikelcode"), "VOER-RS");
+  EXPECT_EQ(grid.selected, 1);
+  EXPECT_TRUE(s.enabled("?LOC:EAN"));
+  s.focus("?Regels");
+  EXPECT_EQ(s.text("?LOC:BARCODESCANNEN"), "Scannen: UIT");
+  EXPECT_FALSE(s.enabled("?LOC:EAN"));
+  cancel(run);
 }
 
 }  // namespace

@@ -58,17 +58,6 @@ TEST(PortalTips, ComeFromTheFirstAddressRecordAndTheFirstPriceDeviation) {
 
 class OrderForm : public Processing {
 protected:
-  // Stock of `article` in warehouse 1 by a mutation.
-  static void stock(const char* article, const char* quantity) {
-    REG.clear();
-    REG.ARTIKEL = article;
-    REG.MAGAZIJN = 1;
-    REG.GELEVERD = dec(quantity);
-    REG.MAGAZIJNDATUM = day(2026, 1, 2);
-    ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
-    ASSERT_TRUE(ovlogic::refresh_stock_row(article, 1));
-  }
-
   // The order's header as the form left it in the buffer, read again.
   static void read_order(std::int32_t number) {
     VKO.clear();
@@ -93,24 +82,6 @@ protected:
     return tx.commit() == Status::Ok;
   }
 
-  // "line:ordered/backorder/delivered" of each line of the order.
-  static std::vector<std::string> lines(std::int32_t number) {
-    std::vector<std::string> out;
-    REG.clear();
-    REG.VERKOOPORDER = number;
-    Access::REGEL->set_from(REG.OrderKey);
-    while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == number)
-      out.push_back(REG.VERKOOPORDERREGEL.value().normalized().to_string() + ":" +
-                    REG.BESTELD.value().normalized().to_string() + "/" +
-                    REG.BACKORDER.value().normalized().to_string() + "/" +
-                    REG.GELEVERD.value().normalized().to_string());
-    return out;
-  }
-
-  static std::string sold(const char* article) {
-    const std::optional<ovlogic::StockFigures> f = ovlogic::stock_from_index(article, 1);
-    return f ? f->sold.normalized().to_string() + "/" + f->back_orders.normalized().to_string() : "?";
-  }
 };
 
 TEST_P(OrderForm, ANewDocumentIsNumberedFromTheFloorAndIsAnOrderWithARelationInModeZero) {

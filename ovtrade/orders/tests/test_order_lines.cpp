@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/sync_tables.h"
 #include "ovtrade/orders/order_lines.h"
 #include "ovtrade/orders/tests/processing_world.h"
 
@@ -64,36 +65,6 @@ protected:
     VKO.clear();
     VKO.NUMMER = number;
     ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
-  }
-
-  // "number:ordered/backorder/delivered" of each line.
-  static std::vector<std::string> lines(std::int32_t number) {
-    std::vector<std::string> out;
-    REG.clear();
-    REG.VERKOOPORDER = number;
-    Access::REGEL->set_from(REG.OrderKey);
-    while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == number)
-      out.push_back(REG.VERKOOPORDERREGEL.value().normalized().to_string() + ":" +
-                    REG.BESTELD.value().normalized().to_string() + "/" +
-                    REG.BACKORDER.value().normalized().to_string() + "/" +
-                    REG.GELEVERD.value().normalized().to_string());
-    return out;
-  }
-
-  static std::string sold(const char* article) {
-    const std::optional<ovlogic::StockFigures> f = ovlogic::stock_from_index(article, 1);
-    return f ? f->sold.normalized().to_string() + "/" + f->back_orders.normalized().to_string() : "?";
-  }
-
-  // Stock of `article` in warehouse 1 by a mutation.
-  static void stock(const char* article, const char* quantity) {
-    REG.clear();
-    REG.ARTIKEL = article;
-    REG.MAGAZIJN = 1;
-    REG.GELEVERD = dec(quantity);
-    REG.MAGAZIJNDATUM = day(2026, 1, 2);
-    ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
-    ASSERT_TRUE(ovlogic::refresh_stock_row(article, 1));
   }
 
   static std::string money(const rt::Decimal& d) { return d.round(2).to_string(); }
@@ -370,6 +341,24 @@ TEST_P(OrderLines, AScannedEanAddsALineAboveTheHighest) {
   const std::optional<ovlogic::StockFigures> f = ovlogic::stock_from_index(bolts, 2);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->sold.normalized().to_string(), "6");
+}
+
+// The WooCommerce check: the shop's total against the order's, both as amounts with a comma.
+TEST_P(OrderLines, AWebOrderWhoseTotalDiffersFromTheShopsIsTold) {
+  if (IsSkipped()) return;
+  header(1, 2, 0, 0);
+  WCI.clear();
+  WCI.ID = 77;
+  WCI.ORDER = 1;
+  WCI.TOTAAL = dec("121");
+  seed(*Access::WCIN);
+  read(1);
+  EXPECT_EQ(web_total_warning(dec("121")), "");
+  EXPECT_EQ(web_total_warning(dec("108.9")),
+            "Het WooCommerce totaal wijkt af van de huidige orderwaarde.|WooCommerce:      121,00|Ovrim order:      "
+            "108,90");
+  header(2, 2, 0, 0);
+  EXPECT_EQ(web_total_warning(dec("5")), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OrderLines, ::testing::Values(false, true),

@@ -61,7 +61,7 @@ public:
   }
 
   // The grid and the totals panel under it.
-  std::vector<ControlSpec> controls() const {
+  std::vector<ControlSpec> controls() {
     ControlSpec grid = list(g_.name, {}, g_.rows_shown);
     for (const GridColumn& c : g_.columns)
       grid.control.list.columns.push_back(
@@ -69,8 +69,13 @@ public:
     grid.control.list.enter_moves_on = true;
     std::vector<ControlSpec> out;
     out.push_back(std::move(grid));
-    if (!g_.buttons.empty()) {
+    if (!g_.buttons.empty() || g_.scan) {
       std::vector<ControlSpec> buttons;
+      if (g_.scan) {
+        buttons.push_back(std::move(check(g_.scan->switch_name, g_.scan->off_text, bind(scanning_)).tip(g_.scan->tooltip)));
+        // Its text follows every key, and Enter there is the grid's key, never the default button.
+        buttons.push_back(std::move(entry(g_.scan->name, bind(scanned_), g_.scan->picture).width(g_.scan->width).immediate()));
+      }
       for (const GridButton& b : g_.buttons) buttons.push_back(std::move(button(b.name, b.text).tip(b.tooltip)));
       out.push_back(row(std::move(buttons)));
     }
@@ -114,6 +119,12 @@ public:
       if (b.menu_only) w.hide(id);
     }
     if (has_menu_) w.add_key(plain(KeyCode::ContextMenu));
+    if (g_.scan) {
+      scan_switch_ = w.id_of(g_.scan->switch_name);
+      scan_entry_ = w.id_of(g_.scan->name);
+      w.disable(scan_entry_);
+      if (form.request() == Request::View) w.disable(scan_switch_);
+    }
     if (g_.stored) {
       if (g_.renumber && form.request() != Request::View) w.add_key(shift(KeyCode::Insert));
     } else if (form.request() != Request::View) {
@@ -152,6 +163,7 @@ public:
 
   Next take_event(const Event& e) override {
     if (form_ == nullptr) return Next::Default;
+    if (g_.scan && scan_event(e)) return Next::Handled;
     if (e.kind == EventKind::Accepted)
       for (const auto& [id, b] : buttons_)
         if (e.control == id) {
@@ -245,10 +257,52 @@ private:
     if (window().usable(id) && b->action) press(*b);
   }
 
+  // The scanner's switch and entry; true when the event was theirs.
+  bool scan_event(const Event& e) {
+    if (e.kind == EventKind::Selected && scanning_ == "1" && e.control != scan_entry_ && e.control != scan_switch_) {
+      switch_scanning(false, false);
+      return false;  // the control still takes the focus
+    }
+    if (e.kind == EventKind::Accepted && e.control == scan_switch_) {
+      switch_scanning(e.text == "1", true);
+      return true;
+    }
+    if (e.control != scan_entry_) return false;
+    if (e.kind == EventKind::Changed) {
+      scanned_ = e.text;
+      return true;
+    }
+    if (e.kind != EventKind::Key || e.key != plain(KeyCode::Enter)) return false;
+    const std::string value = scanned_;
+    scanned_.clear();
+    window().display(scan_entry_);
+    if (scanning_ == "1" && g_.scan->scanned && value.find_first_not_of(" 0") != std::string::npos) {
+      g_.scan->scanned(value);
+      apply_states();
+    }
+    window().select(scan_entry_);
+    return true;
+  }
+
+  void switch_scanning(bool on, bool move_focus) {
+    scanning_ = on ? "1" : "0";
+    window().change(scan_switch_).text = on ? g_.scan->on_text : g_.scan->off_text;
+    window().enable(scan_entry_, on);
+    window().display(scan_switch_);
+    if (move_focus) window().select(on ? scan_entry_ : list_);
+  }
+
+  // The form's states, and the scanner's entry usable exactly while scanning (the form's states
+  // know nothing of it).
+  void apply_states() {
+    form_->apply_states();
+    if (g_.scan) window().enable(scan_entry_, scanning_ == "1");
+  }
+
   // A button's action may change what the form's states follow (a panel shown, a line added).
   void press(const GridButton& b) {
     b.action();
-    form_->apply_states();
+    apply_states();
   }
 
   // Stored lines: nothing is entered in place; the line is opened by its form.
@@ -257,7 +311,7 @@ private:
       case EventKind::NewSelection:
         // The buttons follow the selected line (one on a packing slip is not changed).
         if (e.row >= 0 && e.row < size()) window().change(list_).list.selected = e.row;
-        form_->apply_states();
+        apply_states();
         return Next::Default;
       case EventKind::Accepted:
         if (e.row >= 0 && e.row < size() && g_.opened) {
@@ -528,6 +582,8 @@ private:
   ControlId list_ = 0;
   std::vector<std::pair<ControlId, const GridButton*>> buttons_;
   bool has_menu_ = false;
+  ControlId scan_switch_ = 0, scan_entry_ = 0;
+  std::string scanning_ = "0", scanned_;
   std::vector<Line> lines_;
   std::vector<RecordPosition> removed_;  // stored lines the user removed
 };

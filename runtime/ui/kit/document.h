@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,21 @@ struct ColumnLook {
 };
 
 class DocumentLines;
+
+// A barcode scanner's entry beside the grid's buttons, switched on by a check box: on, the entry
+// takes the focus; Enter there takes what was scanned and never presses the form's default
+// button, and the entry is emptied for the next scan; the switch goes off as soon as the focus
+// moves to any other control.
+struct ScanEntry {
+  std::string name;          // the entry ("?LOC:EAN")
+  std::string switch_name;   // the check box ("?LOC:BARCODESCANNEN")
+  std::string off_text, on_text;  // the check box's text ("Scannen: UIT", "Scannen: AAN")
+  std::string tooltip;       // the check box's
+  std::string picture;       // the entry's
+  int width = 60;
+  // A value scanned (not empty); the grid's buttons and states follow as after a button.
+  std::function<void(const std::string& value)> scanned;
+};
 
 // A button in the row under the grid (stored lines: the line form's "Toevoegen", "Wijzigen" ...).
 // The form's states name it by `name`; a view disables it unless it only shows.
@@ -107,6 +123,7 @@ struct LineGrid {
   // Stored lines: Enter or a double click on a line, which the buffer holds.
   std::function<void()> opened;
   std::vector<GridButton> buttons;  // the row under the grid, left to right
+  std::optional<ScanEntry> scan;    // at the start of that row
 };
 
 // A figure of the totals panel, which the refill hook keeps in the variable `value` shows.
