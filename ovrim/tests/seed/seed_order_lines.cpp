@@ -18,16 +18,13 @@
 #include <string>
 #include <string_view>
 
-#include "ovadmin/session/administration_files.h"
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/sales_tables.h"
-#include "ovbase/ovbase.h"
+#include "ovrim/tests/seed/seed_tool.h"
 #include "runtime/core/decimal.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/data/sqlite_driver.h"
-#include "runtime/data/stores.h"
 
 namespace {
 
@@ -42,15 +39,6 @@ bool write(rt::FileManager& file, const std::string& what) {
 rt::Decimal number(std::string_view text) { return rt::Decimal::parse(text).value_or(rt::Decimal(0)); }
 
 int seed(int argc, char** argv) {
-  const int administration = std::atoi(argv[2]);
-  if (!ovadmin::valid_administration_number(administration)) {
-    std::cerr << "no administration number: " << argv[2] << "\n";
-    return 2;
-  }
-  auto store = std::make_shared<rt::data::SqliteStore>(std::filesystem::path(argv[1]));
-  rt::data::set_store(rt::Storage::Local, store);
-  rt::data::set_store(rt::Storage::Server, store);
-  ovadmin::set_administration_file_names(static_cast<std::int16_t>(administration));
   for (rt::FileManager* file : {Access::ARTIKEL, Access::BTWCODE, Access::REGEL})
     if (file->open() != rt::Severity::Benign) {
       std::cerr << file->label() << " cannot be opened\n";
@@ -103,20 +91,11 @@ int seed(int argc, char** argv) {
     if (!write(*Access::REGEL, "line " + std::string(arg))) status = 1;
   }
   for (rt::FileManager* file : {Access::ARTIKEL, Access::BTWCODE, Access::REGEL}) file->close();
-  rt::data::set_store(rt::Storage::Local, nullptr);
-  rt::data::set_store(rt::Storage::Server, nullptr);
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::cerr << "use: " << argv[0] << " <working folder> <administration> <order> <line>:<ordered>:<price> ...\n";
-    return 2;
-  }
-  Ovbase::load(1, argv);
-  const int status = seed(argc, argv);
-  Ovbase::unload();
-  return status;
+  return seed_tool::run(argc, argv, 5, "<working folder> <administration> <order> <line>:<ordered>:<price> ...", seed);
 }
