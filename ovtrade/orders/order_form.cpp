@@ -76,7 +76,8 @@ std::vector<StoredLine> stored_lines(std::int32_t number) {
   lines.set_from(REG.OrderKey);
   while (lines.try_next() == Status::Ok && REG.VERKOOPORDER.value() == number)
     out.push_back({REG.VERKOOPORDERREGEL.value(), trimmed(REG.ARTIKEL), static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
-                   REG.BESTELD.value()});
+                   REG.BESTELD.value(), static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()), REG.BACKORDER.value(),
+                   REG.REEDSGELEVERD.value()});
   lines.restore_state(kept);
   return out;
 }
@@ -617,7 +618,8 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
   using rt::ui::Response;
   ovlogic::run_window({Relate::VERKOOPORDER, Relate::REGEL, Relate::RELATIE, Relate::AFLEVERADRES,
                        Relate::VERKOOPORDEREXTENSIE, Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::PERSOON,
-                       Relate::VOORRAAD, Relate::MEMOSYSTEEM, Relate::GROEP, Relate::ARTIKEL},
+                       Relate::VOORRAAD, Relate::MEMOSYSTEEM, Relate::GROEP, Relate::ARTIKEL, Relate::VERKOOPFACTUUR,
+                       Relate::BTWCODE, Relate::VALUTA},
                       Ovtrade::settings(), [mode](const rt::ui::Call& taken) {
     rt::ui::Call call = taken;
     constexpr std::int16_t right_production = 256;

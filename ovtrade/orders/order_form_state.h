@@ -77,6 +77,8 @@ struct StoredLine {
   std::string article;
   std::uint8_t warehouse = 0;
   rt::Decimal ordered;
+  std::int32_t slip = 0;            // the packing slip it is on
+  rt::Decimal back_order, earlier;  // kept back, delivered before
 };
 
 // The stored lines of `number` in line order; the REGEL buffer and position are kept.

@@ -1,22 +1,466 @@
 #include "ovtrade/orders/order_lines.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/sync_tables.h"
+#include "ovbase/procedures.h"
+#include "ovlogic/article_filter.h"
+#include "ovlogic/article_language.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/money.h"
+#include "ovlogic/numbering.h"
+#include "ovlogic/sales_sub_lines.h"
+#include "ovlogic/stock.h"
+#include "ovlogic/windows.h"
+#include "ovtrade/orders/line_rules.h"
 #include "ovtrade/orders/order_form_state.h"
+#include "ovtrade/orders/order_status.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/data/transaction.h"
+#include "runtime/ui/binding.h"
 #include "runtime/ui/kit/document.h"
+#include "runtime/ui/window.h"
 
 namespace ovtrade::orders {
 
 namespace {
 
+using rt::Decimal;
+using rt::data::Status;
+
+Decimal tenth() { return *Decimal::parse("0.1"); }
+
+bool fetch_line(std::int32_t order, const Decimal& number) {
+  REG.clear();
+  REG.VERKOOPORDER = order;
+  REG.VERKOOPORDERREGEL = number;
+  return Access::REGEL->try_fetch(REG.OrderKey) == Status::Ok;
+}
+
+// The claims of every (article, warehouse) of `touched` again, then the commit.
+LinesWritten commit(rt::Transaction& tx, const std::set<std::pair<std::string, std::uint8_t>>& touched) {
+  for (const auto& [article, warehouse] : touched)
+    if (warehouse != 0 && !ovlogic::refresh_stock_claims(article, warehouse)) return {};
+  if (tx.commit() != Status::Ok) return {};
+  return {.written = true};
+}
+
+const char* const not_written = "De orderregels kunnen niet worden vastgelegd.";
+
+LinesWritten refused(std::string why = not_written) { return {.written = false, .refused = std::move(why)}; }
+
+}  // namespace
+
+OrderTotals order_totals(bool whole_order) {
+  OrderTotals t;
+  const rt::OpenGuard use({Access::ARTIKEL}, {.report = false, .keep_position = true});
+  const rt::FileManager::State kept_lines = Access::REGEL->save_state();
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(trimmed(VKO.VALUTA));
+  const ovlogic::CurrencyRate base{.rate = Decimal(1), .rounding = ovlogic::cent(), .base = true};
+  ovlogic::VatDocument document{.discount_percent = Decimal(VKO.KORTING.value()),
+                                .rounding = rate ? rate->rounding : ovlogic::cent()};
+  const std::int32_t order = VKO.NUMMER.value();
+  REG.clear();
+  REG.VERKOOPORDER = order;
+  Access::REGEL->set_from(REG.OrderKey);
+  while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == order) {
+    if (!whole_order && REG.VERKOOPPAKBON.value() != 0) continue;
+    const Margin m = line_margin(rate ? *rate : base);  // reads the line's article into ART
+    const bool article = rt::compare_nocase(trimmed(ART.CODE), trimmed(REG.ARTIKEL)) == 0 && !trimmed(REG.ARTIKEL).empty();
+    t.subtotal += REG.BEDRAG.value();
+    t.cost += m.cost;
+    t.back_orders += REG.BACKORDER.value();
+    if (m.cost.sign() > 0) t.debit += m.cost;
+    else t.credit += m.cost.abs();
+    if (article) {
+      const Decimal open = REG.BESTELD.value() - REG.REEDSGELEVERD.value();
+      t.weight += open * ART.GEWICHT.value();
+      t.volume += open * ART.VOLUME.value();
+      t.delivery_weight += REG.GELEVERD.value() * ART.GEWICHT.value();
+      t.delivery_volume += REG.GELEVERD.value() * ART.VOLUME.value();
+    }
+    document.lines.push_back({.code = static_cast<std::int16_t>(REG.BTWCODE.value()), .amount = REG.BEDRAG.value(),
+                              .line_number = REG.VERKOOPORDERREGEL.value()});
+  }
+  Access::REGEL->restore_state(kept_lines);
+  t.weight = t.weight.round(3);
+  t.delivery_weight = t.delivery_weight.round(3);
+  t.volume = t.volume.round(4);
+  t.delivery_volume = t.delivery_volume.round(4);
+  t.difference = (t.debit - t.credit).abs();
+
+  ovlogic::Outcome<ovlogic::VatTotals> vat = ovlogic::document_vat(document);
+  if (vat && VKO.STATUS.value() != 5) {
+    const ovlogic::Outcome<ovlogic::ShippingCosts> shipping =
+        ovlogic::shipping_costs(VKO.RELATIE.value(), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()),
+                                vat->total_excl, VKO.VERZENDKOSTEN.value());
+    if (!shipping) {
+      t.refused = shipping.message;
+    } else if (!shipping->costs.is_zero()) {
+      document.shipping = shipping->costs;
+      document.shipping_code = shipping->vat_code;
+      vat = ovlogic::document_vat(document);
+    }
+  }
+  if (!vat) {
+    // Without its VAT the order still shows what its lines are worth.
+    t.refused = vat.message;
+    t.total_excl = t.subtotal;
+    t.total_incl = t.subtotal;
+  } else {
+    t.subtotal = vat->subtotal;
+    t.discount = vat->discount;
+    t.shipping = vat->shipping;
+    t.total_excl = vat->total_excl;
+    t.vat = vat->vat;
+    t.total_incl = vat->total_incl;
+  }
+  const Decimal net = t.total_excl - t.shipping;
+  t.margin = net - t.cost;
+  t.margin_percent = net.is_zero() ? Decimal(0).round(1) : ovlogic::ROUND(t.margin * Decimal(100) / net, tenth());
+  return t;
+}
+
+std::string web_total_warning(const Decimal& total) {
+  const rt::OpenGuard use({Access::WCIN}, {.report = false, .keep_position = true});
+  if (!use) return {};
+  WCI.clear();
+  WCI.ORDER = VKO.NUMMER.value();
+  if (Access::WCIN->try_fetch(WCI.OrderKey) != Status::Ok || WCI.TOTAAL.value() == total) return {};
+  return "Het WooCommerce totaal wijkt af van de huidige orderwaarde.|WooCommerce: " +
+         rt::format("@n-11`2", WCI.TOTAAL.value()) + "|Ovrim order: " + rt::format("@n-11`2", total);
+}
+
+LinesWritten lines_to_backorder(std::int32_t order) {
+  rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
+  if (tx.status() != Status::Ok) return refused();
+  std::set<std::pair<std::string, std::uint8_t>> touched;
+  for (const StoredLine& l : stored_lines(order)) {
+    if (l.slip != 0) continue;
+    if (!fetch_line(order, l.number)) return refused();
+    if (!REG.GELEVERD.value().is_zero()) {
+      REG.BACKORDER = REG.BACKORDER.value() + REG.GELEVERD.value();
+      REG.GELEVERD = Decimal(0);
+    }
+    if (Access::REGEL->try_update() != Status::Ok) return refused();
+    touched.emplace(l.article, l.warehouse);
+  }
+  LinesWritten out = commit(tx, touched);
+  if (!out.written) out.refused = not_written;
+  return out;
+}
+
+LinesWritten lines_from_backorder(std::int32_t order, const LineAsker& ask) {
+  const std::vector<StoredLine> lines = stored_lines(order);
+  const std::string control = trimmed(GLO::VOORRAADCONTROLE.get());
+  // The free stock of each article and warehouse, read once for all its lines.
+  std::map<std::pair<std::string, std::uint8_t>, Decimal> available;
+  std::vector<Decimal> taken;
+  for (const StoredLine& l : lines) {
+    if (l.back_order.is_zero()) continue;
+    if (l.warehouse != 0 && control != "G") {
+      const auto at = std::pair{l.article, l.warehouse};
+      if (!available.contains(at)) available[at] = Ovlogic::GETVOORRAADBESCHIKBAAR(l.warehouse, l.article);
+      // Short when the free stock cannot cover what the line has open (it claims that already).
+      const Decimal open = l.ordered - l.earlier;
+      const bool short_of = available[at] + open < open;
+      const std::string n = l.number.normalized().to_string();
+      if (short_of && control == "B") {
+        ask({.title = "Onvoldoende voorraad", .text = "Regel " + n + " kan niet uit backorder worden gehaald.",
+             .icon = rt::MessageIcon::Stop});
+        continue;
+      }
+      if (short_of && !ask({.title = "Bevestiging",
+                            .text = "Er is onvoldoende voorraad, wilt u regel " + n + " uit backorder halen?",
+                            .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo}))
+        continue;
+    }
+    taken.push_back(l.number);
+  }
+  rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
+  if (tx.status() != Status::Ok) return refused();
+  std::set<std::pair<std::string, std::uint8_t>> touched;
+  for (const Decimal& number : taken) {
+    if (!fetch_line(order, number)) return refused();
+    REG.GELEVERD = REG.GELEVERD.value() + REG.BACKORDER.value();
+    REG.BACKORDER = Decimal(0);
+    if (Access::REGEL->try_update() != Status::Ok) return refused();
+    touched.emplace(trimmed(REG.ARTIKEL), static_cast<std::uint8_t>(REG.MAGAZIJN.value()));
+  }
+  LinesWritten out = commit(tx, touched);
+  if (!out.written) out.refused = not_written;
+  return out;
+}
+
+LinesWritten make_room_after(std::int32_t order, const Decimal& after) {
+  std::vector<StoredLine> lines = stored_lines(order);
+  // The selected line's sub-lines stay under it.
+  std::erase_if(lines, [&after](const StoredLine& l) { return l.number.truncate(0) <= after.truncate(0); });
+  if (lines.empty()) return {.written = true};
+  if (lines.back().number + Decimal(1) > Decimal(999))
+    return refused("Er is geen ruimte voor een nieuwe regel: de laatste regel heeft al nummer 999.");
+  const bool portal = VKO.ONLINE.value() != 0;
+  const rt::OpenGuard use({Access::SERIENUMMER});
+  if (!use) return refused();
+  rt::Transaction tx({Access::REGEL, Access::SERIENUMMER});
+  if (tx.status() != Status::Ok) return refused();
+  // From the last line back, so that each number is free when a line takes it.
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+    const Decimal moved = l->number + Decimal(1);
+    if (!fetch_line(order, l->number)) return refused();
+    // The portal's change message names the line's number before the move.
+    if (portal) B2B::SAVEREGELNUMMER = l->number;
+    REG.VERKOOPORDERREGEL = moved;
+    const Status written = Access::REGEL->try_update();
+    B2B::SAVEREGELNUMMER = Decimal(0);
+    if (written != Status::Ok) return refused();
+    SER.clear();
+    SER.VERKOOPORDER = order;
+    SER.VERKOOPREGEL = l->number;
+    std::vector<std::string> serials;
+    Access::SERIENUMMER->set_from(SER.VerkoopKey);
+    while (Access::SERIENUMMER->try_next() == Status::Ok && SER.VERKOOPORDER.value() == order &&
+           SER.VERKOOPREGEL.value() == l->number)
+      serials.push_back(SER.NUMMER.str());
+    for (const std::string& serial : serials) {
+      SER.clear();
+      SER.NUMMER = serial;
+      if (Access::SERIENUMMER->try_fetch(SER.NummerKey) != Status::Ok) return refused();
+      SER.VERKOOPREGEL = moved;
+      if (Access::SERIENUMMER->try_update() != Status::Ok) return refused();
+    }
+  }
+  if (tx.commit() != Status::Ok) return refused();
+  return {.written = true};
+}
+
+LinesWritten add_scanned_line(double ean) {
+  const rt::OpenGuard use({Access::ARTIKEL, Access::REGEL, Access::VOORRAAD});
+  if (!use) return refused("Orderegel kan niet worden toegevoegd.");
+  ART.clear();
+  ART.EAN = ean;
+  if (Access::ARTIKEL->try_fetch(ART.EanKey) != Status::Ok)
+    return refused("EAN-code (" + Decimal::from_double(ean, 0).to_string() + ") niet gevonden.");
+  const std::string article = trimmed(ART.CODE);
+  // As the article was found: the rules read other articles into the buffer on their way.
+  const bool kept_in_stock = ART.VOORRAAD.value() != 0;
+  const std::string follow_up = trimmed(ART.VERVOLGARTIKEL);
+  const auto per_unit = static_cast<std::int32_t>(ART.VERVOLGAANTAL.value());
+  ovlogic::Outcome<LineRules> started = LineRules::start([](const rt::Message&) { return true; });
+  if (!started) return refused(started.message);
+  LineRules rules = *started;
+  const std::int32_t order = VKO.NUMMER.value();
+  Decimal highest(0);
+  for (const StoredLine& l : stored_lines(order)) highest = std::max(highest, l.number);
+  const ovlogic::Outcome<Decimal> number = ovlogic::next_line_number(highest, false);
+  if (!number) return refused(number.message);
+  REG.clear();
+  REG.VERKOOPORDER = order;
+  REG.VERKOOPORDERREGEL = *number;
+  rules.accept_line();
+  REG.ARTIKEL = article;
+  (void)rules.article_changed();
+  // A scanned article is taken from the warehouse the administration names for scanning.
+  if (kept_in_stock) REG.MAGAZIJN = static_cast<std::int64_t>(order_setting_number("Standaardmagazijn"));
+  rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
+  if (tx.status() != Status::Ok || Access::REGEL->try_insert() != Status::Ok)
+    return refused("Orderegel kan niet worden toegevoegd.");
+  if (!follow_up.empty() &&
+      !ovlogic::update_follow_up_line({.kind = 'O', .document = order, .line = *number, .article = follow_up,
+                                       .per_unit = per_unit, .ordered = REG.BESTELD.value(),
+                                       .delivered = REG.GELEVERD.value(), .back_order = REG.BACKORDER.value()}))
+    return refused("Orderegel kan niet worden toegevoegd.");
+  // The follow-up line claims stock of its own.
+  if (!refresh_claims(stored_lines(order)) || tx.commit() != Status::Ok)
+    return refused("Orderegel kan niet worden toegevoegd.");
+  return {.written = true};
+}
+
+namespace {
+
+using rt::ui::Request;
+using Kind = rt::ui::FormField::Kind;
+
+constexpr const char* line_form = "UpdateVerkoopOrderRegel";
+constexpr const char* price_list = "BrowsePrijslijst";
+constexpr const char* to_purchase = "UpdateVerkoopRegelNaarInkoopOrder";
+constexpr std::int16_t right_margin = 255, right_edit_orders = 302;
+
+bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+
+const char* amounts = "@n-14`2b";
+
+// The selected line into REG's buffer, as the store holds it; false when there is none.
+bool fetch_selected(const OrderLinesState& s) {
+  if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return false;
+  s.grid->load(s.grid->selected());
+  const Decimal number = REG.VERKOOPORDERREGEL.value();
+  REG.clear();
+  REG.VERKOOPORDER = VKO.NUMMER.value();
+  REG.VERKOOPORDERREGEL = number;
+  return Access::REGEL->try_fetch(REG.OrderKey) == Status::Ok;
+}
+
+void reread(OrderForm& st) {
+  if (st.shown.grid != nullptr) st.shown.grid->reread();
+  if (st.window != nullptr) st.window->display();
+}
+
+// The line form on this thread, on the selected line or a new one of this order; it writes the
+// line itself, and the grid reads the lines again afterwards.
+void open_line_form(OrderForm& st, Request request) {
+  if (!present(line_form)) return;
+  if (request == Request::Insert) {
+    REG.clear();
+    REG.VERKOOPORDER = VKO.NUMMER.value();
+  } else if (!fetch_selected(st.shown)) {
+    return;
+  }
+  (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
+  reread(st);
+}
+
+void tell_refusal(const LinesWritten& w) {
+  if (!w.refused.empty()) ovlogic::tell({.title = "Fout", .text = w.refused, .icon = rt::MessageIcon::Stop});
+}
+
+void to_backorder(OrderForm& st) {
+  if (!ovlogic::ask({.title = "Bevestiging", .text = "Weet u zeker dat u alle regels in backorder wilt zetten?",
+                     .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                     .default_answer = rt::MessageAnswer::No}))
+    return;
+  const LinesWritten w = lines_to_backorder(VKO.NUMMER.value());
+  tell_refusal(w);
+  if (w.written && status_now() == status_order &&
+      ovlogic::ask({.title = "Order naar backorder",
+                    .text = "Wilt u de deze order in naar het tabblad \"backorders\" verplaatsen?|(U kunt deze actie niet "
+                            "ongedaan maken)",
+                    .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                    .default_answer = rt::MessageAnswer::No}))
+    VKO.STATUS = status_backorder;
+  reread(st);
+}
+
+void from_backorder(OrderForm& st) {
+  if (!ovlogic::ask({.title = "Bevestiging", .text = "Weet u zeker dat u alle regels uit backorder wilt halen?",
+                     .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                     .default_answer = rt::MessageAnswer::No}))
+    return;
+  tell_refusal(lines_from_backorder(VKO.NUMMER.value(), [](const rt::Message& m) {
+    if (m.buttons == rt::MessageButtons::Ok) {
+      ovlogic::tell(m);
+      return false;
+    }
+    return ovlogic::ask(m);
+  }));
+  reread(st);
+}
+
+// The figures under the grid as the totals pass left them.
+void show_totals(OrderLinesState& s) {
+  const OrderTotals& t = s.totals;
+  const auto money = [](const Decimal& d) { return rt::format("@n-14`2", d); };
+  s.subtotal = money(t.subtotal);
+  s.discount = money(t.discount);
+  s.total_excl = money(t.total_excl);
+  s.vat = money(t.vat);
+  s.total_incl = money(t.total_incl);
+  // Aligned with the amounts above and below it.
+  s.shipping = money(t.shipping);
+  s.weight = rt::format("@n-15`3", t.weight) + " kg";
+  s.volume = rt::format("@n-15`4", t.volume) + " m3";
+  s.delivery_weight = rt::format("@n-15`3", t.delivery_weight) + " kg";
+  s.delivery_volume = rt::format("@n-15`4", t.delivery_volume) + " m3";
+  s.cost = money(t.cost);
+  s.margin = money(t.margin);
+  s.margin_percent = rt::format("@n-7`1", t.margin_percent) + "%";
+  s.debit = rt::format("@n-13`2", t.debit);
+  s.credit = rt::format("@n-13`2", t.credit);
+  s.difference = rt::format("@n-13`2", t.difference);
+}
+
+Decimal line_vat_percentage() {
+  const std::optional<Decimal> p = ovlogic::vat_percentage(static_cast<std::int16_t>(REG.BTWCODE.value()));
+  return p ? *p : Decimal(0);
+}
+
+Margin shown_margin() {
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(trimmed(VKO.VALUTA));
+  return line_margin(rate ? *rate : ovlogic::CurrencyRate{.rate = Decimal(1), .rounding = ovlogic::cent(), .base = true});
+}
+
+// The invoice a line went on, into VKF's buffer; false when none.
+bool line_invoice() {
+  if (REG.VERKOOPFACTUUR.value() == 0) return false;
+  VKF.clear();
+  VKF.ID = REG.VERKOOPFACTUUR.value();
+  return Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == Status::Ok;
+}
+
+// The grid's mode: the status, "*" while every line is shown, "M" while the margin is.
+std::string grid_mode(std::uint8_t status, bool whole, bool margin) {
+  return std::to_string(status) + (whole ? "*" : "") + (margin ? "M" : "");
+}
+
+// The columns in every mode, over their declared widths.
+std::vector<rt::ui::ColumnLook> looks() {
+  std::vector<rt::ui::ColumnLook> out;
+  for (const std::uint8_t status : {0, 2, 3, 4, 5, 9})
+    for (const bool whole : {false, true})
+      for (const bool margin : {false, true}) {
+        const std::string mode = grid_mode(status, whole, margin);
+        const auto look = [&](const char* column, int width, const char* title = "") {
+          out.push_back({.mode = mode, .column = column, .shown = width != 0, .title = title, .width = width});
+        };
+        if (status == status_quote) {
+          look("Besteld", 48, "Aantal");
+          look("Omschrijving", 254);
+          look("Backorder", 0);
+          look("Levering", 0);
+        }
+        // What was delivered before, and on which slip, once processed lines are shown.
+        if (status == status_backorder || whole) look("ReedsGeleverd", 48);
+        if (whole) look("Pakbon", 44);
+        if (status == status_done) {
+          look("Pakbon", 44);
+          look("MagazijnDatum", 54);  // wide enough for "16-12-2026"
+          look("Mag", 44);
+          look("Factuur", 44);
+        }
+        if (margin) {
+          look("Marge", 52);
+          look("MargePercentage", 36);  // wide enough for "-55,6%"
+          look("Kostprijs", 52);
+        }
+      }
+  return out;
+}
+
 rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
   // The quantities and the discount as the lines show them: "12", "2,5", "5%".
   const auto quantity = [](rt::Dec<9, 2>& f) { return [&f] { return Ovlogic::DECIMAALNAARSTRING(f.value()); }; };
-  (void)st;
+  const auto blank_date = [](rt::FieldBase& f) {
+    return [&f] { return f.get_int() == 0 ? std::string() : rt::format("@d6-", Decimal(f.get_int())); };
+  };
+  const auto right = rt::ui::Align::Right;
   return rt::ui::LineGrid{
       .tab = "Algemeen",
       .lines = Access::REGEL,
@@ -29,42 +473,59 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
                  return REG.VERBERGEN.value() != 0 ? std::string("n.a.")
                                                    : REG.VERKOOPORDERREGEL.value().truncate(0).to_string();
                }, .width = 20},
-              {.name = "Artikelcode", .title = "Artikelcode", .field = &REG.ARTIKEL, .width = 60},
-              {.name = "Omschrijving", .title = "Omschrijving", .field = &REG.OMSCHRIJVING, .width = 186},
-              {.name = "Besteld", .title = "Besteld", .value = quantity(REG.BESTELD), .width = 48,
-               .align = rt::ui::Align::Right},
-              {.name = "Backorder", .title = "Backorder", .value = quantity(REG.BACKORDER), .width = 48,
-               .align = rt::ui::Align::Right},
-              {.name = "Levering", .title = "Levering", .value = quantity(REG.GELEVERD), .width = 48,
-               .align = rt::ui::Align::Right},
-              {.name = "ReedsGeleverd", .title = "Reeds gelev.", .value = quantity(REG.REEDSGELEVERD), .width = 48,
-               .align = rt::ui::Align::Right},
-              {.name = "Prijs", .title = "Prijs", .field = &REG.PRIJS, .width = 48, .picture = "@n10`2b",
-               .align = rt::ui::Align::Right},
-              {.name = "Korting", .title = "Korting", .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%"); },
-               .width = 32, .align = rt::ui::Align::Right},
-              {.name = "Bedrag", .title = "Bedrag", .field = &REG.BEDRAG, .width = 54, .picture = "@n-13`2b",
-               .align = rt::ui::Align::Right},
-              {.name = "Pakbon", .title = "Pakbon", .field = &REG.VERKOOPPAKBON, .width = 44, .picture = "@n10b"},
+              {.name = "Artikelcode", .title = "Artikelcode", .field = &REG.ARTIKEL, .width = 60,
+               .tooltip = [st] { return st->shown.customer_codes ? Ovlogic::GETARTIKELRELATIE(VKO.RELATIE.value(), trimmed(REG.ARTIKEL)) : std::string(); }},
+              {.name = "Omschrijving", .title = "Omschrijving", .field = &REG.OMSCHRIJVING,
+               .second_line = [st] { return st->shown.extended != 0 ? trimmed(REG.OMSCHRIJVINGUITGEBREID.str()) : std::string(); },
+               .width = 186},
+              {.name = "Besteld", .title = "Besteld", .value = quantity(REG.BESTELD), .width = 48, .align = right},
+              {.name = "Backorder", .title = "Backorder", .value = quantity(REG.BACKORDER), .width = 48, .align = right},
+              {.name = "Levering", .title = "Levering", .value = quantity(REG.GELEVERD), .width = 48, .align = right},
+              {.name = "ReedsGeleverd", .title = "Reeds gelev.", .value = quantity(REG.REEDSGELEVERD), .width = 0,
+               .align = right},
+              {.name = "Eenheid", .title = "", .field = &REG.EENHEID, .width = 18},
+              {.name = "Prijs", .title = "Prijs", .field = &REG.PRIJS, .width = 48, .picture = "@n10`2b", .align = right},
+              {.name = "Korting", .title = "Korting",
+               .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%"); }, .width = 32, .align = right},
+              {.name = "Bedrag", .title = "Bedrag", .field = &REG.BEDRAG, .width = 60, .picture = amounts, .align = right},
+              {.name = "BTW", .title = "BTW", .value = [] { return rt::format("@n3", line_vat_percentage().round(0)) + "%"; },
+               .width = 22, .align = right},
+              {.name = "Marge", .title = "Marge", .value = [] { return rt::format(amounts, shown_margin().margin); },
+               .width = 0, .align = right},
+              {.name = "MargePercentage", .title = "in %",
+               .value = [] { const Margin m = shown_margin(); return m.margin.is_zero() && m.percent.is_zero() ? std::string() : rt::format("@n-7`1", m.percent) + "%"; },
+               .width = 0, .align = right},
+              {.name = "Kostprijs", .title = "Kostprijs", .value = [] { return rt::format(amounts, shown_margin().cost); },
+               .width = 0, .align = right},
+              {.name = "Pakbon", .title = "Pakbon", .field = &REG.VERKOOPPAKBON, .width = 0, .picture = "@n10b"},
+              {.name = "MagazijnDatum", .title = "Datum", .value = blank_date(REG.MAGAZIJNDATUM), .width = 0},
               {.name = "Mag", .title = "Mag.", .field = &REG.MAGAZIJN, .width = 20, .picture = "@n2b"},
+              {.name = "Factuur", .title = "Factuur",
+               .value = [] { return line_invoice() ? rt::format("@n10b", Decimal(VKF.NUMMER.value())) : std::string(); },
+               .width = 0},
+              {.name = "FactuurDatum", .title = "Datum",
+               .value = [] { return line_invoice() && VKF.DATUM.get_int() != 0 ? rt::format("@d6-", Decimal(VKF.DATUM.get_int())) : std::string(); },
+               .width = 0},
           },
-      .looks =
-          {
-              {.mode = "0", .column = "Besteld", .title = "Aantal"},
-              {.mode = "0", .column = "Omschrijving", .width = 254},
-              {.mode = "0", .column = "Backorder", .shown = false},
-              {.mode = "0", .column = "Levering", .shown = false},
-              {.mode = "0", .column = "ReedsGeleverd", .shown = false},
-              {.mode = "2", .column = "ReedsGeleverd", .shown = false},
-              {.mode = "3", .column = "ReedsGeleverd", .shown = false},
-              {.mode = "4", .column = "ReedsGeleverd", .shown = false},
-              {.mode = "0", .column = "Pakbon", .shown = false},
-              {.mode = "2", .column = "Pakbon", .shown = false},
-              {.mode = "3", .column = "Pakbon", .shown = false},
-              {.mode = "4", .column = "Pakbon", .shown = false},
-              {.mode = "5", .column = "Pakbon", .shown = false},
-          },
-      .mode = [] { return std::to_string(VKO.STATUS.value()); },
+      .looks = looks(),
+      .mode = [st] {
+        // The status, and whether every line is shown: the columns of processed lines open then.
+        return grid_mode(status_now(), st->shown.whole_order, st->shown.margin_shown);
+      },
+      // Even rows banded as every list of the order windows.
+      .band = rt::ui::stripe_colour,
+      .renumber = [st](rt::ui::DocumentLines& lines) {
+        if (lines.selected() < 0 || lines.selected() >= lines.size()) return;
+        lines.load(lines.selected());
+        tell_refusal(make_room_after(VKO.NUMMER.value(), REG.VERKOOPORDERREGEL.value()));
+        reread(*st);
+      },
+      .stored = true,
+      .shows = [st] { return st->shown.whole_order || REG.VERKOOPPAKBON.value() == 0; },
+      .opened = [st] {
+        const bool only_view = in_view(*st) || REG.VERKOOPPAKBON.value() != 0;
+        open_line_form(*st, only_view ? Request::View : Request::Change);
+      },
   };
 }
 
@@ -72,13 +533,169 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<OrderForm>& st) {
 
 void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
   d.grid = line_grid(st);
+  OrderLinesState& s = st->shown;
+  d.attached = [st](rt::ui::DocumentLines& lines) {
+    OrderLinesState& shown = st->shown;
+    shown.grid = &lines;
+    shown.extended = Ovlogic::extended_description_choice();
+    // A finished order shows every line it had.
+    shown.whole_order = status_now() == status_done;
+    shown.customer_codes = fetch_relation() && REL.ARTIKELCODEKLANTTONEN.value() != 0;
+  };
   d.refill = [st](const rt::ui::DocumentLines& lines) {
     st->lines = lines.size();
-    // The list of a backorder shows the lines not on a packing slip yet.
+    // OK asks about a backorder without open lines.
     st->open_lines = 0;
     lines.for_each([&st] {
       if (REG.VERKOOPPAKBON.value() == 0) ++st->open_lines;
     });
+    OrderLinesState& shown = st->shown;
+    shown.totals = order_totals(shown.whole_order);
+    show_totals(shown);
+    if (shown.web_check_pending && status_now() == status_web) {
+      shown.web_check_pending = false;
+      const std::string warning = web_total_warning(shown.totals.total_incl);
+      if (!warning.empty())
+        ovlogic::tell({.title = "Let op!", .text = warning, .icon = rt::MessageIcon::Warning});
+    }
+  };
+
+  const auto figure = [](const char* name, const char* prompt, std::string& value, const char* group,
+                         const char* group_text, int width = 60) {
+    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .width = width,
+                              .group = group, .group_text = group_text};
+  };
+  d.totals = {
+      figure("?LOC:SUBTOTAAL", "Subtotaal:", s.subtotal, "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:KORTING", "Korting:", s.discount, "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:VERZENDKOSTEN", "Verzendkosten:", s.shipping, "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:TOTAALEXCL", "Totaal excl. BTW:", s.total_excl, "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:BTW", "BTW:", s.vat, "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:TOTAALINCL", "Totaal incl. BTW:", s.total_incl, "?GROEP:TOTAAL", "Totaal"),
+      figure("?LOC:GEWICHT", "Gewicht:", s.weight, "?GROEP:GEWICHT", "Totaal", 70),
+      figure("?LOC:VOLUME", "Volume:", s.volume, "?GROEP:GEWICHT", "Totaal", 70),
+      figure("?LOC:GEWICHTLEVERING", "Gewicht:", s.delivery_weight, "?GROEP:GEWICHTLEVERING", "Totaal deze levering:", 70),
+      figure("?LOC:VOLUMELEVERING", "Volume:", s.delivery_volume, "?GROEP:GEWICHTLEVERING", "Totaal deze levering:", 70),
+      figure("?LOC:KOSTPRIJS", "Kostprijs:", s.cost, "?MARGE", "Marge"),
+      figure("?LOC:MARGE", "Marge:", s.margin, "?MARGE", "Marge"),
+      figure("?LOC:MARGEPERCENTAGE", "Marge in %:", s.margin_percent, "?MARGE", "Marge"),
+      figure("?LOC:DEBET", "Debet:", s.debit, "?PRODUCTIE", "Voorraadmutatie"),
+      figure("?LOC:CREDIT", "Credit:", s.credit, "?PRODUCTIE", "Voorraadmutatie"),
+      figure("?LOC:VERSCHIL", "Verschil:", s.difference, "?PRODUCTIE", "Voorraadmutatie"),
+  };
+
+  // Each with its item in the grid's context menu, where the menu has one.
+  const auto button = [&d](const char* name, const char* text, const char* tip, std::function<void()> action,
+                           bool in_view = false, const char* menu = "") {
+    d.grid.buttons.push_back(
+        {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .in_view = in_view, .menu_text = menu});
+  };
+  button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); }, false, "&Toevoegen");
+  button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
+  button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
+  button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true, "&Raadplegen");
+  button("?BUTTON:SNEL", "Snel", "Voeg één of meer artikelen toe aan order", [st] {
+    (void)ovbase::call_procedure(price_list, {trimmed(VKO.VALUTA), std::to_string(VKO.RELATIE.value()),
+                                              "V" + std::to_string(VKO.NUMMER.value())});
+    reread(*st);
+  }, false, "Snel");
+  button("?BUTTON:INBACKORDER", "In backorder", "Zet alle regels in backorder", [st] { to_backorder(*st); }, false, "In backorder");
+  button("?BUTTON:UITBACKORDER", "Uit backorder", "Haal alle regels uit backorder", [st] { from_backorder(*st); }, false, "Uit backorder");
+  button("?BUTTON:INKOOP", "Inkoop", "", [st] {
+    if (!fetch_selected(st->shown)) return;
+    const std::vector<std::string> line = {std::to_string(VKO.NUMMER.value()), REG.VERKOOPORDERREGEL.value().to_string()};
+    IKO.clear();
+    (void)ovlogic::call_window([&line] { (void)ovbase::call_procedure(to_purchase, line); }, Request::Insert);
+    reread(*st);
+  }, false, "Inkoop");
+  d.grid.buttons.back().menu_only = true;
+  button("?BUTTON:GEWICHT", "Toon gewicht", "", [st] { st->shown.weight_shown = true; }, true);
+  button("?BUTTON:TOTAAL", "Toon bedragen", "", [st] { st->shown.weight_shown = false; }, true);
+
+  d.grid.scan = rt::ui::ScanEntry{
+      .name = "?LOC:EAN", .switch_name = "?LOC:BARCODESCANNEN", .off_text = "Scannen: UIT", .on_text = "Scannen: AAN",
+      .tooltip = "Orderregels toevoegen m.b.v. barcode scanner", .picture = "@n_14b", .width = 60,
+      .scanned = [st](const std::string& value) {
+        const std::optional<Decimal> ean = Decimal::parse(trimmed(value));
+        if (!ean) return;
+        const LinesWritten w = add_scanned_line(ean->to_double());
+        tell_refusal(w);
+        if (!w.written) return;
+        reread(*st);
+        // The new line is the last one.
+        if (st->shown.grid != nullptr) st->shown.grid->select(st->shown.grid->size() - 1);
+      }};
+
+  std::vector<rt::ui::FormField>& f = d.header.tabs.front().fields;
+  f.push_back({.kind = Kind::Check, .prompt = "Gehele order tonen", .tooltip = "Toon orderregels die reeds zijn verwerkt",
+               .name = "?LOC:GEHELEORDERTONEN",
+               .value = rt::ui::bind([st] { return st->shown.whole_order ? std::string("1") : std::string("0"); },
+                                     [st](std::string_view v) {
+                                       st->shown.whole_order = v == "1";
+                                       return true;
+                                     }),
+               .accepted = [st] { reread(*st); }});
+  f.push_back({.kind = Kind::Check, .prompt = "Uitgebreide omschrijving tonen", .name = "?LOC:TOONUITGEBREIDEOMSCHRIJVING",
+               .value = rt::ui::bind(s.extended),
+               .accepted = [st] {
+                 Ovlogic::keep_extended_description_choice(st->shown.extended);
+                 reread(*st);
+               }});
+  f.back().in_view = true;
+
+  d.header.hot_keys.push_back({.key = {rt::ui::letter('M'), rt::ui::modifier::Ctrl}, .action = [st] {
+                                 OrderLinesState& shown = st->shown;
+                                 if (!shown.margin_shown && st->refused(right_margin)) return;
+                                 shown.margin_shown = !shown.margin_shown;
+                                 reread(*st);
+                               }});
+
+  d.header.control_states = [states = d.header.control_states, st] {
+    std::vector<std::pair<std::string, rt::ui::ControlState>> out = states ? states() : decltype(states())();
+    const OrderLinesState& shown = st->shown;
+    const std::uint8_t status = status_now();
+    const bool view = in_view(*st);
+    const bool has_lines = shown.grid != nullptr && shown.grid->size() > 0;
+    const bool line = has_lines && shown.grid->selected() >= 0;
+    bool on_slip = false;
+    if (line) {
+      const std::unique_ptr<rt::Record> keep = REG.clone();
+      shown.grid->load(shown.grid->selected());
+      on_slip = REG.VERKOOPPAKBON.value() != 0;
+      REG.copy_from(*keep);
+    }
+    const bool form = present(line_form);
+    const bool backorders = status != status_quote && status != status_done;
+    const bool production = VKO.PRODUCTIEORDER.value() != 0;
+    const bool online = VKO.ONLINE.value() != 0;
+    out.insert(out.end(), {
+        {"?INSERT", {.disabled = view || !form}},
+        {"?CHANGE", {.disabled = view || !form || !line || on_slip}},
+        {"?DELETE", {.disabled = view || !form || !line || on_slip}},
+        {"?VIEW", {.disabled = !form || !line}},
+        {"?BUTTON:SNEL", {.disabled = view || !present(price_list)}},
+        {"?BUTTON:INBACKORDER", {.hidden = !backorders, .disabled = view || !has_lines || shown.whole_order}},
+        {"?BUTTON:UITBACKORDER", {.hidden = !backorders, .disabled = view || !has_lines || shown.whole_order}},
+        // Reached through the context menu only, for a web or portal order, an order or a backorder.
+        {"?BUTTON:INKOOP", {.hidden = true, .disabled = view || !has_lines || !present(to_purchase) ||
+                                                       !backorders || st->refused(right_edit_orders)}},
+        {"?BUTTON:GEWICHT", {.hidden = shown.weight_shown}},
+        {"?BUTTON:TOTAAL", {.hidden = !shown.weight_shown}},
+        {"?GROEP:TOTAAL", {.hidden = shown.weight_shown}},
+        {"?GROEP:GEWICHT", {.hidden = !shown.weight_shown}},
+        {"?GROEP:GEWICHTLEVERING", {.hidden = !shown.weight_shown}},
+        {"?MARGE", {.hidden = !shown.margin_shown || production}},
+        {"?PRODUCTIE", {.hidden = !production}},
+        {"?LOC:GEHELEORDERTONEN", {.hidden = status != status_backorder && status != status_done}},
+        // Scanning needs the customer and currency the lines are priced for.
+        {"?LOC:BARCODESCANNEN", {.hidden = VKO.RELATIE.value() == 0 || trimmed(VKO.VALUTA).empty()}},
+        {"?LOC:EAN", {.hidden = VKO.RELATIE.value() == 0 || trimmed(VKO.VALUTA).empty()}},
+    });
+    // The portal's group shares its place with the margin.
+    if (online && shown.margin_shown)
+      for (const char* name : {"?LOC:ONLINE:AFLEVERADRES", "?LOC:ONLINE:PRIJSAFWIJKING", "?LOC:ONLINE:ACCEPTATIE"})
+        out.push_back({name, {.hidden = true}});
+    return out;
   };
 }
 

@@ -3,7 +3,11 @@ the order is in the list. On "Offertes" a new quote for the same customer, store
 "Offerte omzetten in order" ticked and OK with the date question answered: the quote has become
 an order. A new quote for a prospect: "Prospect" ticked, F7 on the customer opens the lookup
 of prospects, not of customers. After a restart both orders are on "Orders" and the first
-opens again."""
+opens again, with the two lines written into each meanwhile in its grid and their totals under
+it: the amounts, then by "Toon gewicht" the weight, and by Ctrl+M the margin; its command
+column is there and a note typed through "Notitie" is stored."""
+
+import subprocess
 
 import e2e
 import flows
@@ -24,6 +28,8 @@ def walk(d):
     quote = new_document(d, "Offertes", "offerte", number)
     convert_quote(d, quote)
     prospect_lookup(d)
+    for order in (first, quote):
+        seed_lines(d, order)
 
     flows.restart(d)
     w, table = open_list(d, "Orders")
@@ -33,14 +39,56 @@ def walk(d):
     relations.to_list(d, w)
     d.key("ctrl+Home")
     d.key("ctrl+Return")
-    title = wait_for("an order's form", lambda: window_starting(d, "Wijzigen order")).name
+    form = wait_for("an order's form", lambda: window_starting(d, "Wijzigen order"))
+    title = form.name
     d.shot("order-reopened")
+    check_lines(d, form)
     order_commands(d, title)
     d.key("Escape")
     d.wait_gone(title)
     relations.leave(d, w, ORDERS)
 
 
+# Two lines of 2.5 kg a unit at a warehouse price of 4.00, under 21 % VAT: 3 × 10.00 and
+# 2 × 7.50. What the form is to show of them.
+LINES = ["1:3:10", "2:2:7.50"]
+AMOUNTS = ["30,00", "15,00"]
+TOTALS = {"Subtotaal": "45,00", "BTW": "9,45", "Totaal incl. BTW": "54,45"}
+WEIGHT = "12,500 kg"
+MARGIN = {"Kostprijs": "20,00", "Marge": "25,00", "Marge in %": "55,6%"}
+
+
+def seed_lines(d, order):
+    seed = e2e.BUILD / "ovrim" / "ovrim_seed_order_lines"
+    done = subprocess.run([str(seed), str(d.work), "1", order, *LINES], capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        raise Stop(f"the order's lines cannot be written: {done.stderr.strip()}")
+
+
+def labels(d, form):
+    return [(a.name or "").strip() for a in d.find_all("label", root=form) if d.showing(a)]
+
+
+def check_lines(d, form):
+    """The grid shows the two lines with their amounts; the totals panel their sum and VAT; "Toon
+    gewicht" the weight of the order; Ctrl+M the cost and margin."""
+    table = wait_for("the order's lines", lambda: d.find("table", root=form))
+    cells = [(c.name or "").strip() for c in d.find_all("table cell", root=table)]
+    d.check(cells.count("E2E-KALK") == 2, f"the grid does not show the two lines: {cells}")
+    for amount in AMOUNTS:
+        d.check(amount in cells, f"no line of {amount} in the grid: {cells}")
+    seen = labels(d, form)
+    for what, figure in TOTALS.items():
+        d.check(figure in seen, f'"{what}:" is not {figure}: {seen}')
+    d.shot("order-lines-amounts")
+    d.press("Toon gewicht")
+    d.check(settles(lambda: WEIGHT in labels(d, form), 3), f'"Gewicht:" is not {WEIGHT}: {labels(d, form)}')
+    d.check(settles(lambda: "45,00" not in labels(d, form), 3), "the amounts stay in sight beside the weight")
+    d.shot("order-lines-weight")
+    d.key("ctrl+m")
+    for what, figure in MARGIN.items():
+        d.check(settles(lambda: figure in labels(d, form), 3), f'"{what}:" is not {figure}: {labels(d, form)}')
+    d.shot("order-lines-margin")
 def order_commands(d, title):
     """The order's command column beside its lines, and "Notitie": a note typed for the order is
     stored at once and shown when the note is opened again."""

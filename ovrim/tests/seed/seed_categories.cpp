@@ -17,13 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "ovadmin/session/administration_files.h"
 #include "ovbase/dictionary/category_tables.h"
 #include "ovbase/dictionary/managers.h"
-#include "ovbase/ovbase.h"
+#include "ovrim/tests/seed/seed_tool.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/data/sqlite_driver.h"
-#include "runtime/data/stores.h"
 
 namespace {
 
@@ -51,15 +48,6 @@ bool parse(std::string_view arg, Category& out) {
 }
 
 int seed(int argc, char** argv) {
-  const int administration = std::atoi(argv[2]);
-  if (!ovadmin::valid_administration_number(administration)) {
-    std::cerr << "no administration number: " << argv[2] << "\n";
-    return 2;
-  }
-  auto store = std::make_shared<rt::data::SqliteStore>(std::filesystem::path(argv[1]));
-  rt::data::set_store(rt::Storage::Local, store);
-  rt::data::set_store(rt::Storage::Server, store);
-  ovadmin::set_administration_file_names(static_cast<std::int16_t>(administration));
 
   rt::FileManager& file = *Access::CATEGORIE;
   if (file.open() != rt::Severity::Benign) {
@@ -90,20 +78,11 @@ int seed(int argc, char** argv) {
     }
   }
   file.close();
-  rt::data::set_store(rt::Storage::Local, nullptr);
-  rt::data::set_store(rt::Storage::Server, nullptr);
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::cerr << "use: " << argv[0] << " <working folder> <administration> <number>:<parent>:<sort>:<text> ...\n";
-    return 2;
-  }
-  Ovbase::load(1, argv);
-  const int status = seed(argc, argv);
-  Ovbase::unload();
-  return status;
+  return seed_tool::run(argc, argv, 4, "<working folder> <administration> <number>:<parent>:<sort>:<text> ...", seed);
 }

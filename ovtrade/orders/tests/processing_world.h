@@ -283,6 +283,37 @@ protected:
     return Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == Status::Ok;
   }
 
+  // Stock of `article` in warehouse 1 by a mutation.
+  static void stock(const char* article, const char* quantity) {
+    REG.clear();
+    REG.ARTIKEL = article;
+    REG.MAGAZIJN = 1;
+    REG.GELEVERD = dec(quantity);
+    REG.MAGAZIJNDATUM = day(2026, 1, 2);
+    ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
+    ASSERT_TRUE(ovlogic::refresh_stock_row(article, 1));
+  }
+
+  // "line:ordered/backorder/delivered" of each line of the order.
+  static std::vector<std::string> lines(std::int32_t number) {
+    std::vector<std::string> out;
+    REG.clear();
+    REG.VERKOOPORDER = number;
+    Access::REGEL->set_from(REG.OrderKey);
+    while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == number)
+      out.push_back(REG.VERKOOPORDERREGEL.value().normalized().to_string() + ":" +
+                    REG.BESTELD.value().normalized().to_string() + "/" +
+                    REG.BACKORDER.value().normalized().to_string() + "/" +
+                    REG.GELEVERD.value().normalized().to_string());
+    return out;
+  }
+
+  // "sold/back orders" of `article` in warehouse 1, as the index holds them.
+  static std::string sold(const char* article) {
+    const std::optional<ovlogic::StockFigures> f = ovlogic::stock_from_index(article, 1);
+    return f ? f->sold.normalized().to_string() + "/" + f->back_orders.normalized().to_string() : "?";
+  }
+
   Neighbours called_;
   std::vector<std::string> asked_;
   bool answer_yes_ = false;

@@ -87,26 +87,7 @@ protected:
     return tx.commit() == Status::Ok;
   }
 
-  // "line:ordered/backorder/delivered" of each line of the order.
-  static std::vector<std::string> lines(std::int32_t number) {
-    std::vector<std::string> out;
-    REG.clear();
-    REG.VERKOOPORDER = number;
-    Access::REGEL->set_from(REG.OrderKey);
-    while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == number)
-      out.push_back(REG.VERKOOPORDERREGEL.value().normalized().to_string() + ":" +
-                    REG.BESTELD.value().normalized().to_string() + "/" +
-                    REG.BACKORDER.value().normalized().to_string() + "/" +
-                    REG.GELEVERD.value().normalized().to_string());
-    return out;
-  }
-
   std::vector<std::string> told_;  // what OK tells once it has written
-
-  static std::string sold(const char* article) {
-    const std::optional<ovlogic::StockFigures> f = ovlogic::stock_from_index(article, 1);
-    return f ? f->sold.normalized().to_string() + "/" + f->back_orders.normalized().to_string() : "?";
-  }
 };
 
 TEST_P(OrderForm, ANewDocumentIsNumberedFromTheFloorAndIsAnOrderWithARelationInModeZero) {

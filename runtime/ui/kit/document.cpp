@@ -13,6 +13,7 @@
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/form_manager.h"
+#include "runtime/ui/popup.h"
 
 namespace rt::ui {
 
@@ -60,7 +61,7 @@ public:
   }
 
   // The grid and the totals panel under it.
-  std::vector<ControlSpec> controls() const {
+  std::vector<ControlSpec> controls() {
     ControlSpec grid = list(g_.name, {}, g_.rows_shown);
     for (const GridColumn& c : g_.columns)
       grid.control.list.columns.push_back(
@@ -68,13 +69,38 @@ public:
     grid.control.list.enter_moves_on = true;
     std::vector<ControlSpec> out;
     out.push_back(std::move(grid));
+    if (!g_.buttons.empty() || g_.scan) {
+      std::vector<ControlSpec> buttons;
+      if (g_.scan) {
+        buttons.push_back(std::move(check(g_.scan->switch_name, g_.scan->off_text, bind(scanning_)).tip(g_.scan->tooltip)));
+        // Its text follows every key, and Enter there is the grid's key, never the default button.
+        buttons.push_back(std::move(entry(g_.scan->name, bind(scanned_), g_.scan->picture).width(g_.scan->width).immediate()));
+      }
+      for (const GridButton& b : g_.buttons) buttons.push_back(std::move(button(b.name, b.text).tip(b.tooltip)));
+      out.push_back(row(std::move(buttons)));
+    }
     if (!d_.totals.empty()) {
       std::vector<ControlSpec> figures;
-      for (const TotalField& t : d_.totals) {
-        figures.push_back(prompt(t.prompt));
-        figures.push_back(std::move(string(t.name, t.value, t.picture).width(t.width)));
+      std::vector<ControlSpec> boxes;
+      for (std::size_t i = 0; i < d_.totals.size();) {
+        const TotalField& t = d_.totals[i];
+        if (t.group.empty()) {
+          figures.push_back(prompt(t.prompt));
+          figures.push_back(std::move(string(t.name, t.value, t.picture).width(t.width)));
+          ++i;
+          continue;
+        }
+        std::vector<ControlSpec> lines;
+        for (; i < d_.totals.size() && d_.totals[i].group == t.group; ++i) {
+          const TotalField& f = d_.totals[i];
+          lines.push_back(row({prompt(f.prompt).width(60), std::move(string(f.name, f.value, f.picture).width(f.width))}));
+        }
+        ControlSpec box = group(t.group_text, std::move(lines));
+        box.control.name = t.group;
+        boxes.push_back(std::move(box));
       }
-      ControlSpec panel = group({}, {row(std::move(figures))});
+      if (!figures.empty()) boxes.insert(boxes.begin(), row(std::move(figures)));
+      ControlSpec panel = group({}, {row(std::move(boxes))});
       panel.control.name = g_.name + "Totalen";
       out.push_back(std::move(panel));
     }
@@ -85,7 +111,23 @@ public:
     form_ = &form;
     Window& w = form.window();
     list_ = w.id_of(g_.name);
-    if (form.request() != Request::View) {
+    for (const GridButton& b : g_.buttons) {
+      const ControlId id = w.id_of(b.name);
+      buttons_.emplace_back(id, &b);
+      if (form.request() == Request::View && !b.in_view) w.disable(id);
+      if (!b.menu_text.empty()) has_menu_ = true;
+      if (b.menu_only) w.hide(id);
+    }
+    if (has_menu_) w.add_key(plain(KeyCode::ContextMenu));
+    if (g_.scan) {
+      scan_switch_ = w.id_of(g_.scan->switch_name);
+      scan_entry_ = w.id_of(g_.scan->name);
+      w.disable(scan_entry_);
+      if (form.request() == Request::View) w.disable(scan_switch_);
+    }
+    if (g_.stored) {
+      if (g_.renumber && form.request() != Request::View) w.add_key(shift(KeyCode::Insert));
+    } else if (form.request() != Request::View) {
       for (const Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), shift(KeyCode::Insert)}) w.add_key(k);
       form.add_save_step({.write = [this] { return write(); },
                           .saved = [this] { saved(); },
@@ -107,7 +149,8 @@ public:
   void open() {
     lines_.clear();
     removed_.clear();
-    if (form_->request() != Request::Insert) read();
+    if (d_.attached) d_.attached(*this);
+    if (form_->request() != Request::Insert || g_.stored) read();
     header_changed();
   }
 
@@ -119,8 +162,23 @@ public:
   }
 
   Next take_event(const Event& e) override {
-    if (form_ == nullptr || e.control != list_) return Next::Default;
+    if (form_ == nullptr) return Next::Default;
+    if (g_.scan && scan_event(e)) return Next::Handled;
+    if (e.kind == EventKind::Accepted)
+      for (const auto& [id, b] : buttons_)
+        if (e.control == id) {
+          if (window().usable(id) && b->action) press(*b);
+          return Next::Handled;
+        }
+    if (e.control != list_) return Next::Default;
+    if (has_menu_ && (e.kind == EventKind::ContextMenu ||
+                      (e.kind == EventKind::Key && e.key == plain(KeyCode::ContextMenu)))) {
+      if (e.row >= 0 && e.row < size()) window().change(list_).list.selected = e.row;
+      context_menu();
+      return Next::Handled;
+    }
     const bool view = form_->request() == Request::View;
+    if (g_.stored) return stored_event(e);
     switch (e.kind) {
       case EventKind::NewSelection:
         if (e.row >= 0 && e.row < size()) form_->window().change(list_).list.selected = e.row;
@@ -160,11 +218,118 @@ public:
     }
     buffer().copy_from(*keep);
   }
+  int selected() const override { return window().control(list_).list.selected; }
+  void select(int i) override { window().change(list_).list.selected = i < size() ? i : size() - 1; }
+
+  void reread() override {
+    // The selection stays on its line where the line is still there, by its key.
+    std::unique_ptr<Record> was;
+    if (const int at = selected(); at >= 0 && at < size()) was = lines_[static_cast<std::size_t>(at)].values->clone();
+    lines_.clear();
+    read();
+    apply_looks();  // a switch that reads the lines again may change the grid's mode
+    int at = std::min(selected(), size() - 1);
+    if (was)
+      for (int i = 0; i < size(); ++i)
+        if (same_key(*lines_[static_cast<std::size_t>(i)].values, *was)) at = i;
+    refill();
+    show();
+    window().change(list_).list.selected = at;
+  }
 
 private:
   Record& buffer() const { return g_.lines->buffer(); }
   Window& window() const { return form_->window(); }
-  int selected() const { return window().control(list_).list.selected; }
+
+  // The buttons' items, each as its button stands: left out while hidden, greyed while disabled.
+  void context_menu() {
+    std::vector<std::pair<ControlId, const GridButton*>> shown;
+    std::vector<PopupItem> items;
+    for (const auto& [id, b] : buttons_) {
+      if (b->menu_text.empty() || (window().control(id).hidden && !b->menu_only)) continue;
+      shown.emplace_back(id, b);
+      items.push_back({b->menu_text, window().usable(id)});
+    }
+    if (items.empty()) return;
+    const int chosen = popup(items);
+    if (chosen <= 0) return;
+    const auto& [id, b] = shown[static_cast<std::size_t>(chosen - 1)];
+    if (window().usable(id) && b->action) press(*b);
+  }
+
+  // The scanner's switch and entry; true when the event was theirs.
+  bool scan_event(const Event& e) {
+    if (e.kind == EventKind::Selected && scanning_ == "1" && e.control != scan_entry_ && e.control != scan_switch_) {
+      switch_scanning(false, false);
+      return false;  // the control still takes the focus
+    }
+    if (e.kind == EventKind::Accepted && e.control == scan_switch_) {
+      switch_scanning(e.text == "1", true);
+      return true;
+    }
+    if (e.control != scan_entry_) return false;
+    if (e.kind == EventKind::Changed) {
+      scanned_ = e.text;
+      return true;
+    }
+    if (e.kind != EventKind::Key || e.key != plain(KeyCode::Enter)) return false;
+    const std::string value = scanned_;
+    scanned_.clear();
+    window().display(scan_entry_);
+    if (scanning_ == "1" && g_.scan->scanned && value.find_first_not_of(" 0") != std::string::npos) {
+      g_.scan->scanned(value);
+      apply_states();
+    }
+    window().select(scan_entry_);
+    return true;
+  }
+
+  void switch_scanning(bool on, bool move_focus) {
+    scanning_ = on ? "1" : "0";
+    window().change(scan_switch_).text = on ? g_.scan->on_text : g_.scan->off_text;
+    window().enable(scan_entry_, on);
+    window().display(scan_switch_);
+    if (move_focus) window().select(on ? scan_entry_ : list_);
+  }
+
+  // The form's states, and the scanner's entry usable exactly while scanning (the form's states
+  // know nothing of it).
+  void apply_states() {
+    form_->apply_states();
+    if (g_.scan) window().enable(scan_entry_, scanning_ == "1");
+  }
+
+  // A button's action may change what the form's states follow (a panel shown, a line added).
+  void press(const GridButton& b) {
+    b.action();
+    apply_states();
+  }
+
+  // Stored lines: nothing is entered in place; the line is opened by its form.
+  Next stored_event(const Event& e) {
+    switch (e.kind) {
+      case EventKind::NewSelection:
+        // The buttons follow the selected line (one on a packing slip is not changed).
+        if (e.row >= 0 && e.row < size()) window().change(list_).list.selected = e.row;
+        apply_states();
+        return Next::Default;
+      case EventKind::Accepted:
+        if (e.row >= 0 && e.row < size() && g_.opened) {
+          window().change(list_).list.selected = e.row;
+          const std::unique_ptr<Record> keep = buffer().clone();
+          load(e.row);
+          g_.opened();
+          buffer().copy_from(*keep);
+        }
+        return Next::Handled;
+      case EventKind::Key:
+        if (e.key != shift(KeyCode::Insert) || form_->request() == Request::View || !g_.renumber) return Next::Default;
+        g_.renumber(*this);
+        return Next::Handled;
+      default:
+        return Next::Default;
+    }
+  }
 
   // The header's key into the leading components of a line's key.
   void take_header_key(Record& line) const {
@@ -189,7 +354,13 @@ private:
     view.range(static_cast<int>(g_.header_fields.size()));
     if (view.open() == data::Status::Ok) {
       for (data::Status st = view.first(page_rows); st == data::Status::Ok;) {
-        for (int i = 0; i < view.size(); ++i) lines_.push_back({view.row(i).clone(), view.position(i)});
+        for (int i = 0; i < view.size(); ++i) {
+          if (g_.stored && g_.shows) {
+            buffer().copy_from(view.row(i));
+            if (!g_.shows()) continue;
+          }
+          lines_.push_back({view.row(i).clone(), view.position(i)});
+        }
         if (view.size() < page_rows) break;
         st = view.after(view.position(view.size() - 1), page_rows);
       }
@@ -213,7 +384,8 @@ private:
         if (!look.shown) columns[i].width = 0;
       }
       // A document only shown takes nothing in its cells.
-      columns[i].editable = c.editable && c.field != nullptr && columns[i].width > 0 && form_->request() != Request::View;
+      columns[i].editable =
+          c.editable && c.field != nullptr && columns[i].width > 0 && form_->request() != Request::View && !g_.stored;
     }
     if (columns != window().control(list_).list.columns) window().change(list_).list.columns = std::move(columns);
   }
@@ -227,13 +399,16 @@ private:
   void show() {
     std::vector<ListRow> rows;
     for_each([this, &rows] {
-      const Colours row_colours = g_.row_colours ? g_.row_colours() : Colours{};
+      Colours row_colours = g_.row_colours ? g_.row_colours() : Colours{};
+      if (g_.band != no_colour && rows.size() % 2 == 1 && row_colours.background == no_colour)
+        row_colours.background = g_.band;
       ListRow& r = rows.emplace_back();
       for (const Column& c : columns_) {
         ListCell& cell = r.cells.emplace_back();
         if (c.binding) cell.text = c.binding->show(c.picture ? &*c.picture : nullptr);
         else if (c.decl->value) cell.text = c.decl->value();
         if (c.decl->second_line) cell.second_line = c.decl->second_line();
+        if (c.decl->tooltip) cell.tooltip = c.decl->tooltip();
         cell.colours = c.decl->colours ? over(row_colours, c.decl->colours()) : row_colours;
       }
     });
@@ -405,6 +580,10 @@ private:
   std::vector<Column> columns_;
   FormManager* form_ = nullptr;
   ControlId list_ = 0;
+  std::vector<std::pair<ControlId, const GridButton*>> buttons_;
+  bool has_menu_ = false;
+  ControlId scan_switch_ = 0, scan_entry_ = 0;
+  std::string scanning_ = "0", scanned_;
   std::vector<Line> lines_;
   std::vector<RecordPosition> removed_;  // stored lines the user removed
 };

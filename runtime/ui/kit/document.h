@@ -14,9 +14,16 @@
 // Enter opens the next one (the first of the next line after the last); Ins adds a line after
 // the selected one and opens its first cell; Del removes the selected line once the user
 // confirms; Shift+Ins numbers the lines again through the grid's renumber hook.
+//
+// A grid of stored lines (LineGrid::stored) instead shows what the store holds: each line is
+// written by a form of its own, which the document's buttons call, and the grid reads the
+// lines again afterwards (DocumentLines::reread); the document's save writes no lines. Enter
+// opens the selected line through `opened`, Shift+Ins runs the renumber hook (which writes),
+// and nothing is entered in place.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +45,8 @@ struct GridColumn {
   bool editable = false;        // entered in place (field columns only)
   // The cell's colours from the line, over the row's (no_colour members keep the row's).
   std::function<Colours()> colours;
+  // The cell's tooltip from the line (empty: none).
+  std::function<std::string()> tooltip;
 };
 
 // How a column stands in one mode or status of the document (the status field's value, or
@@ -51,6 +60,36 @@ struct ColumnLook {
 };
 
 class DocumentLines;
+
+// A barcode scanner's entry beside the grid's buttons, switched on by a check box: on, the entry
+// takes the focus; Enter there takes what was scanned and never presses the form's default
+// button, and the entry is emptied for the next scan; the switch goes off as soon as the focus
+// moves to any other control.
+struct ScanEntry {
+  std::string name;          // the entry ("?LOC:EAN")
+  std::string switch_name;   // the check box ("?LOC:BARCODESCANNEN")
+  std::string off_text, on_text;  // the check box's text ("Scannen: UIT", "Scannen: AAN")
+  std::string tooltip;       // the check box's
+  std::string picture;       // the entry's
+  int width = 60;
+  // A value scanned (not empty); the grid's buttons and states follow as after a button.
+  std::function<void(const std::string& value)> scanned;
+};
+
+// A button in the row under the grid (stored lines: the line form's "Toevoegen", "Wijzigen" ...).
+// The form's states name it by `name`; a view disables it unless it only shows.
+struct GridButton {
+  std::string name;  // "?INSERT"
+  std::string text;
+  std::string tooltip;
+  std::function<void()> action;
+  bool in_view = false;
+  // Its item in the grid's context menu (empty: none): it presses the button, left out while
+  // the button is hidden, greyed while it is disabled.
+  std::string menu_text;
+  // No button in the row, only its menu item (greyed while the button's state disables it).
+  bool menu_only = false;
+};
 
 struct LineGrid {
   std::string name = "?Regels";  // the list control; the totals' group is the name with "Totalen"
@@ -67,12 +106,24 @@ struct LineGrid {
   std::function<std::string()> mode;
   // The colours of a whole row from its line (a line on back order in red).
   std::function<Colours()> row_colours;
+  // The background of the even rows, counted from the first row shown, under the row's and the
+  // cells' own colours (no_colour: none).
+  Colour band = no_colour;
   // A new line's own values, after the header's key and its number are in the buffer.
   std::function<void()> prime;
   // Shift+Ins: numbers the lines again (each loaded and stored through DocumentLines); empty:
   // 1, 2, 3 ... in the order the grid shows them.
   std::function<void(DocumentLines&)> renumber;
   int rows_shown = 12;
+  // The lines are written by a form of their own and read again from the store (above).
+  bool stored = false;
+  // Stored lines: which lines the grid shows, the line in the buffer (empty: all); a control
+  // that switches it reads the lines again.
+  std::function<bool()> shows;
+  // Stored lines: Enter or a double click on a line, which the buffer holds.
+  std::function<void()> opened;
+  std::vector<GridButton> buttons;  // the row under the grid, left to right
+  std::optional<ScanEntry> scan;    // at the start of that row
 };
 
 // A figure of the totals panel, which the refill hook keeps in the variable `value` shows.
@@ -82,6 +133,10 @@ struct TotalField {
   std::shared_ptr<Binding> value;
   std::string picture;
   int width = 60;
+  // Figures of one group stand under each other in a box of that name (a control the form's
+  // states can hide), the boxes side by side; empty: the one row of the panel.
+  std::string group;
+  std::string group_text;  // the box's caption
 };
 
 struct DocumentDecl {
@@ -91,6 +146,9 @@ struct DocumentDecl {
   // After the lines are read, and after every change of a line or the header: recompute the
   // totals (and whatever else follows the lines).
   std::function<void(const DocumentLines&)> refill;
+  // When the form opens, before its lines are read: the lines for the hooks to keep (the
+  // buttons of stored lines read them again through it). Valid while the form runs.
+  std::function<void(DocumentLines&)> attached;
 };
 
 // The lines as the grid holds them, for the hooks: one line at a time in the lines' buffer.
@@ -103,6 +161,12 @@ public:
   virtual void store(int i) = 0;
   // Every line in turn in the buffer; afterwards the buffer holds what it held before.
   virtual void for_each(const std::function<void()>& each) const = 0;
+  // The selected line (-1: none), and selecting one.
+  virtual int selected() const = 0;
+  virtual void select(int i) = 0;
+  // Stored lines: read from the store again, then the refill and the rows; the selection
+  // stays on the line of the same key where there is one.
+  virtual void reread() = 0;
 
 protected:
   ~DocumentLines() = default;

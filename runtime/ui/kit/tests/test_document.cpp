@@ -151,6 +151,92 @@ TEST_F(DocumentTest, LinesAreAddedRenumberedAndRemovedByKeyboardAndStoredWithThe
   EXPECT_EQ(stored(), (std::vector<std::string>{"1|O|Jansen", "1|2|KIWI|6", "1|3|PEER|4"}));
 }
 
+// A document whose lines a form of their own writes: the grid shows what the store holds,
+// filtered by a switch of the form; a button (here by its context-menu item) writes a line and
+// the grid reads the lines again;
+// Enter opens the selected line; the totals stand in boxes; the form's save writes no line.
+struct StoredDocument {
+  Tables t;
+  Totals totals;
+  bool all = false;
+  std::vector<std::string> opened;
+  DocumentLines* lines = nullptr;
+
+  DocumentDecl decl() {
+    DocumentDecl d = document(t, totals);
+    d.grid.stored = true;
+    d.grid.band = stripe_colour;
+    d.grid.shows = [this] { return all || t.DRG.GELEVERD.get_int() < t.DRG.AANTAL.get_int(); };
+    d.grid.opened = [this] { opened.push_back(std::string(t.DRG.ARTIKEL.get_text())); };
+    d.grid.columns.at(1).tooltip = [this] { return "Code " + std::string(t.DRG.ARTIKEL.get_text()); };
+    d.grid.buttons = {{.name = "?Bij", .text = "Bij", .action = [this] {
+                         // As a line form would: the line written, then the grid reads again.
+                         t.DRG.DOC = 1;
+                         t.DRG.VOLG = 7;
+                         t.DRG.ARTIKEL = "KIWI";
+                         t.DRG.AANTAL = 3;
+                         t.DRG.GELEVERD = 0;
+                         t.DRG.PRIJS = Decimal(2);
+                         EXPECT_EQ(t.drg.try_insert(), data::Status::Ok);
+                         lines->reread();
+                       },
+                       .menu_text = "&Bij"}};
+    d.attached = [this](DocumentLines& l) { lines = &l; };
+    for (TotalField& f : d.totals) f.group = "?Cijfers", f.group_text = "Cijfers";
+    d.header.tabs.at(0).fields.push_back({.kind = FormField::Kind::Check, .prompt = "Alle regels", .name = "?Alles",
+                                          .value = bind([this] { return std::string(all ? "1" : "0"); },
+                                                        [this](std::string_view v) {
+                                                          all = v == "1";
+                                                          return true;
+                                                        }),
+                                          .accepted = [this] { lines->reread(); }});
+    return d;
+  }
+};
+
+TEST_F(DocumentTest, StoredLinesAreReadAgainAfterTheirFormAndNeverWrittenByTheSave) {
+  auto r = driver_->start("UpdateDocument", [] {
+    StoredDocument doc;
+    const OpenGuard open({doc.t.dkp, doc.t.drg});
+    doc.t.DKP.NUMMER = 1;
+    EXPECT_EQ(doc.t.dkp.try_fetch(doc.t.DKP.NummerKey), data::Status::Ok);
+    const DocumentDecl d = doc.decl();
+    const Response answer = run_document(d, Call{.request = Request::Change});
+    EXPECT_EQ(doc.opened, std::vector<std::string>{"KIWI"});
+    return answer;
+  });
+  Screen f = r.screen();
+  // APPEL is delivered in full: left out until every line is shown.
+  ListData grid = f.list("?Regels");
+  ASSERT_EQ(grid.rows.size(), 1u);
+  EXPECT_EQ(column_text(grid, 0, "Artikel"), "PEER");
+  EXPECT_EQ(grid.rows[0].cells[1].tooltip, "Code PEER");
+  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "1");
+  EXPECT_FALSE(f.hidden("?Cijfers"));
+  f.check("?Alles", true);
+  grid = f.list("?Regels");
+  ASSERT_EQ(grid.rows.size(), 2u);
+  EXPECT_EQ(grid.rows[0].cells[0].colours.background, no_colour);
+  EXPECT_EQ(grid.rows[1].cells[0].colours.background, stripe_colour);
+  // Nothing is entered in place, and Ins does not make a line.
+  for (const ListColumn& c : grid.columns) EXPECT_FALSE(c.editable) << c.header;
+  f.key("?Regels", plain(KeyCode::Insert));
+  EXPECT_EQ(f.list("?Regels").rows.size(), 2u);
+  // The button's item in the grid's context menu presses it.
+  f.context_menu("?Regels", 1);
+  r.screen().choose_item("Bij");
+  grid = f.list("?Regels");
+  ASSERT_EQ(grid.rows.size(), 3u);
+  EXPECT_EQ(column_text(grid, 2, "Artikel"), "KIWI");
+  EXPECT_EQ(grid.selected, 1) << "the selection stays on its line";
+  EXPECT_EQ(trimmed(f.text("?AantalRegels")), "3");
+  f.open_row("?Regels", 2);
+  f.type("?DKP:KLANT", "Pietersen");
+  f.press("?OK");
+  EXPECT_EQ(r.result(), Response::Completed);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1|O|Pietersen", "1|1|APPEL|10", "1|2|PEER|4", "1|7|KIWI|3"}));
+}
+
 // A new document: its lines wait in the grid, so that a cancel, or a line that the store
 // refuses, leaves neither the header nor a line behind.
 TEST_F(DocumentTest, ANewDocumentIsStoredWholeOrNotAtAll) {
