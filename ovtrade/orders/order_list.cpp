@@ -312,16 +312,15 @@ void call_by_name(const char* procedure, const std::vector<std::string>& argumen
   if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
 }
 
-// The price list's quick order: the order it made, read into the buffer for the steps after
-// it. The list reads its rows again where they stand; it does not move to the new order yet.
-void quick_order(const ListState& s) {
+// The price list's quick order: the list moves to the order it made.
+void quick_order(const ListState& s, ListHandle& h) {
   const ovbase::NamedProcedure price_list = ovbase::find_procedure(quick_procedure);
   if (!price_list) return;
   const rt::ui::Result made = price_list(quick_order_arguments(s));
   if (!made || made.as_long() == 0) return;
   VKO.clear();
   VKO.NUMMER = made.as_long();
-  (void)Access::VERKOOPORDER->try_fetch(VKO.NummerKey);
+  if (Access::VERKOOPORDER->try_fetch(VKO.NummerKey) == rt::data::Status::Ok) h.show_buffer_row();
 }
 
 std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, std::size_t tab) {
@@ -346,7 +345,7 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
               {.kind = ListControl::Kind::Button, .name = "?Button:Paklijsten", .text = "Paklijsten",
                .tooltip = "Alle paklijsten uit bladerscherm afdrukken (Shift+F5)", .icon = "Icons\\printer.ico",
                .same_row = true, .after = ListControl::After::Redraw,
-               .accepted = [state] { print_pick_lists(state->selection, VKO.StatusKey); },
+               .with_list = [](ListHandle& h) { print_pick_lists(h); },
                .key = rt::ui::shift(rt::ui::KeyCode::F5)}};
     case tab_customer:
       return {{.kind = ListControl::Kind::Display, .name = "?LOC:RelatieNaam", .text = "Klant:",
@@ -419,11 +418,14 @@ rt::ui::ListDecl order_list(std::string_view start) {
        .sort_by = {&VKO.LEVERDATUM, &VKO.RELATIE}},
       {.header = "Klant", .field = &VKO.RELATIE, .width = 40, .picture = number, .align = Align::Right,
        .header_align = Align::Right, .sort_by = {&VKO.RELATIE, &VKO.NUMMER}},
-      {.header = "Naam", .field = &REL.NAAM, .width = 160, .picture = "@s40"},
-      {.header = "Zoeknaam", .field = &REL.ZOEKNAAM, .width = 82, .picture = "@s20"},
+      {.header = "Naam", .field = &REL.NAAM, .width = 160, .picture = "@s40", .sort_by = {&REL.NAAM, &VKO.NUMMER},
+       .sort_reversed = {&VKO.NUMMER}},
+      {.header = "Zoeknaam", .field = &REL.ZOEKNAAM, .width = 82, .picture = "@s20",
+       .sort_by = {&REL.ZOEKNAAM, &VKO.NUMMER}, .sort_reversed = {&VKO.NUMMER}},
       {.header = "Referentie", .field = &VKO.REFERENTIE, .width = 160, .picture = "@s40", .sortable = true},
       {.header = "Opmerking", .field = &VKO.OPMERKING, .width = 160, .picture = "@s40", .sortable = true},
-      {.header = "Rayon / verkoper", .field = &RAY.NAAM, .width = 160, .picture = "@s40"},
+      {.header = "Rayon / verkoper", .field = &RAY.NAAM, .width = 160, .picture = "@s40",
+       .sort_by = {&RAY.NAAM, &VKO.NUMMER}, .sort_reversed = {&VKO.NUMMER}},
       {.header = "Verzendwijze", .field = &VZW.OMSCHRIJVING, .width = 160, .picture = "@s40"},
   };
   b.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}},
@@ -469,7 +471,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
        .loads_row = true},
       {.name = "?Snel", .text = "Snel", .icon = "Icons\\lightning.ico",
        .tooltip = "Selecteer artikelen uit prijslijst voor nieuwe order",
-       .action = [state] { quick_order(*state); }, .menu_text = "Snel"},
+       .with_list = [state](ListHandle& h) { quick_order(*state, h); }, .menu_text = "Snel"},
       {.name = "?Button:Memo", .text = "Notitie", .icon = "Icons\\note.ico", .tooltip = "Notitie bewerken",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("VKO", VKO.NUMMER.value()); }, .menu_text = "Notitie",
        .loads_row = true},
