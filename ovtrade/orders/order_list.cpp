@@ -284,10 +284,8 @@ void row_display(ListState& s) {
   } else {
     s.flag_tip.clear();
   }
-  MMS.clear();
-  MMS.CODE = "VKO";
-  MMS.ID = VKO.NUMMER.value();
-  const bool note = Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == rt::data::Status::Ok;
+  // Joined: cleared where the order has none.
+  const bool note = !rt::rtrim(MMS.CODE.str()).empty();
   s.note_icon = note ? icon_note : 0;
   s.note_tip = note ? rt::fit_string(MMS.MEMO.str(), 40) : "";
   s.kind = status == status_quote ? "Offerte" : status == status_backorder ? "Backorder" : "Order";
@@ -431,7 +429,9 @@ rt::ui::ListDecl order_list(std::string_view start) {
   b.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}},
              {.table = Access::RAYON, .key = &RAY.CodeKey, .fields = {"RAYON"}},
              {.table = Access::VERZENDWIJZE, .key = &VZW.NummerKey, .fields = {"VERZENDWIJZE"}},
-             {.table = Access::AFLEVERADRES, .key = &AFL.RelatieKey, .fields = {"RELATIE", "AFLEVERADRES"}}};
+             {.table = Access::AFLEVERADRES, .key = &AFL.RelatieKey, .fields = {"RELATIE", "AFLEVERADRES"}},
+             // The order's note comes with its page, not with a read of its own for each row.
+             {.table = Access::MEMOSYSTEEM, .key = &MMS.CodeKey, .fields = {"NUMMER"}, .values = {std::string("VKO")}}};
 
   const auto not_in_relation_mode = [state] { return !state->relation_mode; };
   b.orders = {
@@ -517,7 +517,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
 }  // namespace ovtrade::orders
 
 void BrowseVerkoopOrder(std::string_view start) {
-  // The row's delivery address, note, region and shipping method are read beside each order.
+  // The row's delivery address, note, region and shipping method are read with each order.
   const rt::OpenGuard tables({Relate::AFLEVERADRES, Access::MEMOSYSTEEM, Access::RELATIE, Access::RAYON,
                               Access::VERZENDWIJZE, Access::REGEL});
   if (!tables) return;

@@ -64,6 +64,13 @@ int BrowseManager::join(FileManager& other, const Key& key, const std::vector<st
   return view_.join(other, key, left_fields, inner, left);
 }
 
+int BrowseManager::join(FileManager& other, const Key& key,
+                        const std::vector<std::variant<std::int64_t, double, std::string>>& values,
+                        const std::vector<std::string_view>& left_fields, bool inner, int left) {
+  joined_.push_back(&other);
+  return view_.join(other, key, values, left_fields, inner, left);
+}
+
 void BrowseManager::add_sort_order(const Key& key, ControlId tab, ControlId locator) {
   if (&key.record() != &primary_.buffer())
     rt::fault("sort order " + std::string(key.name()) + " is no key of the browsed table");

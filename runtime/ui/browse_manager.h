@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "runtime/data/file_manager.h"
@@ -44,6 +45,9 @@ public:
            bool inner = false, int left = 0);
   int join(FileManager& other, const Key& key, const std::vector<std::string_view>& left_fields,
            bool inner = false, int left = 0);
+  // With the key's leading components fixed to `values` (View::join).
+  int join(FileManager& other, const Key& key, const std::vector<std::variant<std::int64_t, double, std::string>>& values,
+           const std::vector<std::string_view>& left_fields, bool inner = false, int left = 0);
 
   // One sort order per tab of a sheet (tab 0: the browse's only order), with the entry of its
   // incremental, case-insensitive locator on the key's first field (0: none).

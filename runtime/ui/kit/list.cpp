@@ -506,7 +506,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   m.browse = &b;
   b.handle = &m;
   b.set_band_colour(d.band);
-  for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
+  for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.values, j.fields, j.inner);
   const OpenView open_view(view);
   m.sheet = w.id_of("?CurrentTab");
   m.tab_ids = w.children(m.sheet);

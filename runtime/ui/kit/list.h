@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "runtime/data/filter.h"
@@ -71,6 +72,9 @@ struct JoinDecl {
   const Key* key = nullptr;
   std::vector<std::string_view> fields;
   bool inner = false;
+  // The key's leading components fixed to these values, `fields` matching the ones after them
+  // (a note table's code of the kind of row: "VKO", then the order's number).
+  std::vector<std::variant<std::int64_t, double, std::string>> values;
 };
 
 struct ListControl;
