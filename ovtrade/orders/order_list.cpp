@@ -284,10 +284,8 @@ void row_display(ListState& s) {
   } else {
     s.flag_tip.clear();
   }
-  MMS.clear();
-  MMS.CODE = "VKO";
-  MMS.ID = VKO.NUMMER.value();
-  const bool note = Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == rt::data::Status::Ok;
+  // Joined: cleared where the order has none.
+  const bool note = !rt::rtrim(MMS.CODE.str()).empty();
   s.note_icon = note ? icon_note : 0;
   s.note_tip = note ? rt::fit_string(MMS.MEMO.str(), 40) : "";
   s.kind = status == status_quote ? "Offerte" : status == status_backorder ? "Backorder" : "Order";
@@ -312,16 +310,15 @@ void call_by_name(const char* procedure, const std::vector<std::string>& argumen
   if (const ovbase::NamedProcedure p = ovbase::find_procedure(procedure)) p(arguments);
 }
 
-// The price list's quick order: the order it made, read into the buffer for the steps after
-// it. The list reads its rows again where they stand; it does not move to the new order yet.
-void quick_order(const ListState& s) {
+// The price list's quick order: the list moves to the order it made.
+void quick_order(const ListState& s, ListHandle& h) {
   const ovbase::NamedProcedure price_list = ovbase::find_procedure(quick_procedure);
   if (!price_list) return;
   const rt::ui::Result made = price_list(quick_order_arguments(s));
   if (!made || made.as_long() == 0) return;
   VKO.clear();
   VKO.NUMMER = made.as_long();
-  (void)Access::VERKOOPORDER->try_fetch(VKO.NummerKey);
+  if (Access::VERKOOPORDER->try_fetch(VKO.NummerKey) == rt::data::Status::Ok) h.show_buffer_row();
 }
 
 std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, std::size_t tab) {
@@ -346,7 +343,7 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
               {.kind = ListControl::Kind::Button, .name = "?Button:Paklijsten", .text = "Paklijsten",
                .tooltip = "Alle paklijsten uit bladerscherm afdrukken (Shift+F5)", .icon = "Icons\\printer.ico",
                .same_row = true, .after = ListControl::After::Redraw,
-               .accepted = [state] { print_pick_lists(state->selection, VKO.StatusKey); },
+               .with_list = [](ListHandle& h) { print_pick_lists(h); },
                .key = rt::ui::shift(rt::ui::KeyCode::F5)}};
     case tab_customer:
       return {{.kind = ListControl::Kind::Display, .name = "?LOC:RelatieNaam", .text = "Klant:",
@@ -419,17 +416,22 @@ rt::ui::ListDecl order_list(std::string_view start) {
        .sort_by = {&VKO.LEVERDATUM, &VKO.RELATIE}},
       {.header = "Klant", .field = &VKO.RELATIE, .width = 40, .picture = number, .align = Align::Right,
        .header_align = Align::Right, .sort_by = {&VKO.RELATIE, &VKO.NUMMER}},
-      {.header = "Naam", .field = &REL.NAAM, .width = 160, .picture = "@s40"},
-      {.header = "Zoeknaam", .field = &REL.ZOEKNAAM, .width = 82, .picture = "@s20"},
+      {.header = "Naam", .field = &REL.NAAM, .width = 160, .picture = "@s40", .sort_by = {&REL.NAAM, &VKO.NUMMER},
+       .sort_reversed = {&VKO.NUMMER}},
+      {.header = "Zoeknaam", .field = &REL.ZOEKNAAM, .width = 82, .picture = "@s20",
+       .sort_by = {&REL.ZOEKNAAM, &VKO.NUMMER}, .sort_reversed = {&VKO.NUMMER}},
       {.header = "Referentie", .field = &VKO.REFERENTIE, .width = 160, .picture = "@s40", .sortable = true},
       {.header = "Opmerking", .field = &VKO.OPMERKING, .width = 160, .picture = "@s40", .sortable = true},
-      {.header = "Rayon / verkoper", .field = &RAY.NAAM, .width = 160, .picture = "@s40"},
+      {.header = "Rayon / verkoper", .field = &RAY.NAAM, .width = 160, .picture = "@s40",
+       .sort_by = {&RAY.NAAM, &VKO.NUMMER}, .sort_reversed = {&VKO.NUMMER}},
       {.header = "Verzendwijze", .field = &VZW.OMSCHRIJVING, .width = 160, .picture = "@s40"},
   };
   b.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}},
              {.table = Access::RAYON, .key = &RAY.CodeKey, .fields = {"RAYON"}},
              {.table = Access::VERZENDWIJZE, .key = &VZW.NummerKey, .fields = {"VERZENDWIJZE"}},
-             {.table = Access::AFLEVERADRES, .key = &AFL.RelatieKey, .fields = {"RELATIE", "AFLEVERADRES"}}};
+             {.table = Access::AFLEVERADRES, .key = &AFL.RelatieKey, .fields = {"RELATIE", "AFLEVERADRES"}},
+             // The order's note comes with its page, not with a read of its own for each row.
+             {.table = Access::MEMOSYSTEEM, .key = &MMS.CodeKey, .fields = {"NUMMER"}, .values = {std::string("VKO")}}};
 
   const auto not_in_relation_mode = [state] { return !state->relation_mode; };
   b.orders = {
@@ -469,7 +471,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
        .loads_row = true},
       {.name = "?Snel", .text = "Snel", .icon = "Icons\\lightning.ico",
        .tooltip = "Selecteer artikelen uit prijslijst voor nieuwe order",
-       .action = [state] { quick_order(*state); }, .menu_text = "Snel"},
+       .with_list = [state](ListHandle& h) { quick_order(*state, h); }, .menu_text = "Snel"},
       {.name = "?Button:Memo", .text = "Notitie", .icon = "Icons\\note.ico", .tooltip = "Notitie bewerken",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("VKO", VKO.NUMMER.value()); }, .menu_text = "Notitie",
        .loads_row = true},
@@ -515,7 +517,7 @@ rt::ui::ListDecl order_list(std::string_view start) {
 }  // namespace ovtrade::orders
 
 void BrowseVerkoopOrder(std::string_view start) {
-  // The row's delivery address, note, region and shipping method are read beside each order.
+  // The row's delivery address, note, region and shipping method are read with each order.
   const rt::OpenGuard tables({Relate::AFLEVERADRES, Access::MEMOSYSTEEM, Access::RELATIE, Access::RAYON,
                               Access::VERZENDWIJZE, Access::REGEL});
   if (!tables) return;

@@ -14,6 +14,13 @@ const std::vector<std::string> declared = [] {
            {"STATUS", "DATUM", "RELATIE"}, {"STATUS", "LEVERDATUM", "RELATIE"}, {"STATUS", "RELATIE", "NUMMER"},
            {"STATUS", "REFERENTIE"}, {"STATUS", "OPMERKING"}, {"STATUS"}})
     keys.push_back(rt::declare_sort_key("VERKOOPORDER", fields));
+  // The joined names: the customers and the regions in the order of their names, and the orders
+  // of each after the status, the newest first.
+  keys.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
+  keys.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));
+  keys.push_back(rt::declare_sort_key("RAYON", {"NAAM"}));
+  keys.push_back(rt::declare_sort_key("VERKOOPORDER", {"STATUS", "RELATIE", "-NUMMER"}));
+  keys.push_back(rt::declare_sort_key("VERKOOPORDER", {"STATUS", "RAYON", "-NUMMER"}));
   // The delivery-date tab: the few orders of one delivery day among every open order, in the
   // status key's order (the newest first within a status).
   keys.push_back(rt::declare_sort_key("VERKOOPORDER", {"LEVERDATUM", "STATUS", "-NUMMER"}));

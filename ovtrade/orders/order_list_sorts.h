@@ -3,7 +3,9 @@
 // VERKOOPORDER so that every page of a sorted status tab is read by keyset from an index
 // instead of sorting the tab's rows: each leads with the status, which the tab's filter fixes
 // (the history's hundreds of thousands of orders are one status), then the sorted fields. And
-// the delivery-date tab's day, which leaves a few orders of a large range of open ones.
+// the delivery-date tab's day, which leaves a few orders of a large range of open ones. The
+// customer's and the region's names sort through keys of their own tables on the name, each
+// customer's or region's orders then read from a key after the status (View::order_through).
 
 #include <string>
 #include <vector>

@@ -18,9 +18,9 @@
 #include "runtime/core/ini.h"
 #include "runtime/core/messages.h"
 #include "runtime/core/text.h"
-#include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
-#include "runtime/data/view.h"
+#include "runtime/report/print_job.h"
+#include "runtime/ui/kit/list.h"
 
 namespace ovtrade::orders {
 
@@ -29,26 +29,19 @@ using rt::data::Status;
 namespace {
 
 constexpr std::uint8_t pick_list_printed = 8;
-constexpr int batch = 200;
 
 std::string appset(const std::optional<rt::IniFile>& ini, std::string_view key) {
   return ini ? trimmed(ovlogic::read_appset(*ini, key, {})) : std::string();
 }
 
-// The numbers of the selected orders, read before any report runs: the reports read orders too.
-std::vector<std::int32_t> selected_orders(const rt::Filter& selection, const rt::Key& order) {
+// The numbers of the list's orders, read before any report runs: the reports read orders too.
+std::vector<std::int32_t> listed_orders(rt::ui::ListHandle& list) {
   std::vector<std::int32_t> out;
-  rt::View view(*Access::VERKOOPORDER);
-  view.order(&order);
-  view.filter(selection);
-  if (view.open() != Status::Ok) return out;
   const int number = VKO.NUMMER.number();
-  for (Status st = view.first(batch); st == Status::Ok && view.size() > 0;) {
-    for (int i = 0; i < view.size(); ++i) out.push_back(static_cast<std::int32_t>(view.row(i).field(number).get_int()));
-    if (view.size() < batch) break;
-    st = view.after(view.position(view.size() - 1), batch);
-  }
-  view.close();
+  list.each_row([&out, number](const rt::Record& row) {
+    out.push_back(static_cast<std::int32_t>(row.field(number).get_int()));
+    return true;
+  });
   return out;
 }
 
@@ -91,7 +84,7 @@ std::uint8_t report_by_name(const PickListSetup& setup) {
   return printed ? printed.as_byte() : 0;
 }
 
-int print_pick_lists(const rt::Filter& selection, const rt::Key& order, const PickListReport& report) {
+int print_pick_lists(rt::ui::ListHandle& list, const PickListReport& report) {
   if (!ovlogic::ask(rt::Message{.title = "Bevestiging",
                                 .text = "Weet u zeker dat u alle paklijsten van de huidige selectie wilt afdrukken?",
                                 .icon = rt::MessageIcon::Question,
@@ -101,8 +94,10 @@ int print_pick_lists(const rt::Filter& selection, const rt::Key& order, const Pi
   const rt::OpenGuard tables({*Access::VERKOOPORDER, *Access::RELATIE});
   if (!tables) return 0;
   const PickListSetup setup = pick_list_setup();
+  // Every pick list of the run goes to that printer, and only those.
+  const rt::report::CurrentPrinter printer(setup.printer);
   int printed = 0;
-  for (const std::int32_t number : selected_orders(selection, order)) {
+  for (const std::int32_t number : listed_orders(list)) {
     if (!read_order(number) || VKO.BLOKKADE.value() != 0) continue;
     const std::int32_t customer = VKO.RELATIE.value();
     if (delivery_stopped(customer)) continue;

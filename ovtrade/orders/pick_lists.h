@@ -6,10 +6,9 @@
 #include <functional>
 #include <string>
 
-namespace rt {
-class Filter;
-class Key;
-}  // namespace rt
+namespace rt::ui {
+class ListHandle;
+}  // namespace rt::ui
 
 namespace ovtrade::orders {
 
@@ -28,10 +27,10 @@ using PickListReport = std::function<std::uint8_t(const PickListSetup&)>;
 // The document reports, by name until their library is linked: a missing one prints nothing.
 std::uint8_t report_by_name(const PickListSetup& setup);
 
-// After the user's yes, walks the orders `selection` holds in the order of `order` and prints
-// the pick list of each, leaving out blocked orders and those of a customer with a delivery
-// stop; a printed order gets bit 8 of its printed flags, in a write of that flag alone. The
-// orders printed.
-int print_pick_lists(const rt::Filter& selection, const rt::Key& order, const PickListReport& report = report_by_name);
+// After the user's yes, walks the orders of `list` as it shows them (its tab's selection in its
+// order or a header sort's) and prints the pick list of each on the pick-list printer, leaving
+// out blocked orders and those of a customer with a delivery stop; a printed order gets bit 8
+// of its printed flags, in a write of that flag alone. The orders printed.
+int print_pick_lists(rt::ui::ListHandle& list, const PickListReport& report = report_by_name);
 
 }  // namespace ovtrade::orders

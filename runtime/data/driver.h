@@ -58,6 +58,12 @@ struct Join {
   bool inner = false;
   // The joined table's fields the caller reads (ReadSpec::fields); empty: every field.
   std::vector<int> fields = {};
+  // Equalities of the joined table's fields with fixed values that the match asks as well
+  // (the kind a code names: a note of "VKO" for an order's number), before `right_fields`,
+  // which follow them in the joined table's key. Each names the join's table in the read
+  // (1 the first joined). Part of the match, not of the read's conditions: an outer join keeps
+  // the rows that find none.
+  std::vector<Condition> on;
 };
 
 // One component of an order that no key gives: a field of the read's own table in its
@@ -100,9 +106,12 @@ struct ReadSpec {
   std::vector<int> fields;
 };
 
-// Each condition of the read: its own, then those of its OR groups in order.
+// Each condition of the read: its joins' fixed values, its own, then those of its OR groups in
+// order.
 template <class F>
 void for_each_condition(const ReadSpec& spec, F&& f) {
+  for (const Join& j : spec.joins)
+    for (const Condition& c : j.on) f(c);
   for (const Condition& c : spec.conditions) f(c);
   for (const auto& group : spec.any)
     for (const auto& alternative : group)

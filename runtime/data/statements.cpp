@@ -131,10 +131,12 @@ Form form_in(const Condition& c, const FieldDef& f, std::span<const Condition> w
   return ordered ? Form::Upper : form;
 }
 
-// Each condition of the read with the AND of conditions it stands in: its own, then those of
-// its OR groups in order.
+// Each condition of the read with the AND of conditions it stands in: its joins' fixed values
+// (the parameters the joins' matches name first), its own, then those of its OR groups in order.
 template <class F>
 void for_each_condition_in(const ReadSpec& spec, F&& f) {
+  for (const Join& j : spec.joins)
+    for (const Condition& c : j.on) f(c, std::span<const Condition>(j.on));
   for (const Condition& c : spec.conditions) f(c, std::span<const Condition>(spec.conditions));
   for (const auto& group : spec.any)
     for (const auto& alternative : group)
@@ -761,33 +763,6 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     else
       key_expr(sql, def_, parts[i].field, parts[i].nocase, "t0");
   };
-  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
-    const auto& join = spec.joins[j];
-    const TableStatements& other = *joined[j];
-    const std::string a = alias(static_cast<int>(j) + 1), l = alias(join.left);
-    const TableDef& left = def_of(def_, joined, join.left);
-    const KeyDef* through = key_on(other.def_, join.right_fields);
-    sql += (join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ")) + other.qualified_ + " AS " + a + " ON ";
-    for (std::size_t i = 0; i < join.right_fields.size(); ++i) {
-      if (i) sql += " AND ";
-      const bool nocase = through && through->nocase();
-      key_expr(sql, other.def_, join.right_fields[i], nocase, a, true);
-      sql += " = ";
-      key_expr(sql, left, join.left_fields[i], nocase, l, true);
-    }
-    if (through && through->optional()) {
-      sql += " AND ";
-      append_opt_condition(sql, other.def_, *through, a, dialect_.empty_blob);
-    }
-  }
-
-  const char* glue = " WHERE ";
-  auto term = [&]() -> std::string& {
-    sql += glue;
-    glue = " AND ";
-    return sql;
-  };
-  if (plan.order.optional) append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
   int n_param = 0;
   // One condition, its value the next parameter.
   auto condition = [&](const Condition& c, std::span<const Condition> with) {
@@ -860,6 +835,41 @@ void TableStatements::select_sql(const ReadSpec& spec, const ReadPlan& plan,
     sql += ops[static_cast<int>(c.op)];
     param(sql, n_param);
   };
+  for (std::size_t j = 0; j < spec.joins.size(); ++j) {
+    const auto& join = spec.joins[j];
+    const TableStatements& other = *joined[j];
+    const std::string a = alias(static_cast<int>(j) + 1), l = alias(join.left);
+    const TableDef& left = def_of(def_, joined, join.left);
+    // The key the match follows: its fixed values, then the linked fields.
+    std::vector<int> lead;
+    for (const Condition& c : join.on) lead.push_back(c.field);
+    lead.insert(lead.end(), join.right_fields.begin(), join.right_fields.end());
+    const KeyDef* through = key_on(other.def_, lead);
+    sql += (join.inner ? dialect_.inner_join : std::string(" LEFT JOIN ")) + other.qualified_ + " AS " + a + " ON ";
+    for (std::size_t i = 0; i < join.on.size(); ++i) {
+      if (i) sql += " AND ";
+      condition(join.on[i], join.on);
+    }
+    for (std::size_t i = 0; i < join.right_fields.size(); ++i) {
+      if (i || !join.on.empty()) sql += " AND ";
+      const bool nocase = through && through->nocase();
+      key_expr(sql, other.def_, join.right_fields[i], nocase, a, true);
+      sql += " = ";
+      key_expr(sql, left, join.left_fields[i], nocase, l, true);
+    }
+    if (through && through->optional()) {
+      sql += " AND ";
+      append_opt_condition(sql, other.def_, *through, a, dialect_.empty_blob);
+    }
+  }
+
+  const char* glue = " WHERE ";
+  auto term = [&]() -> std::string& {
+    sql += glue;
+    glue = " AND ";
+    return sql;
+  };
+  if (plan.order.optional) append_opt_condition(term(), def_, *key, "t0", dialect_.empty_blob);
   for (const auto& c : spec.conditions) {
     term();
     condition(c, spec.conditions);

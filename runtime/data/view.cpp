@@ -62,6 +62,24 @@ int View::join(FileManager& other, const Key& key, const std::vector<std::string
   return static_cast<int>(joins_.size());
 }
 
+int View::join(FileManager& other, const Key& key, const std::vector<Value>& values,
+               const std::vector<std::string_view>& left_fields, bool inner, int left) {
+  const KeyDef& k = other.key_def(key);
+  if (values.size() + left_fields.size() > k.parts.size())
+    rt::fault("join through " + k.name + " names more values and fields than the key has");
+  JoinDef j{&other, left, {}, {}, inner};
+  const int table = static_cast<int>(joins_.size()) + 1;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    j.on.push_back(data::Condition{table, k.parts[i].field, data::Condition::Op::Eq, values[i], k.nocase()});
+  const TableDef& left_def = table_def(left);
+  for (std::size_t i = 0; i < left_fields.size(); ++i) {
+    j.left_fields.push_back(field_index(left_def, left_fields[i]));
+    j.right_fields.push_back(k.parts[values.size() + i].field);
+  }
+  joins_.push_back(std::move(j));
+  return table;
+}
+
 void View::order(const Key* key) {
   through_.reset();
   key_ = key ? &primary_.key_def(*key) : nullptr;
@@ -358,7 +376,8 @@ Status View::base_spec(data::ReadSpec& spec) const {
     const JoinDef& j = joins_[i];
     data::TableStore* other = j.file->table_store();
     if (!other) return Status::NotOpen;
-    spec.joins.push_back({other, j.left, j.left_fields, j.right_fields, j.inner, fields_read(static_cast<int>(i) + 1)});
+    spec.joins.push_back(
+        {other, j.left, j.left_fields, j.right_fields, j.inner, fields_read(static_cast<int>(i) + 1), j.on});
   }
   spec.fields = fields_read(0);
   return Status::Ok;

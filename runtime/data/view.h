@@ -35,6 +35,11 @@ public:
   // The same through the leading components of a key of `other`, matched with `left_fields`.
   int join(FileManager& other, const Key& key, const std::vector<std::string_view>& left_fields,
            bool inner = false, int left = 0);
+  // The same with the key's leading components fixed to `values` (the kind of row a code
+  // names: MEMOSYSTEEM's "VKO" for an order's note), the components after them matched with
+  // `left_fields`.
+  int join(FileManager& other, const Key& key, const std::vector<Value>& values,
+           const std::vector<std::string_view>& left_fields, bool inner = false, int left = 0);
 
   // Key order of the primary table (row order without a key). Clears the range.
   void order(const Key* key);
@@ -114,6 +119,7 @@ private:
     int left;
     std::vector<int> left_fields, right_fields;
     bool inner;
+    std::vector<data::Condition> on;  // the key's fixed leading components
   };
   struct Item {
     data::RowId id = 0;

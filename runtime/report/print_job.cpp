@@ -8,6 +8,16 @@
 
 namespace rt::report {
 
+namespace {
+thread_local std::string this_threads_printer;
+}  // namespace
+
+const std::string& current_printer() { return this_threads_printer; }
+
+CurrentPrinter::CurrentPrinter(std::string printer) : before_(std::exchange(this_threads_printer, std::move(printer))) {}
+
+CurrentPrinter::~CurrentPrinter() { this_threads_printer = std::move(before_); }
+
 void tell_output_failed(const std::string& why) {
   message_service()->show(Message{.title = "Afdrukken",
                                   .text = why.empty() ? std::string("Het afdrukken is mislukt.") : why,
@@ -45,7 +55,8 @@ bool PrintJob::open() {
       break;
     }
     case Destination::Printer: {
-      PrinterRequest request{.info = report_.info, .ask = output_.ask, .printer = output_.printer,
+      PrinterRequest request{.info = report_.info, .ask = output_.ask,
+                             .printer = output_.printer.empty() ? current_printer() : output_.printer,
                              .job_name = output_.job_name, .label = output_.label};
       sink_ = devices_->printer(request, why);
       break;

@@ -104,6 +104,21 @@ private:
   Outcome outcome_ = Outcome::Cancelled;
 };
 
+// The printer this thread's print jobs go to when their output names none (empty: the
+// devices' default). A run that prints many reports on one printer (the pick lists of a
+// selection) makes it current for its span; the one before comes back at the span's end.
+const std::string& current_printer();
+class CurrentPrinter {
+public:
+  explicit CurrentPrinter(std::string printer);
+  ~CurrentPrinter();
+  CurrentPrinter(const CurrentPrinter&) = delete;
+  CurrentPrinter& operator=(const CurrentPrinter&) = delete;
+
+private:
+  std::string before_;
+};
+
 // Tells the user why an output failed, in a message box titled "Afdrukken".
 void tell_output_failed(const std::string& why);
 

@@ -64,6 +64,13 @@ int BrowseManager::join(FileManager& other, const Key& key, const std::vector<st
   return view_.join(other, key, left_fields, inner, left);
 }
 
+int BrowseManager::join(FileManager& other, const Key& key,
+                        const std::vector<std::variant<std::int64_t, double, std::string>>& values,
+                        const std::vector<std::string_view>& left_fields, bool inner, int left) {
+  joined_.push_back(&other);
+  return view_.join(other, key, values, left_fields, inner, left);
+}
+
 void BrowseManager::add_sort_order(const Key& key, ControlId tab, ControlId locator) {
   if (&key.record() != &primary_.buffer())
     rt::fault("sort order " + std::string(key.name()) + " is no key of the browsed table");
@@ -80,8 +87,9 @@ void BrowseManager::add_sortable_column(int column, const FieldBase& field, bool
 void BrowseManager::add_sortable_column(int column, std::vector<SortPart> expression) {
   if (column < 1) rt::fault("sortable column " + std::to_string(column) + " out of range");
   if (expression.empty()) rt::fault("sortable column " + std::to_string(column) + " without an expression");
-  for (const SortPart& p : expression)
-    if (&p.field->record() != &primary_.buffer())
+  // The first part may be a field of a table joined before; the others are the browsed table's.
+  for (std::size_t i = 0; i < expression.size(); ++i)
+    if (&expression[i].field->record() != &primary_.buffer() && (i > 0 || view_.table_of(*expression[i].field) <= 0))
       rt::fault("sortable column " + std::to_string(column) + " sorts by a field of another table");
   sortable_.push_back({column - 1, std::move(expression)});
 }
@@ -156,7 +164,8 @@ std::optional<std::vector<BrowseManager::SortField>> BrowseManager::sort_field(i
   for (const SortableColumn& d : sortable_) {
     if (d.column != column) continue;
     std::vector<SortField> out;
-    for (const SortPart& p : d.parts) out.push_back({p.field, p.nocase, true, 0, p.reversed});
+    // A part may be a joined table's field (a name beside the code the row holds).
+    for (const SortPart& p : d.parts) out.push_back({p.field, p.nocase, true, std::max(0, view_.table_of(*p.field)), p.reversed});
     return out;
   }
   const ColumnSource& s = window_.column_source(list_, column);
@@ -198,9 +207,10 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
     }
   }
   const TableDef& def = primary_.def();
-  if (fields.size() == 1 && fields[0].table > 0) return resolve_through(fields[0], descending[0]);
-  for (const SortField& f : fields)
-    if (f.table > 0) return std::nullopt;  // a joined field sorts alone
+  // A joined field sorts first, then only by fields of the browsed table.
+  for (std::size_t i = 1; i < fields.size(); ++i)
+    if (fields[i].table > 0) return std::nullopt;
+  if (fields[0].table > 0) return resolve_through(fields, descending);
   if (columns.size() == 1 && !fields[0].declared) {
     const ColumnSource& s = window_.column_source(list_, columns[0].column);
     if (s.sort_key) {
@@ -247,7 +257,9 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
 // Sorted by a field of a joined table: that table read in its key on the field, and for each
 // of its records the browsed rows that link to it, through a key of the browsed table that
 // holds the link after the components the filter fixes.
-std::optional<BrowseManager::Order> BrowseManager::resolve_through(const SortField& f, bool descending) const {
+std::optional<BrowseManager::Order> BrowseManager::resolve_through(const std::vector<SortField>& fields,
+                                                                   const std::vector<bool>& descending) const {
+  const SortField& f = fields.front();
   const KeyDef* outer = nullptr;
   for (const KeyDef& k : f.field->record().def().keys)
     if (!k.optional() && k.parts.front().field == f.field->number() - 1) {
@@ -255,18 +267,29 @@ std::optional<BrowseManager::Order> BrowseManager::resolve_through(const SortFie
       break;
     }
   if (!outer) return std::nullopt;
+  const bool reversed = descending.front() != outer->parts.front().descending;
   const std::vector<int>& link = view_.join_fields(f.table);
   const std::vector<data::Condition> fixed = view_.conditions();
+  // Within a group the rows come in the inner key's order after the link, read backwards with
+  // the whole: the further fields must stand there in the directions asked.
+  const auto group_order_fits = [&](const KeyDef& k, std::size_t after) {
+    if (k.parts.size() < after + fields.size() - 1) return false;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+      const KeyPartDef& p = k.parts[after + i - 1];
+      if (p.field != fields[i].field->number() - 1 || (p.descending != reversed) != descending[i]) return false;
+    }
+    return true;
+  };
   for (const KeyDef& k : primary_.def().keys) {
     if (k.optional()) continue;
     for (std::size_t skip = 0; skip + link.size() <= k.parts.size(); ++skip) {
       bool holds = true;
       for (std::size_t i = 0; i < link.size() && holds; ++i) holds = k.parts[skip + i].field == link[i];
-      if (holds) {
+      if (holds && group_order_fits(k, skip + link.size())) {
         Order o;
         o.key = &k;
         o.skip = static_cast<int>(skip);
-        o.reversed = descending != outer->parts.front().descending;
+        o.reversed = reversed;
         o.through = f.table;
         o.outer = outer;
         return o;
@@ -879,6 +902,22 @@ void BrowseManager::update_buttons() {
   for (ControlId id : {change_, delete_, view_control_, select_})
     if (id) window_.enable(id, row);
   if (print_) window_.enable(print_, !page_.empty());
+}
+
+void BrowseManager::each_row(const std::function<bool(const Record&)>& visit) {
+  constexpr int batch = 200;
+  // A key read backwards gives its rows in the order shown from its last.
+  const bool rev = order_.reversed;
+  data::Status st = rev ? view_.last(batch) : view_.first(batch);
+  while (st == data::Status::Ok && view_.size() > 0) {
+    const int count = view_.size();
+    for (int k = 0; k < count; ++k)
+      if (!visit(view_.row(rev ? count - 1 - k : k))) return;
+    if (count < batch) return;
+    const RecordPosition edge = view_.position(rev ? 0 : count - 1);
+    st = rev ? view_.before(edge, batch) : view_.after(edge, batch);
+  }
+  if (st != data::Status::Ok) primary_.report(FileManager::Operation::Read, st);
 }
 
 bool BrowseManager::load_selected() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "runtime/data/file_manager.h"
@@ -44,6 +45,9 @@ public:
            bool inner = false, int left = 0);
   int join(FileManager& other, const Key& key, const std::vector<std::string_view>& left_fields,
            bool inner = false, int left = 0);
+  // With the key's leading components fixed to `values` (View::join).
+  int join(FileManager& other, const Key& key, const std::vector<std::variant<std::int64_t, double, std::string>>& values,
+           const std::vector<std::string_view>& left_fields, bool inner = false, int left = 0);
 
   // One sort order per tab of a sheet (tab 0: the browse's only order), with the entry of its
   // incremental, case-insensitive locator on the key's first field (0: none).
@@ -53,7 +57,10 @@ public:
   void add_sortable_column(int column /*1-based list column*/, const FieldBase& field,
                            bool nocase = true);
   // A part of a column's sort expression: a field of the browsed table, a text upper-cased
-  // (compared as a NOCASE key compares) where `nocase`.
+  // (compared as a NOCASE key compares) where `nocase`. The first part may be a field of a
+  // joined table instead: the rows then come grouped by that table's key leading with it
+  // (View::order_through), each group in the order of the further parts, which a key of the
+  // browsed table must hold after the link.
   struct SortPart {
     SortPart(const FieldBase& f, bool fold = true) : field(&f), nocase(fold) {}
     const FieldBase* field;
@@ -116,6 +123,10 @@ public:
   void type_ahead(const std::string& text);
   // Positions on the first row whose locator field is at or past `text`.
   void locate(std::string_view text);
+
+  // Every row of the list from its first, in the order shown, within the range and filter,
+  // read a batch at a time past the page: `visit` sees each until it answers false.
+  void each_row(const std::function<bool(const Record&)>& visit);
 
   // Puts the selected row in the record buffers (false when it is gone meanwhile).
   bool load_selected();
@@ -180,7 +191,8 @@ private:
 
   std::optional<std::vector<SortField>> sort_field(int column) const;
   void put_filter();
-  std::optional<Order> resolve_through(const SortField& f, bool descending) const;
+  // A joined table's field first, then fields of the browsed table.
+  std::optional<Order> resolve_through(const std::vector<SortField>& fields, const std::vector<bool>& descending) const;
   std::optional<Order> resolve(const std::vector<HeaderColumn>& columns) const;
   // The tab's key `key`, or a key that holds it after components the filter fixes.
   Order tab_order(const KeyDef* key) const;

@@ -35,6 +35,7 @@
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
@@ -207,13 +208,14 @@ protected:
                  [size, this](int i) { fill_order(i, size, today_); });
   }
 
-  // The view the list reads: the order with its customer, region, shipping method and
-  // delivery address.
+  // The view the list reads: the order with its customer, region, shipping method, delivery
+  // address and note.
   static void joins(rt::View& v) {
     v.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
     v.join(*Access::RAYON, RAY.CodeKey, {"RAYON"});
     v.join(*Access::VERZENDWIJZE, VZW.NummerKey, {"VERZENDWIJZE"});
     v.join(*Access::AFLEVERADRES, AFL.RelatieKey, {"RELATIE", "AFLEVERADRES"});
+    v.join(*Access::MEMOSYSTEEM, MMS.CodeKey, {rt::View::Value(std::string("VKO"))}, {"NUMMER"});
   }
 
   std::vector<Case> cases() const {

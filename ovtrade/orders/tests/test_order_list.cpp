@@ -4,6 +4,8 @@
 // process) with a stand-in form; and the pick lists of a selection.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,6 +29,7 @@
 #include "runtime/core/text.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/report/print_job.h"
 
 namespace ovtrade::orders::testing {
 namespace {
@@ -36,7 +39,8 @@ using rt::ui::testing::Screen;
 using Numbers = std::vector<std::string>;
 using ovtrade::testing::strip;
 
-constexpr int col_status = 0, col_flag = 1, col_note = 2, col_kind = 3, col_number = 4, col_name = 8;
+constexpr int col_status = 0, col_flag = 1, col_note = 2, col_kind = 3, col_number = 4, col_customer = 7, col_name = 8,
+              col_search_name = 9, col_region = 12;
 constexpr std::int32_t jansen = 1001, pietersen = 1002, passant = 1999, supplier = 2001;
 
 struct ListOrder {
@@ -76,12 +80,17 @@ protected:
           GLOBALRESPONSE = 1;
           form_();
         };
+      if (n == "BrowsePrijslijst" && quick_)
+        return [this](const std::vector<std::string>& a) {
+          note("BrowsePrijslijst " + a.at(1) + " " + a.at(2));
+          return rt::ui::Result::of_long(quick_());
+        };
       if (n == "PresetVerkoopOrder" || n == "CopyVerkoopOrder" || n == "PresetLopendeOrders" ||
           (n == "ReportPaklijst" && report_))
         return [this, n](const std::vector<std::string>& a) {
           std::string line = n;
           for (const std::string& s : a) line += " " + s;
-          if (n == "ReportPaklijst") line += " #" + std::to_string(VKO.NUMMER.value());
+          if (n == "ReportPaklijst") line += " #" + std::to_string(VKO.NUMMER.value()) + printer_of_report();
           note(line);
           if (n != "ReportPaklijst") return rt::ui::Result();
           report_();
@@ -237,7 +246,16 @@ protected:
     GLO::USER = "JAN";
   }
 
+  // The printer a pick list goes to, where the run made one current.
+  static std::string printer_of_report() {
+    const std::string& printer = rt::report::current_printer();
+    return printer.empty() ? std::string() : " @" + printer;
+  }
+
+  void joined_header_sorts();
+
   std::function<void()> form_, report_;
+  std::function<std::int32_t()> quick_;
   std::uint8_t report_answer_ = 1;  // 0: the user cancelled the print
   std::mutex mutex_;
   std::vector<std::string> calls_;
@@ -461,6 +479,94 @@ TEST_F(OrderListTest, PickListsPrintTheSelectionButBlockedOrdersAndDeliveryStops
       EXPECT_EQ(std::string(rt::rtrim(VKO.OPMERKING.str())), "Bijgewerkt");
     }
   }
+}
+
+// The joined columns sort by the customer's or the region's name, each one's orders the newest
+// first, and the other way round on a second click.
+void OrderListTest::joined_header_sorts() {
+  world();
+  const rt::DateNum day = today() - 400;
+  orders({{.number = 40, .status = 9, .date = day}, {.number = 41, .status = 9, .customer = pietersen, .date = day, .region = "CD"},
+          {.number = 42, .status = 9, .customer = passant, .date = day}, {.number = 43, .status = 9, .date = day, .region = "CD"}});
+  struct Case {
+    int column, clicks;
+    Numbers rows;
+  };
+  for (const Case& c : {Case{col_name, 1, {"43", "40", "42", "41"}}, Case{col_name, 2, {"41", "42", "40", "43"}},
+                        Case{col_search_name, 1, {"43", "40", "42", "41"}}, Case{col_region, 1, {"42", "40", "43", "41"}},
+                        Case{col_region, 2, {"41", "43", "40", "42"}}}) {
+    SCOPED_TRACE(std::to_string(c.column) + " x" + std::to_string(c.clicks));
+    auto run = list("");
+    Screen s = run.screen();
+    s.choose_tab("?CurrentTab", "Historie");
+    for (int i = 0; i < c.clicks; ++i) s.header_click("?Browse", c.column);
+    EXPECT_EQ(numbers(s), c.rows);
+    s.close();
+    run.result();
+    ovtest::program_settings().remove("BrowseVerkoopOrder", "SortHeader_1");
+  }
+}
+
+TEST_F(OrderListTest, TheJoinedColumnsSortByTheirNames) { joined_header_sorts(); }
+
+TEST_F(OrderListTest, TheJoinedColumnsSortByTheirNamesOnTheDataServer) {
+  if (!use_data_server()) return;
+  joined_header_sorts();
+}
+
+// The run follows the list's header sort, not its tab's key, and prints on the workstation's
+// pick-list printer, which is current only while it runs.
+TEST_F(OrderListTest, PickListsFollowTheHeaderSortOnThePickListPrinter) {
+  world();
+  const std::filesystem::path ini = std::filesystem::path(::testing::TempDir()) / "paklijst_appset.ini";
+  std::ofstream(ini) << "[AppSet]\nPaklijstprinter=Magazijn\n";
+  CON::VOORKEUREN = ini.string();
+  const rt::DateNum due = today() - 1;
+  orders({{.number = 34, .status = 4, .customer = passant, .delivery = due},
+          {.number = 35, .status = 5, .delivery = due},
+          {.number = 36, .status = 4, .delivery = due}});
+  report_ = [] {};
+  auto run = list("D");
+  Screen s = run.screen();
+  EXPECT_EQ(numbers(s), (Numbers{"36", "34", "35"}));
+  s.header_click("?Browse", col_customer);
+  EXPECT_EQ(numbers(s), (Numbers{"35", "36", "34"}));
+  s.press("?Button:Paklijsten");
+  run.screen().answer(MessageAnswer::Yes);
+  s = run.screen();
+  s.close();
+  run.result();
+  CON::VOORKEUREN = "";
+  EXPECT_EQ(calls(), (std::vector<std::string>{"ReportPaklijst 1 R 0 0 0 P #35 @Magazijn",
+                                               "ReportPaklijst 1 R 0 0 0 P #36 @Magazijn",
+                                               "ReportPaklijst 1 R 0 0 0 P #34 @Magazijn"}));
+  EXPECT_TRUE(rt::report::current_printer().empty());
+}
+
+// "Snel": the price list's new order is where the list stands after it, off the first page.
+TEST_F(OrderListTest, TheQuickOrderPutsTheListOnTheNewOrder) {
+  world();
+  for (std::int32_t number = 100; number < 120; ++number) orders({{.number = number, .status = 4}});
+  quick_ = [] {
+    put(Access::VERKOOPORDER, [] {
+      VKO.NUMMER = 50;
+      VKO.STATUS = 4;
+      VKO.RELATIE = pietersen;
+      VKO.DATUM = today();
+    });
+    return 50;
+  };
+  auto run = list("");
+  Screen s = run.screen();
+  ASSERT_TRUE(s.enabled("?Snel"));
+  EXPECT_EQ(numbers(s).front(), "119");
+  s.press("?Snel");
+  const Numbers shown = numbers(s);
+  ASSERT_GE(s.selected("?Browse"), 0);
+  EXPECT_EQ(shown.at(static_cast<std::size_t>(s.selected("?Browse"))), "50");
+  s.close();
+  run.result();
+  EXPECT_EQ(calls(), std::vector<std::string>{"BrowsePrijslijst D V"});
 }
 
 TEST_F(OrderListTest, ACancelledOrMissingPickListLeavesTheOrderUnflagged) {

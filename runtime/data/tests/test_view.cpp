@@ -207,6 +207,27 @@ TEST_P(ViewTest, ChosenFieldsAreReadAndTheOthersLeftBlank) {
   ASSERT_EQ(whole.first(1), Status::Ok);
   ASSERT_EQ(whole.size(), 1);
   EXPECT_EQ(static_cast<const KLANT&>(whole.joined(k2, 0)).CODE.str(), "K1");
+
+// A join through a key whose first component is a fixed value (the kind a code names): each
+// customer with customer 3's address numbered as his AANTAL; the outer join keeps those it
+// finds none for, the inner one leaves them out.
+TEST_P(ViewTest, AJoinFixesTheKeysLeadingComponentToAValue) {
+  Tables t;
+  fill(t);
+  for (const bool inner : {false, true}) {
+    SCOPED_TRACE(inner);
+    View v(t.klant);
+    v.order(&t.KLA.NummerKey);
+    const int adres = v.join(t.adres, t.ADR.KlantKey, {View::Value(std::int64_t{3})}, {"AANTAL"}, inner);
+    ASSERT_EQ(v.first(100), Status::Ok);
+    ASSERT_EQ(v.size(), inner ? 20 : 30);
+    for (int i = 0; i < v.size(); ++i) {
+      const auto& k = static_cast<const KLANT&>(v.row(i));
+      const auto& a = static_cast<const ADRES&>(v.joined(adres, i));
+      EXPECT_EQ(a.KLANT.value(), k.AANTAL == 0 ? 0 : 3) << k.NUMMER.value();
+      EXPECT_EQ(a.VOLGNR.value(), k.AANTAL.value()) << k.NUMMER.value();
+    }
+  }
 }
 
 TEST_P(ViewTest, LoadedRowIsTheCurrentRecordForAnUpdate) {

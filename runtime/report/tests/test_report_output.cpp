@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/messages.h"
@@ -231,6 +232,26 @@ TEST_F(OutputTest, PdfAndPrinterTakeThePagesAsTheyCome) {
     EXPECT_EQ(devices_->printed[0]->pages.size(), 1u);
   }
   EXPECT_TRUE(messages_->shown().empty());
+}
+
+// A run's current printer takes the jobs that name none, on its own thread and for its span.
+TEST_F(OutputTest, AJobWithoutAPrinterGoesToTheThreadsCurrentOne) {
+  Report r = three_pages();
+  const auto print = [&](std::string printer) {
+    PrintJob job(r, Output{.to = Destination::Printer, .ask = false, .printer = std::move(printer)});
+    feed(job, 1);
+    EXPECT_EQ(job.finish(), Outcome::Printed);
+    return devices_->printed.back()->request.printer;
+  };
+  {
+    const CurrentPrinter magazijn("Magazijn");
+    EXPECT_EQ(print(""), "Magazijn");
+    EXPECT_EQ(print("Kantoor"), "Kantoor");
+    std::string elsewhere = "?";
+    std::thread([&elsewhere] { elsewhere = current_printer(); }).join();
+    EXPECT_EQ(elsewhere, "");
+  }
+  EXPECT_EQ(print(""), "");
 }
 
 TEST_F(OutputTest, CancellingAndFailingOutputsPrintNothing) {

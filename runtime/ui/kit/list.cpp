@@ -54,6 +54,7 @@ public:
     if (at) browse->reset_to(at);
     else browse->refresh();
   }
+  void each_row(const std::function<bool(const Record&)>& visit) override { browse->each_row(visit); }
   const Record* selected_row() const override { return browse->selected_position().values.get(); }
   bool empty() const override { return browse->page_rows() == 0; }
 
@@ -161,7 +162,8 @@ public:
     for (std::size_t i = 0; i < controls.size(); ++i) {
       if (e.control != controls[i]) continue;
       const ListControl& c = d_.controls[i];
-      if (c.accepted) c.accepted();
+      if (c.with_list) c.with_list(*this);
+      else if (c.accepted) c.accepted();
       if (c.changed) c.changed(window());
       if (c.kind == ListControl::Kind::DropList) load_table_choices();
       if (c.after == ListControl::After::Refill) {
@@ -176,7 +178,8 @@ public:
     }
     for (const auto& [c, id] : tab_controls) {
       if (e.control != id) continue;
-      if (c->accepted) c->accepted();
+      if (c->with_list) c->with_list(*this);
+      else if (c->accepted) c->accepted();
       if (c->changed) c->changed(window());
       if (c->after == ListControl::After::Refill) {
         if (d_.on_reload) d_.on_reload();
@@ -196,7 +199,8 @@ public:
         return Next::Handled;
       }
       if (d_.actions[i].loads_row && !browse->load_selected()) return Next::Handled;
-      if (d_.actions[i].action) d_.actions[i].action();
+      if (d_.actions[i].with_list) d_.actions[i].with_list(*this);
+      else if (d_.actions[i].action) d_.actions[i].action();
       reset(true);
       window().select(list);
       return Next::Handled;
@@ -502,7 +506,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   m.browse = &b;
   b.handle = &m;
   b.set_band_colour(d.band);
-  for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.fields, j.inner);
+  for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.values, j.fields, j.inner);
   const OpenView open_view(view);
   m.sheet = w.id_of("?CurrentTab");
   m.tab_ids = w.children(m.sheet);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "runtime/data/filter.h"
@@ -71,6 +72,9 @@ struct JoinDecl {
   const Key* key = nullptr;
   std::vector<std::string_view> fields;
   bool inner = false;
+  // The key's leading components fixed to these values, `fields` matching the ones after them
+  // (a note table's code of the kind of row: "VKO", then the order's number).
+  std::vector<std::variant<std::int64_t, double, std::string>> values;
 };
 
 struct ListControl;
@@ -124,6 +128,9 @@ struct ListAction {
   std::string icon;
   std::string tooltip;
   std::function<void()> action;
+  // Or, in place of `action`, work that needs the list itself: moving it to a row it made
+  // (ListHandle::show_buffer_row), or walking its rows (ListHandle::each_row).
+  std::function<void(ListHandle&)> with_list;
   bool hidden = false;  // when the window opens
   // When the window opens it is enabled only if the table holds no rows (else disabled).
   bool only_on_empty_table = false;
@@ -175,6 +182,8 @@ struct ListControl {
   bool same_row = false;           // on the row of the control before it
   After after = After::Nothing;
   std::function<void()> accepted;
+  // Or, in place of `accepted`, work that needs the list itself (as ListAction::with_list).
+  std::function<void(ListHandle&)> with_list;
   // Asked after every event of the window: false disables the control.
   std::function<bool()> enabled;
   // Drop lists of another table's rows: its field shown, its field taken, the rows offered
@@ -344,8 +353,12 @@ public:
   virtual void choose_tab(std::size_t tab) = 0;
   // The rows from the top, with the filter's values taken anew.
   virtual void refill() = 0;
-  // The rows around the row the table's buffer holds.
+  // The rows around the row the table's buffer holds (the record read last through the
+  // table's file manager), that row selected.
   virtual void show_buffer_row() = 0;
+  // Every row the list holds, from its first, in the order it shows them (the tab's or a header
+  // sort), within its range and filter: `visit` sees each as read, until it answers false.
+  virtual void each_row(const std::function<bool(const Record&)>& visit) = 0;
   // The selected row as it was read (null: none), and whether the page shows no rows.
   virtual const Record* selected_row() const = 0;
   virtual bool empty() const = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/settings_store.h"
+#include "runtime/core/text.h"
 #include "runtime/ui/kit/tests/kit_fixture.h"
 
 namespace rt::ui::kit_testing {
@@ -196,6 +197,51 @@ TEST_F(KitListActionsTest, ACopyOpensTheNewRowsFormOnTheSelectedRowsValues) {
     s.close();
     run.result();
   }
+}
+
+// A button's work with the list at hand: it moves the list to the row it stored, off the page
+// shown, and walks the rows as the list shows them (a header sort read backwards, the filter).
+TEST_F(KitListActionsTest, AButtonMovesTheListToItsNewRowAndWalksTheRowsAsShown) {
+  seed({{"A", "Mango", 0, 0}, {"B", "Appel", 0, 0}, {"C", "Peer", 0, 0}, {"D", "Kers", 0, 0}, {"E", "Vijg", 0, 1}});
+  std::vector<std::string> walked;
+  auto run = driver_->start("BrowseCode", [this, &walked] {
+    Tables t;
+    ListDecl d = code_list(t);
+    d.rows_shown = 2;
+    d.actions = {{.name = "?Nieuw", .text = "Nieuw",
+                  .with_list =
+                      [this, &t](ListHandle& h) {
+                        seed({{"X", "Druif", 0, 0}});
+                        t.TST.CODE = "X";
+                        EXPECT_EQ(t.access.try_fetch(t.TST.CodeKey), data::Status::Ok);
+                        h.show_buffer_row();
+                      }},
+                 {.name = "?Alle", .text = "Alle",
+                  .with_list =
+                      [&walked, &t](ListHandle& h) {
+                        h.each_row([&walked, &t](const Record& row) {
+                          walked.emplace_back(rt::rtrim(row.field(t.TST.CODE.number()).get_text()));
+                          return walked.size() < 4;
+                        });
+                      }}};
+    return run_list(d, recording_call(Request::None, settings_.get(), calls_));
+  });
+  Screen s = run.screen();
+  s.press("?Nieuw");
+  const auto rows = s.rows("?Browse");
+  ASSERT_GE(s.selected("?Browse"), 0);
+  EXPECT_EQ(rows.at(static_cast<std::size_t>(s.selected("?Browse")))[1], "X");
+  EXPECT_NE(rows.front()[1], "A") << "the page moved off the top";
+  s.header_click("?Browse", 1);
+  s.header_click("?Browse", 1);  // code, descending
+  s.press("?Alle");
+  EXPECT_EQ(walked, (std::vector<std::string>{"X", "D", "C", "B"}));
+  walked.clear();
+  s.check("?ToonVervallen", true);
+  s.press("?Alle");
+  EXPECT_EQ(walked, (std::vector<std::string>{"X", "E", "D", "C"}));
+  s.close();
+  run.result();
 }
 
 // The declared height is what the window shows and what a page reads.
