@@ -283,17 +283,6 @@ protected:
     return Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == Status::Ok;
   }
 
-  // Stock of `article` in warehouse 1 by a mutation.
-  static void stock(const char* article, const char* quantity) {
-    REG.clear();
-    REG.ARTIKEL = article;
-    REG.MAGAZIJN = 1;
-    REG.GELEVERD = dec(quantity);
-    REG.MAGAZIJNDATUM = day(2026, 1, 2);
-    ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
-    ASSERT_TRUE(ovlogic::refresh_stock_row(article, 1));
-  }
-
   // "line:ordered/backorder/delivered" of each line of the order.
   static std::vector<std::string> lines(std::int32_t number) {
     std::vector<std::string> out;

@@ -207,6 +207,7 @@ TEST_P(ViewTest, ChosenFieldsAreReadAndTheOthersLeftBlank) {
   ASSERT_EQ(whole.first(1), Status::Ok);
   ASSERT_EQ(whole.size(), 1);
   EXPECT_EQ(static_cast<const KLANT&>(whole.joined(k2, 0)).CODE.str(), "K1");
+}
 
 // A join through a key whose first component is a fixed value (the kind a code names): each
 // customer with customer 3's address numbered as his AANTAL; the outer join keeps those it
