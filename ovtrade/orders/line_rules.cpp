@@ -1,4 +1,5 @@
 #include "ovtrade/orders/line_rules.h"
+#include "ovtrade/orders/order_rights.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,7 +28,6 @@ namespace {
 using rt::Decimal;
 
 // The right that lets a user choose a line's price break.
-constexpr std::int16_t right_price_break = 208;
 
 // Runs `body` on the line and answers what it changed, field by field.
 template <class Body>
@@ -184,7 +184,7 @@ void LineRules::reprice(RuleResult& out) {
 void LineRules::setup_breaks() {
   break_field_.range = Ovlogic::SETVERKOOPSTAFFEL(REG.ARTIKEL.str(), VKO.VALUTA.str());
   if (break_field_.range.low != 0) {
-    break_field_.enabled = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_price_break) == 0;
+    break_field_.enabled = Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right_break) == 0;
   } else {
     REG.STAFFEL = 0;
     break_field_.enabled = false;

@@ -1,4 +1,5 @@
 #include "ovtrade/orders/order_commands.h"
+#include "ovtrade/orders/order_rights.h"
 
 #include <pugixml.hpp>
 
@@ -41,11 +42,6 @@ using rt::data::Status;
 using rt::ui::ControlState;
 using Kind = rt::ui::FormField::Kind;
 
-constexpr std::int16_t right_process = 252;
-constexpr std::int16_t right_open_items = 162;
-constexpr std::int16_t right_graphs = 214;
-constexpr std::int16_t right_purchase = 302;
-constexpr std::int16_t right_purchase_history = 310;
 
 constexpr const char* printed_icon = "~Icons\\print_check.ico";
 constexpr const char* no_flag = "~Icons\\flag_grey.ico";
@@ -388,7 +384,7 @@ std::vector<std::pair<std::string, ControlState>> command_states(const OrderForm
       {"?BUTTON:VERZENDETIKET", {.disabled = !lines || !there(label_print)}},
       {"?BUTTON:INKOOPORDER",
        {.hidden = !quote && s != status_order,
-        .disabled = v || !lines || st.refused(right_purchase) || !there(sales_to_purchase)}},
+        .disabled = v || !lines || st.refused(right_edit_orders) || !there(sales_to_purchase)}},
       {"?BUTTON:VOORSCHOTNOTA",
        {.hidden = !advance_invoices(), .disabled = v || !c.advance_unlocked || !there(advance_invoice)}},
       {"?BUTTON:SHOPPINGCART",

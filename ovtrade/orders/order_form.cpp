@@ -1,4 +1,5 @@
 #include "ovtrade/orders/order_form.h"
+#include "ovtrade/orders/order_rights.h"
 #include "ovtrade/orders/order_form_state.h"
 
 #include <pugixml.hpp>
@@ -47,11 +48,6 @@ using rt::data::Status;
 using rt::ui::ControlState;
 using rt::ui::Request;
 
-constexpr std::int16_t right_process = 252;
-constexpr std::int16_t right_payment = 217;
-constexpr std::int16_t right_shipping = 218;
-constexpr std::int16_t right_unblock = 253;
-constexpr std::int16_t right_production = 256;
 
 
 std::string shown_line_number(const Decimal& number) { return number.normalized().to_string(); }
@@ -622,8 +618,7 @@ void UpdateVerkoopOrder(std::uint8_t mode) {
                        Relate::BTWCODE, Relate::VALUTA},
                       Ovtrade::settings(), [mode](const rt::ui::Call& taken) {
     rt::ui::Call call = taken;
-    constexpr std::int16_t right_production = 256;
-    if (VKO.PRODUCTIEORDER.value() != 0 && call.is_refused(right_production)) {
+    if (VKO.PRODUCTIEORDER.value() != 0 && call.is_refused(ovtrade::orders::right_production)) {
       ovlogic::tell({.title = "Geen toegang", .text = "U bent niet bevoegd om productieorders te bewerken.",
                      .icon = rt::MessageIcon::Stop});
       return Response::Cancelled;

@@ -1,4 +1,5 @@
 #include "ovtrade/orders/order_line_form.h"
+#include "ovtrade/orders/order_rights.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -49,14 +50,6 @@ using rt::data::Status;
 using rt::ui::ControlState;
 using rt::ui::Request;
 
-constexpr std::int16_t right_agreement = 64;
-constexpr std::int16_t right_vat = 154;
-constexpr std::int16_t right_break = 208;
-constexpr std::int16_t right_price = 209;
-constexpr std::int16_t right_discount = 210;
-constexpr std::int16_t right_description = 211;
-constexpr std::int16_t right_margin = 255;
-constexpr std::int16_t right_purchase_history = 310;
 
 std::string control(const rt::FieldBase& f) { return "?REG:" + std::string(f.name()); }
 
@@ -352,7 +345,6 @@ struct LineForm {
   std::int32_t contract = 0;
 };
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 
 bool ask_or_tell(const rt::Message& m) {
   if (m.buttons == rt::MessageButtons::Ok) {

@@ -1,4 +1,5 @@
 #include "ovtrade/orders/order_lines.h"
+#include "ovtrade/orders/order_rights.h"
 
 #include <algorithm>
 #include <map>
@@ -302,9 +303,7 @@ using Kind = rt::ui::FormField::Kind;
 constexpr const char* line_form = "UpdateVerkoopOrderRegel";
 constexpr const char* price_list = "BrowsePrijslijst";
 constexpr const char* to_purchase = "UpdateVerkoopRegelNaarInkoopOrder";
-constexpr std::int16_t right_margin = 255, right_edit_orders = 302;
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 
 const char* amounts = "@n-14`2b";
 

@@ -1,4 +1,5 @@
 #include "ovtrade/orders/order_list.h"
+#include "ovtrade/orders/order_rights.h"
 
 #include <algorithm>
 #include <charconv>
@@ -49,7 +50,6 @@ using Op = rt::Filter::Op;
 namespace {
 
 // Inserting, changing, deleting and copying orders.
-constexpr std::int16_t right_orders = 251;
 // LEGENDA's kind of the sales orders.
 constexpr int legend_orders = 3;
 
@@ -65,7 +65,6 @@ constexpr const char* copy_procedure = "CopyVerkoopOrder";
 constexpr const char* quick_procedure = "BrowsePrijslijst";
 constexpr const char* running_orders_procedure = "PresetLopendeOrders";
 
-bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 
 // The columns' widths, on every tab but where the tab routine changes them. A date and the kind
 // take the room their widest text needs in the front end's font ("16-12-2026", "Backorder").

@@ -1,4 +1,5 @@
 #include "ovtrade/orders/processing.h"
+#include "ovtrade/orders/order_rights.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +43,6 @@ namespace {
 using rt::Decimal;
 using rt::data::Status;
 
-constexpr std::int16_t right_to_credit = 219;
 
 // A customer's provisional invoices (no number yet, status 0) by delivery address: the open
 // invoice an order may join is found in this range, whatever number of invoices the customer
