@@ -592,6 +592,9 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
   button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); }, false, "&Toevoegen");
   button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
   button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
+  // As in every list: Ins adds a line, Del removes the selected one.
+  d.grid.buttons[d.grid.buttons.size() - 3].key = rt::ui::plain(rt::ui::KeyCode::Insert);
+  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
   button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true, "&Raadplegen");
   button("?BUTTON:SNEL", "Snel", "Voeg één of meer artikelen toe aan order", [st] {
     (void)ovbase::call_procedure(price_list, {trimmed(VKO.VALUTA), std::to_string(VKO.RELATIE.value()),

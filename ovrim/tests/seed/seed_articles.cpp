@@ -4,6 +4,7 @@
 // would test the price form, not the order.
 //
 //   ovrim_seed_articles <working folder> <administration> <item> ...
+//     vat:<code>:<percentage>                        a VAT code, when the administration has none
 //     group:<number>:<VAT code>                      an article group with its sales VAT code
 //     article:<code>:<group>:<price in EUR>:<stock>  an article (stock 1: kept in stock)
 //
@@ -19,15 +20,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ovadmin/session/administration_files.h"
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
-#include "ovbase/ovbase.h"
+#include "ovrim/tests/seed/seed_tool.h"
 #include "runtime/core/decimal.h"
 #include "runtime/data/file_manager.h"
-#include "runtime/data/sqlite_driver.h"
-#include "runtime/data/stores.h"
 
 namespace {
 
@@ -54,6 +53,20 @@ bool write(rt::FileManager& file, const std::string& what) {
 
 bool seed_item(const std::string& arg) {
   const std::vector<std::string> p = parts_of(arg);
+  if (p.size() == 3 && p[0] == "vat") {
+    const auto code = whole(p[1], 255);
+    const std::optional<rt::Decimal> percentage = rt::Decimal::parse(p[2]);
+    if (!code || !percentage) return false;
+    BTW.clear();
+    BTW.CODE = static_cast<std::uint8_t>(*code);
+    if (Access::BTWCODE->try_fetch(BTW.CodeKey) == rt::data::Status::Ok) return true;
+    BTW.clear();
+    BTW.CODE = static_cast<std::uint8_t>(*code);
+    BTW.OMSCHRIJVING = "BTW " + p[2] + "%";
+    BTW.SOORT = "V";
+    BTW.PERCENTAGE = *percentage;
+    return write(*Access::BTWCODE, arg);
+  }
   if (p.size() == 3 && p[0] == "group") {
     const auto number = whole(p[1], INT16_MAX), code = whole(p[2], 255);
     if (!number || !code) return false;
@@ -79,6 +92,7 @@ bool seed_item(const std::string& arg) {
     PRV.clear();
     PRV.ARTIKEL = p[1];
     PRV.VALUTA = "EUR";
+    PRV.STAFFELS = "G";
     PRV.PRIJS = *price;
     return write(*Access::PRIJSVERKOOP, arg + " (price)");
   }
@@ -86,17 +100,7 @@ bool seed_item(const std::string& arg) {
 }
 
 int seed(int argc, char** argv) {
-  const int administration = std::atoi(argv[2]);
-  if (!ovadmin::valid_administration_number(administration)) {
-    std::cerr << "no administration number: " << argv[2] << "\n";
-    return 2;
-  }
-  auto store = std::make_shared<rt::data::SqliteStore>(std::filesystem::path(argv[1]));
-  rt::data::set_store(rt::Storage::Local, store);
-  rt::data::set_store(rt::Storage::Server, store);
-  ovadmin::set_administration_file_names(static_cast<std::int16_t>(administration));
-
-  rt::FileManager* files[] = {Access::GROEP, Access::ARTIKEL, Access::PRIJSVERKOOP};
+  rt::FileManager* files[] = {Access::BTWCODE, Access::GROEP, Access::ARTIKEL, Access::PRIJSVERKOOP};
   int status = 0;
   for (rt::FileManager* f : files)
     if (f->open() != rt::Severity::Benign) {
@@ -109,20 +113,11 @@ int seed(int argc, char** argv) {
       status = 2;
     }
   for (rt::FileManager* f : files) f->close();
-  rt::data::set_store(rt::Storage::Local, nullptr);
-  rt::data::set_store(rt::Storage::Server, nullptr);
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::cerr << "use: " << argv[0] << " <working folder> <administration> <item> ...\n";
-    return 2;
-  }
-  Ovbase::load(1, argv);
-  const int status = seed(argc, argv);
-  Ovbase::unload();
-  return status;
+  return seed_tool::run(argc, argv, 4, "<working folder> <administration> <item> ...", seed);
 }

@@ -127,6 +127,8 @@ public:
     }
     if (g_.stored) {
       if (g_.renumber && form.request() != Request::View) w.add_key(shift(KeyCode::Insert));
+      for (const GridButton& b : g_.buttons)
+        if (b.key) w.add_key(*b.key);
     } else if (form.request() != Request::View) {
       for (const Keystroke k : {plain(KeyCode::Insert), plain(KeyCode::Delete), shift(KeyCode::Insert)}) w.add_key(k);
       form.add_save_step({.write = [this] { return write(); },
@@ -323,6 +325,12 @@ private:
         }
         return Next::Handled;
       case EventKind::Key:
+        for (const auto& [id, b] : buttons_)
+          if (b->key && e.key == *b->key) {
+            const Control& c = window().control(id);
+            if (!c.hidden && c.enabled) press(*b);
+            return Next::Handled;
+          }
         if (e.key != shift(KeyCode::Insert) || form_->request() == Request::View || !g_.renumber) return Next::Default;
         g_.renumber(*this);
         return Next::Handled;

@@ -89,6 +89,9 @@ struct GridButton {
   std::string menu_text;
   // No button in the row, only its menu item (greyed while the button's state disables it).
   bool menu_only = false;
+  // A key of the grid that presses it while it is shown and enabled (Ins for "Toevoegen", as
+  // in every list); none when empty.
+  std::optional<Keystroke> key;
 };
 
 struct LineGrid {

@@ -1,0 +1,125 @@
+"""An order typed in by keyboard alone: thirty priced articles seeded before the order is made,
+a new order for a customer, then per line Ins on the grid, the article's code, Tab to the
+ordered quantity, the quantity and Enter. Every line is priced by the customer's price; the
+totals under the grid are what the prices and quantities make. After OK and a restart the order
+opens again with its thirty lines."""
+
+import subprocess
+from decimal import ROUND_HALF_UP, Decimal
+
+import e2e
+import flows
+import orders
+import relations
+from e2e import Stop, settles, wait_for
+
+COUNT = 30
+VAT = Decimal("21")
+
+
+def article(i):
+    return f"E2E-{i:02d}"
+
+
+def price(i):
+    return Decimal("1.00") + Decimal("0.35") * i
+
+
+def quantity(i):
+    return 1 + i % 4
+
+
+def money(x):
+    """The amount as the form shows it: "1.234,56"."""
+    text = f"{x.quantize(Decimal('0.01'), ROUND_HALF_UP):,.2f}"
+    return text.replace(",", "_").replace(".", ",").replace("_", ".")
+
+
+def walk(d):
+    flows.first_start(d)
+    flows.wait_ready(d)
+    relations.add_debtor(d)
+    customer = orders.customer_number(d)
+    seed_articles(d)
+
+    w, table = orders.open_list(d, "Orders")
+    relations.to_list(d, w)
+    d.key("Insert")
+    form = wait_for("the form of a new order", lambda: orders.window_starting(d, "Aanmaken nieuwe order"))
+    title = form.name
+    number = title.split()[-1]
+    d.tab_to("Klant:", role=None)
+    d.key("ctrl+a")
+    d.type(customer)
+    d.tab_to("Referentie:", role=None)
+    d.type("e2e regels")
+
+    grid = wait_for("the order's lines", lambda: d.find("table", root=form))
+    for i in range(1, COUNT + 1):
+        add_line(d, form, grid, i)
+    d.shot("thirty-lines")
+
+    excl = subtotal(COUNT)
+    shown = orders.labels(d, form)
+    d.check(money(excl) in shown, f'"Subtotaal:" is not {money(excl)}: {shown}')
+    vat = (excl * VAT / 100).quantize(Decimal("0.01"), ROUND_HALF_UP)
+    d.check(money(excl + vat) in shown, f'"Totaal incl. BTW:" is not {money(excl + vat)}: {shown}')
+
+    # Enter on the lines opens a line, as in every list: OK is pressed as a button.
+    d.press("OK")
+    d.wait_gone(title)
+    d.check(settles(lambda: number in orders.numbers(d, table), 5), f'"Orders" does not show {number}')
+    relations.leave(d, w, orders.ORDERS)
+
+    flows.restart(d)
+    w, table = orders.open_list(d, "Orders")
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = wait_for("the order's form", lambda: orders.window_starting(d, "Wijzigen order"))
+    title = form.name
+    grid = wait_for("the order's lines", lambda: d.find("table", root=form))
+    shown = orders.labels(d, form)
+    d.check(money(excl) in shown, f'after a restart "Subtotaal:" is not {money(excl)}: {shown}')
+    d.shot("thirty-lines-again")
+    d.key("Escape")
+    d.wait_gone(title)
+    relations.leave(d, w, orders.ORDERS)
+
+
+def subtotal(n):
+    return sum((price(i) * quantity(i)).quantize(Decimal("0.01"), ROUND_HALF_UP) for i in range(1, n + 1))
+
+
+def seed_articles(d):
+    seed = e2e.BUILD / "ovrim" / "ovrim_seed_articles"
+    items = ["vat:90:21", "group:90:90"] + [f"article:{article(i)}:90:{price(i)}:0" for i in range(1, COUNT + 1)]
+    done = subprocess.run([str(seed), str(d.work), "1", *items], capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        raise Stop(f"the articles cannot be written: {done.stderr.strip()}")
+
+
+def add_line(d, form, grid, i):
+    """Ins on the grid opens the line form on the article; its code, Tab (the article's rule
+    puts the focus on the ordered quantity), the quantity, Enter: the grid shows the line."""
+    if d.focused() is None or d.focused().getRoleName() not in ("table", "table cell"):
+        d.reach(None, "table cell", form) if d.rows(grid) else d.tab_to(None, role="table")
+    d.key("Insert")
+    title = wait_for(f"the form of line {i}", lambda: orders.window_starting(d, "Aanmaken nieuwe orderregel")).name
+    d.wait_focus("the article to have the focus", lambda f: f.name == "Artikel:")
+    d.type(article(i))
+    d.key("Tab")
+    d.wait_focus("the ordered quantity to have the focus", lambda f: (f.name or "").startswith("Besteld"))
+    d.key("ctrl+a")
+    d.type(str(quantity(i)))
+    d.key("Return")
+    if not settles(lambda: d.window(title) is None, 10):
+        raise Stop(f"line {i} is not stored: {d.messages()}")
+    # Priced by the customer's price: the subtotal under the grid grows by the line's amount.
+    want = money(subtotal(i))
+    d.check(settles(lambda: want in orders.labels(d, form), 5),
+            f'after line {i} ({article(i)}) "Subtotaal:" is not {want}: {orders.labels(d, form)}')
+
+
+if __name__ == "__main__":
+    e2e.run("order_entry", walk)
