@@ -1,4 +1,5 @@
 #include "ovtrade/orders/order_commands.h"
+#include "ovtrade/orders/order_lines.h"
 #include "ovtrade/orders/order_rights.h"
 
 #include <pugixml.hpp>
@@ -125,43 +126,11 @@ bool stock_allows(const Asker& ask) {
 
 }  // namespace
 
-DeliveryFigures delivery_figures(std::int32_t order) {
-  DeliveryFigures f;
-  ovlogic::VatDocument vat;
-  rt::FileManager& lines = *Access::REGEL;
-  const rt::FileManager::State kept = lines.save_state();
-  REG.clear();
-  REG.VERKOOPORDER = order;
-  lines.set_from(REG.OrderKey);
-  while (lines.try_next() == Status::Ok && REG.VERKOOPORDER.value() == order) {
-    if (REG.VERKOOPPAKBON.value() != 0) continue;
-    f.back_orders += REG.BACKORDER.value();
-    vat.lines.push_back({.code = static_cast<std::int16_t>(REG.BTWCODE.value()), .amount = REG.BEDRAG.value(),
-                         .line_number = REG.VERKOOPORDERREGEL.value()});
-    ART.clear();
-    ART.CODE = REG.ARTIKEL.get_text();
-    if (trimmed(REG.ARTIKEL).empty() || Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) continue;
-    f.weight += REG.GELEVERD.value() * ART.GEWICHT.value();
-    f.volume += REG.GELEVERD.value() * ART.VOLUME.value();
-  }
-  lines.restore_state(kept);
-  vat.discount_percent = Decimal(static_cast<int>(VKO.KORTING.value()));
-  // A backorder carries no shipping costs; they went with the first delivery.
-  if (VKO.STATUS.value() != status_backorder) {
-    Decimal lines_total;
-    for (const ovlogic::VatLine& l : vat.lines) lines_total += l.amount;
-    if (const ovlogic::Outcome<ovlogic::ShippingCosts> shipping = ovlogic::shipping_costs(
-            VKO.RELATIE.value(), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()), lines_total,
-            VKO.VERZENDKOSTEN.value())) {
-      vat.shipping = shipping->costs;
-      vat.shipping_code = shipping->vat_code;
-    }
-  }
-  if (const ovlogic::Outcome<ovlogic::VatTotals> totals = ovlogic::document_vat(vat)) {
-    f.net = totals->subtotal - totals->discount;
-    f.total_incl = totals->total_incl;
-  }
-  return f;
+DeliveryFigures delivery_figures() {
+  // The grid's own totals over the lines not on a packing slip: one reading, one rule.
+  const OrderTotals t = order_totals(false);
+  return {.back_orders = t.back_orders, .net = t.subtotal - t.discount, .weight = t.delivery_weight,
+          .volume = t.delivery_volume, .total_incl = t.total_incl};
 }
 
 Decimal whole_kilograms(const Decimal& weight) { return weight.round(0); }
@@ -468,7 +437,7 @@ void flag(OrderForm& st) {
 
 std::vector<rt::ui::FormField> command_column(const std::shared_ptr<OrderForm>& st) {
   OrderForm* s = st.get();
-  const auto figures = [] { return delivery_figures(VKO.NUMMER.value()); };
+  const auto figures = [] { return delivery_figures(); };
   std::vector<rt::ui::FormField> f;
   f.push_back(button("?BUTTON:OFFERTE", "Afdrukken", "Offerte afdrukken", [s] {
     printed(quote_print, {}, printed_quote);

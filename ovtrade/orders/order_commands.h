@@ -27,13 +27,13 @@ struct OrderCommandsState {
   std::string currency;           // remembered around the price refresh
   std::function<void()> after_save;  // what a button that saved first does once the save stood
   bool saving = false;            // a button saves first: the hidden save button is pressed
-  bool acknowledged = false;
-  const rt::ui::DocumentLines* lines = nullptr;  // the grid's lines, once it has read them      // a portal acknowledgement was stored: "Annuleren" cannot undo it
+  bool acknowledged = false;     // a portal acknowledgement was stored: "Annuleren" cannot undo it
+  const rt::ui::DocumentLines* lines = nullptr;  // the grid's lines, once it has read them
 };
 
-// What the lines not on a packing slip yet come to: the quantities left in backorder, the
-// weight (kg) and volume of this delivery, the subtotal less the order discount, and the total
-// including VAT, in the order's currency.
+// What the lines not on a packing slip yet of the order in VKO's buffer come to (the grid's
+// totals): the quantities left in backorder, the weight (kg) and volume of this delivery, the
+// subtotal less the order discount, and the total including VAT, in the order's currency.
 struct DeliveryFigures {
   rt::Decimal back_orders;
   rt::Decimal net;
@@ -41,7 +41,7 @@ struct DeliveryFigures {
   rt::Decimal volume;
   rt::Decimal total_incl;
 };
-DeliveryFigures delivery_figures(std::int32_t order);
+DeliveryFigures delivery_figures();
 
 // The weight handed over to processing: whole kilograms, half a kilogram rounded up.
 rt::Decimal whole_kilograms(const rt::Decimal& weight);

@@ -78,7 +78,7 @@ protected:
     EXPECT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
     const rt::OpenGuard open({Access::RELATIE, Access::ARTIKEL});
     allowed = may_process(
-        delivery_figures(1),
+        delivery_figures(),
         [&seen, &answers](const rt::Message& m) {
           seen.push_back(m.title);
           if (m.buttons != rt::MessageButtons::YesNo || answers.empty()) return false;
@@ -171,11 +171,11 @@ TEST_P(OrderCommands, APickListIsRefusedOnADeliveryStopOrPartialDeliveries) {
     const CreditCheck credit = [&seen](std::int32_t, const rt::Decimal&) {
       return seen.push_back("credit"), std::uint8_t{1};
     };
-    const bool allowed = may_print_pick_list(delivery_figures(1), tell, credit);
+    const bool allowed = may_print_pick_list(delivery_figures(), tell, credit);
     EXPECT_EQ(seen, c.seen);
     EXPECT_EQ(allowed, c.allowed);
     seen.clear();
-    before_confirmation(delivery_figures(1), tell, credit);
+    before_confirmation(delivery_figures(), tell, credit);
     EXPECT_EQ(seen, c.confirmation);
   }
 }
