@@ -1,8 +1,10 @@
 #include "ovtrade/windows.h"
 
+#include "ovtrade/orders/order_copy.h"
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/order_line_form.h"
 #include "ovtrade/orders/order_list.h"
+#include "ovtrade/orders/order_price_refresh.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -25,6 +27,13 @@ void register_windows() {
       // A line of the order form's grid, on the form's thread.
       {.procedure = "UpdateVerkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopOrderRegel,
        .form = orders::order_line_form},
+      // The order list's copy of the selected document, by its number.
+      {.procedure = "CopyVerkoopOrder", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { CopyVerkoopOrder(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}}},
+      // The order form's price refresh, on the form's thread.
+      {.procedure = "UpdateVerkoopOrderRegelPrijzen", .kind = rt::ui::DeclKind::Settings,
+       .run = UpdateVerkoopOrderRegelPrijzen},
   });
 }
 

@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/article_language.h"
+#include "ovlogic/call_off.h"
 #include "ovlogic/day_names.h"
 #include "ovlogic/group_accounts.h"
 #include "ovlogic/settings.h"
@@ -138,15 +139,25 @@ void compute_line_amount(const ovlogic::CurrencyRate& rate) {
       rate.rounding);
 }
 
-void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate) {
+void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate,
+                  bool promotion_text) {
   const ovlogic::PriceRun run;
   const ovlogic::SalesPrice price = ovlogic::unpack_sales_price(Ovlogic::GETVERKOOPPRIJSRELATIE(
       relation, REG.ARTIKEL.str(), currency, price_basis(REG.BESTELD.value(), REG.GELEVERD.value()), 1));
   REG.PRIJS = price.price;
   REG.KORTING = price.discount;
   REG.STAFFEL = price.level;
-  if (price.promotion != 0) Ovlogic::ADDACTIETEKST();
+  if (price.promotion != 0 && promotion_text) Ovlogic::ADDACTIETEKST();
   compute_line_amount(rate);
+}
+
+bool draw_on_call_off(std::int32_t relation) {
+  const ovlogic::CallOff c = ovlogic::unpack_call_off(Ovlogic::CHECKAFROEPCONTRACT(relation, trimmed(REG.ARTIKEL), 0));
+  if (c.line == 0) return false;
+  REG.AFROEPCONTRACT = c.line;
+  REG.PRIJS = c.price;
+  REG.KORTING = c.discount;
+  return true;
 }
 
 Margin line_margin(const ovlogic::CurrencyRate& rate) {

@@ -67,8 +67,14 @@ struct Margin {
 void compute_line_amount(const ovlogic::CurrencyRate& rate);
 // The price, discount and break of `relation` for the line's article in `currency` at the price
 // basis, asked as a line form asks it (with the price functions' reminder of an agreement); a
-// promotion adds its text to the line. Then the amount.
-void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate);
+// promotion adds its text to the line unless `promotion_text` is false (the order copy keeps
+// the copied text). Then the amount.
+void reprice_line(std::int32_t relation, std::string_view currency, const ovlogic::CurrencyRate& rate,
+                  bool promotion_text = true);
+// The call-off contract line of `relation` for the line's article, looked up as for a line that
+// draws on none: the line draws on it and takes its price and discount. False, the line left as
+// it was, when the relation has none.
+bool draw_on_call_off(std::int32_t relation);
 // Cost and margin of the line in the currency of `rate`. The cost is the warehouse price the
 // line recorded (once its stock value was recorded, or it is on a packing slip), else the
 // article's warehouse price over the amount basis and the article's price unit (0 counting as
