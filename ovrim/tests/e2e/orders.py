@@ -5,7 +5,8 @@ an order. A new quote for a prospect: "Prospect" ticked, F7 on the customer open
 of prospects, not of customers. After a restart both orders are on "Orders" and the first
 opens again, with the two lines written into each meanwhile in its grid and their totals under
 it: the amounts, then by "Toon gewicht" the weight, and by Ctrl+M the margin; its command
-column is there and a note typed through "Notitie" is stored."""
+column is there and a note typed through "Notitie" is stored. "Kopiëren" copies the first order:
+the copy is listed on "Orders" under the number the closing message names."""
 
 import subprocess
 
@@ -47,6 +48,7 @@ def walk(d):
     d.key("Escape")
     d.wait_gone(title)
     relations.leave(d, w, ORDERS)
+    copy_order(d, shown)
 
 
 # Two lines of 2.5 kg a unit at a warehouse price of 4.00, under 21 % VAT: 3 × 10.00 and
@@ -110,6 +112,35 @@ def order_commands(d, title):
             d.shot("order-note")
         d.press("OK" if typed else "Annuleren")
         d.wait_gone("Notitie")
+
+
+def copy_order(d, before):
+    """"Kopiëren" on the first order, OK with its own customer: the closing message names the new
+    number, and "Orders" lists it beside the original."""
+    w, table = open_list(d, "Orders")
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.press("Kopiëren")
+    form = wait_for("the copy window", lambda: window_starting(d, "Kopiëren order"))
+    title = form.name
+    d.shot("order-copy")
+    d.press_default(title, "OK", lambda: d.messages() or d.window(title) is None, limit=10)
+    done = wait_for("the copy's closing message", lambda: d.messages(), 10)
+    text = done[0][1]
+    d.shot("order-copied")
+    d.check(text.startswith("De order/offerte is gekopieerd naar nummer "), f"the copy ends with {done}")
+    number = text.split()[-1]
+    d.key("Return")
+    d.wait_gone(title)
+    d.check(number.isdigit() and number not in before, f"the copy's number {number!r} is not a new one: {before}")
+    relations.leave(d, w, ORDERS)
+    w, table = open_list(d, "Orders")
+    d.check(settles(lambda: number in numbers(d, table), 5), f'"Orders" does not show the copy {number}: {d.rows(table)}')
+    row = next((r for r in d.rows(table) if number in (c.strip() for c in r)), [])
+    d.check(any(CUSTOMER in c for c in row) and any(c.strip().startswith("e2e ") for c in row),
+            f"the copy {number} does not carry the customer and reference of its source: {row}")
+    d.shot("order-copy-listed")
+    relations.leave(d, w, ORDERS)
 
 
 def customer_number(d):
