@@ -15,7 +15,7 @@
 #include "ovcodes/tests/screens_support.h"
 #include "ovtrade/orders/order_copy.h"
 #include "ovtrade/orders/order_price_refresh.h"
-#include "ovtrade/tests/ovtrade_fixture.h"
+#include "ovtrade/tests/order_form_world.h"
 #include "runtime/core/date.h"
 #include "runtime/data/open_guard.h"
 
@@ -27,59 +27,29 @@ using rt::ui::testing::Screen;
 using ovtrade::testing::dec;
 using ovtrade::testing::strip;
 
-constexpr std::int32_t farmer = 10045, contractor = 10112, prospect = 10200;
+constexpr std::int32_t contractor = 10112, prospect = 10200;
 
-class OrderCopyScreens : public ovcodes::testing::ScreensOn<ovtrade::testing::TradeTest> {
+class OrderCopyScreens : public ovtrade::testing::OrderWorld<ovcodes::testing::ScreensOn<ovtrade::testing::TradeTest>> {
 protected:
-  // Stores a row past the table's rules, which ask for parents these windows never show.
-  template <class Fill>
-  static void put(rt::FileManager* file, Fill fill) {
-    ASSERT_EQ(file->open(), rt::Severity::Benign);
-    file->buffer().clear();
-    fill();
-    rt::data::RowId id = 0;
-    ASSERT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok) << file->label();
-    file->close();
-  }
-
   void SetUp() override {
-    ScreensOn::SetUp();
+    OrderWorld::SetUp();
     GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 10);
-    GLO::ADMINVALUTA = "EUR";
-    put(Access::VALUTA, [] { VAL.CODE = "EUR"; });
-    for (auto [number, kind, name] : {std::tuple{farmer, "D", "Akkerbouwbedrijf Van der Meer"},
-                                      std::tuple{contractor, "D", "Loonbedrijf Hoekstra"},
+    for (auto [number, kind, name] : {std::tuple{contractor, "D", "Loonbedrijf Hoekstra"},
                                       std::tuple{prospect, "P", "Kwekerij De Linde"}})
-      put(Access::RELATIE, [&] {
+      insert(Access::RELATIE, [&] {
         REL.NUMMER = number;
         REL.SOORT = kind;
         REL.NAAM = name;
       });
-    // Order 5 and quote 6 of the farmer, each with a line of 4 bags at 25.00.
+    // Order 5 and quote 6 of the customer, each with a line of 4 bags at 25.00.
     for (auto [number, status] : {std::pair{5, 4}, std::pair{6, 0}}) {
-      put(Access::VERKOOPORDER, [&] {
-        VKO.NUMMER = number;
-        VKO.STATUS = status;
-        VKO.RELATIE = farmer;
-        VKO.VALUTA = "EUR";
-        VKO.REFERENTIE = "Pootgoed voorjaar";
-      });
-      put(Access::REGEL, [&] {
-        REG.VERKOOPORDER = number;
-        REG.VERKOOPORDERREGEL = dec("1");
-        REG.OMSCHRIJVING = "Zakken pootgoed";
-        REG.BESTELD = dec("4");
-        REG.GELEVERD = dec("4");
-        REG.PRIJS = dec("25");
-        REG.BEDRAG = dec("100");
-      });
+      store_order({.number = number, .status = static_cast<std::uint8_t>(status), .reference = "Pootgoed voorjaar"});
+      store_line(number, "1", "", "Zakken pootgoed", "4", "0", "25");
     }
   }
   void TearDown() override {
-    for (const int right : {208, 209, 210}) GLO::USERBEVOEGDHEID[right] = 0;
     GLO::BOEKINGSDATUM = 0;
-    GLO::ADMINVALUTA = "";
-    ScreensOn::TearDown();
+    OrderWorld::TearDown();
   }
 
   rt::ui::testing::Run<int> copy(std::int32_t number) {
@@ -127,7 +97,7 @@ TEST_F(OrderCopyScreens, AnOrderCopiedReversedToAnotherCustomer) {
   auto run = copy(5);
   Screen w = run.screen();
   EXPECT_EQ(w.caption(), "Kopiëren order 5");
-  EXPECT_EQ(w.text("?LOC:Naam"), "Akkerbouwbedrijf Van der Meer");
+  EXPECT_EQ(w.text("?LOC:Naam"), "Boer Jansen");
   EXPECT_EQ(w.text("?VKO:Referentie"), "Pootgoed voorjaar");
   EXPECT_TRUE(w.hidden("?LOC:Prospect"));
   EXPECT_FALSE(w.hidden("?LOC:Omkeren"));
@@ -143,11 +113,11 @@ TEST_F(OrderCopyScreens, AnOrderCopiedReversedToAnotherCustomer) {
   done.answer(MessageAnswer::Ok);
   EXPECT_EQ(run.result(), 1);
   EXPECT_EQ(stored(7), "10112 4: -100");
-  EXPECT_EQ(stored(5), "10045 4: 100");
+  EXPECT_EQ(stored(5), "100 4: 100");
 }
 
 TEST_F(OrderCopyScreens, AQuoteMayGoToAProspectAndASupplierIsRefused) {
-  put(Access::RELATIE, [] {
+  insert(Access::RELATIE, [] {
     REL.NUMMER = 2001;
     REL.SOORT = "C";
     REL.NAAM = "Leverancier";
@@ -174,7 +144,7 @@ TEST_F(OrderCopyScreens, AQuoteMayGoToAProspectAndASupplierIsRefused) {
 TEST_F(OrderCopyScreens, WithoutTheRightToChangeAPriceThePricesAreAlwaysRefreshed) {
   for (const int right : {208, 209, 210}) {
     SCOPED_TRACE(right);
-    GLO::USERBEVOEGDHEID[right] = 1;
+    refuse(right);
     auto run = copy(5);
     Screen w = run.screen();
     EXPECT_EQ(w.value("?LOC:PrijzenActualiseren"), "1");
@@ -192,14 +162,14 @@ TEST_F(OrderCopyScreens, TheRefreshOfAnOrderRefusesAProspectAndNoChangesNothing)
   EXPECT_EQ(w.caption(), "Actualiseer prijzen voor order 5");
   EXPECT_TRUE(w.enabled("?LOC:RelatieWijzigen"));
   EXPECT_FALSE(w.enabled("?LOC:Relatie"));
-  EXPECT_EQ(strip(w.value("?LOC:Relatie")), "10045");
+  EXPECT_EQ(strip(w.value("?LOC:Relatie")), "100");
   w.check("?LOC:RelatieWijzigen", true);
   EXPECT_TRUE(w.enabled("?LOC:Relatie"));
   w.type("?LOC:Relatie", "10200");
   Screen refused = run.screen();
   EXPECT_EQ(refused.message().text, "U heeft ongeldige debiteur (of prospect) opgegeven.");
   refused.answer(MessageAnswer::Ok);
-  EXPECT_EQ(strip(w.value("?LOC:Relatie")), "10045");
+  EXPECT_EQ(strip(w.value("?LOC:Relatie")), "100");
   w.type("?LOC:Relatie", "10112");
   EXPECT_EQ(w.text("?REL:Naam"), "Loonbedrijf Hoekstra");
   settle();
@@ -209,16 +179,11 @@ TEST_F(OrderCopyScreens, TheRefreshOfAnOrderRefusesAProspectAndNoChangesNothing)
   EXPECT_EQ(question.message().text, "Weet u zeker dat u prijzen op de orderregels wilt aanpassen?");
   question.answer(MessageAnswer::No);
   EXPECT_EQ(run.result(), 1);
-  EXPECT_EQ(stored(5), "10045 4: 100");
+  EXPECT_EQ(stored(5), "100 4: 100");
 }
 
 TEST_F(OrderCopyScreens, ABackorderKeepsItsCustomerAndCurrency) {
-  put(Access::VERKOOPORDER, [] {
-    VKO.NUMMER = 8;
-    VKO.STATUS = 5;
-    VKO.RELATIE = farmer;
-    VKO.VALUTA = "EUR";
-  });
+  store_order({.number = 8, .status = 5});
   auto run = refresh(8);
   Screen w = run.screen();
   EXPECT_EQ(w.caption(), "Actualiseer prijzen voor order 8");

@@ -18,6 +18,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/session_tables.h"
@@ -177,6 +178,28 @@ protected:
       REG.VERKOOPPAKBON = l.slip;
       ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
     }
+  }
+
+  // An active call-off contract (status 2 from 1 January 2026) of the customer, numbered 70.
+  static void call_off_contract() {
+    VAC.clear();
+    VAC.NUMMER = 70;
+    VAC.RELATIE = customer;
+    VAC.STATUS = 2;
+    VAC.DATUMSTART = day(2026, 1, 1);
+    seed(*Access::VERKOOPAFROEPCONTRACT);
+  }
+  // A line `id` of that contract: five of `article` at `price` less `discount` %.
+  static void call_off_line(std::uint16_t id, const char* article, const char* price, const char* discount) {
+    VAR.clear();
+    VAR.ID = id;
+    VAR.CONTACT = 70;
+    VAR.POSITIE = id;
+    VAR.ARTIKEL = article;
+    VAR.AANTAL = 5;
+    VAR.PRIJS = dec(price);
+    VAR.KORTING = dec(discount);
+    seed(*Access::VERKOOPAFROEPREGEL);
   }
 
   // Stock of `article` in warehouse 1 by a mutation.

@@ -125,20 +125,8 @@ protected:
 
   // A contract of the customer for bolts at 3.00.
   static void contract() {
-    VAC.clear();
-    VAC.NUMMER = 70;
-    VAC.RELATIE = customer;
-    VAC.STATUS = 2;
-    VAC.DATUMSTART = day(2026, 1, 1);
-    seed(*Access::VERKOOPAFROEPCONTRACT);
-    VAR.clear();
-    VAR.ID = 11;
-    VAR.CONTACT = 70;
-    VAR.POSITIE = 1;
-    VAR.ARTIKEL = bolts;
-    VAR.AANTAL = 100;
-    VAR.PRIJS = dec("3");
-    seed(*Access::VERKOOPAFROEPREGEL);
+    call_off_contract();
+    call_off_line(11, bolts, "3", "0");
   }
 
   static void source(std::uint8_t status, const std::vector<Stored>& lines) {

@@ -277,25 +277,9 @@ TEST_P(OrderLineForm, OkLowersADeliveryAboveStockAndTellsItAndTheSecondOkPasses)
 
 TEST_P(OrderLineForm, TheCallOffContractGivesItsTermsAndRefusesMoreThanIsLeft) {
   if (IsSkipped()) return;
-  VAC.clear();
-  VAC.NUMMER = 70;
-  VAC.RELATIE = customer;
-  VAC.STATUS = 2;
-  VAC.DATUMSTART = day(2026, 1, 1);
-  seed(*Access::VERKOOPAFROEPCONTRACT);
-  const auto contract_line = [](std::uint16_t id, const char* article, const char* price, const char* discount) {
-    VAR.clear();
-    VAR.ID = id;
-    VAR.CONTACT = 70;
-    VAR.POSITIE = id;
-    VAR.ARTIKEL = article;
-    VAR.AANTAL = 5;
-    VAR.PRIJS = dec(price);
-    VAR.KORTING = dec(discount);
-    seed(*Access::VERKOOPAFROEPREGEL);
-  };
-  contract_line(11, bolts, "3", "0");
-  contract_line(12, drill, "0", "0");
+  call_off_contract();
+  call_off_line(11, bolts, "3", "0");
+  call_off_line(12, drill, "0", "0");
   order({.number = 1, .status = 4, .lines = {}});
   order({.number = 2, .status = 0, .lines = {}});
   const struct {
