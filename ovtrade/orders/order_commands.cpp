@@ -408,6 +408,8 @@ std::string relation_text() { return std::to_string(VKO.RELATIE.value()); }
 void refresh_prices(OrderForm& st) {
   st.commands.currency = trimmed(VKO.VALUTA);
   (void)ovbase::call_procedure(price_refresh, {});
+  // The refresh wrote the lines themselves: the grid and its totals read them again.
+  if (st.shown.grid != nullptr) st.shown.grid->reread();
   bool changed = false;
   if (VKO.RELATIE.value() != st.saved_relation && fetch_relation()) {
     if (REL.BETALINGSCONDITIE.value() != 0) VKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value();

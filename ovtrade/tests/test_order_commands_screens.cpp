@@ -289,6 +289,34 @@ TEST_F(OrderCommands, APriceRefreshForAnotherCustomerTakesOverHisTermsAndSaves) 
   EXPECT_EQ(orders(), std::vector<std::string>{"1|4|101|2|2|5"});
 }
 
+// The lines the refresh priced again show their new amounts at once, and their total.
+TEST_F(OrderCommands, TheGridShowsTheLinesThePriceRefreshWrote) {
+  store_order({.number = 1, .status = 4});
+  store_line(1, "1", "ZAK", "Zak voer", "10", "0", "12");
+  reprice_ = [] {
+    REG.clear();
+    REG.VERKOOPORDER = 1;
+    REG.VERKOOPORDERREGEL = dec("1");
+    ASSERT_EQ(Access::REGEL->try_fetch(REG.OrderKey), rt::data::Status::Ok);
+    REG.PRIJS = dec("13.50");
+    REG.BEDRAG = dec("135");
+    ASSERT_EQ(Access::REGEL->try_update(), rt::data::Status::Ok);
+  };
+  auto run = form(2, 1);
+  Screen s = run.screen();
+  EXPECT_EQ(strip(s.text("?LOC:SUBTOTAAL")), "120,00");
+  s.key(rt::ui::ctrl(rt::ui::letter('P')));
+  s.press("?BUTTON:PRIJZENACTUALISEREN");
+  Screen after = run.screen();
+  const rt::ui::ListData grid = after.list("?Regels");
+  ASSERT_EQ(grid.rows.size(), 1u);
+  bool shown = false;
+  for (const rt::ui::ListCell& c : grid.rows[0].cells) shown = shown || strip(c.text) == "135,00";
+  EXPECT_TRUE(shown) << "the grid still shows the old amount";
+  EXPECT_EQ(strip(after.text("?LOC:SUBTOTAAL")), "135,00");
+  cancel(run);
+}
+
 TEST_F(OrderCommands, TheWindowKeysAndRight310) {
   store_order({.number = 1, .status = 4});
   store_order({.number = 2, .status = 0});
