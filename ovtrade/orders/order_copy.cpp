@@ -314,6 +314,7 @@ ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
   // An unknown number opens the relation lookup of the kind "Prospect" chooses; a choice
   // replaces it, a cancelled one puts the cursor back. The button opens it at the number typed.
   const auto choose = [&v, &call](ui::Window& w, bool only_unknown) {
+    if (call.request == ui::Request::View) return;  // a view opens no lookup
     if (only_unknown && (v.relation == 0 || !Ovlogic::LOOKUPRELATIE(v.relation).empty())) return;
     REL.clear();
     REL.NUMMER = v.relation;

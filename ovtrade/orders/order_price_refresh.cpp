@@ -218,6 +218,7 @@ ui::SettingsFormDecl refresh_window(RefreshWindow& v, const ui::Call& call) {
       })};
 
   const auto choose_customer = [&v, &call](ui::Window& w, bool only_unknown) {
+    if (call.request == ui::Request::View) return;  // a view opens no lookup
     if (only_unknown && (v.relation == 0 || !Ovlogic::LOOKUPRELATIE(v.relation).empty())) {
       (void)customer_taken(v, w);
       return;
@@ -233,6 +234,7 @@ ui::SettingsFormDecl refresh_window(RefreshWindow& v, const ui::Call& call) {
     w.display();
   };
   const auto choose_currency = [&v, &call](ui::Window& w, bool only_unknown) {
+    if (call.request == ui::Request::View) return;  // a view opens no lookup
     if (only_unknown && currency_exists(v.currency)) return;
     VAL.clear();
     VAL.CODE = v.currency;

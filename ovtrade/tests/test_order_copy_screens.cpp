@@ -128,6 +128,12 @@ TEST_F(OrderCopyScreens, AQuoteMayGoToAProspectAndASupplierIsRefused) {
   EXPECT_FALSE(w.hidden("?LOC:Prospect"));
   EXPECT_TRUE(w.hidden("?LOC:Omkeren"));
   EXPECT_TRUE(w.hidden("?LOC:Offerte"));
+  // "Prospect" has F7 list the prospects.
+  w.check("?LOC:Prospect", true);
+  w.key("?LOC:Relatie", rt::ui::plain(rt::ui::KeyCode::F7));
+  Screen lookup = run.screen();
+  EXPECT_EQ(lookup.caption(), "Selecteer een prospect");
+  lookup.close();
   w.type("?LOC:Relatie", "2001");
   w.press("?OK");
   Screen refused = run.screen();
