@@ -157,8 +157,7 @@ bool check_free_stock(std::vector<std::unique_ptr<rt::Record>>& lines, const Cop
     }
     if (!all)
       all = ask({.title = "Onvoldoende voorraad", .text = "Wilt u orderregel in backorder zetten?",
-                 .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
-                 .default_answer = rt::MessageAnswer::Yes});
+                 .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo});
     if (!all) {
       free[at] -= quantity;
       continue;

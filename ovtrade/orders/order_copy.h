@@ -55,6 +55,6 @@ rt::Message copy_closing_message(const CopyOutcome& outcome);
 
 }  // namespace ovtrade::orders
 
-// The copy window on the calling thread, for the document numbered `number` (text, as the
-// order list passes it); GLOBALRESPONSE 1 after "OK", 2 after "Annuleren".
+// The copy window on the calling thread, for the document numbered `number` (the order list's
+// selected row); GLOBALRESPONSE 1 after "OK", 2 after "Annuleren".
 void CopyVerkoopOrder(std::int32_t number);
