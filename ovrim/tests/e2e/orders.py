@@ -116,7 +116,7 @@ def order_commands(d, title):
 
 def copy_order(d, before):
     """"Kopiëren" on the first order, OK with its own customer: the closing message names the new
-    number, and "Orders" lists it beside the original."""
+    number, and the list shows it at once beside the original, with its customer and reference."""
     w, table = open_list(d, "Orders")
     relations.to_list(d, w)
     d.key("ctrl+Home")
@@ -133,8 +133,7 @@ def copy_order(d, before):
     d.key("Return")
     d.wait_gone(title)
     d.check(number.isdigit() and number not in before, f"the copy's number {number!r} is not a new one: {before}")
-    relations.leave(d, w, ORDERS)
-    w, table = open_list(d, "Orders")
+    # The list reads its rows again after the copy.
     d.check(settles(lambda: number in numbers(d, table), 5), f'"Orders" does not show the copy {number}: {d.rows(table)}')
     row = next((r for r in d.rows(table) if number in (c.strip() for c in r)), [])
     d.check(any(CUSTOMER in c for c in row) and any(c.strip().startswith("e2e ") for c in row),
