@@ -16,6 +16,7 @@
 #include "ovlogic/tests/trade_world.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/paklijst.h"
+#include "ovprint/tests/kept_printer.h"
 #include "runtime/core/date.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
@@ -28,35 +29,6 @@ namespace {
 namespace report = rt::report;
 using ovlogic::testing::customer;
 using ovlogic::testing::dec;
-
-// A printer that keeps what it is sent; `cancel` answers the print dialog with Cancel.
-class KeptPrinter final : public report::Devices {
-public:
-  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<report::FixedMetrics>(); }
-  std::unique_ptr<report::PageSink> pdf(const std::filesystem::path&, const report::DocumentInfo&,
-                                        std::string&) override {
-    return nullptr;
-  }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override {
-    if (cancel) return nullptr;
-    return std::make_unique<Sink>(*this);
-  }
-  std::filesystem::path choose_pdf_file(const std::string&) override { return {}; }
-
-  bool cancel = false;
-  std::mutex mutex;
-  std::vector<report::Page> pages;
-
-private:
-  struct Sink final : report::PageSink {
-    explicit Sink(KeptPrinter& p) : printer(p) {}
-    void add(report::Page page) override {
-      std::lock_guard lock(printer.mutex);
-      printer.pages.push_back(std::move(page));
-    }
-    KeptPrinter& printer;
-  };
-};
 
 constexpr std::int32_t order_number = 4711;
 
