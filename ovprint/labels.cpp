@@ -64,13 +64,8 @@ void print_labels(const Sheet& sheet, const std::vector<Label>& labels, bool pre
   label.new_page_before();
   r.bands.push_back(std::move(label));
 
-  report::Output output{.label = true};
-  if (preview) {
-    output.settings = Ovprint::settings();
-  } else {
-    output.to = report::Destination::Printer;
-    output.ask = false;
-  }
+  report::Output output = paper_output(!preview);
+  output.label = true;
   report::PrintJob job(r, std::move(output));
   if (!job.open()) return;
   for (const Label& l : labels) {

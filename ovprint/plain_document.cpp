@@ -298,14 +298,18 @@ std::uint8_t deliver(const PlainDocument& document, const Delivery& delivery) {
   const std::string output(rt::upper(rt::rtrim(delivery.output)));
   if (output == "E") return to_sheet(document, delivery);
   if (output == "M") return mail(document, delivery);
+  return to_paper_or_pdf(document, paper_output(delivery.skip_preview));
+}
+
+report::Output paper_output(bool skip_preview) {
   report::Output paper;
-  if (delivery.skip_preview) {
+  if (skip_preview) {
     paper.to = report::Destination::Printer;
     paper.ask = false;
   } else {
     paper.settings = Ovprint::settings();
   }
-  return to_paper_or_pdf(document, std::move(paper));
+  return paper;
 }
 
 }  // namespace ovprint

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/core/decimal.h"
+#include "runtime/report/print_job.h"
 
 namespace ovprint {
 
@@ -57,6 +58,10 @@ struct Delivery {
   bool keep_earlier = true;
   std::string mail_text_setting;  // the administration setting naming the file of the mail's text
 };
+
+// Paper: the preview (keeping its place in the library's settings), or with `skip_preview`
+// straight to the current printer without asking.
+rt::report::Output paper_output(bool skip_preview);
 
 // Puts the document out. 1 when it went out (printed, written and opened, mailed or handed to
 // the mail program), 0 when the user cancelled or it failed; a failure is told in Dutch.

@@ -28,6 +28,7 @@
 #include "ovprint/plain_document.h"
 #include "ovprint/sales_documents.h"
 #include "ovprint/tests/kept_printer.h"
+#include "ovprint/tests/order_world.h"
 #include "runtime/core/date.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/driver.h"
@@ -44,8 +45,6 @@ using ovcodes::testing::pdf_text;
 using ovlogic::testing::customer;
 using ovlogic::testing::dec;
 using ovtest::SmtpTestServer;
-
-constexpr std::int32_t order_number = 4711;
 
 std::string file_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -77,12 +76,11 @@ std::vector<std::pair<std::string, std::string>> attachments_of(const ovtest::Re
   return out;
 }
 
-class Documents : public ovlogic::testing::TradeTest {
+class Documents : public OrderDocumentTest {
 protected:
   void SetUp() override {
-    TradeTest::SetUp();
+    OrderDocumentTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Ovprint::INIT(nullptr, nullptr);
     fs::create_directories(documents_);
     ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocFolder", documents_.string()), 0);
     std::ofstream(folder_ / "offerte.txt") << "Geachte klant,\nHierbij onze offerte.\n";
@@ -95,17 +93,12 @@ protected:
       seed(*Access::BTWCODE);
     }
     // Line 1 with its extended description, 2 with nothing to deliver now, 3 hidden.
-    line("1", "BOUT", "Bouten M8", "10", "10", "2.50", 1, "per doos van 100");
-    line("2", "MOER", "Moeren M8", "4", "0", "1.25", 2);
-    line("3", "GEHEIM", "Verborgen regel", "1", "1", "7.00", 1, "", 1);
-    VKO.clear();
-    VKO.NUMMER = order_number;
-    VKO.RELATIE = customer;
-    VKO.VALUTA = "EUR";
-    VKO.DATUM = rt::make_date(2026, 12, 14);
-    VKO.LEVERDATUM = rt::make_date(2026, 12, 18);
-    VKO.REFERENTIE = "Bestelling week 51";
-    seed(*Access::VERKOOPORDER);
+    seed_line({.number = "1", .article = "BOUT", .text = "Bouten M8", .deliver = "10", .price = "2.50", .vat = 1,
+               .extended = "per doos van 100"});
+    seed_line({.number = "2", .article = "MOER", .text = "Moeren M8", .back_order = "4", .price = "1.25", .vat = 2});
+    seed_line({.number = "3", .article = "GEHEIM", .text = "Verborgen regel", .deliver = "1", .price = "7.00", .vat = 1,
+               .hidden = 1});
+    seed_order(0);
     SMTP::SERVER = "127.0.0.1";
     SMTP::SECURE = "G";
     SMTP::USER = "";
@@ -119,29 +112,7 @@ protected:
     if (previous_opener_) rt::office::set_document_opener(previous_opener_);
     GLO::BIJLAGEQUEUE.clear();
     GLO::SENDBYOUTLOOK = 0;
-    TradeTest::TearDown();
-  }
-
-  static void line(const char* number, const char* article, const char* text, const char* ordered,
-                   const char* deliver, const char* price, std::uint8_t vat, const char* extended = "",
-                   std::uint8_t hidden = 0) {
-    REG.clear();
-    REG.VERKOOPORDER = order_number;
-    REG.VERKOOPORDERREGEL = dec(number);
-    REG.ARTIKEL = article;
-    REG.OMSCHRIJVING = text;
-    REG.EENHEID = "st";
-    REG.BESTELD = dec(ordered);
-    REG.GELEVERD = dec(deliver);
-    REG.BACKORDER = dec(ordered) - dec(deliver);
-    REG.PRIJS = dec(price);
-    REG.EENHEIDPRIJS = dec("1");
-    REG.BEDRAG = dec(ordered) * dec(price);
-    REG.BTWCODE = vat;
-    REG.VERBERGEN = hidden;
-    REG.OMSCHRIJVINGUITGEBREID = extended;
-    REG.OMSCHRIJVINGUITGEBREIDFACTUUR = *extended != '\0' ? 1 : 0;
-    seed(*Access::REGEL);
+    OrderDocumentTest::TearDown();
   }
 
   // A file the caller chose to go with the next mail, marked or not.
@@ -173,12 +144,7 @@ TEST_P(Documents, TheQuoteGoesThroughThePreviewToAPdfWithItsLinesAndVatTotals) {
     rt::ui::testing::Driver driver;
     auto run = driver.start("ReportOfferte", [] {
       ovbase::init_thread_managers(ovtest::program_errors());
-      VKO.clear();
-      VKO.NUMMER = order_number;
-      VKO.RELATIE = customer;
-      VKO.VALUTA = "EUR";
-      VKO.DATUM = rt::make_date(2026, 12, 14);
-      VKO.REFERENTIE = "Bestelling week 51";
+      order_header(0);
       const std::uint8_t answer = ReportOfferte(0, 0, "P", "");
       ovbase::kill_thread_managers();
       return int{answer};
