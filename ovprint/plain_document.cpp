@@ -107,7 +107,8 @@ report::Report plain_report(const PlainDocument& d, Printing& p) {
   for (std::size_t i = 0; i < d.columns.size(); ++i) {
     const Rect cell{x + inset, 0, w[i] - 2 * inset, 0};
     Control title = text(d.columns[i].title, {cell.x, head_y + 40, cell.width, 0}).bold();
-    Control value = report::value(bind(p.cells[i]), "", cell).wrapping();
+    // The description may run over lines; codes and figures keep to one.
+    Control value = report::value(bind(p.cells[i]), "", cell).wrapping(d.columns[i].width_mm == 0);
     if (d.columns[i].right) {
       title.right();
       value.right();
@@ -118,17 +119,19 @@ report::Report plain_report(const PlainDocument& d, Printing& p) {
   }
   r.header = band("HEADER", head_y + 320, std::move(header));
   r.footer = band("FOOTER", 400, {
-      line(0, 50, width, 0),
+      line(0, 50, width, 50),
       text(Ovlogic::GETPRINTSTRINGREPORTFOOTER(), {0, 120, width / 2, 0}).size(8),
       text(GLO::ADMINNAME.get(), {width / 2, 120, width / 2, 0}).size(8).right(),
   });
   r.bands.push_back(band("DETAIL", 200, std::move(detail)));
   const int last = d.columns.empty() ? width : w.back();
+  // A rule between the lines and their totals.
+  r.bands.push_back(band("SCHEIDING", 160, {line(width - last - mm(50), 60, width, 60)}).on_request());
   r.bands.push_back(band("TOTAAL", 220, {
       value(bind(p.total_label), "", {0, 0, width - last - inset, 0}).right(),
       value(bind(p.total_value), "", {width - last + inset, 0, last - 2 * inset, 0}).right().bold(),
-  }));
-  r.bands.push_back(band("NOTITIE", 220, {value(bind(p.note), "", {0, 0, width, 0}).wrapping()}));
+  }).on_request());
+  r.bands.push_back(band("NOTITIE", 220, {value(bind(p.note), "", {0, 0, width, 0}).wrapping()}).on_request());
   return r;
 }
 
@@ -141,15 +144,11 @@ std::uint8_t to_paper_or_pdf(const PlainDocument& d, report::Output output) {
     for (std::size_t i = 0; i < p.cells.size(); ++i) p.cells[i] = i < line.size() ? line[i].text : std::string();
     job.row();
   }
-  bool first = true;
+  if (!d.totals.empty()) job.print("SCHEIDING");
   for (const auto& [label, value] : d.totals) {
     p.total_label = label;
     p.total_value = value.text;
-    // A little room between the lines and their totals.
-    if (first) r.band("TOTAAL").height = 320;
     job.print("TOTAAL");
-    if (first) r.band("TOTAAL").height = 220;
-    first = false;
   }
   for (const std::string& note : d.notes) {
     p.note = note;

@@ -90,8 +90,8 @@ std::uint8_t order_document(const OrderKind& k, std::uint8_t layout, std::uint8_
               {"Klant:", VKO.RELATIE.value() != 0 ? std::to_string(VKO.RELATIE.value()) : std::string()},
               {"Referentie:", std::string(VKO.REFERENTIE.get_text())}};
   if (k.confirmation) d.fields.push_back({"Leverdatum:", date_text(VKO.LEVERDATUM)});
-  d.columns = {{"Artikel", 28, false}, {"Omschrijving", 0, false}, {"Aantal", 18, true}, {"Eenheid", 14, false},
-               {"Prijs", 22, true},    {"Korting (%)", 18, true}, {"Bedrag", 24, true}};
+  d.columns = {{"Artikel", 26, false}, {"Omschrijving", 0, false}, {"Aantal", 18, true}, {"Eenheid", 16, false},
+               {"Prijs", 20, true},    {"Korting (%)", 24, true}, {"Bedrag", 24, true}};
   if (k.confirmation) d.columns.push_back({"Leverdatum", 22, false});
 
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
@@ -203,8 +203,8 @@ void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t, std::str
               {"Klant:", VKP.RELATIE.value() != 0 ? std::to_string(VKP.RELATIE.value()) : std::string()},
               {"Referentie:", std::string(VKP.REFERENTIE.get_text())},
               {"Colli:", std::to_string(std::max<int>(VKP.COLLI.value(), 1))}};
-  d.columns = {{"Artikel", 28, false}, {"Omschrijving", 0, false}, {"Besteld", 20, true},
-               {"Geleverd", 20, true}, {"Backorder", 20, true},    {"Eenheid", 14, false}};
+  d.columns = {{"Artikel", 26, false}, {"Omschrijving", 0, false}, {"Besteld", 20, true},
+               {"Geleverd", 20, true}, {"Backorder", 22, true},    {"Eenheid", 18, false}};
   const auto slip = static_cast<std::int32_t>(VKP.NUMMER.value());
   const bool read = each_line(
       REG.PakbonKey, [slip] { REG.VERKOOPPAKBON = slip; }, [slip] { return REG.VERKOOPPAKBON.value() == slip; },
@@ -243,7 +243,7 @@ void ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t, 
               {"Klant:", VKF.RELATIE.value() != 0 ? std::to_string(VKF.RELATIE.value()) : std::string()},
               {"Referentie:", std::string(VKF.REFERENTIE.get_text())}};
   d.columns = {{"Pakbon", 18, false}, {"Artikel", 26, false}, {"Omschrijving", 0, false}, {"Aantal", 18, true},
-               {"Prijs", 22, true},   {"Korting (%)", 18, true}, {"Bedrag", 24, true}};
+               {"Prijs", 20, true},   {"Korting (%)", 24, true}, {"Bedrag", 24, true}};
   const ovlogic::Outcome<ovlogic::VatDocument> document = ovlogic::invoice_vat_document();
   const ovlogic::Outcome<ovlogic::VatTotals> totals =
       document ? ovlogic::document_vat(*document) : ovlogic::Outcome<ovlogic::VatTotals>::refused(document.message);
