@@ -161,6 +161,24 @@ TEST_P(Documents, TheQuoteGoesThroughThePreviewToAPdfWithItsLinesAndVatTotals) {
   EXPECT_TRUE(files_in_documents().empty()) << "paper leaves no file behind";
 }
 
+// Straight to the printer: the lines one under the other, then the totals once, under a rule.
+TEST_P(Documents, OnPaperTheLinesFollowOneAnotherAndTheTotalsComeOnceAfterThem) {
+  auto printer = std::make_shared<KeptPrinter>();
+  const auto previous = report::set_devices(printer);
+  EXPECT_EQ(ReportOfferte(0, 1, "P", ""), 1);
+  report::set_devices(previous);
+  ASSERT_EQ(printer->pages.size(), 1u);
+  const report::Page& page = printer->pages[0];
+  auto top = [&](const char* text) { return report::fixture::text_item(page, text).box.y; };
+  const int line_height = report::fixture::text_item(page, "Bouten M8").box.height;
+  EXPECT_LE(top("per doos van 100") - top("Bouten M8"), 2 * line_height);
+  EXPECT_LE(top("Moeren M8") - top("per doos van 100"), 2 * line_height);
+  EXPECT_GT(top("Totaal ex.BTW"), top("Moeren M8"));
+  EXPECT_LE(top("Totaal ex.BTW") - top("Moeren M8"), 4 * line_height);
+  EXPECT_LT(top("21% BTW"), top("Totaal"));
+  EXPECT_FALSE(printer->requests.at(0).ask);
+}
+
 // "E": the sheet the desktop is handed, figures as number cells.
 TEST_P(Documents, TheQuoteAsASheetHoldsTheLinesAndTotalsAsNumbers) {
   EXPECT_EQ(ReportOfferte(0, 1, "E", ""), 1);
