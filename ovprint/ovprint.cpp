@@ -5,7 +5,9 @@
 
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
+#include "ovprint/labels.h"
 #include "ovprint/paklijst.h"
+#include "ovprint/sales_documents.h"
 
 namespace Ovprint {
 
@@ -39,7 +41,8 @@ std::vector<Export> g_exports;
 // Every report the library has so far; none has a window of its own to register.
 std::vector<Export> reports() {
   using rt::ui::ArgType;
-  constexpr rt::ui::Parameter text{}, byte{.type = ArgType::Byte};
+  constexpr rt::ui::Parameter text{}, byte{.type = ArgType::Byte}, shrt{.type = ArgType::Short},
+      optional_text{.optional = true};
   return {
       {.name = "REPORTPAKLIJST", .parameters = {byte, text, byte, byte, byte, text},
        .with_result = [](const rt::ui::Arguments& a) {
@@ -52,6 +55,29 @@ std::vector<Export> reports() {
          return rt::ui::Result::of_byte(ReportPaklijstLandscape(a.byte_at(0), a.text(1), a.byte_at(2)));
        },
        .result = ArgType::Byte},
+      {.name = "REPORTOFFERTE", .parameters = {byte, byte, text, text},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(ReportOfferte(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3)));
+       },
+       .result = ArgType::Byte},
+      {.name = "REPORTBEVESTIGING", .parameters = {byte, byte, byte, text, text, optional_text},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(
+             ReportBevestiging(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3), a.text(4), a.text(5)));
+       },
+       .result = ArgType::Byte},
+      {.name = "REPORTPAKBON", .parameters = {byte, byte, byte, text},
+       .typed = [](const rt::ui::Arguments& a) { ReportPakbon(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3)); }},
+      {.name = "REPORTVERKOOPFACTUUR", .parameters = {byte, byte, byte, text, optional_text},
+       .typed = [](const rt::ui::Arguments& a) {
+         ReportVerkoopFactuur(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3), a.text(4));
+       }},
+      {.name = "REPORTPAKBONETIKET", .parameters = {byte, shrt, shrt},
+       .typed = [](const rt::ui::Arguments& a) { ReportPakbonEtiket(a.byte_at(0), a.short_at(1), a.short_at(2)); }},
+      {.name = "REPORTARTIKELETIKET", .parameters = {text, text, text, text, byte, shrt, byte},
+       .typed = [](const rt::ui::Arguments& a) {
+         ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));
+       }},
   };
 }
 

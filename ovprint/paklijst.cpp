@@ -15,6 +15,7 @@
 #include "ovlogic/documents.h"
 #include "ovlogic/report_texts.h"
 #include "ovprint/ovprint.h"
+#include "ovprint/plain_document.h"
 #include "runtime/core/date.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/text.h"
@@ -196,14 +197,7 @@ std::uint8_t paklijst(const Keuzes& k) {
   Kop kop;
   Regel regel;
   report::Report r = opmaak(k, kop, regel);
-  report::Output output;
-  if (k.zonder_voorbeeld) {
-    output.to = report::Destination::Printer;
-    output.ask = false;
-  } else {
-    output.settings = Ovprint::settings();
-  }
-  report::PrintJob job(r, std::move(output));
+  report::PrintJob job(r, paper_output(k.zonder_voorbeeld));
   if (!job.open()) return 0;
   kop.identificatie = Ovlogic::GETBASISID(GLO::BOEKJAAR.load());
   kop.vandaag = rt::today();

@@ -26,6 +26,16 @@ public:
     opened_.push_back(file);
     return answer;
   }
+  bool compose(const rt::office::MailDraft& draft) override {
+    const std::lock_guard lock(mutex_);
+    drafts_.push_back(draft);
+    return answer;
+  }
+  // The mails it was asked to open in the mail program, in order.
+  std::vector<rt::office::MailDraft> drafts() const {
+    const std::lock_guard lock(mutex_);
+    return drafts_;
+  }
   // What it was asked to open, in order.
   std::vector<std::filesystem::path> opened() const {
     const std::lock_guard lock(mutex_);
@@ -44,6 +54,7 @@ public:
 private:
   mutable std::mutex mutex_;
   std::vector<std::filesystem::path> opened_;
+  std::vector<rt::office::MailDraft> drafts_;
 };
 
 }  // namespace ovtest

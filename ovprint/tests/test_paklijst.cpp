@@ -16,6 +16,8 @@
 #include "ovlogic/tests/trade_world.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/paklijst.h"
+#include "ovprint/tests/kept_printer.h"
+#include "ovprint/tests/order_world.h"
 #include "runtime/core/date.h"
 #include "runtime/report/devices.h"
 #include "runtime/report/preview.h"
@@ -27,67 +29,27 @@ namespace {
 
 namespace report = rt::report;
 using ovlogic::testing::customer;
-using ovlogic::testing::dec;
 
-// A printer that keeps what it is sent; `cancel` answers the print dialog with Cancel.
-class KeptPrinter final : public report::Devices {
-public:
-  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<report::FixedMetrics>(); }
-  std::unique_ptr<report::PageSink> pdf(const std::filesystem::path&, const report::DocumentInfo&,
-                                        std::string&) override {
-    return nullptr;
-  }
-  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest&, std::string&) override {
-    if (cancel) return nullptr;
-    return std::make_unique<Sink>(*this);
-  }
-  std::filesystem::path choose_pdf_file(const std::string&) override { return {}; }
-
-  bool cancel = false;
-  std::mutex mutex;
-  std::vector<report::Page> pages;
-
-private:
-  struct Sink final : report::PageSink {
-    explicit Sink(KeptPrinter& p) : printer(p) {}
-    void add(report::Page page) override {
-      std::lock_guard lock(printer.mutex);
-      printer.pages.push_back(std::move(page));
-    }
-    KeptPrinter& printer;
-  };
-};
-
-constexpr std::int32_t order_number = 4711;
-
-class Paklijst : public ovlogic::testing::TradeTest {
+class Paklijst : public OrderDocumentTest {
 protected:
   void SetUp() override {
-    TradeTest::SetUp();
+    OrderDocumentTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Ovprint::INIT(nullptr, nullptr);
     previous_ = report::set_devices(devices_);
     // Line 1 and 2 in the main warehouse, 2 the nearer place; 3 already on a slip; 4 nothing
     // to deliver now, in the other warehouse.
     stock("BOUT", 1, "B-07");
     stock("MOER", 1, "A-01");
     stock("RING", 2, "C-10");
-    line("1", "BOUT", "Bouten M8", "10", "0", 0, "per doos van 100");
-    line("2", "MOER", "Moeren M8", "5", "0", 0);
-    line("3", "PLUG", "Pluggen", "4", "0", 77);
-    line("4", "RING", "Ringen", "0", "6", 0);
-    VKO.clear();
-    VKO.NUMMER = order_number;
-    VKO.RELATIE = customer;
-    VKO.DATUM = rt::make_date(2026, 12, 14);
-    VKO.LEVERDATUM = rt::make_date(2026, 12, 18);
-    VKO.REFERENTIE = "Bestelling week 51";
-    VKO.STATUS = 4;
-    seed(*Access::VERKOOPORDER);
+    seed_line({.number = "1", .article = "BOUT", .text = "Bouten M8", .deliver = "10", .extended = "per doos van 100"});
+    seed_line({.number = "2", .article = "MOER", .text = "Moeren M8", .deliver = "5"});
+    seed_line({.number = "3", .article = "PLUG", .text = "Pluggen", .deliver = "4", .slip = 77});
+    seed_line({.number = "4", .article = "RING", .text = "Ringen", .back_order = "6", .warehouse = 2});
+    seed_order(4);
   }
   void TearDown() override {
     report::set_devices(previous_);
-    TradeTest::TearDown();
+    OrderDocumentTest::TearDown();
   }
 
   static void stock(const char* article, std::uint8_t warehouse, const char* place) {
@@ -96,22 +58,6 @@ protected:
     VRD.MAGAZIJN = warehouse;
     VRD.LOCATIE = place;
     seed(*Access::VOORRAAD);
-  }
-  static void line(const char* number, const char* article, const char* text, const char* deliver,
-                   const char* back_order, std::int32_t slip, const char* extended = "") {
-    REG.clear();
-    REG.VERKOOPORDER = order_number;
-    REG.VERKOOPORDERREGEL = dec(number);
-    REG.ARTIKEL = article;
-    REG.OMSCHRIJVING = text;
-    REG.EENHEID = "st";
-    REG.BESTELD = dec(deliver) + dec(back_order);
-    REG.GELEVERD = dec(deliver);
-    REG.BACKORDER = dec(back_order);
-    REG.VERKOOPPAKBON = slip;
-    REG.MAGAZIJN = std::string_view(article) == "RING" ? 2 : 1;
-    REG.OMSCHRIJVINGUITGEBREID = extended;
-    seed(*Access::REGEL);
   }
 
   // The texts of the printed pages, blanks trimmed, empty ones left out.
@@ -185,9 +131,7 @@ TEST_P(Paklijst, AnswersZeroWhenCancelledAndOneWhenNothingIsLeftToPick) {
   rt::ui::testing::Driver driver;
   auto run = driver.start("ReportPaklijst", [] {
     ovbase::init_thread_managers(ovtest::program_errors());
-    VKO.clear();
-    VKO.NUMMER = order_number;
-    VKO.RELATIE = customer;
+    order_header(4);
     const std::uint8_t answer = ReportPaklijst(0, "R", 0, 0, 0, "P");
     ovbase::kill_thread_managers();
     return int{answer};

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +135,55 @@ std::string crlf_lines(std::string_view text) {
   return out;
 }
 
+// Base64 in lines of 76 characters, each ending in CRLF, as a body part carries it.
+std::string base64_lines(std::string_view data) {
+  constexpr std::size_t bytes_per_line = 57;  // 76 characters
+  std::string out;
+  for (std::size_t at = 0; at < data.size(); at += bytes_per_line)
+    out += base64(data.substr(at, bytes_per_line)) + "\r\n";
+  return out;
+}
+
+// A file name as a header parameter: quoted, and for a name that is not ASCII also in the
+// RFC 2231 form that mail programs read the accented letters from.
+std::string name_parameter(std::string_view parameter, std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) continue;
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += u < 0x80 ? c : '_';
+  }
+  quoted += '"';
+  std::string out = std::string(parameter) + "=" + quoted;
+  if (is_ascii(name)) return out;
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '.' || c == '-' || c == '_')
+      encoded += c;
+    else
+      encoded += {'%', hex[u >> 4], hex[u & 15]};
+  }
+  return out + ";\r\n " + std::string(parameter) + "*=UTF-8''" + encoded;
+}
+
+// The text part's headers and body.
+std::string text_part(std::string_view text) {
+  std::string m = "Content-Type: text/plain; charset=UTF-8\r\n";
+  if (is_ascii(text)) return m + "Content-Transfer-Encoding: 7bit\r\n\r\n" + crlf_lines(text);
+  return m + "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + quoted_printable(text);
+}
+
+// A boundary that no line of the text holds (the files are base64, which cannot hold one).
+std::string boundary_for(std::string_view text) {
+  for (int n = 0;; ++n) {
+    std::string b = "=_ovrim_part_" + std::to_string(n);
+    if (text.find(b) == std::string_view::npos) return b;
+  }
+}
+
 std::string rfc5322_date() {
   static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -250,6 +301,42 @@ SmtpSecurity security_of(std::string_view secure) {
   }
 }
 
+bool attach_file(const std::filesystem::path& file, MailAttachment& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return false;
+  out = {.name = file.filename().string(), .content = std::move(content), .content_type = {}};
+  return true;
+}
+
+std::string content_type_of(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> types[] = {
+      {"pdf", "application/pdf"},
+      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"odt", "application/vnd.oasis.opendocument.text"},
+      {"ods", "application/vnd.oasis.opendocument.spreadsheet"},
+      {"xml", "application/xml"},
+      {"txt", "text/plain"},
+      {"csv", "text/csv"},
+      {"htm", "text/html"},
+      {"html", "text/html"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"png", "image/png"},
+      {"gif", "image/gif"},
+  };
+  const auto dot = name.rfind('.');
+  if (dot != std::string_view::npos) {
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& [e, type] : types)
+      if (e == extension) return std::string(type);
+  }
+  return "application/octet-stream";
+}
+
 std::string compose_mail(const SmtpSettings& settings, const MailMessage& message, std::string_view date) {
   const std::string_view name = trimmed(settings.sender_name);
   const std::string_view to_name = trimmed(message.recipient_name);
@@ -262,14 +349,19 @@ std::string compose_mail(const SmtpSettings& settings, const MailMessage& messag
   m += "<" + std::string(trimmed(message.recipient)) + ">\r\n";
   m += "Subject: " + header_text(message.subject) + "\r\n";
   m += "MIME-Version: 1.0\r\n";
-  m += "Content-Type: text/plain; charset=UTF-8\r\n";
-  if (is_ascii(message.text)) {
-    m += "Content-Transfer-Encoding: 7bit\r\n\r\n";
-    m += crlf_lines(message.text);
-  } else {
-    m += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
-    m += quoted_printable(message.text);
+  if (message.attachments.empty()) return m + text_part(message.text);
+  const std::string boundary = boundary_for(message.text);
+  m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+  m += "--" + boundary + "\r\n" + text_part(message.text);
+  for (const MailAttachment& a : message.attachments) {
+    const std::string type = a.content_type.empty() ? content_type_of(a.name) : a.content_type;
+    m += "--" + boundary + "\r\n";
+    m += "Content-Type: " + type + "; " + name_parameter("name", a.name) + "\r\n";
+    m += "Content-Disposition: attachment; " + name_parameter("filename", a.name) + "\r\n";
+    m += "Content-Transfer-Encoding: base64\r\n\r\n";
+    m += base64_lines(a.content);
   }
+  m += "--" + boundary + "--\r\n";
   return m;
 }
 
@@ -284,6 +376,9 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
                                  std::string_view(to), std::string_view(message.recipient_name),
                                  std::string_view(message.subject), std::string_view(settings.helo)})
     if (has_line_break(field)) return "Een adres, naam of onderwerp van de e-mail bevat een regelovergang.";
+  for (const MailAttachment& a : message.attachments)
+    if (has_line_break(a.name) || has_line_break(a.content_type) || trimmed(a.name).empty())
+      return "De naam van een bijlage van de e-mail is ongeldig.";
   if (!plausible_address(from)) return "Het e-mailadres van de afzender (" + from + ") is ongeldig.";
   if (!plausible_address(to)) return "Het e-mailadres " + to + " is ongeldig.";
   if (settings.port < 0 || settings.port > 65535)

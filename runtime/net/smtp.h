@@ -14,8 +14,10 @@
 // certificates (or `ca_file`) and must carry the server's name.
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt::net {
 
@@ -41,16 +43,33 @@ enum class SmtpSecurity { Plain, Tls, StartTls };
 // What `secure` asks for.
 SmtpSecurity security_of(std::string_view secure);
 
+// A file that goes with a mail: the name the recipient sees and its bytes as they are.
+struct MailAttachment {
+  std::string name;          // without a folder: "Offerte4711.pdf"
+  std::string content;
+  std::string content_type;  // empty: by the name's extension (see content_type_of)
+};
+
 struct MailMessage {
   std::string recipient;       // the address the mail goes to
   std::string recipient_name;  // shown before the address in To:; empty: none
   std::string subject;
   std::string text;            // the text body; lines end in "\n"
+  std::vector<MailAttachment> attachments;  // in the order the recipient sees them
 };
+
+// The file `file` as an attachment under its own name; false (and `out` untouched) when it
+// cannot be read.
+bool attach_file(const std::filesystem::path& file, MailAttachment& out);
+
+// The MIME type a file of that name is sent as: the common documents and pictures by their
+// extension (in either case), anything else "application/octet-stream".
+std::string content_type_of(std::string_view name);
 
 // The headers and body as they go to the server, lines ending in CRLF; `date` is the Date
 // header's value. The text goes as UTF-8 plain text, 7bit when it is all ASCII, else
-// quoted-printable.
+// quoted-printable. With attachments the mail is multipart/mixed: the text first, then each
+// file in base64 with its name (a name that is not ASCII in the RFC 2231 form as well).
 std::string compose_mail(const SmtpSettings& settings, const MailMessage& message,
                          std::string_view date);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -53,7 +54,7 @@ constexpr const char* launcher = "xdg-open";
 // A program started for the user runs in a session of its own, with no input and none of our
 // open files, so it outlives neither more nor less than the user wants; its exit is collected
 // by a thread of its own, as a launcher may wait for the program it started.
-bool spawn_detached(const char* program, const char* argument) {
+bool spawn_detached(const char* program, const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   if (posix_spawn_file_actions_init(&actions) != 0) return false;
@@ -69,9 +70,11 @@ bool spawn_detached(const char* program, const char* argument) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 #endif
   std::string name = program;
-  char* argv[] = {name.data(), const_cast<char*>(argument), nullptr};
+  std::vector<char*> argv = {name.data()};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
+  const int failed = posix_spawnp(&pid, program, &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) return false;
@@ -86,8 +89,7 @@ bool spawn_detached(const char* program, const char* argument) {
 class SpawnOpener final : public DocumentOpener {
 public:
   bool open(const fs::path& file) override {
-    const std::string path = file.string();
-    return spawn_detached(launcher, path.c_str());
+    return spawn_detached(launcher, {file.string()});
   }
 };
 
@@ -106,6 +108,42 @@ std::shared_ptr<DocumentOpener>& installed() {
 }  // namespace
 
 DocumentOpener::~DocumentOpener() = default;
+
+namespace {
+
+// The draft as a "mailto:" address: the recipient, subject and text, percent-encoded.
+std::string mailto(const MailDraft& draft) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  auto encoded = [](std::string_view s) {
+    std::string out;
+    for (char c : s) {
+      const auto u = static_cast<unsigned char>(c);
+      if (std::isalnum(u) || c == '.' || c == '-' || c == '_' || c == '@' || c == '~')
+        out += c;
+      else
+        out += {'%', hex[u >> 4], hex[u & 15]};
+    }
+    return out;
+  };
+  return "mailto:" + encoded(draft.recipient) + "?subject=" + encoded(draft.subject) + "&body=" + encoded(draft.text);
+}
+
+}  // namespace
+
+bool DocumentOpener::compose(const MailDraft& draft) {
+#if defined(_WIN32) || defined(__APPLE__)
+  return open(fs::path(mailto(draft)));
+#else
+  std::vector<std::string> arguments = {"--utf8", "--subject", draft.subject, "--body", draft.text};
+  for (const fs::path& file : draft.attachments) {
+    arguments.push_back("--attach");
+    arguments.push_back(file.string());
+  }
+  arguments.push_back(draft.recipient);
+  if (spawn_detached("xdg-email", arguments)) return true;
+  return draft.attachments.empty() && open(fs::path(mailto(draft)));
+#endif
+}
 
 std::shared_ptr<DocumentOpener> desktop_opener() {
 #ifdef _WIN32
@@ -205,6 +243,20 @@ bool open_address(std::string_view address) {
   return opener->open(fs::path(std::string(address)));
 }
 
+bool compose_mail(const MailDraft& draft) {
+  if (draft.recipient.empty() || draft.recipient.front() == '-') return false;
+  std::error_code ec;
+  for (const fs::path& file : draft.attachments)
+    if (!file.is_absolute() || !fs::is_regular_file(file, ec)) return false;
+  std::shared_ptr<DocumentOpener> opener;
+  {
+    std::lock_guard lock(opener_mutex());
+    opener = installed();
+  }
+  if (!opener) opener = desktop_opener();
+  return opener->compose(draft);
+}
+
 bool start_calculator() {
 #ifdef _WIN32
   const auto result = reinterpret_cast<INT_PTR>(
@@ -213,7 +265,7 @@ bool start_calculator() {
 #else
   // The desktops' own calculators, the most common first; the first one installed starts.
   for (const char* program : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"})
-    if (spawn_detached(program, nullptr)) return true;
+    if (spawn_detached(program, {})) return true;
   return false;
 #endif
 }

@@ -8,8 +8,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt::office {
+
+// A mail handed to the desktop's mail program for the user to read over and send.
+struct MailDraft {
+  std::string recipient;
+  std::string subject;
+  std::string text;
+  std::vector<std::filesystem::path> attachments;  // full paths
+};
 
 class DocumentOpener {
 public:
@@ -17,6 +26,10 @@ public:
   // Starts the desktop's program for `file` and returns without waiting for it; false when it
   // could not be started.
   virtual bool open(const std::filesystem::path& file) = 0;
+  // Opens a new mail in the desktop's mail program, without waiting: xdg-email on Linux and
+  // other Unix desktops, with the files attached; elsewhere a "mailto:" address, which carries
+  // no files. False when it could not be started.
+  virtual bool compose(const MailDraft& draft);
 };
 
 // The desktop's own opener: xdg-open on Linux and other Unix desktops, "open" on macOS, the
@@ -49,6 +62,10 @@ std::filesystem::path file_within(std::string_view target, std::string_view fold
 // waiting; which addresses may be opened is the caller's to decide. False when it is empty,
 // starts with '-' (it would pass for an option of the opener) or could not be started.
 bool open_address(std::string_view address);
+
+// Hands `draft` to the installed opener; false when its recipient is empty or starts with '-'
+// (it would pass for an option), an attachment does not exist, or no mail program started.
+bool compose_mail(const MailDraft& draft);
 
 // Starts the desktop's calculator without waiting for it; false when none could be started.
 bool start_calculator();

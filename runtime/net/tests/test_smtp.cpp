@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/smtp_server.h"
@@ -70,6 +72,95 @@ TEST(ComposeMail, HeadersAsTheyGoOut) {
   }
 }
 
+// A multipart mail read back: each part's headers (as one text) and its body, decoded when
+// it is base64.
+struct Part {
+  std::string headers, body;
+};
+std::string unbase64(std::string_view in) {
+  static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : in) {
+    const auto at = digits.find(c);
+    if (at == std::string::npos) continue;  // line ends and padding
+    bits = bits << 6 | static_cast<unsigned>(at);
+    if ((count += 6) >= 8) {
+      count -= 8;
+      out += static_cast<char>(bits >> count & 0xFF);
+    }
+  }
+  return out;
+}
+std::vector<Part> parts_of(const std::string& mail) {
+  const auto b = mail.find("boundary=\"");
+  if (b == std::string::npos) return {};
+  const std::string boundary = "--" + mail.substr(b + 10, mail.find('"', b + 10) - b - 10);
+  std::vector<Part> out;
+  for (auto at = mail.find(boundary + "\r\n"); at != std::string::npos;) {
+    const auto start = at + boundary.size() + 2;
+    const auto next = mail.find("\r\n" + boundary, start);
+    if (next == std::string::npos) break;
+    const std::string part = mail.substr(start, next - start);
+    const auto split = part.find("\r\n\r\n");
+    Part p{part.substr(0, split), part.substr(split + 4)};
+    if (p.headers.find("base64") != std::string::npos) p.body = unbase64(p.body);
+    out.push_back(std::move(p));
+    at = mail.compare(next + 2, boundary.size() + 2, boundary + "--") == 0 ? std::string::npos : next + 2;
+  }
+  return out;
+}
+
+// Bytes of every value, more than one base64 line's worth.
+std::string binary_content() {
+  std::string s;
+  for (int i = 0; i < 300; ++i) s += static_cast<char>(i * 7 % 256);
+  return s;
+}
+
+TEST(ComposeMail, AttachmentsGoAsBase64PartsAfterTheText) {
+  const std::string pdf = binary_content();
+  const MailMessage m{.recipient = "piet@example.nl",
+                      .subject = "Offerte 4711",
+                      .text = "Geachte heer,\nHierbij de offerte.",
+                      .attachments = {{.name = "Offerte4711.pdf", .content = pdf, .content_type = {}},
+                                      {.name = "Productblad Zoë.docx", .content = "PK", .content_type = {}},
+                                      {.name = "data.bin", .content = "", .content_type = "text/x-eigen"}}};
+  const std::string mail = compose_mail({.sender_address = "info@jansen.nl"}, m, "Mon, 14 Dec 2026 09:00:00 +0000");
+  EXPECT_NE(mail.find("\r\nContent-Type: multipart/mixed; boundary="), std::string::npos) << mail;
+  const std::vector<Part> parts = parts_of(mail);
+  ASSERT_EQ(parts.size(), 4u) << mail;
+  EXPECT_NE(parts[0].headers.find("text/plain; charset=UTF-8"), std::string::npos);
+  EXPECT_EQ(parts[0].body, "Geachte heer,\r\nHierbij de offerte.");  // the last CRLF is the delimiter's
+  EXPECT_NE(parts[1].headers.find("Content-Type: application/pdf; name=\"Offerte4711.pdf\""), std::string::npos);
+  EXPECT_NE(parts[1].headers.find("Content-Disposition: attachment; filename=\"Offerte4711.pdf\""), std::string::npos);
+  EXPECT_EQ(parts[1].body, pdf);
+  // A name with an accent: a readable stand-in, and the name itself in the RFC 2231 form.
+  EXPECT_NE(parts[2].headers.find("filename=\"Productblad Zo__.docx\""), std::string::npos) << parts[2].headers;
+  EXPECT_NE(parts[2].headers.find("filename*=UTF-8''Productblad%20Zo%C3%AB.docx"), std::string::npos);
+  EXPECT_NE(parts[2].headers.find("wordprocessingml.document"), std::string::npos);
+  EXPECT_EQ(parts[2].body, "PK");
+  EXPECT_NE(parts[3].headers.find("Content-Type: text/x-eigen;"), std::string::npos);
+  for (std::size_t at = 0, end; at < mail.size(); at = end + 2) {
+    end = mail.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, 998u) << "a line of the mail is too long";
+  }
+  // A text that holds the boundary itself gets another one.
+  MailMessage tricky = m;
+  tricky.text = "--=_ovrim_part_0\n";
+  EXPECT_EQ(parts_of(compose_mail({.sender_address = "a@b.nl"}, tricky, "x")).size(), 4u);
+}
+
+TEST(ComposeMail, TheTypeOfAFileFollowsItsExtension) {
+  EXPECT_EQ(content_type_of("a.PDF"), "application/pdf");
+  EXPECT_EQ(content_type_of("lijst.xlsx"), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  EXPECT_EQ(content_type_of("foto.jpeg"), "image/jpeg");
+  EXPECT_EQ(content_type_of("zonder"), "application/octet-stream");
+  EXPECT_EQ(content_type_of("a.exe"), "application/octet-stream");
+}
+
 class SmtpSendTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -116,6 +207,34 @@ TEST_F(SmtpSendTest, EachKindOfConnectionDeliversTheMailWithItsLogin) {
     EXPECT_EQ(m.header("Subject"), "Proef");
     EXPECT_EQ(m.body(), "Hallo Piet\r\n");
   }
+}
+
+TEST_F(SmtpSendTest, AttachmentsArriveWithTheMailAndAnUnreadableFileIsNotAttached) {
+  ovtest::TempFolder files("ovrim-attach");
+  const std::string pdf = binary_content();
+  std::ofstream(files.path() / "Offerte4711.pdf", std::ios::binary) << pdf;
+  MailMessage m = message();
+  MailAttachment a;
+  ASSERT_TRUE(attach_file(files.path() / "Offerte4711.pdf", a));
+  EXPECT_EQ(a.name, "Offerte4711.pdf");
+  m.attachments.push_back(a);
+  m.attachments.push_back({.name = "voorwaarden.txt", .content = "Artikel 1\n", .content_type = {}});
+  EXPECT_FALSE(attach_file(files.path() / "weg.pdf", a));
+  EXPECT_EQ(a.name, "Offerte4711.pdf") << "left as it was";
+
+  SmtpTestServer server(Mode::StartTls, server_cert_, "jan:Geheim-1");
+  ASSERT_EQ(send_mail(settings(server.port(), "T"), m), "");
+  const std::vector<ovtest::ReceivedMail> mails = server.mails();
+  ASSERT_EQ(mails.size(), 1u);
+  const std::vector<Part> parts = parts_of(mails[0].content);
+  ASSERT_EQ(parts.size(), 3u) << mails[0].content;
+  EXPECT_EQ(parts[0].body, "Hallo Piet");
+  EXPECT_EQ(parts[1].body, pdf);
+  EXPECT_EQ(parts[2].body, "Artikel 1\n");
+
+  m.attachments[1].name = "twee\r\nBcc: x@y.nl";
+  EXPECT_EQ(send_mail(settings(server.port(), "T"), m), "De naam van een bijlage van de e-mail is ongeldig.");
+  EXPECT_EQ(server.mails().size(), 1u);
 }
 
 // A login over a plain connection would send the password readable by anyone on the way: it

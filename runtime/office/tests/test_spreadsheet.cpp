@@ -383,5 +383,30 @@ TEST_F(SpreadsheetFile, DocumentsOpenThroughTheInstalledOpenerWithTheirFullPath)
   EXPECT_EQ(set_document_opener(previous), opener);
 }
 
+// A mail for the mail program goes to the installed opener only with a recipient that cannot
+// pass for an option and files that are there, by their full path.
+TEST_F(SpreadsheetFile, AMailForTheMailProgramGoesThroughTheInstalledOpenerWithItsFiles) {
+  auto opener = std::make_shared<ovtest::RecordingOpener>();
+  auto previous = set_document_opener(opener);
+  const fs::path file = folder_ / "Offerte4711.pdf";
+  std::ofstream(file) << "x";
+  const MailDraft draft{.recipient = "piet@example.nl", .subject = "Offerte 4711", .text = "Hierbij", .attachments = {file}};
+
+  EXPECT_TRUE(compose_mail(draft));
+  for (const MailDraft& refused : {MailDraft{.recipient = "", .subject = {}, .text = {}, .attachments = {}},
+                                   MailDraft{.recipient = "-x@y.nl", .subject = {}, .text = {}, .attachments = {}},
+                                   MailDraft{.recipient = "a@b.nl", .subject = {}, .text = {}, .attachments = {folder_ / "weg.pdf"}},
+                                   MailDraft{.recipient = "a@b.nl", .subject = {}, .text = {}, .attachments = {"Offerte4711.pdf"}}})
+    EXPECT_FALSE(compose_mail(refused)) << refused.recipient;
+  opener->answer = false;
+  EXPECT_FALSE(compose_mail(draft));
+  const std::vector<MailDraft> drafts = opener->drafts();
+  ASSERT_EQ(drafts.size(), 2u);
+  EXPECT_EQ(drafts[0].recipient, "piet@example.nl");
+  EXPECT_EQ(drafts[0].subject, "Offerte 4711");
+  EXPECT_EQ(drafts[0].attachments, std::vector<fs::path>{file});
+  set_document_opener(previous);
+}
+
 }  // namespace
 }  // namespace rt::office

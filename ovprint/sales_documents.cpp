@@ -1,0 +1,281 @@
+#include "ovprint/sales_documents.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/procedures.h"
+#include "ovlogic/address_label.h"
+#include "ovlogic/money.h"
+#include "ovprint/plain_document.h"
+#include "runtime/core/decimal.h"
+#include "runtime/core/messages.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+
+namespace ovprint {
+
+namespace {
+
+using rt::Decimal;
+using rt::data::Status;
+
+std::string date_text(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
+
+std::string contact_of(std::int32_t person) { return person != 0 ? std::to_string(person) : std::string(); }
+
+// Hands each stored line of a range of REGEL to `take`, in the key's order, while `in_range`
+// holds; REG's buffer and reading position are put back afterwards. False when the lines
+// cannot be read.
+bool each_line(const rt::Key& key, const std::function<void()>& set_start, const std::function<bool()>& in_range,
+               const std::function<void()>& take) {
+  const rt::OpenGuard use(Access::REGEL, {.report = true, .keep_position = true});
+  if (!use) return false;
+  REG.clear();
+  set_start();
+  Access::REGEL->set_from(key);
+  while (Access::REGEL->try_next() == Status::Ok && in_range()) take();
+  return true;
+}
+
+// The extended description as a row of its own under its line, where the line prints it.
+void add_extended(PlainDocument& d, std::size_t description_column) {
+  const std::string extended(rt::rtrim(REG.OMSCHRIJVINGUITGEBREID.get_text()));
+  if (REG.OMSCHRIJVINGUITGEBREIDFACTUUR.value() == 0 || extended.empty()) return;
+  std::vector<Cell> row(d.columns.size());
+  row[description_column].text = extended;
+  d.lines.push_back(std::move(row));
+}
+
+// The totals under the lines, from the one VAT calculation: subtotal (with a discount or
+// costs), discount, shipping, the total without VAT, each rate's VAT and the total.
+void add_totals(PlainDocument& d, const ovlogic::VatTotals& t, const Decimal& discount_percent) {
+  const bool extra = !t.discount.is_zero() || !t.shipping.is_zero();
+  if (extra) d.totals.push_back({"Subtotaal", figure(t.subtotal)});
+  if (!t.discount.is_zero())
+    d.totals.push_back({"Korting " + figure(discount_percent, 0).text + "%", figure(-t.discount)});
+  if (!t.shipping.is_zero()) d.totals.push_back({"Verzendkosten", figure(t.shipping)});
+  d.totals.push_back({"Totaal ex.BTW", figure(t.total_excl)});
+  for (const ovlogic::VatEntry& e : t.entries)
+    if (!e.vat.is_zero() || !e.base.is_zero())
+      d.totals.push_back({figure(e.percentage, e.percentage.round(0) == e.percentage ? 0 : 2).text + "% BTW",
+                          figure(e.vat)});
+  d.totals.push_back({"Totaal", figure(t.total_incl)});
+}
+
+void tell(const std::string& text) {
+  rt::message_service()->show({.title = "Afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
+}
+
+// The quote and the confirmation: the order in VKO with the lines that print.
+struct OrderKind {
+  std::string title, kind, file_name, mail_text;
+  bool confirmation = false;
+  bool deliveries_only = false;
+};
+
+std::uint8_t order_document(const OrderKind& k, std::uint8_t layout, std::uint8_t skip_preview,
+                            std::string_view output, std::string_view recipient, std::string_view link) {
+  PlainDocument d;
+  d.title = k.title;
+  d.address = Ovlogic::GETADRESLABEL(VKO.RELATIE.value(), "P", 0, contact_of(VKO.PERSOON.value()));
+  d.fields = {{k.confirmation ? "Order:" : "Offerte:", std::to_string(VKO.NUMMER.value())},
+              {"Datum:", date_text(VKO.DATUM)},
+              {"Klant:", VKO.RELATIE.value() != 0 ? std::to_string(VKO.RELATIE.value()) : std::string()},
+              {"Referentie:", std::string(VKO.REFERENTIE.get_text())}};
+  if (k.confirmation) d.fields.push_back({"Leverdatum:", date_text(VKO.LEVERDATUM)});
+  d.columns = {{"Artikel", 26, false}, {"Omschrijving", 0, false}, {"Aantal", 18, true}, {"Eenheid", 16, false},
+               {"Prijs", 20, true},    {"Korting (%)", 24, true}, {"Bedrag", 24, true}};
+  if (k.confirmation) d.columns.push_back({"Leverdatum", 22, false});
+
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
+  const Decimal step = rate ? rate->rounding : ovlogic::cent();
+  ovlogic::VatDocument vat{.discount_percent = Decimal(VKO.KORTING.value()), .rounding = step};
+  const auto order = static_cast<std::int32_t>(VKO.NUMMER.value());
+  const bool read = each_line(
+      REG.OrderKey, [order] { REG.VERKOOPORDER = order; }, [order] { return REG.VERKOOPORDER.value() == order; },
+      [&] {
+        if (REG.VERBERGEN.value() != 0) return;
+        if (k.deliveries_only && REG.GELEVERD.value().is_zero()) return;
+        Decimal quantity = REG.BESTELD.value(), amount = REG.BEDRAG.value();
+        if (k.deliveries_only) {
+          quantity = REG.GELEVERD.value();
+          amount = ovlogic::line_amount({.price = REG.PRIJS.value(),
+                                         .discount = REG.KORTING.value(),
+                                         .quantity = quantity,
+                                         .price_unit = REG.EENHEIDPRIJS.value(),
+                                         .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
+                                        step);
+        }
+        std::vector<Cell> row = {{std::string(REG.ARTIKEL.get_text()), {}},
+                                 {std::string(REG.OMSCHRIJVING.get_text()), {}},
+                                 figure(quantity, 2, true),
+                                 {std::string(REG.EENHEID.get_text()), {}},
+                                 figure(REG.PRIJS.value(), 2, true),
+                                 figure(REG.KORTING.value(), 2, true),
+                                 figure(amount, 2, true)};
+        if (k.confirmation) row.push_back({date_text(REG.LEVERDATUM), {}});
+        d.lines.push_back(std::move(row));
+        add_extended(d, 1);
+        vat.lines.push_back({.code = static_cast<std::int16_t>(REG.BTWCODE.value()), .amount = amount,
+                             .line_number = REG.VERKOOPORDERREGEL.value()});
+      });
+  if (!read) return 0;
+
+  ovlogic::Outcome<ovlogic::VatTotals> totals = ovlogic::document_vat(vat);
+  // The confirmation of an order past its first delivery carries no shipping costs.
+  if (totals && !(k.confirmation && VKO.STATUS.value() > 4)) {
+    const ovlogic::Outcome<ovlogic::ShippingCosts> shipping =
+        ovlogic::shipping_costs(VKO.RELATIE.value(), static_cast<std::uint8_t>(VKO.VERZENDWIJZE.value()),
+                                totals->total_excl, VKO.VERZENDKOSTEN.value());
+    if (shipping && !shipping->costs.is_zero()) {
+      vat.shipping = shipping->costs;
+      vat.shipping_code = shipping->vat_code;
+      totals = ovlogic::document_vat(vat);
+    }
+  }
+  if (!totals) {
+    tell(totals.message);
+    return 0;
+  }
+  add_totals(d, *totals, vat.discount_percent);
+  if (!rt::rtrim(link).empty()) d.notes.push_back("Betaallink: " + std::string(rt::rtrim(link)));
+  return deliver(d, {.output = std::string(output),
+                     .skip_preview = skip_preview != 0,
+                     .recipient = std::string(rt::rtrim(recipient)),
+                     .relation = static_cast<std::int32_t>(VKO.RELATIE.value()),
+                     .file_name = document_name(layout, k.kind, k.file_name),
+                     .number = order,
+                     .keep_earlier = true,
+                     .mail_text_setting = k.mail_text});
+}
+
+// Paper, or with an address a mail; the packing slip and the invoice write over an earlier file.
+Delivery by_address(std::string_view address, std::int32_t relation, std::string file_name, std::int32_t number,
+                    std::string mail_text) {
+  const std::string to(rt::rtrim(address));
+  return {.output = to.empty() ? "P" : "M",
+          .skip_preview = true,
+          .recipient = to,
+          .relation = relation,
+          .file_name = std::move(file_name),
+          .number = number,
+          .keep_earlier = false,
+          .mail_text_setting = std::move(mail_text)};
+}
+
+}  // namespace
+
+}  // namespace ovprint
+
+std::uint8_t ReportOfferte(std::uint8_t layout, std::uint8_t skip_preview, std::string_view output,
+                           std::string_view recipient) {
+  return ovprint::order_document({.title = "Offerte", .kind = "O", .file_name = "Offerte", .mail_text = "DocOfferte"},
+                                 layout, skip_preview, output, recipient, {});
+}
+
+std::uint8_t ReportBevestiging(std::uint8_t layout, std::uint8_t skip_preview, std::uint8_t deliveries_only,
+                               std::string_view output, std::string_view recipient, std::string_view payment_link) {
+  return ovprint::order_document({.title = "Orderbevestiging",
+                                  .kind = "B",
+                                  .file_name = "Orderbevestiging",
+                                  .mail_text = "DocBevestiging",
+                                  .confirmation = true,
+                                  .deliveries_only = deliveries_only != 0},
+                                 layout, skip_preview, output, recipient, payment_link);
+}
+
+void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t, std::string_view address) {
+  using namespace ovprint;
+  PlainDocument d;
+  d.title = "Pakbon";
+  d.copy = copy != 0;
+  d.address = Ovlogic::GETADRESLABEL(VKP.RELATIE.value(), "B", VKP.AFLEVERADRES.value(), contact_of(VKP.PERSOON.value()));
+  d.fields = {{"Pakbon:", std::to_string(VKP.NUMMER.value())},
+              {"Datum:", date_text(VKP.DATUM)},
+              {"Leverdatum:", date_text(VKP.LEVERDATUM)},
+              {"Klant:", VKP.RELATIE.value() != 0 ? std::to_string(VKP.RELATIE.value()) : std::string()},
+              {"Referentie:", std::string(VKP.REFERENTIE.get_text())},
+              {"Colli:", std::to_string(std::max<int>(VKP.COLLI.value(), 1))}};
+  d.columns = {{"Artikel", 26, false}, {"Omschrijving", 0, false}, {"Besteld", 20, true},
+               {"Geleverd", 20, true}, {"Backorder", 22, true},    {"Eenheid", 18, false}};
+  const auto slip = static_cast<std::int32_t>(VKP.NUMMER.value());
+  const bool read = each_line(
+      REG.PakbonKey, [slip] { REG.VERKOOPPAKBON = slip; }, [slip] { return REG.VERKOOPPAKBON.value() == slip; },
+      [&] {
+        if (REG.VERBERGEN.value() != 0) return;
+        d.lines.push_back({{std::string(REG.ARTIKEL.get_text()), {}},
+                           {std::string(REG.OMSCHRIJVING.get_text()), {}},
+                           figure(REG.BESTELD.value(), 2, true),
+                           figure(REG.GELEVERD.value(), 2, true),
+                           figure(REG.BACKORDER.value(), 2, true),
+                           {std::string(REG.EENHEID.get_text()), {}}});
+        add_extended(d, 1);
+      });
+  if (!read) return;
+  deliver(d, by_address(address, static_cast<std::int32_t>(VKP.RELATIE.value()), document_name(layout, "P", "Pakbon"), slip, "DocPakbon"));
+}
+
+void ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t, std::string_view address,
+                          std::string_view payment_link) {
+  using namespace ovprint;
+  if (rt::upper(rt::rtrim(address)) == "I") {
+    // The electronic invoice, where the program has it; a call nobody answers leaves it unsent.
+    if (ovbase::find_procedure("PROCESSEDIVERKOOPFACTUUR"))
+      ovbase::call_procedure("PROCESSEDIVERKOOPFACTUUR", {std::to_string(VKF.ID.value())});
+    else
+      tell("De elektronische factuur kan in deze versie niet worden verstuurd.");
+    return;
+  }
+  PlainDocument d;
+  d.title = "Factuur";
+  d.copy = copy != 0;
+  d.address = Ovlogic::GETADRESLABEL(VKF.RELATIE.value(), "P", 0, "");
+  d.fields = {{"Factuur:", std::to_string(VKF.NUMMER.value())},
+              {"Datum:", date_text(VKF.DATUM)},
+              {"Vervaldatum:", date_text(VKF.VERVALDATUM)},
+              {"Klant:", VKF.RELATIE.value() != 0 ? std::to_string(VKF.RELATIE.value()) : std::string()},
+              {"Referentie:", std::string(VKF.REFERENTIE.get_text())}};
+  d.columns = {{"Pakbon", 18, false}, {"Artikel", 26, false}, {"Omschrijving", 0, false}, {"Aantal", 18, true},
+               {"Prijs", 20, true},   {"Korting (%)", 24, true}, {"Bedrag", 24, true}};
+  const ovlogic::Outcome<ovlogic::VatDocument> document = ovlogic::invoice_vat_document();
+  const ovlogic::Outcome<ovlogic::VatTotals> totals =
+      document ? ovlogic::document_vat(*document) : ovlogic::Outcome<ovlogic::VatTotals>::refused(document.message);
+  if (!totals) {
+    tell(totals.message);
+    return;
+  }
+  const auto id = static_cast<std::int32_t>(VKF.ID.value());
+  const bool read = each_line(
+      REG.FactuurKey,
+      [id] {
+        REG.VERKOOPFACTUUR = id;
+        REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
+      },
+      [id] { return REG.VERKOOPFACTUUR.value() == id; },
+      [&] {
+        if (REG.VERBERGEN.value() != 0) return;
+        d.lines.push_back({{REG.VERKOOPPAKBON.value() != 0 ? std::to_string(REG.VERKOOPPAKBON.value()) : std::string(), {}},
+                           {std::string(REG.ARTIKEL.get_text()), {}},
+                           {std::string(REG.OMSCHRIJVING.get_text()), {}},
+                           figure(REG.GELEVERD.value(), 2, true),
+                           figure(REG.PRIJS.value(), 2, true),
+                           figure(REG.KORTING.value(), 2, true),
+                           figure(REG.BEDRAG.value(), 2, true)});
+        add_extended(d, 2);
+      });
+  if (!read) return;
+  add_totals(d, *totals, document->discount_percent);
+  if (!rt::rtrim(payment_link).empty()) d.notes.push_back("Betaallink: " + std::string(rt::rtrim(payment_link)));
+  // An invoice without a number (a proforma) has a file name of its own.
+  const auto number = static_cast<std::int32_t>(VKF.NUMMER.value());
+  Delivery delivery = by_address(address, static_cast<std::int32_t>(VKF.RELATIE.value()),
+                                 number != 0 ? document_name(layout, "F", "Factuur") : "Proforma", number, "DocFactuur");
+  deliver(d, delivery);
+}

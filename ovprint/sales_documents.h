@@ -1,0 +1,29 @@
+#pragma once
+// The sales documents in their plain form (ovprint/plain_document.h): each prints what stands
+// in its table's record buffer on the calling thread, with its lines.
+
+#include <cstdint>
+#include <string_view>
+
+// The quote in the VERKOOPORDER buffer (layout of kind "O"). `output` "E" a sheet, "M" a PDF
+// in the customer's document folder mailed to `recipient`, anything else printed (the preview
+// unless `skip_preview`). 1 when it went out, 0 when cancelled or failed.
+std::uint8_t ReportOfferte(std::uint8_t layout, std::uint8_t skip_preview, std::string_view output,
+                           std::string_view recipient);
+
+// The confirmation of the order in the VERKOOPORDER buffer (layout of kind "B"), as the quote;
+// `deliveries_only` 1: only the lines with a quantity to deliver now, each with that quantity
+// and its amount. A payment link is printed under the totals.
+std::uint8_t ReportBevestiging(std::uint8_t layout, std::uint8_t skip_preview, std::uint8_t deliveries_only,
+                               std::string_view output, std::string_view recipient,
+                               std::string_view payment_link = {});
+
+// The packing slip in the VERKOOPPAKBON buffer with its lines (layout of kind "P"); `copy` 1
+// marks it a copy. `address` empty prints on the current printer, an e-mail address mails it.
+void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t from_processing, std::string_view address);
+
+// The invoice in the VERKOOPFACTUUR buffer with its lines and VAT (layout of kind "F"), as the
+// packing slip; "I" hands it to the electronic invoice when that is there. A payment link is
+// printed under the totals.
+void ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t from_processing,
+                          std::string_view address, std::string_view payment_link = {});

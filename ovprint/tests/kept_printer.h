@@ -1,0 +1,51 @@
+#pragma once
+// The report tests' printer: it keeps the pages it is sent, and can answer the print dialog
+// with Cancel.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/report/devices.h"
+#include "tests/report_fixture.h"
+
+namespace ovprint::testing {
+
+namespace report = rt::report;
+
+// A printer that keeps what it is sent; `cancel` answers the print dialog with Cancel.
+class KeptPrinter final : public report::Devices {
+public:
+  std::unique_ptr<report::TextMetrics> metrics() override { return std::make_unique<report::FixedMetrics>(); }
+  std::unique_ptr<report::PageSink> pdf(const std::filesystem::path&, const report::DocumentInfo&,
+                                        std::string&) override {
+    return nullptr;
+  }
+  std::unique_ptr<report::PageSink> printer(const report::PrinterRequest& request, std::string&) override {
+    if (cancel) return nullptr;
+    std::lock_guard lock(mutex);
+    requests.push_back(request);
+    return std::make_unique<Sink>(*this);
+  }
+  std::filesystem::path choose_pdf_file(const std::string&) override { return {}; }
+
+  bool cancel = false;
+  std::mutex mutex;
+  std::vector<report::Page> pages;
+  std::vector<report::PrinterRequest> requests;
+
+private:
+  struct Sink final : report::PageSink {
+    explicit Sink(KeptPrinter& p) : printer(p) {}
+    void add(report::Page page) override {
+      std::lock_guard lock(printer.mutex);
+      printer.pages.push_back(std::move(page));
+    }
+    KeptPrinter& printer;
+  };
+};
+
+}  // namespace ovprint::testing

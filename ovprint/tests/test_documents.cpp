@@ -1,0 +1,446 @@
+// The plain sales documents and the one routine that puts them out: printed through the
+// preview to a PDF, as a sheet, as a PDF in the customer's document folder mailed to the SMTP
+// stand-in or handed to the mail program, and the labels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovlogic/procedure_table.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/tests/trade_world.h"
+#include "ovprint/labels.h"
+#include "ovprint/ovprint.h"
+#include "ovprint/plain_document.h"
+#include "ovprint/sales_documents.h"
+#include "ovprint/tests/kept_printer.h"
+#include "ovprint/tests/order_world.h"
+#include "runtime/core/date.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/ui/driver.h"
+#include "tests/recording_opener.h"
+#include "tests/smtp_server.h"
+#include "tests/temp_folder.h"
+#include "tests/xlsx_reader.h"
+
+namespace ovprint::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ovcodes::testing::pdf_text;
+using ovlogic::testing::customer;
+using ovlogic::testing::dec;
+using ovtest::SmtpTestServer;
+
+std::string file_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The bytes of each base64 attachment of a received mail, by its file name.
+std::vector<std::pair<std::string, std::string>> attachments_of(const ovtest::ReceivedMail& m) {
+  static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::string& c = m.content;
+  for (auto at = c.find("filename=\""); at != std::string::npos; at = c.find("filename=\"", at + 1)) {
+    const std::string name = c.substr(at + 10, c.find('"', at + 10) - at - 10);
+    const auto body = c.find("\r\n\r\n", at) + 4;
+    const auto end = c.find("\r\n--", body);
+    std::string bytes;
+    unsigned bits = 0;
+    int count = 0;
+    for (char ch : c.substr(body, end - body)) {
+      const auto d = digits.find(ch);
+      if (d == std::string::npos) continue;
+      bits = bits << 6 | static_cast<unsigned>(d);
+      if ((count += 6) >= 8) bytes += static_cast<char>(bits >> (count -= 8) & 0xFF);
+    }
+    out.emplace_back(name, bytes);
+  }
+  return out;
+}
+
+class Documents : public OrderDocumentTest {
+protected:
+  void SetUp() override {
+    OrderDocumentTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    fs::create_directories(documents_);
+    ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocFolder", documents_.string()), 0);
+    std::ofstream(folder_ / "offerte.txt") << "Geachte klant,\nHierbij onze offerte.\n";
+    ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocOfferte", (folder_ / "offerte.txt").string()), 0);
+    for (const auto& [code, percentage] : {std::pair{1, "21"}, std::pair{2, "9"}}) {
+      BTW.clear();
+      BTW.CODE = code;
+      BTW.SOORT = "V";
+      BTW.PERCENTAGE = dec(percentage);
+      seed(*Access::BTWCODE);
+    }
+    // Line 1 with its extended description, 2 with nothing to deliver now, 3 hidden.
+    seed_line({.number = "1", .article = "BOUT", .text = "Bouten M8", .deliver = "10", .price = "2.50", .vat = 1,
+               .extended = "per doos van 100"});
+    seed_line({.number = "2", .article = "MOER", .text = "Moeren M8", .back_order = "4", .price = "1.25", .vat = 2});
+    seed_line({.number = "3", .article = "GEHEIM", .text = "Verborgen regel", .deliver = "1", .price = "7.00", .vat = 1,
+               .hidden = 1});
+    seed_order(0);
+    SMTP::SERVER = "127.0.0.1";
+    SMTP::SECURE = "G";
+    SMTP::USER = "";
+    SMTP::SENDERNAME = "Jansen Handel";
+    SMTP::SENDERADDRESS = "info@jansen.nl";
+    GLO::SENDBYOUTLOOK = 0;
+    GLO::BIJLAGEQUEUE.clear();
+    previous_opener_ = rt::office::set_document_opener(opener_);
+  }
+  void TearDown() override {
+    if (previous_opener_) rt::office::set_document_opener(previous_opener_);
+    GLO::BIJLAGEQUEUE.clear();
+    GLO::SENDBYOUTLOOK = 0;
+    OrderDocumentTest::TearDown();
+  }
+
+  // A file the caller chose to go with the next mail, marked or not.
+  void queue_attachment(const char* name, std::uint8_t marked) {
+    std::ofstream(folder_ / name) << "inhoud van " << name;
+    GLO::BIJLAGEQUEUE.push_back({.TAG = marked, .TAGICON = 0, .BESTAND = (folder_ / name).string()});
+  }
+
+  std::vector<std::string> files_in_documents() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(documents_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  ovtest::TempFolder temp_{"ovrim-documents"};
+  fs::path folder_ = temp_.path();
+  fs::path documents_ = folder_ / "Documenten";
+  std::shared_ptr<ovtest::RecordingOpener> opener_ = std::make_shared<ovtest::RecordingOpener>();
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+};
+
+// The quote through the preview, saved there as a PDF: the header, the lines that print with
+// the extended description, and the totals of the one VAT calculation.
+TEST_P(Documents, TheQuoteGoesThroughThePreviewToAPdfWithItsLinesAndVatTotals) {
+  const fs::path file = folder_ / "offerte.pdf";
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(file);
+    rt::ui::testing::Driver driver;
+    auto run = driver.start("ReportOfferte", [] {
+      ovbase::init_thread_managers(ovtest::program_errors());
+      order_header(0);
+      const std::uint8_t answer = ReportOfferte(0, 0, "P", "");
+      ovbase::kill_thread_managers();
+      return int{answer};
+    });
+    ovcodes::testing::save_preview_as_pdf(driver, "Afdrukvoorbeeld Offerte");
+    EXPECT_EQ(run.result(), 1);
+  }
+  const std::string text = pdf_text(file);
+  for (const char* t : {"Offerte", "4711", "14-12-2026", "Bestelling week 51", "Bouten M8", "per doos van 100",
+                        "Moeren M8", "25,00", "5,00", "Totaal ex.BTW", "30,00", "21% BTW", "5,25", "9% BTW", "0,45",
+                        "35,70"})
+    EXPECT_TRUE(contains(text, t)) << t << "\n" << text;
+  EXPECT_FALSE(contains(text, "Verborgen regel"));
+  EXPECT_TRUE(files_in_documents().empty()) << "paper leaves no file behind";
+}
+
+// Straight to the printer: the lines one under the other, then the totals once, under a rule.
+TEST_P(Documents, OnPaperTheLinesFollowOneAnotherAndTheTotalsComeOnceAfterThem) {
+  auto printer = std::make_shared<KeptPrinter>();
+  const auto previous = report::set_devices(printer);
+  EXPECT_EQ(ReportOfferte(0, 1, "P", ""), 1);
+  report::set_devices(previous);
+  ASSERT_EQ(printer->pages.size(), 1u);
+  const report::Page& page = printer->pages[0];
+  auto top = [&](const char* text) { return report::fixture::text_item(page, text).box.y; };
+  const int line_height = report::fixture::text_item(page, "Bouten M8").box.height;
+  EXPECT_LE(top("per doos van 100") - top("Bouten M8"), 2 * line_height);
+  EXPECT_LE(top("Moeren M8") - top("per doos van 100"), 2 * line_height);
+  EXPECT_GT(top("Totaal ex.BTW"), top("Moeren M8"));
+  EXPECT_LE(top("Totaal ex.BTW") - top("Moeren M8"), 4 * line_height);
+  EXPECT_LT(top("21% BTW"), top("Totaal"));
+  EXPECT_FALSE(printer->requests.at(0).ask);
+}
+
+// "E": the sheet the desktop is handed, figures as number cells.
+TEST_P(Documents, TheQuoteAsASheetHoldsTheLinesAndTotalsAsNumbers) {
+  EXPECT_EQ(ReportOfferte(0, 1, "E", ""), 1);
+  const std::vector<fs::path> opened = opener_->opened();
+  ASSERT_EQ(opened.size(), 1u);
+  const auto sheets = rt::office::testing::read_xlsx(opened[0]);
+  ASSERT_EQ(sheets.size(), 1u);
+  const auto& s = sheets[0];
+  auto value = [&](const char* at) { return s.cell(at) != nullptr ? s.cell(at)->value : std::string("-"); };
+  auto type = [&](const char* at) { return s.cell(at) != nullptr ? s.cell(at)->type : std::string("-"); };
+  EXPECT_EQ(value("A1"), "Offerte 4711");
+  EXPECT_EQ(value("A3"), "Artikel");
+  EXPECT_EQ(value("G3"), "Bedrag");
+  EXPECT_EQ(value("A4"), "BOUT");
+  EXPECT_EQ(value("B5"), "per doos van 100");
+  EXPECT_EQ(value("A6"), "MOER");
+  EXPECT_EQ(value("G4"), "25");
+  EXPECT_EQ(type("G4"), "n");
+  EXPECT_EQ(type("C4"), "n");
+  // A blank row, then the totals with their caption in the column before.
+  EXPECT_EQ(value("F8"), "Totaal ex.BTW");
+  EXPECT_EQ(value("G8"), "30");
+  EXPECT_EQ(value("F11"), "Totaal");
+  EXPECT_EQ(value("G11"), "35.7");
+  EXPECT_EQ(type("G11"), "n");
+}
+
+// "M": the PDF in the customer's folder under the first free name, mailed with the marked
+// attachments and the administration's text.
+TEST_P(Documents, AMailedQuoteArrivesWithItsPdfAndTheMarkedAttachmentsUnderAFreeName) {
+  SmtpTestServer server(SmtpTestServer::Mode::Plain, {});
+  SMTP::PORT = static_cast<std::int16_t>(server.port());
+  queue_attachment("productblad.pdf", 1);
+  queue_attachment("niet-mee.pdf", 0);
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReportOfferte(0, 1, "M", "piet@example.nl"), 1) << ::testing::PrintToString(shown());
+    // A layout of the kind with a document name of its own names the file.
+    LAY.clear();
+    LAY.NUMMER = 3;
+    LAY.SOORT = "O";
+    LAY.DOCUMENT = "Prijsopgave";
+    seed(*Access::LAYOUT);
+    EXPECT_EQ(ReportOfferte(3, 1, "M", "piet@example.nl"), 1);
+    // A layout of another kind does not.
+    EXPECT_EQ(document_name(3, "B", "Orderbevestiging"), "Orderbevestiging");
+  }
+  EXPECT_EQ(files_in_documents(), (std::vector<std::string>{"Offerte4711-1.pdf", "Offerte4711-2.pdf",
+                                                            "Offerte4711.pdf", "Prijsopgave4711.pdf"}));
+  const std::vector<ovtest::ReceivedMail> mails = server.mails();
+  ASSERT_EQ(mails.size(), 4u);
+  const ovtest::ReceivedMail& m = mails[1];
+  EXPECT_EQ(m.to, "piet@example.nl");
+  EXPECT_EQ(m.from, "info@jansen.nl");
+  EXPECT_EQ(m.header("Subject"), "Offerte 4711");
+  EXPECT_TRUE(contains(m.content, "Hierbij onze offerte.")) << m.content;
+  const auto files = attachments_of(m);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].first, "Offerte4711-1.pdf");
+  EXPECT_EQ(files[0].second, file_bytes(documents_ / "Offerte4711-1.pdf"));
+  EXPECT_EQ(files[1].first, "productblad.pdf");
+  EXPECT_EQ(files[1].second, "inhoud van productblad.pdf");
+  EXPECT_EQ(BST::EXPORT, (documents_ / "Prijsopgave4711.pdf").string());
+  const std::string text = pdf_text(documents_ / "Offerte4711.pdf");
+  EXPECT_TRUE(contains(text, "Bouten M8")) << text;
+  EXPECT_TRUE(contains(text, "35,70")) << text;
+}
+
+// A mail that does not go out is told and not answered as sent; the PDF stays.
+TEST_P(Documents, AMailThatFailsIsToldAndAnsweredAsNotSent) {
+  const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
+  SMTP::SERVER = "";
+  EXPECT_EQ(ReportOfferte(0, 1, "M", "piet@example.nl"), 0);
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_TRUE(contains(shown()[0], "Verzenden van de e-mail aan piet@example.nl is mislukt.")) << shown()[0];
+  EXPECT_TRUE(contains(shown()[0], "Er is geen mailserver (SMTP-server) opgegeven.")) << shown()[0];
+
+  // A server that is not there.
+  SMTP::SERVER = "127.0.0.1";
+  int closed = 0;
+  {
+    const ovtest::SilentServer gone;
+    closed = gone.port();
+  }
+  SMTP::PORT = static_cast<std::int16_t>(closed);
+  EXPECT_EQ(ReportOfferte(0, 1, "M", "piet@example.nl"), 0);
+  ASSERT_EQ(shown().size(), 2u);
+  EXPECT_TRUE(contains(shown()[1], "Er is geen verbinding met de mailserver 127.0.0.1")) << shown()[1];
+
+  // An attachment that has gone: nothing goes out.
+  SmtpTestServer server(SmtpTestServer::Mode::Plain, {});
+  SMTP::PORT = static_cast<std::int16_t>(server.port());
+  GLO::BIJLAGEQUEUE.push_back({.TAG = 1, .TAGICON = 0, .BESTAND = (folder_ / "weg.pdf").string()});
+  EXPECT_EQ(ReportOfferte(0, 1, "M", "piet@example.nl"), 0);
+  ASSERT_EQ(shown().size(), 3u);
+  EXPECT_TRUE(contains(shown()[2], "weg.pdf kan niet worden gelezen")) << shown()[2];
+  EXPECT_TRUE(server.mails().empty());
+  EXPECT_EQ(files_in_documents().size(), 3u);
+}
+
+// With the mail-client box the mail program gets the draft with its files; no SMTP.
+TEST_P(Documents, WithTheMailClientBoxTheMailProgramGetsTheDraft) {
+  const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
+  GLO::SENDBYOUTLOOK = 1;
+  SMTP::SERVER = "";
+  queue_attachment("productblad.pdf", 1);
+  EXPECT_EQ(ReportBevestiging(0, 1, 0, "M", "piet@example.nl"), 1);
+  const std::vector<rt::office::MailDraft> drafts = opener_->drafts();
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0].recipient, "piet@example.nl");
+  EXPECT_EQ(drafts[0].subject, "Orderbevestiging 4711");
+  EXPECT_EQ(drafts[0].attachments,
+            (std::vector<fs::path>{documents_ / "Orderbevestiging4711.pdf", folder_ / "productblad.pdf"}));
+  EXPECT_TRUE(shown().empty());
+
+  opener_->answer = false;
+  EXPECT_EQ(ReportBevestiging(0, 1, 0, "M", "piet@example.nl"), 0);
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_TRUE(contains(shown()[0], "Het e-mailprogramma kon niet worden geopend")) << shown()[0];
+}
+
+// Only the deliveries: the lines with a quantity to deliver now, at that quantity and its
+// amount; the payment link under the totals.
+TEST_P(Documents, TheConfirmationOfOnlyTheDeliveriesCarriesTheirAmountsAndThePaymentLink) {
+  REG.clear();
+  REG.VERKOOPORDER = order_number;
+  REG.VERKOOPORDERREGEL = dec("1");
+  ASSERT_EQ(Access::REGEL->fetch(REG.OrderKey), rt::Severity::Benign);
+  REG.GELEVERD = dec("4");
+  ASSERT_EQ(Access::REGEL->update(), rt::Severity::Benign);
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
+    GLO::SENDBYOUTLOOK = 1;
+    EXPECT_EQ(ReportBevestiging(0, 1, 1, "M", "piet@example.nl", "https://betaal.example/abc"), 1);
+  }
+  const std::string text = pdf_text(documents_ / "Orderbevestiging4711.pdf");
+  EXPECT_TRUE(contains(text, "Bouten M8")) << text;
+  EXPECT_FALSE(contains(text, "Moeren M8")) << text;
+  EXPECT_TRUE(contains(text, "10,00")) << "4 at 2,50\n" << text;
+  EXPECT_TRUE(contains(text, "12,10")) << "with 21% VAT\n" << text;
+  EXPECT_TRUE(contains(text, "18-12-2026")) << text;
+  EXPECT_TRUE(contains(text, "Betaallink: https://betaal.example/abc")) << text;
+}
+
+// The packing slip and the invoice mailed to an address write over their earlier file.
+TEST_P(Documents, ThePackingSlipAndTheInvoiceByMailWriteOverTheirEarlierFile) {
+  SmtpTestServer server(SmtpTestServer::Mode::Plain, {});
+  SMTP::PORT = static_cast<std::int16_t>(server.port());
+  // The order's first delivery: line 1 on slip 900, invoiced on invoice 7 (id 70).
+  REG.clear();
+  REG.VERKOOPORDER = order_number;
+  REG.VERKOOPORDERREGEL = dec("1");
+  ASSERT_EQ(Access::REGEL->fetch(REG.OrderKey), rt::Severity::Benign);
+  REG.VERKOOPPAKBON = 900;
+  REG.VERKOOPPAKBONREGEL = dec("1");
+  REG.VERKOOPFACTUUR = 70;
+  ASSERT_EQ(Access::REGEL->update(), rt::Severity::Benign);
+  VKP.clear();
+  VKP.NUMMER = 900;
+  VKP.RELATIE = customer;
+  VKP.DATUM = rt::make_date(2026, 12, 15);
+  VKP.COLLI = 2;
+  VKF.clear();
+  VKF.ID = 70;
+  VKF.NUMMER = 7;
+  VKF.RELATIE = customer;
+  VKF.VALUTA = "EUR";
+  VKF.KOERS = dec("1");
+  VKF.DATUM = rt::make_date(2026, 12, 16);
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
+    ReportPakbon(0, 0, 1, "piet@example.nl");
+    ReportPakbon(0, 1, 1, "piet@example.nl");
+    ReportVerkoopFactuur(0, 0, 1, "piet@example.nl", "https://betaal.example/f7");
+    ReportVerkoopFactuur(0, 0, 1, "piet@example.nl");
+  }
+  EXPECT_TRUE(shown().empty()) << shown()[0];
+  EXPECT_EQ(files_in_documents(), (std::vector<std::string>{"Factuur7.pdf", "Pakbon900.pdf"}));
+  const std::vector<ovtest::ReceivedMail> mails = server.mails();
+  ASSERT_EQ(mails.size(), 4u);
+  EXPECT_EQ(mails[0].header("Subject"), "Pakbon 900");
+  EXPECT_EQ(mails[2].header("Subject"), "Factuur 7");
+  const std::string slip = pdf_text(documents_ / "Pakbon900.pdf");
+  for (const char* t : {"Pakbon", "900", "KOPIE", "Bouten M8", "Colli:"}) EXPECT_TRUE(contains(slip, t)) << t << "\n" << slip;
+  EXPECT_FALSE(contains(slip, "Moeren M8"));
+  // The invoice mailed first carries the link; the second, written over it, not.
+  const auto first_invoice = attachments_of(mails[2]);
+  ASSERT_FALSE(first_invoice.empty());
+  const std::string invoice = pdf_text(documents_ / "Factuur7.pdf");
+  for (const char* t : {"Factuur", "Bouten M8", "25,00", "Totaal ex.BTW", "21% BTW", "5,25", "30,25"})
+    EXPECT_TRUE(contains(invoice, t)) << t << "\n" << invoice;
+  EXPECT_FALSE(contains(invoice, "Betaallink"));
+  const fs::path first = folder_ / "eerste.pdf";
+  std::ofstream(first, std::ios::binary) << first_invoice[0].second;
+  EXPECT_TRUE(contains(pdf_text(first), "Betaallink: https://betaal.example/f7"));
+}
+
+// The labels: one per parcel to the label printer, and an article's with its price.
+TEST_P(Documents, LabelsForEachParcelAndForAnArticleWithItsPrice) {
+  auto printer = std::make_shared<KeptPrinter>();
+  const auto previous = report::set_devices(printer);
+  VKP.clear();
+  VKP.NUMMER = 900;
+  VKP.RELATIE = customer;
+  VKP.COLLI = 3;
+  ReportPakbonEtiket(0, 1, 3);
+  ASSERT_EQ(printer->pages.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(report::fixture::has_text(printer->pages[i], "Collo: " + std::to_string(i + 1) + " van 3")) << i;
+    EXPECT_TRUE(report::fixture::has_text(printer->pages[i], "Pakbon: 900"));
+    EXPECT_TRUE(report::fixture::has_text(printer->pages[i], "Klant"));
+    EXPECT_EQ(printer->pages[i].width, report::mm(102));
+  }
+  ASSERT_FALSE(printer->requests.empty());
+  EXPECT_TRUE(printer->requests[0].label);
+  EXPECT_FALSE(printer->requests[0].ask);
+
+  ART.clear();
+  ART.CODE = "BOUT";
+  ART.OMSCHRIJVING = "Bouten M8";
+  seed(*Access::ARTIKEL);
+  PRV.clear();
+  PRV.ARTIKEL = "BOUT";
+  PRV.VALUTA = "EUR";
+  PRV.PRIJS = dec("2.50");
+  PRV.ADVIESPRIJS = dec("3.95");
+  seed(*Access::PRIJSVERKOOP);
+  const struct {
+    const char* code;
+    const char* kind;
+    const char* price;  // the price line, empty for none
+  } cases[] = {{"BOUT", "A", "EUR 3,95"}, {"BOUT", "S", "EUR 2,50"}, {"BOUT", "", ""}, {"", "A", ""}};
+  REG.clear();
+  REG.ARTIKEL = "BOUT";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + "/" + c.kind);
+    printer->pages.clear();
+    ReportArtikelEtiket(c.code, c.kind, "EUR", "Actie!", 0, 2, 1);
+    ASSERT_EQ(printer->pages.size(), 2u);
+    const std::vector<std::string> t = report::fixture::reading_order(printer->pages[1]);
+    EXPECT_TRUE(report::fixture::has_text(printer->pages[1], "Bouten M8"));
+    EXPECT_TRUE(report::fixture::has_text(printer->pages[1], "Actie!"));
+    if (*c.price != '\0') EXPECT_TRUE(report::fixture::has_text(printer->pages[1], c.price));
+    else EXPECT_FALSE(report::fixture::has_text(printer->pages[1], "EUR"));
+  }
+  report::set_devices(previous);
+}
+
+TEST_P(Documents, EveryDocumentIsExportedByNameWithTheParametersOfTheProcedureTable) {
+  for (const char* name : {"REPORTOFFERTE", "REPORTBEVESTIGING", "REPORTPAKBON", "REPORTVERKOOPFACTUUR",
+                           "ReportPakbonEtiket", "ReportArtikelEtiket"}) {
+    const ovbase::Export* e = Ovprint::find_export(name);
+    ASSERT_NE(e, nullptr) << name;
+    EXPECT_EQ(ovlogic::parameters_fault(e->name, e->parameters), "") << name;
+  }
+  EXPECT_EQ(ovlogic::result_fault("REPORTOFFERTE", Ovprint::find_export("REPORTOFFERTE")->result), "");
+  EXPECT_EQ((*Ovprint::find_export("REPORTOFFERTE"))({"0", "1", "E", ""}).as_byte(), 1);
+  EXPECT_EQ(opener_->opened().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Documents, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
+
+}  // namespace
+}  // namespace ovprint::testing
