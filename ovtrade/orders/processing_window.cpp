@@ -494,96 +494,92 @@ std::string choices_text(const std::vector<std::string>& addresses) {
 }
 
 ui::ControlSpec layout_list(const char* name, std::uint8_t& value) {
-  return ui::drop_list(name, ui::bind(value), "").tip(std::string(CON::SELECTLAYOUT)).striped().width(120);
+  return ui::drop_list(name, ui::bind(value), "").tip(std::string(CON::SELECTLAYOUT)).striped().width(24);
 }
 
 ui::ControlSpec printer_button(const char* name) {
-  return ui::button(name, "...").tip(std::string(CON::SELECTPRINTER)).width(14);
+  return ui::button(name, "...").tip(std::string(CON::SELECTPRINTER)).width(3);
 }
 
 std::vector<ui::ControlSpec> window_tabs(Processing& p) {
   ProcessingChoices& c = p.c;
+  ui::ControlSpec shipment = ui::group(
+      "Zending",
+      {ui::row({ui::prompt("Ver&werkingsdatum:", "?LOC:DATUM:Prompt"), ui::entry("?LOC:DATUM", ui::bind(c.date), "@d6-b")}),
+       ui::row({ui::prompt("&Leverdatum:", "?LOC:LEVERDATUM:Prompt"),
+                ui::entry("?LOC:LEVERDATUM", ui::bind(c.delivery), "@d6-b")}),
+       ui::row({ui::prompt("Colli:", "?LOC:COLLI:Prompt"),
+                ui::entry("?LOC:COLLI", ui::bind(c.parcels), "@n_5b")
+                    .tip("Geeft hier het aantal colli op waaruit de zending bestaat")}),
+       ui::row({ui::prompt("&Gewicht:", "?GLO:GEWICHT:Prompt"),
+                ui::entry("?GLO:GEWICHT", ui::bind(GLO::GEWICHT), "@n-10.3")
+                    .tip("Geef hier het gewicht van de totale zending op in hele kilogrammen"),
+                ui::string("?Kg", "kg")}),
+       ui::row({ui::prompt("V&olume:", "?GLO:VOLUME:Prompt"), ui::entry("?GLO:VOLUME", ui::bind(GLO::VOLUME), "@n-9.3"),
+                ui::string("?M3", "m3")}),
+       ui::row({ui::prompt("Pakket-/&zendingnummer:", "?LOC:PAKKETNUMMER:Prompt"),
+                ui::entry("?LOC:PAKKETNUMMER", ui::bind(c.parcel_number), "@s20")
+                    .tip("Geef hier het pakket- of zendingnummer op")})});
+  ui::ControlSpec slip = ui::group(
+      "Pakbon",
+      {ui::row({ui::prompt("&Pakbon:", "?LOC:PAKBON:Prompt"), ui::entry("?LOC:PAKBON", ui::bind(c.slip), "@n_10b"),
+                ui::string("?LAATSTEPAKBON", p.last_slip_text).hidden()}),
+       ui::check("?LOC:PAKBONAFDRUKKEN", "Pakbon afdrukken", ui::bind(c.print_slip))
+           .tip("Geef aan of u de pakbon wilt afdrukken"),
+       ui::row({ui::prompt("Printer:", "?LOC:PAKBONPRINTER:Prompt"),
+                ui::entry("?LOC:PAKBONPRINTER", ui::bind(c.slip_printer), "@s80")
+                    .width(28)
+                    .tip("Geef hier aan op welke printer de pakbon moet worden afgedrukt"),
+                printer_button("?BUTTON:PAKBONPRINTER")}),
+       ui::row({ui::prompt("La&yout:", "?LOC:PAKBONSTRING:Prompt"), layout_list("?LOC:PAKBONSTRING", c.slip_layout)}),
+       ui::check("?LOC:PAKBONEMAIL", "Pakbon per e-mail versturen", ui::bind(c.mail_slip))
+           .tip("Geef aan of u de pakbon per e-mail aan de klant wilt versturen"),
+       ui::row({ui::prompt("&E-mailadres:", "?LOC:EMAILPAKBON:Prompt"),
+                ui::drop_combo("?LOC:EMAILPAKBON", ui::bind(c.slip_address), choices_text(p.slip_addresses))
+                    .width(28)
+                    .tip("Geef hier het e-mailadres op")})});
+  ui::ControlSpec labels = ui::group(
+      "Verzendetiketten",
+      {ui::check("?LOC:VERZENDAFDRUKKEN", "Verzendetiket(ten) afdrukken", ui::bind(c.print_labels))
+           .tip("Geef aan of u verzendetiketten wilt afdrukken"),
+       ui::row({ui::prompt("Printer:", "?LOC:VERZENDPRINTER:Prompt"),
+                ui::entry("?LOC:VERZENDPRINTER", ui::bind(c.label_printer), "@s80").width(28),
+                printer_button("?BUTTON:VERZENDPRINTER")}),
+       ui::row({ui::prompt("Layout:", "?LOC:VERZENDSTRING:Prompt"), layout_list("?LOC:VERZENDSTRING", c.label_layout)})});
+  ui::ControlSpec invoice = ui::group(
+      "Factuur",
+      {ui::row({ui::prompt("&Verzamelfactuur:", "?LOC:VERZAMELFACTUUR:Prompt"),
+                ui::drop_list("?LOC:VERZAMELFACTUUR", ui::bind(c.collective), "Nee|#0|Ja|#1|Per order|#2").width(10)}),
+       ui::row({ui::check("?LOC:NOTITIE", "Notitie kopiëren naar factuur", ui::bind(c.copy_note)),
+                ui::button("?BUTTON:MEMO", "").icon("Icons\\note.ico").tip("Notitie bewerken")}),
+       ui::check("?LOC:FACTUURAFDRUKKEN", "Factuur afdrukken", ui::bind(c.invoice_now)).tip("Order direct factureren"),
+       ui::check("?LOC:FACTUURBLOKKEREN", "Factuur blokkeren", ui::bind(c.block)).tip("Factuur blokkeren voor verwerking"),
+       ui::row({ui::prompt("&Factuurnummer:", "?LOC:FACTUUR:Prompt"),
+                ui::entry("?LOC:FACTUUR", ui::bind(c.invoice), "@n_10b")
+                    .tip("U kunt hier de eerste factuur van een boekjaar opgeven"),
+                ui::string("?LAATSTEFACTUUR", p.last_invoice_text).hidden()}),
+       ui::row({ui::prompt("P&rinter:", "?LOC:FACTUURPRINTER:Prompt"),
+                ui::entry("?LOC:FACTUURPRINTER", ui::bind(c.invoice_printer), "@s80")
+                    .width(28)
+                    .tip("Geef hier aan op welke printer de factuur moet worden afgedrukt"),
+                printer_button("?BUTTON:FACTUURPRINTER")}),
+       ui::row({ui::prompt("Layo&ut:", "?LOC:FACTUURSTRING:Prompt"), layout_list("?LOC:FACTUURSTRING", c.invoice_layout)}),
+       ui::row({ui::prompt("U&itvoer:", "?LOC:UITVOER:Prompt"),
+                ui::drop_list("?LOC:UITVOER", ui::bind(c.output), p.edi ? "Printer|#P|Email|#M|EDI|#I" : "Printer|#P|Email|#M")
+                    .width(10),
+                ui::image("?IMAGE:PRINTER", "Icons\\print.ico"), ui::image("?IMAGE:EMAIL", "Icons\\email_go.ico").hidden()}),
+       ui::row({ui::prompt("E-&mailadres:", "?LOC:EMAIL:Prompt"),
+                ui::drop_combo("?LOC:EMAIL", ui::bind(c.invoice_address), choices_text(p.invoice_addresses))
+                    .width(28)
+                    .tip("Geef hier het e-mailadres op")}),
+       ui::check("?GLO:SENDBYOUTLOOK", "Verzenden met Microsoft Outlook", ui::bind(c.mail_client)),
+       ui::check("?LOC:BETAALVERZOEK", "Betaalverzoek aanmaken", ui::bind(c.payment_request)).hidden()});
   return {ui::tab(
       "Algemeen",
       {
           ui::string("?Uitleg1", "De orderregels van de geselecteerde order zullen worden verwerkt, tevens zal de"),
           ui::string("?Uitleg2", "voorraad worden gemuteerd. Verwerkte regels kunt u niet meer wijzigen."),
-          ui::row({ui::prompt("Ver&werkingsdatum:", "?LOC:DATUM:Prompt"),
-                   ui::entry("?LOC:DATUM", ui::bind(c.date), "@d6-b").width(60),
-                   ui::prompt("Colli:", "?LOC:COLLI:Prompt"),
-                   ui::entry("?LOC:COLLI", ui::bind(c.parcels), "@n_5b")
-                       .width(40)
-                       .tip("Geeft hier het aantal colli op waaruit de zending bestaat"),
-                   ui::prompt("&Gewicht:", "?GLO:GEWICHT:Prompt"),
-                   ui::entry("?GLO:GEWICHT", ui::bind(GLO::GEWICHT), "@n-10.3")
-                       .width(60)
-                       .tip("Geef hier het gewicht van de totale zending op in hele kilogrammen"),
-                   ui::string("?Kg", "kg")}),
-          ui::row({ui::prompt("&Leverdatum:", "?LOC:LEVERDATUM:Prompt"),
-                   ui::entry("?LOC:LEVERDATUM", ui::bind(c.delivery), "@d6-b").width(60),
-                   ui::prompt("&Volume:", "?GLO:VOLUME:Prompt"), ui::entry("?GLO:VOLUME", ui::bind(GLO::VOLUME), "@n-9.3").width(60),
-                   ui::string("?M3", "m3")}),
-          ui::row({ui::prompt("Pakket-/&zendingnummer:", "?LOC:PAKKETNUMMER:Prompt"),
-                   ui::entry("?LOC:PAKKETNUMMER", ui::bind(c.parcel_number), "@s20")
-                       .width(120)
-                       .tip("Geef hier het pakket- of zendingnummer op")}),
-          ui::group("Pakbon",
-                    {ui::row({ui::prompt("&Pakbon:", "?LOC:PAKBON:Prompt"),
-                              ui::entry("?LOC:PAKBON", ui::bind(c.slip), "@n_10b").width(60),
-                              ui::string("?LAATSTEPAKBON", p.last_slip_text).hidden()}),
-                     ui::row({ui::check("?LOC:PAKBONAFDRUKKEN", "Pakbon afdrukken", ui::bind(c.print_slip))
-                                  .tip("Geef aan of u de pakbon wilt afdrukken"),
-                              ui::check("?LOC:PAKBONEMAIL", "Pakbon per e-mail versturen", ui::bind(c.mail_slip))
-                                  .tip("Geef aan of u de pakbon per e-mail aan de klant wilt versturen")}),
-                     ui::row({ui::prompt("Printer:", "?LOC:PAKBONPRINTER:Prompt"),
-                              ui::entry("?LOC:PAKBONPRINTER", ui::bind(c.slip_printer), "@s80")
-                                  .width(160)
-                                  .tip("Geef hier aan op welke printer de pakbon moet worden afgedrukt"),
-                              printer_button("?BUTTON:PAKBONPRINTER")}),
-                     ui::row({ui::prompt("&Layout:", "?LOC:PAKBONSTRING:Prompt"), layout_list("?LOC:PAKBONSTRING", c.slip_layout)}),
-                     ui::row({ui::prompt("&E-mailadres:", "?LOC:EMAILPAKBON:Prompt"),
-                              ui::drop_combo("?LOC:EMAILPAKBON", ui::bind(c.slip_address), choices_text(p.slip_addresses))
-                                  .width(160)
-                                  .tip("Geef hier het e-mailadres op")})}),
-          ui::group("Verzendetiketten",
-                    {ui::check("?LOC:VERZENDAFDRUKKEN", "Verzendetiket(ten) afdrukken", ui::bind(c.print_labels))
-                         .tip("Geef aan of u verzendetiketten wilt afdrukken"),
-                     ui::row({ui::prompt("Printer:", "?LOC:VERZENDPRINTER:Prompt"),
-                              ui::entry("?LOC:VERZENDPRINTER", ui::bind(c.label_printer), "@s80").width(160),
-                              printer_button("?BUTTON:VERZENDPRINTER")}),
-                     ui::row({ui::prompt("&Layout:", "?LOC:VERZENDSTRING:Prompt"), layout_list("?LOC:VERZENDSTRING", c.label_layout)})}),
-          ui::group("Factuur",
-                    {ui::row({ui::prompt("&Verzamelfactuur:", "?LOC:VERZAMELFACTUUR:Prompt"),
-                              ui::drop_list("?LOC:VERZAMELFACTUUR", ui::bind(c.collective), "Nee|#0|Ja|#1|Per order|#2").width(70)}),
-                     ui::check("?LOC:NOTITIE", "Notitie kopiëren naar factuur", ui::bind(c.copy_note)),
-                     ui::row({ui::check("?LOC:FACTUURAFDRUKKEN", "Factuur afdrukken", ui::bind(c.invoice_now))
-                                  .tip("Order direct factureren"),
-                              ui::check("?LOC:FACTUURBLOKKEREN", "Factuur blokkeren", ui::bind(c.block))
-                                  .tip("Factuur blokkeren voor verwerking")}),
-                     ui::row({ui::prompt("&Factuurnummer:", "?LOC:FACTUUR:Prompt"),
-                              ui::entry("?LOC:FACTUUR", ui::bind(c.invoice), "@n_10b")
-                                  .width(60)
-                                  .tip("U kunt hier de eerste factuur van een boekjaar opgeven"),
-                              ui::string("?LAATSTEFACTUUR", p.last_invoice_text).hidden()}),
-                     ui::row({ui::prompt("&Printer:", "?LOC:FACTUURPRINTER:Prompt"),
-                              ui::entry("?LOC:FACTUURPRINTER", ui::bind(c.invoice_printer), "@s80")
-                                  .width(160)
-                                  .tip("Geef hier aan op welke printer de factuur moet worden afgedrukt"),
-                              printer_button("?BUTTON:FACTUURPRINTER")}),
-                     ui::row({ui::prompt("&Layout:", "?LOC:FACTUURSTRING:Prompt"), layout_list("?LOC:FACTUURSTRING", c.invoice_layout)}),
-                     ui::row({ui::image("?IMAGE:PRINTER", "Icons\\print.ico"),
-                              ui::image("?IMAGE:EMAIL", "Icons\\email_go.ico").hidden(),
-                              ui::prompt("&Uitvoer:", "?LOC:UITVOER:Prompt"),
-                              ui::drop_list("?LOC:UITVOER", ui::bind(c.output),
-                                            p.edi ? "Printer|#P|Email|#M|EDI|#I" : "Printer|#P|Email|#M")
-                                  .width(70)}),
-                     ui::row({ui::prompt("&E-mailadres:", "?LOC:EMAIL:Prompt"),
-                              ui::drop_combo("?LOC:EMAIL", ui::bind(c.invoice_address), choices_text(p.invoice_addresses))
-                                  .width(160)
-                                  .tip("Geef hier het e-mailadres op")}),
-                     ui::check("?GLO:SENDBYOUTLOOK", "Verzenden met Microsoft Outlook", ui::bind(c.mail_client)),
-                     ui::check("?LOC:BETAALVERZOEK", "Betaalverzoek aanmaken", ui::bind(c.payment_request)).hidden()}),
-          ui::button("?BUTTON:MEMO", "").icon("Icons\\note.ico").tip("Notitie bewerken").width(14),
+          ui::row({ui::group("", {shipment, labels}), ui::group("", {slip, invoice})}),
       })};
 }
 

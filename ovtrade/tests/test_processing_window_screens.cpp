@@ -1,0 +1,141 @@
+// "Order verwerken" as a person meets it, through the headless driver: the first packing slip
+// proposed with its number open to change, OK processing the order into the history and the
+// documents following on their printers, "Annuleren" processing nothing, and the three print
+// boxes kept for the user however the window closed. Its screenshot on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/procedures.h"
+#include "ovcodes/tests/screens_support.h"
+#include "ovlogic/app_settings.h"
+#include "ovtrade/orders/processing_window.h"
+#include "ovtrade/tests/order_form_world.h"
+#include "runtime/core/ini.h"
+#include "runtime/report/print_job.h"
+
+namespace ovtrade::testing {
+namespace {
+
+using rt::ui::testing::Screen;
+
+template <class Base>
+class ProcessingScreens : public OrderWorld<Base> {
+protected:
+  void SetUp() override {
+    OrderWorld<Base>::SetUp();
+    GLO::BOEKINGSDATUM = rt::today();
+    CON::VOORKEUREN = (this->folder_ / "appset.ini").string();
+    // The documents' reports and the invoice finalisation as stand-ins that note what they made.
+    ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
+      const std::string n(name);
+      if (n != "ReportPakbon" && n != "ReportPakbonEtiket" && n != "ReportVerkoopFactuur" && n != "PROCESSVERKOOPFACTUUR")
+        return {};
+      return [this, n](const std::vector<std::string>& a) {
+        std::string line = n;
+        for (const std::string& s : a) line += " " + s;
+        const std::scoped_lock lock(mutex_);
+        made_.push_back(line + " @" + rt::report::current_printer());
+        return n == "PROCESSVERKOOPFACTUUR" ? rt::ui::Result::of_byte(0) : rt::ui::Result();
+      };
+    });
+    this->insert(Access::ARTIKEL, [] {
+      ART.CODE = "UREN";
+      ART.OMSCHRIJVING = "Arbeid";
+    });
+    this->store_order({.number = 1, .status = 4, .reference = "Bestelling 1184"});
+    this->store_line(1, "1", "UREN", "Arbeid", "3", "0", "45.00");
+  }
+  void TearDown() override {
+    ovbase::set_procedure_finder(nullptr);
+    CON::VOORKEUREN = std::string();
+    OrderWorld<Base>::TearDown();
+  }
+
+  rt::ui::testing::Run<int> window(std::int32_t number) {
+    return this->driver_->start("PresetVerkoopOrder", [number] {
+      Relate::VERKOOPORDER->open();
+      VKO.clear();
+      VKO.NUMMER = number;
+      Access::VERKOOPORDER->fetch(VKO.NummerKey);
+      PresetVerkoopOrder(number);
+      Relate::VERKOOPORDER->close();
+      return 0;
+    });
+  }
+
+  static std::string preset(std::string_view key) {
+    return rt::IniFile(std::filesystem::path(CON::VOORKEUREN.get())).get(ovlogic::user_section(GLO::USER.get()), key);
+  }
+
+  std::vector<std::string> made() {
+    const std::scoped_lock lock(mutex_);
+    return made_;
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> made_;
+};
+
+using ProcessingWindowScreens = ProcessingScreens<TradeTest>;
+
+TEST_F(ProcessingWindowScreens, OkProcessesTheOrderIntoTheHistoryAndTheDocumentsFollowOnTheirPrinters) {
+  auto run = window(1);
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Order verwerken");
+  // The administration's first packing slip: number 1, open to another choice.
+  EXPECT_EQ(strip(s.value("?LOC:PAKBON")), "1");
+  EXPECT_TRUE(s.enabled("?LOC:PAKBON"));
+  EXPECT_TRUE(s.hidden("?LAATSTEPAKBON"));
+  EXPECT_EQ(s.tooltip("?OK"), "Accepteer bewerking");
+  s.type("?LOC:PAKBONPRINTER", "Magazijn");
+  s.type("?LOC:COLLI", "2");
+  s.press("?OK");
+  run.result();
+  EXPECT_EQ(this->orders(), std::vector<std::string>{"1|9|100|1|1|0"});
+  const std::vector<std::string> documents = made();
+  ASSERT_GE(documents.size(), 3u);
+  EXPECT_EQ(documents[0], "ReportPakbon 0 0 1  @Magazijn");
+  EXPECT_EQ(documents[1].substr(0, 27), "ReportPakbonEtiket 0 1 2 @");
+  EXPECT_EQ(documents[2].substr(0, 23), "PROCESSVERKOOPFACTUUR 1");
+  EXPECT_EQ(preset("PresetAfdrukPakbon"), "1");
+}
+
+TEST_F(ProcessingWindowScreens, CancelProcessesNothingAndKeepsThePrintBoxesForTheUser) {
+  auto run = window(1);
+  Screen s = run.screen();
+  s.check("?LOC:PAKBONAFDRUKKEN", false);
+  s.check("?LOC:FACTUURAFDRUKKEN", false);
+  s.press("?Annuleren");
+  run.result();
+  EXPECT_EQ(this->orders(), std::vector<std::string>{"1|4|100|1|1|0"});
+  EXPECT_TRUE(made().empty());
+  EXPECT_EQ(preset("PresetAfdrukPakbon"), "0");
+  EXPECT_EQ(preset("PresetAfdrukFactuur"), "0");
+  EXPECT_EQ(preset("PresetAfdrukVerzendEtiket"), "1");
+  // The order is free again: the window opens on it once more.
+  auto again = window(1);
+  EXPECT_EQ(again.screen().caption(), "Order verwerken");
+  EXPECT_EQ(again.screen().value("?LOC:PAKBONAFDRUKKEN"), "0");
+  again.screen().press("?Annuleren");
+  again.result();
+}
+
+using ProcessingWindowShots = ProcessingScreens<ovcodes::testing::ScreensOn<TradeTest>>;
+
+TEST_F(ProcessingWindowShots, TheWindowWithItsThreeDocuments) {
+  auto run = window(1);
+  Screen s = run.screen();
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_order_verwerken.png"));
+  s.press("?Annuleren");
+  run.result();
+}
+
+}  // namespace
+}  // namespace ovtrade::testing
