@@ -18,6 +18,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/app_settings.h"
+#include "ovlogic/document_mail.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/periods.h"
@@ -305,12 +306,11 @@ void produce_invoice(const ProcessingChoices& c, std::int32_t invoice) {
 }  // namespace
 
 void produce_documents(const ProcessingChoices& c, std::int32_t invoice) {
-  {
-    const rt::OpenGuard use(*Access::RELATIE, {.report = false, .keep_position = true});
-    REL.clear();
-    REL.NUMMER = VKO.RELATIE.value();
-    if (!use || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
-  }
+  // The customer's copies are read while the documents are made.
+  const rt::OpenGuard customer(*Access::RELATIE, {.report = false, .keep_position = true});
+  REL.clear();
+  REL.NUMMER = VKO.RELATIE.value();
+  if (!customer || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
   const std::string slip_layout = std::to_string(c.slip_layout);
   if (c.print_slip != 0) {
     const rt::report::CurrentPrinter printer(c.slip_printer);
@@ -375,13 +375,6 @@ bool order_has_note(std::int32_t order) {
   return use && notes.try_fetch(MMS.CodeKey) == Status::Ok;
 }
 
-// One e-mail address of the relation, as the address combo's first choice.
-std::vector<std::string> mail_addresses() {
-  std::vector<std::string> out;
-  if (const std::string own = trimmed(REL.EMAIL.str()); !own.empty()) out.push_back(own);
-  return out;
-}
-
 struct Processing {
   std::int32_t order = 0;
   ProcessingChoices c;
@@ -409,12 +402,11 @@ void set_up(Processing& p, const ui::Call& call) {
   c.label_layout = static_cast<std::uint8_t>(std::clamp(setting_number("LayoutVerzendetiket"), 0, 255));
   c.print_labels = user_flag(ini, "PresetAfdrukVerzendEtiket", "1");
   c.labels_put_aside = c.print_labels;
-  {
-    const rt::OpenGuard use(*Access::RELATIE, {.report = false, .keep_position = true});
-    REL.clear();
-    REL.NUMMER = VKO.RELATIE.value();
-    if (!use || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
-  }
+  // The customer stays in the buffer while the set-up reads it; the caller's record comes back after.
+  const rt::OpenGuard customer(*Access::RELATIE, {.report = false, .keep_position = true});
+  REL.clear();
+  REL.NUMMER = VKO.RELATIE.value();
+  if (!customer || Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) REL.clear();
   c.slip_layout = static_cast<std::uint8_t>(REL.LAYOUTPAKBON.value() != 0 ? REL.LAYOUTPAKBON.value()
                                                                            : std::clamp(setting_number("LayoutPakbon"), 0, 255));
   c.invoice_printer = document_printer(ini, "Factuurprinter");
@@ -449,10 +441,6 @@ void set_up(Processing& p, const ui::Call& call) {
   if (invoice.last_number != 0)
     p.last_invoice_text += " " + std::to_string(invoice.last_number) + " (" + shown_date(invoice.last_date) + ")";
 
-  p.invoice_addresses = mail_addresses();
-  p.slip_addresses = mail_addresses();
-  f.first_invoice_address = p.invoice_addresses.empty() ? "" : p.invoice_addresses.front();
-  f.first_slip_address = p.slip_addresses.empty() ? "" : p.slip_addresses.front();
 
   std::string id = trimmed(REL.ID.str()).substr(0, 3);
   std::transform(id.begin(), id.end(), id.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
@@ -480,6 +468,15 @@ void set_up(Processing& p, const ui::Call& call) {
   f.payment_requests = GLO::TIKKIEACTIEF.load() != 0 && trimmed(VKO.VALUTA.str()) == "EUR" &&
                        static_cast<bool>(ovbase::find_procedure("TIKKIEBETAALVERZOEK"));
   f.customer_payment_request = static_cast<std::uint8_t>(REL.BETAALVERZOEKFACTUUR.value());
+  // Last: reading the addresses reads the customer again.
+  const auto delivery = static_cast<std::int32_t>(VKO.AFLEVERADRES.value());
+  Ovlogic::GETEMAILADRESSEN(p.invoice_addresses, static_cast<std::int32_t>(VKO.RELATIE.value()),
+                            static_cast<std::int32_t>(REL.CONTACTFACTUUR.value()), delivery);
+  const std::int64_t slip_contact = REL.CONTACTPAKBON.value() != 0 ? REL.CONTACTPAKBON.value() : VKO.PERSOON.value();
+  Ovlogic::GETEMAILADRESSEN(p.slip_addresses, static_cast<std::int32_t>(VKO.RELATIE.value()),
+                            static_cast<std::int32_t>(slip_contact), delivery);
+  f.first_invoice_address = p.invoice_addresses.empty() ? "" : p.invoice_addresses.front();
+  f.first_slip_address = p.slip_addresses.empty() ? "" : p.slip_addresses.front();
   c.parcels_before = c.parcels;
 
   p.slip_layouts = layout_choices("P");

@@ -126,6 +126,44 @@ TEST_F(ProcessingWindowScreens, CancelProcessesNothingAndKeepsThePrintBoxesForTh
   again.result();
 }
 
+// A customer who takes his packing slips by mail: the box ticked from the customer, the address
+// his, the slip mailed to it after the commit.
+TEST_F(ProcessingWindowScreens, APackingSlipMailedToTheCustomersAddress) {
+  this->insert(Access::RELATIE, [] {
+    REL.NUMMER = 101;
+    REL.SOORT = "D";
+    REL.NAAM = "Loonbedrijf Smit";
+    REL.VALUTA = "EUR";
+    REL.EMAIL = "inkoop@smit.nl";
+    REL.EMAILPAKBON = 1;
+  });
+  this->insert(Access::VERKOOPORDER, [] {
+    VKO.NUMMER = 2;
+    VKO.RELATIE = 101;
+    VKO.VALUTA = "EUR";
+    VKO.BETALINGSCONDITIE = 1;
+    VKO.VERZENDWIJZE = 1;
+    VKO.STATUS = 4;
+  });
+  this->store_line(2, "1", "UREN", "Arbeid", "2", "0", "45.00");
+  auto run = window(2);
+  Screen s = run.screen();
+  EXPECT_EQ(s.value("?LOC:PAKBONEMAIL"), "1");
+  EXPECT_TRUE(s.enabled("?LOC:EMAILPAKBON"));
+  EXPECT_EQ(strip(s.value("?LOC:EMAILPAKBON")), "inkoop@smit.nl");
+  s.check("?LOC:PAKBONAFDRUKKEN", false);
+  s.check("?LOC:VERZENDAFDRUKKEN", false);
+  s.check("?LOC:FACTUURAFDRUKKEN", false);
+  s.press("?OK");
+  if (!run.ended()) {
+    Screen m = run.screen();
+    ADD_FAILURE() << m.caption() << ": " << m.message().text;
+  }
+  run.result();
+  EXPECT_EQ(this->orders(), (std::vector<std::string>{"2|9|101|1|1|0", "1|4|100|1|1|0"}));
+  EXPECT_EQ(made(), std::vector<std::string>{"ReportPakbon 0 0 1 inkoop@smit.nl @"});
+}
+
 using ProcessingWindowShots = ProcessingScreens<ovcodes::testing::ScreensOn<TradeTest>>;
 
 TEST_F(ProcessingWindowShots, TheWindowWithItsThreeDocuments) {
