@@ -450,7 +450,8 @@ void set_up(Processing& p, const ui::Call& call) {
   c.mail_client = user_flag(ini, "SendByOutlook", "0");
   GLO::SENDBYOUTLOOK = c.mail_client;
 
-  c.highest_date = last_of_year(Ovlogic::GETBOEKJAARHOOG());
+  // Without fiscal years there is no latest date.
+  if (const int highest = Ovlogic::GETBOEKJAARHOOG(); highest > 0) c.highest_date = last_of_year(highest);
   if (VKO.RELATIE.value() == setting_number("EenmaligeDebiteur")) {
     c.collective = 0;
     f.one_time_debtor = true;

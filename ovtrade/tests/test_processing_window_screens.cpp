@@ -34,7 +34,8 @@ protected:
     // The documents' reports and the invoice finalisation as stand-ins that note what they made.
     ovbase::set_procedure_finder([this](std::string_view name) -> ovbase::NamedProcedure {
       const std::string n(name);
-      if (n != "ReportPakbon" && n != "ReportPakbonEtiket" && n != "ReportVerkoopFactuur" && n != "PROCESSVERKOOPFACTUUR")
+      if (n != "ReportPakbon" && n != "ReportPakbonEtiket" && n != "ReportVerkoopFactuur" && n != "PROCESSVERKOOPFACTUUR" &&
+          n != "UpdateRelatieAdres" && n != "UpdateAfleveradres")
         return {};
       return [this, n](const std::vector<std::string>& a) {
         std::string line = n;
@@ -162,6 +163,51 @@ TEST_F(ProcessingWindowScreens, APackingSlipMailedToTheCustomersAddress) {
   run.result();
   EXPECT_EQ(this->orders(), (std::vector<std::string>{"2|9|101|1|1|0", "1|4|100|1|1|0"}));
   EXPECT_EQ(made(), std::vector<std::string>{"ReportPakbon 0 0 1 inkoop@smit.nl @"});
+}
+
+// OK's checks: a date outside the processing dates is refused at once and the nearer bound
+// taken; a date in the future is asked about, "Nee" keeps the window open; a carrier's customer
+// without a house number is asked to complete his address before the order is processed.
+TEST_F(ProcessingWindowScreens, OkChecksTheDateAndACarriersAddressBeforeProcessing) {
+  this->insert(Access::VERZENDWIJZE, [] {
+    VZW.NUMMER = 3;
+    VZW.OMSCHRIJVING = "Pakketdienst";
+    VZW.VERVOERDER = 1;
+  });
+  this->insert(Access::VERKOOPORDER, [] {
+    VKO.NUMMER = 3;
+    VKO.RELATIE = klant;
+    VKO.VALUTA = "EUR";
+    VKO.BETALINGSCONDITIE = 1;
+    VKO.VERZENDWIJZE = 3;
+    VKO.STATUS = 4;
+  });
+  this->store_line(3, "1", "UREN", "Arbeid", "1", "0", "45.00");
+  auto run = window(3);
+  Screen s = run.screen();
+  const rt::DateNum today = rt::today();
+  // Before the first of this year: the first day of the year.
+  s.type("?LOC:DATUM", rt::format_date("@d06-", rt::make_date(rt::year_of(today) - 1, 6, 1)));
+  Screen told = run.screen();
+  EXPECT_EQ(told.caption(), "Foutieve datum");
+  EXPECT_EQ(told.message().text, "U heeft een ongeldige datum gekozen, kies opnieuw.");
+  told.answer(rt::MessageAnswer::Ok);
+  s = run.screen();
+  EXPECT_EQ(strip(s.value("?LOC:DATUM")), strip(rt::format_date("@d6-", rt::make_date(rt::year_of(today), 1, 1))));
+  s.type("?LOC:DATUM", rt::format_date("@d06-", today + 1));
+  s.press("?OK");
+  Screen asked = run.screen();
+  EXPECT_EQ(asked.message().text, "De opgegeven datum ligt in de toekomst, weet u zeker dat u door wilt gaan?");
+  asked.answer(rt::MessageAnswer::No);
+  s = run.screen();
+  EXPECT_EQ(s.caption(), "Order verwerken");
+  s.type("?LOC:DATUM", rt::format_date("@d06-", today));
+  s.check("?LOC:FACTUURAFDRUKKEN", false);
+  s.press("?OK");
+  run.result();
+  // The customer has no house number: his address form came first, then the processing.
+  EXPECT_EQ(made().front().substr(0, 18), "UpdateRelatieAdres");
+  EXPECT_EQ(this->orders(), (std::vector<std::string>{"3|9|100|1|3|0", "1|4|100|1|1|0"}));
 }
 
 using ProcessingWindowShots = ProcessingScreens<ovcodes::testing::ScreensOn<TradeTest>>;
