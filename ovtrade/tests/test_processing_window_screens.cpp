@@ -210,6 +210,42 @@ TEST_F(ProcessingWindowScreens, OkChecksTheDateAndACarriersAddressBeforeProcessi
   EXPECT_EQ(this->orders(), (std::vector<std::string>{"3|9|100|1|3|0", "1|4|100|1|1|0"}));
 }
 
+// What the window opens with follows the customer and the administration: an EDI customer's
+// invoice goes out as EDI; the one-time debtor gets no collective invoice; "RekeningSluitMateriaal"
+// 1 takes the parcel number away.
+TEST_F(ProcessingWindowScreens, TheCustomerAndTheSettingsDecideWhatTheWindowOffers) {
+  this->insert(Access::RELATIE, [] {
+    REL.NUMMER = 102;
+    REL.SOORT = "D";
+    REL.NAAM = "Coop Noord";
+    REL.VALUTA = "EUR";
+    REL.ID = "edi-8714";
+  });
+  this->insert(Access::VERKOOPORDER, [] {
+    VKO.NUMMER = 4;
+    VKO.RELATIE = 102;
+    VKO.VALUTA = "EUR";
+    VKO.BETALINGSCONDITIE = 1;
+    VKO.VERZENDWIJZE = 1;
+    VKO.STATUS = 4;
+  });
+  Ovlogic::PUTBASISVAR(1, "EenmaligeDebiteur", std::to_string(klant));
+  Ovlogic::PUTBASISVAR(1, "RekeningSluitMateriaal", "1");
+  for (const std::int32_t order : {4, 1}) {
+    SCOPED_TRACE(order);
+    auto run = window(order);
+    Screen s = run.screen();
+    EXPECT_FALSE(s.enabled("?LOC:PAKKETNUMMER"));
+    EXPECT_EQ(s.value("?LOC:UITVOER"), order == 4 ? "I" : "P");
+    // Without direct invoicing the collective choice is open, but not for the one-time debtor.
+    s.check("?LOC:FACTUURAFDRUKKEN", false);
+    EXPECT_EQ(s.enabled("?LOC:VERZAMELFACTUUR"), order == 4);
+    EXPECT_EQ(s.value("?LOC:VERZAMELFACTUUR"), "0");
+    s.press("?Annuleren");
+    run.result();
+  }
+}
+
 using ProcessingWindowShots = ProcessingScreens<ovcodes::testing::ScreensOn<TradeTest>>;
 
 TEST_F(ProcessingWindowShots, TheWindowWithItsThreeDocuments) {

@@ -5,11 +5,14 @@
 // document that fails told while the processing stands.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "ovbase/dictionary/layout_tables.h"
+#include "ovlogic/reservations.h"
 #include "ovtrade/orders/processing_window.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "runtime/core/picture.h"
@@ -340,6 +343,37 @@ TEST_P(ProcessingWindow, TheNoteIsCopiedToTheInvoiceOrTheFailureTold) {
   c.copy_note = 1;
   produce_documents(c, 7);
   EXPECT_EQ(shown(), std::vector<std::string>{"Fout: Notitie kon niet worden gekopieerd"});
+}
+
+// An invoice another session holds is not finalised nor printed: told, and the note still
+// goes to it.
+TEST_P(ProcessingWindow, AnInvoiceHeldElsewhereIsToldAndStaysProvisional) {
+  if (IsSkipped()) return;
+  order({});
+  note("VKO", 1, "Achterom leveren");
+  const ProcessOutcome done = run({.slip = 500});
+  ASSERT_NE(done.invoice, 0);
+  record_documents();
+  std::promise<void> reserved, finished;
+  std::thread other([&] {
+    ASSERT_TRUE(ovlogic::reserve_quietly("VKF", done.invoice));
+    reserved.set_value();
+    finished.get_future().wait();
+    Ovlogic::UPDATEIPHOLD("VKF", done.invoice, 3);
+  });
+  reserved.get_future().wait();
+  ProcessingChoices c;
+  c.print_slip = 0;
+  c.print_labels = 0;
+  c.invoice_now = 1;
+  c.invoice = 900;
+  c.copy_note = 1;
+  produce_documents(c, done.invoice);
+  finished.set_value();
+  other.join();
+  EXPECT_EQ(documents_, std::vector<std::string>{});
+  EXPECT_EQ(shown(), std::vector<std::string>{"Fout: Factuur is in gebruik door andere gebruiker of proces."});
+  EXPECT_EQ(stored_note("VKF", done.invoice), "Achterom leveren");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ProcessingWindow, ::testing::Values(false, true),
