@@ -387,6 +387,12 @@ struct Processing {
   std::vector<rt::Message> before_show;
 };
 
+// "Laatste pakbon 1200 (20-12-2025)": the text with the last document, when there is one.
+std::string last_document_text(std::string text, std::int32_t number, rt::DateNum date) {
+  if (number != 0) text += " " + std::to_string(number) + " (" + shown_date(date) + ")";
+  return text;
+}
+
 // The window's values, read in the order the set-up reads them.
 void set_up(Processing& p, const ui::Call& call) {
   ProcessingChoices& c = p.c;
@@ -429,8 +435,7 @@ void set_up(Processing& p, const ui::Call& call) {
   c.slip_lowest_date = slip.lowest_date;
   p.slip_editable = slip.editable;
   f.previous_year = slip.previous_year;
-  if (slip.last_number != 0)
-    p.last_slip_text += " " + std::to_string(slip.last_number) + " (" + shown_date(slip.last_date) + ")";
+  p.last_slip_text = last_document_text("Laatste pakbon", slip.last_number, slip.last_date);
 
   const invoicing::NumberProposal invoice = invoicing::propose_invoice_number(invoicing::NumberRun::Bulk, c.date);
   c.invoice = invoice.number;
@@ -438,9 +443,7 @@ void set_up(Processing& p, const ui::Call& call) {
   f.last_invoice = invoice.last_number;
   f.last_invoice_date = invoice.last_date;
   p.invoice_editable = invoice.number_editable;
-  if (invoice.last_number != 0)
-    p.last_invoice_text += " " + std::to_string(invoice.last_number) + " (" + shown_date(invoice.last_date) + ")";
-
+  p.last_invoice_text = last_document_text("Laatste factuur", invoice.last_number, invoice.last_date);
 
   std::string id = trimmed(REL.ID.str()).substr(0, 3);
   std::transform(id.begin(), id.end(), id.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });

@@ -74,6 +74,18 @@ protected:
     return rt::IniFile(std::filesystem::path(CON::VOORKEUREN.get())).get(ovlogic::user_section(GLO::USER.get()), key);
   }
 
+  // Order `number` of `relation` with shipping method `post`, as the list leaves it.
+  void order_of(std::int32_t number, std::int32_t relation, std::uint8_t post = 1) {
+    this->insert(Access::VERKOOPORDER, [&] {
+      VKO.NUMMER = number;
+      VKO.RELATIE = relation;
+      VKO.VALUTA = "EUR";
+      VKO.BETALINGSCONDITIE = 1;
+      VKO.VERZENDWIJZE = post;
+      VKO.STATUS = 4;
+    });
+  }
+
   std::vector<std::string> made() {
     const std::scoped_lock lock(mutex_);
     return made_;
@@ -138,14 +150,7 @@ TEST_F(ProcessingWindowScreens, APackingSlipMailedToTheCustomersAddress) {
     REL.EMAIL = "inkoop@smit.nl";
     REL.EMAILPAKBON = 1;
   });
-  this->insert(Access::VERKOOPORDER, [] {
-    VKO.NUMMER = 2;
-    VKO.RELATIE = 101;
-    VKO.VALUTA = "EUR";
-    VKO.BETALINGSCONDITIE = 1;
-    VKO.VERZENDWIJZE = 1;
-    VKO.STATUS = 4;
-  });
+  order_of(2, 101, 1);
   this->store_line(2, "1", "UREN", "Arbeid", "2", "0", "45.00");
   auto run = window(2);
   Screen s = run.screen();
@@ -174,14 +179,7 @@ TEST_F(ProcessingWindowScreens, OkChecksTheDateAndACarriersAddressBeforeProcessi
     VZW.OMSCHRIJVING = "Pakketdienst";
     VZW.VERVOERDER = 1;
   });
-  this->insert(Access::VERKOOPORDER, [] {
-    VKO.NUMMER = 3;
-    VKO.RELATIE = klant;
-    VKO.VALUTA = "EUR";
-    VKO.BETALINGSCONDITIE = 1;
-    VKO.VERZENDWIJZE = 3;
-    VKO.STATUS = 4;
-  });
+  order_of(3, klant, 3);
   this->store_line(3, "1", "UREN", "Arbeid", "1", "0", "45.00");
   auto run = window(3);
   Screen s = run.screen();
@@ -221,14 +219,7 @@ TEST_F(ProcessingWindowScreens, TheCustomerAndTheSettingsDecideWhatTheWindowOffe
     REL.VALUTA = "EUR";
     REL.ID = "edi-8714";
   });
-  this->insert(Access::VERKOOPORDER, [] {
-    VKO.NUMMER = 4;
-    VKO.RELATIE = 102;
-    VKO.VALUTA = "EUR";
-    VKO.BETALINGSCONDITIE = 1;
-    VKO.VERZENDWIJZE = 1;
-    VKO.STATUS = 4;
-  });
+  order_of(4, 102, 1);
   Ovlogic::PUTBASISVAR(1, "EenmaligeDebiteur", std::to_string(klant));
   Ovlogic::PUTBASISVAR(1, "RekeningSluitMateriaal", "1");
   for (const std::int32_t order : {4, 1}) {

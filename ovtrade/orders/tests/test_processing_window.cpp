@@ -76,6 +76,25 @@ protected:
     });
   }
 
+  // Order 1 with a note, processed: its invoice's VKF:ID.
+  std::int32_t processed_with_note() {
+    order({});
+    note("VKO", 1, "Achterom leveren");
+    return run({.slip = 500}).invoice;
+  }
+
+  // The invoice finalised at once with the note copied; no packing slip, no labels.
+  static ProcessingChoices invoiced_with_note() {
+    ProcessingChoices c;
+    c.date = day(2026, 3, 10);
+    c.print_slip = 0;
+    c.print_labels = 0;
+    c.invoice_now = 1;
+    c.invoice = 900;
+    c.copy_note = 1;
+    return c;
+  }
+
   std::vector<std::string> documents_;
 };
 
@@ -267,8 +286,8 @@ TEST_P(ProcessingWindow, EachDocumentGoesToItsOwnPrinterWithItsCopiesAndTheInvoi
   }
   Ovlogic::PUTBASISVAR(1, "KopieFactuur", "1");
   order({});
-  const ProcessOutcome done = run({.slip = 500, .parcels = 2});
-  ASSERT_NE(done.invoice, 0);
+  const std::int32_t invoice = run({.slip = 500, .parcels = 2}).invoice;
+  ASSERT_NE(invoice, 0);
   record_documents();
   ProcessingChoices c;
   c.date = day(2026, 3, 10);
@@ -288,7 +307,7 @@ TEST_P(ProcessingWindow, EachDocumentGoesToItsOwnPrinterWithItsCopiesAndTheInvoi
   c.output = "I";
   {
     const rt::report::CurrentPrinter before("Standaard");
-    produce_documents(c, done.invoice);
+    produce_documents(c, invoice);
     // Every document's printer was its own job's: the one before is current again.
     EXPECT_EQ(rt::report::current_printer(), "Standaard");
   }
@@ -304,23 +323,17 @@ TEST_P(ProcessingWindow, EachDocumentGoesToItsOwnPrinterWithItsCopiesAndTheInvoi
 
 TEST_P(ProcessingWindow, APrinterThatFailsIsToldAndTheProcessingAndTheNextDocumentsStand) {
   if (IsSkipped()) return;
-  order({});
-  note("VKO", 1, "Achterom leveren");
-  const ProcessOutcome done = run({.slip = 500});
-  ASSERT_NE(done.invoice, 0);
+  const std::int32_t invoice = processed_with_note();
+  ASSERT_NE(invoice, 0);
   record_documents("ReportPakbon");
-  ProcessingChoices c;
-  c.date = day(2026, 3, 10);
+  ProcessingChoices c = invoiced_with_note();
   c.print_slip = 1;
   c.print_labels = 1;
-  c.invoice_now = 1;
-  c.invoice = 900;
-  c.copy_note = 1;
-  produce_documents(c, done.invoice);
+  produce_documents(c, invoice);
   EXPECT_EQ(documents_.size(), 4u);  // slip, labels, finalising, invoice
   EXPECT_EQ(shown(), std::vector<std::string>{"Fout: De pakbon kon niet worden gemaakt: printer offline"});
   EXPECT_EQ(stored_status(1), 9);
-  EXPECT_EQ(stored_note("VKF", done.invoice), "Achterom leveren");
+  EXPECT_EQ(stored_note("VKF", invoice), "Achterom leveren");
 }
 
 TEST_P(ProcessingWindow, TheNoteIsCopiedToTheInvoiceOrTheFailureTold) {
@@ -349,31 +362,23 @@ TEST_P(ProcessingWindow, TheNoteIsCopiedToTheInvoiceOrTheFailureTold) {
 // goes to it.
 TEST_P(ProcessingWindow, AnInvoiceHeldElsewhereIsToldAndStaysProvisional) {
   if (IsSkipped()) return;
-  order({});
-  note("VKO", 1, "Achterom leveren");
-  const ProcessOutcome done = run({.slip = 500});
-  ASSERT_NE(done.invoice, 0);
+  const std::int32_t invoice = processed_with_note();
+  ASSERT_NE(invoice, 0);
   record_documents();
   std::promise<void> reserved, finished;
   std::thread other([&] {
-    ASSERT_TRUE(ovlogic::reserve_quietly("VKF", done.invoice));
+    ASSERT_TRUE(ovlogic::reserve_quietly("VKF", invoice));
     reserved.set_value();
     finished.get_future().wait();
-    Ovlogic::UPDATEIPHOLD("VKF", done.invoice, 3);
+    Ovlogic::UPDATEIPHOLD("VKF", invoice, 3);
   });
   reserved.get_future().wait();
-  ProcessingChoices c;
-  c.print_slip = 0;
-  c.print_labels = 0;
-  c.invoice_now = 1;
-  c.invoice = 900;
-  c.copy_note = 1;
-  produce_documents(c, done.invoice);
+  produce_documents(invoiced_with_note(), invoice);
   finished.set_value();
   other.join();
   EXPECT_EQ(documents_, std::vector<std::string>{});
   EXPECT_EQ(shown(), std::vector<std::string>{"Fout: Factuur is in gebruik door andere gebruiker of proces."});
-  EXPECT_EQ(stored_note("VKF", done.invoice), "Achterom leveren");
+  EXPECT_EQ(stored_note("VKF", invoice), "Achterom leveren");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ProcessingWindow, ::testing::Values(false, true),
