@@ -89,6 +89,10 @@ def process(d, number, tab, from_backorder=False, expect_slip=None):
     d.check(proposed.isdigit(), f'"Order verwerken" proposes no packing slip number: {proposed!r}')
     if expect_slip is not None:
         d.check(proposed == expect_slip, f'"Order verwerken" proposes packing slip {proposed}, not {expect_slip}')
+        # The slip stored by the first processing is named as the last one.
+        last = [a.name for a in d.find_all("label", root=window) if (a.name or "").startswith("Laatste pakbon")]
+        d.check(any(f"Laatste pakbon {int(expect_slip) - 1} (" in t for t in last),
+                f'"Order verwerken" does not name packing slip {int(expect_slip) - 1} as the last: {last}')
     d.shot(f"processing-{tab.lower()}")
     # The invoice is made as a provisional one: finalising wants the ledger's set-up.
     box = d.find("check box", "Factuur afdrukken", root=window)
