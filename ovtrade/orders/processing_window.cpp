@@ -511,7 +511,7 @@ std::vector<ui::ControlSpec> window_tabs(Processing& p) {
                 ui::entry("?LOC:LEVERDATUM", ui::bind(c.delivery), "@d6-b")}),
        ui::row({ui::prompt("Colli:", "?LOC:COLLI:Prompt"),
                 ui::entry("?LOC:COLLI", ui::bind(c.parcels), "@n_5b")
-                    .tip("Geeft hier het aantal colli op waaruit de zending bestaat")}),
+                    .tip("Geef hier het aantal colli op waaruit de zending bestaat")}),
        ui::row({ui::prompt("&Gewicht:", "?GLO:GEWICHT:Prompt"),
                 ui::entry("?GLO:GEWICHT", ui::bind(GLO::GEWICHT), "@n-10.3")
                     .tip("Geef hier het gewicht van de totale zending op in hele kilogrammen"),

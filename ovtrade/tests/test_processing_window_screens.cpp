@@ -106,6 +106,7 @@ TEST_F(ProcessingWindowScreens, OkProcessesTheOrderIntoTheHistoryAndTheDocuments
   EXPECT_TRUE(s.enabled("?LOC:PAKBON"));
   EXPECT_TRUE(s.hidden("?LAATSTEPAKBON"));
   EXPECT_EQ(s.tooltip("?OK"), "Accepteer bewerking");
+  EXPECT_EQ(s.tooltip("?LOC:COLLI"), "Geef hier het aantal colli op waaruit de zending bestaat");
   s.type("?LOC:PAKBONPRINTER", "Magazijn");
   s.type("?LOC:COLLI", "2");
   s.press("?OK");
