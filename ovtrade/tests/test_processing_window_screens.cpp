@@ -107,6 +107,13 @@ TEST_F(ProcessingWindowScreens, OkProcessesTheOrderIntoTheHistoryAndTheDocuments
   EXPECT_TRUE(s.hidden("?LAATSTEPAKBON"));
   EXPECT_EQ(s.tooltip("?OK"), "Accepteer bewerking");
   EXPECT_EQ(s.tooltip("?LOC:COLLI"), "Geef hier het aantal colli op waaruit de zending bestaat");
+  // The label printer through the printer dialog, the slip's typed.
+  s.press("?BUTTON:VERZENDPRINTER");
+  Screen dialog = run.screen();
+  EXPECT_EQ(dialog.caption(), "Selecteer een printer");
+  dialog.answer(rt::ui::DialogAnswer{.chosen = true, .printer = "Zebra"});
+  s = run.screen();
+  EXPECT_EQ(s.value("?LOC:VERZENDPRINTER"), "Zebra");
   s.type("?LOC:PAKBONPRINTER", "Magazijn");
   s.type("?LOC:COLLI", "2");
   s.press("?OK");
@@ -115,7 +122,7 @@ TEST_F(ProcessingWindowScreens, OkProcessesTheOrderIntoTheHistoryAndTheDocuments
   const std::vector<std::string> documents = made();
   ASSERT_GE(documents.size(), 3u);
   EXPECT_EQ(documents[0], "ReportPakbon 0 0 1  @Magazijn");
-  EXPECT_EQ(documents[1].substr(0, 27), "ReportPakbonEtiket 0 1 2 @");
+  EXPECT_EQ(documents[1], "ReportPakbonEtiket 0 1 2 @Zebra");
   EXPECT_EQ(documents[2].substr(0, 23), "PROCESSVERKOOPFACTUUR 1");
   EXPECT_EQ(preset("PresetAfdrukPakbon"), "1");
 }
