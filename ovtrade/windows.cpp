@@ -5,6 +5,7 @@
 #include "ovtrade/orders/order_line_form.h"
 #include "ovtrade/orders/order_list.h"
 #include "ovtrade/orders/order_price_refresh.h"
+#include "ovtrade/orders/processing_window.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -34,6 +35,10 @@ void register_windows() {
       // The order form's price refresh, on the form's thread.
       {.procedure = "UpdateVerkoopOrderRegelPrijzen", .kind = rt::ui::DeclKind::Settings,
        .run = UpdateVerkoopOrderRegelPrijzen},
+      // Processing one order, on the caller's thread with the order in its buffer.
+      {.procedure = "PresetVerkoopOrder", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetVerkoopOrder(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}}},
   });
 }
 

@@ -3,9 +3,10 @@
 // That form is not part of the program yet, so a scenario that checks the order form's grid and
 // totals needs lines to show.
 //
-//   ovrim_seed_order_lines <working folder> <administration> <order> <line>:<ordered>:<price> ...
+//   ovrim_seed_order_lines <working folder> <administration> <order> <line>:<ordered>:<price>[:<delivered>] ...
 //
-// Every line is of the article "E2E-KALK" (2.5 kg, warehouse price 4.00, made when missing)
+// A line delivers what was ordered, or the part given, the rest in backorder (as the line form
+// leaves a line short of stock). Every line is of the article "E2E-KALK" (2.5 kg, warehouse price 4.00, made when missing)
 // under VAT code 1 of 21 % (made when missing); its amount is ordered × price. Exit 0 when every
 // line was written.
 
@@ -69,13 +70,15 @@ int seed(int argc, char** argv) {
   const std::int32_t order = std::atoi(argv[3]);
   for (int i = 4; status == 0 && i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const std::size_t a = arg.find(':'), b = arg.rfind(':');
-    if (a == std::string_view::npos || a == b) {
+    const std::size_t a = arg.find(':'), b = arg.find(':', a == std::string_view::npos ? a : a + 1);
+    if (a == std::string_view::npos || b == std::string_view::npos) {
       std::cerr << "not a line: " << arg << "\n";
       status = 2;
       break;
     }
-    const rt::Decimal ordered = number(arg.substr(a + 1, b - a - 1)), price = number(arg.substr(b + 1));
+    const std::size_t c = arg.find(':', b + 1);
+    const rt::Decimal ordered = number(arg.substr(a + 1, b - a - 1)), price = number(arg.substr(b + 1, c - b - 1));
+    const rt::Decimal delivered = c == std::string_view::npos ? ordered : number(arg.substr(c + 1));
     REG.clear();
     REG.VERKOOPORDER = order;
     REG.VERKOOPORDERREGEL = number(arg.substr(0, a));
@@ -84,7 +87,8 @@ int seed(int argc, char** argv) {
     REG.EENHEID = "zak";
     REG.EENHEIDPRIJS = rt::Decimal(1);
     REG.BESTELD = ordered;
-    REG.GELEVERD = ordered;
+    REG.GELEVERD = delivered;
+    REG.BACKORDER = ordered - delivered;
     REG.PRIJS = price;
     REG.BEDRAG = (ordered * price).round(2);
     REG.BTWCODE = 1;

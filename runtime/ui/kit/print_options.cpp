@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "runtime/ui/dialog.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/window_manager.h"
 
@@ -18,6 +19,33 @@ std::vector<OutputChoice> output_choices(const PrintOptionsDecl& d) {
           {"Excel", std::string(output_sheet), "?ExcelPicture", "Icons\\table_excel.ico"}};
 }
 
+bool among(const std::vector<std::string>& values, std::string_view value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+void show_on(Window& w, const std::string& name, bool on) {
+  if (const ControlId id = w.find(name)) w.hide(id, !on);
+}
+
+// The printer field, the recipient and its group as the output asks: a printer only where the
+// output prints, an address only where it sends.
+void follow_output_parts(Window& w, const PrintOptionsDecl& d, std::string_view output) {
+  if (d.printer.printer != nullptr) {
+    const bool prints = !among(d.printer.not_for, output);
+    if (const ControlId prompt_id = w.find(d.printer.name + ":Prompt")) w.enable(prompt_id, prints);
+    w.enable(w.id_of(d.printer.name), prints);
+    w.hide(w.id_of(d.printer.button), !prints);
+  }
+  if (d.address.address != nullptr) {
+    const bool sends = among(d.address.for_outputs, output);
+    show_on(w, d.address.name + ":Prompt", sends);
+    show_on(w, d.address.name, sends);
+    for (const std::string& name : d.address.with) show_on(w, name, sends);
+    if (!sends) d.address.address->clear();
+    else if (d.address.address->empty() && !d.address.addresses.empty()) *d.address.address = d.address.addresses.front();
+  }
+}
+
 class PrintOptionsWindow final : public WindowManager {
 public:
   PrintOptionsWindow(Window& w, const PrintOptionsDecl& d, const std::string& output, Response on_cancel)
@@ -29,11 +57,47 @@ public:
 
   // The options follow the output the window opens with before it shows.
   bool init() override {
+    follow_output_parts(window(), d_, output_);
     if (d_.on_output) d_.on_output(window(), output_);
+    show_marked_files(window(), d_);
     return WindowManager::init();
   }
 
+  Next take_event(const Event& e) override {
+    if (e.kind == EventKind::Key)
+      for (const KeyedOption& k : d_.keyed_options) {
+        if (!(k.key == e.key)) continue;
+        const ControlId id = window().id_of(k.control);
+        window().enable(id, !window().control(id).enabled);
+        follow_output();
+        return Next::Handled;
+      }
+    if (d_.marked_files.files != nullptr && e.kind == EventKind::CellChanged &&
+        e.control == window().find(d_.marked_files.name)) {
+      std::vector<MarkedFile>& files = *d_.marked_files.files;
+      if (e.column == 0 && e.row >= 0 && e.row < static_cast<int>(files.size())) {
+        files[static_cast<std::size_t>(e.row)].marked = !files[static_cast<std::size_t>(e.row)].marked;
+        show_marked_files(window(), d_);
+      }
+      return Next::Handled;
+    }
+    return WindowManager::take_event(e);
+  }
+
   Next take_accepted(const Event& e) override {
+    if (d_.printer.printer != nullptr && e.control == window().find(d_.printer.button)) {
+      if (const auto chosen = ask_printer(d_.printer.title, *d_.printer.printer); chosen && !chosen->printer.empty()) {
+        *d_.printer.printer = chosen->printer;
+        window().display();
+      }
+      return Next::Handled;
+    }
+    if (d_.marked_files.files != nullptr && e.control == window().find(d_.marked_files.name)) {
+      const std::vector<MarkedFile>& files = *d_.marked_files.files;
+      if (d_.marked_files.open && e.row >= 0 && e.row < static_cast<int>(files.size()))
+        d_.marked_files.open(files[static_cast<std::size_t>(e.row)].file);
+      return Next::Handled;
+    }
     if (e.control == choice_) {
       show_pictures();
       follow_output();
@@ -65,8 +129,9 @@ public:
 
 private:
   void follow_output() {
-    if (!d_.on_output) return;
-    d_.on_output(window(), output_);
+    follow_output_parts(window(), d_, output_);
+    if (d_.on_output) d_.on_output(window(), output_);
+    show_marked_files(window(), d_);
     window().display();
   }
 
@@ -82,6 +147,7 @@ private:
   void accepted(const Event& e) {
     if (!d_.on_accepted) return;
     d_.on_accepted(window(), window().control(e.control).name, output_);
+    show_marked_files(window(), d_);
     window().display();
   }
 
@@ -105,12 +171,41 @@ WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {
     for (const OutputChoice& other : choices) shown = shown || (other.picture == c.picture && other.value == output);
     output_row.push_back(image(c.picture, c.icon).hidden(!shown));
   }
+  if (d.printer.printer != nullptr)
+    general.push_back(row({prompt(d.printer.prompt, d.printer.name + ":Prompt"),
+                           entry(d.printer.name, bind(*d.printer.printer), "@s80").width(40),
+                           button(d.printer.button, "").icon("Icons\\magnifier.ico").tip(d.printer.title).width(14)}));
+  if (d.row_choice.value)
+    general.push_back(row({prompt(d.row_choice.prompt, d.row_choice.name + ":Prompt"),
+                           drop_list(d.row_choice.name, d.row_choice.value, "")
+                               .tip(d.row_choice.tip)
+                               .striped()
+                               .width(d.row_choice.width)}));
   general.push_back(row(std::move(output_row)));
+  if (d.address.address != nullptr)
+    general.push_back(row({prompt(d.address.prompt, d.address.name + ":Prompt").hidden(),
+                           drop_combo(d.address.name, bind(*d.address.address), "")
+                               .tip(d.address.tip)
+                               .width(120)
+                               .hidden()}));
   for (const ControlSpec& option : d.options) general.push_back(option);
 
   WindowSpec spec{.caption = d.caption.empty() ? "Afdrukken " + d.plural : d.caption, .icon = "Icons\\print.ico"};
   std::vector<ControlSpec> tabs = {tab(d.general_tab, std::move(general))};
   for (const ControlSpec& more : d.tabs) tabs.push_back(more);
+  if (d.marked_files.files != nullptr) {
+    ColumnSpec mark = column("", bind([] { return std::string(); }, nullptr), 14);
+    mark.look.check = true;
+    mark.look.align = Align::Center;
+    mark.source.sortable = false;
+    ColumnSpec file = column("Bestand", bind([] { return std::string(); }, nullptr), 200);
+    file.source.sortable = false;
+    ControlSpec files = list(d.marked_files.name, {mark, file}, 10);
+    ControlSpec t = tab(d.marked_files.tab, {std::move(files)});
+    t.control.name = d.marked_files.tab_name;
+    tabs.push_back(std::move(t));
+  }
+  for (const KeyedOption& k : d.keyed_options) spec.keys.push_back(k.key);
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
   spec.controls.push_back(row({
       button("?OK", "OK").default_button(),
@@ -121,9 +216,30 @@ WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {
 
 }  // namespace
 
+void show_marked_files(Window& w, const PrintOptionsDecl& d) {
+  if (d.marked_files.files == nullptr) return;
+  const ControlId id = w.find(d.marked_files.name);
+  if (id == 0) return;
+  ListData& list = w.change(id).list;
+  list.rows.clear();
+  for (const MarkedFile& f : *d.marked_files.files)
+    list.rows.push_back(ListRow{.cells = {ListCell{.text = f.marked ? "1" : "0"}, ListCell{.text = f.file}}});
+  list.at_top = list.at_bottom = true;
+  list.rows_before = 0;
+  list.rows_total = static_cast<int>(list.rows.size());
+  if (list.selected >= static_cast<int>(list.rows.size())) list.selected = list.rows.empty() ? -1 : 0;
+}
+
 Response run_print_options(const PrintOptionsDecl& d, const Call& call) {
   std::string output = d.outputs.empty() ? std::string(output_printer) : d.outputs.front().value;
+  if (d.first_output)
+    if (std::string first = d.first_output(); !first.empty()) output = std::move(first);
   Window w(print_options_spec(d, output));
+  if (d.row_choice.value && d.row_choice.rows) w.change(w.id_of(d.row_choice.name)).choices = d.row_choice.rows();
+  if (d.address.address != nullptr) {
+    std::vector<Choice>& known = w.change(w.id_of(d.address.name)).choices;
+    for (const std::string& a : d.address.addresses) known.push_back({a, a});
+  }
   if (d.before_show) d.before_show(w);
   PrintOptionsWindow m(w, d, output, call.request == Request::Select ? Response::Cancelled : Response::Completed);
   if (d.keep_position) m.set_settings(call.settings);

@@ -11,6 +11,7 @@
 // leaves the windows declared so far as they are.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ class Window;
 // The output choices as the report takes them.
 inline constexpr std::string_view output_printer = "P";
 inline constexpr std::string_view output_sheet = "E";
+inline constexpr std::string_view output_mail = "M";
 
 // One choice of output, with the picture that stands beside the choice while it is chosen
 // (several choices may share one picture, named alike).
@@ -33,6 +35,65 @@ struct OutputChoice {
   std::string value;    // "W", what the report is called with
   std::string picture;  // the image control ("?WordPicture")
   std::string icon;     // its file ("Icons\\export_word.ico")
+};
+
+// The printer the report goes to: a field with a button beside it that opens the printer
+// dialog. The field keeps the name; the caller makes it the print device for the report.
+struct PrinterField {
+  std::string* printer = nullptr;  // null: no printer field
+  std::string prompt = "&Printer:";
+  std::string name = "?LOC:PRINTER";
+  std::string button = "?BUTTON:PRINTER";
+  std::string title = "Selecteer een printer";  // the dialog's title and the button's tooltip
+  // Outputs that print nowhere (a sheet, a mail): the field is disabled and the button hidden.
+  std::vector<std::string> not_for;
+};
+
+// A drop list of rows read when the window opens (the layouts of one kind), bound to the
+// number the report is called with. A number that is not among the rows stays as it is.
+struct RowChoice {
+  std::shared_ptr<Binding> value;  // null: no such list
+  std::function<std::vector<Choice>()> rows;
+  std::string prompt = "&Layout:";
+  std::string name = "?LAY:Omschrijving";
+  std::string tip;
+  int width = 120;
+};
+
+// The recipient of the outputs that send (a mail): a combo over the known addresses, shown
+// only for those outputs together with the controls named in `with`. Leaving such an output
+// clears the address; coming to it with none takes the first known one.
+struct AddressCombo {
+  std::string* address = nullptr;  // null: no address
+  std::vector<std::string> addresses;
+  std::string prompt = "&E-mailadres:";
+  std::string name = "?LOC:EMAIL";
+  std::string tip = "Geef hier het e-mailadres op";
+  std::vector<std::string> for_outputs = {std::string(output_mail)};
+  std::vector<std::string> with;  // further controls (and tabs) of the same group
+};
+
+// A file the user may send along or leave out.
+struct MarkedFile {
+  bool marked = false;
+  std::string file;
+};
+
+// A tab listing files with a mark each: a click in column 1 flips the mark, opening a row
+// (Enter, a double click) in column 2 opens the file.
+struct MarkedFiles {
+  std::vector<MarkedFile>* files = nullptr;  // null: no such tab
+  std::string tab = "Datasheets";
+  std::string tab_name = "?TabBijlagen";
+  std::string name = "?BIJLAGEQUEUE";
+  std::function<void(const std::string& file)> open;
+};
+
+// An option that a key switches between disabled and enabled; after each switch the output
+// hook runs, so that it may clear what the disabled option held.
+struct KeyedOption {
+  Keystroke key;
+  std::string control;
 };
 
 struct PrintOptionsDecl {
@@ -75,9 +136,23 @@ struct PrintOptionsDecl {
   // choice changes, with the new choice; it enables, disables and clears the options (their
   // variables), and the window then shows the variables again.
   std::function<void(Window& window, std::string_view output)> on_output;
+
+  // The output the window opens with, asked as it opens (none, or an empty answer: the first
+  // choice), so that it may follow the caller's record.
+  std::function<std::string()> first_output;
+  // Above the output choice: the printer and a list of rows (the layouts).
+  PrinterField printer;
+  RowChoice row_choice;
+  // Below it: the recipient; a further tab with files to send along.
+  AddressCombo address;
+  MarkedFiles marked_files;
+  std::vector<KeyedOption> keyed_options;
 };
 
 // Runs the window on the calling thread and gives its answer.
 Response run_print_options(const PrintOptionsDecl& options, const Call& call);
+
+// Shows the declared marked files again after a hook changed them (read them anew).
+void show_marked_files(Window& window, const PrintOptionsDecl& options);
 
 }  // namespace rt::ui

@@ -187,5 +187,88 @@ TEST_F(KitPrintOptionsTest, AnOptionOfTheSheetFollowsTheOutputChoiceUnderItsOwnC
   EXPECT_EQ(run.result(), (std::vector<std::string>{"<P", "<E", "<P", "<E", "E1"}));
 }
 
+// A document's window: a printer with its dialog, a list of layouts, an output that sends with
+// its recipient and files to send along, and an option a key switches on. What each output
+// asks for shows and follows the choice; the report finds the user's choices.
+TEST_F(KitPrintOptionsTest, PrinterLayoutsRecipientAndMarkedFilesFollowTheOutput) {
+  struct Heard {
+    std::string report;
+    std::vector<std::string> opened;
+  };
+  auto run = driver_->start("PresetCode", [this] {
+    std::string printer = "Kantoor";
+    std::uint8_t layout = 7;  // not among the rows: kept
+    std::string email;
+    std::uint8_t only = 0;
+    std::vector<MarkedFile> files = {{true, "/data/a.pdf"}, {false, "/data/b.pdf"}};
+    Heard heard;
+    PrintOptionsDecl d{.procedure = "PresetCode", .plural = "codes"};
+    d.outputs = {{"Printer", "P", "?IMAGE:PRINTER", "Icons\\print.ico"},
+                 {"Excel", "E", "?IMAGE:EXCEL", "Icons\\table_excel.ico"},
+                 {"E-mail", "M", "?IMAGE:EMAIL", "Icons\\email_go.ico"}};
+    d.first_output = [] { return std::string("M"); };
+    d.printer = {.printer = &printer, .not_for = {"E", "M"}};
+    d.row_choice = {.value = bind(layout), .rows = [] { return std::vector<Choice>{{"Standaard", "1"}, {"Eigen", "20"}}; }};
+    d.address = {.address = &email, .addresses = {"inkoop@klant.nl", "jan@klant.nl"}, .with = {"?TabBijlagen"}};
+    d.marked_files = {.files = &files, .open = [&heard](const std::string& f) { heard.opened.push_back(f); }};
+    d.options = {check("?Alleen", "Alleen leveringen", bind(only)).disabled()};
+    d.keyed_options = {{ctrl(letter('L')), "?Alleen"}};
+    d.on_output = [&only](Window& w, std::string_view) {
+      if (!w.control(w.id_of("?Alleen")).enabled) only = 0;
+    };
+    d.report = [&](std::string_view output) {
+      heard.report = std::string(output) + " " + printer + " " + std::to_string(layout) + " " + email + " " +
+                     std::to_string(only);
+      for (const MarkedFile& f : files) heard.report += f.marked ? " +" : " -";
+    };
+    run_print_options(d, recording_call(Request::None, settings_.get(), calls_));
+    return heard;
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.value("?Uitvoer"), "M");
+  EXPECT_FALSE(s.hidden("?IMAGE:EMAIL"));
+  EXPECT_TRUE(s.hidden("?IMAGE:PRINTER"));
+  EXPECT_FALSE(s.enabled("?LOC:PRINTER"));
+  EXPECT_TRUE(s.hidden("?BUTTON:PRINTER"));
+  EXPECT_FALSE(s.hidden("?LOC:EMAIL"));
+  EXPECT_EQ(s.value("?LOC:EMAIL"), "inkoop@klant.nl");
+  EXPECT_EQ(s.control("?LAY:Omschrijving").choices.size(), 2u);
+
+  s.choose("?Uitvoer", "Printer");
+  EXPECT_TRUE(s.hidden("?LOC:EMAIL"));
+  EXPECT_TRUE(s.hidden("?TabBijlagen"));
+  EXPECT_EQ(s.value("?LOC:EMAIL"), "");
+  EXPECT_TRUE(s.enabled("?LOC:PRINTER"));
+  s.press("?BUTTON:PRINTER");
+  Screen dialog = driver_->wait_for("Selecteer een printer");
+  EXPECT_EQ(dialog.dialog().kind, DialogKind::Printer);
+  dialog.answer(DialogAnswer{.chosen = true, .printer = "Magazijn"});
+  EXPECT_EQ(s.value("?LOC:PRINTER"), "Magazijn");
+
+  s.choose("?Uitvoer", "E-mail");
+  EXPECT_EQ(s.value("?LOC:EMAIL"), "inkoop@klant.nl") << "back to the mail: the first address again";
+  s.choose("?LOC:EMAIL", "jan@klant.nl");
+  EXPECT_FALSE(s.enabled("?Alleen"));
+  s.key(ctrl(letter('L')));
+  ASSERT_TRUE(s.enabled("?Alleen"));
+  s.check("?Alleen", true);
+  s.key(ctrl(letter('L')));
+  EXPECT_FALSE(s.enabled("?Alleen"));
+  EXPECT_EQ(s.value("?Alleen"), "0") << "switched off, the option is cleared";
+  s.key(ctrl(letter('L')));
+  s.check("?Alleen", true);
+
+  ASSERT_EQ(s.control("?BIJLAGEQUEUE").list.rows.size(), 2u);
+  s.edit_cell("?BIJLAGEQUEUE", 0, 0, "0");
+  s.edit_cell("?BIJLAGEQUEUE", 1, 0, "1");
+  EXPECT_EQ(s.control("?BIJLAGEQUEUE").list.rows[1].cells[0].text, "1");
+  s.open_row("?BIJLAGEQUEUE", 1);
+  s.choose("?LAY:Omschrijving", "Eigen");
+  s.press("?OK");
+  const Heard h = run.result();
+  EXPECT_EQ(h.report, "M Magazijn 20 jan@klant.nl 1 - +");
+  EXPECT_EQ(h.opened, std::vector<std::string>{"/data/b.pdf"});
+}
+
 }  // namespace
 }  // namespace rt::ui::kit_testing
