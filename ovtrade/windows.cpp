@@ -3,6 +3,7 @@
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/order_line_form.h"
 #include "ovtrade/orders/order_list.h"
+#include "ovtrade/orders/running_orders.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -25,6 +26,19 @@ void register_windows() {
       // A line of the order form's grid, on the form's thread.
       {.procedure = "UpdateVerkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopOrderRegel,
        .form = orders::order_line_form},
+      // Running orders: the order list's print button with the selection of its tab (status,
+      // upper status, customer, region, delivery date, earlier dates).
+      {.procedure = "PresetLopendeOrders", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         PresetLopendeOrders(a.byte_at(0), a.byte_at(1), a.long_at(2), a.text(3), a.long_at(4), a.byte_at(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Long},
+                      {}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte}},
+       .calls = {{"4", "0", "0", "", "0", "0"}, {"4", "5", "0", "", "0", "1"}, {"4", "0", "1", "", "0", "0"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return orders::running_orders_options(a.byte_at(0), a.byte_at(1), a.long_at(2), a.text(3), a.long_at(4),
+                                               a.byte_at(5));
+       }},
   });
 }
 
