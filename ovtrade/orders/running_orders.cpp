@@ -358,10 +358,6 @@ ovlogic::TableReport printed(const RunningSelection& s, bool short_list) {
     x = {0};
     for (int w : widths) x.push_back(x.back() + mm(w));
   };
-  constexpr int inset = 50;  // as the table report keeps its texts clear of the columns' edges
-  const auto cell = [&x](std::size_t column, std::size_t span = 1) {
-    return rt::report::Rect{x[column] + inset, 0, x[column + span] - x[column] - 2 * inset, 0};
-  };
 
   if (!short_list) {
     place({12, 18, 18, 28, 18, 38, 14, 17, 8, 19});
@@ -391,8 +387,12 @@ ovlogic::TableReport printed(const RunningSelection& s, bool short_list) {
     };
   }
 
-  t.shape = [r, x, cell, short_list, rate_label, rate](rt::report::Report& page) {
+  t.shape = [r, x, short_list, rate_label, rate](rt::report::Report& page) {
     using namespace rt::report;
+    constexpr int inset = 50;  // as the table report keeps its texts clear of the columns' edges
+    const auto cell = [&x](std::size_t column, std::size_t span = 1) {
+      return Rect{x[column] + inset, 0, x[column + span] - x[column] - 2 * inset, 0};
+    };
     std::vector<Control> order_footer;
     if (short_list) {
       // The short list is the orders' footers alone, in the columns of the detail line.
@@ -415,8 +415,8 @@ ovlogic::TableReport printed(const RunningSelection& s, bool short_list) {
     Band footer = band("ORDERTOTAAL", short_list ? 200 : 300, std::move(order_footer));
     const std::size_t last = x.size() - 2;
     Band end = band("EINDE", 400, {
-        line(x[last - 2], 40, x.back(), 40),
-        text(short_list ? "Totaal" : "Totaal generaal", {cell(last - 2, 2).x, 100, cell(last - 2, 2).width, 0}).bold(),
+        line(x[last - 3], 40, x.back(), 40),
+        text(short_list ? "Totaal" : "Totaal generaal", {cell(last - 3, 2).x, 100, cell(last - 3, 2).width, 0}).bold(),
         value(bind([] { return std::string(GLO::ADMINMUNT); }, nullptr), "", {cell(last - 1).x, 100, cell(last - 1).width, 0}).right().bold(),
         value(bind(r->grand_total), "@n-14.2", {cell(last).x, 100, cell(last).width, 0}).right().bold(),
     });
