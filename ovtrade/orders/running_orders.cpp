@@ -104,10 +104,11 @@ void period_changed(ui::Window& w, Options& o) {
 // The view's tables after the lines (0).
 constexpr int table_order = 1;
 
-// The selected lines in the order of the orders' status key (status, newest order first), each
-// order's lines in their own order. The order's conditions go with the reading of the orders,
-// so that only selected orders have their lines read.
-void arrange(rt::View& view, const RunningSelection& s) {
+}  // namespace
+
+// The order's conditions go with the reading of the orders, so that only selected orders have
+// their lines read.
+void running_orders_view(rt::View& view, const RunningSelection& s) {
   view.join(*Access::VERKOOPORDER, VKO.NummerKey, {"VERKOOPORDER"}, true);
   view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"}, false, table_order);
   view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"}, false, table_order);
@@ -132,6 +133,8 @@ void arrange(rt::View& view, const RunningSelection& s) {
     view.filter(table_order, "DATUM", Op::Le, std::int64_t{s.to});
   }
 }
+
+namespace {
 
 // What the report keeps while it reads: the line's figures, its order's and the grand total.
 struct Running {
@@ -316,7 +319,7 @@ void to_sheet(const RunningSelection& s, bool short_list) {
     ui::Window w(std::move(spec));
     const auto ole = static_cast<std::int32_t>(w.id_of("?Werkblad"));
     rt::View view(*Access::REGEL);
-    arrange(view, s);
+    running_orders_view(view, s);
     RunningSheet sheet(w, view, s, short_list, ole);
     sheet.set_progress_key(REG.OrderKey);
     sheet.set_timer(ui::ProcessManager::default_timer);
@@ -345,7 +348,7 @@ ovlogic::TableReport printed(const RunningSelection& s, bool short_list) {
   t.plural = "lopende orders";
   t.title = running_orders_title(s);
   t.order = &REG.OrderKey;
-  t.arrange = [s](rt::View& view) { arrange(view, s); };
+  t.arrange = [s](rt::View& view) { running_orders_view(view, s); };
   t.on_row = [r] { take_line(*r); };
   const auto rate_label = [r] { return std::string(r->foreign ? "Koers:" : ""); };
   const auto rate = [r] {

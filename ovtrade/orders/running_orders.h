@@ -11,6 +11,10 @@
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
 
+namespace rt {
+class View;
+}
+
 namespace ovtrade::orders {
 
 // What the report lists: statuses `first` to `last`, optionally of one customer or one region,
@@ -24,6 +28,11 @@ struct RunningSelection {
   bool earlier = false;
   rt::DateNum from = 0, to = 0;
 };
+
+// The report's reading: the selected lines joined with their order (1), its customer (2),
+// currency (3) and region (4), in the order of the orders' status key (status, newest order
+// first), each order's lines in their own order.
+void running_orders_view(rt::View& view, const RunningSelection& selection);
 
 // The options window of the order list's call: its status, the upper status bound (not 0 on
 // the delivery-date tab), customer, region, delivery date and earlier dates.
