@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovcodes/tests/raw_rows.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovlogic/settings.h"
@@ -36,6 +37,7 @@ namespace {
 
 using ovcodes::testing::KeptDevices;
 using ovcodes::testing::KeptFiles;
+using ovcodes::testing::raw_insert;
 using ovtrade::testing::dec;
 using ovtrade::testing::strip;
 using rt::office::testing::XlsxSheet;
@@ -50,16 +52,6 @@ const rt::DateNum march1 = rt::make_date(2026, 3, 1), march5 = rt::make_date(202
 
 class RunningOrdersTest : public ovtrade::testing::TradeTest {
 protected:
-  template <class Fill>
-  static void put(rt::FileManager* file, Fill fill) {
-    ASSERT_EQ(file->open(), rt::Severity::Benign);
-    file->buffer().clear();
-    fill();
-    rt::data::RowId id = 0;
-    ASSERT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok) << file->label();
-    file->close();
-  }
-
   void SetUp() override {
     TradeTest::SetUp();
     GLO::USERMAP = (folder_ / "jan").string();
@@ -87,23 +79,23 @@ protected:
   // Orders 101 (two lines and one already on a slip), 102 in dollars, backorder 103, closed
   // 104, quote 105 and 106 without a delivery date.
   static void world() {
-    put(Access::VALUTA, [] {
+    raw_insert(Access::VALUTA, [] {
       VAL.CODE = "EUR";
       VAL.MUNT = "E";
       VAL.KOERS = dec("1");
     });
-    put(Access::VALUTA, [] {
+    raw_insert(Access::VALUTA, [] {
       VAL.CODE = "USD";
       VAL.MUNT = "$";
       VAL.KOERS = dec("0.9");
     });
     for (auto [code, name] : {std::pair{"AB", "Noord"}, std::pair{"CD", "Zuid"}})
-      put(Access::RAYON, [&] {
+      raw_insert(Access::RAYON, [&] {
         RAY.CODE = code;
         RAY.NAAM = name;
       });
     for (auto [number, name, place] : {std::tuple{jansen, "Jansen", "Emmen"}, std::tuple{smith, "Smith", "Boston"}})
-      put(Access::RELATIE, [&] {
+      raw_insert(Access::RELATIE, [&] {
         REL.NUMMER = number;
         REL.SOORT = "D";
         REL.NAAM = name;
@@ -123,7 +115,7 @@ protected:
                            Order{104, 4, jansen, "EUR", "AB", "Dicht", march1, april10, 1},
                            Order{105, 0, jansen, "EUR", "AB", "Offerte", march1, april10},
                            Order{106, 4, jansen, "EUR", "AB", "Zonder", june1, 0}})
-      put(Access::VERKOOPORDER, [&] {
+      raw_insert(Access::VERKOOPORDER, [&] {
         VKO.NUMMER = o.number;
         VKO.STATUS = o.status;
         VKO.RELATIE = o.customer;
@@ -144,7 +136,7 @@ protected:
                           Line{104, 1, "A1", "Haver", "1", "0", "0", "5.00", "0", "5.00"},
                           Line{105, 1, "A1", "Haver", "1", "0", "0", "8.00", "0", "8.00"},
                           Line{106, 1, "A2", "Rogge", "1", "0", "0", "1.00", "0", "1.00"}})
-      put(Access::REGEL, [&] {
+      raw_insert(Access::REGEL, [&] {
         REG.VERKOOPORDER = l.order;
         REG.VERKOOPORDERREGEL = rt::Decimal(l.line);
         REG.VERKOOPPAKBON = l.slip;
