@@ -153,7 +153,7 @@ protected:
 
   // The first page of the report's print preview, its texts in reading order.
   template <class F>
-  Texts printed(const std::string& title, F report) {
+  Texts printed(const std::string& title, F report, rt::report::Page* first_page = nullptr) {
     auto run = driver_->start("ReportLopendeOrders", [report] {
       report();
       return 0;
@@ -161,9 +161,11 @@ protected:
     Screen preview = driver_->wait_for("Afdrukvoorbeeld " + title);
     const auto pages = rt::report::preview_pages(preview.ref().id());
     Texts texts;
-    if (pages && pages->count() > 0)
+    if (pages && pages->count() > 0) {
       for (const std::string& t : rt::report::fixture::reading_order(*pages->page(0)))
         if (!strip(t).empty()) texts.push_back(strip(t));
+      if (first_page != nullptr) *first_page = *pages->page(0);
+    }
     preview.press("?Sluiten");
     run.result();
     return texts;
@@ -224,7 +226,17 @@ Texts sorted(Texts texts) {
 
 TEST_F(RunningOrdersTest, TheFullListPrintsEachOrdersLinesItsTotalAndTheGrandTotalInTheAdministrationsCurrency) {
   world();
-  const Texts page = printed("Lopende orders", [] { ReportLopendeOrders(4, 4, 0, 0, "", 0, 0, "P"); });
+  rt::report::Page first;
+  const Texts page = printed("Lopende orders", [] { ReportLopendeOrders(4, 4, 0, 0, "", 0, 0, "P"); }, &first);
+  // The totals end where the amounts above them end.
+  const auto right_edge = [&first](const char* text) {
+    for (const rt::report::TextItem& t : rt::report::fixture::texts(first))
+      if (strip(t.text) == text) return t.box.right();
+    return -1;
+  };
+  EXPECT_EQ(right_edge("29,50"), right_edge("25,00"));
+  EXPECT_EQ(right_edge("60,50"), right_edge("25,00"));
+  EXPECT_EQ(right_edge("E"), right_edge("10"));
   EXPECT_EQ(after(page, "Lopende orders", 1), Texts{"Lopende orders"});
   EXPECT_EQ(after(page, "Order", 10),
             (Texts{"Order", "Datum", "Leverdatum", "Klant", "Artikel", "Omschrijving", "Aantal", "Prijs", "%", "Bedrag"}));
