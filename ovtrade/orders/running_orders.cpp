@@ -149,7 +149,7 @@ struct Running {
   rt::DateNum date = 0, delivery = 0;
 };
 
-
+// A blank currency is the administration's own, as ovlogic's rates take it.
 bool foreign_order() {
   const std::string_view code = rt::rtrim(VKO.VALUTA.str());
   return !code.empty() && rt::collate_nocase(code, trimmed(GLO::ADMINVALUTA.get())) != 0;
@@ -182,7 +182,7 @@ std::string date_text(rt::DateNum d) {
   return d == 0 ? std::string() : picture.format_date(d);
 }
 
-// A figure for a number cell: the cell stays empty for 0 ("D2b").
+// A decimal as a number cell reads it (with "D2b" a 0 leaves the cell empty).
 std::string figure(const Decimal& d) { return d.to_string(); }
 
 // The sheet: one row per line (full list) or per order (short list), then the sum of the
@@ -463,6 +463,7 @@ ui::PrintOptionsDecl running_orders_options(std::uint8_t status, std::uint8_t up
   ui::PrintOptionsDecl d;
   d.procedure = "PresetLopendeOrders";
   d.caption = "Lopende afdrukken";
+  d.resizable = true;
   d.options_before = {
       ui::row({ui::prompt("Status:", "?Status:Prompt").hidden(),
                ui::drop_list("?LOC:STATUS", bind(o->status), "Offertes|#0|Orders|#4|Backorders|#5|Beide|#6")
