@@ -130,8 +130,8 @@ protected:
     for (const Line& l : {Line{101, 1, "A1", "Haver", "10", "2", "0", "2.50", "0", "25.00"},
                           Line{101, 2, "A2", "Rogge", "5", "0", "6", "1.00", "10", "4.50"},
                           Line{101, 3, "A3", "Gerst", "1", "0", "1", "9.00", "0", "9.00", 7},
-                          Line{102, 1, "B1", "Mais", "3", "0", "0", "10.00", "0", "30.00"},
-                          Line{102, 2, "B2", "Soja", "1", "0", "0", "3.33", "0", "3.33"},
+                          Line{102, 1, "B1", "Mais", "1", "0", "0", "1.25", "0", "1.25"},
+                          Line{102, 2, "B2", "Soja", "1", "0", "0", "1.25", "0", "1.25"},
                           Line{103, 1, "A1", "Haver", "2", "0", "0", "3.50", "0", "7.00"},
                           Line{104, 1, "A1", "Haver", "1", "0", "0", "5.00", "0", "5.00"},
                           Line{105, 1, "A1", "Haver", "1", "0", "0", "8.00", "0", "8.00"},
@@ -235,7 +235,7 @@ TEST_F(RunningOrdersTest, TheFullListPrintsEachOrdersLinesItsTotalAndTheGrandTot
     return -1;
   };
   EXPECT_EQ(right_edge("29,50"), right_edge("25,00"));
-  EXPECT_EQ(right_edge("60,50"), right_edge("25,00"));
+  EXPECT_EQ(right_edge("32,76"), right_edge("25,00"));
   EXPECT_EQ(right_edge("E"), right_edge("10"));
   EXPECT_EQ(after(page, "Lopende orders", 1), Texts{"Lopende orders"});
   EXPECT_EQ(after(page, "Order", 10),
@@ -245,17 +245,18 @@ TEST_F(RunningOrdersTest, TheFullListPrintsEachOrdersLinesItsTotalAndTheGrandTot
   EXPECT_EQ(after(page, "106", 8), (Texts{"106", "01-06-2026", "Jansen", "A2", "Rogge", "1", "1,00", "1,00"}));
   const Texts order102 = after(page, "102", 19);
   EXPECT_EQ(Texts(order102.begin(), order102.begin() + 14),
-            (Texts{"102", "05-03-2026", "12-04-2026", "Smith", "B1", "Mais", "3", "10,00", "30,00", "B2", "Soja", "1",
-                   "3,33", "3,33"}));
+            (Texts{"102", "05-03-2026", "12-04-2026", "Smith", "B1", "Mais", "1", "1,25", "1,25", "B2", "Soja", "1",
+                   "1,25", "1,25"}));
   // The foreign order's footer: its rate, and its total in its own currency.
-  EXPECT_EQ(sorted(order102, 14, 5), sorted({"$", "0,900000", "33,33", "Koers:", "Totaal"}));
+  EXPECT_EQ(sorted(order102, 14, 5), sorted({"$", "0,900000", "2,50", "Koers:", "Totaal"}));
   const Texts order101 = after(page, "101", 21);
   EXPECT_EQ(Texts(order101.begin(), order101.begin() + 15),
             (Texts{"101", "01-03-2026", "10-04-2026", "Jansen", "A1", "Haver", "8", "2,50", "25,00", "A2", "Rogge", "6",
                    "1,00", "10", "4,50"}));
   EXPECT_EQ(sorted(order101, 15, 3), sorted({"E", "29,50", "Totaal"}));
-  // 1,00 + 33,33 at 0,9 a line (27,00 + 3,00) + 29,50.
-  EXPECT_EQ(sorted(order101, 18, 3), sorted({"E", "60,50", "Totaal generaal"}));
+  // 1,00 + each dollar line at 0,9 rounded to cents (1,13 + 1,13, where the order's 2,50 would
+  // give 2,25) + 29,50.
+  EXPECT_EQ(sorted(order101, 18, 3), sorted({"E", "32,76", "Totaal generaal"}));
   EXPECT_EQ(std::count(page.begin(), page.end(), "Koers:"), 1);
   EXPECT_EQ(std::count(page.begin(), page.end(), "Gerst"), 0);
 }
@@ -299,9 +300,7 @@ TEST_F(RunningOrdersTest, TheSheetHoldsALineARowWithNumberCellsTheForeignColumns
   const auto rows = ovcodes::testing::sheet_cells(*s, 7, 18);
   EXPECT_EQ(rows[0], titles);
   EXPECT_EQ(rows[2], (Texts{"102", "05-03-2026", "12-04-2026", "Smith", "Boston", "Ref B", "Let op", "Zuid", "B1", "Mais",
-                            "3", "9", "-", "27", "-", "30", "$", "0.9"}));
-  EXPECT_EQ(rows[3][11], "3");     // 3,33 at 0,9 rounded to cents
-  EXPECT_EQ(rows[3][13], "3");
+                            "1", "1.13", "-", "1.13", "-", "1.25", "$", "0.9"}));
   EXPECT_EQ(rows[5], (Texts{"101", "01-03-2026", "10-04-2026", "Jansen", "Emmen", "Ref A", "Let op", "Noord", "A2",
                             "Rogge", "6", "1", "10", "4.5", "-", "-", "-", "-"}));
   for (const char* ref : {"A3", "K3", "L3", "N3", "P3", "R3"}) {
@@ -323,7 +322,7 @@ TEST_F(RunningOrdersTest, TheShortSheetHasAnOrderARowWithItsTotalInTheAdministra
   EXPECT_EQ(rows[0], (Texts{"Order", "Datum", "Leverdatum", "Klant", "Plaats", "Referentie", "Opmerking",
                             "Rayon/verkoper", "Totaal", "-"}));
   EXPECT_EQ(rows[1], (Texts{"106", "01-06-2026", "-", "Jansen", "Emmen", "Zonder", "Let op", "Noord", "1", "-"}));
-  EXPECT_EQ(rows[2][8], "30");
+  EXPECT_EQ(rows[2][8], "2.26");  // the dollar lines at their rate, each rounded
   EXPECT_EQ(rows[3][8], "29.5");
   EXPECT_EQ(rows[4][8], "7");
   EXPECT_EQ(s->cell("I6")->formula, "SUM(I2:I5)");
