@@ -197,6 +197,7 @@ protected:
     return out;
   }
 
+  void full_list();
   void selections();
 
   std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
@@ -224,7 +225,7 @@ Texts sorted(Texts texts) {
   return texts;
 }
 
-TEST_F(RunningOrdersTest, TheFullListPrintsEachOrdersLinesItsTotalAndTheGrandTotalInTheAdministrationsCurrency) {
+void RunningOrdersTest::full_list() {
   world();
   rt::report::Page first;
   const Texts page = printed("Lopende orders", [] { ReportLopendeOrders(4, 4, 0, 0, "", 0, 0, "P"); }, &first);
@@ -259,6 +260,15 @@ TEST_F(RunningOrdersTest, TheFullListPrintsEachOrdersLinesItsTotalAndTheGrandTot
   EXPECT_EQ(sorted(order101, 18, 3), sorted({"E", "32,76", "Totaal generaal"}));
   EXPECT_EQ(std::count(page.begin(), page.end(), "Koers:"), 1);
   EXPECT_EQ(std::count(page.begin(), page.end(), "Gerst"), 0);
+}
+
+TEST_F(RunningOrdersTest, TheFullListPrintsEachOrdersLinesItsTotalAndTheGrandTotalInTheAdministrationsCurrency) {
+  full_list();
+}
+
+TEST_F(RunningOrdersTest, TheFullListPrintsTheSameOnTheDataServer) {
+  if (!use_data_server()) return;
+  full_list();
 }
 
 TEST_F(RunningOrdersTest, TheShortListPrintsALinePerOrderWithItsReferenceAndTotal) {
