@@ -11,6 +11,7 @@
 #include "ovprint/ovprint.h"
 #include "ovtrade/invoicing/posting.h"
 #include "ovtrade/orders/processing.h"
+#include "ovtrade/orders/running_orders.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/windows.h"
 
@@ -64,7 +65,16 @@ std::vector<Export> windowless() {
            .with_result = [](const rt::ui::Arguments& a) {
              return rt::ui::Result::of_long(PROCESSVERKOOPFACTUUR(a.long_at(0), a.long_at(1)));
            },
-           .result = ArgType::Byte}};
+           .result = ArgType::Byte},
+          // The running orders report of its options window: statuses, short list, customer,
+          // region, delivery date, earlier dates, output, period (day numbers).
+          {.name = "REPORTLOPENDEORDERS",
+           .parameters = {byte, byte, byte, number, {}, number, byte, {}, {.type = ArgType::Long, .optional = true},
+                          {.type = ArgType::Long, .optional = true}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportLopendeOrders(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.long_at(3), a.text(4), a.long_at(5),
+                                 a.byte_at(6), a.text(7), a.long_at(8), a.long_at(9));
+           }}};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ovtrade/orders/order_list.h"
 #include "ovtrade/orders/order_price_refresh.h"
 #include "ovtrade/orders/processing_window.h"
+#include "ovtrade/orders/running_orders.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -39,6 +40,19 @@ void register_windows() {
       {.procedure = "PresetVerkoopOrder", .kind = rt::ui::DeclKind::Settings,
        .run_typed = [](const rt::ui::Arguments& a) { PresetVerkoopOrder(a.long_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}}},
+      // Running orders: the order list's print button with the selection of its tab (status,
+      // upper status, customer, region, delivery date, earlier dates).
+      {.procedure = "PresetLopendeOrders", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         PresetLopendeOrders(a.byte_at(0), a.byte_at(1), a.long_at(2), a.text(3), a.long_at(4), a.byte_at(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Long},
+                      {}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte}},
+       .calls = {{"4", "0", "0", "", "0", "0"}, {"4", "5", "0", "", "0", "1"}, {"4", "0", "1", "", "0", "0"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return orders::running_orders_options(a.byte_at(0), a.byte_at(1), a.long_at(2), a.text(3), a.long_at(4),
+                                               a.byte_at(5));
+       }},
   });
 }
 

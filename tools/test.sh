@@ -104,6 +104,7 @@ run_benchmarks() {
     "ovtrade/bench_order_processing|^sqlite: .* orders a second|^postgres: .* orders a second"
     "ovtrade/bench_order_list|^sqlite +[0-9]+ Historie, jaar .* page|^postgres +[0-9]+ Historie, jaar .* page"
     "ovtrade/bench_posting|^sqlite: .* invoices a second|^postgres: .* invoices a second"
+    "ovtrade/bench_running_orders|lopende orders .* \\(ingebed\\)|lopende orders .* \\(PostgreSQL\\)"
   )
   local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do

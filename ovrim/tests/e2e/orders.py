@@ -5,17 +5,23 @@ an order. A new quote for a prospect: "Prospect" ticked, F7 on the customer open
 of prospects, not of customers. After a restart both orders are on "Orders" and the first
 opens again, with the two lines written into each meanwhile in its grid and their totals under
 it: the amounts, then by "Toon gewicht" the weight, and by Ctrl+M the margin; its command
-column is there and a note typed through "Notitie" is stored. "Kopiëren" copies the first order:
-the copy is listed on "Orders" under the number the closing message names."""
+column is there and a note typed through "Notitie" is stored. F5 on the list prints the running
+orders to the preview: both orders with their lines, each order's total and the grand total.
+"Kopiëren" copies the first order: the copy is listed on "Orders" under the number the closing
+message names."""
 
 import subprocess
 
 import e2e
 import flows
 import relations
+from article_print import pdf_text
 from e2e import Stop, settles, wait_for
+from printing import page_shows_report, save_pdf
 
 ORDERS = "Verkooporders"
+RUNNING_OPTIONS = "Lopende orders afdrukken"
+RUNNING_PREVIEW = "Afdrukvoorbeeld Lopende orders"
 CUSTOMER = relations.NAME
 
 
@@ -47,6 +53,7 @@ def walk(d):
     order_commands(d, title)
     d.key("Escape")
     d.wait_gone(title)
+    running_orders(d, w, (first, quote))
     relations.leave(d, w, ORDERS)
     copy_order(d, shown)
 
@@ -140,6 +147,24 @@ def copy_order(d, before):
             f"the copy {number} does not carry the customer and reference of its source: {row}")
     d.shot("order-copy-listed")
     relations.leave(d, w, ORDERS)
+def running_orders(d, w, orders):
+    """F5 on "Orders": the running orders' options, OK: the preview lists both orders with their
+    lines and totals, and its PDF says the same."""
+    relations.to_list(d, w)
+    d.key("F5")
+    options = d.wait_window(RUNNING_OPTIONS)
+    d.shot("running-orders-options")
+    d.press_default(options.name, "OK", lambda: d.window(RUNNING_PREVIEW))
+    preview = d.wait_window(RUNNING_PREVIEW, limit=60)
+    page_shows_report(d, preview)
+    d.shot("running-orders-preview")
+    text = pdf_text(d, save_pdf(d, preview, "Lopende orders.pdf"))
+    # Each order's two lines (30,00 and 15,00) and its total; both in the grand total.
+    for expected in ("Lopende orders", *orders, CUSTOMER, *AMOUNTS, "Totaal generaal", "90,00"):
+        d.check(expected in text, f"the running orders' PDF lacks {expected!r}")
+    d.check(text.count("45,00") >= 2, "the running orders' PDF does not give each order's total 45,00")
+    d.press("Sluiten")
+    d.wait_gone(RUNNING_PREVIEW)
 
 
 def customer_number(d):
