@@ -162,7 +162,7 @@ WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {
   const std::vector<OutputChoice> choices = output_choices(d);
   std::string texts;
   for (const OutputChoice& c : choices) texts += (texts.empty() ? "" : "|") + c.text + "|#" + c.value;
-  std::vector<ControlSpec> output_row = {prompt(d.output_prompt), drop_list("?Uitvoer", bind(output), texts)};
+  std::vector<ControlSpec> output_row = {prompt(d.output_prompt, "?Uitvoer:Prompt"), drop_list("?Uitvoer", bind(output), texts)};
   std::vector<std::string> pictures;
   for (const OutputChoice& c : choices) {
     if (std::find(pictures.begin(), pictures.end(), c.picture) != pictures.end()) continue;
