@@ -300,7 +300,9 @@ rt::ui::PrintOptionsDecl confirmation_print_window(const std::shared_ptr<Documen
       rt::ui::check("?LOC:BETAALVERZOEK", "Betaalverzoek aanmaken", bind(p->payment_request)).hidden(),
       rt::ui::string("?LOC:BETAALBEDRAG", bind([p] {
                        if (p->payment_amount.is_zero()) return std::string();
-                       return "€ " + rt::format("@n-10.2", p->payment_amount);
+                       std::string amount = rt::format("@n-10`2", p->payment_amount);
+                       amount.erase(0, amount.find_first_not_of(' '));
+                       return "€ " + trimmed(amount);
                      }, nullptr))
           .hidden(),
   }));

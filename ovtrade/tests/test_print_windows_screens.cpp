@@ -309,6 +309,7 @@ TEST_F(PrintWindows, AConfirmationOffersAPaymentRequestOnlyWhereItMayAndCtrlLIts
     if (c.offered) {
       s.check("?LOC:BETAALVERZOEK", true);
       EXPECT_FALSE(s.hidden("?LOC:BETAALBEDRAG"));
+      EXPECT_EQ(s.text("?LOC:BETAALBEDRAG"), std::string("€ ") + (c.amount[0] == '5' ? "5.000,00" : "125,50"));
       s.choose("?Uitvoer", "Printer");
       EXPECT_TRUE(s.hidden("?LOC:BETAALVERZOEK"));
       EXPECT_TRUE(s.hidden("?LOC:BETAALBEDRAG"));

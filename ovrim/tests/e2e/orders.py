@@ -2,7 +2,9 @@
 the order is in the list. On "Offertes" a new quote for the same customer, stored, opened again,
 "Offerte omzetten in order" ticked and OK with the date question answered: the quote has become
 an order. A new quote for a prospect: "Prospect" ticked, F7 on the customer opens the lookup
-of prospects, not of customers. After a restart both orders are on "Orders" and the first
+of prospects, not of customers. A third quote with two lines: "Afdrukken" opens its print window
+with the printer, the layouts and the output, the e-mail address out of sight; the preview ticked
+and OK, the preview shows where the quote's report is there, and the window closes. After a restart both orders are on "Orders" and the first
 opens again, with the two lines written into each meanwhile in its grid and their totals under
 it: the amounts, then by "Toon gewicht" the weight, and by Ctrl+M the margin; its command
 column is there and a note typed through "Notitie" is stored."""
@@ -28,8 +30,10 @@ def walk(d):
     quote = new_document(d, "Offertes", "offerte", number)
     convert_quote(d, quote)
     prospect_lookup(d)
-    for order in (first, quote):
+    printed = new_document(d, "Offertes", "offerte", number)
+    for order in (first, quote, printed):
         seed_lines(d, order)
+    print_quote(d)
 
     flows.restart(d)
     w, table = open_list(d, "Orders")
@@ -110,6 +114,43 @@ def order_commands(d, title):
             d.shot("order-note")
         d.press("OK" if typed else "Annuleren")
         d.wait_gone("Notitie")
+
+
+QUOTE_PRINT = "Offerte afdrukken"
+
+
+def print_quote(d):
+    """The quote on "Offertes" opened, "Afdrukken": the print window offers a printer, the
+    layouts and the outputs, and no address while the output is the printer. The preview ticked,
+    OK: the quote's preview (where its report is there) is closed, and the window is gone."""
+    w, table = open_list(d, "Offertes")
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = wait_for("the quote's form", lambda: window_starting(d, "Wijzigen offerte"))
+    title = form.name
+    d.press("Afdrukken")
+    options = d.wait_window(QUOTE_PRINT)
+    seen = labels(d, options)
+    for prompt in ("Printer:", "Layout:", "Uitvoer:"):
+        d.check(prompt in seen, f'the quote\'s print window has no "{prompt}": {seen}')
+    d.check("E-mailadres:" not in seen, f"the printer's output shows an e-mail address: {seen}")
+    d.reach("Voorbeeld tonen op scherm", "check box", options)
+    d.key("space")
+    d.shot("quote-print-options")
+    preview = lambda: window_starting(d, "Afdrukvoorbeeld")
+    d.press_default(QUOTE_PRINT, "OK", lambda: d.window(QUOTE_PRINT) is None or preview() is not None)
+    if settles(lambda: preview() is not None, 20):
+        d.shot("quote-preview")
+        d.press("Sluiten")
+        wait_for("the quote's preview to close", lambda: preview() is None)
+    d.wait_gone(QUOTE_PRINT)
+    d.key("Escape")
+    # A quote that went out carries its printed mark: the form asks before it lets that go.
+    if settles(lambda: d.messages(), 3):
+        d.key("n")
+    d.wait_gone(title)
+    relations.leave(d, w, ORDERS)
 
 
 def customer_number(d):
