@@ -123,12 +123,7 @@ def print_quote(d):
     """The quote on "Offertes" opened, "Afdrukken": the print window offers a printer, the
     layouts and the outputs, and no address while the output is the printer. The preview ticked,
     OK: the quote's preview (where its report is there) is closed, and the window is gone."""
-    w, table = open_list(d, "Offertes")
-    relations.to_list(d, w)
-    d.key("ctrl+Home")
-    d.key("ctrl+Return")
-    form = wait_for("the quote's form", lambda: window_starting(d, "Wijzigen offerte"))
-    title = form.name
+    w, table, title = open_first_quote(d)
     d.press("Afdrukken")
     options = d.wait_window(QUOTE_PRINT)
     seen = labels(d, options)
@@ -207,15 +202,20 @@ def new_document(d, item, kind, customer):
     return number
 
 
-def convert_quote(d, number):
-    """The quote opened again, "Offerte omzetten in order" ticked, OK, "Nee" to the date
-    question: it leaves "Offertes" and stands on "Orders"."""
+def open_first_quote(d):
+    """The first quote on "Offertes" opened for a change: the list, its table, the form's title."""
     w, table = open_list(d, "Offertes")
     relations.to_list(d, w)
     d.key("ctrl+Home")
     d.key("ctrl+Return")
     form = wait_for("the quote's form", lambda: window_starting(d, "Wijzigen offerte"))
-    title = form.name
+    return w, table, form.name
+
+
+def convert_quote(d, number):
+    """The quote opened again, "Offerte omzetten in order" ticked, OK, "Nee" to the date
+    question: it leaves "Offertes" and stands on "Orders"."""
+    w, table, title = open_first_quote(d)
     d.tab_to("Offerte omzetten in order", role="check box")
     d.key("space")
     d.shot("quote-to-order")
