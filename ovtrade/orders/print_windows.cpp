@@ -310,6 +310,7 @@ rt::ui::PrintOptionsDecl confirmation_print_window(const std::shared_ptr<Documen
                                     bind(p->only_deliveries))
                           .disabled());
   d.keyed_options = {{rt::ui::ctrl(rt::ui::letter('L')), "?LOC:ALLEENLEVERINGEN"}};
+  d.printer.hide_button = false;
   const auto follow = d.on_output;
   d.on_output = [p, follow](Window& w, std::string_view output) {
     follow(w, output);

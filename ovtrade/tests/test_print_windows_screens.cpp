@@ -84,6 +84,7 @@ protected:
     GLO::PRINTER = printer_;
     GLO::USERSKIPVOORKEURPRINTER = 0;
     GLO::TIKKIEACTIEF = 0;
+    EDI::PAKLIJST = 0;
     SMTP::SERVER = "";
     SMTP::PORT = 0;
     SMTP::SENDERADDRESS = "";
@@ -304,6 +305,8 @@ TEST_F(PrintWindows, AConfirmationOffersAPaymentRequestOnlyWhereItMayAndCtrlLIts
     Screen s = run.screen();
     EXPECT_EQ(s.caption(), "Orderbevestiging afdrukken");
     EXPECT_EQ(s.value("?Uitvoer"), "M");
+    EXPECT_FALSE(s.hidden("?BUTTON:PRINTER"));
+    EXPECT_FALSE(s.enabled("?BUTTON:PRINTER"));
     EXPECT_EQ(!s.hidden("?LOC:BETAALVERZOEK"), c.offered);
     EXPECT_TRUE(s.hidden("?LOC:BETAALBEDRAG"));
     if (c.offered) {
@@ -382,6 +385,28 @@ TEST_F(PrintWindows, APickListKeepsItsChoicesAfterACancelAndPrintsLandscapeWhere
     EXPECT_EQ(again.result(), 1);
     EXPECT_EQ(calls(), std::vector<std::string>{*landscape == '1' ? "ReportPaklijstLandscape 1 R 0 @Magazijn"
                                                                   : "ReportPaklijst 1 R 1 0 0 P @Magazijn"});
+  }
+}
+
+// With pick lists going to an external warehouse, "EDI" asks first; its own outcome is the
+// window's answer (an order without lines to deliver is no EDI order), and no pick list prints.
+TEST_F(PrintWindows, AnEdiOrderAnswersItsOwnOutcomeInPlaceOfThePickList) {
+  EDI::PAKLIJST = 1;
+  present_.push_back("ProcessPaklijstEDI");
+  for (const std::uint8_t outcome : {0, 1}) {
+    printed_ = outcome;
+    auto run = on_order("PresetPaklijst", 1, [] { return static_cast<int>(PresetPaklijst()); });
+    Screen s = run.screen();
+    ASSERT_FALSE(s.hidden("?BUTTON:EDI"));
+    s.press("?BUTTON:EDI");
+    Screen no = driver_->wait_for("Bevestiging");
+    EXPECT_EQ(no.message().text, "Weet u zeker dat u een EDI opdracht wilt aanmaken?");
+    no.answer(MessageAnswer::No);
+    EXPECT_TRUE(s.open());
+    s.press("?BUTTON:EDI");
+    driver_->wait_for("Bevestiging").answer(MessageAnswer::Yes);
+    EXPECT_EQ(run.result(), outcome);
+    EXPECT_EQ(calls(), std::vector<std::string>{"ProcessPaklijstEDI 1"});
   }
 }
 

@@ -34,7 +34,8 @@ void follow_output_parts(Window& w, const PrintOptionsDecl& d, std::string_view 
     const bool prints = !among(d.printer.not_for, output);
     if (const ControlId prompt_id = w.find(d.printer.name + ":Prompt")) w.enable(prompt_id, prints);
     w.enable(w.id_of(d.printer.name), prints);
-    w.hide(w.id_of(d.printer.button), !prints);
+    if (d.printer.hide_button) w.hide(w.id_of(d.printer.button), !prints);
+    else w.enable(w.id_of(d.printer.button), prints);
   }
   if (d.address.address != nullptr) {
     const bool sends = among(d.address.for_outputs, output);
