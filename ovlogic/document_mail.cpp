@@ -25,18 +25,6 @@ namespace {
 using rt::data::Status;
 using Op = rt::Filter::Op;
 
-constexpr int page_rows = 500;
-
-template <class Table, class Take>
-void each_row(rt::View& view, Take take) {
-  Status st = view.first(page_rows);
-  while (st == Status::Ok) {
-    for (int i = 0; i < view.size(); ++i) take(static_cast<const Table&>(view.row(i)));
-    if (view.size() < page_rows) return;
-    st = view.after(view.position(view.size() - 1), page_rows);
-  }
-}
-
 void add_address(std::vector<std::string>& addresses, std::string_view address, bool excluded) {
   const std::string a(rt::rtrim(address));
   if (a.empty() || excluded) return;
@@ -97,7 +85,7 @@ void BIJLAGEQUEUE(std::int32_t order) {
     view.filter(rt::Filter::where(REG.VERKOOPORDER, Op::Eq, std::int64_t{order}));
     view.fields({&REG.VERKOOPORDER, &REG.VERKOOPORDERREGEL, &REG.ARTIKEL});
     if (view.open() != Status::Ok) return;
-    each_row<REGEL>(view, [&](const REGEL& line) {
+    ovlogic::each_row<REGEL>(view, [&](const REGEL& line) {
       const std::string code(rt::rtrim(line.ARTIKEL.str()));
       if (!code.empty() && std::find(articles.begin(), articles.end(), code) == articles.end()) articles.push_back(code);
     });
@@ -160,7 +148,7 @@ std::vector<rt::ui::Choice> layout_choices(std::string_view kind, bool this_admi
   view.filter(rt::Filter::all(std::move(parts)));
   view.fields({&LAY.NUMMER, &LAY.OMSCHRIJVING, &LAY.SOORT, &LAY.ADMINISTRATIE});
   if (view.open() != rt::data::Status::Ok) return out;
-  Ovlogic::each_row<LAYOUT>(view, [&](const LAYOUT& r) {
+  each_row<LAYOUT>(view, [&](const LAYOUT& r) {
     out.push_back({std::string(rt::rtrim(r.OMSCHRIJVING.str())), std::to_string(r.NUMMER.value())});
   });
   view.close();

@@ -39,18 +39,6 @@ using rt::data::Status;
 // Lines read per statement.
 constexpr int page_rows = 2048;
 
-// Reads every row of `view` (its order, range and filter set) page by page.
-template <class Table, class Take>
-bool each_row(rt::View& view, Take take) {
-  Status st = view.first(page_rows);
-  while (st == Status::Ok) {
-    for (int i = 0; i < view.size(); ++i) take(static_cast<const Table&>(view.row(i)));
-    if (view.size() < page_rows) return true;
-    st = view.after(view.position(view.size() - 1), page_rows);
-  }
-  return st == Status::NoRecord || st == Status::RecordNotAvailable;
-}
-
 struct Relation {
   std::string name, search_name;
   std::int32_t account = 0;  // its own control account, 0: its group's

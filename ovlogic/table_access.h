@@ -10,6 +10,7 @@
 #include "ovlogic/adopted.h"
 #include "runtime/data/file_manager.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/view.h"
 
 namespace ovlogic {
 
@@ -55,6 +56,19 @@ bool read_row(rt::FileManager* thread_manager, Record& record, rt::Key Record::*
   if (file.try_fetch(row.*key) != rt::data::Status::Ok) return false;
   take(static_cast<const Record&>(row));
   return true;
+}
+
+// Reads every row of `view` (its order, range and filter set, opened) page by page and hands each
+// to `take` as its table's record. False when a read failed.
+template <class Table, class Take>
+bool each_row(rt::View& view, Take take, int page_rows = 2048) {
+  rt::data::Status st = view.first(page_rows);
+  while (st == rt::data::Status::Ok) {
+    for (int i = 0; i < view.size(); ++i) take(static_cast<const Table&>(view.row(i)));
+    if (view.size() < page_rows) return true;
+    st = view.after(view.position(view.size() - 1), page_rows);
+  }
+  return st == rt::data::Status::NoRecord || st == rt::data::Status::RecordNotAvailable;
 }
 
 }  // namespace ovlogic

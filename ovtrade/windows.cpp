@@ -5,6 +5,7 @@
 #include "ovtrade/orders/order_line_form.h"
 #include "ovtrade/orders/order_list.h"
 #include "ovtrade/orders/order_price_refresh.h"
+#include "ovtrade/orders/print_windows.h"
 #include "ovtrade/orders/processing_window.h"
 #include "ovtrade/orders/running_orders.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
@@ -52,6 +53,34 @@ void register_windows() {
        .print_options_typed = [](const rt::ui::Arguments& a) {
          return orders::running_orders_options(a.byte_at(0), a.byte_at(1), a.long_at(2), a.text(3), a.long_at(4),
                                                a.byte_at(5));
+       }},
+      // The order form's document prints, on the form's thread, each answering 1 when its
+      // document went out; the confirmation with the amount a payment request offers.
+      {.procedure = "PresetOfferte", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(PresetOfferte()); },
+       .result = rt::ui::ArgType::Byte,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return orders::quote_print_window(std::make_shared<orders::DocumentPrint>());
+       }},
+      {.procedure = "PresetBevestiging", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments& a) { return rt::ui::Result::of_byte(PresetBevestiging(a.real_at(0))); },
+       .result = rt::ui::ArgType::Byte, .parameters = {{.type = rt::ui::ArgType::Real}}, .calls = {{"125.50"}},
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return orders::confirmation_print_window(std::make_shared<orders::DocumentPrint>());
+       }},
+      {.procedure = "PresetPaklijst", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(PresetPaklijst()); },
+       .result = rt::ui::ArgType::Byte,
+       .print_options_typed = [](const rt::ui::Arguments&) {
+         return orders::pick_list_print_window(std::make_shared<orders::DocumentPrint>());
+       }},
+      // Labels of the article list's article, or (blank) of the order line in the buffer.
+      {.procedure = "PresetArtikelEtiket", .kind = rt::ui::DeclKind::PrintOptions, .run_with = PresetArtikelEtiket,
+       .arguments = {"", "ZAK"},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         auto p = std::make_shared<orders::DocumentPrint>();
+         p->article = a.text(0);
+         return orders::label_print_window(p);
        }},
   });
 }

@@ -2,10 +2,13 @@
 the order is in the list. On "Offertes" a new quote for the same customer, stored, opened again,
 "Offerte omzetten in order" ticked and OK with the date question answered: the quote has become
 an order. A new quote for a prospect: "Prospect" ticked, F7 on the customer opens the lookup
-of prospects, not of customers. After a restart both orders are on "Orders" and the first
-opens again, with the two lines written into each meanwhile in its grid and their totals under
-it: the amounts, then by "Toon gewicht" the weight, and by Ctrl+M the margin; its command
-column is there and a note typed through "Notitie" is stored. F5 on the list prints the running
+of prospects, not of customers. A third quote with two lines: "Afdrukken" opens its print window
+with the printer, the layouts and the output, the e-mail address out of sight; the preview ticked
+and OK, the preview shows where the quote's report is there, and the window closes. After a
+restart both orders are on "Orders" and the first opens again, with the two lines written into
+each meanwhile in its grid and their totals under it: the amounts, then by "Toon gewicht" the
+weight, and by Ctrl+M the margin; its command column is there and a note typed through
+"Notitie" is stored. F5 on the list prints the running
 orders to the preview: both orders with their lines, each order's total and the grand total.
 "Kopiëren" copies the first order: the copy is listed on "Orders" under the number the closing
 message names."""
@@ -35,8 +38,10 @@ def walk(d):
     quote = new_document(d, "Offertes", "offerte", number)
     convert_quote(d, quote)
     prospect_lookup(d)
-    for order in (first, quote):
+    printed = new_document(d, "Offertes", "offerte", number)
+    for order in (first, quote, printed):
         seed_lines(d, order)
+    print_quote(d)
 
     flows.restart(d)
     w, table = open_list(d, "Orders")
@@ -147,6 +152,8 @@ def copy_order(d, before):
             f"the copy {number} does not carry the customer and reference of its source: {row}")
     d.shot("order-copy-listed")
     relations.leave(d, w, ORDERS)
+
+
 def running_orders(d, w, orders):
     """F5 on "Orders": the running orders' options, OK: the preview lists both orders with their
     lines and totals, and its PDF says the same."""
@@ -165,6 +172,38 @@ def running_orders(d, w, orders):
     d.check(text.count("45,00") >= 2, "the running orders' PDF does not give each order's total 45,00")
     d.press("Sluiten")
     d.wait_gone(RUNNING_PREVIEW)
+
+
+QUOTE_PRINT = "Offerte afdrukken"
+
+
+def print_quote(d):
+    """The quote on "Offertes" opened, "Afdrukken": the print window offers a printer, the
+    layouts and the outputs, and no address while the output is the printer. The preview ticked,
+    OK: the quote's preview (where its report is there) is closed, and the window is gone."""
+    w, table, title = open_first_quote(d)
+    d.press("Afdrukken")
+    options = d.wait_window(QUOTE_PRINT)
+    seen = labels(d, options)
+    for prompt in ("Printer:", "Layout:", "Uitvoer:"):
+        d.check(prompt in seen, f'the quote\'s print window has no "{prompt}": {seen}')
+    d.check("E-mailadres:" not in seen, f"the printer's output shows an e-mail address: {seen}")
+    d.reach("Voorbeeld tonen op scherm", "check box", options)
+    d.key("space")
+    d.shot("quote-print-options")
+    preview = lambda: window_starting(d, "Afdrukvoorbeeld")
+    d.press_default(QUOTE_PRINT, "OK", lambda: d.window(QUOTE_PRINT) is None or preview() is not None)
+    if settles(lambda: preview() is not None, 20):
+        d.shot("quote-preview")
+        d.press("Sluiten")
+        wait_for("the quote's preview to close", lambda: preview() is None)
+    d.wait_gone(QUOTE_PRINT)
+    d.key("Escape")
+    # A quote that went out carries its printed mark: the form asks before it lets that go.
+    if settles(lambda: d.messages(), 3):
+        d.key("n")
+    d.wait_gone(title)
+    relations.leave(d, w, ORDERS)
 
 
 def customer_number(d):
@@ -221,15 +260,20 @@ def new_document(d, item, kind, customer):
     return number
 
 
-def convert_quote(d, number):
-    """The quote opened again, "Offerte omzetten in order" ticked, OK, "Nee" to the date
-    question: it leaves "Offertes" and stands on "Orders"."""
+def open_first_quote(d):
+    """The first quote on "Offertes" opened for a change: the list, its table, the form's title."""
     w, table = open_list(d, "Offertes")
     relations.to_list(d, w)
     d.key("ctrl+Home")
     d.key("ctrl+Return")
     form = wait_for("the quote's form", lambda: window_starting(d, "Wijzigen offerte"))
-    title = form.name
+    return w, table, form.name
+
+
+def convert_quote(d, number):
+    """The quote opened again, "Offerte omzetten in order" ticked, OK, "Nee" to the date
+    question: it leaves "Offertes" and stands on "Orders"."""
+    w, table, title = open_first_quote(d)
     d.tab_to("Offerte omzetten in order", role="check box")
     d.key("space")
     d.shot("quote-to-order")

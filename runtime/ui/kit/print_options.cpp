@@ -34,7 +34,8 @@ void follow_output_parts(Window& w, const PrintOptionsDecl& d, std::string_view 
     const bool prints = !among(d.printer.not_for, output);
     if (const ControlId prompt_id = w.find(d.printer.name + ":Prompt")) w.enable(prompt_id, prints);
     w.enable(w.id_of(d.printer.name), prints);
-    w.hide(w.id_of(d.printer.button), !prints);
+    if (d.printer.hide_button) w.hide(w.id_of(d.printer.button), !prints);
+    else w.enable(w.id_of(d.printer.button), prints);
   }
   if (d.address.address != nullptr) {
     const bool sends = among(d.address.for_outputs, output);
@@ -162,7 +163,7 @@ WindowSpec print_options_spec(const PrintOptionsDecl& d, std::string& output) {
   const std::vector<OutputChoice> choices = output_choices(d);
   std::string texts;
   for (const OutputChoice& c : choices) texts += (texts.empty() ? "" : "|") + c.text + "|#" + c.value;
-  std::vector<ControlSpec> output_row = {prompt(d.output_prompt), drop_list("?Uitvoer", bind(output), texts)};
+  std::vector<ControlSpec> output_row = {prompt(d.output_prompt, "?Uitvoer:Prompt"), drop_list("?Uitvoer", bind(output), texts)};
   std::vector<std::string> pictures;
   for (const OutputChoice& c : choices) {
     if (std::find(pictures.begin(), pictures.end(), c.picture) != pictures.end()) continue;

@@ -45,8 +45,10 @@ struct PrinterField {
   std::string name = "?LOC:PRINTER";
   std::string button = "?BUTTON:PRINTER";
   std::string title = "Selecteer een printer";  // the dialog's title and the button's tooltip
-  // Outputs that print nowhere (a sheet, a mail): the field is disabled and the button hidden.
+  // Outputs that print nowhere (a sheet, a mail): the field is disabled and the button hidden,
+  // or disabled where the window keeps it in sight.
   std::vector<std::string> not_for;
+  bool hide_button = true;
 };
 
 // A drop list of rows read when the window opens (the layouts of one kind), bound to the
