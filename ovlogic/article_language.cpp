@@ -2,6 +2,7 @@
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovlogic/language_texts.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
@@ -51,6 +52,23 @@ std::string GETARTIKELRELATIE(std::int32_t relation, std::string_view article) {
       },
       [&](const RELATIEARTIKEL& r) { code = std::string(rt::rtrim(r.ARTIKELRELATIE.str())); });
   return code;
+}
+
+double GETEANRELATIE(std::int32_t relation, std::string_view article, std::string_view currency) {
+  double ean = 0;
+  const std::string code(rt::rtrim(article));
+  for (const std::string_view in : {rt::rtrim(currency), std::string_view()}) {
+    const bool found = ovlogic::read_row(
+        Access::PRIJSAFSPRAAK, PRA, &PRIJSAFSPRAAK::RelatieKey,
+        [&](PRIJSAFSPRAAK& r) {
+          r.RELATIE = relation;
+          r.VALUTA = std::string(in);
+          r.ARTIKEL = code;
+        },
+        [&](const PRIJSAFSPRAAK& r) { ean = r.EAN; });
+    if (found || in.empty()) break;
+  }
+  return ean;
 }
 
 }  // namespace Ovlogic
