@@ -3,6 +3,7 @@
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/order_line_form.h"
 #include "ovtrade/orders/order_list.h"
+#include "ovtrade/orders/sales_to_purchase_windows.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -25,6 +26,22 @@ void register_windows() {
       // A line of the order form's grid, on the form's thread.
       {.procedure = "UpdateVerkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopOrderRegel,
        .form = orders::order_line_form},
+      // Sales to purchase: one line from the order form's lines, the whole order from its header.
+      {.procedure = "UpdateVerkoopRegelNaarInkoopOrder", .kind = rt::ui::DeclKind::Form,
+       .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopRegelNaarInkoopOrder(a.long_at(0), a.real_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Real}}, .calls = {{"1", "1.00"}},
+       .form_typed = [](const rt::ui::Call& call, const rt::ui::Arguments& a) {
+         return orders::line_to_purchase_form(call, a.long_at(0), a.real_at(1));
+       }},
+      {.procedure = "UpdateVerkoopNaarInkoopOrder", .kind = rt::ui::DeclKind::Form,
+       .run_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_text(UpdateVerkoopNaarInkoopOrder(a.byte_at(0), a.text(1)));
+       },
+       .result = rt::ui::ArgType::String,
+       .parameters = {{.type = rt::ui::ArgType::Byte}, {}}, .calls = {{"4", "NL"}, {"0", ""}},
+       .form_typed = [](const rt::ui::Call& call, const rt::ui::Arguments& a) {
+         return orders::order_to_purchase_form(call, a.byte_at(0), a.text(1));
+       }},
   });
 }
 
