@@ -254,13 +254,13 @@ rt::ui::FormDecl line_to_purchase_form(const rt::ui::Call& call, std::int32_t or
     st->sales = copy_of_sales_line();
     st->quantity = st->sales.ordered;
     if (st->request != Request::Insert) return;
+    // The focus as the primed supplier leaves it: on the delivery date once there is one.
+    if (rt::ui::Window* w = st->header->window)
+      w->select(w->id_of(IKO.RELATIE.value() != 0 ? "?IKO:LEVERDATUM" : "?IKO:RELATIE"));
     st->header->open();
     if (st->header->last_supplier == 0) check_quantity(*st);
   };
-  f.before_show = [st](rt::ui::Window& w) {
-    st->header->window = &w;
-    w.select(w.id_of(IKO.RELATIE.value() != 0 ? "?IKO:LEVERDATUM" : "?IKO:RELATIE"));
-  };
+  f.before_show = [st](rt::ui::Window& w) { st->header->window = &w; };
   f.on_user_accepted = [st](const rt::FieldBase& field) { st->header->accepted(field); };
   f.before_store = [st]() -> rt::ui::Verdict {
     if (st->request == Request::Insert) check_quantity(*st);
@@ -377,7 +377,7 @@ rt::ui::FormDecl order_to_purchase_form(const rt::ui::Call& call, std::uint8_t s
       text_line("?Uitleg3", "leverancier. Controleer de inkooporder voordat u deze definitief plaatst."),
       {.kind = Kind::DropList, .prompt = "&Soort:", .width = 14, .choices = "Inkooporder|#I|Prijsaanvraag|#P",
        .name = "?LOC:STATUS", .value = rt::ui::bind(st->letter)},
-      rt::ui::entry({.prompt = "&Nummer:", .field = &IKO.NUMMER, .width = 10}),
+      rt::ui::entry({.prompt = "&Nummer:", .field = &IKO.NUMMER, .width = 10, .picture = "@n_8"}),
   };
   for (rt::ui::FormField& field : header_fields(st->header)) fields.push_back(std::move(field));
   fields.push_back({.kind = Kind::Check, .prompt = "Artikelen alleen plaatsen indien voorkeur leverancier",
