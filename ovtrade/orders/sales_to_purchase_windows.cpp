@@ -169,8 +169,8 @@ rt::ui::FormDecl purchase_form(const char* procedure, const char* caption, const
   return f;
 }
 
-PlacingTalk placing_talk(const rt::ui::Call& call) {
-  PlacingTalk talk{.refused = [call](std::int16_t right) { return call.is_refused(right); },
+PlacingTalk placing_talk(std::function<bool(std::int16_t right)> refused) {
+  PlacingTalk talk{.refused = std::move(refused),
                    .ask = [](const rt::Message& m) { return ovlogic::ask(m); },
                    .tell = [](const rt::Message& m) { ovlogic::tell(m); }};
   if (present(placing_window))
@@ -273,7 +273,7 @@ rt::ui::FormDecl line_to_purchase_form(const rt::ui::Call& call, std::int32_t or
     ovlogic::tell({.title = "Fout", .text = "De bestelregel kon niet worden aangemaakt.", .icon = rt::MessageIcon::Stop});
     return false;
   };
-  f.after_saved = [call] { offer_placing(placing_talk(call)); };
+  f.after_saved = [call] { offer_placing(placing_talk([call](std::int16_t right) { return call.is_refused(right); })); };
   return f;
 }
 
@@ -519,5 +519,6 @@ void PRESETVERKOOPNAARINKOOPORDER(std::string_view order, std::string_view statu
     ovlogic::tell({.text = "De prijsaanvraag is aangemaakt onder nummer " + std::to_string(IKO.NUMMER.value()) + "-00."});
     return;
   }
-  offer_placing(placing_talk(ovlogic::take_call(Ovtrade::settings())));
+  // Placing asks right 303 here as the single line's window does.
+  offer_placing(placing_talk([](std::int16_t right) { return Ovlogic::GETBEVOEGDHEID(GLO::USER.get(), right) != 0; }));
 }

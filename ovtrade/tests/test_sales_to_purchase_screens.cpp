@@ -210,5 +210,42 @@ TEST_F(PurchaseScreens, AQuoteBecomesAPriceRequestInTheSuppliersLanguage) {
                                                    "Levering achter de schuur|0|0"}));
 }
 
+// The lines go with the header or not at all: a cancelled progress window, and a supplier of none
+// of the articles, store nothing and leave the window open on the user's choices.
+TEST_F(PurchaseScreens, ACancelledCopyOrNoLineForTheSupplierStoresNothing) {
+  insert(Access::RELATIE, [] {
+    REL.NUMMER = 501;
+    REL.SOORT = "C";
+    REL.NAAM = "Andere leverancier";
+  });
+  auto run = driver_->start("PRESETVERKOOPNAARINKOOPORDER", [] {
+    PRESETVERKOOPNAARINKOOPORDER("1", "4");
+    return 0;
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.value("?LOC:STATUS"), "I");
+  EXPECT_TRUE(s.enabled("?LOC:STATUS"));
+  s.type("?IKO:RELATIE", std::to_string(leverancier));
+  s.press("?OK");
+  Screen progress = run.screen();
+  ASSERT_EQ(progress.caption(), "Orderregels aanmaken");
+  progress.press("?Progress:Cancel");
+  s = run.screen();
+  EXPECT_EQ(s.caption(), "Verkooporder kopiëren naar inkooporder");
+  EXPECT_EQ(shown(s.value("?IKO:RELATIE")), std::to_string(leverancier));
+  EXPECT_TRUE(purchases().empty());
+
+  s.type("?IKO:RELATIE", "501");
+  s.press("?OK");
+  Screen told = after_progress(run);
+  ASSERT_EQ(told.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(told.message().title, "Inkooporder geannuleerd");
+  EXPECT_EQ(told.message().text, "Er zijn geen bestelregels voor de geselecteerde leverancier gevonden.");
+  told.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(run.screen().caption(), "Verkooporder kopiëren naar inkooporder");
+  cancel(run);
+  EXPECT_TRUE(purchases().empty());
+}
+
 }  // namespace
 }  // namespace ovtrade::testing
