@@ -1,5 +1,7 @@
 #include "ovlogic/article_language.h"
 
+#include <cmath>
+
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
@@ -54,8 +56,8 @@ std::string GETARTIKELRELATIE(std::int32_t relation, std::string_view article) {
   return code;
 }
 
-double GETEANRELATIE(std::int32_t relation, std::string_view article, std::string_view currency) {
-  double ean = 0;
+std::int64_t GETEANRELATIE(std::int32_t relation, std::string_view article, std::string_view currency) {
+  std::int64_t ean = 0;
   const std::string code(rt::rtrim(article));
   for (const std::string_view in : {rt::rtrim(currency), std::string_view()}) {
     const bool found = ovlogic::read_row(
@@ -65,7 +67,7 @@ double GETEANRELATIE(std::int32_t relation, std::string_view article, std::strin
           r.VALUTA = std::string(in);
           r.ARTIKEL = code;
         },
-        [&](const PRIJSAFSPRAAK& r) { ean = r.EAN; });
+        [&](const PRIJSAFSPRAAK& r) { ean = std::llround(static_cast<double>(r.EAN)); });
     if (found || in.empty()) break;
   }
   return ean;

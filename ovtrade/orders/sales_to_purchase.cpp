@@ -320,12 +320,12 @@ bool LineCopier::copy_line() {
   }
   ++outcome_.added;
   if (!ean_ || article.empty()) return true;
-  const double ean = Ovlogic::GETEANRELATIE(customer_, article, sales_currency_);
+  const std::int64_t ean = Ovlogic::GETEANRELATIE(customer_, article, sales_currency_);
   if (ean == 0) return true;
   REG.clear();
   REG.INKOOPID = IKO.ID.value();
   REG.INKOOPREGEL = Decimal(++counter_);
-  REG.OMSCHRIJVING = "EAN: " + Decimal::from_double(ean, 0).to_string();
+  REG.OMSCHRIJVING = "EAN: " + std::to_string(ean);
   if (Access::REGEL->try_insert() != Status::Ok) {
     outcome_.failed = true;
     outcome_.message = "EAN code kan niet worden toegevoegd.";
