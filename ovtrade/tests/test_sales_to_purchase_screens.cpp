@@ -107,6 +107,14 @@ protected:
     });
   }
 
+  // The whole order's driver as the order form's "Inkooporder" starts it: number and status as texts.
+  rt::ui::testing::Run<int> order_window(const char* order, const char* status) {
+    return driver_->start("PRESETVERKOOPNAARINKOOPORDER", [order, status] {
+      PRESETVERKOOPNAARINKOOPORDER(order, status);
+      return 0;
+    });
+  }
+
   // Each stored purchase order as "number|status|supplier|customer" and its lines as
   // "description|ordered|amount".
   std::vector<std::string> purchases() {
@@ -185,10 +193,7 @@ TEST_F(PurchaseScreens, AQuoteBecomesAPriceRequestInTheSuppliersLanguage) {
     TLA.TAAL = "DE";
     TLA.OMSCHRIJVING = "Kalkammonsalpeter 27% N, Big Bag (DE)";
   });
-  auto run = driver_->start("PRESETVERKOOPNAARINKOOPORDER", [] {
-    PRESETVERKOOPNAARINKOOPORDER("2", "0");
-    return 0;
-  });
+  auto run = order_window("2", "0");
   Screen s = run.screen();
   EXPECT_EQ(s.caption(), "Verkooporder kopiëren naar inkooporder");
   EXPECT_EQ(s.value("?LOC:STATUS"), "P");
@@ -218,10 +223,7 @@ TEST_F(PurchaseScreens, ACancelledCopyOrNoLineForTheSupplierStoresNothing) {
     REL.SOORT = "C";
     REL.NAAM = "Andere leverancier";
   });
-  auto run = driver_->start("PRESETVERKOOPNAARINKOOPORDER", [] {
-    PRESETVERKOOPNAARINKOOPORDER("1", "4");
-    return 0;
-  });
+  auto run = order_window("1", "4");
   Screen s = run.screen();
   EXPECT_EQ(s.value("?LOC:STATUS"), "I");
   EXPECT_TRUE(s.enabled("?LOC:STATUS"));
