@@ -260,7 +260,10 @@ rt::ui::FormDecl line_to_purchase_form(const rt::ui::Call& call, std::int32_t or
     st->header->open();
     if (st->header->last_supplier == 0) check_quantity(*st);
   };
-  f.before_show = [st](rt::ui::Window& w) { st->header->window = &w; };
+  f.before_show = [st](rt::ui::Window& w) {
+    st->header->window = &w;
+    w.set_icon("Icons\\door_in.ico");
+  };
   f.on_user_accepted = [st](const rt::FieldBase& field) { st->header->accepted(field); };
   f.before_store = [st]() -> rt::ui::Verdict {
     if (st->request == Request::Insert) check_quantity(*st);
@@ -405,6 +408,7 @@ rt::ui::FormDecl order_to_purchase_form(const rt::ui::Call& call, std::uint8_t s
   };
   f.before_show = [st](rt::ui::Window& w) {
     st->header->window = &w;
+    w.set_icon("Icons\\copy.ico");
     follow_language(*st);
     w.select(w.id_of("?IKO:RELATIE"));
   };

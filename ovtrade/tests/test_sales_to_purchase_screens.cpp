@@ -5,7 +5,10 @@
 // windows for screenshots kept beside the test program.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -145,10 +148,17 @@ protected:
         .result();
   }
 
-  // Waits out the progress window of the line copy: the next window that asks something.
+  // Waits out the progress window of the line copy, which works on its timer: the message box
+  // that follows it (the form stays idle until the copy has started).
   static Screen after_progress(rt::ui::testing::Run<int>& run) {
+    return next_screen(run, [](const Screen& s) { return s.kind() == rt::ui::WindowKind::Message; });
+  }
+  static Screen next_screen(rt::ui::testing::Run<int>& run, const std::function<bool(const Screen&)>& wanted) {
     Screen s = run.screen();
-    while (!run.ended() && s.caption() == "Orderregels aanmaken") s = run.screen();
+    for (int waited = 0; !wanted(s) && waited < 500; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      s = run.screen();
+    }
     return s;
   }
 };
@@ -162,6 +172,7 @@ TEST_F(PurchaseScreens, ALineIsOrderedInWholePackingsAndDeliveredDirectly) {
   question.answer(rt::MessageAnswer::Yes);
   Screen s = run.screen();
   EXPECT_EQ(s.caption(), "Nieuwe inkooporder aanmaken");
+  EXPECT_EQ(s.snapshot()->icon, "Icons\\door_in.ico");
   EXPECT_EQ(s.focus(), "?IKO:LEVERDATUM");
   EXPECT_EQ(shown(s.value("?LOC:AANTAL")), "12,00");
   EXPECT_EQ(s.text("?OPMERKING"), "Letop! Dit artikel wordt verkocht per 6 eenheden");
@@ -196,6 +207,7 @@ TEST_F(PurchaseScreens, AQuoteBecomesAPriceRequestInTheSuppliersLanguage) {
   auto run = order_window("2", "0");
   Screen s = run.screen();
   EXPECT_EQ(s.caption(), "Verkooporder kopiëren naar inkooporder");
+  EXPECT_EQ(s.snapshot()->icon, "Icons\\copy.ico");
   EXPECT_EQ(s.value("?LOC:STATUS"), "P");
   EXPECT_FALSE(s.enabled("?LOC:STATUS"));
   EXPECT_EQ(shown(s.value("?IKO:NUMMER")), "2000");
@@ -229,7 +241,7 @@ TEST_F(PurchaseScreens, ACancelledCopyOrNoLineForTheSupplierStoresNothing) {
   EXPECT_TRUE(s.enabled("?LOC:STATUS"));
   s.type("?IKO:RELATIE", std::to_string(leverancier));
   s.press("?OK");
-  Screen progress = run.screen();
+  Screen progress = next_screen(run, [](const Screen& p) { return p.caption() == "Orderregels aanmaken"; });
   ASSERT_EQ(progress.caption(), "Orderregels aanmaken");
   progress.press("?Progress:Cancel");
   s = run.screen();
