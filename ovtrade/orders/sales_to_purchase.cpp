@@ -15,11 +15,13 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/address_label.h"
 #include "ovlogic/app_settings.h"
+#include "ovlogic/basis_settings.h"
 #include "ovlogic/article_language.h"
 #include "ovlogic/numbering.h"
 #include "ovlogic/purchase_prices.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/stock.h"
+#include "ovtrade/orders/order_rights.h"
 #include "ovtrade/orders/order_status.h"
 #include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
@@ -31,11 +33,7 @@ using rt::data::Status;
 
 namespace {
 
-constexpr std::int16_t right_place_purchase = 303;
 
-std::int64_t basis_number(std::string_view key) {
-  return ovlogic::setting_integer(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key), 0, 2147483647);
-}
 
 // The smallest whole number not below `x`.
 Decimal ceiling(const Decimal& x) {
@@ -128,7 +126,8 @@ Decimal copied_quantity(const OrderTerms& t, std::int64_t article_packing, const
 
 std::int32_t purchase_number() {
   const std::int64_t highest = ovlogic::highest_number(*Access::INKOOPORDER, IKO.AutoNumKey);
-  return static_cast<std::int32_t>(std::max<std::int64_t>(highest + 1, std::max<std::int64_t>(basis_number("EersteInkooporder"), 1)));
+  const std::int64_t floor = std::max<std::int64_t>(Ovlogic::basis_number("EersteInkooporder"), 1);
+  return static_cast<std::int32_t>(std::max(highest + 1, floor));
 }
 
 void prime_purchase_order(std::uint8_t status, std::int32_t supplier) {
@@ -149,9 +148,9 @@ bool take_supplier_defaults() {
   const std::string currency = trimmed(REL.VALUTA);
   IKO.VALUTA = currency.empty() ? trimmed(GLO::ADMINVALUTA.get()) : currency;
   IKO.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value()
-                                                              : basis_number("Betalingsconditie");
+                                                              : Ovlogic::basis_number("Betalingsconditie");
   std::int64_t post = REL.VERZENDWIJZE.value();
-  if (post == 0) post = basis_number("Verzendwijze");
+  if (post == 0) post = Ovlogic::basis_number("Verzendwijze");
   if (post == 0) post = VKO.VERZENDWIJZE.value();
   IKO.VERZENDWIJZE = post;
   return true;
@@ -234,7 +233,7 @@ bool write_single_line(const SalesLineCopy& sales, const Decimal& quantity, bool
 // ---- The lines of a sales order ------------------------------------------------------------
 
 LineCopier::LineCopier(std::int32_t order, CopyOptions options) : order_(order), options_(options) {
-  ean_ = basis_number("EanNaarInkoop") != 0;
+  ean_ = Ovlogic::basis_number("EanNaarInkoop") != 0;
   customer_ = static_cast<std::int32_t>(VKO.RELATIE.value());
   sales_currency_ = trimmed(VKO.VALUTA);
 }

@@ -16,6 +16,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/app_settings.h"
+#include "ovlogic/basis_settings.h"
 #include "ovlogic/day_names.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/settings.h"
@@ -51,10 +52,6 @@ std::string& chosen_options() {
   return options;
 }
 
-std::int32_t basis_number(std::string_view key) {
-  return static_cast<std::int32_t>(
-      ovlogic::setting_integer(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key), 0, 2147483647));
-}
 
 // The user's preference `key` in appset.ini, or its default.
 std::uint8_t user_flag(std::string_view key) {
@@ -243,7 +240,7 @@ rt::ui::FormDecl line_to_purchase_form(const rt::ui::Call& call, std::int32_t or
     ART.CODE = REG.ARTIKEL.get_text();
     std::int32_t supplier = 0;
     if (Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok) supplier = static_cast<std::int32_t>(ART.LEVERANCIER.value());
-    if (supplier == 0) supplier = basis_number("VoorkeurLeverancier");
+    if (supplier == 0) supplier = static_cast<std::int32_t>(Ovlogic::basis_number("VoorkeurLeverancier"));
     prime_purchase_order(purchase_to_place, supplier);
   };
   f.on_open = [st, order, line] {
@@ -400,7 +397,7 @@ rt::ui::FormDecl order_to_purchase_form(const rt::ui::Call& call, std::uint8_t s
   };
   f.prime = [status] {
     prime_purchase_order(status == status_quote ? purchase_price_request : purchase_to_place,
-                         basis_number("VoorkeurLeverancier"));
+                         static_cast<std::int32_t>(Ovlogic::basis_number("VoorkeurLeverancier")));
     IKO.DIRECTELEVERING = user_flag("PresetDirecteLevering");
   };
   f.on_open = [st] {
@@ -419,7 +416,7 @@ rt::ui::FormDecl order_to_purchase_form(const rt::ui::Call& call, std::uint8_t s
     keep_user_flag("InkoopNulRegels", st->zero_lines);
     if (st->header->direct_possible) keep_user_flag("PresetDirecteLevering", IKO.DIRECTELEVERING.value() != 0);
     IKO.STATUS = st->letter == "P" ? purchase_price_request : purchase_to_place;
-    if (IKO.NUMMER.value() < basis_number("EersteInkooporder")) IKO.NUMMER = basis_number("EersteInkooporder");
+    if (const std::int64_t floor = Ovlogic::basis_number("EersteInkooporder"); IKO.NUMMER.value() < floor) IKO.NUMMER = floor;
     return rt::ui::passed();
   };
   // The lines go into the transaction that stores the header: a failed or cancelled copy, or
