@@ -94,7 +94,7 @@ Decimal whole_order_units(const Decimal& quantity, std::int64_t ratio) {
 QuantityAdvice advise_quantity(const OrderTerms& t, const Decimal& quantity, const Decimal& sold) {
   QuantityAdvice a;
   if (t.ratio != 0) {
-    a.warning = "Letop! De bestelvouding is factor " + std::to_string(t.ratio);
+    a.warning = "Letop! De bestelverhouding is factor " + std::to_string(t.ratio);
     a.proposal = whole_order_units(sold, t.ratio);
   } else if (Decimal(static_cast<long long>(t.minimum)) > quantity) {
     a.warning = "Letop! Minimum bestelaantal is " + std::to_string(t.minimum);

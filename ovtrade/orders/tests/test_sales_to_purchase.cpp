@@ -27,10 +27,10 @@ TEST(SalesToPurchase, TheQuantityCheckProposesWholeOrderUnitsRoundedUp) {
     const char* warning;
     const char* proposal;  // "0": no question
   } cases[] = {
-      {{.found = true, .ratio = 12}, "25", "25", "Letop! De bestelvouding is factor 12", "3"},
+      {{.found = true, .ratio = 12}, "25", "25", "Letop! De bestelverhouding is factor 12", "3"},
       // The ratio asks even when the quantity is the proposal already.
-      {{.found = true, .ratio = 12}, "2", "24", "Letop! De bestelvouding is factor 12", "2"},
-      {{.found = true, .ratio = 6}, "6.01", "6.01", "Letop! De bestelvouding is factor 6", "2"},
+      {{.found = true, .ratio = 12}, "2", "24", "Letop! De bestelverhouding is factor 12", "2"},
+      {{.found = true, .ratio = 6}, "6.01", "6.01", "Letop! De bestelverhouding is factor 6", "2"},
       {{.found = true, .minimum = 10}, "4", "4", "Letop! Minimum bestelaantal is 10", "10"},
       {{.found = true, .minimum = 10}, "10", "10", "", "0"},
       {{.found = true, .packing = 6}, "10", "10", "Letop! Dit artikel wordt verkocht per 6 eenheden", "12"},
