@@ -1,7 +1,10 @@
 #include "ovlogic/article_language.h"
 
+#include <cmath>
+
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovlogic/language_texts.h"
 #include "ovlogic/table_access.h"
 #include "runtime/core/text.h"
@@ -51,6 +54,23 @@ std::string GETARTIKELRELATIE(std::int32_t relation, std::string_view article) {
       },
       [&](const RELATIEARTIKEL& r) { code = std::string(rt::rtrim(r.ARTIKELRELATIE.str())); });
   return code;
+}
+
+std::int64_t GETEANRELATIE(std::int32_t relation, std::string_view article, std::string_view currency) {
+  std::int64_t ean = 0;
+  const std::string code(rt::rtrim(article));
+  for (const std::string_view in : {rt::rtrim(currency), std::string_view()}) {
+    const bool found = ovlogic::read_row(
+        Access::PRIJSAFSPRAAK, PRA, &PRIJSAFSPRAAK::RelatieKey,
+        [&](PRIJSAFSPRAAK& r) {
+          r.RELATIE = relation;
+          r.VALUTA = std::string(in);
+          r.ARTIKEL = code;
+        },
+        [&](const PRIJSAFSPRAAK& r) { ean = std::llround(static_cast<double>(r.EAN)); });
+    if (found || in.empty()) break;
+  }
+  return ean;
 }
 
 }  // namespace Ovlogic

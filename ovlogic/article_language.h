@@ -19,4 +19,10 @@ void GETARTIKELTAAL(std::string_view article, std::int32_t relation);
 // buffer and position of RELATIEARTIKEL as it found them.
 std::string GETARTIKELRELATIE(std::int32_t relation, std::string_view article);
 
+// The relation's own EAN code of the article: that of its price agreement on the article in
+// `currency`, else of its agreement on the article in any currency (blank); 0 when it has none.
+// A code of digits, whole, though the agreement keeps it as a REAL. Leaves the buffer and
+// position of PRIJSAFSPRAAK as it found them.
+std::int64_t GETEANRELATIE(std::int32_t relation, std::string_view article, std::string_view currency);
+
 }  // namespace Ovlogic

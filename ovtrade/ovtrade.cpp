@@ -12,6 +12,7 @@
 #include "ovtrade/invoicing/posting.h"
 #include "ovtrade/orders/processing.h"
 #include "ovtrade/orders/running_orders.h"
+#include "ovtrade/orders/sales_to_purchase_windows.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/windows.h"
 
@@ -74,7 +75,19 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ReportLopendeOrders(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.long_at(3), a.text(4), a.long_at(5),
                                  a.byte_at(6), a.text(7), a.long_at(8), a.long_at(9));
-           }}};
+           }},
+          // From a sales order to a purchase order: the driver on a thread of its own (order and
+          // status as texts), and the line copy it runs, answering 1 when lines were added.
+          {.name = "PRESETVERKOOPNAARINKOOPORDER",
+           .parameters = {{}, {}},
+           .typed = [](const rt::ui::Arguments& a) { PRESETVERKOOPNAARINKOOPORDER(a.text(0), a.text(1)); }},
+          {.name = "PROCESSVERKOOPNAARINKOOPORDER",
+           .parameters = {number, number, byte, byte, byte},
+           .with_result = [](const rt::ui::Arguments& a) {
+             return rt::ui::Result::of_byte(ProcessVerkoopNaarInkoopOrder(a.long_at(0), a.long_at(1), a.byte_at(2),
+                                                                          a.byte_at(3), a.byte_at(4)));
+           },
+           .result = ArgType::Byte}};
 }
 
 }  // namespace

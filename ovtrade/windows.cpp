@@ -8,6 +8,7 @@
 #include "ovtrade/orders/print_windows.h"
 #include "ovtrade/orders/processing_window.h"
 #include "ovtrade/orders/running_orders.h"
+#include "ovtrade/orders/sales_to_purchase_windows.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -81,6 +82,22 @@ void register_windows() {
          auto p = std::make_shared<orders::DocumentPrint>();
          p->article = a.text(0);
          return orders::label_print_window(p);
+       }},
+      // Sales to purchase: one line from the order form's lines, the whole order from its header.
+      {.procedure = "UpdateVerkoopRegelNaarInkoopOrder", .kind = rt::ui::DeclKind::Form,
+       .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopRegelNaarInkoopOrder(a.long_at(0), a.real_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Real}}, .calls = {{"1", "1.00"}},
+       .form_typed = [](const rt::ui::Call& call, const rt::ui::Arguments& a) {
+         return orders::line_to_purchase_form(call, a.long_at(0), a.real_at(1));
+       }},
+      {.procedure = "UpdateVerkoopNaarInkoopOrder", .kind = rt::ui::DeclKind::Form,
+       .run_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_text(UpdateVerkoopNaarInkoopOrder(a.byte_at(0), a.text(1)));
+       },
+       .result = rt::ui::ArgType::String,
+       .parameters = {{.type = rt::ui::ArgType::Byte}, {}}, .calls = {{"4", "NL"}, {"0", ""}},
+       .form_typed = [](const rt::ui::Call& call, const rt::ui::Arguments& a) {
+         return orders::order_to_purchase_form(call, a.byte_at(0), a.text(1));
        }},
   });
 }

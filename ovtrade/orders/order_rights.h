@@ -24,6 +24,7 @@ inline constexpr std::int16_t right_unblock = 253;           // lifting an order
 inline constexpr std::int16_t right_margin = 255;            // "Marge tonen"
 inline constexpr std::int16_t right_production = 256;        // production orders
 inline constexpr std::int16_t right_edit_orders = 302;       // "Orders bewerken"
+inline constexpr std::int16_t right_place_purchase = 303;    // placing a purchase order made from an order
 inline constexpr std::int16_t right_purchase_history = 310;  // purchase history and prices
 
 // Whether a window or run another library or a later part of the program provides is there:

@@ -6,7 +6,11 @@
 //   ovrim_seed_articles <working folder> <administration> <item> ...
 //     vat:<code>:<percentage>                        a VAT code, when the administration has none
 //     group:<number>:<VAT code>                      an article group with its sales VAT code
-//     article:<code>:<group>:<price in EUR>:<stock>  an article (stock 1: kept in stock)
+//     article:<code>:<group>:<price in EUR>:<stock>[:<supplier>]
+//                                                    an article (stock 1: kept in stock)
+//     supplier:<number>:<name>:<group>               a creditor in a creditors' group
+//     purchase:<article>:<supplier>:<price in EUR>:<packing>
+//                                                    the supplier's price and packing of an article
 //
 // Exit 0 when every item was written.
 
@@ -24,6 +28,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
 #include "ovrim/tests/seed/seed_tool.h"
 #include "runtime/core/decimal.h"
 #include "runtime/data/file_manager.h"
@@ -77,10 +82,37 @@ bool seed_item(const std::string& arg) {
     GRP.BTWCODE = static_cast<std::int16_t>(*code);
     return write(*Access::GROEP, arg);
   }
-  if (p.size() == 5 && p[0] == "article") {
-    const auto group = whole(p[2], INT16_MAX), stock = whole(p[4], 1);
+  if (p.size() == 4 && p[0] == "supplier") {
+    const auto number = whole(p[1], INT32_MAX), group = whole(p[3], INT16_MAX);
+    if (!number || !group || p[2].empty()) return false;
+    REL.clear();
+    REL.NUMMER = static_cast<std::int32_t>(*number);
+    REL.SOORT = "C";
+    REL.GROEP = static_cast<std::int16_t>(*group);
+    REL.LAND = "NL";
+    REL.NAAM = p[2];
+    REL.ZOEKNAAM = p[2];
+    REL.VALUTA = "EUR";
+    return write(*Access::RELATIE, arg);
+  }
+  if (p.size() == 5 && p[0] == "purchase") {
+    const auto supplier = whole(p[2], INT32_MAX), packing = whole(p[4], INT32_MAX);
     const std::optional<rt::Decimal> price = rt::Decimal::parse(p[3]);
-    if (p[1].empty() || p[1].size() > 14 || !group || !stock || !price) return false;
+    if (p[1].empty() || !supplier || !packing || !price) return false;
+    PRI.clear();
+    PRI.RELATIE = static_cast<std::int32_t>(*supplier);
+    PRI.ARTIKEL = p[1];
+    PRI.VALUTA = "EUR";
+    PRI.STAFFELS = "G";
+    PRI.PRIJS = *price;
+    PRI.BESTELVERPAKKING = static_cast<std::int32_t>(*packing);
+    return write(*Access::PRIJSINKOOP, arg);
+  }
+  if ((p.size() == 5 || p.size() == 6) && p[0] == "article") {
+    const auto group = whole(p[2], INT16_MAX), stock = whole(p[4], 1);
+    const auto supplier = p.size() == 6 ? whole(p[5], INT32_MAX) : std::optional<long>(0);
+    const std::optional<rt::Decimal> price = rt::Decimal::parse(p[3]);
+    if (p[1].empty() || p[1].size() > 14 || !group || !stock || !price || !supplier) return false;
     ART.clear();
     ART.CODE = p[1];
     ART.ZOEKCODE = p[1];
@@ -88,6 +120,7 @@ bool seed_item(const std::string& arg) {
     ART.GROEP = static_cast<std::int16_t>(*group);
     ART.EENHEID = "st";
     ART.VOORRAAD = static_cast<std::uint8_t>(*stock);
+    ART.LEVERANCIER = static_cast<std::int32_t>(*supplier);
     if (!write(*Access::ARTIKEL, arg)) return false;
     PRV.clear();
     PRV.ARTIKEL = p[1];
@@ -100,7 +133,8 @@ bool seed_item(const std::string& arg) {
 }
 
 int seed(int argc, char** argv) {
-  rt::FileManager* files[] = {Access::BTWCODE, Access::GROEP, Access::ARTIKEL, Access::PRIJSVERKOOP};
+  rt::FileManager* files[] = {Access::BTWCODE, Access::GROEP, Access::ARTIKEL, Access::PRIJSVERKOOP, Access::RELATIE,
+                              Access::PRIJSINKOOP};
   int status = 0;
   for (rt::FileManager* f : files)
     if (f->open() != rt::Severity::Benign) {

@@ -250,13 +250,20 @@ private:
     for (const auto& [id, b] : buttons_) {
       if (b->menu_text.empty() || (window().control(id).hidden && !b->menu_only)) continue;
       shown.emplace_back(id, b);
-      items.push_back({b->menu_text, window().usable(id)});
+      items.push_back({b->menu_text, offered(id, *b)});
     }
     if (items.empty()) return;
     const int chosen = popup(items);
     if (chosen <= 0) return;
     const auto& [id, b] = shown[static_cast<std::size_t>(chosen - 1)];
-    if (window().usable(id) && b->action) press(*b);
+    if (offered(id, *b) && b->action) press(*b);
+  }
+
+  // A button's item is usable as the button is; one that is only an item is always hidden as a
+  // button, so only its enabled state counts, and the window around it.
+  bool offered(ControlId id, const GridButton& b) const {
+    const Control& c = window().control(id);
+    return b.menu_only ? c.enabled && window().usable(c.parent) : window().usable(id);
   }
 
   // The scanner's switch and entry; true when the event was theirs.

@@ -160,6 +160,7 @@ struct StoredDocument {
   Totals totals;
   bool all = false;
   std::vector<std::string> opened;
+  int ordered = 0;  // presses of the menu-only "Bestel"
   DocumentLines* lines = nullptr;
 
   DocumentDecl decl() {
@@ -180,7 +181,9 @@ struct StoredDocument {
                          EXPECT_EQ(t.drg.try_insert(), data::Status::Ok);
                          lines->reread();
                        },
-                       .menu_text = "&Bij"}};
+                       .menu_text = "&Bij"},
+                      {.name = "?Bestel", .text = "Bestel", .action = [this] { ++ordered; }, .menu_text = "Bestel",
+                       .menu_only = true}};
     d.attached = [this](DocumentLines& l) { lines = &l; };
     for (TotalField& f : d.totals) f.group = "?Cijfers", f.group_text = "Cijfers";
     d.header.tabs.at(0).fields.push_back({.kind = FormField::Kind::Check, .prompt = "Alle regels", .name = "?Alles",
@@ -203,6 +206,7 @@ TEST_F(DocumentTest, StoredLinesAreReadAgainAfterTheirFormAndNeverWrittenByTheSa
     const DocumentDecl d = doc.decl();
     const Response answer = run_document(d, Call{.request = Request::Change});
     EXPECT_EQ(doc.opened, std::vector<std::string>{"KIWI"});
+    EXPECT_EQ(doc.ordered, 1);
     return answer;
   });
   Screen f = r.screen();
@@ -230,6 +234,10 @@ TEST_F(DocumentTest, StoredLinesAreReadAgainAfterTheirFormAndNeverWrittenByTheSa
   EXPECT_EQ(column_text(grid, 2, "Artikel"), "KIWI");
   EXPECT_EQ(grid.selected, 1) << "the selection stays on its line";
   EXPECT_EQ(trimmed(f.text("?AantalRegels")), "3");
+  // A button that is only an item of the menu: no button in sight, its item usable.
+  EXPECT_TRUE(f.hidden("?Bestel"));
+  f.context_menu("?Regels", 1);
+  r.screen().choose_item("Bestel");
   f.open_row("?Regels", 2);
   f.type("?DKP:KLANT", "Pietersen");
   f.press("?OK");
