@@ -164,6 +164,7 @@ rt::ui::ListDecl order_lines_per_article(std::string_view article) {
   b.access = Access::REGEL;
   b.relate = Relate::REGEL;
   b.caption = "Verkooporders per artikel";
+  b.select_caption = "Verkooporders per artikel";
   b.icons = {"~Icons\\cross.ico"};
   b.band = 16247003;
   b.rows_shown = 16;
