@@ -5,7 +5,8 @@ an order. A new quote for a prospect: "Prospect" ticked, F7 on the customer open
 of prospects, not of customers. After a restart both orders are on "Orders" and the first
 opens again, with the two lines written into each meanwhile in its grid and their totals under
 it: the amounts, then by "Toon gewicht" the weight, and by Ctrl+M the margin; its command
-column is there and a note typed through "Notitie" is stored."""
+column is there and a note typed through "Notitie" is stored. "Orders per artikel" then lists the
+open lines of the lines' article in both orders."""
 
 import subprocess
 
@@ -15,6 +16,7 @@ import relations
 from e2e import Stop, settles, wait_for
 
 ORDERS = "Verkooporders"
+PER_ARTICLE = "Verkooporders per artikel"
 CUSTOMER = relations.NAME
 
 
@@ -47,6 +49,7 @@ def walk(d):
     d.key("Escape")
     d.wait_gone(title)
     relations.leave(d, w, ORDERS)
+    lines_per_article(d, (first, quote))
 
 
 # Two lines of 2.5 kg a unit at a warehouse price of 4.00, under 21 % VAT: 3 × 10.00 and
@@ -110,6 +113,27 @@ def order_commands(d, title):
             d.shot("order-note")
         d.press("OK" if typed else "Annuleren")
         d.wait_gone("Notitie")
+
+
+def lines_per_article(d, orders):
+    """"Orders per artikel": the article lookup first, the lines' article chosen by Enter; the
+    list shows the open line of each order with what is still to deliver (3 and 2)."""
+    d.open_menu("Verkoop", "Orders per artikel")
+    lookup = d.wait_window("Selecteer een artikel")
+    table = wait_for("the articles in the lookup", lambda: d.find("table", root=lookup))
+    d.check(settles(lambda: any("E2E-KALK" in c for r in d.rows(table) for c in r), 5),
+            f"the lookup does not offer E2E-KALK: {d.rows(table)}")
+    relations.to_list(d, lookup)
+    d.key("Return")
+    d.wait_gone("Selecteer een artikel")
+    w = d.wait_window(PER_ARTICLE)
+    table = wait_for("the open lines", lambda: d.find("table", root=w))
+    d.check(settles(lambda: all(o in numbers(d, table) for o in orders), 5),
+            f'"{PER_ARTICLE}" does not list orders {orders}: {d.rows(table)}')
+    quantities = sorted(r[0].strip() for r in d.rows(table))
+    d.check(quantities == ["2", "2", "3", "3"], f"the open quantities are {quantities}, not 3 and 2 of each order")
+    d.shot("lines-per-article")
+    relations.leave(d, w, PER_ARTICLE)
 
 
 def customer_number(d):
