@@ -21,6 +21,7 @@
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/data/driver.h"
+#include "tests/program.h"
 
 namespace ovtrade::orders::testing {
 namespace {
@@ -218,8 +219,16 @@ protected:
     EXPECT_EQ(l.rows[4].cells[col_order].tooltip, "");
     EXPECT_EQ(strip(l.rows[1].cells[col_name].text), "Pietersen");
     EXPECT_EQ(l.rows[1].cells[col_order].colours.background, 16247003);
+    // The order column sorts both ways; a name reached through the order does not sort.
+    s.header_click("?Browse", col_order);
+    s.header_click("?Browse", col_order);
+    EXPECT_EQ(orders_of(s), (Numbers{"8", "7", "5", "2", "1"}));
+    s.header_click("?Browse", col_order);
+    s.header_click("?Browse", col_name);
+    EXPECT_EQ(orders_of(s), (Numbers{"1", "2", "5", "7", "8"}));
     s.close();
     run.result();
+    ovtest::program_settings().remove("BrowseVerkoopOrderArtikelen", "SortHeader_1");
   }
 
   bool process_ = false;
