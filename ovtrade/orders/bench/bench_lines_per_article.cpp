@@ -35,7 +35,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/relation_marks.h"
 #include "ovtrade/orders/order_lines_per_article.h"
-#include "ovtrade/tests/ovtrade_fixture.h"
+#include "ovtrade/orders/bench/list_bench.h"
 #include "runtime/core/date.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/settings_store.h"
@@ -112,39 +112,12 @@ struct Case {
 
 const Case cases[] = {{"open regels"}, {"met offertes", true}, {"eigen rayon", false, true}};
 
-class LinesPerArticleBenchmark : public TradeTest {
+class LinesPerArticleBenchmark : public ListBenchmark {
 protected:
-  void SetUp() override {
-    TradeTest::SetUp();
-    driver_.reset();
-    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(10));
-  }
   void TearDown() override {
     GLO::USERBEVOEGDHEID[257] = 0;
     GLO::USER = "JAN";
-    TradeTest::TearDown();
-  }
-
-  template <class Fill>
-  void store_rows(rt::FileManager& file, int from, int to, Fill fill) {
-    ASSERT_EQ(file.open(), rt::Severity::Benign);
-    {
-      rt::Transaction t({&file}, std::chrono::seconds(300));
-      store_->connection().defer_write_answers();  // a load: the data server answers at the commit
-      for (int i = from; i < to; ++i) {
-        fill(i);
-        rt::data::RowId id = 0;
-        ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok);
-      }
-      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
-    }
-    file.close();
-  }
-
-  void empty(rt::FileManager& file) {
-    ASSERT_EQ(file.open(), rt::Severity::Benign);
-    ASSERT_EQ(file.table_store()->empty(), rt::data::Status::Ok);
-    file.close();
+    ListBenchmark::TearDown();
   }
 
   void seed(int lines) {
@@ -203,12 +176,6 @@ protected:
     void keep_best(const Times& o) { open = std::min(open, o.open), page = std::min(page, o.page), raw = std::min(raw, o.raw); }
   };
 
-  static void forget_places() {
-    rt::SettingsStore* store = Ovtrade::settings();
-    const std::string section = store->name() + "\\BrowseVerkoopOrderArtikelen";
-    for (const std::string& entry : rt::IniFile(store->file()).entries(section)) store->remove(section, entry);
-  }
-
   auto open_list(const Case& c) {
     auto run = driver_->start("BrowseVerkoopOrderArtikelen", [] { BrowseVerkoopOrderArtikelen(article); });
     Screen s = run.screen();
@@ -219,12 +186,7 @@ protected:
   Times measure(const Case& c, int turn) {
     const OneProcessor held(turn);
     Times t;
-    forget_places();
-    t.open = best_of(3, [&] {
-      auto [run, s] = open_list(c);
-      s.close();
-      run.result();
-    });
+    t.open = time_opening("BrowseVerkoopOrderArtikelen", [&] { return open_list(c); });
     auto [run, s] = open_list(c);
     s.resize_list("?Browse", page_rows);
     EXPECT_FALSE(s.rows("?Browse").empty()) << c.what;
@@ -234,7 +196,7 @@ protected:
     const std::vector<std::string> shown = orders_shown(s);
     s.close();
     run.result();
-    forget_places();
+    forget_places("BrowseVerkoopOrderArtikelen");
     // The raw statement on this thread, its managers opened as the list opens them.
     EXPECT_EQ(Relate::REGEL->open(), rt::Severity::Benign);
     rt::View v(*Access::REGEL);

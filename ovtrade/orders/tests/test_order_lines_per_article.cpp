@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/procedures.h"
 #include "ovtrade/orders/order_lines_per_article.h"
+#include "ovtrade/orders/tests/list_test_support.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
@@ -52,18 +53,8 @@ struct Line {
   rt::DateNum delivery = 0;
 };
 
-class LinesPerArticleTest : public ovtrade::testing::TradeTest {
+class LinesPerArticleTest : public ovtrade::testing::TradeTest, protected CallLog {
 protected:
-  // Stores a row past the table's rules, which ask for parents the list never shows.
-  template <class Fill>
-  static void put(rt::FileManager* file, Fill fill) {
-    ASSERT_EQ(file->open(), rt::Severity::Benign);
-    file->buffer().clear();
-    fill();
-    rt::data::RowId id = 0;
-    ASSERT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok) << file->label();
-    file->close();
-  }
 
   void SetUp() override {
     TradeTest::SetUp();
@@ -166,14 +157,6 @@ protected:
     return out;
   }
 
-  void note(std::string what) {
-    const std::scoped_lock lock(mutex_);
-    calls_.push_back(std::move(what));
-  }
-  std::vector<std::string> calls() {
-    const std::scoped_lock lock(mutex_);
-    return std::exchange(calls_, {});
-  }
 
   // Each filter, and a row's cells, on the store the test runs on.
   void filters() {
@@ -232,8 +215,6 @@ protected:
   }
 
   bool process_ = false;
-  std::mutex mutex_;
-  std::vector<std::string> calls_;
 };
 
 TEST_F(LinesPerArticleTest, EachFilterListsTheArticlesOpenLines) { filters(); }
