@@ -3,6 +3,7 @@
 #include "ovtrade/orders/order_copy.h"
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/order_line_form.h"
+#include "ovtrade/orders/order_lines_per_article.h"
 #include "ovtrade/orders/order_list.h"
 #include "ovtrade/orders/order_price_refresh.h"
 #include "ovtrade/orders/print_windows.h"
@@ -19,6 +20,10 @@ void register_windows() {
       // Sales orders: the frame's orders and quotes, the order indicator, the dashboard.
       {.procedure = "BrowseVerkoopOrder", .kind = rt::ui::DeclKind::List, .run_with = BrowseVerkoopOrder,
        .arguments = {"", "O", "B2B", "D"}, .list = orders::order_list},
+      // The open lines of an article: from the frame without one, from the stock and history windows with theirs.
+      {.procedure = "BrowseVerkoopOrderArtikelen", .kind = rt::ui::DeclKind::List, .run_with = BrowseVerkoopOrderArtikelen,
+       .arguments = {"", "KALK"}, .requests = {rt::ui::Request::None, rt::ui::Request::View},
+       .list = orders::order_lines_per_article},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,

@@ -103,6 +103,7 @@ run_benchmarks() {
     "ovmaster/bench_mailmerge|^sqlite: .* merge|^postgres: .* merge"
     "ovtrade/bench_order_processing|^sqlite: .* orders a second|^postgres: .* orders a second"
     "ovtrade/bench_order_list|^sqlite +[0-9]+ Historie, jaar .* page|^postgres +[0-9]+ Historie, jaar .* page"
+    "ovtrade/bench_lines_per_article|^sqlite +[0-9]+ open regels .* page|^postgres +[0-9]+ open regels .* page"
     "ovtrade/bench_posting|^sqlite: .* invoices a second|^postgres: .* invoices a second"
     "ovtrade/bench_running_orders|lopende orders .* \\(ingebed\\)|lopende orders .* \\(PostgreSQL\\)"
   )

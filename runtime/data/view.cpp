@@ -195,6 +195,8 @@ const std::vector<int>& View::join_fields(int table) const {
   return joins_.at(static_cast<std::size_t>(table - 1)).left_fields;
 }
 
+int View::join_left(int table) const { return joins_.at(static_cast<std::size_t>(table - 1)).left; }
+
 int View::table_of(const FieldBase& field) const {
   if (&field.record() == &primary_.buffer()) return 0;
   for (std::size_t j = 0; j < joins_.size(); ++j)

@@ -85,6 +85,8 @@ public:
   int table_of(const FieldBase& field) const;
   // The primary's fields (0-based) that joined table `table` is matched with.
   const std::vector<int>& join_fields(int table) const;
+  // The table that joined table `table` is matched from: 0 the primary, 1.. a joined one.
+  int join_left(int table) const;
 
   // Opens (closes) the primary and the joined tables, counted.
   data::Status open();

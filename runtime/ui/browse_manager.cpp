@@ -260,6 +260,9 @@ std::optional<BrowseManager::Order> BrowseManager::resolve(const std::vector<Hea
 std::optional<BrowseManager::Order> BrowseManager::resolve_through(const std::vector<SortField>& fields,
                                                                    const std::vector<bool>& descending) const {
   const SortField& f = fields.front();
+  // Only a table joined to the browsed rows themselves groups them; one joined through another
+  // (a customer's name through a line's order) has no link in the browsed table's keys.
+  if (view_.join_left(f.table) != 0) return std::nullopt;
   const KeyDef* outer = nullptr;
   for (const KeyDef& k : f.field->record().def().keys)
     if (!k.optional() && k.parts.front().field == f.field->number() - 1) {

@@ -8,10 +8,10 @@ and OK, the preview shows where the quote's report is there, and the window clos
 restart both orders are on "Orders" and the first opens again, with the two lines written into
 each meanwhile in its grid and their totals under it: the amounts, then by "Toon gewicht" the
 weight, and by Ctrl+M the margin; its command column is there and a note typed through
-"Notitie" is stored. F5 on the list prints the running
-orders to the preview: both orders with their lines, each order's total and the grand total.
-"Kopiëren" copies the first order: the copy is listed on "Orders" under the number the closing
-message names."""
+"Notitie" is stored. F5 on the list prints the running orders to the preview: both orders with
+their lines, each order's total and the grand total. "Orders per artikel" then lists the open
+lines of the lines' article in both orders. "Kopiëren" copies the first order: the copy is listed
+on "Orders" under the number the closing message names."""
 
 import subprocess
 
@@ -25,6 +25,7 @@ from printing import page_shows_report, save_pdf
 ORDERS = "Verkooporders"
 RUNNING_OPTIONS = "Lopende orders afdrukken"
 RUNNING_PREVIEW = "Afdrukvoorbeeld Lopende orders"
+PER_ARTICLE = "Verkooporders per artikel"
 CUSTOMER = relations.NAME
 
 
@@ -60,6 +61,7 @@ def walk(d):
     d.wait_gone(title)
     running_orders(d, w, (first, quote))
     relations.leave(d, w, ORDERS)
+    lines_per_article(d, (first, quote))
     copy_order(d, shown)
 
 
@@ -204,6 +206,27 @@ def print_quote(d):
         d.key("n")
     d.wait_gone(title)
     relations.leave(d, w, ORDERS)
+
+
+def lines_per_article(d, orders):
+    """"Orders per artikel": the article lookup first, the lines' article chosen by Enter; the
+    list shows the open line of each order with what is still to deliver (3 and 2)."""
+    d.open_menu("Verkoop", "Orders per artikel")
+    lookup = d.wait_window("Selecteer een artikel")
+    table = wait_for("the articles in the lookup", lambda: d.find("table", root=lookup))
+    d.check(settles(lambda: any("E2E-KALK" in c for r in d.rows(table) for c in r), 5),
+            f"the lookup does not offer E2E-KALK: {d.rows(table)}")
+    relations.to_list(d, lookup)
+    d.key("Return")
+    d.wait_gone("Selecteer een artikel")
+    w = d.wait_window(PER_ARTICLE)
+    table = wait_for("the open lines", lambda: d.find("table", root=w))
+    d.check(settles(lambda: all(o in numbers(d, table) for o in orders), 5),
+            f'"{PER_ARTICLE}" does not list orders {orders}: {d.rows(table)}')
+    quantities = sorted(r[0].strip() for r in d.rows(table))
+    d.check(quantities == ["2", "2", "3", "3"], f"the open quantities are {quantities}, not 3 and 2 of each order")
+    d.shot("lines-per-article")
+    relations.leave(d, w, PER_ARTICLE)
 
 
 def customer_number(d):

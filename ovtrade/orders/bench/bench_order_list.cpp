@@ -43,7 +43,7 @@
 #include "ovlogic/relation_marks.h"
 #include "ovtrade/orders/order_list.h"
 #include "ovtrade/orders/order_list_sorts.h"
-#include "ovtrade/tests/ovtrade_fixture.h"
+#include "ovtrade/orders/bench/list_bench.h"
 #include "runtime/core/date.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/settings_store.h"
@@ -147,38 +147,8 @@ struct Case {
 const char* const header_sorts[] = {"Soort", "Nummer", "Datum", "Leverdatum", "Klant", "Naam", "Zoeknaam",
                                     "Referentie", "Opmerking", "Rayon / verkoper", "Verzendwijze"};
 
-class OrderListBenchmark : public TradeTest {
+class OrderListBenchmark : public ListBenchmark {
 protected:
-  // A driver patient enough for a run of pages that a slow plan of the data server reads for
-  // seconds each (the tab's figure then says so, instead of the run stopping).
-  void SetUp() override {
-    TradeTest::SetUp();
-    driver_.reset();
-    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(10));
-  }
-
-  template <class Fill>
-  void store_rows(rt::FileManager& file, int from, int to, Fill fill) {
-    ASSERT_EQ(file.open(), rt::Severity::Benign);
-    {
-      rt::Transaction t({&file}, std::chrono::seconds(300));
-      store_->connection().defer_write_answers();  // a load: the data server answers at the commit
-      for (int i = from; i < to; ++i) {
-        fill(i);
-        rt::data::RowId id = 0;
-        ASSERT_EQ(file.table_store()->insert(file.buffer(), id), rt::data::Status::Ok);
-      }
-      ASSERT_EQ(t.commit(), rt::data::Status::Ok);
-    }
-    file.close();
-  }
-
-  void empty(rt::FileManager& file) {
-    ASSERT_EQ(file.open(), rt::Severity::Benign);
-    ASSERT_EQ(file.table_store()->empty(), rt::data::Status::Ok);
-    file.close();
-  }
-
   // The customers, regions and shipping methods once, the orders anew at each size.
   void seed(int size) {
     today_ = rt::today();
@@ -317,12 +287,6 @@ protected:
     }
   };
 
-  static void forget_places() {
-    rt::SettingsStore* store = Ovtrade::settings();
-    const std::string section = store->name() + "\\BrowseVerkoopOrder";
-    for (const std::string& entry : rt::IniFile(store->file()).entries(section)) store->remove(section, entry);
-  }
-
   // The list opened on the case, its tab chosen and its check box ticked, `header` clicked.
   auto open_list(const Case& c) {
     auto run = driver_->start("BrowseVerkoopOrder", [start = c.start] { BrowseVerkoopOrder(start); });
@@ -335,12 +299,7 @@ protected:
   Times measure(const Case& c, const char* header, int turn) {
     const OneProcessor held(turn);
     Times t;
-    forget_places();
-    t.open = best_of(3, [&] {
-      auto [run, s] = open_list(c);
-      s.close();
-      run.result();
-    });
+    t.open = time_opening("BrowseVerkoopOrder", [&] { return open_list(c); });
     auto [run, s] = open_list(c);
     s.resize_list("?Browse", page_rows);
     if (header != nullptr) s.header_click("?Browse", column_of(s, header));
@@ -369,7 +328,7 @@ protected:
     }
     s.close();
     run.result();
-    forget_places();
+    forget_places("BrowseVerkoopOrder");
     if (header == nullptr) {
       // The raw statement on this thread, its managers opened as the list opens them.
       EXPECT_EQ(Relate::VERKOOPORDER->open(), rt::Severity::Benign);

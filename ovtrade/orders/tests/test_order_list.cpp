@@ -23,6 +23,7 @@
 #include "ovlogic/settings.h"
 #include "ovtrade/orders/order_list.h"
 #include "ovcodes/tests/screens_support.h"
+#include "ovtrade/orders/tests/list_test_support.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
@@ -56,18 +57,8 @@ struct ListOrder {
 
 rt::DateNum today() { return rt::today(); }
 
-class OrderListTest : public ovtrade::testing::TradeTest {
+class OrderListTest : public ovtrade::testing::TradeTest, protected CallLog {
 protected:
-  // Stores a row past the table's rules, which ask for parents the list never shows.
-  template <class Fill>
-  static void put(rt::FileManager* file, Fill fill) {
-    ASSERT_EQ(file->open(), rt::Severity::Benign);
-    file->buffer().clear();
-    fill();
-    rt::data::RowId id = 0;
-    ASSERT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok) << file->label();
-    file->close();
-  }
 
   void SetUp() override {
     TradeTest::SetUp();
@@ -187,14 +178,6 @@ protected:
     return false;
   }
 
-  void note(std::string what) {
-    const std::scoped_lock lock(mutex_);
-    calls_.push_back(std::move(what));
-  }
-  std::vector<std::string> calls() {
-    const std::scoped_lock lock(mutex_);
-    return std::exchange(calls_, {});
-  }
 
   // Each start mode and filter, on the store the test runs on.
   void tabs_and_filters() {
@@ -257,8 +240,6 @@ protected:
   std::function<void()> form_, report_;
   std::function<std::int32_t()> quick_;
   std::uint8_t report_answer_ = 1;  // 0: the user cancelled the print
-  std::mutex mutex_;
-  std::vector<std::string> calls_;
 };
 
 TEST_F(OrderListTest, EachTabShowsItsOrdersForEachStartModeAndFilter) { tabs_and_filters(); }

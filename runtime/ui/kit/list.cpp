@@ -406,9 +406,12 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   std::vector<ControlSpec> tabs;
   locals.locators.assign(d.orders.size(), std::string());
   for (std::size_t i = 0; i < d.orders.size(); ++i) {
-    ControlSpec locator = entry("?Locator" + std::to_string(i + 1), bind(locals.locators[i]), "@s20");
-    locator.width(20).immediate();
-    std::vector<ControlSpec> rows{row({prompt("Ga naar:"), std::move(locator)})}, line;
+    std::vector<ControlSpec> rows, line;
+    if (d.orders[i].locator) {
+      ControlSpec locator = entry("?Locator" + std::to_string(i + 1), bind(locals.locators[i]), "@s20");
+      locator.width(20).immediate();
+      rows.push_back(row({prompt("Ga naar:"), std::move(locator)}));
+    }
     for (const ListControl& c : d.orders[i].controls) {
       if (!c.same_row && !line.empty()) rows.push_back(row(std::exchange(line, {})));
       add_control(line, c);
@@ -506,7 +509,7 @@ Response run_list(const ListDecl& d, const Call& call) {
   m.browse = &b;
   b.handle = &m;
   b.set_band_colour(d.band);
-  for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.values, j.fields, j.inner);
+  for (const JoinDecl& j : d.joins) b.join(*j.table, *j.key, j.values, j.fields, j.inner, j.left);
   const OpenView open_view(view);
   m.sheet = w.id_of("?CurrentTab");
   m.tab_ids = w.children(m.sheet);
@@ -560,6 +563,12 @@ Response run_list(const ListDecl& d, const Call& call) {
     if (r.shown_disabled) w.disable(id);
     else w.hide(id);
   }
+  if (!d.adds_and_removes) {
+    b.set_insert_control(0);
+    b.set_delete_control(0);
+    w.hide(insert);
+    w.hide(remove);
+  }
   if (d.view_button) b.set_view_control(view_button);
   else w.hide(view_button);
   // A list without a form only offers its rows: nothing to add, change, delete or view.
@@ -589,7 +598,7 @@ Response run_list(const ListDecl& d, const Call& call) {
 
   const std::vector<ControlId> tabs = w.children(w.id_of("?CurrentTab"));
   for (std::size_t i = 0; i < d.orders.size(); ++i)
-    b.add_sort_order(*d.orders[i].key, tabs[i], w.id_of("?Locator" + std::to_string(i + 1)));
+    b.add_sort_order(*d.orders[i].key, tabs[i], d.orders[i].locator ? w.id_of("?Locator" + std::to_string(i + 1)) : 0);
   const int first_column = d.expired != nullptr && !d.expired_in_first_column ? 2 : 1;
   for (std::size_t i = 0; i < d.columns.size(); ++i) {
     const ColumnDecl& c = d.columns[i];

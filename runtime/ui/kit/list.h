@@ -75,6 +75,9 @@ struct JoinDecl {
   // The key's leading components fixed to these values, `fields` matching the ones after them
   // (a note table's code of the kind of row: "VKO", then the order's number).
   std::vector<std::variant<std::int64_t, double, std::string>> values;
+  // The table `fields` are of: 0 the list's, n the n-th join declared before this one (a
+  // customer's name through the order a line belongs to).
+  int left = 0;
 };
 
 struct ListControl;
@@ -97,6 +100,8 @@ struct SortOrder {
   std::vector<ListControl> controls;
   // Asked when the window opens and after every event: false hides the tab (empty: shown).
   std::function<bool()> shown;
+  // The "Ga naar:" locator (false: none, where the filter fixes the key's first field).
+  bool locator = true;
 };
 
 // The tooltips of the list's buttons.
@@ -282,6 +287,9 @@ struct ListDecl {
   bool select_changes = false;
   // The "Raadplegen" button (false: the list has none, nor its key and its menu item).
   bool view_button = true;
+  // The insert and delete buttons (false: neither, nor their keys and menu items: a list of
+  // rows of another document, which it opens to view or change).
+  bool adds_and_removes = true;
   // Further buttons after the list's own (ListAction).
   std::vector<ListAction> actions;
   // Further controls under the tabs, top to bottom. The expired rows' check box joins the last
