@@ -3,6 +3,7 @@
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/order_line_form.h"
 #include "ovtrade/orders/order_list.h"
+#include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -25,6 +26,11 @@ void register_windows() {
       // A line of the order form's grid, on the form's thread.
       {.procedure = "UpdateVerkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopOrderRegel,
        .form = orders::order_line_form},
+      // The serial numbers of a line, from the line form on its thread with the line in REG.
+      {.procedure = "BrowseSerienummerVerkoop", .kind = rt::ui::DeclKind::List, .run = BrowseSerienummerVerkoop,
+       .list = [](std::string_view) { return orders::serial_number_list(); }},
+      {.procedure = "UpdateSerienummerVerkoop", .kind = rt::ui::DeclKind::Form, .run = UpdateSerienummerVerkoop,
+       .form = orders::serial_number_form},
   });
 }
 
