@@ -3,6 +3,7 @@
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/order_line_form.h"
 #include "ovtrade/orders/order_list.h"
+#include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
@@ -31,6 +32,9 @@ void register_windows() {
        .list = [](std::string_view) { return orders::serial_number_list(); }},
       {.procedure = "UpdateSerienummerVerkoop", .kind = rt::ui::DeclKind::Form, .run = UpdateSerienummerVerkoop,
        .form = orders::serial_number_form},
+      // A quote's follow-up, from the quote print window on its thread with the quote in VKO.
+      {.procedure = "OpvolgingOfferte", .kind = rt::ui::DeclKind::Form, .run = OpvolgingOfferte,
+       .requests = {rt::ui::Request::Insert, rt::ui::Request::View}, .form = orders::quote_follow_up_form},
   });
 }
 
