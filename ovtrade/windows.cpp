@@ -10,6 +10,8 @@
 #include "ovtrade/orders/processing_window.h"
 #include "ovtrade/orders/running_orders.h"
 #include "ovtrade/orders/sales_to_purchase_windows.h"
+#include "ovtrade/orders/quote_follow_up.h"
+#include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -104,6 +106,14 @@ void register_windows() {
        .form_typed = [](const rt::ui::Call& call, const rt::ui::Arguments& a) {
          return orders::order_to_purchase_form(call, a.byte_at(0), a.text(1));
        }},
+      // The serial numbers of a line, from the line form on its thread with the line in REG.
+      {.procedure = "BrowseSerienummerVerkoop", .kind = rt::ui::DeclKind::List, .run = BrowseSerienummerVerkoop,
+       .list = [](std::string_view) { return orders::serial_number_list(); }},
+      {.procedure = "UpdateSerienummerVerkoop", .kind = rt::ui::DeclKind::Form, .run = UpdateSerienummerVerkoop,
+       .form = orders::serial_number_form},
+      // A quote's follow-up, from the quote print window on its thread with the quote in VKO.
+      {.procedure = "OpvolgingOfferte", .kind = rt::ui::DeclKind::Form, .run = OpvolgingOfferte,
+       .requests = {rt::ui::Request::Insert, rt::ui::Request::View}, .form = orders::quote_follow_up_form},
   });
 }
 

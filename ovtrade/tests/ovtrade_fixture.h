@@ -29,4 +29,13 @@ protected:
   }
 };
 
+// The same on the embedded store, or (parameter true) on the PostgreSQL test server.
+class OnEitherStore : public TradeTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    TradeTest::SetUp();
+    if (GetParam() && !use_data_server()) return;
+  }
+};
+
 }  // namespace ovtrade::testing

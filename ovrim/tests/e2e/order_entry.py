@@ -2,7 +2,8 @@
 a new order for a customer, then per line Ins on the grid, the article's code, Tab to the
 ordered quantity, the quantity and Enter. Every line is priced by the customer's price; the
 totals under the grid are what the prices and quantities make. After OK and a restart the order
-opens again with its thirty lines."""
+opens again with its thirty lines; its first line gets a serial number typed into its
+serial-number window, which shows it again when the line is opened anew."""
 
 import subprocess
 from decimal import ROUND_HALF_UP, Decimal
@@ -82,6 +83,7 @@ def walk(d):
     shown = orders.labels(d, form)
     d.check(money(excl) in shown, f'after a restart "Subtotaal:" is not {money(excl)}: {shown}')
     d.shot("thirty-lines-again")
+    add_serial_number(d, form)
     d.key("Escape")
     d.wait_gone(title)
     relations.leave(d, w, orders.ORDERS)
@@ -119,6 +121,53 @@ def add_line(d, form, grid, i):
     want = money(subtotal(i))
     d.check(settles(lambda: want in orders.labels(d, form), 5),
             f'after line {i} ({article(i)}) "Subtotaal:" is not {want}: {orders.labels(d, form)}')
+
+
+SERIAL = "E2E-SN-0001"
+
+
+def open_serial_numbers(d, form):
+    """Enter on the grid's first line opens its form; "Serienummers" there its serial numbers."""
+    d.reach(None, "table cell", form)
+    d.key("ctrl+Home")
+    d.key("Return")
+    line = wait_for("the form of line 1", lambda: orders.window_starting(d, "Wijzigen orderregel")).name
+    d.press("Serienummers")
+    w = d.wait_window("Serienummers")
+    return line, w
+
+
+def serial_cells(d, w):
+    table = d.find("table", root=w)
+    return [(c.name or "").strip() for c in d.find_all("table cell", root=table)] if table else []
+
+
+def close_serial_numbers(d, line):
+    d.key("Escape")
+    d.wait_gone("Serienummers")
+    d.key("Escape")
+    d.wait_gone(line)
+
+
+def add_serial_number(d, form):
+    line, w = open_serial_numbers(d, form)
+    d.check(serial_cells(d, w) == [], f"a new line shows serial numbers: {serial_cells(d, w)}")
+    # The switch puts the focus in the entry; a scanner types the number and Enter.
+    d.tab_to("Scannen: UIT", role="check box")
+    d.key("space")
+    d.wait_focus("the serial number's entry to have the focus", lambda f: f.getRoleName() == "text")
+    d.check(d.find("check box", "Scannen: AAN", root=w) is not None, 'the switch does not read "Scannen: AAN"')
+    d.type(SERIAL)
+    d.key("Return")
+    d.check(settles(lambda: serial_cells(d, w) == [SERIAL], 5),
+            f"the list does not show {SERIAL}: {serial_cells(d, w)} {d.messages()}")
+    d.check(d.window("Serienummers") is not None, "Enter in the entry closed the window")
+    d.shot("serial-number")
+    close_serial_numbers(d, line)
+    line, w = open_serial_numbers(d, form)
+    d.check(settles(lambda: serial_cells(d, w) == [SERIAL], 5),
+            f"opened again, the list does not show {SERIAL}: {serial_cells(d, w)}")
+    close_serial_numbers(d, line)
 
 
 if __name__ == "__main__":

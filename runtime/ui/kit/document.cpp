@@ -72,9 +72,9 @@ public:
     if (!g_.buttons.empty() || g_.scan) {
       std::vector<ControlSpec> buttons;
       if (g_.scan) {
-        buttons.push_back(std::move(check(g_.scan->switch_name, g_.scan->off_text, bind(scanning_)).tip(g_.scan->tooltip)));
-        // Its text follows every key, and Enter there is the grid's key, never the default button.
-        buttons.push_back(std::move(entry(g_.scan->name, bind(scanned_), g_.scan->picture).width(g_.scan->width).immediate()));
+        scan_.emplace(*g_.scan);
+        buttons.push_back(scan_->switch_spec());
+        buttons.push_back(scan_->entry_spec());
       }
       for (const GridButton& b : g_.buttons) buttons.push_back(std::move(button(b.name, b.text).tip(b.tooltip)));
       out.push_back(row(std::move(buttons)));
@@ -119,12 +119,7 @@ public:
       if (b.menu_only) w.hide(id);
     }
     if (has_menu_) w.add_key(plain(KeyCode::ContextMenu));
-    if (g_.scan) {
-      scan_switch_ = w.id_of(g_.scan->switch_name);
-      scan_entry_ = w.id_of(g_.scan->name);
-      w.disable(scan_entry_);
-      if (form.request() == Request::View) w.disable(scan_switch_);
-    }
+    if (scan_) scan_->attach(w, form.request() == Request::View);
     if (g_.stored) {
       if (g_.renumber && form.request() != Request::View) w.add_key(shift(KeyCode::Insert));
       for (const GridButton& b : g_.buttons)
@@ -165,7 +160,8 @@ public:
 
   Next take_event(const Event& e) override {
     if (form_ == nullptr) return Next::Default;
-    if (g_.scan && scan_event(e)) return Next::Handled;
+    // An EAN of zeros is no code.
+    if (scan_ && scan_->take(e, list_, [this] { apply_states(); }, " 0")) return Next::Handled;
     if (e.kind == EventKind::Accepted)
       for (const auto& [id, b] : buttons_)
         if (e.control == id) {
@@ -266,46 +262,11 @@ private:
     return b.menu_only ? c.enabled && window().usable(c.parent) : window().usable(id);
   }
 
-  // The scanner's switch and entry; true when the event was theirs.
-  bool scan_event(const Event& e) {
-    if (e.kind == EventKind::Selected && scanning_ == "1" && e.control != scan_entry_ && e.control != scan_switch_) {
-      switch_scanning(false, false);
-      return false;  // the control still takes the focus
-    }
-    if (e.kind == EventKind::Accepted && e.control == scan_switch_) {
-      switch_scanning(e.text == "1", true);
-      return true;
-    }
-    if (e.control != scan_entry_) return false;
-    if (e.kind == EventKind::Changed) {
-      scanned_ = e.text;
-      return true;
-    }
-    if (e.kind != EventKind::Key || e.key != plain(KeyCode::Enter)) return false;
-    const std::string value = scanned_;
-    scanned_.clear();
-    window().display(scan_entry_);
-    if (scanning_ == "1" && g_.scan->scanned && value.find_first_not_of(" 0") != std::string::npos) {
-      g_.scan->scanned(value);
-      apply_states();
-    }
-    window().select(scan_entry_);
-    return true;
-  }
-
-  void switch_scanning(bool on, bool move_focus) {
-    scanning_ = on ? "1" : "0";
-    window().change(scan_switch_).text = on ? g_.scan->on_text : g_.scan->off_text;
-    window().enable(scan_entry_, on);
-    window().display(scan_switch_);
-    if (move_focus) window().select(on ? scan_entry_ : list_);
-  }
-
   // The form's states, and the scanner's entry usable exactly while scanning (the form's states
   // know nothing of it).
   void apply_states() {
     form_->apply_states();
-    if (g_.scan) window().enable(scan_entry_, scanning_ == "1");
+    if (scan_) scan_->show_entry_state();
   }
 
   // A button's action may change what the form's states follow (a panel shown, a line added).
@@ -597,8 +558,7 @@ private:
   ControlId list_ = 0;
   std::vector<std::pair<ControlId, const GridButton*>> buttons_;
   bool has_menu_ = false;
-  ControlId scan_switch_ = 0, scan_entry_ = 0;
-  std::string scanning_ = "0", scanned_;
+  std::optional<ScanControls> scan_;
   std::vector<Line> lines_;
   std::vector<RecordPosition> removed_;  // stored lines the user removed
 };

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "runtime/ui/kit/form.h"
+#include "runtime/ui/kit/scan_entry.h"
 
 namespace rt::ui {
 
@@ -60,21 +61,6 @@ struct ColumnLook {
 };
 
 class DocumentLines;
-
-// A barcode scanner's entry beside the grid's buttons, switched on by a check box: on, the entry
-// takes the focus; Enter there takes what was scanned and never presses the form's default
-// button, and the entry is emptied for the next scan; the switch goes off as soon as the focus
-// moves to any other control.
-struct ScanEntry {
-  std::string name;          // the entry ("?LOC:EAN")
-  std::string switch_name;   // the check box ("?LOC:BARCODESCANNEN")
-  std::string off_text, on_text;  // the check box's text ("Scannen: UIT", "Scannen: AAN")
-  std::string tooltip;       // the check box's
-  std::string picture;       // the entry's
-  int width = 60;
-  // A value scanned (not empty); the grid's buttons and states follow as after a button.
-  std::function<void(const std::string& value)> scanned;
-};
 
 // A button in the row under the grid (stored lines: the line form's "Toevoegen", "Wijzigen" ...).
 // The form's states name it by `name`; a view disables it unless it only shows.

@@ -28,6 +28,7 @@ struct ListLocals {
   int icon = 0;
   std::string icon_tip;
   std::vector<std::string> locators;
+  std::optional<ScanControls> scan;
 };
 
 class ListWindow final : public WindowManager, public ListHandle {
@@ -209,6 +210,7 @@ public:
   }
 
   Next take_event(const Event& e) override {
+    if (locals_.scan && locals_.scan->take(e, list, [this] { refill(); })) return Next::Handled;
     if (sheet != 0 && e.control == sheet && e.kind == EventKind::NewSelection && own_tabs()) {
       const auto* before = &range();
       if (e.row >= 0 && static_cast<std::size_t>(e.row) < d_.orders.size()) tab_ = static_cast<std::size_t>(e.row);
@@ -455,6 +457,10 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   if (d.close_text.empty()) close.hidden();
   buttons.push_back(std::move(close));
   spec.controls.push_back(row(std::move(buttons)));
+  if (d.scan) {
+    locals.scan.emplace(*d.scan);
+    spec.controls.push_back(row({locals.scan->switch_spec(), locals.scan->entry_spec()}));
+  }
   spec.controls.push_back(sheet("?CurrentTab", std::move(tabs)));
   std::vector<ControlSpec> line;
   for (const ListControl& c : d.controls) {
@@ -513,6 +519,8 @@ Response run_list(const ListDecl& d, const Call& call) {
   const OpenView open_view(view);
   m.sheet = w.id_of("?CurrentTab");
   m.tab_ids = w.children(m.sheet);
+  // A list of no sort order and no tab of its own has nothing to show on its sheet.
+  if (d.orders.empty() && d.extra_tabs.empty()) w.hide(m.sheet);
   if (!m.range().empty()) b.set_range(ListWindow::links(m.range()));
   m.show_widths();
   // Expired rows stay out in the store, so that a page of a large table costs the same with
@@ -626,6 +634,7 @@ Response run_list(const ListDecl& d, const Call& call) {
     if (!t.name.empty()) m.tabs.emplace_back(&t, w.id_of(t.name));
     for (const ListControl& c : t.controls) m.tab_controls.emplace_back(&c, w.id_of(c.name));
   }
+  if (locals.scan) locals.scan->attach(w, request == Request::View);
   m.load_table_choices();
   m.update_controls();
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "runtime/data/filter.h"
 #include "runtime/ui/control.h"
 #include "runtime/ui/kit/call.h"
+#include "runtime/ui/kit/scan_entry.h"
 
 namespace rt {
 class FieldBase;
@@ -346,6 +348,9 @@ struct ListDecl {
   std::function<Response(Request, ListHandle&)> form_call;
   // The background of the even rows, counted from the first row shown.
   Colour band = stripe_colour;
+  // A scanner's entry on a row of its own under the buttons: each value taken adds what the
+  // hook makes of it, and the rows are read again from the table (a view disables both).
+  std::optional<ScanEntry> scan;
 };
 
 // What a list's hooks may do with the list while it runs.
