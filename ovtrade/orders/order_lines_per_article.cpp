@@ -42,7 +42,7 @@ namespace {
 const std::string open_lines_key = rt::declare_sort_key("REGEL", {"VERKOOPPAKBON", "ARTIKEL"});
 
 // The cross of a blocked order, icon 1 of the list.
-constexpr int icon_cross = 1;
+constexpr int blocked_cross_icon = 1;
 
 // What one open list keeps: the window's values and the computed cells of the row being filled.
 struct LinesState {
@@ -117,7 +117,7 @@ void row_display(LinesState& s) {
   s.quantity = Ovlogic::DECIMAALNAARSTRING(REG.BESTELD.value() - REG.REEDSGELEVERD.value());
   s.delivery = REG.LEVERDATUM != 0 ? REG.LEVERDATUM : VKO.LEVERDATUM;
   const std::int64_t blocked = VKO.BLOKKADE.value();
-  s.cross = blocked != 0 ? icon_cross : 0;
+  s.cross = blocked != 0 ? blocked_cross_icon : 0;
   s.cross_tip = blocked == 1 ? "Geblokkeerd" : "";
 }
 

@@ -46,7 +46,7 @@ using rt::data::Status;
 
 constexpr std::int16_t right_direct_invoicing = 203;
 
-std::string trimmed(std::string_view s) {
+std::string stripped(std::string_view s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
@@ -207,7 +207,7 @@ ProcessingLooks apply_processing_rules(ProcessingChoices& c, const ProcessingFac
   }
   if (mailed_invoice) {
     l.invoice_address = true;
-    if (trimmed(c.invoice_address).empty()) c.invoice_address = f.first_invoice_address;
+    if (stripped(c.invoice_address).empty()) c.invoice_address = f.first_invoice_address;
   }
   if (c.output == "M" && f.payment_requests) {
     l.payment_shown = true;
@@ -217,7 +217,7 @@ ProcessingLooks apply_processing_rules(ProcessingChoices& c, const ProcessingFac
   }
 
   l.slip_address = c.mail_slip != 0;
-  if (l.slip_address && trimmed(c.slip_address).empty()) c.slip_address = f.first_slip_address;
+  if (l.slip_address && stripped(c.slip_address).empty()) c.slip_address = f.first_slip_address;
   l.mail_client = c.mail_slip != 0 || mailed_invoice;
   return l;
 }
@@ -283,17 +283,17 @@ void produce_invoice(const ProcessingChoices& c, std::int32_t invoice) {
   if (invoices.try_fetch(VKF.IDkey) != Status::Ok) return;
   const rt::report::CurrentPrinter printer(c.invoice_printer);
   const std::uint8_t copies = customer_copies(REL.KOPIEFACTUUR.value(), "KopieFactuur");
-  const std::string address = c.output == "M" ? trimmed(c.invoice_address) : c.output == "I" ? "I" : "";
+  const std::string address = c.output == "M" ? stripped(c.invoice_address) : c.output == "I" ? "I" : "";
   std::string link;
   TIK.clear();
   if (c.payment_request != 0) {
     const rt::ui::Result token = ovbase::call_procedure(
-        "TIKKIEBETAALVERZOEK", {"", "F", std::to_string(VKF.NUMMER.value()), trimmed(VKF.VALUTA.str()),
+        "TIKKIEBETAALVERZOEK", {"", "F", std::to_string(VKF.NUMMER.value()), stripped(VKF.VALUTA.str()),
                                 VKF.TOTAALINCLUSIEF.value().to_string(), std::to_string(static_cast<rt::DateNum>(VKF.VERVALDATUM))});
     if (token) {
       const rt::OpenGuard use_requests(*Access::TIKKIE, {.report = false, .keep_position = true});
       TIK.PAYMENTREQUESTTOKEN = token.as_text();
-      if (use_requests && Access::TIKKIE->try_fetch(TIK.TokenKey) == Status::Ok) link = trimmed(TIK.URL.str());
+      if (use_requests && Access::TIKKIE->try_fetch(TIK.TokenKey) == Status::Ok) link = stripped(TIK.URL.str());
     }
   }
   const std::string layout = std::to_string(c.invoice_layout);
@@ -318,7 +318,7 @@ void produce_documents(const ProcessingChoices& c, std::int32_t invoice) {
     run_report("ReportPakbon", {slip_layout, "0", "1", ""}, "De pakbon");
     for (int i = 0; i < copies; ++i) run_report("ReportPakbon", {slip_layout, "1", "1", ""}, "Een kopie van de pakbon");
   }
-  if (c.mail_slip != 0) run_report("ReportPakbon", {slip_layout, "0", "1", trimmed(c.slip_address)}, "De pakbon");
+  if (c.mail_slip != 0) run_report("ReportPakbon", {slip_layout, "0", "1", stripped(c.slip_address)}, "De pakbon");
   if (c.print_labels != 0) {
     const rt::report::CurrentPrinter printer(c.label_printer);
     run_report("ReportPakbonEtiket", {std::to_string(c.label_layout), "1", std::to_string(c.parcels)},
@@ -333,7 +333,7 @@ void produce_documents(const ProcessingChoices& c, std::int32_t invoice) {
 namespace {
 
 std::string appset(const std::optional<rt::IniFile>& ini, std::string_view key) {
-  return ini ? trimmed(ini->get(ovlogic::appset_section, key)) : std::string();
+  return ini ? stripped(ini->get(ovlogic::appset_section, key)) : std::string();
 }
 
 std::uint8_t user_flag(const std::optional<rt::IniFile>& ini, std::string_view key, std::string_view absent) {
@@ -345,7 +345,7 @@ std::uint8_t user_flag(const std::optional<rt::IniFile>& ini, std::string_view k
 // program's printer.
 std::string document_printer(const std::optional<rt::IniFile>& ini, std::string_view key) {
   std::string printer = GLO::USERSKIPVOORKEURPRINTER.load() != 0 ? std::string() : appset(ini, key);
-  return printer.empty() ? trimmed(GLO::PRINTER.get()) : printer;
+  return printer.empty() ? stripped(GLO::PRINTER.get()) : printer;
 }
 
 // The layouts of one kind that belong to every administration or to this one, in number order,
@@ -359,9 +359,9 @@ std::vector<ui::Choice> layout_choices(std::string_view kind) {
   layouts.set(&LAY.NummerKey);
   const auto admin = static_cast<std::int64_t>(GLO::ADMIN.load());
   while (layouts.try_next() == Status::Ok) {
-    if (trimmed(LAY.SOORT.str()) != kind) continue;
+    if (stripped(LAY.SOORT.str()) != kind) continue;
     if (LAY.ADMINISTRATIE.value() != 0 && LAY.ADMINISTRATIE.value() != admin) continue;
-    out.push_back({.text = trimmed(LAY.OMSCHRIJVING.str()), .value = std::to_string(LAY.NUMMER.value())});
+    out.push_back({.text = stripped(LAY.OMSCHRIJVING.str()), .value = std::to_string(LAY.NUMMER.value())});
   }
   return out;
 }
@@ -402,8 +402,8 @@ void set_up(Processing& p, const ui::Call& call) {
   c.date = GLO::BOEKINGSDATUM.load();
   c.slip_printer = document_printer(ini, "Pakbonprinter");
   c.print_slip = user_flag(ini, "PresetAfdrukPakbon", "1");
-  c.label_printer = trimmed(appset(ini, "Verzendprinter"));
-  if (c.label_printer.empty()) c.label_printer = trimmed(GLO::PRINTER.get());
+  c.label_printer = stripped(appset(ini, "Verzendprinter"));
+  if (c.label_printer.empty()) c.label_printer = stripped(GLO::PRINTER.get());
   f.sync_invoice_date = setting_number("SyncFactuurDatum", "1") != 0;
   c.label_layout = static_cast<std::uint8_t>(std::clamp(setting_number("LayoutVerzendetiket"), 0, 255));
   c.print_labels = user_flag(ini, "PresetAfdrukVerzendEtiket", "1");
@@ -445,7 +445,7 @@ void set_up(Processing& p, const ui::Call& call) {
   p.invoice_editable = invoice.number_editable;
   p.last_invoice_text = last_document_text("Laatste factuur", invoice.last_number, invoice.last_date);
 
-  std::string id = trimmed(REL.ID.str()).substr(0, 3);
+  std::string id = stripped(REL.ID.str()).substr(0, 3);
   std::transform(id.begin(), id.end(), id.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
   p.edi = id == "EDI";
   c.output = p.edi ? "I" : REL.EMAILFACTUUR.value() != 0 ? "M" : "P";
@@ -469,7 +469,7 @@ void set_up(Processing& p, const ui::Call& call) {
 
   f.production = VKO.PRODUCTIEORDER.value() != 0;
   f.has_note = order_has_note(p.order);
-  f.payment_requests = GLO::TIKKIEACTIEF.load() != 0 && trimmed(VKO.VALUTA.str()) == "EUR" &&
+  f.payment_requests = GLO::TIKKIEACTIEF.load() != 0 && stripped(VKO.VALUTA.str()) == "EUR" &&
                        static_cast<bool>(ovbase::find_procedure("TIKKIEBETAALVERZOEK"));
   f.customer_payment_request = static_cast<std::uint8_t>(REL.BETAALVERZOEKFACTUUR.value());
   // Last: reading the addresses reads the customer again.

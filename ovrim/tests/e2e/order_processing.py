@@ -3,7 +3,8 @@ rest in backorder. On the order's form "Pakbon & Factuur" hands it over to "Orde
 which proposes the administration's first packing slip number; OK processes it: the order leaves
 "Orders" and stands on "Backorders" with the rest. Opened there, "Uit backorder" takes the rest
 and "Pakbon & Factuur" with OK processes it again, with the next packing slip: the order is in
-"Historie"."""
+"Historie". The machine has no printer: each document's failure is told after the processing,
+which stands."""
 
 import subprocess
 
@@ -100,9 +101,19 @@ def process(d, number, tab, from_backorder=False, expect_slip=None):
         d.tab_to("Factuur afdrukken", role="check box")
         d.key("space")
     d.press_default(PROCESSING, "OK", lambda: d.window(PROCESSING) is None, limit=10)
-    if settles(lambda: d.messages(), 2):
+    # This machine has no printer: the slip and its labels are told not to have gone out, one
+    # message each, and the processing stands (the tabs show it afterwards).
+    for _ in range(6):
+        if not settles(lambda: d.messages(), 2):
+            break
+        told = d.messages()
         d.shot(f"processing-message-{tab.lower()}")
-        raise Stop(f"processing the order tells {d.messages()}")
+        if any("Er is geen printer beschikbaar." not in text for _, text in told):
+            raise Stop(f"processing the order tells {told}")
+        # The next document's message may read the same: no waiting for a change.
+        d.key("Return")
+        settles(lambda: not d.messages(), 1)
+    d.check(not d.messages(), f"processing the order goes on telling {d.messages()}")
     d.wait_gone(PROCESSING)
     d.wait_gone(title)
     relations.leave(d, w, orders.ORDERS)

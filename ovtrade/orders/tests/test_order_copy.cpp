@@ -49,8 +49,6 @@ TEST(OrderCopyRules, TheClosingMessageNamesTheNumberAndTheBackorder) {
   }
 }
 
-using ovlogic::testing::supplier;
-
 constexpr std::int32_t other = 200, prospect = 300;
 
 // A line as stored: what the copy and the refresh read.
@@ -218,8 +216,9 @@ TEST_P(OrderCopy, TheCustomerIsADebtorOrProspectOfTheUsersOwnRegion) {
     std::int32_t relation;
     bool own_orders;
     bool refused;
-  } cases[] = {{customer, false, false}, {prospect, false, false}, {supplier, false, true}, {999, false, true},
-               {0, false, true},         {other, true, false},     {customer, true, true}};
+  } cases[] = {{customer, false, false}, {prospect, false, false}, {ovlogic::testing::supplier, false, true},
+               {999, false, true},      {0, false, true},         {other, true, false},
+               {customer, true, true}};
   GLO::USER = "ABJ";
   for (const auto& c : cases) {
     GLO::ALLEENEIGENORDERSFACTUREN = c.own_orders ? 1 : 0;
@@ -455,7 +454,7 @@ TEST_P(PriceRefresh, AQuoteMayGoToAProspectAnOrderOnlyToADebtorOfTheOwnRegion) {
     bool own_orders;
     bool refused;
   } cases[] = {{0, prospect, false, false}, {4, prospect, false, true}, {4, other, false, false},
-               {0, supplier, false, true},  {4, 999, false, true},      {4, other, true, false},
+               {0, ovlogic::testing::supplier, false, true},  {4, 999, false, true},      {4, other, true, false},
                {4, customer, true, true}};
   GLO::USER = "ABJ";
   for (const auto& c : cases) {

@@ -24,7 +24,7 @@
 #include "runtime/data/driver.h"
 #include "tests/program.h"
 
-namespace ovtrade::orders::testing {
+namespace ovtrade::orders::testing::per_article {
 namespace {
 
 using rt::ui::testing::Screen;
@@ -307,4 +307,4 @@ TEST_F(LinesPerArticleTest, TheButtonsOpenTheOrderAndRight251LeavesOnlyViewing) 
 }
 
 }  // namespace
-}  // namespace ovtrade::orders::testing
+}  // namespace ovtrade::orders::testing::per_article
