@@ -61,7 +61,8 @@ TEST_F(OrderLinesScreen, TheTotalsAndThePanelsOfWeightAndMargin) {
 }
 
 // Without the line form its buttons are off; with it, "Wijzigen" hands it the selected line
-// with request 2, and the grid and totals show what it wrote.
+// with request 2, and the grid and totals show what it wrote; a line added becomes the selected
+// one.
 TEST_F(OrderLinesScreen, TheLineButtonsCallTheLineFormOnTheSelectedLine) {
   store_order({.number = 1, .status = 4});
   store_line(1, "1", "KAS-27N", "Kalk", "12", "0", "10");
@@ -80,6 +81,17 @@ TEST_F(OrderLinesScreen, TheLineButtonsCallTheLineFormOnTheSelectedLine) {
     return [&calls](const std::vector<std::string>&) {
       calls.push_back(std::to_string(GLOBALREQUEST) + ":" + REG.VERKOOPORDERREGEL.value().normalized().to_string() +
                       ":" + strip(REG.ARTIKEL.str()));
+      if (GLOBALREQUEST == 1) {
+        // A new line with its follow-up line under it.
+        for (const char* number : {"3", "3.1"}) {
+          REG.VERKOOPORDERREGEL = dec(number);
+          REG.ARTIKEL = number == std::string("3") ? "KAS-27N" : "STATIEGELD";
+          EXPECT_EQ(Access::REGEL->try_insert(), rt::data::Status::Ok);
+        }
+        REG.VERKOOPORDERREGEL = dec("3");
+        GLOBALRESPONSE = 1;
+        return;
+      }
       // As the line form does: the line written, its answer given.
       REG.BESTELD = dec("7");
       REG.GELEVERD = dec("7");
@@ -98,6 +110,12 @@ TEST_F(OrderLinesScreen, TheLineButtonsCallTheLineFormOnTheSelectedLine) {
   EXPECT_EQ(cell(grid, 1, "Besteld"), "7");
   EXPECT_EQ(grid.selected, 1);
   EXPECT_EQ(strip(s.text("?LOC:SUBTOTAAL")), "134,00");
+  // A line added is the selected one (not its follow-up line), and "Wijzigen" opens it.
+  s.press("?INSERT");
+  ASSERT_EQ(s.list("?Regels").rows.size(), 4u);
+  EXPECT_EQ(s.list("?Regels").selected, 2);
+  s.press("?CHANGE");
+  EXPECT_EQ(calls, (std::vector<std::string>{"2:2:VOER-RS", "1:0:", "2:3:KAS-27N"}));
   s.press("?OK");
   EXPECT_EQ(run.result(), 1);
   ovbase::set_procedure_finder(nullptr);
