@@ -4,11 +4,13 @@
 // the lines again after it wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/sync_tables.h"
 #include "ovbase/procedures.h"
 #include "ovtrade/tests/order_form_world.h"
 
@@ -61,7 +63,8 @@ TEST_F(OrderLinesScreen, TheTotalsAndThePanelsOfWeightAndMargin) {
 }
 
 // Without the line form its buttons are off; with it, "Wijzigen" hands it the selected line
-// with request 2, and the grid and totals show what it wrote.
+// with request 2, and the grid and totals show what it wrote; a line added becomes the selected
+// one.
 TEST_F(OrderLinesScreen, TheLineButtonsCallTheLineFormOnTheSelectedLine) {
   store_order({.number = 1, .status = 4});
   store_line(1, "1", "KAS-27N", "Kalk", "12", "0", "10");
@@ -80,6 +83,17 @@ TEST_F(OrderLinesScreen, TheLineButtonsCallTheLineFormOnTheSelectedLine) {
     return [&calls](const std::vector<std::string>&) {
       calls.push_back(std::to_string(GLOBALREQUEST) + ":" + REG.VERKOOPORDERREGEL.value().normalized().to_string() +
                       ":" + strip(REG.ARTIKEL.str()));
+      if (GLOBALREQUEST == 1) {
+        // A new line with its follow-up line under it.
+        for (const char* number : {"3", "3.1"}) {
+          REG.VERKOOPORDERREGEL = dec(number);
+          REG.ARTIKEL = number == std::string("3") ? "KAS-27N" : "STATIEGELD";
+          EXPECT_EQ(Access::REGEL->try_insert(), rt::data::Status::Ok);
+        }
+        REG.VERKOOPORDERREGEL = dec("3");
+        GLOBALRESPONSE = 1;
+        return;
+      }
       // As the line form does: the line written, its answer given.
       REG.BESTELD = dec("7");
       REG.GELEVERD = dec("7");
@@ -98,6 +112,12 @@ TEST_F(OrderLinesScreen, TheLineButtonsCallTheLineFormOnTheSelectedLine) {
   EXPECT_EQ(cell(grid, 1, "Besteld"), "7");
   EXPECT_EQ(grid.selected, 1);
   EXPECT_EQ(strip(s.text("?LOC:SUBTOTAAL")), "134,00");
+  // A line added is the selected one (not its follow-up line), and "Wijzigen" opens it.
+  s.press("?INSERT");
+  ASSERT_EQ(s.list("?Regels").rows.size(), 4u);
+  EXPECT_EQ(s.list("?Regels").selected, 2);
+  s.press("?CHANGE");
+  EXPECT_EQ(calls, (std::vector<std::string>{"2:2:VOER-RS", "1:0:", "2:3:KAS-27N"}));
   s.press("?OK");
   EXPECT_EQ(run.result(), 1);
   ovbase::set_procedure_finder(nullptr);
@@ -164,6 +184,60 @@ TEST_F(OrderLinesScreen, AScannedEanAddsItsLineAndTheSwitchGoesOffWithTheFocus) 
   EXPECT_EQ(s.text("?LOC:BARCODESCANNEN"), "Scannen: UIT");
   EXPECT_FALSE(s.enabled("?LOC:EAN"));
   cancel(run);
+}
+
+// "Inkoop" stands only in the grid's context menu: there with right 302 "Orders bewerken",
+// greyed without it.
+TEST_F(OrderLinesScreen, InkoopInTheContextMenuFollowsRight302) {
+  store_order({.number = 1, .status = 4});
+  store_line(1, "1", "KAS-27N", "Kalk", "12", "0", "10");
+  ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "UpdateVerkoopRegelNaarInkoopOrder") return {};
+    return [](const std::vector<std::string>&) {};
+  });
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    if (!allowed) refuse(302);
+    auto run = form(2, 1);
+    Screen s = run.screen();
+    EXPECT_TRUE(s.hidden("?BUTTON:INKOOP"));
+    s.context_menu("?Regels", 0);
+    Screen menu = run.screen();
+    ASSERT_EQ(menu.kind(), rt::ui::WindowKind::Popup);
+    const auto& items = menu.snapshot()->controls;
+    const auto inkoop = std::ranges::find_if(items, [](const rt::ui::Control& c) { return c.text == "Inkoop"; });
+    ASSERT_NE(inkoop, items.end());
+    EXPECT_EQ(inkoop->enabled, allowed);
+    menu.close();
+    cancel(run);
+  }
+  ovbase::set_procedure_finder(nullptr);
+}
+
+// A web order whose total differs from the shop's: the warning once per opening of the form,
+// not again when the lines are read again.
+TEST_F(OrderLinesScreen, TheWooCommerceWarningOncePerOpening) {
+  store_order({.number = 1, .status = 2});
+  store_line(1, "1", "KAS-27N", "Kalk", "12", "0", "10");
+  insert(Access::WCIN, [] {
+    WCI.ID = 77;
+    WCI.ORDER = 1;
+    WCI.TOTAAL = dec("999");
+  });
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    auto run = form(2, 1);
+    Screen m = run.screen();
+    ASSERT_EQ(m.kind(), rt::ui::WindowKind::Message);
+    EXPECT_EQ(m.message().title, "Let op!");
+    EXPECT_TRUE(m.message().text.starts_with("Het WooCommerce totaal wijkt af van de huidige orderwaarde.|WooCommerce:"))
+        << m.message().text;
+    m.answer(MessageAnswer::Ok);
+    Screen s = run.screen();
+    s.key("?Regels", {rt::ui::letter('M'), rt::ui::modifier::Ctrl});  // the lines read again
+    EXPECT_EQ(run.screen().kind(), rt::ui::WindowKind::Normal) << "the warning came again";
+    cancel(run);
+  }
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ public:
           if (row >= 0 && row != table_->currentRow())
             events.push_back(Event{.kind = EventKind::NewSelection, .control = id_, .row = row});
         } else {
+          // The Menu key of a window that takes it as its own key reaches the procedure as that
+          // key already: the menu opens once.
+          const auto& s = mirror_->snapshot();
+          if (s && std::ranges::find(s->keys, ui::plain(ui::KeyCode::ContextMenu)) != s->keys.end()) return true;
           const int row = std::max(0, table_->currentRow());
           const QRect r = table_->visualRect(table_->model()->index(row, 0));
           set_popup_anchor(table_->viewport()->mapToGlobal(r.isValid() ? r.bottomLeft() : QPoint(0, 0)));

@@ -1,7 +1,8 @@
 """An order typed in by keyboard alone: thirty priced articles seeded before the order is made,
 a new order for a customer, then per line Ins on the grid, the article's code, Tab to the
-ordered quantity, the quantity and Enter. Every line is priced by the customer's price; the
-totals under the grid are what the prices and quantities make. After OK and a restart the order
+ordered quantity, the quantity and Enter; the new line is the selected row, in sight, and
+"Wijzigen" opens it. Every line is priced by the customer's price; the totals under the grid
+are what the prices and quantities make. After OK and a restart the order
 opens again with its thirty lines; its first line gets a serial number typed into its
 serial-number window, which shows it again when the line is opened anew."""
 
@@ -59,6 +60,7 @@ def walk(d):
     for i in range(1, COUNT + 1):
         add_line(d, form, grid, i)
     d.shot("thirty-lines")
+    change_last_line(d, form)
 
     excl = subtotal(COUNT)
     shown = orders.labels(d, form)
@@ -121,6 +123,26 @@ def add_line(d, form, grid, i):
     want = money(subtotal(i))
     d.check(settles(lambda: want in orders.labels(d, form), 5),
             f'after line {i} ({article(i)}) "Subtotaal:" is not {want}: {orders.labels(d, form)}')
+    # The new line is the selected row and in sight (only cells in sight are read), also once
+    # the lines no longer fit.
+    d.check(settles(lambda: article(i) in selected_codes(d, grid), 5),
+            f"after line {i} the selected row is not {article(i)}: {d.selected_row(grid)}")
+
+
+def selected_codes(d, grid):
+    return [(c or "").strip() for c in d.selected_row(grid)]
+
+
+def change_last_line(d, form):
+    """"Wijzigen" opens the selected line: the one added last."""
+    d.press("Wijzigen")
+    title = wait_for("the form of the last line", lambda: orders.window_starting(d, "Wijzigen orderregel")).name
+    w = d.window(title)
+    entry = d.field("Artikel:", root=w)
+    code = d.text(entry).strip() if entry else ""
+    d.check(code == article(COUNT), f'"Wijzigen" opened the line of {code!r}, not of {article(COUNT)}')
+    d.key("Escape")
+    d.wait_gone(title)
 
 
 SERIAL = "E2E-SN-0001"

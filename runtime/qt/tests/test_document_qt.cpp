@@ -1,8 +1,11 @@
 // A document's line grid on the Qt front end, worked by keyboard alone: Ins adds a line and
 // opens its first cell, Enter goes from cell to cell (also from one left as it was), Del asks
-// before a line goes.
+// before a line goes. The Menu key opens the grid's context menu once.
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -83,6 +86,46 @@ TEST_F(DocumentDesktopTest, TheLineGridIsWorkedByKeyboard) {
   // closes without asking.
   ASSERT_EQ(grid->rowCount(), 2);
   EXPECT_EQ(run.screen().rows("?Regels")[1][1], "PEER");
+  run.screen().press("?Annuleren");
+  EXPECT_EQ(run.result(), ui::Response::Cancelled);
+}
+
+// On X11 the Menu key comes as the keyboard's context-menu event and as the key, which the grid
+// takes as a key of its window: one menu, not a second after the first.
+TEST_F(DocumentDesktopTest, TheMenuKeyOpensTheGridsMenuOnce) {
+  static int pressed = 0;
+  pressed = 0;
+  auto run = driver_->start("UpdateDocument", [] {
+    using namespace ui::document_testing;
+    Tables t;
+    Totals totals;
+    const OpenGuard open(t.dkp);
+    t.DKP.NUMMER = 1;
+    EXPECT_EQ(t.dkp.try_fetch(t.DKP.NummerKey), data::Status::Ok);
+    ui::DocumentDecl d = document(t, totals);
+    d.grid.buttons = {{.name = "?Bij", .text = "Bij", .action = [] { ++pressed; }, .menu_text = "&Bij"}};
+    return ui::run_document(d, ui::Call{.request = ui::Request::Change});
+  });
+  settle();
+  QMdiSubWindow* form = sub_window(desktop(), "Document wijzigen");
+  ASSERT_NE(form, nullptr);
+  form->findChild<QTabWidget*>("?CurrentTab")->setCurrentIndex(1);
+  settle();
+  auto* grid = form->findChild<QTableWidget*>("?Regels");
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus();
+  settle();
+
+  QContextMenuEvent by_keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), grid->mapToGlobal(QPoint(0, 0)));
+  QApplication::sendEvent(grid, &by_keyboard);
+  type_key(Qt::Key_Menu);
+  ASSERT_EQ(run.screen().kind(), ui::WindowKind::Popup);
+  auto* popup = qobject_cast<QMenu*>(desktop().view(run.screen().ref().id()));
+  ASSERT_NE(popup, nullptr);
+  popup->findChild<QAction*>("?Item1")->trigger();  // "&Bij"
+  settle();
+  EXPECT_EQ(pressed, 1);
+  EXPECT_NE(run.screen().kind(), ui::WindowKind::Popup) << "the menu opened a second time";
   run.screen().press("?Annuleren");
   EXPECT_EQ(run.result(), ui::Response::Cancelled);
 }
