@@ -143,6 +143,14 @@ protected:
     ASSERT_EQ(Access::REGEL->try_fetch(REG.OrderKey), Status::Ok);
   }
 
+  // Order 1 without lines in VKO's buffer, 100 bolts in stock.
+  static void empty_order() {
+    stock(bolts, "100");
+    order({.number = 1, .status = 4, .lines = {}});
+    VKO.NUMMER = 1;
+    ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
+  }
+
   // OK of the form after its checks: the line written and what follows it, in one transaction.
   static bool save(Request request, const LineOpening& opening) {
     rt::Transaction tx({Access::REGEL});
@@ -326,10 +334,7 @@ TEST_P(OrderLineForm, TheCallOffContractGivesItsTermsAndRefusesMoreThanIsLeft) {
 // under it and the serial numbers' link away.
 TEST_P(OrderLineForm, ASaveAndADeleteKeepTheLinesUnderTheLineAndTheClaims) {
   if (IsSkipped()) return;
-  stock(bolts, "100");
-  order({.number = 1, .status = 4, .lines = {}});
-  VKO.NUMMER = 1;
-  ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
+  ASSERT_NO_FATAL_FAILURE(empty_order());
 
   ASSERT_TRUE(save(Request::Insert, new_line(product, "3")));
   ASSERT_TRUE(save(Request::Insert, new_line(crate, "4")));
@@ -368,10 +373,7 @@ TEST_P(OrderLineForm, ASaveAndADeleteKeepTheLinesUnderTheLineAndTheClaims) {
 // article's, with its quantities unchanged too.
 TEST_P(OrderLineForm, AChangedArticleTakesTheLinesOfTheOldOneAway) {
   if (IsSkipped()) return;
-  stock(bolts, "100");
-  order({.number = 1, .status = 4, .lines = {}});
-  VKO.NUMMER = 1;
-  ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
+  ASSERT_NO_FATAL_FAILURE(empty_order());
   ASSERT_TRUE(save(Request::Insert, new_line(crate, "4")));
   ASSERT_TRUE(save(Request::Insert, new_line(crate, "2")));
   EXPECT_EQ(lines(), (std::vector<std::string>{"1:KRAT:4", "1.01:STATIEGELD:4", "2:KRAT:2", "2.01:STATIEGELD:2"}));
@@ -407,10 +409,7 @@ TEST_P(OrderLineForm, AChangedArticleTakesTheLinesOfTheOldOneAway) {
 TEST_P(OrderLineForm, AFailedWriteLeavesLinesClaimsAndDerivedLinesAsTheyWere) {
   if (IsSkipped()) return;
   const auto world = [this] {
-    stock(bolts, "100");
-    order({.number = 1, .status = 4, .lines = {}});
-    VKO.NUMMER = 1;
-    ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
+    ASSERT_NO_FATAL_FAILURE(empty_order());
     ASSERT_TRUE(save(Request::Insert, new_line(product, "3")));
     ASSERT_TRUE(save(Request::Insert, new_line(crate, "2")));
     serial("SN1", 1, "1");
