@@ -112,7 +112,7 @@ rt::ui::FormDecl artikel_form(const rt::ui::Call& call) {
   general.push_back(rt::ui::entry({.prompt = "per:", .field = &ART.EENHEIDBULK, .width = 3, .picture = "@s3",
                                    .tooltip = "Geef hier type bulk aan (rol,hsp, plt ...)", .same_line = true}));
   general.push_back(entry({.prompt = "Ca&talogus:", .field = &ART.CATALOGUS, .width = 9, .picture = "@n~pag. ~4b"}));
-  general.push_back(entry({.prompt = "&Garantie:", .field = &ART.GARANTIE, .width = 7, .picture = "@n3~ mnd~b"}));
+  general.push_back(entry({.prompt = "&Garantie:", .field = &ART.GARANTIE, .width = 7, .picture = "@n7~ mnd~b"}));
   general.push_back(entry({.prompt = "&Vervolgartikel:", .field = &ART.VERVOLGARTIKEL, .width = 14,
                            .picture = "@s14"}));
   general.push_back(rt::ui::entry({.prompt = "Aantal:", .field = &ART.VERVOLGAANTAL, .width = 6, .picture = "@n_6b",

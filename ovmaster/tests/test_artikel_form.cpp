@@ -258,6 +258,25 @@ TEST_F(ArtikelFormTest, OpeningClearsWhatTheRulesForbidAndSavingStoresIt) {
   EXPECT_EQ(ART.WEBTOP.get_int(), 0);  // neither web flag: no top product
 }
 
+// The warranty is shown in months, up to three figures, and blank without one.
+TEST_F(ArtikelFormTest, TheWarrantyShowsItsMonths) {
+  seed_codes();
+  const struct {
+    const char* code;
+    int months;
+    const char* shown;
+  } cases[] = {{"KORT", 6, "6 mnd"}, {"LANG", 120, "120 mnd"}, {"GEEN", 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    add_article(c.code, [&] { ART.GARANTIE = c.months; });
+    auto run = form(Request::Change, c.code);
+    Screen s = run.screen();
+    EXPECT_EQ(strip(s.value("?ART:GARANTIE")), c.shown);
+    s.press("?Annuleren");
+    EXPECT_EQ(run.result().response, 2);
+  }
+}
+
 // The stock flag and the price unit stay while the article has stock.
 TEST_F(ArtikelFormTest, StockKeepsTheStockFlagAndThePriceUnit) {
   seed_codes();

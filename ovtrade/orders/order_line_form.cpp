@@ -220,17 +220,34 @@ bool line_saved(Request request, const LineOpening& opening) {
   const KeptBuffers kept;
   const std::string article = trimmed(REG.ARTIKEL);
   const std::uint8_t warehouse = static_cast<std::uint8_t>(REG.MAGAZIJN.value());
+  const Decimal number = REG.VERKOOPORDERREGEL.value();
   if (!refresh_pairs({{opening.article, opening.warehouse}, {article, warehouse}})) return false;
 
+  const ovlogic::SubLineCall call{.kind = 'O',
+                                  .document = static_cast<std::int32_t>(REG.VERKOOPORDER.value()),
+                                  .line = number.truncate(0),
+                                  .opened_line = request == Request::Insert ? Decimal(0) : opening.number.truncate(0),
+                                  .ordered = REG.BESTELD.value(),
+                                  .delivered = REG.GELEVERD.value(),
+                                  .back_order = REG.BACKORDER.value()};
   const ArticleFacts a = article_facts(article);
+  // A line that changed article loses the lines the one before brought: a composed product's
+  // lines all, else its follow-up line, unless the new article is followed by the same article,
+  // whose line is then carried on.
+  const bool changed_article = request != Request::Insert && !opening.article.empty() && opening.article != article;
+  if (changed_article) {
+    const ArticleFacts was = article_facts(opening.article);
+    ovlogic::SubLineCall gone = call;
+    gone.request = ovlogic::sub_line_delete;
+    if (was.composed) {
+      gone.article = opening.article;
+      if (!ovlogic::update_component_lines(gone)) return false;
+    } else if (!was.follow_up.empty() && was.follow_up != a.follow_up) {
+      gone.article = was.follow_up;
+      if (!ovlogic::update_follow_up_line(gone)) return false;
+    }
+  }
   if (!a.found) return true;
-  ovlogic::SubLineCall call{.kind = 'O',
-                            .document = static_cast<std::int32_t>(REG.VERKOOPORDER.value()),
-                            .line = REG.VERKOOPORDERREGEL.value().truncate(0),
-                            .opened_line = request == Request::Insert ? Decimal(0) : opening.number.truncate(0),
-                            .ordered = REG.BESTELD.value(),
-                            .delivered = REG.GELEVERD.value(),
-                            .back_order = REG.BACKORDER.value()};
   if (!a.follow_up.empty()) {
     ovlogic::SubLineCall follow = call;
     follow.article = a.follow_up;
@@ -245,8 +262,8 @@ bool line_saved(Request request, const LineOpening& opening) {
       parts.request = ovlogic::sub_line_add;
     } else {
       // An unchanged line keeps its component lines as they are.
-      if (call.ordered == opening.ordered && call.delivered == opening.delivered &&
-          call.back_order == opening.back_order && REG.VERKOOPORDERREGEL.value() == opening.number)
+      if (!changed_article && call.ordered == opening.ordered && call.delivered == opening.delivered &&
+          call.back_order == opening.back_order && number == opening.number)
         return true;
       parts.request = ovlogic::sub_line_change;
     }

@@ -417,6 +417,7 @@ void show_totals(OrderLinesState& s) {
   s.debit = rt::format("@n-13`2", t.debit);
   s.credit = rt::format("@n-13`2", t.credit);
   s.difference = rt::format("@n-13`2", t.difference);
+  s.balanced = t.difference.is_zero() ? "Icons\\tick.ico" : "Icons\\cross.ico";
 }
 
 Decimal line_vat_percentage() {
@@ -605,6 +606,8 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<OrderForm>& st) {
       figure("?LOC:CREDIT", "Credit:", s.credit, "?PRODUCTIE", "Voorraadmutatie"),
       figure("?LOC:VERSCHIL", "Verschil:", s.difference, "?PRODUCTIE", "Voorraadmutatie"),
   };
+  d.totals.push_back({.name = "?LOC:VERSCHILBEELD", .prompt = "", .value = rt::ui::bind(s.balanced),
+                      .group = "?PRODUCTIE", .group_text = "Voorraadmutatie", .image = true});
 
   // Each with its item in the grid's context menu, where the menu has one.
   const auto button = [&d](const char* name, const char* text, const char* tip, std::function<void()> action,

@@ -79,6 +79,7 @@ struct OrderLinesState {
   std::string subtotal, discount, total_excl, vat, total_incl, shipping;
   std::string weight, volume, delivery_weight, delivery_volume;
   std::string cost, margin, margin_percent, debit, credit, difference;
+  std::string balanced;  // the icon of the production's difference: a tick at nothing, else a cross
 };
 
 }  // namespace ovtrade::orders

@@ -239,6 +239,8 @@ TEST_F(OrderFormScreen, TheHeaderRulesAsTheUserMeetsThem) {
   s.check("?VKO:PRODUCTIEORDER", true);
   EXPECT_EQ(strip(s.value("?VKO:RELATIE")), "100");
   EXPECT_EQ(strip(s.value("?VKO:OPMERKING")), "** Productieorder **");
+  // Nothing produced and nothing used: debit and credit balance.
+  EXPECT_EQ(s.control("?LOC:VERSCHILBEELD").icon, "Icons\\tick.ico");
   EXPECT_EQ(strip(s.value("?VKO:BETALINGSCONDITIE")), "2");
 
   s.type("?VKO:BETALINGSCONDITIE", "3");

@@ -24,6 +24,13 @@ namespace {
 
 bool g_applying_focus = false;
 
+// The focus the program moves into a text entry selects its text, as Tab does, so that what
+// is typed there replaces it.
+void take_focus(QWidget* w, Qt::FocusReason why) {
+  w->setFocus(why);
+  if (QLineEdit* edit = line_edit_of(w); edit) edit->selectAll();
+}
+
 }  // namespace
 
 bool applying_focus() { return g_applying_focus; }
@@ -107,8 +114,16 @@ void Mirror::show_text(ControlId id, const QString& text) {
   QWidget* w = widget(id);
   const Control& c = *snapshot_->control(id);
   switch (c.kind) {
-    case ControlKind::Entry: static_cast<QLineEdit*>(w)->setText(text); break;
-    case ControlKind::DropCombo: static_cast<QComboBox*>(w)->setEditText(text); break;
+    case ControlKind::Entry:
+    case ControlKind::DropCombo: {
+      // An entry the focus went into keeps its text selected when the program fills it in.
+      QLineEdit* edit = line_edit_of(w);
+      const bool whole = edit && edit->hasFocus() && edit->selectedText() == edit->text();
+      if (c.kind == ControlKind::Entry) static_cast<QLineEdit*>(w)->setText(text);
+      else static_cast<QComboBox*>(w)->setEditText(text);
+      if (whole) edit->selectAll();
+      break;
+    }
     case ControlKind::Text: static_cast<QPlainTextEdit*>(w)->setPlainText(text); break;
     case ControlKind::Spin: {
       auto* spin = static_cast<QSpinBox*>(w);
@@ -149,7 +164,7 @@ void Mirror::apply_focus() {
   if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) w = combo->lineEdit();
   if (w->hasFocus()) return;
   const OwnFocusMoves own;
-  w->setFocus(Qt::OtherFocusReason);
+  take_focus(w, Qt::OtherFocusReason);
 }
 
 void Mirror::drop_focus_move() {
@@ -216,7 +231,7 @@ bool Mirror::replace_lost_focus(ControlId had) {
       to = w;
   }
   if (!to || to == focus) return false;
-  to->setFocus(Qt::OtherFocusReason);
+  take_focus(to, Qt::OtherFocusReason);
   return true;
 }
 
@@ -254,7 +269,7 @@ void Mirror::follow_tab() {
   tabbed_.reset();
   if (!t.left || !t.to || QApplication::focusWidget() != t.to || !content_ || focus_pending()) return;
   QWidget* stop = next_tab_stop(t.left, t.forward, content_);
-  if (stop && stop != t.to && control_of(stop) != 0) stop->setFocus(t.forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  if (stop && stop != t.to && control_of(stop) != 0) take_focus(stop, t.forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void Mirror::standard_action(ui::StdAction a) {

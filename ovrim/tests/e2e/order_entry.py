@@ -114,7 +114,7 @@ def add_line(d, form, grid, i):
     d.type(article(i))
     d.key("Tab")
     d.wait_focus("the ordered quantity to have the focus", lambda f: (f.name or "").startswith("Besteld"))
-    d.key("ctrl+a")
+    # The rule that put the focus there selected the quantity shown: what is typed replaces it.
     d.type(str(quantity(i)))
     d.key("Return")
     if not settles(lambda: d.window(title) is None, 10):

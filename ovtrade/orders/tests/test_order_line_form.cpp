@@ -143,6 +143,14 @@ protected:
     ASSERT_EQ(Access::REGEL->try_fetch(REG.OrderKey), Status::Ok);
   }
 
+  // Order 1 without lines in VKO's buffer, 100 bolts in stock.
+  static void empty_order() {
+    stock(bolts, "100");
+    order({.number = 1, .status = 4, .lines = {}});
+    VKO.NUMMER = 1;
+    ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
+  }
+
   // OK of the form after its checks: the line written and what follows it, in one transaction.
   static bool save(Request request, const LineOpening& opening) {
     rt::Transaction tx({Access::REGEL});
@@ -326,10 +334,7 @@ TEST_P(OrderLineForm, TheCallOffContractGivesItsTermsAndRefusesMoreThanIsLeft) {
 // under it and the serial numbers' link away.
 TEST_P(OrderLineForm, ASaveAndADeleteKeepTheLinesUnderTheLineAndTheClaims) {
   if (IsSkipped()) return;
-  stock(bolts, "100");
-  order({.number = 1, .status = 4, .lines = {}});
-  VKO.NUMMER = 1;
-  ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
+  ASSERT_NO_FATAL_FAILURE(empty_order());
 
   ASSERT_TRUE(save(Request::Insert, new_line(product, "3")));
   ASSERT_TRUE(save(Request::Insert, new_line(crate, "4")));
@@ -363,16 +368,50 @@ TEST_P(OrderLineForm, ASaveAndADeleteKeepTheLinesUnderTheLineAndTheClaims) {
   EXPECT_EQ(serial_link("SN2"), "0/0");
 }
 
+// A line whose article changes loses the lines the old article brought, its follow-up line or a
+// product's component lines, also when it is renumbered in the same save, and gets the new
+// article's, with its quantities unchanged too.
+TEST_P(OrderLineForm, AChangedArticleTakesTheLinesOfTheOldOneAway) {
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(empty_order());
+  ASSERT_TRUE(save(Request::Insert, new_line(crate, "4")));
+  ASSERT_TRUE(save(Request::Insert, new_line(crate, "2")));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"1:KRAT:4", "1.01:STATIEGELD:4", "2:KRAT:2", "2.01:STATIEGELD:2"}));
+
+  fetch_line(1, "1");
+  LineOpening opening = line_opening();
+  REG.ARTIKEL = bolts;
+  ASSERT_TRUE(save(Request::Change, opening));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"1:BOUT:4", "2:KRAT:2", "2.01:STATIEGELD:2"}));
+
+  fetch_line(1, "2");
+  opening = line_opening();
+  ASSERT_EQ(Access::REGEL->try_delete_record(), Status::Ok);
+  REG.VERKOOPORDERREGEL = dec("3");
+  REG.ARTIKEL = product;
+  rt::Transaction tx({Access::REGEL});
+  ASSERT_EQ(Access::REGEL->try_insert(), Status::Ok);
+  ASSERT_TRUE(line_saved(Request::Change, opening));
+  ASSERT_EQ(tx.commit(), Status::Ok);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"1:BOUT:4", "3:PAKKET:2", "3.01:BOUT:4"}));
+  EXPECT_EQ(sold(bolts), "8/0");
+
+  fetch_line(1, "3");
+  opening = line_opening();
+  REG.ARTIKEL = crate;
+  ASSERT_TRUE(save(Request::Change, opening));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"1:BOUT:4", "3:KRAT:2", "3.01:STATIEGELD:2"}));
+  EXPECT_EQ(sold(bolts), "4/0");
+}
+
 // A write that fails at any point of a save or a delete leaves the lines, the claims, the lines
 // under them and the serial numbers as they were.
 TEST_P(OrderLineForm, AFailedWriteLeavesLinesClaimsAndDerivedLinesAsTheyWere) {
   if (IsSkipped()) return;
   const auto world = [this] {
-    stock(bolts, "100");
-    order({.number = 1, .status = 4, .lines = {}});
-    VKO.NUMMER = 1;
-    ASSERT_EQ(Access::VERKOOPORDER->try_fetch(VKO.NummerKey), Status::Ok);
+    ASSERT_NO_FATAL_FAILURE(empty_order());
     ASSERT_TRUE(save(Request::Insert, new_line(product, "3")));
+    ASSERT_TRUE(save(Request::Insert, new_line(crate, "2")));
     serial("SN1", 1, "1");
   };
   const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
@@ -388,6 +427,13 @@ TEST_P(OrderLineForm, AFailedWriteLeavesLinesClaimsAndDerivedLinesAsTheyWere) {
        [] {
          fetch_line(1, "1");
          return delete_line(line_opening());
+       }},
+      {"a crate changed to bolts",
+       [] {
+         fetch_line(1, "2");
+         const LineOpening opening = line_opening();
+         REG.ARTIKEL = bolts;
+         return save(Request::Change, opening);
        }},
   };
   for (const auto& [name, step] : steps) {

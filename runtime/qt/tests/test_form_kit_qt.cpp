@@ -154,6 +154,35 @@ TEST_F(FormKitDesktopTest, TheCalendarOfAFieldOnlyShownIsShut) {
   run.result();
 }
 
+// Where the program puts the focus in a text entry, at the form's start and when a rule sends
+// it back to a refused value, the text is selected: what is typed replaces it.
+TEST_F(FormKitDesktopTest, AnEntryTheProgramFocusesHasItsTextSelected) {
+  auto partij = driver_->start("UpdatePartij", [] { return ChangePartij(); });
+  settle();
+  QMdiSubWindow* form = sub_window(desktop(), "Partij wijzigen");
+  ASSERT_NE(form, nullptr);
+  auto* first = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->text().isEmpty());
+  EXPECT_EQ(first->selectedText(), first->text());
+
+  // A discount out of range is refused: the procedure puts the focus back in its field.
+  partij.screen().type("?PAR:KORTING", "99");
+  settle();
+  auto* korting = form->findChild<QLineEdit*>("?PAR:KORTING");
+  ASSERT_NE(korting, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), korting);
+  EXPECT_EQ(korting->selectedText(), korting->text());
+  QTest::keyClicks(korting, "7");
+  EXPECT_EQ(korting->text(), "7");
+
+  form->findChild<QPushButton*>("?Annuleren")->click();
+  settle();
+  if (auto* sure = qobject_cast<QMessageBox*>(desktop().view(partij.screen().ref().id())))
+    sure->findChild<QPushButton*>("?Ja")->click();
+  EXPECT_EQ(partij.result(), ui::Response::Cancelled);
+}
+
 TEST_F(FormKitDesktopTest, AfterALookupOrAFormTheWindowThatOpenedItIsActiveAndTakesTheKeys) {
   auto run = driver_->start("BrowsePartij", [] { return BrowsePartij(); });
   settle();

@@ -136,9 +136,11 @@ TEST_F(KeyboardTest, AfterAMessageBoxTheFocusIsBackInTheFormAndTypingGoesThere) 
   EXPECT_TRUE(focus == code || focus == naam) << focus->objectName().toStdString();
   auto* edit = qobject_cast<QLineEdit*>(focus);
   ASSERT_NE(edit, nullptr);
-  const QString before = edit->text();
+  // Put there by the program, with its text selected: what is typed replaces it.
+  EXPECT_FALSE(edit->text().isEmpty());
+  EXPECT_EQ(edit->selectedText(), edit->text());
   QTest::keyClicks(edit, "X");
-  EXPECT_EQ(edit->text().size(), before.size() + 1);
+  EXPECT_EQ(edit->text(), "X");
   form->findChild<QPushButton*>("?Annuleren")->click();
   settle();
   if (auto* sure = qobject_cast<QMessageBox*>(desktop().view(run.screen().ref().id())))

@@ -86,14 +86,14 @@ public:
         const TotalField& t = d_.totals[i];
         if (t.group.empty()) {
           figures.push_back(prompt(t.prompt));
-          figures.push_back(std::move(string(t.name, t.value, t.picture).width(t.width)));
+          figures.push_back(figure(t));
           ++i;
           continue;
         }
         std::vector<ControlSpec> lines;
         for (; i < d_.totals.size() && d_.totals[i].group == t.group; ++i) {
           const TotalField& f = d_.totals[i];
-          lines.push_back(row({prompt(f.prompt).width(60), std::move(string(f.name, f.value, f.picture).width(f.width))}));
+          lines.push_back(row({prompt(f.prompt).width(60), figure(f)}));
         }
         ControlSpec box = group(t.group_text, std::move(lines));
         box.control.name = t.group;
@@ -105,6 +105,11 @@ public:
       out.push_back(std::move(panel));
     }
     return out;
+  }
+
+  static ControlSpec figure(const TotalField& t) {
+    if (t.image) return image(t.name, std::string());
+    return std::move(string(t.name, t.value, t.picture).width(t.width));
   }
 
   std::unique_ptr<WindowComponent> attach(FormManager& form) {
@@ -369,6 +374,11 @@ private:
   void refill() {
     if (!d_.refill) return;
     d_.refill(*this);
+    for (const TotalField& t : d_.totals)
+      if (t.image) {
+        const ControlId id = window().id_of(t.name);
+        if (std::string file = t.value->show(nullptr); window().control(id).icon != file) window().change(id).icon = std::move(file);
+      }
     window().display();
   }
 

@@ -126,6 +126,9 @@ struct TotalField {
   // states can hide), the boxes side by side; empty: the one row of the panel.
   std::string group;
   std::string group_text;  // the box's caption
+  // A picture in place of a figure: `value` holds the icon file it shows ("Icons\\tick.ico"),
+  // empty for none.
+  bool image = false;
 };
 
 struct DocumentDecl {

@@ -107,6 +107,7 @@ inline std::vector<GridColumn> columns(Tables& t) {
 struct Totals {
   Decimal amount;
   int lines = 0;
+  std::string mark;  // a tick up to two lines, a cross above
 };
 
 inline DocumentDecl document(Tables& t, Totals& totals) {
@@ -130,13 +131,15 @@ inline DocumentDecl document(Tables& t, Totals& totals) {
             },
             .prime = [&t] { t.DRG.OMSCHR = "Nieuw"; }};
   d.totals = {{.name = "?Totaal", .prompt = "Totaal:", .value = bind(totals.amount), .picture = "@n12.2"},
-              {.name = "?AantalRegels", .prompt = "Regels:", .value = bind(totals.lines), .picture = "@n3"}};
+              {.name = "?AantalRegels", .prompt = "Regels:", .value = bind(totals.lines), .picture = "@n3"},
+              {.name = "?Teken", .value = bind(totals.mark), .image = true}};
   d.refill = [&t, &totals](const DocumentLines& lines) {
     totals = {};
     lines.for_each([&] {
       totals.amount += t.DRG.PRIJS.value() * Decimal(t.DRG.AANTAL.get_int());
       ++totals.lines;
     });
+    totals.mark = totals.lines <= 2 ? "Icons\\tick.ico" : "Icons\\cross.ico";
   };
   return d;
 }

@@ -77,6 +77,7 @@ TEST_F(DocumentTest, TheGridFollowsTheStatusWithItsColoursAndTotals) {
   EXPECT_EQ(grid.rows[1].cells[2].text, "PEER");
   EXPECT_EQ(grid.rows[1].cells[2].second_line, "Artikel PEER");
   EXPECT_EQ(trimmed(f.text("?AantalRegels")), "2");
+  EXPECT_EQ(f.control("?Teken").icon, "Icons\\tick.ico");
   const std::string total = f.text("?Totaal");
   EXPECT_NE(total.find("35"), std::string::npos) << total;
 
@@ -132,6 +133,7 @@ TEST_F(DocumentTest, LinesAreAddedRenumberedAndRemovedByKeyboardAndStoredWithThe
   EXPECT_EQ(f.list("?Regels").edit_column, 4);
   f.edit_cell("?Regels", 1, 4, "1,00");
   EXPECT_EQ(trimmed(f.text("?AantalRegels")), "3");
+  EXPECT_EQ(f.control("?Teken").icon, "Icons\\cross.ico");
   EXPECT_NE(f.text("?Totaal").find("41"), std::string::npos) << f.text("?Totaal");
   // Shift+Ins numbers them as they stand; Del asks, and "Nee" keeps the line.
   f.key("?Regels", shift(KeyCode::Insert));
@@ -146,6 +148,7 @@ TEST_F(DocumentTest, LinesAreAddedRenumberedAndRemovedByKeyboardAndStoredWithThe
   r.screen().answer(MessageAnswer::Yes);
   EXPECT_EQ(f.list("?Regels").rows.size(), 2u);
   EXPECT_EQ(trimmed(f.text("?AantalRegels")), "2");
+  EXPECT_EQ(f.control("?Teken").icon, "Icons\\tick.ico");
   f.press("?OK");
   EXPECT_EQ(r.result(), Response::Completed);
   EXPECT_EQ(stored(), (std::vector<std::string>{"1|O|Jansen", "1|2|KIWI|6", "1|3|PEER|4"}));
