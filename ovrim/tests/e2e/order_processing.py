@@ -4,7 +4,7 @@ which proposes the administration's first packing slip number; OK processes it: 
 "Orders" and stands on "Backorders" with the rest. Opened there, "Uit backorder" takes the rest
 and "Pakbon & Factuur" with OK processes it again, with the next packing slip: the order is in
 "Historie". The machine has no printer: each document's failure is told after the processing,
-which stands."""
+which stands. Then "Orders per artikel" lists nothing of the order."""
 
 import subprocess
 
@@ -30,6 +30,16 @@ def walk(d):
     on_tab(d, "Backorders", number)
     process(d, number, "Backorders", from_backorder=True, expect_slip=str(int(first) + 1))
     on_tab(d, "Historie", number)
+    nothing_open(d, number)
+
+
+def nothing_open(d, number):
+    """"Orders per artikel" for the order's article lists no line of the processed order."""
+    w, table = orders.open_lines_per_article(d)
+    d.check(not settles(lambda: number in orders.numbers(d, table), 2),
+            f'"{orders.PER_ARTICLE}" still lists the processed order {number}: {d.rows(table)}')
+    d.shot("nothing-open")
+    relations.leave(d, w, orders.PER_ARTICLE)
 
 
 def seed(d, number):

@@ -211,6 +211,18 @@ def print_quote(d):
 def lines_per_article(d, orders):
     """"Orders per artikel": the article lookup first, the lines' article chosen by Enter; the
     list shows the open line of each order with what is still to deliver (3 and 2)."""
+    w, table = open_lines_per_article(d)
+    d.check(settles(lambda: all(o in numbers(d, table) for o in orders), 5),
+            f'"{PER_ARTICLE}" does not list orders {orders}: {d.rows(table)}')
+    quantities = sorted(r[0].strip() for r in d.rows(table))
+    d.check(quantities == ["2", "2", "3", "3"], f"the open quantities are {quantities}, not 3 and 2 of each order")
+    d.shot("lines-per-article")
+    relations.leave(d, w, PER_ARTICLE)
+
+
+def open_lines_per_article(d):
+    """"Verkoop" > "Orders per artikel": the article lookup first, E2E-KALK chosen by Enter; the
+    window and its table of open lines."""
     d.open_menu("Verkoop", "Orders per artikel")
     lookup = d.wait_window("Selecteer een artikel")
     table = wait_for("the articles in the lookup", lambda: d.find("table", root=lookup))
@@ -220,13 +232,7 @@ def lines_per_article(d, orders):
     d.key("Return")
     d.wait_gone("Selecteer een artikel")
     w = d.wait_window(PER_ARTICLE)
-    table = wait_for("the open lines", lambda: d.find("table", root=w))
-    d.check(settles(lambda: all(o in numbers(d, table) for o in orders), 5),
-            f'"{PER_ARTICLE}" does not list orders {orders}: {d.rows(table)}')
-    quantities = sorted(r[0].strip() for r in d.rows(table))
-    d.check(quantities == ["2", "2", "3", "3"], f"the open quantities are {quantities}, not 3 and 2 of each order")
-    d.shot("lines-per-article")
-    relations.leave(d, w, PER_ARTICLE)
+    return w, wait_for("the open lines", lambda: d.find("table", root=w))
 
 
 def customer_number(d):
