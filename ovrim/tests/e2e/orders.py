@@ -4,8 +4,8 @@ the order is in the list. On "Offertes" a new quote for the same customer, store
 an order. A new quote for a prospect: "Prospect" ticked, F7 on the customer opens the lookup
 of prospects, not of customers. A third quote with two lines: "Afdrukken" opens its print window
 with the printer, the layouts and the output, the e-mail address out of sight; the preview ticked
-and OK, the preview shows where the quote's report is there, and the window closes. After a
-restart both orders are on "Orders" and the first opens again, with the two lines written into
+and OK: the preview, saved as a PDF with the quote's lines and total; the window closes. After
+a restart both orders are on "Orders" and the first opens again, with the two lines written into
 each meanwhile in its grid and their totals under it: the amounts, then by "Toon gewicht" the
 weight, and by Ctrl+M the margin; its command column is there and a note typed through
 "Notitie" is stored. F5 on the list prints the running orders to the preview: both orders with
@@ -182,7 +182,8 @@ QUOTE_PRINT = "Offerte afdrukken"
 def print_quote(d):
     """The quote on "Offertes" opened, "Afdrukken": the print window offers a printer, the
     layouts and the outputs, and no address while the output is the printer. The preview ticked,
-    OK: the quote's preview (where its report is there) is closed, and the window is gone."""
+    OK: the quote's preview, saved as a PDF that holds the quote's number, customer, lines and
+    total; closed, the window is gone."""
     w, table, title = open_first_quote(d)
     d.press("Afdrukken")
     options = d.wait_window(QUOTE_PRINT)
@@ -195,15 +196,18 @@ def print_quote(d):
     d.shot("quote-print-options")
     preview = lambda: window_starting(d, "Afdrukvoorbeeld")
     d.press_default(QUOTE_PRINT, "OK", lambda: d.window(QUOTE_PRINT) is None or preview() is not None)
-    if settles(lambda: preview() is not None, 20):
-        d.shot("quote-preview")
-        d.press("Sluiten")
-        wait_for("the quote's preview to close", lambda: preview() is None)
+    shown = wait_for("the quote's preview", preview, 20)
+    d.shot("quote-preview")
+    text = pdf_text(d, save_pdf(d, shown, "Offerte.pdf"))
+    number = title.split()[-1]
+    for expected in ("Offerte", number, CUSTOMER, *AMOUNTS, TOTALS["Totaal incl. BTW"]):
+        d.check(expected in text, f"the quote's PDF lacks {expected!r}")
+    d.press("Sluiten")
+    wait_for("the quote's preview to close", lambda: preview() is None)
     d.wait_gone(QUOTE_PRINT)
-    d.key("Escape")
-    # A quote that went out carries its printed mark: the form asks before it lets that go.
-    if settles(lambda: d.messages(), 3):
-        d.key("n")
+    # A quote that went out carries its printed mark: OK stores it with the form.
+    d.press("OK")
+    d.check(settles(lambda: not d.messages(), 2), f"storing the printed quote tells {d.messages()}")
     d.wait_gone(title)
     relations.leave(d, w, ORDERS)
 
