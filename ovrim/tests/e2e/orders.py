@@ -2,17 +2,19 @@
 the order is in the list. On "Offertes" a new quote for the same customer, stored, opened again,
 "Offerte omzetten in order" ticked and OK with the date question answered: the quote has become
 an order. A new quote for a prospect: "Prospect" ticked, F7 on the customer opens the lookup
-of prospects, not of customers. A third quote with two lines: "Afdrukken" opens its print window
-with the printer, the layouts and the output, the e-mail address out of sight; the preview ticked
-and OK: the preview, saved as a PDF with the quote's lines and total; the window closes. After
-a restart both orders are on "Orders" and the first opens again, with the two lines written into
-each meanwhile in its grid and their totals under it: the amounts, then by "Toon gewicht" the
-weight, and by Ctrl+M the margin; its command column is there and a note typed through
-"Notitie" is stored. F5 on the list prints the running orders to the preview: both orders with
+of prospects, not of customers. An activity kind is added and the administration's preferences
+ask for a quote's follow-up with it. A third quote with two lines: "Afdrukken" opens its print
+window with the printer, the layouts and the output, the e-mail address out of sight; the preview
+ticked and OK: the preview, saved as a PDF with the quote's lines and total; the follow-up planned
+and its activity stored; the window closes. After a restart both orders are on "Orders" and the
+first opens again, with the two lines written into each meanwhile in its grid and their totals
+under it: the amounts, then by "Toon gewicht" the weight, and by Ctrl+M the margin; its command
+column is there and a note typed through "Notitie" is stored. F5 on the list prints the running orders to the preview: both orders with
 their lines, each order's total and the grand total. "Orders per artikel" then lists the open
 lines of the lines' article in both orders. "Kopiëren" copies the first order: the copy is listed
 on "Orders" under the number the closing message names."""
 
+import sqlite3
 import subprocess
 
 import e2e
@@ -27,6 +29,10 @@ RUNNING_OPTIONS = "Lopende orders afdrukken"
 RUNNING_PREVIEW = "Afdrukvoorbeeld Lopende orders"
 PER_ARTICLE = "Verkooporders per artikel"
 CUSTOMER = relations.NAME
+ADMIN_PREFERENCES = "Administratie voorkeuren"
+FOLLOW_UP_SETTING = "Vraag om opvolgingsactie na afdruk offerte"
+NEW_ACTIVITY = "Een nieuwe activiteit toevoegen"
+ACTIVITY = "Offerte nabellen"
 
 
 def walk(d):
@@ -42,6 +48,7 @@ def walk(d):
     printed = new_document(d, "Offertes", "offerte", number)
     for order in (first, quote, printed):
         seed_lines(d, order)
+    follow_quotes_up(d)
     print_quote(d)
 
     flows.restart(d)
@@ -204,12 +211,97 @@ def print_quote(d):
         d.check(expected in text, f"the quote's PDF lacks {expected!r}")
     d.press("Sluiten")
     wait_for("the quote's preview to close", lambda: preview() is None)
+    plan_follow_up(d, number)
     d.wait_gone(QUOTE_PRINT)
     # A quote that went out carries its printed mark: OK stores it with the form.
     d.press("OK")
     d.check(settles(lambda: not d.messages(), 2), f"storing the printed quote tells {d.messages()}")
     d.wait_gone(title)
     relations.leave(d, w, ORDERS)
+
+
+def activity_kind(d):
+    """"Stamgegevens" > "Activiteiten", Ins: the activity kind "Offerte nabellen" stored."""
+    d.open_menu("Stamgegevens", "Activiteiten")
+    w = d.wait_window("Activiteitsoorten")
+    table = wait_for("the activity kinds", lambda: d.find("table", root=w))
+    d.reach(None, "table cell" if d.rows(table) else "table", w)
+    d.key("Insert")
+    d.wait_window(NEW_ACTIVITY)
+    # The form proposes the next code and starts on the description.
+    d.type(ACTIVITY)
+    d.shot("new-activity-kind")
+    d.press_default(NEW_ACTIVITY, "OK", lambda: d.window(NEW_ACTIVITY) is None)
+    d.check(settles(lambda: any(ACTIVITY in c for r in d.rows(table) for c in r), 5),
+            f'"Activiteitsoorten" does not list {ACTIVITY!r}: {d.rows(table)}')
+    relations.leave(d, w, "Activiteitsoorten")
+
+
+def follow_quotes_up(d):
+    """"Beheer" > "Administratie", tab "CRM": "Vraag om opvolgingsactie na afdruk offerte"
+    ticked, the activity "Offerte nabellen" chosen, stored."""
+    activity_kind(d)
+    d.open_menu("Beheer", "Administratie")
+    w = d.wait_window(ADMIN_PREFERENCES)
+    tab = d.find("page tab", "CRM", root=w)
+    if tab is None:
+        raise Stop(f'"{ADMIN_PREFERENCES}" has no tab "CRM"')
+    d.click(tab)
+    d.reach(FOLLOW_UP_SETTING, "check box", w)
+    d.key("space")
+    box = d.find("check box", FOLLOW_UP_SETTING, root=w)
+    d.check(box is not None and d.atspi.STATE_CHECKED in d.states(box), f'"{FOLLOW_UP_SETTING}" is not ticked')
+    d.key("Tab")
+    d.key("Down")
+    d.check(settles(lambda: d.find("combo box", ACTIVITY, root=w) is not None, 3),
+            f'the follow-up\'s activity does not offer {ACTIVITY!r}')
+    d.shot("quote-follow-up-setting")
+    d.press("OK")
+    d.wait_gone(ADMIN_PREFERENCES)
+
+
+def plan_follow_up(d, number):
+    """After the printed quote the question to plan its follow-up, "Ja": the follow-up's form
+    proposes a task for the quote; OK stores the activity."""
+    asked = wait_for("the follow-up question", lambda: d.messages(), 10)
+    d.check(any(f"offerte {number} inplannen" in text for _, text in asked), f"after the print: {asked}")
+    d.shot("quote-follow-up-question")
+    d.press("Ja")
+    title = f"Opvolging offerte {number}"
+    form = d.wait_window(title)
+    d.shot("quote-follow-up")
+    d.press("OK")
+    d.check(settles(lambda: not d.messages(), 2), f"storing the follow-up tells {d.messages()}")
+    d.wait_gone(title)
+    subjects = activities(d)
+    d.check(title in subjects, f"no activity {title!r} is stored: {subjects}")
+
+
+def activities(d):
+    """The subjects of the stored activities (CRM has no list window yet)."""
+    con = database(d, "ACT001")
+    try:
+        return [(r[0] or "").strip() for r in con.execute("SELECT ONDERWERP FROM ACT001")]
+    finally:
+        con.close()
+
+
+def database(d, table):
+    """A read-only connection to the working folder's database that holds `table`."""
+    seen = []
+    for f in d.work.rglob("*"):
+        if not f.is_file() or f.suffix in (".ini", ".log", ".png", ".pdf", ".db-wal", ".db-shm"):
+            continue
+        con = sqlite3.connect(f"file:{f}?mode=ro", uri=True)
+        try:
+            names = [r[0] for r in con.execute("SELECT name FROM sqlite_master WHERE type = 'table'")]
+            seen.append((f.name, names[:8]))
+            if table in names:
+                return con
+        except sqlite3.Error:
+            pass
+        con.close()
+    raise Stop(f"no database holds {table}: {seen}")
 
 
 def lines_per_article(d, orders):

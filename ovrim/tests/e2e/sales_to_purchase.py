@@ -6,7 +6,6 @@ preferred supplier; OK copies the line, and a second purchase order for the supp
 What is stored is read back from the administration's database."""
 
 import re
-import sqlite3
 import subprocess
 
 import e2e
@@ -130,26 +129,9 @@ def labels(d, window):
     return [(a.name or "").strip() for a in d.find_all("label", root=window) if d.showing(a)]
 
 
-def database(d, table):
-    seen = []
-    for f in d.work.rglob("*"):
-        if not f.is_file() or f.suffix in (".ini", ".log", ".png", ".pdf", ".db-wal", ".db-shm"):
-            continue
-        con = sqlite3.connect(f"file:{f}?mode=ro", uri=True)
-        try:
-            names = [r[0] for r in con.execute("SELECT name FROM sqlite_master WHERE type = 'table'")]
-            seen.append((f.name, names[:8]))
-            if table in names:
-                return con
-        except sqlite3.Error:
-            pass
-        con.close()
-    raise Stop(f"no database holds {table}: {seen}")
-
-
 def purchases(d):
     """(number, status, supplier) of each purchase order, in the order they were made."""
-    con = database(d, "IKO001")
+    con = orders.database(d, "IKO001")
     try:
         return [tuple(r) for r in con.execute("SELECT NUMMER, STATUS, RELATIE FROM IKO001 ORDER BY ID")]
     finally:
@@ -158,7 +140,7 @@ def purchases(d):
 
 def purchase_lines(d):
     """(line, article, ordered, amount) of each purchase line, by purchase order and line."""
-    con = database(d, "REG001")
+    con = orders.database(d, "REG001")
     try:
         # Decimals are kept in hundredths.
         return [(int(r[0]) // 100, r[1].strip(), r[2] / 100, r[3] / 100) for r in
