@@ -95,7 +95,8 @@ def add(d, w, code, description, group, more=None):
 
 def search(d, w, table, text, expected):
     """Types the search text and presses Enter: the list narrows, and no form opens."""
-    d.reach("Zoek:", "text", w)
+    # From the list past its ten buttons, the tab and "Ga naar:".
+    d.reach("Zoek:", "text", w, limit=16)
     d.key("ctrl+a", "BackSpace")
     d.type(text)
     d.key("Return")
