@@ -497,9 +497,16 @@ class Desktop:
             raise Stop(f"the menu bar has no {path[0]!r}")
         keyboard = True
         binding = self.mnemonic(top)
+        # A window that just closed hands the focus back through the window manager; a key sent
+        # before the frame is active again goes nowhere.
+        frame = self._frame_of(bar)
+        if frame is not None:
+            settles(lambda: self.atspi.STATE_ACTIVE in self.states(frame), 5)
         if binding:
             key = binding.replace("<Alt>", "alt+").replace("Alt+", "alt+").lower()
             self.key(key)
+            if not settles(self._open_popup, 3):
+                self.key(key)
         else:
             self.fault(f'the menu "{path[0]}" has no mnemonic')
             for k in ("F10", "alt"):
@@ -543,6 +550,11 @@ class Desktop:
             if not last:
                 popup = wait_for(f'the menu "{name}" to open',
                                  lambda: self.find("popup menu", root=item, skip=()), 5)
+
+    def _frame_of(self, acc):
+        while acc is not None and acc.getRoleName() != "frame":
+            acc = acc.parent
+        return acc
 
     def focused_in(self, root):
         """The focused child of a menu bar or menu."""
