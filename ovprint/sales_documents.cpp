@@ -222,16 +222,18 @@ void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t, std::str
   deliver(d, by_address(address, static_cast<std::int32_t>(VKP.RELATIE.value()), document_name(layout, "P", "Pakbon"), slip, "DocPakbon"));
 }
 
-void ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t, std::string_view address,
-                          std::string_view payment_link) {
+ovprint::DocumentOutcome ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t,
+                                              std::string_view address, std::string_view payment_link) {
   using namespace ovprint;
   if (rt::upper(rt::rtrim(address)) == "I") {
     // The electronic invoice, where the program has it; a call nobody answers leaves it unsent.
     if (ovbase::find_procedure("PROCESSEDIVERKOOPFACTUUR"))
+    {
       ovbase::call_procedure("PROCESSEDIVERKOOPFACTUUR", {std::to_string(VKF.ID.value())});
-    else
-      tell("De elektronische factuur kan in deze versie niet worden verstuurd.");
-    return;
+      return DocumentOutcome::Sent;
+    }
+    tell("De elektronische factuur kan in deze versie niet worden verstuurd.");
+    return DocumentOutcome::Failed;
   }
   PlainDocument d;
   d.title = "Factuur";
@@ -249,7 +251,7 @@ void ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t, 
       document ? ovlogic::document_vat(*document) : ovlogic::Outcome<ovlogic::VatTotals>::refused(document.message);
   if (!totals) {
     tell(totals.message);
-    return;
+    return DocumentOutcome::Failed;
   }
   const auto id = static_cast<std::int32_t>(VKF.ID.value());
   const bool read = each_line(
@@ -270,12 +272,13 @@ void ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t, 
                            figure(REG.BEDRAG.value(), 2, true)});
         add_extended(d, 2);
       });
-  if (!read) return;
+  if (!read) return DocumentOutcome::Failed;
   add_totals(d, *totals, document->discount_percent);
   if (!rt::rtrim(payment_link).empty()) d.notes.push_back("Betaallink: " + std::string(rt::rtrim(payment_link)));
   // An invoice without a number (a proforma) has a file name of its own.
   const auto number = static_cast<std::int32_t>(VKF.NUMMER.value());
   Delivery delivery = by_address(address, static_cast<std::int32_t>(VKF.RELATIE.value()),
                                  number != 0 ? document_name(layout, "F", "Factuur") : "Proforma", number, "DocFactuur");
-  deliver(d, delivery);
+  if (deliver(d, delivery) == 0) return DocumentOutcome::Failed;
+  return delivery.output == "M" ? DocumentOutcome::Mailed : DocumentOutcome::Printed;
 }

@@ -435,6 +435,7 @@ TEST_P(Documents, EveryDocumentIsExportedByNameWithTheParametersOfTheProcedureTa
     EXPECT_EQ(ovlogic::parameters_fault(e->name, e->parameters), "") << name;
   }
   EXPECT_EQ(ovlogic::result_fault("REPORTOFFERTE", Ovprint::find_export("REPORTOFFERTE")->result), "");
+  EXPECT_EQ(ovlogic::result_fault("REPORTVERKOOPFACTUUR", Ovprint::find_export("REPORTVERKOOPFACTUUR")->result), "");
   EXPECT_EQ((*Ovprint::find_export("REPORTOFFERTE"))({"0", "1", "E", ""}).as_byte(), 1);
   EXPECT_EQ(opener_->opened().size(), 1u);
 }
