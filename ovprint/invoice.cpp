@@ -56,9 +56,10 @@ void invoice_tell(const std::string& text) {
   rt::message_service()->show({.title = "Factuur afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
 }
 
-// Reads one record by its key into the thread's buffer; false when it is not there.
+// Reads one record by its key into the thread's buffer, where the invoice shows it; false when
+// it is not there.
 bool read_record(rt::FileManager* file, const rt::Key& key) {
-  const rt::OpenGuard use(file, {.report = false, .keep_position = true});
+  const rt::OpenGuard use(file, {.report = false, .keep_position = false});
   return use && file->try_fetch(key) == Status::Ok;
 }
 
@@ -214,9 +215,9 @@ ovprint::DocumentOutcome ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t 
   using namespace ovprint;
   const std::string output(clip(output_argument));
   const bool proforma = VKF.NUMMER.value() == 0;
-  // Every run starts and ends with no attachments of an earlier caller.
+  // The caller's chosen attachments belong to this run's mail: whatever becomes of the invoice,
+  // none of them is left to go with a later document.
   struct QueueEmptied {
-    QueueEmptied() { GLO::BIJLAGEQUEUE.clear(); }
     ~QueueEmptied() { GLO::BIJLAGEQUEUE.clear(); }
   } queue_emptied;
 
@@ -370,7 +371,7 @@ ovprint::DocumentOutcome ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t 
     out = {.to = report::Destination::Pdf, .file = temporary};
   }
   report::PrintJob job(r, out);
-  if (!job.open()) return DocumentOutcome::Failed;
+  if (!job.open()) return job.finish() == report::Outcome::Cancelled ? DocumentOutcome::Cancelled : DocumentOutcome::Failed;
 
   std::int32_t last_slip = 0, last_repair = 0;
   bool first_line = true;
