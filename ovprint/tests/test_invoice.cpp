@@ -349,6 +349,11 @@ TEST_P(Invoice, TheMailCarriesTheUblFilePerTheDigitalCopyAndThePaymentLinkIsALin
   EXPECT_TRUE(has(bytes, "/Subtype /Link")) << "no link annotation";
   EXPECT_TRUE(has(bytes, "/URI (https://betaal.example/f7)"));
   EXPECT_FALSE(fs::exists(documents_ / "Factuur7.pdf.tmp"));
+  // Its first page as a picture, kept beside the test program with the other screenshots.
+  EXPECT_EQ(ovcodes::testing::output_of("pdftoppm -r 96 -png -singlefile -f 1 -l 1 '" + (documents_ / "Factuur7.pdf").string() +
+                                        "' ovprint_factuur 2>&1"),
+            "");
+  EXPECT_TRUE(fs::exists("ovprint_factuur.png"));
 }
 
 // The file names of the frame: the counter, the earlier file replaced or written over, the
