@@ -24,6 +24,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/address_label.h"
+#include "ovlogic/article_language.h"
 #include "ovlogic/documents.h"
 #include "ovlogic/feed_values.h"
 #include "ovlogic/money.h"
@@ -238,6 +239,7 @@ ovprint::DocumentOutcome ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t 
   const bool slip_headings = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "PakbonInfoFactuur"), 0, 255) != 0;
   const bool serials = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "FactuurSerienummers"), 0, 255) != 0;
   const bool contact_setting = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "ContactPersoonFactuur"), 0, 255) != 0;
+  const bool ean_per_relation = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "EanRelatie"), 0, 255) != 0;
   const std::int64_t one_off = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "EenmaligeDebiteur"), 0, 2147483647);
 
   BTC.clear();
@@ -415,6 +417,13 @@ ovprint::DocumentOutcome ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t 
       ART.clear();
       ART.CODE = REG.ARTIKEL.get_text();
       if (!read_record(Access::ARTIKEL, ART.CodeKey)) ART.clear();
+      // The customer's own article code and EAN, for the layouts that show them.
+      run.set("MOD:ARTIKELCODEKLANT", REL.ARTIKELCODEKLANTTONEN.value() != 0
+                                          ? Ovlogic::GETARTIKELRELATIE(VKF.RELATIE.value(), clip(REG.ARTIKEL.get_text()))
+                                          : std::string());
+      if (ean_per_relation)
+        ART.EAN = static_cast<double>(
+            Ovlogic::GETEANRELATIE(VKF.RELATIE.value(), clip(REG.ARTIKEL.get_text()), clip(VKF.VALUTA.get_text())));
       r.control(45).hidden = REG.OMSCHRIJVINGUITGEBREIDFACTUUR.value() == 0 || clip(REG.OMSCHRIJVINGUITGEBREID.get_text()).empty();
       job.print("DETAIL");
       if (first_line) {
