@@ -211,9 +211,11 @@ struct ProformaVat {
 
 }  // namespace ovprint
 
-ovprint::DocumentOutcome ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t skip_preview,
-                                              std::string_view output_argument, std::string_view payment_link) {
-  using namespace ovprint;
+namespace ovprint {
+namespace {
+
+DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t skip_preview,
+                            std::string_view output_argument, std::string_view payment_link) {
   const std::string output(clip(output_argument));
   const bool proforma = VKF.NUMMER.value() == 0;
   // The caller's chosen attachments belong to this run's mail: whatever becomes of the invoice,
@@ -589,4 +591,17 @@ ovprint::DocumentOutcome ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t 
     if (digital == 2) mail.extra.clear();
   }
   return send_document_mail(main_file, mail);
+}
+
+}  // namespace
+}  // namespace ovprint
+
+ovprint::DocumentOutcome ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t skip_preview,
+                                              std::string_view output, std::string_view payment_link) {
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  const ovprint::DocumentOutcome outcome = ovprint::invoice_run(layout, copy, skip_preview, output, payment_link);
+  // The run's result for callers that read it the old way: completed, or cancelled.
+  GLOBALRESPONSE = ovprint::went_out(outcome) ? 1 : 2;
+  return outcome;
 }

@@ -277,9 +277,11 @@ TEST_P(Invoice, EachOutputAnswersWhatBecameOfTheInvoice) {
   auto devices = std::make_shared<KeptPrinter>();
   const auto previous = rt::report::set_devices(devices);
   EXPECT_EQ(ReportVerkoopFactuur(0, 1, 1, ""), DocumentOutcome::Printed);
+  EXPECT_EQ(GLOBALRESPONSE, 1);
   ASSERT_FALSE(devices->pages.empty());
   devices->cancel = true;
   EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, ""), DocumentOutcome::Cancelled);
+  EXPECT_EQ(GLOBALRESPONSE, 2);
   rt::report::set_devices(previous);
 
   // No electronic message in this program yet: told, and not taken for sent.
