@@ -17,9 +17,6 @@
 
 namespace ovprint {
 
-namespace fs = std::filesystem;
-namespace report = rt::report;
-
 std::string clip(std::string_view text) {
   const auto end = text.find_last_not_of(' ');
   return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
@@ -32,13 +29,13 @@ std::string DocumentRun::value(std::string_view token) const {
   return at == tokens.end() ? std::string() : at->second;
 }
 
-void DocumentRun::hide_first_line_controls(report::Report& r) {
+void DocumentRun::hide_first_line_controls(rt::report::Report& r) {
   for (const int number : first_line_controls)
-    if (report::Control* c = r.find(number)) c->hidden = true;
+    if (rt::report::Control* c = r.find(number)) c->hidden = true;
   first_line_controls.clear();
 }
 
-PrefixedText::PrefixedText(report::Control& control, std::string_view prefix) : control_(control), kept_(control.text) {
+PrefixedText::PrefixedText(rt::report::Control& control, std::string_view prefix) : control_(control), kept_(control.text) {
   control_.text = std::string(prefix) + kept_;
 }
 PrefixedText::~PrefixedText() { control_.text = std::move(kept_); }
@@ -63,32 +60,32 @@ LayoutHead layout_head(std::uint8_t layout, std::string_view fallback) {
 namespace {
 
 // The band a layout row names by number; the page header when it names none.
-report::Band& band_of(report::Report& r, int number) {
-  if (report::Band* b = r.find_band(number)) return *b;
+rt::report::Band& band_of(rt::report::Report& r, int number) {
+  if (rt::report::Band* b = r.find_band(number)) return *b;
   return r.header;
 }
 
-void lay_over(report::Control& c) {
+void lay_over(rt::report::Control& c) {
   c.at = {static_cast<int>(LYC.XPOS.value()), static_cast<int>(LYC.YPOS.value()), static_cast<int>(LYC.BREEDTE.value()),
           static_cast<int>(LYC.HOOGTE.value())};
   const std::string text(clip(LYC.TEKST.get_text()));
-  if (c.kind == report::ControlKind::Text && !text.empty() && !c.value && !c.page_number && !c.total) c.text = text;
+  if (c.kind == rt::report::ControlKind::Text && !text.empty() && !c.value && !c.page_number && !c.total) c.text = text;
   const std::string font(clip(LYC.FONT.get_text()));
   if (!font.empty()) c.font.family = font;
   if (LYC.FONTSIZE.value() != 0) c.font.size = static_cast<int>(LYC.FONTSIZE.value());
   c.font.bold = LYC.FONTBOLD.value() != 0;
   c.font.italic = LYC.FONTITALIC.value() != 0;
-  c.colour = static_cast<report::Colour>(LYC.FONTCOLOR.value());
+  c.colour = static_cast<rt::report::Colour>(LYC.FONTCOLOR.value());
   const std::string align(rt::upper(clip(LYC.UITLIJNING.get_text())));
-  if (align == "R") c.align = report::Align::Right;
-  else if (align == "C") c.align = report::Align::Center;
-  else if (align == "L") c.align = report::Align::Left;
+  if (align == "R") c.align = rt::report::Align::Right;
+  else if (align == "C") c.align = rt::report::Align::Center;
+  else if (align == "L") c.align = rt::report::Align::Left;
   c.hidden = LYC.HIDE.value() != 0;
 }
 
 }  // namespace
 
-void REPLACEREPORTCONTROLS(report::Report& r, std::uint8_t layout, int first, int last, DocumentRun& run) {
+void REPLACEREPORTCONTROLS(rt::report::Report& r, std::uint8_t layout, int first, int last, DocumentRun& run) {
   run.first_line_controls.clear();
   run.image_control = 0;
   run.set("MOD:LEVERWEEK", {});
@@ -114,49 +111,49 @@ void REPLACEREPORTCONTROLS(report::Report& r, std::uint8_t layout, int first, in
     } else if (number >= 100) {
       // An added control: its text, or the value of the token or field it names for this run.
       const std::string token(rt::upper(clip(LYC.DATABASEVELD.get_text())));
-      report::Control c;
+      rt::report::Control c;
       if (token == "ART:AFBEELDING1") {
-        c = report::image({}, {});
+        c = rt::report::image({}, {});
         run.image_control = number;
       } else if (token.starts_with("MOD:")) {
-        c = report::expression([&run, token] { return run.value(token); }, "", {});
+        c = rt::report::expression([&run, token] { return run.value(token); }, "", {});
       } else {
-        c = report::text({}, {});
+        c = rt::report::text({}, {});
       }
       c.numbered(number);
       lay_over(c);
       if (LYC.SYSTEM.value() == 2) run.first_line_controls.push_back(number);
       band_of(r, LYC.BAND.value()).controls.push_back(std::move(c));
     } else if (number >= first && number <= last) {
-      if (report::Control* c = r.find(number)) lay_over(*c);
+      if (rt::report::Control* c = r.find(number)) lay_over(*c);
     }
   }
 }
 
-DocumentFile document_file_in(const fs::path& folder, std::string_view name, std::int32_t number, FileRule rule) {
+DocumentFile document_file_in(const std::filesystem::path& folder, std::string_view name, std::int32_t number, FileRule rule) {
   const std::string base(clip(name));
   // The name comes from a layout anyone may edit: it names a file in the folder, never another folder.
   if (base.empty() || base.find_first_of("\\/:") != std::string::npos || base.find("..") != std::string::npos ||
       base.find('\0') != std::string::npos)
     return {.path = {}, .message = "De documentnaam \"" + base + "\" van de layout is geen geldige bestandsnaam."};
   const std::string stem = number != 0 ? base + std::to_string(number) : base;
-  fs::path file = folder / (stem + ".pdf");
+  std::filesystem::path file = folder / (stem + ".pdf");
   std::error_code ec;
   if (rule == FileRule::Counter)
-    for (int n = 1; fs::exists(file, ec); ++n) file = folder / (stem + "-" + std::to_string(n) + ".pdf");
+    for (int n = 1; std::filesystem::exists(file, ec); ++n) file = folder / (stem + "-" + std::to_string(n) + ".pdf");
   return {.path = file, .message = {}};
 }
 
 DocumentFile document_file(std::int32_t relation, std::string_view name, std::int32_t number, FileRule rule) {
   const std::string folder(clip(Ovlogic::GETDOCUMENTPATH(relation, 1)));
   std::error_code ec;
-  if (folder.empty() || !fs::is_directory(folder, ec))
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
     return {.path = {}, .message = "De documentenmap " + folder + " bestaat niet en kan niet worden aangemaakt."};
   return document_file_in(folder, name, number, rule);
 }
 
-std::vector<fs::path> mail_attachments(const fs::path& document, const MailRequest& request) {
-  std::vector<fs::path> files;
+std::vector<std::filesystem::path> mail_attachments(const std::filesystem::path& document, const MailRequest& request) {
+  std::vector<std::filesystem::path> files;
   if (!document.empty()) files.push_back(document);
   for (const ovbase::Attachment& a : GLO::BIJLAGEQUEUE)
     if (a.TAG == 1 && !clip(a.BESTAND).empty()) files.emplace_back(std::string(clip(a.BESTAND)));
@@ -172,7 +169,7 @@ std::vector<fs::path> mail_attachments(const fs::path& document, const MailReque
   return files;
 }
 
-DocumentOutcome send_document_mail(const fs::path& document, const MailRequest& request) {
+DocumentOutcome send_document_mail(const std::filesystem::path& document, const MailRequest& request) {
   DocumentOutcome outcome = DocumentOutcome::Failed;
   const std::string subject = rt::fit_string(std::string(clip(SMTP::SUBJECT.get())), 40);
   if (ovbase::find_procedure("WINDOWSENDMAIL")) {

@@ -82,10 +82,6 @@ struct LayoutHead {
 };
 LayoutHead layout_head(std::uint8_t layout, std::string_view fallback);
 
-// Prints the report's run to its PDF under `file.path` following `rule` (see FileRule). The
-// document information comes from the report. False when it was not written (told in Dutch).
-enum class PdfResult : std::uint8_t { Written, Cancelled, Failed };
-
 // The mail a document hands to the mail window: to `recipient`, the body from the file the
 // administration setting `body_setting` names (HTML when it ends in ".htm"), the document's PDF
 // (BST:EXPORT) first, then the tagged GLO:BIJLAGEQUEUE entries, `extra`, the terms and flyer

@@ -202,11 +202,6 @@ report::Report invoice_design(InvoiceValues& v) {
   return r;
 }
 
-// The VAT-code table of a proforma: per code its base and rate, in code order.
-struct ProformaVat {
-  Decimal percentage, base, vat;
-};
-
 }  // namespace
 
 }  // namespace ovprint
