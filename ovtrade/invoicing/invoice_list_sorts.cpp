@@ -10,7 +10,7 @@ const std::vector<std::string> declared_invoice_sorts = [] {
   std::vector<std::string> keys;
   for (const std::vector<std::string>& fields : std::vector<std::vector<std::string>>{
            {"MARKER", "RELATIE", "-NUMMER"}, {"DATUM", "-NUMMER"}, {"TOTAALINCLUSIEF", "-NUMMER"},
-           {"STATUS", "RELATIE"}, {"RELATIE", "-NUMMER"}, {"RAYON", "RELATIE", "-NUMMER"}})
+           {"STATUS", "RELATIE"}, {"STATUS", "ID"}, {"RELATIE", "-NUMMER"}, {"RAYON", "RELATIE", "-NUMMER"}})
     keys.push_back(rt::declare_sort_key("VERKOOPFACTUUR", fields));
   keys.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
   keys.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));

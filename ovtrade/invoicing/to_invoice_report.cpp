@@ -90,8 +90,9 @@ void arrange(rt::View& view, const ToInvoice& r) {
   view.join(*Access::VERKOOPFACTUUR, VKF.IDkey, {"VERKOOPFACTUUR"}, true);
   view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"}, false, table_invoice);
   view.join(*Access::VALUTA, VAL.CodeKey, {"VALUTA"}, false, table_invoice);
-  view.order_through(table_invoice, *Access::VERKOOPFACTUUR->def().find_key("StatusKey"),
-                     *Access::REGEL->def().find_key("FactuurKey"), 0);
+  // The lines in the order of their invoices and, within each, of the invoice: the open
+  // invoices' status 0 is in no status key.
+  view.order(&REG.FactuurKey);
   // The status is the caller's, never what the buffer happens to hold when the run starts.
   view.filter(table_invoice, "STATUS", Op::Eq, std::int64_t{r.status});
   if (r.customer != 0) view.filter(table_invoice, "RELATIE", Op::Eq, std::int64_t{r.customer});

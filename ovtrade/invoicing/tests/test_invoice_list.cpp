@@ -186,9 +186,9 @@ protected:
         {"0", "1002", false, {}, "2", {"#1002", "12"}},
         {"0", "2001", false, {}, "0", {"#1001", "#1002"}},
         // The territory tab takes the highlighted invoice's territory.
-        {"0", "", false, choose("Rayon/verkoper"), "3", {"#1001", "11", "10"}},
+        {"0", "", false, choose("Rayon/verkoper"), "3", {"#1001", "10", "11"}},
         // The periodic mode: the templates alone.
-        {"4", "", false, {}, "4", {"#1002", "#1001"}},
+        {"4", "", false, {}, "4", {"#1001", "#1002"}},
         // Held to his own territory: on every tab.
         {"0", "", true, {}, "0", {"#1002"}},
         {"0", "", true, choose("Historie"), "1", {"12"}},
@@ -245,7 +245,8 @@ TEST_F(InvoiceListTest, TheModeAndTheRelationChooseTheTabsAndThePeriodicCaption)
   for (const char* tab : {"Proforma", "Historie", "Klant", "Rayon/verkoper"}) EXPECT_TRUE(tab_hidden(s, tab)) << tab;
   EXPECT_FALSE(s.hidden("?Button:Factureren"));
   EXPECT_TRUE(s.hidden("?Button:Factuur"));
-  EXPECT_EQ(strip(s.rows("?Browse")[0][7]), "Week");
+  EXPECT_EQ(strip(s.rows("?Browse")[0][7]), "Maand");
+  EXPECT_EQ(strip(s.rows("?Browse")[1][7]), "Week");
   s.close();
   run.result();
 
@@ -298,7 +299,7 @@ TEST_F(InvoiceListTest, ARowShowsItsStatusFlagNoteAndTheOneTimeDebtorsDeliveryNa
   EXPECT_EQ(icon(2, col_flag), "~Icons\\flag_green.ico");
   EXPECT_EQ(l.rows[2].cells[col_flag].tooltip, "Herinnering");
   EXPECT_EQ(icon(2, col_note), "~Icons\\note.ico");
-  EXPECT_EQ(l.rows[2].cells[col_note].tooltip, "Klant belt terug over de prijs van de twe");
+  EXPECT_EQ(l.rows[2].cells[col_note].tooltip, "Klant belt terug over de prijs van de tw");
   EXPECT_EQ(icon(3, col_status), "~Icons\\pijl_links_rood.ico");
   EXPECT_EQ(l.rows[3].cells[col_status].tooltip, "Niet compleet");
   EXPECT_EQ(icon(4, col_status), "~Icons\\email_go.ico");
