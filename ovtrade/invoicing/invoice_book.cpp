@@ -169,7 +169,7 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
   t.arrange = [r](rt::View& view) { arrange(view, *r); };
   t.on_row = [r] { take_invoice(*r); };
   t.header_lines = {[r] {
-    static const rt::Picture picture = *rt::Picture::parse("@d6-");
+    static const rt::Picture picture = *rt::Picture::parse("@d06-");
     return "Tijdvak: " + picture.format_date(r->from) + " t/m " + picture.format_date(r->to);
   }};
   const ui::Align right = ui::Align::Right;
@@ -178,7 +178,7 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
   for (int w : widths) x.push_back(x.back() + mm(w));
   t.columns = {
       {.title = "Factuur", .value = bind(VKF.NUMMER), .picture = "@n_8", .width = mm(widths[0])},
-      {.title = "Datum", .value = bind(VKF.DATUM), .picture = "@d6-b", .width = mm(widths[1])},
+      {.title = "Datum", .value = bind(VKF.DATUM), .picture = "@d06-b", .width = mm(widths[1])},
       {.title = "Debiteur", .value = bind(VKF.RELATIE), .picture = "@n_8", .width = mm(widths[2])},
       {.title = "Naam", .value = bind(r->name), .width = mm(widths[3])},
       {.title = "Omzet ex.BTW", .value = bind(r->exclusive), .picture = "@n-14`2", .width = mm(widths[4]), .align = right},
@@ -311,9 +311,9 @@ rt::ui::PrintOptionsDecl invoice_book_options() {
   d.caption = "Facturenboek afdrukken";
   d.keep_position = true;
   d.options_before = {rt::ui::row({rt::ui::prompt("Tijdvak:"),
-                                   rt::ui::entry("?LOC:Van", rt::ui::bind(p->from), "@d6-").width(60),
+                                   rt::ui::entry("?LOC:Van", rt::ui::bind(p->from), "@d06-").width(60),
                                    rt::ui::prompt("t/m:"),
-                                   rt::ui::entry("?LOC:Tot", rt::ui::bind(p->to), "@d6-").width(60)})};
+                                   rt::ui::entry("?LOC:Tot", rt::ui::bind(p->to), "@d06-").width(60)})};
   d.options = ovlogic::customer_option(*c, "Facturen van slechts één klant afdrukken");
   d.before_show = [c](rt::ui::Window& w) { ovlogic::show_customer_option(w, *c); };
   d.on_accepted = [c, p](rt::ui::Window& w, std::string_view control, std::string_view) {

@@ -222,9 +222,9 @@ rt::ui::PrintOptionsDecl invoice_copy_window(std::int32_t invoice) {
     // The period's copies go to the printer only: the run never mails nor sends.
     d.outputs = {{"Printer", "P", "?IMAGE:PRINTER", "Icons\\print.ico"}};
     d.options_before.push_back(rt::ui::row({rt::ui::prompt("Tijdvak:"),
-                                            rt::ui::entry("?LOC:DatumVan", bind(p->from), "@d6-").width(60),
+                                            rt::ui::entry("?LOC:DatumVan", bind(p->from), "@d06-").width(60),
                                             rt::ui::prompt("t/m:"),
-                                            rt::ui::entry("?LOC:DatumTot", bind(p->to), "@d6-").width(60)}));
+                                            rt::ui::entry("?LOC:DatumTot", bind(p->to), "@d06-").width(60)}));
   } else {
     d.outputs = {{"Printer", "P", "?IMAGE:PRINTER", "Icons\\print.ico"},
                  {"Email", "M", "?IMAGE:EMAIL", "Icons\\email_go.ico"}};
