@@ -40,10 +40,10 @@ void register_windows() {
       // The invoices still to be finalised, from the invoice list's "Lijst" with its tab's status
       // in the buffer.
       {.procedure = "PresetNogTeFactureren", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetNogTeFactureren,
-       .print_options = [] { return invoicing::to_invoice_options(0); }},
+       .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::to_invoice_options(0); }},
       // The invoice book, from the frame's "Facturenboek" on a thread of its own.
       {.procedure = "PresetVerkoopFacturen", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetVerkoopFacturen,
-       .print_options = invoicing::invoice_book_options},
+       .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::invoice_book_options(); }},
       // An invoice's copy or proforma from the invoice form (its VKF:ID), the period's copies
       // from the invoice list (0).
       {.procedure = "PresetKopieFactuur", .kind = rt::ui::DeclKind::PrintOptions,
@@ -52,7 +52,7 @@ void register_windows() {
        .print_options_typed = [](const rt::ui::Arguments& a) { return invoicing::invoice_copy_window(a.long_at(0)); }},
       // The periodic run, from the periodic invoices' "Factureren".
       {.procedure = "PresetPeriodiekeFactuur", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetPeriodiekeFactuur,
-       .print_options = invoicing::periodic_invoices_window},
+       .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::periodic_invoices_window(); }},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,
