@@ -155,6 +155,12 @@ std::string amount_text(const Decimal& d) {
   return std::string(rt::rtrim(text)).substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
+std::string percentage_text(const Decimal& d) {
+  static const rt::Picture picture = *rt::Picture::parse("@n-7`2");
+  const std::string text = picture.format(d);
+  return std::string(rt::rtrim(text)).substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
 ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
   using rt::report::mm;
   using ui::bind;
@@ -173,7 +179,7 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
     return "Tijdvak: " + picture.format_date(r->from) + " t/m " + picture.format_date(r->to);
   }};
   const ui::Align right = ui::Align::Right;
-  const std::vector<int> widths = {18, 20, 18, 52, 24, 20, 24, 6, 22};
+  const std::vector<int> widths = {14, 19, 15, 40, 22, 18, 27, 4, 21};
   std::vector<int> x = {0};
   for (int w : widths) x.push_back(x.back() + mm(w));
   t.columns = {
@@ -216,6 +222,8 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
                     {.column = 8, .sum = true}};
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
+    // Nine columns of figures across a portrait page.
+    page.font.size = 9;
     constexpr int inset = 50;
     const auto cell = [&x](std::size_t column, int y, std::size_t span = 1) {
       return Rect{x[column] + inset, y, x[column + span] - x[column] - 2 * inset, 0};
@@ -241,7 +249,7 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
         text("Inclusief BTW", cell(6, 60)).right().bold(),
         value(column([](const VatEntry& e) { return std::to_string(e.code); }), "", cell(0, 240)).wrapping(),
         value(column([](const VatEntry& e) { return vat_description(e.code); }), "", cell(1, 240, 2)).wrapping(),
-        value(column([](const VatEntry& e) { return e.percentage.to_string() + "%"; }), "", cell(3, 240))
+        value(column([](const VatEntry& e) { return percentage_text(e.percentage) + "%"; }), "", cell(3, 240))
             .right()
             .wrapping(),
         value(column([](const VatEntry& e) { return amount_text(e.turnover); }), "", cell(4, 240)).right().wrapping(),

@@ -61,9 +61,11 @@ constexpr const char* to_invoice_window = "PresetNogTeFactureren";
 constexpr const char* copies_window = "PresetKopieFactuur";
 constexpr const char* periodic_window = "PresetPeriodiekeFactuur";
 
-// The columns, by place.
+// The columns, by place. The date and the amount take the room their widest text needs in the
+// front end's font ("30-03-2026", "-12.345.678,90").
 constexpr std::size_t col_status = 0, col_number = 3, col_date = 4, col_amount = 5, col_sign = 6, col_period = 7;
-const std::vector<int> widths = {14, 14, 14, 40, 44, 48, 10, 40, 40, 160, 82, 160, 160, 160};
+constexpr int date_width = 54, amount_width = 66;
+const std::vector<int> widths = {14, 14, 14, 40, date_width, amount_width, 10, 40, 40, 160, 82, 160, 160, 160};
 
 std::vector<int> widths_of(std::size_t tab) {
   std::vector<int> w = widths;
@@ -381,9 +383,9 @@ rt::ui::ListDecl invoice_list(std::string_view mode, std::string_view relation) 
       icon_column(s, s.note_icon, s.note_tip),
       {.header = "Factuur", .field = &VKF.NUMMER, .width = 40, .picture = number, .align = Align::Right,
        .header_align = Align::Right},
-      {.header = "Datum", .field = &VKF.DATUM, .width = 44, .picture = "@d6-b", .sort_by = {&VKF.DATUM, &VKF.NUMMER},
+      {.header = "Datum", .field = &VKF.DATUM, .width = date_width, .picture = "@d6-b", .sort_by = {&VKF.DATUM, &VKF.NUMMER},
        .sort_reversed = {&VKF.NUMMER}},
-      {.header = "Bedrag", .field = &VKF.TOTAALINCLUSIEF, .width = 48, .picture = "@n-14`2b", .align = Align::Right,
+      {.header = "Bedrag", .field = &VKF.TOTAALINCLUSIEF, .width = amount_width, .picture = "@n-14`2b", .align = Align::Right,
        .header_align = Align::Right, .sort_by = {&VKF.TOTAALINCLUSIEF, &VKF.NUMMER}, .sort_reversed = {&VKF.NUMMER}},
       {.field = &VKF.MUNT, .width = 10, .picture = "@s1"},
       {.header = "Periodiek", .value = rt::ui::bind(s.period), .width = 40, .picture = "@s8",

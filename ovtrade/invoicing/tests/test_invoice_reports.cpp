@@ -323,8 +323,8 @@ void InvoiceReportsTest::book_printed_and_sheet() {
   // Code 2 at 21 % (100 + 110 - 50) and at 19 % stay apart; code 1 first.
   bool found19 = false, found21 = false;
   for (const std::string& t : page) {
-    if (t.find("19.00%") != std::string::npos || t.find("19%") != std::string::npos) found19 = true;
-    if (t.find("21.00%") != std::string::npos || t.find("21%") != std::string::npos) found21 = true;
+    if (t.find("19,00%") != std::string::npos) found19 = true;
+    if (t.find("21,00%") != std::string::npos) found21 = true;
   }
   EXPECT_TRUE(found19);
   EXPECT_TRUE(found21);
