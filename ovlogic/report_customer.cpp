@@ -10,7 +10,7 @@
 
 namespace ovlogic {
 
-namespace {
+namespace report_customer_detail {
 
 constexpr std::string_view check_name = "?LOC:FilterRelatie", prompt_name = "?Klant:Prompt",
                            number_name = "?LOC:Relatie", button_name = "?Button:Relatie", name_name = "?REL:Naam";
@@ -45,9 +45,10 @@ bool look_up(ReportCustomer& c, const std::function<bool()>& lookup) {
   return true;
 }
 
-}  // namespace
+}  // namespace report_customer_detail
 
 std::vector<rt::ui::ControlSpec> customer_option(ReportCustomer& c, std::string check_text) {
+  using namespace report_customer_detail;
   using rt::ui::bind;
   return {
       rt::ui::check(std::string(check_name), std::move(check_text), bind(c.only_one)),
@@ -59,6 +60,7 @@ std::vector<rt::ui::ControlSpec> customer_option(ReportCustomer& c, std::string 
 }
 
 void show_customer_option(rt::ui::Window& w, ReportCustomer& c) {
+  using namespace report_customer_detail;
   w.set_picture(w.id_of(number_name), Ovlogic::SETRELATIENUMMERSTRING());
   if (c.only_one == 0) c.number = 0;
   refresh(w, c);
@@ -66,6 +68,7 @@ void show_customer_option(rt::ui::Window& w, ReportCustomer& c) {
 
 bool customer_option_accepted(rt::ui::Window& w, ReportCustomer& c, std::string_view control,
                               const std::function<bool()>& lookup) {
+  using namespace report_customer_detail;
   if (control == check_name) {
     if (c.only_one == 0) c.number = 0;
   } else if (control == number_name) {

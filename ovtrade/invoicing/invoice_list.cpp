@@ -31,6 +31,7 @@
 #include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/table.h"
+#include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/kit/list.h"
 #include "runtime/ui/window.h"
@@ -85,6 +86,9 @@ struct ListState {
   std::string territory;
   std::uint8_t year_filter = 0;
   std::int16_t year = 0;
+  // The numbers of the year's first and last invoice: numbers follow the dates (the posting
+  // never dates an invoice before the last one), so the year is a range on the number's key.
+  std::int32_t year_low = 1, year_high = 0;
   bool no_rights = false, relation_mode = false, own_only = false;
   std::int32_t one_time_debtor = 0;
   Filter selection;
@@ -93,10 +97,33 @@ struct ListState {
   std::string status_tip, flag_tip, note_tip, period, blank;
 };
 
+// The numbers of the year's first and last numbered invoice, through the key on date and
+// number; none (1 to 0) when the year has none.
+void year_numbers(ListState& s) {
+  s.year_low = 1;
+  s.year_high = 0;
+  if (s.year == 0) return;
+  rt::View v(*Access::VERKOOPFACTUUR);
+  v.order(Access::VERKOOPFACTUUR->def().find_key(invoice_book_sort()));
+  v.filter(Filter::all({Filter::where(VKF.DATUM, Op::Ge, std::int64_t{rt::make_date(s.year, 1, 1)}),
+                        Filter::where(VKF.DATUM, Op::Le, std::int64_t{rt::make_date(s.year, 12, 31)}),
+                        Filter::where(VKF.NUMMER, Op::Gt, 0)}));
+  if (v.open() != rt::data::Status::Ok) return;
+  if (v.first(1) == rt::data::Status::Ok && v.size() > 0) {
+    const std::int32_t low = static_cast<const VERKOOPFACTUUR&>(v.row(0)).NUMMER.value();
+    if (v.last(1) == rt::data::Status::Ok && v.size() > 0) {
+      s.year_low = low;
+      s.year_high = static_cast<const VERKOOPFACTUUR&>(v.row(0)).NUMMER.value();
+    }
+  }
+  v.close();
+}
+
 // The year box follows its check box: this year when it had none, none when unticked.
 void year_rule(ListState& s) {
   if (s.year_filter == 0) s.year = 0;
   else if (s.year == 0) s.year = static_cast<std::int16_t>(rt::year_of(rt::today()));
+  year_numbers(s);
 }
 
 Filter selection_of(ListState* s) {
@@ -113,6 +140,8 @@ Filter selection_of(ListState* s) {
       Filter::where(VKF.NUMMER, Op::Gt, 0).only_if(on(tab_history)),
       Filter::where(VKF.DATUM, Op::Ge, year_day(1, 1)).only_if(history_year),
       Filter::where(VKF.DATUM, Op::Le, year_day(12, 31)).only_if(history_year),
+      Filter::where(VKF.NUMMER, Op::Ge, [s] { return Filter::Value(std::int64_t{s->year_low}); }).only_if(history_year),
+      Filter::where(VKF.NUMMER, Op::Le, [s] { return Filter::Value(std::int64_t{s->year_high}); }).only_if(history_year),
       Filter::where(VKF.RELATIE, Op::Eq, [s] { return Filter::Value(std::int64_t{s->customer}); })
           .only_if(on(tab_customer)),
       Filter::where(VKF.RAYON, Op::Eq, [s] { return Filter::Value(s->territory); }, true).only_if(on(tab_territory)),
@@ -292,7 +321,8 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
       return {{.kind = ListControl::Kind::Check, .name = "?LOC:FilterJaar", .text = "Toon facturen uit één jaar",
                .value = rt::ui::bind(s.year_filter), .after = refill, .accepted = [state] { year_rule(*state); }},
               {.kind = ListControl::Kind::Spin, .name = "?LOC:Jaar", .value = rt::ui::bind(s.year), .picture = "@n04b",
-               .same_row = true, .after = refill, .enabled = [state] { return state->year_filter != 0; }, .width = 30,
+               .same_row = true, .after = refill, .accepted = [state] { year_numbers(*state); },
+               .enabled = [state] { return state->year_filter != 0; }, .width = 30,
                .low = Ovlogic::GETBOEKJAARLAAG(), .high = Ovlogic::GETBOEKJAARHOOG()}};
     case tab_customer:
       return {{.kind = ListControl::Kind::Display, .name = "?LOC:RelatieNaam", .text = "Klant:",

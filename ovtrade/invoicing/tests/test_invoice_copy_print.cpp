@@ -25,7 +25,8 @@
 #include "runtime/core/date.h"
 
 namespace ovtrade::invoicing::testing {
-namespace {
+// Named, not anonymous: a batch of the unity build holds several test files.
+namespace copy_print_tests {
 
 using ovtrade::orders::testing::put;
 using ovtrade::testing::dec;
@@ -249,5 +250,5 @@ TEST_F(CopyPrintTest, ThePeriodsCopiesGoToThePrinterInNumberOrder) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"#51 3 1 1 ", "#52 3 1 1 "}));
 }
 
-}  // namespace
+}  // namespace copy_print_tests
 }  // namespace ovtrade::invoicing::testing

@@ -27,7 +27,8 @@
 #include "runtime/core/text.h"
 
 namespace ovtrade::invoicing::testing {
-namespace {
+// Named, not anonymous: a batch of the unity build holds several test files.
+namespace invoice_list_tests {
 
 using ovtrade::orders::testing::CallLog;
 using ovtrade::orders::testing::put;
@@ -408,5 +409,5 @@ TEST_F(InvoiceListTest, TheButtonsCallTheirWindowsAndTheFormHandsTheSavedInvoice
   EXPECT_EQ(calls(), (std::vector<std::string>{"form 1 0 s4 4", "PresetPeriodiekeFactuur"}));
 }
 
-}  // namespace
+}  // namespace invoice_list_tests
 }  // namespace ovtrade::invoicing::testing

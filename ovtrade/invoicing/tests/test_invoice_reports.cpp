@@ -35,7 +35,8 @@
 #include "tests/xlsx_reader.h"
 
 namespace ovtrade::invoicing::testing {
-namespace {
+// Named, not anonymous: a batch of the unity build holds several test files.
+namespace invoice_reports_tests {
 
 using ovcodes::testing::KeptDevices;
 using ovcodes::testing::KeptFiles;
@@ -398,5 +399,5 @@ TEST_F(InvoiceReportsTest, TheBooksWindowProposesThePreviousMonthAndTheCustomerO
   EXPECT_EQ(ovcodes::testing::sheet_cells(sheet, 3, 1), (std::vector<Texts>{{"Factuur"}, {"100"}, {"-"}}));
 }
 
-}  // namespace
+}  // namespace invoice_reports_tests
 }  // namespace ovtrade::invoicing::testing

@@ -27,7 +27,8 @@
 #include "runtime/data/relation_manager.h"
 
 namespace ovtrade::invoicing::testing {
-namespace {
+// Named, not anonymous: a batch of the unity build holds several test files.
+namespace shots_tests {
 
 using ovtrade::orders::testing::put;
 using ovtrade::testing::dec;
@@ -210,5 +211,5 @@ TEST_F(InvoicingShots, TheInvoiceListsTabsThePeriodicAndCopyWindowsAndTheBooksPr
   run.result();
 }
 
-}  // namespace
+}  // namespace shots_tests
 }  // namespace ovtrade::invoicing::testing

@@ -16,7 +16,8 @@
 #include "runtime/report/devices.h"
 
 namespace ovtrade::invoicing::testing {
-namespace {
+// Named, not anonymous: a batch of the unity build holds several test files.
+namespace periodic_tests {
 
 // A workstation with or without a printer; nothing is ever printed on it here.
 class PeriodicDevices final : public rt::report::Devices {
@@ -188,5 +189,5 @@ TEST(PeriodicRun, ThePeriodOfARunFollowsItsKind) {
 INSTANTIATE_TEST_SUITE_P(Drivers, Periodic, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
 
-}  // namespace
+}  // namespace periodic_tests
 }  // namespace ovtrade::invoicing::testing
