@@ -38,13 +38,13 @@
 
 namespace ovtrade::invoicing {
 
+namespace invoice_list_detail {
+
 using rt::Filter;
 using rt::ui::Align;
 using rt::ui::ListControl;
 using rt::ui::ListHandle;
 using Op = rt::Filter::Op;
-
-namespace invoice_list_detail {
 
 // LEGENDA's kind of the sales invoices.
 constexpr int legend_invoices = 2;
