@@ -443,9 +443,9 @@ rt::ui::ListDecl invoice_list(std::string_view mode, std::string_view relation) 
       // The open invoices have status 0, which the status key (OPT, on the status alone) leaves
       // out: they are read in the order they were made, the store's index on status and
       // identifier (invoice_list_sorts) serving the tab's status.
-      {.tab = "Proforma", .key = &VKF.IDkey, .tooltip = "Nog te facturen", .shown = ordinary, .locator = false},
+      {.tab = "Proforma", .key = &VKF.IDkey, .tooltip = "Nog te factureren", .shown = ordinary, .locator = false},
       {.tab = "Historie", .key = &VKF.NummerKey, .tooltip = "Facturen historie weergeven", .shown = ordinary},
-      {.tab = "Klant", .key = &VKF.RelatieKey, .tooltip = "Factueren weergeven per klant",
+      {.tab = "Klant", .key = &VKF.RelatieKey, .tooltip = "Facturen weergeven per klant",
        .shown = [state] { return !state->periodic; }, .locator = false},
       {.tab = "Rayon/verkoper", .key = &VKF.RayonKey, .shown = ordinary, .locator = false},
       {.tab = "Algemeen", .key = &VKF.IDkey, .shown = [state] { return state->periodic; }, .locator = false},
