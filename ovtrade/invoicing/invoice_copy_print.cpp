@@ -17,7 +17,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/invoicing/invoice_list_sorts.h"
-#include "ovtrade/invoicing/invoice_rights.h"
+#include "ovtrade/invoicing/invoice_list_rights.h"
 #include "ovtrade/orders/print_windows.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/date.h"
@@ -34,6 +34,8 @@
 namespace ovtrade::invoicing {
 
 namespace copy_print_detail {
+
+using namespace list_rights;
 
 using rt::ui::bind;
 using rt::ui::Window;

@@ -23,7 +23,7 @@
 #include "ovlogic/windows.h"
 #include "ovpick/relatie.h"
 #include "ovtrade/invoicing/invoice_list_sorts.h"
-#include "ovtrade/invoicing/invoice_rights.h"
+#include "ovtrade/invoicing/invoice_list_rights.h"
 #include "ovtrade/invoicing/invoice_states.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/date.h"
@@ -39,6 +39,8 @@
 namespace ovtrade::invoicing {
 
 namespace invoice_list_detail {
+
+using namespace list_rights;
 
 using rt::Filter;
 using rt::ui::Align;

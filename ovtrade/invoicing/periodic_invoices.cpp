@@ -16,7 +16,7 @@
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
-#include "ovtrade/invoicing/invoice_rights.h"
+#include "ovtrade/invoicing/invoice_list_rights.h"
 #include "ovtrade/invoicing/invoice_states.h"
 #include "ovtrade/invoicing/numbers.h"
 #include "ovtrade/invoicing/posting.h"
@@ -37,6 +37,8 @@
 namespace ovtrade::invoicing {
 
 namespace periodic_detail {
+
+using namespace list_rights;
 
 using rt::data::Status;
 

@@ -1,10 +1,11 @@
 #pragma once
-// The rights the sales invoice windows ask (GETBEVOEGDHEID), by number, one name each, and the
-// procedures of the invoice windows that the lists call by name.
+// The rights the invoice list and its windows ask (GETBEVOEGDHEID), by number, and the
+// procedures of the other invoice windows that they call by name; in a namespace of their own
+// beside the invoice form's rights.
 
 #include <cstdint>
 
-namespace ovtrade::invoicing {
+namespace ovtrade::invoicing::list_rights {
 
 inline constexpr std::int16_t right_invoices = 202;  // adding, changing, deleting and copying invoices
 inline constexpr std::int16_t right_finalise = 203;  // finalising one invoice, editing references
@@ -17,4 +18,4 @@ inline constexpr const char* reference_form = "UpdateVerkoopFactuurReferentie";
 inline constexpr const char* invoice_document = "REPORTVERKOOPFACTUUR";
 inline constexpr const char* payment_request = "TIKKIEBETAALVERZOEK";
 
-}  // namespace ovtrade::invoicing
+}  // namespace ovtrade::invoicing::list_rights
