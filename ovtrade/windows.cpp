@@ -1,5 +1,10 @@
 #include "ovtrade/windows.h"
 
+#include "ovtrade/invoicing/invoice_book.h"
+#include "ovtrade/invoicing/invoice_copy_print.h"
+#include "ovtrade/invoicing/invoice_list.h"
+#include "ovtrade/invoicing/periodic_invoices.h"
+#include "ovtrade/invoicing/to_invoice_report.h"
 #include "ovtrade/orders/order_copy.h"
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/order_line_form.h"
@@ -26,6 +31,28 @@ void register_windows() {
       {.procedure = "BrowseVerkoopOrderArtikelen", .kind = rt::ui::DeclKind::List, .run_with = BrowseVerkoopOrderArtikelen,
        .arguments = {"", "KALK"}, .requests = {rt::ui::Request::None, rt::ui::Request::View},
        .list = orders::order_lines_per_article},
+      // Sales invoices: the frame's invoices ("0") and periodic templates ("4"), a customer's from
+      // the relation form.
+      {.procedure = "BrowseVerkoopFactuur", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseVerkoopFactuur(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"0", ""}, {"4", ""}, {"0", "1"}},
+       .list_typed = [](const rt::ui::Arguments& a) { return invoicing::invoice_list(a.text(0), a.text(1)); }},
+      // The invoices still to be finalised, from the invoice list's "Lijst" with its tab's status
+      // in the buffer.
+      {.procedure = "PresetNogTeFactureren", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetNogTeFactureren,
+       .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::to_invoice_options(0); }},
+      // The invoice book, from the frame's "Facturenboek" on a thread of its own.
+      {.procedure = "PresetVerkoopFacturen", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetVerkoopFacturen,
+       .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::invoice_book_options(); }},
+      // An invoice's copy or proforma from the invoice form (its VKF:ID), the period's copies
+      // from the invoice list (0).
+      {.procedure = "PresetKopieFactuur", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetKopieFactuur(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"0"}, {"1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return invoicing::invoice_copy_window(a.long_at(0)); }},
+      // The periodic run, from the periodic invoices' "Factureren".
+      {.procedure = "PresetPeriodiekeFactuur", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetPeriodiekeFactuur,
+       .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::periodic_invoices_window(); }},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,
