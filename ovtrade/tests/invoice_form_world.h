@@ -1,0 +1,122 @@
+#pragma once
+// The sales invoice form's tests: the order form's world (a customer with a sales payment
+// condition, the euro, shipping methods) with invoices and their lines stored as the invoice
+// list and order processing leave them, and the form opened as the invoice list opens it.
+
+#include <cstdint>
+#include <string>
+
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovtrade/invoicing/invoice_form.h"
+#include "ovtrade/tests/order_form_world.h"
+
+namespace ovtrade::testing {
+
+struct StoredInvoice {
+  std::int32_t id = 1;
+  std::int32_t number = 0;
+  std::uint8_t status = 0;
+  std::int16_t discount = 0;
+  const char* reference = "";
+};
+
+template <class Base>
+class InvoiceWorld : public OrderWorld<Base> {
+protected:
+  using World = OrderWorld<Base>;
+
+  void SetUp() override {
+    World::SetUp();
+    if (::testing::Test::IsSkipped()) return;
+    World::insert(Access::BTWCODE, [] {
+      BTW.CODE = 2;
+      BTW.SOORT = "V";
+      BTW.OMSCHRIJVING = "Hoog";
+      BTW.PERCENTAGE = dec("21");
+    });
+    World::insert(Access::SCHEMA, [] {
+      SCH.NUMMER = 8000;
+      SCH.NAAM = "Omzet handel";
+      SCH.SOORT = "W";
+    });
+  }
+
+  static void store_invoice(const StoredInvoice& i) {
+    World::insert(Access::VERKOOPFACTUUR, [&] {
+      VKF.ID = i.id;
+      VKF.NUMMER = i.number;
+      VKF.RELATIE = klant;
+      VKF.VALUTA = "EUR";
+      VKF.BETALINGSCONDITIE = 1;
+      VKF.STATUS = i.status;
+      VKF.KORTING = i.discount;
+      VKF.REFERENTIE = i.reference;
+      if (i.number != 0) {
+        VKF.DATUM = rt::make_date(2026, 3, 10);
+        VKF.SUBTOTAAL = dec("100.00");
+        VKF.TOTAALEXCLUSIEF = dec("100.00");
+        VKF.TOTAALINCLUSIEF = dec("121.00");
+      }
+    });
+  }
+
+  // A line: packing slip, number, article, text, quantity, price.
+  static void store_invoice_line(std::int32_t id, std::int32_t slip, const char* number, const char* article,
+                                 const char* text, const char* quantity, const char* price) {
+    World::insert(Access::REGEL, [&] {
+      REG.VERKOOPFACTUUR = id;
+      REG.VERKOOPPAKBON = slip;
+      REG.VERKOOPPAKBONREGEL = dec(number);
+      REG.ARTIKEL = article;
+      REG.OMSCHRIJVING = text;
+      REG.EENHEIDPRIJS = dec("1");
+      REG.GELEVERD = dec(quantity);
+      REG.PRIJS = dec(price);
+      REG.BEDRAG = dec(price) * dec(quantity);
+      REG.BTWCODE = 2;
+      REG.REKENING = 8000;
+      if (slip != 0) REG.VERKOOPORDER = 40;
+    });
+  }
+
+  // The form as the invoice list opens it: invoice `id` read (0: a new one of `status` for the
+  // customer), `request` in GLOBALREQUEST.
+  rt::ui::testing::Run<int> invoice_form(int request, std::int32_t id, std::uint8_t status = 0) {
+    return this->driver_->start("UpdateVerkoopFactuur", [request, id, status] {
+      Relate::VERKOOPFACTUUR->open();
+      VKF.clear();
+      if (id != 0) {
+        VKF.ID = id;
+        Access::VERKOOPFACTUUR->fetch(VKF.IDkey);
+      } else {
+        VKF.RELATIE = klant;
+        VKF.VALUTA = "EUR";
+      }
+      GLOBALREQUEST = static_cast<std::uint8_t>(request);
+      UpdateVerkoopFactuur(status);
+      Relate::VERKOOPFACTUUR->close();
+      return static_cast<int>(GLOBALRESPONSE);
+    });
+  }
+
+  // The invoices stored, as "id|number|lines".
+  std::vector<std::string> invoices() {
+    return this->driver_
+        ->start("Lezen",
+                [] {
+                  std::vector<std::string> out;
+                  rt::FileManager& file = *Access::VERKOOPFACTUUR;
+                  if (file.open() != rt::Severity::Benign || Access::REGEL->open() != rt::Severity::Benign) return out;
+                  file.set(&VKF.IDkey);
+                  while (file.try_next() == rt::data::Status::Ok)
+                    out.push_back(std::to_string(VKF.ID.value()) + "|" + std::to_string(VKF.NUMMER.value()) + "|" +
+                                  std::to_string(ovtrade::invoicing::invoice_line_count(VKF.ID.value())));
+                  Access::REGEL->close();
+                  file.close();
+                  return out;
+                })
+        .result();
+  }
+};
+
+}  // namespace ovtrade::testing
