@@ -1,5 +1,6 @@
 #include "ovtrade/invoicing/invoice_copy.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "ovpick/relatie.h"
 #include "ovtrade/invoicing/invoice_rights.h"
 #include "ovtrade/invoicing/invoice_states.h"
+#include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
@@ -29,6 +31,8 @@
 #include "runtime/ui/window.h"
 
 namespace ovtrade::invoicing {
+
+using orders::trimmed;
 
 namespace {
 
@@ -74,6 +78,8 @@ InvoiceCopyOutcome copy_sales_invoice(std::int32_t source, const InvoiceCopyChoi
   std::vector<std::unique_ptr<rt::Record>> lines;
   REG.clear();
   REG.VERKOOPFACTUUR = source;
+  // Slips descend in the key: the first line is the one of the highest slip.
+  REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
   Access::REGEL->set_from(REG.FactuurKey);
   while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == source) lines.push_back(REG.clone());
 

@@ -1,6 +1,7 @@
 #include "ovtrade/invoicing/invoice_form.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
@@ -30,6 +32,7 @@
 #include "ovpick/afleveradres.h"
 #include "ovtrade/invoicing/invoice_rights.h"
 #include "ovtrade/invoicing/invoice_states.h"
+#include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
@@ -40,6 +43,8 @@
 #include "runtime/ui/window.h"
 
 namespace ovtrade::invoicing {
+
+using orders::trimmed;
 
 namespace {
 
@@ -65,6 +70,8 @@ std::vector<LineKey> line_keys(std::int32_t id) {
   const std::unique_ptr<rt::Record> buffer = REG.clone();
   REG.clear();
   REG.VERKOOPFACTUUR = id;
+  // Slips descend in the key: the first line is the one of the highest slip.
+  REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
   lines.set_from(REG.FactuurKey);
   while (lines.try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == id)
     out.push_back({static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()), REG.VERKOOPPAKBONREGEL.value()});
@@ -133,6 +140,8 @@ InvoiceTotals invoice_totals() {
   const std::unique_ptr<rt::Record> buffer = REG.clone();
   REG.clear();
   REG.VERKOOPFACTUUR = id;
+  // Slips descend in the key: the first line is the one of the highest slip.
+  REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
   lines.set_from(REG.FactuurKey);
   while (lines.try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == id) t.subtotal += REG.BEDRAG.value();
   lines.restore_state(kept);
@@ -281,7 +290,7 @@ void show_totals(InvoiceForm& st) {
   st.subtotal = money(t.subtotal);
   // Shown as the amount it adds: negative for a discount, positive for a surcharge.
   st.discount = money(-t.discount);
-  st.total_excl = money(t.total_excl - t.shipping);
+  st.total_excl = money(t.total_excl);
   st.shipping = money(t.shipping);
   st.vat = money(t.vat);
   st.total_incl = money(t.total_incl);
@@ -415,6 +424,7 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
       {"?DELETE", {.disabled = view || !line_form_there || !has_lines}},
       {"?VIEW", {.disabled = !line_form_there || !has_lines}},
       {"?BUTTON:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
+      {"?MENU:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
       {"?BUTTON:OVMINERAL", {.hidden = !numbered, .disabled = !numbered || !has_article || !present(nutrient_form)}},
       {"?BUTTON:MARKER", {.disabled = view}},
       {"?BUTTON:DOSSIER", {.disabled = !present(dossier_link)}},

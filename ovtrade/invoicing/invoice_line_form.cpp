@@ -1,5 +1,6 @@
 #include "ovtrade/invoicing/invoice_line_form.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "ovlogic/windows.h"
 #include "ovpick/artikel.h"
 #include "ovtrade/invoicing/invoice_rights.h"
+#include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
@@ -36,6 +38,8 @@
 #include "runtime/ui/window.h"
 
 namespace ovtrade::invoicing {
+
+using orders::trimmed;
 
 namespace {
 
@@ -75,6 +79,8 @@ Decimal new_invoice_line_number(std::int32_t id) {
   bool any = false;
   REG.clear();
   REG.VERKOOPFACTUUR = id;
+  // Slips descend in the key: the first line is the one of the highest slip.
+  REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
   lines.set_from(REG.FactuurKey);
   while (lines.try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == id) {
     last = REG.VERKOOPPAKBONREGEL.value();
@@ -362,7 +368,7 @@ bool invoice_line_saved(Request request, const Decimal& opened) {
   if (!s.follow_up.empty())
     ok = ovlogic::update_follow_up_line({.kind = 'F', .document = static_cast<std::int32_t>(VKF.ID.value()), .line = number,
                                          .opened_line = request == Request::Insert ? number : opened,
-                                         .article = s.follow_up, .per_unit = s.per_unit, .ordered = line->field(REG.BESTELD.number()).get_decimal(),
+                                         .article = s.follow_up, .per_unit = s.per_unit, .ordered = static_cast<const REGEL&>(*line).BESTELD.value(),
                                          .delivered = REG.GELEVERD.value(), .back_order = REG.BACKORDER.value(),
                                          .request = req});
   REG.copy_from(*line);
@@ -395,9 +401,9 @@ bool delete_invoice_line() {
                                             .request = ovlogic::sub_line_delete});
     else if (!s.follow_up.empty())
       ok = ovlogic::update_follow_up_line({.kind = 'F', .document = id, .line = number, .article = s.follow_up,
-                                           .per_unit = s.per_unit, .ordered = line->field(REG.BESTELD.number()).get_decimal(),
-                                           .delivered = line->field(REG.GELEVERD.number()).get_decimal(),
-                                           .back_order = line->field(REG.BACKORDER.number()).get_decimal(),
+                                           .per_unit = s.per_unit, .ordered = static_cast<const REGEL&>(*line).BESTELD.value(),
+                                           .delivered = static_cast<const REGEL&>(*line).GELEVERD.value(),
+                                           .back_order = static_cast<const REGEL&>(*line).BACKORDER.value(),
                                            .request = ovlogic::sub_line_delete});
     if (!ok) return false;
   }
@@ -680,7 +686,7 @@ rt::ui::FormDecl invoice_line_form(const rt::ui::Call& call) {
     st->window = &w;
     Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(field_control(REG.KORTING)));
     // The article lookup is the price list's: the F9 key and the button open it.
-    w.select(w.id_of(field_control(st->request == Request::Insert ? REG.ARTIKEL : REG.GELEVERD)));
+    w.select(w.id_of(st->request == Request::Insert ? field_control(REG.ARTIKEL) : field_control(REG.GELEVERD)));
   };
   f.on_open = [st] {
     st->opened = REG.VERKOOPPAKBONREGEL.value();

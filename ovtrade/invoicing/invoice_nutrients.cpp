@@ -8,6 +8,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/windows.h"
+#include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/text.h"
 #include "runtime/data/transaction.h"
@@ -16,6 +17,8 @@
 #include "runtime/ui/window.h"
 
 namespace ovtrade::invoicing {
+
+using orders::trimmed;
 
 namespace {
 

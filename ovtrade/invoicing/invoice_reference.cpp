@@ -9,6 +9,7 @@
 #include "ovlogic/address_label.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/windows.h"
+#include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
@@ -19,6 +20,8 @@
 #include "runtime/ui/window.h"
 
 namespace ovtrade::invoicing {
+
+using orders::trimmed;
 
 rt::ui::FormDecl invoice_reference_form(const rt::ui::Call&) {
   rt::ui::FormDecl f;
@@ -63,6 +66,8 @@ void UpdateVerkoopFactuurReferentie() {
 }
 
 namespace {
+
+using ovtrade::orders::trimmed;
 
 struct SlipInfo {
   std::string order, order_date, delivery_date, order_reference;

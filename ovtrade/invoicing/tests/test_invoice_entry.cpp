@@ -2,6 +2,7 @@
 // the calculator's and, once posted, what the invoice stores; Shift+Ins, the delete rule for
 // packing-slip lines and a new invoice given up; the copy with its renumbering, reversal and
 // customer's codes, whole or not at all; the nutrient messages a corrected line queues.
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ protected:
     std::vector<std::string> out;
     REG.clear();
     REG.VERKOOPFACTUUR = id;
+    // Slips descend in the key: the first line is the one of the highest slip.
+    REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
     Access::REGEL->set_from(REG.FactuurKey);
     while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == id)
       out.push_back(std::to_string(REG.VERKOOPPAKBON.value()) + "/" + REG.VERKOOPPAKBONREGEL.value().normalized().to_string() +
@@ -204,6 +207,8 @@ TEST_P(InvoiceEntry, TheCopyRenumbersReversesAndTakesTheNewCustomersCodes) {
   EXPECT_EQ(VKF.BETALINGSCONDITIE.value(), 2);
   REG.clear();
   REG.VERKOOPFACTUUR = other.id;
+  // Slips descend in the key: the first line is the one of the highest slip.
+  REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
   Access::REGEL->set_from(REG.FactuurKey);
   ASSERT_EQ(Access::REGEL->try_next(), Status::Ok);
   EXPECT_EQ(REG.BTWCODE.value(), 1);
