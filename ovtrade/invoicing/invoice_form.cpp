@@ -421,7 +421,8 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
       {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
       {"?INSERT", {.disabled = view || !line_form_there || !has_relation || trimmed(VKF.VALUTA).empty()}},
       {"?CHANGE", {.disabled = view || !line_form_there || !has_lines}},
-      {"?DELETE", {.disabled = view || !line_form_there || !has_lines}},
+      // A packing-slip line is refused or detached without the line form.
+      {"?DELETE", {.disabled = view || !has_lines}},
       {"?VIEW", {.disabled = !line_form_there || !has_lines}},
       {"?BUTTON:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
       {"?MENU:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},

@@ -25,6 +25,7 @@
 #include "ovlogic/money.h"
 #include "ovlogic/sales_sub_lines.h"
 #include "ovlogic/settings.h"
+#include "ovcodes/general/staldier.h"
 #include "ovlogic/windows.h"
 #include "ovpick/artikel.h"
 #include "ovtrade/invoicing/invoice_rights.h"
@@ -425,7 +426,6 @@ struct LineForm {
   bool agreement_shown = false, group_agreement = false;
   std::uint8_t favourite = 0;  // 1 favourite, 2 rejected
   std::string advice;
-  std::string animal;
 };
 
 bool ask_user(const rt::Message& m) { return ovlogic::ask(m); }
@@ -461,10 +461,6 @@ void refresh(LineForm& st) {
     FAV.ARTIKEL = article;
     if (Access::FAVORIET->try_fetch(FAV.RelatieKey) == Status::Ok) st.favourite = FAV.STATUS.value() == 1 ? 1 : 2;
   }
-  STL.clear();
-  STL.CODE = REG.STALDIER.value();
-  st.animal = REG.STALDIER.value() != 0 && Access::STALDIER->try_fetch(STL.CodeKey) == Status::Ok ? trimmed(STL.SOORT)
-                                                                                                  : std::string();
   st.advice = st.rules && !st.rules->advice_price().is_zero() ? rt::format("@n-13`2", st.rules->advice_price()) : "";
   if (st.window != nullptr) {
     rt::ui::Window& w = *st.window;
@@ -522,7 +518,6 @@ std::vector<std::pair<std::string, ControlState>> states(const LineForm& st) {
       {field_control(REG.REKENING),
        {.disabled = view || hidden || (article && refused(right_vat_and_account)), .required = required}},
       {"?BUTTON:HISTORIE", {.disabled = !article || !ovbase::find_procedure("BrowseArtikelVerkopen")}},
-      {"?GROEP:OVMINERAL", {.disabled = !article}},
       {"?LOC:ADVIESPRIJS", {.hidden = st.advice.empty()}},
       {"?LOC:FAVORIET", {.hidden = st.favourite == 0}},
       {"?BUTTON:PRIJSAFSPRAAK",
@@ -633,9 +628,8 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   f.push_back(number("&VEM:", REG.VEM, 6, "@n-6b"));
   f.push_back(number("&Ruw as:", REG.RAS, 6, "@n-6b"));
   f.push_back(rt::ui::lookup({.prompt = "&Diersoort:", .field = &REG.STALDIER, .width = 4, .picture = "@n3b"},
-                             {.button_tip = "Selecteer een staldiersoort"}));
-  f.push_back({.kind = Kind::Display, .prompt = "", .name = "?LOC:DIERSOORT", .value = rt::ui::bind(s.animal),
-               .same_line = true});
+                             {.other = Access::STALDIER, .key = &STL.CodeKey, .name = &STL.SOORT, .list = BrowseStaldier,
+                              .button_tip = "Selecteer een staldiersoort"}));
   return f;
 }
 

@@ -7,6 +7,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
+#include "ovcodes/general/staldier.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
@@ -88,7 +89,8 @@ rt::ui::FormDecl invoice_nutrients_form(const rt::ui::Call&) {
   fields.push_back(number("&Ruw as:", REG.RAS, 6, "@n-6b", "Geef hier waarde Ruw as op in g/kg"));
   fields.push_back(rt::ui::lookup({.prompt = "D&iersoort:", .field = &REG.STALDIER, .width = 4, .picture = "@n3b",
                                    .tooltip = "Geef hier een stalcode op (alleen indien van toepassing)"},
-                                  {.button_tip = "Selecteer een diersoort"}));
+                                  {.other = Access::STALDIER, .key = &STL.CodeKey, .list = BrowseStaldier,
+                                   .button_tip = "Selecteer een diersoort"}));
   fields.push_back({.kind = Kind::Display, .prompt = "", .name = "?STL:SOORT",
                     .value = rt::ui::bind([st] {
                       STL.clear();

@@ -4,10 +4,15 @@
 // list and order processing leave them, and the form opened as the invoice list opens it.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/procedures.h"
 #include "ovtrade/invoicing/invoice_form.h"
+#include "ovtrade/invoicing/invoice_line_form.h"
 #include "ovtrade/tests/order_form_world.h"
 
 namespace ovtrade::testing {
@@ -28,6 +33,12 @@ protected:
   void SetUp() override {
     World::SetUp();
     if (::testing::Test::IsSkipped()) return;
+    // The invoice windows call each other by name, as the program's procedure table has them.
+    ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+      const Ovtrade::Export* e = Ovtrade::find_export(name);
+      if (e == nullptr) return {};
+      return [e](const std::vector<std::string>& a) { return (*e)(std::span<const std::string>(a)); };
+    });
     World::insert(Access::BTWCODE, [] {
       BTW.CODE = 2;
       BTW.SOORT = "V";
@@ -39,6 +50,11 @@ protected:
       SCH.NAAM = "Omzet handel";
       SCH.SOORT = "W";
     });
+  }
+
+  void TearDown() override {
+    ovbase::set_procedure_finder(nullptr);
+    World::TearDown();
   }
 
   static void store_invoice(const StoredInvoice& i) {
@@ -75,7 +91,10 @@ protected:
       REG.BEDRAG = dec(price) * dec(quantity);
       REG.BTWCODE = 2;
       REG.REKENING = 8000;
-      if (slip != 0) REG.VERKOOPORDER = 40;
+      if (slip != 0) {
+        REG.VERKOOPORDER = slip;
+        REG.VERKOOPORDERREGEL = dec(number);
+      }
     });
   }
 
@@ -94,6 +113,27 @@ protected:
       }
       GLOBALREQUEST = static_cast<std::uint8_t>(request);
       UpdateVerkoopFactuur(status);
+      Relate::VERKOOPFACTUUR->close();
+      return static_cast<int>(GLOBALRESPONSE);
+    });
+  }
+
+  // The line form as the invoice form opens it, on line (`slip`, `number`) of invoice `id`.
+  rt::ui::testing::Run<int> line_form(int request, std::int32_t id, std::int32_t slip, const char* number) {
+    return this->driver_->start("UpdateVerkoopFactuurRegel", [request, id, slip, number] {
+      Relate::VERKOOPFACTUUR->open();
+      Relate::REGEL->open();
+      VKF.clear();
+      VKF.ID = id;
+      Access::VERKOOPFACTUUR->fetch(VKF.IDkey);
+      REG.clear();
+      REG.VERKOOPFACTUUR = id;
+      REG.VERKOOPPAKBON = slip;
+      REG.VERKOOPPAKBONREGEL = dec(number);
+      Access::REGEL->fetch(REG.FactuurKey);
+      GLOBALREQUEST = static_cast<std::uint8_t>(request);
+      UpdateVerkoopFactuurRegel();
+      Relate::REGEL->close();
       Relate::VERKOOPFACTUUR->close();
       return static_cast<int>(GLOBALRESPONSE);
     });

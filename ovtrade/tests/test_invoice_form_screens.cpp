@@ -114,5 +114,30 @@ TEST_F(InvoiceFormScreen, APackingSlipLineIsRefusedOrDetachedByRightAndSetting) 
   GLO::PAKBONREGELSVERVALLEN = 0;
 }
 
+TEST_F(InvoiceFormScreen, TheLineFormLocksAPackingSlipLineAndFollowsThePriceRights) {
+  store_invoice({.id = 1});
+  store_invoice_line(1, 70, "1", "", "Van de pakbon", "2", "10.00");
+  store_invoice_line(1, 0, "1", "", "Eigen regel", "1", "5.00");
+  {
+    auto run = line_form(2, 1, 70, "1");
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Factuurregel wijzigen");
+    for (const char* locked : {"?REG:ARTIKEL", "?REG:OMSCHRIJVING", "?REG:EENHEID", "?REG:GELEVERD", "?REG:VERKOOPPAKBONREGEL"})
+      EXPECT_FALSE(s.enabled(locked)) << locked;
+    EXPECT_TRUE(s.enabled("?REG:PRIJS"));
+    EXPECT_TRUE(s.enabled("?REG:KORTING"));
+    s.press("?Annuleren");
+    if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
+    EXPECT_EQ(run.result(), 2);
+  }
+  {
+    auto run = line_form(6, 1, 0, "1");
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Factuuregel raadplegen");
+    s.press("?OK");
+    EXPECT_EQ(run.result(), 2);
+  }
+}
+
 }  // namespace
 }  // namespace ovtrade::testing

@@ -37,22 +37,7 @@ TEST_F(InvoiceFormShots, AnOpenAndANumberedInvoiceALineAndTheCopy) {
     EXPECT_EQ(run.result(), 2);
   }
   {
-    auto run = driver_->start("UpdateVerkoopFactuurRegel", [] {
-      Relate::VERKOOPFACTUUR->open();
-      Relate::REGEL->open();
-      VKF.clear();
-      VKF.ID = 1;
-      Access::VERKOOPFACTUUR->fetch(VKF.IDkey);
-      REG.clear();
-      REG.VERKOOPFACTUUR = 1;
-      REG.VERKOOPPAKBONREGEL = dec("1");
-      Access::REGEL->fetch(REG.FactuurKey);
-      GLOBALREQUEST = 2;
-      UpdateVerkoopFactuurRegel();
-      Relate::REGEL->close();
-      Relate::VERKOOPFACTUUR->close();
-      return static_cast<int>(GLOBALRESPONSE);
-    });
+    auto run = line_form(2, 1, 0, "1");
     rt::ui::testing::Screen s = run.screen();
     EXPECT_EQ(s.caption(), "Factuurregel wijzigen");
     settle();
