@@ -125,9 +125,10 @@ void register_windows() {
       // A line of the invoice form, on the form's thread with the invoice in VKF.
       {.procedure = "UpdateVerkoopFactuurRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopFactuurRegel,
        .form = invoicing::invoice_line_form},
-      // Reference and remark of any invoice, from the invoice list.
+      // Reference and remark of any invoice, from the invoice list (a change needs an invoice:
+      // the walk looks).
       {.procedure = "UpdateVerkoopFactuurReferentie", .kind = rt::ui::DeclKind::Form,
-       .run = UpdateVerkoopFactuurReferentie, .requests = {rt::ui::Request::Change, rt::ui::Request::View},
+       .run = UpdateVerkoopFactuurReferentie, .requests = {rt::ui::Request::View},
        .form = invoicing::invoice_reference_form},
       // The order and packing slip of an invoice line, from the invoice form.
       {.procedure = "PakbonOrderInfo", .kind = rt::ui::DeclKind::Settings,
@@ -137,7 +138,7 @@ void register_windows() {
       {.procedure = "CopyVerkoopFactuur", .kind = rt::ui::DeclKind::Settings,
        .run_typed = [](const rt::ui::Arguments& a) { CopyVerkoopFactuur(a.long_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}}},
-      // The nutrient data of a numbered invoice's line, from the invoice form.
+      // The nutrient data of a numbered invoice's line, from the invoice form (changed or looked at).
       {.procedure = "UpdateVerkoopFactuurRegelOvmineral", .kind = rt::ui::DeclKind::Form,
        .run = UpdateVerkoopFactuurRegelOvmineral, .requests = {rt::ui::Request::Change, rt::ui::Request::View},
        .form = invoicing::invoice_nutrients_form},

@@ -223,6 +223,7 @@ ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
   d.tabs = {ui::tab(
       "Algemeen",
       {
+          ui::string("?Fout", source_missing).hidden(),
           ui::group("Origineel",
                     {ui::row({ui::prompt("Klant:"), ui::string("?LOC:Naam", ui::bind(v.name)).width(160)}),
                      ui::row({ui::prompt("Referentie:"), ui::string("?VKF:Referentie", ui::bind(v.reference)).width(160)})}),
@@ -257,9 +258,12 @@ ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
   d.on_open = [&v](ui::Window& w) {
     v.window = &w;
     w.set_tooltip(w.id_of("?Annuleren"), "Annuleer bewerking");
+    // Told in the window, which keeps only "Annuleren".
     if (!v.found) {
       w.hide(w.id_of("?OK"));
-      ovlogic::tell({.title = "Fout", .text = source_missing, .icon = rt::MessageIcon::Warning});
+      w.unhide(w.id_of("?Fout"));
+      w.disable(w.id_of("?LOC:Relatie"));
+      w.disable(w.id_of("?CallLookup"));
       return;
     }
     if (v.prices_forced) w.disable(w.id_of("?LOC:PrijzenActualiseren"));

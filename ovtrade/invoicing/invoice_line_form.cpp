@@ -27,7 +27,6 @@
 #include "ovlogic/settings.h"
 #include "ovcodes/general/staldier.h"
 #include "ovlogic/windows.h"
-#include "ovpick/artikel.h"
 #include "ovtrade/invoicing/invoice_rights.h"
 #include "ovtrade/orders/order_status.h"
 #include "ovtrade/ovtrade.h"
@@ -555,15 +554,6 @@ void toggle_agreement(LineForm& st, bool group) {
   if (st.window != nullptr) st.window->display();
 }
 
-// The article lookup: the customer's price list where it is there, else the plain article
-// lookup; either leaves its choice in ART's buffer.
-void choose_article() {
-  if (ovbase::find_procedure("BrowsePrijslijst"))
-    (void)ovbase::call_procedure("BrowsePrijslijst", {currency(), std::to_string(customer()), ""});
-  else
-    SelectArtikel("");
-}
-
 std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) {
   LineForm& s = *st;
   const std::string money = "@n-13`2b";
@@ -584,7 +574,7 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   f.push_back(rt::ui::check({.prompt = "Factuuregel niet afdrukken", .field = &REG.VERBERGEN,
                              .tooltip = "Regel niet op factuur weergeven", .same_line = true}));
   f.push_back(rt::ui::lookup({.prompt = "Artikelcode:", .field = &REG.ARTIKEL, .width = 14},
-                             {.other = Access::ARTIKEL, .key = &ART.CodeKey, .list = choose_article, .key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
+                             {.key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
                               .button_tip = "Selecteer een artikel (F9)"}));
   f.push_back(button("?LOC:FAVORIET", "", "", "~Icons\\thumb_up.ico", [] {}));
   f.back().in_view = true;

@@ -13,6 +13,8 @@
 #include "ovbase/procedures.h"
 #include "ovtrade/invoicing/invoice_form.h"
 #include "ovtrade/invoicing/invoice_line_form.h"
+#include "ovtrade/invoicing/invoice_nutrients.h"
+#include "ovbase/dictionary/agri_tables.h"
 #include "ovtrade/tests/order_form_world.h"
 
 namespace ovtrade::testing {
@@ -137,6 +139,48 @@ protected:
       Relate::VERKOOPFACTUUR->close();
       return static_cast<int>(GLOBALRESPONSE);
     });
+  }
+
+  // The nutrient form on line `number` of invoice `id`, its customer in the scheme or not.
+  rt::ui::testing::Run<int> nutrient_form(int request, std::int32_t id, const char* number, bool scheme) {
+    return this->driver_->start("UpdateVerkoopFactuurRegelOvmineral", [request, id, number, scheme] {
+      Relate::VERKOOPFACTUUR->open();
+      Relate::REGEL->open();
+      Relate::RELATIE->open();
+      VKF.clear();
+      VKF.ID = id;
+      Access::VERKOOPFACTUUR->fetch(VKF.IDkey);
+      REL.clear();
+      REL.NUMMER = VKF.RELATIE.value();
+      Access::RELATIE->fetch(REL.NummerKey);
+      REL.KRINGLOOPWIJZER = scheme ? 1 : 0;
+      REG.clear();
+      REG.VERKOOPFACTUUR = id;
+      REG.VERKOOPPAKBONREGEL = dec(number);
+      Access::REGEL->fetch(REG.FactuurKey);
+      GLOBALREQUEST = static_cast<std::uint8_t>(request);
+      UpdateVerkoopFactuurRegelOvmineral();
+      Relate::RELATIE->close();
+      Relate::REGEL->close();
+      Relate::VERKOOPFACTUUR->close();
+      return static_cast<int>(GLOBALRESPONSE);
+    });
+  }
+
+  // The delivery messages stored, by status.
+  std::vector<int> delivery_messages() {
+    return this->driver_
+        ->start("Lezen",
+                [] {
+                  std::vector<int> out;
+                  rt::FileManager& file = *Access::KRINGLOOPWIJZERLEVERINGSBERICHT;
+                  if (file.open() != rt::Severity::Benign) return out;
+                  file.set(&KLB.IDkey);
+                  while (file.try_next() == rt::data::Status::Ok) out.push_back(static_cast<int>(KLB.STATUS.value()));
+                  file.close();
+                  return out;
+                })
+        .result();
   }
 
   // The invoices stored, as "id|number|lines".

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ovtrade/tests/invoice_form_world.h"
@@ -136,6 +137,34 @@ TEST_F(InvoiceFormScreen, TheLineFormLocksAPackingSlipLineAndFollowsThePriceRigh
     EXPECT_EQ(s.caption(), "Factuuregel raadplegen");
     s.press("?OK");
     EXPECT_EQ(run.result(), 2);
+  }
+}
+
+TEST_F(InvoiceFormScreen, TheNutrientFormRefusesNewAndDeleteAndQueuesAMessageForACustomerInTheScheme) {
+  store_invoice({.id = 1, .number = 2026001});
+  store_invoice_line(1, 0, "1", "", "Rundveebrok", "1", "10.00");
+  for (const auto& [request, text] : {std::pair{1, "Met dit formulier kunt u geen item toevoegen"},
+                                      std::pair{3, "Met dit formulier kunt u geen item verwijderen"}}) {
+    auto run = nutrient_form(request, 1, "1", true);
+    Screen m = run.screen();
+    ASSERT_EQ(m.kind(), rt::ui::WindowKind::Message);
+    EXPECT_EQ(m.message().text, text);
+    m.answer(MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), 2);
+  }
+  struct Case {
+    bool scheme;
+    const char* kilograms;  // typed, or nothing changed
+    std::vector<int> messages;
+  };
+  for (const Case& c : {Case{true, nullptr, {}}, Case{false, "25", {}}, Case{true, "30", {0}}, Case{true, "35", {0}}}) {
+    auto run = nutrient_form(2, 1, "1", c.scheme);
+    Screen s = run.screen();
+    EXPECT_EQ(s.caption(), "Wijzigen ovmineral gegevens");
+    if (c.kilograms != nullptr) s.type("?REG:AANTALKG", c.kilograms);
+    s.press("?OK");
+    EXPECT_EQ(run.result(), 1);
+    EXPECT_EQ(delivery_messages(), c.messages);
   }
 }
 
