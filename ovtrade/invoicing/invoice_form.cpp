@@ -56,7 +56,7 @@ using rt::ui::Request;
 
 bool periodic() { return VKF.NUMMER.value() == 0 && InvoiceStatus::is_template(static_cast<std::uint8_t>(VKF.STATUS.value())); }
 
-std::string setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
+std::string admin_setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
 
 // The stored lines of invoice `id` as (packing slip, number) in key order.
 struct LineKey {
@@ -697,7 +697,7 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
   st->request = call.request;
   st->refused = [call](std::int16_t right) { return call.is_refused(right); };
   st->own_only = GLO::ALLEENEIGENORDERSFACTUREN.load() != 0;
-  st->one_time_debtor = static_cast<std::int32_t>(std::atoll(setting("EenmaligeDebiteur").c_str()));
+  st->one_time_debtor = static_cast<std::int32_t>(std::atoll(admin_setting("EenmaligeDebiteur").c_str()));
 
   rt::ui::DocumentDecl d;
   rt::ui::FormDecl& f = d.header;
@@ -730,7 +730,7 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
     show_icons(*st);
   };
   f.on_open = [st] {
-    st->discount_locked = setting("GeenOrderFactuurKorting") == "1" && VKF.KORTING.value() == 0;
+    st->discount_locked = admin_setting("GeenOrderFactuurKorting") == "1" && VKF.KORTING.value() == 0;
     st->previous_relation = VKF.RELATIE.value();
     st->previous_currency = trimmed(VKF.VALUTA);
     st->previous_method = static_cast<std::int32_t>(VKF.VERZENDWIJZE.value());

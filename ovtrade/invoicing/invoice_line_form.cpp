@@ -488,7 +488,7 @@ void user_accepted(LineForm& st, const rt::FieldBase& field) {
   refresh(st);
 }
 
-std::vector<std::pair<std::string, ControlState>> states(const LineForm& st) {
+std::vector<std::pair<std::string, ControlState>> line_states(const LineForm& st) {
   const bool view = st.request == Request::View;
   const bool article = !trimmed(REG.ARTIKEL).empty();
   const bool hidden = REG.VERBERGEN.value() != 0;
@@ -681,7 +681,7 @@ rt::ui::FormDecl invoice_line_form(const rt::ui::Call& call) {
     refresh(*st);
   };
   f.on_user_accepted = [st](const rt::FieldBase& field) { user_accepted(*st, field); };
-  f.control_states = [st] { return states(*st); };
+  f.control_states = [st] { return line_states(*st); };
   f.on_save = [st] {
     if (invoice_line_saved(st->request, st->opened)) return true;
     ovlogic::tell({.title = "Fout", .text = "De factuurregel kan niet worden vastgelegd.", .icon = rt::MessageIcon::Stop});
