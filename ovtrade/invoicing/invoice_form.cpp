@@ -252,6 +252,7 @@ struct InvoiceForm {
   std::int32_t previous_method = 0;
   bool discount_locked = false;
   bool shipping_shown = false;  // "Verzendwijze:" in sight (costs without method, or Ctrl+U)
+  bool shipping_by_key = false;  // Ctrl+U: the method in place of the two check boxes
   std::uint8_t extended = 0;
   bool customer_codes = false;
   std::string label;
@@ -415,7 +416,8 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
       {"?VKF:BETALINGSCONDITIE", {.disabled = view || st.refused(right_payment_condition)}},
       {"?VKF:KORTING", {.disabled = view || st.discount_locked}},
       {"?VKF:STATUS", {.hidden = !is_periodic, .disabled = view}},
-      {"?VKF:BLOKKADE", {.hidden = is_periodic}},
+      {"?VKF:BLOKKADE", {.hidden = is_periodic || st.shipping_by_key}},
+      {"?LOC:TOONUITGEBREIDEOMSCHRIJVING", {.hidden = st.shipping_by_key}},
       {"?VKF:VERZENDWIJZE", {.hidden = !st.shipping_shown}},
       {"?CALLLOOKUP:EENMALIGEDEBITEUR", {.hidden = !st.one_time, .disabled = view}},
       {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
@@ -712,8 +714,9 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
   using rt::ui::modifier::Shift;
   f.hot_keys = {
       {.key = {rt::ui::letter('U'), Ctrl}, .action = [st] {
-         if (VKF.VERZENDWIJZE.value() == 0 && VKF.VERZENDKOSTEN.value().is_zero()) return;
+         if (VKF.VERZENDWIJZE.value() == 0) return;
          st->shipping_shown = true;
+         st->shipping_by_key = true;
          if (st->window != nullptr) st->window->display();
        }},
       {.key = {rt::ui::letter('D'), Ctrl | Shift}, .action = [st] {

@@ -115,6 +115,38 @@ TEST_F(InvoiceFormScreen, APackingSlipLineIsRefusedOrDetachedByRightAndSetting) 
   GLO::PAKBONREGELSVERVALLEN = 0;
 }
 
+TEST_F(InvoiceFormScreen, FacturerenSavesClosesAndLeavesTheHandOverFlagAndAnEditTakesItBack) {
+  store_invoice({.id = 1, .reference = "Oud"});
+  store_invoice_line(1, 0, "1", "", "Advies", "1", "100.00");
+  const auto start = [this] {
+    return driver_->start("UpdateVerkoopFactuur", [] {
+      Relate::VERKOOPFACTUUR->open();
+      VKF.clear();
+      VKF.ID = 1;
+      Access::VERKOOPFACTUUR->fetch(VKF.IDkey);
+      GLOBALREQUEST = 2;
+      GLO::STARTPROCESS = 0;
+      UpdateVerkoopFactuur(0);
+      Relate::VERKOOPFACTUUR->close();
+      return static_cast<int>(GLOBALRESPONSE) * 10 + static_cast<int>(GLO::STARTPROCESS);
+    });
+  };
+  {
+    auto run = start();
+    Screen s = run.screen();
+    s.type("?VKF:REFERENTIE", "Nieuw");
+    s.press("?BUTTON:FACTUREREN");
+    EXPECT_EQ(run.result(), 11);
+  }
+  // Blocked: no hand-over.
+  auto run = start();
+  Screen s = run.screen();
+  s.check("?VKF:BLOKKADE", true);
+  EXPECT_FALSE(s.enabled("?BUTTON:FACTUREREN"));
+  s.press("?OK");
+  EXPECT_EQ(run.result(), 10);
+}
+
 TEST_F(InvoiceFormScreen, TheLineFormLocksAPackingSlipLineAndFollowsThePriceRights) {
   store_invoice({.id = 1});
   store_invoice_line(1, 70, "1", "", "Van de pakbon", "2", "10.00");
