@@ -696,7 +696,8 @@ std::vector<rt::ui::FormButton> buttons(const std::shared_ptr<InvoiceForm>& st) 
 rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t status) {
   (void)status;
   auto st = std::make_shared<InvoiceForm>();
-  st->request = call.request;
+  // A numbered invoice runs as a view (FormDecl::view_only below).
+  st->request = VKF.NUMMER.value() != 0 && call.request == Request::Change ? Request::View : call.request;
   st->refused = [call](std::int16_t right) { return call.is_refused(right); };
   st->own_only = GLO::ALLEENEIGENORDERSFACTUREN.load() != 0;
   st->one_time_debtor = static_cast<std::int32_t>(std::atoll(admin_setting("EenmaligeDebiteur").c_str()));
@@ -754,6 +755,19 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
       st->window->display();
   };
   f.control_states = [st] { return states(*st); };
+  // A numbered invoice is only looked at, whatever was asked.
+  f.view_only = [] { return VKF.NUMMER.value() != 0; };
+  // Read again once reserved, so that a stale buffer is never written back.
+  f.reserve = [] {
+    const std::int32_t id = VKF.ID.value();
+    if (Ovlogic::UPDATEIPHOLD("VKF", id, 1) != 0) return false;
+    VKF.clear();
+    VKF.ID = id;
+    if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == rt::data::Status::Ok) return true;
+    Ovlogic::UPDATEIPHOLD("VKF", id, 3);
+    return false;
+  };
+  f.release = [id = VKF.ID.value()] { Ovlogic::UPDATEIPHOLD("VKF", id, 3); };
   // A new invoice with lines asks before it is given up.
   f.save_pending = [st] { return st->is_new && st->lines > 0; };
 
@@ -826,8 +840,6 @@ void UpdateVerkoopFactuur(std::uint8_t status) {
                        Relate::RAYON},
                       Ovtrade::settings(), [status](const rt::ui::Call& taken) {
     rt::ui::Call call = taken;
-    // A numbered invoice is only looked at, whatever was asked.
-    if (VKF.NUMMER.value() != 0) call.request = Request::View;
     const bool is_new = call.request == Request::Insert;
     if (is_new) {
       const ovlogic::Outcome<std::int32_t> id = insert_new_invoice(status);
@@ -837,17 +849,7 @@ void UpdateVerkoopFactuur(std::uint8_t status) {
       }
     }
     const std::int32_t id = VKF.ID.value();
-    const bool reserve = call.request != Request::View;
-    if (reserve) {
-      if (!is_new) {
-        VKF.ID = id;
-        if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) != rt::data::Status::Ok) return Response::Cancelled;
-      }
-      if (Ovlogic::UPDATEIPHOLD("VKF", id, 1) != 0) {
-        if (is_new) discard_invoice(id);
-        return Response::Cancelled;
-      }
-    }
+    // The form reserves the invoice and turns a numbered one into a view itself.
     rt::ui::DocumentDecl d = invoice_document(call, status);
     rt::ui::Call run = call;
     // Stored already: the form changes it, under the caption of a new invoice.
@@ -860,7 +862,6 @@ void UpdateVerkoopFactuur(std::uint8_t status) {
     if (answer != Response::Completed) GLO::STARTPROCESS = 0;
     if (is_new && answer != Response::Completed && !discard_invoice(id))
       ovlogic::tell({.title = "Fout", .text = "De nieuwe factuur kan niet worden verwijderd.", .icon = rt::MessageIcon::Stop});
-    if (reserve) Ovlogic::UPDATEIPHOLD("VKF", id, 3);
     return call.request == Request::View ? Response::Cancelled : answer;
   });
 }

@@ -35,6 +35,16 @@ rt::ui::FormDecl invoice_reference_form(const rt::ui::Call&) {
                         rt::ui::entry({.prompt = "&Opmerking:", .field = &VKF.OPMERKING, .width = 30,
                                        .tooltip = "Geef hier een opmerking op"})}}};
   f.ok_tip = "Gegevens opslaan";
+  f.reserve = [] {
+    const std::int32_t id = VKF.ID.value();
+    if (Ovlogic::UPDATEIPHOLD("VKF", id, 1) != 0) return false;
+    VKF.clear();
+    VKF.ID = id;
+    if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == rt::data::Status::Ok) return true;
+    Ovlogic::UPDATEIPHOLD("VKF", id, 3);
+    return false;
+  };
+  f.release = [id = VKF.ID.value()] { Ovlogic::UPDATEIPHOLD("VKF", id, 3); };
   return f;
 }
 
@@ -53,14 +63,7 @@ void UpdateVerkoopFactuurReferentie() {
       errors.show_as(14, errors.message_text(14));
       return Response::Cancelled;
     }
-    const bool reserve = call.request != Request::View;
-    const std::int32_t id = VKF.ID.value();
-    if (reserve) {
-      if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) != rt::data::Status::Ok) return Response::Cancelled;
-      if (Ovlogic::UPDATEIPHOLD("VKF", id, 1) != 0) return Response::Cancelled;
-    }
     const Response answer = rt::ui::run_form(ovtrade::invoicing::invoice_reference_form(call), call);
-    if (reserve) Ovlogic::UPDATEIPHOLD("VKF", id, 3);
     return call.request == Request::View ? Response::Cancelled : answer;
   });
 }
