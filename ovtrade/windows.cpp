@@ -1,8 +1,13 @@
 #include "ovtrade/windows.h"
 
 #include "ovtrade/invoicing/invoice_book.h"
+#include "ovtrade/invoicing/invoice_copy.h"
 #include "ovtrade/invoicing/invoice_copy_print.h"
+#include "ovtrade/invoicing/invoice_form.h"
+#include "ovtrade/invoicing/invoice_line_form.h"
 #include "ovtrade/invoicing/invoice_list.h"
+#include "ovtrade/invoicing/invoice_nutrients.h"
+#include "ovtrade/invoicing/invoice_reference.h"
 #include "ovtrade/invoicing/periodic_invoices.h"
 #include "ovtrade/invoicing/to_invoice_report.h"
 #include "ovtrade/orders/order_copy.h"
@@ -138,6 +143,32 @@ void register_windows() {
        .list = [](std::string_view) { return orders::serial_number_list(); }},
       {.procedure = "UpdateSerienummerVerkoop", .kind = rt::ui::DeclKind::Form, .run = UpdateSerienummerVerkoop,
        .form = orders::serial_number_form},
+      // Sales invoices: the invoice list passes the status of a new invoice (0, or a periodic
+      // one); the windows of other subsystems view the invoice in the buffer.
+      {.procedure = "UpdateVerkoopFactuur", .kind = rt::ui::DeclKind::Document,
+       .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopFactuur(a.byte_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"0"}, {"5"}},
+       .document = [](const rt::ui::Call& call) { return invoicing::invoice_document(call); }},
+      // A line of the invoice form, on the form's thread with the invoice in VKF.
+      {.procedure = "UpdateVerkoopFactuurRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopFactuurRegel,
+       .form = invoicing::invoice_line_form},
+      // Reference and remark of any invoice, from the invoice list (a change needs an invoice:
+      // the walk looks).
+      {.procedure = "UpdateVerkoopFactuurReferentie", .kind = rt::ui::DeclKind::Form,
+       .run = UpdateVerkoopFactuurReferentie, .requests = {rt::ui::Request::View},
+       .form = invoicing::invoice_reference_form},
+      // The order and packing slip of an invoice line, from the invoice form.
+      {.procedure = "PakbonOrderInfo", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { PakbonOrderInfo(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}}, .calls = {{"1", "1"}}},
+      // The invoice list's copy of the selected invoice, by its VKF:ID.
+      {.procedure = "CopyVerkoopFactuur", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { CopyVerkoopFactuur(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}}},
+      // The nutrient data of a numbered invoice's line, from the invoice form (changed or looked at).
+      {.procedure = "UpdateVerkoopFactuurRegelOvmineral", .kind = rt::ui::DeclKind::Form,
+       .run = UpdateVerkoopFactuurRegelOvmineral, .requests = {rt::ui::Request::Change, rt::ui::Request::View},
+       .form = invoicing::invoice_nutrients_form},
       // A quote's follow-up, from the quote print window on its thread with the quote in VKO.
       {.procedure = "OpvolgingOfferte", .kind = rt::ui::DeclKind::Form, .run = OpvolgingOfferte,
        .requests = {rt::ui::Request::Insert, rt::ui::Request::View}, .form = orders::quote_follow_up_form},
