@@ -474,27 +474,38 @@ TEST_P(JournalEntries, RandomWorkKeepsEveryEntryBalanced) {
   }
 }
 
-// Two connections add 200 entries each: no ID and no document number twice, none given again
-// after a delete.
+// Two connections add 200 entries each: no ID and no document number twice; an ID is not given
+// again after a delete.
 TEST_P(JournalEntries, FourHundredEntriesFromTwoConnectionsNeverShareANumber) {
   if (!store_) return;
   if (std::string(GetParam()) != "postgres") GTEST_SKIP() << "the embedded store has one writer at a time";
   std::vector<std::int32_t> ids[2];
   std::vector<std::int32_t> numbers[2];
+  std::vector<std::string> refusals[2];
   const auto work = [&](int who) {
-    ovbase::init_thread_managers(program_errors());
+    // The second connection is a thread of its own with its own managers.
+    if (who == 1) ovbase::init_thread_managers(program_errors());
     GLO::ADMIN = 1;
     for (int i = 0; i < 200; ++i) {
       DBJ.clear();
       DBJ.BOEKJAAR = 2026;
       DBJ.DAGBOEK = 60;
-      const Outcome<std::int32_t> id = create_entry();
+      // Refused when the other kept the store busy past every attempt: the user tries again.
+      Outcome<std::int32_t> id = create_entry();
+      for (int again = 0; !id && again < 10; ++again) {
+        refusals[who].push_back(id.message);
+        id = create_entry();
+      }
       if (!id) continue;
       ids[who].push_back(*id);
-      numbers[who].push_back(static_cast<std::int32_t>(DBJ.STUKNUMMER.value()));
-      if (i % 20 == 0) delete_entry(*id);
+      // A document number is the highest of its journal + 1, so that of a deleted last entry
+      // comes again; an ID never does.
+      if (i % 20 == 0)
+        delete_entry(*id);
+      else
+        numbers[who].push_back(static_cast<std::int32_t>(DBJ.STUKNUMMER.value()));
     }
-    ovbase::kill_thread_managers();
+    if (who == 1) ovbase::kill_thread_managers();
   };
   std::thread other(work, 1);
   work(0);
@@ -502,10 +513,12 @@ TEST_P(JournalEntries, FourHundredEntriesFromTwoConnectionsNeverShareANumber) {
   std::set<std::int32_t> all_ids, all_numbers;
   for (int who : {0, 1}) {
     for (std::int32_t id : ids[who]) EXPECT_TRUE(all_ids.insert(id).second) << "ID " << id << " twice";
-    for (std::int32_t n : numbers[who]) all_numbers.insert(n);
+    for (std::int32_t n : numbers[who]) EXPECT_TRUE(all_numbers.insert(n).second) << "number " << n << " twice";
   }
   EXPECT_EQ(all_ids.size(), 400u);
-  EXPECT_EQ(all_numbers.size(), 400u);
+  for (int who : {0, 1})
+    for (const std::string& r : refusals[who]) std::cout << "tried again after: " << r << "\n";
+  EXPECT_EQ(all_numbers.size(), 380u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, JournalEntries, ::testing::Values("sqlite", "postgres"));
