@@ -11,8 +11,12 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/numbering.h"
+#include "ovlogic/periods.h"
+#include "ovlogic/reservations.h"
+#include "ovlogic/windows.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
 #include "runtime/data/transaction.h"
@@ -547,6 +551,50 @@ bool duplicate_invoice(std::int32_t relation, std::int32_t invoice, std::int32_t
   });
   view.close();
   return found;
+}
+
+}  // namespace ovlogic
+
+namespace ovlogic {
+
+OpenedEntry open_entry(std::uint8_t request, std::uint8_t period) {
+  OpenedEntry opened;
+  const std::int32_t id = static_cast<std::int32_t>(DBJ.ID.value());
+  const char kind = journal_kind(static_cast<std::uint8_t>(DBJ.DAGBOEK.value()));
+  opened.period = period;
+  if (opened.period == 0 && kind != 'O') opened.period = static_cast<std::uint8_t>(rt::month_of(GLO::BOEKINGSDATUM.load()));
+  if (request == 6) {
+    opened.how = EntryOpening::View;
+    return opened;
+  }
+  if (Ovlogic::CHECKBOEKINGSPERIODE(static_cast<std::int16_t>(DBJ.BOEKJAAR.value()), opened.period, request) != 0) {
+    if (request == 1) delete_entry(id);
+    opened.how = request == 2 ? EntryOpening::View : EntryOpening::Cancelled;
+    return opened;
+  }
+  if (Ovlogic::UPDATEIPHOLD("DBJ", id, 1) != 0) return opened;
+  opened.reserved = true;
+  opened.how = EntryOpening::Open;
+  const std::string currency = jd::trimmed(DBJ.VALUTA.str());
+  if (request != 2 || currency.empty() || currency == jd::trimmed(GLO::ADMINVALUTA.get())) return opened;
+  const bool kept_in_currency = read_row(
+      Access::SCHEMA, SCH, &SCHEMA::ValutaKey, [&](SCHEMA& r) { r.VALUTA = currency; }, [](const SCHEMA&) {});
+  rt::Decimal current(0);
+  const bool known = read_row(
+      Access::VALUTA, VAL, &VALUTA::CodeKey, [&](VALUTA& r) { r.CODE = currency; },
+      [&](const VALUTA& r) { current = r.KOERS.value(); });
+  if (!kept_in_currency || !known || current == DBJ.KOERS.value()) return opened;
+  Ovlogic::UPDATEIPHOLD("DBJ", id, 3);
+  opened.reserved = false;
+  opened.rate_locked = true;
+  opened.how = EntryOpening::View;
+  tell({.title = "Koersverschil", .text = "U kunt geen wijzigingen aanbrengen in deze journaalpost.",
+        .icon = rt::MessageIcon::Information});
+  return opened;
+}
+
+void close_entry(const OpenedEntry& opened, std::int32_t id) {
+  if (opened.reserved) Ovlogic::UPDATEIPHOLD("DBJ", id, 3);
 }
 
 }  // namespace ovlogic

@@ -175,6 +175,24 @@ Outcome<bool> delete_entry(std::int32_t id);
 // The free number, or a Dutch message.
 Outcome<rt::Decimal> free_line_after(std::int32_t id, const rt::Decimal& number);
 
+// Opening entry DAGBOEKJOURNAAL's buffer holds for `request` (1 insert, 2 change, 3 delete, 6
+// view), before its form opens: the booking period (`period`, or when 0 the month of the booking
+// date, an opening balance keeping 0) must be open: else a new entry is given up (deleted with
+// what it has), a change becomes a view and a delete is cancelled. Then the entry is reserved
+// for this user; held by another, the opening is cancelled. A change of a foreign entry whose
+// currency has a ledger account and whose rate is no longer the currency's is locked: the
+// reservation is let go, the user told ("Koersverschil") and the entry opened to view. A view
+// takes nothing.
+enum class EntryOpening { Open, View, Cancelled };
+struct OpenedEntry {
+  EntryOpening how = EntryOpening::Cancelled;
+  std::uint8_t period = 0;
+  bool reserved = false, rate_locked = false;
+};
+OpenedEntry open_entry(std::uint8_t request, std::uint8_t period);
+// Lets go of what open_entry reserved.
+void close_entry(const OpenedEntry& opened, std::int32_t id);
+
 // Whether relation `relation` has another entry (any year, any journal) with invoice number
 // `invoice`; an invoice number of 0 is never a duplicate. `except` is the entry itself.
 bool duplicate_invoice(std::int32_t relation, std::int32_t invoice, std::int32_t except);

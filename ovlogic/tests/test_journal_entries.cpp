@@ -17,6 +17,8 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/session_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/table_access.h"
@@ -519,6 +521,76 @@ TEST_P(JournalEntries, FourHundredEntriesFromTwoConnectionsNeverShareANumber) {
   for (int who : {0, 1})
     for (const std::string& r : refusals[who]) std::cout << "tried again after: " << r << "\n";
   EXPECT_EQ(all_numbers.size(), 380u);
+}
+
+TEST_P(JournalEntries, OpeningInAClosedPeriodOrAfterARateChangeGivesUpOrOnlyShows) {
+  if (!store_) return;
+  BST::VALUTA = std::string("VAL001");
+  GLO::ADMINVALUTA = "EUR";
+  GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 15);
+  {
+    rt::FileManager& years = *Access::BASISJAAR;
+    ASSERT_EQ(years.open(), rt::Severity::Benign);
+    rt::data::RowId row = 0;
+    BAJ.clear();
+    BAJ.NUMMER = 1;
+    BAJ.JAAR = 2026;
+    BAJ.PERIODEGESLOTEN[3] = 1;  // February
+    ASSERT_EQ(years.table_store()->insert(BAJ, row), rt::data::Status::Ok);
+    years.close();
+    rt::FileManager& currencies = *Access::VALUTA;
+    ASSERT_EQ(currencies.open(), rt::Severity::Benign);
+    VAL.clear();
+    VAL.CODE = "USD";
+    VAL.KOERS = dec("1.2");
+    ASSERT_EQ(currencies.table_store()->insert(VAL, row), rt::data::Status::Ok);
+    currencies.close();
+    SCH.clear();
+    SCH.NUMMER = 1150;
+    SCH.NAAM = "Bank USD";
+    SCH.SOORT = "B";
+    SCH.VALUTA = "USD";
+    ASSERT_EQ(Access::SCHEMA->try_insert_unchecked(), rt::data::Status::Ok);
+  }
+  struct Case {
+    const char* name;
+    std::uint8_t request, period;
+    const char* currency;
+    const char* rate;
+    EntryOpening how;
+    bool still_there;
+  };
+  const Case cases[] = {
+      {"insert in a closed period: given up", 1, 2, "EUR", "1", EntryOpening::Cancelled, false},
+      {"change in a closed period: view", 2, 2, "EUR", "1", EntryOpening::View, true},
+      {"delete in a closed period: cancelled", 3, 2, "EUR", "1", EntryOpening::Cancelled, true},
+      {"change of the booking date's month", 2, 0, "EUR", "1", EntryOpening::Open, true},
+      {"change at the currency's rate", 2, 3, "USD", "1.2", EntryOpening::Open, true},
+      {"change after the rate changed: view", 2, 3, "USD", "1.1", EntryOpening::View, true},
+      {"view", 6, 2, "EUR", "1", EntryOpening::View, true},
+  };
+  for (const Case& c : cases) {
+    const std::int32_t id = entry(60);
+    ASSERT_TRUE(save_entry_line(id, line(4000, "1.00"), {}));
+    DBJ.clear();
+    DBJ.ID = id;
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey), rt::data::Status::Ok);
+    DBJ.VALUTA = c.currency;
+    DBJ.KOERS = dec(c.rate);
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_update(), rt::data::Status::Ok);
+    const std::size_t told = shown().size();
+    const OpenedEntry opened = open_entry(c.request, c.period);
+    EXPECT_EQ(opened.how, c.how) << c.name;
+    EXPECT_EQ(lines_of(id).empty(), !c.still_there) << c.name;
+    EXPECT_EQ(opened.rate_locked, std::string(c.rate) == "1.1") << c.name;
+    if (opened.rate_locked) {
+      ASSERT_EQ(shown().size(), told + 1);
+      EXPECT_EQ(shown().back(), "Koersverschil: U kunt geen wijzigingen aanbrengen in deze journaalpost.");
+    }
+    EXPECT_EQ(opened.reserved, c.how == EntryOpening::Open) << c.name;
+    close_entry(opened, id);
+  }
+  BST::VALUTA = std::string();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, JournalEntries, ::testing::Values("sqlite", "postgres"));
