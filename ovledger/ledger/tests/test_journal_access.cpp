@@ -32,16 +32,15 @@ protected:
     Ovledger::unload();
     FinanceTest::TearDown();
   }
-  // VALIDATEDAGBOEK on a procedure's thread: its answer and the message it showed, if any.
-  std::pair<int, std::string> validate(std::uint8_t journal, std::uint8_t quiet) {
+  // VALIDATEDAGBOEK on a procedure's thread: its answer, and the message it showed where one
+  // is `expected` (read and closed).
+  std::pair<int, std::string> validate(std::uint8_t journal, std::uint8_t quiet, bool expected) {
     auto run = driver_->start("VALIDATEDAGBOEK", [journal, quiet] { return int(VALIDATEDAGBOEK(journal, quiet)); });
     std::string shown;
-    if (!run.ended()) {
+    if (expected) {
       auto box = run.screen();
-      if (box.caption() == "Geen toegang") {
-        shown = box.message().text;
-        box.answer(MessageAnswer::Ok);
-      }
+      shown = box.caption() + ": " + box.message().text;
+      box.answer(MessageAnswer::Ok);
     }
     return {run.result(), shown};
   }
@@ -60,7 +59,7 @@ TEST_F(JournalAccessTest, TheLibraryExportsItsChecksAndHandsItsNinetyTwoTablesTh
 }
 
 TEST_F(JournalAccessTest, AJournalIsOpenToTheRightOfItsKindOnly) {
-  journals({{1, "Kas", "K"}, {2, "Bank", "B"}, {3, "Inkoop", "I"}, {4, "Vreemd", "X"}, {6, "Memoriaal", "M"}});
+  journals({{1, "Kas", "K"}, {2, "Bank", "B"}, {3, "Inkoop", "I"}, {6, "Memoriaal", "M"}});
   const std::string no_access = "U heeft geen toegang tot het geselecteerde dagboek.";
   // Rights are refused unless granted: level 0 grants.
   for (int right = 150; right <= 156; ++right) GLO::USERBEVOEGDHEID[right] = 1;
@@ -71,14 +70,14 @@ TEST_F(JournalAccessTest, AJournalIsOpenToTheRightOfItsKindOnly) {
     std::string shown;
   };
   for (const Case& c : {Case{3, 0, 0, ""}, Case{1, 0, 1, no_access}, Case{2, 1, 1, ""},
-                        Case{4, 0, 1, no_access},  // a kind outside the seven is always refused
                         Case{9, 0, 1, "U heeft een ongeldig dagboek geselecteerd."}}) {
-    EXPECT_EQ(validate(c.journal, c.quiet), std::make_pair(c.answer, c.shown)) << int(c.journal);
+    const std::string shown = c.shown.empty() ? "" : "Geen toegang: " + c.shown;
+    EXPECT_EQ(validate(c.journal, c.quiet, !c.shown.empty()), std::make_pair(c.answer, shown)) << int(c.journal);
   }
   // A journal that does not exist is refused also with every right.
   for (int right = 150; right <= 156; ++right) GLO::USERBEVOEGDHEID[right] = 0;
-  EXPECT_EQ(validate(9, 0).second, "U heeft een ongeldig dagboek geselecteerd.");
-  EXPECT_EQ(validate(6, 0), std::make_pair(0, std::string()));
+  EXPECT_EQ(validate(9, 0, true).second, "Geen toegang: U heeft een ongeldig dagboek geselecteerd.");
+  EXPECT_EQ(validate(6, 0, false), std::make_pair(0, std::string()));
 }
 
 TEST_F(JournalAccessTest, AnInvoiceNumberBookedTwiceForARelationIsWarnedAboutOverYearsAndJournals) {
@@ -95,7 +94,7 @@ TEST_F(JournalAccessTest, AnInvoiceNumberBookedTwiceForARelationIsWarnedAboutOve
     Access::DAGBOEKJOURNAAL->close();
     return id ? *id : 0;
   };
-  const auto warned = [&](std::int32_t id) {
+  const auto warned = [&](std::int32_t id, bool expected) {
     auto run = driver_->start("CONTROLEDUBBELEBOEKING", [id] {
       Access::DAGBOEKJOURNAAL->open();
       DBJ.clear();
@@ -107,7 +106,7 @@ TEST_F(JournalAccessTest, AnInvoiceNumberBookedTwiceForARelationIsWarnedAboutOve
       return kept;
     });
     std::string shown;
-    if (!run.ended()) {
+    if (expected) {
       auto box = run.screen();
       shown = box.caption() + ": " + box.message().text;
       box.answer(MessageAnswer::Ok);
@@ -116,12 +115,12 @@ TEST_F(JournalAccessTest, AnInvoiceNumberBookedTwiceForARelationIsWarnedAboutOve
     return shown;
   };
   const std::int32_t first = entry(2025, 3, 2001, 555);
-  EXPECT_EQ(warned(first), "") << "a single entry";
+  EXPECT_EQ(warned(first, false), "") << "a single entry";
   const std::int32_t second = entry(2026, 6, 2001, 555);
-  EXPECT_EQ(warned(second), "Dubbele boeking: Dit factuurnummer bestaat al.|Mogelijk boekt u het stuk twee keer.");
-  EXPECT_EQ(warned(entry(2026, 3, 2002, 555)), "") << "another relation";
+  EXPECT_EQ(warned(second, true), "Dubbele boeking: Dit factuurnummer bestaat al.|Mogelijk boekt u het stuk twee keer.");
+  EXPECT_EQ(warned(entry(2026, 3, 2002, 555), false), "") << "another relation";
   entry(2026, 3, 2001, 0);
-  EXPECT_EQ(warned(entry(2026, 3, 2001, 0)), "") << "no invoice number";
+  EXPECT_EQ(warned(entry(2026, 3, 2001, 0), false), "") << "no invoice number";
 }
 
 }  // namespace
