@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ovlogic/money.h"
@@ -200,6 +201,12 @@ bool duplicate_invoice(std::int32_t relation, std::int32_t invoice, std::int32_t
 }  // namespace ovlogic
 
 namespace Ovlogic {
+
+// One line about a supplier's costs, as the purchase entry shows it: kind "O" order costs, "V"
+// shipping costs, the amount after `sign` with two decimals, and when `lapse` is not 0 the
+// amount from which they lapse ("Orderkosten € 12,50 (vervalt vanaf € 250,00)").
+std::string GETVERZENDORDERKOSTENTEKST(std::string_view kind, const rt::Decimal& costs, const rt::Decimal& lapse,
+                                       std::string_view sign);
 
 // The same, 0 when the journal could not be read. `currency` 0 and 1 (and omitted)
 // give the base-currency balance (GBJ:BEDRAG), which the revaluation relies on for accounts

@@ -119,3 +119,20 @@ Outcome<std::vector<LedgerLine>> sub_lines(const LedgerLine& main, const SubLine
 }
 
 }  // namespace ovlogic
+
+namespace Ovlogic {
+
+std::string GETVERZENDORDERKOSTENTEKST(std::string_view kind, const rt::Decimal& costs, const rt::Decimal& lapse,
+                                       std::string_view sign) {
+  const auto amount = [sign](const rt::Decimal& d) {
+    std::string text = d.round(2).to_string();
+    for (char& c : text)
+      if (c == '.') c = ',';
+    return sign.empty() ? text : std::string(sign) + " " + text;
+  };
+  std::string out = (kind == "V" ? "Verzendkosten " : "Orderkosten ") + amount(costs);
+  if (!lapse.is_zero()) out += " (vervalt vanaf " + amount(lapse) + ")";
+  return out;
+}
+
+}  // namespace Ovlogic

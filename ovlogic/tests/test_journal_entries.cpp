@@ -630,6 +630,12 @@ TEST(LedgerRules, TheLineRulesOfAnEntry) {
   EXPECT_EQ(off[0], dec("2"));
 }
 
+TEST(LedgerRules, TheLineAboutASuppliersCosts) {
+  EXPECT_EQ(Ovlogic::GETVERZENDORDERKOSTENTEKST("O", dec("12.5"), dec("250"), "€"),
+            "Orderkosten € 12,50 (vervalt vanaf € 250,00)");
+  EXPECT_EQ(Ovlogic::GETVERZENDORDERKOSTENTEKST("V", dec("7.95"), dec("0"), "€"), "Verzendkosten € 7,95");
+}
+
 TEST(LedgerRules, SubLinesOfPeriodTransferVatAndFictitiousVat) {
   const auto text = [](const Outcome<std::vector<LedgerLine>>& subs) {
     if (!subs) return subs.message;

@@ -17,7 +17,7 @@
 #include "runtime/core/date.h"
 
 namespace ovledger::testing {
-namespace {
+namespace correction_test {
 
 using ovcodes::testing::FinanceTest;
 using rt::MessageAnswer;
@@ -188,5 +188,5 @@ TEST_F(CorrectionScreens, TheCorrectionForm) {
   form.result();
 }
 
-}  // namespace
+}  // namespace correction_test
 }  // namespace ovledger::testing

@@ -14,7 +14,7 @@
 #include "ovlogic/ledger.h"
 
 namespace ovledger::testing {
-namespace {
+namespace journal_access_test {
 
 using ovcodes::testing::FinanceTest;
 using rt::MessageAnswer;
@@ -123,5 +123,5 @@ TEST_F(JournalAccessTest, AnInvoiceNumberBookedTwiceForARelationIsWarnedAboutOve
   EXPECT_EQ(warned(entry(2026, 3, 2001, 0), false), "") << "no invoice number";
 }
 
-}  // namespace
+}  // namespace journal_access_test
 }  // namespace ovledger::testing
