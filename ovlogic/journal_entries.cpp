@@ -93,6 +93,20 @@ std::optional<std::vector<StoredLine>> stored_lines(std::int32_t id) {
 
 bool is_main(const rt::Decimal& number) { return number.truncate(0) == number; }
 
+// An entry in the administration's currency (or none) books at rate 1; a foreign one needs a
+// rate, or its base amounts would all be 0. The refusal, or empty.
+std::string settle_rate(DAGBOEKJOURNAAL& dbj) {
+  const std::string currency = trimmed(dbj.VALUTA.str());
+  const std::string own = trimmed(GLO::ADMINVALUTA.get());
+  if (currency.empty()) dbj.VALUTA = own;
+  if (currency.empty() || currency == own) {
+    dbj.KOERS = rt::Decimal(1);
+    return {};
+  }
+  if (dbj.KOERS.value().sign() <= 0) return "Geef een koers op voor de valuta " + currency + "; een koers van 0 kan niet.";
+  return {};
+}
+
 // Fetches line (id, number) into the buffer.
 bool fetch_line(std::int32_t id, const rt::Decimal& number) {
   rt::FileManager& file = lines_file();
@@ -342,6 +356,7 @@ Outcome<std::int32_t> create_entry() {
   rt::FileManager& file = jd::documents();
   auto& dbj = static_cast<DAGBOEKJOURNAAL&>(file.buffer());
   const bool sales = journal_kind(dbj.DAGBOEK.value()) == 'V';
+  if (std::string why = jd::settle_rate(dbj); !why.empty()) return Result::refused(write.fail(why));
   const Outcome<std::int64_t> id = insert_numbered(
       file, dbj.IDkey,
       {.never_reuse = true, .mark_key = "NummerDBJ:ID", .checked = false, .second = &dbj.BoekjaarKey});
@@ -371,6 +386,10 @@ Outcome<bool> save_entry_header() {
     return Result::refused(write.fail("Het boekstuk bestaat niet meer."));
   }
   dbj.copy_from(*wanted);
+  if (std::string why = jd::settle_rate(dbj); !why.empty()) {
+    dbj.copy_from(*wanted);
+    return Result::refused(write.fail(why));
+  }
   const char kind = journal_kind(dbj.DAGBOEK.value());
   if (dbj.REKENING.value() == 0 && std::string_view("KBTIV").find(kind) != std::string_view::npos) {
     if (const Outcome<std::int32_t> account = counter_account(kind, dbj.DAGBOEK.value(), dbj.RELATIE.value()))

@@ -128,6 +128,7 @@ protected:
     DBJ.DATUM = rt::make_date(2026, 3, 10);
     DBJ.PERIODE = 3;
     DBJ.RELATIE = relation;
+    DBJ.VALUTA = std::string(rate) == "1" ? "" : "USD";
     DBJ.KOERS = dec(rate);
     DBJ.OMSCHRIJVING = "Boekstuk";
     const Outcome<std::int32_t> id = create_entry();
@@ -323,6 +324,20 @@ TEST_P(JournalEntries, TheHeaderCarriesItsDateToPurchaseLinesAndItsValuesToLineZ
     }
   });
   EXPECT_EQ(lines, 3);
+
+  // The own currency books at rate 1; a foreign currency without a rate is refused, and the
+  // buffer keeps what the user gave.
+  GLO::ADMINVALUTA = "EUR";
+  DBJ.VALUTA = "";
+  DBJ.KOERS = dec("0");
+  ASSERT_TRUE(save_entry_header());
+  EXPECT_EQ(DBJ.VALUTA.str(), "EUR");
+  EXPECT_EQ(DBJ.KOERS.value(), dec("1"));
+  DBJ.VALUTA = "USD";
+  DBJ.KOERS = dec("0");
+  DBJ.OMSCHRIJVING = "Dollars";
+  EXPECT_EQ(save_entry_header().message, "Geef een koers op voor de valuta USD; een koers van 0 kan niet.");
+  EXPECT_EQ(DBJ.OMSCHRIJVING.str(), "Dollars");
 }
 
 TEST_P(JournalEntries, EntryNumbersCountPerYearAndJournalAndAnIdNeverReturns) {
