@@ -198,6 +198,7 @@ private:
       if (!found) return found.message;
       account = *found;
     }
+    if (std::string why = account_refusal(account); !why.empty()) return why;
     LedgerLine zero{.number = rt::Decimal(0), .account = account, .amount = amount, .foreign = foreign,
                     .relation = h.relation, .invoice = h.invoice};
     if (present) {
@@ -456,6 +457,10 @@ Outcome<rt::Decimal> save_lines(std::int32_t id, const LedgerLine& line, const s
     // The sub-lines of a line that gets the number of lines left behind belong to it now.
     if (!delete_with_sub_lines(id, number, *lines)) return Result::refused(write.fail(line_refused));
   }
+  if (std::string why = account_refusal(line.account); !why.empty()) return Result::refused(write.fail(why));
+  if (subs != nullptr)
+    for (const LedgerLine& s : *subs)
+      if (std::string why = account_refusal(s.account); !why.empty()) return Result::refused(write.fail(why));
   rt::FileManager& file = lines_file();
   auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(file.buffer());
   fill_line(gbj, *h, line, number);

@@ -42,6 +42,9 @@ struct LedgerLine {
 
 // What a caller says when its document or a line cannot be stored; the rest of the messages are
 // the ledger's own.
+// Why a line may not be booked on `account` (not in the chart, or expired), or empty.
+std::string account_refusal(std::int32_t account);
+
 struct PostingTexts {
   std::string document = "Er kan geen boekstuk worden aangemaakt.";
   std::string line = "Er kan geen grootboekjournaal worden aangemaakt.";
@@ -110,6 +113,19 @@ OpenItemOffer open_item_offer(const rt::Decimal& balance, const rt::Decimal& dis
 // without the account.
 Outcome<LedgerLine> payment_discount_line(const rt::Decimal& discount, std::int32_t invoice, bool foreign_entry,
                                           const rt::Decimal& rate);
+
+// The payment ('B') or collection ('I') orders of a telebanking entry, checked all before any
+// is exported: a payment needs a positive amount, a collection a negative one; in SEPA
+// (`format` 'S') the relation needs a valid IBAN and, for a collection, its mandate and the
+// mandate's date; in the older format a bank account and a place. Lines in line order, line 0
+// left out. The orders' count and total (of the amounts' absolute values), or the first refusal
+// with its line.
+struct OrderBatch {
+  std::int32_t count = 0;
+  rt::Decimal total;
+  std::string refusal;  // empty: every order can be exported
+};
+OrderBatch check_order_lines(char kind, char format, const std::vector<LedgerLine>& lines);
 
 // The sub-lines that a main line of an entry brings with it: the transfer when it is booked in
 // another period than its entry (twice on "RekeningPeriode", out of its period and into the

@@ -7,7 +7,11 @@
 
 #include "ovbase/dictionary/globals_session.h"
 #include "ovlogic/ledger.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovlogic/bank_checks.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/table_access.h"
 
 namespace ovlogic {
 
@@ -55,6 +59,52 @@ Outcome<LedgerLine> payment_discount_line(const rt::Decimal& discount, std::int3
   line.foreign = foreign_entry ? discount : rt::Decimal(0);
   line.description = "Betalingskorting factuur " + std::to_string(invoice);
   return Outcome<LedgerLine>::ok(line);
+}
+
+OrderBatch check_order_lines(char kind, char format, const std::vector<LedgerLine>& lines) {
+  OrderBatch batch;
+  for (const LedgerLine& l : lines) {
+    if (l.number.is_zero()) continue;
+    ++batch.count;
+    batch.total += l.amount.abs();
+    std::string why;
+    if (kind == 'B' && l.amount.sign() <= 0) why = "Er vindt een ongeldige betaling plaats";
+    if (kind == 'I' && l.amount.sign() >= 0) why = "Er vindt een ongeldige incasso plaats";
+    if (why.empty()) {
+      struct Relation {
+        std::string name, iban, mandate, bank, place;
+        std::int32_t mandate_date = 0;
+      } r;
+      read_row(
+          Access::RELATIE, REL, &RELATIE::NummerKey, [&](RELATIE& row) { row.NUMMER = l.relation; },
+          [&](const RELATIE& row) {
+            r = {std::string(row.NAAM.str()), std::string(row.IBAN.str()), std::string(row.INCASSOMANDAAT.str()),
+                 std::string(row.BANK.str()), std::string(row.PLAATS.str()),
+                 static_cast<std::int32_t>(row.INCASSOMANDAATDATUM)};
+          });
+      const std::string who = std::to_string(l.relation) + " " + r.name;
+      if (format == 'S') {
+        std::string missing;
+        if (Ovlogic::CHECKIBAN(r.iban, 1) != 0)
+          missing = "of een ongeldig IBAN";
+        else if (kind == 'I' && r.mandate.empty())
+          missing = "mandaat referentie van machtiging";
+        else if (kind == 'I' && r.mandate_date == 0)
+          missing = "teken datum van de machtiging";
+        if (!missing.empty()) why = "U heeft geen " + missing + " opgegeven voor " + who;
+      } else if (r.bank.empty()) {
+        why = "U heeft geen bankrekening opgegeven voor begunstigde " + who;
+      } else if (r.place.empty()) {
+        why = "U heeft geen plaatsnaam opgegeven voor begunstigde " + who;
+      }
+    }
+    if (!why.empty()) {
+      while (!why.empty() && why.back() == ' ') why.pop_back();
+      batch.refusal = why + " op regel " + l.number.normalized().to_string();
+      return batch;
+    }
+  }
+  return batch;
 }
 
 Outcome<std::vector<LedgerLine>> sub_lines(const LedgerLine& main, const SubLineRules& rules) {

@@ -262,6 +262,13 @@ TEST_P(JournalEntries, AMissingCounterAccountRefusesTheSaveNamingIt) {
     EXPECT_EQ(saved.message, c.message);
     EXPECT_EQ(lines_of(id), "") << "nothing of the refused line is kept";
   }
+  // Nor is a line booked on an account the chart does not have.
+  Ovlogic::PUTBASISVAR(1, "RekeningSluit", "1900");
+  const std::int32_t id = entry(60);
+  EXPECT_EQ(save_entry_line(id, line(4711, "1.00"), {}).message, "U heeft een ongeldige rekening opgegeven.");
+  EXPECT_EQ(save_entry_line(id, line(4000, "1.00"), {line(0, "0.21")}).message,
+            "U heeft een ongeldige rekening opgegeven.");
+  EXPECT_EQ(lines_of(id), "");
 }
 
 TEST_P(JournalEntries, SubLinesFollowTheirMainLineAndShiftInsertFreesTheNextNumber) {
@@ -606,6 +613,54 @@ TEST_P(JournalEntries, OpeningInAClosedPeriodOrAfterARateChangeGivesUpOrOnlyShow
     close_entry(opened, id);
   }
   BST::VALUTA = std::string();
+}
+
+TEST_P(JournalEntries, TelebankingOrdersAreCheckedAllBeforeAnyIsExported) {
+  if (!store_) return;
+  struct Payee {
+    std::int32_t number;
+    const char *name, *iban, *mandate, *bank, *place;
+    bool signed_on;
+  };
+  for (const Payee& p : {Payee{400, "Jansen", "NL91ABNA0417164300", "", "417164300", "Assen", false},
+                         Payee{500, "Pietersen", "NL91ABNA0417164300", "M-17", "", "", true},
+                         Payee{600, "De Vries", "NL00BANK0000000000", "M-18", "123456", "", true}}) {
+    REL.clear();
+    REL.NUMMER = p.number;
+    REL.SOORT = "C";
+    REL.GROEP = 2;
+    REL.NAAM = p.name;
+    REL.IBAN = p.iban;
+    REL.INCASSOMANDAAT = p.mandate;
+    REL.INCASSOMANDAATDATUM = p.signed_on ? rt::make_date(2025, 1, 1) : 0;
+    REL.BANK = p.bank;
+    REL.PLAATS = p.place;
+    ASSERT_EQ(Access::RELATIE->try_insert_unchecked(), rt::data::Status::Ok);
+  }
+  const auto order = [](const char* number, std::int32_t relation, const char* amount) {
+    return LedgerLine{.number = dec(number), .account = 1600, .amount = dec(amount), .relation = relation};
+  };
+  struct Case {
+    char kind, format;
+    std::vector<LedgerLine> lines;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {'B', 'S', {order("0", 0, "-30.00"), order("1", 400, "10.00"), order("2", 500, "20.00")}, ""},
+      {'B', 'S', {order("1", 400, "10.00"), order("2", 500, "-20.00")},
+       "Er vindt een ongeldige betaling plaats op regel 2"},
+      {'I', 'S', {order("1", 500, "-5.00"), order("3", 400, "-5.00")},
+       "U heeft geen mandaat referentie van machtiging opgegeven voor 400 Jansen op regel 3"},
+      {'I', 'S', {order("4", 600, "-5.00")}, "U heeft geen of een ongeldig IBAN opgegeven voor 600 De Vries op regel 4"},
+      {'I', 'S', {order("1", 500, "5.00")}, "Er vindt een ongeldige incasso plaats op regel 1"},
+      {'B', 'C', {order("1", 500, "5.00")}, "U heeft geen bankrekening opgegeven voor begunstigde 500 Pietersen op regel 1"},
+      {'B', 'C', {order("1", 400, "5.00"), order("2", 600, "5.00")},
+       "U heeft geen plaatsnaam opgegeven voor begunstigde 600 De Vries op regel 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check_order_lines(c.kind, c.format, c.lines).refusal, c.refusal) << c.refusal;
+  const OrderBatch batch = check_order_lines('B', 'S', cases[0].lines);
+  EXPECT_EQ(batch.count, 2);
+  EXPECT_EQ(batch.total, dec("30.00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, JournalEntries, ::testing::Values("sqlite", "postgres"));
