@@ -10,6 +10,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/ledger.h"
@@ -243,6 +244,45 @@ bool delete_with_sub_lines(std::int32_t id, const rt::Decimal& number, const std
     if (!fetch_line(id, l.number) || file.try_delete_record() != Status::Ok) return false;
   }
   return true;
+}
+
+// The purchase orders of `relation` that carry invoice number `invoice` lose it, inside the
+// caller's transaction: read once, so that an order that cannot be written ends the run (the
+// whole delete with it) instead of being found again. Their order numbers.
+Outcome<std::vector<std::int32_t>> restore_purchase_orders(std::int32_t relation, std::int32_t invoice) {
+  using Result = Outcome<std::vector<std::int32_t>>;
+  rt::FileManager& orders = manager_of(Access::INKOOPORDER, IKO);
+  const rt::OpenGuard use(orders, use_silent);
+  if (!use) return Result::refused("De inkooporders kunnen niet worden gelezen.");
+  auto& iko = static_cast<INKOOPORDER&>(orders.buffer());
+  std::vector<std::int32_t> ids;
+  {
+    rt::View view(orders);
+    view.order(&iko.RelatieKey);
+    iko.clear();
+    iko.RELATIE = relation;
+    iko.FACTUUR = invoice;
+    view.range(2);
+    if (view.open() != Status::Ok ||
+        !each_row<INKOOPORDER>(view, [&](const INKOOPORDER& r) { ids.push_back(static_cast<std::int32_t>(r.ID.value())); }))
+      return Result::refused("De inkooporders kunnen niet worden gelezen.");
+  }
+  rt::Transaction tx({&orders});
+  if (tx.status() != Status::Ok) return Result::refused("De inkooporders zijn bezet; probeer het zo nog eens.");
+  std::vector<std::int32_t> numbers;
+  for (const std::int32_t order : ids) {
+    iko.clear();
+    iko.ID = order;
+    if (orders.try_fetch(iko.IDkey) != Status::Ok) continue;
+    const auto number = static_cast<std::int32_t>(iko.NUMMER.value());
+    iko.FACTUUR = 0;
+    if (orders.try_update() != Status::Ok)
+      return Result::refused("Inkooporder " + std::to_string(number) +
+                             " kon niet worden teruggeplaatst in de lijst nog te ontvangen facturen.");
+    numbers.push_back(number);
+  }
+  if (tx.commit() != Status::Ok) return Result::refused("De inkooporders kunnen niet worden bijgewerkt.");
+  return Result::ok(numbers);
 }
 
 rt::Decimal highest_line(const std::vector<StoredLine>& lines) {
@@ -508,8 +548,8 @@ Outcome<bool> delete_entry_line(std::int32_t id, const rt::Decimal& number) {
   return Result::ok(true);
 }
 
-Outcome<bool> delete_entry(std::int32_t id) {
-  using Result = Outcome<bool>;
+Outcome<std::vector<std::int32_t>> delete_entry(std::int32_t id) {
+  using Result = Outcome<std::vector<std::int32_t>>;
   jd::EntryWrite write;
   if (std::string why = write.refusal(); !why.empty()) return Result::refused(why);
   const std::optional<std::vector<jd::StoredLine>> lines = jd::stored_lines(id);
@@ -524,11 +564,19 @@ Outcome<bool> delete_entry(std::int32_t id) {
   dbj.clear();
   dbj.ID = id;
   const Status found = headers.try_fetch(dbj.IDkey);
+  const std::optional<jd::Header> h = found == Status::Ok ? std::optional(jd::header_of(dbj)) : std::nullopt;
   const bool deleted = found == Status::Ok && headers.try_delete_record() == Status::Ok;
   dbj.copy_from(*caller);
   if (found == Status::Ok && !deleted) return Result::refused(write.fail("Het boekstuk kan niet worden verwijderd."));
+  std::vector<std::int32_t> restored;
+  if (h && journal_kind(h->journal) == 'I' && h->relation != 0 && h->invoice != 0 &&
+      (h->year < 2017 || jd::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel")) != "M")) {
+    const Outcome<std::vector<std::int32_t>> orders = jd::restore_purchase_orders(h->relation, h->invoice);
+    if (!orders) return Result::refused(write.fail(orders.message));
+    restored = *orders;
+  }
   if (std::string why = write.commit(); !why.empty()) return Result::refused(why);
-  return Result::ok(true);
+  return Result::ok(restored);
 }
 
 Outcome<rt::Decimal> free_line_after(std::int32_t id, const rt::Decimal& number) {

@@ -184,8 +184,11 @@ Outcome<rt::Decimal> save_single_line(std::int32_t id, const LedgerLine& line, c
 Outcome<bool> delete_entry_line(std::int32_t id, const rt::Decimal& number);
 
 // Deletes entry `id`: its header and every line. Also what a cancelled new entry does: its ID
-// is never given again.
-Outcome<bool> delete_entry(std::int32_t id);
+// is never given again. A purchase entry whose purchase orders carry its invoice number (a
+// book year before 2017, or the setting "InkoopVoorraadFinancieel" not "M") gives them back to
+// the invoices still to be received, in the same transaction: the numbers of those orders, for
+// the caller to tell (none for another entry).
+Outcome<std::vector<std::int32_t>> delete_entry(std::int32_t id);
 
 // Makes the line number after `number` free: every whole line above it, with its sub-lines,
 // moves one up. Nothing changes when the last line has the highest number a line can have.

@@ -16,6 +16,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
@@ -661,6 +662,67 @@ TEST_P(JournalEntries, TelebankingOrdersAreCheckedAllBeforeAnyIsExported) {
   const OrderBatch batch = check_order_lines('B', 'S', cases[0].lines);
   EXPECT_EQ(batch.count, 2);
   EXPECT_EQ(batch.total, dec("30.00"));
+}
+
+TEST_P(JournalEntries, DeletingAPurchaseEntryGivesItsOrdersBackInTheSameTransaction) {
+  if (!store_) return;
+  BST::INKOOPORDER = std::string("IKO001");
+  BST::VALUTA = std::string("VAL001");
+  {
+    // An order is written through the table's rules: its supplier and currency exist.
+    rt::FileManager& currencies = *Access::VALUTA;
+    ASSERT_EQ(currencies.open(), rt::Severity::Benign);
+    rt::data::RowId row = 0;
+    VAL.clear();
+    VAL.CODE = "EUR";
+    VAL.KOERS = dec("1");
+    ASSERT_EQ(currencies.table_store()->insert(VAL, row), rt::data::Status::Ok);
+    currencies.close();
+  }
+  rt::FileManager& orders = *Access::INKOOPORDER;
+  ASSERT_EQ(orders.open(), rt::Severity::Benign);
+  struct Order {
+    std::int32_t id, number, relation, invoice;
+  };
+  for (const Order& o : {Order{1, 501, 200, 77}, Order{2, 502, 200, 77}, Order{3, 503, 200, 78}, Order{4, 504, 300, 77}}) {
+    IKO.clear();
+    IKO.ID = o.id;
+    IKO.NUMMER = o.number;
+    IKO.RELATIE = o.relation;
+    IKO.FACTUUR = o.invoice;
+    IKO.VALUTA = "EUR";
+    ASSERT_EQ(orders.try_insert_unchecked(), rt::data::Status::Ok);
+  }
+  const auto invoices = [&] {
+    std::string out;
+    for (std::int32_t id : {1, 2, 3, 4}) {
+      IKO.clear();
+      IKO.ID = id;
+      out += (orders.try_fetch(IKO.IDkey) == rt::data::Status::Ok ? std::to_string(IKO.FACTUUR.value()) : "-") + " ";
+    }
+    return out;
+  };
+  const auto purchase = [](std::int16_t year) {
+    DBJ.clear();
+    DBJ.BOEKJAAR = year;
+    DBJ.DAGBOEK = 40;
+    DBJ.RELATIE = 200;
+    DBJ.FACTUUR = 77;
+    return *create_entry();
+  };
+  // Booked with the stock ("M") from 2017 on, its orders are linked per line, not by the number.
+  Ovlogic::PUTBASISVAR(1, "InkoopVoorraadFinancieel", "M");
+  const Outcome<std::vector<std::int32_t>> per_line = delete_entry(purchase(2026));
+  ASSERT_TRUE(per_line);
+  EXPECT_TRUE(per_line->empty());
+  EXPECT_EQ(invoices(), "77 77 78 77 ");
+  const Outcome<std::vector<std::int32_t>> restored = delete_entry(purchase(2016));
+  ASSERT_TRUE(restored) << restored.message;
+  EXPECT_EQ(*restored, (std::vector<std::int32_t>{501, 502}));
+  EXPECT_EQ(invoices(), "0 0 78 77 ");
+  orders.close();
+  BST::INKOOPORDER = std::string();
+  BST::VALUTA = std::string();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, JournalEntries, ::testing::Values("sqlite", "postgres"));
