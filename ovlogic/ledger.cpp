@@ -56,7 +56,8 @@ std::optional<rt::Decimal> sum_lines(std::int16_t year, std::int32_t account, st
   return std::nullopt;
 }
 
-// A refusal of an account a line names, or empty.
+}  // namespace
+
 std::string account_refusal(std::int32_t account) {
   bool expired = false;
   const bool found = read_row(
@@ -67,7 +68,6 @@ std::string account_refusal(std::int32_t account) {
   return {};
 }
 
-}  // namespace
 
 Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts) {
   using Result = Outcome<std::int32_t>;

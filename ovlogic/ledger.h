@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ovlogic/money.h"
@@ -28,10 +29,22 @@ struct LedgerLine {
   rt::Decimal foreign;  // GBJ:BEDRAGVV, in the document's currency; 0 in the base currency
   std::int32_t relation = 0;  // GBJ:RELATIE
   std::int32_t invoice = 0;   // GBJ:FACTUUR
+  // What a line may carry beyond: empty, unset or 0 takes the entry's description, period
+  // and date.
+  std::string description;
+  std::optional<std::uint8_t> period;
+  std::int32_t date = 0;
+  std::uint8_t vat_code = 0;
+  rt::Decimal vat_amount;
+  bool vat_inclusive = false;
+  std::int16_t cost_centre = 0;
 };
 
 // What a caller says when its document or a line cannot be stored; the rest of the messages are
 // the ledger's own.
+// Why a line may not be booked on `account` (not in the chart, or expired), or empty.
+std::string account_refusal(std::int32_t account);
+
 struct PostingTexts {
   std::string document = "Er kan geen boekstuk worden aangemaakt.";
   std::string line = "Er kan geen grootboekjournaal worden aangemaakt.";
@@ -46,9 +59,173 @@ struct PostingTexts {
 // date and description. The new DBJ:ID, or a Dutch message.
 Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts = {});
 
+// ---- Journal entries kept balanced ------------------------------------------------------------
+//
+// An entry is its DAGBOEKJOURNAAL header and its GROOTBOEKJOURNAAL lines. Every write below is
+// one transaction over both tables (joining the caller's), and before it commits the entry's
+// lines, line 0 included, must sum to 0 in GBJ:BEDRAG and in GBJ:BEDRAGVV: an entry that would
+// not is refused with a Dutch message and nothing of the write is kept. Line 0, the
+// counter-booking, is rewritten by every write from the other lines. The thread's buffers of
+// both tables are left as the caller had them, but for what a function says it fills.
+
+// The kind letter of journal `journal` (DGB:SOORT: K cash, B bank, T telebanking, I purchase,
+// V sales, M memorial, O opening balance), ' ' when there is no such journal.
+char journal_kind(std::uint8_t journal);
+// The user right that gives access to journals of `kind` (150 to 156), 0 for another kind.
+std::int16_t journal_right(char kind);
+
+// Whether an entry of `kind` keeps its line 0 with these amounts: purchase and sales entries
+// while they have lines (also at 0), the others while it is not 0 in either amount.
+bool keeps_counter_line(char kind, bool has_lines, const rt::Decimal& amount, const rt::Decimal& foreign);
+
+// The account line 0 of an entry is booked on, when its header names none (DBJ:REKENING 0): the
+// journal's own account for cash, bank and telebanking, the account of the relation's group for
+// purchase and sales, the setting "RekeningSluit" for memorial and opening balance. A missing
+// one is refused, naming what lacks it; never account 0.
+Outcome<std::int32_t> counter_account(char kind, std::uint8_t journal, std::int32_t relation);
+
+// A foreign amount at `rate` in the base currency: ROUND(foreign × rate, 0.01).
+rt::Decimal converted(const rt::Decimal& foreign, const rt::Decimal& rate);
+
+// What is still to book of an entry: with the input check (bank and cash statements) the
+// difference of the balances less the counter-booking; memorial and opening balance the
+// imbalance of their lines; otherwise `previous`, unchanged.
+struct StillToBook {
+  bool input_check = false, memorial = false;
+  rt::Decimal begin, end, counter, debit, credit, previous;
+};
+rt::Decimal still_to_book(const StillToBook& s);
+
+// The lines (their numbers) whose foreign amount at `rate` is not their base amount; line 0 is
+// left out.
+std::vector<rt::Decimal> deviating_lines(const std::vector<LedgerLine>& lines, const rt::Decimal& rate);
+
+// What choosing an open item offers a line: the amount that closes it (−balance) and, when the
+// discounted balance is not 0 and smaller (in absolute value) than that amount, the payment
+// discount (balance − discounted balance).
+struct OpenItemOffer {
+  rt::Decimal amount, discount;
+};
+OpenItemOffer open_item_offer(const rt::Decimal& balance, const rt::Decimal& discounted_balance);
+
+// The discount line of an accepted payment discount: on the setting "RekeningBetalingskortingen",
+// in a foreign entry its foreign amount the discount and its base amount converted. Refused
+// without the account.
+Outcome<LedgerLine> payment_discount_line(const rt::Decimal& discount, std::int32_t invoice, bool foreign_entry,
+                                          const rt::Decimal& rate);
+
+// The payment ('B') or collection ('I') orders of a telebanking entry, checked all before any
+// is exported: a payment needs a positive amount, a collection a negative one; in SEPA
+// (`format` 'S') the relation needs a valid IBAN and, for a collection, its mandate and the
+// mandate's date; in the older format a bank account and a place. Lines in line order, line 0
+// left out. The orders' count and total (of the amounts' absolute values), or the first refusal
+// with its line.
+struct OrderBatch {
+  std::int32_t count = 0;
+  rt::Decimal total;
+  std::string refusal;  // empty: every order can be exported
+};
+OrderBatch check_order_lines(char kind, char format, const std::vector<LedgerLine>& lines);
+
+// The sub-lines that a main line of an entry brings with it: the transfer when it is booked in
+// another period than its entry (twice on "RekeningPeriode", out of its period and into the
+// entry's), then its VAT (on the code's account, or for a fictitious code on the fictitious
+// accounts, as the setting "FictieveBTW" says). Numbered n.1, n.2, ... under the main line. A
+// missing account is refused, naming it.
+struct VatOfLine {
+  std::uint8_t code = 0;  // 0: the line has no VAT
+  bool fictitious = false;
+  std::int32_t account = 0, fictitious_payable = 0, fictitious_receivable = 0;
+};
+struct SubLineRules {
+  std::uint8_t entry_period = 0;
+  bool foreign_entry = false;
+  rt::Decimal rate{1};
+  VatOfLine vat;
+  bool fictitious_by_vat_amount = false;  // "FictieveBTW" is "B"
+  std::int32_t period_account = 0;        // "RekeningPeriode"
+};
+Outcome<std::vector<LedgerLine>> sub_lines(const LedgerLine& main, const SubLineRules& rules);
+
+// The totals of an entry's lines, line 0 left out, and line 0 itself.
+struct EntryTotals {
+  int lines = 0;
+  rt::Decimal amount, foreign, debit, credit;
+  bool has_counter = false;
+  rt::Decimal counter_amount, counter_foreign;
+  std::int32_t counter_account = 0;
+};
+EntryTotals entry_totals(std::int32_t id);
+
+// A new entry from the header in the thread's DAGBOEKJOURNAAL buffer (year, journal and what
+// else the caller primed): DBJ:ID, never given twice, and DBJ:STUKNUMMER, the next of the year
+// and journal unless the buffer holds one, both numbered in one transaction. A sales entry
+// without an invoice number takes its document number as one. The buffer holds the stored
+// header after; the new ID, or a Dutch message.
+Outcome<std::int32_t> create_entry();
+
+// Saves the header in the thread's DAGBOEKJOURNAAL buffer (by its ID): a counter account of 0
+// is filled in for the kinds that have one of their own, line 0 takes the header's date,
+// period, account, relation, description and invoice, and the lines of a purchase or sales
+// entry its date.
+Outcome<bool> save_entry_header();
+
+// Saves a main line of entry `id` with its sub-lines (their numbers are given here, n.1 up), in
+// place of line `replaces` and its sub-lines (0: a new line). A line number of 0 takes the
+// next free whole number; a number another line has is refused. The line's number, or a
+// Dutch message.
+Outcome<rt::Decimal> save_entry_line(std::int32_t id, const LedgerLine& line, const std::vector<LedgerLine>& subs,
+                                     const rt::Decimal& replaces = rt::Decimal(0));
+
+// Saves a single line as it is, a sub-line opened on its own among them.
+Outcome<rt::Decimal> save_single_line(std::int32_t id, const LedgerLine& line, const rt::Decimal& replaces);
+
+// Deletes line `number` of entry `id` with its sub-lines.
+Outcome<bool> delete_entry_line(std::int32_t id, const rt::Decimal& number);
+
+// Deletes entry `id`: its header and every line. Also what a cancelled new entry does: its ID
+// is never given again. A purchase entry whose purchase orders carry its invoice number (a
+// book year before 2017, or the setting "InkoopVoorraadFinancieel" not "M") gives them back to
+// the invoices still to be received, in the same transaction: the numbers of those orders, for
+// the caller to tell (none for another entry).
+Outcome<std::vector<std::int32_t>> delete_entry(std::int32_t id);
+
+// Makes the line number after `number` free: every whole line above it, with its sub-lines,
+// moves one up. Nothing changes when the last line has the highest number a line can have.
+// The free number, or a Dutch message.
+Outcome<rt::Decimal> free_line_after(std::int32_t id, const rt::Decimal& number);
+
+// Opening entry DAGBOEKJOURNAAL's buffer holds for `request` (1 insert, 2 change, 3 delete, 6
+// view), before its form opens: the booking period (`period`, or when 0 the month of the booking
+// date, an opening balance keeping 0) must be open: else a new entry is given up (deleted with
+// what it has), a change becomes a view and a delete is cancelled. Then the entry is reserved
+// for this user; held by another, the opening is cancelled. A change of a foreign entry whose
+// currency has a ledger account and whose rate is no longer the currency's is locked: the
+// reservation is let go, the user told ("Koersverschil") and the entry opened to view. A view
+// takes nothing.
+enum class EntryOpening { Open, View, Cancelled };
+struct OpenedEntry {
+  EntryOpening how = EntryOpening::Cancelled;
+  std::uint8_t period = 0;
+  bool reserved = false, rate_locked = false;
+};
+OpenedEntry open_entry(std::uint8_t request, std::uint8_t period);
+// Lets go of what open_entry reserved.
+void close_entry(const OpenedEntry& opened, std::int32_t id);
+
+// Whether relation `relation` has another entry (any year, any journal) with invoice number
+// `invoice`; an invoice number of 0 is never a duplicate. `except` is the entry itself.
+bool duplicate_invoice(std::int32_t relation, std::int32_t invoice, std::int32_t except);
+
 }  // namespace ovlogic
 
 namespace Ovlogic {
+
+// One line about a supplier's costs, as the purchase entry shows it: kind "O" order costs, "V"
+// shipping costs, the amount after `sign` with two decimals, and when `lapse` is not 0 the
+// amount from which they lapse ("Orderkosten € 12,50 (vervalt vanaf € 250,00)").
+std::string GETVERZENDORDERKOSTENTEKST(std::string_view kind, const rt::Decimal& costs, const rt::Decimal& lapse,
+                                       std::string_view sign);
 
 // The same, 0 when the journal could not be read. `currency` 0 and 1 (and omitted)
 // give the base-currency balance (GBJ:BEDRAG), which the revaluation relies on for accounts

@@ -83,6 +83,8 @@ Outcome<std::int64_t> insert_numbered(rt::FileManager& file, const rt::Key& key,
   const std::int64_t present = numbered.get_int();
   const bool typed = rule.typed != 0;
   const std::int64_t floor = std::max<std::int64_t>(rule.floor, 1);
+  rt::FieldBase* second = rule.second != nullptr && !rule.second->parts().empty() ? rule.second->parts().back().field : nullptr;
+  const bool second_typed = second != nullptr && second->get_int() != 0;
 
   for (int attempt = 1; attempt <= std::max(rule.attempts, 1); ++attempt) {
     std::optional<Mark> mark;
@@ -99,6 +101,12 @@ Outcome<std::int64_t> insert_numbered(rt::FileManager& file, const rt::Key& key,
     numbered.set_int(number);
     if (numbered.get_int() != number)
       return Result::refused("Alle nummers zijn gebruikt: " + number_text(number) + " past niet in het nummer.");
+    if (second != nullptr && !second_typed) {
+      const std::int64_t next = highest_number(file, *rule.second) + 1;
+      second->set_int(next);
+      if (second->get_int() != next)
+        return Result::refused("Alle nummers zijn gebruikt: " + number_text(next) + " past niet in het nummer.");
+    }
     const Status st = rule.checked ? file.try_insert() : file.try_insert_unchecked();
     if (st == Status::DuplicateKey) {
       tx.rollback();
@@ -108,6 +116,7 @@ Outcome<std::int64_t> insert_numbered(rt::FileManager& file, const rt::Key& key,
     if (st != Status::Ok) {
       tx.rollback();
       if (!typed) numbered.set_int(present);
+      if (second != nullptr && !second_typed) second->set_int(0);
       std::string why = file.refused_text();
       return Result::refused(why.empty() ? "Het record kan niet worden toegevoegd." : why);
     }
@@ -117,23 +126,26 @@ Outcome<std::int64_t> insert_numbered(rt::FileManager& file, const rt::Key& key,
     }
     if (tx.commit() != Status::Ok) {
       if (!typed) numbered.set_int(present);
+      if (second != nullptr && !second_typed) second->set_int(0);
       return Result::refused("Het nummer kan niet worden vastgelegd. (" + tx.error_text() + ")");
     }
     return Result::ok(number);
   }
   numbered.set_int(present);
+  if (second != nullptr && !second_typed) second->set_int(0);
   return Result::refused("Er kon geen vrij nummer worden gevonden; probeer het zo nog eens.");
 }
 
-Outcome<rt::Decimal> next_line_number(const rt::Decimal& highest, bool sub_line) {
+Outcome<rt::Decimal> next_line_number(const rt::Decimal& highest, bool sub_line, const LineNumbering& rule) {
   using Result = Outcome<rt::Decimal>;
   const rt::Decimal main = highest.truncate(0);
-  const rt::Decimal next = sub_line ? (highest + rt::Decimal::from_scaled(1, 2)).round(2) : (main + 1).round(2);
+  const rt::Decimal next = sub_line ? (highest + rule.step).round(2) : (main + 1).round(2);
   // A sub-line that reached the next whole number would take the place of the next main line.
   if (sub_line && !main.is_zero() && next.truncate(0) != main)
     return Result::refused("Onder regel " + main.to_string() + " is geen ruimte voor nog een subregel.");
-  if (next >= rt::Decimal(1000))
-    return Result::refused("Een document heeft ten hoogste 999 regels; er kan geen regel meer bij.");
+  if (next >= rule.ceiling + 1)
+    return Result::refused("Een document heeft ten hoogste " + rule.ceiling.truncate(0).to_string() +
+                           " regels; er kan geen regel meer bij.");
   return Result::ok(next);
 }
 

@@ -29,6 +29,11 @@ struct NumberRule {
   // False: the record is stored past the table's rules (FileManager::try_insert_unchecked), a
   // new document's header written before its form is filled.
   bool checked = true;
+  // A second number given by the same insert, in the same transaction and attempt: the last
+  // component of this key, within the buffer's values of the components before it (a journal
+  // entry's document number per year and journal beside its ID). Kept as it is when the buffer
+  // holds one already (not 0).
+  const rt::Key* second = nullptr;
 };
 
 // Inserts the record in `file`'s buffer, numbering the last component of `key` (within the
@@ -42,9 +47,15 @@ Outcome<std::int64_t> insert_numbered(rt::FileManager& file, const rt::Key& key,
 // components before it; 0 when there is none.
 std::int64_t highest_number(rt::FileManager& file, const rt::Key& key);
 
-// Line numbers of a document (DECIMAL(5,2)): a main line takes INT(highest) + 1, a sub-line
-// (a follow-up or component line) highest + 0.01 under the same main line. Past line 999, or a
-// sub-line that would reach the next main line, gives a Dutch message.
-Outcome<rt::Decimal> next_line_number(const rt::Decimal& highest, bool sub_line);
+// Line numbers of a document: a main line takes INT(highest) + 1, a sub-line (a follow-up or
+// component line) highest + `step` under the same main line. Past line `ceiling`, or a sub-line
+// that would reach the next main line, gives a Dutch message. Order and invoice lines
+// (DECIMAL(5,2)) step 0.01 up to 999, journal lines (DECIMAL(5,1)) 0.1 up to 9999.
+struct LineNumbering {
+  rt::Decimal step = rt::Decimal::from_scaled(1, 2);
+  rt::Decimal ceiling{999};
+};
+inline const LineNumbering journal_line_numbering{rt::Decimal::from_scaled(1, 1), rt::Decimal(9999)};
+Outcome<rt::Decimal> next_line_number(const rt::Decimal& highest, bool sub_line, const LineNumbering& rule = {});
 
 }  // namespace ovlogic

@@ -6,6 +6,7 @@
 #include "ovadmin/session/process_basis.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
+#include "ovledger/ovledger.h"
 #include "ovmaster/ovmaster.h"
 #include "ovpick/ovpick.h"
 #include "ovprint/ovprint.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   Ovpick::load();
   Ovprint::load();
   Ovtrade::load();
+  Ovledger::load();
   Ovmaster::load();
 
   // Borrowed by every library until the process ends.
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
 
   rt::set_message_service(nullptr);
   Ovmaster::unload();
+  Ovledger::unload();
   Ovtrade::unload();
   Ovprint::unload();
   Ovpick::unload();

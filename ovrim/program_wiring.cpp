@@ -11,6 +11,7 @@
 #include "ovbase/ovbase.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/ovcodes.h"
+#include "ovledger/ovledger.h"
 #include "ovlogic/library.h"
 #include "ovlogic/procedure_table.h"
 #include "ovlogic/settings.h"
@@ -57,6 +58,7 @@ ProcedureTable program_procedures() {
     const ovbase::Export* e = Ovcodes::find_export(c.procedure);
     if (e == nullptr) e = Ovmaster::find_export(c.procedure);
     if (e == nullptr) e = Ovtrade::find_export(c.procedure);
+    if (e == nullptr) e = Ovledger::find_export(c.procedure);
     if (e != nullptr) procedures.emplace(std::string(c.procedure), checked_export(e, c.procedure));
   }
   return procedures;
@@ -71,6 +73,7 @@ Procedure program_procedure(const ProcedureTable& table, std::string_view name) 
   const ovbase::Export* e = Ovcodes::find_export(name);
   if (e == nullptr) e = Ovmaster::find_export(name);
   if (e == nullptr) e = Ovtrade::find_export(name);
+  if (e == nullptr) e = Ovledger::find_export(name);
   // The documents that the trade library's windows print (the pick lists).
   if (e == nullptr) e = Ovprint::find_export(name);
   if (e == nullptr) return {};
@@ -120,7 +123,7 @@ std::vector<LibraryEntries> program_libraries() {
       {"Ovmaster", &Ovmaster::INIT, &Ovmaster::KILL},
       {"Ovadmin", &Ovadmin::INIT, &Ovadmin::KILL},
       {"Ovlogic", &Ovlogic::INIT, &Ovlogic::KILL},
-      {"Ovledger"},
+      {"Ovledger", &Ovledger::INIT, &Ovledger::KILL},
       {"Ovrepair"},
       {"Ovshop"},
       {"Ovcontact"},

@@ -73,44 +73,32 @@ class Booking {
 public:
   explicit Booking(const Revaluation& r) : r_(r) {}
 
-  // Writes a document with `lines`; false with the error text set.
+  // Writes a document with `lines` through the ledger's posting, which refuses one that does
+  // not balance; false with the error text set.
   bool write(const std::vector<Line>& lines) {
     rt::FileManager& documents = *Access::DAGBOEKJOURNAAL;
-    rt::FileManager& ledger = *Access::GROOTBOEKJOURNAAL;
     const int year = rt::year_of(r_.date);
     const auto month = static_cast<std::uint8_t>(rt::month_of(r_.date));
     if (documents.prime_record() != rt::Severity::Benign) return fail(no_document);
     // A new document carries nothing of a record read before.
     DBJ.BOEKJAAR = static_cast<std::int16_t>(year);
     DBJ.DAGBOEK = r_.journal;
-    std::int64_t number = 0;
-    const rt::KeyDef& per_journal = documents.def().keys.at(static_cast<std::size_t>(DBJ.BoekjaarKey.index()));
-    if (documents.table_store() == nullptr ||
-        documents.table_store()->next_number(per_journal, DBJ, number) != Status::Ok)
-      return fail(no_document);
-    DBJ.STUKNUMMER = static_cast<std::int32_t>(number);
+    DBJ.STUKNUMMER = 0;
     DBJ.DATUM = r_.date;
     DBJ.PERIODE = month;
     DBJ.VALUTA = GLO::ADMINVALUTA.get();
     DBJ.OMSCHRIJVING = r_.description;
-    if (documents.try_insert() != Status::Ok) return fail(no_document);
+    std::vector<ovlogic::LedgerLine> posted;
+    posted.reserve(lines.size());
+    int line_number = 0;
+    for (const Line& l : lines)
+      posted.push_back({.number = rt::Decimal(++line_number), .account = l.account, .amount = l.amount,
+                        .foreign = rt::Decimal(0), .relation = l.relation, .invoice = l.invoice});
+    const ovlogic::Outcome<std::int32_t> id =
+        ovlogic::post_journal_entry(posted, {.document = no_document, .line = no_line});
+    if (!id) return fail(id.message);
     result.journal = r_.journal;
     result.document = static_cast<std::int32_t>(DBJ.STUKNUMMER.value());
-    int line_number = 0;
-    for (const Line& l : lines) {
-      GBJ.clear();
-      GBJ.ID = DBJ.ID.value();
-      GBJ.BOEKJAAR = DBJ.BOEKJAAR.value();
-      GBJ.DATUM = r_.date;
-      GBJ.PERIODE = month;
-      GBJ.OMSCHRIJVING = r_.description;
-      GBJ.REGEL = rt::Decimal(++line_number);
-      GBJ.REKENING = l.account;
-      GBJ.RELATIE = l.relation;
-      GBJ.FACTUUR = l.invoice;
-      GBJ.BEDRAG = l.amount;
-      if (ledger.try_insert() != Status::Ok) return fail(no_line);
-    }
     return true;
   }
 

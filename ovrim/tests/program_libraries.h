@@ -1,8 +1,9 @@
 #pragma once
 // The libraries the program starts beside the session layer's chain (which the test programs'
 // environment starts), started once for the whole test program as run_program starts them:
-// the master data with the relation windows.
+// the master data with the relation windows, and the journals and ledger.
 
+#include "ovledger/ovledger.h"
 #include "ovmaster/ovmaster.h"
 #include "ovtrade/ovtrade.h"
 #include "tests/program.h"
@@ -14,6 +15,8 @@ inline void start_program_libraries() {
     Ovtrade::load();
     Ovmaster::load();
     Ovmaster::INIT(&ovtest::program_errors(), &ovtest::program_settings());
+    Ovledger::load();
+    Ovledger::INIT(&ovtest::program_errors(), &ovtest::program_settings());
     return true;
   }();
   (void)started;

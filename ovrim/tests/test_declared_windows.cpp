@@ -350,7 +350,7 @@ void read_every_control(const Screen& s) {
 TEST_F(DeclaredWindowsTest, EveryDeclaredWindowOfEveryLibraryNamesWhatExistsAndOpensInEachRequest) {
   std::vector<std::string> libraries;
   for (const rt::ui::LibraryWindows& l : rt::ui::declared_windows()) libraries.push_back(l.library);
-  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovtrade", "Ovmaster"}));
+  EXPECT_EQ(libraries, (std::vector<std::string>{"Ovpick", "Ovcodes", "Ovadmin", "Ovtrade", "Ovmaster", "Ovledger"}));
   EXPECT_EQ(driver_->start("Opzoeken", [] { return lookup_faults(); }).result(), std::vector<std::string>{});
 
   for (const DeclaredWindow& w : all_windows()) {

@@ -14,6 +14,7 @@
 #include "ovadmin/session/tests/session_fixture.h"
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
+#include "ovledger/ovledger.h"
 #include "ovlogic/library.h"
 #include "ovlogic/procedure_table.h"
 #include "ovmaster/ovmaster.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const ovbase::Library* g_libraries[] = {&Ovbase::library,  &Ovlogic::library,  &Ovpick::library,
                                                   &Ovprint::library, &Ovcodes::library, &Ovtrade::library,
-                                                  &Ovmaster::library, &Ovadmin::library};
+                                                  &Ovmaster::library, &Ovadmin::library, &Ovledger::library};
 
 // The libraries of the program that the build target of `library` links ("ovlogic" ...).
 std::set<std::string> linked_libraries(const std::string& library) {
@@ -78,7 +79,7 @@ struct ExportingLibrary {
 };
 constexpr ExportingLibrary g_exporting[] = {
     {"Ovpick", Ovpick::exports}, {"Ovcodes", Ovcodes::exports}, {"Ovtrade", Ovtrade::exports},
-    {"Ovmaster", Ovmaster::exports}};
+    {"Ovmaster", Ovmaster::exports}, {"Ovledger", Ovledger::exports}};
 
 class LibraryExportsTest : public ovadmin::testing::SessionTest {
 protected:
@@ -138,7 +139,8 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
       });
       const bool windowless = e.name.starts_with("REPORT") || e.name.starts_with("PROCESS") ||
                               e.name.starts_with("EXPORT") || e.name.starts_with("SHELL") ||
-                              e.name == "UPDATEGERELATEERDARTIKEL" || e.name == "PRESETVERKOOPNAARINKOOPORDER";
+                              e.name == "UPDATEGERELATEERDARTIKEL" || e.name == "PRESETVERKOOPNAARINKOOPORDER" ||
+                              e.name == "VALIDATEDAGBOEK" || e.name == "CONTROLEDUBBELEBOEKING";
       EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
       EXPECT_TRUE(names.insert(e.name).second) << e.name << " is exported twice";
     }
