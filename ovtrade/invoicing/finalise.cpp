@@ -183,6 +183,11 @@ bool finalise_invoice(std::int32_t id, const SendChoices& c, RunOutcome& outcome
     ovlogic::tell({.text = "Factuur niet gevonden"});
     return false;
   }
+  // The posting does not look at the status: a final invoice would be posted a second time.
+  if (VKF.STATUS.value() != InvoiceStatus::open) {
+    ovlogic::tell({.title = "Fout", .text = "Deze factuur is al verwerkt.", .icon = rt::MessageIcon::Stop});
+    return false;
+  }
   if (!post(c.number, c.date).empty()) return false;
   ++outcome.posted;
   read_invoice(id);

@@ -145,11 +145,11 @@ rt::ui::PrintOptionsDecl invoice_print_window(const std::shared_ptr<InvoicePrint
       rt::ui::row({rt::ui::prompt("&Factuurnummer:", "?LOC:FACTUUR:Prompt"),
                    rt::ui::entry("?LOC:FACTUUR", bind(p->choices.number), "@n_10b")
                        .tip("U kunt hier de eerste factuur van een boekjaar opgeven")
-                       .width(40)
+                       .width(20)
                        .disabled(!p->proposal.number_editable),
                    rt::ui::string("?LAATSTEFACTUUR", p->last_invoice).hidden(p->proposal.last_number == 0)}),
       rt::ui::row({rt::ui::prompt("Factuur&datum:", "?LOC:DATUM:Prompt"),
-                   rt::ui::entry("?LOC:DATUM", bind(p->choices.date), "@d6-b").width(40)}),
+                   rt::ui::entry("?LOC:DATUM", bind(p->choices.date), "@d6-b").width(20)}),
   };
   d.printer = {.printer = &p->choices.printer, .title = std::string(CON::SELECTPRINTER), .not_for = {"M", "I"}};
   d.row_choice = {.value = bind(p->choices.layout),

@@ -123,8 +123,7 @@ protected:
         ASSERT_EQ(Access::REGEL->table_store()->insert(REG, row), Status::Ok);
       }
       SER.clear();
-      SER.ARTIKEL = "VOER";
-      SER.SERIENUMMER = "SN" + std::to_string(id);
+      SER.NUMMER = "SN" + std::to_string(id);
       SER.VERKOOPORDER = 900000 + id;
       SER.VERKOOPREGEL = 1;
       ASSERT_EQ(Access::SERIENUMMER->table_store()->insert(SER, row), Status::Ok);

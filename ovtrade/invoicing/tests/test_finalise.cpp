@@ -235,6 +235,9 @@ TEST_P(FinaliseRun, TheSingleRunMailsWithThePaymentLinkThenPrintsTheCopies) {
 
   EXPECT_FALSE(finalise_invoice(99, c, out));
   EXPECT_EQ(shown().back(), ": Factuur niet gevonden");
+  EXPECT_FALSE(finalise_invoice(1, c, out)) << "posted already";
+  EXPECT_EQ(shown().back(), "Fout: Deze factuur is al verwerkt.");
+  EXPECT_EQ(stored(1), (std::pair<std::int32_t, std::uint8_t>{500, 9}));
   invoice(2, debtor, 0, 0, 4444);
   EXPECT_FALSE(finalise_invoice(2, {.number = 501, .date = day(2026, 3, 10), .output = "I"}, out));
   EXPECT_TRUE(calls().empty());
