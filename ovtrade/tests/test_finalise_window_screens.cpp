@@ -4,6 +4,7 @@
 // values, the bulk window without outputs, and its offscreen screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "ovtrade/tests/order_form_world.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
+#include "runtime/report/preview.h"
+#include "tests/report_fixture.h"
 
 namespace ovtrade::testing {
 namespace {
@@ -198,7 +201,9 @@ TEST_F(FinaliseWindow, OkChecksTheAddressTheDateAndAFutureDateBeforeItPosts) {
   EXPECT_EQ(run.result(), 0);
 }
 
-TEST_F(FinaliseWindow, TheBulkWindowLeavesTheOutputToEachCustomer) {
+// The bulk window leaves the output to each customer; a run that ends on a failure shows the
+// invoices it did not send in the print preview, the failed one among them.
+TEST_F(FinaliseWindow, TheBulkWindowLeavesTheOutputToEachCustomerAndEndsWithWhatWasNotSent) {
   auto run = window(0);
   Screen s = run.screen();
   EXPECT_EQ(s.caption(), "Facturen afdrukken en verwerken (bulk)");
@@ -207,7 +212,21 @@ TEST_F(FinaliseWindow, TheBulkWindowLeavesTheOutputToEachCustomer) {
   EXPECT_TRUE(s.hidden("?IMAGE:PRINTER"));
   EXPECT_TRUE(s.enabled("?LOC:PRINTER"));
   EXPECT_TRUE(s.hidden("?LOC:BETAALVERZOEK"));
-  s.press("?Annuleren");
+  s.press("?OK");
+  // This world has no sales journal: the first posting fails and ends the run.
+  Screen posting = this->driver_->wait_for("Fout tijdens verwerking");
+  const std::string why = posting.message().text;
+  posting.answer(MessageAnswer::Ok);
+  Screen preview = this->driver_->wait_for("Afdrukvoorbeeld Niet verzonden facturen");
+  const auto pages = rt::report::preview_pages(preview.ref().id());
+  ASSERT_TRUE(pages);
+  const std::vector<std::string> texts = rt::report::fixture::reading_order(*pages->page(0));
+  const auto row = std::find(texts.begin(), texts.end(), "(open)");
+  ASSERT_NE(row, texts.end());
+  ASSERT_LT(row + 2, texts.end());
+  EXPECT_EQ(row[1], std::to_string(klant));
+  EXPECT_EQ(row[2], "Niet verwerkt: " + why);
+  preview.press("?Sluiten");
   EXPECT_EQ(run.result(), 0);
 }
 
