@@ -30,15 +30,15 @@ using rt::ui::Window;
 constexpr std::string_view mail_output = "M";
 constexpr std::string_view edi_output = "I";
 
-std::string clipped(std::string_view s) { return std::string(rt::rtrim(s)); }
+std::string trimmed_text(std::string_view s) { return std::string(rt::rtrim(s)); }
 std::string shown_date(rt::DateNum d) { return rt::format_date("@d06-", d); }
 
 void show(Window& w, std::string_view name, bool on) {
   if (const rt::ui::ControlId id = w.find(name)) w.hide(id, !on);
 }
 
-std::uint8_t setting_byte(std::string_view key) {
-  return static_cast<std::uint8_t>(ovlogic::setting_integer(clipped(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
+std::uint8_t basis_byte(std::string_view key) {
+  return static_cast<std::uint8_t>(ovlogic::setting_integer(trimmed_text(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)), 0, 255));
 }
 
 // Reads what the window opens with: the invoice and its customer (single mode), the proposal.
@@ -48,7 +48,7 @@ void prepare(InvoicePrint& p) {
   p.proposal = propose_invoice_number(p.id != 0 ? NumberRun::Single : NumberRun::Bulk, GLO::BOEKINGSDATUM.load());
   c.number = p.proposal.number;
   c.date = p.proposal.date;
-  c.layout = setting_byte("LayoutFactuur");
+  c.layout = basis_byte("LayoutFactuur");
   c.printer = orders::proposed_printer("Factuurprinter", true);
   if (p.proposal.last_number != 0)
     p.last_invoice += " " + std::to_string(p.proposal.last_number) + " (" + shown_date(p.proposal.last_date) + ")";
@@ -60,10 +60,10 @@ void prepare(InvoicePrint& p) {
   REL.NUMMER = VKF.RELATIE.value();
   if (Access::RELATIE->try_fetch(REL.NummerKey) != rt::data::Status::Ok) return;
   if (REL.LAYOUTFACTUUR.value() != 0) c.layout = static_cast<std::uint8_t>(REL.LAYOUTFACTUUR.value());
-  p.edi = rt::upper(clipped(REL.ID.str())).starts_with("EDI");
+  p.edi = rt::upper(trimmed_text(REL.ID.str())).starts_with("EDI");
   p.customer_mails = REL.EMAILFACTUUR.value() != 0;
   p.customer_payment_request = REL.BETAALVERZOEKFACTUUR.value() != 0 ? 1 : 0;
-  p.euro = clipped(VKF.VALUTA.str()) == "EUR";
+  p.euro = trimmed_text(VKF.VALUTA.str()) == "EUR";
   Ovlogic::GETEMAILADRESSEN(p.addresses, VKF.RELATIE.value(), REL.CONTACTFACTUUR.value(), VKF.AFLEVERADRES.value());
 }
 
@@ -117,7 +117,7 @@ bool may_run(Window& w, InvoicePrint& p, std::string_view output) {
   }
   if (p.id == 0 || output != mail_output) return true;
   if (Ovlogic::CHECKSMTPSETTINGS(p.by_mail_client) != 0) return false;
-  if (!clipped(p.choices.email).empty()) return true;
+  if (!trimmed_text(p.choices.email).empty()) return true;
   ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
   w.select(w.id_of("?LOC:EMAIL"));
   return false;

@@ -88,7 +88,7 @@ protected:
 using FinaliseWindow = InvoiceWindowWorld<TradeTest>;
 
 // The number as it stands in its right-aligned entry.
-std::string number(const Screen& s) {
+std::string shown_number(const Screen& s) {
   std::string v = s.value("?LOC:FACTUUR");
   v.erase(0, v.find_first_not_of(' '));
   return v;
@@ -115,7 +115,7 @@ TEST_F(FinaliseWindow, TheOutputRuleFollowsTheCustomerAndTheChoice) {
     auto run = window(c.invoice);
     Screen s = run.screen();
     EXPECT_EQ(s.caption(), "Factuur afdrukken en verwerken");
-    EXPECT_EQ(number(s), "2026001");
+    EXPECT_EQ(shown_number(s), "2026001");
     EXPECT_TRUE(s.enabled("?LOC:FACTUUR"));
     EXPECT_TRUE(s.hidden("?LAATSTEFACTUUR"));
     EXPECT_EQ(s.value("?LAY:Omschrijving"), "1");
@@ -148,7 +148,7 @@ TEST_F(FinaliseWindow, TheOutputRuleFollowsTheCustomerAndTheChoice) {
     Screen lower = this->driver_->wait_for("Fout");
     EXPECT_EQ(lower.message().text, "Het factuurnummer kan niet lager zijn dan 2026001.");
     lower.answer(MessageAnswer::Ok);
-    EXPECT_EQ(number(s), "2026001");
+    EXPECT_EQ(shown_number(s), "2026001");
     s.press("?Annuleren");
     EXPECT_EQ(run.result(), 0);
   }
@@ -166,7 +166,7 @@ TEST_F(FinaliseWindow, OkChecksTheAddressTheDateAndAFutureDateBeforeItPosts) {
   });
   auto run = window(3);
   Screen s = run.screen();
-  EXPECT_EQ(number(s), "42");
+  EXPECT_EQ(shown_number(s), "42");
   EXPECT_FALSE(s.enabled("?LOC:FACTUUR"));
   EXPECT_EQ(s.text("?LAATSTEFACTUUR"), "LaatsteFactuur 41 (" + rt::format_date("@d06-", rt::today() - 5) + ")");
   EXPECT_EQ(s.value("?LOC:EMAIL"), "facturen@klant.nl");
