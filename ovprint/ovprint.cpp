@@ -69,9 +69,12 @@ std::vector<Export> reports() {
       {.name = "REPORTPAKBON", .parameters = {byte, byte, byte, text},
        .typed = [](const rt::ui::Arguments& a) { ReportPakbon(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3)); }},
       {.name = "REPORTVERKOOPFACTUUR", .parameters = {byte, byte, byte, text, optional_text},
-       .typed = [](const rt::ui::Arguments& a) {
-         ReportVerkoopFactuur(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3), a.text(4));
-       }},
+       // What became of the invoice (ovprint/document_outcome.h), so a bulk run keeps every outcome.
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(static_cast<std::uint8_t>(
+             ReportVerkoopFactuur(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3), a.text(4))));
+       },
+       .result = ArgType::Byte},
       {.name = "REPORTPAKBONETIKET", .parameters = {byte, shrt, shrt},
        .typed = [](const rt::ui::Arguments& a) { ReportPakbonEtiket(a.byte_at(0), a.short_at(1), a.short_at(2)); }},
       {.name = "REPORTARTIKELETIKET", .parameters = {text, text, text, text, byte, shrt, byte},

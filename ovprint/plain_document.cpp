@@ -227,20 +227,27 @@ std::uint8_t mail(const PlainDocument& d, const Delivery& delivery) {
 
   const std::string subject =
       rt::fit_string(delivery.number != 0 ? d.title + " " + std::to_string(delivery.number) : d.title, 40);
-  const std::string text_file = clipped(Ovlogic::GETBASISVAR(GLO::ADMIN, delivery.mail_text_setting));
-  const std::string text = text_file.empty() ? std::string() : file_text(Ovlogic::document_path({}, text_file));
   std::vector<fs::path> files = {file};
   for (const ovbase::Attachment& a : GLO::BIJLAGEQUEUE)
     if (a.TAG == 1 && !rt::rtrim(a.BESTAND).empty()) files.emplace_back(std::string(rt::rtrim(a.BESTAND)));
+  return mail_files(delivery.recipient, subject, delivery.mail_text_setting, files);
+}
 
+}  // namespace
+
+std::uint8_t mail_files(const std::string& recipient, const std::string& subject, const std::string& text_setting,
+                        const std::vector<std::filesystem::path>& files) {
+  const fs::path& file = files.front();
+  const std::string text_file = clipped(Ovlogic::GETBASISVAR(GLO::ADMIN, text_setting));
+  const std::string text = text_file.empty() ? std::string() : file_text(Ovlogic::document_path({}, text_file));
   if (GLO::SENDBYOUTLOOK != 0) {
-    if (rt::office::compose_mail({.recipient = delivery.recipient, .subject = subject, .text = text, .attachments = files}))
+    if (rt::office::compose_mail({.recipient = recipient, .subject = subject, .text = text, .attachments = files}))
       return 1;
-    tell("E-mail", "Het e-mailprogramma kon niet worden geopend met de e-mail aan " + delivery.recipient +
+    tell("E-mail", "Het e-mailprogramma kon niet worden geopend met de e-mail aan " + recipient +
                        ".|Het document staat in " + file.string() + ".");
     return 0;
   }
-  rt::net::MailMessage message{.recipient = delivery.recipient, .recipient_name = {}, .subject = subject, .text = text,
+  rt::net::MailMessage message{.recipient = recipient, .recipient_name = {}, .subject = subject, .text = text,
                                .attachments = {}};
   for (const fs::path& f : files) {
     rt::net::MailAttachment a;
@@ -252,13 +259,11 @@ std::uint8_t mail(const PlainDocument& d, const Delivery& delivery) {
   }
   const std::string error = rt::net::send_mail(mail_settings(), message);
   if (!error.empty()) {
-    tell("E-mail", "Verzenden van de e-mail aan " + delivery.recipient + " is mislukt.||" + error);
+    tell("E-mail", "Verzenden van de e-mail aan " + recipient + " is mislukt.||" + error);
     return 0;
   }
   return 1;
 }
-
-}  // namespace
 
 Cell figure(const rt::Decimal& value, int places, bool blank_zero) {
   const rt::Decimal v = value.round(places);

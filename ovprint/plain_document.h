@@ -67,6 +67,12 @@ rt::report::Output paper_output(bool skip_preview);
 // the mail program), 0 when the user cancelled or it failed; a failure is told in Dutch.
 std::uint8_t deliver(const PlainDocument& document, const Delivery& delivery);
 
+// Mails `files` (the document first) to `recipient` with `subject`, the body the file that the
+// administration setting `text_setting` names (HTML when it is an .htm file): through the
+// desktop's mail client with GLO:SENDBYOUTLOOK, else by SMTP. 1 when it went, else 0 (told).
+std::uint8_t mail_files(const std::string& recipient, const std::string& subject, const std::string& text_setting,
+                        const std::vector<std::filesystem::path>& files);
+
 // The first free name "<name><number>.pdf", "<name><number>-1.pdf", ... in `folder`.
 std::filesystem::path free_file_name(const std::filesystem::path& folder, std::string_view name, std::int32_t number);
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ovprint/document_outcome.h"
+
 // The quote in the VERKOOPORDER buffer (layout of kind "O"). `output` "E" a sheet, "M" a PDF
 // in the customer's document folder mailed to `recipient`, anything else printed (the preview
 // unless `skip_preview`). 1 when it went out, 0 when cancelled or failed.
@@ -24,6 +26,6 @@ void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t from_proc
 
 // The invoice in the VERKOOPFACTUUR buffer with its lines and VAT (layout of kind "F"), as the
 // packing slip; "I" hands it to the electronic invoice when that is there. A payment link is
-// printed under the totals.
-void ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t from_processing,
+// printed under the totals. Answers what became of it.
+ovprint::DocumentOutcome ReportVerkoopFactuur(std::uint8_t layout, std::uint8_t copy, std::uint8_t from_processing,
                           std::string_view address, std::string_view payment_link = {});

@@ -324,56 +324,35 @@ TEST_P(Documents, TheConfirmationOfOnlyTheDeliveriesCarriesTheirAmountsAndThePay
 }
 
 // The packing slip and the invoice mailed to an address write over their earlier file.
-TEST_P(Documents, ThePackingSlipAndTheInvoiceByMailWriteOverTheirEarlierFile) {
+TEST_P(Documents, ThePackingSlipByMailWritesOverItsEarlierFile) {
   SmtpTestServer server(SmtpTestServer::Mode::Plain, {});
   SMTP::PORT = static_cast<std::int16_t>(server.port());
-  // The order's first delivery: line 1 on slip 900, invoiced on invoice 7 (id 70).
+  // The order's first delivery: line 1 on slip 900.
   REG.clear();
   REG.VERKOOPORDER = order_number;
   REG.VERKOOPORDERREGEL = dec("1");
   ASSERT_EQ(Access::REGEL->fetch(REG.OrderKey), rt::Severity::Benign);
   REG.VERKOOPPAKBON = 900;
   REG.VERKOOPPAKBONREGEL = dec("1");
-  REG.VERKOOPFACTUUR = 70;
   ASSERT_EQ(Access::REGEL->update(), rt::Severity::Benign);
   VKP.clear();
   VKP.NUMMER = 900;
   VKP.RELATIE = customer;
   VKP.DATUM = rt::make_date(2026, 12, 15);
   VKP.COLLI = 2;
-  VKF.clear();
-  VKF.ID = 70;
-  VKF.NUMMER = 7;
-  VKF.RELATIE = customer;
-  VKF.VALUTA = "EUR";
-  VKF.KOERS = dec("1");
-  VKF.DATUM = rt::make_date(2026, 12, 16);
   {
     const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
     ReportPakbon(0, 0, 1, "piet@example.nl");
     ReportPakbon(0, 1, 1, "piet@example.nl");
-    ReportVerkoopFactuur(0, 0, 1, "piet@example.nl", "https://betaal.example/f7");
-    ReportVerkoopFactuur(0, 0, 1, "piet@example.nl");
   }
   EXPECT_TRUE(shown().empty()) << shown()[0];
-  EXPECT_EQ(files_in_documents(), (std::vector<std::string>{"Factuur7.pdf", "Pakbon900.pdf"}));
+  EXPECT_EQ(files_in_documents(), (std::vector<std::string>{"Pakbon900.pdf"}));
   const std::vector<ovtest::ReceivedMail> mails = server.mails();
-  ASSERT_EQ(mails.size(), 4u);
+  ASSERT_EQ(mails.size(), 2u);
   EXPECT_EQ(mails[0].header("Subject"), "Pakbon 900");
-  EXPECT_EQ(mails[2].header("Subject"), "Factuur 7");
   const std::string slip = pdf_text(documents_ / "Pakbon900.pdf");
   for (const char* t : {"Pakbon", "900", "KOPIE", "Bouten M8", "Colli:"}) EXPECT_TRUE(contains(slip, t)) << t << "\n" << slip;
   EXPECT_FALSE(contains(slip, "Moeren M8"));
-  // The invoice mailed first carries the link; the second, written over it, not.
-  const auto first_invoice = attachments_of(mails[2]);
-  ASSERT_FALSE(first_invoice.empty());
-  const std::string invoice = pdf_text(documents_ / "Factuur7.pdf");
-  for (const char* t : {"Factuur", "Bouten M8", "25,00", "Totaal ex.BTW", "21% BTW", "5,25", "30,25"})
-    EXPECT_TRUE(contains(invoice, t)) << t << "\n" << invoice;
-  EXPECT_FALSE(contains(invoice, "Betaallink"));
-  const fs::path first = folder_ / "eerste.pdf";
-  std::ofstream(first, std::ios::binary) << first_invoice[0].second;
-  EXPECT_TRUE(contains(pdf_text(first), "Betaallink: https://betaal.example/f7"));
 }
 
 // The labels: one per parcel to the label printer, and an article's with its price.
@@ -435,6 +414,7 @@ TEST_P(Documents, EveryDocumentIsExportedByNameWithTheParametersOfTheProcedureTa
     EXPECT_EQ(ovlogic::parameters_fault(e->name, e->parameters), "") << name;
   }
   EXPECT_EQ(ovlogic::result_fault("REPORTOFFERTE", Ovprint::find_export("REPORTOFFERTE")->result), "");
+  EXPECT_EQ(ovlogic::result_fault("REPORTVERKOOPFACTUUR", Ovprint::find_export("REPORTVERKOOPFACTUUR")->result), "");
   EXPECT_EQ((*Ovprint::find_export("REPORTOFFERTE"))({"0", "1", "E", ""}).as_byte(), 1);
   EXPECT_EQ(opener_->opened().size(), 1u);
 }

@@ -139,6 +139,26 @@ namespace {
 
 constexpr double points_per_unit = 72.0 / 1000.0;  // report lengths are thousandths of an inch
 
+// A PDF literal string: parentheses and backslashes escaped, anything outside printable ASCII
+// written as an octal escape, so no byte of the text can end the string or the object.
+std::string pdf_literal(std::string_view text) {
+  std::string out = "(";
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (ch == '(' || ch == ')' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (b < 0x20 || b > 0x7e) {
+      const char octal[5] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+                             static_cast<char>('0' + (b & 7)), 0};
+      out += octal;
+    } else {
+      out += ch;
+    }
+  }
+  return out + ")";
+}
+
 std::string cannot_write(const std::filesystem::path& file) {
   return "Het PDF-bestand " + file.string() + " kan niet worden geschreven.";
 }
@@ -541,11 +561,28 @@ void PdfSink::add(const std::shared_ptr<const report::Page>& shared) {
     if (const auto* img = std::get_if<report::ImageItem>(&page.items[i])) job->pictures[i] = picture(img->file);
 
   const int contents = reserve(), object = reserve();
+  // Links are annotations of the page, written at once: each a rectangle that opens its address.
+  std::string annotations;
+  for (const report::Item& item : page.items) {
+    const auto* link = std::get_if<report::LinkItem>(&item);
+    if (!link || link->uri.empty() || link->box.width <= 0 || link->box.height <= 0) continue;
+    const int annotation = reserve();
+    std::string a = "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [";
+    number(a, link->box.x * points_per_unit);
+    number(a, (page.height - link->box.bottom()) * points_per_unit);
+    number(a, link->box.right() * points_per_unit);
+    number(a, (page.height - link->box.y) * points_per_unit);
+    a += "] /A << /S /URI /URI " + pdf_literal(link->uri) + " >> >>\nendobj\n";
+    begin_object(annotation);
+    write(a);
+    annotations += (annotations.empty() ? "" : " ") + std::to_string(annotation) + " 0 R";
+  }
   std::string dictionary = "<< /Type /Page /Parent " + std::to_string(pages_object_) + " 0 R /MediaBox [0 0 ";
   number(dictionary, page.width * points_per_unit);
   number(dictionary, page.height * points_per_unit);
-  dictionary += "] /Resources " + std::to_string(resources_object_) + " 0 R /Contents " + std::to_string(contents) +
-                " 0 R >>\nendobj\n";
+  dictionary += "] /Resources " + std::to_string(resources_object_) + " 0 R /Contents " + std::to_string(contents) + " 0 R";
+  if (!annotations.empty()) dictionary += " /Annots [" + annotations + "]";
+  dictionary += " >>\nendobj\n";
   page_objects_.push_back(object);
   job->page = shared;
   if (!packer_) packer_ = std::make_unique<Packer>(*this);

@@ -170,6 +170,9 @@ void encode_page(const Page& page, std::string& out) {
     } else if (const auto* img = std::get_if<ImageItem>(&item)) {
       w.rect(img->box);
       w.text(img->file);
+    } else if (const auto* link = std::get_if<LinkItem>(&item)) {
+      w.rect(link->box);
+      w.text(link->uri);
     }
   }
 }
@@ -224,6 +227,13 @@ std::optional<Page> decode_page(std::string_view bytes) {
         img.box = r.rect();
         img.file = r.text();
         page.items.emplace_back(std::move(img));
+        break;
+      }
+      case 4: {
+        LinkItem link;
+        link.box = r.rect();
+        link.uri = r.text();
+        page.items.emplace_back(std::move(link));
         break;
       }
       default: return std::nullopt;

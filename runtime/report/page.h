@@ -83,7 +83,15 @@ struct ImageItem {
   friend bool operator==(const ImageItem&, const ImageItem&) = default;
 };
 
-using Item = std::variant<TextItem, LineItem, BoxItem, ImageItem>;
+// A place on the page that opens an address when clicked (a payment or tracking link): nothing
+// is drawn; a PDF carries it as a link annotation over the box, paper ignores it.
+struct LinkItem {
+  Rect box;
+  std::string uri;
+  friend bool operator==(const LinkItem&, const LinkItem&) = default;
+};
+
+using Item = std::variant<TextItem, LineItem, BoxItem, ImageItem, LinkItem>;
 
 struct Page {
   int number = 0;              // from 1

@@ -30,6 +30,7 @@ int top_of(const Item& item) {
   if (const auto* l = std::get_if<LineItem>(&item)) return std::min(l->y1, l->y2);
   if (const auto* t = std::get_if<TextItem>(&item)) return t->box.y;
   if (const auto* b = std::get_if<BoxItem>(&item)) return b->box.y;
+  if (const auto* k = std::get_if<LinkItem>(&item)) return k->box.y;
   return std::get<ImageItem>(item).box.y;
 }
 
@@ -37,6 +38,7 @@ int bottom_of(const Item& item) {
   if (const auto* l = std::get_if<LineItem>(&item)) return std::max(l->y1, l->y2);
   if (const auto* t = std::get_if<TextItem>(&item)) return t->box.bottom();
   if (const auto* b = std::get_if<BoxItem>(&item)) return b->box.bottom();
+  if (const auto* k = std::get_if<LinkItem>(&item)) return k->box.bottom();
   return std::get<ImageItem>(item).box.bottom();
 }
 
@@ -207,11 +209,17 @@ struct Renderer::Impl {
                                           .colour = c.colour});
             }
             piece.grow = std::max(0, static_cast<int>(lines.size()) * lh - designed);
+            if (!c.link.empty() && !lines.empty())
+              items.emplace_back(LinkItem{.box = {c.at.x, c.at.y, width, static_cast<int>(lines.size()) * lh}, .uri = c.link});
           } else {
             const std::string_view shown_text = trimmed(text, c.align);
             if (!shown_text.empty()) {
               // Most values need no trimming: the text itself moves into the item.
               if (shown_text.size() != text.size()) text = std::string(shown_text);
+              // The link covers the control as designed, or the text where it is as wide as it.
+              if (!c.link.empty())
+                items.emplace_back(LinkItem{.box = {c.at.x, c.at.y, c.at.width > 0 ? c.at.width : metrics.width(f, text), designed},
+                                            .uri = c.link});
               items.emplace_back(std::in_place_type<TextItem>,
                                  TextItem{.box = {c.at.x, c.at.y, c.at.width, designed}, .text = std::move(text),
                                           .font = std::move(f), .align = c.align, .colour = c.colour});

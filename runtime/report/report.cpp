@@ -89,6 +89,10 @@ Control& Control::pictured(std::string p) {
   picture = std::move(p);
   return *this;
 }
+Control& Control::linked(std::string uri) {
+  link = std::move(uri);
+  return *this;
+}
 Control& Control::reset_on_page() {
   if (total) {
     total->reset = Scope::Page;

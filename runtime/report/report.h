@@ -109,6 +109,8 @@ struct Control {
   Colour fill = no_colour;    // boxes
   int pen = 0;                // lines and borders; 0 the thinnest
   std::string file;           // images
+  // Texts: the address a click on the control opens in a PDF (a payment link); empty none.
+  std::string link;
   bool hidden = false;
   // Texts: breaks into lines within its width and makes its band grow; controls below it move
   // down and boxes around it grow with it.
@@ -130,6 +132,7 @@ struct Control {
   Control& hide(bool on = true);
   Control& wrapping(bool on = true);
   Control& pictured(std::string p);
+  Control& linked(std::string uri);
   Control& reset_on_page();
   Control& reset_on_group(std::string group);
   Control& tally_on(std::vector<std::string> bands);

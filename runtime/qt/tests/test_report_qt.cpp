@@ -350,6 +350,29 @@ TEST_F(ReportQtTest, PdfEmbedsItsFontsAndDrawsEveryItemWhereThePagePutsIt) {
   EXPECT_NEAR((left + right) / 2, 2000 * 0.072, 0.5);
 }
 
+// A link on the page becomes a link annotation over its rectangle (in points, from the page's
+// foot), its address escaped where it holds brackets; pdfinfo reads the file as sound.
+TEST_F(ReportQtTest, ALinkIsAUriAnnotationOverItsRectangle) {
+  report::Page page{.number = 1, .width = 8268, .height = 11693};
+  page.items = {
+      report::TextItem{.box = {500, 6000, 2000, 200}, .text = "Betaal hier", .font = {.family = "Arial", .size = 10}},
+      report::LinkItem{.box = {500, 6000, 2000, 200}, .uri = "https://betaal.example/f7?a=(1)"},
+  };
+  const std::filesystem::path file = folder_ / "link.pdf";
+  PdfSink sink(file, {.title = "Link"});
+  ASSERT_TRUE(sink.ready());
+  sink.add(page);
+  ASSERT_TRUE(sink.finish()) << sink.error();
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(bytes.find("/Subtype /Link /Border [0 0 0] /Rect [36 395.496 180 409.896 ] /A << /S /URI "
+                       "/URI (https://betaal.example/f7?a=\\(1\\)) >>"),
+            std::string::npos)
+      << bytes.substr(0, 2000);
+  EXPECT_NE(bytes.find("/Annots ["), std::string::npos);
+  EXPECT_EQ(pdf_info(file).at("Pages"), "1");
+}
+
 TEST_F(ReportQtTest, LandscapePagesLieOnTheirSide) {
   const std::filesystem::path file = folder_ / "breed.pdf";
   Report r = countries();

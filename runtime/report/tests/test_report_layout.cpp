@@ -485,5 +485,34 @@ TEST(ReportLayout, PicturesTakeTheirSizeFromTheBoxOrTheFile) {
   }));
 }
 
+// A linked text is clickable where it stands: over its designed box, or over the text itself
+// where the control is as wide as its text, and where its band moved it on the page; a hidden
+// one leaves no link.
+TEST(ReportLayout, ALinkedTextLeavesALinkOverItsBox) {
+  Report r;
+  r.page = PageFormat{.width = 8000, .height = 4000, .left = 0, .top = 0, .right = 0, .bottom = 0};
+  r.bands.push_back(band("DETAIL", 300, {
+      text("Betaal", {100, 50, 2000, 0}).linked("https://betaal.example/1"),
+      text("Hier", {3000, 50, 0, 0}).linked("https://betaal.example/2"),
+      text("Weg", {5000, 50, 1000, 0}).linked("https://betaal.example/3").hide(),
+  }));
+  PictureMetrics metrics;
+  KeepPages sink;
+  Renderer renderer(r, sink, metrics);
+  renderer.row();
+  renderer.row();
+  renderer.finish();
+  std::vector<LinkItem> links;
+  for (const Item& item : sink.pages.at(0).items)
+    if (const auto* l = std::get_if<LinkItem>(&item)) links.push_back(*l);
+  const int lh = metrics.line_height(r.font), wide = metrics.width(r.font, "Hier");
+  EXPECT_EQ(links, (std::vector<LinkItem>{
+      {.box = {100, 50, 2000, lh}, .uri = "https://betaal.example/1"},
+      {.box = {3000, 50, wide, lh}, .uri = "https://betaal.example/2"},
+      {.box = {100, 350, 2000, lh}, .uri = "https://betaal.example/1"},
+      {.box = {3000, 350, wide, lh}, .uri = "https://betaal.example/2"},
+  }));
+}
+
 }  // namespace
 }  // namespace rt::report

@@ -31,6 +31,7 @@ Page sample_page(int number) {
   p.items.emplace_back(LineItem{.x1 = 0, .y1 = 500, .x2 = 7000, .y2 = 500, .pen = 10});
   p.items.emplace_back(BoxItem{.box = {0, 600, 7000, 300}, .pen = 5, .border = no_colour, .fill = 0xDDDDDD});
   p.items.emplace_back(ImageItem{.box = {-50, 1000, 1000, 500}, .file = "logo.png"});
+  p.items.emplace_back(LinkItem{.box = {100, 1600, 2000, 166}, .uri = "https://betaal.example/f7?a=(1)"});
   return p;
 }
 

@@ -1,0 +1,114 @@
+#pragma once
+// The frame the business documents share: what one run of a document keeps for itself (the
+// layout's token values, the first-line controls, the image control), where its PDF goes and
+// under which name, how a user layout is laid over its design, and how it goes out by mail.
+// Each document declares its design on rt::report::Report with the design's numbers and calls
+// these; nothing of a run is kept between runs or shared between threads.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ovprint/document_outcome.h"
+#include "runtime/report/report.h"
+
+namespace ovprint {
+
+// What one document run shows through a layout's token controls (MOD:COLLI ...), the controls a
+// layout shows with the first line only, and its image control. Each run has its own: two
+// documents printed at once on two threads never see each other's values.
+struct DocumentRun {
+  std::map<std::string, std::string, std::less<>> tokens;  // by upper-case name
+  std::vector<int> first_line_controls;
+  int image_control = 0;  // the layout's control bound to ART:AFBEELDING1; 0 none
+
+  void set(std::string_view token, std::string value);
+  std::string value(std::string_view token) const;
+  // After the first detail: the first-line controls hidden, and forgotten.
+  void hide_first_line_controls(rt::report::Report& report);
+};
+
+// A control's text prefixed for one print of its band and put back after it ("21% BTW").
+class PrefixedText {
+ public:
+  PrefixedText(rt::report::Control& control, std::string_view prefix);
+  ~PrefixedText();
+  PrefixedText(const PrefixedText&) = delete;
+  PrefixedText& operator=(const PrefixedText&) = delete;
+
+ private:
+  rt::report::Control& control_;
+  std::string kept_;
+};
+
+// Lays user layout `layout` over the report: every control numbered first..last with a
+// LAYOUTCONTROL row takes the row's place, size, text, font and visibility; "KOP PAGINA" sets
+// the page header's height and "STAART PAGINA" the footer's place; rows from 100 add text
+// controls to the band they name, showing their text or, with a token in DATABASEVELD, the run's
+// value of it. The run's first-line controls become the added ones marked system 2, its image
+// control the one bound to ART:AFBEELDING1. The layout's font and landscape are the report's.
+// Nothing changes for layout 0 or one that is not there.
+void REPLACEREPORTCONTROLS(rt::report::Report& report, std::uint8_t layout, int first, int last, DocumentRun& run);
+
+// How a document's PDF takes the place of an earlier one of the same name.
+enum class FileRule : std::uint8_t {
+  Counter,    // keeps earlier files: "-1", "-2" ... before ".pdf"
+  Replace,    // removes the earlier file first
+  Overwrite,  // writes a temporary file beside it, renamed over it once complete
+};
+
+// Where a document's PDF goes: the relation's document folder (GETDOCUMENTPATH(relation, 1))
+// joined with `name` and `number` (none when 0) and ".pdf". `message` says in Dutch why there is
+// none: a folder that cannot be made, or a name with a folder separator or "..".
+struct DocumentFile {
+  std::filesystem::path path;
+  std::string message;
+  explicit operator bool() const { return message.empty(); }
+};
+DocumentFile document_file(std::int32_t relation, std::string_view name, std::int32_t number, FileRule rule);
+// The same name checked and joined to a folder, for callers that have the folder.
+DocumentFile document_file_in(const std::filesystem::path& folder, std::string_view name, std::int32_t number,
+                              FileRule rule);
+
+// The layout's document name (LAY:DOCUMENT, trailing blanks off) of layout `layout`, or
+// `fallback` when there is none; its font name and landscape switch.
+struct LayoutHead {
+  std::string document, font;
+  std::uint8_t font_size = 0;
+  bool landscape = false;
+};
+LayoutHead layout_head(std::uint8_t layout, std::string_view fallback);
+
+// The mail a document hands to the mail window: to `recipient`, the body from the file the
+// administration setting `body_setting` names (HTML when it ends in ".htm"), the document's PDF
+// (BST:EXPORT) first, then the tagged GLO:BIJLAGEQUEUE entries, `extra`, the terms and flyer
+// documents when switched on; subject SMTP:SUBJECT, at most 40 characters.
+struct MailRequest {
+  std::string recipient;
+  std::string body_setting;
+  std::string extra;
+  std::uint8_t terms = 0;
+  std::uint8_t flyer = 0;
+};
+// The attachments in the order the mail carries them.
+std::vector<std::filesystem::path> mail_attachments(const std::filesystem::path& document, const MailRequest& request);
+// Hands the request to WINDOWSENDMAIL where the program has it; until then sends it as the order
+// windows do (SMTP, or the desktop's mail client with GLO:SENDBYOUTLOOK). The attachment queue
+// is emptied afterwards, whatever came of it.
+DocumentOutcome send_document_mail(const std::filesystem::path& document, const MailRequest& request);
+
+// Fills the first "[name]" in `text` with `value`; text without it comes back as it is. The
+// result is never cut, however long it grows.
+std::string FINDREPLACE(std::string_view text, std::string_view name, std::string_view value);
+
+// A text without its trailing blanks, as the stored fields hold them.
+std::string clip(std::string_view text);
+
+// A money amount as documents write it into running text: a leading minus, two decimals, a
+// comma as decimal mark and a period between thousands ("-1.234,50").
+std::string money_text(const rt::Decimal& value);
+
+}  // namespace ovprint
