@@ -15,6 +15,7 @@
 #include "ovlogic/app_settings.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
+#include "ovprint/document_outcome.h"
 #include "ovtrade/invoicing/invoice_states.h"
 #include "ovtrade/invoicing/posting.h"
 #include "ovtrade/ovtrade.h"
@@ -163,17 +164,13 @@ bool read_invoice(std::int32_t id) {
 }  // namespace
 
 std::string document_failure(const rt::ui::Result& answer) {
-  // A document that answers nothing went out as asked.
-  if (!answer || answer.type() != rt::ui::ArgType::String) return {};
-  const std::string what = rt::upper(clipped(answer.as_text()));
-  if (what == "CANCELLED" || what == "GEANNULEERD") return "Geannuleerd";
-  if (what.starts_with("FAILED") || what.starts_with("MISLUKT")) {
-    const std::size_t colon = what.find(':');
-    std::string why = colon == std::string::npos ? std::string() : clipped(answer.as_text().substr(colon + 1));
-    why.erase(0, why.find_first_not_of(' '));
-    return why.empty() ? std::string("Mislukt") : "Mislukt: " + why;
-  }
-  return {};
+  // A document that answers nothing went out as asked; one that answers says what became of it.
+  if (!answer) return {};
+  const ovprint::DocumentOutcome outcome = ovprint::document_outcome(answer.as_byte());
+  if (ovprint::went_out(outcome)) return {};
+  std::string why(ovprint::outcome_text(outcome));
+  why[0] = static_cast<char>(why[0] - 'a' + 'A');
+  return why;
 }
 
 bool finalise_invoice(std::int32_t id, const SendChoices& c, RunOutcome& outcome) {

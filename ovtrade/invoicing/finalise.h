@@ -44,7 +44,8 @@ struct RunOutcome {
   std::vector<NotSent> not_sent;
 };
 
-// What the document answered: empty when it went out, else why not in Dutch.
+// What the document answered (ovprint/document_outcome.h): empty when it went out, else why
+// not in Dutch ("Mislukt", "Geannuleerd"); the document has told the user the details.
 std::string document_failure(const rt::ui::Result& answer);
 
 // Finalises the open invoice `id` with the choices and sends it: its document to the chosen

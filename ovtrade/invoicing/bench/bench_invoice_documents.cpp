@@ -1,7 +1,7 @@
 // What finalising and sending invoices costs: the bulk run over 1,000 open invoices of 10
 // lines (two VAT codes, feed lines with kilograms, a serial-numbered line each) for customers
 // who take their invoices by mail, one PDF file each, the mail taken by a stand-in mail
-// program that removes the file. The document is called by name, as the run calls it: the
+// window that removes the file. The document is called by name, as the run calls it: the
 // printing library's own when it exports one. It prints invoices a second end to end, the
 // documents alone (sent once more for the posted invoices) and the peak memory after 100 and
 // after all invoices. Aim: 200 invoices a second end to end on SQLite, the peak within 10 MB
@@ -21,13 +21,14 @@
 #include <fstream>
 #include <string>
 
+#include "ovbase/dictionary/bst.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/procedures.h"
 #include "ovprint/ovprint.h"
 #include "ovtrade/invoicing/finalise.h"
 #include "ovtrade/invoicing/tests/posting_world.h"
 #include "runtime/data/transaction.h"
-#include "runtime/office/desktop_open.h"
 #include "runtime/qt/application.h"
 #include "runtime/qt/report_devices.h"
 #include "runtime/report/devices.h"
@@ -57,19 +58,6 @@ long peak_kb() {
     if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
   return 0;
 }
-
-// The mail program: it takes each mail, removes its PDF and counts it.
-class TakingMailProgram final : public rt::office::DocumentOpener {
-public:
-  bool open(const fs::path&) override { return true; }
-  bool compose(const rt::office::MailDraft& draft) override {
-    std::error_code ec;
-    for (const fs::path& f : draft.attachments) fs::remove(f, ec);
-    ++mails;
-    return true;
-  }
-  std::atomic<int> mails{0};
-};
 
 class InvoiceDocumentsBenchmark : public PostingTest {
 protected:
@@ -142,16 +130,26 @@ TEST_P(InvoiceDocumentsBenchmark, InvoicesASecond) {
 
   const rt::qt::Application app({.offscreen = true});
   const std::shared_ptr<rt::report::Devices> devices_before = rt::report::set_devices(rt::qt::make_report_devices());
-  auto mail = std::make_shared<TakingMailProgram>();
-  const auto opener_before = rt::office::set_document_opener(mail);
+  std::atomic<int> mails{0};
   const fs::path documents = folder_ / "Documenten";
   fs::create_directories(documents);
   Ovlogic::PUTBASISVAR(1, "DocFolder", documents.string());
-  GLO::SENDBYOUTLOOK = 1;
+  // Complete mail settings, as a run that mails asks first; the stand-in never uses them.
+  SMTP::SERVER = "127.0.0.1";
+  SMTP::PORT = 2525;
+  SMTP::SENDERADDRESS = "verkoop@bedrijf.nl";
   Ovprint::INIT(nullptr, nullptr);
-  // The document by name: the printing library's own.
-  ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
-    if (rt::upper(name) != "REPORTVERKOOPFACTUUR") return {};
+  // The document by name, the printing library's own; the mail window a stand-in that takes
+  // the mail and removes its PDF.
+  ovbase::set_procedure_finder([&mails](std::string_view name) -> ovbase::NamedProcedure {
+    const std::string called = rt::upper(name);
+    if (called == "WINDOWSENDMAIL")
+      return [&mails](const std::vector<std::string>&) {
+        std::error_code ec;
+        fs::remove(std::string(rt::rtrim(BST::EXPORT)), ec);
+        ++mails;
+      };
+    if (called != "REPORTVERKOOPFACTUUR") return {};
     const ovbase::Export* e = Ovprint::find_export("REPORTVERKOOPFACTUUR");
     if (e == nullptr) return {};
     return [e](const std::vector<std::string>& a) { return (*e)(std::span<const std::string>(a)); };
@@ -196,7 +194,7 @@ TEST_P(InvoiceDocumentsBenchmark, InvoicesASecond) {
   EXPECT_TRUE(first.not_sent.empty() && second.not_sent.empty());
 
   // The documents alone, once more for every posted invoice.
-  const int mailed = mail->mails;
+  const int mailed = mails;
   const Clock::time_point alone = Clock::now();
   {
     const rt::OpenGuard use({Access::VERKOOPFACTUUR, Access::RELATIE});
@@ -220,8 +218,9 @@ TEST_P(InvoiceDocumentsBenchmark, InvoicesASecond) {
               first_part, peak_all / 1024.0, invoices, (peak_all - peak_first) / 1024.0);
 
   ovbase::set_procedure_finder(nullptr);
-  GLO::SENDBYOUTLOOK = 0;
-  rt::office::set_document_opener(opener_before);
+  SMTP::SERVER = "";
+  SMTP::PORT = 0;
+  SMTP::SENDERADDRESS = "";
   rt::report::set_devices(devices_before);
 }
 

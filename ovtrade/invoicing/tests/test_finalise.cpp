@@ -65,8 +65,7 @@ protected:
           const std::scoped_lock lock(mutex_);
           calls_.push_back(line);
           const auto failing = failing_.find(static_cast<std::int32_t>(VKF.RELATIE.value()));
-          return failing != failing_.end() && a[1] == "0" ? rt::ui::Result::of_text("failed: printer offline")
-                                                          : rt::ui::Result::of_text("printed");
+          return rt::ui::Result::of_byte(failing != failing_.end() && a[1] == "0" ? 0 : 1);
         };
       if (n == "TIKKIEBETAALVERZOEK" && payments_)
         return [this](const std::vector<std::string>& a) {
@@ -164,7 +163,7 @@ TEST_P(FinaliseRun, AFailureMidRunEndsItWithoutUsingANumberAndEveryOutcomeIsKept
   ASSERT_EQ(out.not_sent.size(), 2u);
   EXPECT_EQ(out.not_sent[0].number, 500);
   EXPECT_EQ(out.not_sent[0].customer, copies_customer);
-  EXPECT_EQ(out.not_sent[0].why, "Mislukt: printer offline");
+  EXPECT_EQ(out.not_sent[0].why, "Mislukt");
   EXPECT_EQ(out.not_sent[1].number, 0);
   EXPECT_EQ(out.not_sent[1].why, "Niet verwerkt: U heeft een ongeldige grootboekrekening opgegeven op regel 1.");
   EXPECT_EQ(shown(), std::vector<std::string>{
@@ -245,12 +244,16 @@ TEST_P(FinaliseRun, TheSingleRunMailsWithThePaymentLinkThenPrintsTheCopies) {
 }
 
 TEST(DocumentAnswer, WhatTheDocumentAnswersTellsWhetherItWentOut) {
-  EXPECT_EQ(document_failure(rt::ui::Result()), "");
-  EXPECT_EQ(document_failure(rt::ui::Result::of_text("printed")), "");
-  EXPECT_EQ(document_failure(rt::ui::Result::of_text("mailed")), "");
-  EXPECT_EQ(document_failure(rt::ui::Result::of_text("cancelled")), "Geannuleerd");
-  EXPECT_EQ(document_failure(rt::ui::Result::of_text("failed")), "Mislukt");
-  EXPECT_EQ(document_failure(rt::ui::Result::of_text("failed: Geen verbinding")), "Mislukt: Geen verbinding");
+  using rt::ui::Result;
+  const std::pair<Result, const char*> cases[] = {
+      {Result(), ""},           {Result::of_byte(1), ""},  // printed
+      {Result::of_byte(2), ""},  {Result::of_byte(3), ""},  // saved, mailed
+      {Result::of_byte(4), ""},                             // sent
+      {Result::of_byte(5), "Geannuleerd"},
+      {Result::of_byte(0), "Mislukt"},
+      {Result::of_byte(9), "Mislukt"},  // an answer it does not know
+  };
+  for (const auto& [answer, why] : cases) EXPECT_EQ(document_failure(answer), why);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FinaliseRun, ::testing::Values(false, true),
