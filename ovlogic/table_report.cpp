@@ -194,6 +194,24 @@ private:
 public:
   bool sheet_started() const { return rows_ > 0; }
 
+  // The totals row under the rows, where the sheet has rows.
+  void write_totals() {
+    if (d_.sheet_totals.empty() || !sheet_started()) return;
+    const std::int32_t first = d_.sheet_heading ? 3 : 2;
+    const std::int32_t row = rows_ + 1;
+    for (const SheetTotal& t : d_.sheet_totals) {
+      if (t.sum) {
+        // Columns up to Z; no list report has more.
+        const std::string letter(1, static_cast<char>('A' + t.column - 1));
+        Ovlogic::EXCELCEL(ole_, row, t.column,
+                          Ovlogic::Formula("=SOM(" + letter + std::to_string(first) + ":" + letter +
+                                           std::to_string(std::max(rows_, first)) + ")"));
+      } else if (t.text) {
+        Ovlogic::EXCELCEL(ole_, row, t.column, t.text(), t.format);
+      }
+    }
+  }
+
 private:
   const TableReport& d_;
   report::PrintJob* job_;
@@ -241,6 +259,7 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
 
     if (to_sheet) {
       // Also after a cancel; a run that started no sheet has none to finish.
+      process.write_totals();
       if (process.sheet_started()) Ovlogic::EXCELWERKBLAD(ole, 255);
     } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
                process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {

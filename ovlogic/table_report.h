@@ -72,6 +72,16 @@ struct SheetColumn {
   std::function<int()> fill;
 };
 
+// A cell of the sheet's totals row, written under its last row where the sheet has rows: a
+// text (a label, a currency sign), or the sum of the column's rows as a formula
+// ("=SOM(I2:I9)").
+struct SheetTotal {
+  int column = 0;  // from 1
+  std::function<std::string()> text;
+  bool sum = false;
+  std::string format;  // the cell's format ("D2"); empty: as it stands
+};
+
 // A cell of a row's further band: a value that starts under column `column` (from 0, of
 // TableReport::columns) and runs over `span` columns.
 struct BandCell {
@@ -130,6 +140,8 @@ struct TableReport {
   // Adds to the page once it is laid out: a group with its header over the rows (a product
   // above its lines), a total at the end (the footer of a group over the whole run).
   std::function<void(rt::report::Report& page)> shape;
+  // The sheet's totals row under its rows (SheetTotal).
+  std::vector<SheetTotal> sheet_totals;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

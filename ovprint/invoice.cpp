@@ -271,6 +271,16 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
   REL.clear();
   REL.NUMMER = VKF.RELATIE.value();
   if (!read_record(Access::RELATIE, REL.NummerKey)) REL.clear();
+  // A layout showing the relation's telephone and fax shows the delivery address's where it has them.
+  if (VKF.AFLEVERADRES.value() != 0) {
+    AFL.clear();
+    AFL.RELATIE = VKF.RELATIE.value();
+    AFL.NUMMER = VKF.AFLEVERADRES.value();
+    if (read_record(Access::AFLEVERADRES, AFL.RelatieKey)) {
+      if (!clip(AFL.TELEFOON.get_text()).empty()) REL.TELEFOON = AFL.TELEFOON.get_text();
+      if (!clip(AFL.TELEFAX.get_text()).empty()) REL.TELEFAX = AFL.TELEFAX.get_text();
+    }
+  }
   GRP.clear();
   GRP.NUMMER = REL.GROEP.value();
   const bool group_intrastat = read_record(Access::GROEP, GRP.NummerKey) && GRP.INTRASTAT.value() != 0;

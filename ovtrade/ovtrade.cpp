@@ -9,7 +9,9 @@
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
 #include "ovprint/ovprint.h"
+#include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/posting.h"
+#include "ovtrade/invoicing/to_invoice_report.h"
 #include "ovtrade/orders/processing.h"
 #include "ovtrade/orders/running_orders.h"
 #include "ovtrade/orders/sales_to_purchase_windows.h"
@@ -67,6 +69,16 @@ std::vector<Export> windowless() {
              return rt::ui::Result::of_long(PROCESSVERKOOPFACTUUR(a.long_at(0), a.long_at(1)));
            },
            .result = ArgType::Byte},
+          // The to-be-invoiced list of its options window: customer (0: all), output.
+          {.name = "REPORTNOGTEFACTUREREN",
+           .parameters = {number, {}},
+           .typed = [](const rt::ui::Arguments& a) { ReportNogTeFactureren(a.long_at(0), a.text(1)); }},
+          // The invoice book of its options window: the period (day numbers), customer, output.
+          {.name = "REPORTVERKOOPFACTUREN",
+           .parameters = {number, number, number, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportVerkoopFacturen(a.long_at(0), a.long_at(1), a.long_at(2), a.text(3));
+           }},
           // The running orders report of its options window: statuses, short list, customer,
           // region, delivery date, earlier dates, output, period (day numbers).
           {.name = "REPORTLOPENDEORDERS",

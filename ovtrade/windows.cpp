@@ -1,6 +1,16 @@
 #include "ovtrade/windows.h"
 
 #include "ovtrade/invoicing/finalise_window.h"
+#include "ovtrade/invoicing/invoice_book.h"
+#include "ovtrade/invoicing/invoice_copy.h"
+#include "ovtrade/invoicing/invoice_copy_print.h"
+#include "ovtrade/invoicing/invoice_form.h"
+#include "ovtrade/invoicing/invoice_line_form.h"
+#include "ovtrade/invoicing/invoice_list.h"
+#include "ovtrade/invoicing/invoice_nutrients.h"
+#include "ovtrade/invoicing/invoice_reference.h"
+#include "ovtrade/invoicing/periodic_invoices.h"
+#include "ovtrade/invoicing/to_invoice_report.h"
 #include "ovtrade/orders/order_copy.h"
 #include "ovtrade/orders/order_form.h"
 #include "ovtrade/orders/order_line_form.h"
@@ -27,6 +37,28 @@ void register_windows() {
       {.procedure = "BrowseVerkoopOrderArtikelen", .kind = rt::ui::DeclKind::List, .run_with = BrowseVerkoopOrderArtikelen,
        .arguments = {"", "KALK"}, .requests = {rt::ui::Request::None, rt::ui::Request::View},
        .list = orders::order_lines_per_article},
+      // Sales invoices: the frame's invoices ("0") and periodic templates ("4"), a customer's from
+      // the relation form.
+      {.procedure = "BrowseVerkoopFactuur", .kind = rt::ui::DeclKind::List,
+       .run_typed = [](const rt::ui::Arguments& a) { BrowseVerkoopFactuur(a.text(0), a.text(1)); },
+       .parameters = {{}, {}}, .calls = {{"0", ""}, {"4", ""}, {"0", "1"}},
+       .list_typed = [](const rt::ui::Arguments& a) { return invoicing::invoice_list(a.text(0), a.text(1)); }},
+      // The invoices still to be finalised, from the invoice list's "Lijst" with its tab's status
+      // in the buffer.
+      {.procedure = "PresetNogTeFactureren", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetNogTeFactureren,
+       .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::to_invoice_options(0); }},
+      // The invoice book, from the frame's "Facturenboek" on a thread of its own.
+      {.procedure = "PresetVerkoopFacturen", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetVerkoopFacturen,
+       .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::invoice_book_options(); }},
+      // An invoice's copy or proforma from the invoice form (its VKF:ID), the period's copies
+      // from the invoice list (0).
+      {.procedure = "PresetKopieFactuur", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetKopieFactuur(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"0"}, {"1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return invoicing::invoice_copy_window(a.long_at(0)); }},
+      // The periodic run, from the periodic invoices' "Factureren".
+      {.procedure = "PresetPeriodiekeFactuur", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetPeriodiekeFactuur,
+       .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::periodic_invoices_window(); }},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,
@@ -112,6 +144,32 @@ void register_windows() {
        .list = [](std::string_view) { return orders::serial_number_list(); }},
       {.procedure = "UpdateSerienummerVerkoop", .kind = rt::ui::DeclKind::Form, .run = UpdateSerienummerVerkoop,
        .form = orders::serial_number_form},
+      // Sales invoices: the invoice list passes the status of a new invoice (0, or a periodic
+      // one); the windows of other subsystems view the invoice in the buffer.
+      {.procedure = "UpdateVerkoopFactuur", .kind = rt::ui::DeclKind::Document,
+       .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopFactuur(a.byte_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"0"}, {"5"}},
+       .document = [](const rt::ui::Call& call) { return invoicing::invoice_document(call); }},
+      // A line of the invoice form, on the form's thread with the invoice in VKF.
+      {.procedure = "UpdateVerkoopFactuurRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopFactuurRegel,
+       .form = invoicing::invoice_line_form},
+      // Reference and remark of any invoice, from the invoice list (a change needs an invoice:
+      // the walk looks).
+      {.procedure = "UpdateVerkoopFactuurReferentie", .kind = rt::ui::DeclKind::Form,
+       .run = UpdateVerkoopFactuurReferentie, .requests = {rt::ui::Request::View},
+       .form = invoicing::invoice_reference_form},
+      // The order and packing slip of an invoice line, from the invoice form.
+      {.procedure = "PakbonOrderInfo", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { PakbonOrderInfo(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}}, .calls = {{"1", "1"}}},
+      // The invoice list's copy of the selected invoice, by its VKF:ID.
+      {.procedure = "CopyVerkoopFactuur", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { CopyVerkoopFactuur(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}}},
+      // The nutrient data of a numbered invoice's line, from the invoice form (changed or looked at).
+      {.procedure = "UpdateVerkoopFactuurRegelOvmineral", .kind = rt::ui::DeclKind::Form,
+       .run = UpdateVerkoopFactuurRegelOvmineral, .requests = {rt::ui::Request::Change, rt::ui::Request::View},
+       .form = invoicing::invoice_nutrients_form},
       // A quote's follow-up, from the quote print window on its thread with the quote in VKO.
       {.procedure = "OpvolgingOfferte", .kind = rt::ui::DeclKind::Form, .run = OpvolgingOfferte,
        .requests = {rt::ui::Request::Insert, rt::ui::Request::View}, .form = orders::quote_follow_up_form},

@@ -107,6 +107,7 @@ run_benchmarks() {
     "ovtrade/bench_posting|^sqlite: .* invoices a second|^postgres: .* invoices a second"
     "ovtrade/bench_invoice_documents|^sqlite: .* invoices a second|^postgres: .* invoices a second"
     "ovtrade/bench_running_orders|lopende orders .* \\(ingebed\\)|lopende orders .* \\(PostgreSQL\\)"
+    "ovtrade/bench_facturen|^sqlite +[0-9]+ Historie, jaar .* page|^postgres +[0-9]+ Historie, jaar .* page"
   )
   local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do

@@ -32,7 +32,7 @@ namespace {
 
 using rt::data::Status;
 
-constexpr std::string_view document = "ReportVerkoopFactuur";
+constexpr std::string_view invoice_document_name = "ReportVerkoopFactuur";
 constexpr std::string_view payment_service = "TIKKIEBETAALVERZOEK";
 
 std::string clipped(std::string_view s) { return std::string(rt::rtrim(s)); }
@@ -50,10 +50,10 @@ bool read_customer() {
 
 // An identifier beginning with "EDI", in any case, marks a customer who takes his invoices as
 // EDI messages.
-bool edi_customer() { return rt::upper(clipped(REL.ID.str())).starts_with("EDI"); }
+bool takes_edi() { return rt::upper(clipped(REL.ID.str())).starts_with("EDI"); }
 
 // Paper copies: the customer's own number, else the administration's.
-std::uint8_t copies() {
+std::uint8_t paper_copies() {
   return REL.KOPIEFACTUUR.value() != 0 ? static_cast<std::uint8_t>(REL.KOPIEFACTUUR.value()) : setting_byte("KopieFactuur");
 }
 
@@ -70,14 +70,14 @@ std::string customer_address() {
 
 // The output a bulk run gives the customer in the buffer: "I", an address, or "" (printed).
 std::string bulk_output() {
-  if (edi_customer()) return "I";
+  if (takes_edi()) return "I";
   if (REL.EMAILFACTUUR.value() != 0) return customer_address();
   return {};
 }
 
 // The link of a new payment request for the posted invoice in the buffer; empty when the
 // service made none (it tells why itself).
-std::string payment_link() {
+std::string new_payment_link() {
   const rt::ui::Result token = ovbase::call_procedure(
       payment_service, {"", "F", std::to_string(VKF.NUMMER.value()), clipped(VKF.VALUTA.str()),
                         VKF.TOTAALINCLUSIEF.value().to_string(), std::to_string(static_cast<rt::DateNum>(VKF.VERVALDATUM))});
@@ -91,8 +91,8 @@ std::string payment_link() {
 }
 
 // Runs the document once; empty when it went out, else why not.
-std::string send(std::uint8_t layout, bool copy, const std::string& output, const std::string& link = {}) {
-  const ovbase::NamedProcedure report = ovbase::find_procedure(document);
+std::string send_document(std::uint8_t layout, bool copy, const std::string& output, const std::string& link = {}) {
+  const ovbase::NamedProcedure report = ovbase::find_procedure(invoice_document_name);
   if (!report) return "Het factuurdocument is niet beschikbaar.";
   std::vector<std::string> arguments{std::to_string(layout), copy ? "1" : "0", "1", output};
   if (!link.empty()) arguments.push_back(link);
@@ -108,10 +108,10 @@ std::string send(std::uint8_t layout, bool copy, const std::string& output, cons
 void send_with_copies(std::uint8_t layout, const std::string& output, const std::string& link, RunOutcome& outcome) {
   const auto number = static_cast<std::int32_t>(VKF.NUMMER.value());
   const auto customer = static_cast<std::int32_t>(VKF.RELATIE.value());
-  std::string why = send(layout, false, output, link);
-  const std::uint8_t n = copies();
+  std::string why = send_document(layout, false, output, link);
+  const std::uint8_t n = paper_copies();
   for (int i = 0; i < n; ++i) {
-    const std::string copy = send(layout, true, {});
+    const std::string copy = send_document(layout, true, {});
     if (why.empty() && !copy.empty()) why = "Kopie: " + copy;
   }
   if (!why.empty()) outcome.not_sent.push_back({number, customer, why});
@@ -154,7 +154,7 @@ std::vector<std::int32_t> open_invoices() {
   return ids;
 }
 
-bool read_invoice(std::int32_t id) {
+bool read_invoice_by_id(std::int32_t id) {
   VKF.clear();
   VKF.ID = id;
   return Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == Status::Ok;
@@ -176,7 +176,7 @@ std::string document_failure(const rt::ui::Result& answer) {
 bool finalise_invoice(std::int32_t id, const SendChoices& c, RunOutcome& outcome) {
   const rt::OpenGuard use({Access::VERKOOPFACTUUR, Access::RELATIE, Access::VERKOOPORDER, Access::PERSOON},
                           {.report = false, .keep_position = true});
-  if (!use || !read_invoice(id)) {
+  if (!use || !read_invoice_by_id(id)) {
     ovlogic::tell({.text = "Factuur niet gevonden"});
     return false;
   }
@@ -187,10 +187,10 @@ bool finalise_invoice(std::int32_t id, const SendChoices& c, RunOutcome& outcome
   }
   if (!post(c.number, c.date).empty()) return false;
   ++outcome.posted;
-  read_invoice(id);
+  read_invoice_by_id(id);
   read_customer();
   const bool mail = c.output == "M";
-  const std::string link = mail && c.payment_request != 0 && ovbase::find_procedure(payment_service) ? payment_link()
+  const std::string link = mail && c.payment_request != 0 && ovbase::find_procedure(payment_service) ? new_payment_link()
                                                                                                     : std::string();
   const std::string output = c.output == "I" ? "I" : mail ? clipped(c.email) : std::string();
   const rt::report::CurrentPrinter device(c.printer);
@@ -206,9 +206,9 @@ RunOutcome finalise_open_invoices(const SendChoices& c) {
   std::vector<std::int32_t> ids;
   bool mails = false;
   for (const std::int32_t id : open_invoices()) {
-    if (!read_invoice(id) || !may_go()) continue;
+    if (!read_invoice_by_id(id) || !may_go()) continue;
     ids.push_back(id);
-    if (!mails && read_customer() && !edi_customer() && REL.EMAILFACTUUR.value() != 0 && !customer_address().empty())
+    if (!mails && read_customer() && !takes_edi() && REL.EMAILFACTUUR.value() != 0 && !customer_address().empty())
       mails = true;
   }
   // Once, before the first invoice is posted: a run that cannot mail would post its mailed
@@ -221,7 +221,7 @@ RunOutcome finalise_open_invoices(const SendChoices& c) {
   std::int32_t number = c.number;
   for (const std::int32_t id : ids) {
     // Read again: another workstation may have posted or blocked it since the list was taken.
-    if (!read_invoice(id) || !may_go()) continue;
+    if (!read_invoice_by_id(id) || !may_go()) continue;
     const std::string failed = post(number, c.date);
     if (!failed.empty()) {
       // It ends the run; its number stays free for the next run.
@@ -231,7 +231,7 @@ RunOutcome finalise_open_invoices(const SendChoices& c) {
     }
     ++outcome.posted;
     ++number;
-    read_invoice(id);
+    read_invoice_by_id(id);
     const std::uint8_t layout =
         read_customer() && REL.LAYOUTFACTUUR.value() != 0 ? static_cast<std::uint8_t>(REL.LAYOUTFACTUUR.value()) : c.layout;
     send_with_copies(layout, bulk_output(), {}, outcome);

@@ -27,13 +27,13 @@ namespace {
 using rt::ui::bind;
 using rt::ui::Window;
 
-constexpr std::string_view mail_output = "M";
-constexpr std::string_view edi_output = "I";
+constexpr std::string_view mail_choice = "M";
+constexpr std::string_view edi_choice = "I";
 
 std::string trimmed_text(std::string_view s) { return std::string(rt::rtrim(s)); }
-std::string shown_date(rt::DateNum d) { return rt::format_date("@d06-", d); }
+std::string window_date_text(rt::DateNum d) { return rt::format_date("@d06-", d); }
 
-void show(Window& w, std::string_view name, bool on) {
+void show_control(Window& w, std::string_view name, bool on) {
   if (const rt::ui::ControlId id = w.find(name)) w.hide(id, !on);
 }
 
@@ -51,7 +51,7 @@ void prepare(InvoicePrint& p) {
   c.layout = basis_byte("LayoutFactuur");
   c.printer = orders::proposed_printer("Factuurprinter", true);
   if (p.proposal.last_number != 0)
-    p.last_invoice += " " + std::to_string(p.proposal.last_number) + " (" + shown_date(p.proposal.last_date) + ")";
+    p.last_invoice += " " + std::to_string(p.proposal.last_number) + " (" + window_date_text(p.proposal.last_date) + ")";
   if (p.id == 0 || !use) return;
   VKF.clear();
   VKF.ID = p.id;
@@ -94,7 +94,7 @@ bool number_within(InvoicePrint& p) {
 }
 
 // OK's checks, in order; each failure keeps the window open with what the user gave.
-bool may_run(Window& w, InvoicePrint& p, std::string_view output) {
+bool window_checks_pass(Window& w, InvoicePrint& p, std::string_view output) {
   if (!number_within(p)) {
     w.select(w.id_of("?LOC:FACTUUR"));
     return false;
@@ -115,7 +115,7 @@ bool may_run(Window& w, InvoicePrint& p, std::string_view output) {
     w.select(w.id_of("?LOC:DATUM"));
     return false;
   }
-  if (p.id == 0 || output != mail_output) return true;
+  if (p.id == 0 || output != mail_choice) return true;
   if (Ovlogic::CHECKSMTPSETTINGS(p.by_mail_client) != 0) return false;
   if (!trimmed_text(p.choices.email).empty()) return true;
   ovlogic::tell({.title = "Fout", .text = "U bent verplicht een e-mailadres op te geven", .icon = rt::MessageIcon::Stop});
@@ -138,7 +138,7 @@ rt::ui::PrintOptionsDecl invoice_print_window(const std::shared_ptr<InvoicePrint
   d.outputs = {{"Printer", "P", "?IMAGE:PRINTER", "Icons\\print.ico"},
                {"Email", "M", "?IMAGE:EMAIL", "Icons\\email_go.ico"}};
   if (p->edi) d.outputs.push_back({"EDI", "I", "?IMAGE:UPLOAD", "Icons\\inbox_upload.ico"});
-  d.first_output = [p] { return std::string(p->edi ? edi_output : p->customer_mails ? mail_output : ""); };
+  d.first_output = [p] { return std::string(p->edi ? edi_choice : p->customer_mails ? mail_choice : ""); };
   d.options_before = {
       rt::ui::string("?LetOp", "Let op!"),
       rt::ui::string("?Waarschuwing", "Nadat u een factuur heeft verwerkt kunt u deze niet meer wijzigen."),
@@ -169,12 +169,12 @@ rt::ui::PrintOptionsDecl invoice_print_window(const std::shared_ptr<InvoicePrint
     if (single) return;
     // The bulk run sends each invoice the way its customer wants.
     for (const char* name : {"?Uitvoer:Prompt", "?Uitvoer", "?IMAGE:PRINTER", "?IMAGE:EMAIL", "?IMAGE:UPLOAD"})
-      show(w, name, false);
+      show_control(w, name, false);
   };
   d.on_output = [p](Window& w, std::string_view output) {
-    const bool shown = output == mail_output && payable(*p);
+    const bool shown = output == mail_choice && payable(*p);
     const bool was_shown = !w.control(w.id_of("?LOC:BETAALVERZOEK")).hidden;
-    show(w, "?LOC:BETAALVERZOEK", shown);
+    show_control(w, "?LOC:BETAALVERZOEK", shown);
     if (!shown) p->choices.payment_request = 0;
     else if (!was_shown) p->choices.payment_request = p->customer_payment_request;
   };
@@ -184,7 +184,7 @@ rt::ui::PrintOptionsDecl invoice_print_window(const std::shared_ptr<InvoicePrint
     if (control == "?LOC:FACTUUR") number_within(*p);
     if (control == "?LOC:DATUM" && date_within(*p, *date_before)) *date_before = p->choices.date;
   };
-  d.before_report = [p](Window& w, std::string_view output) { return may_run(w, *p, output); };
+  d.before_report = [p](Window& w, std::string_view output) { return window_checks_pass(w, *p, output); };
   d.report = [p](std::string_view output) {
     SendChoices c = p->choices;
     c.output = output.empty() ? std::string("P") : std::string(output);

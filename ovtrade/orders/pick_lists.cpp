@@ -30,7 +30,7 @@ namespace {
 
 constexpr std::uint8_t pick_list_printed = 8;
 
-std::string appset(const std::optional<rt::IniFile>& ini, std::string_view key) {
+std::string pick_appset(const std::optional<rt::IniFile>& ini, std::string_view key) {
   return ini ? trimmed(ovlogic::read_appset(*ini, key, {})) : std::string();
 }
 
@@ -65,10 +65,10 @@ PickListSetup pick_list_setup() {
   const std::string file = CON::VOORKEUREN.get();
   std::optional<rt::IniFile> ini;
   if (!file.empty()) ini.emplace(std::filesystem::path(file));
-  s.printer = appset(ini, "Paklijstprinter");
+  s.printer = pick_appset(ini, "Paklijstprinter");
   if (s.printer.empty()) s.printer = trimmed(GLO::PRINTER.get());
-  s.landscape = ovlogic::setting_integer(appset(ini, "PaklijstLandscape"), 0, 1) != 0;
-  s.pictures = ovlogic::setting_integer(appset(ini, "PaklijstAfbeelding"), 0, 1) != 0 ? 1 : 0;
+  s.landscape = ovlogic::setting_integer(pick_appset(ini, "PaklijstLandscape"), 0, 1) != 0;
+  s.pictures = ovlogic::setting_integer(pick_appset(ini, "PaklijstAfbeelding"), 0, 1) != 0 ? 1 : 0;
   const std::string sort = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "Paklijstsortering"));
   s.sort = sort.empty() ? "R" : sort.substr(0, 1);
   return s;

@@ -43,7 +43,7 @@ std::optional<rt::IniFile> preferences() {
   return std::optional<rt::IniFile>(std::in_place, std::filesystem::path(file));
 }
 
-std::string appset(std::string_view key) {
+std::string print_appset(std::string_view key) {
   const std::optional<rt::IniFile> ini = preferences();
   return ini ? trimmed(ovlogic::read_appset(*ini, key, {})) : std::string();
 }
@@ -252,7 +252,7 @@ std::vector<rt::ui::Choice> currency_choices() {
 
 std::string proposed_printer(std::string_view key, bool honour_skip) {
   std::string printer;
-  if (!honour_skip || GLO::USERSKIPVOORKEURPRINTER.load() == 0) printer = appset(key);
+  if (!honour_skip || GLO::USERSKIPVOORKEURPRINTER.load() == 0) printer = print_appset(key);
   if (printer.empty()) printer = trimmed(GLO::PRINTER.get());
   return printer;
 }
@@ -343,7 +343,7 @@ rt::ui::PrintOptionsDecl pick_list_print_window(const std::shared_ptr<DocumentPr
   p->printer = proposed_printer("Paklijstprinter", true);
   p->deliver_only = basis_byte("PaklijstLeveren") != 0 ? 1 : 0;
   p->skip_extended = basis_byte("PaklijstSkipUitgebreid") != 0 ? 1 : 0;
-  p->pictures = ovlogic::setting_integer(appset("PaklijstAfbeelding"), 0, 1) != 0 ? 1 : 0;
+  p->pictures = ovlogic::setting_integer(print_appset("PaklijstAfbeelding"), 0, 1) != 0 ? 1 : 0;
   const std::string sort = basis("Paklijstsortering");
   p->sort = sort.empty() ? "R" : sort.substr(0, 1);
 
@@ -393,7 +393,7 @@ rt::ui::PrintOptionsDecl pick_list_print_window(const std::shared_ptr<DocumentPr
     if (*edi_sent) return;
     const rt::report::CurrentPrinter device(p->printer);
     const std::string skip = std::to_string(p->skip_preview), pictures = std::to_string(p->pictures);
-    if (appset("PaklijstLandscape") == "1")
+    if (print_appset("PaklijstLandscape") == "1")
       p->result = answered(call("ReportPaklijstLandscape", {skip, p->sort, pictures}));
     else
       p->result = answered(call("ReportPaklijst", {skip, p->sort, std::to_string(p->deliver_only),

@@ -332,7 +332,7 @@ void produce_documents(const ProcessingChoices& c, std::int32_t invoice) {
 
 namespace {
 
-std::string appset(const std::optional<rt::IniFile>& ini, std::string_view key) {
+std::string processing_appset(const std::optional<rt::IniFile>& ini, std::string_view key) {
   return ini ? stripped(ini->get(ovlogic::appset_section, key)) : std::string();
 }
 
@@ -344,7 +344,7 @@ std::uint8_t user_flag(const std::optional<rt::IniFile>& ini, std::string_view k
 // The printer of a document: the workstation's for it, unless the user skips those, else the
 // program's printer.
 std::string document_printer(const std::optional<rt::IniFile>& ini, std::string_view key) {
-  std::string printer = GLO::USERSKIPVOORKEURPRINTER.load() != 0 ? std::string() : appset(ini, key);
+  std::string printer = GLO::USERSKIPVOORKEURPRINTER.load() != 0 ? std::string() : processing_appset(ini, key);
   return printer.empty() ? stripped(GLO::PRINTER.get()) : printer;
 }
 
@@ -402,7 +402,7 @@ void set_up(Processing& p, const ui::Call& call) {
   c.date = GLO::BOEKINGSDATUM.load();
   c.slip_printer = document_printer(ini, "Pakbonprinter");
   c.print_slip = user_flag(ini, "PresetAfdrukPakbon", "1");
-  c.label_printer = stripped(appset(ini, "Verzendprinter"));
+  c.label_printer = stripped(processing_appset(ini, "Verzendprinter"));
   if (c.label_printer.empty()) c.label_printer = stripped(GLO::PRINTER.get());
   f.sync_invoice_date = setting_number("SyncFactuurDatum", "1") != 0;
   c.label_layout = static_cast<std::uint8_t>(std::clamp(setting_number("LayoutVerzendetiket"), 0, 255));
@@ -424,7 +424,7 @@ void set_up(Processing& p, const ui::Call& call) {
   } else if (REL.VERZAMELFACTUUR.value() != 0) {
     c.collective = static_cast<std::uint8_t>(REL.VERZAMELFACTUUR.value());
   } else if (!f.direct_invoicing_refused) {
-    c.invoice_now = appset(ini, "NoPresetFactuur") == "1" ? 0 : user_flag(ini, "PresetAfdrukFactuur", "1");
+    c.invoice_now = processing_appset(ini, "NoPresetFactuur") == "1" ? 0 : user_flag(ini, "PresetAfdrukFactuur", "1");
   }
 
   const SlipProposal slip = propose_slip_number(c.date);

@@ -334,7 +334,7 @@ bool LineCopier::copy_line() {
   return true;
 }
 
-CopyOutcome copy_sales_lines(std::int32_t order, CopyOptions options) {
+LineCopyOutcome copy_sales_lines(std::int32_t order, CopyOptions options) {
   LineCopier copier(order, options);
   // The lines are read first: the copies go into the same table.
   std::vector<std::unique_ptr<rt::Record>> lines;

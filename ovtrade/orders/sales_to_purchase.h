@@ -101,7 +101,7 @@ struct CopyOptions {
 };
 
 // What the copy of one sales order's lines came to.
-struct CopyOutcome {
+struct LineCopyOutcome {
   int added = 0;            // purchase lines, EAN lines included
   bool failed = false;      // a line could not be written: the message says which kind
   bool cancelled = false;   // the progress window was cancelled
@@ -116,8 +116,8 @@ public:
   LineCopier(std::int32_t order, CopyOptions options);
   // Copies the sales line in REG's buffer; false when a write failed (the outcome says so).
   bool copy_line();
-  const CopyOutcome& outcome() const { return outcome_; }
-  CopyOutcome& outcome() { return outcome_; }
+  const LineCopyOutcome& outcome() const { return outcome_; }
+  LineCopyOutcome& outcome() { return outcome_; }
 
 private:
   std::int32_t order_;
@@ -126,12 +126,12 @@ private:
   std::int32_t customer_ = 0;
   std::string sales_currency_;
   int counter_ = 0;
-  CopyOutcome outcome_;
+  LineCopyOutcome outcome_;
 };
 
 // Every open sales line of `order` (not on a packing slip yet, in line order) through a copier,
 // without a window: inside the caller's transaction.
-CopyOutcome copy_sales_lines(std::int32_t order, CopyOptions options);
+LineCopyOutcome copy_sales_lines(std::int32_t order, CopyOptions options);
 
 // The language choice of the header: the box's text, empty when the supplier's language is the
 // customer's (no box).

@@ -319,7 +319,7 @@ private:
   LineCopier& copier_;
 };
 
-CopyOutcome run_line_copy(std::int32_t order, CopyOptions options) {
+LineCopyOutcome run_line_copy(std::int32_t order, CopyOptions options) {
   LineCopier copier(order, options);
   rt::ui::Window w(rt::ui::progress_window_spec("Orderregels aanmaken", "Orderregels aanmaken annuleren"));
   rt::View view(*Access::REGEL);
@@ -333,7 +333,7 @@ CopyOutcome run_line_copy(std::int32_t order, CopyOptions options) {
   process.set_percent_suffix(" Voltooid");
   process.set_status("");
   (void)process.run();
-  CopyOutcome out = copier.outcome();
+  LineCopyOutcome out = copier.outcome();
   using Outcome = rt::ui::ProcessManager::Outcome;
   if (process.outcome() == Outcome::Cancelled && !out.failed) out.cancelled = true;
   if (process.outcome() == Outcome::Failed) out.failed = true;
@@ -341,7 +341,7 @@ CopyOutcome run_line_copy(std::int32_t order, CopyOptions options) {
 }
 
 // What the copy came to, told; true when the purchase order may be kept.
-bool copied(const CopyOutcome& out) {
+bool copied(const LineCopyOutcome& out) {
   if (out.failed) {
     ovlogic::tell({.title = "Fout",
                    .text = out.message.empty() ? "Orderregel kan niet worden aangemaakt." : out.message,
@@ -492,7 +492,7 @@ std::uint8_t ProcessVerkoopNaarInkoopOrder(std::int32_t order, std::int32_t purc
   // Joins the caller's transaction where it has one: the lines go with the header or not at all.
   rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
   if (tx.status() != Status::Ok) return 0;
-  const CopyOutcome out = run_line_copy(
+  const LineCopyOutcome out = run_line_copy(
       order, {.preferred_only = preferred_only != 0, .zero_lines = zero_lines != 0, .language = language});
   if (out.failed) ovlogic::tell({.title = "Fout", .text = out.message, .icon = rt::MessageIcon::Stop});
   if (out.failed || out.cancelled || out.added == 0) return 0;

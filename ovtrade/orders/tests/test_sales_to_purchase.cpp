@@ -146,13 +146,13 @@ protected:
   }
 
   // The purchase order as its window stores it, with the lines copied, in one transaction.
-  static bool store(std::uint8_t status, CopyOptions options, CopyOutcome* out = nullptr) {
+  static bool store(std::uint8_t status, CopyOptions options, LineCopyOutcome* out = nullptr) {
     rt::Transaction tx({Access::INKOOPORDER, Access::REGEL});
     if (tx.status() != Status::Ok) return false;
     IKO.clear();
     prime_purchase_order(status, supplier);
     if (!take_supplier_defaults() || Access::INKOOPORDER->try_insert() != Status::Ok) return false;
-    const CopyOutcome copied = copy_sales_lines(1, options);
+    const LineCopyOutcome copied = copy_sales_lines(1, options);
     if (out != nullptr) *out = copied;
     if (copied.failed || copied.added == 0) return false;
     return tx.commit() == Status::Ok;
@@ -236,7 +236,7 @@ TEST_P(SalesToPurchaseRun, APurchaseOrderIsStoredWithAllItsLinesOrNotAtAll) {
     ART.LEVERANCIER = 0;
     ASSERT_EQ(Access::ARTIKEL->try_update(), Status::Ok);
   }
-  CopyOutcome none;
+  LineCopyOutcome none;
   EXPECT_FALSE(store(purchase_to_place, {}, &none));
   EXPECT_EQ(none.added, 0);
   EXPECT_EQ(purchase_text(), before);

@@ -1111,7 +1111,8 @@ const FormDecl& with_resolved_lookups(const FormDecl& d, std::optional<FormDecl>
 Response run_form(const FormDecl& declared, const Call& call) {
   if (declared.access == nullptr || declared.relate == nullptr)
     rt::fault(declared.procedure + " runs on a thread without the table's managers");
-  const Request request = call.request;
+  const bool only_shown = call.request == Request::Change && declared.view_only && declared.view_only();
+  const Request request = only_shown ? Request::View : call.request;
 
   if (request == Request::Delete && declared.delete_guard && !declared.delete_guard())
     return declared.refused_delete_answers_none ? Response::None : Response::Cancelled;
@@ -1120,6 +1121,17 @@ Response run_form(const FormDecl& declared, const Call& call) {
     if (!table) return Response::Cancelled;
     return declared.delete_record() ? Response::Completed : Response::Cancelled;
   }
+  // Reserved before the window opens, released after it closed.
+  const bool reserving = request != Request::View && request != Request::Delete && declared.reserve;
+  if (reserving && !declared.reserve()) return Response::Cancelled;
+  struct Reservation {
+    const std::function<void()>& release;
+    bool held;
+    ~Reservation() {
+      if (held && release) release();
+    }
+  } reservation{declared.release, reserving};
+
   std::optional<FormDecl> resolved;
   const FormDecl& d = with_resolved_lookups(declared, resolved);
 
@@ -1168,7 +1180,8 @@ Response run_form(const FormDecl& declared, const Call& call) {
   } saved{d.saved_key};
   if (request == Request::Change && d.saved_key.fill) d.saved_key.fill();
 
-  return completed_or_cancelled(f.run());
+  const Response answer = completed_or_cancelled(f.run());
+  return only_shown ? Response::Cancelled : answer;
 }
 
 }  // namespace rt::ui

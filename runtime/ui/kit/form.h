@@ -474,6 +474,15 @@ struct FormDecl {
   // A field's value was accepted after its checks by the user's own action, not in the pass of
   // "OK" over every field: rules that ask the user or put a value back act here.
   std::function<void(const FieldBase&)> on_user_accepted;
+  // The record is the user's from before the window opens until after it closes, against other
+  // windows and workstations (a document's reservation): `reserve` runs first, unless the form
+  // only shows the record, and false ends the form at once with Cancelled, nothing opened (it
+  // has told the user why); `release` runs after the window has closed, however it closed.
+  std::function<bool()> reserve;
+  std::function<void()> release;
+  // A rule of the record that allows only a look at it (a numbered invoice): when it answers
+  // true, a change opens as a view, under the view's caption, and answers Cancelled.
+  std::function<bool()> view_only;
   // What a declaration built on the form (document.h) adds while it runs: made once the form
   // is wired, before it opens, with the form's manager, and kept until the form ends. Its
   // save steps run after on_save, in the same transaction.

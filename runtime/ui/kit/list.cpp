@@ -107,20 +107,22 @@ public:
   }
 
   // Fills the drop lists of another table with its rows that its filter lets through now.
+  // The list's own controls and those on its tabs alike.
   void load_table_choices() {
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-      const ListControl& c = d_.controls[i];
-      if (c.kind != ListControl::Kind::DropList || c.choice_value == nullptr) continue;
-      FileManager* other = find_file_manager(c.choice_value->record().def().label());
-      if (other == nullptr)
-        rt::fault(d_.procedure + ": no file manager of " + std::string(c.choice_value->record().def().label()));
-      const OpenGuard open(*other, OpenGuard::Options{.report = false});
-      if (!open) continue;
-      View view(*other);
-      if (c.choice_filter) c.choice_filter(view);
-      load_choices(window(), controls[i], view, c.choice_text != nullptr ? *c.choice_text : *c.choice_value,
-                   *c.choice_value);
-    }
+    for (std::size_t i = 0; i < controls.size(); ++i) load_table_choice(d_.controls[i], controls[i]);
+    for (const auto& [c, id] : tab_controls) load_table_choice(*c, id);
+  }
+
+  void load_table_choice(const ListControl& c, ControlId id) {
+    if (c.kind != ListControl::Kind::DropList || c.choice_value == nullptr) return;
+    FileManager* other = find_file_manager(c.choice_value->record().def().label());
+    if (other == nullptr)
+      rt::fault(d_.procedure + ": no file manager of " + std::string(c.choice_value->record().def().label()));
+    const OpenGuard open(*other, OpenGuard::Options{.report = false});
+    if (!open) return;
+    View view(*other);
+    if (c.choice_filter) c.choice_filter(view);
+    load_choices(window(), id, view, c.choice_text != nullptr ? *c.choice_text : *c.choice_value, *c.choice_value);
   }
 
   bool init() override {
@@ -182,6 +184,7 @@ public:
       if (c->with_list) c->with_list(*this);
       else if (c->accepted) c->accepted();
       if (c->changed) c->changed(window());
+      if (c->kind == ListControl::Kind::DropList) load_table_choices();
       if (c->after == ListControl::After::Refill) {
         if (d_.on_reload) d_.on_reload();
         browse->apply_filter();

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/settings_store.h"
 #include "runtime/ui/binding.h"
@@ -131,6 +134,66 @@ TEST_F(KitFormModeTest, ADeleteOfTheTablesOwnTakesThePlaceOfTheStandardOne) {
     EXPECT_EQ(run.result(), gone ? Response::Completed : Response::Cancelled);
   }
   EXPECT_EQ(stored().size(), 1u);  // the hook deleted nothing
+}
+
+TEST_F(KitFormModeTest, TheRecordIsReservedAroundTheWindowAndARuleOfTheRecordTurnsAChangeIntoAView) {
+  seed({{"A1", "Appel", 0, 0}, {"V1", "Vervallen", 0, 1}});
+  struct Log {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    void add(std::string line) {
+      const std::scoped_lock lock(mutex);
+      lines.push_back(std::move(line));
+    }
+  };
+  auto log = std::make_shared<Log>();
+  const auto start = [this, log](Request request, std::string code, bool refuse) {
+    return driver_->start("UpdateCode", [this, log, request, code, refuse] {
+      Tables t;
+      t.access.open();
+      t.TST.CODE = code;
+      t.access.fetch(t.TST.CodeKey);
+      FormDecl d = mode_form(t, {});
+      d.captions = {.view = "Raadplegen", .insert = "Toevoegen", .change = "Wijzigen"};
+      d.reserve = [log, refuse] {
+        log->add(refuse ? "refused" : "reserved");
+        return !refuse;
+      };
+      d.release = [log] { log->add("released"); };
+      d.view_only = [&t] { return t.TST.VERVALLEN != 0; };
+      Calls calls;
+      const Response r = run_form(d, recording_call(request, settings_.get(), calls));
+      t.access.close();
+      return r;
+    });
+  };
+  {
+    // Refused: no window, Cancelled, nothing to release.
+    auto run = start(Request::Change, "A1", true);
+    EXPECT_EQ(run.result(), Response::Cancelled);
+  }
+  {
+    auto run = start(Request::Change, "A1", false);
+    Screen f = run.screen();
+    EXPECT_EQ(f.caption(), "Wijzigen");
+    {
+      const std::scoped_lock lock(log->mutex);
+      EXPECT_EQ(log->lines, (std::vector<std::string>{"refused", "reserved"}));
+    }
+    f.press("?Annuleren");
+    EXPECT_EQ(run.result(), Response::Cancelled);
+  }
+  {
+    // The rule of the record: shown, not reserved, and a view's answer.
+    auto run = start(Request::Change, "V1", false);
+    Screen f = run.screen();
+    EXPECT_EQ(f.caption(), "Raadplegen");
+    EXPECT_TRUE(f.read_only("?TST:NAAM") || !f.enabled("?TST:NAAM"));
+    f.press("?OK");
+    EXPECT_EQ(run.result(), Response::Cancelled);
+  }
+  const std::scoped_lock lock(log->mutex);
+  EXPECT_EQ(log->lines, (std::vector<std::string>{"refused", "reserved", "released"}));
 }
 
 }  // namespace

@@ -89,6 +89,29 @@ Response RelationsByKind(std::string kind, bool insert_disabled, SettingsStore* 
   return run_list(d, Call{.request = Request::Select, .settings = settings});
 }
 
+// The relations of one country, chosen in a drop list of the countries on the list's tab.
+Response RelationsOfCountry(SettingsStore* settings) {
+  Threads t;
+  std::string country = "DE";
+  ListDecl d;
+  d.procedure = "RelatiesPerLand";
+  d.access = &t.access;
+  d.relate = &t.relate;
+  d.caption = "Relaties per land";
+  d.columns = {{.header = "Nr.", .field = &t.rel.NUMMER, .width = 20}, {.header = "Naam", .field = &t.rel.NAAM, .width = 80}};
+  d.orders = {{.tab = "Land",
+               .key = &t.rel.NummerKey,
+               .controls = {{.kind = ListControl::Kind::DropList,
+                             .name = "?TabLand",
+                             .value = bind(country),
+                             .after = ListControl::After::Refill,
+                             .choice_text = &t.land.NAAM,
+                             .choice_value = &t.land.CODE}}}};
+  d.conditions = Filter::where(t.rel.LAND, Filter::Op::Eq, [&country] { return Filter::Value(country); });
+  d.form = [] {};
+  return run_list(d, Call{.request = Request::None, .settings = settings});
+}
+
 class ListChoicesTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -190,6 +213,22 @@ TEST_F(ListChoicesTest, TheInsertButtonIsNamedAsDeclaredAndStaysDisabledWhereDec
     s.close();
     EXPECT_EQ(run.result(), Response::Cancelled);
   }
+}
+
+TEST_F(ListChoicesTest, ATabsDropListOffersTheTablesRowsAndNarrowsTheList) {
+  auto run = driver_->start("RelatiesPerLand", [s = settings_.get()] { return RelationsOfCountry(s); });
+  Screen s = run.screen();
+  EXPECT_EQ(offered(s, "?TabLand"), (std::vector<std::string>{"Duitsland=DE", "Denemarken=DK", "Cyprus=CY"}));
+  const auto shown = [&s] {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& r : s.rows("?Browse")) out.push_back(r.at(1));
+    return out;
+  };
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Appel", "Druif"}));
+  s.choose("?TabLand", "Denemarken");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Citroen"}));
+  s.close();
+  run.result();
 }
 
 }  // namespace

@@ -1,0 +1,867 @@
+#include "ovtrade/invoicing/invoice_form.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovbase/procedures.h"
+#include "ovlogic/address_label.h"
+#include "ovlogic/article_filter.h"
+#include "ovlogic/article_language.h"
+#include "ovlogic/checks.h"
+#include "ovlogic/discounts.h"
+#include "ovlogic/documents.h"
+#include "ovlogic/icons.h"
+#include "ovlogic/memo_systeem.h"
+#include "ovlogic/relation_marks.h"
+#include "ovlogic/reservations.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
+#include "ovpick/afleveradres.h"
+#include "ovtrade/invoicing/invoice_rights.h"
+#include "ovtrade/invoicing/invoice_states.h"
+#include "ovtrade/orders/order_status.h"
+#include "ovtrade/ovtrade.h"
+#include "runtime/core/date.h"
+#include "runtime/core/picture.h"
+#include "runtime/core/text.h"
+#include "runtime/data/transaction.h"
+#include "runtime/ui/binding.h"
+#include "runtime/ui/kit/document.h"
+#include "runtime/ui/window.h"
+
+namespace ovtrade::invoicing {
+
+using orders::trimmed;
+
+namespace {
+
+using Kind = rt::ui::FormField::Kind;
+using rt::Decimal;
+using rt::data::Status;
+using rt::ui::ControlState;
+using rt::ui::Request;
+
+bool periodic() { return VKF.NUMMER.value() == 0 && InvoiceStatus::is_template(static_cast<std::uint8_t>(VKF.STATUS.value())); }
+
+std::string admin_setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
+
+// The stored lines of invoice `id` as (packing slip, number) in key order.
+struct LineKey {
+  std::int32_t slip = 0;
+  Decimal number;
+};
+std::vector<LineKey> line_keys(std::int32_t id) {
+  std::vector<LineKey> out;
+  rt::FileManager& lines = *Access::REGEL;
+  const rt::FileManager::State kept = lines.save_state();
+  const std::unique_ptr<rt::Record> buffer = REG.clone();
+  REG.clear();
+  REG.VERKOOPFACTUUR = id;
+  // Slips descend in the key: the first line is the one of the highest slip.
+  REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
+  lines.set_from(REG.FactuurKey);
+  while (lines.try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == id)
+    out.push_back({static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()), REG.VERKOOPPAKBONREGEL.value()});
+  lines.restore_state(kept);
+  REG.copy_from(*buffer);
+  return out;
+}
+
+bool fetch_line(std::int32_t id, const LineKey& k) {
+  REG.clear();
+  REG.VERKOOPFACTUUR = id;
+  REG.VERKOOPPAKBON = k.slip;
+  REG.VERKOOPPAKBONREGEL = k.number;
+  return Access::REGEL->try_fetch(REG.FactuurKey) == Status::Ok;
+}
+
+}  // namespace
+
+const char* const slip_line_refusal = "U kunt deze factuurregel niet verwijderen. Deze regel is gekoppeld aan een pakbon.";
+const char* const slip_line_question =
+    "U kunt deze factuurregel niet verwijderen. Deze regel is gekoppeld aan een pakbon. Wilt u deze factuurregel "
+    "laten vervallen?";
+
+std::string invoice_caption(Request request) {
+  if (VKF.NUMMER.value() != 0)
+    return "Factuur " + std::to_string(VKF.NUMMER.value()) + " van " +
+           rt::format("@d6-", Decimal(VKF.DATUM.get_int())) + " raadplegen";
+  if (periodic())
+    return request == Request::View     ? "Periodieke factuur raadplegen"
+           : request == Request::Insert ? "Nieuwe periodieke factuur aanmaken"
+                                        : "Periodieke factuur wijzigen";
+  return request == Request::View     ? "Factuur raadplegen"
+         : request == Request::Insert ? "Nieuwe factuur aanmaken"
+                                      : "Factuur wijzigen";
+}
+
+InvoiceTotals invoice_totals() {
+  InvoiceTotals t;
+  if (VKF.NUMMER.value() != 0) {
+    t.subtotal = VKF.SUBTOTAAL.value();
+    t.shipping = VKF.VERZENDKOSTEN.value();
+    t.total_excl = VKF.TOTAALEXCLUSIEF.value();
+    // Shown as the form shows an open invoice's: what the discount takes off.
+    t.discount = t.subtotal + t.shipping - t.total_excl;
+    t.total_incl = VKF.TOTAALINCLUSIEF.value();
+    t.vat = t.total_incl - t.total_excl;
+    return t;
+  }
+  const ovlogic::Outcome<ovlogic::VatDocument> document = ovlogic::invoice_vat_document();
+  ovlogic::Outcome<ovlogic::VatTotals> vat =
+      document ? ovlogic::document_vat(*document) : ovlogic::Outcome<ovlogic::VatTotals>::refused(document.message);
+  if (vat) {
+    t.subtotal = vat->subtotal;
+    t.discount = vat->discount;
+    t.shipping = vat->shipping;
+    t.total_excl = vat->total_excl;
+    t.vat = vat->vat;
+    t.total_incl = vat->total_incl;
+    return t;
+  }
+  // Without its VAT the invoice still shows what its lines are worth.
+  t.refused = vat.message;
+  const std::int32_t id = VKF.ID.value();
+  rt::FileManager& lines = *Access::REGEL;
+  const rt::FileManager::State kept = lines.save_state();
+  const std::unique_ptr<rt::Record> buffer = REG.clone();
+  REG.clear();
+  REG.VERKOOPFACTUUR = id;
+  // Slips descend in the key: the first line is the one of the highest slip.
+  REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
+  lines.set_from(REG.FactuurKey);
+  while (lines.try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == id) t.subtotal += REG.BEDRAG.value();
+  lines.restore_state(kept);
+  REG.copy_from(*buffer);
+  t.total_excl = t.subtotal;
+  t.total_incl = t.subtotal;
+  return t;
+}
+
+ovlogic::Outcome<std::int32_t> insert_new_invoice(std::uint8_t status) {
+  using Out = ovlogic::Outcome<std::int32_t>;
+  rt::Transaction tx({Access::VERKOOPFACTUUR});
+  if (tx.status() != Status::Ok) return Out::refused("De factuur kan niet worden aangemaakt.");
+  const std::unique_ptr<rt::Record> given = VKF.clone();
+  Access::VERKOOPFACTUUR->prime_record();
+  const std::int32_t id = VKF.ID.value();
+  VKF.copy_from(*given);
+  VKF.ID = id;
+  VKF.NUMMER = 0;
+  VKF.STATUS = status;
+  if (Access::VERKOOPFACTUUR->try_insert_unchecked() != Status::Ok || tx.commit() != Status::Ok)
+    return Out::refused("De factuur kan niet worden aangemaakt.");
+  // Read back, so that the form changes what the store holds.
+  const std::int32_t stored = VKF.ID.value();
+  VKF.clear();
+  VKF.ID = stored;
+  if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) != Status::Ok)
+    return Out::refused("De factuur kan niet worden aangemaakt.");
+  return Out::ok(stored);
+}
+
+bool discard_invoice(std::int32_t id) {
+  rt::Transaction tx({Access::VERKOOPFACTUUR, Access::REGEL});
+  if (tx.status() != Status::Ok) return false;
+  for (const LineKey& k : line_keys(id))
+    if (!fetch_line(id, k) || Access::REGEL->try_delete_record() != Status::Ok) return false;
+  VKF.clear();
+  VKF.ID = id;
+  if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) != Status::Ok ||
+      Access::VERKOOPFACTUUR->try_delete_record() != Status::Ok)
+    return false;
+  return tx.commit() == Status::Ok;
+}
+
+int invoice_line_count(std::int32_t id) { return static_cast<int>(line_keys(id).size()); }
+
+bool make_room_after(std::int32_t id, const Decimal& number) {
+  std::vector<LineKey> own = line_keys(id);
+  std::erase_if(own, [](const LineKey& k) { return k.slip != 0; });
+  // The selected line's sub-lines stay under it.
+  std::erase_if(own, [&number](const LineKey& k) { return k.number.truncate(0) <= number.truncate(0); });
+  if (own.empty() || own.back().number >= Decimal(999)) return true;
+  rt::Transaction tx({Access::REGEL});
+  if (tx.status() != Status::Ok) return false;
+  // From the last line back, so that each number is free when a line takes it.
+  for (auto k = own.rbegin(); k != own.rend(); ++k) {
+    if (!fetch_line(id, *k)) return false;
+    REG.VERKOOPPAKBONREGEL = k->number + Decimal(1);
+    if (Access::REGEL->try_update() != Status::Ok) return false;
+  }
+  return tx.commit() == Status::Ok;
+}
+
+LineDelete line_delete_rule(bool right_refused, bool detach_allowed) {
+  if (REG.VERKOOPPAKBON.value() == 0 && REG.REPARATIE.value() == 0) return LineDelete::Form;
+  return right_refused || !detach_allowed ? LineDelete::Refused : LineDelete::Detach;
+}
+
+bool detach_line() {
+  rt::Transaction tx({Access::REGEL});
+  if (tx.status() != Status::Ok) return false;
+  LineKey k{static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()), REG.VERKOOPPAKBONREGEL.value()};
+  const std::int32_t id = REG.VERKOOPFACTUUR.value();
+  const bool repair = REG.REPARATIE.value() != 0;
+  if (!fetch_line(id, k)) return false;
+  REG.VERKOOPFACTUUR = 0;
+  if (repair) REG.VERKOOPPAKBONREGEL = Decimal(0);
+  if (Access::REGEL->try_update() != Status::Ok) return false;
+  return tx.commit() == Status::Ok;
+}
+
+namespace {
+
+constexpr const char* line_form = "UpdateVerkoopFactuurRegel";
+constexpr const char* nutrient_form = "UpdateVerkoopFactuurRegelOvmineral";
+constexpr const char* slip_info = "PakbonOrderInfo";
+constexpr const char* copy_print = "PresetKopieFactuur";
+constexpr const char* open_items = "BrowseOpenposten";
+constexpr const char* turnover_graph = "WindowGrafiekOmzet";
+constexpr const char* sales_history = "BrowseArtikelVerkopen";
+constexpr const char* dossier_link = "CHECKPROJECT";
+constexpr const char* dossier_unlink = "DOSSIERONTKOPPELEN";
+constexpr const char* no_flag = "~Icons\\flag_grey.ico";
+
+bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
+
+// What the form keeps while it runs.
+struct InvoiceForm {
+  rt::ui::Window* window = nullptr;
+  Request request = Request::None;
+  std::function<bool(std::int16_t)> refused;
+  bool is_new = false;
+  bool own_only = false;
+  std::int32_t one_time_debtor = 0;
+  bool one_time = false;
+  std::int32_t previous_relation = 0;
+  std::string previous_currency;
+  std::int32_t previous_method = 0;
+  bool discount_locked = false;
+  bool shipping_shown = false;  // "Verzendwijze:" in sight (costs without method, or Ctrl+U)
+  bool shipping_by_key = false;  // Ctrl+U: the method in place of the two check boxes
+  std::uint8_t extended = 0;
+  bool customer_codes = false;
+  std::string label;
+  rt::ui::DocumentLines* grid = nullptr;
+  int lines = 0;
+  InvoiceTotals totals;
+  std::string subtotal, discount, total_excl, shipping, vat, total_incl;
+};
+
+bool in_view(const InvoiceForm& st) { return st.request == Request::View; }
+
+bool fetch_relation() {
+  REL.clear();
+  REL.NUMMER = VKF.RELATIE.value();
+  return VKF.RELATIE.value() != 0 && Access::RELATIE->try_fetch(REL.NummerKey) == Status::Ok;
+}
+
+bool relation_note() {
+  if (VKF.RELATIE.value() == 0) return false;
+  MMS.clear();
+  MMS.CODE = "REL";
+  MMS.ID = VKF.RELATIE.value();
+  return Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok;
+}
+
+void fill_label(InvoiceForm& st) {
+  st.label = VKF.RELATIE.value() == 0
+                 ? std::string()
+                 : Ovlogic::GETADRESLABEL(VKF.RELATIE.value(), "T", st.one_time ? VKF.AFLEVERADRES.value() : 0, "");
+}
+
+void show_totals(InvoiceForm& st) {
+  st.totals = invoice_totals();
+  const InvoiceTotals& t = st.totals;
+  const auto money = [](const Decimal& d) { return rt::format("@n-14`2", d); };
+  st.subtotal = money(t.subtotal);
+  // Shown as the amount it adds: negative for a discount, positive for a surcharge.
+  st.discount = money(-t.discount);
+  st.total_excl = money(t.total_excl);
+  st.shipping = money(t.shipping);
+  st.vat = money(t.vat);
+  st.total_incl = money(t.total_incl);
+}
+
+void reread(InvoiceForm& st) {
+  if (st.grid != nullptr) st.grid->reread();
+  if (st.window != nullptr) st.window->display();
+}
+
+void focus_lines(InvoiceForm& st) {
+  if (st.window == nullptr) return;
+  if (const rt::ui::ControlId id = st.window->find("?Regels"); id != 0) st.window->select(id);
+  st.window->display();
+}
+
+// The selected line into REG's buffer as the store holds it; false when there is none.
+bool fetch_selected(const InvoiceForm& st) {
+  if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return false;
+  st.grid->load(st.grid->selected());
+  const LineKey k{static_cast<std::int32_t>(REG.VERKOOPPAKBON.value()), REG.VERKOOPPAKBONREGEL.value()};
+  return fetch_line(VKF.ID.value(), k);
+}
+
+void one_time_debtor(InvoiceForm& st) {
+  st.one_time = VKF.RELATIE.value() != 0 && VKF.RELATIE.value() == st.one_time_debtor;
+  fill_label(st);
+}
+
+void choose_one_time_address(InvoiceForm& st) {
+  fetch_relation();
+  AFL.clear();
+  AFL.RELATIE = VKF.RELATIE.value();
+  AFL.NUMMER = VKF.AFLEVERADRES.value();
+  if (ovlogic::call_window([] { SelectAfleveradres(1); }, Request::Select) == rt::ui::Response::Completed) {
+    VKF.RELATIE = AFL.RELATIE.value();
+    VKF.AFLEVERADRES = AFL.NUMMER.value();
+  }
+  fill_label(st);
+  if (st.window != nullptr) st.window->display();
+}
+
+// A customer other than the one the defaults were last taken for: its defaults, or the field
+// cleared when it may not be invoiced here.
+void take_over_relation(InvoiceForm& st) {
+  if (VKF.RELATIE.value() == st.previous_relation) return;
+  if (!fetch_relation() || trimmed(REL.SOORT) != "D" ||
+      (st.own_only && trimmed(REL.RAYON) != ovlogic::own_region())) {
+    VKF.RELATIE = 0;
+    st.previous_relation = 0;
+    if (st.window != nullptr) st.window->select(st.window->id_of("?VKF:RELATIE"));
+    fill_label(st);
+    return;
+  }
+  VKF.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value() : GLO::BETALINGSCONDITIE.load();
+  VKF.VALUTA = trimmed(REL.VALUTA).empty() ? trimmed(GLO::ADMINVALUTA.get()) : trimmed(REL.VALUTA);
+  VKF.RAYON = Ovlogic::GETRAYONVERKOPER().substr(0, 2);
+  const int surcharge = GLO::ORDERTOESLAG.load();
+  VKF.KORTING = surcharge != 0 ? -surcharge : REL.KORTINGORDERFACTUUR.value();
+  st.previous_relation = VKF.RELATIE.value();
+  st.customer_codes = REL.ARTIKELCODEKLANTTONEN.value() != 0;
+  one_time_debtor(st);
+  if (st.one_time && VKF.AFLEVERADRES.value() == 0 && !in_view(st) && st.window != nullptr)
+    st.window->post({.kind = rt::ui::EventKind::Accepted, .control = st.window->id_of("?CALLLOOKUP:EENMALIGEDEBITEUR")});
+  if (GLO::REMINDERRELATIEVERKOOP.load() != 0 && relation_note())
+    Ovlogic::UPDATEMEMOSYSTEEM("REL", VKF.RELATIE.value());
+}
+
+// The rules of a refresh that change values: the currency's sign, a payment condition that is
+// no sales condition, the shipping costs of a changed method once the user agrees.
+void refresh_values(InvoiceForm& st) {
+  take_over_relation(st);
+  if (trimmed(VKF.VALUTA) != st.previous_currency) {
+    VAL.clear();
+    VAL.CODE = trimmed(VKF.VALUTA);
+    if (Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok) VKF.MUNT = VAL.MUNT.get_text();
+    st.previous_currency = trimmed(VKF.VALUTA);
+  }
+  if (VKF.BETALINGSCONDITIE.value() != 0) {
+    BTC.clear();
+    BTC.CODE = VKF.BETALINGSCONDITIE.value();
+    if (Access::BETALINGSCONDITIE->try_fetch(BTC.CodeKey) == Status::Ok && BTC.VERKOOP.value() == 0) {
+      Ovlogic::FOUTIEVEINVOER("U heeft een ongeldige betalingsconditie opgegeven.");
+      VKF.BETALINGSCONDITIE = 0;
+      if (st.window != nullptr) st.window->select(st.window->id_of("?VKF:BETALINGSCONDITIE"));
+    }
+  }
+  if (VKF.VERZENDWIJZE.value() != st.previous_method) {
+    if (VKF.NUMMER.value() == 0 &&
+        ovlogic::ask({.title = "Bevestiging", .text = "Wilt u de verzendkosten opnieuw bepalen?|letop bij verzamelfacturen!",
+                      .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                      .default_answer = rt::MessageAnswer::No})) {
+      const ovlogic::ShippingCosts costs = ovlogic::unpack_shipping_costs(Ovlogic::GETVERZENDKOSTEN(
+          VKF.RELATIE.value(), static_cast<std::uint8_t>(VKF.VERZENDWIJZE.value()),
+          st.totals.total_excl - st.totals.shipping, Decimal(0)));
+      VKF.VERZENDKOSTEN = costs.costs;
+    }
+    st.previous_method = static_cast<std::int32_t>(VKF.VERZENDWIJZE.value());
+  }
+}
+
+std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) {
+  const bool view = in_view(st);
+  const bool numbered = VKF.NUMMER.value() != 0;
+  const bool has_lines = st.grid != nullptr && st.grid->size() > 0;
+  const bool has_relation = VKF.RELATIE.value() != 0;
+  const bool is_periodic = periodic();
+  bool on_slip = false, has_article = false;
+  if (has_lines && st.grid->selected() >= 0) {
+    const std::unique_ptr<rt::Record> keep = REG.clone();
+    st.grid->load(st.grid->selected());
+    on_slip = REG.VERKOOPPAKBON.value() != 0;
+    has_article = !trimmed(REG.ARTIKEL).empty();
+    REG.copy_from(*keep);
+  }
+  const bool may_finalise = !st.refused(right_finalise) && VKF.BLOKKADE.value() == 0 && !numbered;
+  const bool line_form_there = present(line_form);
+  const bool lines_fixed = has_lines;
+  std::vector<std::pair<std::string, ControlState>> out = {
+      {"?VKF:RELATIE", {.disabled = lines_fixed && has_relation}},
+      {"?VKF:VALUTA", {.disabled = lines_fixed && !trimmed(VKF.VALUTA).empty()}},
+      {"?VKF:BETALINGSCONDITIE", {.disabled = view || st.refused(right_payment_condition)}},
+      {"?VKF:KORTING", {.disabled = view || st.discount_locked}},
+      {"?VKF:STATUS", {.hidden = !is_periodic, .disabled = view}},
+      {"?VKF:BLOKKADE", {.hidden = is_periodic || st.shipping_by_key}},
+      {"?LOC:TOONUITGEBREIDEOMSCHRIJVING", {.hidden = st.shipping_by_key}},
+      {"?VKF:VERZENDWIJZE", {.hidden = !st.shipping_shown}},
+      {"?CALLLOOKUP:EENMALIGEDEBITEUR", {.hidden = !st.one_time, .disabled = view}},
+      {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
+      {"?INSERT", {.disabled = view || !line_form_there || !has_relation || trimmed(VKF.VALUTA).empty()}},
+      {"?CHANGE", {.disabled = view || !line_form_there || !has_lines}},
+      // A packing-slip line is refused or detached without the line form.
+      {"?DELETE", {.disabled = view || !has_lines}},
+      {"?VIEW", {.disabled = !line_form_there || !has_lines}},
+      {"?BUTTON:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
+      {"?MENU:PAKBONINFO", {.disabled = !on_slip || !present(slip_info)}},
+      {"?BUTTON:OVMINERAL", {.hidden = !numbered, .disabled = !numbered || !has_article || !present(nutrient_form)}},
+      {"?BUTTON:MARKER", {.disabled = view}},
+      {"?BUTTON:DOSSIER", {.disabled = !present(dossier_link)}},
+      {"?BUTTON:OPENPOSTEN", {.disabled = !has_relation || st.refused(right_open_items) || !present(open_items)}},
+      {"?BUTTON:OMZET", {.disabled = !has_relation || st.refused(right_turnover) || !present(turnover_graph)}},
+      {"?BUTTON:HISTORIE", {.disabled = !has_relation || !present(sales_history)}},
+      {"?BUTTON:PROFORMA", {.hidden = numbered, .disabled = view || !has_lines || !may_finalise || !present(copy_print)}},
+      {"?BUTTON:FACTUREREN", {.hidden = numbered || is_periodic, .disabled = view || !has_lines || !may_finalise}},
+      {"?BUTTON:AFDRUKKEN", {.hidden = !(numbered && view), .disabled = !present(copy_print)}},
+  };
+  // The surcharge's note beside the discount.
+  out.push_back({"?LOC:TOESLAG", {.hidden = VKF.KORTING.value() >= 0}});
+  return out;
+}
+
+void show_icons(InvoiceForm& st) {
+  if (st.window == nullptr) return;
+  rt::ui::Window& w = *st.window;
+  if (const rt::ui::ControlId id = w.find("?BUTTON:MARKER");
+      id != 0 && Ovlogic::GETICON(static_cast<std::uint8_t>(VKF.MARKER.value()), "VKF", w, id) == 0)
+    w.change(id).icon = no_flag;
+  if (const rt::ui::ControlId id = w.find("?BUTTON:DOSSIER"); id != 0)
+    w.change(id).icon =
+        std::string("~Icons\\") + (VKF.PROJECT.value() != 0 ? "file_manager.ico" : "file_manager_close.ico");
+}
+
+// The line form on this thread, on the selected line or a new one; it writes the line itself.
+void open_line_form(InvoiceForm& st, Request request) {
+  if (!present(line_form)) return;
+  if (request == Request::Insert) {
+    REG.clear();
+    REG.VERKOOPFACTUUR = VKF.ID.value();
+  } else if (!fetch_selected(st)) {
+    return;
+  }
+  if (request == Request::Delete) {
+    switch (line_delete_rule(st.refused(right_credit), GLO::PAKBONREGELSVERVALLEN.load() != 0)) {
+      case LineDelete::Refused:
+        ovlogic::tell({.title = "Fout", .text = slip_line_refusal, .icon = rt::MessageIcon::Stop});
+        focus_lines(st);
+        return;
+      case LineDelete::Detach:
+        if (ovlogic::ask({.title = "Verwijderen factuurregel", .text = slip_line_question,
+                          .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                          .default_answer = rt::MessageAnswer::No}) &&
+            !detach_line())
+          ovlogic::tell({.title = "Fout", .text = "De factuurregel kan niet worden vastgelegd.",
+                         .icon = rt::MessageIcon::Stop});
+        reread(st);
+        return;
+      case LineDelete::Form:
+        break;
+    }
+  }
+  // The line form prices for the invoice's currency.
+  VAL.clear();
+  VAL.CODE = trimmed(VKF.VALUTA);
+  (void)Access::VALUTA->try_fetch(VAL.CodeKey);
+  (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
+  reread(st);
+}
+
+rt::ui::LineGrid line_grid(const std::shared_ptr<InvoiceForm>& st) {
+  const auto right = rt::ui::Align::Right;
+  const char* amounts = "@n-14`2b";
+  return rt::ui::LineGrid{
+      .name = "?Regels",
+      .tab = "Algemeen",
+      .lines = Access::REGEL,
+      .relate = Relate::REGEL,
+      .key = &REG.FactuurKey,
+      .header_fields = {&VKF.ID},
+      .columns =
+          {
+              {.name = "Reg", .title = "Reg", .value = [] {
+                 return REG.VERBERGEN.value() != 0 ? std::string("n.a.")
+                                                   : REG.VERKOOPPAKBONREGEL.value().truncate(0).to_string();
+               }, .width = 20},
+              {.name = "Artikelcode", .title = "Artikelcode", .field = &REG.ARTIKEL, .width = 60,
+               .tooltip = [st] {
+                 return st->customer_codes ? Ovlogic::GETARTIKELRELATIE(VKF.RELATIE.value(), trimmed(REG.ARTIKEL))
+                                           : std::string();
+               }},
+              {.name = "Omschrijving", .title = "Omschrijving", .field = &REG.OMSCHRIJVING,
+               .second_line = [st] { return st->extended != 0 ? trimmed(REG.OMSCHRIJVINGUITGEBREID.str()) : std::string(); },
+               .width = 160},
+              {.name = "Aantal", .title = "Aantal",
+               .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value()); }, .width = 40, .align = right},
+              {.name = "Eenheid", .title = "", .field = &REG.EENHEID, .width = 18},
+              {.name = "Prijs", .title = "Prijs", .field = &REG.PRIJS, .width = 56, .picture = "@n-13`2b", .align = right},
+              {.name = "Korting", .title = "Korting",
+               .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.KORTING.value(), "%"); }, .width = 32, .align = right},
+              {.name = "Bedrag", .title = "Bedrag", .field = &REG.BEDRAG, .width = 56, .picture = amounts, .align = right},
+              {.name = "BTW", .title = "BTW", .value = [] {
+                 std::optional<Decimal> p;
+                 // A numbered invoice shows the percentage it was posted at.
+                 if (VKF.NUMMER.value() != 0) {
+                   VKB.clear();
+                   VKB.FACTUUR = VKF.ID.value();
+                   VKB.BTWCODE = REG.BTWCODE.value();
+                   if (Access::VERKOOPFACTUURBTW->try_fetch(VKB.FactuurKey) == Status::Ok) p = VKB.PERCENTAGE.value();
+                 }
+                 if (!p) p = ovlogic::vat_percentage(static_cast<std::int16_t>(REG.BTWCODE.value()));
+                 return Ovlogic::DECIMAALNAARSTRING(p ? *p : Decimal(0), "%");
+               }, .width = 26, .align = right},
+              {.name = "Opbrengstrekening", .title = "Opbrengstrekening", .value = [] {
+                 if (REG.REKENING.value() == 0) return std::string();
+                 SCH.clear();
+                 SCH.NUMMER = REG.REKENING.value();
+                 return Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok ? trimmed(SCH.NAAM) : std::string();
+               }, .width = 70},
+              {.name = "Order", .title = "Order", .field = &REG.VERKOOPORDER, .width = 40, .picture = "@n_10b"},
+              {.name = "Pakbon", .title = "Pakbon", .field = &REG.VERKOOPPAKBON, .width = 40, .picture = "@n_10b"},
+              {.name = "Datum", .title = "Datum", .value = [] {
+                 return REG.MAGAZIJNDATUM.get_int() == 0 ? std::string()
+                                                         : rt::format("@d6-", Decimal(REG.MAGAZIJNDATUM.get_int()));
+               }, .width = 44},
+          },
+      .band = rt::ui::stripe_colour,
+      .renumber = [st](rt::ui::DocumentLines& lines) {
+        if (in_view(*st) || lines.selected() < 0 || lines.selected() >= lines.size()) return;
+        lines.load(lines.selected());
+        if (REG.VERKOOPPAKBON.value() != 0) return;
+        if (!make_room_after(VKF.ID.value(), REG.VERKOOPPAKBONREGEL.value()))
+          ovlogic::tell({.title = "Fout", .text = "De factuurregels kunnen niet worden vastgelegd.",
+                         .icon = rt::MessageIcon::Stop});
+        reread(*st);
+      },
+      .stored = true,
+      .opened = [st] { open_line_form(*st, in_view(*st) ? Request::View : Request::Change); },
+  };
+}
+
+std::vector<rt::ui::FormField> header_fields(const std::shared_ptr<InvoiceForm>& st) {
+  InvoiceForm& s = *st;
+  const bool surcharges = GLO::ORDERTOESLAGTOESTAAN.load() == 1;
+  std::vector<rt::ui::FormField> f;
+  f.push_back(rt::ui::lookup({.prompt = "Klant:", .field = &VKF.RELATIE, .width = 10,
+                              .picture = Ovlogic::SETRELATIENUMMERSTRING(),
+                              .tooltip = "Geef hier een geldig klantnummer op"},
+                             {.argument = "K", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7), .blank_allowed = false,
+                              .button_tip = "Selecteer een klant (F7)"}));
+  f.back().read_only_in_view = true;
+  f.push_back({.kind = Kind::Display, .prompt = "", .name = "?LOC:ADRESLABEL", .value = rt::ui::bind(s.label)});
+  f.push_back(rt::ui::lookup({.prompt = "Afleveradres:", .field = &VKF.AFLEVERADRES, .width = 7, .picture = "@n_6b",
+                              .tooltip = "Geef hier een afleveradres op (alleen indien afwijkend)"},
+                             {.other = Access::AFLEVERADRES, .key = &AFL.RelatieKey,
+                              .list_with = ovpick::select_afleveradres, .argument = "0",
+                              .key_before = {&VKF.RELATIE}}));
+  f.push_back({.kind = Kind::Button, .prompt = "Eenmalige debiteur", .name = "?CALLLOOKUP:EENMALIGEDEBITEUR",
+               .accepted = [st] { choose_one_time_address(*st); }, .same_line = true});
+  f.push_back(rt::ui::lookup({.prompt = "Valuta:", .field = &VKF.VALUTA, .width = 5,
+                              .tooltip = "Geef hier een geldige valutasoort op"}));
+  f.push_back(rt::ui::lookup({.prompt = "Rayon / &verkoper:", .field = &VKF.RAYON, .width = 4}));
+  f.push_back(rt::ui::lookup({.prompt = "Betalingsconditie:", .field = &VKF.BETALINGSCONDITIE, .width = 4,
+                              .tooltip = "Geef hier een geldige betalingsconditie op"},
+                             {.argument = "V"}));
+  f.push_back({.kind = Kind::Spin, .prompt = "Korting:", .field = &VKF.KORTING, .width = 6,
+               .picture = surcharges ? "@n-4~%~b" : "@n4~%~b", .low = surcharges ? -99 : 0, .high = 100,
+               .tooltip = "Geef hier de factuurkorting op", .history = true, .read_only_in_view = true});
+  f.push_back({.kind = Kind::Display, .prompt = "", .name = "?LOC:TOESLAG",
+               .value = rt::ui::bind([] { return std::string("= toeslag !"); }, [](std::string_view) { return true; }),
+               .same_line = true});
+  f.push_back(rt::ui::entry({.prompt = "Referentie:", .field = &VKF.REFERENTIE, .width = 30}));
+  f.push_back(rt::ui::entry({.prompt = "Opmerking:", .field = &VKF.OPMERKING, .width = 30}));
+  f.back().new_column = false;
+  f.push_back(rt::ui::check({.prompt = "Factuur blokkeren voor verwerking", .field = &VKF.BLOKKADE}));
+  f.back().new_column = true;
+  f.push_back(rt::ui::lookup({.prompt = "Verzendwijze:", .field = &VKF.VERZENDWIJZE, .width = 4}));
+  f.push_back(rt::ui::entry({.prompt = "Verzendkosten:", .field = &VKF.VERZENDKOSTEN, .width = 10,
+                             .picture = "@n-10`2b"}));
+  f.push_back({.kind = Kind::DropList, .prompt = "Periodiek:", .field = &VKF.STATUS, .width = 10,
+               .choices = "Week|#4|Maand|#5|Kwartaal|#6|Jaar|#7", .history = true});
+  f.push_back({.kind = Kind::Check, .prompt = "Uitgebreide omschrijving tonen", .name = "?LOC:TOONUITGEBREIDEOMSCHRIJVING",
+               .value = rt::ui::bind(s.extended), .accepted = [st] {
+                 Ovlogic::keep_extended_description_choice(st->extended);
+                 reread(*st);
+                 focus_lines(*st);
+               }});
+  f.back().in_view = true;
+  return f;
+}
+
+rt::ui::FormButton form_button(const char* name, const char* text, const char* tip, std::function<void()> action,
+                               const char* icon = "", bool changes = false) {
+  return {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .icon = icon,
+          .changes_record = changes};
+}
+
+void start_side(InvoiceForm& st, const char* procedure, std::vector<std::string> arguments) {
+  ovbase::start_procedure(procedure, std::move(arguments));
+  focus_lines(st);
+}
+
+std::string selected_article(const InvoiceForm& st) {
+  if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return {};
+  const std::unique_ptr<rt::Record> keep = REG.clone();
+  st.grid->load(st.grid->selected());
+  std::string out = trimmed(REG.ARTIKEL);
+  REG.copy_from(*keep);
+  return out;
+}
+
+void press_ok(InvoiceForm& st) {
+  if (st.window == nullptr) return;
+  rt::ui::Window& w = *st.window;
+  const rt::ui::ControlId id = w.id_of("?OK");
+  w.select(id);
+  w.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = id});
+}
+
+std::vector<rt::ui::FormButton> buttons(const std::shared_ptr<InvoiceForm>& st) {
+  InvoiceForm* s = st.get();
+  return {
+      form_button("?BUTTON:REMINDER", "", "Aan klant gerelateerde herinnering", [s] {
+        Ovlogic::UPDATEMEMOSYSTEEM("REL", VKF.RELATIE.value());
+        focus_lines(*s);
+      }, "Icons\\bell.ico"),
+      form_button("?BUTTON:MARKER", "", "Markeer factuur met een vlag", [s] {
+        if (s->window == nullptr) return;
+        rt::ui::Window& w = *s->window;
+        const rt::ui::ControlId id = w.id_of("?BUTTON:MARKER");
+        VKF.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(VKF.MARKER.value() + 100), "VKF", w, id);
+        if (VKF.MARKER.value() == 0) w.change(id).icon = no_flag;
+        focus_lines(*s);
+      }, no_flag, true),
+      form_button("?BUTTON:MEMO", "Notitie", "Bewerk notitie", [s] {
+        Ovlogic::UPDATEMEMOSYSTEEM("VKF", VKF.ID.value());
+        focus_lines(*s);
+      }, "Icons\\note.ico"),
+      form_button("?BUTTON:DOSSIER", "Dossier", "Documentbeheer", [s] {
+        const rt::ui::Result linked = ovbase::call_procedure(
+            dossier_link, {"VKF", std::to_string(VKF.PROJECT.value()), std::to_string(VKF.NUMMER.value()), "0"});
+        if (!linked.empty()) VKF.PROJECT = linked.as_long();
+        show_icons(*s);
+        focus_lines(*s);
+      }, "~Icons\\file_manager_close.ico"),
+      form_button("?BUTTON:OPENPOSTEN", "Openposten", "Toon openstaande posten van klant", [s] {
+        start_side(*s, open_items, {std::to_string(VKF.RELATIE.value()), std::to_string(GLO::BOEKINGSDATUM.load()), ""});
+      }, "Icons\\coins_green.ico"),
+      form_button("?BUTTON:OMZET", "Omzet", "Toon omzet in grafiek van klant", [s] {
+        start_side(*s, turnover_graph, {std::to_string(VKF.RELATIE.value()), "", ""});
+      }, "Icons\\chart_bar.ico"),
+      {.name = "?BUTTON:HISTORIE", .text = "Historie", .tooltip = "Toon verkoop historie (F3)",
+       .key = rt::ui::plain(rt::ui::KeyCode::F3), .action = [s] {
+         start_side(*s, sales_history, {std::to_string(VKF.RELATIE.value()), selected_article(*s)});
+       }, .icon = "Icons\\database_go.ico"},
+      // The proforma works its figures out from the header and the lines itself.
+      form_button("?BUTTON:PROFORMA", "Proforma", "Proforma factuur afdrukken", [s] {
+        (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())});
+        focus_lines(*s);
+      }, "Icons\\printer.ico"),
+      form_button("?BUTTON:FACTUREREN", "Factureren", "Factuur verwerken en afdrukken", [s] {
+        GLO::STARTPROCESS = 1;
+        press_ok(*s);
+      }, "Icons\\page_go.ico", true),
+      form_button("?BUTTON:AFDRUKKEN", "Afdrukken", "Kopie factuur afdrukken", [s] {
+        (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())});
+        focus_lines(*s);
+      }, "Icons\\printer.ico"),
+  };
+}
+
+}  // namespace
+
+rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t status) {
+  (void)status;
+  auto st = std::make_shared<InvoiceForm>();
+  // A numbered invoice runs as a view (FormDecl::view_only below).
+  st->request = VKF.NUMMER.value() != 0 && call.request == Request::Change ? Request::View : call.request;
+  st->refused = [call](std::int16_t right) { return call.is_refused(right); };
+  st->own_only = GLO::ALLEENEIGENORDERSFACTUREN.load() != 0;
+  st->one_time_debtor = static_cast<std::int32_t>(std::atoll(admin_setting("EenmaligeDebiteur").c_str()));
+
+  rt::ui::DocumentDecl d;
+  rt::ui::FormDecl& f = d.header;
+  f.procedure = "UpdateVerkoopFactuur";
+  f.access = Access::VERKOOPFACTUUR;
+  f.relate = Relate::VERKOOPFACTUUR;
+  f.captions = {invoice_caption(Request::View), invoice_caption(Request::Insert), invoice_caption(Request::Change)};
+  f.tabs = {{.text = "Algemeen", .fields = header_fields(st)}};
+  f.buttons = buttons(st);
+  f.keep_placement = true;
+  using rt::ui::modifier::Ctrl;
+  using rt::ui::modifier::Shift;
+  f.hot_keys = {
+      {.key = {rt::ui::letter('U'), Ctrl}, .action = [st] {
+         if (VKF.VERZENDWIJZE.value() == 0) return;
+         st->shipping_shown = true;
+         st->shipping_by_key = true;
+         if (st->window != nullptr) st->window->display();
+       }},
+      {.key = {rt::ui::letter('D'), Ctrl | Shift}, .action = [st] {
+         if (VKF.PROJECT.value() == 0 || !present(dossier_unlink)) return;
+         // The unlink asks and answers the dossier number left: 0 once the user agreed.
+         const rt::ui::Result left = ovbase::call_procedure(dossier_unlink, {std::to_string(VKF.PROJECT.value())});
+         if (!left.empty()) VKF.PROJECT = left.as_long();
+         show_icons(*st);
+       }},
+  };
+  f.before_show = [st](rt::ui::Window& w) {
+    st->window = &w;
+    w.select(w.id_of(VKF.RELATIE.value() != 0 ? "?Regels" : "?VKF:RELATIE"));
+    show_icons(*st);
+  };
+  f.on_open = [st] {
+    st->discount_locked = admin_setting("GeenOrderFactuurKorting") == "1" && VKF.KORTING.value() == 0;
+    st->previous_relation = VKF.RELATIE.value();
+    st->previous_currency = trimmed(VKF.VALUTA);
+    st->previous_method = static_cast<std::int32_t>(VKF.VERZENDWIJZE.value());
+    st->shipping_shown = !VKF.VERZENDKOSTEN.value().is_zero() && VKF.VERZENDWIJZE.value() == 0;
+    st->customer_codes = fetch_relation() && REL.ARTIKELCODEKLANTTONEN.value() != 0;
+    one_time_debtor(*st);
+  };
+  f.on_user_accepted = [st](const rt::FieldBase& field) {
+    // A "Factureren" that did not end in a save is dropped once the user edits on.
+    GLO::STARTPROCESS = 0;
+    if (&field == &VKF.AFLEVERADRES) fill_label(*st);
+    refresh_values(*st);
+    // The totals follow the header's discount, costs, method and customer at once.
+    if (&field == &VKF.KORTING || &field == &VKF.VERZENDKOSTEN || &field == &VKF.VERZENDWIJZE ||
+        &field == &VKF.RELATIE || &field == &VKF.VALUTA)
+      reread(*st);
+    else if (st->window != nullptr)
+      st->window->display();
+  };
+  f.control_states = [st] { return states(*st); };
+  // A numbered invoice is only looked at, whatever was asked.
+  f.view_only = [] { return VKF.NUMMER.value() != 0; };
+  // Read again once reserved, so that a stale buffer is never written back.
+  f.reserve = [] {
+    const std::int32_t id = VKF.ID.value();
+    if (Ovlogic::UPDATEIPHOLD("VKF", id, 1) != 0) return false;
+    VKF.clear();
+    VKF.ID = id;
+    if (Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey) == rt::data::Status::Ok) return true;
+    Ovlogic::UPDATEIPHOLD("VKF", id, 3);
+    return false;
+  };
+  f.release = [id = VKF.ID.value()] { Ovlogic::UPDATEIPHOLD("VKF", id, 3); };
+  // A new invoice with lines asks before it is given up.
+  f.save_pending = [st] { return st->is_new && st->lines > 0; };
+
+  d.grid = line_grid(st);
+  d.attached = [st](rt::ui::DocumentLines& lines) {
+    st->grid = &lines;
+    st->extended = Ovlogic::extended_description_choice();
+  };
+  d.refill = [st](const rt::ui::DocumentLines& lines) {
+    st->lines = lines.size();
+    show_totals(*st);
+  };
+  const auto figure = [](const char* name, const char* prompt, std::string& value) {
+    return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .width = 60,
+                              .group = "?GROEP:TOTAAL", .group_text = "Totaal"};
+  };
+  InvoiceForm& s = *st;
+  d.totals = {
+      figure("?LOC:SUBTOTAAL", "Subtotaal:", s.subtotal),
+      figure("?LOC:KORTING", "Korting:", s.discount),
+      figure("?LOC:TOTAALEXCLUSIEF", "Totaal excl. BTW:", s.total_excl),
+      figure("?LOC:VERZENDKOSTEN", "Verzendkosten:", s.shipping),
+      figure("?LOC:BTWTOTAAL", "BTW:", s.vat),
+      figure("?LOC:TOTAALINCLUSIEF", "Totaal inclusief BTW:", s.total_incl),
+  };
+  const auto grid_button = [&d](const char* name, const char* text, const char* tip, std::function<void()> action,
+                                bool in_view, const char* menu) {
+    d.grid.buttons.push_back(
+        {.name = name, .text = text, .tooltip = tip, .action = std::move(action), .in_view = in_view, .menu_text = menu});
+  };
+  grid_button("?BUTTON:PAKBONINFO", "Pakbon info", "", [st] {
+    if (fetch_selected(*st))
+      (void)ovbase::call_procedure(slip_info, {std::to_string(REG.VERKOOPORDER.value()),
+                                               std::to_string(REG.VERKOOPPAKBON.value())});
+    focus_lines(*st);
+  }, true, "");
+  grid_button("?VIEW", "Raadplegen", "", [st] { open_line_form(*st, Request::View); }, true, "&Raadplegen");
+  grid_button("?INSERT", "Toevoegen", "", [st] { open_line_form(*st, Request::Insert); }, false, "&Toevoegen");
+  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Insert);
+  grid_button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
+  grid_button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
+  d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
+  grid_button("?BUTTON:OVMINERAL", "Ovmineral", "Ovmineral informatie bewerken", [st] {
+    if (!fetch_selected(*st)) return;
+    (void)fetch_relation();
+    (void)ovlogic::call_window([] { (void)ovbase::call_procedure(nutrient_form, {}); }, Request::Change);
+    reread(*st);
+  }, true, "Ovmineral");
+  // In the menu after the nutrient item, as the buttons' order gives it.
+  grid_button("?MENU:PAKBONINFO", "Pakbon info", "", [st] {
+    if (fetch_selected(*st))
+      (void)ovbase::call_procedure(slip_info, {std::to_string(REG.VERKOOPORDER.value()),
+                                               std::to_string(REG.VERKOOPPAKBON.value())});
+    focus_lines(*st);
+  }, true, "Pakbon info");
+  d.grid.buttons.back().menu_only = true;
+  st->is_new = false;
+  return d;
+}
+
+}  // namespace ovtrade::invoicing
+
+void UpdateVerkoopFactuur(std::uint8_t status) {
+  using namespace ovtrade::invoicing;
+  using rt::ui::Request;
+  using rt::ui::Response;
+  ovlogic::run_window({Relate::VERKOOPFACTUUR, Relate::REGEL, Relate::RELATIE, Relate::AFLEVERADRES,
+                       Relate::BETALINGSCONDITIE, Relate::VERZENDWIJZE, Relate::VALUTA, Relate::MEMOSYSTEEM,
+                       Relate::ARTIKEL, Relate::BTWCODE, Relate::SCHEMA, Relate::VERKOOPFACTUURBTW, Relate::GROEP,
+                       Relate::RAYON},
+                      Ovtrade::settings(), [status](const rt::ui::Call& taken) {
+    rt::ui::Call call = taken;
+    const bool is_new = call.request == Request::Insert;
+    if (is_new) {
+      const ovlogic::Outcome<std::int32_t> id = insert_new_invoice(status);
+      if (!id) {
+        ovlogic::tell({.title = "Fout", .text = id.message, .icon = rt::MessageIcon::Stop});
+        return Response::Cancelled;
+      }
+    }
+    const std::int32_t id = VKF.ID.value();
+    // The form reserves the invoice and turns a numbered one into a view itself.
+    rt::ui::DocumentDecl d = invoice_document(call, status);
+    rt::ui::Call run = call;
+    // Stored already: the form changes it, under the caption of a new invoice.
+    if (is_new) {
+      run.request = Request::Change;
+      d.header.captions.change = d.header.captions.insert;
+    }
+    d.header.save_pending = [is_new, id] { return is_new && invoice_line_count(id) > 0; };
+    const Response answer = rt::ui::run_document(d, run);
+    if (answer != Response::Completed) GLO::STARTPROCESS = 0;
+    if (is_new && answer != Response::Completed && !discard_invoice(id))
+      ovlogic::tell({.title = "Fout", .text = "De nieuwe factuur kan niet worden verwijderd.", .icon = rt::MessageIcon::Stop});
+    return call.request == Request::View ? Response::Cancelled : answer;
+  });
+}

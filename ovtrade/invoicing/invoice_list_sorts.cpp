@@ -1,0 +1,29 @@
+#include "ovtrade/invoicing/invoice_list_sorts.h"
+
+#include "runtime/data/table.h"
+
+namespace ovtrade::invoicing {
+
+namespace {
+
+const std::vector<std::string> declared_invoice_sorts = [] {
+  std::vector<std::string> keys;
+  for (const std::vector<std::string>& fields : std::vector<std::vector<std::string>>{
+           {"MARKER", "RELATIE", "-NUMMER"}, {"DATUM", "-NUMMER"}, {"TOTAALINCLUSIEF", "-NUMMER"},
+           {"STATUS", "RELATIE"}, {"STATUS", "ID"}, {"RELATIE", "-NUMMER"}, {"RAYON", "RELATIE", "-NUMMER"}})
+    keys.push_back(rt::declare_sort_key("VERKOOPFACTUUR", fields));
+  keys.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
+  keys.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));
+  keys.push_back(rt::declare_sort_key("RAYON", {"NAAM"}));
+  return keys;
+}();
+
+const std::string declared_book_sort = rt::declare_sort_key("VERKOOPFACTUUR", {"DATUM", "NUMMER"});
+
+}  // namespace
+
+const std::string& invoice_book_sort() { return declared_book_sort; }
+
+const std::vector<std::string>& invoice_list_sorts() { return declared_invoice_sorts; }
+
+}  // namespace ovtrade::invoicing
