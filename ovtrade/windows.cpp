@@ -1,5 +1,6 @@
 #include "ovtrade/windows.h"
 
+#include "ovtrade/invoicing/finalise_window.h"
 #include "ovtrade/invoicing/invoice_book.h"
 #include "ovtrade/invoicing/invoice_copy.h"
 #include "ovtrade/invoicing/invoice_copy_print.h"
@@ -172,6 +173,15 @@ void register_windows() {
       // A quote's follow-up, from the quote print window on its thread with the quote in VKO.
       {.procedure = "OpvolgingOfferte", .kind = rt::ui::DeclKind::Form, .run = OpvolgingOfferte,
        .requests = {rt::ui::Request::Insert, rt::ui::Request::View}, .form = orders::quote_follow_up_form},
+      // Finalising and sending invoices: one invoice by its VKF:ID, or 0 for the bulk run.
+      {.procedure = "PresetVerkoopFactuur", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetVerkoopFactuur(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"0"}, {"1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         auto p = std::make_shared<invoicing::InvoicePrint>();
+         p->id = a.long_at(0);
+         return invoicing::invoice_print_window(p);
+       }},
   });
 }
 

@@ -105,6 +105,7 @@ run_benchmarks() {
     "ovtrade/bench_order_list|^sqlite +[0-9]+ Historie, jaar .* page|^postgres +[0-9]+ Historie, jaar .* page"
     "ovtrade/bench_lines_per_article|^sqlite +[0-9]+ open regels .* page|^postgres +[0-9]+ open regels .* page"
     "ovtrade/bench_posting|^sqlite: .* invoices a second|^postgres: .* invoices a second"
+    "ovtrade/bench_invoice_documents|^sqlite: .* invoices a second|^postgres: .* invoices a second"
     "ovtrade/bench_running_orders|lopende orders .* \\(ingebed\\)|lopende orders .* \\(PostgreSQL\\)"
     "ovtrade/bench_facturen|^sqlite +[0-9]+ Historie, jaar .* page|^postgres +[0-9]+ Historie, jaar .* page"
   )

@@ -478,19 +478,22 @@ PostingOutcome Posting::go() {
 
 PostingOutcome post_sales_invoice(std::int32_t number, rt::DateNum date) { return Posting(number, date).go(); }
 
+bool tell_posting(const PostingOutcome& out) {
+  for (const rt::Message& m : out.notices) ovlogic::tell(m);
+  if (out.posted) return true;
+  ovlogic::tell({.title = "Fout tijdens verwerking",
+                 .text = out.error,
+                 .icon = rt::MessageIcon::Exclamation,
+                 .buttons = rt::MessageButtons::Ok});
+  return false;
+}
+
 }  // namespace ovtrade::invoicing
 
 namespace Ovtrade {
 
 std::uint8_t PROCESSVERKOOPFACTUUR(std::int32_t number, rt::DateNum date) {
-  const ovtrade::invoicing::PostingOutcome out = ovtrade::invoicing::post_sales_invoice(number, date);
-  for (const rt::Message& m : out.notices) ovlogic::tell(m);
-  if (out.posted) return 0;
-  ovlogic::tell({.title = "Fout tijdens verwerking",
-                 .text = out.error,
-                 .icon = rt::MessageIcon::Exclamation,
-                 .buttons = rt::MessageButtons::Ok});
-  return 1;
+  return ovtrade::invoicing::tell_posting(ovtrade::invoicing::post_sales_invoice(number, date)) ? 0 : 1;
 }
 
 }  // namespace Ovtrade

@@ -31,6 +31,10 @@ struct PostingOutcome {
 // The posting without a word to the user, for runs and tests.
 PostingOutcome post_sales_invoice(std::int32_t number, rt::DateNum date);
 
+// Tells the user what the posting had to say: its notices, then a failure in one box
+// "Fout tijdens verwerking". True when the invoice was posted.
+bool tell_posting(const PostingOutcome& outcome);
+
 }  // namespace ovtrade::invoicing
 
 namespace Ovtrade {
