@@ -98,6 +98,7 @@ struct PriceListState {
   std::string zoekstring;  // the search entry
   std::string searched;    // what the text search looks for (blank while an EAN code holds)
   double ean = 0;          // the EAN code the list keeps to, 0 none
+  std::string ean_text;    // as it was typed
   std::int16_t groep = 0;
   std::int32_t merk = 0;
   std::uint8_t vervallen = 0;  // expired articles stay out
@@ -207,13 +208,14 @@ bool search_entered(PriceListState& s) {
     return false;
   }
   s.ean = code;
+  s.ean_text = text;
   s.searched.clear();
   return true;
 }
 
 // The search text changed some other way than by Enter: an EAN code no longer holds.
 void search_taken(PriceListState& s) {
-  if (s.ean != 0 && rt::rtrim(s.zoekstring) == std::to_string(static_cast<long long>(s.ean))) return;
+  if (s.ean != 0 && rt::rtrim(s.zoekstring) == s.ean_text) return;
   s.ean = 0;
   s.searched = s.zoekstring;
 }
@@ -387,12 +389,11 @@ void order_pressed(PriceListState& s, ListHandle& h) {
   const DocumentOutcome made = make_document({.kind = s.opening.kind, .existing = s.opening.existing,
                                               .customer = s.opening.relation, .currency = s.currency,
                                               .picks = s.picks});
-  // A refused document keeps the window open with its picks; otherwise it closes.
-  const bool asked_no = !made.written && made.number == 0;
-  if (made.written || asked_no) {
-    s.result = made.number;
-    if (made.written || !s.picks.empty()) h.window().post_close();
-  }
+  // A refused document keeps the window open with its picks; otherwise (written, or the
+  // question answered No) it closes.
+  if (made.refused) return;
+  s.result = made.number;
+  h.window().post_close();
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ DocumentOutcome make_document(const DocumentRequest& r) {
                         .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
                         .default_answer = rt::MessageAnswer::No}
           : rt::Message{.title = "Bevestiging",
-                        .text = "Weet zeker dat u van de huidige selectie een order verkooporder wilt aanmaken?",
+                        .text = "Weet u zeker dat u van de huidige selectie een verkooporder wilt aanmaken?",
                         .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
                         .default_answer = rt::MessageAnswer::No};
   if (!ovlogic::ask(question)) return out;
@@ -251,11 +251,13 @@ DocumentOutcome make_document(const DocumentRequest& r) {
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(r.currency);
   if (!rate) {
     warn("Fout", rate.message, rt::MessageIcon::Stop);
+    out.refused = true;
     return out;
   }
   rt::Transaction tx({Access::VERKOOPORDER, Access::REGEL, Access::VOORRAAD});
   if (tx.status() != Status::Ok) {
     warn("Fout", not_made, rt::MessageIcon::Stop);
+    out.refused = true;
     return out;
   }
   std::int32_t number = r.existing;
@@ -276,6 +278,7 @@ DocumentOutcome make_document(const DocumentRequest& r) {
   if (!refused.empty()) {
     tx.rollback();
     warn("Fout", refused, rt::MessageIcon::Stop);
+    out.refused = true;
     return out;
   }
   out.written = true;

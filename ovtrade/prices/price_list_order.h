@@ -37,6 +37,7 @@ struct DocumentRequest {
 struct DocumentOutcome {
   std::int32_t number = 0;
   bool written = false;
+  bool refused = false;  // a write was refused: its message was shown, nothing is stored
 };
 
 // Asks, then writes. A refusal shows its message and writes nothing.

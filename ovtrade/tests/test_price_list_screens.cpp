@@ -169,6 +169,10 @@ TEST_P(PriceListScreen, PicksBecomeAnOrder) {
   s = run.screen();
   EXPECT_EQ(s.message().title, "Bevestiging");
   s.answer(MessageAnswer::Yes);
+  // VOER-RS has no stock: the rest in back order or not; not.
+  s = run.screen();
+  EXPECT_EQ(s.message().text, "Er is onvoldoende vrije voorraad, restant in backorder?");
+  s.answer(MessageAnswer::No);
   const int number = run.result();
   ASSERT_NE(number, 0);
 
