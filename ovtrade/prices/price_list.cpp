@@ -30,6 +30,7 @@
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/table.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
@@ -690,6 +691,10 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
 std::int32_t BrowsePrijslijst(std::string_view currency, std::string_view relation, std::string_view document) {
   using namespace ovtrade::prices;
   const rt::ui::Request request = ovlogic::take_request();
+  // The tables the rows, the panel and the favourites read beside the articles.
+  const rt::OpenGuard tables({Access::RELATIE, Access::GROEP, Access::MERK, Access::FAVORIET, Access::PRIJSVERKOOP,
+                              Access::PRIJSAFSPRAAK, Access::VOORRAAD, Access::VALUTA});
+  if (!tables) return 0;
   PriceListOpening opening = read_opening(currency, relation, document);
   if (trim_blanks(relation) == "D") {
     if (ovlogic::call_window([] { SelectRelatie("K"); }, rt::ui::Request::Select) != rt::ui::Response::Completed)

@@ -26,6 +26,7 @@
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 
 namespace ovtrade::prices {
@@ -220,6 +221,12 @@ Decimal picked_line_amount(const Decimal& price, const Decimal& discount, const 
 
 DocumentOutcome make_document(const DocumentRequest& r) {
   DocumentOutcome out;
+  const rt::OpenGuard tables({Access::RELATIE, Access::ARTIKEL, Access::VERKOOPORDER, Access::REGEL, Access::VOORRAAD,
+                              Access::VALUTA});
+  if (!tables) {
+    out.refused = true;
+    return out;
+  }
   REL.clear();
   REL.NUMMER = r.customer;
   (void)Access::RELATIE->try_fetch(REL.NummerKey);
