@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/tests/order_form_world.h"
+#include "runtime/data/open_guard.h"
 
 namespace ovtrade::testing {
 namespace {
@@ -209,12 +210,12 @@ TEST_P(PriceListScreen, TheAgreementSummaryFollowsTheCustomerPrice) {
     PRA.PRIJS2 = dec("75.00");
     PRA.MUTATIEDATUM = rt::make_date(2026, 3, 9);
   });
-  Relate::ARTIKEL->open();
+  const rt::OpenGuard tables({Access::ARTIKEL, Access::RELATIE, Access::GROEP, Access::PRIJSVERKOOP,
+                              Access::PRIJSAFSPRAAK});
   EXPECT_EQ(prices::agreement_lines(klant, "KAS-27N", "EUR"),
             (std::vector<std::string>{"Nettoprijs 80,00 (09-03-2026)", "Staffel 10+ 75,00"}));
   // Without an agreement of its own the article's group discount of the list is no agreement.
   EXPECT_TRUE(prices::agreement_lines(klant, "VOER-RS", "EUR").empty());
-  Relate::ARTIKEL->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PriceListScreen, ::testing::Values(false, true),
