@@ -211,14 +211,6 @@ Decimal picked(const std::vector<Pick>& picks, const std::string& article) {
   return at == picks.end() ? Decimal(0) : at->quantity;
 }
 
-Decimal picked_line_amount(const Decimal& price, const Decimal& discount, const Decimal& quantity,
-                           const Decimal& price_unit, bool multiply, const std::string& currency) {
-  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(currency);
-  const Decimal step = rate ? rate->rounding : Decimal::parse("0.01").value();
-  return ovlogic::line_amount(
-      {.price = price, .discount = discount, .quantity = quantity, .price_unit = price_unit, .multiply = multiply}, step);
-}
-
 DocumentOutcome make_document(const DocumentRequest& r) {
   DocumentOutcome out;
   const rt::OpenGuard tables({Access::RELATIE, Access::ARTIKEL, Access::VERKOOPORDER, Access::REGEL, Access::VOORRAAD,

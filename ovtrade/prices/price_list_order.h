@@ -43,8 +43,4 @@ struct DocumentOutcome {
 // Asks, then writes. A refusal shows its message and writes nothing.
 DocumentOutcome make_document(const DocumentRequest& request);
 
-// The line's amount in the list's currency: its step rounds the amount.
-rt::Decimal picked_line_amount(const rt::Decimal& price, const rt::Decimal& discount, const rt::Decimal& quantity,
-                               const rt::Decimal& price_unit, bool multiply, const std::string& currency);
-
 }  // namespace ovtrade::prices
