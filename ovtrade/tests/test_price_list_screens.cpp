@@ -3,6 +3,7 @@
 // picking with plus, minus and a quantity typed in place, and the order it makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovtrade/orders/order_list.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/tests/order_form_world.h"
 #include "runtime/data/open_guard.h"
@@ -194,6 +196,41 @@ TEST_P(PriceListScreen, PicksBecomeAnOrder) {
   Relate::VERKOOPORDER->close();
   // KAS-27N at 100.00 less the group's 10 %, VOER-RS at 20.00 less 10 %.
   EXPECT_EQ(lines, (std::vector<std::string>{"KAS-27N 3.00 270.00", "VOER-RS 6.00 108.00"}));
+}
+
+// "Snel" on the customer's orders: the price list picks two articles, makes the order, and the
+// order list stands on it.
+TEST_P(PriceListScreen, QuickOrderFromTheOrderList) {
+  if (!on_store()) return;
+  world();
+  auto run = driver_->start("BrowseVerkoopOrder", [] {
+    GLOBALREQUEST = 0;
+    BrowseVerkoopOrder("100");
+    return 0;
+  });
+  Screen orders = run.screen();
+  ASSERT_TRUE(orders.enabled("?Snel"));
+  orders.press("?Snel");
+  Screen s = run.screen();
+  ASSERT_EQ(s.caption(), "Conditionele prijslijst | Boer Jansen");
+  s.click_cell("?Browse", row_of(s, "KAS-27N"), col_plus);
+  s = run.screen();
+  s.click_cell("?Browse", row_of(s, "VOER-RS"), col_plus);
+  s = run.screen();
+  s.press("?Order");
+  s = run.screen();
+  s.answer(MessageAnswer::Yes);
+  s = run.screen();
+  EXPECT_EQ(s.message().title, "Onvoldoende voorraad");
+  s.answer(MessageAnswer::Yes);
+  orders = run.screen();
+  EXPECT_EQ(orders.procedure(), "BrowseVerkoopOrder");
+  const int at = orders.selected("?Browse");
+  ASSERT_GE(at, 0);
+  const auto row = orders.rows("?Browse").at(static_cast<std::size_t>(at));
+  EXPECT_NE(std::find_if(row.begin(), row.end(), [](const std::string& c) { return strip(c) == "1"; }), row.end());
+  orders.close();
+  run.result();
 }
 
 // The customer's terms in the panel's words: a net price with its further break.
