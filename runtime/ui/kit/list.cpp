@@ -394,6 +394,7 @@ public:
     const bool has_row = selected() >= 0 && load_selected();
     if (!has_row) d_.access->buffer().clear();
     d_.panel->on_row(*handle, has_row);
+    window_.display();
     following_ = false;
   }
 
