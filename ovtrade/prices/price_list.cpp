@@ -585,7 +585,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
        .loads_row = true, .key = rt::ui::plain(rt::ui::KeyCode::F4)},
   };
   if (!picking)
-    b.actions.push_back({.name = "?Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico",
+    b.actions.push_back({.name = "?AfdrukkenPrijslijst", .text = "Afdrukken", .icon = "Icons\\print.ico",
                          .tooltip = "Prijslijst afdrukken of exporteren (F5)",
                          .action =
                              [state, call_named] {
