@@ -56,15 +56,15 @@ TEST_F(KitListPanelTest, ThePanelFollowsTheRowAndItsControlsAct) {
   auto run = list();
   Screen s = run.screen();
   s.select_row("?Browse", 1);
-  EXPECT_EQ(s.value("?Paneel"), "Peer");
+  EXPECT_EQ(s.text("?Paneel"), "Peer");
   s.select_row("?Browse", 0);
-  EXPECT_EQ(s.value("?Paneel"), "Mango");
+  EXPECT_EQ(s.text("?Paneel"), "Mango");
   s.press("?Open");
   // A click on the clicking column acts on its row (and selects it); a value typed in place
   // reaches the hook with the row in the buffer.
   s.click_cell("?Browse", 1, 0);
   EXPECT_EQ(s.selected("?Browse"), 1);
-  EXPECT_EQ(s.value("?Paneel"), "Peer");
+  EXPECT_EQ(s.text("?Paneel"), "Peer");
   s.edit_cell("?Browse", 0, 1, "12");
   s.close();
   run.result();
