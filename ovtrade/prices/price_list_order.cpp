@@ -171,9 +171,11 @@ std::string write_line(const DocumentRequest& r, const Planned& p, std::int32_t 
                                     step);
   if (Access::REGEL->try_insert() != Status::Ok)
     return "Orderregel " + std::to_string(p.line) + " kan niet worden toegevoegd";
-  if (status != status_quote && REG.MAGAZIJN.value() != 0)
-    Ovlogic::UPDATEVOORRAADINDEXECONOMISCHNEW("VKO", status, article, static_cast<std::uint8_t>(REG.MAGAZIJN.value()),
-                                              REG.BESTELD.value(), REG.BACKORDER.value(), "", 0, Decimal(0), Decimal(0));
+  // The economic stock index as UPDATEVOORRAADINDEXECONOMISCHNEW keeps it, with the answer
+  // whether its row was written: a refused write there refuses the document.
+  if (status != status_quote && REG.MAGAZIJN.value() != 0 &&
+      !ovlogic::refresh_stock_claims(article, static_cast<std::uint8_t>(REG.MAGAZIJN.value())))
+    return "Orderregel " + std::to_string(p.line) + " kan niet worden toegevoegd";
   ovlogic::SubLineCall sub{.kind = 'O', .document = number, .line = REG.VERKOOPORDERREGEL.value(),
                            .ordered = REG.BESTELD.value(), .delivered = REG.GELEVERD.value(),
                            .back_order = REG.BACKORDER.value()};

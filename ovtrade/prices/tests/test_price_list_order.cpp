@@ -9,6 +9,7 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/stock.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "ovtrade/prices/price_list_order.h"
 
@@ -112,16 +113,22 @@ TEST_P(PriceListOrder, FreeStockSetsTheBackOrder) {
   } cases[] = {{"B", rt::MessageAnswer::Ok, "1.00 BOUT 10.00/6.00/4.00 40.00"},
                {"V", rt::MessageAnswer::Yes, "1.00 BOUT 10.00/6.00/4.00 40.00"},
                {"V", rt::MessageAnswer::No, "1.00 BOUT 10.00/0.00/10.00 40.00"}};
-  stock(bolts, "4");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(static_cast<int>(c.answer)));
+    // Each case on a fresh administration with 4 in stock and nothing sold.
+    TearDown();
+    SetUp();
+    stock(bolts, "4");
+    ASSERT_EQ(Ovlogic::GETVOORRAADBESCHIKBAAR(1, bolts).to_string(), "4.00");
     Ovlogic::PUTBASISVAR(1, "ControleVrijeVoorraad", c.mode);
     messages_->script(rt::MessageAnswer::Yes);
-    messages_->script(c.answer);
+    // A notice with OK alone takes no scripted answer.
+    if (c.answer != rt::MessageAnswer::Ok) messages_->script(c.answer);
     const DocumentOutcome made =
         make_document({.kind = 'V', .customer = customer, .currency = "EUR", .picks = {{bolts, dec("10")}}});
     ASSERT_TRUE(made.written);
     EXPECT_EQ(lines_of(made.number), std::vector<std::string>{c.line});
+    EXPECT_EQ(messages_->shown().back().title, "Onvoldoende voorraad");
   }
 }
 
