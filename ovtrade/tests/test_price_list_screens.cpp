@@ -29,13 +29,26 @@ using rt::ui::testing::Screen;
 // Columns of the article list: plus, minus, quantity, favourite, web, online, flag, code.
 constexpr int col_plus = 0, col_minus = 1, col_quantity = 2, col_code = 7;
 
-class PriceListScreen : public OrderWorld<TradeTest>, public ::testing::WithParamInterface<bool> {
+// The trade test on the store of the parameter, chosen before the world is written.
+class OnStore : public TradeTest, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override {
-    OrderWorld<TradeTest>::SetUp();
+    TradeTest::SetUp();
+    if (GetParam()) (void)use_data_server();
+  }
+};
+
+class PriceListScreen : public OrderWorld<OnStore> {
+protected:
+  void SetUp() override {
+    OrderWorld<OnStore>::SetUp();
     GLO::MAGAZIJN = 1;
   }
-  bool on_store() { return !GetParam() || use_data_server(); }
+  void TearDown() override {
+    GLO::MAGAZIJN = 0;
+    OrderWorld<OnStore>::TearDown();
+  }
+  bool on_store() { return !IsSkipped(); }
 
   static void article(const char* code, std::int16_t group, std::int32_t packing, double ean = 0) {
     insert(Access::ARTIKEL, [&] {
