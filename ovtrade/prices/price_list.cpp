@@ -341,21 +341,21 @@ std::vector<rt::ui::ControlSpec> panel_controls(PriceListState& s) {
       {{"Mag", 16}, {"Voorraad", 32}, {"Verkopen", 32}, {"Beschikb.", 32}, {"Inkopen", 32}, {"Econ.vrd", 32},
        {"Locatie", 48}}};
   for (const auto& [head, width] : heads) stock_columns.push_back(ui::column(head, ui::bind(s.blank), width));
+  // Two groups a row, so that the panel is no taller than the list beside it.
   return {
-      ui::group("Verkoopprijs", {panel_value("Brutoprijs:", "?PRV:PRIJS", s.bruto),
-                                 panel_value("Korting:", "?PRV:KORTING", s.korting),
-                                 panel_value("Nettoprijs:", "?LOC:Netto", s.netto),
-                                 panel_value("Datum:", "?PRV:MUTATIEDATUM", s.datum)}),
-      ui::group("Extra", {panel_value("Adviesprijs:", "?PRV:ADVIESPRIJS", s.advies),
-                          panel_value("Actieprijs:", "?PRV:ACTIEPRIJS", s.actie),
-                          ui::row({ui::prompt("Van:"), ui::string("?PRV:ACTIEDATUMIN", ui::bind(s.van)).width(50),
-                                   ui::prompt("T/m:"), ui::string("?PRV:ACTIEDATUMUIT", ui::bind(s.tm)).width(50)})}),
-      ui::group("Staffels", std::move(breaks)),
-      std::move(agreement_box),
-      ui::button("?Datasheet", "Datasheet").icon("Icons\\page_white_acrobat.ico").tip("Open het PDF bestand").disabled(),
-      ui::string("?LOC:Uitgebreid", ui::bind(s.uitgebreid)).lines(4).width(180),
-      ui::row({ui::image("?Image1", ui::bind(s.images[0])).hidden(), ui::image("?Image2", ui::bind(s.images[1])).hidden(),
+      ui::row({ui::group("Verkoopprijs", {panel_value("Brutoprijs:", "?PRV:PRIJS", s.bruto),
+                                          panel_value("Korting:", "?PRV:KORTING", s.korting),
+                                          panel_value("Nettoprijs:", "?LOC:Netto", s.netto),
+                                          panel_value("Datum:", "?PRV:MUTATIEDATUM", s.datum)}),
+               ui::group("Extra", {panel_value("Adviesprijs:", "?PRV:ADVIESPRIJS", s.advies),
+                                   panel_value("Actieprijs:", "?PRV:ACTIEPRIJS", s.actie),
+                                   panel_value("Van:", "?PRV:ACTIEDATUMIN", s.van),
+                                   panel_value("T/m:", "?PRV:ACTIEDATUMUIT", s.tm)})}),
+      ui::row({ui::group("Staffels", std::move(breaks)), std::move(agreement_box)}),
+      ui::row({ui::button("?Datasheet", "Datasheet").icon("Icons\\page_white_acrobat.ico").tip("Open het PDF bestand").disabled(),
+               ui::image("?Image1", ui::bind(s.images[0])).hidden(), ui::image("?Image2", ui::bind(s.images[1])).hidden(),
                ui::image("?Image3", ui::bind(s.images[2])).hidden()}),
+      ui::string("?LOC:Uitgebreid", ui::bind(s.uitgebreid)).lines(3).width(220),
       ui::list("?StockList", std::move(stock_columns), 4),
   };
 }
@@ -618,7 +618,7 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
       return rt::ui::ListAction{.name = name, .text = text,
                                 .icon = status == 1   ? "Icons\\thumb_up.ico"
                                         : status == 2 ? "Icons\\thumb_down.ico"
-                                                      : "Icons\\thumb_neutral.ico",
+                                                      : "Icons\\bullet_white.ico",
                                 .action = [state, status] { set_favourite(*state, status); }, .needs_rows = true,
                                 .menu_text = text, .loads_row = true};
     };
