@@ -132,10 +132,8 @@ void row_cells(PriceListState& s) {
   s.favourite = 0;
   s.favourite_tip.clear();
   if (s.opening.relation != 0) {
-    FAV.clear();
-    FAV.RELATIE = s.opening.relation;
-    FAV.ARTIKEL = code;
-    const std::int64_t status = Access::FAVORIET->try_fetch(FAV.RelatieKey) == Status::Ok ? FAV.STATUS.value() : 0;
+    // Joined to the row (cleared where the customer has none): no read of its own a row.
+    const std::int64_t status = FAV.STATUS.value();
     s.favourite = status == 1 ? icon_up : status == 2 ? icon_down : 0;
     s.favourite_tip = status == 1 ? "Favoriet" : status == 2 ? "Afkeer" : "";
   }
@@ -520,6 +518,10 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
   };
   b.joins = {{.table = Access::GROEP, .key = &GRP.NummerKey, .fields = {"GROEP"}},
              {.table = Access::MERK, .key = &MRK.NummerKey, .fields = {"MERK"}}};
+  // The customer's favourite or dislike of each article comes with the page.
+  if (customer)
+    b.joins.push_back({.table = Access::FAVORIET, .key = &FAV.RelatieKey, .fields = {"CODE"},
+                       .values = {std::int64_t{o.relation}}});
   b.orders = {{"Algemeen", &ART.CodeKey}};
   b.rows_shown = 16;
   b.tips = {.change = "Wijzig de verkoopprijs van het geselecteerde artikel",
