@@ -469,7 +469,8 @@ rt::ui::ListDecl price_list(const std::shared_ptr<PriceListState>& state) {
   const PriceListOpening& o = s.opening;
   const bool picking = o.kind != ' ', customer = o.relation != 0;
   rt::ui::ListDecl b;
-  b.procedure = o.select || picking ? "BrowsePrijslijstLookup" : "BrowsePrijslijst";
+  // One name for the four uses: the kit keeps the window's place under the procedure's name.
+  b.procedure = "BrowsePrijslijst";
   b.access = Access::ARTIKEL;
   b.relate = Relate::ARTIKEL;
   b.caption = customer ? "Conditionele prijslijst | " + s.customer_name : "Prijslijst";
