@@ -175,6 +175,30 @@ struct Priced {
   rt::DateNum agreement_date = 0;
 };
 
+// The customer's steps, in their one order (prices.h): what the relation group, the relation
+// and the agreements grant, and the net-price agreement that wins outright when there is one.
+struct CustomerSteps {
+  Grant grant;
+  std::optional<AgreementRow> on_group, on_article, net;
+};
+
+void customer_steps(CustomerSteps& out, SalesRows& rows, std::int32_t relation, const std::string& article,
+                    const std::string& currency, std::optional<std::int16_t> article_group,
+                    const rt::Decimal& quantity) {
+  const std::optional<CustomerRow> customer = relation != 0 ? rows.customer(relation) : std::nullopt;
+  if (!customer) return;
+  if (customer->group != 0)
+    if (const std::optional<GroupRow> group = rows.group(customer->group)) {
+      out.grant.discount = group->discount;
+      out.grant.level = static_cast<int>(group->level);
+    }
+  out.grant.discount_or_level(customer->discount, customer->level);
+  if (article_group.value_or(0) != 0 && (out.on_group = rows.agreement(relation, "", "", *article_group)))
+    out.grant.agreement_at(*out.on_group, quantity);
+  if ((out.net = rows.agreement(relation, currency, article, 0))) return;
+  if ((out.on_article = rows.agreement(relation, "", article, 0))) out.grant.agreement_at(*out.on_article, quantity);
+}
+
 Priced price_for(std::int32_t relation, std::string_view article_code, std::string_view currency_code,
                  const rt::Decimal& quantity, rt::DateNum today) {
   Priced out;
@@ -185,27 +209,17 @@ Priced price_for(std::int32_t relation, std::string_view article_code, std::stri
   const std::optional<std::int16_t> article_group = rows.article_group(article);
   const std::optional<ListRow> list = rows.list(article, currency);
 
-  Grant grant;
-  std::optional<AgreementRow> on_group, on_article;
-  if (const std::optional<CustomerRow> customer = relation != 0 ? rows.customer(relation) : std::nullopt) {
-    if (customer->group != 0)
-      if (const std::optional<GroupRow> group = rows.group(customer->group)) {
-        grant.discount = group->discount;
-        grant.level = static_cast<int>(group->level);
-      }
-    grant.discount_or_level(customer->discount, customer->level);
-    if (article_group.value_or(0) != 0 && (on_group = rows.agreement(relation, "", "", *article_group)))
-      grant.agreement_at(*on_group, quantity);
-    if (const std::optional<AgreementRow> net = rows.agreement(relation, currency, article, 0)) {
-      // The net price in the document's currency wins outright, at its own breaks.
-      const int level = net->breaks.fit(net->breaks.level_for(quantity));
-      out.price = {net->breaks.price_at(level), rt::Decimal(0), static_cast<std::uint8_t>(level), 0};
-      out.by_agreement = true;
-      out.agreement_date = net->changed;
-      if (list) apply_promotion(out.price, *list, today);
-      return out;
-    }
-    if ((on_article = rows.agreement(relation, "", article, 0))) grant.agreement_at(*on_article, quantity);
+  CustomerSteps steps;
+  customer_steps(steps, rows, relation, article, currency, article_group, quantity);
+  const Grant& grant = steps.grant;
+  if (const std::optional<AgreementRow>& net = steps.net) {
+    // The net price in the document's currency wins outright, at its own breaks.
+    const int level = net->breaks.fit(net->breaks.level_for(quantity));
+    out.price = {net->breaks.price_at(level), rt::Decimal(0), static_cast<std::uint8_t>(level), 0};
+    out.by_agreement = true;
+    out.agreement_date = net->changed;
+    if (list) apply_promotion(out.price, *list, today);
+    return out;
   }
 
   if (!list) return out;
@@ -259,6 +273,27 @@ SalesPrice list_price(std::string_view article_code, std::string_view currency, 
   const std::optional<ListRow> list = rows.list(article, currency_or_base(currency));
   if (!list) return {};
   return list_at(list->breaks, std::max(level, 1), rows, rows.article_group(article));
+}
+
+AgreementTerms customer_terms(std::int32_t relation, std::string_view article_code, std::string_view currency_code) {
+  AgreementTerms out;
+  const std::string article(rt::rtrim(article_code));
+  if (article.empty() || relation == 0) return out;
+  const std::string currency = currency_or_base(currency_code);
+  SalesRows rows;
+  CustomerSteps steps;
+  customer_steps(steps, rows, relation, article, currency, rows.article_group(article), rt::Decimal(1));
+  if (steps.net) {
+    out.price = steps.net->breaks.prices[0];
+    out.date = steps.net->changed;
+    out.breaks = steps.net->breaks;
+    return out;
+  }
+  out.discount = steps.grant.discount;
+  out.level = steps.grant.level;
+  if (steps.grant.agreement != nullptr) out.date = steps.grant.agreement->changed;
+  if (steps.on_article) out.breaks = steps.on_article->breaks;
+  return out;
 }
 
 BreakRange sales_break_range(std::string_view article_code, std::string_view currency) {

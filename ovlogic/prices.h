@@ -92,6 +92,22 @@ SalesPrice customer_price(std::int32_t relation, std::string_view article, std::
 // level above the highest break: the highest), without promotion.
 SalesPrice list_price(std::string_view article, std::string_view currency, int level);
 
+// What the customer's agreements come to for one piece of the article, in the same order as the
+// price of a line: a net-price agreement in the currency (empty: the base currency) gives its
+// `price` (and nothing else counts); else the `discount` or the break `level` the steps grant
+// (0 both when none does). `date` is the last change of the agreement that decides (0 when the
+// relation or its group decides, or nothing does); `breaks` are the further breaks of the
+// article's own agreement (the net-price one, else the one without currency; none when there
+// is none). Relation 0 has no terms.
+struct AgreementTerms {
+  rt::Decimal price;
+  rt::Decimal discount;
+  int level = 0;
+  rt::DateNum date = 0;
+  Breaks breaks;
+};
+AgreementTerms customer_terms(std::int32_t relation, std::string_view article, std::string_view currency);
+
 // While one lives on a thread, the sales prices asked on that thread read each row they need
 // once: a run that prices many lines (an order re-priced, a price list, an import) reads an
 // article, its list price, a customer with all the customer's agreements and a group once,

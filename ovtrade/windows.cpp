@@ -24,6 +24,7 @@
 #include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/prices/price_list.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovtrade {
@@ -63,6 +64,17 @@ void register_windows() {
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,
        .arguments = {"", "USD"}, .form_with = [](std::string_view valuta) { return artikel_prijs_verkoop_form(valuta); }},
+      // The price list: plain, a customer's, a picking list for an order or a quote (the
+      // lookup of the line forms is the select request).
+      {.procedure = "BrowsePrijslijst", .kind = rt::ui::DeclKind::List,
+       .run_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_long(BrowsePrijslijst(a.text(0), a.text(1), a.text(2)));
+       },
+       .result = rt::ui::ArgType::Long, .parameters = {{}, {}, {}},
+       .calls = {{"", "", ""}, {"USD", "", ""}, {"", "1", ""}, {"", "1", "V"}, {"", "1", "O"}},
+       .list_typed = [](const rt::ui::Arguments& a) {
+         return prices::price_list(prices::price_list_state(prices::read_opening(a.text(0), a.text(1), a.text(2))));
+       }},
       // Sales orders: the list and the open-lines window pass mode 0.
       {.procedure = "UpdateVerkoopOrder", .kind = rt::ui::DeclKind::Document,
        .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopOrder(a.byte_at(0)); },

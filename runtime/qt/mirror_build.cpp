@@ -815,6 +815,17 @@ QWidget* Mirror::make_list(const Control& c) {
     post(Event{.kind = EventKind::CellChanged, .control = id, .text = text.toStdString(), .row = t->row(item),
                .column = t->column(item)});
   });
+  // Columns that act on a click (a picking list's plus and minus) tell the model which cell.
+  if (std::any_of(c.list.columns.begin(), c.list.columns.end(), [](const ui::ListColumn& col) { return col.clickable; })) {
+    std::vector<bool> clickable;
+    for (const ui::ListColumn& col : c.list.columns) clickable.push_back(col.clickable);
+    QObject::connect(t, &QTableWidget::cellClicked, t, [this, id, clickable](int row, int column) {
+      if (updating_ || column < 0 || static_cast<std::size_t>(column) >= clickable.size() ||
+          !clickable[static_cast<std::size_t>(column)])
+        return;
+      post(Event{.kind = EventKind::CellChanged, .control = id, .row = row, .column = column});
+    });
+  }
   QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this, id](int column) {
     post(Event{.kind = EventKind::HeaderClick, .control = id, .row = column,
                .key = ui::Keystroke{ui::KeyCode::None, modifiers(QApplication::keyboardModifiers())}});

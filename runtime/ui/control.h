@@ -70,6 +70,7 @@ struct ListColumn {
   bool resizable = true;
   bool check = false;     // each cell shows a check box: text "1" ticked, "0" not
   bool editable = false;  // the user edits the cells in place (CellChanged events)
+  bool clickable = false;  // a click on a cell is an action of its own (CellChanged, no text)
   // Header sort: 0 not sorted, n > 0 ascending as the n-th sort column, -n descending.
   int sort = 0;
   friend bool operator==(const ListColumn&, const ListColumn&) = default;

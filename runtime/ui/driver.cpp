@@ -511,7 +511,8 @@ void Screen::edit_cell(std::string_view list, int row, int column, std::string_v
     throw DriverError("list " + std::string(list) + " shows no row " + std::to_string(row));
   if (column < 0 || column >= static_cast<int>(c.list.columns.size()) ||
       !(c.list.columns[static_cast<std::size_t>(column)].check ||
-        c.list.columns[static_cast<std::size_t>(column)].editable))
+        c.list.columns[static_cast<std::size_t>(column)].editable ||
+        c.list.columns[static_cast<std::size_t>(column)].clickable))
     throw DriverError("list " + std::string(list) + " has no column " + std::to_string(column) +
                       " to edit");
   post({Event{.kind = EventKind::CellChanged, .control = c.id, .text = std::string(text), .row = row,

@@ -163,6 +163,8 @@ public:
   // Edits a cell of a list in place (its column is editable), or clicks its check box
   // ("1" ticks it, "0" clears it).
   void edit_cell(std::string_view list, int row, int column, std::string_view text);
+  // Clicks a cell of a list whose column acts on a click (a plus or minus of a picking list).
+  void click_cell(std::string_view list, int row, int column) { edit_cell(list, row, column, {}); }
   void header_click(std::string_view list, int column, std::uint8_t modifiers = modifier::None);
   // `times` steps go together, as a key held down sends them; the list shows each in turn.
   void scroll(std::string_view list, EventKind how, int times = 1);

@@ -436,7 +436,7 @@ bool Window::accept(Event& e) {
       if (e.row < 0 || e.row >= static_cast<int>(c.list.rows.size())) return false;
       if (e.column < 0 || e.column >= static_cast<int>(c.list.columns.size())) return false;
       const ListColumn& column = c.list.columns[static_cast<std::size_t>(e.column)];
-      if (!column.check && !column.editable) return false;
+      if (!column.check && !column.editable && !column.clickable) return false;
       if (c.list.selected != e.row) change(e.control).list.selected = e.row;
       break;
     }

@@ -90,6 +90,8 @@ public:
   // The controls of the further tabs, and those tabs.
   std::vector<std::pair<const ListControl*, ControlId>> tab_controls;
   std::vector<std::pair<const ListTab*, ControlId>> tabs;
+  // The panel's named controls beside the list.
+  std::vector<std::pair<std::string, ControlId>> panel_controls;
 
   void update_controls() {
     for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -129,6 +131,7 @@ public:
     for (const ListAction& a : d_.actions) {
       if (a.show_key) window().add_key(a.show_key);
       if (a.enable_key) window().add_key(a.enable_key);
+      if (a.swap_key) window().add_key(a.swap_key);
     }
     // The first tab's state decides the first reading; another tab than the sheet's first is
     // then chosen as the user would.
@@ -162,9 +165,22 @@ public:
       window().select(list);
       return Next::Handled;
     }
+    if (d_.panel && d_.panel->on_accepted) {
+      for (const auto& [name, id] : panel_controls) {
+        if (e.control != id) continue;
+        d_.panel->on_accepted(*this, name);
+        window().display();
+        return Next::Handled;
+      }
+    }
     for (std::size_t i = 0; i < controls.size(); ++i) {
       if (e.control != controls[i]) continue;
       const ListControl& c = d_.controls[i];
+      if (c.on_enter && !c.on_enter(*this)) {
+        window().display();
+        window().select(list);
+        return Next::Handled;
+      }
       if (c.with_list) c.with_list(*this);
       else if (c.accepted) c.accepted();
       if (c.changed) c.changed(window());
@@ -235,7 +251,44 @@ public:
         return take_accepted(Event{.kind = EventKind::Accepted, .control = actions[i]});
       }
     }
+    if (list != 0 && e.control == list && e.kind == EventKind::CellChanged) {
+      const int first = d_.expired != nullptr && !d_.expired_in_first_column ? 1 : 0;
+      const int at = e.column - first;
+      if (at >= 0 && static_cast<std::size_t>(at) < d_.columns.size()) {
+        const ColumnDecl& c = d_.columns[static_cast<std::size_t>(at)];
+        if (c.on_click || c.on_edit) {
+          // The row becomes the selected one as a click on it makes it, then acts.
+          WindowManager::take_event(Event{.kind = EventKind::NewSelection, .control = list, .row = e.row});
+          if (browse->load_selected()) {
+            if (c.on_click) c.on_click(*this);
+            else c.on_edit(*this, e.text);
+          }
+          browse->refresh();
+          update_controls();
+          window().display();
+          return Next::Handled;
+        }
+      }
+    }
     if (e.kind == EventKind::Key) {
+      for (std::size_t i = 0; i < actions.size(); ++i) {
+        const ListAction& a = d_.actions[i];
+        if (a.swap_key && e.key == a.swap_key) {
+          // Both buttons name the key: the first one declared swaps the pair.
+          const auto other = std::find_if(d_.actions.begin(), d_.actions.end(),
+                                          [&a](const ListAction& o) { return o.name == a.swap_with; });
+          if (other == d_.actions.end()) continue;
+          const ControlId there = actions[static_cast<std::size_t>(other - d_.actions.begin())];
+          const ControlId shown = window().control(actions[i]).hidden ? there : actions[i];
+          const ControlId hidden = shown == there ? actions[i] : there;
+          const ListAction& comes = hidden == there ? *other : a;
+          window().hide(shown);
+          window().disable(shown);
+          window().unhide(hidden);
+          window().enable(hidden, !comes.allowed || comes.allowed());
+          return Next::Handled;
+        }
+      }
       for (std::size_t i = 0; i < actions.size(); ++i) {
         const ListAction& a = d_.actions[i];
         const Control& c = window().control(actions[i]);
@@ -334,6 +387,18 @@ public:
       window_.enable(actions[i], on);
     }
     if (d_.on_buttons && handle != nullptr) d_.on_buttons(*handle);
+    follow_row();
+  }
+
+  // The panel beside the list shows the selected row; once per change of it.
+  void follow_row() {
+    if (!d_.panel || !d_.panel->on_row || handle == nullptr || following_) return;
+    following_ = true;
+    const bool has_row = selected() >= 0 && load_selected();
+    if (!has_row) d_.access->buffer().clear();
+    d_.panel->on_row(*handle, has_row);
+    window_.display();
+    following_ = false;
   }
 
   std::vector<ControlId> actions;
@@ -344,6 +409,7 @@ private:
   const ListDecl& d_;
   ListLocals& locals_;
   Window& window_;
+  bool following_ = false;
 };
 
 // A further control of the list (with its prompt) at the end of `line`.
@@ -396,6 +462,8 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
     if (c.icon) col.with_icon(c.icon);
     if (c.tooltip) col.tooltip(c.tooltip);
     if (c.second_line) col.second_line(c.second_line);
+    col.look.clickable = static_cast<bool>(c.on_click);
+    col.look.editable = static_cast<bool>(c.on_edit);
     if (d.expired != nullptr && d.expired_in_first_column && columns.empty())
       col.with_icon(bind(locals.icon)).tooltip(bind(locals.icon_tip));
     columns.push_back(std::move(col));
@@ -439,7 +507,8 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   }
 
   WindowSpec spec{.caption = d.caption, .resizable = !d.fixed_size};
-  spec.controls.push_back(std::move(browse_list));
+  if (d.panel) spec.controls.push_back(row({std::move(browse_list), group({}, d.panel->controls)}));
+  else spec.controls.push_back(std::move(browse_list));
   std::vector<ControlSpec> buttons{
       button("?Toevoegen", d.insert_text).icon(d.insert_icon).tip(d.tips.insert),
       button("?Wijzigen", "Wijzigen").icon("Icons\\page_white_edit.ico").tip(d.tips.change).disabled(),
@@ -479,6 +548,12 @@ WindowSpec list_spec(const ListDecl& d, ListLocals& locals) {
   if (d.expired != nullptr && !beside)
     spec.controls.push_back(check("?ToonVervallen", d.expired_text, bind(locals.show_expired())).tip(d.expired_tip));
   return spec;
+}
+
+// The named controls of a panel's spec, its groups' children included.
+void collect_names(const Window& w, const ControlSpec& c, std::vector<std::pair<std::string, ControlId>>& out) {
+  if (!c.control.name.empty()) out.emplace_back(c.control.name, w.id_of(c.control.name));
+  for (const ControlSpec& child : c.children) collect_names(w, child, out);
 }
 
 // Whether the table holds no row at all, whatever the list's filter: one row read, not counted.
@@ -631,6 +706,8 @@ Response run_list(const ListDecl& d, const Call& call) {
   }
   m.browse = &b;
   for (const ListControl& c : d.controls) m.controls.push_back(w.id_of(c.name));
+  if (d.panel)
+    for (const ControlSpec& c : d.panel->controls) collect_names(w, c, m.panel_controls);
   for (const SortOrder& o : d.orders)
     for (const ListControl& c : o.controls) m.tab_controls.emplace_back(&c, w.id_of(c.name));
   for (const ListTab& t : d.extra_tabs) {

@@ -25,6 +25,7 @@
 #include "runtime/ui/control.h"
 #include "runtime/ui/kit/call.h"
 #include "runtime/ui/kit/scan_entry.h"
+#include "runtime/ui/spec.h"
 
 namespace rt {
 class FieldBase;
@@ -64,6 +65,13 @@ struct ColumnDecl {
   // Fields of `sort_by` sorted against the direction clicked: a flag's column that lists the
   // flagged rows first on the first click ({&ART.WEB, &ART.CODE} with ART.WEB here).
   std::vector<const FieldBase*> sort_reversed;
+  // A column that acts on a click (a picking list's plus and minus): the row clicked becomes
+  // the selected one, its record is put in the buffers and the hook runs; the page is then
+  // shown again. No form opens from such a click.
+  std::function<void(ListHandle&)> on_click;
+  // A column whose cells are entered in place (a picked quantity over its cell): the row is put
+  // in the buffers and the hook takes the text left in the cell; the page is then shown again.
+  std::function<void(ListHandle&, const std::string&)> on_edit;
 };
 
 // A table joined to the list's rows, so that a column can show its field (a name beside a
@@ -168,6 +176,23 @@ struct ListAction {
   bool on_row_open = false;
   // A key of the window that presses the button (F5).
   Keystroke key;
+  // A key of the window that swaps this button with the action named `swap_with` (two buttons
+  // in one place): the shown one is hidden and disabled, the hidden one shown, and enabled
+  // while its `allowed` (if any) allows it.
+  Keystroke swap_key;
+  std::string swap_with;
+};
+
+// A panel beside the list that follows its selected row: controls of the kit's vocabulary
+// (display strings, groups, images, buttons, a list of the row's children) in one column to
+// the right of the list. Each time another row is selected (and after every reading), the row
+// is put in the buffers and `on_row` fills the panel; without a row `on_row` runs with the
+// buffers cleared. A click on one of the panel's controls (an image, a button) runs
+// `on_accepted` with that control's name.
+struct ListPanel {
+  std::vector<ControlSpec> controls;
+  std::function<void(ListHandle&, bool has_row)> on_row;
+  std::function<void(ListHandle&, const std::string& name)> on_accepted;
 };
 
 // A further control of a list under its tabs (a search text with its buttons, a drop list of
@@ -207,6 +232,10 @@ struct ListControl {
   std::function<void(Window&)> changed;
   int low = 0, high = 0;  // spin boxes
   Keystroke key;          // buttons: a key of the window that presses it (F7)
+  // Entries: what Enter in the entry does, before `accepted` and the reading of the rows (a
+  // search that first tries the text as a code). False: the entry's value is taken, but the
+  // list keeps its rows as they are and `accepted` does not run.
+  std::function<bool(ListHandle&)> on_enter;
 };
 
 // A tab after the sort orders' tabs that holds controls of the procedure instead of a locator
@@ -351,6 +380,8 @@ struct ListDecl {
   // A scanner's entry on a row of its own under the buttons: each value taken adds what the
   // hook makes of it, and the rows are read again from the table (a view disables both).
   std::optional<ScanEntry> scan;
+  // A panel beside the list that follows the selected row (ListPanel).
+  std::optional<ListPanel> panel;
 };
 
 // What a list's hooks may do with the list while it runs.
