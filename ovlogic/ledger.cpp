@@ -123,6 +123,11 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
 
   rt::FileManager& journal = *Access::GROOTBOEKJOURNAAL;
   auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(journal.buffer());
+  // Every account was found above in this transaction: the lines need not look them up again,
+  // and go to a data server together, without waiting for an answer to each.
+  rt::data::Connection* connection = journal.connection();
+  if (connection != nullptr) connection->defer_write_answers();
+  bool written = true;
   for (const LedgerLine& l : lines) {
     gbj.clear();
     gbj.ID = dbj.ID.value();
@@ -136,8 +141,13 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
     gbj.FACTUUR = l.invoice;
     gbj.BEDRAG = l.amount;
     gbj.BEDRAGVV = l.foreign;
-    if (journal.try_insert() != rt::data::Status::Ok) return Result::refused(texts.line);
+    if (journal.try_insert_found({&gbj.REKENING}) != rt::data::Status::Ok) {
+      written = false;
+      break;
+    }
   }
+  if (connection != nullptr && connection->answer_deferred_writes() != rt::data::Status::Ok) written = false;
+  if (!written) return Result::refused(texts.line);
   return Result::ok(static_cast<std::int32_t>(*id));
 }
 
