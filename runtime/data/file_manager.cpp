@@ -320,6 +320,26 @@ Status FileManager::try_open() {
   return Status::Ok;
 }
 
+std::vector<data::Connection*> FileManager::expect_opens(std::span<FileManager* const> files) {
+  std::vector<std::pair<data::Connection*, std::vector<std::pair<const TableDef*, std::string>>>> per_connection;
+  for (FileManager* f : files) {
+    if (f == nullptr || f->open_count_ > 0) continue;
+    std::shared_ptr<data::Store> s = data::store(f->def_.info.storage);
+    if (!s) continue;
+    data::Connection* c = &s->connection();
+    auto at = std::find_if(per_connection.begin(), per_connection.end(), [&](const auto& p) { return p.first == c; });
+    if (at == per_connection.end()) at = per_connection.insert(per_connection.end(), {c, {}});
+    at->second.emplace_back(&f->def_, current_file_name(f->def_));
+  }
+  std::vector<data::Connection*> told;
+  for (const auto& [c, tables] : per_connection) {
+    if (tables.size() < 2) continue;
+    c->expect_opens(tables);
+    told.push_back(c);
+  }
+  return told;
+}
+
 Severity FileManager::open() {
   Status st = try_open();
   return st == Status::Ok ? Severity::Benign : report_last(Operation::Open);
@@ -728,7 +748,7 @@ Status FileManager::try_insert_unchecked() { return insert_record(false, false);
 
 Status FileManager::try_insert_found(std::initializer_list<const FieldBase*> found) {
   if (!Transaction::active_on_thread()) return insert_record(false);
-  found_ = found;
+  found_ = std::span<const FieldBase* const>(found.begin(), found.size());
   const Status st = insert_record(false);
   found_ = {};
   return st;

@@ -293,6 +293,7 @@ public:
               std::unique_ptr<TableStore>& out) override;
   bool exists(const TableDef& def, const std::string& file_name) override;
   Status remove(const TableDef& def, const std::string& file_name) override;
+  void expect_opens(const std::vector<std::pair<const TableDef*, std::string>>& tables) override;
   Status begin(std::chrono::milliseconds wait) override;
   Status commit() override;
   Status rollback() override;
@@ -447,6 +448,9 @@ private:
   // definition check: the transaction holds the writer lock, which an upgrade takes, so
   // opening it again in the same transaction need not ask.
   std::map<std::tuple<std::string, std::string, const TableDef*>, std::uint64_t> seen_in_;
+  // What expect_opens asked of the tables opened next (schema, table: oid and stored
+  // definition), each taken by its open.
+  std::map<std::pair<std::string, std::string>, std::pair<std::uint32_t, std::string>> expected_;
   // The tables open on this connection (schema, table: how many stores), and their stored
   // definitions as the first definition check of the open transaction asked them all at once
   // (definitions_serial_), each taken by its table's check.
