@@ -501,7 +501,8 @@ std::string PgConnection::upgrade_under_way() {
 // ------------------------------------------------------------------------------------------
 // Writes whose answers wait
 
-Status PgConnection::send(Statement& st, Params& params, const TableDef& def, const std::string& table) {
+Status PgConnection::send(Statement& st, Params& params, const TableDef& def, const std::string& table,
+                          bool one_row) {
   if (!transaction_ || !pg_ || PQstatus(pg_) != CONNECTION_OK) return fail(Status::StoreError, lost_in_transaction);
   // Preparing waits for its answer: outside the pipeline, once per statement and connection.
   const std::vector<char>& prepared = link_->prepared;
@@ -518,7 +519,7 @@ Status PgConnection::send(Statement& st, Params& params, const TableDef& def, co
     lost();
     return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
   }
-  sent_.push_back({&def, table});
+  sent_.push_back({&def, table, one_row});
   return static_cast<int>(sent_.size()) >= deferred_batch ? collect() : Status::Ok;
 }
 
@@ -536,14 +537,22 @@ Status PgConnection::collect() {
     PGresult* end = r.get() ? PQgetResult(pg_) : nullptr;
     ok = r.get() && !end;
     PQclear(end);
-    if (!ok || first != Status::Ok || r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) continue;
+    if (!ok || first != Status::Ok) continue;
+    if (r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) {
+      // The record was changed or deleted since it was read.
+      if (sent.one_row && std::strcmp(PQcmdTuples(r.get()), "0") == 0) {
+        first = Status::RecordChanged;
+        why = "Bijwerken van " + sent.table + " mislukt: het item is gewijzigd door een andere gebruiker of bestaat niet meer";
+      }
+      continue;
+    }
     first = fail_result(r);
     why = error_;
     if (first == Status::DuplicateKey)
       if (const char* index = PQresultErrorField(r.get(), PG_DIAG_CONSTRAINT_NAME))
         for (const KeyDef& key : sent.def->keys)
           if (index_name(sent.table, key) == index) why = "Dubbele waarde voor " + key.description;
-    why = "Toevoegen aan " + sent.table + " mislukt: " + why;
+    why = (sent.one_row ? "Bijwerken van " : "Toevoegen aan ") + sent.table + " mislukt: " + why;
   }
   sent_.clear();
   if (ok) {

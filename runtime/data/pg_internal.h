@@ -379,7 +379,7 @@ public:
   bool deferring() const { return deferring_; }
   // Sends the write; `def` and `table` name it should it fail. Ok, or the failure of an
   // earlier write when the batch was full.
-  Status send(Statement& st, Params& params, const TableDef& def, const std::string& table);
+  Status send(Statement& st, Params& params, const TableDef& def, const std::string& table, bool one_row = false);
   // Numbering while writes wait: the highest value of a key's last component among the rows
   // with the given leading values (`at`: table, key and those values as bytes), as the
   // server had it plus what the transaction inserted since. The writer lock keeps every
@@ -462,6 +462,7 @@ private:
   struct Sent {
     const TableDef* def;
     std::string table;
+    bool one_row = false;  // an update of one row as read: none written is a failure
   };
   std::vector<Sent> sent_;  // writes whose answers are still to be read, in order
   std::unordered_map<std::string, std::int64_t> numbers_;
