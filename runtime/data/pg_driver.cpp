@@ -542,6 +542,7 @@ Status PgConnection::collect() {
       // The record was changed or deleted since it was read.
       if (sent.one_row && std::strcmp(PQcmdTuples(r.get()), "0") == 0) {
         first = Status::RecordChanged;
+        refused_in_transaction_ = transaction_;
         why = "Bijwerken van " + sent.table + " mislukt: het item is gewijzigd door een andere gebruiker of bestaat niet meer";
       }
       continue;
@@ -646,6 +647,7 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
   if (transaction_) return fail(Status::TransactionActive, "Er loopt al een transactie");
   inserted_.clear();
   planned_in_transaction_ = false;
+  refused_in_transaction_ = false;
   const Status s = lock_writers(wait);
   ++transaction_serial_;
   if (s != Status::Ok && transaction_) {
@@ -671,6 +673,10 @@ Status PgConnection::commit() {
     const std::string why = error_;
     rollback();
     return fail(s, why + "; er is niets vastgelegd");
+  }
+  if (refused_in_transaction_) {
+    rollback();
+    return fail(Status::RecordChanged, "Het item is gewijzigd door een andere gebruiker; er is niets vastgelegd");
   }
   transaction_ = false;
   end_deferring();

@@ -459,6 +459,8 @@ private:
   std::uint64_t definitions_serial_ = 0;
   std::string unchanged_;    // the statement that checks a table's definition in a write's transaction
   bool deferring_ = false;
+  // A waiting update found its row moved: the transaction keeps nothing (commit rolls back).
+  bool refused_in_transaction_ = false;
   struct Sent {
     const TableDef* def;
     std::string table;

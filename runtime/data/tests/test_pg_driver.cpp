@@ -426,44 +426,49 @@ TEST_F(PgDriver, WritesWhoseAnswersWaitNumberOnAndFailTheWholeTransaction) {
 // when the answers come, as a failed insert does.
 TEST_F(PgDriver, UpdatesWhoseAnswersWaitGoTogetherAndARowThatMovedFailsTheTransaction) {
   const RowId aap = insert(*items, 1, "Aap"), beer = insert(*items, 2, "Beer");
-  const auto read = [&](RowId id) {
+  const auto bedrag = [&](RowId id) {
     TESTART r;
     EXPECT_EQ(items->get(id, r), Status::Ok) << conn().last_error();
-    return r;
+    return r.BEDRAG.value();
   };
-  const auto change = [&](RowId id, const TESTART& before, std::int64_t bedrag) {
-    TESTART r;
-    r.copy_from(before);
-    r.BEDRAG = rt::Decimal(bedrag);
-    return items->update(id, r, &before);
+  // Writes `amount` over the row as `before` holds it (read now unless given).
+  const auto change = [&](RowId id, std::int64_t amount, const TESTART* before = nullptr) {
+    TESTART read, r;
+    if (before == nullptr) {
+      EXPECT_EQ(items->get(id, read), Status::Ok);
+      before = &read;
+    }
+    r.copy_from(*before);
+    r.BEDRAG = rt::Decimal(amount);
+    return items->update(id, r, before);
   };
   // Prepared once, outside the measure.
-  ASSERT_EQ(change(aap, read(aap), 1), Status::Ok) << conn().last_error();
+  ASSERT_EQ(change(aap, 1), Status::Ok) << conn().last_error();
 
-  TESTART a = read(aap), b = read(beer);
+  TESTART stale;
+  ASSERT_EQ(items->get(beer, stale), Status::Ok);
   ASSERT_EQ(conn().begin(5s), Status::Ok);
   conn().defer_write_answers();
+  EXPECT_EQ(change(aap, 10), Status::Ok);
   const std::uint64_t trips = conn().round_trips();
-  EXPECT_EQ(change(aap, a, 10), Status::Ok);
-  EXPECT_EQ(change(beer, b, 20), Status::Ok);
-  EXPECT_EQ(conn().round_trips(), trips);  // nothing waited for yet
+  EXPECT_EQ(change(beer, 20, &stale), Status::Ok);
+  EXPECT_EQ(conn().round_trips(), trips);  // the answer waits
+  EXPECT_EQ(change(aap, 11), Status::Ok);  // its read takes the answer first
   ASSERT_EQ(conn().answer_deferred_writes(), Status::Ok) << conn().last_error();
-  EXPECT_EQ(conn().round_trips(), trips + 1);
   ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
-  EXPECT_EQ(read(aap).BEDRAG.value(), rt::Decimal(10));
-  EXPECT_EQ(read(beer).BEDRAG.value(), rt::Decimal(20));
+  EXPECT_EQ(bedrag(aap), rt::Decimal(11));
+  EXPECT_EQ(bedrag(beer), rt::Decimal(20));
 
-  // `b` is stale now: its row holds 20.
-  a = read(aap);
+  // `stale` is stale now: its row holds 20.
   ASSERT_EQ(conn().begin(5s), Status::Ok);
   conn().defer_write_answers();
-  EXPECT_EQ(change(aap, a, 30), Status::Ok);
-  EXPECT_EQ(change(beer, b, 40), Status::Ok);  // the answer waits
+  EXPECT_EQ(change(aap, 30), Status::Ok);
+  EXPECT_EQ(change(beer, 40, &stale), Status::Ok);  // the answer waits
   EXPECT_EQ(conn().answer_deferred_writes(), Status::RecordChanged);
   EXPECT_NE(conn().last_error().find("testart"), std::string::npos) << conn().last_error();
   EXPECT_NE(conn().commit(), Status::Ok);
-  EXPECT_EQ(read(aap).BEDRAG.value(), rt::Decimal(10));
-  EXPECT_EQ(read(beer).BEDRAG.value(), rt::Decimal(20));
+  EXPECT_EQ(bedrag(aap), rt::Decimal(11));
+  EXPECT_EQ(bedrag(beer), rt::Decimal(20));
 }
 
 // Tables opened one after another are asked about in one question, and an open still finds a
@@ -472,16 +477,20 @@ TEST_F(PgDriver, TablesOpenedTogetherAreAskedAboutInOneQuestion) {
   const TableDef& groups = TESTGRP::definition();
   std::unique_ptr<TableStore> g;
   ASSERT_EQ(conn().open(groups, conformance::groups_file, true, g), Status::Ok) << conn().last_error();
-  items.reset();
-  g.reset();
   const std::vector<std::pair<const TableDef*, std::string>> both{{&def, conformance::items_file},
                                                                     {&groups, conformance::groups_file}};
-  std::uint64_t trips = conn().round_trips();
-  conn().expect_opens(both);
-  ASSERT_EQ(conn().open(def, conformance::items_file, false, items), Status::Ok) << conn().last_error();
-  ASSERT_EQ(conn().open(groups, conformance::groups_file, false, g), Status::Ok) << conn().last_error();
-  conn().expect_opens({});
-  EXPECT_EQ(conn().round_trips(), trips + 1);
+  for (int round = 0; round < 2; ++round) {  // the first prepares the question
+    items.reset();
+    g.reset();
+    const std::uint64_t trips = conn().round_trips();
+    conn().expect_opens(both);
+    ASSERT_EQ(conn().open(def, conformance::items_file, false, items), Status::Ok) << conn().last_error();
+    ASSERT_EQ(conn().open(groups, conformance::groups_file, false, g), Status::Ok) << conn().last_error();
+    conn().expect_opens({});
+    if (round == 1) {
+      EXPECT_EQ(conn().round_trips(), trips + 1);
+    }
+  }
   insert(*items, 1, "Aap");
 
   items.reset();
