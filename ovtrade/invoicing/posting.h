@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "ovlogic/reservations.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
 #include "runtime/data/open_guard.h"
-#include "ovlogic/reservations.h"
 
 namespace ovtrade::invoicing {
 
