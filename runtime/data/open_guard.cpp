@@ -25,9 +25,11 @@ OpenGuard::OpenGuard(std::initializer_list<Table> tables, Options options) {
   }
   // The tables not open yet are asked about together where the store can.
   std::vector<FileManager*> files;
-  for (const Table& t : tables)
-    if (t.file_ != nullptr) files.push_back(t.file_);
-  const std::vector<data::Connection*> told = FileManager::expect_opens(files);
+  if (tables.size() > 1)
+    for (const Table& t : tables)
+      if (t.file_ != nullptr && !t.file_->opened()) files.push_back(t.file_);
+  const std::vector<data::Connection*> told =
+      files.size() > 1 ? FileManager::expect_opens(files) : std::vector<data::Connection*>{};
   complete_ = true;
   for (const Table& t : tables) {
     const bool ok = t.relate_ != nullptr ? open_one(*t.relate_, options.report)
