@@ -56,20 +56,25 @@ std::optional<rt::Decimal> sum_lines(std::int16_t year, std::int32_t account, st
   return std::nullopt;
 }
 
+std::string expired_account(std::int32_t account) {
+  return "Er kan niet worden geboekt op de vervallen grootboekrekening " + std::to_string(account);
+}
+
 }  // namespace
 
+// A refusal of an account a line names, or empty.
 std::string account_refusal(std::int32_t account) {
   bool expired = false;
   const bool found = read_row(
       Access::SCHEMA, SCH, &SCHEMA::NummerKey, [&](SCHEMA& r) { r.NUMMER = account; },
       [&](const SCHEMA& r) { expired = r.VERVALLEN.value() != 0; });
   if (!found) return "U heeft een ongeldige rekening opgegeven.";
-  if (expired) return "Er kan niet worden geboekt op de vervallen grootboekrekening " + std::to_string(account);
+  if (expired) return expired_account(account);
   return {};
 }
 
-
-Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts) {
+Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts,
+                                         const CheckedAccounts& checked) {
   using Result = Outcome<std::int32_t>;
   rt::Decimal base(0), foreign(0);
   for (const LedgerLine& l : lines) {
@@ -79,8 +84,16 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
   if (!base.is_zero() || !foreign.is_zero())
     return Result::refused("Het boekstuk is niet in evenwicht (verschil " + base.round(2).to_string() + " / " +
                            foreign.round(2).to_string() + ").");
-  for (const LedgerLine& l : lines)
-    if (std::string why = account_refusal(l.account); !why.empty()) return Result::refused(why);
+  CheckedAccounts known = checked;
+  for (const LedgerLine& l : lines) {
+    const auto it = known.find(l.account);
+    if (it == known.end()) {
+      if (std::string why = account_refusal(l.account); !why.empty()) return Result::refused(why);
+      known.emplace(l.account, false);
+    } else if (it->second) {
+      return Result::refused(expired_account(l.account));
+    }
+  }
 
   rt::FileManager& documents = *Access::DAGBOEKJOURNAAL;
   auto& dbj = static_cast<DAGBOEKJOURNAAL&>(documents.buffer());
@@ -110,6 +123,11 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
 
   rt::FileManager& journal = *Access::GROOTBOEKJOURNAAL;
   auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(journal.buffer());
+  // Every account was found above in this transaction: the lines need not look them up again,
+  // and go to a data server together, without waiting for an answer to each.
+  rt::data::Connection* connection = journal.connection();
+  if (connection != nullptr) connection->defer_write_answers();
+  bool written = true;
   for (const LedgerLine& l : lines) {
     gbj.clear();
     gbj.ID = dbj.ID.value();
@@ -123,8 +141,13 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
     gbj.FACTUUR = l.invoice;
     gbj.BEDRAG = l.amount;
     gbj.BEDRAGVV = l.foreign;
-    if (journal.try_insert() != rt::data::Status::Ok) return Result::refused(texts.line);
+    if (journal.try_insert_found({&gbj.REKENING}) != rt::data::Status::Ok) {
+      written = false;
+      break;
+    }
   }
+  if (connection != nullptr && connection->answer_deferred_writes() != rt::data::Status::Ok) written = false;
+  if (!written) return Result::refused(texts.line);
   return Result::ok(static_cast<std::int32_t>(*id));
 }
 

@@ -5,6 +5,7 @@
 // be read counts as empty, silently.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +58,11 @@ struct PostingTexts {
 // expired. DBJ:STUKNUMMER 0 takes the next number of the year and journal; any other is kept,
 // and one another document has is refused. Each line takes the document's ID, year, period,
 // date and description. The new DBJ:ID, or a Dutch message.
-Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts = {});
+// `checked`: accounts the caller read in the same transaction, each with whether it is expired,
+// which are not read again.
+using CheckedAccounts = std::map<std::int32_t, bool>;
+Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts = {},
+                                         const CheckedAccounts& checked = {});
 
 // ---- Journal entries kept balanced ------------------------------------------------------------
 //

@@ -219,7 +219,10 @@ Outcome<VatTotals> document_vat(const VatDocument& document, const VatRates& rat
   return Outcome<VatTotals>::ok(std::move(totals));
 }
 
-Outcome<VatDocument> invoice_vat_document() {
+namespace {
+
+// The header's part of an invoice as the calculator takes it; the lines are the caller's.
+Outcome<VatDocument> invoice_vat_header() {
   const std::int32_t relation = VKF.RELATIE.value();
   VatDocument doc;
   doc.discount_percent = rt::Decimal(VKF.KORTING.value());
@@ -247,23 +250,39 @@ Outcome<VatDocument> invoice_vat_document() {
     if (doc.shipping_code == 0) doc.shipping_code = method_code;
     doc.shipping_account = revenue != 0 ? revenue : method_account;
   }
-  rt::FileManager& file = manager_of(Access::REGEL, REG);
-  const rt::OpenGuard use(file, use_silent);
-  if (!use) return Outcome<VatDocument>::refused("De regels van de factuur kunnen niet worden gelezen.");
-  auto& line = static_cast<REGEL&>(file.buffer());
-  line.clear();
-  const std::int32_t id = VKF.ID.value();
-  line.VERKOOPFACTUUR = id;
-  line.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
-  file.set_from(line.FactuurKey);
-  while (file.try_next() == rt::data::Status::Ok && line.VERKOOPFACTUUR.value() == id) {
-    if (line.VERBERGEN.value() != 0 || line.BEDRAG.value().is_zero()) continue;
-    doc.lines.push_back({.code = static_cast<std::int16_t>(line.BTWCODE.value()),
-                         .amount = line.BEDRAG.value(),
-                         .line_number = line.VERKOOPPAKBONREGEL.value(),
-                         .account = static_cast<std::int32_t>(line.REKENING.value())});
-  }
   return Outcome<VatDocument>::ok(std::move(doc));
+}
+
+}  // namespace
+
+Outcome<VatDocument> invoice_vat_document(const std::vector<StoredVatLine>& stored) {
+  Outcome<VatDocument> doc = invoice_vat_header();
+  if (!doc) return doc;
+  for (const StoredVatLine& s : stored)
+    if (!s.hidden && !s.line.amount.is_zero()) doc.value->lines.push_back(s.line);
+  return doc;
+}
+
+Outcome<VatDocument> invoice_vat_document() {
+  std::vector<StoredVatLine> stored;
+  {
+    rt::FileManager& file = manager_of(Access::REGEL, REG);
+    const rt::OpenGuard use(file, use_silent);
+    if (!use) return Outcome<VatDocument>::refused("De regels van de factuur kunnen niet worden gelezen.");
+    auto& line = static_cast<REGEL&>(file.buffer());
+    line.clear();
+    const std::int32_t id = VKF.ID.value();
+    line.VERKOOPFACTUUR = id;
+    line.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();
+    file.set_from(line.FactuurKey);
+    while (file.try_next() == rt::data::Status::Ok && line.VERKOOPFACTUUR.value() == id)
+      stored.push_back({.line = {.code = static_cast<std::int16_t>(line.BTWCODE.value()),
+                                 .amount = line.BEDRAG.value(),
+                                 .line_number = line.VERKOOPPAKBONREGEL.value(),
+                                 .account = static_cast<std::int32_t>(line.REKENING.value())},
+                        .hidden = line.VERBERGEN.value() != 0});
+  }
+  return invoice_vat_document(stored);
 }
 
 JournalAmounts journal_amounts(const std::vector<VatBooking>& bookings, std::int32_t debtor_account,

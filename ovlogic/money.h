@@ -170,6 +170,15 @@ Outcome<VatTotals> document_vat(const VatDocument& document, const VatRates& rat
 // the table gives a Dutch message. The REGEL buffer and reading position are left as they were.
 Outcome<VatDocument> invoice_vat_document();
 
+// A stored line of the invoice as the calculator takes it, and whether it is hidden.
+struct StoredVatLine {
+  VatLine line;
+  bool hidden = false;
+};
+// The same, with the invoice's stored lines in REG:FactuurKey order as the caller read them in
+// its transaction (the posting), instead of reading them again.
+Outcome<VatDocument> invoice_vat_document(const std::vector<StoredVatLine>& stored);
+
 // A document's bookings as journal lines: in the base currency each amount negated (debit
 // positive) with no foreign amount; in another each foreign amount negated and its base amount
 // ROUND(−x × rate, 0.01). `debtor` is the line that balances them, in both amounts, exactly.

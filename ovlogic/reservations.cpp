@@ -176,6 +176,11 @@ std::uint8_t release(const Document& doc) {
 
 }  // namespace
 
+ReservationRegister::ReservationRegister() {
+  // Nothing to put back: the guard only keeps the table open.
+  open_.emplace(rt::OpenGuard::Table(iphold_file()), rt::OpenGuard::Options{.report = false, .keep_position = false});
+}
+
 bool reserve_quietly(std::string_view kind, std::int32_t number) {
   return reserve(document(kind, number), false) == 0;
 }

@@ -9,7 +9,10 @@
 // over instead of being locked out until someone clears the register by hand.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "runtime/data/open_guard.h"
 
 namespace Ovlogic {
 
@@ -30,6 +33,19 @@ namespace ovlogic {
 // Reserves as UPDATEIPHOLD mode 1 does, without telling anyone of a refusal: for a process that
 // passes over a document another has (released with UPDATEIPHOLD mode 3). True when reserved.
 bool reserve_quietly(std::string_view kind, std::int32_t number);
+
+// Keeps the register open on the calling thread while it lives, for a run that reserves and
+// releases document after document: on a data server every opening of a table asks for its
+// definition. It holds no reservation and no row.
+class ReservationRegister {
+public:
+  ReservationRegister();
+  ReservationRegister(const ReservationRegister&) = delete;
+  ReservationRegister& operator=(const ReservationRegister&) = delete;
+
+private:
+  std::optional<rt::OpenGuard> open_;
+};
 
 // Gives up every reservation this process still has in the open administration's register:
 // the rows no other connection holds are removed. For KILL.

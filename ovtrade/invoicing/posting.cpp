@@ -107,9 +107,12 @@ private:
   std::string slip_parcel_;
   std::vector<Line> lines_;
   std::map<std::int32_t, Decimal> material_;  // account -> amount, credit positive
-  // The lines' accounts and VAT codes as the chart and the VAT table have them, each read once.
+  // The lines' accounts and VAT codes as the chart and the VAT table have them, each read once
+  // in the transaction; the journal's checks and the calculator take them from here.
   std::map<std::int32_t, bool> known_accounts_;
+  ovlogic::CheckedAccounts checked_accounts_;  // found ones: expired or not
   std::map<std::int16_t, bool> known_codes_;
+  std::map<std::int16_t, ovlogic::VatCode> vat_codes_;
   bool warranty_from_invoice_ = false;
   std::uint8_t journal_ = 0;
   ovlogic::CurrencyRate rate_;
@@ -283,13 +286,20 @@ bool Posting::one_line(const Line& line) {
     SCH.clear();
     SCH.NUMMER = line.account;
     account.first->second = Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok;
+    if (account.first->second) checked_accounts_.emplace(line.account, SCH.VERVALLEN.value() != 0);
   }
   const bool account_known = account.first->second;
   const auto code = known_codes_.try_emplace(line.vat_code, false);
   if (code.second) {
-    BTW.clear();
-    BTW.CODE = static_cast<std::uint8_t>(line.vat_code);
-    code.first->second = Access::BTWCODE->try_fetch(BTW.CodeKey) == Status::Ok;
+    // Code 0 is known only when the table has it; the calculator takes every other one as read.
+    if (line.vat_code == 0) {
+      BTW.clear();
+      BTW.CODE = 0;
+      code.first->second = Access::BTWCODE->try_fetch(BTW.CodeKey) == Status::Ok;
+    } else if (const std::optional<ovlogic::VatCode> found = ovlogic::vat_code_of(line.vat_code)) {
+      code.first->second = true;
+      vat_codes_.emplace(line.vat_code, *found);
+    }
   }
   const bool code_known = code.first->second;
   if (!account_known || !code_known)
@@ -318,9 +328,19 @@ bool Posting::totals() {
     if (Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) != Status::Ok)
       return fail("U heeft een ongeldige verzendwijze (" + std::to_string(VKF.VERZENDWIJZE.value()) + ") opgegeven.");
   }
-  const ovlogic::Outcome<ovlogic::VatDocument> document = ovlogic::invoice_vat_document();
+  // The lines as this transaction read them, hidden ones as the line pass left them.
+  std::vector<ovlogic::StoredVatLine> stored;
+  stored.reserve(lines_.size());
+  for (const Line& l : lines_)
+    stored.push_back({.line = {.code = l.vat_code, .amount = l.amount, .line_number = l.number, .account = l.account},
+                      .hidden = l.hidden});
+  const ovlogic::Outcome<ovlogic::VatDocument> document = ovlogic::invoice_vat_document(stored);
   if (!document) return fail(document.message);
-  const ovlogic::Outcome<ovlogic::VatTotals> totals = ovlogic::document_vat(*document);
+  const ovlogic::Outcome<ovlogic::VatTotals> totals =
+      ovlogic::document_vat(*document, [this](std::int16_t code) -> std::optional<ovlogic::VatCode> {
+        if (const auto it = vat_codes_.find(code); it != vat_codes_.end()) return it->second;
+        return ovlogic::vat_code_of(code);
+      });
   if (!totals) return fail(totals.message);
   totals_ = *totals;
   // The material of closed slips books on the same summary, one line per account.
@@ -365,6 +385,10 @@ bool Posting::write_invoice() {
 }
 
 bool Posting::vat_lines() {
+  // The lines go to a data server together, without waiting for an answer to each.
+  rt::data::Connection* connection = Access::VERKOOPFACTUURBTW->connection();
+  if (connection != nullptr) connection->defer_write_answers();
+  bool written = true;
   for (const ovlogic::VatEntry& e : totals_.entries) {
     VKB.clear();
     VKB.FACTUUR = id_;
@@ -374,9 +398,13 @@ bool Posting::vat_lines() {
     VKB.BEDRAGBTW = e.vat;
     VKB.REKENING = e.account;
     VKB.VERLEGD = e.g_share;
-    if (Access::VERKOOPFACTUURBTW->try_insert() != Status::Ok) return fail("BTW kan niet worden vastgelegd.");
+    if (Access::VERKOOPFACTUURBTW->try_insert() != Status::Ok) {
+      written = false;
+      break;
+    }
   }
-  return true;
+  if (connection != nullptr && connection->answer_deferred_writes() != Status::Ok) written = false;
+  return written || fail("BTW kan niet worden vastgelegd.");
 }
 
 bool Posting::journal() {
@@ -412,7 +440,7 @@ bool Posting::journal() {
                    .foreign = amounts.debtor.foreign,
                    .relation = static_cast<std::int32_t>(VKF.RELATIE.value()),
                    .invoice = number_});
-  const ovlogic::Outcome<std::int32_t> posted = ovlogic::post_journal_entry(lines);
+  const ovlogic::Outcome<std::int32_t> posted = ovlogic::post_journal_entry(lines, {}, checked_accounts_);
   if (!posted) return fail(posted.message);
   return true;
 }
@@ -426,17 +454,23 @@ void Posting::nutrient_message() {
   (void)Access::KRINGLOOPWIJZERLEVERINGSBERICHT->try_insert();
 }
 
+// The tables a posting opens; PostingTables keeps the same open over a run.
+void open_posting_tables(std::optional<rt::OpenGuard>& guard) {
+  guard.emplace(std::initializer_list<rt::OpenGuard::Table>{
+                    Access::KRINGLOOPWIJZERLEVERINGSBERICHT, Access::FAVORIET, Access::ARTIKEL,
+                    Access::VERKOOPFACTUUR, Access::VERKOOPFACTUURBTW, Access::BTWCODE, Access::BETALINGSCONDITIE,
+                    Access::VALUTA, Access::RAYON, Access::SCHEMA, Access::RELATIE, Access::REGEL, Access::DAGBOEK,
+                    Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::GROEP, Access::VERZENDWIJZE,
+                    Access::SERIENUMMER, Access::VERKOOPPAKBON, Access::BASISJAAR},
+                rt::OpenGuard::Options{.report = false, .keep_position = false});
+}
+
 PostingOutcome Posting::go() {
-  const rt::OpenGuard use(
-      {Access::KRINGLOOPWIJZERLEVERINGSBERICHT, Access::FAVORIET, Access::ARTIKEL, Access::VERKOOPFACTUUR,
-       Access::VERKOOPFACTUURBTW, Access::BTWCODE, Access::BETALINGSCONDITIE, Access::VALUTA, Access::RAYON,
-       Access::SCHEMA, Access::RELATIE, Access::REGEL, Access::DAGBOEK, Access::DAGBOEKJOURNAAL,
-       Access::GROOTBOEKJOURNAAL, Access::GROEP, Access::VERZENDWIJZE, Access::SERIENUMMER, Access::VERKOOPPAKBON,
-       Access::BASISJAAR},
-      {.report = false, .keep_position = false});
+  std::optional<rt::OpenGuard> use;
+  open_posting_tables(use);
   id_ = static_cast<std::int32_t>(VKF.ID.value());
   bool reserved = false;
-  if (!use)
+  if (!*use)
     fail("Initialisatie transactie frame mislukt.");
   else if (!(reserved = ovlogic::reserve_quietly("VKF", id_)))
     fail("Factuur is in gebruik door andere gebruiker of proces.");
@@ -487,6 +521,8 @@ bool tell_posting(const PostingOutcome& out) {
                  .buttons = rt::MessageButtons::Ok});
   return false;
 }
+
+PostingTables::PostingTables() { open_posting_tables(tables_); }
 
 }  // namespace ovtrade::invoicing
 

@@ -11,11 +11,14 @@
 // date after a failure, when nothing is stored.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ovlogic/reservations.h"
 #include "runtime/core/date.h"
 #include "runtime/core/messages.h"
+#include "runtime/data/open_guard.h"
 
 namespace ovtrade::invoicing {
 
@@ -34,6 +37,21 @@ PostingOutcome post_sales_invoice(std::int32_t number, rt::DateNum date);
 // Tells the user what the posting had to say: its notices, then a failure in one box
 // "Fout tijdens verwerking". True when the invoice was posted.
 bool tell_posting(const PostingOutcome& outcome);
+
+// Keeps the tables a posting uses open on the calling thread while it lives, for a run that
+// posts invoice after invoice: on a data server every opening of a table asks for its
+// definition. It holds no rows and no reservation; each posting reads what it needs in its own
+// transaction, as without it.
+class PostingTables {
+public:
+  PostingTables();
+  PostingTables(const PostingTables&) = delete;
+  PostingTables& operator=(const PostingTables&) = delete;
+
+private:
+  std::optional<rt::OpenGuard> tables_;
+  ovlogic::ReservationRegister register_;
+};
 
 }  // namespace ovtrade::invoicing
 

@@ -613,8 +613,15 @@ bool ProcessingRun::lines() {
                                           view.position(i));
                          }))
     return fail("Orderegels kunnen niet worden gelezen.");
+  // The lines' writes go to a data server together, without an answer for each; a failure
+  // among them is told as the first line's of the run.
+  rt::data::Connection* connection = Access::REGEL->connection();
+  if (connection != nullptr) connection->defer_write_answers();
   for (const Decimal& number : to_process_)
     if (!one_line(number, stored)) return false;
+  if (connection != nullptr && connection->answer_deferred_writes() != Status::Ok)
+    return fail("Orderegel " + (to_process_.empty() ? std::string("0") : line_number_text(to_process_.front())) +
+                " kan niet worden verwerkt.");
   return write_backorders();
 }
 

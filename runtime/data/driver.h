@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -187,6 +188,11 @@ public:
                       std::unique_ptr<TableStore>& out) = 0;
   virtual bool exists(const TableDef& def, const std::string& file_name) = 0;
   virtual Status remove(const TableDef& def, const std::string& file_name) = 0;
+  // The tables about to be opened one after another on this connection, by definition and file
+  // name: a driver that asks a data server about every table it opens may ask about all of them
+  // in one question here and answer their opens from it. An empty list ends that: the answers
+  // serve only the opens that follow at once.
+  virtual void expect_opens(const std::vector<std::pair<const TableDef*, std::string>>& tables) { (void)tables; }
 
   // One transaction over every table of this connection. begin waits up to `wait` for other
   // writers (TransactionTimeout after that); TransactionActive when one is already open.

@@ -320,6 +320,26 @@ Status FileManager::try_open() {
   return Status::Ok;
 }
 
+std::vector<data::Connection*> FileManager::expect_opens(std::span<FileManager* const> files) {
+  std::vector<std::pair<data::Connection*, std::vector<std::pair<const TableDef*, std::string>>>> per_connection;
+  for (FileManager* f : files) {
+    if (f == nullptr || f->open_count_ > 0) continue;
+    std::shared_ptr<data::Store> s = data::store(f->def_.info.storage);
+    if (!s) continue;
+    data::Connection* c = &s->connection();
+    auto at = std::find_if(per_connection.begin(), per_connection.end(), [&](const auto& p) { return p.first == c; });
+    if (at == per_connection.end()) at = per_connection.insert(per_connection.end(), {c, {}});
+    at->second.emplace_back(&f->def_, current_file_name(f->def_));
+  }
+  std::vector<data::Connection*> told;
+  for (const auto& [c, tables] : per_connection) {
+    if (tables.size() < 2) continue;
+    c->expect_opens(tables);
+    told.push_back(c);
+  }
+  return told;
+}
+
 Severity FileManager::open() {
   Status st = try_open();
   return st == Status::Ok ? Severity::Benign : report_last(Operation::Open);
@@ -665,9 +685,15 @@ Status FileManager::insert_record(bool report, bool rules) {
   if (rules)
     if (Status st = check_rules(report); st != Status::Ok) return st;
   if (Status st = prepare_write(Change::Insert); st != Status::Ok) return st;
+  // An insert that numbers nothing is one statement, which a driver that frames a lone write
+  // itself sends with the writer lock in one round trip, as an update (update_record).
+  const bool alone = !number && writes_alone();
   for (int attempt = 1;; ++attempt) {
-    Transaction tx({this}, lock_recover);
-    if (tx.status() != Status::Ok) return fail(tx.status(), tx.error_text());
+    std::optional<Transaction> tx;
+    if (!alone) {
+      tx.emplace(std::initializer_list<FileManager*>{this}, lock_recover);
+      if (tx->status() != Status::Ok) return fail(tx->status(), tx->error_text());
+    }
     if (number) {
       std::int64_t next = 0;
       if (Status st = table_->next_number(*k, buffer_, next); st != Status::Ok) {
@@ -705,10 +731,11 @@ Status FileManager::insert_record(bool report, bool rules) {
     detach_cursor();
     as_read_->copy_from(buffer_);
     queue_after_hooks(Change::Insert);
-    if (Status c = tx.commit(); c != Status::Ok) {
-      current_ = 0;
-      return fail(c, tx.error_text());
-    }
+    if (tx)
+      if (Status c = tx->commit(); c != Status::Ok) {
+        current_ = 0;
+        return fail(c, tx->error_text());
+      }
     primed_number_ = false;
     invalidate_page();
     return Status::Ok;
@@ -718,6 +745,14 @@ Status FileManager::insert_record(bool report, bool rules) {
 Status FileManager::try_insert() { return insert_record(false); }
 
 Status FileManager::try_insert_unchecked() { return insert_record(false, false); }
+
+Status FileManager::try_insert_found(std::initializer_list<const FieldBase*> found) {
+  if (!Transaction::active_on_thread()) return insert_record(false);
+  found_ = std::span<const FieldBase* const>(found.begin(), found.size());
+  const Status st = insert_record(false);
+  found_ = {};
+  return st;
+}
 
 Severity FileManager::insert() {
   for (;;) {
@@ -952,6 +987,7 @@ Severity FileManager::validate_rules(int number, bool report) {
         break;
       }
       case RuleKind::MustExist: {
+        if (std::find(found_.begin(), found_.end(), &field) != found_.end()) break;
         FileManager* other = find_file_manager(rule->table);
         if (!other)
           rt::fault("no file manager of " + std::string(rule->table) + " on this thread");

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,6 +147,15 @@ public:
   // (a new document's header, so that its lines have a document): its form checks the rules as
   // it saves. The type checks of the fields and the hooks run as for any write.
   data::Status try_insert_unchecked();
+  // try_insert, with the rows that the rules of `found` fields must find in other tables taken
+  // as found: for a caller inside a transaction that read those rows itself in it, whose writer
+  // lock keeps anyone else from removing them meanwhile. Every other rule is checked; outside a
+  // transaction all of them are.
+  data::Status try_insert_found(std::initializer_list<const FieldBase*> found);
+  // Tells the connection of each of `files` that is not open yet that it is opened next
+  // (data::Connection::expect_opens); answers the connections told, each to be told an empty
+  // list once the opens are done.
+  static std::vector<data::Connection*> expect_opens(std::span<FileManager* const> files);
   // Writes the buffer over the record last read, provided it is still as it was read: message 7
   // when another user changed it (with show_current, the stored record is read into the buffer
   // and message 8 says so), message 9 when it was deleted.
@@ -275,6 +286,8 @@ private:
   // too): the last step before the store writes.
   data::Status prepare_write(Change change);
   data::Status insert_record(bool report, bool rules = true);
+  // The fields whose rows try_insert_found takes as found, while it runs.
+  std::span<const FieldBase* const> found_;
   // The write of a change whose rules were checked (or are skipped): for a caller whose
   // try_current() succeeded.
   data::Status update_record();

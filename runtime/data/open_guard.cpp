@@ -23,6 +23,13 @@ OpenGuard::OpenGuard(std::initializer_list<Table> tables, Options options) {
       if (file != nullptr) saved_.push_back({file, file->save_state()});
     }
   }
+  // The tables not open yet are asked about together where the store can.
+  std::vector<FileManager*> files;
+  if (tables.size() > 1)
+    for (const Table& t : tables)
+      if (t.file_ != nullptr && !t.file_->opened()) files.push_back(t.file_);
+  const std::vector<data::Connection*> told =
+      files.size() > 1 ? FileManager::expect_opens(files) : std::vector<data::Connection*>{};
   complete_ = true;
   for (const Table& t : tables) {
     const bool ok = t.relate_ != nullptr ? open_one(*t.relate_, options.report)
@@ -34,6 +41,7 @@ OpenGuard::OpenGuard(std::initializer_list<Table> tables, Options options) {
     }
     opened_.push_back(t);
   }
+  for (data::Connection* c : told) c->expect_opens({});
 }
 
 OpenGuard::~OpenGuard() {

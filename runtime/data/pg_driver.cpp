@@ -501,7 +501,8 @@ std::string PgConnection::upgrade_under_way() {
 // ------------------------------------------------------------------------------------------
 // Writes whose answers wait
 
-Status PgConnection::send(Statement& st, Params& params, const TableDef& def, const std::string& table) {
+Status PgConnection::send(Statement& st, Params& params, const TableDef& def, const std::string& table,
+                          bool one_row) {
   if (!transaction_ || !pg_ || PQstatus(pg_) != CONNECTION_OK) return fail(Status::StoreError, lost_in_transaction);
   // Preparing waits for its answer: outside the pipeline, once per statement and connection.
   const std::vector<char>& prepared = link_->prepared;
@@ -518,7 +519,7 @@ Status PgConnection::send(Statement& st, Params& params, const TableDef& def, co
     lost();
     return fail(Status::StoreError, "De verbinding met de gegevensserver is verbroken: " + why);
   }
-  sent_.push_back({&def, table});
+  sent_.push_back({&def, table, one_row});
   return static_cast<int>(sent_.size()) >= deferred_batch ? collect() : Status::Ok;
 }
 
@@ -536,14 +537,23 @@ Status PgConnection::collect() {
     PGresult* end = r.get() ? PQgetResult(pg_) : nullptr;
     ok = r.get() && !end;
     PQclear(end);
-    if (!ok || first != Status::Ok || r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) continue;
+    if (!ok || first != Status::Ok) continue;
+    if (r.status() == PGRES_COMMAND_OK || r.status() == PGRES_TUPLES_OK) {
+      // The record was changed or deleted since it was read.
+      if (sent.one_row && std::strcmp(PQcmdTuples(r.get()), "0") == 0) {
+        first = Status::RecordChanged;
+        refused_in_transaction_ = transaction_;
+        why = "Bijwerken van " + sent.table + " mislukt: het item is gewijzigd door een andere gebruiker of bestaat niet meer";
+      }
+      continue;
+    }
     first = fail_result(r);
     why = error_;
     if (first == Status::DuplicateKey)
       if (const char* index = PQresultErrorField(r.get(), PG_DIAG_CONSTRAINT_NAME))
         for (const KeyDef& key : sent.def->keys)
           if (index_name(sent.table, key) == index) why = "Dubbele waarde voor " + key.description;
-    why = "Toevoegen aan " + sent.table + " mislukt: " + why;
+    why = (sent.one_row ? "Bijwerken van " : "Toevoegen aan ") + sent.table + " mislukt: " + why;
   }
   sent_.clear();
   if (ok) {
@@ -637,6 +647,7 @@ Status PgConnection::begin(std::chrono::milliseconds wait) {
   if (transaction_) return fail(Status::TransactionActive, "Er loopt al een transactie");
   inserted_.clear();
   planned_in_transaction_ = false;
+  refused_in_transaction_ = false;
   const Status s = lock_writers(wait);
   ++transaction_serial_;
   if (s != Status::Ok && transaction_) {
@@ -662,6 +673,10 @@ Status PgConnection::commit() {
     const std::string why = error_;
     rollback();
     return fail(s, why + "; er is niets vastgelegd");
+  }
+  if (refused_in_transaction_) {
+    rollback();
+    return fail(Status::RecordChanged, "Het item is gewijzigd door een andere gebruiker; er is niets vastgelegd");
   }
   transaction_ = false;
   end_deferring();
@@ -1272,6 +1287,12 @@ Status PgConnection::open(const TableDef& def, const std::string& file_name, boo
       known != prepared_.end() && transaction_ && seen != seen_in_.end() && seen->second == transaction_serial_) {
     same = true;
     oid = known->second;
+  } else if (const auto asked = expected_.find({name.schema, name.table});
+             known != prepared_.end() && asked != expected_.end()) {
+    same = asked->second.first == known->second &&
+           stored_age(asked->second.second, table_definition(def)) == DefinitionAge::Same;
+    expected_.erase(asked);
+    if (same) oid = known->second;
   } else if (known != prepared_.end()) {
     params_.clear();
     params_.bytes(name.schema);
@@ -1295,6 +1316,47 @@ Status PgConnection::open(const TableDef& def, const std::string& file_name, boo
   if (transaction_) seen_in_[std::move(checked)] = transaction_serial_;
   out = std::make_unique<PgTableStore>(shared_from_this(), def, file_name, std::move(name), oid);
   return Status::Ok;
+}
+
+// The question each open of a table prepared before asks (see open), for all of them at once.
+void PgConnection::expect_opens(const std::vector<std::pair<const TableDef*, std::string>>& tables) {
+  Lease lease(*this);
+  expected_.clear();
+  std::string schemas, names;
+  int asking = 0;
+  for (const auto& [def, file_name] : tables) {
+    TableName name;
+    if (!parse_table_name(config_->server.schema, file_name, name)) continue;
+    const auto checked = std::make_tuple(name.schema, name.table, def);
+    if (!prepared_.contains(checked)) continue;
+    if (const auto seen = seen_in_.find(checked);
+        transaction_ && seen != seen_in_.end() && seen->second == transaction_serial_)
+      continue;
+    schemas += (asking == 0 ? "" : "\n") + name.schema;
+    names += (asking == 0 ? "" : "\n") + name.table;
+    ++asking;
+  }
+  if (asking < 2 || ready() != Status::Ok) return;
+  params_.clear();
+  params_.bytes(schemas);
+  params_.bytes(names);
+  Result r;
+  const std::string keep = error_;
+  if (run(statement("SELECT t.schema_name, t.table_name, c.oid::int8, d.definition FROM "
+                    "unnest(string_to_array($1, chr(10)), string_to_array($2, chr(10))) AS t(schema_name, table_name) "
+                    "JOIN pg_catalog.pg_namespace n ON n.nspname = t.schema_name "
+                    "JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid AND c.relname = t.table_name "
+                    "AND c.relkind IN ('r', 'p') "
+                    "LEFT JOIN " + definitions_ + " d ON d.schema_name = t.schema_name AND d.table_name = t.table_name",
+                    {text_oid, text_oid}),
+          params_, r) != Status::Ok) {
+    // Each open asks on its own then.
+    error_ = keep;
+    return;
+  }
+  for (int i = 0; i < r.rows(); ++i)
+    expected_[{std::string(r.bytes(i, 0)), std::string(r.bytes(i, 1))}] = {static_cast<std::uint32_t>(r.int8(i, 2)),
+                                                                           std::string(r.bytes(i, 3))};
 }
 
 Status PgConnection::table_exists(const TableName& name, bool& found) {

@@ -293,6 +293,7 @@ public:
               std::unique_ptr<TableStore>& out) override;
   bool exists(const TableDef& def, const std::string& file_name) override;
   Status remove(const TableDef& def, const std::string& file_name) override;
+  void expect_opens(const std::vector<std::pair<const TableDef*, std::string>>& tables) override;
   Status begin(std::chrono::milliseconds wait) override;
   Status commit() override;
   Status rollback() override;
@@ -378,7 +379,7 @@ public:
   bool deferring() const { return deferring_; }
   // Sends the write; `def` and `table` name it should it fail. Ok, or the failure of an
   // earlier write when the batch was full.
-  Status send(Statement& st, Params& params, const TableDef& def, const std::string& table);
+  Status send(Statement& st, Params& params, const TableDef& def, const std::string& table, bool one_row = false);
   // Numbering while writes wait: the highest value of a key's last component among the rows
   // with the given leading values (`at`: table, key and those values as bytes), as the
   // server had it plus what the transaction inserted since. The writer lock keeps every
@@ -447,6 +448,9 @@ private:
   // definition check: the transaction holds the writer lock, which an upgrade takes, so
   // opening it again in the same transaction need not ask.
   std::map<std::tuple<std::string, std::string, const TableDef*>, std::uint64_t> seen_in_;
+  // What expect_opens asked of the tables opened next (schema, table: oid and stored
+  // definition), each taken by its open.
+  std::map<std::pair<std::string, std::string>, std::pair<std::uint32_t, std::string>> expected_;
   // The tables open on this connection (schema, table: how many stores), and their stored
   // definitions as the first definition check of the open transaction asked them all at once
   // (definitions_serial_), each taken by its table's check.
@@ -455,9 +459,12 @@ private:
   std::uint64_t definitions_serial_ = 0;
   std::string unchanged_;    // the statement that checks a table's definition in a write's transaction
   bool deferring_ = false;
+  // A waiting update found its row moved: the transaction keeps nothing (commit rolls back).
+  bool refused_in_transaction_ = false;
   struct Sent {
     const TableDef* def;
     std::string table;
+    bool one_row = false;  // an update of one row as read: none written is a failure
   };
   std::vector<Sent> sent_;  // writes whose answers are still to be read, in order
   std::unordered_map<std::string, std::int64_t> numbers_;

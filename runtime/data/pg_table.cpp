@@ -380,6 +380,10 @@ Status PgTableStore::update(RowId id, const Record& r, const Record* before) {
       keys_kept = std::all_of(key.parts.begin(), key.parts.end(), [&](const KeyPartDef& p) {
         return r.fields()[static_cast<std::size_t>(p.field)]->equals(*before->fields()[static_cast<std::size_t>(p.field)]);
       });
+  // Inside a transaction whose answers wait, an update goes with them: a record changed since
+  // it was read, or a duplicate, is told then and keeps nothing of the transaction, as a
+  // waiting insert's duplicate does.
+  if (conn_->deferring()) return conn_->send(st, params_, def_, name_.table, true);
   Result res;
   Status s = write(st, res, !keys_kept);
   if (s == Status::DuplicateKey) {

@@ -1,5 +1,6 @@
 // What posting sales invoices costs: 10,000 open invoices of 10 lines in three VAT codes for
-// 1,000 customers, posted one by one as the bulk run does (reservation, transaction, release).
+// 1,000 customers, posted one by one as the bulk run does (reservation, transaction, release),
+// with the posting's tables kept open over the run.
 // It prints invoices a second, the round trips to the data server per invoice, and the ratio to the
 // same records written by hand in one transaction an invoice (the invoice, its VAT lines, its
 // journal document and lines: no checks, no calculator, no reservation). Aim: 1,000 invoices a
@@ -134,6 +135,8 @@ TEST_P(PostingBenchmark, InvoicesASecond) {
 
   const std::uint64_t trips_before = connection->round_trips();
   const Clock::time_point start = Clock::now();
+  // The bulk run keeps the posting's tables open over all its invoices.
+  const PostingTables tables;
   for (int i = 0; i < invoices; ++i) {
     VKF.clear();
     VKF.ID = 1 + i;

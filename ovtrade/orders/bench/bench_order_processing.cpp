@@ -2,7 +2,8 @@
 // articles and a service (half the
 // orders leave backorders, a third join their customer's open invoice, one in ten has an
 // advance, the memo journal is on), each processed as the processing window does. It prints
-// orders a second, the ratio to the same records written by hand in one transaction an order
+// orders a second, on PostgreSQL the round trips to the server per order, the ratio to the same
+// records written by hand in one transaction an order
 // (slip, invoice, lines, backorder copies, the order's status: no rules, no index, no journal),
 // and the first hundred against the last, which shows whether a run slows as the customers'
 // invoices and the articles' lines pile up. Aim: 200 orders a second on SQLite, 60 on
@@ -178,13 +179,19 @@ TEST_P(OrderProcessingBenchmark, OrdersASecond) {
   seed_orders(100001, orders, "HND");
   for (int a = 0; a < stock_articles; ++a) ASSERT_TRUE(ovlogic::refresh_stock_row(article_code(a), 1));
 
+  rt::data::Connection* connection = Access::REGEL->connection();
+  ASSERT_NE(connection, nullptr);
+  const std::uint64_t trips_before = connection->round_trips();
   const std::vector<double> times = process(1, orders);
+  const double trips = static_cast<double>(connection->round_trips() - trips_before) / orders;
   const double processing_ms = sum(times, 0, times.size());
   const double hand_ms = by_hand(100001, orders);
   const std::size_t hundred = std::min<std::size_t>(100, times.size());
   const double first = sum(times, 0, hundred), last = sum(times, times.size() - hundred, times.size());
   std::printf("%s: %d orders of %d lines processed in %.0f ms: %.0f orders a second\n", store, orders,
               lines_per_order, processing_ms, orders * 1000.0 / processing_ms);
+  // SQLite answers in the process: only the data server's round trips are counted.
+  if (GetParam()) std::printf("%s: %.1f round trips to the server per order\n", store, trips);
   std::printf("%s: the same records by hand in %.0f ms: processing takes %.1f times as long\n", store, hand_ms,
               processing_ms / hand_ms);
   std::printf("%s: first %zu orders %.0f ms, last %zu %.0f ms: the last take %.0f %% of the first\n", store, hundred,

@@ -207,6 +207,31 @@ TEST_P(FileManagerTest, FieldRulesRefuseWithTheirMessages) {
   }
 }
 
+// A caller that found the group itself in its transaction may say so: the rule does not look
+// again, while every other rule still holds; outside a transaction the rule looks as ever.
+TEST_P(FileManagerTest, AnInsertTakesTheRowsItsCallerFoundInTheTransaction) {
+  Tables t;
+  t.open_all();
+  t.controle.prime_record();
+  t.CTL.GROEP = 7;  // no such group: only the caller's word lets it through
+  EXPECT_EQ(t.controle.try_insert_found({&t.CTL.GROEP}), Status::InvalidValue);
+  {
+    Transaction tx({&t.controle, &t.groep}, std::chrono::seconds(5));
+    ASSERT_EQ(tx.status(), Status::Ok);
+    t.controle.prime_record();
+    t.CTL.GROEP = 7;
+    t.CTL.AANTAL = 0;  // the range still holds
+    EXPECT_EQ(t.controle.try_insert_found({&t.CTL.GROEP}), Status::InvalidValue);
+    t.CTL.AANTAL = 1;
+    EXPECT_EQ(t.controle.try_insert_found({&t.CTL.GROEP}), Status::Ok);
+    t.controle.prime_record();
+    t.CTL.GROEP = 7;
+    EXPECT_EQ(t.controle.try_insert(), Status::InvalidValue);  // no word given: looked up
+    ASSERT_EQ(tx.commit(), Status::Ok);
+  }
+  EXPECT_EQ(count(t.controle), 1);
+}
+
 TEST_P(FileManagerTest, ValuesRoundTripExactlyAndLongTextIsCut) {
   Tables t;
   t.open_all();

@@ -421,6 +421,90 @@ TEST_F(PgDriver, WritesWhoseAnswersWaitNumberOnAndFailTheWholeTransaction) {
   ASSERT_EQ(conn().rollback(), Status::Ok);
 }
 
+// An update of a row as read goes with the writes whose answers wait when it cannot meet a
+// duplicate (its unique keys kept); one whose row moved since it was read fails the transaction
+// when the answers come, as a failed insert does.
+TEST_F(PgDriver, UpdatesWhoseAnswersWaitGoTogetherAndARowThatMovedFailsTheTransaction) {
+  const RowId aap = insert(*items, 1, "Aap"), beer = insert(*items, 2, "Beer");
+  const auto bedrag = [&](RowId id) {
+    TESTART r;
+    EXPECT_EQ(items->get(id, r), Status::Ok) << conn().last_error();
+    return r.BEDRAG.value();
+  };
+  // Writes `amount` over the row as `before` holds it (read now unless given).
+  const auto change = [&](RowId id, std::int64_t amount, const TESTART* before = nullptr) {
+    TESTART read, r;
+    if (before == nullptr) {
+      EXPECT_EQ(items->get(id, read), Status::Ok);
+      before = &read;
+    }
+    r.copy_from(*before);
+    r.BEDRAG = rt::Decimal(amount);
+    return items->update(id, r, before);
+  };
+  // Prepared once, outside the measure.
+  ASSERT_EQ(change(aap, 1), Status::Ok) << conn().last_error();
+
+  TESTART stale;
+  ASSERT_EQ(items->get(beer, stale), Status::Ok);
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  conn().defer_write_answers();
+  EXPECT_EQ(change(aap, 10), Status::Ok);
+  const std::uint64_t trips = conn().round_trips();
+  EXPECT_EQ(change(beer, 20, &stale), Status::Ok);
+  EXPECT_EQ(conn().round_trips(), trips);  // the answer waits
+  EXPECT_EQ(change(aap, 11), Status::Ok);  // its read takes the answer first
+  ASSERT_EQ(conn().answer_deferred_writes(), Status::Ok) << conn().last_error();
+  ASSERT_EQ(conn().commit(), Status::Ok) << conn().last_error();
+  EXPECT_EQ(bedrag(aap), rt::Decimal(11));
+  EXPECT_EQ(bedrag(beer), rt::Decimal(20));
+
+  // `stale` is stale now: its row holds 20.
+  ASSERT_EQ(conn().begin(5s), Status::Ok);
+  conn().defer_write_answers();
+  EXPECT_EQ(change(aap, 30), Status::Ok);
+  EXPECT_EQ(change(beer, 40, &stale), Status::Ok);  // the answer waits
+  EXPECT_EQ(conn().answer_deferred_writes(), Status::RecordChanged);
+  EXPECT_NE(conn().last_error().find("testart"), std::string::npos) << conn().last_error();
+  EXPECT_NE(conn().commit(), Status::Ok);
+  EXPECT_EQ(bedrag(aap), rt::Decimal(11));
+  EXPECT_EQ(bedrag(beer), rt::Decimal(20));
+}
+
+// Tables opened one after another are asked about in one question, and an open still finds a
+// table that went since the connection prepared it.
+TEST_F(PgDriver, TablesOpenedTogetherAreAskedAboutInOneQuestion) {
+  const TableDef& groups = TESTGRP::definition();
+  std::unique_ptr<TableStore> g;
+  ASSERT_EQ(conn().open(groups, conformance::groups_file, true, g), Status::Ok) << conn().last_error();
+  const std::vector<std::pair<const TableDef*, std::string>> both{{&def, conformance::items_file},
+                                                                    {&groups, conformance::groups_file}};
+  for (int round = 0; round < 2; ++round) {  // the first prepares the question
+    items.reset();
+    g.reset();
+    const std::uint64_t trips = conn().round_trips();
+    conn().expect_opens(both);
+    ASSERT_EQ(conn().open(def, conformance::items_file, false, items), Status::Ok) << conn().last_error();
+    ASSERT_EQ(conn().open(groups, conformance::groups_file, false, g), Status::Ok) << conn().last_error();
+    conn().expect_opens({});
+    if (round == 1) {
+      EXPECT_EQ(conn().round_trips(), trips + 1);
+    }
+  }
+  insert(*items, 1, "Aap");
+
+  items.reset();
+  g.reset();
+  ASSERT_EQ(conn().remove(groups, conformance::groups_file), Status::Ok) << conn().last_error();
+  conn().expect_opens(both);
+  ASSERT_EQ(conn().open(def, conformance::items_file, false, items), Status::Ok) << conn().last_error();
+  EXPECT_EQ(conn().open(groups, conformance::groups_file, false, g), Status::FileNotFound);
+  conn().expect_opens({});
+  std::int64_t n = 0;
+  ASSERT_EQ(items->count(n), Status::Ok);
+  EXPECT_EQ(n, 1);
+}
+
 // Several workstations: each thread is one, with a connection of its own. Inserts number
 // their lines per group; updates add to a counter, re-reading when another got there first.
 TEST_F(PgDriver, EightConnectionsInsertAndUpdateConcurrentlyWithoutLossOrDuplicates) {
