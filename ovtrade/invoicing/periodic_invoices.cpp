@@ -258,12 +258,12 @@ rt::ui::PrintOptionsDecl periodic_invoices_window() {
   using namespace periodic_detail;
   using rt::ui::bind;
   auto s = std::make_shared<WindowState>();
-  const std::string kept = trimmed(rt::default_ini().get("Periodiek", "FacturenPeriodiek", "5"));
+  const std::string kept = periodic_detail::trimmed(rt::default_ini().get("Periodiek", "FacturenPeriodiek", "5"));
   s->c.kind = static_cast<std::uint8_t>(ovlogic::setting_integer(kept, 4, 7));
   if (!InvoiceStatus::is_template(s->c.kind)) s->c.kind = InvoiceStatus::monthly;
   s->c.date = GLO::BOEKINGSDATUM.load();
   s->c.layout = static_cast<std::uint8_t>(
-      ovlogic::setting_integer(trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "LayoutFactuur")), 0, 255));
+      ovlogic::setting_integer(periodic_detail::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "LayoutFactuur")), 0, 255));
   s->printer = orders::proposed_printer("Factuurprinter", true);
   s->proposal = propose_invoice_number(NumberRun::Periodic, s->c.date);
   s->c.first_number = s->proposal.number;

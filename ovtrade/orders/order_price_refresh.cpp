@@ -34,7 +34,7 @@ using rt::data::Status;
 
 namespace {
 
-constexpr const char* invalid_customer = "U heeft ongeldige debiteur (of prospect) opgegeven.";
+constexpr const char* refresh_invalid_customer = "U heeft ongeldige debiteur (of prospect) opgegeven.";
 
 // The lines of the order in VKO's buffer, in line order.
 std::vector<Decimal> line_numbers() {
@@ -61,18 +61,18 @@ bool skipped() {
          REG.AFROEPCONTRACT.value() != 0;
 }
 
-std::string line_text(const Decimal& number) { return number.normalized().to_string(); }
+std::string refresh_line_text(const Decimal& number) { return number.normalized().to_string(); }
 
 }  // namespace
 
 std::string refresh_customer_refusal(std::int32_t relation) {
   REL.clear();
   REL.NUMMER = relation;
-  if (Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) return invalid_customer;
+  if (Access::RELATIE->try_fetch(REL.NummerKey) != Status::Ok) return refresh_invalid_customer;
   const std::string kind = trimmed(REL.SOORT);
   const bool kind_fits = kind == "D" || (kind == "P" && VKO.STATUS.value() == status_quote);
   const bool own = GLO::ALLEENEIGENORDERSFACTUREN.load() == 0 || trimmed(REL.RAYON) == ovlogic::own_region();
-  return kind_fits && own ? std::string() : invalid_customer;
+  return kind_fits && own ? std::string() : refresh_invalid_customer;
 }
 
 std::string refresh_currency_refusal(const std::string& currency) {
@@ -80,7 +80,7 @@ std::string refresh_currency_refusal(const std::string& currency) {
   for (const Decimal& number : line_numbers()) {
     if (!fetch_line(number) || REG.VERBERGEN.value() != 0 || !skipped()) continue;
     if (!REG.PRIJS.value().is_zero() || !REG.BEDRAG.value().is_zero())
-      return "De valuta kan niet worden gewijzigd: regel " + line_text(number) +
+      return "De valuta kan niet worden gewijzigd: regel " + refresh_line_text(number) +
              " behoudt zijn prijs en bedrag in de huidige valuta.";
   }
   return {};
@@ -106,7 +106,7 @@ RefreshOutcome refresh_line_prices(std::int32_t relation, const std::string& cur
   }
   for (const Decimal& number : numbers) {
     if (!fetch_line(number)) {
-      out.refused = "Regel " + line_text(number) + " kon niet worden aangepast";
+      out.refused = "Regel " + refresh_line_text(number) + " kon niet worden aangepast";
       return out;
     }
     bool write = false;
@@ -125,7 +125,7 @@ RefreshOutcome refresh_line_prices(std::int32_t relation, const std::string& cur
       write = true;
     }
     if (write && Access::REGEL->try_update() != Status::Ok) {
-      out.refused = "Regel " + line_text(number) + " kon niet worden aangepast";
+      out.refused = "Regel " + refresh_line_text(number) + " kon niet worden aangepast";
       return out;
     }
   }
@@ -169,7 +169,7 @@ void follow_checks(RefreshWindow& v, ui::Window& w) {
 // The customer is taken when it may have the order; else it returns to the order's own.
 bool customer_taken(RefreshWindow& v, ui::Window& w) {
   if (v.relation == VKO.RELATIE.value() || refresh_customer_refusal(v.relation).empty()) return true;
-  Ovlogic::FOUTIEVEINVOER(invalid_customer);
+  Ovlogic::FOUTIEVEINVOER(refresh_invalid_customer);
   v.relation = VKO.RELATIE.value();
   w.select(w.id_of("?LOC:Relatie"));
   w.display();
@@ -257,7 +257,7 @@ ui::SettingsFormDecl refresh_window(RefreshWindow& v, const ui::Call& call) {
   };
   d.check = [&v]() -> ui::Verdict {
     if (v.relation != VKO.RELATIE.value() && !refresh_customer_refusal(v.relation).empty()) {
-      Ovlogic::FOUTIEVEINVOER(invalid_customer);
+      Ovlogic::FOUTIEVEINVOER(refresh_invalid_customer);
       return ui::refuse("?LOC:Relatie");
     }
     if (const std::string refused = refresh_currency_refusal(v.currency); !refused.empty()) {
