@@ -54,8 +54,9 @@ report::Report contract_design(ContractValues& v) {
   const int w = r.page.body_width();
   const int right_x = 4200, amount_x = w - 1000;
   std::vector<Control> head = {
-      text("Afroepcontract", {0, 0, 3800, 0}).numbered(2).named("TITEL").size(16).bold(),
-      text("Overzicht", {0, 330, 3000, 0}).numbered(71).named("STATUS").size(18).bold().coloured(0x808080).hide(),
+      // The title at the right: the overview's caption takes the top left, where layouts put it too.
+      text("Afroepcontract", {right_x, 0, w - right_x, 0}).numbered(2).named("TITEL").size(16).bold(),
+      text("Overzicht", {0, 20, 3000, 0}).numbered(71).named("STATUS").size(18).bold().coloured(0x808080).hide(),
       text("Postadres:", {0, 720, 1500, 0}).numbered(3).size(8).coloured(0x606060),
       value(bind(v.postal), "", {0, 900, 3800, 1000}).numbered(4).named("POSTADRESLABEL").wrapping(),
       text("Afleveradres:", {right_x, 720, 1500, 0}).numbered(5).size(8).coloured(0x606060),

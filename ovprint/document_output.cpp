@@ -7,7 +7,7 @@
 
 namespace ovprint {
 
-namespace fs = std::filesystem;
+
 
 DocumentTarget DocumentTarget::paper(bool skip_preview) {
   DocumentTarget t;
@@ -15,7 +15,7 @@ DocumentTarget DocumentTarget::paper(bool skip_preview) {
   return t;
 }
 
-DocumentTarget DocumentTarget::pdf(fs::path file) {
+DocumentTarget DocumentTarget::pdf(std::filesystem::path file) {
   DocumentTarget t;
   t.file_ = std::move(file);
   t.temporary_ = t.file_;
@@ -28,13 +28,13 @@ DocumentOutcome DocumentTarget::finish(rt::report::PrintJob& job, std::string_vi
   const rt::report::Outcome printed = job.finish();
   std::error_code ec;
   if (printed != rt::report::Outcome::Printed) {
-    if (!temporary_.empty()) fs::remove(temporary_, ec);
+    if (!temporary_.empty()) std::filesystem::remove(temporary_, ec);
     return printed == rt::report::Outcome::Cancelled ? DocumentOutcome::Cancelled : DocumentOutcome::Failed;
   }
   if (file_.empty()) return DocumentOutcome::Printed;
-  fs::rename(temporary_, file_, ec);
+  std::filesystem::rename(temporary_, file_, ec);
   if (ec) {
-    fs::remove(temporary_, ec);
+    std::filesystem::remove(temporary_, ec);
     document_tell(title, "Het PDF-bestand " + file_.string() + " kan niet worden geschreven.");
     return DocumentOutcome::Failed;
   }

@@ -60,9 +60,9 @@ report::Report reminder_design(ReminderValues& v) {
       text("[aanhef]", {0, 100, w, 0}).numbered(10).named("AANHEF"),
       text("Uit onze administratie blijkt dat onderstaande facturen nog niet door u zijn voldaan. Wij verzoeken u het "
            "verschuldigde", {0, 450, w, 0}).numbered(11).wrapping(),
-      text("bedrag binnen", {0, 850, 1050, 0}).numbered(12),
-      value(bind(v.days), "", {1050, 850, 900, 0}).numbered(13),
-      text("aan ons over te maken op rekening ........ ", {1950, 850, w - 1950, 0}).numbered(14),
+      text("bedrag binnen", {0, 650, 1000, 0}).numbered(12),
+      value(bind(v.days), "", {1000, 650, 800, 0}).numbered(13),
+      text("aan ons over te maken op rekening ........ ", {1800, 650, w - 1800, 0}).numbered(14),
       box({0, ty, w, 260}).numbered(15).filled(0xE8E8E8),
       text("Factuur", {50, ty + 40, 1200, 0}).numbered(16).bold(),
       text("Datum", {1500, ty + 40, 1200, 0}).numbered(17).bold(),

@@ -521,6 +521,13 @@ TEST_P(Documents, TheQuoteAndTheConfirmationPrintTheirFiguresCaseByCase) {
     const std::string text = pdf_text(draft.attachments[0]);
     for (const char* t : c.shows) EXPECT_TRUE(contains(text, t)) << t << "\n" << text;
     for (const char* t : c.leaves_out) EXPECT_FALSE(contains(text, t)) << t << "\n" << text;
+    // The first page of the quote and of the confirmation as pictures, beside the other screenshots.
+    const std::string picture = c.confirmation ? "ovprint_orderbevestiging" : "ovprint_offerte";
+    if (!fs::exists(picture + ".png")) {
+      EXPECT_EQ(ovcodes::testing::output_of("pdftoppm -r 96 -png -singlefile -f 1 -l 1 '" + draft.attachments[0].string() +
+                                            "' " + picture + " 2>&1"),
+                "");
+    }
   }
   EXPECT_TRUE(shown().empty()) << shown()[0];
 }

@@ -365,6 +365,9 @@ TEST_P(Statement, ThePaymentRequestKeepsToTheLimitAndTheCurrency) {
   ASSERT_EQ(draft.attachments.size(), 1u);
   EXPECT_TRUE(letter_has(pdf_text(draft.attachments[0]), "Betaal mij met een Tikkie"));
   EXPECT_TRUE(letter_has(letter_bytes(draft.attachments[0]), "/URI (https://betaal.example/r1)"));
+  EXPECT_EQ(ovcodes::testing::output_of("pdftoppm -r 96 -png -singlefile -f 1 -l 1 '" + draft.attachments[0].string() +
+                                        "' ovprint_rekeningoverzicht 2>&1"),
+            "");
   EXPECT_TRUE(shown().empty()) << shown()[0];
 
   struct Case {
