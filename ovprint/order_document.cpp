@@ -275,7 +275,8 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
   const bool ean_per_relation = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "EanRelatie"), 0, 255) != 0;
   const bool sync_images = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "SyncAfbeeldingVerkoop"), 0, 255) != 0;
   const std::int64_t one_off = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "EenmaligeDebiteur"), 0, 2147483647);
-  const std::string image_folder = rt::fit_string(clip(GLO::MAPAFBEELDING.get()), 40);
+  // The whole folder: a path cut short would name another folder.
+  const std::string image_folder = clip(GLO::MAPAFBEELDING.get());
   const auto relation = static_cast<std::int32_t>(VKO.RELATIE.value());
   const auto number = static_cast<std::int32_t>(VKO.NUMMER.value());
 
@@ -375,6 +376,7 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
 
   ovlogic::VatDocument vat{.discount_percent = Decimal(VKO.KORTING.value()), .rounding = step};
   bool first_line = true;
+  const bool image_hidden = run.image_control != 0 && r.control(run.image_control).hidden;
   std::int64_t packs_total = 0;
   Decimal weight_total;
   {
@@ -436,9 +438,12 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
         rows.line(quantity.to_string(), REG.BEDRAG.value(), customer_code);
       } else {
         if (run.image_control != 0) {
+          // A line without a picture shows none, rather than an empty frame.
           const bool shown = !sync_images || REG.OMSCHRIJVINGUITGEBREIDFACTUUR.value() != 0;
-          r.control(run.image_control).file =
+          report::Control& picture = r.control(run.image_control);
+          picture.file =
               shown ? Ovlogic::document_path(image_folder, clip(ART.AFBEELDING1.get_text())).string() : std::string();
+          picture.hidden = image_hidden || picture.file.empty();
         }
         if (ean_per_relation)
           ART.EAN = static_cast<double>(Ovlogic::GETEANRELATIE(relation, clip(REG.ARTIKEL.get_text()), clip(VKO.VALUTA.get_text())));

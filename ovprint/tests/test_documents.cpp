@@ -3,6 +3,7 @@
 // stand-in or handed to the mail program, and the labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -597,6 +598,66 @@ TEST_P(Documents, AProformaLayoutMailsWithTheInvoicesTextAndTerms) {
             (std::vector<fs::path>{documents_ / "Proforma4711.pdf", folder_ / "voorwaarden.pdf"}));
   EXPECT_EQ(drafts[1].attachments, (std::vector<fs::path>{documents_ / "Orderbevestiging4711.pdf"}));
   EXPECT_TRUE(shown().empty()) << shown()[0];
+}
+
+// A layout over the quote: each line's delivery week through its token, the article's picture
+// from the image folder, and a control shown with the first line only.
+TEST_P(Documents, ALayoutShowsTheLinesWeekItsPictureAndAFirstLineControl) {
+  LAY.clear();
+  LAY.NUMMER = 6;
+  LAY.SOORT = "O";
+  seed(*Access::LAYOUT);
+  struct Row {
+    std::uint16_t control;
+    const char* field;
+    const char* text;
+    std::uint8_t system;
+  };
+  for (const Row& row : {Row{120, "MOD:LEVERWEEKREGEL", "", 0}, Row{121, "ART:AFBEELDING1", "", 0},
+                         Row{122, "", "Alleen bij de eerste regel", 2}}) {
+    LYC.clear();
+    LYC.LAYOUT = 6;
+    LYC.CONTROL = row.control;
+    LYC.BAND = 33;
+    LYC.DATABASEVELD = row.field;
+    LYC.TEKST = row.text;
+    LYC.XPOS = static_cast<std::int16_t>(5000 + (row.control - 120) * 700);
+    LYC.BREEDTE = 600;
+    LYC.HOOGTE = 180;
+    LYC.SYSTEM = row.system;
+    seed(*Access::LAYOUTCONTROL);
+  }
+  ART.clear();
+  ART.CODE = "BOUT";
+  ART.OMSCHRIJVING = "Bouten M8";
+  ART.AFBEELDING1 = "bout.png";
+  seed(*Access::ARTIKEL);
+  GLO::MAPAFBEELDING = (folder_ / "Afbeeldingen").string();
+  // Line 2 has a delivery date of its own, in week 2 of 2027; line 1 takes the order's, week 51.
+  REG.clear();
+  REG.VERKOOPORDER = order_number;
+  REG.VERKOOPORDERREGEL = dec("2");
+  ASSERT_EQ(Access::REGEL->open(), rt::Severity::Benign);
+  ASSERT_EQ(Access::REGEL->try_fetch(REG.OrderKey), rt::data::Status::Ok);
+  REG.LEVERDATUM = rt::make_date(2027, 1, 12);
+  ASSERT_EQ(Access::REGEL->try_update(), rt::data::Status::Ok);
+  Access::REGEL->close();
+
+  auto printer = std::make_shared<KeptPrinter>();
+  const auto previous = report::set_devices(printer);
+  EXPECT_EQ(ReportOfferte(6, 1, "P", ""), 1);
+  report::set_devices(previous);
+  GLO::MAPAFBEELDING = "";
+  ASSERT_EQ(printer->pages.size(), 1u);
+  std::vector<std::string> texts, images;
+  for (const report::Item& item : printer->pages[0].items) {
+    if (const auto* t = std::get_if<report::TextItem>(&item)) texts.push_back(t->text);
+    if (const auto* i = std::get_if<report::ImageItem>(&item)) images.push_back(fs::path(i->file).filename().string());
+  }
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "51"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "2"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Alleen bij de eerste regel"), 1);
+  EXPECT_EQ(images, (std::vector<std::string>{"bout.png"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Documents, ::testing::Values(false, true),
