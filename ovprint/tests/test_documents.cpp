@@ -449,13 +449,15 @@ TEST_P(Documents, LabelsForEachParcelAndForAnArticleWithItsPrice) {
 
 TEST_P(Documents, EveryDocumentIsExportedByNameWithTheParametersOfTheProcedureTable) {
   for (const char* name : {"REPORTOFFERTE", "REPORTBEVESTIGING", "REPORTPAKBON", "REPORTVERKOOPFACTUUR",
-                           "ReportPakbonEtiket", "ReportArtikelEtiket"}) {
+                           "ReportPakbonEtiket", "ReportArtikelEtiket", "REPORTAFROEPCONTRACT", "REPORTAANMANING",
+                           "REPORTREKENINGOVERZICHT"}) {
     const ovbase::Export* e = Ovprint::find_export(name);
     ASSERT_NE(e, nullptr) << name;
     EXPECT_EQ(ovlogic::parameters_fault(e->name, e->parameters), "") << name;
   }
   EXPECT_EQ(ovlogic::result_fault("REPORTOFFERTE", Ovprint::find_export("REPORTOFFERTE")->result), "");
-  EXPECT_EQ(ovlogic::result_fault("REPORTVERKOOPFACTUUR", Ovprint::find_export("REPORTVERKOOPFACTUUR")->result), "");
+  for (const char* name : {"REPORTVERKOOPFACTUUR", "REPORTAFROEPCONTRACT", "REPORTAANMANING", "REPORTREKENINGOVERZICHT"})
+    EXPECT_EQ(ovlogic::result_fault(name, Ovprint::find_export(name)->result), "") << name;
   EXPECT_EQ((*Ovprint::find_export("REPORTOFFERTE"))({"0", "1", "E", ""}).as_byte(), 1);
   EXPECT_EQ(opener_->opened().size(), 1u);
 }
