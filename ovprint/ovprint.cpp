@@ -6,6 +6,7 @@
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
 #include "ovprint/labels.h"
+#include "ovprint/letters.h"
 #include "ovprint/paklijst.h"
 #include "ovprint/sales_documents.h"
 
@@ -42,7 +43,7 @@ std::vector<Export> g_exports;
 std::vector<Export> reports() {
   using rt::ui::ArgType;
   constexpr rt::ui::Parameter text{}, byte{.type = ArgType::Byte}, shrt{.type = ArgType::Short},
-      optional_text{.optional = true};
+      optional_text{.optional = true}, lng{.type = ArgType::Long}, optional_byte{.type = ArgType::Byte, .optional = true};
   return {
       {.name = "REPORTPAKLIJST", .parameters = {byte, text, byte, byte, byte, text},
        .with_result = [](const rt::ui::Arguments& a) {
@@ -73,6 +74,23 @@ std::vector<Export> reports() {
        .with_result = [](const rt::ui::Arguments& a) {
          return rt::ui::Result::of_byte(static_cast<std::uint8_t>(
              ReportVerkoopFactuur(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3), a.text(4))));
+       },
+       .result = ArgType::Byte},
+      {.name = "REPORTAFROEPCONTRACT", .parameters = {byte, byte, text, text, optional_byte},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(ReportAfroepContract(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3), a.byte_at(4)));
+       },
+       .result = ArgType::Byte},
+      {.name = "REPORTAANMANING", .parameters = {lng, byte, byte, byte, text, text, byte},
+       .typed = [](const rt::ui::Arguments& a) {
+         ReportAanmaning(a.long_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3), a.text(4), a.text(5), a.byte_at(6));
+       }},
+      // The statement's date is a day number, passed as a LONG.
+      {.name = "REPORTREKENINGOVERZICHT", .parameters = {byte, byte, byte, byte, byte, lng, text, lng, optional_byte},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(ReportRekeningOverzicht(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3),
+                                                                a.byte_at(4), a.long_at(5), a.text(6), a.long_at(7),
+                                                                a.byte_at(8)));
        },
        .result = ArgType::Byte},
       {.name = "REPORTPAKBONETIKET", .parameters = {byte, shrt, shrt},

@@ -1,6 +1,8 @@
 #pragma once
-// The sales documents in their plain form (ovprint/plain_document.h): each prints what stands
-// in its table's record buffer on the calling thread, with its lines.
+// The sales documents: each prints what stands in its table's record buffer on the calling
+// thread, with its lines. The quote, the confirmation and the invoice are declared on the
+// document frame (ovprint/document_frame.h); the packing slip is still in its plain form
+// (ovprint/plain_document.h).
 
 #include <cstdint>
 #include <string_view>
@@ -13,9 +15,11 @@
 std::uint8_t ReportOfferte(std::uint8_t layout, std::uint8_t skip_preview, std::string_view output,
                            std::string_view recipient);
 
-// The confirmation of the order in the VERKOOPORDER buffer (layout of kind "B"), as the quote;
-// `deliveries_only` 1: only the lines with a quantity to deliver now, each with that quantity
-// and its amount. A payment link is printed under the totals.
+// The confirmation of the order in the VERKOOPORDER buffer (layout of kind "B"), as the quote:
+// the lines not yet on a packing slip (all of a completed order); `deliveries_only` 1: only the
+// lines with a quantity to deliver now, each with that quantity and its amount. A payment link
+// ("Betaal mij met een Tikkie") is printed under the totals. A layout described "PROFORMA..."
+// mails it with the invoice's text and terms.
 std::uint8_t ReportBevestiging(std::uint8_t layout, std::uint8_t skip_preview, std::uint8_t deliveries_only,
                                std::string_view output, std::string_view recipient,
                                std::string_view payment_link = {});
