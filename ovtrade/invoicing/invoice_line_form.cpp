@@ -66,7 +66,7 @@ Decimal rounding_step() {
 }  // namespace
 
 std::string invoice_line_caption(Request request) {
-  return request == Request::View     ? "Factuuregel raadplegen"
+  return request == Request::View     ? "Factuurregel raadplegen"
          : request == Request::Insert ? "Nieuwe factuurregel aanmaken"
                                       : "Factuurregel wijzigen";
 }
@@ -571,7 +571,7 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   f.push_back(button("?BUTTON:PRIJSAFSPRAAK", "Prijsafspraak vastleggen", "", "", [st] { agreement(*st, false); }));
   f.push_back(button("?BUTTON:GROEPAFSPRAAK", "Groepafspraak vastleggen", "", "", [st] { agreement(*st, true); }));
   f.push_back(rt::ui::entry({.prompt = "Regel:", .field = &REG.VERKOOPPAKBONREGEL, .width = 5, .picture = "@n3"}));
-  f.push_back(rt::ui::check({.prompt = "Factuuregel niet afdrukken", .field = &REG.VERBERGEN,
+  f.push_back(rt::ui::check({.prompt = "Factuurregel niet afdrukken", .field = &REG.VERBERGEN,
                              .tooltip = "Regel niet op factuur weergeven", .same_line = true}));
   f.push_back(rt::ui::lookup({.prompt = "Artikelcode:", .field = &REG.ARTIKEL, .width = 14},
                              {.key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),

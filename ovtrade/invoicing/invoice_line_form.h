@@ -27,7 +27,7 @@ struct FormDecl;
 
 namespace ovtrade::invoicing {
 
-// "Factuuregel raadplegen", "Nieuwe factuurregel aanmaken" or "Factuurregel wijzigen".
+// "Factuurregel raadplegen", "Nieuwe factuurregel aanmaken" or "Factuurregel wijzigen".
 std::string invoice_line_caption(rt::ui::Request request);
 
 // The number of a new line of invoice `id`: the whole part of the last line's number in key
@@ -58,7 +58,7 @@ public:
   LineRuleResult price_changed();     // "Prijs" accepted
   LineRuleResult discount_changed();  // "Korting" accepted or spun
   LineRuleResult amount_entered();    // "Bedrag" accepted
-  LineRuleResult hidden_changed();    // "Factuuregel niet afdrukken" accepted
+  LineRuleResult hidden_changed();    // "Factuurregel niet afdrukken" accepted
   LineRuleResult vat_code_changed();  // the refresh found another VAT code
   LineRuleResult account_changed();   // the refresh found another revenue account
   // The break spin box's set-up for the line's article (the form's start).

@@ -166,7 +166,7 @@ TEST_F(InvoiceFormScreen, TheLineFormLocksAPackingSlipLineAndFollowsThePriceRigh
   {
     auto run = line_form(6, 1, 0, "1");
     Screen s = run.screen();
-    EXPECT_EQ(s.caption(), "Factuuregel raadplegen");
+    EXPECT_EQ(s.caption(), "Factuurregel raadplegen");
     s.press("?OK");
     EXPECT_EQ(run.result(), 2);
   }
