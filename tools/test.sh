@@ -106,6 +106,7 @@ run_benchmarks() {
     "ovtrade/bench_lines_per_article|^sqlite +[0-9]+ open regels .* page|^postgres +[0-9]+ open regels .* page"
     "ovtrade/bench_posting|^sqlite: .* invoices a second|^postgres: .* invoices a second"
     "ovtrade/bench_running_orders|lopende orders .* \\(ingebed\\)|lopende orders .* \\(PostgreSQL\\)"
+    "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
   )
   local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do

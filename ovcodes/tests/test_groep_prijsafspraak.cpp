@@ -187,7 +187,7 @@ TEST_F(AgreementTest, ARowIsRefusedWithoutADebtorOrWithAnOddDiscountOrFallingBre
     PRA.STAFFEL2 = c.s2;
     PRA.STAFFEL3 = c.s3;
     PRA.STAFFEL4 = c.s4;
-    const ovlogic::AgreementFault fault = agreement_fault({"K", c.staffels});
+    const ovlogic::AgreementFault fault = group_agreement_fault({"K", c.staffels});
     EXPECT_EQ(fault.message, c.fault.message);
     EXPECT_EQ(fault.control, c.fault.control);
     Access::RELATIE->close();

@@ -73,7 +73,7 @@ void show_rules(const AgreementForm& st) {
 
 }  // namespace
 
-ovlogic::AgreementFault agreement_fault(const ovlogic::AgreementShape& shape) {
+ovlogic::AgreementFault group_agreement_fault(const ovlogic::AgreementShape& shape) {
   if (!group_stored()) return {"Sla eerst de groep op; daarna kunt u er afspraken bij maken.", ""};
   if (PRA.RELATIE.value() == 0) return {"U heeft geen klant opgegeven.", "?PRA:RELATIE"};
   if (!ovlogic::read_agreement_customer() || REL.SOORT.str() != "D") return {invalid_customer, "?PRA:RELATIE"};
@@ -165,7 +165,7 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
   };
   f.before_store = [st]() -> rt::ui::Verdict {
     ovlogic::apply_agreement_rules(st->shape);
-    const ovlogic::AgreementFault fault = agreement_fault(st->shape);
+    const ovlogic::AgreementFault fault = group_agreement_fault(st->shape);
     if (!fault.message.empty()) return rt::ui::Refusal{.field = fault.control, .message = fault.message};
     PRA.STAFFELS = st->shape.staffels == "N" ? "G" : "K";
     return rt::ui::passed();

@@ -18,7 +18,7 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view = false);
 // What is wrong with the buffer's row before it is stored, as the user reads it, with the
 // control it concerns: a group not stored yet, no customer or a relation that is no customer,
 // then the agreement rules' (ovlogic/agreements.h); empty when nothing.
-ovlogic::AgreementFault agreement_fault(const ovlogic::AgreementShape& shape);
+ovlogic::AgreementFault group_agreement_fault(const ovlogic::AgreementShape& shape);
 
 }  // namespace ovcodes
 
