@@ -54,9 +54,10 @@ struct PrijslijstKeuze {
 std::string list_trimmed(const rt::FieldBase& f) { return std::string(rt::rtrim(f.get_text())); }
 
 // The rows of a code table as drop-list choices ("text|#value|..."), in the order of `key`,
-// those `wanted` passes; the buffer is left as it was.
+// those `wanted` passes; the value a number, or the code's text with `coded`. The buffer is
+// left as it was.
 std::string table_choices(rt::FileManager& file, const rt::Key& key, const rt::FieldBase& text,
-                          const rt::FieldBase& value, bool (*wanted)() = nullptr) {
+                          const rt::FieldBase& value, bool (*wanted)() = nullptr, bool coded = false) {
   std::string out;
   const rt::OpenGuard use(file, {.report = false, .keep_position = true});
   if (!use) return out;
@@ -65,7 +66,7 @@ std::string table_choices(rt::FileManager& file, const rt::Key& key, const rt::F
   while (file.try_next() == rt::data::Status::Ok) {
     if (wanted != nullptr && !wanted()) continue;
     if (!out.empty()) out += "|";
-    out += list_trimmed(text) + "|#" + list_trimmed(value);
+    out += list_trimmed(text) + "|#" + (coded ? list_trimmed(value) : std::to_string(value.get_int()));
   }
   return out;
 }
@@ -145,7 +146,7 @@ ui::PrintOptionsDecl prijslijst_preset(std::string_view valuta, std::int32_t kla
                    .disabled()}),
       ui::row({ui::prompt("&Taal:", "?Taal:Prompt"),
                ui::drop_list("?LOC:Taal", bind(k->taal),
-                             "|#|" + table_choices(*Access::TAAL, TAL.CodeKey, TAL.OMSCHRIJVING, TAL.CODE))
+                             "|#|" + table_choices(*Access::TAAL, TAL.CodeKey, TAL.OMSCHRIJVING, TAL.CODE, nullptr, true))
                    .width(120)
                    .striped()
                    .tip("Selecteer een taal (alleen indien afwijkend)")}),

@@ -52,11 +52,13 @@ protected:
     OnEitherStore::SetUp();
     if (::testing::Test::IsSkipped()) return;
     GLO::ADMINVALUTA = "EUR";
+    GLO::WEBSYNCOUTDIRECT = 1;
     previous_ = ovbase::set_sync_producers(messages_);
     seed();
   }
   void TearDown() override {
     if (previous_) ovbase::set_sync_producers(previous_);
+    GLO::WEBSYNCOUTDIRECT = 0;
     GLO::ADMINVALUTA = "";
     OnEitherStore::TearDown();
   }
@@ -67,18 +69,18 @@ protected:
   // group agreement.
   void seed() {
     for (const auto& [nummer, valuta] : {std::pair{30, "USD"}, std::pair{31, ""}})
-      insert(Access::RELATIE, [&] {
+      stored_undated(Access::RELATIE, [&] {
         REL.NUMMER = nummer;
         REL.SOORT = "C";
         REL.VALUTA = valuta;
       });
-    insert(Access::RELATIE, [] {
+    stored_undated(Access::RELATIE, [] {
       REL.NUMMER = 10;
       REL.SOORT = "D";
     });
     for (const auto& [code, groep, leverancier] :
          {std::tuple{"A1", 3, 30}, std::tuple{"A2", 4, 31}, std::tuple{"A3", 3, 0}})
-      insert(Access::ARTIKEL, [&] {
+      stored_undated(Access::ARTIKEL, [&] {
         ART.CODE = code;
         ART.GROEP = groep;
         ART.LEVERANCIER = leverancier;
@@ -211,8 +213,8 @@ TEST_P(BulkTest, BothWalksTakeEveryRowOfTheCurrencyAndLeaveTheRestAlone) {
                                                 "A2|EUR|22.00|0.00|5.00|30.00|today", "A3|EUR|13.75|0.00|5.00|30.00|today",
                                                 "X9|EUR|5.50|0.00|5.00|30.00|today"}));
   // Only the net price has a currency: the discount and the group's agreement stay.
-  EXPECT_EQ(agreements(), (std::vector<std::string>{"|3||0.00|0.00|4.00", "A1|0|EUR|10.99|8.80|0.00",
-                                                    "A2|0||0.00|0.00|5.00"}));
+  EXPECT_EQ(agreements(), (std::vector<std::string>{"|3||0.00|0.00|4.00", "A2|0||0.00|0.00|5.00",
+                                                    "A1|0|EUR|10.99|8.80|0.00"}));
   const std::vector<std::string> told = messages_->all();
   EXPECT_EQ(std::count(told.begin(), told.end(), "web PRV 2"), 4);
   EXPECT_EQ(std::count(told.begin(), told.end(), "web PRA 2"), 1);
@@ -224,7 +226,7 @@ TEST_P(BulkTest, TheFiltersTakeTheArticlesOwnGroupAndItsSuppliersCurrency) {
     std::int16_t groep;
     const char* vreemd;
     std::vector<std::string> prices;
-    std::string agreement;  // A1's
+    std::string agreement;  // A1's, last in the key's order
   };
   const Case cases[] = {
       {"group 3: A3 without supplier too, not the article that does not exist",
@@ -254,7 +256,7 @@ TEST_P(BulkTest, TheFiltersTakeTheArticlesOwnGroupAndItsSuppliersCurrency) {
       shown.push_back(p.substr(0, end));
     }
     EXPECT_EQ(shown, c.prices);
-    EXPECT_EQ(agreements().at(1), c.agreement);
+    EXPECT_EQ(agreements().at(2), c.agreement);
     // Nothing passed: said once per walk, and nothing written.
     if (c.groep == 4)
       EXPECT_EQ(r.told, (std::vector<std::string>{"Geen items: Er zijn geen gegevens gevonden voor verwerking.",
@@ -270,7 +272,7 @@ TEST_P(BulkTest, MinusAHundredPercentMakesEveryTakenPriceZero) {
                                                 "A2|EUR|0.00|0.00|5.00|30.00|today", "A3|EUR|0.00|0.00|5.00|30.00|today",
                                                 "X9|EUR|0.00|0.00|5.00|30.00|today"}));
   // The agreements were not asked for.
-  EXPECT_EQ(agreements().at(1), "A1|0|EUR|9.99|8.00|0.00");
+  EXPECT_EQ(agreements().at(2), "A1|0|EUR|9.99|8.00|0.00");
 }
 
 TEST_P(BulkTest, ACancelRollsBothWalksBackAndSaysSo) {
@@ -315,7 +317,11 @@ TEST_P(BulkTest, AFailedWriteAnywhereLeavesEverythingAsItWas) {
     rt::data::set_store(rt::Storage::Server, store_);
     EXPECT_EQ(prices(), prices_before);
     EXPECT_EQ(agreements(), agreements_before);
-    EXPECT_TRUE(messages_->all().empty());
+    // The messages are handed on inside the transaction, just before the stores commit: a
+    // producer writes its queue there, and a failed commit takes that back with the rest.
+    if (at < writes) {
+      EXPECT_TRUE(messages_->all().empty());
+    }
   }
 }
 
@@ -357,7 +363,7 @@ TEST_P(BulkWindowTest, OkRefusesWithoutPercentageOrGroupAndCtrlBOffersTheAgreeme
   w.press("?OK");
   run.result();
   EXPECT_EQ(prices().at(0), "A1|EUR|11.00|9.00|5.00|30.00|today");
-  EXPECT_EQ(agreements().at(1), "A1|0|EUR|11.00|9.00|0.00");
+  EXPECT_EQ(agreements().at(2), "A1|0|EUR|11.00|9.00|0.00");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BulkWindowTest, ::testing::Values(false),

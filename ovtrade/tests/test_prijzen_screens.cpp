@@ -26,6 +26,17 @@ protected:
     GLO::ADMINVALUTA = "";
     ovcodes::testing::ScreensOn<TradeTest>::TearDown();
   }
+  // A row stored past the table's rules (the relation's group, the article's): what the test
+  // needs of it and nothing more.
+  template <class Fill>
+  static void stored_raw(rt::FileManager* file, Fill fill) {
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->buffer().clear();
+    fill();
+    rt::data::RowId id = 0;
+    EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
+    file->close();
+  }
   void seed() {
     GLO::ADMINVALUTA = "EUR";
     for (const auto& [code, naam] : {std::pair{"EUR", "Euro"}, std::pair{"USD", "Amerikaanse dollar"}})
@@ -48,17 +59,17 @@ protected:
       MAG.NUMMER = 1;
       MAG.NAAM = "Hoofdmagazijn";
     });
-    insert(Access::RELATIE, [] {
+    stored_raw(Access::RELATIE, [] {
       REL.NUMMER = 10;
       REL.SOORT = "D";
       REL.NAAM = "Loonbedrijf De Vries";
     });
-    insert(Access::ARTIKEL, [] {
+    stored_raw(Access::ARTIKEL, [] {
       ART.CODE = "KAS-27N";
       ART.OMSCHRIJVING = "Kalkammonsalpeter 27% N";
       ART.GROEP = 3;
     });
-    insert(Access::PRIJSVERKOOP, [] {
+    stored_raw(Access::PRIJSVERKOOP, [] {
       PRV.ARTIKEL = "KAS-27N";
       PRV.VALUTA = "EUR";
       PRV.PRIJS = 20;
@@ -101,6 +112,7 @@ TEST_F(PriceScreens, PrintOptionsAgreementAndBulk) {
   settle();
   EXPECT_TRUE(app_->save_screenshot(f.ref().id(), "ovtrade_relatie_prijsafspraak.png"));
   f.press("?Annuleren");
+  form.screen().answer(rt::MessageAnswer::Yes);
   form.result();
 
   auto bulk = driver_->start("PresetPrijsVerkoopBulk", [] { PresetPrijsVerkoopBulk("EUR", 3); });

@@ -43,19 +43,19 @@ protected:
       GRP.SOORT = "A";
     });
     for (const auto& [nummer, soort, valuta] : {std::tuple{10, "D", "USD"}, std::tuple{30, "C", ""}})
-      insert(Access::RELATIE, [&] {
+      stored_raw(Access::RELATIE, [&] {
         REL.NUMMER = nummer;
         REL.SOORT = soort;
         REL.NAAM = std::string("Relatie ") + std::to_string(nummer);
         REL.VALUTA = valuta;
       });
-    insert(Access::ARTIKEL, [] {
+    stored_raw(Access::ARTIKEL, [] {
       ART.CODE = "A1";
       ART.OMSCHRIJVING = "Kalkammonsalpeter";
       ART.GROEP = 3;
     });
     // A1's sales price in euros has three breaks; in dollars none.
-    insert(Access::PRIJSVERKOOP, [] {
+    stored_raw(Access::PRIJSVERKOOP, [] {
       PRV.ARTIKEL = "A1";
       PRV.VALUTA = "EUR";
       PRV.PRIJS = 20;
@@ -63,6 +63,17 @@ protected:
       PRV.STAFFEL2 = 10;
       PRV.STAFFEL3 = 50;
     });
+  }
+  // A row stored past the table's rules (the relation's group, the article's): what the test
+  // needs of it and nothing more.
+  template <class Fill>
+  static void stored_raw(rt::FileManager* file, Fill fill) {
+    ASSERT_EQ(file->open(), rt::Severity::Benign);
+    file->buffer().clear();
+    fill();
+    rt::data::RowId id = 0;
+    EXPECT_EQ(file->table_store()->insert(file->buffer(), id), rt::data::Status::Ok);
+    file->close();
   }
   void TearDown() override {
     GLO::ADMINVALUTA = "";
@@ -139,8 +150,11 @@ TEST_P(RelationAgreementTest, ANewPriceFromTheRelationFormThenADiscountOnTheGrou
   EXPECT_FALSE(f.enabled("?PRA:GROEP"));
   EXPECT_TRUE(f.hidden("?PRA:MUTATIEDATUM"));
   f.type("?PRA:ARTIKEL", "A1");
-  // A price takes the customer's currency, in which A1 has no breaks: no level kind.
-  EXPECT_EQ(strip(f.value("?PRA:VALUTA")), "USD");
+  // A new price starts in the administration's currency, where A1 has breaks; in the
+  // customer's it has none, and no level kind.
+  EXPECT_EQ(strip(f.value("?PRA:VALUTA")), "EUR");
+  EXPECT_TRUE(radio_enabled(f, "?LOC:SOORT", "S"));
+  f.type("?PRA:VALUTA", "USD");
   EXPECT_FALSE(radio_enabled(f, "?LOC:SOORT", "S"));
   f.type("?PRA:VALUTA", "EUR");
   EXPECT_TRUE(radio_enabled(f, "?LOC:SOORT", "S"));
