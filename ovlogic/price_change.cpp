@@ -9,7 +9,7 @@ rt::Decimal price_change_factor(const rt::Decimal& percentage) {
 }
 
 rt::Decimal changed_price(const rt::Decimal& price, const rt::Decimal& factor, const rt::Decimal& step) {
-  if (price.is_zero()) return rt::Decimal(0);
+  if (price.is_zero()) return rt::Decimal(0).round(2);
   return ROUND(price * factor, step).round(2);
 }
 
