@@ -49,8 +49,29 @@ def debtor_form(d):
     d.key("ctrl+Home")
     d.key("ctrl+Return")
     form = d.wait_window(CHANGE_DEBTOR)
-    agreements = relations.to_tab(d, form, "Afspraken", lambda f: relations.headed(d, f, "Artikel(groep)"))
-    return w, form, agreements
+    return w, form, to_agreements(d, form)
+
+
+def to_agreements(d, form):
+    return list_on_tab(d, form, "Afspraken", lambda t: relations.headed(d, t, "Artikel(groep)"))
+
+
+def list_on_tab(d, form, caption, probe):
+    """Ctrl+PgDn through the tabs to the list on the tab of that caption; where it does not get
+    there (the memo on "Memo" keeps the key, as a text box does; a tab within a tab is not
+    reached), the tab is clicked, and then its list."""
+    try:
+        return relations.to_tab(d, form, caption, probe)
+    except Stop as e:
+        print(e, flush=True)
+    tab = wait_for(f'the tab "{caption}"', lambda: next(
+        (t for t in d.find_all("page tab", root=form) if (t.name or "").replace("&", "") == caption), None))
+    d.click(tab)
+    table = wait_for(f'the list on "{caption}"', lambda: next(
+        (t for t in d.find_all("table", root=form) if probe(t) and relations.on_screen(d, t)), None))
+    d.click(table)
+    d.wait_focus(f'the focus on the list on "{caption}"', lambda f: probe(f), 5)
+    return table
 
 
 def add_agreement(d):
@@ -108,11 +129,14 @@ def price_read_back(d):
     d.key("ctrl+Home")
     d.key("ctrl+Return")
     form = d.wait_window(CHANGE_ARTICLE)
-    relations.to_tab(d, form, "Verkoopprijzen", lambda f: relations.headed(d, f, "Valuta"))
+    # The sales prices' list: a currency column, no supplier's.
+    list_on_tab(d, form, "Verkoopprijzen",
+                lambda f: relations.headed(d, f, "Valuta") and not relations.headed(d, f, "Leverancier"))
     d.key("ctrl+Return")
     d.wait_window(CHANGE_PRICE)
-    price = wait_for("the price", lambda: d.find(None, "Prijs:", root=d.window(CHANGE_PRICE)))
-    shown = (price.queryText().getText(0, -1) if price is not None else "").strip()
+    # The form opens with the focus on the price.
+    price = d.wait_focus("the price to have the focus", lambda f: f.name == "Prijs:")
+    shown = price.queryText().getText(0, -1).strip()
     d.check(shown == RAISED, f"after +10 % the article's price form shows {shown!r}, not {RAISED}")
     d.shot("price-raised")
     d.key("Escape")

@@ -58,6 +58,9 @@ protected:
   void SetUp() override {
     TradeTest::SetUp();
     GLO::ADMINVALUTA = "EUR";
+    // A run over a million rows takes longer than a test waits for a window.
+    driver_.reset();
+    driver_ = std::make_unique<rt::ui::testing::Driver>(std::chrono::minutes(30));
   }
   void TearDown() override {
     GLO::ADMINVALUTA = "";
