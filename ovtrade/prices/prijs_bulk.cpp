@@ -105,13 +105,17 @@ Loop walk(const BulkKant& kant, const BulkPrijs& run) {
   kant.buffer->clear();
   kant.valuta->set_text(run.valuta);
   view.range(1);
-  // The article by its code, and its usual supplier by number: a filter on either leaves out
-  // the rows that have none, as their joined values are blank.
-  view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
-  const int leverancier = view.join(*Access::RELATIE, REL.NummerKey, {"LEVERANCIER"}, false, 1);
-  if (run.groep != 0) view.filter(1, "GROEP", rt::data::Condition::Op::Eq, std::int64_t{run.groep});
-  if (!run.vreemde_valuta.empty())
+  // The article by its code, and its usual supplier by number, for the filters alone: a filter
+  // on either leaves out the rows that have none, as their joined values are blank; without a
+  // filter every row of the currency is taken and nothing is joined.
+  if (run.groep != 0 || !run.vreemde_valuta.empty()) {
+    view.join(*Access::ARTIKEL, ART.CodeKey, {"ARTIKEL"});
+    if (run.groep != 0) view.filter(1, "GROEP", rt::data::Condition::Op::Eq, std::int64_t{run.groep});
+  }
+  if (!run.vreemde_valuta.empty()) {
+    const int leverancier = view.join(*Access::RELATIE, REL.NummerKey, {"LEVERANCIER"}, false, 1);
     view.filter(leverancier, "VALUTA", rt::data::Condition::Op::Eq, run.vreemde_valuta);
+  }
 
   ui::WindowSpec spec = ui::progress_window_spec(kant.caption, "Process annuleren");
   ui::Window w(std::move(spec));

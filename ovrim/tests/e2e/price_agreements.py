@@ -64,8 +64,11 @@ def list_on_tab(d, form, caption, probe):
         return relations.to_tab(d, form, caption, probe)
     except Stop as e:
         print(e, flush=True)
-    tab = wait_for(f'the tab "{caption}"', lambda: next(
-        (t for t in d.find_all("page tab", root=form) if (t.name or "").replace("&", "") == caption), None))
+    def named():
+        return next((t for t in d.find_all("page tab") if (t.name or "").replace("&", "").strip() == caption), None)
+    if named() is None:
+        raise Stop(f'no tab "{caption}" among {[t.name for t in d.find_all("page tab")]}')
+    tab = named()
     d.click(tab)
     table = wait_for(f'the list on "{caption}"', lambda: next(
         (t for t in d.find_all("table", root=form) if probe(t) and relations.on_screen(d, t)), None))
