@@ -56,7 +56,7 @@ def to_agreements(d, form):
     return list_on_tab(d, form, "Afspraken", lambda t: relations.headed(d, t, "Artikel(groep)"))
 
 
-def list_on_tab(d, form, caption, probe):
+def list_on_tab(d, form, caption, probe, within=None):
     """Ctrl+PgDn through the tabs to the list on the tab of that caption; where it does not get
     there (the memo on "Memo" keeps the key, as a text box does; a tab within a tab is not
     reached), the tab is clicked, and then its list."""
@@ -64,12 +64,11 @@ def list_on_tab(d, form, caption, probe):
         return relations.to_tab(d, form, caption, probe)
     except Stop as e:
         print(e, flush=True)
-    def named():
-        return next((t for t in d.find_all("page tab") if (t.name or "").replace("&", "").strip() == caption), None)
-    if named() is None:
-        raise Stop(f'no tab "{caption}" among {[t.name for t in d.find_all("page tab")]}')
-    tab = named()
-    d.click(tab)
+    # A tab within a tab is in sight once the tab around it is chosen: "Prijzen" > "Verkoopprijzen".
+    for name in (within, caption) if within else (caption,):
+        tab = wait_for(f'the tab "{name}"', lambda n=name: next(
+            (t for t in d.find_all("page tab", root=form) if (t.name or "").replace("&", "").strip() == n), None))
+        d.click(tab)
     table = wait_for(f'the list on "{caption}"', lambda: next(
         (t for t in d.find_all("table", root=form) if probe(t) and relations.on_screen(d, t)), None))
     d.click(table)
@@ -134,7 +133,7 @@ def price_read_back(d):
     form = d.wait_window(CHANGE_ARTICLE)
     # The sales prices' list: a currency column, no supplier's.
     list_on_tab(d, form, "Verkoopprijzen",
-                lambda f: relations.headed(d, f, "Valuta") and not relations.headed(d, f, "Leverancier"))
+                lambda f: relations.headed(d, f, "Valuta") and not relations.headed(d, f, "Leverancier"), "Prijzen")
     d.key("ctrl+Return")
     d.wait_window(CHANGE_PRICE)
     # The form opens with the focus on the price.
