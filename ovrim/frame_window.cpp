@@ -275,6 +275,7 @@ const std::vector<Entry>& menu_bar() {
             start("?VERKOOPPRIJSLIJST", "Prijslijst", "BROWSEPRIJSLIJST", {empty, empty, empty}),
             start("?VERKOOPCONDITIONELEPRIJSLIJST", "Conditionele prijslijst", "BROWSEPRIJSLIJST",
                   {empty, {"D"}, empty}),
+            start("?VERKOOPPRIJSWIJZIGINGEN", "Prijswijzigingen (bulk)", "PRESETPRIJSVERKOOPBULK", {empty, {"0"}}),
             separator(),
             start("?VERKOOP:AFROEPCONTACTEN", "Afroepcontracten", "BROWSEVERKOOPAFROEPCONTRACT"),
             separator(),

@@ -16,6 +16,7 @@
 #include "ovtrade/orders/running_orders.h"
 #include "ovtrade/orders/sales_to_purchase_windows.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/windows.h"
 
 namespace Ovtrade {
@@ -93,6 +94,18 @@ std::vector<Export> windowless() {
           {.name = "PRESETVERKOOPNAARINKOOPORDER",
            .parameters = {{}, {}},
            .typed = [](const rt::ui::Arguments& a) { PRESETVERKOOPNAARINKOOPORDER(a.text(0), a.text(1)); }},
+          // The bulk price change's two runs: price currency, supplier currency, percentage,
+          // rounding step, article group.
+          {.name = "UPDATEPRIJSVERKOOPBULK",
+           .parameters = {{}, {}, {.type = ArgType::Real}, {.type = ArgType::Real}, {.type = ArgType::Short}},
+           .typed = [](const rt::ui::Arguments& a) {
+             UpdatePrijsVerkoopBulk(a.text(0), a.text(1), a.real_at(2), a.real_at(3), a.short_at(4));
+           }},
+          {.name = "UPDATEPRIJSAFSPRAKENBULK",
+           .parameters = {{}, {}, {.type = ArgType::Real}, {.type = ArgType::Real}, {.type = ArgType::Short}},
+           .typed = [](const rt::ui::Arguments& a) {
+             UpdatePrijsAfsprakenBulk(a.text(0), a.text(1), a.real_at(2), a.real_at(3), a.short_at(4));
+           }},
           {.name = "PROCESSVERKOOPNAARINKOOPORDER",
            .parameters = {number, number, byte, byte, byte},
            .with_result = [](const rt::ui::Arguments& a) {

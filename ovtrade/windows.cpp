@@ -25,6 +25,9 @@
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/prices/price_list.h"
+#include "ovtrade/prices/prijs_bulk.h"
+#include "ovtrade/prices/prijslijst_preset.h"
+#include "ovtrade/prices/relatie_prijsafspraak.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovtrade {
@@ -75,6 +78,30 @@ void register_windows() {
        .list_typed = [](const rt::ui::Arguments& a) {
          return prices::price_list(prices::price_list_state(prices::read_opening(a.text(0), a.text(1), a.text(2))));
        }},
+      // A relation's agreement: (0, '', '', 0) from the relation form's list, the customer with
+      // the article and currency or the group from the order and invoice lines.
+      {.procedure = "UpdateRelatiePrijsAfspraak", .kind = rt::ui::DeclKind::Form,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         UpdateRelatiePrijsAfspraak(a.long_at(0), a.text(1), a.text(2), a.short_at(3));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {}, {}, {.type = rt::ui::ArgType::Short}},
+       .calls = {{"0", "", "", "0"}, {"1", "A1", "EUR", "0"}, {"1", "", "", "3"}},
+       .form_typed = [](const rt::ui::Arguments& a) {
+         return relatie_prijsafspraak_form(a.long_at(0), a.text(1), a.text(2), a.short_at(3));
+       }},
+      // The price list's print options: its currency, the customer of a conditional list, its
+      // group and brand.
+      {.procedure = "PresetPrijslijst", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetPrijslijst(a.text(0), a.long_at(1), a.short_at(2), a.long_at(3)); },
+       .parameters = {{}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"", "0", "0", "0"}, {"EUR", "1", "3", "2"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return prijslijst_preset(a.text(0), a.long_at(1), a.short_at(2), a.long_at(3));
+       }},
+      // The bulk price change: the price list's currency and group, or none from the frame.
+      {.procedure = "PresetPrijsVerkoopBulk", .kind = rt::ui::DeclKind::Process,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetPrijsVerkoopBulk(a.text(0), a.short_at(1)); },
+       .parameters = {{}, {.type = rt::ui::ArgType::Short}}, .calls = {{"", "0"}, {"EUR", "3"}}},
       // Sales orders: the list and the open-lines window pass mode 0.
       {.procedure = "UpdateVerkoopOrder", .kind = rt::ui::DeclKind::Document,
        .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopOrder(a.byte_at(0)); },

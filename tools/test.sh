@@ -109,6 +109,7 @@ run_benchmarks() {
     "ovtrade/bench_running_orders|lopende orders .* \\(ingebed\\)|lopende orders .* \\(PostgreSQL\\)"
     "ovtrade/bench_facturen|^sqlite +[0-9]+ Historie, jaar .* page|^postgres +[0-9]+ Historie, jaar .* page"
     "ovtrade/bench_price_list|^sqlite .* prijslijst alles|^postgres .* prijslijst alles"
+    "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
   )
   local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do

@@ -323,11 +323,25 @@ void add_queue_rule(QueueRule<T> rule) {
         post.woo(rule.code, action);
     });
   };
-  if (rule.applies)
+  if (!rule.values_of_write) {
+    // A write that none of the rule's channels takes concerns it not at all: with the shops
+    // off, a long run of writes (a bulk price change) keeps no copy of each record for the
+    // commit. A rule with values of its own to put back hears of every write.
+    hooks.applies = [rule](rt::Change change, const rt::Record& written) {
+      const unsigned on = rule.on[action_of(change) - 1u];
+      const bool taken = ((on & Web) && web_on()) || ((on & Portal) && portal_on()) ||
+                         (((on & Woo) || ((on & WooBrand) && WC::MERKALSCATEGORIE.load() != 0)) && woo_on(rule.code));
+      if (!taken) return false;
+      if (!rule.applies) return true;
+      const T* record = as<T>(written);
+      return record != nullptr && rule.applies(*record);
+    };
+  } else if (rule.applies) {
     hooks.applies = [applies = rule.applies](rt::Change, const rt::Record& written) {
       const T* record = as<T>(written);
       return record != nullptr && applies(*record);
     };
+  }
   rt::add_change_hooks(T::definition().label(), std::move(hooks));
 }
 

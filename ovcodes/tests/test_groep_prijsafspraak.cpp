@@ -21,6 +21,7 @@ namespace ovcodes::testing {
 namespace {
 
 using rt::MessageAnswer;
+using ovlogic::AgreementShape;
 using rt::ui::testing::Screen;
 
 constexpr int group = 5;
@@ -138,7 +139,7 @@ TEST(AgreementRules, TheShapeZeroesWhatItLeavesUnused) {
     PRA.KORTING3 = c.k3;
     PRA.KORTING4 = c.k4;
     AgreementShape shape = c.in;
-    apply_agreement_rules(shape);
+    ovlogic::apply_agreement_rules(shape);
     EXPECT_EQ(shape.staffels, c.staffels);
     const std::vector<std::int64_t> after{PRA.KORTING.value() == rt::Decimal(c.korting_after) ? 1 : 0,
                                           PRA.STAFFEL.value(),  PRA.STAFFEL2.value(), PRA.STAFFEL3.value(),
@@ -155,7 +156,7 @@ TEST_F(AgreementTest, ARowIsRefusedWithoutADebtorOrWithAnOddDiscountOrFallingBre
     int relation, group_of_row;
     int korting, s2, s3, s4;
     const char* staffels;
-    AgreementFault fault;
+    ovlogic::AgreementFault fault;
   };
   const Case cases[] = {
       {"a debtor with rising breaks", 10, group, 10, 10, 20, 30, "J", {}},
@@ -186,7 +187,7 @@ TEST_F(AgreementTest, ARowIsRefusedWithoutADebtorOrWithAnOddDiscountOrFallingBre
     PRA.STAFFEL2 = c.s2;
     PRA.STAFFEL3 = c.s3;
     PRA.STAFFEL4 = c.s4;
-    const AgreementFault fault = agreement_fault({"K", c.staffels});
+    const ovlogic::AgreementFault fault = group_agreement_fault({"K", c.staffels});
     EXPECT_EQ(fault.message, c.fault.message);
     EXPECT_EQ(fault.control, c.fault.control);
     Access::RELATIE->close();

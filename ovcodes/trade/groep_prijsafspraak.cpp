@@ -27,7 +27,7 @@ constexpr const char* invalid_customer = "U heeft een ongeldige klant opgegeven.
 
 // What the form's hooks share while it runs.
 struct AgreementForm {
-  AgreementShape shape;
+  ovlogic::AgreementShape shape;
   rt::ui::Window* window = nullptr;
   bool view = false;
   std::unique_ptr<rt::OpenGuard> relations;
@@ -73,61 +73,24 @@ void show_rules(const AgreementForm& st) {
 
 }  // namespace
 
-void apply_agreement_rules(AgreementShape& shape) {
-  if (shape.soort == "S") {
-    PRA.KORTING = rt::Decimal(0);
-    if (PRA.STAFFEL.value() == 0) PRA.STAFFEL = 1;
-    shape.staffels = "N";
-  } else {
-    PRA.STAFFEL = 0;
-  }
-  if (shape.staffels == "J") {
-    if (PRA.STAFFEL2.value() == 0) {
-      PRA.KORTING2 = rt::Decimal(0);
-      PRA.STAFFEL3 = 0;
-    }
-    if (PRA.STAFFEL3.value() == 0) {
-      PRA.KORTING3 = rt::Decimal(0);
-      PRA.STAFFEL4 = 0;
-    }
-    if (PRA.STAFFEL4.value() == 0) PRA.KORTING4 = rt::Decimal(0);
-  } else {
-    PRA.STAFFEL2 = 0;
-    PRA.STAFFEL3 = 0;
-    PRA.STAFFEL4 = 0;
-    PRA.KORTING2 = rt::Decimal(0);
-    PRA.KORTING3 = rt::Decimal(0);
-    PRA.KORTING4 = rt::Decimal(0);
-  }
-}
-
-AgreementFault agreement_fault(const AgreementShape& shape) {
+ovlogic::AgreementFault group_agreement_fault(const ovlogic::AgreementShape& shape) {
   if (!group_stored()) return {"Sla eerst de groep op; daarna kunt u er afspraken bij maken.", ""};
   if (PRA.RELATIE.value() == 0) return {"U heeft geen klant opgegeven.", "?PRA:RELATIE"};
-  if (!read_agreement_customer() || REL.SOORT.str() != "D") return {invalid_customer, "?PRA:RELATIE"};
-  const rt::Decimal korting = PRA.KORTING.value();
-  if (korting < rt::Decimal(0) || korting > rt::Decimal(100))
-    return {"De korting moet tussen 0 en 100 liggen.", "?PRA:KORTING"};
-  if (shape.staffels == "J") {
-    if (PRA.STAFFEL3.value() != 0 && PRA.STAFFEL3.value() <= PRA.STAFFEL2.value())
-      return {"Staffel 3 moet bij een groter aantal beginnen dan staffel 2.", "?PRA:STAFFEL3"};
-    if (PRA.STAFFEL4.value() != 0 && PRA.STAFFEL4.value() <= PRA.STAFFEL3.value())
-      return {"Staffel 4 moet bij een groter aantal beginnen dan staffel 3.", "?PRA:STAFFEL4"};
-  }
-  return {};
+  if (!ovlogic::read_agreement_customer() || REL.SOORT.str() != "D") return {invalid_customer, "?PRA:RELATIE"};
+  return ovlogic::agreement_fault(shape);
 }
 
 rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
   auto st = std::make_shared<AgreementForm>();
   st->view = view;
   const auto rules = [st] {
-    apply_agreement_rules(st->shape);
+    ovlogic::apply_agreement_rules(st->shape);
     show_rules(*st);
   };
   const std::string discount = Ovlogic::discount_picture();
   // The customer as it was accepted: a relation that is no debtor is refused at once.
   const auto customer = [st] {
-    if (PRA.RELATIE.value() != 0 && (!read_agreement_customer() || REL.SOORT.str() != "D")) {
+    if (PRA.RELATIE.value() != 0 && (!ovlogic::read_agreement_customer() || REL.SOORT.str() != "D")) {
       Ovlogic::FOUTIEVEINVOER(invalid_customer);
       PRA.RELATIE = 0;
       REL.clear();
@@ -185,7 +148,8 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
     st->relations = std::make_unique<rt::OpenGuard>(*Access::RELATIE);
     st->shape.staffels = PRA.STAFFELS.str() == "G" ? "N" : "J";
     st->shape.soort = PRA.STAFFEL.value() != 0 ? "S" : "K";
-    read_agreement_customer();
+    st->shape.onderwerp = "G";
+    ovlogic::read_agreement_customer();
     if (st->window == nullptr) return;
     rt::ui::Window& w = *st->window;
     // The date is the table's to stamp: shown once there is one.
@@ -200,23 +164,13 @@ rt::ui::FormDecl groep_prijsafspraak_form(bool view) {
     if (PRA.RELATIE.value() != 0) w.select(w.id_of(st->shape.soort == "S" ? "?PRA:STAFFEL" : "?PRA:KORTING"));
   };
   f.before_store = [st]() -> rt::ui::Verdict {
-    apply_agreement_rules(st->shape);
-    const AgreementFault fault = agreement_fault(st->shape);
+    ovlogic::apply_agreement_rules(st->shape);
+    const ovlogic::AgreementFault fault = group_agreement_fault(st->shape);
     if (!fault.message.empty()) return rt::ui::Refusal{.field = fault.control, .message = fault.message};
     PRA.STAFFELS = st->shape.staffels == "N" ? "G" : "K";
     return rt::ui::passed();
   };
   return f;
-}
-
-// Reads the relation of the agreement into the RELATIE buffer; false when there is none.
-bool read_agreement_customer() {
-  REL.clear();
-  if (PRA.RELATIE.value() == 0) return false;
-  REL.NUMMER = PRA.RELATIE.value();
-  if (Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok) return true;
-  REL.clear();
-  return false;
 }
 
 }  // namespace ovcodes

@@ -11,7 +11,6 @@
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
-#include "ovcodes/trade/groep_prijsafspraak.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
 #include "ovlogic/prices.h"
@@ -45,7 +44,7 @@ std::string admin_currency() {
 
 // What the form's hooks share while it runs.
 struct AfspraakForm {
-  AfspraakVorm vorm;
+  ovlogic::AgreementShape vorm;
   rt::ui::Window* window = nullptr;
   Request request = Request::None;
   std::string artikel;            // of a new agreement, as the caller left it
@@ -79,7 +78,7 @@ void show_levels(AfspraakForm& st) {
 
 // The level range for the currency the agreement has now.
 void read_levels(AfspraakForm& st) {
-  st.levels = afspraak_niveaus(st.vorm);
+  st.levels = ovlogic::agreement_levels(st.vorm);
   st.last_currency = trimmed(PRA.VALUTA);
   show_levels(st);
 }
@@ -88,7 +87,7 @@ void read_levels(AfspraakForm& st) {
 // currency reads the level range again.
 void reset(AfspraakForm& st) {
   if (PRA.RELATIE.value() != st.last_relation) {
-    const bool found = ovcodes::read_agreement_customer();
+    const bool found = ovlogic::read_agreement_customer();
     if (PRA.RELATIE.value() != 0 && (!found || trimmed(REL.SOORT) != "D")) {
       Ovlogic::FOUTIEVEINVOER(invalid_customer);
       PRA.RELATIE = 0;
@@ -110,94 +109,17 @@ void reset(AfspraakForm& st) {
 
 // The kind rule, then the reset.
 void rules(AfspraakForm& st) {
-  ovcodes::read_agreement_customer();
-  apply_afspraak_regels(st.vorm, trimmed(REL.VALUTA));
+  ovlogic::read_agreement_customer();
+  ovlogic::apply_agreement_rules(st.vorm, trimmed(REL.VALUTA));
   reset(st);
 }
 
 }  // namespace
 
-AfspraakVorm afspraak_vorm() {
-  AfspraakVorm v;
-  if (PRA.STAFFEL.value() != 0) v.soort = "S";
-  else if (!PRA.KORTING.value().is_zero() || !PRA.KORTING2.value().is_zero()) v.soort = "K";
-  else v.soort = "P";
-  v.staffels = trimmed(PRA.STAFFELS) == "G" ? "N" : "J";
-  return v;
-}
-
-void apply_afspraak_regels(AfspraakVorm& vorm, std::string_view klant_valuta) {
-  const rt::Decimal none(0);
-  if (vorm.soort == "S") {
-    PRA.VALUTA = "";
-    if (PRA.STAFFEL.value() == 0) PRA.STAFFEL = 1;
-    vorm.staffels = "N";
-    PRA.PRIJS = none;
-    PRA.KORTING = none;
-  } else if (vorm.soort == "K") {
-    PRA.VALUTA = "";
-    PRA.PRIJS = none;
-    PRA.STAFFEL = 0;
-  } else {
-    if (trimmed(PRA.VALUTA).empty()) PRA.VALUTA = klant_valuta.empty() ? admin_currency() : std::string(klant_valuta);
-    PRA.KORTING = none;
-    PRA.STAFFEL = 0;
-  }
-  if (vorm.staffels == "J") {
-    // A break begins only after the one before it.
-    if (zero(PRA.STAFFEL2)) {
-      PRA.PRIJS2 = none;
-      PRA.KORTING2 = none;
-      PRA.STAFFEL3 = 0;
-    }
-    if (zero(PRA.STAFFEL3)) {
-      PRA.PRIJS3 = none;
-      PRA.KORTING3 = none;
-      PRA.STAFFEL4 = 0;
-    }
-    if (zero(PRA.STAFFEL4)) {
-      PRA.PRIJS4 = none;
-      PRA.KORTING4 = none;
-    }
-    if (vorm.soort == "P") {
-      PRA.KORTING2 = none;
-      PRA.KORTING3 = none;
-      PRA.KORTING4 = none;
-    } else {
-      PRA.PRIJS2 = none;
-      PRA.PRIJS3 = none;
-      PRA.PRIJS4 = none;
-    }
-  } else {
-    for (rt::FieldBase* f : {static_cast<rt::FieldBase*>(&PRA.STAFFEL2), static_cast<rt::FieldBase*>(&PRA.STAFFEL3),
-                             static_cast<rt::FieldBase*>(&PRA.STAFFEL4), static_cast<rt::FieldBase*>(&PRA.PRIJS2),
-                             static_cast<rt::FieldBase*>(&PRA.PRIJS3), static_cast<rt::FieldBase*>(&PRA.PRIJS4),
-                             static_cast<rt::FieldBase*>(&PRA.KORTING2), static_cast<rt::FieldBase*>(&PRA.KORTING3),
-                             static_cast<rt::FieldBase*>(&PRA.KORTING4)})
-      f->clear();
-  }
-}
-
-int afspraak_niveaus(AfspraakVorm& vorm) {
-  const std::string currency = trimmed(PRA.VALUTA);
-  const int highest = ovlogic::sales_break_range(trimmed(PRA.ARTIKEL), currency.empty() ? admin_currency() : currency).high;
-  if (highest == 0) {
-    PRA.STAFFEL = 0;
-    if (vorm.soort == "S") vorm.soort = "K";
-  }
-  return highest;
-}
-
-AfspraakFout afspraak_fout(const AfspraakVorm& vorm) {
+ovlogic::AgreementFault afspraak_fout(const ovlogic::AgreementShape& vorm) {
   if (PRA.RELATIE.value() == 0) return {"U heeft geen klant opgegeven.", "?PRA:RELATIE"};
-  if (!ovcodes::read_agreement_customer() || trimmed(REL.SOORT) != "D") return {invalid_customer, "?PRA:RELATIE"};
-  if (vorm.staffels == "J" && vorm.soort != "S") {
-    if (!zero(PRA.STAFFEL3) && PRA.STAFFEL3.value() <= PRA.STAFFEL2.value())
-      return {"Staffel 3 moet bij een groter aantal beginnen dan staffel 2.", "?PRA:STAFFEL3"};
-    if (!zero(PRA.STAFFEL4) && PRA.STAFFEL4.value() <= PRA.STAFFEL3.value())
-      return {"Staffel 4 moet bij een groter aantal beginnen dan staffel 3.", "?PRA:STAFFEL4"};
-  }
-  return {};
+  if (!ovlogic::read_agreement_customer() || trimmed(REL.SOORT) != "D") return {invalid_customer, "?PRA:RELATIE"};
+  return ovlogic::agreement_fault(vorm);
 }
 
 rt::ui::FormDecl artikel_prijsafspraak_form() {
@@ -301,9 +223,9 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
     st->relations = std::make_unique<rt::OpenGuard>(*Access::RELATIE);
     const std::string ean = Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "EanRelatie");
     st->ean = rt::rtrim(ean) == "1";
-    st->vorm = afspraak_vorm();
+    st->vorm = ovlogic::agreement_shape();
     st->last_relation = static_cast<std::int32_t>(PRA.RELATIE.value());
-    ovcodes::read_agreement_customer();
+    ovlogic::read_agreement_customer();
     read_levels(*st);
     rules(*st);
     if (st->window == nullptr) return;
@@ -343,7 +265,7 @@ rt::ui::FormDecl artikel_prijsafspraak_form() {
   };
   f.before_store = [st]() -> rt::ui::Verdict {
     rules(*st);
-    const AfspraakFout fault = afspraak_fout(st->vorm);
+    const ovlogic::AgreementFault fault = afspraak_fout(st->vorm);
     if (!fault.message.empty()) return rt::ui::Refusal{.field = fault.control, .message = fault.message};
     PRA.STAFFELS = st->vorm.staffels == "N" ? std::string("G") : st->vorm.soort;
     return rt::ui::passed();

@@ -214,7 +214,7 @@ protected:
 TEST(AfspraakRegels, TheKindAndTheBreaksZeroWhatTheyLeaveUnused) {
   struct Case {
     const char* what;
-    AfspraakVorm in;
+    ovlogic::AgreementShape in;
     const char* valuta;        // the agreement's before
     const char* klant_valuta;  // the customer's
     int prijs, korting, staffel, s2, s3, s4, p2, p3, p4, k2, k3, k4;
@@ -260,8 +260,8 @@ TEST(AfspraakRegels, TheKindAndTheBreaksZeroWhatTheyLeaveUnused) {
     PRA.KORTING2 = c.k2;
     PRA.KORTING3 = c.k3;
     PRA.KORTING4 = c.k4;
-    AfspraakVorm vorm = c.in;
-    apply_afspraak_regels(vorm, c.klant_valuta);
+    ovlogic::AgreementShape vorm = c.in;
+    ovlogic::apply_agreement_rules(vorm, c.klant_valuta);
     EXPECT_EQ(vorm.staffels, c.staffels);
     EXPECT_EQ(std::string(PRA.VALUTA.get_text()), c.valuta_after);
     const auto whole = [](const rt::FieldBase& f) { return static_cast<int>(std::stod(f.to_display())); };
@@ -280,7 +280,7 @@ TEST_F(AfspraakTest, TheShapeAtOpeningTheLevelRangeAndTheChecksBeforeStoring) {
   struct Shape {
     int staffel, korting, korting2;
     const char* staffels;
-    AfspraakVorm vorm;
+    ovlogic::AgreementShape vorm;
   };
   for (const Shape& s : {Shape{2, 5, 0, "G", {"S", "N"}}, Shape{0, 0, 3, "K", {"K", "J"}},
                          Shape{0, 0, 0, "P", {"P", "J"}}, Shape{0, 0, 0, "G", {"P", "N"}}}) {
@@ -289,7 +289,7 @@ TEST_F(AfspraakTest, TheShapeAtOpeningTheLevelRangeAndTheChecksBeforeStoring) {
     PRA.KORTING = s.korting;
     PRA.KORTING2 = s.korting2;
     PRA.STAFFELS = s.staffels;
-    const AfspraakVorm v = afspraak_vorm();
+    const ovlogic::AgreementShape v = ovlogic::agreement_shape();
     EXPECT_EQ(v.soort + v.staffels, s.vorm.soort + s.vorm.staffels);
   }
 
@@ -311,8 +311,8 @@ TEST_F(AfspraakTest, TheShapeAtOpeningTheLevelRangeAndTheChecksBeforeStoring) {
     PRA.ARTIKEL = l.artikel;
     PRA.VALUTA = l.valuta;
     PRA.STAFFEL = 2;
-    AfspraakVorm v{l.soort, "N"};
-    EXPECT_EQ(afspraak_niveaus(v), l.highest);
+    ovlogic::AgreementShape v{l.soort, "N"};
+    EXPECT_EQ(ovlogic::agreement_levels(v), l.highest);
     EXPECT_EQ(v.soort, l.soort_after);
     EXPECT_EQ(PRA.STAFFEL.value(), l.staffel_after);
   }
@@ -320,9 +320,9 @@ TEST_F(AfspraakTest, TheShapeAtOpeningTheLevelRangeAndTheChecksBeforeStoring) {
   struct Check {
     const char* what;
     int relation;
-    AfspraakVorm vorm;
+    ovlogic::AgreementShape vorm;
     int s2, s3, s4;
-    AfspraakFout fout;
+    ovlogic::AgreementFault fout;
   };
   const Check checks[] = {
       {"a customer with rising breaks", 10, {"K", "J"}, 10, 20, 30, {}},
@@ -343,7 +343,7 @@ TEST_F(AfspraakTest, TheShapeAtOpeningTheLevelRangeAndTheChecksBeforeStoring) {
     PRA.STAFFEL2 = c.s2;
     PRA.STAFFEL3 = c.s3;
     PRA.STAFFEL4 = c.s4;
-    const AfspraakFout fout = afspraak_fout(c.vorm);
+    const ovlogic::AgreementFault fout = afspraak_fout(c.vorm);
     EXPECT_EQ(fout.message, c.fout.message);
     EXPECT_EQ(fout.control, c.fout.control);
   }

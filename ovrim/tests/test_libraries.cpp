@@ -140,7 +140,8 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
       const bool windowless = e.name.starts_with("REPORT") || e.name.starts_with("PROCESS") ||
                               e.name.starts_with("EXPORT") || e.name.starts_with("SHELL") ||
                               e.name == "UPDATEGERELATEERDARTIKEL" || e.name == "PRESETVERKOOPNAARINKOOPORDER" ||
-                              e.name == "VALIDATEDAGBOEK" || e.name == "CONTROLEDUBBELEBOEKING";
+                              e.name == "VALIDATEDAGBOEK" || e.name == "CONTROLEDUBBELEBOEKING" ||
+                              e.name == "UPDATEPRIJSVERKOOPBULK" || e.name == "UPDATEPRIJSAFSPRAKENBULK";
       EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
       EXPECT_TRUE(names.insert(e.name).second) << e.name << " is exported twice";
     }
