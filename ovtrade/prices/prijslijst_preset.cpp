@@ -17,6 +17,7 @@
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
 #include "ovtrade/ovtrade.h"
+#include "runtime/core/default_ini.h"
 #include "runtime/core/settings_store.h"
 #include "runtime/core/text.h"
 #include "runtime/data/file_manager.h"
@@ -151,7 +152,7 @@ ui::PrintOptionsDecl prijslijst_preset(std::string_view valuta, std::int32_t kla
                    .striped()
                    .tip("Selecteer een taal (alleen indien afwijkend)")}),
   };
-  d.first_output = [] { return Ovtrade::settings()->get("Uitvoer", "Prijslijst", "P"); };
+  d.first_output = [] { return rt::default_ini().get("Uitvoer", "Prijslijst", "P"); };
   d.before_show = [k](ui::Window& w) {
     list_states(w, *k);
     // The report is the document library's: until the program has it, there is nothing to hand over to.
@@ -196,7 +197,7 @@ ui::PrintOptionsDecl prijslijst_preset(std::string_view valuta, std::int32_t kla
         out,
         std::to_string(k->filter_leverancier != 0 ? k->leverancier : 0)};
     if (ovbase::NamedProcedure report = ovbase::find_procedure(report_name)) report(arguments);
-    Ovtrade::settings()->put("Uitvoer", "Prijslijst", out);
+    (void)rt::default_ini().put("Uitvoer", "Prijslijst", out);
   };
   return d;
 }

@@ -4,7 +4,7 @@
 // column of one warehouse, positive stock only, and a language; with a customer that
 // customer's conditional price list. "OK" hands it all to the document report
 // ReportPrijslijst, found by name: while the program has no such report, "OK" stays off. The
-// output chosen is the next time's default, kept in the library's settings store (section
+// output chosen is the next time's default, kept in the user's default settings file (section
 // "Uitvoer", value "Prijslijst").
 
 #include <cstdint>
