@@ -44,7 +44,6 @@
 
 namespace ovtrade::invoicing {
 
-using orders::trimmed;
 
 namespace {
 
@@ -56,7 +55,7 @@ using rt::ui::Request;
 
 bool periodic() { return VKF.NUMMER.value() == 0 && InvoiceStatus::is_template(static_cast<std::uint8_t>(VKF.STATUS.value())); }
 
-std::string admin_setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
+std::string admin_setting(std::string_view key) { return ovtrade::orders::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
 
 // The stored lines of invoice `id` as (packing slip, number) in key order.
 struct LineKey {
@@ -338,8 +337,8 @@ void choose_one_time_address(InvoiceForm& st) {
 // cleared when it may not be invoiced here.
 void take_over_relation(InvoiceForm& st) {
   if (VKF.RELATIE.value() == st.previous_relation) return;
-  if (!fetch_relation() || trimmed(REL.SOORT) != "D" ||
-      (st.own_only && trimmed(REL.RAYON) != ovlogic::own_region())) {
+  if (!fetch_relation() || ovtrade::orders::trimmed(REL.SOORT) != "D" ||
+      (st.own_only && ovtrade::orders::trimmed(REL.RAYON) != ovlogic::own_region())) {
     VKF.RELATIE = 0;
     st.previous_relation = 0;
     if (st.window != nullptr) st.window->select(st.window->id_of("?VKF:RELATIE"));
@@ -347,7 +346,7 @@ void take_over_relation(InvoiceForm& st) {
     return;
   }
   VKF.BETALINGSCONDITIE = REL.BETALINGSCONDITIE.value() != 0 ? REL.BETALINGSCONDITIE.value() : GLO::BETALINGSCONDITIE.load();
-  VKF.VALUTA = trimmed(REL.VALUTA).empty() ? trimmed(GLO::ADMINVALUTA.get()) : trimmed(REL.VALUTA);
+  VKF.VALUTA = ovtrade::orders::trimmed(REL.VALUTA).empty() ? ovtrade::orders::trimmed(GLO::ADMINVALUTA.get()) : ovtrade::orders::trimmed(REL.VALUTA);
   VKF.RAYON = Ovlogic::GETRAYONVERKOPER().substr(0, 2);
   const int surcharge = GLO::ORDERTOESLAG.load();
   VKF.KORTING = surcharge != 0 ? -surcharge : REL.KORTINGORDERFACTUUR.value();
@@ -364,11 +363,11 @@ void take_over_relation(InvoiceForm& st) {
 // no sales condition, the shipping costs of a changed method once the user agrees.
 void refresh_values(InvoiceForm& st) {
   take_over_relation(st);
-  if (trimmed(VKF.VALUTA) != st.previous_currency) {
+  if (ovtrade::orders::trimmed(VKF.VALUTA) != st.previous_currency) {
     VAL.clear();
-    VAL.CODE = trimmed(VKF.VALUTA);
+    VAL.CODE = ovtrade::orders::trimmed(VKF.VALUTA);
     if (Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok) VKF.MUNT = VAL.MUNT.get_text();
-    st.previous_currency = trimmed(VKF.VALUTA);
+    st.previous_currency = ovtrade::orders::trimmed(VKF.VALUTA);
   }
   if (VKF.BETALINGSCONDITIE.value() != 0) {
     BTC.clear();
@@ -404,7 +403,7 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
     const std::unique_ptr<rt::Record> keep = REG.clone();
     st.grid->load(st.grid->selected());
     on_slip = REG.VERKOOPPAKBON.value() != 0;
-    has_article = !trimmed(REG.ARTIKEL).empty();
+    has_article = !ovtrade::orders::trimmed(REG.ARTIKEL).empty();
     REG.copy_from(*keep);
   }
   const bool may_finalise = !st.refused(right_finalise) && VKF.BLOKKADE.value() == 0 && !numbered;
@@ -412,7 +411,7 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
   const bool lines_fixed = has_lines;
   std::vector<std::pair<std::string, ControlState>> out = {
       {"?VKF:RELATIE", {.disabled = lines_fixed && has_relation}},
-      {"?VKF:VALUTA", {.disabled = lines_fixed && !trimmed(VKF.VALUTA).empty()}},
+      {"?VKF:VALUTA", {.disabled = lines_fixed && !ovtrade::orders::trimmed(VKF.VALUTA).empty()}},
       {"?VKF:BETALINGSCONDITIE", {.disabled = view || st.refused(right_payment_condition)}},
       {"?VKF:KORTING", {.disabled = view || st.discount_locked}},
       {"?VKF:STATUS", {.hidden = !is_periodic, .disabled = view}},
@@ -421,7 +420,7 @@ std::vector<std::pair<std::string, ControlState>> states(const InvoiceForm& st) 
       {"?VKF:VERZENDWIJZE", {.hidden = !st.shipping_shown}},
       {"?CALLLOOKUP:EENMALIGEDEBITEUR", {.hidden = !st.one_time, .disabled = view}},
       {"?BUTTON:REMINDER", {.hidden = !relation_note()}},
-      {"?INSERT", {.disabled = view || !line_form_there || !has_relation || trimmed(VKF.VALUTA).empty()}},
+      {"?INSERT", {.disabled = view || !line_form_there || !has_relation || ovtrade::orders::trimmed(VKF.VALUTA).empty()}},
       {"?CHANGE", {.disabled = view || !line_form_there || !has_lines}},
       // A packing-slip line is refused or detached without the line form.
       {"?DELETE", {.disabled = view || !has_lines}},
@@ -484,7 +483,7 @@ void open_line_form(InvoiceForm& st, Request request) {
   }
   // The line form prices for the invoice's currency.
   VAL.clear();
-  VAL.CODE = trimmed(VKF.VALUTA);
+  VAL.CODE = ovtrade::orders::trimmed(VKF.VALUTA);
   (void)Access::VALUTA->try_fetch(VAL.CodeKey);
   (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
   reread(st);
@@ -508,11 +507,11 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<InvoiceForm>& st) {
                }, .width = 20},
               {.name = "Artikelcode", .title = "Artikelcode", .field = &REG.ARTIKEL, .width = 60,
                .tooltip = [st] {
-                 return st->customer_codes ? Ovlogic::GETARTIKELRELATIE(VKF.RELATIE.value(), trimmed(REG.ARTIKEL))
+                 return st->customer_codes ? Ovlogic::GETARTIKELRELATIE(VKF.RELATIE.value(), ovtrade::orders::trimmed(REG.ARTIKEL))
                                            : std::string();
                }},
               {.name = "Omschrijving", .title = "Omschrijving", .field = &REG.OMSCHRIJVING,
-               .second_line = [st] { return st->extended != 0 ? trimmed(REG.OMSCHRIJVINGUITGEBREID.str()) : std::string(); },
+               .second_line = [st] { return st->extended != 0 ? ovtrade::orders::trimmed(REG.OMSCHRIJVINGUITGEBREID.str()) : std::string(); },
                .width = 160},
               {.name = "Aantal", .title = "Aantal",
                .value = [] { return Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value()); }, .width = 40, .align = right},
@@ -537,7 +536,7 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<InvoiceForm>& st) {
                  if (REG.REKENING.value() == 0) return std::string();
                  SCH.clear();
                  SCH.NUMMER = REG.REKENING.value();
-                 return Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok ? trimmed(SCH.NAAM) : std::string();
+                 return Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok ? ovtrade::orders::trimmed(SCH.NAAM) : std::string();
                }, .width = 70},
               {.name = "Order", .title = "Order", .field = &REG.VERKOOPORDER, .width = 40, .picture = "@n_10b"},
               {.name = "Pakbon", .title = "Pakbon", .field = &REG.VERKOOPPAKBON, .width = 40, .picture = "@n_10b"},
@@ -626,7 +625,7 @@ std::string selected_article(const InvoiceForm& st) {
   if (st.grid == nullptr || st.grid->selected() < 0 || st.grid->selected() >= st.grid->size()) return {};
   const std::unique_ptr<rt::Record> keep = REG.clone();
   st.grid->load(st.grid->selected());
-  std::string out = trimmed(REG.ARTIKEL);
+  std::string out = ovtrade::orders::trimmed(REG.ARTIKEL);
   REG.copy_from(*keep);
   return out;
 }
@@ -736,7 +735,7 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
   f.on_open = [st] {
     st->discount_locked = admin_setting("GeenOrderFactuurKorting") == "1" && VKF.KORTING.value() == 0;
     st->previous_relation = VKF.RELATIE.value();
-    st->previous_currency = trimmed(VKF.VALUTA);
+    st->previous_currency = ovtrade::orders::trimmed(VKF.VALUTA);
     st->previous_method = static_cast<std::int32_t>(VKF.VERZENDWIJZE.value());
     st->shipping_shown = !VKF.VERZENDKOSTEN.value().is_zero() && VKF.VERZENDWIJZE.value() == 0;
     st->customer_codes = fetch_relation() && REL.ARTIKELCODEKLANTTONEN.value() != 0;

@@ -39,7 +39,6 @@
 
 namespace ovtrade::invoicing {
 
-using orders::trimmed;
 
 namespace {
 
@@ -52,7 +51,7 @@ using rt::ui::Request;
 std::string field_control(const rt::FieldBase& f) { return "?REG:" + std::string(f.name()); }
 
 std::int32_t customer() { return VKF.RELATIE.value(); }
-std::string currency() { return trimmed(VKF.VALUTA); }
+std::string currency() { return ovtrade::orders::trimmed(VKF.VALUTA); }
 
 // The rounding step of the invoice's currency.
 Decimal rounding_step() {
@@ -94,7 +93,7 @@ Decimal new_invoice_line_number(std::int32_t id) {
 InvoiceLineRules::InvoiceLineRules(LineAsker ask) : ask_(std::move(ask)) {}
 
 void InvoiceLineRules::accept_line() {
-  accepted_.article = trimmed(REG.ARTIKEL);
+  accepted_.article = ovtrade::orders::trimmed(REG.ARTIKEL);
   accepted_.quantity = REG.GELEVERD.value();
   accepted_.price = REG.PRIJS.value();
   accepted_.discount = REG.KORTING.value();
@@ -106,7 +105,7 @@ void InvoiceLineRules::accept_line() {
 }
 
 bool InvoiceLineRules::fetch_article() {
-  const std::string article = trimmed(REG.ARTIKEL);
+  const std::string article = ovtrade::orders::trimmed(REG.ARTIKEL);
   ART.clear();
   ART.CODE = article;
   if (!article.empty() && Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok) return true;
@@ -115,7 +114,7 @@ bool InvoiceLineRules::fetch_article() {
 }
 
 void InvoiceLineRules::setup_breaks() {
-  const std::string article = trimmed(REG.ARTIKEL);
+  const std::string article = ovtrade::orders::trimmed(REG.ARTIKEL);
   breaks_ = article.empty() ? ovlogic::BreakRange{} : Ovlogic::SETVERKOOPSTAFFEL(article, currency());
   if (breaks_.low == 0) REG.STAFFEL = 0;
 }
@@ -131,7 +130,7 @@ void InvoiceLineRules::amount() {
 
 void InvoiceLineRules::reprice() {
   const ovlogic::SalesPrice p = ovlogic::unpack_sales_price(
-      Ovlogic::GETVERKOOPPRIJSRELATIE(customer(), trimmed(REG.ARTIKEL), currency(), REG.GELEVERD.value(), 1));
+      Ovlogic::GETVERKOOPPRIJSRELATIE(customer(), ovtrade::orders::trimmed(REG.ARTIKEL), currency(), REG.GELEVERD.value(), 1));
   REG.PRIJS = p.price;
   REG.KORTING = p.discount;
   REG.STAFFEL = p.level;
@@ -140,7 +139,7 @@ void InvoiceLineRules::reprice() {
 }
 
 void InvoiceLineRules::line_refresh() {
-  const std::string article = trimmed(REG.ARTIKEL);
+  const std::string article = ovtrade::orders::trimmed(REG.ARTIKEL);
   if (REG.VERBERGEN.value() != 0) {
     REG.STAFFEL = 0;
     REG.PRIJS = Decimal(0);
@@ -173,7 +172,7 @@ void InvoiceLineRules::line_refresh() {
 
 LineRuleResult InvoiceLineRules::article_changed() {
   LineRuleResult out;
-  const std::string article = trimmed(REG.ARTIKEL);
+  const std::string article = ovtrade::orders::trimmed(REG.ARTIKEL);
   if (rt::compare_nocase(article, accepted_.article) == 0) return out;
   if (!fetch_article()) {
     if (!article.empty()) {
@@ -193,8 +192,8 @@ LineRuleResult InvoiceLineRules::article_changed() {
     out.focus = &REG.ARTIKEL;
     return out;
   }
-  REG.ARTIKEL = trimmed(ART.CODE);
-  Ovlogic::GETARTIKELTAAL(trimmed(ART.CODE), customer());
+  REG.ARTIKEL = ovtrade::orders::trimmed(ART.CODE);
+  Ovlogic::GETARTIKELTAAL(ovtrade::orders::trimmed(ART.CODE), customer());
   REG.OMSCHRIJVING = ART.OMSCHRIJVING.get_text();
   REG.EENHEID = ART.EENHEID.get_text();
   REG.EENHEIDPRIJS = ART.EENHEIDPRIJS.value();
@@ -202,8 +201,8 @@ LineRuleResult InvoiceLineRules::article_changed() {
   REG.OMSCHRIJVINGUITGEBREIDFACTUUR = ART.OMSCHRIJVINGUITGEBREIDFACTUUR.value();
   if (ART.OMSCHRIJVINGUITGEBREIDFACTUUR.value() != 0)
     REG.OMSCHRIJVINGUITGEBREID = std::string(ART.OMSCHRIJVINGUITGEBREID.get_text());
-  REG.BTWCODE = Ovlogic::GETBTWCODE(customer(), trimmed(ART.CODE));
-  REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(customer(), trimmed(ART.CODE));
+  REG.BTWCODE = Ovlogic::GETBTWCODE(customer(), ovtrade::orders::trimmed(ART.CODE));
+  REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(customer(), ovtrade::orders::trimmed(ART.CODE));
   const std::int64_t unit = ART.EENHEIDVERPAKKING.value();
   const Decimal q = REG.GELEVERD.value();
   const bool kept = unit > 0 && !q.is_zero() && ovlogic::fits_packing_unit(q, unit);
@@ -237,13 +236,13 @@ LineRuleResult InvoiceLineRules::quantity_changed() {
     REG.GELEVERD = Decimal(ART.EENHEIDVERPAKKING.value());
     out.focus = &REG.GELEVERD;
   }
-  if (article && ART.DIERVOEDERSOORT.value() != 0 && rt::upper(trimmed(REG.EENHEID)) == "KG")
+  if (article && ART.DIERVOEDERSOORT.value() != 0 && rt::upper(ovtrade::orders::trimmed(REG.EENHEID)) == "KG")
     REG.AANTALKG = REG.GELEVERD.value();
   if (!article) {
     amount();
     return out;
   }
-  const std::uint8_t level = Ovlogic::GETVERKOOPSTAFFEL(trimmed(REG.ARTIKEL), currency(), REG.GELEVERD.value(), customer());
+  const std::uint8_t level = Ovlogic::GETVERKOOPSTAFFEL(ovtrade::orders::trimmed(REG.ARTIKEL), currency(), REG.GELEVERD.value(), customer());
   if (level == REG.STAFFEL.value()) amount();
   else reprice();
   return out;
@@ -259,7 +258,7 @@ LineRuleResult InvoiceLineRules::break_changed() {
     return out;
   }
   const ovlogic::SalesPrice p = ovlogic::unpack_sales_price(
-      Ovlogic::GETVERKOOPPRIJS(trimmed(REG.ARTIKEL), currency(), static_cast<std::uint8_t>(REG.STAFFEL.value())));
+      Ovlogic::GETVERKOOPPRIJS(ovtrade::orders::trimmed(REG.ARTIKEL), currency(), static_cast<std::uint8_t>(REG.STAFFEL.value())));
   REG.PRIJS = p.price;
   REG.KORTING = p.discount;
   amount();
@@ -291,12 +290,12 @@ LineRuleResult InvoiceLineRules::amount_entered() {
 
 LineRuleResult InvoiceLineRules::hidden_changed() {
   if (REG.VERBERGEN.value() == accepted_.hidden) return {};
-  if (REG.VERBERGEN.value() != 0 || trimmed(REG.ARTIKEL).empty()) {
+  if (REG.VERBERGEN.value() != 0 || ovtrade::orders::trimmed(REG.ARTIKEL).empty()) {
     line_refresh();
     return {};
   }
-  REG.BTWCODE = Ovlogic::GETBTWCODE(customer(), trimmed(REG.ARTIKEL));
-  REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(customer(), trimmed(REG.ARTIKEL));
+  REG.BTWCODE = Ovlogic::GETBTWCODE(customer(), ovtrade::orders::trimmed(REG.ARTIKEL));
+  REG.REKENING = Ovlogic::GETOPBRENGSTREKENING(customer(), ovtrade::orders::trimmed(REG.ARTIKEL));
   (void)fetch_article();
   setup_breaks();
   reprice();
@@ -309,7 +308,7 @@ LineRuleResult InvoiceLineRules::vat_code_changed() {
   BTW.clear();
   BTW.CODE = REG.BTWCODE.value();
   if (REG.BTWCODE.value() != 0 &&
-      (Access::BTWCODE->try_fetch(BTW.CodeKey) != Status::Ok || trimmed(BTW.SOORT) != "V")) {
+      (Access::BTWCODE->try_fetch(BTW.CodeKey) != Status::Ok || ovtrade::orders::trimmed(BTW.SOORT) != "V")) {
     out.errors.push_back("U heeft een ongeldige BTW-code opgegeven");
     REG.BTWCODE = 0;
     out.focus = &REG.BTWCODE;
@@ -348,7 +347,7 @@ SubLines sub_lines_of(const std::string& article) {
   ART.CODE = article;
   if (Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok) {
     out.composed = ART.SAMENGESTELDPRODUCT.value() != 0;
-    out.follow_up = trimmed(ART.VERVOLGARTIKEL);
+    out.follow_up = ovtrade::orders::trimmed(ART.VERVOLGARTIKEL);
     out.per_unit = static_cast<std::int32_t>(ART.VERVOLGAANTAL.value());
   }
   ART.copy_from(*kept);
@@ -361,7 +360,7 @@ bool invoice_line_saved(Request request, const Decimal& opened) {
   if (REG.VERKOOPPAKBON.value() != 0) return true;
   const std::unique_ptr<rt::Record> line = REG.clone();
   const rt::FileManager::State position = Access::REGEL->save_state();
-  const SubLines s = sub_lines_of(trimmed(REG.ARTIKEL));
+  const SubLines s = sub_lines_of(ovtrade::orders::trimmed(REG.ARTIKEL));
   const std::uint8_t req = request == Request::Insert ? ovlogic::sub_line_add : ovlogic::sub_line_change;
   const Decimal number = REG.VERKOOPPAKBONREGEL.value();
   bool ok = true;
@@ -375,7 +374,7 @@ bool invoice_line_saved(Request request, const Decimal& opened) {
   if (ok && s.composed)
     ok = ovlogic::update_component_lines({.kind = 'F', .document = static_cast<std::int32_t>(VKF.ID.value()), .line = number,
                                           .opened_line = request == Request::Insert ? number : opened,
-                                          .article = trimmed(REG.ARTIKEL), .ordered = REG.BESTELD.value(),
+                                          .article = ovtrade::orders::trimmed(REG.ARTIKEL), .ordered = REG.BESTELD.value(),
                                           .delivered = REG.GELEVERD.value(), .back_order = REG.BACKORDER.value(),
                                           .request = req});
   REG.copy_from(*line);
@@ -392,7 +391,7 @@ bool delete_invoice_line() {
     return false;
   REG.copy_from(*line);
   if (REG.VERKOOPPAKBON.value() == 0) {
-    const SubLines s = sub_lines_of(trimmed(REG.ARTIKEL));
+    const SubLines s = sub_lines_of(ovtrade::orders::trimmed(REG.ARTIKEL));
     const std::int32_t id = static_cast<std::int32_t>(REG.VERKOOPFACTUUR.value());
     const Decimal number = REG.VERKOOPPAKBONREGEL.value();
     bool ok = true;
@@ -441,7 +440,7 @@ void refresh(LineForm& st) {
     apply(st, st.rules->vat_code_changed());
     apply(st, st.rules->account_changed());
   }
-  const std::string article = trimmed(REG.ARTIKEL);
+  const std::string article = ovtrade::orders::trimmed(REG.ARTIKEL);
   if (!st.from_slip) {
     if (REG.OMSCHRIJVINGUITGEBREIDFACTUUR.value() == 0) {
       REG.OMSCHRIJVINGUITGEBREID.clear();
@@ -490,7 +489,7 @@ void user_accepted(LineForm& st, const rt::FieldBase& field) {
 
 std::vector<std::pair<std::string, ControlState>> line_states(const LineForm& st) {
   const bool view = st.request == Request::View;
-  const bool article = !trimmed(REG.ARTIKEL).empty();
+  const bool article = !ovtrade::orders::trimmed(REG.ARTIKEL).empty();
   const bool hidden = REG.VERBERGEN.value() != 0;
   const bool sub_line = REG.VERKOOPPAKBONREGEL.value() != REG.VERKOOPPAKBONREGEL.value().truncate(0);
   const bool extended = REG.OMSCHRIJVINGUITGEBREIDFACTUUR.value() != 0;
@@ -535,19 +534,19 @@ void agreement(LineForm& st, bool group) {
     PRA.GROEP = ART.GROEP.value();
   } else {
     PRA.VALUTA = currency();
-    PRA.ARTIKEL = trimmed(REG.ARTIKEL);
+    PRA.ARTIKEL = ovtrade::orders::trimmed(REG.ARTIKEL);
   }
   const bool exists = Access::PRIJSAFSPRAAK->try_fetch(PRA.RelatieKey) == Status::Ok;
   ovlogic::set_request(exists ? Request::Change : Request::Insert);
   const std::string relation = std::to_string(customer());
   if (group) ovbase::call_procedure("UpdateRelatiePrijsAfspraak", {relation, "", "", std::to_string(ART.GROEP.value())});
-  else ovbase::call_procedure("UpdateRelatiePrijsAfspraak", {relation, trimmed(REG.ARTIKEL), currency(), "0"});
+  else ovbase::call_procedure("UpdateRelatiePrijsAfspraak", {relation, ovtrade::orders::trimmed(REG.ARTIKEL), currency(), "0"});
   refresh(st);
 }
 
 void toggle_agreement(LineForm& st, bool group) {
   if (st.agreement_shown && st.group_agreement == group) st.agreement_shown = false;
-  else if (!trimmed(REG.ARTIKEL).empty() && st.request != Request::View) {
+  else if (!ovtrade::orders::trimmed(REG.ARTIKEL).empty() && st.request != Request::View) {
     st.agreement_shown = true;
     st.group_agreement = group;
   }
@@ -630,8 +629,8 @@ rt::ui::FormDecl invoice_line_form(const rt::ui::Call& call) {
   st->request = call.request;
   st->refused = [call](std::int16_t right) { return call.is_refused(right); };
   st->from_slip = REG.VERKOOPPAKBON.value() != 0;
-  st->composed = call.request == Request::Change && sub_lines_of(trimmed(REG.ARTIKEL)).composed;
-  st->caps_unit = trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "CAPSeenheid")) == "1";
+  st->composed = call.request == Request::Change && sub_lines_of(ovtrade::orders::trimmed(REG.ARTIKEL)).composed;
+  st->caps_unit = ovtrade::orders::trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), "CAPSeenheid")) == "1";
   st->rules.emplace(ask_user);
 
   rt::ui::FormDecl f;
@@ -643,7 +642,7 @@ rt::ui::FormDecl invoice_line_form(const rt::ui::Call& call) {
   f.tabs = {{.text = "Algemeen", .fields = line_fields(st)}};
   f.buttons = {{.name = "?BUTTON:HISTORIE", .text = "Historie", .tooltip = "Toon verkoop historie (F3)",
                 .key = rt::ui::plain(rt::ui::KeyCode::F3), .action = [st] {
-                  ovbase::start_procedure("BrowseArtikelVerkopen", {std::to_string(customer()), trimmed(REG.ARTIKEL)});
+                  ovbase::start_procedure("BrowseArtikelVerkopen", {std::to_string(customer()), ovtrade::orders::trimmed(REG.ARTIKEL)});
                   refresh(*st);
                 }, .icon = "Icons\\database_go.ico"}};
   using rt::ui::modifier::Ctrl;
@@ -676,7 +675,7 @@ rt::ui::FormDecl invoice_line_form(const rt::ui::Call& call) {
     st->opened = REG.VERKOOPPAKBONREGEL.value();
     if (st->caps_unit) REG.EENHEID = rt::upper(REG.EENHEID.get_text());
     st->rules->accept_line();
-    if (!trimmed(REG.ARTIKEL).empty()) st->rules->setup_breaks();
+    if (!ovtrade::orders::trimmed(REG.ARTIKEL).empty()) st->rules->setup_breaks();
     apply(*st, st->rules->amount_entered());
     refresh(*st);
   };

@@ -19,7 +19,6 @@
 
 namespace ovtrade::invoicing {
 
-using orders::trimmed;
 
 namespace {
 
@@ -96,7 +95,7 @@ rt::ui::FormDecl invoice_nutrients_form(const rt::ui::Call&) {
                       STL.clear();
                       STL.CODE = REG.STALDIER.value();
                       return REG.STALDIER.value() != 0 && Access::STALDIER->try_fetch(STL.CodeKey) == Status::Ok
-                                 ? trimmed(STL.SOORT)
+                                 ? ovtrade::orders::trimmed(STL.SOORT)
                                  : std::string();
                     }, [](std::string_view) { return true; }),
                     .same_line = true});

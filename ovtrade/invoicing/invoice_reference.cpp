@@ -21,7 +21,6 @@
 
 namespace ovtrade::invoicing {
 
-using orders::trimmed;
 
 rt::ui::FormDecl invoice_reference_form(const rt::ui::Call&) {
   rt::ui::FormDecl f;
@@ -70,7 +69,6 @@ void UpdateVerkoopFactuurReferentie() {
 
 namespace {
 
-using ovtrade::orders::trimmed;
 
 struct SlipInfo {
   std::string order, order_date, delivery_date, order_reference;
@@ -90,7 +88,7 @@ SlipInfo read_slip_info(std::int32_t order, std::int32_t slip) {
     s.order = std::to_string(VKO.NUMMER.value());
     s.order_date = shown_date(VKO.DATUM);
     s.delivery_date = shown_date(VKO.LEVERDATUM);
-    s.order_reference = trimmed(VKO.REFERENTIE);
+    s.order_reference = ovtrade::orders::trimmed(VKO.REFERENTIE);
   }
   VKP.clear();
   VKP.NUMMER = slip;
@@ -100,7 +98,7 @@ SlipInfo read_slip_info(std::int32_t order, std::int32_t slip) {
     VZW.clear();
     VZW.NUMMER = VKP.VERZENDWIJZE.value();
     if (VKP.VERZENDWIJZE.value() != 0 && Access::VERZENDWIJZE->try_fetch(VZW.NummerKey) == Status::Ok)
-      s.method = trimmed(VZW.OMSCHRIJVING);
+      s.method = ovtrade::orders::trimmed(VZW.OMSCHRIJVING);
     s.address = Ovlogic::GETADRESLABEL(VKP.RELATIE.value(), "T", VKP.AFLEVERADRES.value(), "");
   }
   return s;
