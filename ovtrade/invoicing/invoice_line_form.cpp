@@ -1,5 +1,6 @@
 #include "ovtrade/invoicing/invoice_line_form.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -60,6 +61,14 @@ Decimal rounding_step() {
   if (!currency().empty() && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok && !VAL.AFRONDING.value().is_zero())
     return VAL.AFRONDING.value();
   return ovlogic::cent();
+}
+
+constexpr const char* price_list = "BrowsePrijslijst";
+
+// The article lookup where the sales price list is there: the list priced for the invoice's
+// customer and currency, leaving the chosen article in ART's buffer.
+void price_list_lookup() {
+  (void)ovbase::call_procedure(price_list, {currency(), std::to_string(customer()), ""});
 }
 
 }  // namespace
@@ -465,6 +474,19 @@ void refresh(LineForm& st) {
     const int step = ART.EENHEIDVERPAKKING.value() > 0 ? static_cast<int>(ART.EENHEIDVERPAKKING.value()) : 1;
     if (const rt::ui::ControlId id = w.find(field_control(REG.GELEVERD)); id != 0 && w.control(id).step != step)
       w.change(id).step = step;
+    // The break spin box runs over the breaks of the article's price in the invoice's currency.
+    // A line priced outside the breaks (break 0) keeps 0 in reach, so that the box never shows
+    // or writes a break the line does not have.
+    if (const rt::ui::ControlId id = w.find(field_control(REG.STAFFEL)); id != 0 && st.rules) {
+      const ovlogic::BreakRange& b = st.rules->breaks();
+      const int low = std::min<int>(b.low, static_cast<int>(REG.STAFFEL.value()));
+      const int high = std::max<int>(b.high, low);
+      if (w.control(id).low != low || w.control(id).high != high) {
+        rt::ui::Control& c = w.change(id);
+        c.low = low;
+        c.high = high;
+      }
+    }
     if (const rt::ui::ControlId id = w.find("?LOC:FAVORIET"); id != 0) {
       const char* icon = st.favourite == 1 ? "~Icons\\thumb_up.ico" : "~Icons\\thumb_down.ico";
       if (w.control(id).icon != icon) w.change(id).icon = icon;
@@ -573,7 +595,8 @@ std::vector<rt::ui::FormField> line_fields(const std::shared_ptr<LineForm>& st) 
   f.push_back(rt::ui::check({.prompt = "Factuurregel niet afdrukken", .field = &REG.VERBERGEN,
                              .tooltip = "Regel niet op factuur weergeven", .same_line = true}));
   f.push_back(rt::ui::lookup({.prompt = "Artikelcode:", .field = &REG.ARTIKEL, .width = 14},
-                             {.key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
+                             {.list = ovbase::find_procedure(price_list) ? price_list_lookup : nullptr,
+                              .key_stroke = rt::ui::plain(rt::ui::KeyCode::F9),
                               .button_tip = "Selecteer een artikel (F9)"}));
   f.push_back(button("?LOC:FAVORIET", "", "", "~Icons\\thumb_up.ico", [] {}));
   f.back().in_view = true;
@@ -668,7 +691,7 @@ rt::ui::FormDecl invoice_line_form(const rt::ui::Call& call) {
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
     Ovlogic::WIJZIGINVOERKORTING(w, w.id_of(field_control(REG.KORTING)));
-    // The article lookup is the price list's: the F9 key and the button open it.
+    // A new line starts at its article, a stored one at its quantity.
     w.select(w.id_of(st->request == Request::Insert ? field_control(REG.ARTIKEL) : field_control(REG.GELEVERD)));
   };
   f.on_open = [st] {

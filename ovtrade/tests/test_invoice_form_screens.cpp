@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovtrade/tests/invoice_form_world.h"
 
 namespace ovtrade::testing {
@@ -115,6 +117,52 @@ TEST_F(InvoiceFormScreen, APackingSlipLineIsRefusedOrDetachedByRightAndSetting) 
   GLO::PAKBONREGELSVERVALLEN = 0;
 }
 
+// The buttons that go by the selected line follow the lines as they are read again (a line
+// added, opened by Enter, detached), not only a new selection.
+TEST_F(InvoiceFormScreen, TheLineButtonsFollowTheLinesAsTheyAreReadAgain) {
+  store_invoice({.id = 1});
+  GLO::PAKBONREGELSVERVALLEN = 1;
+  auto run = invoice_form(2, 1);
+  Screen s = run.screen();
+  EXPECT_FALSE(s.enabled("?CHANGE"));
+  EXPECT_FALSE(s.enabled("?BUTTON:FACTUREREN"));
+  s.press("?INSERT");
+  Screen line = run.screen();
+  ASSERT_EQ(line.caption(), "Nieuwe factuurregel aanmaken");
+  line.type("?REG:OMSCHRIJVING", "Vrije tekst");
+  line.press("?OK");
+  s = run.screen();
+  ASSERT_EQ(s.list("?Regels").rows.size(), 1u);
+  EXPECT_TRUE(s.enabled("?CHANGE"));
+  EXPECT_TRUE(s.enabled("?BUTTON:FACTUREREN"));
+  EXPECT_FALSE(s.enabled("?BUTTON:PAKBONINFO"));
+  s.press("?Annuleren");
+  if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(run.result(), 2);
+
+  // A packing-slip line above an own one: Enter on it and back keeps its button; detached, the
+  // own line under the selection takes it away.
+  store_invoice({.id = 2});
+  store_invoice_line(2, 70, "1", "", "Van de pakbon", "2", "10.00");
+  store_invoice_line(2, 0, "1", "", "Eigen regel", "1", "5.00");
+  auto again = invoice_form(2, 2);
+  s = again.screen();
+  s.select_row("?Regels", 0);
+  EXPECT_TRUE(s.enabled("?BUTTON:PAKBONINFO"));
+  s.open_row("?Regels", 0);
+  again.screen().press("?Annuleren");
+  s = again.screen();
+  EXPECT_TRUE(s.enabled("?BUTTON:PAKBONINFO"));
+  s.press("?DELETE");
+  again.screen().answer(MessageAnswer::Yes);
+  s = again.screen();
+  ASSERT_EQ(s.list("?Regels").rows.size(), 1u);
+  EXPECT_FALSE(s.enabled("?BUTTON:PAKBONINFO"));
+  s.press("?Annuleren");
+  EXPECT_EQ(again.result(), 2);
+  GLO::PAKBONREGELSVERVALLEN = 0;
+}
+
 TEST_F(InvoiceFormScreen, FacturerenSavesClosesAndLeavesTheHandOverFlagAndAnEditTakesItBack) {
   store_invoice({.id = 1, .reference = "Oud"});
   store_invoice_line(1, 0, "1", "", "Advies", "1", "100.00");
@@ -168,6 +216,54 @@ TEST_F(InvoiceFormScreen, TheLineFormLocksAPackingSlipLineAndFollowsThePriceRigh
     Screen s = run.screen();
     EXPECT_EQ(s.caption(), "Factuurregel raadplegen");
     s.press("?OK");
+    EXPECT_EQ(run.result(), 2);
+  }
+}
+
+// The break spin box runs over the breaks of the line's article (none: 0 to 0; a line priced
+// outside them keeps its 0 in reach), and the article lookup is the sales price list.
+TEST_F(InvoiceFormScreen, TheLineFormsBreaksAreTheArticlesAndItsLookupIsThePriceList) {
+  insert(Access::ARTIKEL, [] {
+    ART.CODE = "BRK";
+    ART.OMSCHRIJVING = "Met staffels";
+    ART.EENHEIDPRIJS = dec("1");
+  });
+  insert(Access::PRIJSVERKOOP, [] {
+    PRV.ARTIKEL = "BRK";
+    PRV.VALUTA = "EUR";
+    PRV.STAFFELS = "P";
+    PRV.PRIJS = dec("20.00");
+    PRV.STAFFEL2 = 10;
+    PRV.PRIJS2 = dec("18.00");
+  });
+  store_invoice({.id = 1});
+  store_invoice_line(1, 0, "1", "BRK", "Met staffels", "1", "20.00");
+  store_invoice_line(1, 0, "2", "", "Vrije tekst", "1", "5.00");
+  const auto range = [](const Screen& s) {
+    const rt::ui::Control box = s.control("?REG:STAFFEL");
+    return std::pair{box.low, box.high};
+  };
+  for (const char* number : {"1", "2"}) {
+    SCOPED_TRACE(number);
+    const bool breaks = std::string(number) == "1";
+    auto run = line_form(2, 1, 0, number);
+    Screen s = run.screen();
+    EXPECT_EQ(range(s), (breaks ? std::pair{0, 2} : std::pair{0, 0}));
+    EXPECT_EQ(s.enabled("?REG:STAFFEL"), breaks);
+    if (breaks) {
+      // Ten cross into the second break: the line takes its price, and 0 is no break any more.
+      s.type("?REG:GELEVERD", "10");
+      EXPECT_EQ(s.value("?REG:STAFFEL"), "2");
+      EXPECT_EQ(range(s), (std::pair{1, 2}));
+    }
+    s.press("?REG:ARTIKELZoek");
+    Screen list = run.screen();
+    EXPECT_EQ(list.procedure(), "BrowsePrijslijst");
+    list.close();
+    s = run.screen();
+    EXPECT_EQ(s.procedure(), "UpdateVerkoopFactuurRegel");
+    s.press("?Annuleren");
+    if (!run.ended() && run.screen().kind() == rt::ui::WindowKind::Message) run.screen().answer(MessageAnswer::Yes);
     EXPECT_EQ(run.result(), 2);
   }
 }

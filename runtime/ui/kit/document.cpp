@@ -238,6 +238,10 @@ public:
     refill();
     show();
     window().change(list_).list.selected = at;
+    // The form's states follow the lines as they are now (a line added, changed or removed
+    // under the selection), not only a new selection: Enter and Shift+Ins reread without a
+    // button pressed.
+    apply_states();
   }
 
 private:

@@ -157,7 +157,7 @@ public:
   virtual int selected() const = 0;
   virtual void select(int i) = 0;
   // Stored lines: read from the store again, then the refill and the rows; the selection
-  // stays on the line of the same key where there is one.
+  // stays on the line of the same key where there is one, and the form's states follow it.
   virtual void reread() = 0;
 
 protected:

@@ -248,6 +248,34 @@ TEST_F(DocumentTest, StoredLinesAreReadAgainAfterTheirFormAndNeverWrittenByTheSa
   EXPECT_EQ(stored(), (std::vector<std::string>{"1|O|Pietersen", "1|1|APPEL|10", "1|2|PEER|4", "1|7|KIWI|3"}));
 }
 
+// Lines read again by a hook of the grid's own (Enter here, as a line form opened on the line
+// would) carry the form's states with them, as a new selection does: no button is pressed.
+TEST_F(DocumentTest, TheFormsStatesFollowStoredLinesReadAgainWithoutAButton) {
+  auto r = driver_->start("UpdateDocument", [] {
+    StoredDocument doc;
+    const OpenGuard open({doc.t.dkp, doc.t.drg});
+    doc.t.DKP.NUMMER = 1;
+    EXPECT_EQ(doc.t.dkp.try_fetch(doc.t.DKP.NummerKey), data::Status::Ok);
+    DocumentDecl d = doc.decl();
+    // Enter adds a line to the store, as "?Bij" does, and the grid reads the lines again.
+    d.grid.opened = [bij = d.grid.buttons.at(0).action] { bij(); };
+    d.header.control_states = [&doc] {
+      return std::vector<std::pair<std::string, ControlState>>{
+          {"?Bij", {.disabled = doc.lines != nullptr && doc.lines->size() >= 2}}};
+    };
+    return run_document(d, Call{.request = Request::Change});
+  });
+  Screen f = r.screen();
+  ASSERT_EQ(f.list("?Regels").rows.size(), 1u);
+  EXPECT_TRUE(f.enabled("?Bij"));
+  f.open_row("?Regels", 0);
+  EXPECT_EQ(f.list("?Regels").rows.size(), 2u);
+  EXPECT_FALSE(f.enabled("?Bij"));
+  f.press("?Annuleren");
+  if (!r.ended() && r.screen().kind() == WindowKind::Message) r.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(r.result(), Response::Cancelled);
+}
+
 // A new document: its lines wait in the grid, so that a cancel, or a line that the store
 // refuses, leaves neither the header nor a line behind.
 TEST_F(DocumentTest, ANewDocumentIsStoredWholeOrNotAtAll) {
