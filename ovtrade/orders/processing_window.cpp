@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ovbase/connectors/payment_request.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
@@ -284,18 +285,15 @@ void produce_invoice(const ProcessingChoices& c, std::int32_t invoice) {
   const rt::report::CurrentPrinter printer(c.invoice_printer);
   const std::uint8_t copies = customer_copies(REL.KOPIEFACTUUR.value(), "KopieFactuur");
   const std::string address = c.output == "M" ? stripped(c.invoice_address) : c.output == "I" ? "I" : "";
-  std::string link;
+  // No request asked: the buffer holds no earlier one for the document to find.
   TIK.clear();
-  if (c.payment_request != 0) {
-    const rt::ui::Result token = ovbase::call_procedure(
-        "TIKKIEBETAALVERZOEK", {"", "F", std::to_string(VKF.NUMMER.value()), stripped(VKF.VALUTA.str()),
-                                VKF.TOTAALINCLUSIEF.value().to_string(), std::to_string(static_cast<rt::DateNum>(VKF.VERVALDATUM))});
-    if (token) {
-      const rt::OpenGuard use_requests(*Access::TIKKIE, {.report = false, .keep_position = true});
-      TIK.PAYMENTREQUESTTOKEN = token.as_text();
-      if (use_requests && Access::TIKKIE->try_fetch(TIK.TokenKey) == Status::Ok) link = stripped(TIK.URL.str());
-    }
-  }
+  const std::string link = c.payment_request != 0 ? ovbase::request_payment({.kind = "F",
+                                                                             .document = std::to_string(VKF.NUMMER.value()),
+                                                                             .currency = stripped(VKF.VALUTA.str()),
+                                                                             .amount = VKF.TOTAALINCLUSIEF.value(),
+                                                                             .expiry = static_cast<rt::DateNum>(VKF.VERVALDATUM)})
+                                                          .url
+                                                    : std::string();
   const std::string layout = std::to_string(c.invoice_layout);
   std::vector<std::string> first{layout, "0", "1", address};
   if (!link.empty()) first.push_back(link);
@@ -470,7 +468,7 @@ void set_up(Processing& p, const ui::Call& call) {
   f.production = VKO.PRODUCTIEORDER.value() != 0;
   f.has_note = order_has_note(p.order);
   f.payment_requests = GLO::TIKKIEACTIEF.load() != 0 && stripped(VKO.VALUTA.str()) == "EUR" &&
-                       static_cast<bool>(ovbase::find_procedure("TIKKIEBETAALVERZOEK"));
+                       ovbase::payment_requests_available();
   f.customer_payment_request = static_cast<std::uint8_t>(REL.BETAALVERZOEKFACTUUR.value());
   // Last: reading the addresses reads the customer again.
   const auto delivery = static_cast<std::int32_t>(VKO.AFLEVERADRES.value());
