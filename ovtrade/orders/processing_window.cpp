@@ -26,6 +26,7 @@
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
+#include "ovtrade/invoicing/finalise.h"
 #include "ovtrade/invoicing/numbers.h"
 #include "ovtrade/orders/processing.h"
 #include "ovtrade/ovtrade.h"
@@ -259,6 +260,8 @@ std::uint8_t customer_copies(std::int64_t own, std::string_view setting) {
   return static_cast<std::uint8_t>(std::clamp(setting_number(setting), 0, 255));
 }
 
+// The invoice finalised at once: the one run of the invoice window (posting, payment request,
+// document, copies) on the window's choices, under the reservation taken here.
 void produce_invoice(const ProcessingChoices& c, std::int32_t invoice) {
   rt::FileManager& invoices = *Access::VERKOOPFACTUUR;
   const rt::OpenGuard use(invoices, {.report = false, .keep_position = true});
@@ -277,28 +280,20 @@ void produce_invoice(const ProcessingChoices& c, std::int32_t invoice) {
     ovlogic::tell({.title = "Fout", .text = "De factuur kan niet worden afgedrukt", .icon = rt::MessageIcon::Stop});
     return;
   }
-  const rt::ui::Result finalised =
-      ovbase::call_procedure("PROCESSVERKOOPFACTUUR", {std::to_string(c.invoice), std::to_string(c.date)});
-  if (!finalised || finalised.as_byte() != 0) return;
-  VKF.ID = invoice;
-  if (invoices.try_fetch(VKF.IDkey) != Status::Ok) return;
-  const rt::report::CurrentPrinter printer(c.invoice_printer);
-  const std::uint8_t copies = customer_copies(REL.KOPIEFACTUUR.value(), "KopieFactuur");
-  const std::string address = c.output == "M" ? stripped(c.invoice_address) : c.output == "I" ? "I" : "";
-  // No request asked: the buffer holds no earlier one for the document to find.
-  TIK.clear();
-  const std::string link = c.payment_request != 0 ? ovbase::request_payment({.kind = "F",
-                                                                             .document = std::to_string(VKF.NUMMER.value()),
-                                                                             .currency = stripped(VKF.VALUTA.str()),
-                                                                             .amount = VKF.TOTAALINCLUSIEF.value(),
-                                                                             .expiry = static_cast<rt::DateNum>(VKF.VERVALDATUM)})
-                                                          .url
-                                                    : std::string();
-  const std::string layout = std::to_string(c.invoice_layout);
-  std::vector<std::string> first{layout, "0", "1", address};
-  if (!link.empty()) first.push_back(link);
-  run_report("ReportVerkoopFactuur", first, "De factuur");
-  for (int i = 0; i < copies; ++i) run_report("ReportVerkoopFactuur", {layout, "1", "1", ""}, "Een kopie van de factuur");
+  const invoicing::SendChoices choices{.number = c.invoice,
+                                       .date = c.date,
+                                       .layout = c.invoice_layout,
+                                       .printer = c.invoice_printer,
+                                       .output = c.output,
+                                       .email = stripped(c.invoice_address),
+                                       .payment_request = c.payment_request};
+  invoicing::RunOutcome outcome;
+  if (!invoicing::finalise_invoice(invoice, choices, outcome)) return;
+  // The processing and the posting stand; what did not go out is told, as for the other documents.
+  for (const invoicing::NotSent& n : outcome.not_sent)
+    ovlogic::tell({.title = "Fout",
+                   .text = "Factuur " + std::to_string(n.number) + " is verwerkt maar niet verzonden: " + n.why,
+                   .icon = rt::MessageIcon::Stop});
 }
 
 }  // namespace
