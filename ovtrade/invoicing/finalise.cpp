@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ovbase/connectors/payment_request.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/managers.h"
@@ -33,7 +34,6 @@ namespace {
 using rt::data::Status;
 
 constexpr std::string_view invoice_document_name = "ReportVerkoopFactuur";
-constexpr std::string_view payment_service = "TIKKIEBETAALVERZOEK";
 
 std::string clipped(std::string_view s) { return std::string(rt::rtrim(s)); }
 
@@ -78,16 +78,12 @@ std::string bulk_output() {
 // The link of a new payment request for the posted invoice in the buffer; empty when the
 // service made none (it tells why itself).
 std::string new_payment_link() {
-  const rt::ui::Result token = ovbase::call_procedure(
-      payment_service, {"", "F", std::to_string(VKF.NUMMER.value()), clipped(VKF.VALUTA.str()),
-                        VKF.TOTAALINCLUSIEF.value().to_string(), std::to_string(static_cast<rt::DateNum>(VKF.VERVALDATUM))});
-  const std::string made = token ? clipped(token.as_text()) : std::string();
-  if (made.empty()) return {};
-  const rt::OpenGuard use(*Access::TIKKIE, {.report = false, .keep_position = true});
-  TIK.clear();
-  TIK.PAYMENTREQUESTTOKEN = made;
-  if (!use || Access::TIKKIE->try_fetch(TIK.TokenKey) != Status::Ok) return {};
-  return clipped(TIK.URL.str());
+  return ovbase::request_payment({.kind = "F",
+                                  .document = std::to_string(VKF.NUMMER.value()),
+                                  .currency = clipped(VKF.VALUTA.str()),
+                                  .amount = VKF.TOTAALINCLUSIEF.value(),
+                                  .expiry = static_cast<rt::DateNum>(VKF.VERVALDATUM)})
+      .url;
 }
 
 // Runs the document once; empty when it went out, else why not.
@@ -190,7 +186,7 @@ bool finalise_invoice(std::int32_t id, const SendChoices& c, RunOutcome& outcome
   read_invoice_by_id(id);
   read_customer();
   const bool mail = c.output == "M";
-  const std::string link = mail && c.payment_request != 0 && ovbase::find_procedure(payment_service) ? new_payment_link()
+  const std::string link = mail && c.payment_request != 0 && ovbase::payment_requests_available() ? new_payment_link()
                                                                                                     : std::string();
   const std::string output = c.output == "I" ? "I" : mail ? clipped(c.email) : std::string();
   const rt::report::CurrentPrinter device(c.printer);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "ovbase/connectors/payment_request.h"
 #include "ovbase/dictionary/crm_tables.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/managers.h"
@@ -21,7 +22,6 @@
 #include "runtime/core/date.h"
 #include "runtime/core/ini.h"
 #include "runtime/core/picture.h"
-#include "runtime/data/filter.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/report/print_job.h"
@@ -203,26 +203,17 @@ bool payable(const DocumentPrint& p) {
   static const rt::Decimal lowest = *rt::Decimal::parse("0.01");
   static const rt::Decimal highest = *rt::Decimal::parse("5000");
   return GLO::TIKKIEACTIEF.load() != 0 && trimmed(VKO.VALUTA) == "EUR" && p.payment_amount >= lowest &&
-         p.payment_amount <= highest && there("TIKKIEBETAALVERZOEK");
+         p.payment_amount <= highest && ovbase::payment_requests_available();
 }
 
 // The link of a new payment request for the order; empty when the service made none.
 std::string payment_link(const DocumentPrint& p) {
-  TIK.clear();
-  const rt::ui::Result made =
-      call("TIKKIEBETAALVERZOEK", {"", "V", std::to_string(VKO.NUMMER.value()), trimmed(VKO.VALUTA),
-                                   p.payment_amount.to_string(), std::to_string(rt::today() + 30)});
-  const std::string token = made ? trimmed(made.as_text()) : std::string();
-  if (token.empty()) return {};
-  std::string url;
-  const rt::OpenGuard use(*Access::TIKKIE, {.report = false, .keep_position = true});
-  if (!use) return {};
-  rt::View view(*Access::TIKKIE);
-  view.filter(rt::Filter::where(TIK.PAYMENTREQUESTTOKEN, rt::Filter::Op::Eq, token.c_str()));
-  if (view.open() == rt::data::Status::Ok && view.first(1) == rt::data::Status::Ok && view.size() > 0)
-    url = trimmed(static_cast<const TIKKIE&>(view.row(0)).URL.str());
-  view.close();
-  return url;
+  return ovbase::request_payment({.kind = "V",
+                                  .document = std::to_string(VKO.NUMMER.value()),
+                                  .currency = trimmed(VKO.VALUTA),
+                                  .amount = p.payment_amount,
+                                  .expiry = rt::today() + 30})
+      .url;
 }
 
 // ------------------------------------------------------------------------------------------

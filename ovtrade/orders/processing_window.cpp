@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ovbase/connectors/payment_request.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
@@ -25,6 +26,7 @@
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
+#include "ovtrade/invoicing/finalise.h"
 #include "ovtrade/invoicing/numbers.h"
 #include "ovtrade/orders/processing.h"
 #include "ovtrade/ovtrade.h"
@@ -258,6 +260,8 @@ std::uint8_t customer_copies(std::int64_t own, std::string_view setting) {
   return static_cast<std::uint8_t>(std::clamp(setting_number(setting), 0, 255));
 }
 
+// The invoice finalised at once: the one run of the invoice window (posting, payment request,
+// document, copies) on the window's choices, under the reservation taken here.
 void produce_invoice(const ProcessingChoices& c, std::int32_t invoice) {
   rt::FileManager& invoices = *Access::VERKOOPFACTUUR;
   const rt::OpenGuard use(invoices, {.report = false, .keep_position = true});
@@ -276,31 +280,20 @@ void produce_invoice(const ProcessingChoices& c, std::int32_t invoice) {
     ovlogic::tell({.title = "Fout", .text = "De factuur kan niet worden afgedrukt", .icon = rt::MessageIcon::Stop});
     return;
   }
-  const rt::ui::Result finalised =
-      ovbase::call_procedure("PROCESSVERKOOPFACTUUR", {std::to_string(c.invoice), std::to_string(c.date)});
-  if (!finalised || finalised.as_byte() != 0) return;
-  VKF.ID = invoice;
-  if (invoices.try_fetch(VKF.IDkey) != Status::Ok) return;
-  const rt::report::CurrentPrinter printer(c.invoice_printer);
-  const std::uint8_t copies = customer_copies(REL.KOPIEFACTUUR.value(), "KopieFactuur");
-  const std::string address = c.output == "M" ? stripped(c.invoice_address) : c.output == "I" ? "I" : "";
-  std::string link;
-  TIK.clear();
-  if (c.payment_request != 0) {
-    const rt::ui::Result token = ovbase::call_procedure(
-        "TIKKIEBETAALVERZOEK", {"", "F", std::to_string(VKF.NUMMER.value()), stripped(VKF.VALUTA.str()),
-                                VKF.TOTAALINCLUSIEF.value().to_string(), std::to_string(static_cast<rt::DateNum>(VKF.VERVALDATUM))});
-    if (token) {
-      const rt::OpenGuard use_requests(*Access::TIKKIE, {.report = false, .keep_position = true});
-      TIK.PAYMENTREQUESTTOKEN = token.as_text();
-      if (use_requests && Access::TIKKIE->try_fetch(TIK.TokenKey) == Status::Ok) link = stripped(TIK.URL.str());
-    }
-  }
-  const std::string layout = std::to_string(c.invoice_layout);
-  std::vector<std::string> first{layout, "0", "1", address};
-  if (!link.empty()) first.push_back(link);
-  run_report("ReportVerkoopFactuur", first, "De factuur");
-  for (int i = 0; i < copies; ++i) run_report("ReportVerkoopFactuur", {layout, "1", "1", ""}, "Een kopie van de factuur");
+  const invoicing::SendChoices choices{.number = c.invoice,
+                                       .date = c.date,
+                                       .layout = c.invoice_layout,
+                                       .printer = c.invoice_printer,
+                                       .output = c.output,
+                                       .email = stripped(c.invoice_address),
+                                       .payment_request = c.payment_request};
+  invoicing::RunOutcome outcome;
+  if (!invoicing::finalise_invoice(invoice, choices, outcome)) return;
+  // The processing and the posting stand; what did not go out is told, as for the other documents.
+  for (const invoicing::NotSent& n : outcome.not_sent)
+    ovlogic::tell({.title = "Fout",
+                   .text = "Factuur " + std::to_string(n.number) + " is verwerkt maar niet verzonden: " + n.why,
+                   .icon = rt::MessageIcon::Stop});
 }
 
 }  // namespace
@@ -470,7 +463,7 @@ void set_up(Processing& p, const ui::Call& call) {
   f.production = VKO.PRODUCTIEORDER.value() != 0;
   f.has_note = order_has_note(p.order);
   f.payment_requests = GLO::TIKKIEACTIEF.load() != 0 && stripped(VKO.VALUTA.str()) == "EUR" &&
-                       static_cast<bool>(ovbase::find_procedure("TIKKIEBETAALVERZOEK"));
+                       ovbase::payment_requests_available();
   f.customer_payment_request = static_cast<std::uint8_t>(REL.BETAALVERZOEKFACTUUR.value());
   // Last: reading the addresses reads the customer again.
   const auto delivery = static_cast<std::int32_t>(VKO.AFLEVERADRES.value());

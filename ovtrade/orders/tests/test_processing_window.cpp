@@ -1,14 +1,17 @@
 // The rules of the order processing window, on both stores: the packing slip number it proposes
 // (first ever, a new year, the previous year with and without a free number), the control
 // rules as a table of the cases a person meets, and what follows the processing: the documents
-// each on its own printer with their copies, the invoice finalised first, the note copied, and a
-// document that fails told while the processing stands.
+// each on its own printer with their copies, the invoice posted first, the note copied, a
+// document that fails told while the processing stands, and a posting that fails sending no
+// invoice.
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/layout_tables.h"
@@ -57,23 +60,90 @@ protected:
     return Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok ? MMS.MEMO.str() : "(geen)";
   }
 
-  // The documents' reports, PROCESSVERKOOPFACTUUR and the payment request as stand-ins that
-  // note "name(arguments)@printer" in order; `failing` throws as a printer that fails.
+  // The documents' reports as stand-ins that note "name(arguments)@printer" in order; `failing`
+  // throws as a printer that fails.
   void record_documents(const std::string& failing = {}) {
     ovbase::set_procedure_finder([this, failing](std::string_view name) -> ovbase::NamedProcedure {
       const std::string called(name);
-      if (called != "ReportPakbon" && called != "ReportPakbonEtiket" && called != "ReportVerkoopFactuur" &&
-          called != "PROCESSVERKOOPFACTUUR")
-        return {};
+      if (called != "ReportPakbon" && called != "ReportPakbonEtiket" && called != "ReportVerkoopFactuur") return {};
       return [this, called, failing](const std::vector<std::string>& a) {
         std::string line = called + "(";
         for (std::size_t i = 0; i < a.size(); ++i) line += (i == 0 ? "" : ",") + a[i];
         line += ")@" + rt::report::current_printer();
         documents_.push_back(line);
         if (called == failing) throw std::runtime_error("printer offline");
-        return called == "PROCESSVERKOOPFACTUUR" ? rt::ui::Result::of_byte(0) : rt::ui::Result();
+        return rt::ui::Result();
       };
     });
+  }
+
+  // Writes the buffer of `file` back over its current row, past the table's rules.
+  template <class Change>
+  static void rewrite(rt::FileManager& file, rt::Record& buffer, Change change) {
+    const std::unique_ptr<rt::Record> before = buffer.clone();
+    change();
+    ASSERT_EQ(file.table_store()->update(file.position().row, buffer, before.get()), Status::Ok);
+  }
+
+  // What posting invoice `invoice` of order 1 reads: the customer a debtor in a debtors' group,
+  // the debtors', sales and VAT accounts, VAT code 2, the sales journal, the shipping method's
+  // account, and a sales account on each of the invoice's lines.
+  static void ready_to_post(std::int32_t invoice) {
+    constexpr std::int32_t debtors = 1300, vat = 1500, sales = 8000, shipping = 8050;
+    constexpr std::uint8_t journal = 60;
+    for (const std::int32_t account : {debtors, vat, sales, shipping}) {
+      SCH.clear();
+      SCH.NUMMER = account;
+      SCH.NAAM = "Rekening";
+      SCH.SOORT = "B";
+      seed(*Access::SCHEMA);
+    }
+    GRP.clear();
+    GRP.NUMMER = 20;
+    GRP.SOORT = "D";
+    GRP.REKENING = debtors;
+    seed(*Access::GROEP);
+    BTW.clear();
+    BTW.CODE = 2;
+    BTW.SOORT = "V";
+    BTW.PERCENTAGE = dec("21");
+    BTW.REKENING = vat;
+    BTW.REKENINGKORTING = sales;
+    seed(*Access::BTWCODE);
+    DGB.clear();
+    DGB.NUMMER = journal;
+    DGB.NAAM = "Verkoop";
+    DGB.SOORT = "V";
+    seed(*Access::DAGBOEK);
+    Ovlogic::PUTBASISVAR(1, "DagboekVerkopen", std::to_string(journal));
+    {
+      const rt::OpenGuard open({Access::RELATIE, Access::VERZENDWIJZE});
+      REL.clear();
+      REL.NUMMER = customer;
+      ASSERT_EQ(Access::RELATIE->try_fetch(REL.NummerKey), Status::Ok);
+      rewrite(*Access::RELATIE, REL, [] {
+        REL.SOORT = "D";
+        REL.GROEP = 20;
+      });
+      VZW.clear();
+      VZW.NUMMER = plain_post;
+      ASSERT_EQ(Access::VERZENDWIJZE->try_fetch(VZW.NummerKey), Status::Ok);
+      rewrite(*Access::VERZENDWIJZE, VZW, [] {
+        VZW.REKENING = shipping;
+        VZW.BTWCODE = 2;
+      });
+    }
+    REG.clear();
+    REG.VERKOOPORDER = 1;
+    Access::REGEL->set_from(REG.OrderKey);
+    while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == 1)
+      if (REG.VERKOOPFACTUUR.value() == invoice) rewrite(*Access::REGEL, REG, [] { REG.REKENING = sales; });
+  }
+
+  // The invoice's number and status as stored.
+  static std::pair<std::int64_t, std::int64_t> stored_invoice(std::int32_t id) {
+    EXPECT_TRUE(invoice_read(id));
+    return {VKF.NUMMER.value(), VKF.STATUS.value()};
   }
 
   // Order 1 with a note, processed: its invoice's VKF:ID.
@@ -288,6 +358,7 @@ TEST_P(ProcessingWindow, EachDocumentGoesToItsOwnPrinterWithItsCopiesAndTheInvoi
   order({});
   const std::int32_t invoice = run({.slip = 500, .parcels = 2}).invoice;
   ASSERT_NE(invoice, 0);
+  ready_to_post(invoice);
   record_documents();
   ProcessingChoices c;
   c.date = day(2026, 3, 10);
@@ -311,26 +382,29 @@ TEST_P(ProcessingWindow, EachDocumentGoesToItsOwnPrinterWithItsCopiesAndTheInvoi
     // Every document's printer was its own job's: the one before is current again.
     EXPECT_EQ(rt::report::current_printer(), "Standaard");
   }
-  const std::string date = std::to_string(day(2026, 3, 10));
   EXPECT_EQ(documents_, (std::vector<std::string>{
                             "ReportPakbon(3,0,1,)@Pakbonprinter", "ReportPakbon(3,1,1,)@Pakbonprinter",
                             "ReportPakbon(3,1,1,)@Pakbonprinter", "ReportPakbon(3,0,1,pakbon@klant.nl)@Standaard",
-                            "ReportPakbonEtiket(4,1,2)@Etiketprinter", "PROCESSVERKOOPFACTUUR(900," + date + ")@Standaard",
+                            "ReportPakbonEtiket(4,1,2)@Etiketprinter",
                             // EDI: the invoice goes out under the address "I"; its copy is printed.
                             "ReportVerkoopFactuur(5,0,1,I)@Factuurprinter", "ReportVerkoopFactuur(5,1,1,)@Factuurprinter"}));
   EXPECT_EQ(shown(), std::vector<std::string>{});
+  // Posted under the number and on the date chosen in the window before it went out.
+  EXPECT_EQ(stored_invoice(invoice), (std::pair<std::int64_t, std::int64_t>{900, 9}));
+  EXPECT_EQ(static_cast<rt::DateNum>(VKF.DATUM), day(2026, 3, 10));
 }
 
 TEST_P(ProcessingWindow, APrinterThatFailsIsToldAndTheProcessingAndTheNextDocumentsStand) {
   if (IsSkipped()) return;
   const std::int32_t invoice = processed_with_note();
   ASSERT_NE(invoice, 0);
+  ready_to_post(invoice);
   record_documents("ReportPakbon");
   ProcessingChoices c = invoiced_with_note();
   c.print_slip = 1;
   c.print_labels = 1;
   produce_documents(c, invoice);
-  EXPECT_EQ(documents_.size(), 4u);  // slip, labels, finalising, invoice
+  EXPECT_EQ(documents_.size(), 3u);  // slip, labels, invoice
   EXPECT_EQ(shown(), std::vector<std::string>{"Fout: De pakbon kon niet worden gemaakt: printer offline"});
   EXPECT_EQ(stored_status(1), 9);
   EXPECT_EQ(stored_note("VKF", invoice), "Achterom leveren");
@@ -356,6 +430,31 @@ TEST_P(ProcessingWindow, TheNoteIsCopiedToTheInvoiceOrTheFailureTold) {
   c.copy_note = 1;
   produce_documents(c, 7);
   EXPECT_EQ(shown(), std::vector<std::string>{"Fout: Notitie kon niet worden gekopieerd"});
+}
+
+// A posting that fails is told in its box and sends no invoice; the invoice stays open under
+// no number, and the note still goes to it. An invoice document that does not go out is told.
+TEST_P(ProcessingWindow, APostingThatFailsSendsNoInvoiceAndADocumentThatFailsIsTold) {
+  if (IsSkipped()) return;
+  const std::int32_t invoice = processed_with_note();
+  ASSERT_NE(invoice, 0);
+  record_documents("ReportVerkoopFactuur");
+  produce_documents(invoiced_with_note(), invoice);  // no sales journal: the posting fails
+  EXPECT_EQ(documents_, std::vector<std::string>{});
+  const std::vector<std::string> told = shown();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].starts_with("Fout tijdens verwerking")) << told[0];
+  EXPECT_EQ(stored_invoice(invoice).second, 0);
+  EXPECT_EQ(stored_note("VKF", invoice), "Achterom leveren");
+
+  ready_to_post(invoice);
+  ProcessingChoices c = invoiced_with_note();
+  c.copy_note = 0;
+  produce_documents(c, invoice);
+  EXPECT_EQ(documents_.size(), 1u);
+  EXPECT_EQ(shown().back(),
+            "Fout: Factuur 900 is verwerkt maar niet verzonden: De factuur kon niet worden gemaakt: printer offline");
+  EXPECT_EQ(stored_invoice(invoice), (std::pair<std::int64_t, std::int64_t>{900, 9}));
 }
 
 // An invoice another session holds is not finalised nor printed: told, and the note still
