@@ -14,6 +14,7 @@ import flows
 import orders
 import relations
 from e2e import Stop, settles, wait_for
+from order_processing import to_rows
 from printing import page_shows_report
 
 INVOICES = "Verkoopfacturen"
@@ -85,7 +86,8 @@ def walk(d):
     number = (d.text(number_field) or "").strip() if number_field is not None else ""
     d.check(number.isdigit(), f'"{FINALISE}" proposes no invoice number: {number!r}')
     d.shot("finalise")
-    d.press_default(FINALISE, "OK", lambda: d.window(FINALISE) is None, limit=15)
+    # OK posts the invoice; what the run could not do it tells before the window closes.
+    d.press_default(FINALISE, "OK", lambda: d.window(FINALISE) is None or d.messages(), limit=15)
     answer_run(d)
     d.wait_gone(title)
     relations.leave(d, w, INVOICES)
@@ -163,21 +165,24 @@ def answer_run(d):
 def print_copy(d, w, number):
     """The posted invoice opened from "Historie": its form's "Afdrukken" opens the copy window;
     OK shows the copy in the preview."""
-    relations.to_list(d, w)
+    to_rows(d)
     d.key("ctrl+Home")
     d.key("Return")
     form = wait_for("the posted invoice's form", lambda: orders.window_starting(d, f"Factuur {number} van"))
+    title = form.name
     d.shot("posted-invoice")
     d.press("Afdrukken")
     window = wait_for("the copy window", lambda: d.window(COPY), 15)
     d.shot("copy-window")
-    d.press_default(COPY, "OK", lambda: d.window(COPY) is None, limit=15)
+    # The preview opens over the copy window, which closes after it.
+    d.press_default(COPY, "OK", lambda: d.window(COPY) is None or orders.window_starting(d, PREVIEW), limit=15)
     preview = wait_for("the copy's preview", lambda: orders.window_starting(d, PREVIEW), 30)
     page_shows_report(d, preview)
     d.key("Escape")
-    settles(lambda: orders.window_starting(d, PREVIEW) is None, 5)
+    d.check(settles(lambda: orders.window_starting(d, PREVIEW) is None, 5), "Escape does not close the preview")
+    d.wait_gone(COPY)
     d.key("Escape")
-    d.wait_gone(form.name)
+    d.wait_gone(title)
 
 
 def invoice_book(d, number):
@@ -189,10 +194,12 @@ def invoice_book(d, number):
     d.key("ctrl+a")
     d.type(first.strftime("%d-%m-%Y"))
     d.shot("invoice-book-options")
-    d.press_default(BOOK, "OK", lambda: d.window(BOOK) is None, limit=15)
+    d.press_default(BOOK, "OK", lambda: d.window(BOOK) is None or orders.window_starting(d, PREVIEW), limit=15)
     preview = wait_for("the invoice book's preview", lambda: orders.window_starting(d, PREVIEW), 30)
     page_shows_report(d, preview)
     d.key("Escape")
+    d.check(settles(lambda: orders.window_starting(d, PREVIEW) is None, 5), "Escape does not close the preview")
+    d.wait_gone(BOOK)
 
 
 if __name__ == "__main__":
