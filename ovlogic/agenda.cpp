@@ -32,7 +32,9 @@ std::uint8_t GETGEDEELDEAGENDA(std::string_view user) {
 namespace ovlogic {
 
 rt::TimeNum appointment_end(rt::TimeNum start, int minutes) {
-  constexpr std::int64_t last_of_day = 24LL * 360000;  // 23:59:59.99
+  // The activities' end time takes no later time than 23:59:00, so an appointment made late in
+  // the evening ends there rather than being refused when stored.
+  constexpr std::int64_t last_of_day = 8634001;  // 23:59:00.00
   const std::int64_t end = static_cast<std::int64_t>(start) + std::int64_t{minutes} * 6000 - 1;
   return static_cast<rt::TimeNum>(std::min(end, last_of_day));
 }

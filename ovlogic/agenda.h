@@ -18,7 +18,7 @@ namespace ovlogic {
 
 // The end of an appointment of `minutes` that starts at `start`: the last hundredth of a second
 // of its slot (14:05:12.00 and 30 minutes end at 14:35:11.99). An appointment never runs into
-// the next day: past midnight it ends at 23:59:59.99.
+// the next day: where it would end after 23:59:00, the last time an activity takes, it ends then.
 rt::TimeNum appointment_end(rt::TimeNum start, int minutes);
 
 }  // namespace ovlogic

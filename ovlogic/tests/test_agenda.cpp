@@ -55,7 +55,7 @@ TEST_P(SharedAgenda, OwnAgendaChangesOthersAsTheyGrantedItAtMostChange) {
 INSTANTIATE_TEST_SUITE_P(Stores, SharedAgenda, ::testing::Values("embedded", "postgres"),
                          [](const auto& info) { return std::string(info.param); });
 
-TEST(AppointmentEnd, TheLastHundredthOfTheSlotAndNeverPastMidnight) {
+TEST(AppointmentEnd, TheLastHundredthOfTheSlotAndNeverPastTheLastTimeOfTheDay) {
   struct Case {
     rt::TimeNum start;
     int minutes;
@@ -63,10 +63,10 @@ TEST(AppointmentEnd, TheLastHundredthOfTheSlotAndNeverPastMidnight) {
   };
   for (const Case& c : {Case{rt::make_time(9, 0, 0), 15, rt::make_time(9, 14, 59, 99)},
                         Case{rt::make_time(14, 5, 12), 30, rt::make_time(14, 35, 11, 99)},
-                        Case{rt::make_time(23, 30, 0), 30, rt::make_time(23, 59, 59, 99)},
-                        Case{rt::make_time(23, 50, 0), 15, rt::make_time(23, 59, 59, 99)},
-                        Case{rt::make_time(23, 59, 59, 99), 1, rt::make_time(23, 59, 59, 99)},
-                        Case{rt::make_time(8, 0, 0), 1440, rt::make_time(23, 59, 59, 99)}})
+                        Case{rt::make_time(23, 29, 0), 30, rt::make_time(23, 58, 59, 99)},
+                        Case{rt::make_time(23, 30, 0), 30, rt::make_time(23, 59, 0)},
+                        Case{rt::make_time(23, 50, 0), 15, rt::make_time(23, 59, 0)},
+                        Case{rt::make_time(8, 0, 0), 1440, rt::make_time(23, 59, 0)}})
     EXPECT_EQ(appointment_end(c.start, c.minutes), c.end) << rt::to_hms(c.start).hours << " + " << c.minutes;
 }
 
