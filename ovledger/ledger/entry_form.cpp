@@ -338,9 +338,9 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
                  return Ovlogic::LOOKUPREKENING(static_cast<std::int32_t>(GBJ.REKENING.value()));
                }, .width = 120},
               {.name = "Omschrijving", .title = "Omschrijving", .field = &GBJ.OMSCHRIJVING, .width = 110},
-              {.name = "Debet", .title = "Debet", .value = [kind] { return debit_text(kind); }, .width = 52,
+              {.name = "Debet", .title = "Debet", .value = [kind] { return debit_text(kind); }, .width = 60,
                .align = right},
-              {.name = "Credit", .title = "Credit", .value = [kind] { return credit_text(kind); }, .width = 52,
+              {.name = "Credit", .title = "Credit", .value = [kind] { return credit_text(kind); }, .width = 60,
                .align = right},
               {.name = "Kostenplaats", .title = "Kostenplaats", .value = [] {
                  if (GBJ.KOSTENPLAATS.value() == 0) return std::string();
@@ -359,6 +359,7 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
       .mode = [kind] { return kind_text(kind); },
       .band = rt::ui::stripe_colour,
       .renumber = [st](rt::ui::DocumentLines& lines) { renumber(*st, lines); },
+      .rows_shown = 8,
       .stored = true,
       // Line 0, the counter-booking, is never shown.
       .shows = [] { return GBJ.REGEL.value() != Decimal(0); },
@@ -715,7 +716,7 @@ void UpdateDagboekJournaal(std::uint8_t period, std::int32_t purchase_order, std
     if (call.request == Request::Delete) {
       // The whole entry goes in one transaction, purchase orders given back with it.
       rt::ui::Response answer = rt::ui::Response::Cancelled;
-      if (ovlogic::ask({.title = "Verwijderen", .text = "Weet u zeker dat u deze journaalpost wilt verwijderen?",
+      if (ovlogic::ask({.title = "Verwijderen", .text = "Weet u zeker dat u het geselecteerde record wilt verwijderen?",
                         .icon = rt::MessageIcon::Question})) {
         const ovlogic::Outcome<std::vector<std::int32_t>> gone = ovlogic::delete_entry(id);
         if (gone) answer = rt::ui::Response::Completed;

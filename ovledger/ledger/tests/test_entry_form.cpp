@@ -12,6 +12,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/session_tables.h"
 #include "ovcodes/tests/finance_fixture.h"
@@ -265,6 +266,68 @@ TEST_F(EntryFormTest, ShiftInsFreesTheNumberAfterTheSelectedLineAndAViewChangesN
   f.press("?OK");
   EXPECT_EQ(form.result(), 1);
   EXPECT_EQ(stored_lines(id), (std::vector<std::string>{"1:4000:100", "2:4000:50", "4:8000:-150"}));
+}
+
+TEST_F(EntryFormTest, AClosedPeriodOrAChangedRateOpensTheEntryToView) {
+  const std::int32_t id = entry(6, {{4000, 100}, {8000, -100}});
+  {
+    // A foreign entry whose currency's rate moved on since it was booked.
+    insert(Access::SCHEMA, [] {
+      SCH.NUMMER = 1150;
+      SCH.NAAM = "Bank USD";
+      SCH.SOORT = "B";
+      SCH.VALUTA = "USD";
+    });
+    insert(Access::VALUTA, [] {
+      VAL.CODE = "USD";
+      VAL.KOERS = Decimal(11) / Decimal(10);
+    });
+    const std::int32_t foreign = entry(6, {{4000, 100}, {8000, -100}});
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->open(), rt::Severity::Benign);
+    DBJ.clear();
+    DBJ.ID = foreign;
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey), rt::data::Status::Ok);
+    DBJ.VALUTA = "USD";
+    DBJ.KOERS = Decimal(1);
+    ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_update(), rt::data::Status::Ok);
+    Access::DAGBOEKJOURNAAL->close();
+    auto form = open_entry(foreign, 2);
+    Screen told = form.screen();
+    EXPECT_EQ(told.caption(), "Koersverschil");
+    told.answer(MessageAnswer::Ok);
+    Screen f = form.screen();
+    EXPECT_EQ(f.caption(), "Journaalpost raadplegen (memoriaal)");
+    EXPECT_FALSE(f.hidden("?CORRECTIE:1"));
+    EXPECT_TRUE(f.read_only("?DBJ:OMSCHRIJVING"));
+    f.press("?OK");
+    EXPECT_EQ(form.result(), 2);
+  }
+  rt::FileManager& years = *Access::BASISJAAR;
+  ASSERT_EQ(years.open(), rt::Severity::Benign);
+  rt::data::RowId row = 0;
+  BAJ.clear();
+  BAJ.NUMMER = 1;
+  BAJ.JAAR = 2026;
+  BAJ.PERIODEGESLOTEN[4] = 1;  // March
+  ASSERT_EQ(years.table_store()->insert(BAJ, row), rt::data::Status::Ok);
+  years.close();
+  {
+    auto form = open_entry(id, 2);
+    Screen told = form.screen();
+    EXPECT_EQ(told.caption(), "Boekingsperiode gesloten!");
+    told.answer(MessageAnswer::Ok);
+    Screen f = form.screen();
+    EXPECT_EQ(f.caption(), "Journaalpost raadplegen (memoriaal)");
+    EXPECT_TRUE(f.hidden("?CORRECTIE:1"));
+    f.press("?OK");
+    EXPECT_EQ(form.result(), 2);
+  }
+  // A new entry of a closed period is given up before its window opens.
+  const int before = entries();
+  auto form = new_entry(6);
+  form.screen().answer(MessageAnswer::Ok);
+  EXPECT_EQ(form.result(), 2);
+  EXPECT_EQ(entries(), before);
 }
 
 using EntryFormScreens = ovcodes::testing::ScreensOn<EntryFormTest>;
