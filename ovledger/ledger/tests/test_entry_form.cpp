@@ -37,10 +37,13 @@ std::string trimmed(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-class EntryFormTest : public FinanceTest {
+class EntryFormWorld : public FinanceTest {
 protected:
-  void SetUp() override {
+  void SetUp() override { set_up(false); }
+  void set_up(bool on_server) {
     FinanceTest::SetUp();
+    if (on_server && !use_data_server()) return;
+    started_ = true;
     Ovledger::load();
     Ovledger::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
     GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 10);
@@ -73,10 +76,14 @@ protected:
     Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningSluit", "1900");
   }
   void TearDown() override {
-    Ovledger::KILL();
-    Ovledger::unload();
+    if (started_) {
+      Ovledger::KILL();
+      Ovledger::unload();
+    }
     FinanceTest::TearDown();
   }
+
+  bool started_ = false;
 
   // An entry of journal `journal` with lines of these accounts and amounts, through the core.
   std::int32_t entry(int journal, std::vector<std::pair<std::int32_t, int>> lines, std::int32_t relation = 0) {
@@ -138,7 +145,13 @@ protected:
   }
 };
 
-TEST_F(EntryFormTest, EachKindShowsItsTabCaptionAndColumns) {
+// On the embedded store and on the PostgreSQL test server.
+class EntryFormTest : public EntryFormWorld, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override { set_up(std::string(GetParam()) == "postgres"); }
+};
+
+TEST_P(EntryFormTest, EachKindShowsItsTabCaptionAndColumns) {
   struct Case {
     int journal;
     const char* caption;
@@ -177,7 +190,7 @@ TEST_F(EntryFormTest, EachKindShowsItsTabCaptionAndColumns) {
   }
 }
 
-TEST_F(EntryFormTest, ARelationOfTheOtherKindIsRefusedAndAGoodOneBringsItsAccount) {
+TEST_P(EntryFormTest, ARelationOfTheOtherKindIsRefusedAndAGoodOneBringsItsAccount) {
   auto form = new_entry(4);
   Screen f = form.screen();
   EXPECT_EQ(f.caption(), "Nieuwe journaalpost aanmaken (verkoopfactuur)");
@@ -206,7 +219,7 @@ TEST_F(EntryFormTest, ARelationOfTheOtherKindIsRefusedAndAGoodOneBringsItsAccoun
   Relate::DAGBOEKJOURNAAL->close();
 }
 
-TEST_F(EntryFormTest, ACancelledNewEntryLeavesNothingAndItsIdIsNotGivenAgain) {
+TEST_P(EntryFormTest, ACancelledNewEntryLeavesNothingAndItsIdIsNotGivenAgain) {
   auto form = new_entry(2);
   Screen f = form.screen();
   EXPECT_EQ(f.caption(), "Nieuwe journaalpost aanmaken (bankboek)");
@@ -221,7 +234,7 @@ TEST_F(EntryFormTest, ACancelledNewEntryLeavesNothingAndItsIdIsNotGivenAgain) {
   EXPECT_GT(next, 1);
 }
 
-TEST_F(EntryFormTest, AMemorialEntryThatDoesNotBalanceAsksBeforeItIsSaved) {
+TEST_P(EntryFormTest, AMemorialEntryThatDoesNotBalanceAsksBeforeItIsSaved) {
   const std::int32_t id = entry(6, {{4000, 100}});
   for (const auto& [answer, result] : {std::pair{MessageAnswer::No, -1}, std::pair{MessageAnswer::Yes, 1}}) {
     auto form = open_entry(id, 2);
@@ -245,7 +258,7 @@ TEST_F(EntryFormTest, AMemorialEntryThatDoesNotBalanceAsksBeforeItIsSaved) {
   EXPECT_EQ(stored_lines(id), (std::vector<std::string>{"0:1900:-100", "1:4000:100"}));
 }
 
-TEST_F(EntryFormTest, ShiftInsFreesTheNumberAfterTheSelectedLineAndAViewChangesNothing) {
+TEST_P(EntryFormTest, ShiftInsFreesTheNumberAfterTheSelectedLineAndAViewChangesNothing) {
   const std::int32_t id = entry(6, {{4000, 100}, {4000, 50}, {8000, -150}});
   {
     auto form = open_entry(id, 6);
@@ -268,7 +281,7 @@ TEST_F(EntryFormTest, ShiftInsFreesTheNumberAfterTheSelectedLineAndAViewChangesN
   EXPECT_EQ(stored_lines(id), (std::vector<std::string>{"1:4000:100", "2:4000:50", "4:8000:-150"}));
 }
 
-TEST_F(EntryFormTest, AClosedPeriodOrAChangedRateOpensTheEntryToView) {
+TEST_P(EntryFormTest, AClosedPeriodOrAChangedRateOpensTheEntryToView) {
   const std::int32_t id = entry(6, {{4000, 100}, {8000, -100}});
   {
     // A foreign entry whose currency's rate moved on since it was booked.
@@ -330,7 +343,9 @@ TEST_F(EntryFormTest, AClosedPeriodOrAChangedRateOpensTheEntryToView) {
   EXPECT_EQ(entries(), before);
 }
 
-using EntryFormScreens = ovcodes::testing::ScreensOn<EntryFormTest>;
+INSTANTIATE_TEST_SUITE_P(Stores, EntryFormTest, ::testing::Values("sqlite", "postgres"));
+
+using EntryFormScreens = ovcodes::testing::ScreensOn<EntryFormWorld>;
 
 TEST_F(EntryFormScreens, PurchaseBankAndMemorialEntries) {
   for (const auto& [journal, file] : {std::pair{1, "ovledger_inkoop.png"}, std::pair{2, "ovledger_bank.png"},
