@@ -80,7 +80,7 @@ struct EntryState {
   bool sub_line_selected = false;
   Decimal debit, credit, total, total_foreign, counter, still;
   Decimal account_balance;  // the journal account's balance, proposed as begin balance
-  std::string debit_text, credit_text, counter_text, still_text, address, period_warning;
+  std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
 };
 
 bool in_view(const EntryState& s) { return s.request == Request::View; }
@@ -144,6 +144,8 @@ void totals(EntryState& s, const rt::ui::DocumentLines& lines) {
 }
 
 void refresh_texts(EntryState& s) {
+  const auto account = static_cast<std::int32_t>(DBJ.REKENING.value());
+  s.closing_account = account == 0 ? std::string() : std::to_string(account) + "  " + Ovlogic::LOOKUPREKENING(account);
   s.address = DBJ.RELATIE.value() != 0 ? Ovlogic::GETADRESLABEL(DBJ.RELATIE.value(), "T", 0, "") : std::string();
   const int period = static_cast<int>(DBJ.PERIODE.value());
   s.period_warning = period != 0 && DBJ.DATUM.get_int() != 0 && period != rt::month_of(DBJ.DATUM.get_int())
@@ -327,7 +329,7 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
               {.name = "Per", .title = "Per", .field = &GBJ.PERIODE, .width = 14, .picture = "@n2"},
               {.name = "Datum", .title = "Datum", .value = [] {
                  return GBJ.DATUM.get_int() == 0 ? std::string() : rt::format("@d6-", Decimal(GBJ.DATUM.get_int()));
-               }, .width = 44},
+               }, .width = 56},
               {.name = "Rekening", .title = "Rekening", .value = [] {
                  return std::to_string(GBJ.RELATIE.value() != 0 ? GBJ.RELATIE.value() : GBJ.REKENING.value());
                }, .width = 36},
@@ -466,10 +468,11 @@ std::vector<rt::ui::FormField> cash_bank_fields(const std::shared_ptr<EntryState
   return f;
 }
 
-std::vector<rt::ui::FormField> memorial_fields() {
+std::vector<rt::ui::FormField> memorial_fields(const std::shared_ptr<EntryState>& st) {
   std::vector<rt::ui::FormField> f;
   // Any difference of a memorial entry is booked on the closing account.
-  f.push_back({.kind = Kind::Display, .prompt = "Tegenrekening:", .field = &DBJ.REKENING, .picture = "@n_6b"});
+  f.push_back({.kind = Kind::Display, .prompt = "Tegenrekening:", .name = "?LOC:SLUITREKENING",
+               .value = rt::ui::bind(st->closing_account)});
   return f;
 }
 
@@ -566,7 +569,7 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
       {.text = "Algemeen", .fields = purchase_sales_fields(st), .name = "?TAB:INKOOPVERKOOP",
        .within = "Journaalpost"},
       {.text = "Kas / bank", .fields = cash_bank_fields(st), .name = "?TAB:KASBANK", .within = "Journaalpost"},
-      {.text = "Memoriaal", .fields = memorial_fields(), .name = "?TAB:MEMORIAAL", .within = "Journaalpost"},
+      {.text = "Memoriaal", .fields = memorial_fields(st), .name = "?TAB:MEMORIAAL", .within = "Journaalpost"},
   };
   f.kind_of = [kind = s.kind] { return kind_text(kind); };
   f.for_kinds = {
@@ -595,6 +598,10 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
     st->saved_date = DBJ.DATUM.get_int();
     if (trimmed(DBJ.VALUTA.str()).empty()) DBJ.VALUTA = admin_currency();
     if (DBJ.KOERS.value() == Decimal(0)) DBJ.KOERS = Decimal(1);
+    if (st->memorial && DBJ.REKENING.value() == 0) {
+      const ovlogic::Outcome<std::int32_t> closing = ovlogic::counter_account(st->kind, DBJ.DAGBOEK.value(), 0);
+      if (closing) DBJ.REKENING = *closing;
+    }
     refresh_texts(*st);
   };
   f.on_user_accepted = [st](const rt::FieldBase& field) {
@@ -659,7 +666,7 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
   };
   const auto figure = [](const char* name, const char* prompt, std::string& value) {
     return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .picture = "",
-                              .width = 60, .group = "?GROEP:TOTAAL", .group_text = "Totaal"};
+                              .width = 60};
   };
   d.totals = {
       figure("?LOC:DEBETTOTAAL", "Debet:", s.debit_text),

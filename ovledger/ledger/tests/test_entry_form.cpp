@@ -95,6 +95,7 @@ protected:
     DBJ.PERIODE = 3;
     DBJ.RELATIE = relation;
     DBJ.OMSCHRIJVING = "Afschrift";
+    if (journal == 2 || journal == 3) DBJ.REKENING = 1100;
     const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
     EXPECT_TRUE(id) << id.message;
     for (const auto& [account, amount] : lines)
