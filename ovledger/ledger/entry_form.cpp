@@ -18,6 +18,8 @@
 #include "ovlogic/address_label.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
+#include "ovlogic/icons.h"
+#include "ovlogic/memo_systeem.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/settings.h"
@@ -45,6 +47,13 @@ constexpr const char* order_kind_choice = "GetOpdrachtSoort";
 constexpr const char* export_choice = "KeuzeTelebankierenExport";
 constexpr const char* export_sepa = "PresetTelebankierenSepa";
 constexpr const char* export_clieop = "PresetTelebankierenClieop03";
+constexpr const char* dossier_link = "CHECKPROJECT";
+constexpr const char* dossier_unlink = "DOSSIERONTKOPPELEN";
+constexpr const char* entry_print = "PresetGrootboekJournaal";
+constexpr const char* ledger_card = "BrowseGrootboekkaart";
+constexpr const char* sub_ledger_card = "BrowseSubgrootboekkaart";
+constexpr const char* open_items = "BrowseOpenposten";
+constexpr const char* no_flag = "~Icons\\flag_grey.ico";
 
 bool whole_number(const Decimal& d) { return d == d.truncate(0); }
 
@@ -71,6 +80,11 @@ struct EntryState {
   rt::ui::Window* window = nullptr;
   rt::ui::DocumentLines* grid = nullptr;
   bool memorial = false, rate_locked = false;
+  // Shown by their keys: the two counter-account corrections, the deviation check, and for
+  // telebanking the check box that exports the orders again.
+  bool counter_fix = false, group_fix = false, deviation = false, export_again_shown = false;
+  std::uint8_t export_again = 0;
+  std::int32_t to_book = 0;
   // The values the change rules last handled, to tell a real change.
   std::int32_t saved_relation = 0;
   std::string saved_currency;
@@ -289,6 +303,113 @@ bool export_orders(EntryState& s) {
   return true;
 }
 
+// The foreign-currency check: one message per line whose foreign amount at the entry's rate is
+// not its amount.
+void check_deviations(EntryState& s) {
+  std::vector<ovlogic::LedgerLine> lines;
+  if (s.grid != nullptr)
+    s.grid->for_each([&lines] {
+      lines.push_back({.number = GBJ.REGEL.value(), .amount = GBJ.BEDRAG.value(), .foreign = GBJ.BEDRAGVV.value()});
+    });
+  for (const Decimal& line : ovlogic::deviating_lines(lines, DBJ.KOERS.value()))
+    ovlogic::tell({.title = "Vreemde valuta controle",
+                   .text = "Er is een afwijking geconstateerd op regel " + line.normalized().to_string(),
+                   .icon = rt::MessageIcon::Exclamation});
+  s.deviation = false;
+  ovlogic::tell({.title = "Vreemde valuta controle", .text = "Controle voltooid"});
+}
+
+// The open items of a debtor or creditor ("D"/"C" all of them, or one relation's) into the entry.
+void book_open_items(EntryState& s, const std::string& who, const std::string& mode) {
+  const std::string peildatum = std::to_string(
+      DBJ.BOEKJAAR.value() < rt::year_of(rt::today()) ? rt::make_date(static_cast<int>(DBJ.BOEKJAAR.value()), 12, 31)
+                                                        : GLO::BOEKINGSDATUM.load());
+  (void)ovbase::call_procedure(open_items, {who, peildatum, mode});
+  reread(s);
+}
+
+std::string open_items_mode(const EntryState& s, bool one_relation) {
+  if (is_foreign() && (s.kind == 'B' || one_relation)) return "VT" + trimmed(DBJ.VALUTA.str());
+  if (s.kind == 'T') return DBJ.OPDRACHT.str() == "B" ? "GI" : "I";
+  return "T";
+}
+
+void choose_relation_items(EntryState& s, const char* kind) {
+  const rt::ui::Result chosen = ovbase::call_procedure("SelectRelatie", {kind});
+  if (chosen.empty() || ovlogic::last_response() != rt::ui::Response::Completed) return;
+  book_open_items(s, std::to_string(REL.NUMMER.value()), open_items_mode(s, true));
+}
+
+std::vector<rt::ui::FormButton> form_buttons(const std::shared_ptr<EntryState>& st) {
+  EntryState* s = st.get();
+  const auto button = [](const char* name, const char* text, const char* tip, std::function<void()> action,
+                         const char* icon, bool changes = false) {
+    return rt::ui::FormButton{.name = name, .text = text, .tooltip = tip, .action = std::move(action), .icon = icon,
+                              .changes_record = changes};
+  };
+  std::vector<rt::ui::FormButton> b = {
+      button("?BUTTON:MEMO", "Notitie", "Bewerk notitie", [s] {
+        Ovlogic::UPDATEMEMOSYSTEEM("DBJ", static_cast<std::int32_t>(DBJ.ID.value()));
+        focus(*s, "?Regels");
+      }, "Icons\\note.ico"),
+      button("?BUTTON:DOSSIER", "Dossier", "Documentbeheer", [s] {
+        const rt::ui::Result linked = ovbase::call_procedure(
+            dossier_link, {"DBJ", std::to_string(DBJ.PROJECT.value()), std::to_string(DBJ.STUKNUMMER.value()),
+                           std::to_string(s->to_book)});
+        s->to_book = 0;
+        if (!linked.empty()) DBJ.PROJECT = linked.as_long();
+        refresh_texts(*s);
+      }, DBJ.PROJECT.value() != 0 ? "~Icons\\file_manager.ico" : "~Icons\\file_manager_close.ico", true),
+      button("?BUTTON:MARKER", "", "Markeer journaalpost met een vlag", [s] {
+        if (s->window == nullptr) return;
+        rt::ui::Window& w = *s->window;
+        const rt::ui::ControlId id = w.id_of("?BUTTON:MARKER");
+        DBJ.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(DBJ.MARKER.value() + 100), "DBJ", w, id);
+        if (DBJ.MARKER.value() == 0) w.change(id).icon = no_flag;
+      }, no_flag, true),
+      button("?BUTTON:GROOTBOEK", "Grootboek", "Toon grootboekkaart van de geselecteerde regel", [s] {
+        if (s->grid == nullptr || s->grid->selected() < 0 || s->grid->selected() >= s->grid->size()) return;
+        s->grid->load(s->grid->selected());
+        if (GBJ.RELATIE.value() != 0) ovbase::start_procedure(sub_ledger_card, {std::to_string(GBJ.RELATIE.value())});
+        else ovbase::start_procedure(ledger_card, {std::to_string(GBJ.REKENING.value())});
+      }, "Icons\\book_open.ico"),
+      {.name = "?BUTTON:AFDRUKKEN", .text = "Afdrukken", .tooltip = "Journaalpost afdrukken (F5)",
+       .key = rt::ui::plain(rt::ui::KeyCode::F5), .action = [] { (void)ovbase::call_procedure(entry_print, {}); },
+       .icon = "Icons\\printer.ico"},
+      button("?BUTTON:CORRECTIETREKENING", "Correctie T-rekening", "", [] {
+        DBJ.REKENING = DGB.REKENING.value();
+      }, "", true),
+      button("?BUTTON:TREKENINGDC", "Correctie T-rekening", "", [] {
+        if (fetch_relation(static_cast<std::int32_t>(DBJ.RELATIE.value()))) {
+          GRP.clear();
+          GRP.NUMMER = REL.GROEP.value();
+          if (Access::GROEP->try_fetch(GRP.NummerKey) == Status::Ok) DBJ.REKENING = GRP.REKENING.value();
+        }
+      }, "", true),
+      button("?BUTTON:AFWIJKING", "Controle vreemde valuta afwijking", "", [s] { check_deviations(*s); }, ""),
+  };
+  if (s->kind == 'B' || s->kind == 'K' || s->kind == 'T') {
+    const bool collection = s->kind == 'T' && DBJ.OPDRACHT.str() == "I";
+    b.push_back({.name = "?BUTTON:ONTVANGSTEN", .text = collection ? "Incasso" : "Ontvangsten",
+                 .tooltip = collection ? "Incasso-opdrachten selecteren" : "Openstaande debiteurenposten selecteren",
+                 .key = rt::ui::shift(rt::ui::KeyCode::F7),
+                 .action = [s] { book_open_items(*s, "D", open_items_mode(*s, false)); }, .changes_record = true});
+    b.push_back({.name = "?BUTTON:ONTVANGSTEN:DEBITEUR", .text = "Debiteur",
+                 .tooltip = collection ? "incasso-opdrachten selecteren voor één debiteur"
+                                       : "Openstaande posten van één debiteur selecteren",
+                 .key = rt::ui::plain(rt::ui::KeyCode::F7), .action = [s] { choose_relation_items(*s, "D"); },
+                 .changes_record = true});
+    b.push_back({.name = "?BUTTON:BETALINGEN", .text = "Betalingen", .tooltip = "Openstaande crediteurenposten selecteren",
+                 .key = rt::ui::shift(rt::ui::KeyCode::F8),
+                 .action = [s] { book_open_items(*s, "C", open_items_mode(*s, false)); }, .changes_record = true});
+    b.push_back({.name = "?BUTTON:BETALINGEN:CREDITEUR", .text = "Crediteur",
+                 .tooltip = "Openstaande posten van één crediteur selecteren",
+                 .key = rt::ui::plain(rt::ui::KeyCode::F8), .action = [s] { choose_relation_items(*s, "C"); },
+                 .changes_record = true});
+  }
+  return b;
+}
+
 std::string kind_text(char kind) { return std::string(1, kind); }
 
 rt::ui::ColumnLook hidden(char kind, const char* column) {
@@ -404,7 +525,28 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
       {"?DBJ:EINDSALDO", {.hidden = s.kind == 'T', .disabled = view || !input_check}},
       {"?DBJ:INVOERCONTROLE", {.hidden = s.kind == 'T', .disabled = view}},
       {"?LOC:PERIODEWAARSCHUWING", {.hidden = s.period_warning.empty()}},
+      {"?BUTTON:CORRECTIETREKENING", {.hidden = !s.counter_fix, .disabled = view}},
+      {"?BUTTON:TREKENINGDC", {.hidden = !s.group_fix, .disabled = view}},
+      {"?BUTTON:AFWIJKING", {.hidden = !s.deviation, .disabled = view}},
+      {"?BUTTON:DOSSIER", {.disabled = view || !present(dossier_link)}},
+      {"?BUTTON:MEMO", {.disabled = view}},
+      {"?BUTTON:MARKER", {.disabled = view}},
+      {"?BUTTON:GROOTBOEK", {.disabled = s.lines == 0 || !present(ledger_card)}},
+      {"?BUTTON:AFDRUKKEN", {.disabled = s.lines == 0 || !present(entry_print)}},
+      {"?LOC:OPDRACHTOPNIEUW", {.hidden = s.kind != 'T' || !s.export_again_shown, .disabled = view}},
+      {"?LOC:BATCH", {.hidden = s.kind != 'T' || DBJ.OPDRACHTBATCH.value() == 0}},
   };
+  if (s.kind != 'B' && s.kind != 'K' && s.kind != 'T') return out;
+  // The open items to book: kinds that pay and receive, while the list of open items exists.
+  const bool items = present(open_items) && !view;
+  const bool exported = s.kind == 'T' && DBJ.OPDRACHTBATCH.value() != 0;
+  const char order = DBJ.OPDRACHT.str().empty() ? ' ' : DBJ.OPDRACHT.str()[0];
+  const bool receipts = (s.kind == 'B' || s.kind == 'K' || (s.kind == 'T' && order == 'I')) && !exported;
+  const bool payments = (s.kind == 'B' || s.kind == 'K' || (s.kind == 'T' && order == 'B')) && !exported;
+  out.push_back({"?BUTTON:ONTVANGSTEN", {.hidden = !receipts, .disabled = !items || (s.kind == 'B' && !admin)}});
+  out.push_back({"?BUTTON:ONTVANGSTEN:DEBITEUR", {.hidden = !receipts, .disabled = !items}});
+  out.push_back({"?BUTTON:BETALINGEN", {.hidden = !payments, .disabled = !items || (s.kind == 'B' && !admin)}});
+  out.push_back({"?BUTTON:BETALINGEN:CREDITEUR", {.hidden = !payments, .disabled = !items}});
   return out;
 }
 
@@ -464,7 +606,14 @@ std::vector<rt::ui::FormField> cash_bank_fields(const std::shared_ptr<EntryState
   f.back().read_only_in_view = true;
   f.push_back(rt::ui::entry({.prompt = "Eindsaldo:", .field = &DBJ.EINDSALDO, .width = 12, .picture = "@n-14`2"}));
   f.back().read_only_in_view = true;
-  (void)st;
+  f.push_back({.kind = Kind::Display, .prompt = "Deze opdrachten zijn reeds verwerkt, batchnummer:", .field = &DBJ.OPDRACHTBATCH,
+               .name = "?LOC:BATCH"});
+  f.push_back({.kind = Kind::Check, .prompt = "Opdrachten bestand opnieuw aanmaken", .name = "?LOC:OPDRACHTOPNIEUW",
+               .value = rt::ui::bind(st->export_again), .accepted = [st] {
+                 // Ticked: the orders are exported again at "OK".
+                 if (st->export_again != 0) DBJ.OPDRACHTBATCH = 0;
+                 refresh_texts(*st);
+               }});
   return f;
 }
 
@@ -649,10 +798,25 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
   };
   using rt::ui::modifier::Ctrl;
   using rt::ui::modifier::Shift;
+  const auto shows = [st](bool EntryState::*flag) {
+    return [st, flag] {
+      (*st).*flag = true;
+      refresh_texts(*st);
+    };
+  };
+  f.buttons = form_buttons(st);
   f.hot_keys = {
+      {.key = {rt::ui::letter('T'), Ctrl}, .action = shows(&EntryState::counter_fix)},
+      {.key = {rt::ui::letter('T'), Ctrl | Shift}, .action = shows(&EntryState::group_fix)},
+      {.key = {rt::ui::letter('V'), Ctrl | Shift}, .action = shows(&EntryState::deviation)},
+      {.key = {rt::ui::letter('U'), Ctrl}, .action = [st] {
+         if (st->kind != 'T') return;
+         st->export_again_shown = !st->export_again_shown;
+         refresh_texts(*st);
+       }},
       {.key = {rt::ui::letter('D'), Ctrl | Shift}, .action = [st] {
-         if (DBJ.PROJECT.value() == 0 || !present("DOSSIERONTKOPPELEN")) return;
-         const rt::ui::Result left = ovbase::call_procedure("DOSSIERONTKOPPELEN", {std::to_string(DBJ.PROJECT.value())});
+         if (DBJ.PROJECT.value() == 0 || !present(dossier_unlink)) return;
+         const rt::ui::Result left = ovbase::call_procedure(dossier_unlink, {std::to_string(DBJ.PROJECT.value())});
          if (!left.empty()) DBJ.PROJECT = left.as_long();
          refresh_texts(*st);
        }},
@@ -681,15 +845,15 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
 
 void UpdateDagboekJournaal(std::uint8_t period, std::int32_t purchase_order, std::int32_t to_book) {
   using namespace ovledger::entry_form_detail;
-  (void)to_book;  // the dossier's documents to book stay with the dossier issue
   ovlogic::run_window({Relate::DAGBOEKJOURNAAL, Relate::GROOTBOEKJOURNAAL, Relate::DAGBOEK, Relate::RELATIE,
                        Relate::GROEP, Relate::BETALINGSCONDITIE, Relate::VALUTA, Relate::SCHEMA,
                        Relate::KOSTENPLAATS, Relate::MEMOSYSTEEM},
-                      Ovledger::settings(), [period, purchase_order](const rt::ui::Call& taken) {
+                      Ovledger::settings(), [period, purchase_order, to_book](const rt::ui::Call& taken) {
     rt::ui::Call call = taken;
     auto st = std::make_shared<EntryState>();
     st->kind = ovlogic::journal_kind(static_cast<std::uint8_t>(DBJ.DAGBOEK.value()));
     st->memorial = st->kind == 'M' || st->kind == 'O';
+    st->to_book = to_book;
     st->purchase_order = st->kind == 'I' ? purchase_order : 0;
     // The journal's row stays in its buffer: priming and the export read its account and IBAN.
     DGB.clear();

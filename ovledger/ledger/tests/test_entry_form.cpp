@@ -50,7 +50,7 @@ protected:
     accounts({{1100, "Bank"}, {1300, "Debiteuren"}, {1600, "Crediteuren"}, {1900, "Vraagposten"},
               {4000, "Kantoorkosten"}, {8000, "Omzet"}});
     journals({{1, "Inkoop", "I"}, {2, "Bank", "B", 1100}, {3, "Kas", "K", 1100}, {4, "Verkoop", "V"},
-              {6, "Memoriaal", "M"}});
+              {5, "Telebankieren", "T", 1100}, {6, "Memoriaal", "M"}});
     rt::FileManager& groups = *Access::GROEP;
     ASSERT_EQ(groups.open(), rt::Severity::Benign);
     for (const auto& [number, kind, account] : {std::tuple{1, "C", 1600}, std::tuple{2, "D", 1300}}) {
@@ -342,6 +342,42 @@ TEST_P(EntryFormTest, AClosedPeriodOrAChangedRateOpensTheEntryToView) {
   form.screen().answer(MessageAnswer::Ok);
   EXPECT_EQ(form.result(), 2);
   EXPECT_EQ(entries(), before);
+}
+
+TEST_P(EntryFormTest, AnExportedTelebankingEntryLosesItsOrderButtonsUntilCtrlUClearsItsBatch) {
+  const std::int32_t id = entry(5, {{1600, 50}});
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->open(), rt::Severity::Benign);
+  DBJ.clear();
+  DBJ.ID = id;
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey), rt::data::Status::Ok);
+  DBJ.OPDRACHT = "B";
+  DBJ.OPDRACHTBATCH = 17;
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_update(), rt::data::Status::Ok);
+  Access::DAGBOEKJOURNAAL->close();
+  auto form = open_entry(id, 2);
+  Screen f = form.screen();
+  EXPECT_EQ(f.caption(), "Journaalpost wijzigen (telebankieren) betaalopdrachten");
+  for (const char* button : {"?BUTTON:ONTVANGSTEN", "?BUTTON:ONTVANGSTEN:DEBITEUR", "?BUTTON:BETALINGEN",
+                             "?BUTTON:BETALINGEN:CREDITEUR"})
+    EXPECT_TRUE(f.hidden(button)) << button;
+  EXPECT_FALSE(f.hidden("?LOC:BATCH"));
+  EXPECT_TRUE(f.hidden("?LOC:OPDRACHTOPNIEUW"));
+  EXPECT_TRUE(f.hidden("?DBJ:INVOERCONTROLE"));
+  f.key(rt::ui::Keystroke{rt::ui::letter('U'), rt::ui::modifier::Ctrl});
+  EXPECT_FALSE(f.hidden("?LOC:OPDRACHTOPNIEUW"));
+  f.check("?LOC:OPDRACHTOPNIEUW", true);
+  EXPECT_TRUE(f.hidden("?LOC:BATCH"));
+  EXPECT_FALSE(f.hidden("?BUTTON:BETALINGEN"));
+  EXPECT_TRUE(f.hidden("?BUTTON:ONTVANGSTEN"));
+  f.press("?OK");
+  EXPECT_EQ(form.result(), 1);
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->open(), rt::Severity::Benign);
+  DBJ.clear();
+  DBJ.ID = id;
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey), rt::data::Status::Ok);
+  // Without the export's windows the orders stay unexported: the batch is 0 until they are.
+  EXPECT_EQ(DBJ.OPDRACHTBATCH.value(), 0);
+  Access::DAGBOEKJOURNAAL->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, EntryFormTest, ::testing::Values("sqlite", "postgres"));
