@@ -2,12 +2,26 @@
 
 #include "ovledger/ledger/correction.h"
 #include "ovledger/ledger/entry_form.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "runtime/core/date.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovledger {
 
 using rt::ui::DeclKind;
 using rt::ui::Request;
+
+namespace {
+
+// A caller primes a new entry's year (and journal) before the form opens.
+void prime_walked_entry() {
+  DBJ.clear();
+  DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(GLO::BOEKINGSDATUM.load() != 0 ? GLO::BOEKINGSDATUM.load()
+                                                                                        : rt::today()));
+}
+
+}  // namespace
 
 void register_windows() {
   rt::ui::register_windows(
@@ -21,6 +35,7 @@ void register_windows() {
                        .parameters = {{.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Long},
                                       {.type = rt::ui::ArgType::Long}},
                        .calls = {{"0", "0", "0"}},
+                       .before = prime_walked_entry,
                        .document = entry_document},
                       {.procedure = "UpdateGrootboekJournaalCorrectie", .kind = DeclKind::Form,
                        .run = UpdateGrootboekJournaalCorrectie, .requests = {Request::Change, Request::View},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "ovledger/ovledger.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
+#include "runtime/ui/kit/registry.h"
 #include "runtime/core/date.h"
 
 namespace ovledger::testing {
@@ -378,6 +381,30 @@ TEST_P(EntryFormTest, AnExportedTelebankingEntryLosesItsOrderButtonsUntilCtrlUCl
   // Without the export's windows the orders stay unexported: the batch is 0 until they are.
   EXPECT_EQ(DBJ.OPDRACHTBATCH.value(), 0);
   Access::DAGBOEKJOURNAAL->close();
+}
+
+// As the walk over every declared window opens it: primed by its callers' step, in each request
+// it takes, with none of the other windows it calls there.
+TEST_P(EntryFormTest, TheRegisteredFormOpensForEachRequestItTakes) {
+  const std::optional<rt::ui::DeclaredWindow> w = rt::ui::declared_window("UpdateDagboekJournaal");
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(rt::ui::parameters_of(*w).size(), 3U);
+  for (rt::ui::Request request : rt::ui::requests_of(*w)) {
+    SCOPED_TRACE(static_cast<int>(request));
+    auto run = driver_->start("UpdateDagboekJournaal", [&w, request] {
+      if (w->before != nullptr) w->before();
+      const std::vector<std::string> call{"0", "0", "0"};
+      return ovlogic::call_window([&] { rt::ui::run_declared(*w, call); }, request);
+    });
+    Screen s = run.screen();
+    EXPECT_NE(s.kind(), rt::ui::WindowKind::Message) << s.caption() << ": " << s.message().text;
+    s.close();
+    if (!run.ended()) run.screen().answer(MessageAnswer::Yes);
+    const rt::ui::Response answer = run.result();
+    EXPECT_TRUE(answer == rt::ui::Response::Completed || answer == rt::ui::Response::Cancelled);
+  }
+  // A new entry closed unsaved is gone again.
+  EXPECT_EQ(entries(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, EntryFormTest, ::testing::Values("sqlite", "postgres"));
