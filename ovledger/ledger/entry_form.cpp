@@ -91,7 +91,6 @@ struct EntryState {
   rt::DateNum saved_date = 0;
   // The line list: its size and whether the selected line is a sub-line.
   int lines = 0;
-  bool sub_line_selected = false;
   Decimal debit, credit, total, total_foreign, counter, still;
   Decimal account_balance;  // the journal account's balance, proposed as begin balance
   std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
@@ -147,14 +146,6 @@ void totals(EntryState& s, const rt::ui::DocumentLines& lines) {
   s.credit_text = amount_text(-s.credit);
   s.counter_text = amount_text(s.counter);
   s.still_text = amount_text(s.still);
-  if (s.grid != nullptr && s.grid->selected() >= 0 && s.grid->selected() < s.grid->size()) {
-    const std::unique_ptr<rt::Record> keep = GBJ.clone();
-    s.grid->load(s.grid->selected());
-    s.sub_line_selected = !whole_number(GBJ.REGEL.value());
-    GBJ.copy_from(*keep);
-  } else {
-    s.sub_line_selected = false;
-  }
 }
 
 void refresh_texts(EntryState& s) {
@@ -504,10 +495,20 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
   return g;
 }
 
+// Whether the selected line is a sub-line, which follows its main line.
+bool sub_line_selected(const EntryState& s) {
+  if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return false;
+  const std::unique_ptr<rt::Record> keep = GBJ.clone();
+  s.grid->load(s.grid->selected());
+  const bool sub = !whole_number(GBJ.REGEL.value());
+  GBJ.copy_from(*keep);
+  return sub;
+}
+
 std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryState& s) {
   const bool line_form_there = present(line_form);
   const bool view = in_view(s);
-  const bool whole = !s.sub_line_selected;
+  const bool whole = !sub_line_selected(s);
   const bool input_check = DBJ.INVOERCONTROLE.value() != 0;
   const bool admin = !is_foreign();
   std::vector<std::pair<std::string, rt::ui::ControlState>> out = {

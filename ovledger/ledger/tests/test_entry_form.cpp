@@ -19,6 +19,7 @@
 #include "ovcodes/tests/finance_fixture.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/entry_form.h"
+#include "ovbase/procedures.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
@@ -381,6 +382,48 @@ TEST_P(EntryFormTest, AnExportedTelebankingEntryLosesItsOrderButtonsUntilCtrlUCl
   // Without the export's windows the orders stay unexported: the batch is 0 until they are.
   EXPECT_EQ(DBJ.OPDRACHTBATCH.value(), 0);
   Access::DAGBOEKJOURNAAL->close();
+}
+
+// With a line form that books a line with its VAT as a sub-line: the list shows the sub-line
+// without a number, and a sub-line can be looked at but neither changed nor deleted.
+TEST_P(EntryFormTest, ASubLineIsShownWithoutNumberAndIsNeitherChangedNorDeleted) {
+  const std::int32_t id = entry(6, {});
+  struct Finder {
+    ~Finder() { ovbase::set_procedure_finder(nullptr); }
+  } const uninstalled_after;
+  ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "UpdateGrootboekJournaal") return {};
+    return [](const std::vector<std::string>&) {
+      if (GLOBALREQUEST == 1) {
+        const auto entry_id = static_cast<std::int32_t>(GBJ.ID.value());
+        const ovlogic::Outcome<Decimal> saved = ovlogic::save_entry_line(
+            entry_id, {.account = 4000, .amount = Decimal(100)}, {{.account = 1900, .amount = Decimal(21)}});
+        EXPECT_TRUE(saved) << saved.message;
+      }
+      GLOBALREQUEST = 0;
+      GLOBALRESPONSE = 1;
+    };
+  });
+  auto form = open_entry(id, 2);
+  Screen f = form.screen();
+  EXPECT_FALSE(f.enabled("?CHANGE:1"));
+  f.press("?INSERT:1");
+  const auto rows = f.rows("?Regels");
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0][0], "1");
+  EXPECT_EQ(rows[1][0], "");
+  EXPECT_EQ(trimmed(f.text("?LOC:TEGENBOEKING")), "-121,00");
+  f.select_row("?Regels", 1);
+  EXPECT_FALSE(f.enabled("?CHANGE:1"));
+  EXPECT_FALSE(f.enabled("?DELETE:1"));
+  EXPECT_TRUE(f.enabled("?VIEW:1"));
+  f.select_row("?Regels", 0);
+  EXPECT_TRUE(f.enabled("?CHANGE:1"));
+  EXPECT_TRUE(f.enabled("?DELETE:1"));
+  f.press("?OK");
+  form.screen().answer(MessageAnswer::Yes);  // a memorial entry that does not balance
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(stored_lines(id), (std::vector<std::string>{"0:1900:-121", "1:4000:100", "1.1:1900:21"}));
 }
 
 // As the walk over every declared window opens it: primed by its callers' step, in each request
