@@ -2,6 +2,7 @@
 
 #include "ovledger/ledger/correction.h"
 #include "ovledger/ledger/entry_form.h"
+#include "ovledger/ledger/line_form.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
@@ -37,6 +38,9 @@ void register_windows() {
                        .calls = {{"0", "0", "0"}},
                        .before = prime_walked_entry,
                        .document = entry_document},
+                      // A line of the entry in the buffer, from the entry form's line list.
+                      {.procedure = "UpdateGrootboekJournaal", .kind = DeclKind::Form, .run = UpdateGrootboekJournaal,
+                       .form = line_form},
                       {.procedure = "UpdateGrootboekJournaalCorrectie", .kind = DeclKind::Form,
                        .run = UpdateGrootboekJournaalCorrectie, .requests = {Request::Change, Request::View},
                        .form = correction_form},
