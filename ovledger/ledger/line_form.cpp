@@ -74,6 +74,19 @@ void compute_vat(LineState& s) {
   GBJ.BTWBEDRAG = ovlogic::vat_amount(s.amount, percentage, GBJ.BTWINCLUSIEF.value() != 0);
 }
 
+// The number after the entry's highest whole line; the buffer is left as it was.
+Decimal next_whole_line(std::int32_t id) {
+  const std::unique_ptr<rt::Record> keep = GBJ.clone();
+  Decimal highest(0);
+  GBJ.clear();
+  GBJ.ID = id;
+  Access::GROOTBOEKJOURNAAL->set_from(GBJ.IDkey);
+  while (Access::GROOTBOEKJOURNAAL->try_next() == Status::Ok && GBJ.ID.value() == id)
+    if (GBJ.REGEL.value().truncate(0) > highest) highest = GBJ.REGEL.value().truncate(0);
+  GBJ.copy_from(*keep);
+  return highest + Decimal(1);
+}
+
 void focus(LineState& s, const char* control) {
   if (s.window != nullptr) s.window->select(s.window->id_of(control));
 }
@@ -134,12 +147,12 @@ rt::ui::FormDecl line_form() {
   fields.push_back(rt::ui::lookup({.prompt = "&Debiteur/crediteur:", .field = &GBJ.RELATIE, .width = 10,
                                    .picture = Ovlogic::SETRELATIENUMMERSTRING(),
                                    .tooltip = "Geef hier een geldig debiteurennummer op"},
-                                  {.argument = "B", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7),
+                                  {.other = Access::RELATIE, .key = &REL.NummerKey, .argument = "B", .key_stroke = rt::ui::plain(rt::ui::KeyCode::F7),
                                    .button_tip = "Selecteer een debiteur of crediteur (F7)"}));
   fields.back().read_only_in_view = true;
   fields.push_back(rt::ui::lookup({.prompt = "&Kostenplaats:", .field = &GBJ.KOSTENPLAATS, .width = 6,
                                    .picture = "@n4b", .tooltip = "Geef hier een kostenplaats op"},
-                                  {.button_tip = "Selecteer een kostenplaats"}));
+                                  {.other = Access::KOSTENPLAATS, .key = &KST.NummerKey, .button_tip = "Selecteer een kostenplaats"}));
   fields.back().read_only_in_view = true;
   fields.push_back(rt::ui::entry({.prompt = "D&atum:", .field = &GBJ.DATUM, .width = 10, .picture = "@d6-b",
                                   .tooltip = "Geef hier de datum van het boekstuk op"}));
@@ -157,7 +170,8 @@ rt::ui::FormDecl line_form() {
   fields.push_back(rt::ui::check({.prompt = "Inclusief BTW", .field = &GBJ.BTWINCLUSIEF,
                                   .tooltip = "Geef aan of het bedrag inclusief BTW is"}));
   fields.push_back(rt::ui::lookup({.prompt = "B&TW-code:", .field = &GBJ.BTWCODE, .width = 4, .picture = "@n2b"},
-                                  {.argument = std::string(1, st->kind), .button_tip = "Selecteer een BTW-code"}));
+                                  {.other = Access::BTWCODE, .key = &BTW.CodeKey, .argument = std::string(1, st->kind),
+                                   .button_tip = "Selecteer een BTW-code"}));
   fields.back().read_only_in_view = true;
   fields.push_back(rt::ui::entry({.prompt = "BT&W-bedrag:", .field = &GBJ.BTWBEDRAG, .width = 14, .picture = "@n-14`2b",
                                   .tooltip = "Geef hier het te boeken BTW-bedrag op (+ is debet , - is credit)"}));
@@ -181,6 +195,7 @@ rt::ui::FormDecl line_form() {
   };
   f.prime = [kind = st->kind] {
     GBJ.ID = DBJ.ID.value();
+    GBJ.REGEL = next_whole_line(static_cast<std::int32_t>(DBJ.ID.value()));
     GBJ.BOEKJAAR = DBJ.BOEKJAAR.value();
     GBJ.DATUM = DBJ.DATUM.get_int();
     GBJ.PERIODE = DBJ.PERIODE.value();
