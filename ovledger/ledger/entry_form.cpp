@@ -238,6 +238,18 @@ void open_line(EntryState& s, Request request) {
     s.grid->load(s.grid->selected());
     // A sub-line follows its main line: it is neither changed nor deleted on its own.
     if ((request == Request::Change || request == Request::Delete) && !whole_number(GBJ.REGEL.value())) return;
+    if (request == Request::Delete) {
+      // The line goes with its sub-lines in one write through the core, line 0 following.
+      const Decimal number = GBJ.REGEL.value();
+      if (!ovlogic::ask({.title = "Verwijderen", .text = "Weet u zeker dat u het geselecteerde record wilt verwijderen?",
+                         .icon = rt::MessageIcon::Question}))
+        return;
+      const ovlogic::Outcome<bool> gone = ovlogic::delete_entry_line(static_cast<std::int32_t>(DBJ.ID.value()), number);
+      if (!gone) ovlogic::tell({.title = "Fout", .text = gone.message, .icon = rt::MessageIcon::Stop});
+      reread(s);
+      focus(s, "?Regels");
+      return;
+    }
   } else {
     GBJ.clear();
     GBJ.ID = DBJ.ID.value();

@@ -149,7 +149,7 @@ TEST_P(LineFormTest, ALineIncludingVatIsBookedNetWithItsVatAsASubLine) {
   EXPECT_EQ(stored_lines(), (std::vector<std::string>{"0:1900:-121", "1:4000:100", "1.1:1500:21"}));
 }
 
-TEST_P(LineFormTest, ARelationsLineGoesOnItsGroupsAccountWithoutVat) {
+TEST_P(LineFormTest, ARelationsLineGoesOnItsGroupsAccountWithoutVatAndALineIsDeletedWithItsSubLines) {
   ASSERT_TRUE(ovlogic::save_entry_line(id_, {.account = 4000, .amount = Decimal(100), .vat_code = 2,
                                              .vat_amount = Decimal(21)},
                                        {{.account = 1500, .amount = Decimal(21)}}));
@@ -166,8 +166,15 @@ TEST_P(LineFormTest, ARelationsLineGoesOnItsGroupsAccountWithoutVat) {
   Screen back = entry.screen();
   ASSERT_EQ(back.rows("?Regels").size(), 3U);
   EXPECT_EQ(stored_lines(), (std::vector<std::string>{"1:4000:100", "1.1:1500:21", "2:1600:-121"}));
+  // The first line goes with its VAT line, in one write through the core.
+  back.select_row("?Regels", 0);
+  back.press("?DELETE:1");
+  entry.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(back.rows("?Regels").size(), 1U);
   back.press("?OK");
+  if (!entry.ended()) entry.screen().answer(MessageAnswer::Yes);
   EXPECT_EQ(entry.result(), 1);
+  EXPECT_EQ(stored_lines(), (std::vector<std::string>{"0:1900:121", "2:1600:-121"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LineFormTest, ::testing::Values("sqlite", "postgres"));
