@@ -16,6 +16,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/tests/finance_fixture.h"
+#include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/entry_form.h"
 #include "ovledger/ledger/line_form.h"
 #include "ovledger/ovledger.h"
@@ -37,11 +38,12 @@ std::string bare(const std::string& s) {
 }
 
 // A memorial journal, a creditor in a group with its collective account, a VAT code of 21 %.
-class LineFormTest : public FinanceTest, public ::testing::WithParamInterface<const char*> {
+class LineFormWorld : public FinanceTest {
 protected:
-  void SetUp() override {
+  void SetUp() override { set_up(false); }
+  void set_up(bool on_server) {
     FinanceTest::SetUp();
-    if (std::string(GetParam()) == "postgres" && !use_data_server()) return;
+    if (on_server && !use_data_server()) return;
     started_ = true;
     Ovledger::load();
     Ovledger::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
@@ -116,6 +118,12 @@ protected:
   std::int32_t id_ = 0;
 };
 
+// On the embedded store and on the PostgreSQL test server.
+class LineFormTest : public LineFormWorld, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override { set_up(std::string(GetParam()) == "postgres"); }
+};
+
 TEST_P(LineFormTest, ALineIncludingVatIsBookedNetWithItsVatAsASubLine) {
   auto entry = open_entry();
   Screen e = entry.screen();
@@ -178,6 +186,26 @@ TEST_P(LineFormTest, ARelationsLineGoesOnItsGroupsAccountWithoutVatAndALineIsDel
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LineFormTest, ::testing::Values("sqlite", "postgres"));
+
+using LineFormScreens = ovcodes::testing::ScreensOn<LineFormWorld>;
+
+TEST_F(LineFormScreens, TheLineForm) {
+  auto entry = open_entry();
+  Screen e = entry.screen();
+  e.press("?INSERT:1");
+  Screen line = entry.screen();
+  line.type("?GBJ:REKENING", "4000");
+  line.type("?LOC:BEDRAG", "121");
+  line.type("?GBJ:BTWCODE", "2");
+  settle();
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(line.ref().id(), "ovledger_regel.png"));
+  line.press("?Annuleren");
+  if (entry.screen().kind() == rt::ui::WindowKind::Message) entry.screen().answer(MessageAnswer::Yes);
+  entry.screen().press("?Annuleren");
+  if (!entry.ended()) entry.screen().answer(MessageAnswer::Yes);
+  entry.result();
+}
 
 }  // namespace line_form_test
 }  // namespace ovledger::testing
