@@ -94,6 +94,7 @@ struct EntryState {
   Decimal debit, credit, total, total_foreign, counter, still;
   Decimal account_balance;  // the journal account's balance, proposed as begin balance
   std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
+  std::string order_costs, shipping_costs;  // the supplier's costs, on a purchase entry
 };
 
 bool in_view(const EntryState& s) { return s.request == Request::View; }
@@ -148,7 +149,23 @@ void totals(EntryState& s, const rt::ui::DocumentLines& lines) {
   s.still_text = amount_text(s.still);
 }
 
+// The supplier's order and shipping costs, in the entry's currency sign.
+void cost_texts(EntryState& s) {
+  s.order_costs.clear();
+  s.shipping_costs.clear();
+  if (s.kind != 'I' || !fetch_relation(static_cast<std::int32_t>(DBJ.RELATIE.value()))) return;
+  VAL.clear();
+  VAL.CODE = trimmed(DBJ.VALUTA.str());
+  const std::string sign = Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok ? trimmed(VAL.MUNT.str()) : "";
+  if (REL.ORDERKOSTEN.value() != Decimal(0))
+    s.order_costs = Ovlogic::GETVERZENDORDERKOSTENTEKST("O", REL.ORDERKOSTEN.value(), REL.ORDERKOSTENVERVALLEN.value(), sign);
+  if (REL.VERZENDKOSTEN.value() != Decimal(0))
+    s.shipping_costs =
+        Ovlogic::GETVERZENDORDERKOSTENTEKST("V", REL.VERZENDKOSTEN.value(), REL.VERZENDKOSTENVERVALLEN.value(), sign);
+}
+
 void refresh_texts(EntryState& s) {
+  cost_texts(s);
   const auto account = static_cast<std::int32_t>(DBJ.REKENING.value());
   s.closing_account = account == 0 ? std::string() : std::to_string(account) + "  " + Ovlogic::LOOKUPREKENING(account);
   s.address = DBJ.RELATIE.value() != 0 ? Ovlogic::GETADRESLABEL(DBJ.RELATIE.value(), "T", 0, "") : std::string();
@@ -538,6 +555,8 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
       {"?DBJ:EINDSALDO", {.hidden = s.kind == 'T', .disabled = view || !input_check}},
       {"?DBJ:INVOERCONTROLE", {.hidden = s.kind == 'T', .disabled = view}},
       {"?LOC:PERIODEWAARSCHUWING", {.hidden = s.period_warning.empty()}},
+      {"?ORDERKOSTEN", {.hidden = s.order_costs.empty()}},
+      {"?VERZENDKOSTEN", {.hidden = s.shipping_costs.empty()}},
       {"?BUTTON:CORRECTIETREKENING", {.hidden = !s.counter_fix, .disabled = view}},
       {"?BUTTON:TREKENINGDC", {.hidden = !s.group_fix, .disabled = view}},
       {"?BUTTON:AFWIJKING", {.hidden = !s.deviation, .disabled = view}},
@@ -595,6 +614,8 @@ std::vector<rt::ui::FormField> purchase_sales_fields(const std::shared_ptr<Entry
        .button_tip = purchase ? "Selecteer een crediteur (F8)" : "Selecteer een debiteur (F7)"}));
   f.back().read_only_in_view = true;
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?LOC:ADRESLABEL", .value = rt::ui::bind(st->address)});
+  f.push_back({.kind = Kind::Display, .prompt = "", .name = "?ORDERKOSTEN", .value = rt::ui::bind(st->order_costs)});
+  f.push_back({.kind = Kind::Display, .prompt = "", .name = "?VERZENDKOSTEN", .value = rt::ui::bind(st->shipping_costs)});
   f.push_back(rt::ui::entry({.prompt = "&Factuurnummer:", .field = &DBJ.FACTUUR, .width = 10, .picture = "@n_10b"}));
   f.back().read_only_in_view = true;
   f.back().new_column = true;

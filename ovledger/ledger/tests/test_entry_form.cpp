@@ -74,6 +74,10 @@ protected:
       REL.SOORT = kind;
       REL.GROEP = static_cast<std::int16_t>(group);
       REL.NAAM = name;
+      if (number == 2001) {
+        REL.ORDERKOSTEN = *Decimal::parse("12.50");
+        REL.ORDERKOSTENVERVALLEN = Decimal(250);
+      }
       ASSERT_EQ(relations.try_insert_unchecked(), rt::data::Status::Ok);
     }
     relations.close();
@@ -190,6 +194,10 @@ TEST_P(EntryFormTest, EachKindShowsItsTabCaptionAndColumns) {
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0][0], "1");
     EXPECT_EQ(trimmed(f.text("?LOC:TEGENBOEKING")), "-60,00");
+    // A purchase entry tells the supplier's order costs.
+    if (c.journal == 1) {
+      EXPECT_EQ(f.text("?ORDERKOSTEN"), "Orderkosten 12,50 (vervalt vanaf 250,00)");
+    }
     f.press("?Annuleren");
     EXPECT_EQ(form.result(), 2);
   }
