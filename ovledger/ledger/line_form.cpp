@@ -161,7 +161,7 @@ rt::ui::FormDecl line_form() {
                                   .tooltip = "Geef hier een korte omschrijving van het boekstuk op"}));
   fields.back().read_only_in_view = true;
   fields.push_back(rt::ui::entry({.prompt = "&Factuur:", .field = &GBJ.FACTUUR, .width = 10, .picture = "@n_10b",
-                                  .tooltip = "Geeft hier het factuurnummer i.v.m. afletteren van openstaande posten"}));
+                                  .tooltip = "Geef hier het factuurnummer i.v.m. afletteren van openstaande posten"}));
   fields.back().read_only_in_view = true;
   fields.push_back({.kind = Kind::Entry, .prompt = "&Bedrag:", .width = 14, .picture = "@n-14`2b",
                     .tooltip = "Geef hier het te boeken bedrag op (+ is debet , - is credit)",
