@@ -451,7 +451,7 @@ private:
 };
 
 // The controls of a tab's page (or of the fields above the sheet), top to bottom.
-std::vector<ControlSpec> tab_controls(const FormTab& t, FormLocals& locals) {
+std::vector<ControlSpec> tab_controls(const FormTab& t, FormLocals& locals, bool with_parts = true) {
   std::vector<ControlSpec> fields;
   // Fields in columns where a field starts one, side by side in the tab.
   std::vector<std::vector<ControlSpec>> columns(1);
@@ -506,7 +506,8 @@ std::vector<ControlSpec> tab_controls(const FormTab& t, FormLocals& locals) {
     l.control.list.columns = r.columns;
     fields.push_back(std::move(l));
   }
-  for (const ControlSpec& part : t.parts) fields.push_back(part);
+  if (with_parts)
+    for (const ControlSpec& part : t.parts) fields.push_back(part);
   return fields;
 }
 
@@ -515,8 +516,9 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
   std::vector<ControlSpec> above;
   for (const FormTab& t : d.tabs) {
     if (!t.within.empty()) continue;
-    std::vector<ControlSpec> fields = tab_controls(t, locals);
+    std::vector<ControlSpec> fields = tab_controls(t, locals, false);
     if (t.above) {
+      for (const ControlSpec& part : t.parts) fields.push_back(part);
       for (ControlSpec& c : fields) above.push_back(std::move(c));
       continue;
     }
@@ -529,6 +531,8 @@ WindowSpec form_spec(const FormDecl& d, FormLocals& locals) {
       inner.push_back(std::move(page));
     }
     if (!inner.empty()) fields.push_back(sheet(t.name.empty() ? std::string() : t.name + "Blad", std::move(inner)));
+    // A document's grid stands under the pages of its tab, below everything else.
+    for (const ControlSpec& part : t.parts) fields.push_back(part);
     ControlSpec tb = tab(t.text, std::move(fields));
     tb.control.name = t.name;
     if (t.shown_by) tb.hidden();

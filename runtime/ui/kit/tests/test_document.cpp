@@ -276,6 +276,34 @@ TEST_F(DocumentTest, TheFormsStatesFollowStoredLinesReadAgainWithoutAButton) {
   EXPECT_EQ(r.result(), Response::Cancelled);
 }
 
+// Pages within the grid's tab (a header per kind above the lines) stand above the grid, which
+// stays below everything else of its tab.
+TEST_F(DocumentTest, TheGridStandsBelowThePagesWithinItsTab) {
+  auto r = driver_->start("UpdateDocument", [] {
+    Tables t;
+    Totals totals;
+    const OpenGuard open(t.dkp);
+    t.DKP.NUMMER = 1;
+    EXPECT_EQ(t.dkp.try_fetch(t.DKP.NummerKey), data::Status::Ok);
+    DocumentDecl d = document(t, totals);
+    d.header.tabs[0].within = "Regels";
+    d.header.tabs[0].name = "?TabAlgemeen";
+    d.header.tabs[1].name = "?TabRegels";
+    return run_document(d, Call{.request = Request::Change});
+  });
+  Screen f = r.screen();
+  const auto snapshot = f.snapshot();
+  const Control* sheet = snapshot->find("?TabRegelsBlad");
+  const Control* grid = snapshot->find("?Regels");
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(grid, nullptr);
+  for (ControlId up = grid->parent; up != 0; up = snapshot->control(up)->parent) EXPECT_NE(up, sheet->id);
+  EXPECT_GT(grid->id, sheet->id);
+  EXPECT_FALSE(f.hidden("?DKP:KLANT"));
+  f.press("?Annuleren");
+  EXPECT_EQ(r.result(), Response::Cancelled);
+}
+
 // A new document: its lines wait in the grid, so that a cancel, or a line that the store
 // refuses, leaves neither the header nor a line behind.
 TEST_F(DocumentTest, ANewDocumentIsStoredWholeOrNotAtAll) {

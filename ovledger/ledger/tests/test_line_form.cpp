@@ -1,0 +1,211 @@
+// The journal line form, opened from the entry form's list: the checks as a line is entered,
+// its VAT, and its save with its sub-lines through the ledger core.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/procedures.h"
+#include "ovcodes/tests/finance_fixture.h"
+#include "ovcodes/tests/screens_support.h"
+#include "ovledger/ledger/entry_form.h"
+#include "ovledger/ledger/line_form.h"
+#include "ovledger/ovledger.h"
+#include "ovlogic/ledger.h"
+#include "ovlogic/settings.h"
+#include "runtime/core/date.h"
+
+namespace ovledger::testing {
+namespace line_form_test {
+
+using ovcodes::testing::FinanceTest;
+using rt::Decimal;
+using rt::MessageAnswer;
+using rt::ui::testing::Screen;
+
+std::string bare(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// A memorial journal, a creditor in a group with its collective account, a VAT code of 21 %.
+class LineFormWorld : public FinanceTest {
+protected:
+  void SetUp() override { set_up(false); }
+  void set_up(bool on_server) {
+    FinanceTest::SetUp();
+    if (on_server && !use_data_server()) return;
+    started_ = true;
+    Ovledger::load();
+    Ovledger::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
+    GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 10);
+    accounts({{1500, "Af te dragen BTW"}, {1600, "Crediteuren"}, {1900, "Vraagposten"}, {4000, "Kantoorkosten"}});
+    journals({{6, "Memoriaal", "M"}});
+    vat_codes({{2, "Hoog", "V", "21", 1500}});
+    for (rt::FileManager* f : {Access::GROEP, Access::RELATIE}) ASSERT_EQ(f->open(), rt::Severity::Benign);
+    GRP.clear();
+    GRP.NUMMER = 1;
+    GRP.SOORT = "C";
+    GRP.REKENING = 1600;
+    ASSERT_EQ(Access::GROEP->try_insert_unchecked(), rt::data::Status::Ok);
+    REL.clear();
+    REL.NUMMER = 2001;
+    REL.SOORT = "C";
+    REL.GROEP = 1;
+    REL.NAAM = "Veevoer Oost";
+    ASSERT_EQ(Access::RELATIE->try_insert_unchecked(), rt::data::Status::Ok);
+    for (rt::FileManager* f : {Access::GROEP, Access::RELATIE}) f->close();
+    Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningSluit", "1900");
+    // The entry form finds the line form by its name, as the program's procedure table does.
+    ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+      if (name != "UpdateGrootboekJournaal") return {};
+      return [](const std::vector<std::string>&) { UpdateGrootboekJournaal(); };
+    });
+    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) ASSERT_EQ(f->open(), rt::Severity::Benign);
+    DBJ.clear();
+    DBJ.BOEKJAAR = 2026;
+    DBJ.DAGBOEK = 6;
+    DBJ.DATUM = rt::make_date(2026, 3, 10);
+    DBJ.PERIODE = 3;
+    DBJ.OMSCHRIJVING = "Memoriaal";
+    const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
+    ASSERT_TRUE(id) << id.message;
+    id_ = *id;
+    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) f->close();
+  }
+  void TearDown() override {
+    if (started_) {
+      ovbase::set_procedure_finder(nullptr);
+      Ovledger::KILL();
+      Ovledger::unload();
+    }
+    FinanceTest::TearDown();
+  }
+
+  rt::ui::testing::Run<int> open_entry() {
+    const std::int32_t id = id_;
+    return run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, 0, 0); }, 2, [id] {
+      Relate::DAGBOEKJOURNAAL->open();
+      DBJ.clear();
+      DBJ.ID = id;
+      Access::DAGBOEKJOURNAAL->fetch(DBJ.IDkey);
+    });
+  }
+  std::vector<std::string> stored_lines() {
+    std::vector<std::string> out;
+    rt::FileManager& f = *Access::GROOTBOEKJOURNAAL;
+    EXPECT_EQ(f.open(), rt::Severity::Benign);
+    GBJ.clear();
+    GBJ.ID = id_;
+    f.set_from(GBJ.IDkey);
+    while (f.try_next() == rt::data::Status::Ok && GBJ.ID.value() == id_)
+      out.push_back(GBJ.REGEL.value().normalized().to_string() + ":" + std::to_string(GBJ.REKENING.value()) + ":" +
+                    GBJ.BEDRAG.value().normalized().to_string());
+    f.close();
+    return out;
+  }
+
+  bool started_ = false;
+  std::int32_t id_ = 0;
+};
+
+// On the embedded store and on the PostgreSQL test server.
+class LineFormTest : public LineFormWorld, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override { set_up(std::string(GetParam()) == "postgres"); }
+};
+
+TEST_P(LineFormTest, ALineIncludingVatIsBookedNetWithItsVatAsASubLine) {
+  auto entry = open_entry();
+  Screen e = entry.screen();
+  e.press("?INSERT:1");
+  Screen line = entry.screen();
+  EXPECT_EQ(line.caption(), "Nieuwe boekingsregel aanmaken");
+  EXPECT_EQ(bare(line.value("?GBJ:OMSCHRIJVING")), "Memoriaal");
+  // The collective account of the creditors is refused, and emptied.
+  line.type("?GBJ:REKENING", "1600");
+  Screen box = entry.screen();
+  EXPECT_EQ(box.message().text,
+            "U kunt niet direct op de grootboekrekening ( 1600 Crediteuren) boeken, deze rekening is gekoppeld aan een "
+            "sub-administratie.");
+  box.answer(MessageAnswer::Ok);
+  EXPECT_EQ(bare(line.value("?GBJ:REKENING")), "");
+  line.type("?GBJ:REKENING", "4000");
+  line.type("?LOC:BEDRAG", "121");
+  // Inclusive is offered once the line has a code with a rate.
+  EXPECT_FALSE(line.enabled("?GBJ:BTWINCLUSIEF"));
+  line.type("?GBJ:BTWCODE", "2");
+  EXPECT_EQ(bare(line.value("?GBJ:BTWBEDRAG")), "25,41");
+  line.check("?GBJ:BTWINCLUSIEF", true);
+  EXPECT_EQ(bare(line.value("?GBJ:BTWBEDRAG")), "21,00");
+  line.press("?OK");
+  Screen back = entry.screen();
+  EXPECT_EQ(back.caption(), "Journaalpost wijzigen (memoriaal)");
+  EXPECT_EQ(back.rows("?Regels").size(), 2U);
+  back.press("?OK");
+  entry.screen().answer(MessageAnswer::Yes);  // still to book: the closing account takes the difference
+  EXPECT_EQ(entry.result(), 1);
+  EXPECT_EQ(stored_lines(), (std::vector<std::string>{"0:1900:-121", "1:4000:100", "1.1:1500:21"}));
+}
+
+TEST_P(LineFormTest, ARelationsLineGoesOnItsGroupsAccountWithoutVatAndALineIsDeletedWithItsSubLines) {
+  ASSERT_TRUE(ovlogic::save_entry_line(id_, {.account = 4000, .amount = Decimal(100), .vat_code = 2,
+                                             .vat_amount = Decimal(21)},
+                                       {{.account = 1500, .amount = Decimal(21)}}));
+  auto entry = open_entry();
+  Screen e = entry.screen();
+  e.press("?INSERT:1");
+  Screen line = entry.screen();
+  line.type("?GBJ:RELATIE", "2001");
+  EXPECT_EQ(bare(line.value("?GBJ:REKENING")), "001600");
+  EXPECT_FALSE(line.enabled("?GBJ:BTWCODE"));
+  EXPECT_FALSE(line.enabled("?GBJ:REKENING"));
+  line.type("?LOC:BEDRAG", "-121");
+  line.press("?OK");
+  Screen back = entry.screen();
+  ASSERT_EQ(back.rows("?Regels").size(), 3U);
+  EXPECT_EQ(stored_lines(), (std::vector<std::string>{"1:4000:100", "1.1:1500:21", "2:1600:-121"}));
+  // The first line goes with its VAT line, in one write through the core.
+  back.select_row("?Regels", 0);
+  back.press("?DELETE:1");
+  entry.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(back.rows("?Regels").size(), 1U);
+  back.press("?OK");
+  if (!entry.ended()) entry.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(entry.result(), 1);
+  EXPECT_EQ(stored_lines(), (std::vector<std::string>{"0:1900:121", "2:1600:-121"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, LineFormTest, ::testing::Values("sqlite", "postgres"));
+
+using LineFormScreens = ovcodes::testing::ScreensOn<LineFormWorld>;
+
+TEST_F(LineFormScreens, TheLineForm) {
+  auto entry = open_entry();
+  Screen e = entry.screen();
+  e.press("?INSERT:1");
+  Screen line = entry.screen();
+  line.type("?GBJ:REKENING", "4000");
+  line.type("?LOC:BEDRAG", "121");
+  line.type("?GBJ:BTWCODE", "2");
+  settle();
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(line.ref().id(), "ovledger_regel.png"));
+  line.press("?Annuleren");
+  if (entry.screen().kind() == rt::ui::WindowKind::Message) entry.screen().answer(MessageAnswer::Yes);
+  entry.screen().press("?Annuleren");
+  if (!entry.ended()) entry.screen().answer(MessageAnswer::Yes);
+  entry.result();
+}
+
+}  // namespace line_form_test
+}  // namespace ovledger::testing
