@@ -8,6 +8,8 @@
 #include "ovprint/labels.h"
 #include "ovprint/letters.h"
 #include "ovprint/paklijst.h"
+#include "ovprint/purchase_documents.h"
+#include "ovprint/repair_documents.h"
 #include "ovprint/sales_documents.h"
 
 namespace Ovprint {
@@ -91,6 +93,21 @@ std::vector<Export> reports() {
          return rt::ui::Result::of_byte(ReportRekeningOverzicht(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3),
                                                                 a.byte_at(4), a.long_at(5), a.text(6), a.long_at(7),
                                                                 a.byte_at(8)));
+       },
+       .result = ArgType::Byte},
+      {.name = "REPORTINKOOPORDER", .parameters = {byte, byte, text, text, byte},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(ReportInkooporder(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3), a.byte_at(4)));
+       },
+       .result = ArgType::Byte},
+      {.name = "REPORTAANVRAAG", .parameters = {byte, byte, text, text},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(ReportAanvraag(a.byte_at(0), a.byte_at(1), a.text(2), a.text(3)));
+       },
+       .result = ArgType::Byte},
+      {.name = "REPORTREPARATIE", .parameters = {byte, byte, byte, text},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_byte(ReportReparatie(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3)));
        },
        .result = ArgType::Byte},
       {.name = "REPORTPAKBONETIKET", .parameters = {byte, shrt, shrt},
