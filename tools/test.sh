@@ -110,6 +110,7 @@ run_benchmarks() {
     "ovtrade/bench_facturen|^sqlite +[0-9]+ Historie, jaar .* page|^postgres +[0-9]+ Historie, jaar .* page"
     "ovtrade/bench_price_list|^sqlite .* prijslijst alles|^postgres .* prijslijst alles"
     "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
+    "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
   )
   local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do
