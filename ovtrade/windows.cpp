@@ -23,6 +23,8 @@
 #include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/slips/slip_list.h"
+#include "ovtrade/slips/slip_window.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovtrade {
@@ -58,6 +60,15 @@ void register_windows() {
       // The periodic run, from the periodic invoices' "Factureren".
       {.procedure = "PresetPeriodiekeFactuur", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetPeriodiekeFactuur,
        .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::periodic_invoices_window(); }},
+      // Packing slips, from the frame's menu on a thread of their own.
+      {.procedure = "BrowseVerkoopPakbon", .kind = rt::ui::DeclKind::List, .run = BrowseVerkoopPakbon,
+       .list = [](std::string_view) { return slips::slip_list(); }},
+      // One packing slip, viewed from the slip list with the slip in the buffer.
+      {.procedure = "UpdateVerkoopPakbon", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopPakbon,
+       .requests = {rt::ui::Request::View}, .form = slips::slip_window},
+      // A slip's free fields, from the slip list (a change needs a slip: the walk looks).
+      {.procedure = "UpdateVerkoopPakbonReferentie", .kind = rt::ui::DeclKind::Form,
+       .run = UpdateVerkoopPakbonReferentie, .requests = {rt::ui::Request::View}, .form = slips::slip_reference_form},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,
