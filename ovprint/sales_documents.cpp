@@ -156,20 +156,6 @@ std::uint8_t order_document(const OrderKind& k, std::uint8_t layout, std::uint8_
                      .mail_text_setting = k.mail_text});
 }
 
-// Paper, or with an address a mail; the packing slip and the invoice write over an earlier file.
-Delivery by_address(std::string_view address, std::int32_t relation, std::string file_name, std::int32_t number,
-                    std::string mail_text) {
-  const std::string to(rt::rtrim(address));
-  return {.output = to.empty() ? "P" : "M",
-          .skip_preview = true,
-          .recipient = to,
-          .relation = relation,
-          .file_name = std::move(file_name),
-          .number = number,
-          .keep_earlier = false,
-          .mail_text_setting = std::move(mail_text)};
-}
-
 }  // namespace
 
 }  // namespace ovprint
@@ -189,35 +175,4 @@ std::uint8_t ReportBevestiging(std::uint8_t layout, std::uint8_t skip_preview, s
                                   .confirmation = true,
                                   .deliveries_only = deliveries_only != 0},
                                  layout, skip_preview, output, recipient, payment_link);
-}
-
-void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t, std::string_view address) {
-  using namespace ovprint;
-  PlainDocument d;
-  d.title = "Pakbon";
-  d.copy = copy != 0;
-  d.address = Ovlogic::GETADRESLABEL(VKP.RELATIE.value(), "B", VKP.AFLEVERADRES.value(), contact_of(VKP.PERSOON.value()));
-  d.fields = {{"Pakbon:", std::to_string(VKP.NUMMER.value())},
-              {"Datum:", date_text(VKP.DATUM)},
-              {"Leverdatum:", date_text(VKP.LEVERDATUM)},
-              {"Klant:", VKP.RELATIE.value() != 0 ? std::to_string(VKP.RELATIE.value()) : std::string()},
-              {"Referentie:", std::string(VKP.REFERENTIE.get_text())},
-              {"Colli:", std::to_string(std::max<int>(VKP.COLLI.value(), 1))}};
-  d.columns = {{"Artikel", 26, false}, {"Omschrijving", 0, false}, {"Besteld", 20, true},
-               {"Geleverd", 20, true}, {"Backorder", 22, true},    {"Eenheid", 18, false}};
-  const auto slip = static_cast<std::int32_t>(VKP.NUMMER.value());
-  const bool read = each_line(
-      REG.PakbonKey, [slip] { REG.VERKOOPPAKBON = slip; }, [slip] { return REG.VERKOOPPAKBON.value() == slip; },
-      [&] {
-        if (REG.VERBERGEN.value() != 0) return;
-        d.lines.push_back({{std::string(REG.ARTIKEL.get_text()), {}},
-                           {std::string(REG.OMSCHRIJVING.get_text()), {}},
-                           figure(REG.BESTELD.value(), 2, true),
-                           figure(REG.GELEVERD.value(), 2, true),
-                           figure(REG.BACKORDER.value(), 2, true),
-                           {std::string(REG.EENHEID.get_text()), {}}});
-        add_extended(d, 1);
-      });
-  if (!read) return;
-  deliver(d, by_address(address, static_cast<std::int32_t>(VKP.RELATIE.value()), document_name(layout, "P", "Pakbon"), slip, "DocPakbon"));
 }

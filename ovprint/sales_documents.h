@@ -20,9 +20,10 @@ std::uint8_t ReportBevestiging(std::uint8_t layout, std::uint8_t skip_preview, s
                                std::string_view output, std::string_view recipient,
                                std::string_view payment_link = {});
 
-// The packing slip in the VERKOOPPAKBON buffer with its lines (layout of kind "P"); `copy` 1
-// marks it a copy. `address` empty prints on the current printer, an e-mail address mails it.
-void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t from_processing, std::string_view address);
+// The packing slip in the VERKOOPPAKBON buffer with its relation in RELATIE's (layout of kind
+// "P", ovprint/packing_slip.cpp); `copy` 1 marks it a copy. `output` empty prints (without the
+// preview when `skip_preview`), "PDF" writes the file only, an e-mail address mails the file.
+void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t skip_preview, std::string_view output);
 
 // The invoice in the VERKOOPFACTUUR buffer with its lines and VAT (layout of kind "F"), as the
 // packing slip; "I" hands it to the electronic invoice when that is there. A payment link is
