@@ -23,6 +23,7 @@
 #include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/slips/slip_copy_print.h"
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_window.h"
 #include "runtime/ui/kit/registry.h"
@@ -69,6 +70,11 @@ void register_windows() {
       // A slip's free fields, from the slip list (a change needs a slip: the walk looks).
       {.procedure = "UpdateVerkoopPakbonReferentie", .kind = rt::ui::DeclKind::Form,
        .run = UpdateVerkoopPakbonReferentie, .requests = {rt::ui::Request::View}, .form = slips::slip_reference_form},
+      // A slip's copy, from the slip list and the slip window with the slip in the buffer.
+      {.procedure = "PresetKopiePakbon", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetKopiePakbon(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return slips::slip_copy_window(a.long_at(0)); }},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,
