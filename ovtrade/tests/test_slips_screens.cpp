@@ -21,11 +21,15 @@
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
 #include "ovtrade/orders/tests/list_test_support.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovtrade/slips/slip_copy_print.h"
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_window.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
+#include "runtime/core/ini.h"
 #include "runtime/core/text.h"
+#include "runtime/report/print_job.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
 
@@ -66,6 +70,13 @@ protected:
             line += " r" + std::to_string(GLOBALREQUEST);
           for (const std::string& s : a) line += " " + s;
           note(line);
+          return rt::ui::Result();
+        };
+      if (n == "ReportPakbon" || n == "ReportPakbonEtiket")
+        return [this, n](const std::vector<std::string>& a) {
+          std::string line = n;
+          for (const std::string& s : a) line += " " + s;
+          note(line + " @" + rt::report::current_printer());
           return rt::ui::Result();
         };
       return {};
@@ -433,6 +444,117 @@ TEST_F(SlipWindowScreens, TheReferenceGoesToTheFirstLinesOrderAndInvoiceInOneSav
     EXPECT_EQ(order_reference(502), "oud");
     EXPECT_EQ(invoice_reference(32), "oud");
   }
+}
+
+class SlipCopyScreens : public SlipScreens {
+protected:
+  void SetUp() override {
+    SlipScreens::SetUp();
+    settings_file_ = CON::VOORKEUREN.get();
+    CON::VOORKEUREN = (folder_ / "appset.ini").string();
+    printer_ = GLO::PRINTER.get();
+    GLO::PRINTER = "Standaard";
+    SMTP::SERVER = "127.0.0.1";
+    SMTP::PORT = 2525;
+    SMTP::SENDERADDRESS = "verkoop@bedrijf.nl";
+  }
+  void TearDown() override {
+    CON::VOORKEUREN = settings_file_;
+    GLO::PRINTER = printer_;
+    SMTP::SERVER = "";
+    SMTP::PORT = 0;
+    SMTP::SENDERADDRESS = "";
+    SlipScreens::TearDown();
+  }
+  rt::ui::testing::Run<int> copy_print(std::int32_t slip) {
+    return driver_->start("PresetKopiePakbon", [slip] {
+      Relate::VERKOOPPAKBON->open();
+      Relate::RELATIE->open();
+      VKP.clear();
+      VKP.NUMMER = slip;
+      Access::VERKOOPPAKBON->fetch(VKP.NummerKey);
+      REL.clear();
+      REL.NUMMER = VKP.RELATIE.value();
+      Access::RELATIE->fetch(REL.NummerKey);
+      PresetKopiePakbon(slip);
+      Relate::RELATIE->close();
+      Relate::VERKOOPPAKBON->close();
+      return static_cast<int>(GLOBALRESPONSE);
+    });
+  }
+  std::string settings_file_, printer_;
+};
+
+// A customer who takes his slips by mail opens on the mail with his address; no address keeps
+// the window open; the labels print first on their own printer within the slip's parcels, then
+// the slip on the slip printer, and the window's printers end with it.
+TEST_F(SlipCopyScreens, LabelsFirstOnTheirPrinterThenTheSlipAndMailNeedsAnAddress) {
+  world();
+  slips({{.number = 12}, {.number = 11, .customer = pietersen}});
+  {
+    const rt::OpenGuard use({Access::VERKOOPPAKBON, Access::RELATIE});
+    VKP.clear();
+    VKP.NUMMER = 12;
+    Access::VERKOOPPAKBON->fetch(VKP.NummerKey);
+    VKP.COLLI = 3;
+    Access::VERKOOPPAKBON->update();
+    REL.clear();
+    REL.NUMMER = jansen;
+    Access::RELATIE->fetch(REL.NummerKey);
+    REL.EMAILPAKBON = 1;
+    REL.EMAIL = "magazijn@jansen.nl";
+    Access::RELATIE->update();
+  }
+  put(Access::LAYOUT, [] {
+    LAY.NUMMER = 5;
+    LAY.SOORT = "P";
+    LAY.OMSCHRIJVING = "Pakbon A4";
+  });
+  Ovlogic::PUTBASISVAR(1, "LayoutPakbon", "5");
+  rt::IniFile(CON::VOORKEUREN.get()).put("AppSet", "Pakbonprinter", "Pakbonnen");
+  rt::IniFile(CON::VOORKEUREN.get()).put("AppSet", "Verzendprinter", "Etiketten");
+
+  auto run = copy_print(12);
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Afdrukken (kopie) pakbon");
+  EXPECT_EQ(s.value("?Uitvoer"), "M");
+  EXPECT_EQ(s.value("?LOC:EMAIL"), "magazijn@jansen.nl");
+  EXPECT_FALSE(s.enabled("?LOC:VOORBEELDOPSCHERM"));
+  EXPECT_EQ(s.value("?LOC:PRINTER"), "Pakbonnen");
+  EXPECT_EQ(strip(s.value("?LOC:Van")), "1");
+  EXPECT_EQ(strip(s.value("?LOC:Tot")), "3");
+  EXPECT_TRUE(s.enabled("?LOC:Etiket"));
+  EXPECT_FALSE(s.enabled("?LOC:PrinterEtiket")) << "the label section waits for its check box";
+
+  s.type("?LOC:EMAIL", "");
+  s.press("?OK");
+  Screen told = driver_->wait_for("Fout");
+  EXPECT_EQ(told.message().text, "U bent verplicht een e-mailadres op te geven");
+  told.answer(MessageAnswer::Ok);
+  EXPECT_TRUE(s.open());
+  EXPECT_TRUE(calls().empty());
+
+  s.choose("?Uitvoer", "Printer");
+  s.check("?LOC:Etiket", true);
+  EXPECT_TRUE(s.enabled("?LOC:PrinterEtiket"));
+  EXPECT_EQ(s.value("?LOC:PrinterEtiket"), "Etiketten");
+  s.type("?LOC:Tot", "5");
+  EXPECT_EQ(strip(s.value("?LOC:Tot")), "3") << "no more than the slip's parcels";
+  s.type("?LOC:Van", "4");
+  EXPECT_EQ(strip(s.value("?LOC:Van")), "3") << "no further than the last";
+  s.type("?LOC:Van", "2");
+  s.press("?OK");
+  run.result();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"ReportPakbonEtiket 0 2 3 @Etiketten", "ReportPakbon 5 1 1  @Pakbonnen"}));
+  EXPECT_EQ(rt::report::current_printer(), "") << "the printers were the window's only";
+
+  // A slip without parcels has no labels to print.
+  run = copy_print(11);
+  s = run.screen();
+  EXPECT_FALSE(s.enabled("?LOC:Etiket"));
+  s.press("?Annuleren");
+  run.result();
+  EXPECT_TRUE(calls().empty());
 }
 
 }  // namespace slips_screen_tests
