@@ -25,6 +25,7 @@
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/slips/slip_copy_print.h"
 #include "ovtrade/slips/slip_list.h"
+#include "ovtrade/slips/slip_report.h"
 #include "ovtrade/slips/slip_window.h"
 #include "runtime/ui/kit/registry.h"
 
@@ -75,6 +76,14 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { PresetKopiePakbon(a.long_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}},
        .print_options_typed = [](const rt::ui::Arguments& a) { return slips::slip_copy_window(a.long_at(0)); }},
+      // The slip list report, from the slip list's "Lijst" with its tab's customer and shipping method.
+      {.procedure = "PresetPakbonnen", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetPakbonnen(a.long_at(0), a.byte_at(1), a.byte_at(2)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}},
+       .calls = {{"0", "0", "0"}, {"1", "1", "1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return slips::slip_report_options(a.long_at(0), a.byte_at(1), a.byte_at(2));
+       }},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,
