@@ -194,12 +194,12 @@ std::vector<ListControl> tab_controls(const std::shared_ptr<ListState>& state, s
   }
 }
 
-rt::ui::Response form_call(rt::ui::Request request, ListHandle& h) {
+// The slip window only shows the slip: the list stays where it was.
+rt::ui::Response form_call(rt::ui::Request request, ListHandle&) {
   if (request != rt::ui::Request::View || !present(slip_window)) return rt::ui::Response::Cancelled;
   load_parents();
   ovlogic::set_request(rt::ui::Request::View);
   call_by_name(slip_window, {});
-  h.refill();
   return ovlogic::last_response();
 }
 

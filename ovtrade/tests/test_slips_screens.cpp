@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/managers.h"
@@ -20,11 +22,13 @@
 #include "ovbase/procedures.h"
 #include "ovlogic/reservations.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "ovtrade/orders/tests/list_test_support.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovtrade/slips/slip_copy_print.h"
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_window.h"
+#include "ovtrade/tests/invoice_form_world.h"
 #include "ovtrade/tests/ovtrade_fixture.h"
 #include "runtime/core/date.h"
 #include "runtime/core/ini.h"
@@ -274,24 +278,6 @@ protected:
       return static_cast<int>(GLOBALRESPONSE);
     });
   }
-  rt::ui::testing::Run<int> reference_form(std::int32_t slip) {
-    return driver_->start("UpdateVerkoopPakbonReferentie", [slip] {
-      Relate::VERKOOPPAKBON->open();
-      Relate::RELATIE->open();
-      VKP.clear();
-      VKP.NUMMER = slip;
-      Access::VERKOOPPAKBON->fetch(VKP.NummerKey);
-      REL.clear();
-      REL.NUMMER = VKP.RELATIE.value();
-      Access::RELATIE->fetch(REL.NummerKey);
-      GLOBALREQUEST = 2;
-      UpdateVerkoopPakbonReferentie();
-      Relate::RELATIE->close();
-      Relate::VERKOOPPAKBON->close();
-      return static_cast<int>(GLOBALRESPONSE);
-    });
-  }
-
   static void line(std::int32_t slip, int number, std::int32_t order, std::int32_t invoice) {
     put(Access::REGEL, [&] {
       REG.VERKOOPPAKBON = slip;
@@ -304,41 +290,6 @@ protected:
       REG.GELEVERD = dec("2");
       REG.BACKORDER = dec("0.5");
     });
-  }
-  static void documents() {
-    for (std::int32_t order : {501, 502})
-      put(Access::VERKOOPORDER, [&] {
-        VKO.NUMMER = order;
-        VKO.RELATIE = jansen;
-        VKO.REFERENTIE = "oud";
-      });
-    for (std::int32_t id : {31, 32})
-      put(Access::VERKOOPFACTUUR, [&] {
-        VKF.ID = id;
-        VKF.RELATIE = jansen;
-        VKF.REFERENTIE = "oud";
-      });
-  }
-  static std::string order_reference(std::int32_t order) {
-    const rt::OpenGuard use(Access::VERKOOPORDER);
-    VKO.clear();
-    VKO.NUMMER = order;
-    Access::VERKOOPORDER->fetch(VKO.NummerKey);
-    return strip(std::string(VKO.REFERENTIE.get_text()));
-  }
-  static std::string invoice_reference(std::int32_t id) {
-    const rt::OpenGuard use(Access::VERKOOPFACTUUR);
-    VKF.clear();
-    VKF.ID = id;
-    Access::VERKOOPFACTUUR->fetch(VKF.IDkey);
-    return strip(std::string(VKF.REFERENTIE.get_text()));
-  }
-  static std::string slip_reference(std::int32_t slip) {
-    const rt::OpenGuard use(Access::VERKOOPPAKBON);
-    VKP.clear();
-    VKP.NUMMER = slip;
-    Access::VERKOOPPAKBON->fetch(VKP.NummerKey);
-    return strip(std::string(VKP.REFERENTIE.get_text()));
   }
 };
 
@@ -400,28 +351,99 @@ TEST_F(SlipWindowScreens, TheShipmentsTabAndTheCarrierButtonFollowTheSlipAtOpeni
   run.result();
 }
 
-TEST_F(SlipWindowScreens, TheReferenceGoesToTheFirstLinesOrderAndInvoiceInOneSaveOrNowhere) {
-  seed();
-  documents();
+// The reference form writes the order and the invoice through their rules: a world whose
+// orders and invoices keep them.
+class SlipReferenceScreens : public InvoiceWorld<TradeTest> {
+protected:
+  void SetUp() override {
+    InvoiceWorld::SetUp();
+    for (std::int32_t order : {501, 502}) store_order({.number = order, .status = 5, .reference = "oud"});
+    for (std::int32_t id : {31, 32}) store_invoice({.id = id, .reference = "oud"});
+    insert(Access::VERKOOPPAKBON, [] {
+      VKP.NUMMER = 12;
+      VKP.RELATIE = klant;
+      VKP.DATUM = rt::make_date(2026, 3, 10);
+      VKP.VERZENDWIJZE = 1;
+    });
+  }
+  rt::ui::testing::Run<int> reference_form(std::int32_t slip) {
+    return driver_->start("UpdateVerkoopPakbonReferentie", [slip] {
+      Relate::VERKOOPPAKBON->open();
+      Relate::RELATIE->open();
+      VKP.clear();
+      VKP.NUMMER = slip;
+      Access::VERKOOPPAKBON->fetch(VKP.NummerKey);
+      REL.clear();
+      REL.NUMMER = VKP.RELATIE.value();
+      Access::RELATIE->fetch(REL.NummerKey);
+      GLOBALREQUEST = 2;
+      UpdateVerkoopPakbonReferentie();
+      Relate::RELATIE->close();
+      Relate::VERKOOPPAKBON->close();
+      return static_cast<int>(GLOBALRESPONSE);
+    });
+  }
+  static void line(std::int32_t slip, int number, std::int32_t order, std::int32_t invoice) {
+    insert(Access::REGEL, [&] {
+      REG.VERKOOPPAKBON = slip;
+      REG.VERKOOPPAKBONREGEL = number;
+      REG.VERKOOPORDER = order;
+      REG.VERKOOPORDERREGEL = number;
+      REG.VERKOOPFACTUUR = invoice;
+      REG.ARTIKEL = "ART";
+    });
+  }
+  static std::string order_reference(std::int32_t order) {
+    const rt::OpenGuard use(Access::VERKOOPORDER);
+    VKO.clear();
+    VKO.NUMMER = order;
+    Access::VERKOOPORDER->fetch(VKO.NummerKey);
+    return strip(std::string(VKO.REFERENTIE.get_text()));
+  }
+  static std::string invoice_reference(std::int32_t id) {
+    const rt::OpenGuard use(Access::VERKOOPFACTUUR);
+    VKF.clear();
+    VKF.ID = id;
+    Access::VERKOOPFACTUUR->fetch(VKF.IDkey);
+    return strip(std::string(VKF.REFERENTIE.get_text()));
+  }
+  static std::string slip_reference(std::int32_t slip) {
+    const rt::OpenGuard use(Access::VERKOOPPAKBON);
+    VKP.clear();
+    VKP.NUMMER = slip;
+    Access::VERKOOPPAKBON->fetch(VKP.NummerKey);
+    return strip(std::string(VKP.REFERENTIE.get_text()));
+  }
+};
+
+TEST_F(SlipReferenceScreens, TheReferenceGoesToTheFirstLinesOrderAndInvoiceInOneSaveOrNowhere) {
   line(12, 1, 501, 31);
   line(12, 2, 502, 32);  // a later line's documents keep theirs
   struct Case {
     const char* name;
-    bool order, invoice, order_held;
+    bool order, invoice, invoice_held;
     std::string slip, order_ref, invoice_ref;
   };
   const std::vector<Case> cases = {
       {"both off", false, false, false, "nieuw1", "oud", "oud"},
       {"both on", true, true, false, "nieuw2", "nieuw2", "nieuw2"},
-      {"the order held elsewhere", true, true, true, "nieuw2", "nieuw2", "nieuw2"},
+      // The order is written before the invoice refuses: the whole save goes back.
+      {"the invoice held elsewhere", true, true, true, "nieuw2", "nieuw2", "nieuw2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string typed = c.order_held ? "nieuw3" : c.slip;
-    if (c.order_held) {
-      // Another workstation has the order open: its reservation is another thread's.
-      auto holder = driver_->start("holder", [] { return static_cast<int>(Ovlogic::UPDATEIPHOLD("VKO", 501, 1)); });
-      ASSERT_EQ(holder.result(), 0);
+    const std::string typed = c.invoice_held ? "nieuw3" : c.slip;
+    // Another user has the order open: its reservation is another thread's, held while that
+    // thread shows a message.
+    std::optional<rt::ui::testing::Run<int>> holder;
+    if (c.invoice_held) {
+      holder.emplace(driver_->start("holder", [] {
+        const int answer = Ovlogic::UPDATEIPHOLD("VKF", 31, 1);
+        ovlogic::tell({.title = "Bezet", .text = "De factuur is in gebruik"});
+        Ovlogic::UPDATEIPHOLD("VKF", 31, 3);
+        return answer;
+      }));
+      EXPECT_EQ(holder->screen().caption(), "Bezet");
     }
     auto run = reference_form(12);
     Screen s = run.screen();
@@ -430,14 +452,22 @@ TEST_F(SlipWindowScreens, TheReferenceGoesToTheFirstLinesOrderAndInvoiceInOneSav
     s.check("?LOC:UpdateFactuur", c.invoice);
     s.type("?VKP:REFERENTIE", typed);
     s.press("?OK");
-    if (c.order_held) {
+    if (c.invoice_held) {
       Screen m = run.screen();
       ASSERT_EQ(m.kind(), rt::ui::WindowKind::Message);
       EXPECT_EQ(m.message().text, "Dit document wordt bewerkt door een andere gebruiker of proces.");
       m.answer(MessageAnswer::Ok);
-      run.screen().press("?Annuleren");
+      EXPECT_TRUE(s.open()) << "the refusal keeps the form";
+      s.press("?Annuleren");
+      Screen ask = run.screen();
+      ASSERT_EQ(ask.kind(), rt::ui::WindowKind::Message);
+      ask.answer(MessageAnswer::Yes);
     }
     run.result();
+    if (holder) {
+      holder->screen().answer(MessageAnswer::Ok);
+      EXPECT_EQ(holder->result(), 0);
+    }
     EXPECT_EQ(slip_reference(12), c.slip);
     EXPECT_EQ(order_reference(501), c.order_ref);
     EXPECT_EQ(invoice_reference(31), c.invoice_ref);
