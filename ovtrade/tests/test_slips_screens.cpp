@@ -56,6 +56,7 @@ struct Slip {
   rt::DateNum date = 0;
   std::uint8_t shipping = 1;
   std::int32_t address = 0;
+  std::int16_t parcels = 0;
 };
 
 class SlipScreens : public TradeTest, protected CallLog {
@@ -121,6 +122,7 @@ protected:
         VKP.DATUM = p.date != 0 ? p.date : rt::make_date(2026, 2, 1);
         VKP.VERZENDWIJZE = p.shipping;
         VKP.AFLEVERADRES = p.address;
+        VKP.COLLI = p.parcels;
       });
   }
 
@@ -520,21 +522,14 @@ protected:
 // the slip on the slip printer, and the window's printers end with it.
 TEST_F(SlipCopyScreens, LabelsFirstOnTheirPrinterThenTheSlipAndMailNeedsAnAddress) {
   world();
-  slips({{.number = 12}, {.number = 11, .customer = pietersen}});
-  {
-    const rt::OpenGuard use({Access::VERKOOPPAKBON, Access::RELATIE});
-    VKP.clear();
-    VKP.NUMMER = 12;
-    Access::VERKOOPPAKBON->fetch(VKP.NummerKey);
-    VKP.COLLI = 3;
-    Access::VERKOOPPAKBON->update();
-    REL.clear();
-    REL.NUMMER = jansen;
-    Access::RELATIE->fetch(REL.NummerKey);
+  put(Access::RELATIE, [] {
+    REL.NUMMER = 1003;
+    REL.SOORT = "D";
+    REL.NAAM = "Mailer";
     REL.EMAILPAKBON = 1;
-    REL.EMAIL = "magazijn@jansen.nl";
-    Access::RELATIE->update();
-  }
+    REL.EMAIL = "magazijn@mailer.nl";
+  });
+  slips({{.number = 12, .customer = 1003, .parcels = 3}, {.number = 11, .customer = pietersen}});
   put(Access::LAYOUT, [] {
     LAY.NUMMER = 5;
     LAY.SOORT = "P";
@@ -548,7 +543,7 @@ TEST_F(SlipCopyScreens, LabelsFirstOnTheirPrinterThenTheSlipAndMailNeedsAnAddres
   Screen s = run.screen();
   EXPECT_EQ(s.caption(), "Afdrukken (kopie) pakbon");
   EXPECT_EQ(s.value("?Uitvoer"), "M");
-  EXPECT_EQ(s.value("?LOC:EMAIL"), "magazijn@jansen.nl");
+  EXPECT_EQ(s.value("?LOC:EMAIL"), "magazijn@mailer.nl");
   EXPECT_FALSE(s.enabled("?LOC:VOORBEELDOPSCHERM"));
   EXPECT_EQ(s.value("?LOC:PRINTER"), "Pakbonnen");
   EXPECT_EQ(strip(s.value("?LOC:Van")), "1");
