@@ -23,6 +23,7 @@
 #include "ovprint/sales_documents.h"
 #include "ovprint/tests/order_world.h"
 #include "runtime/core/date.h"
+#include "runtime/data/open_guard.h"
 #include "tests/temp_folder.h"
 
 namespace ovprint::testing {
@@ -71,11 +72,9 @@ protected:
     ART.EENHEIDVERPAKKING = 3;
     ART.VOLUME = dec("0.125");
     seed(*Access::ARTIKEL);
-    seed_line({.number = "1", .article = "GASFLES", .text = "Gasfles propaan", .deliver = "20", .back_order = "5",
-               .slip = slip_number});
-    seed_line({.number = "2", .article = "BOUT", .text = "Bouten M8", .deliver = "7", .slip = slip_number});
-    seed_line({.number = "3", .article = "GEHEIM", .text = "Verborgen regel", .deliver = "1", .slip = slip_number,
-               .hidden = 1});
+    slip_line("1", "GASFLES", "Gasfles propaan", "20", "5", 0);
+    slip_line("2", "BOUT", "Bouten M8", "7", "0", 0);
+    slip_line("3", "GEHEIM", "Verborgen regel", "1", "0", 1);
     seed_order(5);
     for (const char* url : {"https://volg.example/A1", "javascript:alert(1)", "https://volg.example/B2"}) {
       ZND.clear();
@@ -84,6 +83,25 @@ protected:
       ZND.TRACKINGURL = url;
       seed(*Access::ZENDING);
     }
+  }
+
+  // A line of the order on the slip, numbered on the slip as on the order.
+  static void slip_line(const char* number, const char* article, const char* text, const char* deliver,
+                        const char* back_order, std::uint8_t hidden) {
+    REG.clear();
+    REG.VERKOOPORDER = order_number;
+    REG.VERKOOPORDERREGEL = dec(number);
+    REG.VERKOOPPAKBON = slip_number;
+    REG.VERKOOPPAKBONREGEL = dec(number);
+    REG.ARTIKEL = article;
+    REG.OMSCHRIJVING = text;
+    REG.EENHEID = "st";
+    REG.BESTELD = dec(deliver) + dec(back_order);
+    REG.GELEVERD = dec(deliver);
+    REG.BACKORDER = dec(back_order);
+    REG.MAGAZIJN = 1;
+    REG.VERBERGEN = hidden;
+    seed(*Access::REGEL);
   }
 
   // The slip in the buffers, as a window leaves it for its report.
@@ -95,6 +113,7 @@ protected:
     VKP.LEVERDATUM = rt::make_date(2026, 12, 17);
     VKP.REFERENTIE = "Levering week 51";
     VKP.VOLUME = dec("1.5");
+    const rt::OpenGuard use(Access::RELATIE);
     REL.clear();
     REL.NUMMER = customer;
     ASSERT_EQ(Access::RELATIE->fetch(REL.NummerKey), rt::Severity::Benign);
@@ -108,7 +127,10 @@ TEST_P(PackingSlip, APdfReplacesTheEarlierFileWithItsLinesDangerousGoodsAndLinke
   const fs::path file = documents_ / "Pakbon900.pdf";
   std::ofstream(file) << "een eerdere pakbon";
   slip_in_buffers();
-  ReportPakbon(0, 1, 1, "PDF");
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
+    ReportPakbon(0, 1, 1, "PDF");
+  }
   EXPECT_EQ(GLOBALRESPONSE, 1);
   EXPECT_TRUE(shown().empty()) << shown()[0];
   EXPECT_EQ(VKP.VOLUME.value(), dec("1.5")) << "the caller's slip keeps its stored volume";
@@ -131,7 +153,10 @@ TEST_P(PackingSlip, TheSettingsShowHiddenLinesAndTheDeliveryDate) {
   ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "UnhidePakbonRegels", "1"), 0);
   ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DatumPakbon", "L"), 0);
   slip_in_buffers();
-  ReportPakbon(0, 0, 1, "PDF");
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
+    ReportPakbon(0, 0, 1, "PDF");
+  }
   const std::string text = pdf_text(documents_ / "Pakbon900.pdf");
   EXPECT_TRUE(has(text, "Verborgen regel")) << text;
   EXPECT_TRUE(has(text, "17-12-2026")) << text;
