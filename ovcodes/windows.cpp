@@ -162,6 +162,7 @@ void register_windows() {
       {.table = "SCHEMA", .list = "BrowseSchema", .argument = "", .name = "NAAM"},
       {.table = "RUBRIEK", .list = "BrowseRubriek", .name = "NAAM"},
       {.table = "BTWCODE", .list = "BrowseBtw", .argument = "", .name = "OMSCHRIJVING"},
+      {.table = "KOSTENPLAATS", .list = "BrowseKostenplaats", .name = "NAAM"},
       {.table = "VALUTA", .list = "BrowseValuta", .name = "NAAM"},
       {.table = "RAYON", .list = "BrowseRayon", .name = "NAAM"},
       {.table = "BETALINGSCONDITIE", .list = "BrowseBetalingsconditie", .argument = "", .name = "OMSCHRIJVING"},

@@ -1,8 +1,6 @@
 #pragma once
 // The sales documents: each prints what stands in its table's record buffer on the calling
-// thread, with its lines. The quote, the confirmation and the invoice are declared on the
-// document frame (ovprint/document_frame.h); the packing slip is still in its plain form
-// (ovprint/plain_document.h).
+// thread, with its lines. Each is declared on the document frame (ovprint/document_frame.h).
 
 #include <cstdint>
 #include <string_view>
@@ -24,9 +22,10 @@ std::uint8_t ReportBevestiging(std::uint8_t layout, std::uint8_t skip_preview, s
                                std::string_view output, std::string_view recipient,
                                std::string_view payment_link = {});
 
-// The packing slip in the VERKOOPPAKBON buffer with its lines (layout of kind "P"); `copy` 1
-// marks it a copy. `address` empty prints on the current printer, an e-mail address mails it.
-void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t from_processing, std::string_view address);
+// The packing slip in the VERKOOPPAKBON buffer with its relation in RELATIE's (layout of kind
+// "P", ovprint/packing_slip.cpp); `copy` 1 marks it a copy. `output` empty prints (without the
+// preview when `skip_preview`), "PDF" writes the file only, an e-mail address mails the file.
+void ReportPakbon(std::uint8_t layout, std::uint8_t copy, std::uint8_t skip_preview, std::string_view output);
 
 // The invoice in the VERKOOPFACTUUR buffer with its lines and VAT (layout of kind "F"), as the
 // packing slip; "I" hands it to the electronic invoice when that is there. A payment link is

@@ -17,6 +17,7 @@
 #include "ovtrade/orders/sales_to_purchase_windows.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/prices/prijs_bulk.h"
+#include "ovtrade/slips/slip_report.h"
 #include "ovtrade/windows.h"
 
 namespace Ovtrade {
@@ -88,6 +89,13 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ReportLopendeOrders(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.long_at(3), a.text(4), a.long_at(5),
                                  a.byte_at(6), a.text(7), a.long_at(8), a.long_at(9));
+           }},
+          // The slip list report of its options window: period (day numbers), customer,
+          // shipping method, output, own customers only.
+          {.name = "REPORTPAKBONNEN",
+           .parameters = {number, number, number, byte, {}, byte},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportPakbonnen(a.long_at(0), a.long_at(1), a.long_at(2), a.byte_at(3), a.text(4), a.byte_at(5));
            }},
           // From a sales order to a purchase order: the driver on a thread of its own (order and
           // status as texts), and the line copy it runs, answering 1 when lines were added.

@@ -28,6 +28,10 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/slips/slip_copy_print.h"
+#include "ovtrade/slips/slip_list.h"
+#include "ovtrade/slips/slip_report.h"
+#include "ovtrade/slips/slip_window.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovtrade {
@@ -63,6 +67,28 @@ void register_windows() {
       // The periodic run, from the periodic invoices' "Factureren".
       {.procedure = "PresetPeriodiekeFactuur", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetPeriodiekeFactuur,
        .print_options_typed = [](const rt::ui::Arguments&) { return invoicing::periodic_invoices_window(); }},
+      // Packing slips, from the frame's menu on a thread of their own.
+      {.procedure = "BrowseVerkoopPakbon", .kind = rt::ui::DeclKind::List, .run = BrowseVerkoopPakbon,
+       .list = [](std::string_view) { return slips::slip_list(); }},
+      // One packing slip, viewed from the slip list with the slip in the buffer.
+      {.procedure = "UpdateVerkoopPakbon", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopPakbon,
+       .requests = {rt::ui::Request::View}, .form = slips::slip_window},
+      // A slip's free fields, from the slip list (a change needs a slip: the walk looks).
+      {.procedure = "UpdateVerkoopPakbonReferentie", .kind = rt::ui::DeclKind::Form,
+       .run = UpdateVerkoopPakbonReferentie, .requests = {rt::ui::Request::View}, .form = slips::slip_reference_form},
+      // A slip's copy, from the slip list and the slip window with the slip in the buffer.
+      {.procedure = "PresetKopiePakbon", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetKopiePakbon(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) { return slips::slip_copy_window(a.long_at(0)); }},
+      // The slip list report, from the slip list's "Lijst" with its tab's customer and shipping method.
+      {.procedure = "PresetPakbonnen", .kind = rt::ui::DeclKind::PrintOptions,
+       .run_typed = [](const rt::ui::Arguments& a) { PresetPakbonnen(a.long_at(0), a.byte_at(1), a.byte_at(2)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Byte}, {.type = rt::ui::ArgType::Byte}},
+       .calls = {{"0", "0", "0"}, {"1", "1", "1"}},
+       .print_options_typed = [](const rt::ui::Arguments& a) {
+         return slips::slip_report_options(a.long_at(0), a.byte_at(1), a.byte_at(2));
+       }},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,

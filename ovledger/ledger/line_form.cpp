@@ -170,7 +170,9 @@ rt::ui::FormDecl line_form() {
   fields.push_back(rt::ui::check({.prompt = "Inclusief BTW", .field = &GBJ.BTWINCLUSIEF,
                                   .tooltip = "Geef aan of het bedrag inclusief BTW is"}));
   fields.push_back(rt::ui::lookup({.prompt = "B&TW-code:", .field = &GBJ.BTWCODE, .width = 4, .picture = "@n2b"},
-                                  {.other = Access::BTWCODE, .key = &BTW.CodeKey, .argument = std::string(1, st->kind),
+                                  {.other = Access::BTWCODE, .key = &BTW.CodeKey,
+                                   // The journal's kind; none before an entry names its journal.
+                                   .argument = st->kind == ' ' ? std::string() : std::string(1, st->kind),
                                    .button_tip = "Selecteer een BTW-code"}));
   fields.back().read_only_in_view = true;
   fields.push_back(rt::ui::entry({.prompt = "BT&W-bedrag:", .field = &GBJ.BTWBEDRAG, .width = 14, .picture = "@n-14`2b",

@@ -392,7 +392,7 @@ TEST_P(Documents, ThePackingSlipByMailWritesOverItsEarlierFile) {
   ASSERT_EQ(mails.size(), 2u);
   EXPECT_EQ(mails[0].header("Subject"), "Pakbon 900");
   const std::string slip = pdf_text(documents_ / "Pakbon900.pdf");
-  for (const char* t : {"Pakbon", "900", "KOPIE", "Bouten M8", "Colli:"}) EXPECT_TRUE(contains(slip, t)) << t << "\n" << slip;
+  for (const char* t : {"Pakbon", "900", "Kopie", "Bouten M8"}) EXPECT_TRUE(contains(slip, t)) << t << "\n" << slip;
   EXPECT_FALSE(contains(slip, "Moeren M8"));
 }
 
