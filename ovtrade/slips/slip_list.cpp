@@ -215,6 +215,7 @@ rt::ui::ListDecl slip_list() {
   b.access = Access::VERKOOPPAKBON;
   b.relate = Relate::VERKOOPPAKBON;
   b.caption = "Pakbonnen";
+  b.select_caption = b.caption;
   b.icon = "Icons\\package.ico";
   b.band = 16247003;
   b.rows_shown = 16;
