@@ -462,31 +462,34 @@ void open_line_form(InvoiceForm& st, Request request) {
   } else if (!fetch_selected(st)) {
     return;
   }
-  if (request == Request::Delete) {
-    switch (line_delete_rule(st.refused(right_credit), GLO::PAKBONREGELSVERVALLEN.load() != 0)) {
-      case LineDelete::Refused:
-        ovlogic::tell({.title = "Fout", .text = slip_line_refusal, .icon = rt::MessageIcon::Stop});
-        focus_lines(st);
-        return;
-      case LineDelete::Detach:
-        if (ovlogic::ask({.title = "Verwijderen factuurregel", .text = slip_line_question,
-                          .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
-                          .default_answer = rt::MessageAnswer::No}) &&
-            !detach_line())
-          ovlogic::tell({.title = "Fout", .text = "De factuurregel kan niet worden vastgelegd.",
-                         .icon = rt::MessageIcon::Stop});
-        reread(st);
-        return;
-      case LineDelete::Form:
-        break;
-    }
-  }
   // The line form prices for the invoice's currency.
   VAL.clear();
   VAL.CODE = ovtrade::orders::trimmed(VKF.VALUTA);
   (void)Access::VALUTA->try_fetch(VAL.CodeKey);
   (void)ovlogic::call_window([] { (void)ovbase::call_procedure(line_form, {}); }, request);
   reread(st);
+}
+
+// The grid's delete: a packing-slip or repair line is refused or, once the user agrees,
+// detached from the invoice instead of deleted; an own line goes to the line form.
+rt::ui::LineRemoval line_removal(const InvoiceForm& st) {
+  using Removal = rt::ui::LineRemoval;
+  if (!fetch_selected(st)) return {.kind = Removal::Kind::Refused};
+  switch (line_delete_rule(st.refused(right_credit), GLO::PAKBONREGELSVERVALLEN.load() != 0)) {
+    case LineDelete::Refused:
+      return {.kind = Removal::Kind::Refused, .message = slip_line_refusal};
+    case LineDelete::Detach:
+      if (ovlogic::ask({.title = "Verwijderen factuurregel", .text = slip_line_question,
+                        .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo,
+                        .default_answer = rt::MessageAnswer::No}) &&
+          !detach_line())
+        ovlogic::tell({.title = "Fout", .text = "De factuurregel kan niet worden vastgelegd.",
+                       .icon = rt::MessageIcon::Stop});
+      return {.kind = Removal::Kind::Handled, .reread = true};
+    case LineDelete::Form:
+      break;
+  }
+  return {};
 }
 
 rt::ui::LineGrid line_grid(const std::shared_ptr<InvoiceForm>& st) {
@@ -557,6 +560,7 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<InvoiceForm>& st) {
       },
       .stored = true,
       .opened = [st] { open_line_form(*st, in_view(*st) ? Request::View : Request::Change); },
+      .removing = [st](rt::ui::DocumentLines&) { return line_removal(*st); },
   };
 }
 
@@ -630,14 +634,6 @@ std::string selected_article(const InvoiceForm& st) {
   return out;
 }
 
-void press_ok(InvoiceForm& st) {
-  if (st.window == nullptr) return;
-  rt::ui::Window& w = *st.window;
-  const rt::ui::ControlId id = w.id_of("?OK");
-  w.select(id);
-  w.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = id});
-}
-
 std::vector<rt::ui::FormButton> buttons(const std::shared_ptr<InvoiceForm>& st) {
   InvoiceForm* s = st.get();
   return {
@@ -679,10 +675,10 @@ std::vector<rt::ui::FormButton> buttons(const std::shared_ptr<InvoiceForm>& st) 
         (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())});
         focus_lines(*s);
       }, "Icons\\printer.ico"),
-      form_button("?BUTTON:FACTUREREN", "Factureren", "Factuur verwerken en afdrukken", [s] {
-        GLO::STARTPROCESS = 1;
-        press_ok(*s);
-      }, "Icons\\page_go.ico", true),
+      // The invoice list processes the invoice once the form closed on this save.
+      {.name = "?BUTTON:FACTUREREN", .text = "Factureren", .tooltip = "Factuur verwerken en afdrukken",
+       .icon = "Icons\\page_go.ico", .changes_record = true, .saves_and_closes = true,
+       .flag = [](bool stored) { GLO::STARTPROCESS = stored ? 1 : 0; }},
       form_button("?BUTTON:AFDRUKKEN", "Afdrukken", "Kopie factuur afdrukken", [s] {
         (void)ovbase::call_procedure(copy_print, {std::to_string(VKF.ID.value())});
         focus_lines(*s);
@@ -742,16 +738,9 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
     one_time_debtor(*st);
   };
   f.on_user_accepted = [st](const rt::FieldBase& field) {
-    // A "Factureren" that did not end in a save is dropped once the user edits on.
-    GLO::STARTPROCESS = 0;
     if (&field == &VKF.AFLEVERADRES) fill_label(*st);
     refresh_values(*st);
-    // The totals follow the header's discount, costs, method and customer at once.
-    if (&field == &VKF.KORTING || &field == &VKF.VERZENDKOSTEN || &field == &VKF.VERZENDWIJZE ||
-        &field == &VKF.RELATIE || &field == &VKF.VALUTA)
-      reread(*st);
-    else if (st->window != nullptr)
-      st->window->display();
+    if (st->window != nullptr) st->window->display();
   };
   f.control_states = [st] { return states(*st); };
   // A numbered invoice is only looked at, whatever was asked.
@@ -771,6 +760,8 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
   f.save_pending = [st] { return st->is_new && st->lines > 0; };
 
   d.grid = line_grid(st);
+  // The totals follow the header's discount, costs, method and customer at once.
+  d.refill_after = {&VKF.KORTING, &VKF.VERZENDKOSTEN, &VKF.VERZENDWIJZE, &VKF.RELATIE, &VKF.VALUTA};
   d.attached = [st](rt::ui::DocumentLines& lines) {
     st->grid = &lines;
     st->extended = Ovlogic::extended_description_choice();
@@ -809,6 +800,7 @@ rt::ui::DocumentDecl invoice_document(const rt::ui::Call& call, std::uint8_t sta
   grid_button("?CHANGE", "Wijzigen", "", [st] { open_line_form(*st, Request::Change); }, false, "&Wijzigen");
   grid_button("?DELETE", "Verwijderen", "", [st] { open_line_form(*st, Request::Delete); }, false, "&Verwijderen");
   d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
+  d.grid.buttons.back().removes = true;
   grid_button("?BUTTON:OVMINERAL", "Ovmineral", "Ovmineral informatie bewerken", [st] {
     if (!fetch_selected(*st)) return;
     (void)fetch_relation();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/core/fault.h"
+#include "runtime/core/messages.h"
 #include "runtime/core/picture.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/relation_manager.h"
@@ -163,6 +164,18 @@ public:
     show();
   }
 
+  // The user accepted a value of the header, the form's own hooks done: a field the totals
+  // follow reads them again.
+  void header_accepted(const FieldBase& field) {
+    if (std::find(d_.refill_after.begin(), d_.refill_after.end(), &field) == d_.refill_after.end()) return;
+    if (g_.stored) {
+      reread();
+      return;
+    }
+    refill();
+    show();
+  }
+
   Next take_event(const Event& e) override {
     if (form_ == nullptr) return Next::Default;
     // An EAN of zeros is no code.
@@ -280,8 +293,38 @@ private:
 
   // A button's action may change what the form's states follow (a panel shown, a line added).
   void press(const GridButton& b) {
-    b.action();
+    if (!b.removes || may_remove()) b.action();
     apply_states();
+  }
+
+  // The delete hook on the selected line: whether the kit's own delete goes on.
+  bool may_remove() {
+    const int at = selected();
+    if (!g_.removing || at < 0 || at >= size()) return true;
+    const std::unique_ptr<Record> keep = buffer().clone();
+    load(at);
+    const LineRemoval r = g_.removing(*this);
+    buffer().copy_from(*keep);
+    switch (r.kind) {
+      case LineRemoval::Kind::Go:
+        return true;
+      case LineRemoval::Kind::Refused:
+        if (!r.message.empty())
+          rt::message_service()->show({.title = "Fout", .text = r.message, .icon = rt::MessageIcon::Stop,
+                                       .buttons = rt::MessageButtons::Ok});
+        window().select(list_);
+        return false;
+      case LineRemoval::Kind::Handled:
+        if (g_.stored && r.reread) {
+          reread();
+        } else {
+          refill();
+          show();
+        }
+        window().select(list_);
+        return false;
+    }
+    return true;
   }
 
   // Stored lines: nothing is entered in place; the line is opened by its form.
@@ -480,6 +523,7 @@ private:
   void remove_line() {
     const int at = selected();
     if (at < 0 || at >= size()) return;
+    if (!may_remove()) return;
     if (form_->errors().throw_message(11) != Severity::Benign) return;
     Line& line = lines_[static_cast<std::size_t>(at)];
     if (line.stored) removed_.push_back(std::move(line.stored));
@@ -593,6 +637,11 @@ Response run_document(const DocumentDecl& document, const Call& call) {
     if (accepted) accepted(field);
     grid.header_changed();
   };
+  if (!document.refill_after.empty())
+    form.on_user_accepted = [accepted = form.on_user_accepted, &grid](const FieldBase& field) {
+      if (accepted) accepted(field);
+      grid.header_accepted(field);
+    };
   form.attach = [attach = form.attach, &grid](FormManager& f) {
     if (attach) rt::fault(f.procedure() + ": a document's form attaches nothing of its own");
     return grid.attach(f);

@@ -21,6 +21,7 @@
 // opens the selected line through `opened`, Shift+Ins runs the renumber hook (which writes),
 // and nothing is entered in place.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,24 @@ struct GridButton {
   // A key of the grid that presses it while it is shown and enabled (Ins for "Toevoegen", as
   // in every list); none when empty.
   std::optional<Keystroke> key;
+  // The grid's delete of stored lines (the line form asked to delete): the grid's `removing`
+  // hook runs first, and the action only when the hook lets the delete go on.
+  bool removes = false;
+};
+
+// What the grid's delete hook (LineGrid::removing) makes of the selected line.
+struct LineRemoval {
+  enum class Kind : std::uint8_t {
+    Go,       // the kit's own delete goes on
+    Refused,  // the line stays; `message` says why
+    Handled,  // the hook dealt with the line itself (took it off the document)
+  };
+  Kind kind = Kind::Go;
+  // Refused: told in a box titled "Fout" (empty: the hook has told the user).
+  std::string message;
+  // Handled, stored lines: the lines are read again from the store. A buffered grid shows its
+  // lines as the hook left them.
+  bool reread = false;
 };
 
 struct LineGrid {
@@ -111,6 +130,10 @@ struct LineGrid {
   std::function<bool()> shows;
   // Stored lines: Enter or a double click on a line, which the buffer holds.
   std::function<void()> opened;
+  // Before a line is deleted (Del in a buffered grid, before the kit's question; a stored
+  // grid's button that `removes`), the line in the buffer: it refuses, handles the line itself
+  // (a line detached rather than deleted), or lets the delete go on. Empty: the delete goes on.
+  std::function<LineRemoval(DocumentLines&)> removing;
   std::vector<GridButton> buttons;  // the row under the grid, left to right
   std::optional<ScanEntry> scan;    // at the start of that row
 };
@@ -138,6 +161,10 @@ struct DocumentDecl {
   // After the lines are read, and after every change of a line or the header: recompute the
   // totals (and whatever else follows the lines).
   std::function<void(const DocumentLines&)> refill;
+  // Header fields whose value the user accepted runs the refill again once the form's own
+  // hooks are done (on_user_accepted may change other values the totals follow: a changed
+  // shipping method gives new costs); stored lines are read again first. Empty: none.
+  std::vector<const FieldBase*> refill_after;
   // When the form opens, before its lines are read: the lines for the hooks to keep (the
   // buttons of stored lines read them again through it). Valid while the form runs.
   std::function<void(DocumentLines&)> attached;

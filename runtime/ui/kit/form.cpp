@@ -105,6 +105,25 @@ public:
     }
   }
 
+  // A button that saves and closes: "OK" is pressed for it, and the form remembers whether
+  // that save ended the form.
+  void press_ok_for(const FormButton& b) {
+    ok_for_ = &b;
+    window().select(ok_control());
+    window().post(Event{.kind = EventKind::Accepted, .control = ok_control()});
+  }
+  // The button whose save the form ended on (null: none).
+  const FormButton* stored_for() const { return stored_for_; }
+
+  Next take_accepted(const Event& e) override {
+    // Only the "OK" the button posted counts: a refused save forgets the button, and a later
+    // "OK" of the user's own is a plain one.
+    const FormButton* by = e.control == ok_control() ? std::exchange(ok_for_, nullptr) : nullptr;
+    const Next n = FormManager::take_accepted(e);
+    if (by != nullptr && n == Next::Close && response() == Response::Completed) stored_for_ = by;
+    return n;
+  }
+
   Next take_field_accepted(ControlId id) override {
     Next s = FormManager::take_field_accepted(id);
     if (s != Next::Default || !d_.field_check) return s;
@@ -117,6 +136,9 @@ public:
   }
 
 private:
+  const FormButton* ok_for_ = nullptr;
+  const FormButton* stored_for_ = nullptr;
+
   // The store refused a field (the write has told why): a wizard shows the field's page,
   // whose controls the form could not focus while it was hidden.
   void show_refused_page() {
@@ -653,7 +675,15 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
   for (const auto* row : {&d.top_buttons, &d.buttons}) {
     for (const FormButton& b : *row) {
       if (!b.icon.empty()) w.change(w.id_of(b.name)).icon = b.icon;
-      if (b.action) f.add_button(w.id_of(b.name), b.action, b.changes_record);
+      if (b.saves_and_closes) {
+        // Like "OK", it changes the record: a view leaves it off.
+        f.add_button(w.id_of(b.name), [&f, &b] {
+          if (b.action) b.action();
+          f.press_ok_for(b);
+        }, true);
+      } else if (b.action) {
+        f.add_button(w.id_of(b.name), b.action, b.changes_record);
+      }
     }
   }
   for (const HotKey& k : d.hot_keys) f.add_hot_key(k.key, k.action);
@@ -1185,6 +1215,9 @@ Response run_form(const FormDecl& declared, const Call& call) {
   if (request == Request::Change && d.saved_key.fill) d.saved_key.fill();
 
   const Response answer = completed_or_cancelled(f.run());
+  for (const auto* row : {&d.top_buttons, &d.buttons})
+    for (const FormButton& b : *row)
+      if (b.saves_and_closes && b.flag) b.flag(!only_shown && answer == Response::Completed && f.stored_for() == &b);
   return only_shown ? Response::Cancelled : answer;
 }
 

@@ -356,6 +356,13 @@ struct FormButton {
   std::function<void()> action;
   std::string icon;             // "Icons\\coins_green.ico"; empty: text only
   bool changes_record = false;  // disabled when the record is only shown
+  // A button that stores the record and closes the form as "OK" does, after its `action` (if
+  // any), for a caller that goes on with the stored record ("Factureren"). Once the window has
+  // closed, `flag` is told true when the form ended on this button's save, and false however
+  // else it ended (its save refused and the form closed otherwise later, or cancelled), so a
+  // flag is never left standing. A form that never opens (a reservation refused) tells nothing.
+  bool saves_and_closes = false;
+  std::function<void(bool stored)> flag;
 };
 
 struct HotKey {

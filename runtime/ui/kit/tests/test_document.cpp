@@ -369,6 +369,124 @@ const DeclaredWindow g_document{.procedure = "UpdateDocument",
                                 .run = [] { (void)UpdateDocument(t_request); },
                                 .document = registered_document};
 
+// A header field whose own hook changes what the totals follow (a customer with a surcharge of
+// its own): named in refill_after, the totals follow the hook at once; not named, they lag one
+// value behind, since the kit's refill after each field runs before that hook.
+TEST_F(DocumentTest, NamedHeaderFieldsRefillTheTotalsAfterTheFormsOwnHook) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named);
+    auto r = driver_->start("UpdateDocument", [named] {
+      Tables t;
+      Totals totals;
+      Decimal surcharge;
+      const OpenGuard open(t.dkp);
+      t.DKP.NUMMER = 1;
+      EXPECT_EQ(t.dkp.try_fetch(t.DKP.NummerKey), data::Status::Ok);
+      DocumentDecl d = document(t, totals);
+      d.header.on_user_accepted = [&t, &surcharge](const FieldBase& field) {
+        if (&field == &t.DKP.KLANT) surcharge = Decimal(100);
+      };
+      d.refill = [fill = d.refill, &totals, &surcharge](const DocumentLines& lines) {
+        fill(lines);
+        totals.amount += surcharge;
+      };
+      if (named) d.refill_after = {&t.DKP.KLANT};
+      return run_document(d, Call{.request = Request::Change});
+    });
+    Screen f = r.screen();
+    f.type("?DKP:KLANT", "Pietersen");
+    EXPECT_EQ(trimmed(f.text("?Totaal")), named ? "135,00" : "35,00");
+    f.press("?Annuleren");
+    if (!r.ended() && r.screen().kind() == WindowKind::Message) r.screen().answer(MessageAnswer::Yes);
+    EXPECT_EQ(r.result(), Response::Cancelled);
+  }
+}
+
+// Del goes through the document's hook first: refused with its message, handled by the hook
+// itself (the line kept with nothing ordered), or on to the kit's own question and delete.
+TEST_F(DocumentTest, TheDeleteHookRefusesHandlesOrLetsTheKitDeleteABufferedLine) {
+  auto r = driver_->start("UpdateDocument", [] {
+    Tables t;
+    Totals totals;
+    const OpenGuard open(t.dkp);
+    t.DKP.NUMMER = 1;
+    EXPECT_EQ(t.dkp.try_fetch(t.DKP.NummerKey), data::Status::Ok);
+    DocumentDecl d = document(t, totals);
+    d.grid.removing = [&t](DocumentLines& lines) -> LineRemoval {
+      if (std::string(t.DRG.ARTIKEL.get_text()).starts_with("APPEL"))
+        return {.kind = LineRemoval::Kind::Refused, .message = "Een geleverde regel blijft staan."};
+      if (t.DRG.AANTAL.get_int() == 0) return {};
+      t.DRG.AANTAL = 0;
+      lines.store(lines.selected());
+      return {.kind = LineRemoval::Kind::Handled};
+    };
+    return run_document(d, Call{.request = Request::Change});
+  });
+  Screen f = r.screen();
+  f.select_row("?Regels", 0);
+  f.key("?Regels", plain(KeyCode::Delete));
+  Screen m = r.screen();
+  ASSERT_EQ(m.kind(), WindowKind::Message);
+  EXPECT_EQ(m.message().text, "Een geleverde regel blijft staan.");
+  m.answer(MessageAnswer::Ok);
+  EXPECT_EQ(f.list("?Regels").rows.size(), 2u);
+  // Handled: no question, the line changed and the totals with it.
+  f.select_row("?Regels", 1);
+  f.key("?Regels", plain(KeyCode::Delete));
+  EXPECT_EQ(f.list("?Regels").rows.size(), 2u);
+  EXPECT_EQ(trimmed(f.text("?Totaal")), "25,00");
+  // Let go on: the kit asks, and the line goes.
+  f.key("?Regels", plain(KeyCode::Delete));
+  r.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(f.list("?Regels").rows.size(), 1u);
+  f.press("?OK");
+  EXPECT_EQ(r.result(), Response::Completed);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1|O|Jansen", "1|1|APPEL|10"}));
+}
+
+// Stored lines: the grid's delete button runs only when the hook lets it; a line the hook takes
+// off the document itself (delivered in full here, as a detached line) leaves the grid when the
+// lines are read again.
+TEST_F(DocumentTest, AStoredGridsDeleteButtonRunsOnlyWhenTheHookLetsItGoOn) {
+  auto r = driver_->start("UpdateDocument", [] {
+    StoredDocument doc;
+    const OpenGuard open({doc.t.dkp, doc.t.drg});
+    doc.t.DKP.NUMMER = 1;
+    EXPECT_EQ(doc.t.dkp.try_fetch(doc.t.DKP.NummerKey), data::Status::Ok);
+    DocumentDecl d = doc.decl();
+    std::vector<std::string> deleted;
+    d.grid.buttons.push_back({.name = "?Weg", .text = "Weg", .action = [&doc, &deleted] {
+                                if (doc.lines->selected() < 0) return;
+                                doc.lines->load(doc.lines->selected());
+                                deleted.push_back(std::string(doc.t.DRG.ARTIKEL.get_text()));
+                              },
+                              .removes = true});
+    d.grid.removing = [&doc](DocumentLines&) -> LineRemoval {
+      Tables& t = doc.t;
+      if (!std::string(t.DRG.ARTIKEL.get_text()).starts_with("PEER")) return {};
+      EXPECT_EQ(t.drg.try_fetch(t.DRG.VolgKey), data::Status::Ok);
+      t.DRG.GELEVERD = t.DRG.AANTAL.get_int();
+      EXPECT_EQ(t.drg.try_update(), data::Status::Ok);
+      return {.kind = LineRemoval::Kind::Handled, .reread = true};
+    };
+    const Response answer = run_document(d, Call{.request = Request::Change});
+    EXPECT_EQ(deleted, std::vector<std::string>{"APPEL"});
+    return answer;
+  });
+  Screen f = r.screen();
+  ASSERT_EQ(f.list("?Regels").rows.size(), 1u);
+  f.select_row("?Regels", 0);
+  f.press("?Weg");
+  EXPECT_EQ(f.list("?Regels").rows.size(), 0u);
+  f.check("?Alles", true);
+  ASSERT_EQ(f.list("?Regels").rows.size(), 2u);
+  f.select_row("?Regels", 0);
+  f.press("?Weg");
+  f.press("?Annuleren");
+  if (!r.ended() && r.screen().kind() == WindowKind::Message) r.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(r.result(), Response::Cancelled);
+}
+
 // Registered, it is walked as the program's windows are: what it names exists, it opens in each
 // request its kind takes, and its grid shows the columns of the document's status (all 21 for a
 // new one, without the two of deliveries for a quotation).
