@@ -128,7 +128,7 @@ void arrange(rt::View& view, const Book& b) {
   if (b.customer != 0) view.filter(0, "RELATIE", Op::Eq, std::int64_t{b.customer});
 }
 
-// The VAT specification's column, one line per entry, sorted by code and percentage.
+// The VAT breakdown's column, one line per entry, sorted by code and percentage.
 std::string vat_lines(const Book& b, const std::function<std::string(const VatEntry&)>& cell) {
   std::vector<VatEntry> sorted = b.entries;
   std::sort(sorted.begin(), sorted.end(), [](const VatEntry& l, const VatEntry& r) {
@@ -229,7 +229,7 @@ ovlogic::TableReport report(const std::shared_ptr<Book>& book) {
       return Rect{x[column] + inset, y, x[column + span] - x[column] - 2 * inset, 0};
     };
     const auto base_sign = [] { return text_of(GLO::ADMINMUNT.get()); };
-    // The period's totals, then the VAT specification with its totals where it has more than
+    // The period's totals, then the VAT breakdown with its totals where it has more than
     // one entry.
     Band totals = band("TOTAAL", 200, {
         line(x[4], 30, x[7], 30),

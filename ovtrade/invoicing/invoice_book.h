@@ -1,7 +1,7 @@
 #pragma once
 // The invoice book: the sales invoices of a period, one line each, with turnover excluding and
 // including VAT and the VAT in the administration's currency (a foreign invoice converted at its
-// own rate, its own amount beside), the period's totals and a VAT specification by code and
+// own rate, its own amount beside), the period's totals and a VAT breakdown by code and
 // percentage; printed through the preview or written to a sheet.
 
 #include <cstdint>
@@ -18,7 +18,7 @@ struct PrintOptionsDecl;
 
 namespace ovtrade::invoicing {
 
-// One entry of the VAT specification: the turnover and VAT of one code at one percentage.
+// One entry of the VAT breakdown: the turnover and VAT of one code at one percentage.
 struct VatEntry {
   std::uint8_t code = 0;
   rt::Decimal percentage, turnover, vat;

@@ -2,7 +2,7 @@
 // invoice in its own currency with its rate, the grand total and the sheet's amounts in the
 // administration's), and the invoice book of a period (numbered invoices only, a foreign
 // invoice at its own rate, a credit note, the one-time debtor's delivery name, the VAT
-// specification by code and percentage with a rate change), printed and as sheets with their
+// breakdown by code and percentage with a rate change), printed and as sheets with their
 // SUM rows, on both stores; the options windows' defaults and customer option.
 #include <gtest/gtest.h>
 
@@ -346,7 +346,7 @@ void InvoiceReportsTest::book_printed_and_sheet() {
   EXPECT_EQ(s->cell("H6")->formula, "SUM(H2:H5)");
 }
 
-TEST_F(InvoiceReportsTest, TheInvoiceBookListsThePeriodsNumberedInvoicesInEurosWithTheVatSpecification) {
+TEST_F(InvoiceReportsTest, TheInvoiceBookListsThePeriodsNumberedInvoicesInEurosWithTheVatBreakdown) {
   book_printed_and_sheet();
 }
 
