@@ -133,13 +133,6 @@ report::Report contract_design(ContractValues& v) {
   return r;
 }
 
-bool contract_read(rt::FileManager* file, const rt::Key& key, rt::Record& buffer) {
-  const rt::OpenGuard use(file, {.report = false, .keep_position = false});
-  if (use && file->try_fetch(key) == Status::Ok) return true;
-  buffer.clear();
-  return false;
-}
-
 // A layout made before the overview form lacks its caption (control 71): it is added once, in a
 // transaction of its own. Another station adding it at the same moment is no fault, and a write
 // that fails only leaves the print with the design's caption.
@@ -266,19 +259,19 @@ std::uint8_t ReportAfroepContract(std::uint8_t layout, std::uint8_t skip_preview
   // The contract's own records, so that the document shows them whatever the caller's buffers hold.
   REL.clear();
   REL.NUMMER = relation;
-  contract_read(Access::RELATIE, REL.NummerKey, REL);
+  document_read_or_clear(Access::RELATIE, REL.NummerKey, REL);
   RAY.clear();
   RAY.CODE = VAC.RAYON.get_text();
-  contract_read(Access::RAYON, RAY.CodeKey, RAY);
+  document_read_or_clear(Access::RAYON, RAY.CodeKey, RAY);
   BTC.clear();
   BTC.CODE = VAC.BETALINGSCONDITIE.value();
-  contract_read(Access::BETALINGSCONDITIE, BTC.CodeKey, BTC);
+  document_read_or_clear(Access::BETALINGSCONDITIE, BTC.CodeKey, BTC);
   VZW.clear();
   VZW.NUMMER = VAC.VERZENDWIJZE.value();
-  contract_read(Access::VERZENDWIJZE, VZW.NummerKey, VZW);
+  document_read_or_clear(Access::VERZENDWIJZE, VZW.NummerKey, VZW);
   VAL.clear();
   VAL.CODE = VAC.VALUTA.get_text();
-  contract_read(Access::VALUTA, VAL.CodeKey, VAL);
+  document_read_or_clear(Access::VALUTA, VAL.CodeKey, VAL);
 
   const LayoutHead head = layout_head(layout, "Contract");
   DocumentTarget target = DocumentTarget::paper(skip_preview != 0);
@@ -306,7 +299,7 @@ std::uint8_t ReportAfroepContract(std::uint8_t layout, std::uint8_t skip_preview
     AFL.clear();
     AFL.RELATIE = relation;
     AFL.NUMMER = VAC.AFLEVERADRES.value();
-    if (contract_read(Access::AFLEVERADRES, AFL.RelatieKey, AFL)) {
+    if (document_read_or_clear(Access::AFLEVERADRES, AFL.RelatieKey, AFL)) {
       if (!clip(AFL.TELEFOON.get_text()).empty()) REL.TELEFOON = AFL.TELEFOON.get_text();
       if (!clip(AFL.TELEFAX.get_text()).empty()) REL.TELEFAX = AFL.TELEFAX.get_text();
     }
@@ -342,7 +335,7 @@ std::uint8_t ReportAfroepContract(std::uint8_t layout, std::uint8_t skip_preview
   for (const std::uint16_t id : lines) {
     VAR.clear();
     VAR.ID = id;
-    if (!contract_read(Access::VERKOOPAFROEPREGEL, VAR.IdKey, VAR)) continue;
+    if (!document_read_or_clear(Access::VERKOOPAFROEPREGEL, VAR.IdKey, VAR)) continue;
     v.total += VAR.BEDRAG.value();
     if (sheet) {
       rows.contract_line();

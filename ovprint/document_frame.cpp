@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <system_error>
 
+#include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/bst.h"
+#include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/documents.h"
 #include "ovprint/plain_document.h"
@@ -16,6 +20,50 @@
 #include "runtime/data/open_guard.h"
 
 namespace ovprint {
+
+bool document_read(rt::FileManager* file, const rt::Key& key) {
+  const rt::OpenGuard use(file, {.report = false, .keep_position = false});
+  return use && file->try_fetch(key) == rt::data::Status::Ok;
+}
+
+bool document_read_or_clear(rt::FileManager* file, const rt::Key& key, rt::Record& buffer) {
+  if (document_read(file, key)) return true;
+  buffer.clear();
+  return false;
+}
+
+void goods_code_band(rt::report::PrintJob& job, rt::report::Report& report, bool group_intrastat,
+                     std::string_view band, int country_label, int country_value) {
+  if (group_intrastat) {
+    if (ART.HSCODE.get_real() == 0) return;
+    ART.STATISTIEKCODE = ART.HSCODE.get_real();
+    LND.clear();
+    LND.CODE = ART.LAND.get_text();
+    const bool country = !clip(ART.LAND.get_text()).empty() && document_read_or_clear(Access::LAND, LND.CodeKey, LND);
+    report.control(country_label).hidden = !country;
+    report.control(country_value).hidden = !country;
+    job.print(band);
+    report.control(country_label).hidden = true;
+    report.control(country_value).hidden = true;
+  } else if (GLO::INTRASTATFACTUUR.load() != 0) {
+    if (clip(GLO::INTRASTATCODE.get()) == "H") ART.STATISTIEKCODE = ART.HSCODE.get_real();
+    if (ART.STATISTIEKCODE.get_real() != 0 || !ART.GEWICHT.value().is_zero()) job.print(band);
+  }
+}
+
+void serial_number_bands(rt::report::PrintJob& job, std::string_view band) {
+  const rt::OpenGuard use(Access::SERIENUMMER, {.report = true, .keep_position = true});
+  if (!use) return;
+  const auto order = REG.VERKOOPORDER.value();
+  const rt::Decimal order_line = REG.VERKOOPORDERREGEL.value();
+  SER.clear();
+  SER.VERKOOPORDER = order;
+  SER.VERKOOPREGEL = order_line;
+  Access::SERIENUMMER->set_from(SER.VerkoopKey);
+  while (Access::SERIENUMMER->try_next() == rt::data::Status::Ok && SER.VERKOOPORDER.value() == order &&
+         SER.VERKOOPREGEL.value() == order_line)
+    job.print(band);
+}
 
 std::string clip(std::string_view text) {
   const auto end = text.find_last_not_of(' ');

@@ -13,7 +13,14 @@
 #include <vector>
 
 #include "ovprint/document_outcome.h"
+#include "runtime/report/print_job.h"
 #include "runtime/report/report.h"
+
+namespace rt {
+class FileManager;
+class Key;
+class Record;
+}  // namespace rt
 
 namespace ovprint {
 
@@ -110,5 +117,20 @@ std::string clip(std::string_view text);
 // A money amount as documents write it into running text: a leading minus, two decimals, a
 // comma as decimal mark and a period between thousands ("-1.234,50").
 std::string money_text(const rt::Decimal& value);
+
+// Reads one record by its key into the thread's buffer, where a document shows it; false when it
+// is not there (the buffer then holds what it held). `document_read_or_clear` clears it then.
+bool document_read(rt::FileManager* file, const rt::Key& key);
+bool document_read_or_clear(rt::FileManager* file, const rt::Key& key, rt::Record& buffer);
+
+// The goods-code band `band` after a line (the line in REG, its article in ART): by the
+// relation's group only for articles with an HS code, with their country of origin in the two
+// controls `country_label` and `country_value`; else by the administration's switch for a code
+// or a weight.
+void goods_code_band(rt::report::PrintJob& job, rt::report::Report& report, bool group_intrastat,
+                     std::string_view band, int country_label, int country_value);
+
+// The band `band` once for each serial number of the line in REG (its order and order line).
+void serial_number_bands(rt::report::PrintJob& job, std::string_view band);
 
 }  // namespace ovprint

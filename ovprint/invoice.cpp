@@ -57,13 +57,6 @@ void invoice_tell(const std::string& text) {
   rt::message_service()->show({.title = "Factuur afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
 }
 
-// Reads one record by its key into the thread's buffer, where the invoice shows it; false when
-// it is not there.
-bool read_record(rt::FileManager* file, const rt::Key& key) {
-  const rt::OpenGuard use(file, {.report = false, .keep_position = false});
-  return use && file->try_fetch(key) == Status::Ok;
-}
-
 std::string invoice_date(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
 
 // What the invoice shows besides the fields of its records: the run's working values.
@@ -241,13 +234,13 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
 
   BTC.clear();
   BTC.CODE = VKF.BETALINGSCONDITIE.value();
-  if (!read_record(Access::BETALINGSCONDITIE, BTC.CodeKey)) BTC.clear();
+  if (!document_read(Access::BETALINGSCONDITIE, BTC.CodeKey)) BTC.clear();
   RAY.clear();
   RAY.CODE = VKF.RAYON.get_text();
-  if (!read_record(Access::RAYON, RAY.CodeKey)) RAY.clear();
+  if (!document_read(Access::RAYON, RAY.CodeKey)) RAY.clear();
   VAL.clear();
   VAL.CODE = VKF.VALUTA.get_text();
-  if (!read_record(Access::VALUTA, VAL.CodeKey)) VAL.clear();
+  if (!document_read(Access::VALUTA, VAL.CodeKey)) VAL.clear();
   if (clip(VKF.MUNT.get_text()).empty()) VKF.MUNT = VAL.MUNT.get_text();
 
   const LayoutHead head = layout_head(layout, "Factuur");
@@ -270,20 +263,20 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
 
   REL.clear();
   REL.NUMMER = VKF.RELATIE.value();
-  if (!read_record(Access::RELATIE, REL.NummerKey)) REL.clear();
+  if (!document_read(Access::RELATIE, REL.NummerKey)) REL.clear();
   // A layout showing the relation's telephone and fax shows the delivery address's where it has them.
   if (VKF.AFLEVERADRES.value() != 0) {
     AFL.clear();
     AFL.RELATIE = VKF.RELATIE.value();
     AFL.NUMMER = VKF.AFLEVERADRES.value();
-    if (read_record(Access::AFLEVERADRES, AFL.RelatieKey)) {
+    if (document_read(Access::AFLEVERADRES, AFL.RelatieKey)) {
       if (!clip(AFL.TELEFOON.get_text()).empty()) REL.TELEFOON = AFL.TELEFOON.get_text();
       if (!clip(AFL.TELEFAX.get_text()).empty()) REL.TELEFAX = AFL.TELEFAX.get_text();
     }
   }
   GRP.clear();
   GRP.NUMMER = REL.GROEP.value();
-  const bool group_intrastat = read_record(Access::GROEP, GRP.NummerKey) && GRP.INTRASTAT.value() != 0;
+  const bool group_intrastat = document_read(Access::GROEP, GRP.NummerKey) && GRP.INTRASTAT.value() != 0;
 
   const std::string contact = REL.CONTACTFACTUUR.value() != 0 ? std::to_string(REL.CONTACTFACTUUR.value())
                               : contact_setting                ? "A"
@@ -400,7 +393,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
           last_slip = static_cast<std::int32_t>(REG.VERKOOPPAKBON.value());
           VKP.clear();
           VKP.NUMMER = last_slip;
-          if (last_slip == 0 || !read_record(Access::VERKOOPPAKBON, VKP.NummerKey)) VKP.clear();
+          if (last_slip == 0 || !document_read(Access::VERKOOPPAKBON, VKP.NummerKey)) VKP.clear();
           v.slip_number = last_slip != 0 ? std::to_string(last_slip) : std::string();
           v.slip_date = invoice_date(VKP.DATUM);
           v.slip_reference = std::string(clip(VKP.REFERENTIE.get_text()));
@@ -410,7 +403,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
           last_repair = static_cast<std::int32_t>(REG.REPARATIE.value());
           REP.clear();
           REP.NUMMER = last_repair;
-          if (last_repair == 0 || !read_record(Access::REPARATIE, REP.NummerKey)) REP.clear();
+          if (last_repair == 0 || !document_read(Access::REPARATIE, REP.NummerKey)) REP.clear();
           report::Control& label = r.control(32);
           const std::string kept = label.text;
           label.text = rt::upper(shown_title).find("INVOICE") != std::string::npos ? "Repair:" : "Reparatie:";
@@ -423,7 +416,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
       }
       ART.clear();
       ART.CODE = REG.ARTIKEL.get_text();
-      if (!read_record(Access::ARTIKEL, ART.CodeKey)) ART.clear();
+      if (!document_read(Access::ARTIKEL, ART.CodeKey)) ART.clear();
       // The customer's own article code and EAN, for the layouts that show them.
       run.set("MOD:ARTIKELCODEKLANT", REL.ARTIKELCODEKLANTTONEN.value() != 0
                                           ? Ovlogic::GETARTIKELRELATIE(VKF.RELATIE.value(), clip(REG.ARTIKEL.get_text()))
@@ -444,42 +437,13 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
         if (REG.STALDIER.value() != 0) {
           STL.clear();
           STL.CODE = REG.STALDIER.value();
-          if (!read_record(Access::STALDIER, STL.CodeKey)) STL.clear();
+          if (!document_read(Access::STALDIER, STL.CodeKey)) STL.clear();
           v.feed_animal = std::string(clip(STL.SOORT.get_text())) + " (" + std::to_string(REG.STALDIER.value()) + ")";
         }
         job.print("VOER");
       }
-      // The goods code: by the group's flag only for articles with an HS code, with their country.
-      if (group_intrastat) {
-        if (ART.HSCODE.get_real() != 0) {
-          ART.STATISTIEKCODE = ART.HSCODE.get_real();
-          LND.clear();
-          LND.CODE = ART.LAND.get_text();
-          const bool country = !clip(ART.LAND.get_text()).empty() && read_record(Access::LAND, LND.CodeKey);
-          r.control(96).hidden = !country;
-          r.control(97).hidden = !country;
-          job.print("INTRA");
-          r.control(96).hidden = true;
-          r.control(97).hidden = true;
-        }
-      } else if (GLO::INTRASTATFACTUUR.load() != 0) {
-        if (clip(GLO::INTRASTATCODE.get()) == "H") ART.STATISTIEKCODE = ART.HSCODE.get_real();
-        if (ART.STATISTIEKCODE.get_real() != 0 || !ART.GEWICHT.value().is_zero()) job.print("INTRA");
-      }
-      if (serials) {
-        const rt::OpenGuard use(Access::SERIENUMMER, {.report = true, .keep_position = true});
-        if (use) {
-          const auto order = REG.VERKOOPORDER.value();
-          const Decimal order_line = REG.VERKOOPORDERREGEL.value();
-          SER.clear();
-          SER.VERKOOPORDER = order;
-          SER.VERKOOPREGEL = order_line;
-          Access::SERIENUMMER->set_from(SER.VerkoopKey);
-          while (Access::SERIENUMMER->try_next() == Status::Ok && SER.VERKOOPORDER.value() == order &&
-                 SER.VERKOOPREGEL.value() == order_line)
-            job.print("SERIENUMMER");
-        }
-      }
+      goods_code_band(job, r, group_intrastat, "INTRA", 96, 97);
+      if (serials) serial_number_bands(job, "SERIENUMMER");
     }
   }
 
@@ -544,7 +508,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
         if (VKB.VERLEGD.value() != 0) {
           BTW.clear();
           BTW.CODE = VKB.BTWCODE.value();
-          if (read_record(Access::BTWCODE, BTW.CodeKey)) {
+          if (document_read(Access::BTWCODE, BTW.CodeKey)) {
             const std::string munt(clip(VKF.MUNT.get_text()));
             const Decimal g = (VKB.BEDRAG.value() * Decimal(VKB.VERLEGD.value()) / Decimal(100)).round(2);
             const Decimal rest = (VKB.BEDRAG.value() * Decimal(100 - VKB.VERLEGD.value()) / Decimal(100)).round(2);

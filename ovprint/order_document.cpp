@@ -46,14 +46,6 @@ using rt::ui::bind;
 // The sheet of the quote and the confirmation; a thread writes one at a time.
 constexpr std::int32_t order_sheet = 111;
 
-// Reads one record by its key into the thread's buffer; the buffer is cleared when it is not there.
-bool order_read(rt::FileManager* file, const rt::Key& key, rt::Record& buffer) {
-  const rt::OpenGuard use(file, {.report = false, .keep_position = false});
-  if (use && file->try_fetch(key) == Status::Ok) return true;
-  buffer.clear();
-  return false;
-}
-
 // What the order documents show besides the fields of their records.
 struct OrderValues {
   std::string postal, delivery, quantity;
@@ -229,25 +221,6 @@ class OrderSheet {
   std::int32_t row_ = 4;
 };
 
-// The goods-code band after a line: by the relation's group only for articles with an HS code,
-// with their country of origin; else by the administration's switch for a code or a weight.
-void goods_code_band(report::PrintJob& job, report::Report& r, bool group_intrastat) {
-  if (group_intrastat) {
-    if (ART.HSCODE.get_real() == 0) return;
-    ART.STATISTIEKCODE = ART.HSCODE.get_real();
-    LND.clear();
-    LND.CODE = ART.LAND.get_text();
-    const bool country = !clip(ART.LAND.get_text()).empty() && order_read(Access::LAND, LND.CodeKey, LND);
-    r.control(73).hidden = !country;
-    r.control(74).hidden = !country;
-    job.print("STAT");
-    r.control(73).hidden = true;
-    r.control(74).hidden = true;
-  } else if (GLO::INTRASTATFACTUUR.load() != 0) {
-    if (clip(GLO::INTRASTATCODE.get()) == "H") ART.STATISTIEKCODE = ART.HSCODE.get_real();
-    if (ART.STATISTIEKCODE.get_real() != 0 || !ART.GEWICHT.value().is_zero()) job.print("STAT");
-  }
-}
 
 }  // namespace
 
@@ -283,16 +256,16 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
   // The order's own records, read here so that the document shows them whatever the caller's buffers hold.
   REL.clear();
   REL.NUMMER = relation;
-  order_read(Access::RELATIE, REL.NummerKey, REL);
+  document_read_or_clear(Access::RELATIE, REL.NummerKey, REL);
   RAY.clear();
   RAY.CODE = VKO.RAYON.get_text();
-  order_read(Access::RAYON, RAY.CodeKey, RAY);
+  document_read_or_clear(Access::RAYON, RAY.CodeKey, RAY);
   BTC.clear();
   BTC.CODE = VKO.BETALINGSCONDITIE.value();
-  order_read(Access::BETALINGSCONDITIE, BTC.CodeKey, BTC);
+  document_read_or_clear(Access::BETALINGSCONDITIE, BTC.CodeKey, BTC);
   VZW.clear();
   VZW.NUMMER = VKO.VERZENDWIJZE.value();
-  order_read(Access::VERZENDWIJZE, VZW.NummerKey, VZW);
+  document_read_or_clear(Access::VERZENDWIJZE, VZW.NummerKey, VZW);
   // Amounts round to the currency's step; a currency the table does not name rounds to cents.
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
   const Decimal step = rate ? rate->rounding : ovlogic::cent();
@@ -332,12 +305,12 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
   run.set("MOD:LEVERWEEK", Ovlogic::GETDAGVANDEWEEK(VKO.LEVERDATUM));
   GRP.clear();
   GRP.NUMMER = REL.GROEP.value();
-  const bool group_intrastat = order_read(Access::GROEP, GRP.NummerKey, GRP) && GRP.INTRASTAT.value() != 0;
+  const bool group_intrastat = document_read_or_clear(Access::GROEP, GRP.NummerKey, GRP) && GRP.INTRASTAT.value() != 0;
   if (VKO.AFLEVERADRES.value() != 0) {
     AFL.clear();
     AFL.RELATIE = relation;
     AFL.NUMMER = VKO.AFLEVERADRES.value();
-    if (order_read(Access::AFLEVERADRES, AFL.RelatieKey, AFL)) {
+    if (document_read_or_clear(Access::AFLEVERADRES, AFL.RelatieKey, AFL)) {
       if (!clip(AFL.TELEFOON.get_text()).empty()) REL.TELEFOON = AFL.TELEFOON.get_text();
       if (!clip(AFL.TELEFAX.get_text()).empty()) REL.TELEFAX = AFL.TELEFAX.get_text();
       if (confirmation && !clip(AFL.EMAIL.get_text()).empty()) REL.EMAIL = AFL.EMAIL.get_text();
@@ -415,7 +388,7 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
       run.set("MOD:LEVERWEEKREGEL", week.size() >= 7 ? std::to_string(std::stoi(week.substr(5, 2))) : std::string());
       ART.clear();
       ART.CODE = REG.ARTIKEL.get_text();
-      order_read(Access::ARTIKEL, ART.CodeKey, ART);
+      document_read_or_clear(Access::ARTIKEL, ART.CodeKey, ART);
       const std::string customer_code =
           REL.ARTIKELCODEKLANTTONEN.value() != 0 ? Ovlogic::GETARTIKELRELATIE(relation, clip(REG.ARTIKEL.get_text())) : std::string();
       run.set("MOD:ARTIKELCODEKLANT", customer_code);
@@ -449,7 +422,7 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
           ART.EAN = static_cast<double>(Ovlogic::GETEANRELATIE(relation, clip(REG.ARTIKEL.get_text()), clip(VKO.VALUTA.get_text())));
         r.control(41).hidden = REG.OMSCHRIJVINGUITGEBREIDFACTUUR.value() == 0 || clip(REG.OMSCHRIJVINGUITGEBREID.get_text()).empty();
         job->print("DETAIL");
-        goods_code_band(*job, r, group_intrastat);
+        goods_code_band(*job, r, group_intrastat, "STAT", 73, 74);
         if (first_line) {
           run.hide_first_line_controls(r);
           first_line = false;

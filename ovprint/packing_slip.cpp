@@ -52,11 +52,6 @@ void slip_tell(const std::string& text) {
   rt::message_service()->show({.title = "Pakbon afdrukken", .text = text, .icon = rt::MessageIcon::Exclamation});
 }
 
-bool slip_read(rt::FileManager* file, const rt::Key& key) {
-  const rt::OpenGuard use(file, {.report = false, .keep_position = false});
-  return use && file->try_fetch(key) == Status::Ok;
-}
-
 std::string slip_date_text(rt::DateNum d) { return d == 0 ? std::string() : rt::format_date("@d6-", d); }
 
 std::string figure_text(const Decimal& d) { return std::string(clip(Ovlogic::DECIMAALNAARSTRING(d))); }
@@ -204,7 +199,7 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
 
   VZW.clear();
   VZW.NUMMER = VKP.VERZENDWIJZE.value();
-  if (!slip_read(Access::VERZENDWIJZE, VZW.NummerKey)) VZW.clear();
+  if (!document_read(Access::VERZENDWIJZE, VZW.NummerKey)) VZW.clear();
   v.delivery = Ovlogic::GETADRESLABEL(relation, "B", VKP.AFLEVERADRES.value(), "0");
   v.postal = one_off != 0 && one_off == relation ? v.delivery : Ovlogic::GETADRESLABEL(relation, "P", 0, "0");
   r.control(3).hidden = copy == 0;
@@ -214,14 +209,14 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
     AFL.clear();
     AFL.RELATIE = relation;
     AFL.NUMMER = VKP.AFLEVERADRES.value();
-    if (slip_read(Access::AFLEVERADRES, AFL.RelatieKey)) {
+    if (document_read(Access::AFLEVERADRES, AFL.RelatieKey)) {
       if (!clip(AFL.TELEFOON.get_text()).empty()) REL.TELEFOON = AFL.TELEFOON.get_text();
       if (!clip(AFL.TELEFAX.get_text()).empty()) REL.TELEFAX = AFL.TELEFAX.get_text();
     }
   }
   GRP.clear();
   GRP.NUMMER = REL.GROEP.value();
-  const bool group_intrastat = REL.GROEP.value() != 0 && slip_read(Access::GROEP, GRP.NummerKey) && GRP.INTRASTAT.value() != 0;
+  const bool group_intrastat = REL.GROEP.value() != 0 && document_read(Access::GROEP, GRP.NummerKey) && GRP.INTRASTAT.value() != 0;
   v.date = slip_date_text(delivery_date ? VKP.LEVERDATUM : VKP.DATUM);
   if (clip(GLO::INTRASTATCODE.get()) == "H" || group_intrastat) {
     r.control(40).text = "HS-code:";
@@ -243,10 +238,10 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
   if (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPPAKBON.value() == slip) {
     VKO.clear();
     VKO.NUMMER = REG.VERKOOPORDER.value();
-    if (slip_read(Access::VERKOOPORDER, VKO.NummerKey)) {
+    if (document_read(Access::VERKOOPORDER, VKO.NummerKey)) {
       RAY.clear();
       RAY.CODE = VKO.RAYON.get_text();
-      if (!slip_read(Access::RAYON, RAY.CodeKey)) RAY.clear();
+      if (!document_read(Access::RAYON, RAY.CodeKey)) RAY.clear();
     } else {
       VKO.clear();
     }
@@ -276,10 +271,10 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
     if (!unhide && REG.VERBERGEN.value() != 0) continue;
     ART.clear();
     ART.CODE = REG.ARTIKEL.get_text();
-    if (!slip_read(Access::ARTIKEL, ART.CodeKey)) ART.clear();
+    if (!document_read(Access::ARTIKEL, ART.CodeKey)) ART.clear();
     ADR.clear();
     ADR.CODE = ART.ADRCODE.value();
-    if (ART.ADRCODE.value() == 0 || !slip_read(Access::ADRCODE, ADR.CodeKey)) ADR.clear();
+    if (ART.ADRCODE.value() == 0 || !document_read(Access::ADRCODE, ADR.CodeKey)) ADR.clear();
     const Decimal delivered = REG.GELEVERD.value();
     v.order = REG.VERKOOPORDER.value() != 0 ? std::to_string(REG.VERKOOPORDER.value()) : std::string();
     v.ordered = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(REG.BESTELD.value()), 11);
@@ -326,36 +321,8 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
     r.control(36).hidden = clip(REG.OMSCHRIJVINGUITGEBREID.get_text()).empty();
     job.print("DETAIL");
     if (ART.ADRCODE.value() != 0 && !clip(ADR.INFO.get_text()).empty()) job.print("ADR");
-    if (group_intrastat) {
-      if (ART.HSCODE.get_real() != 0) {
-        ART.STATISTIEKCODE = ART.HSCODE.get_real();
-        LND.clear();
-        LND.CODE = ART.LAND.get_text();
-        const bool country = !clip(ART.LAND.get_text()).empty() && slip_read(Access::LAND, LND.CodeKey);
-        r.control(59).hidden = !country;
-        r.control(60).hidden = !country;
-        job.print("STAT");
-        r.control(59).hidden = true;
-        r.control(60).hidden = true;
-      }
-    } else if (GLO::INTRASTATFACTUUR.load() != 0) {
-      if (clip(GLO::INTRASTATCODE.get()) == "H") ART.STATISTIEKCODE = ART.HSCODE.get_real();
-      if (ART.STATISTIEKCODE.get_real() != 0 || !ART.GEWICHT.value().is_zero()) job.print("STAT");
-    }
-    if (serials) {
-      const rt::OpenGuard use(Access::SERIENUMMER, {.report = true, .keep_position = true});
-      if (use) {
-        const auto order = REG.VERKOOPORDER.value();
-        const Decimal order_line = REG.VERKOOPORDERREGEL.value();
-        SER.clear();
-        SER.VERKOOPORDER = order;
-        SER.VERKOOPREGEL = order_line;
-        Access::SERIENUMMER->set_from(SER.VerkoopKey);
-        while (Access::SERIENUMMER->try_next() == Status::Ok && SER.VERKOOPORDER.value() == order &&
-               SER.VERKOOPREGEL.value() == order_line)
-          job.print("SERIE");
-      }
-    }
+    goods_code_band(job, r, group_intrastat, "STAT", 59, 60);
+    if (serials) serial_number_bands(job, "SERIE");
   }
 
   // One band per carrier shipment, its text a link to the shipment's tracking page: only a web
