@@ -257,18 +257,7 @@ std::uint8_t ReportAfroepContract(std::uint8_t layout, std::uint8_t skip_preview
   const auto number = static_cast<std::int32_t>(VAC.NUMMER.value());
 
   // The contract's own records, so that the document shows them whatever the caller's buffers hold.
-  REL.clear();
-  REL.NUMMER = relation;
-  document_read_or_clear(Access::RELATIE, REL.NummerKey, REL);
-  RAY.clear();
-  RAY.CODE = VAC.RAYON.get_text();
-  document_read_or_clear(Access::RAYON, RAY.CodeKey, RAY);
-  BTC.clear();
-  BTC.CODE = VAC.BETALINGSCONDITIE.value();
-  document_read_or_clear(Access::BETALINGSCONDITIE, BTC.CodeKey, BTC);
-  VZW.clear();
-  VZW.NUMMER = VAC.VERZENDWIJZE.value();
-  document_read_or_clear(Access::VERZENDWIJZE, VZW.NummerKey, VZW);
+  read_document_records(relation, VAC.RAYON.get_text(), VAC.BETALINGSCONDITIE.value(), VAC.VERZENDWIJZE.value());
   VAL.clear();
   VAL.CODE = VAC.VALUTA.get_text();
   document_read_or_clear(Access::VALUTA, VAL.CodeKey, VAL);

@@ -10,8 +10,10 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/documents.h"
 #include "ovprint/plain_document.h"
@@ -30,6 +32,22 @@ bool document_read_or_clear(rt::FileManager* file, const rt::Key& key, rt::Recor
   if (document_read(file, key)) return true;
   buffer.clear();
   return false;
+}
+
+void read_document_records(std::int32_t relation, std::string_view territory, std::int64_t payment_condition,
+                           std::int64_t shipping_method) {
+  REL.clear();
+  REL.NUMMER = relation;
+  document_read_or_clear(Access::RELATIE, REL.NummerKey, REL);
+  RAY.clear();
+  RAY.CODE = territory;
+  document_read_or_clear(Access::RAYON, RAY.CodeKey, RAY);
+  BTC.clear();
+  BTC.CODE = payment_condition;
+  document_read_or_clear(Access::BETALINGSCONDITIE, BTC.CodeKey, BTC);
+  VZW.clear();
+  VZW.NUMMER = shipping_method;
+  document_read_or_clear(Access::VERZENDWIJZE, VZW.NummerKey, VZW);
 }
 
 void goods_code_band(rt::report::PrintJob& job, rt::report::Report& report, bool group_intrastat,

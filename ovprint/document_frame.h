@@ -123,6 +123,12 @@ std::string money_text(const rt::Decimal& value);
 bool document_read(rt::FileManager* file, const rt::Key& key);
 bool document_read_or_clear(rt::FileManager* file, const rt::Key& key, rt::Record& buffer);
 
+// The records a sales document shows beside its own, read into the thread's buffers whatever
+// the caller's buffers held: the relation, its territory, payment condition and shipping method
+// (each buffer cleared where its row is missing).
+void read_document_records(std::int32_t relation, std::string_view territory, std::int64_t payment_condition,
+                           std::int64_t shipping_method);
+
 // The goods-code band `band` after a line (the line in REG, its article in ART): by the
 // relation's group only for articles with an HS code, with their country of origin in the two
 // controls `country_label` and `country_value`; else by the administration's switch for a code

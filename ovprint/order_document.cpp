@@ -254,18 +254,7 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
   const auto number = static_cast<std::int32_t>(VKO.NUMMER.value());
 
   // The order's own records, read here so that the document shows them whatever the caller's buffers hold.
-  REL.clear();
-  REL.NUMMER = relation;
-  document_read_or_clear(Access::RELATIE, REL.NummerKey, REL);
-  RAY.clear();
-  RAY.CODE = VKO.RAYON.get_text();
-  document_read_or_clear(Access::RAYON, RAY.CodeKey, RAY);
-  BTC.clear();
-  BTC.CODE = VKO.BETALINGSCONDITIE.value();
-  document_read_or_clear(Access::BETALINGSCONDITIE, BTC.CodeKey, BTC);
-  VZW.clear();
-  VZW.NUMMER = VKO.VERZENDWIJZE.value();
-  document_read_or_clear(Access::VERZENDWIJZE, VZW.NummerKey, VZW);
+  read_document_records(relation, VKO.RAYON.get_text(), VKO.BETALINGSCONDITIE.value(), VKO.VERZENDWIJZE.value());
   // Amounts round to the currency's step; a currency the table does not name rounds to cents.
   const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(VKO.VALUTA.str());
   const Decimal step = rate ? rate->rounding : ovlogic::cent();
