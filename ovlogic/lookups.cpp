@@ -1,6 +1,7 @@
 #include "ovlogic/lookups.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <limits>
 #include <string>
@@ -91,6 +92,17 @@ std::optional<std::string> relation_name(std::int32_t relation, std::string_view
                         return std::nullopt;
                       return trimmed(REL.NAAM.str());
                     });
+}
+
+std::optional<std::pair<std::int32_t, std::string>> debtor_named(std::string_view text) {
+  text = rt::rtrim(text);
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  std::int32_t number = 0;
+  if (text.empty() || std::from_chars(text.data(), text.data() + text.size(), number).ptr != text.data() + text.size())
+    return std::nullopt;
+  std::optional<std::string> name = relation_name(number, "D");
+  if (!name) return std::nullopt;
+  return std::pair(number, std::move(*name));
 }
 
 std::optional<std::string> payment_condition_name(std::int32_t code) {

@@ -30,6 +30,10 @@ std::optional<std::string> layout_name(std::int32_t layout, std::string_view kin
 std::vector<std::pair<std::int32_t, std::string>> layouts_of_kind(std::string_view kind);
 // A relation is found only when it is of `kind` ("D", any kind when empty).
 std::optional<std::string> relation_name(std::int32_t relation, std::string_view kind = {});  // REL:NAAM
+// The debtor whose number a text holds (blanks around it allowed), with his name; nullopt when
+// the text holds no number or the number is no debtor's. A list started for one customer gets
+// its argument this way.
+std::optional<std::pair<std::int32_t, std::string>> debtor_named(std::string_view text);
 std::optional<std::string> payment_condition_name(std::int32_t code);           // BTC:OMSCHRIJVING
 std::optional<std::string> shipping_method_name(std::int32_t number);           // VZW:OMSCHRIJVING
 std::optional<std::string> warehouse_name(std::int32_t number);                 // MAG:NAAM

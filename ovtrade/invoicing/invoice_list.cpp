@@ -197,20 +197,12 @@ std::size_t set_up(ListState& s, const std::string& relation) {
   s.territory = s.own_only ? ovlogic::own_region() : Ovlogic::GETRAYONVERKOPER();
   if (s.periodic) return tab_periodic;
 
-  std::string_view text = rt::rtrim(relation);
-  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-  std::int32_t number = 0;
-  if (!text.empty() && std::from_chars(text.data(), text.data() + text.size(), number).ptr == text.data() + text.size() &&
-      number != 0) {
-    REL.clear();
-    REL.NUMMER = number;
-    // A relation that is no customer is as none.
-    if (Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok && rt::rtrim(REL.SOORT.str()) == "D") {
-      s.customer = number;
-      s.customer_name = std::string(rt::rtrim(REL.NAAM.str()));
-      s.relation_mode = true;
-      return tab_customer;
-    }
+  // A relation that is no customer is as none.
+  if (const auto debtor = ovlogic::debtor_named(relation)) {
+    s.customer = debtor->first;
+    s.customer_name = debtor->second;
+    s.relation_mode = true;
+    return tab_customer;
   }
   return tab_open;
 }

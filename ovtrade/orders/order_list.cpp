@@ -184,19 +184,11 @@ std::size_t set_up(ListState& s) {
     return tab_delivery;
   }
   // A debtor's number: his orders alone; any other text starts as an empty one.
-  std::string_view text = rt::rtrim(s.start);
-  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-  std::int32_t relation = 0;
-  if (!text.empty() && std::from_chars(text.data(), text.data() + text.size(), relation).ptr == text.data() + text.size() &&
-      relation != 0) {
-    REL.clear();
-    REL.NUMMER = relation;
-    if (Access::RELATIE->try_fetch(REL.NummerKey) == rt::data::Status::Ok && rt::rtrim(REL.SOORT.str()) == "D") {
-      s.customer = relation;
-      s.customer_name = std::string(rt::rtrim(REL.NAAM.str()));
-      s.relation_mode = true;
-      return tab_customer;
-    }
+  if (const auto debtor = ovlogic::debtor_named(s.start)) {
+    s.customer = debtor->first;
+    s.customer_name = debtor->second;
+    s.relation_mode = true;
+    return tab_customer;
   }
   return tab_orders;
 }
