@@ -359,9 +359,10 @@ TEST_F(KeyboardTest, CtrlPageDownGoesPastTheLastTabOfAnInnerSheetToTheNextOuterT
   run.result();
 }
 
-// A memo keeps its own keys but not Ctrl+PgDn: the relation form's "Memo" tab is passed on to
-// the next tab, and from there into the sheet it holds.
-TEST_F(KeyboardTest, CtrlPageDownLeavesAMemoForTheNextTab) {
+// A memo keeps its own keys but not Ctrl+PgDn; a tab holding a sheet is entered at the first
+// field of the sheet's current tab, not at its tab bar, so that the next Ctrl+PgDn goes on from
+// there.
+TEST_F(KeyboardTest, CtrlPageDownLeavesAMemoAndEntersTheSheetOnTheNextTab) {
   auto run = driver_->start("Relatie", [] {
     std::string code, memo, verkoop, inkoop;
     ui::WindowSpec spec{.caption = "Relatie"};
@@ -387,6 +388,7 @@ TEST_F(KeyboardTest, CtrlPageDownLeavesAMemoForTheNextTab) {
   ASSERT_EQ(QApplication::focusWidget(), form->findChild<QPlainTextEdit*>("?Memo"));
   key(Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(outer->currentIndex(), 2) << "out of the memo";
+  EXPECT_EQ(QApplication::focusWidget(), form->findChild<QLineEdit*>("?Verkoop"));
   key(Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(std::pair(outer->currentIndex(), inner->currentIndex()), std::pair(2, 1)) << "into the sheet on it";
   run.screen().close();
