@@ -23,6 +23,9 @@
 
 namespace ovprint {
 
+DocumentProgress::DocumentProgress(std::string caption)
+    : window_(std::in_place, std::move(caption), rt::ui::WorkProgress::Cancellable{"Afdrukken annuleren"}) {}
+
 bool document_read(rt::FileManager* file, const rt::Key& key) {
   const rt::OpenGuard use(file, {.report = false, .keep_position = false});
   return use && file->try_fetch(key) == rt::data::Status::Ok;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ovprint/document_outcome.h"
 #include "runtime/report/print_job.h"
 #include "runtime/report/report.h"
+#include "runtime/ui/process_manager.h"
 
 namespace rt {
 class FileManager;
@@ -36,6 +38,19 @@ struct DocumentRun {
   std::string value(std::string_view token) const;
   // After the first detail: the first-line controls hidden, and forgotten.
   void hide_first_line_controls(rt::report::Report& report);
+};
+
+// The progress window of a document run ("Factuur afdrukken"): shown while the pages are made,
+// its "Annuleren" ("Afdrukken annuleren") stopping the run between two lines; closed before the
+// preview or the printer takes the pages.
+class DocumentProgress {
+ public:
+  explicit DocumentProgress(std::string caption);
+  bool cancelled() { return window_ && window_->cancelled(); }
+  void close() { window_.reset(); }
+
+ private:
+  std::optional<rt::ui::WorkProgress> window_;
 };
 
 // A control's text prefixed for one print of its band and put back after it ("21% BTW").

@@ -374,6 +374,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
   }
   report::PrintJob job(r, out);
   if (!job.open()) return job.finish() == report::Outcome::Cancelled ? DocumentOutcome::Cancelled : DocumentOutcome::Failed;
+  DocumentProgress progress("Factuur afdrukken");
 
   std::int32_t last_slip = 0, last_repair = 0;
   bool first_line = true;
@@ -386,6 +387,10 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
     REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();  // the key runs down the slips
     Access::REGEL->set_from(REG.FactuurKey);
     while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == id) {
+      if (progress.cancelled()) {
+        job.cancel();
+        return DocumentOutcome::Cancelled;
+      }
       if (REG.VERBERGEN.value() != 0) continue;
       v.quantity = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value()), 11);
       if (slip_headings) {
@@ -528,6 +533,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
     }
   }
   job.print("TOTIN");
+  progress.close();
   const report::Outcome printed = job.finish();
   if (printed == report::Outcome::Cancelled) {
     if (!temporary.empty()) {
