@@ -16,6 +16,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/settings.h"
 #include "ovprint/plain_document.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
@@ -239,11 +240,15 @@ DocumentOutcome send_document_mail(const std::filesystem::path& document, const 
   DocumentOutcome outcome = DocumentOutcome::Failed;
   const std::string subject = rt::fit_string(std::string(clip(SMTP::SUBJECT.get())), 40);
   if (ovbase::find_procedure("WINDOWSENDMAIL")) {
-    // The mail window attaches BST:EXPORT, the queue, the extra file, terms and flyer itself.
+    // The mail window attaches BST:EXPORT, the queue, the extra file, terms and flyer itself, and
+    // takes the body from the file that the administration's setting names.
     BST::EXPORT = document.string();
-    ovbase::call_procedure("WINDOWSENDMAIL", {request.recipient, request.body_setting, request.extra,
-                                              std::to_string(request.terms), std::to_string(request.flyer)});
-    outcome = DocumentOutcome::Mailed;
+    const std::string body_name = clip(Ovlogic::GETBASISVAR(GLO::ADMIN, request.body_setting));
+    const std::string body = body_name.empty() ? std::string() : Ovlogic::document_path({}, body_name).string();
+    GLOBALRESPONSE = 0;
+    ovbase::call_procedure("WINDOWSENDMAIL", {request.recipient, body, request.extra, std::to_string(request.terms),
+                                              std::to_string(request.flyer)});
+    outcome = GLOBALRESPONSE == 1 ? DocumentOutcome::Mailed : DocumentOutcome::Cancelled;
   } else if (mail_files(request.recipient, subject, request.body_setting, mail_attachments(document, request)) == 1) {
     outcome = DocumentOutcome::Mailed;
   }
