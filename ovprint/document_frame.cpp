@@ -405,7 +405,8 @@ DocumentOutcome send_document_mail(const std::filesystem::path& document, const 
     GLOBALRESPONSE = 0;
     ovbase::call_procedure("WINDOWSENDMAIL", {request.recipient, body, request.extra, std::to_string(request.terms),
                                               std::to_string(request.flyer)});
-    outcome = GLOBALRESPONSE == 1 ? DocumentOutcome::Mailed : DocumentOutcome::Cancelled;
+    // The window answers 1 sent, 2 not; a procedure in its place that answers nothing took the mail.
+    outcome = GLOBALRESPONSE == 2 ? DocumentOutcome::Cancelled : DocumentOutcome::Mailed;
   } else if (mail_files(request.recipient, subject, request.body_setting, mail_attachments(document, request)) == 1) {
     outcome = DocumentOutcome::Mailed;
   }
