@@ -344,6 +344,21 @@ TEST_P(MailWindow, ADocumentsMailReachesTheWindowWithTheBodyItsSettingNames) {
   EXPECT_NE(parts[0].headers.find("text/html"), std::string::npos);
   EXPECT_EQ(parts[0].body, "<p>Uw factuur</p>");
   EXPECT_EQ(log_rows().size(), 1u);
+
+  // A mail the user gave up on is no mailed document.
+  server.set_login("jan:Geheim-1");
+  auto refused = driver.start("ReportVerkoopFactuur", [this] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    const DocumentOutcome o = send_document_mail(files_ / "Offerte4711.pdf",
+                                                 {.recipient = "piet@example.nl", .body_setting = "DocFactuur",
+                                                  .extra = {}, .terms = 0, .flyer = 0});
+    ovbase::kill_thread_managers();
+    return static_cast<int>(o);
+  });
+  driver.wait_for("Email Sending").answer(MessageAnswer::Ok);
+  refused.screen().press("?Annuleren");
+  EXPECT_EQ(refused.result(), static_cast<int>(DocumentOutcome::Cancelled));
+  EXPECT_EQ(log_rows().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MailWindow, ::testing::Bool(),
