@@ -98,6 +98,11 @@ void log_mail(std::string_view recipient) {
 bool to_mail_program(std::string_view recipient, std::string_view body_file, std::string_view extra,
                      std::uint8_t terms, std::uint8_t flyer) {
   WindowMail mail = window_mail(recipient, fs::path(std::string(body_file)), window_mail_files(true, extra, terms, flyer));
+  // The draft is read as headers: no line break may start one of its own.
+  for (std::string_view field : {std::string_view(mail.message.recipient), std::string_view(mail.message.recipient_name),
+                                 std::string_view(mail.message.subject)})
+    if (field.find_first_of("\r\n") != std::string_view::npos)
+      mail.refusal = "Een adres, naam of onderwerp van de e-mail bevat een regelovergang.";
   if (!mail.refusal.empty()) {
     tell("Fout", mail.refusal);
     return false;

@@ -300,6 +300,17 @@ TEST_P(MailWindow, TheMailProgramGetsAnUnsentDraftWithTheExtraFileLast) {
                                                              "folder.pdf", "extra.pdf"}));
   EXPECT_TRUE(log_rows().empty());
 
+  // A name that would start a header of its own in the draft is refused.
+  {
+    Driver driver;
+    auto run = send(driver, "", "", 0, 0, "Jansen\r\nBcc: x@y.nl");
+    Screen box = driver.wait_for("Fout");
+    EXPECT_EQ(box.message().text, "Een adres, naam of onderwerp van de e-mail bevat een regelovergang.");
+    box.answer(MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), 2);
+  }
+  EXPECT_EQ(opener->opened().size(), 1u);
+
   opener->answer = false;
   {
     Driver driver;
