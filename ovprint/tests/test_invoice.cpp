@@ -185,6 +185,7 @@ protected:
       LYC.BREEDTE = 3000;
       LYC.HOOGTE = 0;
       LYC.HIDE = static_cast<std::uint8_t>(hidden);
+      LYC.TYPE = 2;
       if (std::string_view(text).starts_with("MOD:")) {
         LYC.DATABASEVELD = text;
         LYC.TEKST = "";
@@ -437,7 +438,11 @@ TEST_P(Invoice, DocumentFileNamesFollowTheirRuleAndRefuseAHostileName) {
 // The overlay: a control moved and hidden, an added token control showing its run's value, a
 // first-line control hidden after the first line, a label prefixed and put back.
 TEST_P(Invoice, TheOverlayMovesHidesAndAddsControlsAndEachRunKeepsItsTokens) {
-  layout("Factuur", {{3, 1, "Duplicaat", 0}, {24, 1, "Artikel", 1}, {120, 37, "MOD:COLLI", 0}});
+  layout("Factuur", {{3, 1, "Duplicaat", 0}, {24, 1, "Artikel", 1}, {37, 5, "", 0}, {120, 5, "MOD:COLLI", 0}});
+  // Row 37 describes the layout's band 5: the report's detail band 37.
+  LYC.LAYOUT = 3;
+  LYC.CONTROL = 37;
+  change(*Access::LAYOUTCONTROL, LYC.LayoutKey, [] { LYC.TYPE = 0; });
   LYC.LAYOUT = 3;
   LYC.CONTROL = 120;
   change(*Access::LAYOUTCONTROL, LYC.LayoutKey, [] {
