@@ -6,6 +6,7 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovledger/ledger/journal_access.h"
+#include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/windows.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
@@ -55,7 +56,32 @@ std::vector<Export> windowless() {
              return rt::ui::Result::of_byte(VALIDATEDAGBOEK(a.byte_at(0), a.size() > 1 ? a.byte_at(1) : 0));
            },
            .result = ArgType::Byte},
-          {.name = "CONTROLEDUBBELEBOEKING", .procedure = CONTROLEDUBBELEBOEKING}};
+          {.name = "CONTROLEDUBBELEBOEKING", .procedure = CONTROLEDUBBELEBOEKING},
+          // The ledger reports of their options windows and of the journal forms.
+          {.name = "REPORTDAGBOEKJOURNAAL",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}},
+           .typed = [](const rt::ui::Arguments& a) { ReportDagboekJournaal(a.short_at(0), a.byte_at(1), a.byte_at(2)); }},
+          {.name = "EXCELDAGBOEKJOURNAAL",
+           .parameters = {{}, {}, {}},
+           .typed = [](const rt::ui::Arguments& a) { ExcelDagboekJournaal(a.text(0), a.text(1), a.text(2)); }},
+          {.name = "REPORTRECAPITULATIEGROOTBOEK",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportRecapitulatieGrootboek(a.short_at(0), a.byte_at(1), a.byte_at(2), a.text(3));
+           }},
+          {.name = "REPORTRECAPITULATIEDAGBOEK",
+           .parameters = {{.type = ArgType::Byte}, {.type = ArgType::Short}, {.type = ArgType::Byte},
+                          {.type = ArgType::Byte}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportRecapitulatieDagboek(a.byte_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.text(4));
+           }},
+          {.name = "REPORTRECAPITULATIEGROOTBOEKKOSTENPLAATS",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte},
+                          {.type = ArgType::Byte}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportRecapitulatieGrootboekKostenplaats(a.short_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3),
+                                                      a.text(4));
+           }}};
 }
 
 }  // namespace

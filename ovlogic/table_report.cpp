@@ -41,7 +41,7 @@ struct PageTexts {
 
   void fill(const TableReport& d) {
     for (std::size_t i = 0; i < d.header_lines.size() && i < lines.size(); ++i) lines[i] = d.header_lines[i]();
-    identification = Ovlogic::GETBASISID(0);
+    identification = Ovlogic::GETBASISID(d.book_year ? d.book_year() : std::int16_t{0});
     date = rt::today();
     time = rt::clock_time();
     footer = Ovlogic::GETPRINTSTRINGREPORTFOOTER();
@@ -193,19 +193,23 @@ private:
 
 public:
   bool sheet_started() const { return rows_ > 0; }
+  std::int32_t last_row() const { return rows_ + (d_.sheet_totals.empty() ? 0 : d_.sheet_totals_gap + 1); }
 
   // The totals row under the rows, where the sheet has rows.
   void write_totals() {
     if (d_.sheet_totals.empty() || !sheet_started()) return;
     const std::int32_t first = d_.sheet_heading ? 3 : 2;
-    const std::int32_t row = rows_ + 1;
+    const std::int32_t last = rows_ + d_.sheet_totals_gap;
+    const std::int32_t row = last + 1;
     for (const SheetTotal& t : d_.sheet_totals) {
-      if (t.sum) {
+      if (t.formula) {
+        Ovlogic::EXCELCEL(ole_, row, t.column, Ovlogic::Formula(t.formula(row)));
+      } else if (t.sum) {
         // Columns up to Z; no list report has more.
         const std::string letter(1, static_cast<char>('A' + t.column - 1));
         Ovlogic::EXCELCEL(ole_, row, t.column,
                           Ovlogic::Formula("=SOM(" + letter + std::to_string(first) + ":" + letter +
-                                           std::to_string(std::max(rows_, first)) + ")"));
+                                           std::to_string(std::max(last, first)) + ")"));
       } else if (t.text) {
         Ovlogic::EXCELCEL(ole_, row, t.column, t.text(), t.format);
       }
@@ -245,7 +249,10 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     if (d.shape) d.shape(page);
     std::optional<report::PrintJob> job;
     if (!to_sheet) {
-      job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = settings});
+      report::Output out{.to = d.preview ? report::Destination::Preview : report::Destination::Printer,
+                         .settings = settings};
+      out.ask = d.preview;
+      job.emplace(page, out);
       if (!job->open()) return Response::Cancelled;
       texts.fill(d);
     }
@@ -260,7 +267,7 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     if (to_sheet) {
       // Also after a cancel; a run that started no sheet has none to finish.
       process.write_totals();
-      if (process.sheet_started()) Ovlogic::EXCELWERKBLAD(ole, 255);
+      if (process.sheet_started()) Ovlogic::EXCELWERKBLAD(ole, 255, process.last_row());
     } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
                process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
       job->finish();  // the preview, until the user closes it

@@ -1,0 +1,38 @@
+#pragma once
+// The ledger's reports and their options windows: the journal (printed and as a sheet), the
+// invoice book of a purchase journal, the three recapitulations, the ledger card, the printed
+// journal entry and the cost-centre card. Each report prints through the print preview (from
+// which it is printed or saved as PDF) or, with the output "E", writes a sheet that opens when
+// the run ends; a run without lines says so and makes nothing.
+
+#include <cstdint>
+#include <string_view>
+
+namespace rt::ui {
+struct PrintOptionsDecl;
+}
+
+namespace ovledger::reports {
+
+// The options windows as declared, for the walk over the declared windows.
+rt::ui::PrintOptionsDecl journal_options(std::int16_t year, std::uint8_t period);
+rt::ui::PrintOptionsDecl recap_account_options();
+rt::ui::PrintOptionsDecl recap_journal_options();
+rt::ui::PrintOptionsDecl recap_cost_centre_options();
+
+}  // namespace ovledger::reports
+
+// The journal in the DAGBOEK buffer.
+void PresetDagboekJournaal(std::int16_t year, std::uint8_t period);
+void ReportDagboekJournaal(std::int16_t year, std::uint8_t first, std::uint8_t last);
+void ExcelDagboekJournaal(std::string_view year, std::string_view first, std::string_view last);
+
+void PresetRecapitulatieGrootboek();
+void PresetRecapitulatieDagboek();
+void PresetRecapitulatieGrootboekKostenplaats();
+void ReportRecapitulatieGrootboek(std::int16_t year, std::uint8_t first, std::uint8_t last, std::string_view output);
+void ReportRecapitulatieDagboek(std::uint8_t journal, std::int16_t year, std::uint8_t first, std::uint8_t last,
+                                std::string_view output);
+void ReportRecapitulatieGrootboekKostenplaats(std::int16_t year, std::uint8_t first, std::uint8_t last,
+                                             std::uint8_t totals_only, std::string_view output);
+

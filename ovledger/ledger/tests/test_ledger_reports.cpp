@@ -1,0 +1,357 @@
+// The ledger reports: the journal printed and as a sheet (the entry's period decides, line 0
+// included, a relation's line, zero as a blank credit, the totals row two rows down), the
+// recapitulations (period 0, a line booked in another period than its entry, totals only) and
+// their options windows (periods, the opening-balance journal, the kept output, the journal
+// that must be given), on both stores.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/relation_tables.h"
+#include "ovcodes/tests/finance_fixture.h"
+#include "ovcodes/tests/report_support.h"
+#include "ovcodes/tests/screens_support.h"
+#include "ovledger/ledger/ledger_reports.h"
+#include "ovledger/ovledger.h"
+#include "runtime/core/date.h"
+#include "runtime/core/default_ini.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+#include "runtime/office/desktop_open.h"
+#include "runtime/report/devices.h"
+#include "runtime/report/preview.h"
+#include "tests/report_fixture.h"
+#include "tests/xlsx_reader.h"
+
+namespace ovledger::testing {
+namespace ledger_reports_test {
+
+using ovcodes::testing::KeptDevices;
+using ovcodes::testing::KeptFiles;
+using rt::office::testing::XlsxSheet;
+using rt::ui::testing::Screen;
+using Texts = std::vector<std::string>;
+
+std::string bare(std::string_view t) {
+  t = rt::rtrim(t);
+  t.remove_prefix(std::min(t.find_first_not_of(' '), t.size()));
+  return std::string(t);
+}
+
+struct Line {
+  std::int32_t id;
+  int line;
+  int period;
+  std::int32_t account;
+  const char* amount;
+  std::int32_t relation = 0;
+  int cost_centre = 0;
+  const char* description = "";
+};
+
+struct Entry {
+  std::int32_t id;
+  int journal;
+  std::int32_t document;
+  int period;
+  std::int32_t invoice = 0;
+};
+
+// Memorial journal 6 of 2026: entry 1 (document 10, period 2) with a relation's line and a
+// line of period 3; entry 2 (document 11, period 2) with a zero line; entry 3 (document 12,
+// period 5); the opening balance entry 4 (period 0) in journal 9.
+class LedgerReportsTest : public ovcodes::testing::FinanceTest {
+protected:
+  void SetUp() override {
+    FinanceTest::SetUp();
+    Ovledger::load();
+    Ovledger::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
+    GLO::ADMINVALUTA = "EUR";
+    GLO::BOEKJAAR = 2026;
+    previous_opener_ = rt::office::set_document_opener(documents_);
+    previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
+    accounts({{1600, "Crediteuren"}, {4000, "Kantoorkosten"}, {4100, "Huisvesting"}, {900, "Eigen vermogen"}});
+    journals({{6, "Memoriaal", "M"}, {9, "Openingsbalans", "O"}});
+    insert(Access::RELATIE, [] {
+      REL.NUMMER = 2001;
+      REL.SOORT = "C";
+      REL.NAAM = "Jansen";
+    });
+    for (auto [n, name] : {std::pair{1, "Kantoor"}, std::pair{2, "Magazijn"}})
+      insert(Access::KOSTENPLAATS, [&] {
+        KST.NUMMER = static_cast<std::int16_t>(n);
+        KST.NAAM = name;
+      });
+    for (const Entry& e : {Entry{1, 6, 10, 2, 501}, Entry{2, 6, 11, 2}, Entry{3, 6, 12, 5}, Entry{4, 9, 1, 0}})
+      insert(Access::DAGBOEKJOURNAAL, [&] {
+        DBJ.ID = e.id;
+        DBJ.BOEKJAAR = 2026;
+        DBJ.DAGBOEK = static_cast<std::uint8_t>(e.journal);
+        DBJ.STUKNUMMER = e.document;
+        DBJ.PERIODE = static_cast<std::uint8_t>(e.period);
+        DBJ.DATUM = rt::make_date(2026, e.period == 0 ? 1 : e.period, 10);
+        DBJ.FACTUUR = e.invoice;
+        DBJ.VALUTA = "EUR";
+      });
+    for (const Line& l : {Line{1, 0, 2, 1600, "-121.00", 2001, 0, "Tegenboeking"},
+                          Line{1, 1, 2, 4000, "100.00", 0, 1, "Papier"},
+                          Line{1, 2, 3, 4100, "21.00", 0, 2, "Later"},
+                          Line{2, 0, 2, 4000, "-40.00", 0, 1, "Correctie"},
+                          Line{2, 1, 2, 4100, "40.00", 0, 0, "Huur"},
+                          Line{2, 2, 2, 4100, "0", 0, 0, "Nul"},
+                          Line{3, 0, 5, 4000, "-7.50", 0, 0, "Mei"},
+                          Line{3, 1, 5, 4100, "7.50", 0, 0, "Mei"},
+                          Line{4, 0, 0, 900, "-500.00", 0, 0, "Begin"},
+                          Line{4, 1, 0, 4000, "500.00", 0, 2, "Begin"}})
+      insert(Access::GROOTBOEKJOURNAAL, [&] {
+        GBJ.ID = l.id;
+        GBJ.REGEL = rt::Decimal(l.line);
+        GBJ.BOEKJAAR = 2026;
+        GBJ.PERIODE = static_cast<std::uint8_t>(l.period);
+        GBJ.DATUM = rt::make_date(2026, l.period == 0 ? 1 : l.period, 10);
+        GBJ.REKENING = l.account;
+        GBJ.RELATIE = l.relation;
+        GBJ.KOSTENPLAATS = static_cast<std::int16_t>(l.cost_centre);
+        GBJ.OMSCHRIJVING = l.description;
+        GBJ.BEDRAG = *rt::Decimal::parse(l.amount);
+        GBJ.BEDRAGVV = *rt::Decimal::parse(l.amount);
+      });
+  }
+  void TearDown() override {
+    rt::report::set_devices(previous_devices_);
+    rt::office::set_document_opener(previous_opener_);
+    GLO::ADMINVALUTA = "";
+    Ovledger::KILL();
+    Ovledger::unload();
+    FinanceTest::TearDown();
+  }
+
+  // The journal in the buffer, as the entries list leaves it.
+  static void journal_in_buffer(int number) {
+    const rt::OpenGuard use(*Access::DAGBOEK, {.report = false});
+    DGB.NUMMER = static_cast<std::uint8_t>(number);
+    ASSERT_EQ(Access::DAGBOEK->try_fetch(DGB.NummerKey), rt::data::Status::Ok);
+  }
+
+  // The first page of the report's print preview, its texts in reading order.
+  template <class F>
+  Texts printed(const std::string& title, F report) {
+    auto run = driver_->start("Report", [report] {
+      report();
+      return 0;
+    });
+    Screen preview = driver_->wait_for("Afdrukvoorbeeld " + title);
+    const auto pages = rt::report::preview_pages(preview.ref().id());
+    Texts texts;
+    if (pages && pages->count() > 0)
+      for (const std::string& t : rt::report::fixture::reading_order(*pages->page(0)))
+        if (!bare(t).empty()) texts.push_back(bare(t));
+    preview.press("?Sluiten");
+    run.result();
+    return texts;
+  }
+
+  template <class F>
+  std::optional<XlsxSheet> sheet(F report) {
+    auto run = driver_->start("Report", [report] {
+      report();
+      return 0;
+    });
+    run.result();
+    const auto opened = documents_->opened();
+    documents_->clear();
+    if (opened.empty()) return std::nullopt;
+    return rt::office::testing::read_xlsx(opened.back()).at(0);
+  }
+
+  void journal_printed_and_sheet();
+  void recapitulations();
+
+  std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
+  std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
+  std::shared_ptr<rt::report::Devices> previous_devices_;
+};
+
+Texts after(const Texts& texts, const std::string& first, std::size_t n) {
+  const auto it = std::find(texts.begin(), texts.end(), first);
+  if (it == texts.end()) return {"(" + first + " not printed)"};
+  return Texts(it, std::min(texts.end(), it + static_cast<std::ptrdiff_t>(n)));
+}
+bool has(const Texts& texts, const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
+
+void LedgerReportsTest::journal_printed_and_sheet() {
+  journal_in_buffer(6);
+  // Periods 2 to 2: entry 3 (period 5) stays out; entry 1's line of period 3 is in, as its
+  // entry's period decides.
+  const Texts page = printed("Journaal", [] { ReportDagboekJournaal(2026, 2, 2); });
+  EXPECT_TRUE(has(page, "Dagboek: 6 Memoriaal"));
+  EXPECT_TRUE(has(page, "Periode: 2 t/m 2"));
+  // Line 0 with its relation: number, name with the account; document fields on the first
+  // line of the document only.
+  EXPECT_EQ(after(page, "10", 6), (Texts{"10", "501", "2001", "Jansen (1600)", "121,00", "2"}));
+  EXPECT_EQ(after(page, "Kantoorkosten", 3), (Texts{"Kantoorkosten", "100,00", "3"}));
+  EXPECT_TRUE(has(page, "Huisvesting"));
+  EXPECT_FALSE(has(page, "12"));
+  EXPECT_FALSE(has(page, "7,50"));
+  // The zero line is a blank credit; balanced entries give equal totals.
+  EXPECT_EQ(std::count(page.begin(), page.end(), "161,00"), 2);
+
+  const auto s = sheet([] { ExcelDagboekJournaal("2026", "2", "2"); });
+  ASSERT_TRUE(s.has_value());
+  const auto rows = ovcodes::testing::sheet_cells(*s, 9, 9);
+  EXPECT_EQ(rows[0], (Texts{"Periode", "Datum", "Stuknummer", "Factuur", "Rekening", "Naam", "Debet", "Credit",
+                            "Kostenplaats"}));
+  EXPECT_EQ(rows[1], (Texts{"2", "46062", "10", "-", "2001", "Jansen", "-", "121", "-"}));
+  EXPECT_EQ(rows[2], (Texts{"2", "46062", "10", "-", "4000", "Kantoorkosten", "100", "-", "Kantoor"}));
+  // The zero line writes its zero in the credit column.
+  EXPECT_EQ(rows[6][7], "0");
+  // One empty row, then the totals over it.
+  EXPECT_EQ(rows[7], Texts(9, "-"));
+  EXPECT_EQ(rows[8][5], "Totaal");
+  ASSERT_NE(s->cell("G9"), nullptr);
+  EXPECT_EQ(s->cell("G9")->formula, "SUM(G2:G8)");
+  EXPECT_EQ(s->cell("H9")->formula, "SUM(H2:H8)");
+  EXPECT_EQ(s->cell("G3")->number_format, "#,##0.00");
+
+  // No entry in the range: no sheet.
+  EXPECT_FALSE(sheet([] { ExcelDagboekJournaal("2026", "7", "12"); }).has_value());
+}
+
+TEST_F(LedgerReportsTest, TheJournalTakesTheEntriesOfItsPeriodsWithAllTheirLinesAndTotalsThem) {
+  journal_printed_and_sheet();
+}
+
+TEST_F(LedgerReportsTest, TheJournalIsTheSameOnTheDataServer) {
+  if (!use_data_server()) return;
+  journal_printed_and_sheet();
+}
+
+void LedgerReportsTest::recapitulations() {
+  // Periods 0 to 12: the opening balance's lines are in; 1 to 12 leaves them out.
+  auto s = sheet([] { ReportRecapitulatieGrootboek(2026, 0, 12, "E"); });
+  ASSERT_TRUE(s.has_value());
+  auto rows = ovcodes::testing::sheet_cells(*s, 12, 3);
+  EXPECT_EQ(rows[1], (Texts{"900", "Eigen vermogen", "0"}));
+  s = sheet([] { ReportRecapitulatieGrootboek(2026, 1, 12, "E"); });
+  ASSERT_TRUE(s.has_value());
+  rows = ovcodes::testing::sheet_cells(*s, 2, 10);
+  EXPECT_EQ(rows[0], (Texts{"Rekening", "Naam", "Periode", "Datum", "Dagboek", "Stuknummer", "Omschrijving", "Debet",
+                            "Credit", "Saldo"}));
+  EXPECT_EQ(rows[1], (Texts{"1600", "Crediteuren", "2", "46062", "Memoriaal", "10", "Tegenboeking", "-", "121", "-121"}));
+
+  // A line of period 3 in an entry of period 2: in the account and cost-centre
+  // recapitulations of period 3, not in the journal's.
+  s = sheet([] { ReportRecapitulatieGrootboek(2026, 3, 3, "E"); });
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(ovcodes::testing::sheet_cells(*s, 3, 1), (std::vector<Texts>{{"Rekening"}, {"4100"}, {"-"}}));
+  s = sheet([] { ReportRecapitulatieGrootboekKostenplaats(2026, 3, 3, 0, "E"); });
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(ovcodes::testing::sheet_cells(*s, 3, 2), (std::vector<Texts>{{"Kostenplaats", "Naam"}, {"2", "Magazijn"}, {"-", "-"}}));
+  EXPECT_FALSE(sheet([] { ReportRecapitulatieDagboek(6, 2026, 3, 3, "E"); }).has_value());
+
+  // Per account: the account's group with its sums.
+  const Texts page = printed("Recapitulatie grootboek", [] { ReportRecapitulatieGrootboek(2026, 1, 12, "P"); });
+  EXPECT_TRUE(has(page, "Boekjaar: 2026"));
+  EXPECT_TRUE(has(page, "Huisvesting"));
+  // 4100: 21,00 + 40,00 + 0 + 7,50 debit.
+  EXPECT_TRUE(has(page, "68,50"));
+
+  // Per cost centre, totals only: one line per cost centre, no detail, no "Totaal".
+  const Texts totals = printed("Recapitulatie kostenplaatsen",
+                               [] { ReportRecapitulatieGrootboekKostenplaats(2026, 0, 12, 1, "P"); });
+  EXPECT_FALSE(has(totals, "Totaal"));
+  EXPECT_FALSE(has(totals, "Papier"));
+  EXPECT_EQ(after(totals, "Kantoor", 4), (Texts{"Kantoor", "100,00", "40,00", "60,00"}));
+  EXPECT_EQ(after(totals, "Magazijn", 4), (Texts{"Magazijn", "521,00", "0,00", "521,00"}));
+}
+
+TEST_F(LedgerReportsTest, TheRecapitulationsTakeTheirPeriodAndGroupPerAccountJournalAndCostCentre) {
+  recapitulations();
+}
+
+TEST_F(LedgerReportsTest, TheRecapitulationsAreTheSameOnTheDataServer) {
+  if (!use_data_server()) return;
+  recapitulations();
+}
+
+TEST_F(LedgerReportsTest, TheJournalWindowOpensOnItsPeriodsAndKeepsTheOutputAfterTheRun) {
+  (void)rt::default_ini().put("Uitvoer", "Dagboekjournaal", "P");
+  struct Case {
+    int journal, period;
+    const char *first, *last;
+    bool periods_enabled;
+  };
+  for (const Case& c : {Case{6, 0, "1", "12", true}, Case{6, 5, "5", "5", true}, Case{9, 5, "0", "0", false}}) {
+    SCOPED_TRACE(std::to_string(c.journal) + "/" + std::to_string(c.period));
+    journal_in_buffer(c.journal);
+    const int period = c.period;
+    auto run = driver_->start("PresetDagboekJournaal", [period] {
+      PresetDagboekJournaal(2026, static_cast<std::uint8_t>(period));
+      return 0;
+    });
+    Screen w = run.screen();
+    EXPECT_EQ(w.caption(), "Afdrukken dagboekjournaal");
+    EXPECT_EQ(bare(w.value("?LOC:PeriodeVan")), c.first);
+    EXPECT_EQ(bare(w.value("?LOC:PeriodeTot")), c.last);
+    EXPECT_EQ(w.enabled("?LOC:PeriodeVan"), c.periods_enabled);
+    w.press("?Annuleren");
+    run.result();
+  }
+  // Raising the first period raises the last; the sheet's choice is kept after the run.
+  journal_in_buffer(6);
+  auto run = driver_->start("PresetDagboekJournaal", [] {
+    PresetDagboekJournaal(2026, 3);
+    return 0;
+  });
+  Screen w = run.screen();
+  w.type("?LOC:PeriodeVan", "5");
+  EXPECT_EQ(bare(w.value("?LOC:PeriodeTot")), "5");
+  w.choose("?Uitvoer", "Excel");
+  w.press("?OK");
+  run.result();
+  EXPECT_EQ(rt::default_ini().get("Uitvoer", "Dagboekjournaal", "P"), "E");
+  EXPECT_EQ(documents_->opened().size(), 1u);
+  (void)rt::default_ini().put("Uitvoer", "Dagboekjournaal", "P");
+}
+
+TEST_F(LedgerReportsTest, TheJournalRecapitulationAsksForItsJournalAndTheCostCentreTotalsAreForPaperOnly) {
+  auto run = driver_->start("PresetRecapitulatieDagboek", [] {
+    PresetRecapitulatieDagboek();
+    return 0;
+  });
+  Screen w = run.screen();
+  EXPECT_EQ(bare(w.value("?LOC:PeriodeVan")), "0");
+  EXPECT_EQ(bare(w.value("?LOC:PeriodeTot")), "12");
+  w.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.message().text, "U bent verplicht een (geldig) dagboek op te geven.");
+  box.answer(rt::MessageAnswer::Ok);
+  EXPECT_EQ(w.focus(), "?LOC:Dagboek");
+  w.press("?Annuleren");
+  run.result();
+
+  auto centres = driver_->start("PresetRecapitulatieGrootboekKostenplaats", [] {
+    PresetRecapitulatieGrootboekKostenplaats();
+    return 0;
+  });
+  Screen c = centres.screen();
+  c.check("?LOC:Verdicht", true);
+  c.choose("?Uitvoer", "Excel");
+  EXPECT_FALSE(c.enabled("?LOC:Verdicht"));
+  EXPECT_EQ(bare(c.value("?LOC:Verdicht")), "0");
+  c.choose("?Uitvoer", "Printer");
+  EXPECT_TRUE(c.enabled("?LOC:Verdicht"));
+  c.press("?Annuleren");
+  centres.result();
+}
+
+}  // namespace ledger_reports_test
+}  // namespace ovledger::testing
