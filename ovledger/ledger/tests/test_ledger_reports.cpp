@@ -17,6 +17,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovcodes/tests/finance_fixture.h"
+#include "ovcodes/tests/raw_rows.h"
 #include "ovcodes/tests/report_support.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/ledger_reports.h"
@@ -80,18 +81,18 @@ protected:
     previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
     accounts({{1600, "Crediteuren"}, {4000, "Kantoorkosten"}, {4100, "Huisvesting"}, {900, "Eigen vermogen"}});
     journals({{6, "Memoriaal", "M"}, {9, "Openingsbalans", "O"}});
-    insert(Access::RELATIE, [] {
+    ovcodes::testing::raw_insert(Access::RELATIE, [] {
       REL.NUMMER = 2001;
       REL.SOORT = "C";
       REL.NAAM = "Jansen";
     });
     for (auto [n, name] : {std::pair{1, "Kantoor"}, std::pair{2, "Magazijn"}})
-      insert(Access::KOSTENPLAATS, [&] {
+      ovcodes::testing::raw_insert(Access::KOSTENPLAATS, [&] {
         KST.NUMMER = static_cast<std::int16_t>(n);
         KST.NAAM = name;
       });
     for (const Entry& e : {Entry{1, 6, 10, 2, 501}, Entry{2, 6, 11, 2}, Entry{3, 6, 12, 5}, Entry{4, 9, 1, 0}})
-      insert(Access::DAGBOEKJOURNAAL, [&] {
+      ovcodes::testing::raw_insert(Access::DAGBOEKJOURNAAL, [&] {
         DBJ.ID = e.id;
         DBJ.BOEKJAAR = 2026;
         DBJ.DAGBOEK = static_cast<std::uint8_t>(e.journal);
@@ -111,7 +112,7 @@ protected:
                           Line{3, 1, 5, 4100, "7.50", 0, 0, "Mei"},
                           Line{4, 0, 0, 900, "-500.00", 0, 0, "Begin"},
                           Line{4, 1, 0, 4000, "500.00", 0, 2, "Begin"}})
-      insert(Access::GROOTBOEKJOURNAAL, [&] {
+      ovcodes::testing::raw_insert(Access::GROOTBOEKJOURNAAL, [&] {
         GBJ.ID = l.id;
         GBJ.REGEL = rt::Decimal(l.line);
         GBJ.BOEKJAAR = 2026;
@@ -188,10 +189,12 @@ Texts after(const Texts& texts, const std::string& first, std::size_t n) {
 bool has(const Texts& texts, const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
 
 void LedgerReportsTest::journal_printed_and_sheet() {
-  journal_in_buffer(6);
   // Periods 2 to 2: entry 3 (period 5) stays out; entry 1's line of period 3 is in, as its
   // entry's period decides.
-  const Texts page = printed("Journaal", [] { ReportDagboekJournaal(2026, 2, 2); });
+  const Texts page = printed("Journaal", [] {
+    journal_in_buffer(6);
+    ReportDagboekJournaal(2026, 2, 2);
+  });
   EXPECT_TRUE(has(page, "Dagboek: 6 Memoriaal"));
   EXPECT_TRUE(has(page, "Periode: 2 t/m 2"));
   // Line 0 with its relation: number, name with the account; document fields on the first
@@ -204,13 +207,16 @@ void LedgerReportsTest::journal_printed_and_sheet() {
   // The zero line is a blank credit; balanced entries give equal totals.
   EXPECT_EQ(std::count(page.begin(), page.end(), "161,00"), 2);
 
-  const auto s = sheet([] { ExcelDagboekJournaal("2026", "2", "2"); });
+  const auto s = sheet([] {
+    journal_in_buffer(6);
+    ExcelDagboekJournaal("2026", "2", "2");
+  });
   ASSERT_TRUE(s.has_value());
   const auto rows = ovcodes::testing::sheet_cells(*s, 9, 9);
   EXPECT_EQ(rows[0], (Texts{"Periode", "Datum", "Stuknummer", "Factuur", "Rekening", "Naam", "Debet", "Credit",
                             "Kostenplaats"}));
-  EXPECT_EQ(rows[1], (Texts{"2", "46062", "10", "-", "2001", "Jansen", "-", "121", "-"}));
-  EXPECT_EQ(rows[2], (Texts{"2", "46062", "10", "-", "4000", "Kantoorkosten", "100", "-", "Kantoor"}));
+  EXPECT_EQ(rows[1], (Texts{"2", "46063", "10", "-", "2001", "Jansen", "-", "121", "-"}));
+  EXPECT_EQ(rows[2], (Texts{"2", "46063", "10", "-", "4000", "Kantoorkosten", "100", "-", "Kantoor"}));
   // The zero line writes its zero in the credit column.
   EXPECT_EQ(rows[6][7], "0");
   // One empty row, then the totals over it.
@@ -222,7 +228,10 @@ void LedgerReportsTest::journal_printed_and_sheet() {
   EXPECT_EQ(s->cell("G3")->number_format, "#,##0.00");
 
   // No entry in the range: no sheet.
-  EXPECT_FALSE(sheet([] { ExcelDagboekJournaal("2026", "7", "12"); }).has_value());
+  EXPECT_FALSE(sheet([] {
+    journal_in_buffer(6);
+    ExcelDagboekJournaal("2026", "7", "12");
+  }).has_value());
 }
 
 TEST_F(LedgerReportsTest, TheJournalTakesTheEntriesOfItsPeriodsWithAllTheirLinesAndTotalsThem) {
@@ -245,7 +254,7 @@ void LedgerReportsTest::recapitulations() {
   rows = ovcodes::testing::sheet_cells(*s, 2, 10);
   EXPECT_EQ(rows[0], (Texts{"Rekening", "Naam", "Periode", "Datum", "Dagboek", "Stuknummer", "Omschrijving", "Debet",
                             "Credit", "Saldo"}));
-  EXPECT_EQ(rows[1], (Texts{"1600", "Crediteuren", "2", "46062", "Memoriaal", "10", "Tegenboeking", "-", "121", "-121"}));
+  EXPECT_EQ(rows[1], (Texts{"1600", "Crediteuren", "2", "46063", "Memoriaal", "10", "Tegenboeking", "-", "121", "-121"}));
 
   // A line of period 3 in an entry of period 2: in the account and cost-centre
   // recapitulations of period 3, not in the journal's.
@@ -291,9 +300,9 @@ TEST_F(LedgerReportsTest, TheJournalWindowOpensOnItsPeriodsAndKeepsTheOutputAfte
   };
   for (const Case& c : {Case{6, 0, "1", "12", true}, Case{6, 5, "5", "5", true}, Case{9, 5, "0", "0", false}}) {
     SCOPED_TRACE(std::to_string(c.journal) + "/" + std::to_string(c.period));
-    journal_in_buffer(c.journal);
-    const int period = c.period;
-    auto run = driver_->start("PresetDagboekJournaal", [period] {
+    const int period = c.period, journal = c.journal;
+    auto run = driver_->start("PresetDagboekJournaal", [period, journal] {
+      journal_in_buffer(journal);
       PresetDagboekJournaal(2026, static_cast<std::uint8_t>(period));
       return 0;
     });
@@ -306,8 +315,8 @@ TEST_F(LedgerReportsTest, TheJournalWindowOpensOnItsPeriodsAndKeepsTheOutputAfte
     run.result();
   }
   // Raising the first period raises the last; the sheet's choice is kept after the run.
-  journal_in_buffer(6);
   auto run = driver_->start("PresetDagboekJournaal", [] {
+    journal_in_buffer(6);
     PresetDagboekJournaal(2026, 3);
     return 0;
   });
