@@ -79,6 +79,9 @@ protected:
     GLO::BOEKJAAR = 2026;
     previous_opener_ = rt::office::set_document_opener(documents_);
     previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
+  }
+  // Stored on the store the test runs on: after use_data_server() where it asks for it.
+  void world() {
     accounts({{1600, "Crediteuren"}, {4000, "Kantoorkosten"}, {4100, "Huisvesting"}, {900, "Eigen vermogen"}});
     journals({{6, "Memoriaal", "M"}, {9, "Openingsbalans", "O"}});
     ovcodes::testing::raw_insert(Access::RELATIE, [] {
@@ -189,6 +192,7 @@ Texts after(const Texts& texts, const std::string& first, std::size_t n) {
 bool has(const Texts& texts, const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
 
 void LedgerReportsTest::journal_printed_and_sheet() {
+  world();
   // Periods 2 to 2: entry 3 (period 5) stays out; entry 1's line of period 3 is in, as its
   // entry's period decides.
   const Texts page = printed("Journaal", [] {
@@ -244,6 +248,7 @@ TEST_F(LedgerReportsTest, TheJournalIsTheSameOnTheDataServer) {
 }
 
 void LedgerReportsTest::recapitulations() {
+  world();
   // Periods 0 to 12: the opening balance's lines are in; 1 to 12 leaves them out.
   auto s = sheet([] { ReportRecapitulatieGrootboek(2026, 0, 12, "E"); });
   ASSERT_TRUE(s.has_value());
@@ -292,6 +297,7 @@ TEST_F(LedgerReportsTest, TheRecapitulationsAreTheSameOnTheDataServer) {
 }
 
 TEST_F(LedgerReportsTest, TheJournalWindowOpensOnItsPeriodsAndKeepsTheOutputAfterTheRun) {
+  world();
   (void)rt::default_ini().put("Uitvoer", "Dagboekjournaal", "P");
   struct Case {
     int journal, period;
@@ -332,6 +338,7 @@ TEST_F(LedgerReportsTest, TheJournalWindowOpensOnItsPeriodsAndKeepsTheOutputAfte
 }
 
 TEST_F(LedgerReportsTest, TheJournalRecapitulationAsksForItsJournalAndTheCostCentreTotalsAreForPaperOnly) {
+  world();
   auto run = driver_->start("PresetRecapitulatieDagboek", [] {
     PresetRecapitulatieDagboek();
     return 0;
