@@ -193,7 +193,6 @@ private:
 
 public:
   bool sheet_started() const { return rows_ > 0; }
-  std::int32_t last_row() const { return rows_ + (d_.sheet_totals.empty() ? 0 : d_.sheet_totals_gap + 1); }
 
   // The totals row under the rows, where the sheet has rows.
   void write_totals() {
@@ -202,9 +201,7 @@ public:
     const std::int32_t last = rows_ + d_.sheet_totals_gap;
     const std::int32_t row = last + 1;
     for (const SheetTotal& t : d_.sheet_totals) {
-      if (t.formula) {
-        Ovlogic::EXCELCEL(ole_, row, t.column, Ovlogic::Formula(t.formula(row)));
-      } else if (t.sum) {
+      if (t.sum) {
         // Columns up to Z; no list report has more.
         const std::string letter(1, static_cast<char>('A' + t.column - 1));
         Ovlogic::EXCELCEL(ole_, row, t.column,
@@ -249,10 +246,7 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     if (d.shape) d.shape(page);
     std::optional<report::PrintJob> job;
     if (!to_sheet) {
-      report::Output out{.to = d.preview ? report::Destination::Preview : report::Destination::Printer,
-                         .settings = settings};
-      out.ask = d.preview;
-      job.emplace(page, out);
+      job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = settings});
       if (!job->open()) return Response::Cancelled;
       texts.fill(d);
     }
@@ -267,7 +261,7 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     if (to_sheet) {
       // Also after a cancel; a run that started no sheet has none to finish.
       process.write_totals();
-      if (process.sheet_started()) Ovlogic::EXCELWERKBLAD(ole, 255, process.last_row());
+      if (process.sheet_started()) Ovlogic::EXCELWERKBLAD(ole, 255);
     } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||
                process.outcome() == rt::ui::ProcessManager::Outcome::NoRecords) {
       job->finish();  // the preview, until the user closes it
