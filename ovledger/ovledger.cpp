@@ -81,7 +81,17 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              ReportRecapitulatieGrootboekKostenplaats(a.short_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3),
                                                       a.text(4));
-           }}};
+           }},
+          {.name = "REPORTGROOTBOEKKAART",
+           .parameters = {{.type = ArgType::Long}, {.type = ArgType::Short}, {.type = ArgType::Byte},
+                          {.type = ArgType::Byte}, {.type = ArgType::Byte}, {}, {.type = ArgType::Byte}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportGrootboekkaart(a.long_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.byte_at(4), a.text(5),
+                                  a.byte_at(6));
+           }},
+          {.name = "REPORTGROOTBOEKKOSTENPLAATS",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Short}, {}},
+           .typed = [](const rt::ui::Arguments& a) { ReportGrootboekKostenplaats(a.short_at(0), a.short_at(1), a.text(2)); }}};
 }
 
 }  // namespace

@@ -67,6 +67,24 @@ void register_windows() {
                        .print_options_typed = [](const rt::ui::Arguments&) {
                          return reports::recap_cost_centre_options();
                        }},
+                      // The ledger card's print options: from the menu all accounts (three empty
+                      // texts), from a card its account, book year and period tab.
+                      {.procedure = "PresetGrootboekkaart", .kind = DeclKind::PrintOptions,
+                       .run_typed = [](const rt::ui::Arguments& a) { PresetGrootboekkaart(a.text(0), a.text(1), a.text(2)); },
+                       .parameters = {{}, {}, {}},
+                       .calls = {{"", "", ""}, {"4000", "2026", "0"}, {"4000", "2026", "3"}},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return reports::card_options(a.text(0), a.text(1), a.text(2));
+                       }},
+                      // The cost-centre card's: from the menu all (two empty texts), from the
+                      // cost-centre card its own.
+                      {.procedure = "PresetGrootboekKostenplaats", .kind = DeclKind::PrintOptions,
+                       .run_typed = [](const rt::ui::Arguments& a) { PresetGrootboekKostenplaats(a.text(0), a.text(1)); },
+                       .parameters = {{}, {}},
+                       .calls = {{"", ""}, {"1", "2026"}},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return reports::cost_centre_card_options(a.text(0), a.text(1));
+                       }},
                   });
 }
 

@@ -201,7 +201,9 @@ public:
     const std::int32_t last = rows_ + d_.sheet_totals_gap;
     const std::int32_t row = last + 1;
     for (const SheetTotal& t : d_.sheet_totals) {
-      if (t.sum) {
+      if (t.formula) {
+        Ovlogic::EXCELCEL(ole_, row, t.column, Ovlogic::Formula(t.formula(row)));
+      } else if (t.sum) {
         // Columns up to Z; no list report has more.
         const std::string letter(1, static_cast<char>('A' + t.column - 1));
         Ovlogic::EXCELCEL(ole_, row, t.column,
@@ -246,7 +248,10 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     if (d.shape) d.shape(page);
     std::optional<report::PrintJob> job;
     if (!to_sheet) {
-      job.emplace(page, report::Output{.to = report::Destination::Preview, .settings = settings});
+      report::Output to{.to = d.preview ? report::Destination::Preview : report::Destination::Printer,
+                        .settings = settings};
+      to.ask = d.preview;
+      job.emplace(page, std::move(to));
       if (!job->open()) return Response::Cancelled;
       texts.fill(d);
     }

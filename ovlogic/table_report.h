@@ -81,6 +81,8 @@ struct SheetTotal {
   std::function<std::string()> text;
   bool sum = false;
   std::string format;  // the cell's format ("D2"); empty: as it stands
+  // A formula of its own, given the totals row's number (the balance of two cells of the row).
+  std::function<std::string(std::int32_t row)> formula;
 };
 
 // A cell of a row's further band: a value that starts under column `column` (from 0, of
@@ -147,6 +149,9 @@ struct TableReport {
   int sheet_totals_gap = 0;
   // The book year whose identification line the page header shows (none: the administration's).
   std::function<std::int16_t()> book_year;
+  // false: straight to the printer, without the preview and without the print dialog (one
+  // report of a series).
+  bool preview = true;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

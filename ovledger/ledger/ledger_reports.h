@@ -19,6 +19,8 @@ rt::ui::PrintOptionsDecl journal_options(std::int16_t year, std::uint8_t period)
 rt::ui::PrintOptionsDecl recap_account_options();
 rt::ui::PrintOptionsDecl recap_journal_options();
 rt::ui::PrintOptionsDecl recap_cost_centre_options();
+rt::ui::PrintOptionsDecl card_options(std::string_view account, std::string_view year, std::string_view period);
+rt::ui::PrintOptionsDecl cost_centre_card_options(std::string_view cost_centre, std::string_view year);
 
 }  // namespace ovledger::reports
 
@@ -36,3 +38,10 @@ void ReportRecapitulatieDagboek(std::uint8_t journal, std::int16_t year, std::ui
 void ReportRecapitulatieGrootboekKostenplaats(std::int16_t year, std::uint8_t first, std::uint8_t last,
                                              std::uint8_t totals_only, std::string_view output);
 
+
+void PresetGrootboekkaart(std::string_view account, std::string_view year, std::string_view period);
+void ReportGrootboekkaart(std::int32_t account, std::int16_t year, std::uint8_t first, std::uint8_t last,
+                          std::uint8_t foreign, std::string_view output, std::uint8_t preview);
+
+void PresetGrootboekKostenplaats(std::string_view cost_centre, std::string_view year);
+void ReportGrootboekKostenplaats(std::int16_t cost_centre, std::int16_t year, std::string_view output);

@@ -139,7 +139,7 @@ ovlogic::TableReport recap_report(std::shared_ptr<RecapRun> r) {
         {.title = "Datum", .value = bind(GBJ.DATUM), .picture = "@d17b", .width = mm(widths[1])},
         {.title = "Per.", .value = bind(GBJ.PERIODE), .picture = "@n2", .width = mm(widths[2]), .align = right},
         {.title = "Rekening",
-         .value = bind([r] { return clipped(rt::format(r->account_picture, Decimal(GBJ.REKENING.value()))) + "  " +
+         .value = bind([r] { return shown(Decimal(GBJ.REKENING.value()), r->account_picture) + "  " +
                                     clipped(SCH.NAAM.str()); },
                        nullptr),
          .width = mm(widths[3])},

@@ -82,7 +82,7 @@ protected:
   }
   // Stored on the store the test runs on: after use_data_server() where it asks for it.
   void world() {
-    accounts({{1600, "Crediteuren"}, {4000, "Kantoorkosten"}, {4100, "Huisvesting"}, {900, "Eigen vermogen"}});
+    accounts({{1600, "Crediteuren"}, {4000, "Kantoorkosten"}, {4100, "Huisvesting"}, {900, "Eigen vermogen"}, {4200, "Reiskosten"}});
     journals({{6, "Memoriaal", "M"}, {9, "Openingsbalans", "O"}});
     ovcodes::testing::raw_insert(Access::RELATIE, [] {
       REL.NUMMER = 2001;
@@ -94,7 +94,8 @@ protected:
         KST.NUMMER = static_cast<std::int16_t>(n);
         KST.NAAM = name;
       });
-    for (const Entry& e : {Entry{1, 6, 10, 2, 501}, Entry{2, 6, 11, 2}, Entry{3, 6, 12, 5}, Entry{4, 9, 1, 0}})
+    for (const Entry& e : {Entry{1, 6, 10, 2, 501}, Entry{2, 6, 11, 2}, Entry{3, 6, 12, 5}, Entry{4, 9, 1, 0},
+                          Entry{5, 6, 13, 6}})
       ovcodes::testing::raw_insert(Access::DAGBOEKJOURNAAL, [&] {
         DBJ.ID = e.id;
         DBJ.BOEKJAAR = 2026;
@@ -103,7 +104,8 @@ protected:
         DBJ.PERIODE = static_cast<std::uint8_t>(e.period);
         DBJ.DATUM = rt::make_date(2026, e.period == 0 ? 1 : e.period, 10);
         DBJ.FACTUUR = e.invoice;
-        DBJ.VALUTA = "EUR";
+        DBJ.VALUTA = e.id == 5 ? "USD" : "EUR";
+        DBJ.KOERS = e.id == 5 ? *rt::Decimal::parse("1.1") : rt::Decimal(1);
       });
     for (const Line& l : {Line{1, 0, 2, 1600, "-121.00", 2001, 0, "Tegenboeking"},
                           Line{1, 1, 2, 4000, "100.00", 0, 1, "Papier"},
@@ -114,7 +116,11 @@ protected:
                           Line{3, 0, 5, 4000, "-7.50", 0, 0, "Mei"},
                           Line{3, 1, 5, 4100, "7.50", 0, 0, "Mei"},
                           Line{4, 0, 0, 900, "-500.00", 0, 0, "Begin"},
-                          Line{4, 1, 0, 4000, "500.00", 0, 2, "Begin"}})
+                          Line{4, 1, 0, 4000, "500.00", 0, 2, "Begin"},
+                          Line{5, 0, 6, 1600, "-65.00", 0, 0, "Reis"},
+                          Line{5, 1, 6, 4200, "100.00", 0, 0, "Trein"},
+                          Line{5, 2, 6, 4200, "-40.00", 0, 0, "Retour"},
+                          Line{5, 3, 13, 4200, "5.00", 0, 0, "Afsluiting"}})
       ovcodes::testing::raw_insert(Access::GROOTBOEKJOURNAAL, [&] {
         GBJ.ID = l.id;
         GBJ.REGEL = rt::Decimal(l.line);
@@ -127,6 +133,11 @@ protected:
         GBJ.OMSCHRIJVING = l.description;
         GBJ.BEDRAG = *rt::Decimal::parse(l.amount);
         GBJ.BEDRAGVV = *rt::Decimal::parse(l.amount);
+        // The train ticket's VAT, in the entry's dollars.
+        if (l.id == 5 && l.line == 1) {
+          GBJ.BTWCODE = 1;
+          GBJ.BTWBEDRAG = *rt::Decimal::parse("21.00");
+        }
       });
   }
   void TearDown() override {
@@ -178,6 +189,8 @@ protected:
 
   void journal_printed_and_sheet();
   void recapitulations();
+  void ledger_card();
+  void cost_centre_card();
 
   std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
@@ -367,6 +380,112 @@ TEST_F(LedgerReportsTest, TheJournalRecapitulationAsksForItsJournalAndTheCostCen
   EXPECT_TRUE(c.enabled("?LOC:Verdicht"));
   c.press("?Annuleren");
   centres.result();
+}
+
+void LedgerReportsTest::ledger_card() {
+  world();
+  // +100,00 debit and -40,00 credit: "Saldo:" 60,00 "D"; the line of period 13 never.
+  const Texts page = printed("Grootboekkaart", [] { ReportGrootboekkaart(4200, 2026, 0, 12, 0, "P", 1); });
+  // The account number through the administration's picture.
+  EXPECT_TRUE(has(page, "Rekening: 004200 Reiskosten"));
+  EXPECT_FALSE(has(page, "Afsluiting"));
+  EXPECT_EQ(after(page, "Trein", 2), (Texts{"Trein", "100,00"}));
+  EXPECT_EQ(after(page, "Retour", 2), (Texts{"Retour", "40,00"}));
+  EXPECT_EQ(after(page, "Saldo:", 2), (Texts{"Saldo:", "60,00"}));
+  EXPECT_TRUE(has(page, "D"));
+  // The creditors' account: 65,00 + 121,00 credit, a credit balance.
+  const Texts credit = printed("Grootboekkaart", [] { ReportGrootboekkaart(1600, 2026, 0, 12, 0, "P", 1); });
+  EXPECT_EQ(after(credit, "Saldo:", 2), (Texts{"Saldo:", "186,00"}));
+  EXPECT_TRUE(has(credit, "C"));
+
+  // The sheet: the dollar entry's VAT at its rate, 21,00 x 1,1; the closing row's formulas.
+  const auto s = sheet([] { ReportGrootboekkaart(4200, 2026, 0, 12, 0, "E", 1); });
+  ASSERT_TRUE(s.has_value());
+  const auto rows = ovcodes::testing::sheet_cells(*s, 4, 15);
+  EXPECT_EQ(rows[0], (Texts{"Rekening", "Naam", "Periode", "Datum", "Stuknummer", "Dagboek", "Omschrijving", "Debet",
+                            "Credit", "BTW-code", "BTW-bedrag", "Deb/cred", "Naam", "Code", "Kostenplaats"}));
+  EXPECT_EQ(rows[1][7], "100");
+  EXPECT_EQ(rows[1][10], "23.1");
+  EXPECT_EQ(rows[2][8], "40");
+  EXPECT_EQ(rows[3][4], "Saldo");
+  ASSERT_NE(s->cell("F4"), nullptr);
+  EXPECT_EQ(s->cell("F4")->formula, "SUM(H4-I4)");
+  EXPECT_EQ(s->cell("H4")->formula, "SUM(H2:H3)");
+  EXPECT_EQ(s->cell("K4")->formula, "SUM(K2:K3)");
+  // No line: no sheet.
+  EXPECT_FALSE(sheet([] { ReportGrootboekkaart(4200, 2026, 1, 3, 0, "E", 1); }).has_value());
+}
+
+TEST_F(LedgerReportsTest, TheLedgerCardListsTheAccountsLinesOfItsPeriodsWithItsBalanceAndSide) { ledger_card(); }
+
+TEST_F(LedgerReportsTest, TheLedgerCardIsTheSameOnTheDataServer) {
+  if (!use_data_server()) return;
+  ledger_card();
+}
+
+TEST_F(LedgerReportsTest, AllLedgerCardsGoToThePrinterOneJobPerAccountWithLinesAfterTheQuestion) {
+  world();
+  auto run = driver_->start("PresetGrootboekkaart", [] {
+    PresetGrootboekkaart("", "", "");
+    return 0;
+  });
+  Screen w = run.screen();
+  EXPECT_EQ(w.caption(), "Afdrukken grootboekkaart(en)");
+  EXPECT_EQ(bare(w.value("?LOC:AlleRekeningen")), "1");
+  EXPECT_FALSE(w.enabled("?LOC:Rekening"));
+  EXPECT_EQ(bare(w.value("?LOC:PeriodeVan")), "0");
+  EXPECT_EQ(bare(w.value("?LOC:PeriodeTot")), "12");
+  w.press("?OK");
+  Screen box = run.screen();
+  EXPECT_EQ(box.caption(), "Bevestiging");
+  box.answer(rt::MessageAnswer::Yes);
+  run.result();
+  // 900, 1600, 4000, 4100 and 4200 have lines; the account without lines prints nothing.
+  auto devices = std::dynamic_pointer_cast<KeptDevices>(rt::report::devices());
+  ASSERT_NE(devices, nullptr);
+  EXPECT_EQ(devices->printed.size(), 5u);
+
+  // From a card on a month's tab: that account and month, the account fixed; without an
+  // account the window says so.
+  auto card = driver_->start("PresetGrootboekkaart", [] {
+    PresetGrootboekkaart("4200", "2026", "6");
+    return 0;
+  });
+  Screen c = card.screen();
+  EXPECT_TRUE(c.hidden("?LOC:AlleRekeningen"));
+  EXPECT_FALSE(c.enabled("?LOC:Rekening"));
+  EXPECT_EQ(bare(c.value("?LOC:PeriodeVan")), "6");
+  EXPECT_EQ(bare(c.value("?LOC:PeriodeTot")), "6");
+  c.press("?Annuleren");
+  card.result();
+}
+
+void LedgerReportsTest::cost_centre_card() {
+  world();
+  // Two cost centres on pages of their own, each with its balance; lines without one never.
+  auto s = sheet([] { ReportGrootboekKostenplaats(0, 2026, "E"); });
+  ASSERT_TRUE(s.has_value());
+  auto rows = ovcodes::testing::sheet_cells(*s, 6, 2);
+  EXPECT_EQ(rows, (std::vector<Texts>{{"Nummer", "Kostenplaats"}, {"1", "Kantoor"}, {"1", "Kantoor"},
+                                      {"2", "Magazijn"}, {"2", "Magazijn"}, {"-", "-"}}));
+  // One cost centre: its totals row under its lines.
+  s = sheet([] { ReportGrootboekKostenplaats(1, 2026, "E"); });
+  ASSERT_TRUE(s.has_value());
+  rows = ovcodes::testing::sheet_cells(*s, 4, 11);
+  EXPECT_EQ(rows[3][0], "Saldo");
+  EXPECT_EQ(s->cell("B4")->formula, "SUM(J4-K4)");
+  EXPECT_EQ(s->cell("J4")->formula, "SUM(J2:J3)");
+  // Cost centre 1: +100,00 and -40,00 give 60,00; its page shows only its own lines.
+  const Texts page = printed("Kostenplaats", [] { ReportGrootboekKostenplaats(1, 2026, "P"); });
+  EXPECT_EQ(after(page, "Saldo:", 2), (Texts{"Saldo:", "60,00"}));
+  EXPECT_FALSE(has(page, "Later"));
+}
+
+TEST_F(LedgerReportsTest, TheCostCentreCardTakesOneOrAllCostCentresOfTheYear) { cost_centre_card(); }
+
+TEST_F(LedgerReportsTest, TheCostCentreCardIsTheSameOnTheDataServer) {
+  if (!use_data_server()) return;
+  cost_centre_card();
 }
 
 }  // namespace ledger_reports_test
