@@ -91,7 +91,9 @@ std::vector<Export> windowless() {
            }},
           {.name = "REPORTGROOTBOEKKOSTENPLAATS",
            .parameters = {{.type = ArgType::Short}, {.type = ArgType::Short}, {}},
-           .typed = [](const rt::ui::Arguments& a) { ReportGrootboekKostenplaats(a.short_at(0), a.short_at(1), a.text(2)); }}};
+           .typed = [](const rt::ui::Arguments& a) { ReportGrootboekKostenplaats(a.short_at(0), a.short_at(1), a.text(2)); }},
+          {.name = "REPORTGROOTBOEKJOURNAAL", .procedure = ReportGrootboekJournaal},
+          {.name = "EXCELGROOTBOEKJOURNAAL", .procedure = ExcelGrootboekJournaal}};
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ void register_windows() {
                        .print_options_typed = [](const rt::ui::Arguments& a) {
                          return reports::cost_centre_card_options(a.text(0), a.text(1));
                        }},
+                      // The entry open in the entry form, its line in the buffer.
+                      {.procedure = "PresetGrootboekJournaal", .kind = DeclKind::PrintOptions,
+                       .run = PresetGrootboekJournaal,
+                       .print_options_typed = [](const rt::ui::Arguments&) { return reports::entry_print_options(); }},
                   });
 }
 

@@ -21,6 +21,7 @@ rt::ui::PrintOptionsDecl recap_journal_options();
 rt::ui::PrintOptionsDecl recap_cost_centre_options();
 rt::ui::PrintOptionsDecl card_options(std::string_view account, std::string_view year, std::string_view period);
 rt::ui::PrintOptionsDecl cost_centre_card_options(std::string_view cost_centre, std::string_view year);
+rt::ui::PrintOptionsDecl entry_print_options();
 
 }  // namespace ovledger::reports
 
@@ -45,3 +46,8 @@ void ReportGrootboekkaart(std::int32_t account, std::int16_t year, std::uint8_t 
 
 void PresetGrootboekKostenplaats(std::string_view cost_centre, std::string_view year);
 void ReportGrootboekKostenplaats(std::int16_t cost_centre, std::int16_t year, std::string_view output);
+
+// The entry whose line is in the GROOTBOEKJOURNAAL buffer, its header and journal in theirs.
+void PresetGrootboekJournaal();
+void ReportGrootboekJournaal();
+void ExcelGrootboekJournaal();

@@ -191,6 +191,7 @@ protected:
   void recapitulations();
   void ledger_card();
   void cost_centre_card();
+  void entry_print();
 
   std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
@@ -486,6 +487,86 @@ TEST_F(LedgerReportsTest, TheCostCentreCardTakesOneOrAllCostCentresOfTheYear) { 
 TEST_F(LedgerReportsTest, TheCostCentreCardIsTheSameOnTheDataServer) {
   if (!use_data_server()) return;
   cost_centre_card();
+}
+
+// The entry's header, journal and a line of it in the thread's buffers, as the entry form
+// leaves them.
+void entry_in_buffers(std::int32_t id) {
+  const rt::OpenGuard use({*Access::DAGBOEKJOURNAAL, *Access::DAGBOEK}, {.report = false});
+  DBJ.ID = id;
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey), rt::data::Status::Ok);
+  DGB.NUMMER = DBJ.DAGBOEK.value();
+  ASSERT_EQ(Access::DAGBOEK->try_fetch(DGB.NummerKey), rt::data::Status::Ok);
+  GBJ.clear();
+  GBJ.ID = id;
+}
+
+void LedgerReportsTest::entry_print() {
+  world();
+  // 40,00 on both sides, the zero line blank; the relation's line by the relation.
+  const Texts page = printed("Journaalpost", [] {
+    entry_in_buffers(2);
+    ReportGrootboekJournaal();
+  });
+  EXPECT_TRUE(has(page, "Dagboek: 6 Memoriaal"));
+  EXPECT_TRUE(has(page, "Stuknummer: 11"));
+  EXPECT_EQ(after(page, "Correctie", 2), (Texts{"Correctie", "40,00"}));
+  EXPECT_EQ(after(page, "Huur", 2), (Texts{"Huur", "40,00"}));
+  EXPECT_EQ(std::count(page.begin(), page.end(), "40,00"), 4);
+
+  auto s = sheet([] {
+    entry_in_buffers(2);
+    ExcelGrootboekJournaal();
+  });
+  ASSERT_TRUE(s.has_value());
+  auto rows = ovcodes::testing::sheet_cells(*s, 6, 13);
+  EXPECT_EQ(rows[0], (Texts{"Periode", "Datum", "Stuknr.", "Factuur", "Rekening", "Naam", "Omschrijving", "Debet",
+                            "Credit", "Kostenplaats", "-", "-", "-"}));
+  EXPECT_EQ(rows[1], (Texts{"2", "46063", "11", "-", "4000", "Kantoorkosten", "Correctie", "-", "40", "Kantoor", "-",
+                            "4000", "-"}));
+  EXPECT_EQ(rows[3][8], "0");
+  EXPECT_EQ(rows[4], Texts(13, "-"));
+  EXPECT_EQ(rows[5][6], "Totaal");
+  EXPECT_EQ(s->cell("H6")->formula, "SUM(H2:H5)");
+  EXPECT_EQ(s->cell("I6")->formula, "SUM(I2:I5)");
+  // A relation's line: the relation in columns 5 and 6, the account in 12, its kind in 13.
+  s = sheet([] {
+    entry_in_buffers(1);
+    ExcelGrootboekJournaal();
+  });
+  ASSERT_TRUE(s.has_value());
+  rows = ovcodes::testing::sheet_cells(*s, 2, 13);
+  EXPECT_EQ(rows[1][4], "2001");
+  EXPECT_EQ(rows[1][5], "Jansen");
+  EXPECT_EQ(rows[1][11], "1600");
+  EXPECT_EQ(rows[1][12], "C");
+}
+
+TEST_F(LedgerReportsTest, TheEntryPrintsItsLinesWithTotalsAndItsSheetByLineNumber) { entry_print(); }
+
+TEST_F(LedgerReportsTest, TheEntryPrintIsTheSameOnTheDataServer) {
+  if (!use_data_server()) return;
+  entry_print();
+}
+
+TEST_F(LedgerReportsTest, TheEntryPrintWindowKeepsItsOutput) {
+  world();
+  (void)rt::default_ini().put("Uitvoer", "Grootboekjournaal", "P");
+  for (const char* expected : {"P", "E"}) {
+    auto run = driver_->start("PresetGrootboekJournaal", [] {
+      entry_in_buffers(2);
+      PresetGrootboekJournaal();
+      return 0;
+    });
+    Screen w = run.screen();
+    EXPECT_EQ(w.caption(), "Afdrukken journaalpost");
+    EXPECT_EQ(w.value("?Uitvoer"), expected);
+    w.choose("?Uitvoer", "Excel");
+    w.press("?OK");
+    run.result();
+  }
+  EXPECT_EQ(documents_->opened().size(), 2u);
+  (void)rt::default_ini().put("Uitvoer", "Grootboekjournaal", "P");
 }
 
 }  // namespace ledger_reports_test
