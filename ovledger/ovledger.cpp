@@ -93,6 +93,11 @@ std::vector<Export> windowless() {
            .parameters = {{.type = ArgType::Short}, {.type = ArgType::Short}, {}},
            .typed = [](const rt::ui::Arguments& a) { ReportGrootboekKostenplaats(a.short_at(0), a.short_at(1), a.text(2)); }},
           {.name = "REPORTGROOTBOEKJOURNAAL", .procedure = ReportGrootboekJournaal},
+          {.name = "REPORTDAGBOEKJOURNAALINKOOP",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportDagboekJournaalInkoop(a.short_at(0), a.byte_at(1), a.byte_at(2), a.text(3));
+           }},
           {.name = "EXCELGROOTBOEKJOURNAAL", .procedure = ExcelGrootboekJournaal}};
 }
 

@@ -161,6 +161,11 @@ public:
 private:
   // The sheet is made with the first row, so that a run without rows starts none.
   void write_row() {
+    if (d_.sheet_takes_row && !d_.sheet_takes_row()) return;
+    write_taken_row();
+  }
+
+  void write_taken_row() {
     if (rows_ == 0) {
       Ovlogic::EXCELWERKBLAD(ole_, 1, 1);
       std::int32_t column = 0;
@@ -193,6 +198,11 @@ private:
 
 public:
   bool sheet_started() const { return rows_ > 0; }
+
+  // The row the sheet keeps back until its end, where it has one.
+  void write_last_row() {
+    if (d_.sheet_last_row && d_.sheet_last_row()) write_taken_row();
+  }
 
   // The totals row under the rows, where the sheet has rows.
   void write_totals() {
@@ -265,6 +275,7 @@ void run_report(const TableReport& d, std::string_view output, rt::SettingsStore
 
     if (to_sheet) {
       // Also after a cancel; a run that started no sheet has none to finish.
+      process.write_last_row();
       process.write_totals();
       if (process.sheet_started()) Ovlogic::EXCELWERKBLAD(ole, 255);
     } else if (process.outcome() == rt::ui::ProcessManager::Outcome::Completed ||

@@ -149,6 +149,12 @@ struct TableReport {
   int sheet_totals_gap = 0;
   // The book year whose identification line the page header shows (none: the administration's).
   std::function<std::int16_t()> book_year;
+  // A sheet of fewer rows than the report reads (a row per document of several lines): the row
+  // read is written only where `sheet_takes_row` holds (after on_row), from what the columns
+  // give then; at the end, also after a cancel, one more where `sheet_last_row` holds. A sheet
+  // starts with its first row written.
+  std::function<bool()> sheet_takes_row;
+  std::function<bool()> sheet_last_row;
   // false: straight to the printer, without the preview and without the print dialog (one
   // report of a series).
   bool preview = true;

@@ -29,6 +29,7 @@ rt::ui::PrintOptionsDecl entry_print_options();
 void PresetDagboekJournaal(std::int16_t year, std::uint8_t period);
 void ReportDagboekJournaal(std::int16_t year, std::uint8_t first, std::uint8_t last);
 void ExcelDagboekJournaal(std::string_view year, std::string_view first, std::string_view last);
+void ReportDagboekJournaalInkoop(std::int16_t year, std::uint8_t first, std::uint8_t last, std::string_view output);
 
 void PresetRecapitulatieGrootboek();
 void PresetRecapitulatieDagboek();

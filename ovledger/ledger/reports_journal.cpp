@@ -12,7 +12,6 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
-#include "ovbase/procedures.h"
 #include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/ledger/reports_common.h"
 #include "ovledger/ovledger.h"
@@ -188,8 +187,6 @@ int number_of(std::string_view text) {
   return n ? static_cast<int>(n->to_int()) : 0;
 }
 
-constexpr const char* invoice_book = "ReportDagboekJournaalInkoop";
-
 // The window's values.
 struct JournalChoice {
   std::int16_t year = 0;
@@ -218,8 +215,7 @@ rt::ui::PrintOptionsDecl journal_options(std::int16_t year, std::uint8_t period)
   d.output_prompt = "&Uitvoer naar:";
   ui::ControlSpec book = ui::check("?LOC:Facturenboek", "Afdrukken als facturenboek", bind(c->invoice_book))
                              .tip("Overzicht afdrukken als facturenboek (BTW-specificatie)");
-  // The invoice book is a report of its own: until the program has it, the box stays away.
-  if (!purchase || !ovbase::find_procedure(invoice_book)) book.hidden();
+  if (!purchase) book.hidden();
   d.options_before = {
       ui::row({ui::prompt("&Dagboek:"), ui::string("?DGB:Nummer", bind(DGB.NUMMER), "@n2"),
                ui::string("?DGB:Naam", bind(DGB.NAAM), "@s30")}),
@@ -242,9 +238,7 @@ rt::ui::PrintOptionsDecl journal_options(std::int16_t year, std::uint8_t period)
     if (control == "?LOC:PeriodeVan") order_periods(w, c->first, c->last);
   };
   d.report = [c](std::string_view output) {
-    if (c->invoice_book != 0)
-      ovbase::call_procedure(invoice_book, {std::to_string(c->year), std::to_string(c->first),
-                                            std::to_string(c->last), std::string(output)});
+    if (c->invoice_book != 0) ReportDagboekJournaalInkoop(c->year, c->first, c->last, output);
     else if (output != ui::output_sheet) ReportDagboekJournaal(c->year, c->first, c->last);
     else ExcelDagboekJournaal(std::to_string(c->year), std::to_string(c->first), std::to_string(c->last));
     // Stored after the run, also when the run was cancelled.

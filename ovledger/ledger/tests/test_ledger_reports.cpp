@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ovbase/dictionary/code_tables.h"
 #include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/relation_tables.h"
@@ -76,14 +78,26 @@ protected:
     Ovledger::load();
     Ovledger::INIT(&ovcodes::testing::program_errors(), &ovcodes::testing::program_settings());
     GLO::ADMINVALUTA = "EUR";
+    GLO::ADMINMUNT = "E";
     GLO::BOEKJAAR = 2026;
     previous_opener_ = rt::office::set_document_opener(documents_);
     previous_devices_ = rt::report::set_devices(std::make_shared<KeptDevices>());
   }
   // Stored on the store the test runs on: after use_data_server() where it asks for it.
   void world() {
-    accounts({{1600, "Crediteuren"}, {4000, "Kantoorkosten"}, {4100, "Huisvesting"}, {900, "Eigen vermogen"}, {4200, "Reiskosten"}});
-    journals({{6, "Memoriaal", "M"}, {9, "Openingsbalans", "O"}});
+    accounts({{1600, "Crediteuren"}, {4000, "Kantoorkosten"}, {4100, "Huisvesting"}, {900, "Eigen vermogen"}, {4200, "Reiskosten"},
+              {1610, "Crediteuren buitenland"}, {7000, "Inkopen"}, {1700, "Voorbelasting"}});
+    journals({{6, "Memoriaal", "M"}, {9, "Openingsbalans", "O"}, {3, "Inkoop", "I"}});
+    for (auto [code, sign] : {std::pair{"EUR", "E"}, std::pair{"USD", "$"}})
+      ovcodes::testing::raw_insert(Access::VALUTA, [&] {
+        VAL.CODE = code;
+        VAL.MUNT = sign;
+      });
+    for (auto [code, name] : {std::pair{1, "BTW hoog"}, std::pair{2, "BTW laag"}})
+      ovcodes::testing::raw_insert(Access::BTWCODE, [&] {
+        BTW.CODE = static_cast<std::uint8_t>(code);
+        BTW.OMSCHRIJVING = name;
+      });
     ovcodes::testing::raw_insert(Access::RELATIE, [] {
       REL.NUMMER = 2001;
       REL.SOORT = "C";
@@ -95,7 +109,8 @@ protected:
         KST.NAAM = name;
       });
     for (const Entry& e : {Entry{1, 6, 10, 2, 501}, Entry{2, 6, 11, 2}, Entry{3, 6, 12, 5}, Entry{4, 9, 1, 0},
-                          Entry{5, 6, 13, 6}})
+                          Entry{5, 6, 13, 6}, Entry{6, 3, 20, 4, 9001}, Entry{7, 3, 21, 4, 9002},
+                          Entry{8, 3, 22, 4, 9003}, Entry{9, 3, 23, 8, 9004}})
       ovcodes::testing::raw_insert(Access::DAGBOEKJOURNAAL, [&] {
         DBJ.ID = e.id;
         DBJ.BOEKJAAR = 2026;
@@ -104,8 +119,10 @@ protected:
         DBJ.PERIODE = static_cast<std::uint8_t>(e.period);
         DBJ.DATUM = rt::make_date(2026, e.period == 0 ? 1 : e.period, 10);
         DBJ.FACTUUR = e.invoice;
-        DBJ.VALUTA = e.id == 5 ? "USD" : "EUR";
-        DBJ.KOERS = e.id == 5 ? *rt::Decimal::parse("1.1") : rt::Decimal(1);
+        const bool dollars = e.id == 5 || e.id == 7;
+        DBJ.VALUTA = dollars ? "USD" : "EUR";
+        DBJ.KOERS = dollars ? *rt::Decimal::parse("1.1") : rt::Decimal(1);
+        DBJ.RELATIE = e.journal == 3 ? 2001 : 0;
       });
     for (const Line& l : {Line{1, 0, 2, 1600, "-121.00", 2001, 0, "Tegenboeking"},
                           Line{1, 1, 2, 4000, "100.00", 0, 1, "Papier"},
@@ -120,7 +137,19 @@ protected:
                           Line{5, 0, 6, 1600, "-65.00", 0, 0, "Reis"},
                           Line{5, 1, 6, 4200, "100.00", 0, 0, "Trein"},
                           Line{5, 2, 6, 4200, "-40.00", 0, 0, "Retour"},
-                          Line{5, 3, 13, 4200, "5.00", 0, 0, "Afsluiting"}})
+                          Line{5, 3, 13, 4200, "5.00", 0, 0, "Afsluiting"},
+                          Line{6, 0, 4, 1610, "-121.00"},
+                          Line{6, 1, 4, 7000, "100.00"},
+                          Line{6, 2, 4, 1700, "21.00"},
+                          Line{7, 0, 4, 1610, "-143.10"},
+                          Line{7, 1, 4, 7000, "110.00"},
+                          Line{7, 2, 4, 1700, "23.10"},
+                          Line{7, 3, 4, 7000, "10.00"},
+                          Line{8, 0, 4, 1610, "-60.50"},
+                          Line{8, 1, 4, 7000, "50.00"},
+                          Line{8, 2, 4, 1700, "10.50"},
+                          Line{9, 0, 8, 1610, "-10.00"},
+                          Line{9, 1, 8, 7000, "10.00"}})
       ovcodes::testing::raw_insert(Access::GROOTBOEKJOURNAAL, [&] {
         GBJ.ID = l.id;
         GBJ.REGEL = rt::Decimal(l.line);
@@ -133,17 +162,28 @@ protected:
         GBJ.OMSCHRIJVING = l.description;
         GBJ.BEDRAG = *rt::Decimal::parse(l.amount);
         GBJ.BEDRAGVV = *rt::Decimal::parse(l.amount);
-        // The train ticket's VAT, in the entry's dollars.
-        if (l.id == 5 && l.line == 1) {
-          GBJ.BTWCODE = 1;
-          GBJ.BTWBEDRAG = *rt::Decimal::parse("21.00");
-        }
+        // The train ticket's VAT and the purchases', in the entries' own currencies: code 2
+        // met before code 1.
+        struct Vat {
+          std::int32_t id;
+          int line, code;
+          const char* amount;
+        };
+        for (const Vat& v : {Vat{5, 1, 1, "21.00"}, Vat{6, 1, 2, "21.00"}, Vat{7, 1, 1, "21.00"}, Vat{8, 1, 2, "10.50"}})
+          if (l.id == v.id && l.line == v.line) {
+            GBJ.BTWCODE = static_cast<std::uint8_t>(v.code);
+            GBJ.BTWBEDRAG = *rt::Decimal::parse(v.amount);
+          }
+        // The dollar entry's own amounts.
+        if (l.id == 7 && l.line == 1) GBJ.BEDRAGVV = *rt::Decimal::parse("100.00");
+        if (l.id == 7 && l.line == 2) GBJ.BEDRAGVV = *rt::Decimal::parse("21.00");
       });
   }
   void TearDown() override {
     rt::report::set_devices(previous_devices_);
     rt::office::set_document_opener(previous_opener_);
     GLO::ADMINVALUTA = "";
+    GLO::ADMINMUNT = "";
     Ovledger::KILL();
     Ovledger::unload();
     FinanceTest::TearDown();
@@ -192,6 +232,7 @@ protected:
   void ledger_card();
   void cost_centre_card();
   void entry_print();
+  void invoice_book();
 
   std::shared_ptr<KeptFiles> documents_ = std::make_shared<KeptFiles>();
   std::shared_ptr<rt::office::DocumentOpener> previous_opener_;
@@ -331,6 +372,7 @@ TEST_F(LedgerReportsTest, TheJournalWindowOpensOnItsPeriodsAndKeepsTheOutputAfte
     EXPECT_EQ(bare(w.value("?LOC:PeriodeVan")), c.first);
     EXPECT_EQ(bare(w.value("?LOC:PeriodeTot")), c.last);
     EXPECT_EQ(w.enabled("?LOC:PeriodeVan"), c.periods_enabled);
+    EXPECT_TRUE(w.hidden("?LOC:Facturenboek"));
     w.press("?Annuleren");
     run.result();
   }
@@ -348,6 +390,23 @@ TEST_F(LedgerReportsTest, TheJournalWindowOpensOnItsPeriodsAndKeepsTheOutputAfte
   run.result();
   EXPECT_EQ(rt::default_ini().get("Uitvoer", "Dagboekjournaal", "P"), "E");
   EXPECT_EQ(documents_->opened().size(), 1u);
+  documents_->clear();
+  // A purchase journal offers the invoice book, which then takes the sheet.
+  auto purchase = driver_->start("PresetDagboekJournaal", [] {
+    journal_in_buffer(3);
+    PresetDagboekJournaal(2026, 4);
+    return 0;
+  });
+  Screen p = purchase.screen();
+  EXPECT_FALSE(p.hidden("?LOC:Facturenboek"));
+  EXPECT_EQ(p.value("?Uitvoer"), "E");
+  p.check("?LOC:Facturenboek", true);
+  p.press("?OK");
+  purchase.result();
+  const auto opened = documents_->opened();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(ovcodes::testing::sheet_cells(rt::office::testing::read_xlsx(opened.back()).at(0), 1, 1),
+            (std::vector<Texts>{{"Stuknr."}}));
   (void)rt::default_ini().put("Uitvoer", "Dagboekjournaal", "P");
 }
 
@@ -441,10 +500,10 @@ TEST_F(LedgerReportsTest, AllLedgerCardsGoToThePrinterOneJobPerAccountWithLinesA
   EXPECT_EQ(box.caption(), "Bevestiging");
   box.answer(rt::MessageAnswer::Yes);
   run.result();
-  // 900, 1600, 4000, 4100 and 4200 have lines; the account without lines prints nothing.
+  // 900, 1600, 1610, 1700, 4000, 4100, 4200 and 7000 have lines; no other account prints.
   auto devices = std::dynamic_pointer_cast<KeptDevices>(rt::report::devices());
   ASSERT_NE(devices, nullptr);
-  EXPECT_EQ(devices->printed.size(), 5u);
+  EXPECT_EQ(devices->printed.size(), 8u);
 
   // From a card on a month's tab: that account and month, the account fixed; without an
   // account the window says so.
@@ -567,6 +626,62 @@ TEST_F(LedgerReportsTest, TheEntryPrintWindowKeepsItsOutput) {
   }
   EXPECT_EQ(documents_->opened().size(), 2u);
   (void)rt::default_ini().put("Uitvoer", "Grootboekjournaal", "P");
+}
+
+void LedgerReportsTest::invoice_book() {
+  world();
+  // Periods 4 to 4: entry 23 of period 8 stays out; line 0 never counts.
+  const Texts page = printed("Facturenboek", [] {
+    journal_in_buffer(3);
+    ReportDagboekJournaalInkoop(2026, 4, 4, "P");
+  });
+  EXPECT_EQ(after(page, "20", 8), (Texts{"20", "10-04-2026", "9001", "2001", "Jansen", "100,00", "21,00", "121,00"}));
+  // The dollar entry: its VAT at its rate, 21,00 x 1,1 = 23,10; its dollars beside with the sign.
+  EXPECT_EQ(after(page, "21", 10),
+            (Texts{"21", "10-04-2026", "9002", "2001", "Jansen", "120,00", "23,10", "143,10", "$", "131,00"}));
+  EXPECT_FALSE(has(page, "23"));
+  // The totals, then codes ascending: 1 (the dollar line), 2 (100,00 + 50,00), VAT sub-lines
+  // without a code outside the specification.
+  EXPECT_TRUE(has(page, "270,00"));
+  EXPECT_TRUE(has(page, "54,60"));
+  EXPECT_TRUE(has(page, "324,60"));
+  EXPECT_EQ(after(page, "Code", 1), (Texts{"Code"}));
+  EXPECT_TRUE(has(page, "1\n2") || has(page, "1") );
+  const auto code_one = std::find(page.begin(), page.end(), "BTW hoog");
+  const auto code_two = std::find(page.begin(), page.end(), "BTW laag");
+  ASSERT_NE(code_one, page.end());
+  ASSERT_NE(code_two, page.end());
+  EXPECT_LT(code_one, code_two);
+  EXPECT_EQ(after(page, "BTW hoog", 4), (Texts{"BTW hoog", "110,00", "23,10", "133,10"}));
+  EXPECT_EQ(after(page, "BTW laag", 4), (Texts{"BTW laag", "150,00", "31,50", "181,50"}));
+
+  const auto s = sheet([] {
+    journal_in_buffer(3);
+    ReportDagboekJournaalInkoop(2026, 4, 4, "E");
+  });
+  ASSERT_TRUE(s.has_value());
+  const auto rows = ovcodes::testing::sheet_cells(*s, 6, 9);
+  EXPECT_EQ(rows[0], (Texts{"Stuknr.", "Datum", "Factuur", "Crediteur", "Naam", "-", "Omzet ex.BTW", "BTW",
+                            "Omzet incl.BTW"}));
+  EXPECT_EQ(rows[1], (Texts{"20", "46122", "9001", "2001", "Jansen", "E", "100", "21", "121"}));
+  EXPECT_EQ(rows[2], (Texts{"21", "46122", "9002", "2001", "Jansen", "E", "120", "23.1", "143.1"}));
+  EXPECT_EQ(rows[3], (Texts{"22", "46122", "9003", "2001", "Jansen", "E", "50", "10.5", "60.5"}));
+  EXPECT_EQ(rows[4][5], "E");
+  EXPECT_EQ(s->cell("G5")->formula, "SUM(G2:G4)");
+  EXPECT_EQ(s->cell("I5")->formula, "SUM(I2:I4)");
+  EXPECT_EQ(rows[5], Texts(9, "-"));
+  // No entry in the range: no sheet.
+  EXPECT_FALSE(sheet([] {
+                 journal_in_buffer(3);
+                 ReportDagboekJournaalInkoop(2026, 1, 2, "E");
+               }).has_value());
+}
+
+TEST_F(LedgerReportsTest, TheInvoiceBookSumsEachEntryAndSpecifiesTheVatByCode) { invoice_book(); }
+
+TEST_F(LedgerReportsTest, TheInvoiceBookIsTheSameOnTheDataServer) {
+  if (!use_data_server()) return;
+  invoice_book();
 }
 
 }  // namespace ledger_reports_test
