@@ -98,8 +98,7 @@ void card_lines(rt::View& view, const CardRun& r) {
   view.order(&GBJ.BoekjaarRekeningKey);
   view.filter(0, "BOEKJAAR", Op::Eq, std::int64_t{r.year});
   view.filter(0, "REKENING", Op::Eq, std::int64_t{r.account});
-  view.filter(0, "PERIODE", Op::Ge, std::int64_t{r.first});
-  view.filter(0, "PERIODE", Op::Le, std::int64_t{r.last});
+  line_periods(view, r.first, r.last);
 }
 
 std::string whole(std::int64_t n) { return std::to_string(n); }

@@ -9,6 +9,7 @@
 #include "runtime/core/default_ini.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
+#include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
 #include "runtime/ui/window.h"
 
@@ -44,6 +45,14 @@ void limit_year(rt::ui::Window& w, std::string_view control) {
 void order_periods(rt::ui::Window& w, std::uint8_t first, std::uint8_t& last) {
   if (last < first) last = first;
   w.change(w.id_of("?LOC:PeriodeTot")).low = first;
+}
+
+void line_periods(rt::View& view, std::uint8_t first, std::uint8_t last) {
+  if (first == last) {
+    view.filter(0, "PERIODE", rt::data::Condition::Op::Eq, std::int64_t{first});
+    return;
+  }
+  view.filter([first, last] { return GBJ.PERIODE.value() >= first && GBJ.PERIODE.value() <= last; });
 }
 
 std::string clipped(std::string_view text) { return std::string(rt::rtrim(text)); }

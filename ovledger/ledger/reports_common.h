@@ -10,6 +10,10 @@
 #include "runtime/core/decimal.h"
 #include "runtime/ui/spec.h"
 
+namespace rt {
+class View;
+}
+
 namespace rt::ui {
 class Window;
 }
@@ -38,6 +42,12 @@ rt::ui::ControlSpec spin_of(std::string name, std::shared_ptr<rt::ui::Binding> v
 void limit_year(rt::ui::Window& w, std::string_view control = "?LOC:Boekjaar");
 // The period order rule: the last period is raised to the first and never below it.
 void order_periods(rt::ui::Window& w, std::uint8_t first, std::uint8_t& last);
+
+// The lines of periods `first` to `last` of a view read through the ledger-line key (book year,
+// account, period) with the year and account fixed. A range of periods is checked on the lines
+// read, not given to the store: a range on the key's last component beside the reading's
+// position made each page of an account's lines start again from its first period.
+void line_periods(rt::View& view, std::uint8_t first, std::uint8_t last);
 
 // A text of the buffers without trailing blanks.
 std::string clipped(std::string_view text);

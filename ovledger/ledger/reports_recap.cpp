@@ -88,12 +88,14 @@ void recap_lines(rt::View& view, const RecapRun& r) {
     const int centre = view.join(*Access::KOSTENPLAATS, KST.NummerKey, {"KOSTENPLAATS"}, true);
     view.order_through(centre, *Access::KOSTENPLAATS->def().find_key("NummerKey"),
                        *Access::GROOTBOEKJOURNAAL->def().find_key("KostenplaatsKey"), 0);
+    view.filter(0, "BOEKJAAR", Op::Eq, std::int64_t{r.year});
+    view.filter(0, "PERIODE", Op::Ge, std::int64_t{r.first});
+    view.filter(0, "PERIODE", Op::Le, std::int64_t{r.last});
   } else {
     view.order(&GBJ.BoekjaarRekeningKey);
+    view.filter(0, "BOEKJAAR", Op::Eq, std::int64_t{r.year});
+    line_periods(view, r.first, r.last);
   }
-  view.filter(0, "BOEKJAAR", Op::Eq, std::int64_t{r.year});
-  view.filter(0, "PERIODE", Op::Ge, std::int64_t{r.first});
-  view.filter(0, "PERIODE", Op::Le, std::int64_t{r.last});
 }
 
 std::string number_text(std::int64_t n) { return std::to_string(n); }
