@@ -121,7 +121,7 @@ ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
       [r] { return "Periode: " + std::to_string(r->first) + " t/m " + std::to_string(r->last); }};
   if (r->foreign) t.header_lines.push_back([r] { return "Valuta: " + r->currency; });
   const ui::Align right = ui::Align::Right;
-  const std::vector<int> widths = {7, 19, 16, 34, 52, 20, 20};
+  const std::vector<int> widths = {8, 20, 22, 32, 50, 22, 22};
   t.columns = {
       {.title = "Per.", .value = bind(GBJ.PERIODE), .picture = "@n2", .width = mm(widths[0]), .align = right},
       {.title = "Datum", .value = bind(GBJ.DATUM), .picture = "@d6-b", .width = mm(widths[1])},
@@ -175,7 +175,7 @@ ovlogic::TableReport card_report(std::shared_ptr<CardRun> r) {
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
     constexpr int inset = 50;
-    const int debit_x = x[5] + inset, credit_x = x[6] + inset, w = mm(20) - 2 * inset;
+    const int debit_x = x[5] + inset, credit_x = x[6] + inset, w = mm(22) - 2 * inset;
     Band end = band("TOTALEN", 380, {
         line(debit_x, 20, debit_x + w, 20),
         line(credit_x, 20, credit_x + w, 20),
@@ -389,7 +389,7 @@ ovlogic::TableReport centre_report(std::shared_ptr<CentreRun> r) {
   t.on_row = [r] { centre_line(*r); };
   t.book_year = [r] { return r->year; };
   const ui::Align right = ui::Align::Right;
-  const std::vector<int> widths = {8, 19, 16, 34, 52, 20, 20};
+  const std::vector<int> widths = {8, 20, 22, 32, 50, 22, 22};
   t.columns = {
       {.title = "Per.", .value = bind(GBJ.PERIODE), .picture = "@n2", .width = mm(widths[0]), .align = right},
       {.title = "Datum", .value = bind(GBJ.DATUM), .picture = "@d17b", .width = mm(widths[1])},
@@ -430,7 +430,7 @@ ovlogic::TableReport centre_report(std::shared_ptr<CentreRun> r) {
   t.shape = [r, x](rt::report::Report& page) {
     using namespace rt::report;
     constexpr int inset = 50;
-    const int debit_x = x[5] + inset, credit_x = x[6] + inset, w = mm(20) - 2 * inset;
+    const int debit_x = x[5] + inset, credit_x = x[6] + inset, w = mm(22) - 2 * inset;
     Band head = band("KOSTENPLAATS", 260, {
         text("Kostenplaats:", {0, 40, mm(20), 0}).bold(),
         value(bind(GBJ.KOSTENPLAATS), "@n4", {mm(22), 40, mm(10), 0}).bold(),

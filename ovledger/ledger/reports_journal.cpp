@@ -104,7 +104,7 @@ ovlogic::TableReport journal_report(std::shared_ptr<JournalRun> r) {
       [r] { return "Periode: " + std::to_string(r->first) + " t/m " + std::to_string(r->last); },
   };
   const ui::Align right = ui::Align::Right;
-  const std::vector<int> widths = {9, 18, 16, 18, 15, 62, 24, 24};
+  const std::vector<int> widths = {9, 20, 16, 18, 18, 57, 24, 24};
   t.columns = {
       {.title = "Per", .value = bind(GBJ.PERIODE), .picture = "@n2", .width = mm(widths[0]), .align = right},
       {.title = "Datum", .value = bind(r->date), .picture = "@d6-b", .width = mm(widths[1])},

@@ -150,7 +150,7 @@ ovlogic::TableReport recap_report(std::shared_ptr<RecapRun> r) {
         {.title = "Credit", .value = bind(r->credit), .picture = amount_blank, .width = mm(widths[6]), .align = right},
     };
   } else {
-    widths = {13, 17, 36, 15, 43, 22, 22, 22};
+    widths = {15, 20, 32, 20, 37, 22, 22, 22};
     const bool only = r->totals_only;
     t.columns = {
         {.title = only ? "Nummer" : "Periode", .value = bind(GBJ.PERIODE), .picture = "@n2", .width = mm(widths[0]),

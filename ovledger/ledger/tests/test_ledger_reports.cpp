@@ -684,5 +684,75 @@ TEST_F(LedgerReportsTest, TheInvoiceBookIsTheSameOnTheDataServer) {
   invoice_book();
 }
 
+// The options windows and the previews as the Qt front end draws them on its offscreen platform;
+// the screenshots are kept beside the test program (ovledger_*.png).
+class LedgerReportShots : public ovcodes::testing::ScreensOn<LedgerReportsTest> {
+protected:
+  void save(const Screen& s, const std::string& name) {
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovledger_" + name + ".png")) << name;
+  }
+  template <class F>
+  void preview(const std::string& title, const std::string& name, F report) {
+    auto run = driver_->start("Report", [report] {
+      report();
+      return 0;
+    });
+    Screen p = driver_->wait_for("Afdrukvoorbeeld " + title);
+    save(p, name);
+    p.press("?Sluiten");
+    run.result();
+  }
+};
+
+TEST_F(LedgerReportShots, TheOptionsWindowsAndThePreviews) {
+  world();
+  auto run = driver_->start("PresetDagboekJournaal", [] {
+    journal_in_buffer(3);
+    PresetDagboekJournaal(2026, 0);
+    return 0;
+  });
+  Screen s = run.screen();
+  save(s, "dagboekjournaal_opties");
+  s.press("?Annuleren");
+  run.result();
+  run = driver_->start("PresetGrootboekkaart", [] {
+    PresetGrootboekkaart("", "", "");
+    return 0;
+  });
+  s = run.screen();
+  save(s, "grootboekkaart_opties");
+  s.press("?Annuleren");
+  run.result();
+  run = driver_->start("PresetRecapitulatieGrootboekKostenplaats", [] {
+    PresetRecapitulatieGrootboekKostenplaats();
+    return 0;
+  });
+  s = run.screen();
+  save(s, "recapitulatie_kostenplaatsen_opties");
+  s.press("?Annuleren");
+  run.result();
+  run = driver_->start("PresetGrootboekKostenplaats", [] {
+    PresetGrootboekKostenplaats("", "");
+    return 0;
+  });
+  s = run.screen();
+  save(s, "kostenplaats_opties");
+  s.press("?Annuleren");
+  run.result();
+
+  preview("Journaal", "dagboekjournaal_voorbeeld", [] {
+    journal_in_buffer(6);
+    ReportDagboekJournaal(2026, 0, 12);
+  });
+  preview("Facturenboek", "facturenboek_voorbeeld", [] {
+    journal_in_buffer(3);
+    ReportDagboekJournaalInkoop(2026, 0, 12, "P");
+  });
+  preview("Recapitulatie grootboek", "recapitulatie_grootboek_voorbeeld",
+          [] { ReportRecapitulatieGrootboek(2026, 0, 12, "P"); });
+  preview("Grootboekkaart", "grootboekkaart_voorbeeld", [] { ReportGrootboekkaart(4200, 2026, 0, 12, 0, "P", 1); });
+}
+
 }  // namespace ledger_reports_test
 }  // namespace ovledger::testing
