@@ -276,7 +276,7 @@ rt::ui::PrintOptionsDecl card_options(std::string_view account, std::string_view
                ui::string("?SCH:Naam", bind(c->name), "@s30")}),
       ui::row({ui::prompt("&Boekjaar:"), spin_of("?LOC:Boekjaar", bind(c->year), "@n04", 1900, 2999)}),
       ui::check("?LOC:VreemdeValuta", "Tonen in vreemde valuta", bind(c->foreign)),
-      ui::row({ui::prompt("&Periode:"), spin_of("?LOC:PeriodeVan", bind(c->first), "@n2", 0, 12), ui::prompt("&t/m:"),
+      ui::row({ui::prompt("&Periode:"), spin_of("?LOC:PeriodeVan", bind(c->first), "@n2", 0, 12), ui::prompt("t/m:"),
                spin_of("?LOC:PeriodeTot", bind(c->last), "@n2", 0, 12)}),
   };
   // Every opening starts with the printer: the choice is not kept.

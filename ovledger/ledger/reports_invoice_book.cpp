@@ -165,7 +165,7 @@ ovlogic::TableReport book_report(std::shared_ptr<BookRun> r) {
       [r] { return "Periode: " + std::to_string(r->first) + " t/m " + std::to_string(r->last); },
   };
   const ui::Align right = ui::Align::Right;
-  const std::vector<int> widths = {14, 18, 17, 18, 33, 20, 20, 22, 28};
+  const std::vector<int> widths = {14, 18, 17, 18, 29, 20, 20, 26, 28};
   // The titles of the entry lines; the lines themselves print per entry (below).
   t.columns = {
       {.title = "Stuknr.", .value = bind(DBJ.STUKNUMMER), .width = mm(widths[0])},

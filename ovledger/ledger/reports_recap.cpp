@@ -341,7 +341,7 @@ ui::PrintOptionsDecl recap_window(Recap kind) {
   d.options_before.push_back(
       ui::row({ui::prompt("&Boekjaar:"), spin_of("?LOC:Boekjaar", bind(c->year), "@n04", 1900, 2999)}));
   d.options_before.push_back(ui::row({ui::prompt("&Periode:"), spin_of("?LOC:PeriodeVan", bind(c->first), "@n2", 0, 255),
-                                      ui::prompt("&t/m:"), spin_of("?LOC:PeriodeTot", bind(c->last), "@n2", 0, 255)}));
+                                      ui::prompt("t/m:"), spin_of("?LOC:PeriodeTot", bind(c->last), "@n2", 0, 255)}));
   if (kind == Recap::CostCentre)
     d.options_before.push_back(ui::check("?LOC:Verdicht", "Alleen totalen tonen", bind(c->totals_only)));
   const std::string kept_key = key;
