@@ -556,6 +556,8 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
   if (digital != 0 && ovbase::find_procedure("PROCESSVERKOOPFACTUURUBL")) {
     mail.extra = file.path.string();
     ovbase::call_procedure("PROCESSVERKOOPFACTUURUBL", {std::to_string(id), file.path.string()});
+    // A refused or cancelled UBL file has been told about; the mail would miss it.
+    if (GLOBALRESPONSE != 1) return DocumentOutcome::Failed;
     main_file = fs::path(BST::EXPORT);
     if (digital == 2) mail.extra.clear();
   }

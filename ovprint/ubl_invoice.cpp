@@ -67,7 +67,8 @@ public:
 
 private:
   bool tax_category(const char* element, const UblCategory& c, bool with_reason);
-  bool address(std::string_view street, std::string_view city, std::string_view zone, std::string_view country);
+  bool address(std::string_view street, std::string_view city, std::string_view zone, std::string_view country,
+               std::string_view element = "cac:PostalAddress");
   bool allowance(bool charge, const std::string& reason, const Decimal& amount, const Decimal* base,
                  const UblCategory& c);
   bool money(std::string_view name, const Decimal& v) {
@@ -244,8 +245,8 @@ std::string UblInvoice::prepare(std::int32_t id, const fs::path& pdf) {
 }
 
 bool UblInvoice::address(std::string_view street, std::string_view city, std::string_view zone,
-                         std::string_view country) {
-  bool ok = xml.open("cac:PostalAddress");
+                         std::string_view country, std::string_view element) {
+  bool ok = xml.open(element);
   if (ok && !street.empty()) ok = xml.element("cbc:StreetName", street);
   if (ok && !city.empty()) ok = xml.element("cbc:CityName", city);
   if (ok && !zone.empty()) ok = xml.element("cbc:PostalZone", zone);
@@ -342,9 +343,10 @@ bool UblInvoice::head() {
        xml.open("cac:DeliveryLocation") &&
        (other_address
             ? address(Ovlogic::FORMATADRESREGEL(AFL.ADRES.get_text(), AFL.HUISNUMMER.value(), AFL.TOEVOEGING.get_text()),
-                      ubl_text(AFL.PLAATS), ubl_text(AFL.POSTCODE), ubl_text(AFL.LAND).empty() ? country : ubl_text(AFL.LAND))
+                      ubl_text(AFL.PLAATS), ubl_text(AFL.POSTCODE), ubl_text(AFL.LAND).empty() ? country : ubl_text(AFL.LAND),
+                      "cac:Address")
             : address(Ovlogic::FORMATADRESREGEL(REL.ADRES.get_text(), REL.HUISNUMMER.value(), REL.TOEVOEGING.get_text()),
-                      ubl_text(REL.PLAATS), ubl_text(REL.POSTCODE), country)) &&
+                      ubl_text(REL.PLAATS), ubl_text(REL.POSTCODE), country, "cac:Address")) &&
        xml.close() && xml.close();
   // How to pay: a credit transfer to our account (the Dutch rules take 30, 48, 49, 57, 58, 59).
   const std::string iban = clip(GLO::AANGEVERIBAN.get());

@@ -319,6 +319,7 @@ TEST_P(Invoice, TheMailCarriesTheUblFilePerTheDigitalCopyAndThePaymentLinkIsALin
       xml.replace(xml.size() - 4, 4, ".xml");
       std::ofstream(xml) << "<Invoice/>";
       BST::EXPORT = xml;
+      GLOBALRESPONSE = 1;
     };
   });
   const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
