@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <chrono>
 #include <cstdlib>
@@ -30,6 +34,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/money.h"
 #include "ovlogic/tests/trade_world.h"
+#include "ovprint/document_frame.h"
 #include "ovprint/electronic_documents.h"
 #include "ovprint/tests/order_world.h"
 #include "ovprint/xml_file.h"
@@ -355,6 +360,374 @@ TEST_P(ElectronicDocuments, UblInvoicesPassTheSchemaAndBothRuleSets) {
     }
   }
 }
+
+// A refused invoice: told why, GLOBALRESPONSE 2, and nothing in the folder, not even a
+// temporary file.
+TEST_P(ElectronicDocuments, RefusedUblInvoicesLeaveNoFile) {
+  const UblCase good{.name = "goed", .lines = {{0, "1", "A", "1", "10.00", 1}}};
+  struct Refusal {
+    const char* name;
+    std::function<void(UblCase&)> change_case;
+    std::function<void()> change_world;
+    bool no_pdf = false;
+    bool no_name = false;
+    const char* told;
+  };
+  const Refusal refusals[] = {
+      {"geen bestandsnaam", {}, {}, false, true, "geen bestandsnaam"},
+      {"pdf ontbreekt", [](UblCase& c) { c.digital = 2; }, {}, true, false, "ontbreekt; er is geen UBL-bestand"},
+      {"geen regels", [](UblCase& c) { c.lines.clear(); }, {}, false, false, "een regel met een bedrag"},
+      {"klant zonder KvK", [](UblCase& c) { c.kvk = 0; }, {}, false, false, "het KvK-nummer van de klant"},
+      {"intracommunautair zonder btw-nummer", [](UblCase& c) { c.country = "BE"; c.lines[0].code = 4; }, {}, false,
+       false, "het btw-nummer van de klant met landcode"},
+      {"geen eigen IBAN", {}, [] { GLO::AANGEVERIBAN = ""; }, false, false, "het eigen IBAN"},
+      {"btw-nummer zonder landcode", {}, [] { GLO::AANGEVERBTWNUMMER = "001234567B01"; }, false, false,
+       "het eigen btw-nummer met landcode"},
+      {"totalen kloppen niet",  {},
+       [] {
+         VKF.TOTAALINCLUSIEF = VKF.TOTAALINCLUSIEF.value() + dec("0.01");
+         ASSERT_EQ(Access::VERKOOPFACTUUR->open(), rt::Severity::Benign);
+         ASSERT_EQ(Access::VERKOOPFACTUUR->try_update(), rt::data::Status::Ok);
+         Access::VERKOOPFACTUUR->close();
+       },
+       false, false, "kloppen niet met haar regels"},
+  };
+  std::int32_t id = 200;
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    UblCase c = good;
+    if (r.change_case) r.change_case(c);
+    store_invoice(c, ++id);
+    GLO::AANGEVERIBAN = "NL91ABNA0417164300";
+    GLO::AANGEVERBTWNUMMER = "NL001234567B01";
+    if (r.change_world) {
+      ASSERT_EQ(Access::VERKOOPFACTUUR->open(), rt::Severity::Benign);
+      VKF.ID = id;
+      ASSERT_EQ(Access::VERKOOPFACTUUR->try_fetch(VKF.IDkey), rt::data::Status::Ok);
+      Access::VERKOOPFACTUUR->close();
+      r.change_world();
+    }
+    const fs::path dir = folder_ / std::to_string(id);
+    fs::create_directories(dir);
+    const fs::path pdf = dir / "factuur.pdf";
+    if (!r.no_pdf) std::ofstream(pdf) << "%PDF-1.4";
+    const std::string name = r.no_name ? std::string() : pdf.string();
+    const Told told = run([name, id] { ProcessVerkoopFactuurUBL(id, name); });
+    EXPECT_EQ(told.response, 2);
+    ASSERT_EQ(told.messages.size(), 1u);
+    EXPECT_NE(told.messages[0].find(r.told), std::string::npos) << told.messages[0];
+    fs::remove(pdf);
+    EXPECT_TRUE(fs::is_empty(dir));
+  }
+  GLO::AANGEVERIBAN = "NL91ABNA0417164300";
+  GLO::AANGEVERBTWNUMMER = "NL001234567B01";
+}
+
+// "Annuleren" in the progress window: told, and no file.
+TEST_P(ElectronicDocuments, ACancelledUblInvoiceLeavesNoFile) {
+  store_invoice({.name = "annuleren", .lines = {{0, "1", "A", "1", "10.00", 1}, {0, "2", "B", "1", "5.00", 2}}});
+  const fs::path pdf = folder_ / "factuur.pdf";
+  std::ofstream(pdf) << "%PDF-1.4";
+  bool pressed = false;
+  const Told told = run([pdf] { ProcessVerkoopFactuurUBL(ubl_invoice_id, pdf.string()); },
+                        [&](rt::ui::testing::Screen& s) {
+                          EXPECT_EQ(s.caption(), "Maak UBL factuur");
+                          s.press(rt::ui::progress_cancel_name);
+                          pressed = true;
+                        });
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(told.response, 2);
+  ASSERT_EQ(told.messages.size(), 1u);
+  EXPECT_NE(told.messages[0].find("niet gemaakt"), std::string::npos) << told.messages[0];
+  fs::remove(pdf);
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
+
+// ---- EDI -----------------------------------------------------------------------------------
+
+// Each element, attribute, text and comment of a file with its path, in document order.
+std::vector<std::string> flattened(const fs::path& file) {
+  std::vector<std::string> out, path;
+  xmlTextReaderPtr r = xmlReaderForFile(file.string().c_str(), nullptr, XML_PARSE_NOBLANKS);
+  if (r == nullptr) return {"cannot read " + file.string()};
+  const auto joined = [&path] {
+    std::string p;
+    for (const std::string& part : path) p += "/" + part;
+    return p;
+  };
+  const auto str = [](const xmlChar* c) { return c ? std::string(reinterpret_cast<const char*>(c)) : std::string(); };
+  int rc;
+  while ((rc = xmlTextReaderRead(r)) == 1) {
+    const int type = xmlTextReaderNodeType(r);
+    path.resize(static_cast<std::size_t>(xmlTextReaderDepth(r)));
+    if (type == XML_READER_TYPE_ELEMENT) {
+      path.push_back(str(xmlTextReaderConstName(r)));
+      const std::string p = joined();
+      out.push_back(p);
+      const bool empty = xmlTextReaderIsEmptyElement(r) == 1;
+      while (xmlTextReaderMoveToNextAttribute(r) == 1)
+        out.push_back(p + "@" + str(xmlTextReaderConstName(r)) + "=" + str(xmlTextReaderConstValue(r)));
+      if (empty) path.pop_back();
+    } else if (type == XML_READER_TYPE_TEXT) {
+      out.push_back(joined() + "=" + str(xmlTextReaderConstValue(r)));
+    } else if (type == XML_READER_TYPE_COMMENT) {
+      out.push_back(joined() + "#" + str(xmlTextReaderConstValue(r)));
+    }
+  }
+  xmlFreeTextReader(r);
+  if (rc != 0) out.push_back("not well-formed");
+  return out;
+}
+
+const fs::path golden = fs::path(OVPRINT_TESTS_DIR) / "xml";
+
+class EdiMessages : public ElectronicDocuments {
+protected:
+  void SetUp() override {
+    ElectronicDocuments::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    set_xml_clock([] { return std::chrono::sys_days{std::chrono::year{2026} / 12 / 16} + std::chrono::hours{10}; });
+    set_message_id_source([n = 0u]() mutable { return n++; });
+    EDI::PORTAAL = "T";
+    EDI::MAPEXPORT = (folder_ / "edi").string();
+    EDI::PAKLIJSTGLN = 8710000000001.0;
+    fs::create_directories(folder_ / "edi");
+    for (const auto& [code, ean, weight, text] :
+         {std::tuple{"BOUT", 8712345678906.0, "0.25", "Bouten M8 verzinkt"}, std::tuple{"ZAAD", 8719876543210.0, "20", "Graszaad"},
+          std::tuple{"ZAAD-S", 0.0, "15", "Graszaad"}}) {
+      ART.clear();
+      ART.CODE = code;
+      ART.OMSCHRIJVING = text;
+      ART.EAN = ean;
+      ART.GEWICHT = dec(weight);
+      seed(*Access::ARTIKEL);
+    }
+    REL.clear();
+    REL.NUMMER = 390;
+    REL.NAAM = "Boerderij De Hoeve";
+    REL.NAAMEXTRA = "Maatschap";
+    REL.ADRES = "Kerkweg";
+    REL.HUISNUMMER = 4;
+    REL.TOEVOEGING = "a";
+    REL.POSTCODE = "5678CD";
+    REL.PLAATS = "Lunteren";
+    REL.LAND = "NL";
+    REL.GLN = 8711111111113.0;
+    REL.BTWREGNR = "NL123456789B01";
+    seed(*Access::RELATIE);
+    AFL.clear();
+    AFL.RELATIE = 390;
+    AFL.NUMMER = 2;
+    AFL.ADRES = "Schuurweg";
+    AFL.HUISNUMMER = 9;
+    AFL.POSTCODE = "5679EF";
+    AFL.PLAATS = "Barneveld";
+    AFL.LAND = "NL";
+    seed(*Access::AFLEVERADRES);
+    VAL.clear();
+    VAL.CODE = "EUS";
+    VAL.NAAM = "Euro (oud)";
+    VAL.KOERS = dec("1");
+    VAL.AFRONDING = dec("0.05");
+    seed(*Access::VALUTA);
+    VKP.clear();
+    VKP.NUMMER = 1300;
+    VKP.RELATIE = 390;
+    VKP.AFLEVERADRES = 2;
+    VKP.DATUM = rt::make_date(2026, 12, 15);
+    seed(*Access::VERKOOPPAKBON);
+  }
+
+  // Invoice 90: two articles and a text line on packing slip 1300, discount and shipping costs.
+  void store_edi_invoice(std::int32_t id = 90, bool with_lines = true, const char* excl = "40.88",
+                         const char* incl = "48.00") {
+    struct L {
+      const char* number;
+      const char* article;
+      const char* text;
+      const char* quantity;
+      const char* price;
+      const char* discount;
+      const char* amount;
+      std::uint8_t code;
+    };
+    if (with_lines)
+      for (const L& l : {L{"1", "BOUT", "Bouten M8 verzinkt", "10", "2.50", "10", "22.50", 1},
+                         L{"2", "", "Let op: pallet retour", "0", "0", "0", "0", 0},
+                         L{"3", "ZAAD-S", "Graszaad", "2", "5.00", "0", "10.00", 2}}) {
+        REG.clear();
+        REG.VERKOOPPAKBON = 1300;
+        REG.VERKOOPPAKBONREGEL = dec(l.number);
+        REG.VERKOOPFACTUUR = id;
+        REG.ARTIKEL = l.article;
+        REG.OMSCHRIJVING = l.text;
+        REG.GELEVERD = dec(l.quantity);
+        REG.PRIJS = dec(l.price);
+        REG.KORTING = dec(l.discount);
+        REG.BEDRAG = dec(l.amount);
+        REG.BTWCODE = l.code;
+        seed(*Access::REGEL);
+      }
+    for (const auto& [code, pct, base, vat] : {std::tuple{1, "21", "31.38", "6.59"}, std::tuple{2, "9", "9.50", "0.86"}}) {
+      VKB.clear();
+      VKB.FACTUUR = id;
+      VKB.BTWCODE = static_cast<std::uint8_t>(code);
+      VKB.PERCENTAGE = dec(pct);
+      VKB.BEDRAG = dec(base);
+      VKB.BEDRAGBTW = dec(vat);
+      seed(*Access::VERKOOPFACTUURBTW);
+    }
+    VKF.clear();
+    VKF.ID = id;
+    VKF.NUMMER = 26000 + id;
+    VKF.RELATIE = 390;
+    VKF.VALUTA = "EUS";
+    VKF.DATUM = rt::make_date(2026, 12, 16);
+    VKF.VERVALDATUM = rt::make_date(2027, 1, 15);
+    VKF.OPMERKING = "Levering volgens afspraak week 51 en 52";
+    VKF.KORTING = 5;
+    VKF.VERZENDKOSTEN = dec("10.00");
+    VKF.SUBTOTAAL = dec("32.50");
+    VKF.TOTAALEXCLUSIEF = dec(excl);
+    VKF.TOTAALINCLUSIEF = dec(incl);
+    seed(*Access::VERKOOPFACTUUR);
+  }
+
+  // Order 4711 of relation 390 to its delivery address 2: two lines to ship, one on a packing
+  // slip already, one with nothing to deliver now.
+  void store_order() {
+    order_header(1);
+    VKO.RELATIE = 390;
+    VKO.AFLEVERADRES = 2;
+    VKO.VERZENDWIJZE = 1;
+    VKO.OPMERKING = "Achterom";
+    seed(*Access::VERKOOPORDER);
+    seed_line({.number = "1", .article = "BOUT", .text = "Bouten M8 verzinkt", .deliver = "5", .price = "2.50"});
+    seed_line({.number = "2", .article = "KRAM", .text = "Krammen", .deliver = "3", .slip = 1300, .price = "1.00"});
+    seed_line({.number = "3", .article = "ZAAD-S", .text = "Graszaad", .deliver = "2", .price = "5.00",
+               .extended = "Zak van 15 kg"});
+    seed_line({.number = "4", .article = "BOUT", .text = "Bouten later", .deliver = "0", .back_order = "3"});
+  }
+  // The order and its customer in the caller's buffers, as the pick list leaves them.
+  static void despatch(std::int32_t order) {
+    VKO.clear();
+    VKO.NUMMER = order;
+    ovprint::document_read(Access::VERKOOPORDER, VKO.NummerKey);
+    REL.clear();
+    REL.NUMMER = VKO.RELATIE.value();
+    ovprint::document_read(Access::RELATIE, REL.NummerKey);
+    ProcessPaklijstEDI(order);
+  }
+
+  std::vector<fs::path> written() const {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder_ / "edi")) files.push_back(e.path());
+    return files;
+  }
+};
+
+TEST_P(EdiMessages, TheInvoiceMessageIsTheGoldenFile) {
+  store_edi_invoice();
+  const Told told = run([] { ProcessEDIverkoopFactuur(90, 1); });
+  EXPECT_EQ(told.response, 1) << (told.messages.empty() ? "" : told.messages[0]);
+  const std::vector<fs::path> files = written();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename(), "INV_0123456789ABCDEF.XML");
+  EXPECT_EQ(flattened(files[0]), flattened(golden / "edi_invoice_golden.xml"));
+}
+
+TEST_P(EdiMessages, TheDespatchMessageIsTheGoldenFile) {
+  store_order();
+  const Told told = run([] { despatch(order_number); });
+  EXPECT_EQ(told.response, 1) << (told.messages.empty() ? "" : told.messages[0]);
+  const std::vector<fs::path> files = written();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename(), "SHIPMENT_0123456789ABCDEF.XML");
+  EXPECT_EQ(flattened(files[0]), flattened(golden / "edi_despatch_golden.xml"));
+}
+
+// What no message can be made of: told (with its title), and no file.
+TEST_P(EdiMessages, MessagesThatCannotBeMadeAreToldAndLeaveNoFile) {
+  store_edi_invoice(90);
+  store_edi_invoice(91, false);
+  const struct {
+    const char* name;
+    std::function<void()> set;
+    std::function<void()> procedure;
+    const char* told;
+  } cases[] = {
+      {"geen Transus", [] { EDI::PORTAAL = ""; }, [] { ProcessEDIverkoopFactuur(90, 0); }, "geen EDI-portaal"},
+      {"geen map", [] { EDI::MAPEXPORT = ""; }, [] { ProcessEDIverkoopFactuur(90, 0); }, "geen EDI-exportmap"},
+      {"factuur zonder regels", {}, [] { ProcessEDIverkoopFactuur(91, 0); }, "heeft geen regels"},
+      {"order zonder leverbare regels", {}, [] { despatch(4712); }, "Er zijn geen regels gevonden om uit te leveren"},
+      {"levering zonder map", [] { EDI::MAPEXPORT = ""; }, [] { despatch(order_number); },
+       "Bestand kon niet worden aangemaakt"},
+  };
+  store_order();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EDI::PORTAAL = "T";
+    EDI::MAPEXPORT = (folder_ / "edi").string();
+    if (c.set) c.set();
+    const Told told = run(c.procedure);
+    EXPECT_EQ(told.response, 2);
+    ASSERT_EQ(told.messages.size(), 1u);
+    EXPECT_NE(told.messages[0].find(c.told), std::string::npos) << told.messages[0];
+    EXPECT_TRUE(written().empty());
+  }
+}
+
+TEST_P(EdiMessages, ACreditInvoiceWithoutVatIsMarkedSoAndWritesNoTestFlag) {
+  store_edi_invoice(90, true, "-40.88", "-40.88");
+  EXPECT_EQ(run([] { ProcessEDIverkoopFactuur(90, 0); }).response, 1);
+  const std::vector<std::string> flat = flattened(written().at(0));
+  const auto has = [&](const std::string& entry) { return std::find(flat.begin(), flat.end(), entry) != flat.end(); };
+  EXPECT_TRUE(has("/Messages/Message/InvoiceType=CRE"));
+  EXPECT_TRUE(has("/Messages/Message/IsDutyFree=Y"));
+  EXPECT_TRUE(has("/Messages/Message/InvoiceCharge/IsDutyFree=Y"));
+  EXPECT_FALSE(has("/Messages/Message/IsTestMessage"));
+}
+
+TEST_P(EdiMessages, TheGtinOfAnSArticleIsItsBasesAndTheBufferKeepsTheArticleAskedFor) {
+  const struct {
+    const char* article;
+    double gtin;
+    const char* buffer;
+  } cases[] = {
+      {"BOUT", 8712345678906.0, "BOUT"},
+      {"ZAAD-S", 8719876543210.0, "ZAAD-S"},
+      {"ZAAD", 8719876543210.0, "ZAAD"},
+      {"ONBEKEND", 0, ""},
+      {"ONBEKEND-S", 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GETEAN(c.article), c.gtin) << c.article;
+    EXPECT_EQ(std::string(rt::rtrim(ART.CODE.get_text())), c.buffer) << c.article;
+  }
+}
+
+TEST(MessageIdentifier, SixteenCharactersOfTheAlphabetNeverAnIOrAnO) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 500; ++i) {
+    const std::string id = GETMESSAGEID();
+    ASSERT_EQ(id.size(), 16u);
+    EXPECT_EQ(id.find_first_not_of("0123456789ABCDEFGHJKLMNPQRSTUVWXYZ"), std::string::npos) << id;
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 500u);
+}
+
+TEST(XmlFileBase64, RoundTripsEveryLengthWithoutLineBreaks) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\x00", "//4A"}};
+  for (const auto& c : cases) EXPECT_EQ(base64(std::string_view(c.in, c.in[0] == '\xff' ? 3 : std::strlen(c.in))), c.out);
+  EXPECT_EQ(base64(std::string(100, 'x')).find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EdiMessages, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ElectronicDocuments, ::testing::Values(false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
