@@ -394,6 +394,9 @@ LinesRun run_document_lines(std::string caption, std::string procedure, rt::View
   rt::ui::Window w(rt::ui::progress_window_spec(std::move(caption), "Annuleren"));
   LinesProcess process(w, std::move(procedure), view, primary, line);
   process.set_percent_suffix(" Voltooid");
+  // Ticks of a hundredth: a document's few lines are done at once, and "Annuleren" still
+  // answers between two of them.
+  process.set_timer(1);
   process.run();
   if (process.failed) return LinesRun::Failed;
   switch (process.outcome()) {

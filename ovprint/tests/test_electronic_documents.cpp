@@ -16,6 +16,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <random>
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <string>
@@ -66,13 +69,15 @@ struct Told {
 
 struct UblLine {
   std::int32_t slip;
-  const char* number;
-  const char* article;
-  const char* quantity;
-  const char* price;
+  std::string number;
+  std::string article;
+  std::string quantity;
+  std::string price;
   std::uint8_t code;
-  const char* discount = "0";
+  std::string discount = "0";
   std::uint8_t hidden = 0;
+  std::string unit = "1";  // the price is per this many, or times it when `multiply`
+  bool multiply = false;
 };
 
 // One invoice of the table: its customer, currency, discount, shipping costs and lines.
@@ -160,16 +165,19 @@ protected:
     for (const UblLine& l : c.lines) {
       REG.clear();
       REG.VERKOOPPAKBON = l.slip;
-      REG.VERKOOPPAKBONREGEL = dec(l.number);
+      REG.VERKOOPPAKBONREGEL = dec(l.number.c_str());
       REG.VERKOOPFACTUUR = id;
       REG.ARTIKEL = l.article;
-      REG.OMSCHRIJVING = std::string("Artikel ") + l.article;
+      REG.OMSCHRIJVING = "Artikel " + l.article;
       REG.EENHEID = "st";
-      REG.GELEVERD = dec(l.quantity);
-      REG.PRIJS = dec(l.price);
-      REG.KORTING = dec(l.discount);
-      REG.EENHEIDPRIJS = dec("1");
-      REG.BEDRAG = ovlogic::line_amount({.price = dec(l.price), .discount = dec(l.discount), .quantity = dec(l.quantity)},
+      REG.GELEVERD = dec(l.quantity.c_str());
+      REG.PRIJS = dec(l.price.c_str());
+      REG.KORTING = dec(l.discount.c_str());
+      REG.EENHEIDPRIJS = dec(l.unit.c_str());
+      REG.EENHEIDPRIJSVERMENIGVULDIGING = l.multiply ? 1 : 0;
+      REG.BEDRAG = ovlogic::line_amount({.price = dec(l.price.c_str()), .discount = dec(l.discount.c_str()),
+                                         .quantity = dec(l.quantity.c_str()), .price_unit = dec(l.unit.c_str()),
+                                         .multiply = l.multiply},
                                         ovlogic::cent());
       REG.BTWCODE = l.code;
       REG.VERBERGEN = l.hidden;
@@ -244,19 +252,22 @@ protected:
 
 fs::path schemas() { return fs::path(OVRIM_SCHEMAS_DIR); }
 
-// The libxml2 schema check; the errors, or nothing.
-std::string schema_errors(const fs::path& xsd, const fs::path& file) {
+// The libxml2 check against the UBL 2.1 invoice schema, loaded once; the errors, or nothing.
+std::string schema_errors(const fs::path& file) {
+  static xmlSchemaPtr schema = [] {
+    const fs::path xsd = schemas() / "ubl-2.1" / "xsd" / "maindoc" / "UBL-Invoice-2.1.xsd";
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.string().c_str());
+    xmlSchemaPtr parsed = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    return parsed;
+  }();
+  if (schema == nullptr) return "the UBL 2.1 schema does not load from " + schemas().string();
   std::string errors;
-  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.string().c_str());
-  xmlSchemaPtr schema = xmlSchemaParse(parser);
-  xmlSchemaFreeParserCtxt(parser);
-  if (schema == nullptr) return "schema " + xsd.string() + " does not load";
   xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
   xmlSchemaSetValidStructuredErrors(
       valid, [](void* out, xmlErrorPtr e) { *static_cast<std::string*>(out) += std::string(e->message); }, &errors);
   const int rc = xmlSchemaValidateFile(valid, file.string().c_str(), 0);
   xmlSchemaFreeValidCtxt(valid);
-  xmlSchemaFree(schema);
   if (rc != 0 && errors.empty()) errors = "not valid";
   return errors;
 }
@@ -298,6 +309,36 @@ bool allowed_warning(const std::string& failure) {
   return allowed.contains(failure);
 }
 
+// Why the rule sets cannot run here, or nothing.
+std::string rules_missing() {
+  if (!fs::exists(saxon_jar)) return "Saxon-HE (libsaxonhe-java) is not installed";
+  if (!fs::exists(schemas() / "en16931-ubl" / "EN16931-UBL-validation.xslt"))
+    return "the EN 16931 rules are not in " + schemas().string();
+  if (!fs::exists(OVRIM_NLCIUS_XSLT))
+    return std::string("the Dutch rules were not compiled (") + OVRIM_NLCIUS_XSLT + "): install Java and Saxon-HE";
+  return {};
+}
+
+// Each rule set once over the files of `folder`: the failed assertions per "en/<file>" and
+// "nl/<file>".
+using RuleFailures = std::map<std::string, std::vector<std::string>>;
+RuleFailures rule_failures(const fs::path& folder, const fs::path& work) {
+  RuleFailures out;
+  for (const auto& [set, xslt] : {std::pair{std::string("en"), schemas() / "en16931-ubl" / "EN16931-UBL-validation.xslt"},
+                                  std::pair{std::string("nl"), fs::path(OVRIM_NLCIUS_XSLT)}}) {
+    const fs::path reports = work / ("reports_" + set);
+    fs::create_directories(reports);
+    if (!saxon("-s:" + folder.string() + " -xsl:" + xslt.string() + " -o:" + reports.string())) {
+      out[set + "/"] = {"fatal the rule set did not run"};
+      continue;
+    }
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".xml")
+        out[set + "/" + e.path().filename().string()] = failed_asserts(reports / e.path().filename());
+  }
+  return out;
+}
+
 const std::vector<UblCase>& ubl_cases() {
   static const std::vector<UblCase> cases = {
       {.name = "twee_tarieven_korting_verzendkosten", .discount = 5, .shipping = "10.00",
@@ -312,6 +353,8 @@ const std::vector<UblCase>& ubl_cases() {
       {.name = "dollars_stap_005_toeslag", .currency = "USD", .discount = -3,
        .lines = {{0, "1", "A", "3", "3.33", 1}, {0, "2", "B", "1", "0", 0}}},
       {.name = "pdf_ingesloten", .digital = 2, .lines = {{0, "1", "A", "1", "19.95", 1}}},
+      {.name = "prijseenheden",
+       .lines = {{0, "1", "SPIJKER", "250", "12.00", 1, "0", 0, "100"}, {0, "2", "DRAAD", "3", "1.50", 1, "10", 0, "2", true}}},
   };
   return cases;
 }
@@ -331,7 +374,7 @@ TEST_P(ElectronicDocuments, UblInvoicesPassTheSchemaAndBothRuleSets) {
     xml.replace_extension(".xml");
     ASSERT_TRUE(fs::exists(xml));
     fs::remove(pdf);
-    EXPECT_EQ(schema_errors(schemas() / "ubl-2.1" / "xsd" / "maindoc" / "UBL-Invoice-2.1.xsd", xml), "");
+    EXPECT_EQ(schema_errors(xml), "");
     const std::string text = file_text(xml);
     EXPECT_EQ(text.find("<cbc:ID>1200-4<"), std::string::npos) << "hidden line written";
     if (c.digital == 2) {
@@ -341,24 +384,79 @@ TEST_P(ElectronicDocuments, UblInvoicesPassTheSchemaAndBothRuleSets) {
       EXPECT_EQ(text.find("AdditionalDocumentReference"), std::string::npos);
     }
   }
-  if (!fs::exists(saxon_jar)) OVTEST_SKIP_MISSING("Saxon-HE (libsaxonhe-java) is not installed");
-  if (!fs::exists(schemas() / "en16931-ubl")) OVTEST_SKIP_MISSING("the rule sets are not in " + schemas().string());
-  // The Dutch Schematron, compiled to XSLT by the build.
-  const fs::path nl(OVRIM_NLCIUS_XSLT);
-  if (!fs::exists(nl)) OVTEST_SKIP_MISSING("the Dutch rules were not compiled (" + nl.string() + "): install Java and Saxon-HE");
-  const fs::path en_reports = folder_ / "en", nl_reports = folder_ / "nl";
-  fs::create_directories(en_reports);
-  fs::create_directories(nl_reports);
-  // Each rule set once over the folder.
-  ASSERT_TRUE(saxon("-s:" + out.string() + " -xsl:" +
-                    (schemas() / "en16931-ubl" / "EN16931-UBL-validation.xslt").string() + " -o:" + en_reports.string()));
-  ASSERT_TRUE(saxon("-s:" + out.string() + " -xsl:" + nl.string() + " -o:" + nl_reports.string()));
-  for (const UblCase& c : ubl_cases()) {
-    for (const fs::path& reports : {en_reports, nl_reports}) {
-      for (const std::string& failure : failed_asserts(reports / (std::string(c.name) + ".xml")))
-        EXPECT_TRUE(allowed_warning(failure)) << c.name << " (" << reports.filename() << "): " << failure;
-    }
+  if (const std::string why = rules_missing(); !why.empty()) OVTEST_SKIP_MISSING(why);
+  // A file whose payable amount does not add up, so that the check shows it can fail.
+  {
+    std::string broken = file_text(out / "twee_tarieven_korting_verzendkosten.xml");
+    const std::size_t at = broken.find("<cbc:PayableAmount currencyID=\"EUR\">");
+    ASSERT_NE(at, std::string::npos);
+    broken.insert(broken.find('>', at) + 1, "1");
+    std::ofstream(out / "geknoeid.xml", std::ios::binary) << broken;
   }
+  const RuleFailures failures = rule_failures(out, folder_.path());
+  for (const char* set : {"en", "nl"}) {
+    const std::vector<std::string>& broken = failures.at(set + std::string("/geknoeid.xml"));
+    EXPECT_TRUE(std::any_of(broken.begin(), broken.end(), [](const std::string& f) { return f.starts_with("fatal "); }))
+        << set << " finds nothing wrong with a payable amount that does not add up";
+  }
+  for (const UblCase& c : ubl_cases())
+    for (const char* set : {"en", "nl"})
+      for (const std::string& failure : failures.at(set + ("/" + std::string(c.name) + ".xml")))
+        EXPECT_TRUE(allowed_warning(failure)) << c.name << " (" << set << "): " << failure;
+}
+
+// Invoices of random lines, discounts, shipping costs and currencies, each through the one VAT
+// calculation, the schema and both rule sets. The seed is printed; OVRIM_SEED repeats a run.
+TEST_P(ElectronicDocuments, SeededInvoicesAddUpUnderEveryRule) {
+  const char* given = std::getenv("OVRIM_SEED");
+  const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+  std::printf("SeededInvoicesAddUpUnderEveryRule: OVRIM_SEED=%u\n", seed);
+  std::mt19937 random(seed);
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const auto cents = [](int v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%d.%02d", v < 0 ? "-" : "", std::abs(v) / 100, std::abs(v) % 100);
+    return std::string(buf);
+  };
+  const fs::path out = folder_ / "seeded";
+  fs::create_directories(out);
+  constexpr int invoices = 200;
+  for (int n = 0; n < invoices; ++n) {
+    UblCase c{.name = "seeded", .currency = pick(0, 3) == 0 ? "USD" : "EUR",
+              .discount = static_cast<std::int16_t>(pick(0, 2) == 0 ? pick(-5, 15) : 0),
+              .shipping = "0"};
+    const std::string shipping = cents(pick(0, 1) == 0 ? pick(1, 5000) : 0);
+    c.shipping = shipping.c_str();
+    const int lines = pick(1, 5);
+    for (int l = 1; l <= lines; ++l) {
+      const std::uint8_t codes[] = {1, 2, 3, 4, 5, 6};
+      c.lines.push_back({.slip = pick(0, 2) == 0 ? 0 : 1200 + pick(0, 1), .number = std::to_string(l),
+                         .article = "ART" + std::to_string(l), .quantity = std::to_string(pick(-3, 40)),
+                         .price = cents(pick(0, 9) == 0 ? -pick(1, 2000) : pick(0, 20000)),
+                         .code = codes[pick(0, 5)], .discount = std::to_string(pick(0, 3) == 0 ? pick(-10, 50) : 0),
+                         .hidden = static_cast<std::uint8_t>(pick(0, 9) == 0 ? 1 : 0),
+                         .unit = pick(0, 4) == 0 ? "100" : "1", .multiply = false});
+    }
+    const std::int32_t id = 1000 + n;
+    store_invoice(c, id);
+    const fs::path pdf = out / ("factuur_" + std::to_string(id) + ".pdf");
+    const Told told = run([pdf, id] { ProcessVerkoopFactuurUBL(id, pdf.string()); });
+    fs::path xml = pdf;
+    xml.replace_extension(".xml");
+    // Without a line that counts there is nothing to send: told, no file.
+    if (told.response != 1) {
+      ASSERT_EQ(told.messages.size(), 1u);
+      EXPECT_NE(told.messages[0].find("een regel met een bedrag"), std::string::npos) << told.messages[0] << " seed " << seed;
+      EXPECT_FALSE(fs::exists(xml));
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(xml)) << "seed " << seed;
+    EXPECT_EQ(schema_errors(xml), "") << xml.filename() << " seed " << seed;
+  }
+  if (const std::string why = rules_missing(); !why.empty()) OVTEST_SKIP_MISSING(why);
+  for (const auto& [file, failed] : rule_failures(out, folder_.path()))
+    for (const std::string& failure : failed)
+      EXPECT_TRUE(allowed_warning(failure)) << file << ": " << failure << " (OVRIM_SEED=" << seed << ")";
 }
 
 // A refused invoice: told why, GLOBALRESPONSE 2, and nothing in the folder, not even a
