@@ -309,6 +309,13 @@ bool allowed_warning(const std::string& failure) {
   return allowed.contains(failure);
 }
 
+// Why the UBL schema cannot be checked here, or nothing.
+std::string schema_missing() {
+  if (!fs::exists(schemas() / "ubl-2.1" / "xsd" / "maindoc" / "UBL-Invoice-2.1.xsd"))
+    return "the UBL 2.1 schema is not in " + schemas().string() + " (cmake -DOVRIM_SCHEMAS=...)";
+  return {};
+}
+
 // Why the rule sets cannot run here, or nothing.
 std::string rules_missing() {
   if (!fs::exists(saxon_jar)) return "Saxon-HE (libsaxonhe-java) is not installed";
@@ -360,6 +367,7 @@ const std::vector<UblCase>& ubl_cases() {
 }
 
 TEST_P(ElectronicDocuments, UblInvoicesPassTheSchemaAndBothRuleSets) {
+  if (const std::string why = schema_missing(); !why.empty()) OVTEST_SKIP_MISSING(why);
   const fs::path out = folder_ / "ubl";
   fs::create_directories(out);
   std::int32_t id = ubl_invoice_id;
@@ -408,6 +416,7 @@ TEST_P(ElectronicDocuments, UblInvoicesPassTheSchemaAndBothRuleSets) {
 // Invoices of random lines, discounts, shipping costs and currencies, each through the one VAT
 // calculation, the schema and both rule sets. The seed is printed; OVRIM_SEED repeats a run.
 TEST_P(ElectronicDocuments, SeededInvoicesAddUpUnderEveryRule) {
+  if (const std::string why = schema_missing(); !why.empty()) OVTEST_SKIP_MISSING(why);
   const char* given = std::getenv("OVRIM_SEED");
   const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
   std::printf("SeededInvoicesAddUpUnderEveryRule: OVRIM_SEED=%u\n", seed);
