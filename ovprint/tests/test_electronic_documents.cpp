@@ -429,7 +429,8 @@ TEST_P(ElectronicDocuments, SeededInvoicesAddUpUnderEveryRule) {
   };
   const fs::path out = folder_ / "seeded";
   fs::create_directories(out);
-  constexpr int invoices = 200;
+  // The writer is the same on either store: the second store reads a sample.
+  const int invoices = GetParam() ? 40 : 200;
   for (int n = 0; n < invoices; ++n) {
     UblCase c{.name = "seeded", .currency = pick(0, 3) == 0 ? "USD" : "EUR",
               .discount = static_cast<std::int16_t>(pick(0, 2) == 0 ? pick(-5, 15) : 0),
@@ -833,10 +834,10 @@ TEST(XmlFileBase64, RoundTripsEveryLengthWithoutLineBreaks) {
   EXPECT_EQ(base64(std::string(100, 'x')).find('\n'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, EdiMessages, ::testing::Values(false),
+INSTANTIATE_TEST_SUITE_P(Drivers, EdiMessages, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ElectronicDocuments, ::testing::Values(false),
+INSTANTIATE_TEST_SUITE_P(Drivers, ElectronicDocuments, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
 
 }  // namespace electronic
