@@ -91,6 +91,7 @@ struct UblCase {
   const char* shipping = "0";
   std::uint8_t digital = 1;
   std::vector<UblLine> lines;
+  std::uint8_t payment = 1;  // the payment condition: 7 direct debit, 8 debit card
 };
 
 class ElectronicDocuments : public OrderDocumentTest {
@@ -122,6 +123,14 @@ protected:
     VAL.KOERS = dec("1.1");
     VAL.AFRONDING = dec("0.05");
     seed(*Access::VALUTA);
+    for (const auto& [code, way, text] : {std::tuple{7, "I", "Automatische incasso"}, std::tuple{8, "P", "Pinbetaling"}}) {
+      BTC.clear();
+      BTC.CODE = static_cast<std::uint8_t>(code);
+      BTC.BETAALWIJZE = way;
+      BTC.OMSCHRIJVING = text;
+      BTC.VERKOOP = 1;
+      seed(*Access::BETALINGSCONDITIE);
+    }
     VZW.clear();
     VZW.NUMMER = 1;
     VZW.OMSCHRIJVING = "Pakketdienst";
@@ -189,7 +198,7 @@ protected:
     VKF.RELATIE = 300 + id;
     VKF.VALUTA = c.currency;
     VKF.KOERS = dec("1");
-    VKF.BETALINGSCONDITIE = 1;
+    VKF.BETALINGSCONDITIE = c.payment;
     VKF.VERZENDWIJZE = 1;
     VKF.KORTING = c.discount;
     VKF.VERZENDKOSTEN = dec(c.shipping);
@@ -360,6 +369,8 @@ const std::vector<UblCase>& ubl_cases() {
       {.name = "dollars_stap_005_toeslag", .currency = "USD", .discount = -3,
        .lines = {{0, "1", "A", "3", "3.33", 1}, {0, "2", "B", "1", "0", 0}}},
       {.name = "pdf_ingesloten", .digital = 2, .lines = {{0, "1", "A", "1", "19.95", 1}}},
+      {.name = "incasso", .lines = {{0, "1", "A", "1", "19.95", 1}}, .payment = 7},
+      {.name = "pinbetaling", .lines = {{0, "1", "A", "1", "19.95", 1}}, .payment = 8},
       {.name = "prijseenheden",
        .lines = {{0, "1", "SPIJKER", "250", "12.00", 1, "0", 0, "100"}, {0, "2", "DRAAD", "3", "1.50", 1, "10", 0, "2", true}}},
   };
