@@ -5,7 +5,6 @@
 #include <libxml/xmlstring.h>
 #include <libxml/xmlwriter.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "runtime/core/date.h"
 
@@ -184,7 +184,7 @@ bool XmlFileWriter::base64_of(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("het bestand " + file.string() + " kan niet worden gelezen");
   // A multiple of three, so that only the last piece is padded.
-  std::array<char, 3 * 16384> piece{};
+  std::vector<char> piece(3 * 16384);
   std::string text;
   while (in) {
     in.read(piece.data(), static_cast<std::streamsize>(piece.size()));

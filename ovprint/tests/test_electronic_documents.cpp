@@ -8,7 +8,6 @@
 #include <libxml/xmlschemas.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include <chrono>
 #include <cstdlib>
@@ -838,11 +837,30 @@ TEST(MessageIdentifier, SixteenCharactersOfTheAlphabetNeverAnIOrAnO) {
 
 TEST(XmlFileBase64, RoundTripsEveryLengthWithoutLineBreaks) {
   const struct {
-    const char* in;
+    std::string in;
     const char* out;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\x00", "//4A"}};
-  for (const auto& c : cases) EXPECT_EQ(base64(std::string_view(c.in, c.in[0] == '\xff' ? 3 : std::strlen(c.in))), c.out);
+  } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
+               {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {std::string("\xff\xfe\0", 3), "//4A"}};
+  for (const auto& c : cases) EXPECT_EQ(base64(c.in), c.out);
   EXPECT_EQ(base64(std::string(100, 'x')).find('\n'), std::string::npos);
+}
+
+// A file streamed piece by piece into an element gives the Base64 of the whole, in one line.
+TEST(XmlFileBase64, AFileIsStreamedWhole) {
+  ovtest::TempFolder folder("ovrim-base64");
+  std::string bytes(100001, '\0');
+  std::mt19937 random(7);
+  for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+  std::ofstream(folder / "groot.pdf", std::ios::binary) << bytes;
+  XmlFileWriter xml;
+  ASSERT_TRUE(xml.create(folder / "uit.xml"));
+  ASSERT_TRUE(xml.open("a") && xml.base64_of(folder / "groot.pdf") && xml.close() && xml.commit()) << xml.error();
+  EXPECT_EQ(file_text(folder / "uit.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>" + base64(bytes) + "</a>\n");
+  // A file that is not there fails the file, and leaves nothing.
+  ASSERT_TRUE(xml.create(folder / "niet.xml"));
+  EXPECT_FALSE(xml.open("a") && xml.base64_of(folder / "weg.pdf"));
+  EXPECT_FALSE(fs::exists(folder / "niet.xml"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EdiMessages, ::testing::Bool(),
