@@ -67,8 +67,9 @@ public:
 
 private:
   bool tax_category(const char* element, const UblCategory& c, bool with_reason);
+  // The customer's country carries the list's agency, the supplier's and the delivery's do not.
   bool address(std::string_view street, std::string_view city, std::string_view zone, std::string_view country,
-               std::string_view element = "cac:PostalAddress");
+               std::string_view element = "cac:PostalAddress", bool agency = false);
   bool allowance(bool charge, const std::string& reason, const Decimal& amount, const Decimal* base,
                  const UblCategory& c);
   bool money(std::string_view name, const Decimal& v) {
@@ -245,18 +246,20 @@ std::string UblInvoice::prepare(std::int32_t id, const fs::path& pdf) {
 }
 
 bool UblInvoice::address(std::string_view street, std::string_view city, std::string_view zone,
-                         std::string_view country, std::string_view element) {
+                         std::string_view country, std::string_view element, bool agency) {
   bool ok = xml.open(element);
   if (ok && !street.empty()) ok = xml.element("cbc:StreetName", street);
   if (ok && !city.empty()) ok = xml.element("cbc:CityName", city);
   if (ok && !zone.empty()) ok = xml.element("cbc:PostalZone", zone);
-  return ok && xml.open("cac:Country") && xml.open("cbc:IdentificationCode") &&
-         xml.attribute("listID", "ISO3166-1:Alpha2") && text(rt::upper(country)) && xml.close() && xml.close() &&
-         xml.close();
+  ok = ok && xml.open("cac:Country") && xml.open("cbc:IdentificationCode") && xml.attribute("listID", "ISO3166-1:Alpha2");
+  if (ok && agency) ok = xml.attribute("listAgencyID", "6");
+  return ok && text(rt::upper(country)) && xml.close() && xml.close() && xml.close();
 }
 
 bool UblInvoice::tax_category(const char* element, const UblCategory& c, bool with_reason) {
-  bool ok = xml.open(element) && xml.open("cbc:ID") && xml.attribute("schemeID", "UNCL5305") && text(c.id) &&
+  // The line's category names its list "5305", the document's "UNCL5305".
+  const bool line = std::string_view(element) == "cac:ClassifiedTaxCategory";
+  bool ok = xml.open(element) && xml.open("cbc:ID") && xml.attribute("schemeID", line ? "5305" : "UNCL5305") && text(c.id) &&
             xml.close() && xml.element("cbc:Percent", c.percent.round(2).to_string());
   if (ok && with_reason && !c.reason.empty()) ok = xml.element("cbc:TaxExemptionReason", c.reason);
   return ok && xml.open("cac:TaxScheme") && xml.open("cbc:ID") && xml.attribute("schemeID", "UN/ECE5153") &&
@@ -323,7 +326,8 @@ bool UblInvoice::head() {
        xml.element("cbc:Name", customer_name_) && xml.close() &&
        address(either(REL.ADRES2, Ovlogic::FORMATADRESREGEL(REL.ADRES.get_text(), REL.HUISNUMMER.value(),
                                                             REL.TOEVOEGING.get_text())),
-               either(REL.PLAATS2, ubl_text(REL.PLAATS)), either(REL.POSTCODE2, ubl_text(REL.POSTCODE)), country);
+               either(REL.PLAATS2, ubl_text(REL.PLAATS)), either(REL.POSTCODE2, ubl_text(REL.POSTCODE)), country,
+               "cac:PostalAddress", true);
   if (ok && !ubl_text(REL.BTWREGNR).empty())
     ok = xml.open("cac:PartyTaxScheme") && xml.element("cbc:CompanyID", rt::upper(ubl_text(REL.BTWREGNR))) &&
          xml.open("cac:TaxScheme") && xml.element("cbc:ID", "VAT") && xml.close() && xml.close();
@@ -411,7 +415,7 @@ bool UblInvoice::line() {
   bool ok = xml.open("cac:InvoiceLine") &&
             xml.element("cbc:ID", std::to_string(REG.VERKOOPPAKBON.value()) + "-" +
                                       xml_number(REG.VERKOOPPAKBONREGEL.value())) &&
-            xml.open("cbc:InvoicedQuantity") && xml.attribute("unitCode", "ZZ") && text(xml_number(quantity)) &&
+            xml.open("cbc:InvoicedQuantity") && xml.attribute("unitCode", "ZZ") && text(ubl_amount(quantity)) &&
             xml.close() && money("cbc:LineExtensionAmount", REG.BEDRAG.value());
   const Decimal discount = gross - REG.BEDRAG.value();
   if (ok && !REG.KORTING.value().is_zero() && !discount.is_zero()) {

@@ -317,6 +317,42 @@ bool allowed_warning(const std::string& failure) {
   return allowed.contains(failure);
 }
 
+// Each element, attribute, text and comment of a file with its path, in document order.
+std::vector<std::string> flattened(const fs::path& file) {
+  std::vector<std::string> out, path;
+  xmlTextReaderPtr r = xmlReaderForFile(file.string().c_str(), nullptr, XML_PARSE_NOBLANKS);
+  if (r == nullptr) return {"cannot read " + file.string()};
+  const auto joined = [&path] {
+    std::string p;
+    for (const std::string& part : path) p += "/" + part;
+    return p;
+  };
+  const auto str = [](const xmlChar* c) { return c ? std::string(reinterpret_cast<const char*>(c)) : std::string(); };
+  int rc;
+  while ((rc = xmlTextReaderRead(r)) == 1) {
+    const int type = xmlTextReaderNodeType(r);
+    path.resize(static_cast<std::size_t>(xmlTextReaderDepth(r)));
+    if (type == XML_READER_TYPE_ELEMENT) {
+      path.push_back(str(xmlTextReaderConstName(r)));
+      const std::string p = joined();
+      out.push_back(p);
+      const bool empty = xmlTextReaderIsEmptyElement(r) == 1;
+      while (xmlTextReaderMoveToNextAttribute(r) == 1)
+        out.push_back(p + "@" + str(xmlTextReaderConstName(r)) + "=" + str(xmlTextReaderConstValue(r)));
+      if (empty) path.pop_back();
+    } else if (type == XML_READER_TYPE_TEXT) {
+      out.push_back(joined() + "=" + str(xmlTextReaderConstValue(r)));
+    } else if (type == XML_READER_TYPE_COMMENT) {
+      out.push_back(joined() + "#" + str(xmlTextReaderConstValue(r)));
+    }
+  }
+  xmlFreeTextReader(r);
+  if (rc != 0) out.push_back("not well-formed");
+  return out;
+}
+
+const fs::path golden = fs::path(OVPRINT_TESTS_DIR) / "xml";
+
 // Why the UBL schema cannot be checked here, or nothing.
 std::string schema_missing() {
   if (!fs::exists(schemas() / "ubl-2.1" / "xsd" / "maindoc" / "UBL-Invoice-2.1.xsd"))
@@ -479,6 +515,19 @@ TEST_P(ElectronicDocuments, SeededInvoicesAddUpUnderEveryRule) {
       EXPECT_TRUE(allowed_warning(failure)) << file << ": " << failure << " (OVRIM_SEED=" << seed << ")";
 }
 
+// The file of an invoice to a customer in another EU country, paid by debit card, with the PDF
+// inside, element by element as written by hand from the file's description.
+TEST_P(ElectronicDocuments, AnIntraCommunityInvoiceIsTheGoldenFile) {
+  store_invoice({.name = "intracommunautair", .country = "BE", .vat_number = "BE0123456789", .kvk = 0, .digital = 2,
+                 .lines = {{0, "1", "A", "3", "12.00", 4}}, .payment = 8},
+                95);
+  const fs::path pdf = folder_ / "factuur.pdf";
+  std::ofstream(pdf, std::ios::binary) << "%PDF-1.4";
+  const Told told = run([pdf] { ProcessVerkoopFactuurUBL(95, pdf.string()); });
+  EXPECT_EQ(told.response, 1) << (told.messages.empty() ? "" : told.messages[0]);
+  EXPECT_EQ(flattened(folder_ / "factuur.xml"), flattened(golden / "ubl_intracommunautair_golden.xml"));
+}
+
 // A refused invoice: told why, GLOBALRESPONSE 2, and nothing in the folder, not even a
 // temporary file.
 TEST_P(ElectronicDocuments, RefusedUblInvoicesLeaveNoFile) {
@@ -562,42 +611,6 @@ TEST_P(ElectronicDocuments, ACancelledUblInvoiceLeavesNoFile) {
 }
 
 // ---- EDI -----------------------------------------------------------------------------------
-
-// Each element, attribute, text and comment of a file with its path, in document order.
-std::vector<std::string> flattened(const fs::path& file) {
-  std::vector<std::string> out, path;
-  xmlTextReaderPtr r = xmlReaderForFile(file.string().c_str(), nullptr, XML_PARSE_NOBLANKS);
-  if (r == nullptr) return {"cannot read " + file.string()};
-  const auto joined = [&path] {
-    std::string p;
-    for (const std::string& part : path) p += "/" + part;
-    return p;
-  };
-  const auto str = [](const xmlChar* c) { return c ? std::string(reinterpret_cast<const char*>(c)) : std::string(); };
-  int rc;
-  while ((rc = xmlTextReaderRead(r)) == 1) {
-    const int type = xmlTextReaderNodeType(r);
-    path.resize(static_cast<std::size_t>(xmlTextReaderDepth(r)));
-    if (type == XML_READER_TYPE_ELEMENT) {
-      path.push_back(str(xmlTextReaderConstName(r)));
-      const std::string p = joined();
-      out.push_back(p);
-      const bool empty = xmlTextReaderIsEmptyElement(r) == 1;
-      while (xmlTextReaderMoveToNextAttribute(r) == 1)
-        out.push_back(p + "@" + str(xmlTextReaderConstName(r)) + "=" + str(xmlTextReaderConstValue(r)));
-      if (empty) path.pop_back();
-    } else if (type == XML_READER_TYPE_TEXT) {
-      out.push_back(joined() + "=" + str(xmlTextReaderConstValue(r)));
-    } else if (type == XML_READER_TYPE_COMMENT) {
-      out.push_back(joined() + "#" + str(xmlTextReaderConstValue(r)));
-    }
-  }
-  xmlFreeTextReader(r);
-  if (rc != 0) out.push_back("not well-formed");
-  return out;
-}
-
-const fs::path golden = fs::path(OVPRINT_TESTS_DIR) / "xml";
 
 class EdiMessages : public ElectronicDocuments {
 protected:
