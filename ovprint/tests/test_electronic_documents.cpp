@@ -528,6 +528,22 @@ TEST_P(ElectronicDocuments, AnIntraCommunityInvoiceIsTheGoldenFile) {
   EXPECT_EQ(flattened(folder_ / "factuur.xml"), flattened(golden / "ubl_intracommunautair_golden.xml"));
 }
 
+// A Dutch customer paying by direct debit: 5 % off per VAT code as the calculation rounds it,
+// shipping costs, two codes of one rate in one breakdown, a line discount, a price per 100 and
+// a hidden line left out.
+TEST_P(ElectronicDocuments, AnInvoiceWithDiscountAndShippingIsTheGoldenFile) {
+  store_invoice({.name = "korting_verzendkosten", .discount = 5, .shipping = "10.00",
+                 .lines = {{1200, "3", "BOUT", "10", "2.50", 1, "10"}, {1201, "2", "MOER", "4", "1.25", 2},
+                           {1200, "4", "GEHEIM", "1", "7.00", 1, "0", 1},
+                           {0, "1", "SPIJKER", "250", "12.00", 5, "0", 0, "100"}},
+                 .payment = 7},
+                96);
+  const fs::path pdf = folder_ / "factuur.pdf";
+  const Told told = run([pdf] { ProcessVerkoopFactuurUBL(96, pdf.string()); });
+  EXPECT_EQ(told.response, 1) << (told.messages.empty() ? "" : told.messages[0]);
+  EXPECT_EQ(flattened(folder_ / "factuur.xml"), flattened(golden / "ubl_korting_verzendkosten_golden.xml"));
+}
+
 // A refused invoice: told why, GLOBALRESPONSE 2, and nothing in the folder, not even a
 // temporary file.
 TEST_P(ElectronicDocuments, RefusedUblInvoicesLeaveNoFile) {
