@@ -6,6 +6,7 @@
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
 #include "ovprint/document_frame.h"
+#include "ovprint/electronic_documents.h"
 #include "ovprint/labels.h"
 #include "ovprint/mail_window.h"
 #include "ovprint/letters.h"
@@ -131,6 +132,19 @@ std::vector<Export> reports() {
        .result = ArgType::String},
       {.name = "REPORTPAKBONETIKET", .parameters = {byte, shrt, shrt},
        .typed = [](const rt::ui::Arguments& a) { ReportPakbonEtiket(a.byte_at(0), a.short_at(1), a.short_at(2)); }},
+      // The electronic documents; their result is GLOBALRESPONSE.
+      {.name = "PROCESSVERKOOPFACTUURUBL", .parameters = {lng, text},
+       .typed = [](const rt::ui::Arguments& a) { ProcessVerkoopFactuurUBL(a.long_at(0), a.text(1)); }},
+      {.name = "PROCESSEDIVERKOOPFACTUUR", .parameters = {lng, optional_byte},
+       .typed = [](const rt::ui::Arguments& a) { ProcessEDIverkoopFactuur(a.long_at(0), a.byte_at(1)); }},
+      {.name = "PROCESSPAKLIJSTEDI", .parameters = {lng},
+       .typed = [](const rt::ui::Arguments& a) { ProcessPaklijstEDI(a.long_at(0)); }},
+      {.name = "GETMESSAGEID", .parameters = {},
+       .with_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_text(GETMESSAGEID()); },
+       .result = ArgType::String},
+      {.name = "GETEAN", .parameters = {text},
+       .with_result = [](const rt::ui::Arguments& a) { return rt::ui::Result::of_real(rt::Decimal::from_double(GETEAN(a.text(0)), 0)); },
+       .result = ArgType::Real},
       {.name = "REPORTARTIKELETIKET", .parameters = {text, text, text, text, byte, shrt, byte},
        .typed = [](const rt::ui::Arguments& a) {
          ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));

@@ -290,13 +290,16 @@ TEST_P(Invoice, EachOutputAnswersWhatBecameOfTheInvoice) {
   EXPECT_EQ(GLOBALRESPONSE, 2);
   rt::report::set_devices(previous);
 
-  // No electronic message in this program yet: told, and not taken for sent.
+  // No EDI portal set: told, and not taken for sent.
   EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, "I"), DocumentOutcome::Failed);
   ASSERT_EQ(shown().size(), 1u);
   std::vector<std::vector<std::string>> edi;
   ovbase::set_procedure_finder([&edi](std::string_view name) -> ovbase::NamedProcedure {
     if (name != "PROCESSEDIVERKOOPFACTUUR") return nullptr;
-    return [&edi](const std::vector<std::string>& a) { edi.push_back(a); };
+    return [&edi](const std::vector<std::string>& a) {
+      edi.push_back(a);
+      GLOBALRESPONSE = 1;
+    };
   });
   EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, "I"), DocumentOutcome::Sent);
   EXPECT_EQ(edi, (std::vector<std::vector<std::string>>{{"70"}}));
@@ -358,6 +361,7 @@ TEST_P(Invoice, TheMailCarriesTheUblFilePerTheDigitalCopyAndThePaymentLinkIsALin
       xml.replace(xml.size() - 4, 4, ".xml");
       std::ofstream(xml) << "<Invoice/>";
       BST::EXPORT = xml;
+      GLOBALRESPONSE = 1;
     };
   });
   const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
