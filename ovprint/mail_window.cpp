@@ -60,7 +60,7 @@ std::string file_bytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void tell(std::string_view title, std::string text, rt::MessageIcon icon = rt::MessageIcon::Stop) {
+void mail_tell(std::string_view title, std::string text, rt::MessageIcon icon = rt::MessageIcon::Stop) {
   rt::message_service()->show({.title = std::string(title), .text = std::move(text), .icon = icon});
 }
 
@@ -90,7 +90,7 @@ void log_mail(std::string_view recipient) {
     }
   }
   if (!logged)
-    tell("Fout", "Bericht is verzonden aan: " + std::string(recipient) + "|Het logboek kan echter niet worden bijgewerkt.");
+    mail_tell("Fout", "Bericht is verzonden aan: " + std::string(recipient) + "|Het logboek kan echter niet worden bijgewerkt.");
 }
 
 // The draft for the desktop's mail program: the mail as it would go out, marked unsent, in the
@@ -104,7 +104,7 @@ bool to_mail_program(std::string_view recipient, std::string_view body_file, std
     if (field.find_first_of("\r\n") != std::string_view::npos)
       mail.refusal = "Een adres, naam of onderwerp van de e-mail bevat een regelovergang.";
   if (!mail.refusal.empty()) {
-    tell("Fout", mail.refusal);
+    mail_tell("Fout", mail.refusal);
     return false;
   }
   const std::string draft =
@@ -112,7 +112,7 @@ bool to_mail_program(std::string_view recipient, std::string_view body_file, std
   const fs::path file = fs::path(Ovlogic::GETTEMPFOLDER()) /
                         ("Email" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + ".eml");
   if (!rt::write_file_atomically(file, draft) || !rt::office::open_document(file)) {
-    tell("Fout", "Er kan geen e-mail worden verstuurd via het e-mailprogramma.");
+    mail_tell("Fout", "Er kan geen e-mail worden verstuurd via het e-mailprogramma.");
     return false;
   }
   return true;
