@@ -333,6 +333,13 @@ ui::ControlSpec label_list() {
   return l;
 }
 
+// A request or reply of the debug tabs: several lines in a box of its own, only read.
+ui::ControlSpec debug_text(std::string name, std::string& text) {
+  ui::ControlSpec t(ui::ControlKind::Text, std::move(name));
+  t.bind(ui::bind(text)).lines(12).width(240).read_only();
+  return t;
+}
+
 ui::WindowSpec window_spec(Values& v, ShipmentContext& context) {
   ui::WindowSpec spec{.caption = "Zending aanmelden (pakbon " + std::to_string(v.slip) + ")",
                       .icon = "Icons\\lorry.ico",
@@ -341,7 +348,7 @@ ui::WindowSpec window_spec(Values& v, ShipmentContext& context) {
       ui::row({ui::prompt("Pakbon:"), ui::string("?VKP:NUMMER", std::to_string(v.slip)).disabled()}),
       ui::row({ui::prompt("Referentie:"), ui::string("?VKP:REFERENTIE", v.reference).disabled()}),
       ui::row({ui::prompt("Adres:"), ui::string("?LOC:Adres", ui::bind(v.address)).lines(5)}),
-      ui::row({ui::prompt("&Verzendwijze:"), ui::entry("?LOC:Verzendwijze", ui::bind(v.shipping), "@n3").width(20),
+      ui::row({ui::prompt("&Verzendwijze:"), ui::entry("?LOC:Verzendwijze", ui::bind(v.shipping), "@n3").width(16),
                ui::button("?CallLookupVerzendwijze", "...").tip("Selecteer een verzendwijze").width(14).lookup(),
                ui::string("?VZW:Omschrijving", ui::bind(v.shipping_text))}),
       ui::row({ui::prompt("Aantal colli:"),
@@ -373,9 +380,9 @@ ui::WindowSpec window_spec(Values& v, ShipmentContext& context) {
                                      ui::button("?Button:AfdrukkenLabel", "Afdrukken").hidden(),
                                      ui::button("?Button:Verwijderen", "Verwijderen").hidden()})})
                      .disabled(),
-                 named_tab("?TabDebugSent", "Debug sent", {ui::string("?LOC:DebugSent", ui::bind(context.sent)).lines(12)}).hidden(),
+                 named_tab("?TabDebugSent", "Debug sent", {debug_text("?LOC:DebugSent", context.sent)}).hidden(),
                  named_tab("?TabDebugReceive", "Debug receive",
-                           {ui::string("?LOC:DebugReceive", ui::bind(context.received)).lines(12)})
+                           {debug_text("?LOC:DebugReceive", context.received)})
                      .hidden()}),
       ui::row({ui::button("?Button:Klaar", "Klaar").hidden(), ui::button("?Button:Annuleren", "Annuleren")}),
   };

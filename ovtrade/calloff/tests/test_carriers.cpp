@@ -527,8 +527,8 @@ protected:
     // Ctrl+D shows what was sent last, its password masked.
     s.key(rt::ui::ctrl(rt::ui::letter('d')));
     EXPECT_FALSE(s.hidden("?TabDebugSent"));
-    EXPECT_EQ(s.text("?LOC:DebugSent").find("geheim"), std::string::npos);
-    EXPECT_NE(s.text("?LOC:DebugSent").find("********"), std::string::npos);
+    EXPECT_EQ(s.value("?LOC:DebugSent").find("geheim"), std::string::npos);
+    EXPECT_NE(s.value("?LOC:DebugSent").find("********"), std::string::npos);
     // Starting again cancels at GLS first; the one it refuses stays, named.
     s.press("?Button:Opnieuw");
     Screen question = run.screen();
