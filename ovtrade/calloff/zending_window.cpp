@@ -20,6 +20,7 @@
 #include "ovtrade/ovtrade.h"
 #include "ovtrade/shell.h"
 #include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/transaction.h"
 #include "runtime/office/desktop_open.h"
 #include "runtime/ui/binding.h"
@@ -396,36 +397,34 @@ ui::WindowSpec window_spec(Values& v, ShipmentContext& context) {
 void ZendingAanmelden(std::int32_t slip) {
   using namespace ovtrade::calloff;
   using namespace ovtrade::calloff::zending_window_detail;
-  const rt::ui::Response answer = [&] {
-    rt::ui::Response r = rt::ui::Response::Cancelled;
-    ovlogic::run_window({Relate::VERKOOPPAKBON, Relate::ZENDING, Relate::VERZENDWIJZE, Relate::RELATIE, Relate::PERSOON,
-                         Relate::AFLEVERADRES},
-                        Ovtrade::settings(), [&](const rt::ui::Call& call) {
-      Values v;
-      v.slip = slip;
-      if (fetch_slip_parties(slip)) {
-        v.shipping = static_cast<std::uint8_t>(VKP.VERZENDWIJZE.value());
-        const auto colli = VKP.COLLI.value();
-        v.parcels = static_cast<std::uint8_t>(colli <= 0 ? 1 : colli > max_parcels ? max_parcels : colli);
-        v.weights[0] = static_cast<std::int16_t>(std::clamp<std::int64_t>(VKP.GEWICHT.value(), 0, 32767));
-        v.reference = clip(VKP.REFERENTIE.str());
-        // An address without a house number is completed first: the carriers need one.
-        if (VKP.AFLEVERADRES.value() != 0 && AFL.NUMMER.value() != 0 && AFL.HUISNUMMER.value() == 0)
-          ovlogic::call_window([] { UpdateAfleveradres(0); }, rt::ui::Request::Change);
-        else if (AFL.NUMMER.value() == 0 && REL.NUMMER.value() != 0 && REL.HUISNUMMER.value() == 0)
-          ovlogic::call_window([] { UpdateRelatieAdres(); }, rt::ui::Request::Change);
-        fetch_slip_parties(slip);
-        v.address = Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(VKP.RELATIE.value()), "T",
-                                           static_cast<std::int32_t>(VKP.AFLEVERADRES.value()), "");
-      }
-      ShipmentContext context;
-      rt::ui::Window w(window_spec(v, context));
-      RegistrationWindow m(w, v, context);
-      m.set_settings(call.settings);
-      r = m.run();
-      return r;
-    });
-    return r;
-  }();
-  (void)answer;
+  // The caller's buffers (the slip window's, order processing's) are theirs again afterwards.
+  const rt::OpenGuard keep({Access::VERKOOPPAKBON, Access::RELATIE, Access::PERSOON, Access::AFLEVERADRES,
+                            Access::VERZENDWIJZE, Access::ZENDING},
+                           {.report = false, .keep_position = true});
+  ovlogic::run_window({Relate::VERKOOPPAKBON, Relate::ZENDING, Relate::VERZENDWIJZE, Relate::RELATIE, Relate::PERSOON,
+                       Relate::AFLEVERADRES},
+                      Ovtrade::settings(), [&](const rt::ui::Call& call) {
+    Values v;
+    v.slip = slip;
+    if (fetch_slip_parties(slip)) {
+      v.shipping = static_cast<std::uint8_t>(VKP.VERZENDWIJZE.value());
+      const auto colli = VKP.COLLI.value();
+      v.parcels = static_cast<std::uint8_t>(colli <= 0 ? 1 : colli > max_parcels ? max_parcels : colli);
+      v.weights[0] = static_cast<std::int16_t>(std::clamp<std::int64_t>(VKP.GEWICHT.value(), 0, 32767));
+      v.reference = clip(VKP.REFERENTIE.str());
+      // An address without a house number is completed first: the carriers need one.
+      if (VKP.AFLEVERADRES.value() != 0 && AFL.NUMMER.value() != 0 && AFL.HUISNUMMER.value() == 0)
+        ovlogic::call_window([] { UpdateAfleveradres(0); }, rt::ui::Request::Change);
+      else if (AFL.NUMMER.value() == 0 && REL.NUMMER.value() != 0 && REL.HUISNUMMER.value() == 0)
+        ovlogic::call_window([] { UpdateRelatieAdres(); }, rt::ui::Request::Change);
+      fetch_slip_parties(slip);
+      v.address = Ovlogic::GETADRESLABEL(static_cast<std::int32_t>(VKP.RELATIE.value()), "T",
+                                         static_cast<std::int32_t>(VKP.AFLEVERADRES.value()), "");
+    }
+    ShipmentContext context;
+    rt::ui::Window w(window_spec(v, context));
+    RegistrationWindow m(w, v, context);
+    m.set_settings(call.settings);
+    return m.run();
+  });
 }

@@ -588,6 +588,22 @@ TEST_F(CarrierWindow, SendParcelOnTheDataServer) {
   sendparcel_by_carrier();
 }
 
+TEST_F(CarrierWindow, TheCallersBuffersAreItsOwnAgainAfterwards) {
+  world({});
+  auto run = driver_->start("ZendingAanmelden", [] {
+    VKP.clear();
+    VKP.NUMMER = 999;
+    REL.clear();
+    REL.NAAM = "De aanroeper";
+    ZendingAanmelden(500);
+    return std::to_string(VKP.NUMMER.value()) + " " + std::string(rt::rtrim(REL.NAAM.str()));
+  });
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Zending aanmelden (pakbon 500)");
+  s.press("?Button:Annuleren");
+  EXPECT_EQ(run.result(), "999 De aanroeper");
+}
+
 TEST_F(CarrierWindow, AMethodWithoutCarrierRegistersNothingAndAClosedPortIsTold) {
   world({});
   GLO::GLSLINK = "http://127.0.0.1:" + std::to_string(HttpTestServer::closed_port()) + "/V1/api";
