@@ -154,18 +154,18 @@ ovlogic::TableReport intake_report(const std::shared_ptr<IntakeRun>& r) {
   const ui::Align right = ui::Align::Right;
   const auto text = [](std::function<std::string()> f) { return ui::bind(std::move(f), nullptr); };
   t.columns = {
-      {.title = "Order", .value = bind(VKO.NUMMER), .picture = "@n_8", .width = mm(18), .align = right},
+      {.title = "Order", .value = bind(VKO.NUMMER), .picture = "@n_8", .width = mm(16), .align = right},
       {.title = "Datum", .value = bind(VKO.DATUM), .picture = "@d6-b", .width = mm(20), .align = right},
-      {.title = "Klant", .value = bind(REL.NAAM), .width = mm(r->margin ? 52 : 86)},
+      {.title = "Klant", .value = bind(REL.NAAM), .width = mm(r->margin ? 44 : 96)},
       {.title = "Uitgeleverd", .value = bind(r->delivered), .width = mm(20)},
-      {.title = "Omzet", .value = text([r] { return amount_text(r->turnover); }), .width = mm(26), .align = right},
+      {.title = "Omzet", .value = text([r] { return amount_text(r->turnover); }), .width = mm(22), .align = right},
   };
   if (r->margin) {
-    t.columns.push_back({.title = "Kostprijs", .value = text([r] { return amount_text(r->cost); }), .width = mm(24), .align = right});
+    t.columns.push_back({.title = "Kostprijs", .value = text([r] { return amount_text(r->cost); }), .width = mm(20), .align = right});
     t.columns.push_back(
-        {.title = "Marge", .value = text([r] { return amount_text(r->order_margin, true); }), .width = mm(24), .align = right});
+        {.title = "Marge", .value = text([r] { return amount_text(r->order_margin, true); }), .width = mm(20), .align = right});
     t.columns.push_back(
-        {.title = "in %", .value = text([r] { return percentage_text(r->percentage); }), .width = mm(16), .align = right});
+        {.title = "in %", .value = text([r] { return percentage_text(r->percentage); }), .width = mm(14), .align = right});
   }
   t.sheet = {
       {.title = "Order", .width = 10, .value = [] { return std::to_string(VKO.NUMMER.value()); }},
@@ -328,7 +328,7 @@ rt::ui::PrintOptionsDecl order_intake_options() {
       ui::check("?LOC:Marge", "Toon marge (op basis van magazijnprijs)", bind(o->margin)),
       ui::check("?LOC:RayonFilter", "Toon overzicht voor slechts één rayon of verkoper", bind(o->territory_only)),
       ui::row({ui::prompt("Rayon/verkoper:", "?Rayon:Prompt"),
-               ui::drop_combo("?LOC:Rayon", bind(o->territory), territory_choices()).tip("Selecteer een rayon of verkoper")}),
+               ui::drop_combo("?LOC:Rayon", bind(o->territory), territory_choices()).tip("Selecteer een rayon of verkoper").width(160)}),
   };
   for (ui::ControlSpec& spec : ovlogic::customer_option(*c, "Toon overzicht voor slechts één klant")) d.options.push_back(std::move(spec));
   d.before_show = [o, c](ui::Window& w) {
