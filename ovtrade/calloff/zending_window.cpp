@@ -355,7 +355,7 @@ ui::WindowSpec window_spec(Values& v, ShipmentContext& context) {
       ui::row({ui::prompt("Aantal colli:"),
                ui::ControlSpec(ui::ControlKind::Spin, "?LOC:Colli").picture("@n1").range(1, max_parcels).bind(ui::bind(v.parcels))}),
       ui::row({ui::prompt("Gewicht:"),
-               ui::entry(weight_name(1), ui::bind(v.weights[0]), "@n_5~ kg~").tip("Geeft hier het gewicht van het pakket op")}),
+               ui::entry(weight_name(1), ui::bind(v.weights[0]), "@n_5~ kg~").tip("Geef hier het gewicht van het pakket op")}),
   };
   for (int i = 2; i <= max_parcels; ++i)
     carrier_tab.push_back(
