@@ -60,8 +60,10 @@ struct IntakeRun {
   std::string delivered;
   // The run's totals.
   Decimal total_turnover, total_cost;
-  // The currencies met, each read once.
+  // The currencies met, each read once; the articles met, their unit and warehouse price
+  // read once (bounded by the articles, not the lines).
   std::map<std::string, ovlogic::CurrencyRate> rates;
+  std::map<std::string, std::pair<Decimal, Decimal>> articles;
 
   Decimal total_margin() const { return total_turnover - total_cost; }
 };
@@ -88,19 +90,19 @@ void sum_order(IntakeRun& r) {
   REG.clear();
   REG.VERKOOPORDER = VKO.NUMMER.value();
   Access::REGEL->set_from(REG.OrderKey);
-  std::string article;
-  bool article_found = false;
   while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == VKO.NUMMER.value()) {
     r.turnover += in_base(r, REG.BEDRAG.value());
     if (!r.margin) continue;
     const std::string code = intake_trimmed(REG.ARTIKEL);
-    if (code != article) {
-      article = code;
+    auto at = r.articles.find(code);
+    if (at == r.articles.end()) {
       ART.clear();
       ART.CODE = code;
-      article_found = !code.empty() && Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok;
-      if (!article_found) ART.clear();
+      if (code.empty() || Access::ARTIKEL->try_fetch(ART.CodeKey) != Status::Ok) ART.clear();
+      at = r.articles.emplace(code, std::pair{ART.EENHEIDPRIJS.value(), ART.MAGAZIJNPRIJS.value()}).first;
     }
+    ART.EENHEIDPRIJS = at->second.first;
+    ART.MAGAZIJNPRIJS = at->second.second;
     r.cost += intake_line_cost();
   }
   r.total_turnover += r.turnover;

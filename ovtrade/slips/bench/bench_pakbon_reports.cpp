@@ -4,7 +4,7 @@
 // into the print preview, then written by the PDF writer). Each step prints its time, the
 // growth of the memory it holds at its peak (the anonymous resident memory,
 // tests/bench_memory.h) and the ratio to reading the same rows alone (the orders in the
-// report's view, each with its lines and their articles; the slips in theirs); at half the
+// report's view, each with its lines, each article met once; the slips in theirs); at half the
 // orders and at all of them, so that memory which grows with the rows shows. Aim: a ratio of at
 // most 2, and memory that does not grow with the rows. On the embedded store, and on the
 // PostgreSQL test server when OVRIM_TEST_PG is set. OVRIM_BENCH_SMALL=1 runs it in seconds
@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -185,10 +186,11 @@ protected:
     return rows;
   }
 
-  // The intake's rows alone: its orders, each with its lines and their articles.
+  // The intake's rows alone: its orders, each with its lines, and each article met read once.
   static std::int64_t read_intake_rows() {
     for (rt::FileManager* f : {Access::VERKOOPORDER, Access::REGEL, Access::ARTIKEL}) EXPECT_EQ(f->open(), rt::Severity::Benign);
     std::int64_t lines = 0;
+    std::set<std::string> seen;
     {
       rt::View view(*Access::VERKOOPORDER);
       view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"}, false);
@@ -196,12 +198,13 @@ protected:
       view.filter(0, "DATUM", rt::data::Condition::Op::Ge, std::int64_t{first_day});
       view.filter(0, "DATUM", rt::data::Condition::Op::Le, std::int64_t{last_day});
       view.filter(0, "STATUS", rt::data::Condition::Op::Ge, std::int64_t{4});
-      read_view(view, [&lines] {
+      read_view(view, [&lines, &seen] {
         REG.clear();
         REG.VERKOOPORDER = VKO.NUMMER.value();
         Access::REGEL->set_from(REG.OrderKey);
         while (Access::REGEL->try_next() == rt::data::Status::Ok && REG.VERKOOPORDER.value() == VKO.NUMMER.value()) {
           ++lines;
+          if (!seen.insert(REG.ARTIKEL.str()).second) continue;
           ART.CODE = REG.ARTIKEL.str();
           (void)Access::ARTIKEL->try_fetch(ART.CodeKey);
         }
