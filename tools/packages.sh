@@ -9,6 +9,8 @@ OVRIM_PACKAGES=(
   libre2-dev
   qt6-base-dev qt6-translations-l10n famfamfam-silk
   zlib1g-dev poppler-utils unzip libpugixml-dev libcurl4-openssl-dev
+  # The carriers' web-service replies, read as JSON.
+  nlohmann-json3-dev
   # The spreadsheet benchmark's reference: the same sheet through a general library.
   libxlsxwriter-dev
   # XML in other encodings than UTF-8, streamed (the reference chart's file), and xmllint for
