@@ -23,6 +23,7 @@
 #include "runtime/core/date.h"
 #include "runtime/core/text.h"
 #include "runtime/data/filter.h"
+#include "runtime/data/table.h"
 #include "runtime/data/open_guard.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
@@ -203,6 +204,15 @@ rt::ui::Response form_call(rt::ui::Request request, ListHandle&) {
   return ovlogic::last_response();
 }
 
+// The date columns' header sorts over a million slips, declared as keys of VERKOOPPAKBON so
+// that a sorted page is read by keyset from an index instead of sorting every slip (the year
+// filter is a range on the same date). Made when the program starts, before the table is first
+// described; the list names them so that they stay in the program.
+const std::vector<std::string> slip_list_sorts = {
+    rt::declare_sort_key("VERKOOPPAKBON", {"DATUM", "NUMMER"}),
+    rt::declare_sort_key("VERKOOPPAKBON", {"LEVERDATUM", "NUMMER"}),
+};
+
 }  // namespace slip_list_detail
 
 rt::ui::ListDecl slip_list() {
@@ -211,6 +221,7 @@ rt::ui::ListDecl slip_list() {
   ListState& s = *state;
 
   rt::ui::ListDecl b;
+  (void)slip_list_sorts;
   b.procedure = "BrowseVerkoopPakbon";
   b.access = Access::VERKOOPPAKBON;
   b.relate = Relate::VERKOOPPAKBON;
