@@ -9,6 +9,7 @@
 #include "ovlogic/numbering.h"
 #include "ovlogic/table_access.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/transaction.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/view.h"
 
@@ -152,7 +153,16 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
     gbj.BTWBEDRAG = l.vat_amount;
     gbj.BTWINCLUSIEF = l.vat_inclusive ? 1 : 0;
     gbj.KOSTENPLAATS = l.cost_centre;
-    if (journal.try_insert_found({&gbj.REKENING}) != rt::data::Status::Ok) {
+    // The line key numbers a blank number itself; a line 0 given here is the counter-booking,
+    // on purpose, and goes to the store as it is.
+    if (l.number.is_zero()) {
+      rt::data::RowId row = 0;
+      if (journal.table_store() == nullptr || journal.table_store()->insert(gbj, row) != rt::data::Status::Ok) {
+        written = false;
+        break;
+      }
+      rt::Transaction::note_write(journal.connection());
+    } else if (journal.try_insert_found({&gbj.REKENING}) != rt::data::Status::Ok) {
       written = false;
       break;
     }

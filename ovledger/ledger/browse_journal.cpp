@@ -132,8 +132,11 @@ Filter selection_of(ListState* s) {
 }
 
 void row_values(ListState& s) {
-  // Line 0 comes joined to the row; a missing one counts as 0.
-  const bool line0 = GBJ.ID.value() == DBJ.ID.value() && GBJ.REGEL.value() == Decimal(0);
+  // Line 0 by its key; a missing one counts as 0.
+  GBJ.clear();
+  GBJ.ID = DBJ.ID.value();
+  GBJ.REGEL = Decimal(0);
+  const bool line0 = Access::GROOTBOEKJOURNAAL->try_fetch(GBJ.IDkey) == rt::data::Status::Ok;
   const Decimal amount = line0 ? GBJ.BEDRAG.value() : Decimal(0);
   const Decimal foreign = line0 ? GBJ.BEDRAGVV.value() : Decimal(0);
   s.debit = Decimal(0);
@@ -314,9 +317,8 @@ rt::ui::ListDecl journal_entries_list() {
       {.header = "T-boeking", .value = rt::ui::bind(s.difference), .width = 60, .picture = "@n-14`2",
        .icon = rt::ui::bind(s.difference_icon)},
   };
-  // Line 0 and the note come with the page, not a read per row.
+  // The relation and the note come with the page; line 0 is read by its key.
   b.joins = {{.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}},
-             {.table = Access::GROOTBOEKJOURNAAL, .key = &GBJ.IDkey, .fields = {"ID"}},
              {.table = Access::MEMOSYSTEEM, .key = &MMS.CodeKey, .fields = {"ID"}, .values = {std::string("DBJ")}}};
   // The period tabs filter the entries of the year; their order stays the document number's.
   for (std::size_t i = 0; i < tab_texts.size(); ++i)
@@ -374,7 +376,7 @@ rt::ui::ListDecl journal_entries_list() {
       {.name = "?Notitie", .text = "Notitie", .icon = "Icons\\note.ico", .tooltip = "Notitie bewerken",
        .action = [] { Ovlogic::UPDATEMEMOSYSTEEM("DBJ", static_cast<std::int32_t>(DBJ.ID.value())); },
        .needs_rows = true, .menu_text = "Notitie", .loads_row = true},
-      {.name = "?Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico",
+      {.name = "?Button:Afdrukken", .text = "Afdrukken", .icon = "Icons\\print.ico",
        .tooltip = "Dagboekjournaal afdrukken of exporteren (F5)",
        .action = [state] {
          DGB.clear();
