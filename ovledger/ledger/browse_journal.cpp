@@ -297,7 +297,7 @@ rt::ui::ListDecl journal_entries_list() {
       icon_column(s.note_icon, s.note_tip, s.blank),
       {.header = "Stuknr.", .field = &DBJ.STUKNUMMER, .width = 40, .picture = "@n_8b", .align = Align::Right,
        .header_align = Align::Center},
-      {.header = "Datum", .field = &DBJ.DATUM, .width = 44, .picture = "@d6-b", .align = Align::Right,
+      {.header = "Datum", .field = &DBJ.DATUM, .width = 50, .picture = "@d6-b", .align = Align::Right,
        .header_align = Align::Center, .sort_by = {&DBJ.DATUM, &DBJ.STUKNUMMER}},
       {.header = "Debiteur", .field = &DBJ.RELATIE, .width = 40, .picture = "@n_8b", .align = Align::Right,
        .header_align = Align::Center, .sort_by = {&DBJ.RELATIE, &DBJ.STUKNUMMER}},

@@ -92,6 +92,7 @@ struct Values {
   std::string description;
   std::int32_t date = 0, due = 0, invoice = 0;
   bool with_relation = false;
+  bool found = false;
   bool go_on = true;
   std::int32_t new_number = 0;
 };
@@ -138,8 +139,10 @@ ui::SettingsFormDecl copy_form(Values& v) {
     for (const char* name : {"?DBJ:STUKNUMMER", "?DBJ:OMSCHRIJVING"}) w.set_read_only(w.id_of(name));
     for (const char* name : {"?LOC:VERVALDATUM", "?LOC:VERVALDATUM:Prompt", "?LOC:FACTUUR", "?LOC:FACTUUR:Prompt"})
       w.hide(w.id_of(name), !v.with_relation);
+    w.select(w.id_of("?LOC:PERIODE"));
   };
   d.check = [&v]() -> ui::Verdict {
+    if (!v.found) return ui::refuse("?LOC:DATUM", "De journaalpost bestaat niet meer.");
     if (v.with_relation && v.invoice == 0) return ui::refuse("?LOC:FACTUUR", "Geef hier het factuurnummer op");
     // The copy's own period must be open, whatever the source's was.
     if (Ovlogic::CHECKBOEKINGSPERIODE(static_cast<std::int16_t>(v.year), static_cast<std::uint8_t>(v.period)) != 0) {
@@ -226,8 +229,10 @@ void CopyDagboekjournaal(std::int32_t id) {
                       Ovledger::settings(), [id](const ui::Call& call) {
     DBJ.clear();
     DBJ.ID = id;
-    if (id == 0 || Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey) != Status::Ok) return ui::Response::Cancelled;
+    // A source gone meanwhile still shows the window, whose "OK" then says so.
     Values v;
+    v.found = id != 0 && Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey) == Status::Ok;
+    if (!v.found) DBJ.clear();
     v.source = id;
     v.number = static_cast<std::int32_t>(DBJ.STUKNUMMER.value());
     v.source_description = trimmed(DBJ.OMSCHRIJVING.str());

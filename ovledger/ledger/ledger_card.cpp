@@ -140,7 +140,7 @@ void declare_card(rt::ui::ListDecl& b, const std::shared_ptr<CardState>& state) 
   b.columns = {
       {.header = "Per", .field = &GBJ.PERIODE, .width = 17, .picture = "@n02", .align = Align::Right,
        .header_align = Align::Right},
-      {.header = "Datum", .field = &GBJ.DATUM, .width = 44, .picture = "@d6-b", .align = Align::Right,
+      {.header = "Datum", .field = &GBJ.DATUM, .width = 50, .picture = "@d6-b", .align = Align::Right,
        .header_align = Align::Right, .sort_by = {&GBJ.DATUM}},
       {.header = "Stuknr.", .field = &DBJ.STUKNUMMER, .width = 40, .picture = "@n_8b", .align = Align::Right,
        .header_align = Align::Right, .sortable = true},
@@ -369,7 +369,7 @@ rt::ui::ListDecl cost_centre_card_list(std::int16_t centre) {
   b.columns = {
       {.header = "Per", .field = &GBJ.PERIODE, .width = 16, .picture = "@n02", .align = Align::Right,
        .header_align = Align::Right, .sortable = true},
-      {.header = "Datum", .field = &GBJ.DATUM, .width = 46, .picture = "@d6-b", .align = Align::Right,
+      {.header = "Datum", .field = &GBJ.DATUM, .width = 50, .picture = "@d6-b", .align = Align::Right,
        .header_align = Align::Right, .sort_by = {&GBJ.DATUM}},
       {.header = "Stuknr.", .field = &DBJ.STUKNUMMER, .width = 40, .picture = "@n_10b", .align = Align::Right,
        .header_align = Align::Right, .sortable = true},
