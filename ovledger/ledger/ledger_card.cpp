@@ -292,7 +292,7 @@ rt::ui::ListDecl ledger_accounts_list() {
   b.tips = {.insert = "Een nieuwe grootboekrekening aanmaken",
             .change = "Geselecteerde grootboekrekening wijzigen",
             .remove = "Geselecteerde grootboekrekening verwijderen",
-            .print = "Rekeninschema afdrukken of exporteren"};
+            .print = "Rekeningschema afdrukken of exporteren"};
   for (const rt::ui::ListButton button : {rt::ui::ListButton::Insert, rt::ui::ListButton::Change, rt::ui::ListButton::Delete})
     b.button_rights.push_back({.button = button, .right = right_accounts, .shown_disabled = true});
   namespace ui = rt::ui;

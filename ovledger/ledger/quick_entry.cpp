@@ -252,7 +252,7 @@ ui::SettingsFormDecl quick_form(Values& v, const ui::Call& call) {
           lookup_row("&Betalingsconditie:", "?DBJ:BETALINGSCONDITIE", ui::bind(v.condition), "@n2b", 20,
                      "Geef hier een geldige betalingsconditie op", "Selecteer een betalingsconditie",
                      ui::bind([&v] { return fetch_condition(v.condition) ? trimmed(BTC.OMSCHRIJVING.str()) : ""; }, nullptr)),
-          field_row("&Factuur:", "?DBJ:FACTUUR", ui::bind(v.invoice), "@n_10b", 50, "Geeft hier het factuurnummer op"),
+          field_row("&Factuur:", "?DBJ:FACTUUR", ui::bind(v.invoice), "@n_10b", 50, "Geef hier het factuurnummer op"),
           field_row("&Datum:", "?DBJ:DATUM", ui::bind(v.date), "@d6-b", 50, "Geef hier de factuurdatum op"),
           ui::string("?Datumwaarschuwing", "Datum komt niet overeen met boekingsperiode !").hidden(),
           ui::row({ui::prompt("Periode:", "?DBJ:PERIODE:Prompt"),
@@ -463,7 +463,7 @@ void InsertDagboekJournaal(std::uint8_t period) {
                       Ovledger::settings(), [period](const ui::Call& call) {
     // Only a new entry is booked here.
     if (call.request == ui::Request::Change || call.request == ui::Request::Delete) {
-      ovlogic::tell({.title = "Ongeldig actie",
+      ovlogic::tell({.title = "Ongeldige actie",
                      .text = call.request == ui::Request::Change ? "Met dit formulier kunt u geen item wijzigen"
                                                                  : "Met dit formulier kunt u geen item verwijderen",
                      .icon = rt::MessageIcon::Stop});
