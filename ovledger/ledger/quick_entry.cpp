@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,38 @@ struct Values {
   std::string address, vat_text;
   std::int16_t year = 0;
 };
+
+// The header of the entry saved last, for Ctrl+H, whichever window saved it.
+struct LastSaved {
+  bool any = false;
+  Values values;
+};
+std::mutex last_saved_mutex;
+LastSaved last_saved;
+
+// Ctrl+H in a header field puts back that field's value of the entry saved last.
+void recall(Values& v, ui::Window& w) {
+  LastSaved copy;
+  {
+    const std::scoped_lock lock(last_saved_mutex);
+    copy = last_saved;
+  }
+  if (!copy.any) return;
+  const Values& l = copy.values;
+  const rt::ui::ControlId focus = w.focus();
+  if (focus == 0) return;
+  const std::string name = w.control(focus).name;
+  if (name == "?DBJ:RELATIE") v.relation = l.relation;
+  else if (name == "?DBJ:VALUTA") v.currency = l.currency;
+  else if (name == "?DBJ:BETALINGSCONDITIE") v.condition = l.condition;
+  else if (name == "?DBJ:FACTUUR") v.invoice = l.invoice;
+  else if (name == "?DBJ:DATUM") v.date = l.date;
+  else if (name == "?DBJ:PERIODE") v.period = l.period;
+  else if (name == "?DBJ:VERVALDATUM") v.due = l.due;
+  else if (name == "?DBJ:OMSCHRIJVING") v.description = l.description;
+  else return;
+  w.display();
+}
 
 bool fetch_vat(std::int32_t code) {
   BTW.clear();
@@ -320,6 +353,10 @@ ui::SettingsFormDecl quick_form(Values& v, const ui::Call& call) {
     }
     if (r != ui::Response::Completed && only_unknown) w.select(w.id_of(field));
   };
+  d.keys = {{.key = ui::ctrl(ui::letter('H')), .action = [&v](ui::Window& w) {
+                recall(v, w);
+                refresh(v, w);
+              }}};
   d.on_open = [&v](ui::Window& w) {
     refresh(v, w);
     w.select(w.id_of("?DBJ:RELATIE"));
@@ -398,6 +435,10 @@ ui::SettingsFormDecl quick_form(Values& v, const ui::Call& call) {
     return ui::passed();
   };
   d.saved = [&v] {
+    {
+      const std::scoped_lock lock(last_saved_mutex);
+      last_saved = {.any = true, .values = v};
+    }
     if (v.date != 0 && (rt::month_of(v.date) != v.period || rt::year_of(v.date) != v.year))
       ovlogic::tell({.title = "Waarschuwing", .text = "De boekingsdatum komt niet overeen met de boekingsperiode.",
                      .icon = rt::MessageIcon::Exclamation});

@@ -344,6 +344,14 @@ TEST_P(LedgerLists, AQuickBookingProposesTheCreditorsDefaultsAndBooksTheWholeEnt
   EXPECT_EQ(DBJ.STUKNUMMER.value(), 1);
   EXPECT_EQ(DBJ.PERIODE.value(), 3);
   expect_balanced();
+  // Ctrl+H in a header field puts back the value of the entry saved last.
+  auto next = quick_booking();
+  Screen n = next.screen();
+  n.focus("?DBJ:FACTUUR");
+  n.key("?DBJ:FACTUUR", rt::ui::ctrl(rt::ui::letter('H')));
+  EXPECT_EQ(strip(n.value("?DBJ:FACTUUR")), "555");
+  n.press("?Annuleren");
+  EXPECT_EQ(next.result(), 2);
 }
 
 TEST_P(LedgerLists, ACancelledQuickBookingStoresNothing) {
