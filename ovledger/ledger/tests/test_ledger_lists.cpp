@@ -799,6 +799,32 @@ TEST_F(LedgerListScreens, JournalListQuickBookingCopyAndCard) {
     c.press("?Sluiten");
     card.result();
   }
+  {
+    auto accounts = run("BrowseGrootboekkaartMulti", [] { BrowseGrootboekkaartMulti(); }, 0);
+    Screen a = accounts.screen();
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(a.ref().id(), "ovledger_grootboekkaart_multi.png"));
+    a.press("?Sluiten");
+    accounts.result();
+  }
+  {
+    insert(Access::KOSTENPLAATS, [] {
+      KST.NUMMER = 7;
+      KST.NAAM = "Stal";
+    });
+    entry(6, {{4000, "100", 0, "0", 7}, {8000, "-100"}}, 0, 2026, 3);
+    auto card = run("BrowseGrootboekKostenplaats",
+                    [] { ovlogic::run_list(cost_centre_card_list(7), Ovledger::settings()); }, 0, [] {
+                      for (rt::FileManager* f : {Access::GROOTBOEKJOURNAAL, Access::DAGBOEKJOURNAAL, Access::DAGBOEK,
+                                                 Access::SCHEMA, Access::KOSTENPLAATS})
+                        f->open();
+                    });
+    Screen c = card.screen();
+    settle();
+    EXPECT_TRUE(app_->save_screenshot(c.ref().id(), "ovledger_kostenplaatskaart.png"));
+    c.press("?Sluiten");
+    card.result();
+  }
 }
 
 }  // namespace ledger_lists_test
