@@ -289,6 +289,8 @@ rt::ui::ListDecl ledger_accounts_list() {
   b.caption = "Grootboekkaart";
   b.icon = "Icons\\book_open.ico";
   b.expired_text = "Toon vervallen rekeningen";
+  b.close_text = "Sluiten";
+  if (!b.columns.empty()) b.columns.front().width = 40;  // the number in full
   b.tips = {.insert = "Een nieuwe grootboekrekening aanmaken",
             .change = "Geselecteerde grootboekrekening wijzigen",
             .remove = "Geselecteerde grootboekrekening verwijderen",
