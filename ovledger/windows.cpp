@@ -1,14 +1,21 @@
 #include "ovledger/windows.h"
 
+#include "ovledger/ledger/browse_journal.h"
+#include "ovledger/ledger/copy_entry.h"
 #include "ovledger/ledger/correction.h"
 #include "ovledger/ledger/entry_form.h"
+#include "ovledger/ledger/ledger_card.h"
 #include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/ledger/line_form.h"
+#include "ovledger/ledger/quick_entry.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/kit/registry.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace ovledger {
 
@@ -46,6 +53,28 @@ void register_windows() {
                       {.procedure = "UpdateGrootboekJournaalCorrectie", .kind = DeclKind::Form,
                        .run = UpdateGrootboekJournaalCorrectie, .requests = {Request::Change, Request::View},
                        .form = correction_form},
+                      // The entries of the journal in the DAGBOEK buffer, per period.
+                      {.procedure = "BrowseDagboekJournaal", .kind = DeclKind::List, .run = BrowseDagboekJournaal,
+                       .list = [](std::string_view) { return journal_entries_list(); }},
+                      // The quick booking of a purchase invoice over the header the list primed.
+                      {.procedure = "InsertDagboekJournaal", .kind = DeclKind::Settings,
+                       .run_typed = [](const rt::ui::Arguments& a) { InsertDagboekJournaal(a.byte_at(0)); },
+                       .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"0"}}, .before = prime_walked_entry},
+                      {.procedure = "CopyDagboekjournaal", .kind = DeclKind::Settings,
+                       .run_typed = [](const rt::ui::Arguments& a) { CopyDagboekjournaal(a.long_at(0)); },
+                       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}}},
+                      // The ledger cards: of one account (its number as text), the accounts with
+                      // their figures, and of one cost centre.
+                      {.procedure = "BrowseGrootboekkaart", .kind = DeclKind::List, .run_with = BrowseGrootboekkaart,
+                       .arguments = {"1000"},
+                       .list = [](std::string_view account) {
+                         return ledger_card_list(static_cast<std::int32_t>(std::atol(std::string(account).c_str())));
+                       }},
+                      {.procedure = "BrowseGrootboekkaartMulti", .kind = DeclKind::List, .run = BrowseGrootboekkaartMulti,
+                       .list = [](std::string_view) { return ledger_accounts_list(); }},
+                      {.procedure = "BrowseGrootboekKostenplaats", .kind = DeclKind::List,
+                       .run_with = BrowseGrootboekKostenplaats, .arguments = {""},
+                       .list = [](std::string_view) { return cost_centre_card_list(0); }},
                       // The journal's print options, from the entries list with its journal in
                       // the buffer, its book year and period (0: the whole year).
                       {.procedure = "PresetDagboekJournaal", .kind = DeclKind::PrintOptions,

@@ -1,11 +1,15 @@
 #include "ovlogic/ledger.h"
 
+#include <functional>
+#include <memory>
+
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovlogic/adopted.h"
 #include "ovlogic/numbering.h"
 #include "ovlogic/table_access.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/data/transaction.h"
 #include "runtime/data/driver.h"
 #include "runtime/data/view.h"
 
@@ -136,12 +140,29 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
     gbj.DATUM = static_cast<std::int32_t>(dbj.DATUM);
     gbj.PERIODE = dbj.PERIODE.value();
     gbj.OMSCHRIJVING = dbj.OMSCHRIJVING.str();
+    // What a line carries of its own over the document's.
+    if (l.date != 0) gbj.DATUM = l.date;
+    if (l.period) gbj.PERIODE = *l.period;
+    if (!l.description.empty()) gbj.OMSCHRIJVING = l.description;
     gbj.REKENING = l.account;
     gbj.RELATIE = l.relation;
     gbj.FACTUUR = l.invoice;
     gbj.BEDRAG = l.amount;
     gbj.BEDRAGVV = l.foreign;
-    if (journal.try_insert_found({&gbj.REKENING}) != rt::data::Status::Ok) {
+    gbj.BTWCODE = l.vat_code;
+    gbj.BTWBEDRAG = l.vat_amount;
+    gbj.BTWINCLUSIEF = l.vat_inclusive ? 1 : 0;
+    gbj.KOSTENPLAATS = l.cost_centre;
+    // The line key numbers a blank number itself; a line 0 given here is the counter-booking,
+    // on purpose, and goes to the store as it is.
+    if (l.number.is_zero()) {
+      rt::data::RowId row = 0;
+      if (journal.table_store() == nullptr || journal.table_store()->insert(gbj, row) != rt::data::Status::Ok) {
+        written = false;
+        break;
+      }
+      rt::Transaction::note_write(journal.connection());
+    } else if (journal.try_insert_found({&gbj.REKENING}) != rt::data::Status::Ok) {
       written = false;
       break;
     }
@@ -154,6 +175,92 @@ Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, c
 std::optional<rt::Decimal> ledger_balance(std::int16_t year, std::int32_t account, std::uint8_t from,
                                           std::uint8_t to) {
   return sum_lines(year, account, from, to, false);
+}
+
+namespace {
+
+// Sums `amount` of the lines a view made by `make` holds, debit (GBJ:BEDRAG above 0) and
+// credit apart, as the store's own sums; a store that cannot has them read and summed here.
+std::optional<CardTotals> split_sums(rt::FileManager& file, const std::function<void(rt::View&)>& make,
+                                     const rt::FieldBase& amount, const rt::FieldBase& base) {
+  using Op = rt::data::Condition::Op;
+  CardTotals t;
+  bool summed = true;
+  for (const bool debit : {true, false}) {
+    rt::View side(file);
+    make(side);
+    side.filter(0, base.name(), debit ? Op::Gt : Op::Le, std::int64_t{0});
+    std::int64_t scaled = 0;
+    if (side.sum(amount, scaled) != Status::Ok) {
+      summed = false;
+      break;
+    }
+    (debit ? t.debit : t.credit) = rt::Decimal::from_scaled(debit ? scaled : -scaled, 2);
+  }
+  if (summed) return t;
+  t = {};
+  rt::View view(file);
+  make(view);
+  constexpr int page = 2048;
+  Status st = view.first(page);
+  while (st == Status::Ok) {
+    for (int i = 0; i < view.size(); ++i) {
+      const auto& row = static_cast<const GROOTBOEKJOURNAAL&>(view.row(i));
+      const rt::Decimal a = &amount == &base ? row.BEDRAG.value() : row.BEDRAGVV.value();
+      if (row.BEDRAG.value() > rt::Decimal(0)) t.debit += a;
+      else t.credit -= a;
+    }
+    if (view.size() < page) return t;
+    st = view.after(view.position(view.size() - 1), page);
+  }
+  if (st == Status::NoRecord || st == Status::RecordNotAvailable) return t;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CardTotals> account_card_totals(std::int16_t year, std::int32_t account, std::uint8_t from,
+                                              std::uint8_t to, bool foreign) {
+  rt::FileManager& file = journal_file();
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return std::nullopt;
+  auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(file.buffer());
+  const std::unique_ptr<rt::Record> keep = gbj.clone();
+  gbj.clear();
+  gbj.BOEKJAAR = year;
+  gbj.REKENING = account;
+  const rt::FieldBase& amount = foreign ? static_cast<const rt::FieldBase&>(gbj.BEDRAGVV) : gbj.BEDRAG;
+  std::optional<CardTotals> t = split_sums(
+      file,
+      [&gbj, from, to](rt::View& view) {
+        view.order(&gbj.BoekjaarRekeningKey);
+        view.range(2);
+        view.filter(0, "PERIODE", rt::data::Condition::Op::Ge, std::int64_t{from});
+        view.filter(0, "PERIODE", rt::data::Condition::Op::Le, std::int64_t{to});
+      },
+      amount, gbj.BEDRAG);
+  gbj.copy_from(*keep);
+  return t;
+}
+
+std::optional<CardTotals> cost_centre_card_totals(std::int16_t centre, std::int16_t year) {
+  rt::FileManager& file = journal_file();
+  const rt::OpenGuard use(file, use_silent);
+  if (!use) return std::nullopt;
+  auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(file.buffer());
+  const std::unique_ptr<rt::Record> keep = gbj.clone();
+  gbj.clear();
+  gbj.KOSTENPLAATS = centre;
+  std::optional<CardTotals> t = split_sums(
+      file,
+      [&gbj, year](rt::View& view) {
+        view.order(&gbj.KostenplaatsKey);
+        view.range(1);
+        view.filter(0, "BOEKJAAR", rt::data::Condition::Op::Eq, std::int64_t{year});
+      },
+      gbj.BEDRAG, gbj.BEDRAG);
+  gbj.copy_from(*keep);
+  return t;
 }
 
 }  // namespace ovlogic

@@ -64,6 +64,18 @@ using CheckedAccounts = std::map<std::int32_t, bool>;
 Outcome<std::int32_t> post_journal_entry(const std::vector<LedgerLine>& lines, const PostingTexts& texts = {},
                                          const CheckedAccounts& checked = {});
 
+// The debit and credit totals of a ledger card: the lines whose GBJ:BEDRAG is above 0 are
+// debit, the others credit (as positive amounts), summed exactly by the store. `foreign` sums
+// GBJ:BEDRAGVV on the same sides. nullopt when the journal could not be read.
+struct CardTotals {
+  rt::Decimal debit, credit;
+};
+// The lines of `account` in periods `from` to `to` of `year`.
+std::optional<CardTotals> account_card_totals(std::int16_t year, std::int32_t account, std::uint8_t from,
+                                              std::uint8_t to, bool foreign);
+// The lines of cost centre `centre` in `year`, every period.
+std::optional<CardTotals> cost_centre_card_totals(std::int16_t centre, std::int16_t year);
+
 // ---- Journal entries kept balanced ------------------------------------------------------------
 //
 // An entry is its DAGBOEKJOURNAAL header and its GROOTBOEKJOURNAAL lines. Every write below is

@@ -90,6 +90,7 @@ run_benchmarks() {
     "ovlogic/bench_prices|sqlite: .* priced in one run|postgres: .* priced in one run"
     "ovadmin/bench/bench_settings_load|^sqlite .* settings stored|^postgres .* settings stored"
     "ovcodes/bench_schema|links totals of|"
+    "ovledger/bench_ledger_card|^sqlite .* month figures|^postgres .* month figures"
     "ovcodes/bench_revaluation|SQLite: open items|PostgreSQL: open items"
     "ovcodes/bench_warehouse_delete|SQLite, .* ratio|PostgreSQL, .* ratio"
     "ovcodes/bench_group_categories|category run, .* ratio|"
