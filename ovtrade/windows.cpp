@@ -24,6 +24,9 @@
 #include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/purchasing/purchase_form.h"
+#include "ovtrade/purchasing/purchase_line_form.h"
+#include "ovtrade/purchasing/purchase_list.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
@@ -133,6 +136,16 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopOrder(a.byte_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"0"}},
        .document = [](const rt::ui::Call& call) { return orders::order_document(call); }},
+      // Purchase requests and orders: the frame's list without an argument, a supplier's from the
+      // relation form with his number.
+      {.procedure = "BrowseInkoopOrder", .kind = rt::ui::DeclKind::List, .run_with = BrowseInkoopOrder,
+       .arguments = {"", "1"}, .list = purchasing::purchase_list},
+      // One purchase document, from the list and, to view, from the windows of other parts.
+      {.procedure = "UpdateInkoopOrder", .kind = rt::ui::DeclKind::Document, .run = UpdateInkoopOrder,
+       .document = purchasing::purchase_document},
+      // A line of the purchase order form's grid, on the form's thread.
+      {.procedure = "UpdateInkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateInkoopOrderRegel,
+       .form = purchasing::purchase_line_form},
       // A line of the order form's grid, on the form's thread.
       {.procedure = "UpdateVerkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopOrderRegel,
        .form = orders::order_line_form},
