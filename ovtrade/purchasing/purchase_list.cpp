@@ -56,21 +56,19 @@ constexpr const char* running_procedure = "PresetLopendeInkoopOrders";
 
 bool present(const char* procedure) { return static_cast<bool>(ovbase::find_procedure(procedure)); }
 
-// The header sorts of the columns that no key of the table holds.
-const std::vector<std::string>& sort_keys() {
-  static const std::vector<std::string> keys = [] {
-    std::vector<std::string> k;
-    for (const std::vector<std::string>& fields : std::vector<std::vector<std::string>>{
-             {"MARKER", "RELATIE", "-ID"}, {"DATUM", "RELATIE", "ID"}, {"LEVERDATUM", "RELATIE", "ID"},
-             {"RELATIE", "ID"}, {"STATUS", "DATUM", "RELATIE"}, {"STATUS", "LEVERDATUM", "RELATIE"},
-             {"STATUS", "RELATIE", "ID"}, {"STATUS", "MARKER", "RELATIE"}, {"STATUS", "NUMMER"}})
-      k.push_back(rt::declare_sort_key("INKOOPORDER", fields));
-    k.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
-    k.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));
-    return k;
-  }();
-  return keys;
-}
+// The header sorts of the columns that no key of the table holds, declared before the table is
+// first described.
+const std::vector<std::string> declared_sorts = [] {
+  std::vector<std::string> k;
+  for (const std::vector<std::string>& fields : std::vector<std::vector<std::string>>{
+           {"MARKER", "RELATIE", "-ID"}, {"DATUM", "RELATIE", "ID"}, {"LEVERDATUM", "RELATIE", "ID"},
+           {"RELATIE", "ID"}, {"STATUS", "DATUM", "RELATIE"}, {"STATUS", "LEVERDATUM", "RELATIE"},
+           {"STATUS", "RELATIE", "ID"}, {"STATUS", "MARKER", "RELATIE"}, {"STATUS", "NUMMER"}})
+    k.push_back(rt::declare_sort_key("INKOOPORDER", fields));
+  k.push_back(rt::declare_sort_key("RELATIE", {"NAAM"}));
+  k.push_back(rt::declare_sort_key("RELATIE", {"ZOEKNAAM"}));
+  return k;
+}();
 
 struct ListState {
   std::string start;
@@ -240,7 +238,7 @@ void quick_document(const ListState& s, ListHandle& h) {
 }  // namespace
 
 rt::ui::ListDecl purchase_list(std::string_view start) {
-  (void)sort_keys();
+  (void)declared_sorts;
   auto state = std::make_shared<ListState>();
   state->start = std::string(start);
   ListState& s = *state;
