@@ -226,7 +226,8 @@ std::string make_room_after(std::int32_t id, const Decimal& selected) {
 }
 
 std::string receive_whole_order(std::int32_t id) {
-  const std::uint8_t standard = static_cast<std::uint8_t>(admin_number("StandaardMagazijn"));
+  // The setting "Standaardmagazijn", as the administration loaded it.
+  const std::uint8_t standard = GLO::MAGAZIJN.load();
   rt::Transaction tx({Access::REGEL, Access::VOORRAAD});
   if (tx.status() != Status::Ok) return "De order kan niet worden binnengemeld.";
   std::set<std::pair<std::string, std::uint8_t>> touched;

@@ -96,7 +96,7 @@ bool refresh_claims(const std::set<std::pair<std::string, std::uint8_t>>& pairs)
 std::string make_room_after(std::int32_t id, const rt::Decimal& selected);
 
 // "Ontvangen": every line of `id` not booked gets all it has open as received and no backorder
-// (an article kept in stock without warehouse the "StandaardMagazijn"), in one transaction. The
+// (an article kept in stock without warehouse the "Standaardmagazijn"), in one transaction. The
 // message why nothing changed, empty when it succeeded.
 std::string receive_whole_order(std::int32_t id);
 
