@@ -247,7 +247,6 @@ std::vector<std::pair<std::string, ControlState>> states(const PurchaseForm& st)
       {"?Button:Dossier", {.disabled = v || !present(dossier)}},
       {"?Button:Openposten",
        {.disabled = !supplier || !present(open_items) || st.refused(right_supplier_open_items)}},
-      {"?Button:Historie", {.disabled = !supplier || !present(history)}},
       {"?Button:AfdrukkenAanvraag",
        {.hidden = s != status_request, .disabled = v || !lines || !present(request_print)}},
       {"?Button:AfdrukkenOrder", {.hidden = s == status_request, .disabled = order_print_off}},
@@ -471,9 +470,10 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
   };
   d.refill = [st](const rt::ui::DocumentLines&) {
     const PurchaseTotals t = purchase_totals(document_id(), status_now() == status_processed);
-    st->total = rt::format(amounts(), t.total);
-    st->received = rt::format(amounts(), t.received);
-    st->to_receive = rt::format(amounts(), t.to_receive);
+    const auto money = [](const Decimal& d) { return rt::format("@n-14`2", d); };
+    st->total = money(t.total);
+    st->received = money(t.received);
+    st->to_receive = money(t.to_receive);
   };
   const auto figure = [](const char* name, const char* prompt, std::string& value) {
     return rt::ui::TotalField{.name = name, .prompt = prompt, .value = rt::ui::bind(value), .width = 60,
@@ -649,8 +649,6 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
          ovbase::start_procedure(open_items, {std::to_string(IKO.RELATIE.value()),
                                               std::to_string(GLO::BOEKINGSDATUM.load()), ""});
        }},
-      {.name = "?Button:Historie", .text = "Historie", .tooltip = "Toon inkoop historie",
-       .action = [] { ovbase::start_procedure(history, {std::to_string(IKO.RELATIE.value()), ""}); }},
       {.name = "?Button:AfdrukkenAanvraag", .text = "Afdrukken", .tooltip = "Prijsaanvraag afdrukken (F5)",
        .key = rt::ui::plain(rt::ui::KeyCode::F5), .action = [st] {
          const rt::ui::Result printed = ovbase::call_procedure(request_print, {});
