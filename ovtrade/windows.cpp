@@ -27,6 +27,7 @@
 #include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
 #include "ovtrade/purchasing/purchase_list.h"
+#include "ovtrade/purchasing/receipt_window.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
@@ -143,6 +144,10 @@ void register_windows() {
       // One purchase document, from the list and, to view, from the windows of other parts.
       {.procedure = "UpdateInkoopOrder", .kind = rt::ui::DeclKind::Document, .run = UpdateInkoopOrder,
        .document = purchasing::purchase_document},
+      // The goods receipt of the purchase order in the buffer, from the order form's "Boeken".
+      {.procedure = "ProcessInkoopOrder", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { ProcessInkoopOrder(a.byte_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Byte, .optional = true}}, .calls = {{}, {"0"}}},
       // A line of the purchase order form's grid, on the form's thread.
       {.procedure = "UpdateInkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateInkoopOrderRegel,
        .form = purchasing::purchase_line_form},

@@ -706,7 +706,7 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
   f.after_saved = [st] {
     if (st->booking_noted) {
       st->booking_noted = false;
-      (void)ovbase::call_procedure(receipt, {std::to_string(IKO.ID.value())});
+      (void)ovbase::call_procedure(receipt, {});
     }
     st->print_noted = false;
   };
