@@ -3,7 +3,10 @@ seeded first; "Inkoop" > "Orders", Ins on the list, the supplier's number typed 
 and terms follow), then Ins on the lines, the article's code, Tab to the ordered quantity,
 twelve and Enter: the line is priced at the supplier's price and the total under the lines
 follows. OK stores the order, which the list shows on "Orders"; after a restart it opens again
-with its line. What is stored is read back from the administration's database."""
+with its line. Placed (the print window that places it is still to come: the seed tool does it),
+it stands on "Te ontvangen": "Ontvangen" marks the whole order received, "Boeken" opens
+"Binnenboeken order", and OK books it: the order is processed and the goods are in stock. What
+is stored is read back from the administration's database."""
 
 import subprocess
 
@@ -67,6 +70,60 @@ def walk(d):
     d.key("Escape")
     d.wait_gone(title)
     relations.leave(d, w, LIST)
+
+    seed(d, f"placed:{number}")
+    receive(d, number)
+    d.check(purchases(d) == [(int(number), 9, int(SUPPLIER), "e2e inkoop")], f"the received order is {purchases(d)}")
+    d.check(booked(d) == [(ARTICLE, 12.0, True)], f"the received line is {booked(d)}")
+    d.check(stock(d) == [(ARTICLE, 12.0)], f"the stock is {stock(d)}")
+
+
+def receive(d, number):
+    """"Te ontvangen": the order opened, "Ontvangen" and Yes, "Boeken", OK in "Binnenboeken order"."""
+    w, table = open_list(d)
+    d.click(wait_for('the tab "Te ontvangen"', lambda: d.find("page tab", "Te ontvangen", root=w)))
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Te ontvangen" does not show {shown}: {d.rows(table)}')
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = wait_for("the order's form", lambda: orders.window_starting(d, "Wijzigen inkooporder"))
+    title = form.name
+    d.press("Ontvangen")
+    question = wait_for("the question to receive the whole order", lambda: d.messages() or None, 10)
+    d.check(any("Weet u zeker dat u de gehele order wilt binnenmelden?" in text for _, text in question),
+            f"the question is {question}")
+    d.key("Return")  # Yes
+    d.check(settles(lambda: "0,00" in labels(d, form), 5), f'"Nog te ontvangen:" is not 0,00: {labels(d, form)}')
+    d.shot("received")
+    d.press("Boeken")
+    receipt = wait_for("the receipt window", lambda: orders.window_starting(d, "Binnenboeken order")).name
+    d.check(receipt == f"Binnenboeken order ({number}-000)", f"the receipt window is titled {receipt!r}")
+    d.shot("receipt-window")
+    d.press("OK")
+    d.wait_gone(receipt)
+    d.check(settles(lambda: d.window(title) is None, 5), f"the order's form stays open: {d.messages()}")
+    relations.leave(d, w, LIST)
+
+
+def booked(d):
+    """(article, received, booked into stock) of each purchase line."""
+    con = orders.database(d, "REG001")
+    try:
+        return [(r[0].strip(), r[1] / 100, r[2] != 0) for r in
+                con.execute("SELECT ARTIKEL, GELEVERD, MAGAZIJNDATUM FROM REG001 WHERE INKOOPID <> 0 "
+                            "ORDER BY INKOOPID, INKOOPREGEL")]
+    finally:
+        con.close()
+
+
+def stock(d):
+    """(article, technical stock) of each stock row."""
+    con = orders.database(d, "VRD001")
+    try:
+        return [(r[0].strip(), r[1] / 100) for r in con.execute("SELECT ARTIKEL, AANTAL FROM VRD001 ORDER BY ARTIKEL")]
+    finally:
+        con.close()
 
 
 def seed(d, *items):
