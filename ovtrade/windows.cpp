@@ -24,6 +24,7 @@
 #include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
 #include "ovtrade/purchasing/purchase_list.h"
@@ -148,6 +149,11 @@ void register_windows() {
       {.procedure = "ProcessInkoopOrder", .kind = rt::ui::DeclKind::Settings,
        .run_typed = [](const rt::ui::Arguments& a) { ProcessInkoopOrder(a.byte_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Byte, .optional = true}}, .calls = {{}, {"0"}}},
+      // The purchase order list's copy of the selected document, by its ID (and number).
+      {.procedure = "CopyInkoopOrder", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { CopyInkoopOrder(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long, .optional = true}},
+       .calls = {{"1"}, {"1", "1"}}},
       // A line of the purchase order form's grid, on the form's thread.
       {.procedure = "UpdateInkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateInkoopOrderRegel,
        .form = purchasing::purchase_line_form},

@@ -12,6 +12,7 @@
 #include "ovbase/dictionary/purchase_tables.h"
 #include "ovlogic/settings.h"
 #include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_line.h"
 #include "ovtrade/purchasing/purchase_order.h"
 
@@ -330,6 +331,68 @@ TEST_P(PurchaseOrder, GivingUpANewDocumentRemovesItWithItsLinesAndClaims) {
   // The index keeps its row, with nothing on order any more.
   for (const auto& [at, figures] : ovlogic::testing::index_rows())
     EXPECT_EQ(ovlogic::testing::figures_text(figures), "0.00/0.00/0.00/0.00") << at.first;
+}
+
+TEST_P(PurchaseOrder, ACopyStartsAfreshAndIsWrittenWholeOrNotAtAll) {
+  if (IsSkipped()) return;
+  constexpr std::int32_t other = 501;  // the copy's supplier, a creditor
+  const auto world = [] {
+    REL.clear();
+    REL.NUMMER = other;
+    REL.SOORT = "C";
+    REL.NAAM = "Andere leverancier";
+    seed(*Access::RELATIE);
+    PRI.clear();
+    PRI.RELATIE = other;
+    PRI.VALUTA = "EUR";
+    PRI.ARTIKEL = bolts;
+    PRI.PRIJS = dec("4");
+    PRI.STAFFELS = "G";
+    seed(*Access::PRIJSINKOOP);
+    document(1, status_to_receive,
+             {{.number = "1", .ordered = "5", .received = "2", .earlier = "1", .amount = "50",
+               .booked = rt::make_date(2026, 3, 1)},
+              {.number = "3", .article = "", .ordered = "0", .price = "0", .amount = "12", .warehouse = 0}});
+  };
+  const auto copies = [] {
+    std::vector<std::string> out;
+    IKO.clear();
+    Access::INKOOPORDER->set_from(IKO.IDkey);
+    while (Access::INKOOPORDER->try_next() == Status::Ok) out.push_back(shown_number(IKO.NUMMER.value(), 0));
+    return out;
+  };
+  each_failed_write(world, [] { return copy_purchase_order(1, {.supplier = other}).id != 0; }, [&copies] {
+    EXPECT_EQ(copies(), (std::vector<std::string>{"1-00"}));
+  });
+  const struct {
+    PurchaseCopyChoices choices;
+    std::uint8_t status;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{.supplier = other}, status_to_place, {"1:5/0/0 w1", "3:0/0/0 w0"}},
+      {{.supplier = other, .reverse = true, .to_request = true}, status_request, {"1:-5/0/0 w1", "3:0/0/0 w0"}},
+  };
+  for (const auto& c : cases) {
+    const PurchaseCopyOutcome o = copy_purchase_order(1, c.choices);
+    ASSERT_NE(o.id, 0) << o.error;
+    EXPECT_EQ(IKO.STATUS.value(), c.status);
+    EXPECT_EQ(IKO.VOLGNUMMER.value(), 0);
+    EXPECT_EQ(lines_of(static_cast<std::int32_t>(o.id)), c.lines);
+  }
+  // The prices refreshed for the reversed quantity: 4.00 a piece, -20.00; a line without article keeps its amount.
+  const PurchaseCopyOutcome o = copy_purchase_order(1, {.supplier = other, .refresh_prices = true, .reverse = true});
+  ASSERT_NE(o.id, 0);
+  REG.clear();
+  REG.INKOOPID = o.id;
+  Access::REGEL->set_from(REG.InkoopKey);
+  ASSERT_EQ(Access::REGEL->try_next(), Status::Ok);
+  EXPECT_EQ(REG.BEDRAG.value(), dec("-20"));
+  EXPECT_EQ(REG.MAGAZIJNDATUM.get_int(), 0);
+  ASSERT_EQ(Access::REGEL->try_next(), Status::Ok);
+  EXPECT_EQ(REG.BEDRAG.value(), dec("-12"));
+  EXPECT_EQ(purchase_copy_message(o).text, "De order/aanvraag is gekopieerd naar nummer " + shown_number(o.number, 0));
+  // A debtor cannot receive the copy.
+  EXPECT_EQ(copy_purchase_order(1, {.supplier = ovlogic::testing::customer}).error, "U heeft een ongeldig nummer opgegeven.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PurchaseOrder, ::testing::Values(false, true),
