@@ -227,6 +227,7 @@ ui::SettingsFormDecl copy_window(CopyWindow& v, const ui::Call& call) {
   d.on_open = [&v](ui::Window& w) {
     v.window = &w;
     w.set_tooltip(w.id_of("?Annuleren"), "Annuleer bewerking");
+    // Told in the window, which keeps only "Annuleren".
     if (!v.found) {
       w.hide(w.id_of("?OK"));
       w.unhide(w.id_of("?Fout"));
@@ -290,8 +291,6 @@ void CopyInkoopOrder(std::int32_t id, std::int32_t) {
                           v.supplier = static_cast<std::int32_t>(IKO.RELATIE.value());
                           v.name = Ovlogic::LOOKUPRELATIE(v.supplier);
                           v.to_request = v.status == status_request ? 1 : 0;
-                        } else {
-                          ovlogic::tell({.title = "Fout", .text = source_missing, .icon = rt::MessageIcon::Stop});
                         }
                         v.picture = Ovlogic::SETRELATIENUMMERSTRING();
                         return rt::ui::run_settings_form(copy_window(v, call), call);
