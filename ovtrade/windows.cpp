@@ -24,6 +24,7 @@
 #include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/purchasing/direct_invoice.h"
 #include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_form.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
@@ -154,6 +155,17 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { CopyInkoopOrder(a.long_at(0), a.long_at(1)); },
        .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long, .optional = true}},
        .calls = {{"1"}, {"1", "1"}}},
+      // The supplier's invoice of a receipt booked at once: order, supplier, date, currency,
+      // amount and account of the receipt.
+      {.procedure = "DirectBoekenInkoopfactuur", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         DirectBoekenInkoopfactuur(a.long_at(0), a.long_at(1), static_cast<rt::DateNum>(a.long_at(2)), a.text(3),
+                                   a.real_at(4), a.long_at(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long},
+                      {}, {.type = rt::ui::ArgType::Real}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"1", "500", "0", "EUR", "100", "4000"}},
+       .requests = {rt::ui::Request::Insert}},
       // A line of the purchase order form's grid, on the form's thread.
       {.procedure = "UpdateInkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateInkoopOrderRegel,
        .form = purchasing::purchase_line_form},

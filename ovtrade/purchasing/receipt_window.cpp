@@ -242,6 +242,14 @@ void ProcessInkoopOrder(std::uint8_t) {
       return answer;
     }
     for (const rt::Message& m : r->outcome.notices) ovlogic::tell(m);
+    // The supplier's invoice booked at once, on the processed order ("InkoopfactuurBoeken").
+    if (admin_number("InkoopfactuurBoeken") != 0)
+      (void)ovlogic::call_window([r] {
+        (void)ovbase::call_procedure("DirectBoekenInkoopfactuur",
+                                     {std::to_string(IKO.ID.value()), std::to_string(IKO.RELATIE.value()),
+                                      std::to_string(r->c.date), trimmed(IKO.VALUTA.get_text()),
+                                      r->preview.total.to_string(), std::to_string(r->c.to_receive_account)});
+      }, rt::ui::Request::Insert);
     if (r->outcome.mutation_changed &&
         ovlogic::ask({.title = "Magazijnprijs wijzigen", .text = "Wilt u de wijzigingen van de magazijnprijzen nu doorvoeren?",
                       .icon = rt::MessageIcon::Question, .buttons = rt::MessageButtons::YesNo}))
