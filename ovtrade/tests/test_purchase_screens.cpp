@@ -258,6 +258,35 @@ TEST_F(PurchasingScreens, AnOrderToReceiveIsReceivedAsAWholeAndItsTotalsFollow) 
   EXPECT_EQ(stored(), (std::vector<std::string>{"1234|4|500", "ZAAI-MAIS|10|10|100"}));
 }
 
+TEST_F(PurchasingScreens, ARequestBecomesAnOrderOnOkAfterYesAndStaysOneAfterNo) {
+  insert(Access::INKOOPORDER, [] {
+    IKO.ID = 3;
+    IKO.NUMMER = 300;
+    IKO.RELATIE = kweker;
+    IKO.VALUTA = "EUR";
+    IKO.STATUS = 0;
+  });
+  for (const auto answer : {rt::MessageAnswer::No, rt::MessageAnswer::Yes}) {
+    auto run = list();
+    Screen s = run.screen();
+    s.choose_tab("?CurrentTab", "Prijsaanvragen");
+    ASSERT_EQ(s.rows("?Browse").size(), 1u);
+    s.press("?Wijzigen");
+    Screen form = run.screen();
+    EXPECT_EQ(form.caption(), "Wijzigen aanvraag 300-000");
+    form.check("?LOC:OMZETTEN", true);
+    form.press("?OK");
+    Screen question = run.screen();
+    ASSERT_EQ(question.kind(), rt::ui::WindowKind::Message);
+    EXPECT_EQ(question.message().text, "Weet u zeker dat u deze aanvraag wilt omzetten in een inkooporder?");
+    question.answer(answer);
+    s = run.screen();
+    s.close();
+    run.result();
+  }
+  EXPECT_EQ(stored(), (std::vector<std::string>{"300|2|500"}));
+}
+
 TEST_F(PurchasingScreens, ASuppliersNumberShowsHisTabAloneAndADebtorsIsDropped) {
   order_to_receive();
   auto run = list("500");
