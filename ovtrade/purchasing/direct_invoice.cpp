@@ -185,6 +185,12 @@ void DirectBoekenInkoopfactuur(std::int32_t order_id, std::int32_t relation, rt:
                      .icon = rt::MessageIcon::Stop});
       return ui::Response::Cancelled;
     }
+    // The order the invoice is for, when the caller's buffer holds another.
+    if (IKO.ID.value() != order_id) {
+      IKO.clear();
+      IKO.ID = order_id;
+      if (order_id != 0 && Access::INKOOPORDER->try_fetch(IKO.IDkey) != Status::Ok) IKO.clear();
+    }
     auto inv = std::make_shared<DirectInvoice>(direct_invoice_defaults(relation, date, currency, amount, account));
     auto name = std::make_shared<std::string>(Ovlogic::LOOKUPRELATIE(relation));
     auto vat_name = std::make_shared<std::string>(), account_name = std::make_shared<std::string>();

@@ -16,6 +16,8 @@
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovbase/procedures.h"
+#include "ovtrade/purchasing/direct_invoice.h"
+#include "ovtrade/purchasing/purchase_copy.h"
 #include "ovtrade/purchasing/purchase_line_form.h"
 #include "ovtrade/purchasing/purchase_list.h"
 #include "ovtrade/tests/order_form_world.h"
@@ -285,6 +287,40 @@ TEST_F(PurchasingScreens, ARequestBecomesAnOrderOnOkAfterYesAndStaysOneAfterNo) 
     run.result();
   }
   EXPECT_EQ(stored(), (std::vector<std::string>{"300|2|500"}));
+}
+
+TEST_F(PurchasingScreens, TheCopyAndTheDirectInvoiceWindows) {
+  order_to_receive();
+  auto copy = driver_->start("CopyInkoopOrder", [] {
+    CopyInkoopOrder(7);
+    return 0;
+  });
+  Screen s = copy.screen();
+  EXPECT_EQ(s.caption(), "Kopiëren order 1234");
+  EXPECT_EQ(s.text("?LOC:Naam"), "Zaadhandel Westland B.V.");
+  EXPECT_FALSE(s.hidden("?LOC:Omkeren"));
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_inkoop_kopie.png"));
+  s.press("?OK");
+  Screen told = copy.screen();
+  ASSERT_EQ(told.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(told.message().text, "De order/aanvraag is gekopieerd naar nummer 1235-00");
+  told.answer(rt::MessageAnswer::Ok);
+  copy.result();
+
+  auto invoice = driver_->start("DirectBoekenInkoopfactuur", [] {
+    GLOBALREQUEST = 1;
+    DirectBoekenInkoopfactuur(7, kweker, rt::make_date(2026, 3, 10), "EUR", dec("100"), 7000);
+    return 0;
+  });
+  s = invoice.screen();
+  EXPECT_EQ(s.caption(), "Inkoopfactuur direct boeken");
+  EXPECT_EQ(s.text("?REL:Naam"), "Zaadhandel Westland B.V.");
+  EXPECT_EQ(s.value("?DBJ:Omschrijving"), "Inkooporder 1234-02");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_inkoop_factuur.png"));
+  s.close();
+  invoice.result();
 }
 
 TEST_F(PurchasingScreens, ASuppliersNumberShowsHisTabAloneAndADebtorsIsDropped) {
