@@ -5,8 +5,9 @@ twelve and Enter: the line is priced at the supplier's price and the total under
 follows. OK stores the order, which the list shows on "Orders"; after a restart it opens again
 with its line. Placed (the print window that places it is still to come: the seed tool does it),
 it stands on "Te ontvangen": "Ontvangen" marks the whole order received, "Boeken" opens
-"Binnenboeken order", and OK books it: the order is processed and the goods are in stock. What
-is stored is read back from the administration's database."""
+"Binnenboeken order", and OK books it: the order is processed and the goods are in stock. The
+processed order, found on "Historie", is copied by "Kopiëren" to a new order to place with its
+line and nothing received. What is stored is read back from the administration's database."""
 
 import subprocess
 
@@ -76,6 +77,30 @@ def walk(d):
     d.check(purchases(d) == [(int(number), 9, int(SUPPLIER), "e2e inkoop")], f"the received order is {purchases(d)}")
     d.check(booked(d) == [(ARTICLE, 12.0, True)], f"the received line is {booked(d)}")
     d.check(stock(d) == [(ARTICLE, 12.0)], f"the stock is {stock(d)}")
+
+    copy(d, number)
+    d.check(len(purchases(d)) == 2 and purchases(d)[1][1:] == (2, int(SUPPLIER), "e2e inkoop"),
+            f"the copy is {purchases(d)}")
+    d.check(booked(d)[1:] == [(ARTICLE, 0.0, False)], f"the copy's line is {booked(d)}")
+
+
+def copy(d, number):
+    """"Historie": the processed order selected, "Kopiëren", OK, the message of the new number."""
+    w, table = open_list(d)
+    d.click(wait_for('the tab "Historie"', lambda: d.find("page tab", "Historie", root=w)))
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Historie" does not show {shown}: {d.rows(table)}')
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.press("Kopiëren")
+    window = wait_for("the copy window", lambda: orders.window_starting(d, "Kopiëren order")).name
+    d.shot("copy-window")
+    d.press("OK")
+    told = wait_for("the message of the copy", lambda: d.messages() or None, 10)
+    d.check(any("De order/aanvraag is gekopieerd naar nummer" in text for _, text in told), f"the message is {told}")
+    d.key("Return")
+    d.wait_gone(window)
+    relations.leave(d, w, LIST)
 
 
 def receive(d, number):
@@ -169,7 +194,7 @@ def cells(d, table):
 
 
 def purchases(d):
-    """(number, status, supplier, reference) of each purchase order."""
+    """(number, status, supplier, reference) of each purchase order, in the order they were made."""
     con = orders.database(d, "IKO001")
     try:
         return [(r[0], r[1], r[2], r[3].strip()) for r in
