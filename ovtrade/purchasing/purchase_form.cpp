@@ -418,9 +418,9 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
       .header_fields = {&IKO.ID},
       .columns =
           {
-              {.name = "Mark", .title = "", .value = [] { return price_check().differs ? std::string("!") : std::string(); },
-               .width = 10, .colours = [] { return rt::ui::Colours{.text = 0x0000FF}; },
-               .tooltip = [] { return price_check().differs ? std::string("Inkoopprijsverschil") : std::string(); }},
+              {.name = "Mark", .title = "", .value = [] { return std::string(); }, .width = 12,
+               .tooltip = [] { return price_check().differs ? std::string("Inkoopprijsverschil") : std::string(); },
+               .icon = [] { return price_check().differs ? 1 : 0; }},
               {.name = "Reg", .title = "Reg", .value = [] { return REG.INKOOPREGEL.value().truncate(0).to_string(); },
                .width = 20},
               {.name = "Artikelcode", .title = "Artikelcode", .field = &REG.ARTIKEL, .width = 60},
@@ -516,6 +516,8 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
   }, true);
   d.grid.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::F3);
 
+  // The price-difference mark.
+  d.grid.icons = {"~Icons\\exclamation.ico"};
   d.grid.scan = rt::ui::ScanEntry{
       .name = "?LOC:EAN", .switch_name = "?LOC:BARCODESCANNEN", .off_text = "Scannen: UIT", .on_text = "Scannen: AAN",
       .tooltip = "Orderregels toevoegen m.b.v. barcode scanner", .picture = "@n_14b", .width = 60,
