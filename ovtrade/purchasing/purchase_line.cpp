@@ -36,7 +36,7 @@ bool whole_multiple(const Decimal& quantity, std::int64_t packing) {
 
 }  // namespace
 
-SupplierTerms supplier_terms() {
+SupplierTerms supplier_terms(bool lead_time) {
   SupplierTerms t;
   PRI.clear();
   PRI.RELATIE = supplier();
@@ -54,7 +54,7 @@ SupplierTerms supplier_terms() {
     t.breaks = breaks.empty() ? 'G' : breaks.front();
     t.highest_break = PRI.STAFFEL4.value() != 0 ? 4 : PRI.STAFFEL3.value() != 0 ? 3 : PRI.STAFFEL2.value() != 0 ? 2 : 1;
   }
-  if (t.lead_days == 0) {
+  if (lead_time && t.lead_days == 0) {
     const std::unique_ptr<rt::Record> kept = REL.clone();
     REL.clear();
     REL.NUMMER = supplier();

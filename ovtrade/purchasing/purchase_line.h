@@ -24,7 +24,8 @@ struct SupplierTerms {
   char breaks = 'G';          // PRI:Staffels
   int highest_break = 1;      // the highest break whose quantity is set
 };
-SupplierTerms supplier_terms();
+// `lead_time`: also the supplier's own lead time where the row names none (a read of RELATIE).
+SupplierTerms supplier_terms(bool lead_time = true);
 
 // Where a line is made from: the line form's article change, or a scanned article.
 enum class LineSource : std::uint8_t { Form, Scan };

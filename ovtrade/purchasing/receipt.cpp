@@ -140,8 +140,13 @@ bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, 
     out_.notices.push_back({.title = "Mengprijs", .text = refused, .icon = rt::MessageIcon::Exclamation});
     return true;
   }
-  // The technical stock over every warehouse, with this receipt's line already stored.
-  const Decimal stock = Ovlogic::GETVOORRAADNEW(0, article, 0, 1).technical;
+  // The technical stock over every warehouse with this receipt's lines so far: the index rows,
+  // which the receipt brings up to date only at its end, and what it moved of the article.
+  const std::optional<ovlogic::StockFigures> index = ovlogic::stock_from_index(article, 0);
+  if (!index) return fail("De voorraad kan niet worden gelezen.");
+  Decimal stock = index->technical;
+  for (const auto& [pair, moved] : moved_)
+    if (pair.first == article) stock += moved;
   const Decimal before = stock - quantity;
   if (before.sign() < 0 || stock.sign() < 0) return fail("Mengprijs niet mogelijk bij negatieve voorraad");
   const Decimal old = ART.MAGAZIJNPRIJS.value();
@@ -188,7 +193,7 @@ bool ReceiptRun::book_lines() {
     if (!article.empty()) {
       const bool stock = fetch_article(article) && ART.VOORRAAD.value() != 0;
       if (stock) REG.MAGAZIJNPRIJS = ART.MAGAZIJNPRIJS.value();
-      const SupplierTerms terms = supplier_terms();
+      const SupplierTerms terms = supplier_terms(false);
       if (c_.price_list && !update_price_list()) return false;
       // The amount from the price as ordered, before the conversion rounds it: 10/12 × 24 is 20.00.
       REG.BEDRAG = round2(net * in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
@@ -425,7 +430,7 @@ JournalPreview journal_preview(const ReceiptChoices& choices) {
     Decimal amount;
     std::int32_t account = 0;
     if (ART.VOORRAAD.value() != 0) {
-      const std::int64_t ratio = supplier_terms().ratio;
+      const std::int64_t ratio = supplier_terms(false).ratio;
       fetch_article(article);
       Decimal warehouse = ART.MAGAZIJNPRIJS.value();
       if (ratio != 0) warehouse = round2(warehouse * Decimal(static_cast<long long>(ratio)));
