@@ -385,9 +385,15 @@ void change_warehouse_price(PurchaseForm& st) {
   reread(st);
 }
 
-// The grid's columns: one mode per status, as the layout by status wants them.
+// The grid's columns: one mode per status, as the layout by status wants them; the warehouse
+// price titled with the sign of the document's currency as it opened.
 std::vector<rt::ui::ColumnLook> looks() {
   std::vector<rt::ui::ColumnLook> out;
+  VAL.clear();
+  VAL.CODE = trimmed(IKO.VALUTA.get_text());
+  if (!VAL.CODE.is_blank() && Access::VALUTA->try_fetch(VAL.CodeKey) == Status::Ok && !VAL.MUNT.is_blank())
+    for (const char* mode : {"2", "4"})
+      out.push_back({.mode = mode, .column = "Magazijnprijs", .title = "Magazijnprijs in " + trimmed(VAL.MUNT.get_text())});
   for (const char* mode : {"0", "2"}) {
     out.push_back({.mode = mode, .column = "Mark", .shown = false});
     out.push_back({.mode = mode, .column = "Backorder", .shown = false});
