@@ -197,6 +197,19 @@ void direct_delivery() {
   }
 }
 
+// The print buttons show what was printed, the dossier button whether the order has one.
+void button_icons(PurchaseForm& st) {
+  if (st.window == nullptr) return;
+  rt::ui::Window& w = *st.window;
+  const auto icon = [&w](const char* name, std::string file) {
+    if (const rt::ui::ControlId id = w.find(name); id != 0 && w.control(id).icon != file) w.change(id).icon = std::move(file);
+  };
+  const std::int64_t printed = IKO.AFGEDRUKT.value();
+  icon("?Button:AfdrukkenAanvraag", (printed & printed_request) != 0 ? "~Icons\\print_check.ico" : "Icons\\printer.ico");
+  icon("?Button:AfdrukkenOrder", (printed & printed_order) != 0 ? "~Icons\\print_check.ico" : "Icons\\printer.ico");
+  icon("?Button:Dossier", IKO.PROJECT.value() != 0 ? "~Icons\\file_manager.ico" : "~Icons\\file_manager_close.ico");
+}
+
 // Every reset of the window: the rules that change values, then the texts.
 void reset(PurchaseForm& st) {
   supplier_rule(st);
@@ -207,6 +220,7 @@ void reset(PurchaseForm& st) {
     IKO.AFNEMERADRES = 0;
   }
   header_texts(st);
+  button_icons(st);
   show(st);
 }
 
@@ -661,6 +675,7 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
        .key = rt::ui::plain(rt::ui::KeyCode::F5), .action = [st] {
          const rt::ui::Result printed = ovbase::call_procedure(request_print, {});
          if (printed && printed.as_byte() != 0) IKO.AFGEDRUKT = IKO.AFGEDRUKT.value() | printed_request;
+         button_icons(*st);
          show(*st);
        }, .icon = "Icons\\printer.ico", .changes_record = true},
       {.name = "?Button:AfdrukkenOrder", .text = "Afdrukken", .tooltip = "Inkooporder afdrukken (F5)",
@@ -682,6 +697,7 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
       {.name = "?Button:Paklijst", .text = "Paklijst", .tooltip = "Paklijst ontvangen goederen afdrukken", .action = [st] {
          const rt::ui::Result printed = ovbase::call_procedure(packing_list, {});
          if (printed && printed.as_byte() != 0) IKO.AFGEDRUKT = IKO.AFGEDRUKT.value() | printed_packing_list;
+         button_icons(*st);
          show(*st);
        }},
       {.name = "?Button:Boeken", .text = "Boeken", .tooltip = "Ontvangen goederen boeken",
