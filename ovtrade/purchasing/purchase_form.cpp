@@ -24,6 +24,7 @@
 #include "ovlogic/discounts.h"
 #include "ovlogic/day_names.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/icons.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/memo_systeem.h"
 #include "ovlogic/reservations.h"
@@ -540,7 +541,7 @@ void add_lines(rt::ui::DocumentDecl& d, const std::shared_ptr<PurchaseForm>& st)
   d.grid.icons = {"~Icons\\exclamation.ico"};
   d.grid.scan = rt::ui::ScanEntry{
       .name = "?LOC:EAN", .switch_name = "?LOC:BARCODESCANNEN", .off_text = "Scannen: UIT", .on_text = "Scannen: AAN",
-      .tooltip = "Orderregels toevoegen m.b.v. barcode scanner", .picture = "@n_14b", .width = 60,
+      .tooltip = "Orderregels toevoegen m.b.v. barcode scanner", .picture = "@n_14b", .width = 30,
       .scanned = [st](const std::string& value) { add_scanned(*st, value); }};
 
   d.header.control_states = [states = d.header.control_states, st] {
@@ -656,6 +657,18 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
                 purchase_caption(Request::Insert, status, number, sequence),
                 purchase_caption(Request::Change, status, number, sequence)};
   f.tabs = {{.text = "Algemeen", .fields = header_fields(st)}};
+  f.tabs.front().fields.push_back(
+      {.kind = Kind::Button, .tooltip = "Markeer de order met een gekleurde vlag", .name = "?Button:Vlag",
+       .accepted = [st] {
+         if (st->window == nullptr) return;
+         rt::ui::Window& w = *st->window;
+         const rt::ui::ControlId id = w.id_of("?Button:Vlag");
+         // Value + 100 lets the user choose; 0 is no flag.
+         IKO.MARKER = Ovlogic::GETICON(static_cast<std::uint8_t>(IKO.MARKER.value() + 100), "IKO", w, id);
+         if (IKO.MARKER.value() == 0) w.change(id).icon = "~Icons\\flag_grey.ico";
+         show(*st);
+       },
+       .same_line = true, .icon = "~Icons\\flag_grey.ico"});
   f.keep_placement = true;
   f.buttons = {
       {.name = "?Button:Notitie", .text = "Notitie", .tooltip = "Notitie bewerken", .action = [] {
@@ -705,6 +718,8 @@ rt::ui::DocumentDecl purchase_document(const rt::ui::Call& call) {
   };
   f.before_show = [st](rt::ui::Window& w) {
     st->window = &w;
+    if (IKO.MARKER.value() != 0)
+      (void)Ovlogic::GETICON(static_cast<std::uint8_t>(IKO.MARKER.value()), "IKO", w, w.id_of("?Button:Vlag"));
     w.select(w.id_of(IKO.RELATIE.value() != 0 ? "?Regels" : "?IKO:RELATIE"));
   };
   f.on_open = [st] {
