@@ -232,7 +232,7 @@ void DirectBoekenInkoopfactuur(std::int32_t order_id, std::int32_t relation, rt:
                   ui::entry("?LOC:Bedrag", ui::bind(inv->amount), "@n-13`2b").tip("Factuur bedrag exclusief BTW")}),
          ui::row({ui::prompt("&Factuur:", "?DBJ:Factuur:Prompt"),
                   ui::entry("?DBJ:Factuur", ui::bind(inv->invoice), "@n_10b")
-                      .tip("Geeft hier het factuurnummer i.v.m. afletteren van openstaande posten")})})};
+                      .tip("Geef hier het factuurnummer i.v.m. afletteren van openstaande posten")})})};
     d.on_open = [&call](ui::Window& w) {
       if (call.request != ui::Request::View) return;
       for (const char* name : {"?DBJ:Betalingsconditie", "?LOC:BTWCode", "?DBJ:Omschrijving", "?LOC:Rekening", "?DBJ:Datum",

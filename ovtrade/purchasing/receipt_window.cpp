@@ -154,14 +154,14 @@ std::vector<ui::ControlSpec> window_tabs(ReceiptWindow& r) {
                     .tip("Geef hier de grootboekrekening nog te ontvangen facturen op"),
                 ui::string("?LOC:REKENINGNAAM", ui::bind(r.account_name))}),
        ui::row({ui::prompt("Dagboek:", "?LOC:DAGBOEK:Prompt"),
-                ui::entry("?LOC:DAGBOEK", ui::bind(r.journal), "@n3b").tip("Geef hier de dagboek op"),
+                ui::entry("?LOC:DAGBOEK", ui::bind(r.journal), "@n3b").tip("Geef hier het dagboek op"),
                 ui::string("?LOC:DAGBOEKNAAM", ui::bind(r.journal_name))}),
        ui::row({ui::prompt("&Omschrijving:", "?LOC:OMSCHRIJVING:Prompt"),
                 ui::entry("?LOC:OMSCHRIJVING", ui::bind(r.c.description), "@s30")
                     .tip("Geef hier een korte omschrijving van het boekstuk op")}),
        ui::list("?LOC:JOURNAAL", columns, 5),
        ui::check("?LOC:MENGPRIJS", "Mengprijs toepassen", ui::bind(r.mix))
-           .tip("Met deze optie verrekend u inkoopprijsverschillen in de magazijnprijs (v.v.p.)"),
+           .tip("Met deze optie verrekent u inkoopprijsverschillen in de magazijnprijs (v.v.p.)"),
        ui::check("?LOC:MUTATIEMAGAZIJNPRIJS", "Magazijnprijs bijwerken", ui::bind(r.mutation))
            .tip("Met deze optie past u de (mutatie)magazijnprijs aan van artikelen met een afwijkende inkoopprijs"),
        ui::check("?LOC:MUTATIEINKOOPPRIJS", "Inkoopprijs bijwerken", ui::bind(r.price_list))
