@@ -24,6 +24,12 @@
 #include "ovtrade/orders/quote_follow_up.h"
 #include "ovtrade/orders/serial_numbers.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
+#include "ovtrade/purchasing/direct_invoice.h"
+#include "ovtrade/purchasing/purchase_copy.h"
+#include "ovtrade/purchasing/purchase_form.h"
+#include "ovtrade/purchasing/purchase_line_form.h"
+#include "ovtrade/purchasing/purchase_list.h"
+#include "ovtrade/purchasing/receipt_window.h"
 #include "ovtrade/prices/price_list.h"
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
@@ -142,6 +148,36 @@ void register_windows() {
        .run_typed = [](const rt::ui::Arguments& a) { UpdateVerkoopOrder(a.byte_at(0)); },
        .parameters = {{.type = rt::ui::ArgType::Byte}}, .calls = {{"0"}},
        .document = [](const rt::ui::Call& call) { return orders::order_document(call); }},
+      // Purchase requests and orders: the frame's list without an argument, a supplier's from the
+      // relation form with his number.
+      {.procedure = "BrowseInkoopOrder", .kind = rt::ui::DeclKind::List, .run_with = BrowseInkoopOrder,
+       .arguments = {"", "1"}, .list = purchasing::purchase_list},
+      // One purchase document, from the list and, to view, from the windows of other parts.
+      {.procedure = "UpdateInkoopOrder", .kind = rt::ui::DeclKind::Document, .run = UpdateInkoopOrder,
+       .document = purchasing::purchase_document},
+      // The goods receipt of the purchase order in the buffer, from the order form's "Boeken".
+      {.procedure = "ProcessInkoopOrder", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { ProcessInkoopOrder(a.byte_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Byte, .optional = true}}, .calls = {{}, {"0"}}},
+      // The purchase order list's copy of the selected document, by its ID (and number).
+      {.procedure = "CopyInkoopOrder", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) { CopyInkoopOrder(a.long_at(0), a.long_at(1)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long, .optional = true}},
+       .calls = {{"1"}, {"1", "1"}}},
+      // The supplier's invoice of a receipt booked at once: order, supplier, date, currency,
+      // amount and account of the receipt.
+      {.procedure = "DirectBoekenInkoopfactuur", .kind = rt::ui::DeclKind::Settings,
+       .run_typed = [](const rt::ui::Arguments& a) {
+         DirectBoekenInkoopfactuur(a.long_at(0), a.long_at(1), static_cast<rt::DateNum>(a.long_at(2)), a.text(3),
+                                   a.real_at(4), a.long_at(5));
+       },
+       .parameters = {{.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long}, {.type = rt::ui::ArgType::Long},
+                      {}, {.type = rt::ui::ArgType::Real}, {.type = rt::ui::ArgType::Long}},
+       .calls = {{"1", "500", "0", "EUR", "100", "4000"}},
+       .requests = {rt::ui::Request::Insert}},
+      // A line of the purchase order form's grid, on the form's thread.
+      {.procedure = "UpdateInkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateInkoopOrderRegel,
+       .form = purchasing::purchase_line_form},
       // A line of the order form's grid, on the form's thread.
       {.procedure = "UpdateVerkoopOrderRegel", .kind = rt::ui::DeclKind::Form, .run = UpdateVerkoopOrderRegel,
        .form = orders::order_line_form},

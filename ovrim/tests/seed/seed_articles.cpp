@@ -11,6 +11,8 @@
 //     supplier:<number>:<name>:<group>               a creditor in a creditors' group
 //     purchase:<article>:<supplier>:<price in EUR>:<packing>
 //                                                    the supplier's price and packing of an article
+//     placed:<purchase order number>                 the purchase order placed (status 4, printed),
+//                                                    as its print window will place it
 //
 // Exit 0 when every item was written.
 
@@ -22,13 +24,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovlogic/stock.h"
 #include "ovrim/tests/seed/seed_tool.h"
 #include "runtime/core/decimal.h"
 #include "runtime/data/file_manager.h"
@@ -95,6 +101,27 @@ bool seed_item(const std::string& arg) {
     REL.VALUTA = "EUR";
     return write(*Access::RELATIE, arg);
   }
+  if (p.size() == 2 && p[0] == "placed") {
+    const auto number = whole(p[1], INT32_MAX);
+    if (!number) return false;
+    IKO.clear();
+    IKO.NUMMER = static_cast<std::int32_t>(*number);
+    if (Access::INKOOPORDER->try_fetch(IKO.NummerKey) != rt::data::Status::Ok) return false;
+    IKO.STATUS = 4;
+    IKO.AFGEDRUKT = IKO.AFGEDRUKT.value() | 2;
+    if (Access::INKOOPORDER->try_update() != rt::data::Status::Ok) return false;
+    // The lines are on order now.
+    REG.clear();
+    REG.INKOOPID = IKO.ID.value();
+    Access::REGEL->set_from(REG.InkoopKey);
+    std::vector<std::pair<std::string, std::uint8_t>> pairs;
+    while (Access::REGEL->try_next() == rt::data::Status::Ok && REG.INKOOPID.value() == IKO.ID.value())
+      if (REG.MAGAZIJN.value() != 0)
+        pairs.emplace_back(std::string(REG.ARTIKEL.get_text()), static_cast<std::uint8_t>(REG.MAGAZIJN.value()));
+    for (const auto& [article, warehouse] : pairs)
+      if (!ovlogic::refresh_stock_claims(article, warehouse)) return false;
+    return true;
+  }
   if (p.size() == 5 && p[0] == "purchase") {
     const auto supplier = whole(p[2], INT32_MAX), packing = whole(p[4], INT32_MAX);
     const std::optional<rt::Decimal> price = rt::Decimal::parse(p[3]);
@@ -133,8 +160,9 @@ bool seed_item(const std::string& arg) {
 }
 
 int seed(int argc, char** argv) {
-  rt::FileManager* files[] = {Access::BTWCODE, Access::GROEP, Access::ARTIKEL, Access::PRIJSVERKOOP, Access::RELATIE,
-                              Access::PRIJSINKOOP};
+  rt::FileManager* files[] = {Access::BTWCODE, Access::GROEP,       Access::ARTIKEL, Access::PRIJSVERKOOP,
+                              Access::RELATIE, Access::PRIJSINKOOP, Access::INKOOPORDER, Access::REGEL,
+                              Access::VOORRAAD};
   int status = 0;
   for (rt::FileManager* f : files)
     if (f->open() != rt::Severity::Benign) {

@@ -68,6 +68,7 @@ public:
       grid.control.list.columns.push_back(
           {.header = c.title, .width = c.width, .align = c.align, .colours = true, .editable = c.editable && c.field != nullptr});
     grid.control.list.enter_moves_on = true;
+    grid.control.list.icons = g_.icons;
     std::vector<ControlSpec> out;
     out.push_back(std::move(grid));
     if (!g_.buttons.empty() || g_.scan) {
@@ -442,6 +443,7 @@ private:
         else if (c.decl->value) cell.text = c.decl->value();
         if (c.decl->second_line) cell.second_line = c.decl->second_line();
         if (c.decl->tooltip) cell.tooltip = c.decl->tooltip();
+        if (c.decl->icon) cell.icon = c.decl->icon();
         cell.colours = c.decl->colours ? over(row_colours, c.decl->colours()) : row_colours;
       }
     });

@@ -49,6 +49,9 @@ struct GridColumn {
   std::function<Colours()> colours;
   // The cell's tooltip from the line (empty: none).
   std::function<std::string()> tooltip;
+  // The cell's icon from the line: 1-based into LineGrid::icons, 0 none (a mark before or in
+  // place of the text).
+  std::function<int()> icon;
 };
 
 // How a column stands in one mode or status of the document (the status field's value, or
@@ -135,6 +138,7 @@ struct LineGrid {
   // (a line detached rather than deleted), or lets the delete go on. Empty: the delete goes on.
   std::function<LineRemoval(DocumentLines&)> removing;
   std::vector<GridButton> buttons;  // the row under the grid, left to right
+  std::vector<std::string> icons;   // the icon files the columns' icon numbers count in
   std::optional<ScanEntry> scan;    // at the start of that row
 };
 

@@ -173,6 +173,9 @@ struct StoredDocument {
     d.grid.shows = [this] { return all || t.DRG.GELEVERD.get_int() < t.DRG.AANTAL.get_int(); };
     d.grid.opened = [this] { opened.push_back(std::string(t.DRG.ARTIKEL.get_text())); };
     d.grid.columns.at(1).tooltip = [this] { return "Code " + std::string(t.DRG.ARTIKEL.get_text()); };
+    // A mark on the lines of one article, from the grid's own icons.
+    d.grid.icons = {"~Icons\\exclamation.ico"};
+    d.grid.columns.at(1).icon = [this] { return std::string(t.DRG.ARTIKEL.get_text()).starts_with("PEER") ? 1 : 0; };
     d.grid.buttons = {{.name = "?Bij", .text = "Bij", .action = [this] {
                          // As a line form would: the line written, then the grid reads again.
                          t.DRG.DOC = 1;
@@ -218,6 +221,8 @@ TEST_F(DocumentTest, StoredLinesAreReadAgainAfterTheirFormAndNeverWrittenByTheSa
   ASSERT_EQ(grid.rows.size(), 1u);
   EXPECT_EQ(column_text(grid, 0, "Artikel"), "PEER");
   EXPECT_EQ(grid.rows[0].cells[1].tooltip, "Code PEER");
+  EXPECT_EQ(grid.rows[0].cells[1].icon, 1);
+  EXPECT_EQ(grid.icons, std::vector<std::string>{"~Icons\\exclamation.ico"});
   EXPECT_EQ(trimmed(f.text("?AantalRegels")), "1");
   EXPECT_FALSE(f.hidden("?Cijfers"));
   f.check("?Alles", true);

@@ -1,0 +1,219 @@
+"""A purchase order typed by keyboard alone: a supplier and an article he supplies in packs of six
+seeded first; "Inkoop" > "Orders", Ins on the list, the supplier's number typed (his currency
+and terms follow), then Ins on the lines, the article's code, Tab to the ordered quantity,
+twelve and Enter: the line is priced at the supplier's price and the total under the lines
+follows. OK stores the order, which the list shows on "Orders"; after a restart it opens again
+with its line. Placed (the print window that places it is still to come: the seed tool does it),
+it stands on "Te ontvangen": "Ontvangen" marks the whole order received, "Boeken" opens
+"Binnenboeken order", and OK books it: the order is processed and the goods are in stock. The
+processed order, found on "Historie", is copied by "Kopiëren" to a new order to place with its
+line and nothing received. What is stored is read back from the administration's database."""
+
+import subprocess
+
+import e2e
+import flows
+import orders
+import relations
+from e2e import Stop, settles, wait_for
+
+SUPPLIER = "7001"
+ARTICLE = "E2E-ZAAD"
+LIST = "Inkooporders"
+
+
+def walk(d):
+    flows.first_start(d)
+    flows.wait_ready(d)
+    seed(d, "vat:1:21", "group:90:1", f"supplier:{SUPPLIER}:Zaadhandel Westland:11",
+         f"article:{ARTICLE}:90:4.00:1:{SUPPLIER}", f"purchase:{ARTICLE}:{SUPPLIER}:3.20:6")
+
+    w, table = open_list(d)
+    relations.to_list(d, w)
+    d.key("Insert")
+    form = wait_for("the form of a new purchase order", lambda: orders.window_starting(d, "Aanmaken nieuwe inkooporder"))
+    title = form.name
+    number = title.split()[-1].split("-")[0]
+    d.tab_to("Leverancier:", role=None)
+    d.key("ctrl+a")
+    d.type(SUPPLIER)
+    d.tab_to("Referentie:", role=None)
+    d.type("e2e inkoop")
+    d.check(settles(lambda: any("Zaadhandel Westland" in t for t in labels(d, form)), 3),
+            f"the supplier's name is not shown: {labels(d, form)}")
+    d.check(settles(lambda: any((t or "").strip() == "EUR" for t in texts(d, form)), 3),
+            f"the supplier's currency is not taken: {texts(d, form)}")
+
+    add_line(d, form)
+    d.check(settles(lambda: "38,40" in labels(d, form), 5), f'"Totaal ex. BTW:" is not 38,40: {labels(d, form)}')
+    d.shot("purchase-order")
+    d.press("OK")
+    d.wait_gone(title)
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Orders" does not show {shown}: {d.rows(table)}')
+    d.shot("purchase-listed")
+    relations.leave(d, w, LIST)
+    d.check(purchases(d) == [(int(number), 2, int(SUPPLIER), "e2e inkoop")], f"the stored order is {purchases(d)}")
+    d.check(purchase_lines(d) == [(1, ARTICLE, 12.0, 38.4)], f"the stored line is {purchase_lines(d)}")
+
+    flows.restart(d)
+    w, table = open_list(d)
+    d.check(settles(lambda: shown in cells(d, table), 5), f'after a restart "Orders" does not show {shown}')
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = wait_for("the order's form", lambda: orders.window_starting(d, "Wijzigen inkooporder"))
+    title = form.name
+    grid = wait_for("the order's lines", lambda: d.find("table", root=form))
+    d.check(settles(lambda: any(ARTICLE in c for r in d.rows(grid) for c in r), 5),
+            f"the order's line is not shown again: {d.rows(grid)}")
+    d.shot("purchase-order-again")
+    d.key("Escape")
+    d.wait_gone(title)
+    relations.leave(d, w, LIST)
+
+    seed(d, f"placed:{number}")
+    receive(d, number)
+    d.check(purchases(d) == [(int(number), 9, int(SUPPLIER), "e2e inkoop")], f"the received order is {purchases(d)}")
+    d.check(booked(d) == [(ARTICLE, 12.0, True)], f"the received line is {booked(d)}")
+    d.check(stock(d) == [(ARTICLE, 12.0)], f"the stock is {stock(d)}")
+
+    copy(d, number)
+    d.check(len(purchases(d)) == 2 and purchases(d)[1][1:] == (2, int(SUPPLIER), "e2e inkoop"),
+            f"the copy is {purchases(d)}")
+    d.check(booked(d)[1:] == [(ARTICLE, 0.0, False)], f"the copy's line is {booked(d)}")
+
+
+def copy(d, number):
+    """"Historie": the processed order selected, "Kopiëren", OK, the message of the new number."""
+    w, table = open_list(d)
+    d.click(wait_for('the tab "Historie"', lambda: d.find("page tab", "Historie", root=w)))
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Historie" does not show {shown}: {d.rows(table)}')
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.press("Kopiëren")
+    window = wait_for("the copy window", lambda: orders.window_starting(d, "Kopiëren order")).name
+    d.shot("copy-window")
+    d.press("OK")
+    told = wait_for("the message of the copy", lambda: d.messages() or None, 10)
+    d.check(any("De order/aanvraag is gekopieerd naar nummer" in text for _, text in told), f"the message is {told}")
+    d.key("Return")
+    d.wait_gone(window)
+    relations.leave(d, w, LIST)
+
+
+def receive(d, number):
+    """"Te ontvangen": the order opened, "Ontvangen" and Yes, "Boeken", OK in "Binnenboeken order"."""
+    w, table = open_list(d)
+    d.click(wait_for('the tab "Te ontvangen"', lambda: d.find("page tab", "Te ontvangen", root=w)))
+    shown = f"{number}-00"
+    d.check(settles(lambda: shown in cells(d, table), 5), f'"Te ontvangen" does not show {shown}: {d.rows(table)}')
+    relations.to_list(d, w)
+    d.key("ctrl+Home")
+    d.key("ctrl+Return")
+    form = wait_for("the order's form", lambda: orders.window_starting(d, "Wijzigen inkooporder"))
+    title = form.name
+    d.press("Ontvangen")
+    question = wait_for("the question to receive the whole order", lambda: d.messages() or None, 10)
+    d.check(any("Weet u zeker dat u de gehele order wilt binnenmelden?" in text for _, text in question),
+            f"the question is {question}")
+    d.key("Return")  # Yes
+    d.check(settles(lambda: "0,00" in labels(d, form), 5), f'"Nog te ontvangen:" is not 0,00: {labels(d, form)}')
+    d.shot("received")
+    d.press("Boeken")
+    receipt = wait_for("the receipt window", lambda: orders.window_starting(d, "Binnenboeken order")).name
+    d.check(receipt == f"Binnenboeken order ({number}-000)", f"the receipt window is titled {receipt!r}")
+    d.shot("receipt-window")
+    d.press("OK")
+    d.wait_gone(receipt)
+    d.check(settles(lambda: d.window(title) is None, 5), f"the order's form stays open: {d.messages()}")
+    relations.leave(d, w, LIST)
+
+
+def booked(d):
+    """(article, received, booked into stock) of each purchase line."""
+    con = orders.database(d, "REG001")
+    try:
+        return [(r[0].strip(), r[1] / 100, r[2] != 0) for r in
+                con.execute("SELECT ARTIKEL, GELEVERD, MAGAZIJNDATUM FROM REG001 WHERE INKOOPID <> 0 "
+                            "ORDER BY INKOOPID, INKOOPREGEL")]
+    finally:
+        con.close()
+
+
+def stock(d):
+    """(article, technical stock) of each stock row."""
+    con = orders.database(d, "VRD001")
+    try:
+        return [(r[0].strip(), r[1] / 100) for r in con.execute("SELECT ARTIKEL, AANTAL FROM VRD001 ORDER BY ARTIKEL")]
+    finally:
+        con.close()
+
+
+def seed(d, *items):
+    done = subprocess.run([str(e2e.BUILD / "ovrim" / "ovrim_seed_articles"), str(d.work), "1", *items],
+                          capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        raise Stop(f"the seed tool cannot write {items}: {done.stderr.strip()}")
+
+
+def open_list(d):
+    d.open_menu("Inkoop", "Orders")
+    w = d.wait_window(LIST)
+    return w, wait_for("the purchase order list", lambda: d.find("table", root=w))
+
+
+def add_line(d, form):
+    """Ins on the lines opens the line form on the article; its code, Tab (the article's rule
+    puts the focus on the ordered quantity), twelve, Enter."""
+    d.tab_to(None, role="table")
+    d.key("Insert")
+    line = wait_for("the line form", lambda: orders.window_starting(d, "Aanmaken nieuwe orderregel")).name
+    d.wait_focus("the article to have the focus", lambda f: f.name == "Artikelcode:")
+    d.type(ARTICLE)
+    d.key("Tab")
+    d.wait_focus("the ordered quantity to have the focus", lambda f: (f.name or "").startswith("Besteld"))
+    d.key("ctrl+a")
+    d.type("12")
+    d.key("Return")
+    if not settles(lambda: d.window(line) is None, 10):
+        raise Stop(f"the line is not stored: {d.messages()}")
+
+
+def labels(d, window):
+    return [(a.name or "").strip() for a in d.find_all("label", root=window) if d.showing(a)]
+
+
+def texts(d, window):
+    return [d.text(a) for a in d.find_all("text", root=window) if d.showing(a)]
+
+
+def cells(d, table):
+    return [c.strip() for r in d.rows(table) for c in r]
+
+
+def purchases(d):
+    """(number, status, supplier, reference) of each purchase order, in the order they were made."""
+    con = orders.database(d, "IKO001")
+    try:
+        return [(r[0], r[1], r[2], r[3].strip()) for r in
+                con.execute("SELECT NUMMER, STATUS, RELATIE, REFERENTIE FROM IKO001 ORDER BY ID")]
+    finally:
+        con.close()
+
+
+def purchase_lines(d):
+    """(line, article, ordered, amount) of each purchase line."""
+    con = orders.database(d, "REG001")
+    try:
+        # Decimals are kept in hundredths.
+        return [(int(r[0]) // 100, r[1].strip(), r[2] / 100, r[3] / 100) for r in
+                con.execute("SELECT INKOOPREGEL, ARTIKEL, BESTELD, BEDRAG FROM REG001 WHERE INKOOPID <> 0 "
+                            "ORDER BY INKOOPID, INKOOPREGEL")]
+    finally:
+        con.close()
+
+
+if __name__ == "__main__":
+    e2e.run("purchasing", walk)

@@ -1,0 +1,162 @@
+// What a goods receipt costs: an order of 999 lines on 1,000 stock articles (a third bought per
+// box of 12, half received in part so that a backorder of ~500 lines follows, the mixed price
+// on, the journal at receipt) among other purchase lines in the store, booked as the receipt
+// window books it. It prints the receipt's time and its ratio to the same lines written by hand
+// in one transaction (the lines' booking and the header only: no prices, index, journal or
+// backorder). Aim: the receipt of 999 lines under 0.25 s. Run by hand on a quiet machine:
+//
+//   cmake -S . -B build -DOVRIM_BENCHMARKS=ON && cmake --build build --target bench_purchase_receipt
+//   build/ovtrade/bench_purchase_receipt
+//   source tools/pg.sh && pg_start && build/ovtrade/bench_purchase_receipt   # also PostgreSQL
+//
+// OVRIM_BENCH_LINES sets the lines already in the store (5,000,000 as the aim asks; 200,000 by
+// default); OVRIM_BENCH_SMALL runs 50 receipt lines among 2,000, as CI does.
+
+#include <chrono>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/stock.h"
+#include "ovtrade/orders/tests/processing_world.h"
+#include "ovtrade/purchasing/purchase_order.h"
+#include "ovtrade/purchasing/receipt.h"
+#include "runtime/data/transaction.h"
+#include "tests/bench_size.h"
+
+namespace ovtrade::purchasing::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using orders::testing::memo_journal;
+using ovlogic::testing::supplier;
+using rt::Decimal;
+using rt::data::Status;
+
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+constexpr int articles = 1000;
+
+std::string code(int i) {
+  char text[16];
+  std::snprintf(text, sizeof text, "INK%04d", i);
+  return text;
+}
+
+int lines_in_store() {
+  const char* text = std::getenv("OVRIM_BENCH_LINES");
+  const int n = text != nullptr ? std::atoi(text) : 0;
+  return n > 0 ? n : ovtest::bench_size(200000, 2000);
+}
+
+class ReceiptBenchmark : public orders::testing::Processing {
+protected:
+  void SetUp() override {
+    Processing::SetUp();
+    if (IsSkipped()) return;
+    for (rt::FileManager* file : {Access::RELATIE, Access::ARTIKEL, Access::PRIJSINKOOP, Access::VALUTA,
+                                  Access::ARTIKELMUTATIEMAGAZIJNPRIJS, Access::TEONTVANGENFACTUREN, Access::MEMOSYSTEEM,
+                                  Access::GROEP, Access::SCHEMA, Access::DAGBOEK})
+      ASSERT_EQ(file->open(), rt::Severity::Benign) << file->label();
+    GLO::ADMINVALUTA = "EUR";
+    SCH.clear();
+    SCH.NUMMER = 1600;
+    SCH.NAAM = "Te ontvangen facturen";
+    seed(*Access::SCHEMA);
+    Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningPrijsverschillen", std::to_string(orders::testing::closing_account));
+  }
+
+  // Order `id` with `lines` lines, written past the rules in one transaction; not measured.
+  static void seed_order(std::int32_t id, int lines, bool received) {
+    rt::Transaction t({Access::INKOOPORDER, Access::REGEL}, std::chrono::seconds(600));
+    rt::data::RowId row = 0;
+    IKO.clear();
+    IKO.ID = id;
+    IKO.NUMMER = id;
+    IKO.RELATIE = supplier;
+    IKO.VALUTA = "EUR";
+    IKO.STATUS = received ? status_to_receive : status_processed;
+    ASSERT_EQ(Access::INKOOPORDER->table_store()->insert(IKO, row), Status::Ok);
+    for (int l = 1; l <= lines; ++l) {
+      REG.clear();
+      REG.INKOOPID = id;
+      REG.INKOOPREGEL = Decimal(l);
+      REG.ARTIKEL = code(l % articles);
+      REG.MAGAZIJN = 1;
+      REG.BESTELD = Decimal(10);
+      REG.GELEVERD = Decimal(received && l % 2 == 0 ? 4 : 10);
+      REG.BACKORDER = Decimal(received && l % 2 == 0 ? 6 : 0);
+      REG.PRIJS = Decimal(7);
+      REG.EENHEIDPRIJS = Decimal(1);
+      REG.BEDRAG = Decimal(70);
+      if (!received) REG.MAGAZIJNDATUM = rt::make_date(2026, 1, 5);
+      ASSERT_EQ(Access::REGEL->table_store()->insert(REG, row), Status::Ok);
+    }
+    ASSERT_EQ(t.commit(), Status::Ok);
+  }
+};
+
+TEST_P(ReceiptBenchmark, AReceiptOf999Lines) {
+  if (IsSkipped()) return;
+  const char* store = GetParam() ? "postgres" : "sqlite";
+  const bool small = ovtest::bench_size(0, 1) == 1;
+  const int lines = small ? 50 : 999;
+  for (int a = 0; a < articles; ++a) {
+    article(code(a).c_str(), true, "5", 0);
+    if (a % 3 == 0) {
+      PRI.clear();
+      PRI.RELATIE = supplier;
+      PRI.VALUTA = "EUR";
+      PRI.ARTIKEL = code(a);
+      PRI.STAFFELS = "G";
+      PRI.BESTELVERHOUDING = 12;
+      seed(*Access::PRIJSINKOOP);
+    }
+  }
+  // The lines already in the store: processed orders of 999 lines each.
+  const int stored = lines_in_store();
+  for (int done = 0, id = 1000; done < stored; done += 999, ++id) seed_order(id, std::min(999, stored - done), false);
+  for (int a = 0; a < articles; ++a) ASSERT_TRUE(ovlogic::refresh_stock_row(code(a), 1));
+  seed_order(1, lines, true);
+  seed_order(2, lines, true);
+
+  IKO.clear();
+  IKO.ID = 1;
+  ASSERT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), Status::Ok);
+  const Clock::time_point start = Clock::now();
+  const ReceiptOutcome out = book_receipt({.date = rt::make_date(2026, 3, 10), .moment = 'M', .to_receive_account = 1600,
+                                           .journal = memo_journal, .description = "Ontvangst", .mix = true});
+  const double receipt_ms = ms_since(start);
+  ASSERT_TRUE(out.written) << out.error;
+
+  // By hand: order 2's lines booked and its header closed, in one transaction.
+  const Clock::time_point hand = Clock::now();
+  {
+    rt::Transaction t({Access::INKOOPORDER, Access::REGEL}, std::chrono::seconds(60));
+    REG.clear();
+    REG.INKOOPID = 2;
+    Access::REGEL->set_from(REG.InkoopKey);
+    while (Access::REGEL->try_next() == Status::Ok && REG.INKOOPID.value() == 2) {
+      REG.MAGAZIJNDATUM = rt::make_date(2026, 3, 10);
+      ASSERT_EQ(Access::REGEL->table_store()->update(Access::REGEL->position().row, REG, nullptr), Status::Ok);
+    }
+    IKO.clear();
+    IKO.ID = 2;
+    ASSERT_EQ(Access::INKOOPORDER->try_fetch(IKO.IDkey), Status::Ok);
+    IKO.STATUS = status_processed;
+    ASSERT_EQ(Access::INKOOPORDER->table_store()->update(Access::INKOOPORDER->position().row, IKO, nullptr), Status::Ok);
+    ASSERT_EQ(t.commit(), Status::Ok);
+  }
+  const double hand_ms = ms_since(hand);
+  std::printf("%s: a receipt of %d lines among %d in %.0f ms (aim 250 ms at 999)\n", store, lines, stored, receipt_ms);
+  std::printf("%s: the lines and header by hand in %.0f ms: ratio %.1f\n", store, hand_ms, receipt_ms / hand_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ReceiptBenchmark, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "postgres" : "sqlite"; });
+
+}  // namespace
+}  // namespace ovtrade::purchasing::testing

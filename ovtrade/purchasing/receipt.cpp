@@ -1,0 +1,472 @@
+#include "ovtrade/purchasing/receipt.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/globals_settings.h"
+#include "ovbase/dictionary/layout_tables.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/receivables_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovbase/dictionary/terms_tables.h"
+#include "ovlogic/ledger.h"
+#include "ovlogic/money.h"
+#include "ovlogic/numbering.h"
+#include "ovlogic/purchase_prices.h"
+#include "ovlogic/settings.h"
+#include "ovlogic/stock.h"
+#include "ovtrade/purchasing/purchase_line.h"
+#include "ovtrade/purchasing/purchase_order.h"
+#include "runtime/core/text.h"
+#include "runtime/data/file_manager.h"
+#include "runtime/data/transaction.h"
+
+namespace ovtrade::purchasing {
+
+using rt::Decimal;
+using rt::data::Status;
+
+namespace {
+
+Decimal hundred() { return Decimal(100); }
+Decimal round2(const Decimal& d) { return ovlogic::ROUND(d, ovlogic::cent()); }
+Decimal unit_or_one(const Decimal& u) { return u.is_zero() ? Decimal(1) : u; }
+
+std::string setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
+
+// The received quantity in price units: multiplied by the unit or divided by it.
+Decimal in_price_units(const Decimal& quantity, const Decimal& unit, bool multiply) {
+  return multiply ? quantity * unit_or_one(unit) : quantity / unit_or_one(unit);
+}
+
+// The order's stored lines, whole, in line order.
+std::vector<std::unique_ptr<rt::Record>> order_lines(std::int32_t id) {
+  std::vector<std::unique_ptr<rt::Record>> out;
+  REG.clear();
+  REG.INKOOPID = id;
+  Access::REGEL->set_from(REG.InkoopKey);
+  while (Access::REGEL->try_next() == Status::Ok && REG.INKOOPID.value() == id) out.push_back(REG.clone());
+  return out;
+}
+
+bool fetch_article(const std::string& code) {
+  ART.clear();
+  ART.CODE = code;
+  if (!code.empty() && Access::ARTIKEL->try_fetch(ART.CodeKey) == Status::Ok) return true;
+  ART.clear();
+  return false;
+}
+
+std::string account_name(std::int32_t account) {
+  SCH.clear();
+  SCH.NUMMER = account;
+  return Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok ? trimmed(SCH.NAAM.get_text()) : std::string();
+}
+
+// One receipt run: the walk over the lines with what it keeps, then the journal, the header and
+// the backorder, each stopping at the first error.
+class ReceiptRun {
+public:
+  explicit ReceiptRun(const ReceiptChoices& c) : c_(c) {}
+
+  ReceiptOutcome run();
+
+private:
+  bool fail(std::string text) {
+    if (error_.empty()) error_ = std::move(text);
+    return false;
+  }
+  bool book_lines();
+  bool update_price_list();
+  bool mix_price(const std::string& article, const Decimal& quantity, const Decimal& unit_cost);
+  bool journal();
+  bool close_order();
+  bool backorder();
+
+  ReceiptChoices c_;
+  JournalPreview preview_;
+  std::string error_;
+  std::vector<std::unique_ptr<rt::Record>> backorder_lines_;
+  std::map<std::pair<std::string, std::uint8_t>, Decimal> moved_;  // technical change per pair
+  std::unique_ptr<rt::Record> header_;
+  rt::DateNum old_delivery_ = 0;
+  ReceiptOutcome out_;
+};
+
+bool ReceiptRun::update_price_list() {
+  // The line's price in the supplier's order unit and the order's currency: before conversion.
+  const bool exists = !PRI.ARTIKEL.is_blank();
+  const Decimal price = REG.PRIJS.value();
+  if (!exists) {
+    if (price.is_zero()) return true;
+    PRI.clear();
+    PRI.RELATIE = IKO.RELATIE.value();
+    PRI.VALUTA = trimmed(IKO.VALUTA.get_text());
+    PRI.ARTIKEL = trimmed(REG.ARTIKEL.get_text());
+    PRI.STAFFELS = "G";
+  }
+  rt::FieldBase* field = nullptr;
+  switch (REG.STAFFEL.value()) {
+    case 0:
+    case 1: field = &PRI.PRIJS; break;
+    case 2: field = &PRI.PRIJS2; break;
+    case 3: field = &PRI.PRIJS3; break;
+    case 4: field = &PRI.PRIJS4; break;
+    default: return true;
+  }
+  auto& stored = static_cast<rt::Dec<11, 2>&>(*field);
+  if (exists && stored.value() == price) return true;
+  stored = price;
+  PRI.MUTATIEDATUM = rt::today();
+  const Status st = exists ? Access::PRIJSINKOOP->try_update() : Access::PRIJSINKOOP->try_insert();
+  if (st != Status::Ok)
+    out_.notices.push_back({.title = "Inkoopprijs", .text = "Fout: " + Access::PRIJSINKOOP->refused_text(),
+                            .icon = rt::MessageIcon::Exclamation});
+  return true;
+}
+
+bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, const Decimal& unit_cost) {
+  const std::string refused = "Mengprijs kan niet worden toegepast voor artikel :" + article;
+  if (!fetch_article(article) || ART.VOORRAAD.value() == 0) {
+    out_.notices.push_back({.title = "Mengprijs", .text = refused, .icon = rt::MessageIcon::Exclamation});
+    return true;
+  }
+  // The technical stock over every warehouse with this receipt's lines so far: the index rows,
+  // which the receipt brings up to date only at its end, and what it moved of the article.
+  const std::optional<ovlogic::StockFigures> index = ovlogic::stock_from_index(article, 0);
+  if (!index) return fail("De voorraad kan niet worden gelezen.");
+  Decimal stock = index->technical;
+  for (const auto& [pair, moved] : moved_)
+    if (pair.first == article) stock += moved;
+  const Decimal before = stock - quantity;
+  if (before.sign() < 0 || stock.sign() < 0) return fail("Mengprijs niet mogelijk bij negatieve voorraad");
+  const Decimal old = ART.MAGAZIJNPRIJS.value();
+  const Decimal value = round2(before * old) + round2(quantity.abs() * unit_cost);
+  const Decimal mixed = round2(value / (quantity.abs() + before));
+  ART.MAGAZIJNPRIJS = mixed;
+  GLO::SAVEWEBARTIKEL = static_cast<std::uint8_t>(ART.WEB.value());
+  if (Access::ARTIKEL->try_update() != Status::Ok) {
+    out_.notices.push_back({.title = "Mengprijs", .text = refused, .icon = rt::MessageIcon::Stop});
+    return true;
+  }
+  // Two lines of one article in one receipt are two rows: a second of the same moment moves on.
+  rt::TimeNum time = rt::clock_time();
+  for (int attempt = 0; attempt < 100; ++attempt, ++time) {
+    AMM.clear();
+    AMM.ARTIKEL = article;
+    AMM.DATUM = rt::today();
+    AMM.TIJD = time;
+    AMM.MAGAZIJNPRIJSOUD = old;
+    AMM.MAGAZIJNPRIJSNIEUW = mixed;
+    const Status st = Access::ARTIKELMUTATIEMAGAZIJNPRIJS->try_insert();
+    if (st == Status::Ok) return true;
+    if (st != Status::DuplicateKey) break;
+  }
+  return fail("Artikel " + article + " Fout: " + Access::ARTIKELMUTATIEMAGAZIJNPRIJS->refused_text());
+}
+
+bool ReceiptRun::book_lines() {
+  const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
+  const std::string currency = trimmed(IKO.VALUTA.get_text());
+  for (const std::unique_ptr<rt::Record>& stored : order_lines(id)) {
+    REG.copy_from(*stored);
+    if (REG.MAGAZIJNDATUM.get_int() != 0) continue;
+    const std::string number = REG.INKOOPREGEL.value().normalized().to_string();
+    if (REG.GELEVERD.value().is_zero() && !REG.BESTELD.value().is_zero()) {
+      backorder_lines_.push_back(REG.clone());
+      continue;
+    }
+    if (!REG.BACKORDER.value().is_zero()) backorder_lines_.push_back(REG.clone());
+    if (Access::REGEL->try_fetch(REG.InkoopKey) != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
+    const std::string article = trimmed(REG.ARTIKEL.get_text());
+    const Decimal net = REG.PRIJS.value() * (hundred() - REG.KORTING.value()) / hundred();
+    if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
+    if (!article.empty()) {
+      const bool stock = fetch_article(article) && ART.VOORRAAD.value() != 0;
+      if (stock) REG.MAGAZIJNPRIJS = ART.MAGAZIJNPRIJS.value();
+      const SupplierTerms terms = supplier_terms(false);
+      if (c_.price_list && !update_price_list()) return false;
+      // The amount from the price as ordered, before the conversion rounds it: 10/12 × 24 is 20.00.
+      REG.BEDRAG = round2(net * in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
+                                               REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0));
+      const std::int64_t ratio = terms.ratio;
+      const Decimal ordered_price = REG.PRIJS.value();
+      if (ratio != 0 && ratio != 1) {
+        const Decimal r(static_cast<long long>(ratio));
+        REG.BESTELD = REG.BESTELD.value() * r;
+        REG.BACKORDER = REG.BACKORDER.value() * r;
+        REG.GELEVERD = REG.GELEVERD.value() * r;
+        REG.PRIJS = round2(REG.PRIJS.value() / r);
+        fetch_article(article);
+        REG.EENHEID = std::string(ART.EENHEID.get_text());
+      }
+      std::optional<Decimal> to_mix;
+      Decimal unit_cost;
+      if (stock) {
+        fetch_article(article);
+        // Per stock unit from the price as ordered, rounded once.
+        unit_cost = ovlogic::cost_per_stock_unit(ordered_price, REG.KORTING.value(), c_.rate, ratio);
+        if (unit_cost != REG.MAGAZIJNPRIJS.value()) {
+          if (c_.mix) {
+            to_mix = REG.GELEVERD.value();
+          } else if (c_.mutation) {
+            ART.MUTATIEPRIJS = unit_cost;
+            GLO::SAVEWEBARTIKEL = static_cast<std::uint8_t>(ART.WEB.value());
+            if (Access::ARTIKEL->try_update() == Status::Ok) out_.mutation_changed = true;
+          }
+        }
+        const auto pair = std::pair{article, static_cast<std::uint8_t>(REG.MAGAZIJN.value())};
+        if (pair.second != 0) moved_[pair] += REG.GELEVERD.value();
+      }
+      REG.MAGAZIJNDATUM = c_.date;
+      if (Access::REGEL->try_update() != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
+      if (to_mix && !mix_price(article, *to_mix, unit_cost)) return false;
+    } else {
+      REG.BEDRAG = round2(net * REG.GELEVERD.value());
+      REG.MAGAZIJNDATUM = c_.date;
+      if (Access::REGEL->try_update() != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
+    }
+  }
+  return true;
+}
+
+bool ReceiptRun::journal() {
+  IKO.GEBOEKT = Decimal(0);
+  IKO.KOERS = Decimal(0);
+  std::vector<ovlogic::LedgerLine> lines;
+  Decimal booked;
+  int n = 0;
+  for (const PreviewEntry& e : preview_.entries) {
+    lines.push_back({.number = Decimal(++n), .account = e.account, .amount = e.amount});
+    if (e.account == c_.to_receive_account) booked += e.amount;
+  }
+  if (!lines.empty()) {
+    if (Access::DAGBOEKJOURNAAL->prime_record() != rt::Severity::Benign)
+      return fail("Journaalpost kan niet worden toegevoegd.");
+    DBJ.BOEKJAAR = static_cast<std::int16_t>(rt::year_of(c_.date));
+    DBJ.DAGBOEK = c_.journal;
+    DBJ.STUKNUMMER = 0;
+    DBJ.VALUTA = GLO::ADMINVALUTA.get();
+    DBJ.KOERS = Decimal(1);
+    DBJ.DATUM = c_.date;
+    DBJ.PERIODE = static_cast<std::uint8_t>(rt::month_of(c_.date));
+    DBJ.OMSCHRIJVING = c_.description.substr(0, 30);
+    const ovlogic::Outcome<std::int32_t> posted = ovlogic::post_journal_entry(
+        lines, {.document = "Journaalpost kan niet worden toegevoegd.", .line = "Journaalregel kan niet worden toegevoegd."});
+    if (!posted) return fail(posted.message);
+  }
+  IKO.GEBOEKT = booked;
+  if (rt::year_of(c_.date) > 2016) {
+    TOF.clear();
+    TOF.INKOOPORDER = IKO.ID.value();
+    TOF.RELATIE = IKO.RELATIE.value();
+    TOF.REKENING = c_.to_receive_account;
+    TOF.GEBOEKT = booked;
+    TOF.PROJECT = GLO::DOSSIERINKOOP.load() != 0 ? IKO.PROJECT.value() : 0;
+    if (Access::TEONTVANGENFACTUREN->try_insert() != Status::Ok)
+      return fail("Lijst te ontvangen facturen kan niet worden bijgewerkt.");
+  }
+  return true;
+}
+
+bool ReceiptRun::close_order() {
+  const std::unique_ptr<rt::Record> values = IKO.clone();
+  if (Access::INKOOPORDER->try_fetch(IKO.IDkey) != Status::Ok) return fail("Order kan niet worden afgehandeld.");
+  IKO.copy_from(*values);
+  old_delivery_ = static_cast<rt::DateNum>(IKO.LEVERDATUM.get_int());
+  IKO.STATUS = status_processed;
+  IKO.LEVERDATUM = c_.date;
+  if (GLO::RESETVLAGINKOOPORDER.load() != 0) IKO.MARKER = 0;
+  if (!IKO.GEBOEKT.value().is_zero() || c_.moment == 'M') IKO.KOERS = c_.rate;
+  IKO.FACTUUR = 0;
+  if (Access::INKOOPORDER->try_update() != Status::Ok) return fail("Order kan niet worden afgehandeld.");
+  header_ = IKO.clone();
+  return true;
+}
+
+bool ReceiptRun::backorder() {
+  if (backorder_lines_.empty()) return true;
+  const std::int32_t old_id = static_cast<std::int32_t>(IKO.ID.value());
+  // The sequence number is one byte: a 256th document under one number does not fit.
+  if (IKO.VOLGNUMMER.value() >= 255) return fail("Er kan geen backorder worden aangemaakt.");
+  IKO.VOLGNUMMER = IKO.VOLGNUMMER.value() + 1;
+  IKO.STATUS = status_to_receive;
+  IKO.LEVERDATUM = old_delivery_;
+  IKO.GEBOEKT = Decimal(0);
+  IKO.ID = 0;
+  const ovlogic::Outcome<std::int64_t> made =
+      ovlogic::insert_numbered(*Access::INKOOPORDER, IKO.IDkey, {.checked = false});
+  if (!made) return fail("Er kan geen backorder worden aangemaakt.");
+  const std::int64_t new_id = IKO.ID.value();
+  out_.backorder_id = new_id;
+  const Decimal step = currency_step();
+  for (const std::unique_ptr<rt::Record>& listed : backorder_lines_) {
+    REG.copy_from(*listed);
+    REG.INKOOPID = new_id;
+    REG.REEDSGELEVERD = REG.REEDSGELEVERD.value() + REG.GELEVERD.value();
+    REG.GELEVERD = Decimal(0);
+    REG.MAGAZIJNDATUM = 0;
+    REG.MAGAZIJNPRIJS = Decimal(0);
+    if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
+    REG.BEDRAG = ovlogic::line_amount({.price = REG.PRIJS.value(),
+                                       .discount = REG.KORTING.value(),
+                                       .quantity = REG.BESTELD.value() - REG.REEDSGELEVERD.value(),
+                                       .price_unit = REG.EENHEIDPRIJS.value(),
+                                       .multiply = REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0},
+                                      step);
+    if (Access::REGEL->try_insert() != Status::Ok)
+      return fail("Backorderregel " + REG.INKOOPREGEL.value().normalized().to_string() + " kan niet worden aangemaakt.");
+  }
+  // The order's note goes with it.
+  MMS.clear();
+  MMS.CODE = "IKO";
+  MMS.ID = old_id;
+  if (Access::MEMOSYSTEEM->try_fetch(MMS.CodeKey) == Status::Ok) {
+    MMS.ID = new_id;
+    if (Access::MEMOSYSTEEM->try_insert() != Status::Ok) return fail("Er kan geen backorder worden aangemaakt.");
+  }
+  return true;
+}
+
+ReceiptOutcome ReceiptRun::run() {
+  const std::unique_ptr<rt::Record> order = IKO.clone();
+  if (c_.moment == 'M') preview_ = journal_preview(c_);
+  const std::int32_t id = static_cast<std::int32_t>(IKO.ID.value());
+  std::vector<rt::FileManager*> tables = {Access::REGEL, Access::INKOOPORDER, Access::ARTIKEL,
+                                          Access::ARTIKELMUTATIEMAGAZIJNPRIJS, Access::PRIJSINKOOP, Access::VOORRAAD,
+                                          Access::MEMOSYSTEEM};
+  if (c_.moment == 'M')
+    tables.insert(tables.end(), {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL, Access::TEONTVANGENFACTUREN});
+  const auto pairs_before = stock_pairs(id);
+  {
+    rt::Transaction tx(std::span<rt::FileManager* const>(tables), std::chrono::seconds(1));
+    if (tx.status() != Status::Ok) {
+      fail("Er kan geen transactieframe worden gestart.");
+    } else {
+      const bool done = book_lines() && (c_.moment != 'M' || journal()) && close_order() && backorder();
+      std::set<std::pair<std::string, std::uint8_t>> pairs = pairs_before;
+      for (const auto& [pair, quantity] : moved_) pairs.insert(pair);
+      bool claims = done;
+      for (const auto& pair : pairs) {
+        if (!claims) break;
+        const auto moved = moved_.find(pair);
+        claims = ovlogic::refresh_stock_claims(pair.first, pair.second,
+                                               moved != moved_.end() ? moved->second : Decimal(0));
+      }
+      if (done && !claims) fail("De voorraad kan niet worden bijgewerkt.");
+      if (!done || !claims) tx.rollback();
+      else if (tx.commit() != Status::Ok) fail("De ontvangst kan niet worden vastgelegd.");
+      else out_.written = true;
+      out_.pairs = pairs;
+    }
+  }
+  // The buffer holds the processed order, or the order as it came when nothing was kept.
+  if (out_.written) IKO.copy_from(*header_);
+  else IKO.copy_from(*order);
+  if (!out_.written) {
+    out_.error = error_;
+    out_.backorder_id = 0;
+    out_.mutation_changed = false;
+  }
+  const std::uint8_t realtime = GLO::REALTIMESYNCVOORRAADINDEX.load();
+  if (realtime != 0)
+    for (const auto& [article, warehouse] : out_.pairs) (void)Ovlogic::GETVOORRAADNEW(warehouse, article, 0, 0, realtime);
+  return std::move(out_);
+}
+
+}  // namespace
+
+ReceiptChoices receipt_defaults() {
+  ReceiptChoices c;
+  c.date = GLO::BOEKINGSDATUM.load();
+  const std::string moment = setting("InkoopVoorraadFinancieel");
+  c.moment = !moment.empty() && (moment.front() == 'M' || moment.front() == 'm') ? 'M' : 'I';
+  c.to_receive_account = static_cast<std::int32_t>(admin_number("RekeningTeOntvangenFacturen"));
+  c.journal = static_cast<std::uint8_t>(admin_number(c.moment == 'M' ? "DagboekMemo" : "DagboekInkopen"));
+  c.description = "Inkooporder " + std::to_string(IKO.NUMMER.value());
+  if (IKO.VOLGNUMMER.value() != 0) {
+    const std::string shown = shown_number(IKO.NUMMER.value(), IKO.VOLGNUMMER.value());
+    c.description = "Inkooporder " + shown;
+  }
+  const ovlogic::Outcome<ovlogic::CurrencyRate> rate = ovlogic::currency_rate(trimmed(IKO.VALUTA.get_text()));
+  c.rate = rate ? rate->rate : Decimal(1);
+  return c;
+}
+
+JournalPreview journal_preview(const ReceiptChoices& choices) {
+  JournalPreview p;
+  const std::unique_ptr<rt::Record> line_kept = REG.clone();
+  const rt::FileManager::State position = Access::REGEL->save_state();
+  const auto add = [&p](std::int32_t account, const Decimal& amount, bool always_new) {
+    if (!always_new)
+      for (PreviewEntry& e : p.entries)
+        if (e.account == account) {
+          e.amount += amount;
+          return;
+        }
+    p.entries.push_back({.account = account, .amount = amount});
+  };
+  for (const std::unique_ptr<rt::Record>& stored : order_lines(static_cast<std::int32_t>(IKO.ID.value()))) {
+    REG.copy_from(*stored);
+    const std::string article = trimmed(REG.ARTIKEL.get_text());
+    if (REG.MAGAZIJNDATUM.get_int() != 0 || REG.GELEVERD.value().is_zero() || article.empty()) continue;
+    fetch_article(article);
+    GRP.clear();
+    GRP.NUMMER = ART.GROEP.value();
+    if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) GRP.clear();
+    const Decimal net = REG.PRIJS.value() * (hundred() - REG.KORTING.value()) / hundred();
+    const Decimal units = in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
+                                         REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
+    const Decimal purchase = round2(round2(net * units) * choices.rate);
+    Decimal amount;
+    std::int32_t account = 0;
+    if (ART.VOORRAAD.value() != 0) {
+      const std::int64_t ratio = supplier_terms(false).ratio;
+      fetch_article(article);
+      Decimal warehouse = ART.MAGAZIJNPRIJS.value();
+      if (ratio != 0) warehouse = round2(warehouse * Decimal(static_cast<long long>(ratio)));
+      account = static_cast<std::int32_t>(GRP.REKENING.value());
+      amount = round2(in_price_units(warehouse * REG.GELEVERD.value(), ART.EENHEIDPRIJS.value(),
+                                     ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0));
+      if (amount != purchase) {
+        if (choices.mix) amount = purchase;
+        else p.difference += purchase - amount;
+      }
+    } else {
+      account = static_cast<std::int32_t>(GRP.REKENINGKOSTEN.value());
+      amount = purchase;
+    }
+    add(account, amount, false);
+    p.total += amount;
+  }
+  if (!p.difference.is_zero()) {
+    p.total += p.difference;
+    add(static_cast<std::int32_t>(admin_number("RekeningPrijsverschillen")), p.difference, true);
+  }
+  if (!p.total.is_zero()) add(choices.to_receive_account, -p.total, true);
+  std::erase_if(p.entries, [](const PreviewEntry& e) { return e.amount.is_zero(); });
+  for (PreviewEntry& e : p.entries) e.name = account_name(e.account);
+  REG.copy_from(*line_kept);
+  Access::REGEL->restore_state(position);
+  return p;
+}
+
+ReceiptOutcome book_receipt(const ReceiptChoices& choices) { return ReceiptRun(choices).run(); }
+
+rt::Message receipt_failure(const std::string& error) {
+  std::string text = std::string(rt::rtrim(error));
+  const std::string again = ", probeer opnieuw.";
+  if (text.size() < again.size() || text.compare(text.size() - again.size(), again.size(), again) != 0) text += again;
+  return {.title = "Fout tijdens verwerking", .text = text, .icon = rt::MessageIcon::Stop};
+}
+
+}  // namespace ovtrade::purchasing

@@ -1,0 +1,345 @@
+// Purchase requests and orders through the headless driver, as a person at the screen: a request
+// added on the list's "Prijsaanvragen" tab with a line typed in the line form (the supplier's
+// packing corrects a quantity), found in the list; an order to receive marked received as a
+// whole, its totals following; a supplier's own list. The Qt front end draws the list, the
+// order form and the line form for screenshots kept beside the test program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/globals.h"
+#include "ovbase/dictionary/ledger_tables.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
+#include "ovcodes/tests/screens_support.h"
+#include "ovbase/procedures.h"
+#include "ovtrade/purchasing/direct_invoice.h"
+#include "ovtrade/purchasing/purchase_copy.h"
+#include "ovtrade/purchasing/purchase_line_form.h"
+#include "ovtrade/purchasing/purchase_list.h"
+#include "ovtrade/tests/order_form_world.h"
+#include "runtime/core/text.h"
+#include "runtime/data/open_guard.h"
+
+namespace ovtrade::testing {
+namespace {
+
+using rt::ui::testing::Screen;
+
+inline constexpr std::int32_t kweker = 500;
+
+// A value without the blanks a number picture puts around it.
+std::string bare(const std::string& value) {
+  const std::size_t first = value.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : std::string(rt::rtrim(std::string_view(value).substr(first)));
+}
+
+class PurchasingScreens : public OrderWorld<ovcodes::testing::ScreensOn<TradeTest>> {
+protected:
+  void SetUp() override {
+    OrderWorld::SetUp();
+    if (IsSkipped()) return;
+    // The order form finds its line form by name, as the program's registry would give it.
+    ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+      if (name != "UpdateInkoopOrderRegel") return {};
+      return [](const std::vector<std::string>&) {
+        UpdateInkoopOrderRegel();
+        return rt::ui::Result();
+      };
+    });
+    insert(Access::RELATIE, [] {
+      REL.NUMMER = kweker;
+      REL.SOORT = "C";
+      REL.NAAM = "Zaadhandel Westland B.V.";
+      REL.ZOEKNAAM = "ZAADHANDEL";
+      REL.VALUTA = "EUR";
+      REL.BETALINGSCONDITIE = 4;
+      REL.VERZENDWIJZE = 1;
+      REL.LEVERTIJD = 5;
+    });
+    insert(Access::BTWCODE, [] {
+      BTW.CODE = 1;
+      BTW.OMSCHRIJVING = "Inkoop hoog";
+      BTW.SOORT = "I";
+      BTW.PERCENTAGE = dec("21");
+    });
+    insert(Access::MAGAZIJN, [] {
+      MAG.NUMMER = 1;
+      MAG.NAAM = "Hoofdmagazijn";
+    });
+    insert(Access::ARTIKEL, [] {
+      ART.CODE = "ZAAI-MAIS";
+      ART.OMSCHRIJVING = "Zaaimaïs Ronaldinio, zak 50.000 korrels";
+      ART.EENHEID = "zak";
+      ART.EENHEIDPRIJS = dec("1");
+      ART.VOORRAAD = 1;
+      ART.MAGAZIJNPRIJS = dec("180");
+    });
+    insert(Access::PRIJSINKOOP, [] {
+      PRI.RELATIE = kweker;
+      PRI.ARTIKEL = "ZAAI-MAIS";
+      PRI.VALUTA = "EUR";
+      PRI.PRIJS = dec("200");
+      PRI.KORTING = dec("10");
+      PRI.STAFFELS = "G";
+      PRI.BESTELCODE = "RON-50";
+      PRI.BESTELVERPAKKING = 5;
+      PRI.BESTELAANTAL = 10;
+    });
+    insert(Access::BETALINGSCONDITIE, [] {
+      BTC.CODE = 4;
+      BTC.OMSCHRIJVING = "30 dagen netto";
+      BTC.INKOOP = 1;
+    });
+    GLO::BOEKINGSDATUM = rt::make_date(2026, 3, 10);
+    GLO::MAGAZIJN = 1;
+  }
+
+  void TearDown() override {
+    ovbase::set_procedure_finder(nullptr);
+    OrderWorld::TearDown();
+  }
+
+  rt::ui::testing::Run<int> list(const char* start = "") {
+    return driver_->start("BrowseInkoopOrder", [start] {
+      BrowseInkoopOrder(start);
+      return 0;
+    });
+  }
+
+  // An order to receive with one line of 10 ordered, 4 received, priced 10 a piece.
+  static void order_to_receive() {
+    insert(Access::INKOOPORDER, [] {
+      IKO.ID = 7;
+      IKO.NUMMER = 1234;
+      IKO.VOLGNUMMER = 2;
+      IKO.RELATIE = kweker;
+      IKO.VALUTA = "EUR";
+      IKO.STATUS = 4;
+      IKO.DATUM = rt::make_date(2026, 3, 2);
+      IKO.LEVERDATUM = rt::make_date(2026, 3, 16);
+      IKO.REFERENTIE = "Voorjaar";
+    });
+    insert(Access::REGEL, [] {
+      REG.INKOOPID = 7;
+      REG.INKOOPREGEL = dec("1");
+      REG.ARTIKEL = "ZAAI-MAIS";
+      REG.OMSCHRIJVING = "Zaaimaïs Ronaldinio";
+      REG.MAGAZIJN = 1;
+      REG.BESTELD = dec("10");
+      REG.GELEVERD = dec("4");
+      REG.BACKORDER = dec("6");
+      REG.PRIJS = dec("10");
+      REG.EENHEIDPRIJS = dec("1");
+      REG.BEDRAG = dec("100");
+    });
+  }
+
+  // The stored documents as "number|status|supplier" and their lines as "article|ordered|received|amount".
+  std::vector<std::string> stored() {
+    return driver_
+        ->start("Lezen",
+                [] {
+                  std::vector<std::string> out;
+                  const rt::OpenGuard open({*Access::INKOOPORDER, *Access::REGEL});
+                  IKO.clear();
+                  Access::INKOOPORDER->set_from(IKO.IDkey);
+                  std::vector<std::int64_t> ids;
+                  while (Access::INKOOPORDER->try_next() == rt::data::Status::Ok) {
+                    ids.push_back(IKO.ID.value());
+                    out.push_back(std::to_string(IKO.NUMMER.value()) + "|" + std::to_string(IKO.STATUS.value()) + "|" +
+                                  std::to_string(IKO.RELATIE.value()));
+                  }
+                  for (const std::int64_t id : ids) {
+                    REG.clear();
+                    REG.INKOOPID = id;
+                    Access::REGEL->set_from(REG.InkoopKey);
+                    while (Access::REGEL->try_next() == rt::data::Status::Ok && REG.INKOOPID.value() == id)
+                      out.push_back(std::string(rt::rtrim(REG.ARTIKEL.get_text())) + "|" +
+                                    REG.BESTELD.value().normalized().to_string() + "|" +
+                                    REG.GELEVERD.value().normalized().to_string() + "|" +
+                                    REG.BEDRAG.value().normalized().to_string());
+                  }
+                  return out;
+                })
+        .result();
+  }
+};
+
+TEST_F(PurchasingScreens, ARequestIsTypedWithALineAndFoundInTheList) {
+  Ovlogic::PUTBASISVAR(1, "EersteInkooporder", "5000");
+  auto run = list();
+  Screen s = run.screen();
+  EXPECT_EQ(s.caption(), "Inkooporders");
+  s.choose_tab("?CurrentTab", "Prijsaanvragen");
+  s.press("?Toevoegen");
+  Screen form = run.screen();
+  EXPECT_EQ(form.caption(), "Aanmaken nieuwe aanvraag 5000-000");
+  EXPECT_FALSE(form.enabled("?INSERT"));  // no supplier and currency yet
+  form.type("?IKO:RELATIE", std::to_string(kweker));
+  EXPECT_EQ(form.value("?IKO:VALUTA"), "EUR");
+  EXPECT_EQ(bare(form.value("?IKO:BETALINGSCONDITIE")), "4");
+  EXPECT_NE(form.text("?LOC:ADRES").find("Zaadhandel Westland"), std::string::npos) << form.text("?LOC:ADRES");
+  EXPECT_FALSE(form.hidden("?LOC:OMZETTEN"));
+  EXPECT_TRUE(form.hidden("?Button:Boeken"));
+  EXPECT_TRUE(form.enabled("?INSERT"));
+  form.press("?INSERT");
+
+  Screen line = run.screen();
+  EXPECT_EQ(line.caption(), "Aanmaken nieuwe aanvraagregel");
+  EXPECT_EQ(line.focus(), "?REG:ARTIKEL");
+  EXPECT_EQ(bare(line.value("?REG:INKOOPREGEL")), "1");
+  line.type("?REG:ARTIKEL", "ZAAI-MAIS");
+  EXPECT_EQ(line.value("?REG:OMSCHRIJVING"), "Zaaimaïs Ronaldinio, zak 50.000 korrels");
+  EXPECT_EQ(line.text("?LOC:BESTELCODE"), "RON-50");
+  EXPECT_EQ(line.text("?LOC:LEVERTIJD"), "5 dag(en)");
+  EXPECT_EQ(bare(line.value("?REG:BESTELD")), "10,00");  // the supplier's order quantity
+  EXPECT_FALSE(line.enabled("?REG:PRIJS"));                // a request is not priced
+  line.type("?REG:BESTELD", "7");
+  Screen refused = run.screen();
+  ASSERT_EQ(refused.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(refused.message().text, "Dit artikel wordt ingekocht per 5");
+  refused.answer(rt::MessageAnswer::Ok);
+  line = run.screen();
+  EXPECT_EQ(bare(line.value("?REG:BESTELD")), "10,00");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(line.ref().id(), "ovtrade_inkoop_regel.png"));
+  line.press("?OK");
+
+  form = run.screen();
+  ASSERT_EQ(form.rows("?Regels").size(), 1u);
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(form.ref().id(), "ovtrade_inkoop_aanvraag.png"));
+  form.press("?OK");
+  s = run.screen();
+  ASSERT_EQ(s.rows("?Browse").size(), 1u);
+  const std::vector<std::string> row = s.rows("?Browse")[0];
+  EXPECT_NE(std::find(row.begin(), row.end(), "5000-00"), row.end());
+  EXPECT_NE(std::find(row.begin(), row.end(), "Zaadhandel Westland B.V."), row.end());
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_inkoop_lijst.png"));
+  s.close();
+  run.result();
+  // A request stores no price: the line waits at 0 until it becomes an order.
+  EXPECT_EQ(stored(), (std::vector<std::string>{"5000|0|500", "ZAAI-MAIS|10|0|0"}));
+}
+
+TEST_F(PurchasingScreens, AnOrderToReceiveIsReceivedAsAWholeAndItsTotalsFollow) {
+  order_to_receive();
+  auto run = list();
+  Screen s = run.screen();
+  s.choose_tab("?CurrentTab", "Te ontvangen");
+  ASSERT_EQ(s.rows("?Browse").size(), 1u);
+  s.press("?Wijzigen");
+  Screen form = run.screen();
+  EXPECT_EQ(form.caption(), "Wijzigen inkooporder 1234-002");
+  EXPECT_EQ(bare(form.text("?LOC:TOTAAL")), "100,00");
+  EXPECT_EQ(bare(form.text("?LOC:ONTVANGEN")), "40,00");
+  EXPECT_EQ(bare(form.text("?LOC:NOGTEONTVANGEN")), "60,00");
+  EXPECT_FALSE(form.hidden("?BUTTON:ONTVANGEN"));
+  EXPECT_TRUE(form.enabled("?IKO:BEVESTIGING"));
+  // Line with a supplier in place: neither supplier nor currency may change.
+  EXPECT_FALSE(form.enabled("?IKO:RELATIE"));
+  form.press("?BUTTON:ONTVANGEN");
+  Screen question = run.screen();
+  ASSERT_EQ(question.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(question.message().text, "Weet u zeker dat u de gehele order wilt binnenmelden?");
+  question.answer(rt::MessageAnswer::Yes);
+  form = run.screen();
+  EXPECT_EQ(bare(form.text("?LOC:ONTVANGEN")), "100,00");
+  EXPECT_EQ(bare(form.text("?LOC:NOGTEONTVANGEN")), "0,00");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(form.ref().id(), "ovtrade_inkoop_order.png"));
+  form.press("?OK");
+  s = run.screen();
+  s.close();
+  run.result();
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1234|4|500", "ZAAI-MAIS|10|10|100"}));
+}
+
+TEST_F(PurchasingScreens, ARequestBecomesAnOrderOnOkAfterYesAndStaysOneAfterNo) {
+  insert(Access::INKOOPORDER, [] {
+    IKO.ID = 3;
+    IKO.NUMMER = 300;
+    IKO.RELATIE = kweker;
+    IKO.VALUTA = "EUR";
+    IKO.STATUS = 0;
+  });
+  for (const auto answer : {rt::MessageAnswer::No, rt::MessageAnswer::Yes}) {
+    auto run = list();
+    Screen s = run.screen();
+    s.choose_tab("?CurrentTab", "Prijsaanvragen");
+    ASSERT_EQ(s.rows("?Browse").size(), 1u);
+    s.press("?Wijzigen");
+    Screen form = run.screen();
+    EXPECT_EQ(form.caption(), "Wijzigen aanvraag 300-000");
+    form.check("?LOC:OMZETTEN", true);
+    form.press("?OK");
+    Screen question = run.screen();
+    ASSERT_EQ(question.kind(), rt::ui::WindowKind::Message);
+    EXPECT_EQ(question.message().text, "Weet u zeker dat u deze aanvraag wilt omzetten in een inkooporder?");
+    question.answer(answer);
+    s = run.screen();
+    s.close();
+    run.result();
+  }
+  EXPECT_EQ(stored(), (std::vector<std::string>{"300|2|500"}));
+}
+
+TEST_F(PurchasingScreens, TheCopyAndTheDirectInvoiceWindows) {
+  order_to_receive();
+  auto copy = driver_->start("CopyInkoopOrder", [] {
+    CopyInkoopOrder(7);
+    return 0;
+  });
+  Screen s = copy.screen();
+  EXPECT_EQ(s.caption(), "Kopiëren order 1234");
+  EXPECT_EQ(s.text("?LOC:Naam"), "Zaadhandel Westland B.V.");
+  EXPECT_FALSE(s.hidden("?LOC:Omkeren"));
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_inkoop_kopie.png"));
+  s.press("?OK");
+  Screen told = copy.screen();
+  ASSERT_EQ(told.kind(), rt::ui::WindowKind::Message);
+  EXPECT_EQ(told.message().text, "De order/aanvraag is gekopieerd naar nummer 1235-00");
+  told.answer(rt::MessageAnswer::Ok);
+  copy.result();
+
+  auto invoice = driver_->start("DirectBoekenInkoopfactuur", [] {
+    GLOBALREQUEST = 1;
+    DirectBoekenInkoopfactuur(7, kweker, rt::make_date(2026, 3, 10), "EUR", dec("100"), 7000);
+    return 0;
+  });
+  s = invoice.screen();
+  EXPECT_EQ(s.caption(), "Inkoopfactuur direct boeken");
+  EXPECT_EQ(s.text("?REL:Naam"), "Zaadhandel Westland B.V.");
+  EXPECT_EQ(s.value("?DBJ:Omschrijving"), "Inkooporder 1234-02");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_inkoop_factuur.png"));
+  s.close();
+  invoice.result();
+}
+
+TEST_F(PurchasingScreens, ASuppliersNumberShowsHisTabAloneAndADebtorsIsDropped) {
+  order_to_receive();
+  auto run = list("500");
+  Screen s = run.screen();
+  EXPECT_EQ(s.text("?LOC:RELATIENAAM"), "Zaadhandel Westland B.V.");
+  EXPECT_EQ(s.rows("?Browse").size(), 1u);
+  s.close();
+  run.result();
+  auto debtor = list("100");
+  s = debtor.screen();
+  // Opened on "Orders": nothing to place yet.
+  EXPECT_TRUE(s.rows("?Browse").empty());
+  s.choose_tab("?CurrentTab", "Te ontvangen");
+  EXPECT_EQ(s.rows("?Browse").size(), 1u);
+  s.close();
+  debtor.result();
+}
+
+}  // namespace
+}  // namespace ovtrade::testing
