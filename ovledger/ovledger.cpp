@@ -6,6 +6,7 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovledger/ledger/journal_access.h"
+#include "ovledger/ledger/received_invoices.h"
 #include "ovledger/windows.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
@@ -55,7 +56,14 @@ std::vector<Export> windowless() {
              return rt::ui::Result::of_byte(VALIDATEDAGBOEK(a.byte_at(0), a.size() > 1 ? a.byte_at(1) : 0));
            },
            .result = ArgType::Byte},
-          {.name = "CONTROLEDUBBELEBOEKING", .procedure = CONTROLEDUBBELEBOEKING}};
+          {.name = "CONTROLEDUBBELEBOEKING", .procedure = CONTROLEDUBBELEBOEKING},
+          // Drops the order in the INKOOPORDER buffer from the older list of received invoices,
+          // or puts it back.
+          {.name = "UPDATEONTVANGENFACTUUR", .procedure = UPDATEONTVANGENFACTUUR},
+          // The lines of a received purchase invoice in the entry in the DAGBOEKJOURNAAL buffer.
+          {.name = "PROCESSONTVANGENFACTUUR",
+           .parameters = {{.type = ArgType::Long}, {}},
+           .typed = [](const rt::ui::Arguments& a) { ProcessOntvangenFactuur(a.long_at(0), a.text(1)); }}};
 }
 
 }  // namespace

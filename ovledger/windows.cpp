@@ -3,6 +3,7 @@
 #include "ovledger/ledger/correction.h"
 #include "ovledger/ledger/entry_form.h"
 #include "ovledger/ledger/line_form.h"
+#include "ovledger/ledger/received_invoices.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
@@ -44,6 +45,19 @@ void register_windows() {
                       {.procedure = "UpdateGrootboekJournaalCorrectie", .kind = DeclKind::Form,
                        .run = UpdateGrootboekJournaalCorrectie, .requests = {Request::Change, Request::View},
                        .form = correction_form},
+                      // The received invoices still to book, of one supplier or all, chosen
+                      // for a purchase entry.
+                      {.procedure = "SelectOntvangenFactuur2017", .kind = DeclKind::List,
+                       .run_typed = [](const rt::ui::Arguments& a) { SelectOntvangenFactuur2017(a.long_at(0)); },
+                       .parameters = {{.type = rt::ui::ArgType::Long, .optional = true}},
+                       .calls = {{"0"}},
+                       .requests = {Request::None, Request::Select, Request::View},
+                       .list_typed = [](const rt::ui::Arguments& a) { return received_invoices_2017(a.long_at(0)); }},
+                      {.procedure = "SelectOntvangenFactuur", .kind = DeclKind::List, .run = SelectOntvangenFactuur,
+                       .requests = {Request::None, Request::Select, Request::View},
+                       .list = [](std::string_view) { return received_orders(); }},
+                      {.procedure = "UpdateTeOntvangenFacturen", .kind = DeclKind::Form, .run = UpdateTeOntvangenFacturen,
+                       .requests = {Request::View, Request::Delete}, .form = received_invoice_form},
                   });
 }
 

@@ -14,6 +14,7 @@
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovledger/ledger/journal_access.h"
+#include "ovledger/ledger/purchase_links.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/address_label.h"
 #include "ovlogic/checks.h"
@@ -95,6 +96,8 @@ struct EntryState {
   Decimal account_balance;  // the journal account's balance, proposed as begin balance
   std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
   std::string order_costs, shipping_costs;  // the supplier's costs, on a purchase entry
+  PurchaseLinks links;  // a purchase entry's orders
+  bool is_new = false;
 };
 
 bool in_view(const EntryState& s) { return s.request == Request::View; }
@@ -408,6 +411,15 @@ std::vector<rt::ui::FormButton> form_buttons(const std::shared_ptr<EntryState>& 
       }, "", true),
       button("?BUTTON:AFWIJKING", "Controle vreemde valuta afwijking", "", [s] { check_deviations(*s); }, ""),
   };
+  if (s->kind == 'I') {
+    b.push_back(button("?BUTTON:INKOOPORDERTOEVOEGEN", "Ontv.facturen", "Ontvangen facturen van deze crediteur boeken",
+                       [s] {
+                         if (choose_received_invoices(s->links)) reread(*s);
+                         refresh_texts(*s);
+                       }, "Icons\\door_in.ico", true));
+    b.push_back(button("?BUTTON:INKOOPORDER", "Inkooporder", "Inkooporder van deze factuur inzien",
+                       [s] { show_purchase_order(s->links.first_order); }, "Icons\\cart.ico"));
+  }
   if (s->kind == 'B' || s->kind == 'K' || s->kind == 'T') {
     const bool collection = s->kind == 'T' && DBJ.OPDRACHT.str() == "I";
     b.push_back({.name = "?BUTTON:ONTVANGSTEN", .text = collection ? "Incasso" : "Ontvangsten",
@@ -452,6 +464,16 @@ std::vector<rt::ui::ColumnLook> looks() {
     l.push_back({.mode = kind_text(k), .column = "Credit", .title = credit});
   }
   return l;
+}
+
+// The purchase order whose received invoice made the selected line (0: none).
+std::int32_t selected_order(const EntryState& s) {
+  if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return 0;
+  const std::unique_ptr<rt::Record> keep = GBJ.clone();
+  s.grid->load(s.grid->selected());
+  const std::int32_t order = ovlogic::received_order_of(static_cast<std::int32_t>(DBJ.ID.value()), GBJ.REGEL.value());
+  GBJ.copy_from(*keep);
+  return order;
 }
 
 rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
@@ -521,6 +543,8 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
   g.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
   button("?VIEW:1", "Raadplegen", [s] { open_line(*s, Request::View); }, true, "&Raadplegen");
   button("?CORRECTIE:1", "Correctie", [s] { correct_line(*s); }, true, "Correctie");
+  if (kind == 'I')
+    button("?INKOOPORDER:1", "Inkooporder", [s] { show_purchase_order(selected_order(*s)); }, true, "Inkooporder");
   return g;
 }
 
@@ -568,6 +592,22 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
       {"?LOC:OPDRACHTOPNIEUW", {.hidden = s.kind != 'T' || !s.export_again_shown, .disabled = view}},
       {"?LOC:BATCH", {.hidden = s.kind != 'T' || DBJ.OPDRACHTBATCH.value() == 0}},
   };
+  if (s.kind == 'I') {
+    // Lines from received invoices, or the orders that carry the invoice number.
+    const bool lines_from_orders = s.links.line_method;
+    out.push_back({"?BUTTON:INKOOPORDERTOEVOEGEN",
+                   {.hidden = !lines_from_orders || DBJ.RELATIE.value() == 0,
+                    .disabled = view || !present("SelectOntvangenFactuur2017")}});
+    out.push_back({"?BUTTON:INKOOPORDER", {.hidden = lines_from_orders || s.is_new,
+                                           .disabled = s.links.first_order == 0 || !present("UpdateInkoopOrder")}});
+    out.push_back({"?INKOOPORDER:1", {.hidden = !lines_from_orders,
+                                      .disabled = selected_order(s) == 0 || !present("UpdateInkoopOrder")}});
+    if (s.links.first_order != 0) {
+      out.push_back({"?DBJ:RELATIE", {.disabled = true}});
+      for (auto& [name, state] : out)
+        if (name == "?DBJ:VALUTA") state.disabled = true;
+    }
+  }
   if (s.kind != 'B' && s.kind != 'K' && s.kind != 'T') return out;
   // The open items to book: kinds that pay and receive, while the list of open items exists.
   const bool items = present(open_items) && !view;
@@ -926,16 +966,35 @@ void UpdateDagboekJournaal(std::uint8_t period, std::int32_t purchase_order, std
         const ovlogic::Outcome<std::vector<std::int32_t>> gone = ovlogic::delete_entry(id);
         if (gone) answer = rt::ui::Response::Completed;
         else ovlogic::tell({.title = "Fout", .text = gone.message, .icon = rt::MessageIcon::Stop});
+        // The orders that carried its invoice number count as received, not invoiced, again.
+        if (gone)
+          for (const std::int32_t number : *gone)
+            ovlogic::tell({.title = "Info",
+                           .text = "Inkooporder " + std::to_string(number) +
+                                   " is teruggeplaatst in de lijst nog te ontvangen facturen.",
+                           .icon = rt::MessageIcon::Information});
       }
       ovlogic::close_entry(opened, id);
       return answer;
     }
     st->request = opened.how == ovlogic::EntryOpening::View ? Request::View : Request::Change;
+    st->is_new = is_new;
+    if (st->kind == 'I') {
+      st->links = ovledger::purchase_links_of_entry();
+      // A new entry from received invoices has their lines before its window shows, and the
+      // relation they name brings its account, currency and terms.
+      if (is_new && st->request != Request::View && purchase_order != 0) {
+        ovledger::book_received_at_start(st->links, purchase_order);
+        st->lines = ovlogic::entry_totals(id).lines;
+        relation_rule(*st);
+      }
+    }
     rt::ui::DocumentDecl d = entry_document(st, is_new);
     rt::ui::Call run = call;
     run.request = st->request;
     if (is_new && st->request != Request::View) d.header.captions.change = d.header.captions.insert;
     const rt::ui::Response answer = rt::ui::run_document(d, run);
+    if (st->kind == 'I') ovledger::link_orders_at_close(st->links, answer == rt::ui::Response::Completed);
     ovlogic::close_entry(opened, id);
     // A new entry given up goes with every line made for it, in one transaction.
     if (is_new && answer != rt::ui::Response::Completed) {
