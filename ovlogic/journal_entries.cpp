@@ -691,6 +691,7 @@ Outcome<std::vector<rt::Decimal>> add_entry_lines(std::int32_t id, const EntryAd
   }
   dbj.VALUTA = wanted;
   dbj.KOERS = addition.rate;
+  if (dbj.RELATIE.value() == 0) dbj.RELATIE = addition.relation;
   if (std::string why = jd::settle_rate(dbj); !why.empty()) {
     put_back();
     return Result::refused(write.fail(why));

@@ -218,6 +218,9 @@ struct EntryAddition {
   rt::Decimal rate{1};
   // The purchase order whose TEONTVANGENFACTUREN row is marked as booked in this entry (0: none).
   std::int32_t received_order = 0;
+  // The relation of an entry that has none yet (the order's supplier), whose group's account
+  // takes line 0.
+  std::int32_t relation = 0;
 };
 // Adds the groups to entry `id` in one transaction with the header's currency and rate and the
 // received invoice's mark: a refused line refuses all of it. The numbers of the main lines.

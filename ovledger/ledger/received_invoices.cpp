@@ -68,7 +68,7 @@ using Groups = std::map<std::pair<std::int32_t, std::uint8_t>, Group>;
 
 // What the run needs of the order and the entry.
 struct Booking {
-  std::int32_t order = 0;
+  std::int32_t order = 0, supplier = 0;
   std::string description;
   bool foreign = false;
   std::string currency;
@@ -134,10 +134,13 @@ bool read_order(Booking& b) {
     bool found = false;
     std::string currency;
     Decimal rate, posted;
+    std::int32_t supplier = 0;
   } o;
   ovlogic::read_row(
       Access::INKOOPORDER, IKO, &INKOOPORDER::IDkey, [&](INKOOPORDER& r) { r.ID = b.order; },
-      [&](const INKOOPORDER& r) { o = {true, trimmed(r.VALUTA.str()), r.KOERS.value(), r.GEBOEKT.value()}; });
+      [&](const INKOOPORDER& r) {
+        o = {true, trimmed(r.VALUTA.str()), r.KOERS.value(), r.GEBOEKT.value(), static_cast<std::int32_t>(r.RELATIE.value())};
+      });
   if (!o.found) {
     b.refusal = "Inkooporder " + std::to_string(b.order) + " bestaat niet meer.";
     return false;
@@ -151,6 +154,7 @@ bool read_order(Booking& b) {
         has_row = true;
         row_account = static_cast<std::int32_t>(r.REKENING.value());
       });
+  b.supplier = o.supplier;
   b.posted = !o.posted.is_zero() || !o.rate.is_zero();
   b.to_receive = has_row ? row_account : account_setting("RekeningTeOntvangenFacturen");
   if (b.posted && b.to_receive == 0) {
@@ -427,7 +431,9 @@ rt::ui::ListDecl received_invoices_2017(std::int32_t supplier) {
       Filter::where(TOF.RELATIE, Filter::Op::Eq, [s] { return Filter::Value(std::int64_t{s->relatie}); })
           .only_if([s] { return s->filter != 0; }),
   });
-  d.on_row = [s] {
+  // The lists' hooks share the state, which lives as long as the declaration.
+  d.on_row = [s, keep = st] {
+    (void)keep;
     s->number = order_number_text(static_cast<std::int32_t>(IKO.NUMMER.value()),
                                   static_cast<std::uint8_t>(IKO.VOLGNUMMER.value()));
     s->amount = received_amount_text(IKO.GEBOEKT.value(), IKO.KOERS.value());
@@ -609,7 +615,9 @@ rt::ui::ListDecl received_orders() {
       Filter::where(IKO.RELATIE, Filter::Op::Eq, [s] { return Filter::Value(std::int64_t{s->relatie}); })
           .only_if([s] { return s->relatie != 0; }),
   });
-  d.on_row = [s] {
+  // The lists' hooks share the state, which lives as long as the declaration.
+  d.on_row = [s, keep = st] {
+    (void)keep;
     s->number = order_number_text(static_cast<std::int32_t>(IKO.NUMMER.value()),
                                   static_cast<std::uint8_t>(IKO.VOLGNUMMER.value()));
     s->amount = received_amount_text(IKO.GEBOEKT.value(), IKO.KOERS.value());
@@ -721,10 +729,12 @@ void ProcessOntvangenFactuur(std::int32_t order, std::string_view description) {
   ovlogic::EntryAddition addition = *lines;
   // Entries of the years of the received-invoice rows mark the row as booked here.
   if (DBJ.BOEKJAAR.value() > 2016) addition.received_order = order;
+  addition.relation = b.supplier;
   const ovlogic::Outcome<std::vector<rt::Decimal>> added = ovlogic::add_entry_lines(id, addition);
   if (!added) return refuse("Journaalregel kan niet worden aangemaakt.\n" + added.message);
   DBJ.VALUTA = b.currency;
   DBJ.KOERS = b.rate;
+  if (DBJ.RELATIE.value() == 0) DBJ.RELATIE = b.supplier;
   ovlogic::set_response(rt::ui::Response::Completed);
 }
 
