@@ -57,9 +57,6 @@ std::vector<Export> windowless() {
            },
            .result = ArgType::Byte},
           {.name = "CONTROLEDUBBELEBOEKING", .procedure = CONTROLEDUBBELEBOEKING},
-          // Drops the order in the INKOOPORDER buffer from the older list of received invoices,
-          // or puts it back.
-          {.name = "UPDATEONTVANGENFACTUUR", .procedure = UPDATEONTVANGENFACTUUR},
           // The lines of a received purchase invoice in the entry in the DAGBOEKJOURNAAL buffer.
           {.name = "PROCESSONTVANGENFACTUUR",
            .parameters = {{.type = ArgType::Long}, {}},

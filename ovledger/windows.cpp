@@ -57,7 +57,8 @@ void register_windows() {
                        .requests = {Request::None, Request::Select, Request::View},
                        .list = [](std::string_view) { return received_orders(); }},
                       {.procedure = "UpdateTeOntvangenFacturen", .kind = DeclKind::Form, .run = UpdateTeOntvangenFacturen,
-                       .requests = {Request::View, Request::Delete}, .form = received_invoice_form},
+                       // Its list also deletes through it, on the row it shows.
+                       .requests = {Request::View}, .form = received_invoice_form},
                   });
 }
 

@@ -361,6 +361,7 @@ struct List2017 {
   std::int32_t tags_for = 0;  // the supplier the tags were made for
   std::uint8_t filter = 0, multi = 0, old_allowed = 0;
   std::string number, amount, address, total;
+  std::string blank;  // the text of the icon columns
   int tag_icon = 2;
 };
 
@@ -403,7 +404,7 @@ rt::ui::ListDecl received_invoices_2017(std::int32_t supplier) {
   d.icon = "Icons\\magnifier.ico";
   d.icons = {"~Icons\\check_box.ico", "~Icons\\check_box_off.ico"};
   d.columns = {
-      {.header = "", .width = 0, .resizable = false, .icon = rt::ui::bind(s->tag_icon),
+      {.header = "", .value = rt::ui::bind(s->blank), .width = 0, .resizable = false, .icon = rt::ui::bind(s->tag_icon),
        .on_click = [s](ListHandle&) {
          if (s->multi == 0) return;
          toggle_tag(static_cast<std::int32_t>(TOF.INKOOPORDER.value()));
@@ -552,6 +553,7 @@ struct OrderList {
   std::int32_t relatie = 0, tags_for = 0;
   std::uint8_t history = 0, multi = 0;
   std::string number, amount;
+  std::string blank;  // the text of the icon columns
   int booked_icon = 0, tag_icon = 2, dropped_icon = 0;
 };
 
@@ -577,8 +579,8 @@ rt::ui::ListDecl received_orders() {
   d.icon = "Icons\\magnifier.ico";
   d.icons = {"~Icons\\check_box.ico", "~Icons\\check_box_off.ico", "~Icons\\tick.ico", "~Icons\\tick_red.ico"};
   d.columns = {
-      {.header = "", .width = 0, .resizable = false, .icon = rt::ui::bind(s->booked_icon)},
-      {.header = "", .width = 0, .resizable = false, .icon = rt::ui::bind(s->tag_icon),
+      {.header = "", .value = rt::ui::bind(s->blank), .width = 0, .resizable = false, .icon = rt::ui::bind(s->booked_icon)},
+      {.header = "", .value = rt::ui::bind(s->blank), .width = 0, .resizable = false, .icon = rt::ui::bind(s->tag_icon),
        .on_click = [s](ListHandle&) {
          if (s->multi == 0) return;
          if (IKO.FACTUUR.value() != 0) {
@@ -599,7 +601,7 @@ rt::ui::ListDecl received_orders() {
       {.header = "Naam", .field = &REL.NAAM, .width = 140, .picture = "@s40"},
       {.header = "Referentie", .field = &IKO.REFERENTIE, .width = 120, .picture = "@s40"},
       {.header = "Factuur", .field = &IKO.FACTUUR, .width = 0, .picture = "@n_10b", .align = rt::ui::Align::Right},
-      {.header = "Handmatig vervallen", .width = 60, .icon = rt::ui::bind(s->dropped_icon)},
+      {.header = "Handmatig vervallen", .value = rt::ui::bind(s->blank), .width = 60, .icon = rt::ui::bind(s->dropped_icon)},
   };
   d.joins = {{.table = Access::VALUTA, .key = &VAL.CodeKey, .fields = {"VALUTA"}},
              {.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}},
