@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovledger/ledger/journal_access.h"
@@ -24,6 +25,7 @@
 #include "ovlogic/ledger.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
@@ -97,6 +99,11 @@ struct EntryState {
   std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
   std::string order_costs, shipping_costs;  // the supplier's costs, on a purchase entry
   PurchaseLinks links;  // a purchase entry's orders
+  // A sales entry of an invoice the program made: its total, which the counter-booking must
+  // equal.
+  bool invoice_found = false;
+  Decimal invoice_total;
+  std::string invoice_total_text;
   bool is_new = false;
 };
 
@@ -592,6 +599,19 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
       {"?LOC:OPDRACHTOPNIEUW", {.hidden = s.kind != 'T' || !s.export_again_shown, .disabled = view}},
       {"?LOC:BATCH", {.hidden = s.kind != 'T' || DBJ.OPDRACHTBATCH.value() == 0}},
   };
+  // The entry of an invoice the program made keeps that invoice's relation, numbers and date;
+  // the counter-booking is to equal the invoice's total.
+  out.push_back({"?SAVETOTAAL", {.hidden = !s.invoice_found || s.counter == s.invoice_total}});
+  const auto disable = [&out](const std::string& control) {
+    for (auto& [name, state] : out)
+      if (name == control) {
+        state.disabled = true;
+        return;
+      }
+    out.push_back({control, {.disabled = true}});
+  };
+  if (s.invoice_found)
+    for (const char* c : {"?DBJ:RELATIE", "?DBJ:VALUTA", "?DBJ:STUKNUMMER", "?DBJ:FACTUUR", "?DBJ:DATUM"}) disable(c);
   if (s.kind == 'I') {
     // Lines from received invoices, or the orders that carry the invoice number.
     const bool lines_from_orders = s.links.line_method;
@@ -603,9 +623,8 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
     out.push_back({"?INKOOPORDER:1", {.hidden = !lines_from_orders,
                                       .disabled = selected_order(s) == 0 || !present("UpdateInkoopOrder")}});
     if (s.links.first_order != 0) {
-      out.push_back({"?DBJ:RELATIE", {.disabled = true}});
-      for (auto& [name, state] : out)
-        if (name == "?DBJ:VALUTA") state.disabled = true;
+      disable("?DBJ:RELATIE");
+      disable("?DBJ:VALUTA");
     }
   }
   if (s.kind != 'B' && s.kind != 'K' && s.kind != 'T') return out;
@@ -656,6 +675,7 @@ std::vector<rt::ui::FormField> purchase_sales_fields(const std::shared_ptr<Entry
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?LOC:ADRESLABEL", .value = rt::ui::bind(st->address)});
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?ORDERKOSTEN", .value = rt::ui::bind(st->order_costs)});
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?VERZENDKOSTEN", .value = rt::ui::bind(st->shipping_costs)});
+  f.push_back({.kind = Kind::Display, .prompt = "", .name = "?SAVETOTAAL", .value = rt::ui::bind(st->invoice_total_text)});
   f.push_back(rt::ui::entry({.prompt = "&Factuurnummer:", .field = &DBJ.FACTUUR, .width = 10, .picture = "@n_10b"}));
   f.back().read_only_in_view = true;
   f.back().new_column = true;
@@ -816,6 +836,14 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
     w.select(w.id_of(first));
   };
   f.on_open = [st] {
+    if (st->kind == 'V' && DBJ.FACTUUR.value() != 0) {
+      const auto invoice = static_cast<std::int32_t>(DBJ.FACTUUR.value());
+      st->invoice_found = ovlogic::read_row(
+          Access::VERKOOPFACTUUR, VKF, &VERKOOPFACTUUR::NummerKey, [invoice](VERKOOPFACTUUR& r) { r.NUMMER = invoice; },
+          [st](const VERKOOPFACTUUR& r) { st->invoice_total = r.TOTAALINCLUSIEF.value(); });
+      if (st->invoice_found)
+        st->invoice_total_text = "Tegenboeking moet gelijk zijn aan " + trimmed(rt::format("@n-14`2", st->invoice_total));
+    }
     st->saved_relation = static_cast<std::int32_t>(DBJ.RELATIE.value());
     st->saved_currency = trimmed(DBJ.VALUTA.str());
     st->saved_date = DBJ.DATUM.get_int();
@@ -986,7 +1014,7 @@ void UpdateDagboekJournaal(std::uint8_t period, std::int32_t purchase_order, std
       if (is_new && st->request != Request::View && purchase_order != 0) {
         ovledger::book_received_at_start(st->links, purchase_order);
         st->lines = ovlogic::entry_totals(id).lines;
-        relation_rule(*st);
+        if (DBJ.RELATIE.value() != 0) relation_rule(*st);
       }
     }
     rt::ui::DocumentDecl d = entry_document(st, is_new);

@@ -747,8 +747,6 @@ void SelectOntvangenFactuur2017(std::int32_t supplier) {
   const rt::ui::ListDecl decl = ovledger::received_invoices_2017(supplier);
   ovlogic::set_request(request);
   ovlogic::run_list(decl, Ovledger::settings());
-  // Multiple choice closed with no order tagged chooses nothing.
-  (void)supplier;
 }
 
 void SelectOntvangenFactuur() {

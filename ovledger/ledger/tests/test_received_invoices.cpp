@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,6 +29,8 @@
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
 #include "runtime/core/date.h"
+#include "runtime/data/stores.h"
+#include "runtime/data/tests/failing_store.h"
 #include "tests/wait.h"
 
 namespace ovledger::testing {
@@ -48,6 +52,7 @@ std::string trimmed(const std::string& s) {
 // purchase VAT code of 21% and a sales one, and a foreign currency.
 class ReceivedWorld : public FinanceTest {
 protected:
+  void SetUp() override { set_up(false); }
   void set_up(bool on_server) {
     FinanceTest::SetUp();
     if (on_server && !use_data_server()) return;
@@ -381,6 +386,59 @@ TEST_P(ReceivedTest, AnOrderThatCannotBeBookedWholeBooksNothing) {
   EXPECT_TRUE(balances(id));
 }
 
+// Every write of a booking from a received invoice, and of the changes that move or clear its
+// link, fails in turn: the entry, its currency and the link stay as they were.
+TEST_P(ReceivedTest, EachFailedWriteLeavesTheBookingAsItWas) {
+  if (!store_) return;
+  order({.id = 61, .currency = "USD", .rate = "0.9", .posted = "-90", .row = true, .lines = {{"VRACHT", "1", "100"}}});
+  const std::int32_t id = entry();
+  auto failing = std::make_shared<rt::data::testing::FailingStore>(store_);
+  rt::data::set_store(rt::Storage::Local, failing);
+  rt::data::set_store(rt::Storage::Server, failing);
+  ovbase::kill_thread_managers();
+  ovbase::init_thread_managers(ovcodes::testing::program_errors());
+  const auto state = [id] {
+    std::string out = header_currency(id) + " " + link_of(61);
+    for (const std::string& l : stored_lines(id)) out += " " + l;
+    return out;
+  };
+  ovlogic::EntryAddition booking{.currency = "USD", .rate = dec("0.9"), .received_order = 61, .relation = 2001};
+  booking.groups.push_back({.line = {.account = 1650, .amount = Decimal(90), .foreign = Decimal(100), .vat_code = 2,
+                                     .vat_amount = Decimal(21)},
+                            .subs = {{.account = 1510, .amount = dec("18.9"), .foreign = Decimal(21)}},
+                            .links_order = true});
+  struct Operation {
+    const char* name;
+    std::function<bool()> run;
+  };
+  const Operation operations[] = {
+      {"the booking", [&] { return static_cast<bool>(ovlogic::add_entry_lines(id, booking)); }},
+      {"a renumbering", [&] { return static_cast<bool>(ovlogic::free_line_after(id, Decimal(0))); }},
+      {"a line delete", [&] { return static_cast<bool>(ovlogic::delete_entry_line(id, Decimal(2))); }},
+  };
+  for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) ASSERT_EQ(f->open(), rt::Severity::Benign);
+  for (const Operation& op : operations) {
+    const std::string before = state();
+    for (int n = 1;; ++n) {
+      failing->fail_at(n);
+      const bool done = op.run();
+      const bool hit = failing->failed();
+      failing->fail_at(0);
+      if (!hit) {
+        EXPECT_TRUE(done) << op.name;
+        break;
+      }
+      EXPECT_FALSE(done) << op.name << ", write " << n;
+      EXPECT_EQ(state(), before) << op.name << ", write " << n;
+      ASSERT_LT(n, 50) << op.name;
+    }
+    EXPECT_TRUE(balances(id)) << op.name;
+  }
+  // Booked, moved to line 2 and deleted there: the order is to be booked again.
+  EXPECT_EQ(link_of(61), "0:0");
+  for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) f->close();
+}
+
 // A line made from a received invoice keeps its order through Shift+Ins and a new save; deleted
 // (the line or the entry), its order is to be booked again.
 TEST_P(ReceivedTest, TheLinksFollowTheirLines) {
@@ -494,7 +552,81 @@ TEST_P(ReceivedTest, ANewEntryFromAReceivedInvoice) {
   EXPECT_EQ(link_of(41), "0:0");
 }
 
+// The sales entry of an invoice the program made keeps that invoice's relation and numbers and
+// says what its counter-booking must come to while it differs.
+TEST_P(ReceivedTest, TheSalesEntryOfAnInvoiceNamesItsTotal) {
+  accounts({{1300, "Debiteuren"}, {8000, "Omzet"}});
+  journals({{4, "Verkoop", "V"}});
+  put(Access::GROEP, [] {
+    GRP.NUMMER = 2;
+    GRP.SOORT = "D";
+    GRP.REKENING = 1300;
+  });
+  put(Access::RELATIE, [] {
+    REL.NUMMER = 1001;
+    REL.SOORT = "D";
+    REL.GROEP = 2;
+    REL.NAAM = "Boerderij De Hoeve";
+  });
+  put(Access::VERKOOPFACTUUR, [] {
+    VKF.NUMMER = 9001;
+    VKF.TOTAALINCLUSIEF = Decimal(121);
+  });
+  for (const int revenue : {-100, -121}) {
+    SCOPED_TRACE(revenue);
+    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) ASSERT_EQ(f->open(), rt::Severity::Benign);
+    DBJ.clear();
+    DBJ.BOEKJAAR = 2026;
+    DBJ.DAGBOEK = 4;
+    DBJ.DATUM = rt::make_date(2026, 3, 10);
+    DBJ.PERIODE = 3;
+    DBJ.RELATIE = 1001;
+    DBJ.FACTUUR = 9001;
+    const ovlogic::Outcome<std::int32_t> id = ovlogic::create_entry();
+    ASSERT_TRUE(id) << id.message;
+    ASSERT_TRUE(ovlogic::save_entry_line(*id, {.account = 8000, .amount = Decimal(revenue)}, {}));
+    for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL, Access::GROOTBOEKJOURNAAL}) f->close();
+    auto form = run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, 0, 0); }, 2, [id] {
+      Relate::DAGBOEKJOURNAAL->open();
+      DBJ.clear();
+      DBJ.ID = *id;
+      Access::DAGBOEKJOURNAAL->fetch(DBJ.IDkey);
+    });
+    Screen f = form.screen();
+    EXPECT_EQ(f.hidden("?SAVETOTAAL"), revenue == -121);
+    EXPECT_EQ(trimmed(f.text("?SAVETOTAAL")), "Tegenboeking moet gelijk zijn aan 121,00");
+    for (const char* c : {"?DBJ:RELATIE", "?DBJ:FACTUUR", "?DBJ:STUKNUMMER", "?DBJ:DATUM"}) EXPECT_FALSE(f.enabled(c)) << c;
+    f.press("?Annuleren");
+    EXPECT_EQ(form.result(), 2);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ReceivedTest, ::testing::Values("sqlite", "postgres"));
+
+using ReceivedScreens = ovcodes::testing::ScreensOn<ReceivedWorld>;
+
+TEST_F(ReceivedScreens, TheListsOfReceivedInvoices) {
+  order({.id = 51, .rate = "1", .posted = "-330", .row = true, .lines = {{"KOEK", "30", "330"}}});
+  order({.id = 52, .currency = "USD", .rate = "0.9", .posted = "-90", .row = true, .lines = {{"VRACHT", "1", "100"}}});
+  order({.id = 53, .relation = 2002, .rate = "1", .posted = "-12.5", .row = true, .lines = {{"VRACHT", "1", "12.5"}}});
+  order({.id = 54, .relation = 2002, .lines = {{"VRACHT", "1", "40"}}});
+  auto list = run("SelectOntvangenFactuur2017", [] { SelectOntvangenFactuur2017(2001); }, 4);
+  Screen s = list.screen();
+  s.check("?LOC:MULTISELECTIE", true);
+  s.click_cell("?Browse", 0, 0);
+  s.click_cell("?Browse", 1, 0);
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovledger_ontvangen_facturen.png"));
+  s.press("?Sluiten");
+  list.result();
+  auto older = run("SelectOntvangenFactuur", [] { SelectOntvangenFactuur(); }, 4);
+  Screen o = older.screen();
+  o.check("?LOC:HISTORIE", true);
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(o.ref().id(), "ovledger_ontvangen_orders.png"));
+  o.press("?Sluiten");
+  older.result();
+}
 
 }  // namespace received_test
 }  // namespace ovledger::testing
