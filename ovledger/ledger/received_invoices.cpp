@@ -412,8 +412,8 @@ rt::ui::ListDecl received_invoices_2017(std::int32_t supplier) {
        }},
       {.header = "Nummer", .value = rt::ui::bind(s->number), .width = 50, .align = rt::ui::Align::Right,
        .sort_by = {&TOF.INKOOPORDER}},
-      {.header = "Datum", .field = &IKO.DATUM, .width = 46, .picture = "@d6-b"},
-      {.header = "Leverdatum", .field = &IKO.LEVERDATUM, .width = 46, .picture = "@d6-b"},
+      {.header = "Datum", .field = &IKO.DATUM, .width = 54, .picture = "@d6-b"},
+      {.header = "Leverdatum", .field = &IKO.LEVERDATUM, .width = 54, .picture = "@d6-b"},
       {.header = "", .field = &VAL.MUNT, .width = 10, .picture = "@s1"},
       {.header = "Bedrag(ex.btw)", .value = rt::ui::bind(s->amount), .width = 60, .align = rt::ui::Align::Right,
        .sort_by = {&TOF.GEBOEKT}},
@@ -424,8 +424,6 @@ rt::ui::ListDecl received_invoices_2017(std::int32_t supplier) {
   d.joins = {{.table = Access::INKOOPORDER, .key = &IKO.IDkey, .fields = {"INKOOPORDER"}},
              {.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}, .left = 1},
              {.table = Access::VALUTA, .key = &VAL.CodeKey, .fields = {"VALUTA"}, .left = 1}};
-  d.orders = {{"Algemeen", &TOF.InkoopKey}};
-  d.orders.back().locator = false;
   // Only what is still to be booked; with the supplier filter on, only his.
   d.conditions = Filter::all({
       Filter::where(TOF.BOEKSTUK, Filter::Op::Eq, 0),
@@ -592,8 +590,8 @@ rt::ui::ListDecl received_orders() {
        }},
       {.header = "Nummer", .value = rt::ui::bind(s->number), .width = 50, .align = rt::ui::Align::Right,
        .sort_by = {&IKO.NUMMER, &IKO.VOLGNUMMER}},
-      {.header = "Datum", .field = &IKO.DATUM, .width = 46, .picture = "@d6-b"},
-      {.header = "Leverdatum", .field = &IKO.LEVERDATUM, .width = 46, .picture = "@d6-b"},
+      {.header = "Datum", .field = &IKO.DATUM, .width = 54, .picture = "@d6-b"},
+      {.header = "Leverdatum", .field = &IKO.LEVERDATUM, .width = 54, .picture = "@d6-b"},
       {.header = "", .field = &VAL.MUNT, .width = 10, .picture = "@s1"},
       {.header = "Bedrag (ex.btw)", .value = rt::ui::bind(s->amount), .width = 60, .align = rt::ui::Align::Right,
        .sort_by = {&IKO.GEBOEKT}},
@@ -604,20 +602,23 @@ rt::ui::ListDecl received_orders() {
       {.header = "Handmatig vervallen", .value = rt::ui::bind(s->blank), .width = 60, .icon = rt::ui::bind(s->dropped_icon)},
   };
   d.joins = {{.table = Access::VALUTA, .key = &VAL.CodeKey, .fields = {"VALUTA"}},
-             {.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}},
-             {.table = Access::TEONTVANGENFACTUREN, .key = &TOF.InkoopKey, .fields = {"ID"}}};
-  d.orders = {{"Algemeen", &IKO.StatusKey}};
-  d.orders.back().locator = false;
+             {.table = Access::RELATIE, .key = &REL.NummerKey, .fields = {"RELATIE"}}};
   // Received orders (status 9) that have no row of the newer list; booked and dropped ones
   // only with the history.
   d.conditions = Filter::all({
       Filter::where(IKO.STATUS, Filter::Op::Eq, 9),
-      Filter::where(TOF.INKOOPORDER, Filter::Op::Eq, 0),
       Filter::where(IKO.FACTUUR, Filter::Op::Eq, 0).only_if([s] { return s->history == 0; }),
       Filter::where(IKO.RELATIE, Filter::Op::Eq, [s] { return Filter::Value(std::int64_t{s->relatie}); })
           .only_if([s] { return s->relatie != 0; }),
   });
   // The lists' hooks share the state, which lives as long as the declaration.
+  // An order with a row of the newer list is booked through that list.
+  d.filter = [] {
+    const auto order = static_cast<std::int32_t>(IKO.ID.value());
+    return !ovlogic::read_row(
+        Access::TEONTVANGENFACTUREN, TOF, &TEONTVANGENFACTUREN::InkoopKey,
+        [order](TEONTVANGENFACTUREN& r) { r.INKOOPORDER = order; }, [](const TEONTVANGENFACTUREN&) {});
+  };
   d.on_row = [s, keep = st] {
     (void)keep;
     s->number = order_number_text(static_cast<std::int32_t>(IKO.NUMMER.value()),

@@ -527,6 +527,42 @@ TEST_P(ReceivedTest, TheListOfReceivedInvoicesTagsAndTotals) {
   EXPECT_EQ(fixed.result(), 2);
 }
 
+// The older list: received orders without a row of the newer one, dropped by hand and put
+// back, the dropped ones shown with the history.
+TEST_P(ReceivedTest, TheOlderListDropsAnOrderAndPutsItBack) {
+  order({.id = 71, .lines = {{"VRACHT", "1", "10"}}});
+  order({.id = 72, .rate = "1", .posted = "-5", .row = true, .lines = {{"VRACHT", "1", "5"}}});
+  const auto invoice_of = [](std::int32_t id) {
+    rt::FileManager& f = *Access::INKOOPORDER;
+    EXPECT_EQ(f.open(), rt::Severity::Benign);
+    IKO.clear();
+    IKO.ID = id;
+    const std::int32_t out = f.try_fetch(IKO.IDkey) == rt::data::Status::Ok ? static_cast<std::int32_t>(IKO.FACTUUR.value()) : -99;
+    f.close();
+    return out;
+  };
+  auto list = run("SelectOntvangenFactuur", [] { SelectOntvangenFactuur(); }, 4);
+  Screen s = list.screen();
+  ASSERT_EQ(s.rows("?Browse").size(), 1U);
+  s.select_row("?Browse", 0);
+  EXPECT_EQ(s.text("?Wijzigen"), "Vervallen");
+  s.press("?Wijzigen");
+  Screen sure = list.screen();
+  EXPECT_EQ(sure.message().text, "Weet u zeker dat u deze order niet meer in de lijst wilt weergeven?");
+  sure.answer(MessageAnswer::Yes);
+  EXPECT_EQ(invoice_of(71), -1);
+  EXPECT_EQ(s.rows("?Browse").size(), 0U);
+  s.check("?LOC:HISTORIE", true);
+  ASSERT_EQ(s.rows("?Browse").size(), 1U);
+  s.select_row("?Browse", 0);
+  EXPECT_EQ(s.text("?Wijzigen"), "Terugplaatsen");
+  EXPECT_FALSE(s.enabled("?Selecteren"));
+  s.press("?Wijzigen");
+  EXPECT_EQ(invoice_of(71), 0);
+  s.press("?Sluiten");
+  EXPECT_EQ(list.result(), 2);
+}
+
 // A new purchase entry from one received invoice has its lines, relation and description before
 // it shows; given up, the order is to be booked again.
 TEST_P(ReceivedTest, ANewEntryFromAReceivedInvoice) {
