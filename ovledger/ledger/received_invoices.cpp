@@ -538,7 +538,7 @@ rt::ui::ListDecl received_invoices_2017(std::int32_t supplier) {
        .value = rt::ui::bind(s->total), .same_row = true, .hidden = true},
       {.kind = ListControl::Kind::Check, .name = "?LOC:VERWIJDEROUDEITEMS", .text = "Verwijderen oude items toestaan",
        .value = rt::ui::bind(s->old_allowed),
-       .tooltip = "Indien u oude items verwijderd zult zelf een eventuele correctie boeking moeten maken",
+       .tooltip = "Indien u oude items verwijdert zult u zelf een eventuele correctie boeking moeten maken",
        .after = ListControl::After::Redraw, .hidden = true, .show_key = rt::ui::ctrl(rt::ui::letter('U'))},
   };
   return d;
