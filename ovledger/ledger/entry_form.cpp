@@ -1022,7 +1022,8 @@ void UpdateDagboekJournaal(std::uint8_t period, std::int32_t purchase_order, std
     run.request = st->request;
     if (is_new && st->request != Request::View) d.header.captions.change = d.header.captions.insert;
     const rt::ui::Response answer = rt::ui::run_document(d, run);
-    if (st->kind == 'I') ovledger::link_orders_at_close(st->links, answer == rt::ui::Response::Completed);
+    if (st->kind == 'I')
+      ovledger::link_orders_at_close(st->links, answer == rt::ui::Response::Completed && st->request != Request::View);
     ovlogic::close_entry(opened, id);
     // A new entry given up goes with every line made for it, in one transaction.
     if (is_new && answer != rt::ui::Response::Completed) {

@@ -248,6 +248,26 @@ protected:
     f.close();
     return out;
   }
+  static void put_invoice(std::int32_t order, std::int32_t invoice) {
+    rt::FileManager& f = *Access::INKOOPORDER;
+    ASSERT_EQ(f.open(), rt::Severity::Benign);
+    IKO.clear();
+    IKO.ID = order;
+    ASSERT_EQ(f.try_fetch(IKO.IDkey), rt::data::Status::Ok);
+    IKO.FACTUUR = invoice;
+    EXPECT_EQ(f.try_update(), rt::data::Status::Ok);
+    f.close();
+  }
+  static std::int32_t invoice_of(std::int32_t order) {
+    rt::FileManager& f = *Access::INKOOPORDER;
+    EXPECT_EQ(f.open(), rt::Severity::Benign);
+    IKO.clear();
+    IKO.ID = order;
+    const std::int32_t out =
+        f.try_fetch(IKO.IDkey) == rt::data::Status::Ok ? static_cast<std::int32_t>(IKO.FACTUUR.value()) : -99;
+    f.close();
+    return out;
+  }
   static std::string header_currency(std::int32_t id) {
     rt::FileManager& f = *Access::DAGBOEKJOURNAAL;
     EXPECT_EQ(f.open(), rt::Severity::Benign);
@@ -532,15 +552,6 @@ TEST_P(ReceivedTest, TheListOfReceivedInvoicesTagsAndTotals) {
 TEST_P(ReceivedTest, TheOlderListDropsAnOrderAndPutsItBack) {
   order({.id = 71, .lines = {{"VRACHT", "1", "10"}}});
   order({.id = 72, .rate = "1", .posted = "-5", .row = true, .lines = {{"VRACHT", "1", "5"}}});
-  const auto invoice_of = [](std::int32_t id) {
-    rt::FileManager& f = *Access::INKOOPORDER;
-    EXPECT_EQ(f.open(), rt::Severity::Benign);
-    IKO.clear();
-    IKO.ID = id;
-    const std::int32_t out = f.try_fetch(IKO.IDkey) == rt::data::Status::Ok ? static_cast<std::int32_t>(IKO.FACTUUR.value()) : -99;
-    f.close();
-    return out;
-  };
   auto list = run("SelectOntvangenFactuur", [] { SelectOntvangenFactuur(); }, 4);
   Screen s = list.screen();
   ASSERT_EQ(s.rows("?Browse").size(), 1U);
@@ -586,6 +597,50 @@ TEST_P(ReceivedTest, ANewEntryFromAReceivedInvoice) {
   f.press("?Annuleren");
   EXPECT_EQ(form.result(), 2);
   EXPECT_EQ(link_of(41), "0:0");
+}
+
+// The older way: an entry's orders are those with its relation and invoice number. Opened, it
+// keeps their relation and currency; deleted, they are to be booked again, each told.
+TEST_P(ReceivedTest, TheOrdersOfAnInvoiceNumberComeBackWhenItsEntryIsDeleted) {
+  Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "InkoopVoorraadFinancieel", "");
+  for (const std::int32_t id : {81, 82}) {
+    order({.id = id, .lines = {{"VRACHT", "1", "10"}}});
+    put_invoice(id, 777);
+  }
+  const std::int32_t id = entry({{4000, 20}});
+  for (rt::FileManager* f : {Access::DAGBOEKJOURNAAL}) ASSERT_EQ(f->open(), rt::Severity::Benign);
+  DBJ.clear();
+  DBJ.ID = id;
+  ASSERT_EQ(Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey), rt::data::Status::Ok);
+  DBJ.FACTUUR = 777;
+  ASSERT_TRUE(ovlogic::save_entry_header());
+  Access::DAGBOEKJOURNAAL->close();
+  const auto open = [this, id](int request) {
+    return run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, 0, 0); }, request, [id] {
+      Relate::DAGBOEKJOURNAAL->open();
+      DBJ.clear();
+      DBJ.ID = id;
+      Access::DAGBOEKJOURNAAL->fetch(DBJ.IDkey);
+    });
+  };
+  auto form = open(2);
+  Screen f = form.screen();
+  EXPECT_FALSE(f.hidden("?BUTTON:INKOOPORDER"));
+  EXPECT_TRUE(f.hidden("?BUTTON:INKOOPORDERTOEVOEGEN"));
+  EXPECT_FALSE(f.enabled("?DBJ:RELATIE"));
+  f.press("?Annuleren");
+  form.result();
+
+  auto gone = open(3);
+  Screen sure = gone.screen();
+  sure.answer(MessageAnswer::Yes);
+  std::vector<std::string> told_texts;
+  for (int i = 0; i < 2; ++i) told_texts.push_back(told(gone));
+  EXPECT_EQ(told_texts, (std::vector<std::string>{"Inkooporder 581 is teruggeplaatst in de lijst nog te ontvangen facturen.",
+                                                  "Inkooporder 582 is teruggeplaatst in de lijst nog te ontvangen facturen."}));
+  EXPECT_EQ(gone.result(), 1);
+  EXPECT_EQ(invoice_of(81), 0);
+  EXPECT_EQ(invoice_of(82), 0);
 }
 
 // The sales entry of an invoice the program made keeps that invoice's relation and numbers and
