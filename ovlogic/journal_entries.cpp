@@ -689,6 +689,7 @@ Outcome<std::vector<rt::Decimal>> add_entry_lines(std::int32_t id, const EntryAd
     return Result::refused(write.fail("De journaalpost heeft al regels in " + stored + "; regels in " + wanted +
                                       " kunnen er niet bij."));
   }
+  const std::unique_ptr<rt::Record> stored_header = dbj.clone();
   dbj.VALUTA = wanted;
   dbj.KOERS = addition.rate;
   if (dbj.RELATIE.value() == 0) dbj.RELATIE = addition.relation;
@@ -696,7 +697,11 @@ Outcome<std::vector<rt::Decimal>> add_entry_lines(std::int32_t id, const EntryAd
     put_back();
     return Result::refused(write.fail(why));
   }
-  if (headers.try_update() != Status::Ok) {
+  // The header is written only where the addition changes it.
+  const auto& before = static_cast<const DAGBOEKJOURNAAL&>(*stored_header);
+  const bool header_changes = jd::trimmed(before.VALUTA.str()) != jd::trimmed(dbj.VALUTA.str()) ||
+                              before.KOERS.value() != dbj.KOERS.value() || before.RELATIE.value() != dbj.RELATIE.value();
+  if (header_changes && headers.try_update() != Status::Ok) {
     put_back();
     return Result::refused(write.fail("Het boekstuk kan niet worden opgeslagen."));
   }

@@ -1,6 +1,7 @@
 #include "ovledger/ledger/purchase_links.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,17 @@ bool book(std::int32_t order, const std::string& description) {
   return ovlogic::last_response() == rt::ui::Response::Completed;
 }
 
+// A booking writes the stored header (its currency, its relation): the form's reading of it
+// follows, keeping what the user changed meanwhile, so that its save is not taken for another
+// user's change.
+void follow_stored_header() {
+  const std::unique_ptr<rt::Record> mine = DBJ.clone();
+  DBJ.clear();
+  DBJ.ID = static_cast<const DAGBOEKJOURNAAL&>(*mine).ID.value();
+  (void)Access::DAGBOEKJOURNAAL->try_fetch(DBJ.IDkey);
+  DBJ.copy_from(*mine);
+}
+
 // The tagged orders in order, those that still exist.
 std::vector<std::int32_t> tagged_orders() {
   std::vector<std::int32_t> out;
@@ -144,6 +156,7 @@ void book_received_at_start(PurchaseLinks& l, std::int32_t parameter) {
       if (const pld::Received r = pld::read_received(order); r.found) DBJ.RELATIE = r.relation;
     }
     if (booked > 1) DBJ.OMSCHRIJVING = "Inkooporders";
+    pld::follow_stored_header();
     return;
   }
   if (parameter == -1 && GLO::TAGQUEUE.size() == 1) parameter = GLO::TAGQUEUE.front().RELATIETAG;
@@ -155,6 +168,7 @@ void book_received_at_start(PurchaseLinks& l, std::int32_t parameter) {
       GBJ.clear();
       (void)pld::book(order, order_description(order));
     }
+    pld::follow_stored_header();
     return;
   }
   const pld::Order o = pld::read_order(parameter);
@@ -165,6 +179,7 @@ void book_received_at_start(PurchaseLinks& l, std::int32_t parameter) {
   (void)pld::book(parameter, order_description(parameter));
   l.first_order = parameter;
   pld::project_rule(l, parameter);
+  pld::follow_stored_header();
 }
 
 bool choose_received_invoices(PurchaseLinks& l) {
@@ -194,6 +209,7 @@ bool choose_received_invoices(PurchaseLinks& l) {
       DBJ.OMSCHRIJVING = orders.size() == 1 ? order_description(orders.front()) : std::string("Inkooporders");
   }
   GLO::TAGQUEUE.clear();
+  pld::follow_stored_header();
   return any;
 }
 

@@ -21,6 +21,7 @@
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
+#include "ovbase/procedures.h"
 #include "ovcodes/tests/finance_fixture.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovledger/ledger/entry_form.h"
@@ -597,6 +598,44 @@ TEST_P(ReceivedTest, ANewEntryFromAReceivedInvoice) {
   f.press("?Annuleren");
   EXPECT_EQ(form.result(), 2);
   EXPECT_EQ(link_of(41), "0:0");
+}
+
+// Several tagged received invoices make one new entry, and "Ontv.facturen" adds the one chosen
+// in the supplier's list; each order's row points at its line.
+TEST_P(ReceivedTest, TaggedInvoicesAndOneChosenLaterMakeOneEntry) {
+  for (const std::int32_t id : {91, 92, 93})
+    order({.id = id, .rate = "1", .posted = "-10", .row = true, .lines = {{"VRACHT", "1", "10"}}});
+  ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "SelectOntvangenFactuur2017") return {};
+    return [](const std::vector<std::string>& a) { SelectOntvangenFactuur2017(std::stoi(a.at(0))); };
+  });
+  auto form = run("UpdateDagboekJournaal", [] { UpdateDagboekJournaal(0, -1, 0); }, 1, [] {
+    GLO::TAGQUEUE = {{.RELATIETAG = 92}, {.RELATIETAG = 91}};
+    Relate::DAGBOEKJOURNAAL->open();
+    DBJ.clear();
+    DBJ.BOEKJAAR = 2026;
+    DBJ.DAGBOEK = 1;
+  });
+  ASSERT_TRUE(ovtest::eventually([&] { return form.screen().caption() != "Journaalpost aanmaken"; }));
+  Screen f = form.screen();
+  EXPECT_EQ(trimmed(f.value("?DBJ:OMSCHRIJVING")), "Inkooporders");
+  EXPECT_EQ(f.rows("?Regels").size(), 4U);
+  f.press("?BUTTON:INKOOPORDERTOEVOEGEN");
+  Screen list = form.screen();
+  ASSERT_EQ(list.caption(), "Selecteer een ontvangen factuur");
+  ASSERT_EQ(list.rows("?Browse").size(), 1U);
+  list.select_row("?Browse", 0);
+  list.press("?Selecteren");
+  ASSERT_TRUE(ovtest::eventually([&] { return form.screen().caption() != "Journaalpost aanmaken"; }));
+  EXPECT_EQ(f.rows("?Regels").size(), 6U);
+  f.type("?DBJ:FACTUUR", "4711");
+  f.press("?OK");
+  EXPECT_EQ(form.result(), 1);
+  ovbase::set_procedure_finder(nullptr);
+  for (const auto& [order_id, line] : {std::pair{91, "1"}, std::pair{92, "2"}, std::pair{93, "3"}}) {
+    const std::string link = link_of(order_id);
+    EXPECT_EQ(link.substr(link.find(':') + 1), line) << order_id;
+  }
 }
 
 // The older way: an entry's orders are those with its relation and invoice number. Opened, it
