@@ -20,6 +20,7 @@
 // holds the last row read when it returns (the list re-reads its page). GLOBALRESPONSE is 1
 // when the run went through to the end, 2 when it was cancelled.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,6 +81,8 @@ struct SheetTotal {
   std::function<std::string()> text;
   bool sum = false;
   std::string format;  // the cell's format ("D2"); empty: as it stands
+  // A formula of its own, given the totals row's number (the balance of two cells of the row).
+  std::function<std::string(std::int32_t row)> formula;
 };
 
 // A cell of a row's further band: a value that starts under column `column` (from 0, of
@@ -142,6 +145,19 @@ struct TableReport {
   std::function<void(rt::report::Report& page)> shape;
   // The sheet's totals row under its rows (SheetTotal).
   std::vector<SheetTotal> sheet_totals;
+  // Empty rows left between the sheet's rows and its totals row; the sums run over them too.
+  int sheet_totals_gap = 0;
+  // The book year whose identification line the page header shows (none: the administration's).
+  std::function<std::int16_t()> book_year;
+  // A sheet of fewer rows than the report reads (a row per document of several lines): the row
+  // read is written only where `sheet_takes_row` holds (after on_row), from what the columns
+  // give then; at the end, also after a cancel, one more where `sheet_last_row` holds. A sheet
+  // starts with its first row written.
+  std::function<bool()> sheet_takes_row;
+  std::function<bool()> sheet_last_row;
+  // false: straight to the printer, without the preview and without the print dialog (one
+  // report of a series).
+  bool preview = true;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

@@ -223,7 +223,8 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
       return DocumentOutcome::Failed;
     }
     ovbase::call_procedure("PROCESSEDIVERKOOPFACTUUR", {std::to_string(VKF.ID.value())});
-    return DocumentOutcome::Sent;
+    // A message that was not written has been told about; the invoice did not go out.
+    return GLOBALRESPONSE == 1 ? DocumentOutcome::Sent : DocumentOutcome::Failed;
   }
   const std::int16_t admin = GLO::ADMIN.load();
   const bool slip_headings = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "PakbonInfoFactuur"), 0, 255) != 0;
@@ -374,6 +375,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
   }
   report::PrintJob job(r, out);
   if (!job.open()) return job.finish() == report::Outcome::Cancelled ? DocumentOutcome::Cancelled : DocumentOutcome::Failed;
+  DocumentProgress progress("Factuur afdrukken");
 
   std::int32_t last_slip = 0, last_repair = 0;
   bool first_line = true;
@@ -386,6 +388,10 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
     REG.VERKOOPPAKBON = std::numeric_limits<std::int32_t>::max();  // the key runs down the slips
     Access::REGEL->set_from(REG.FactuurKey);
     while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPFACTUUR.value() == id) {
+      if (progress.cancelled()) {
+        job.cancel();
+        return DocumentOutcome::Cancelled;
+      }
       if (REG.VERBERGEN.value() != 0) continue;
       v.quantity = rt::fit_string(Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value()), 11);
       if (slip_headings) {
@@ -528,6 +534,7 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
     }
   }
   job.print("TOTIN");
+  progress.close();
   const report::Outcome printed = job.finish();
   if (printed == report::Outcome::Cancelled) {
     if (!temporary.empty()) {
@@ -556,6 +563,8 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
   if (digital != 0 && ovbase::find_procedure("PROCESSVERKOOPFACTUURUBL")) {
     mail.extra = file.path.string();
     ovbase::call_procedure("PROCESSVERKOOPFACTUURUBL", {std::to_string(id), file.path.string()});
+    // A refused or cancelled UBL file has been told about; the mail would miss it.
+    if (GLOBALRESPONSE != 1) return DocumentOutcome::Failed;
     main_file = fs::path(BST::EXPORT);
     if (digital == 2) mail.extra.clear();
   }

@@ -335,6 +335,7 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
     job.emplace(r, target.output());
     if (!job->open()) return answer(target.finish(*job, tell_title));
   }
+  DocumentProgress progress(confirmation ? "Orderbevestiging afdrukken" : "Offerte afdrukken");
 
   ovlogic::VatDocument vat{.discount_percent = Decimal(VKO.KORTING.value()), .rounding = step};
   bool first_line = true;
@@ -351,6 +352,10 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
     REG.VERKOOPORDER = number;
     Access::REGEL->set_from(REG.OrderKey);
     while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPORDER.value() == number) {
+      if (progress.cancelled()) {
+        if (job) job->cancel();
+        return answer(DocumentOutcome::Cancelled);
+      }
       if (REG.VERBERGEN.value() != 0) continue;
       // The confirmation of an open order leaves out what is already on a packing slip; a completed one shows all.
       if (confirmation && VKO.STATUS.value() != 9 && REG.VERKOOPPAKBON.value() != 0) continue;
@@ -449,6 +454,7 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
     rows.total("Totaal ex.BTW", t.total_excl);
     for (const ovlogic::VatEntry& e : t.entries) rows.total(rate_text(e) + " BTW", e.vat);
     rows.total("Totaal", t.total_incl, true);
+    progress.close();
     rows.finish();
     return answer(DocumentOutcome::Saved);
   }
@@ -470,6 +476,7 @@ std::uint8_t order_document(const OrderDocumentKind& kind, std::uint8_t layout, 
     job->print("BTW");
   }
   job->print("TOTIN");
+  progress.close();
   const DocumentOutcome printed = target.finish(*job, tell_title);
   if (printed != DocumentOutcome::Saved || !mail) return answer(printed);
 

@@ -261,6 +261,7 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
   }
   report::PrintJob job(r, out);
   if (!job.open()) return job.finish() == report::Outcome::Cancelled ? DocumentOutcome::Cancelled : DocumentOutcome::Failed;
+  DocumentProgress progress("Pakbon afdrukken");
 
   Decimal volume, cbm_total, bkg_total, nkg_total;
   std::int64_t packs_total = 0, points_total = 0;
@@ -268,6 +269,10 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
   REG.VERKOOPPAKBON = slip;
   Access::REGEL->set_from(REG.PakbonKey);
   while (Access::REGEL->try_next() == Status::Ok && REG.VERKOOPPAKBON.value() == slip) {
+    if (progress.cancelled()) {
+      job.cancel();
+      return DocumentOutcome::Cancelled;
+    }
     if (!unhide && REG.VERBERGEN.value() != 0) continue;
     ART.clear();
     ART.CODE = REG.ARTIKEL.get_text();
@@ -347,6 +352,7 @@ DocumentOutcome packing_slip_run(std::uint8_t layout, std::uint8_t copy, std::ui
     }
   }
 
+  progress.close();
   const report::Outcome printed = job.finish();
   if (printed == report::Outcome::Cancelled) {
     if (!temporary.empty()) {

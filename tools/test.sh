@@ -111,6 +111,7 @@ run_benchmarks() {
     "ovtrade/bench_price_list|^sqlite .* prijslijst alles|^postgres .* prijslijst alles"
     "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
+    "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"
   )
   local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do

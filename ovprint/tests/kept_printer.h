@@ -33,6 +33,7 @@ public:
   std::filesystem::path choose_pdf_file(const std::string&) override { return {}; }
 
   bool cancel = false;
+  bool aborted = false;  // the job was given up after it started
   std::mutex mutex;
   std::vector<report::Page> pages;
   std::vector<report::PrinterRequest> requests;
@@ -43,6 +44,10 @@ private:
     void add(report::Page page) override {
       std::lock_guard lock(printer.mutex);
       printer.pages.push_back(std::move(page));
+    }
+    void abort() override {
+      std::lock_guard lock(printer.mutex);
+      printer.aborted = true;
     }
     KeptPrinter& printer;
   };

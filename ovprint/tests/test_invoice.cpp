@@ -4,6 +4,8 @@
 // customer's digital copy, and the frame's file names and layout overlay.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +34,8 @@
 #include "ovprint/tests/order_world.h"
 #include "runtime/core/date.h"
 #include "runtime/report/print_job.h"
+#include "runtime/ui/desktop.h"
+#include "runtime/ui/process_manager.h"
 #include "tests/smtp_server.h"
 #include "tests/temp_folder.h"
 
@@ -109,9 +113,10 @@ protected:
   }
 
   static void invoice_line(std::int32_t slip, const char* number, const char* article, const char* text,
-                           const char* quantity, const char* price, std::uint8_t vat, std::uint8_t hidden = 0) {
+                           const char* quantity, const char* price, std::uint8_t vat, std::uint8_t hidden = 0,
+                           std::int32_t order = order_number) {
     REG.clear();
-    REG.VERKOOPORDER = order_number;
+    REG.VERKOOPORDER = order;
     REG.VERKOOPORDERREGEL = dec(number);
     REG.VERKOOPPAKBON = slip;
     REG.VERKOOPPAKBONREGEL = dec(number);
@@ -180,6 +185,7 @@ protected:
       LYC.BREEDTE = 3000;
       LYC.HOOGTE = 0;
       LYC.HIDE = static_cast<std::uint8_t>(hidden);
+      LYC.TYPE = 2;
       if (std::string_view(text).starts_with("MOD:")) {
         LYC.DATABASEVELD = text;
         LYC.TEKST = "";
@@ -284,13 +290,16 @@ TEST_P(Invoice, EachOutputAnswersWhatBecameOfTheInvoice) {
   EXPECT_EQ(GLOBALRESPONSE, 2);
   rt::report::set_devices(previous);
 
-  // No electronic message in this program yet: told, and not taken for sent.
+  // No EDI portal set: told, and not taken for sent.
   EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, "I"), DocumentOutcome::Failed);
   ASSERT_EQ(shown().size(), 1u);
   std::vector<std::vector<std::string>> edi;
   ovbase::set_procedure_finder([&edi](std::string_view name) -> ovbase::NamedProcedure {
     if (name != "PROCESSEDIVERKOOPFACTUUR") return nullptr;
-    return [&edi](const std::vector<std::string>& a) { edi.push_back(a); };
+    return [&edi](const std::vector<std::string>& a) {
+      edi.push_back(a);
+      GLOBALRESPONSE = 1;
+    };
   });
   EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, "I"), DocumentOutcome::Sent);
   EXPECT_EQ(edi, (std::vector<std::vector<std::string>>{{"70"}}));
@@ -301,6 +310,39 @@ TEST_P(Invoice, EachOutputAnswersWhatBecameOfTheInvoice) {
   EXPECT_TRUE(has(shown()[1], "proforma factuur kan niet elektronisch")) << shown()[1];
   EXPECT_EQ(edi.size(), 1u);
   EXPECT_TRUE(fs::is_empty(documents_));
+}
+
+// "Annuleren" in the progress window "Factuur afdrukken" stops the run between two lines: the
+// print job is given up and the invoice answers that it was cancelled.
+TEST_P(Invoice, AnnulerenInTheProgressWindowStopsTheRun) {
+  // Enough lines that the run outlasts a tick of its window, on orders and slips of their own
+  // (line numbers end at 999).
+  for (int n = 0; n < 5000; ++n)
+    invoice_line(901 + n / 900, std::to_string(n % 900 + 5).c_str(), "BOUT", "Bouten M8", "1", "2.50", 1, 0,
+                 order_number + 1 + n / 900);
+  auto devices = std::make_shared<KeptPrinter>();
+  const auto previous = rt::report::set_devices(devices);
+  std::atomic<bool> done{false}, pressed{false};
+  std::thread user([&] {
+    while (!done && !pressed) {
+      for (const rt::ui::WindowRef& w : rt::ui::open_windows()) {
+        const auto s = w.snapshot();
+        const rt::ui::Control* cancel = s && s->caption == "Factuur afdrukken" ? s->find(rt::ui::progress_cancel_name) : nullptr;
+        if (cancel && cancel->tooltip == "Afdrukken annuleren") {
+          w.post(rt::ui::Event{.kind = rt::ui::EventKind::Accepted, .control = cancel->id});
+          pressed = true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const DocumentOutcome outcome = ReportVerkoopFactuur(0, 0, 1, "");
+  done = true;
+  user.join();
+  rt::report::set_devices(previous);
+  ASSERT_TRUE(pressed) << "the progress window was not seen";
+  EXPECT_EQ(outcome, DocumentOutcome::Cancelled);
+  EXPECT_TRUE(devices->aborted);
 }
 
 // The mail per the customer's digital copy: 0 the PDF, 1 the UBL file and the PDF, 2 the UBL
@@ -319,6 +361,7 @@ TEST_P(Invoice, TheMailCarriesTheUblFilePerTheDigitalCopyAndThePaymentLinkIsALin
       xml.replace(xml.size() - 4, 4, ".xml");
       std::ofstream(xml) << "<Invoice/>";
       BST::EXPORT = xml;
+      GLOBALRESPONSE = 1;
     };
   });
   const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
@@ -399,7 +442,11 @@ TEST_P(Invoice, DocumentFileNamesFollowTheirRuleAndRefuseAHostileName) {
 // The overlay: a control moved and hidden, an added token control showing its run's value, a
 // first-line control hidden after the first line, a label prefixed and put back.
 TEST_P(Invoice, TheOverlayMovesHidesAndAddsControlsAndEachRunKeepsItsTokens) {
-  layout("Factuur", {{3, 1, "Duplicaat", 0}, {24, 1, "Artikel", 1}, {120, 37, "MOD:COLLI", 0}});
+  layout("Factuur", {{3, 1, "Duplicaat", 0}, {24, 1, "Artikel", 1}, {37, 5, "", 0}, {120, 5, "MOD:COLLI", 0}});
+  // Row 37 describes the layout's band 5: the report's detail band 37.
+  LYC.LAYOUT = 3;
+  LYC.CONTROL = 37;
+  change(*Access::LAYOUTCONTROL, LYC.LayoutKey, [] { LYC.TYPE = 0; });
   LYC.LAYOUT = 3;
   LYC.CONTROL = 120;
   change(*Access::LAYOUTCONTROL, LYC.LayoutKey, [] {

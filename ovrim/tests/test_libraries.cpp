@@ -138,7 +138,7 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
         return rt::upper(w.procedure) == e.name;
       });
       const bool windowless = e.name.starts_with("REPORT") || e.name.starts_with("PROCESS") ||
-                              e.name.starts_with("EXPORT") || e.name.starts_with("SHELL") ||
+                              e.name.starts_with("EXPORT") || e.name.starts_with("SHELL") || e.name.starts_with("EXCEL") ||
                               e.name == "UPDATEGERELATEERDARTIKEL" || e.name == "PRESETVERKOOPNAARINKOOPORDER" ||
                               e.name == "VALIDATEDAGBOEK" || e.name == "CONTROLEDUBBELEBOEKING" ||
                               e.name == "UPDATEPRIJSVERKOOPBULK" || e.name == "UPDATEPRIJSAFSPRAKENBULK";

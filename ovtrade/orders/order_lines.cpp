@@ -176,7 +176,9 @@ LinesWritten lines_from_backorder(std::int32_t order, const LineAsker& ask) {
   std::map<std::pair<std::string, std::uint8_t>, Decimal> available;
   std::vector<Decimal> taken;
   for (const StoredLine& l : lines) {
-    if (l.back_order.is_zero()) continue;
+    // A line on a packing slip keeps what it delivered: its rest went on in a line of its own
+    // when the slip was made, and that one is taken from backorder here.
+    if (l.back_order.is_zero() || l.slip != 0) continue;
     if (l.warehouse != 0 && control != "G") {
       const auto at = std::pair{l.article, l.warehouse};
       if (!available.contains(at)) available[at] = Ovlogic::GETVOORRAADBESCHIKBAAR(l.warehouse, l.article);

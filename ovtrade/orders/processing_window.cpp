@@ -341,24 +341,6 @@ std::string document_printer(const std::optional<rt::IniFile>& ini, std::string_
   return printer.empty() ? stripped(GLO::PRINTER.get()) : printer;
 }
 
-// The layouts of one kind that belong to every administration or to this one, in number order,
-// as a drop list's choices ("Pakbon|#1|...").
-std::vector<ui::Choice> layout_choices(std::string_view kind) {
-  std::vector<ui::Choice> out;
-  rt::FileManager& layouts = *Access::LAYOUT;
-  const rt::OpenGuard use(layouts, {.report = false, .keep_position = true});
-  if (!use) return out;
-  LAY.clear();
-  layouts.set(&LAY.NummerKey);
-  const auto admin = static_cast<std::int64_t>(GLO::ADMIN.load());
-  while (layouts.try_next() == Status::Ok) {
-    if (stripped(LAY.SOORT.str()) != kind) continue;
-    if (LAY.ADMINISTRATIE.value() != 0 && LAY.ADMINISTRATIE.value() != admin) continue;
-    out.push_back({.text = stripped(LAY.OMSCHRIJVING.str()), .value = std::to_string(LAY.NUMMER.value())});
-  }
-  return out;
-}
-
 bool order_has_note(std::int32_t order) {
   rt::FileManager& notes = *Access::MEMOSYSTEEM;
   const rt::OpenGuard use(notes, {.report = false, .keep_position = true});
@@ -476,9 +458,9 @@ void set_up(Processing& p, const ui::Call& call) {
   f.first_slip_address = p.slip_addresses.empty() ? "" : p.slip_addresses.front();
   c.parcels_before = c.parcels;
 
-  p.slip_layouts = layout_choices("P");
-  p.label_layouts = layout_choices("V");
-  p.invoice_layouts = layout_choices("F");
+  p.slip_layouts = ovlogic::layout_choices("P", true);
+  p.label_layouts = ovlogic::layout_choices("V", true);
+  p.invoice_layouts = ovlogic::layout_choices("F", true);
 }
 
 std::string choices_text(const std::vector<std::string>& addresses) {

@@ -15,8 +15,10 @@
 #include "ovlogic/icons.h"
 #include "ovlogic/settings.h"
 #include "ovlogic/windows.h"
+#include "ovtrade/orders/refused_request.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/ini.h"
+#include "runtime/data/open_guard.h"
 #include "runtime/data/filter.h"
 #include "runtime/data/view.h"
 #include "runtime/ui/binding.h"
@@ -164,7 +166,10 @@ rt::ui::FormDecl quote_follow_up_form(const rt::ui::Call& call) {
 
 void OpvolgingOfferte() {
   const rt::ui::Call call = ovlogic::take_call(Ovtrade::settings());
+  // A follow-up is planned or shown, never changed or removed here.
   if (call.request != rt::ui::Request::Insert && call.request != rt::ui::Request::View) {
+    const rt::OpenGuard open(*Access::ACTIVITEIT, {.report = false, .keep_position = true});
+    (void)ovtrade::orders::refused_request(*Access::ACTIVITEIT, call.request);
     ovlogic::set_response(rt::ui::Response::Cancelled);
     return;
   }

@@ -24,6 +24,7 @@
 #include "ovtrade/orders/order_form_state.h"
 #include "ovtrade/orders/order_rights.h"
 #include "ovtrade/orders/order_status.h"
+#include "ovtrade/orders/refused_request.h"
 #include "ovtrade/orders/sales_to_purchase.h"
 #include "ovtrade/ovtrade.h"
 #include "runtime/core/ini.h"
@@ -447,20 +448,11 @@ void run_purchase_window(const std::function<Response(const rt::ui::Call&)>& bod
                       Ovtrade::settings(), body);
 }
 
-// A change or a delete is no request these forms take: the standard refusal, and nothing opens.
-bool refused_request(Request request) {
-  rt::ErrorObject& errors = Access::INKOOPORDER->errors();
-  if (request == Request::Change) (void)errors.show_as(44, errors.message_text(44));
-  else if (request == Request::Delete) (void)errors.show_as(14, errors.message_text(14));
-  else return false;
-  return true;
-}
-
 }  // namespace
 
 void UpdateVerkoopRegelNaarInkoopOrder(std::int32_t order, const Decimal& line) {
   run_purchase_window([order, &line](const rt::ui::Call& call) {
-    if (refused_request(call.request)) return Response::Cancelled;
+    if (refused_request(*Access::INKOOPORDER, call.request)) return Response::Cancelled;
     const Response answer = rt::ui::run_form(line_to_purchase_form(call, order, line), call);
     return call.request == Request::View ? Response::Cancelled : answer;
   });
@@ -469,7 +461,7 @@ void UpdateVerkoopRegelNaarInkoopOrder(std::int32_t order, const Decimal& line) 
 std::string UpdateVerkoopNaarInkoopOrder(std::uint8_t status, std::string_view language) {
   chosen_options().clear();
   run_purchase_window([&](const rt::ui::Call& call) {
-    if (refused_request(call.request)) return Response::Cancelled;
+    if (refused_request(*Access::INKOOPORDER, call.request)) return Response::Cancelled;
     const Response answer = rt::ui::run_form(order_to_purchase_form(call, status, language), call);
     return call.request == Request::View ? Response::Cancelled : answer;
   });

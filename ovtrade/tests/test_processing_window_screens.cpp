@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/globals_session.h"
+#include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/tests/screens_support.h"
 #include "ovlogic/app_settings.h"
@@ -230,10 +232,28 @@ TEST_F(ProcessingWindowScreens, TheCustomerAndTheSettingsDecideWhatTheWindowOffe
   order_of(4, 102, 1);
   Ovlogic::PUTBASISVAR(1, "EenmaligeDebiteur", std::to_string(klant));
   Ovlogic::PUTBASISVAR(1, "RekeningSluitMateriaal", "1");
+  // Each layout list offers its own kind, of every administration or of this one.
+  for (const auto& [number, kind, text, admin] :
+       {std::tuple{1, "P", "Pakbon", 0}, std::tuple{2, "P", "Pakbon filiaal", 2}, std::tuple{3, "V", "Etiket", 0},
+        std::tuple{4, "F", "Factuur", 1}, std::tuple{5, "O", "Offerte", 0}})
+    this->insert(Access::LAYOUT, [&] {
+      LAY.NUMMER = number;
+      LAY.SOORT = kind;
+      LAY.OMSCHRIJVING = text;
+      LAY.ADMINISTRATIE = admin;
+    });
+  const auto offered = [](const Screen& s, const char* list) {
+    std::vector<std::string> out;
+    for (const rt::ui::Choice& c : s.control(list).choices) out.push_back(c.text + " #" + c.value);
+    return out;
+  };
   for (const std::int32_t order : {4, 1}) {
     SCOPED_TRACE(order);
     auto run = window(order);
     Screen s = run.screen();
+    EXPECT_EQ(offered(s, "?LOC:PAKBONSTRING"), std::vector<std::string>{"Pakbon #1"});
+    EXPECT_EQ(offered(s, "?LOC:VERZENDSTRING"), std::vector<std::string>{"Etiket #3"});
+    EXPECT_EQ(offered(s, "?LOC:FACTUURSTRING"), std::vector<std::string>{"Factuur #4"});
     EXPECT_FALSE(s.enabled("?LOC:PAKKETNUMMER"));
     EXPECT_EQ(s.value("?LOC:UITVOER"), order == 4 ? "I" : "P");
     // Without direct invoicing the collective choice is open, but not for the one-time debtor.

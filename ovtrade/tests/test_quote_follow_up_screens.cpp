@@ -1,8 +1,8 @@
 // A quote's follow-up through the headless driver, on both stores: the activity primed for the
-// quote and stored as a task, an appointment whose end never runs past midnight, only the users
-// whose agenda the signed-on user may change, and only the customer's open trajectories, which
-// the activity keeps only while its box is ticked. The Qt front end draws the window for a
-// screenshot kept beside the test program.
+// quote and stored as a task, a change or delete refused, an appointment whose end never runs
+// past midnight, only the users whose agenda the signed-on user may change, and only the
+// customer's open trajectories, which the activity keeps only while its box is ticked. The Qt
+// front end draws the window for a screenshot kept beside the test program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,8 +68,8 @@ protected:
 
   // As the quote print window calls it: the quote in VKO, its contact in PER, the activity
   // cleared, request insert.
-  rt::ui::testing::Run<int> follow_up() {
-    return this->driver_->start("OpvolgingOfferte", [] {
+  rt::ui::testing::Run<int> follow_up(int request = 1) {
+    return this->driver_->start("OpvolgingOfferte", [request] {
       const rt::OpenGuard orders(*Relate::VERKOOPORDER);
       VKO.clear();
       VKO.NUMMER = 41;
@@ -77,7 +77,7 @@ protected:
       PER.clear();
       PER.NUMMER = 7;
       ACT.clear();
-      GLOBALREQUEST = 1;
+      GLOBALREQUEST = request;
       OpvolgingOfferte();
       return static_cast<int>(GLOBALRESPONSE);
     });
@@ -179,6 +179,21 @@ TEST_P(QuoteFollowUp, TheSwitchTurnsBackIntoATaskAndACancelStoresNothing) {
   EXPECT_FALSE(s.enabled("?ACT:TIJDSTART"));
   s.press("?Annuleren");
   EXPECT_EQ(run.result(), 2);
+  EXPECT_TRUE(stored().empty());
+}
+
+// A follow-up is planned, not changed or removed: such a request gets the standard refusal
+// and opens nothing.
+TEST_P(QuoteFollowUp, AChangeOrADeleteIsRefusedAndOpensNothing) {
+  for (const auto& [request, text] : {std::pair{2, "Met dit formulier kunt u geen item wijzigen"},
+                                      std::pair{3, "Met dit formulier kunt u geen item verwijderen"}}) {
+    SCOPED_TRACE(request);
+    auto run = follow_up(request);
+    Screen told = driver_->wait_for("Ongeldige actie");
+    EXPECT_EQ(told.message().text, text);
+    told.answer(rt::MessageAnswer::Ok);
+    EXPECT_EQ(run.result(), 2);
+  }
   EXPECT_TRUE(stored().empty());
 }
 

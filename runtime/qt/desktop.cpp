@@ -653,7 +653,9 @@ private:
     }
   }
 
-  // The next tab that can be chosen that way, and the first control on it that Tab reaches.
+  // The next tab that can be chosen that way, and the first control on it that Tab reaches: a
+  // sheet on that tab is entered too, at the first control of its own current tab, not stopped
+  // at its tab bar (the article's "Prijzen" opens on the list of "Verkoopprijzen").
   static void switch_tab(QTabWidget& tabs, int step) {
     const int n = tabs.count();
     int at = tabs.currentIndex();
@@ -664,13 +666,18 @@ private:
     if (at == tabs.currentIndex()) return;
     tabs.setCurrentIndex(at);
     QWidget* page = tabs.currentWidget();
+    QWidget* inner_bar = nullptr;
     for (QWidget* w = page ? page->nextInFocusChain() : nullptr; w && page->isAncestorOf(w); w = w->nextInFocusChain()) {
       if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy() || !w->isVisible() || !w->isEnabled())
         continue;
+      if (qobject_cast<QTabBar*>(w)) {
+        if (!inner_bar) inner_bar = w;
+        continue;
+      }
       w->setFocus(Qt::TabFocusReason);
       return;
     }
-    tabs.tabBar()->setFocus(Qt::TabFocusReason);
+    (inner_bar ? inner_bar : tabs.tabBar())->setFocus(Qt::TabFocusReason);
   }
 
   // Whether the sub window with the focus has a mnemonic Alt+key of its own: a prompt's, a

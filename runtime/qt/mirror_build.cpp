@@ -176,6 +176,11 @@ public:
     const auto& s = mirror_->snapshot();
     const Control* c = s && w ? s->control(mirror_->control_of(w)) : nullptr;
     if (!c || ui::keypad_decimal(*c) != ',' || k->text() == QStringLiteral(",")) return false;
+    return type_comma(watched, k);
+  }
+
+  // Sends the keypad's key on as a comma.
+  static bool type_comma(QObject* watched, const QKeyEvent* k) {
     QKeyEvent comma(k->type(), Qt::Key_Comma, k->modifiers(), QStringLiteral(","), k->isAutoRepeat(), k->count());
     QCoreApplication::sendEvent(watched, &comma);
     return true;
@@ -183,6 +188,45 @@ public:
 
 private:
   Mirror* mirror_;
+};
+
+// A cell edited in place follows the entries' keypad convention: in a column whose picture has a
+// decimal comma, where the workstation asks for it, the keypad's decimal key types a comma (an
+// order line's price or quantity typed in its grid).
+class CellEditors final : public QStyledItemDelegate {
+public:
+  CellEditors(QObject* parent, Mirror* mirror, ui::ControlId list)
+      : QStyledItemDelegate(parent), mirror_(mirror), list_(list) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (editor && comma_column(index.column())) editor->installEventFilter(new CommaKey(editor));
+    return editor;
+  }
+
+private:
+  class CommaKey final : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (!(k->modifiers() & Qt::KeypadModifier) || k->key() != Qt::Key_Period) return false;
+      // The setting is asked at every key: the workstation may switch it while the cell is open.
+      if (!ui::keypad_comma_setting()) return false;
+      return KeypadFilter::type_comma(watched, k);
+    }
+  };
+
+  bool comma_column(int column) const {
+    const auto& s = mirror_->snapshot();
+    const ui::Control* c = s ? s->control(list_) : nullptr;
+    if (!c || column < 0 || static_cast<std::size_t>(column) >= c->list.columns.size()) return false;
+    return ui::picture_reads_decimal_comma(c->list.columns[static_cast<std::size_t>(column)].picture);
+  }
+
+  Mirror* mirror_;
+  ui::ControlId list_;
 };
 
 // Enter that reaches the window, no control having taken it, presses the default button, as
@@ -795,7 +839,10 @@ QWidget* Mirror::make_list(const Control& c) {
   // goes to the model, which shows the row as it took it.
   const bool editable = std::any_of(c.list.columns.begin(), c.list.columns.end(),
                                     [](const ui::ListColumn& col) { return col.editable; });
-  if (editable) t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  if (editable) {
+    t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    if (!c.list.tree) t->setItemDelegate(new CellEditors(t, this, id));
+  }
   // Whether the cell being left was changed: a commit reports a change before the editor closes.
   auto edited = std::make_shared<bool>(false);
   if (editable && c.list.enter_moves_on)

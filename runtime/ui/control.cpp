@@ -67,8 +67,12 @@ bool reads_decimal_comma(const Control& c) {
   if (c.kind != ControlKind::Entry && c.kind != ControlKind::Spin &&
       c.kind != ControlKind::DropCombo)
     return false;
-  if (c.picture.find('`') == std::string::npos) return false;
-  std::optional<Picture> p = Picture::parse(c.picture);
+  return picture_reads_decimal_comma(c.picture);
+}
+
+bool picture_reads_decimal_comma(std::string_view picture) {
+  if (picture.find('`') == std::string_view::npos) return false;
+  std::optional<Picture> p = Picture::parse(picture);
   return p && p->kind() == Picture::Kind::Number;
 }
 

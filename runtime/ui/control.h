@@ -217,5 +217,7 @@ inline constexpr Keystroke lookup_key = plain(KeyCode::F6);
 // the picture ("@n10`2"): where the workstation asks for it, the keypad's decimal key types a
 // comma there (keypad_decimal in desktop.h).
 bool reads_decimal_comma(const Control& c);
+// The same for a picture alone: a list's column edited in place.
+bool picture_reads_decimal_comma(std::string_view picture);
 
 }  // namespace rt::ui

@@ -67,6 +67,29 @@ WorkProgress::WorkProgress(std::string caption, std::string status)
   window_.open();
 }
 
+WorkProgress::WorkProgress(std::string caption, Cancellable cancel)
+    : window_(progress_window_spec(std::move(caption), std::move(cancel.tip))),
+      cancellable_(true),
+      next_look_(std::chrono::steady_clock::now() + std::chrono::milliseconds(ProcessManager::default_timer * 10)) {
+  window_.set_timer(ProcessManager::default_timer);
+  window_.open();
+}
+
+bool WorkProgress::cancelled() {
+  if (!cancellable_ || cancelled_) return cancelled_;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_look_) return false;
+  next_look_ = now + std::chrono::milliseconds(ProcessManager::default_timer * 10);
+  window_.tick_now();  // with nothing waiting the window answers at once
+  for (;;) {
+    const Event e = window_.wait_event();
+    if (e.kind == EventKind::Timer) return false;
+    if ((e.kind == EventKind::Accepted && e.control == window_.id_of(progress_cancel_name)) ||
+        e.kind == EventKind::CloseRequest)
+      return cancelled_ = true;
+  }
+}
+
 void WorkProgress::report(std::int64_t done, std::int64_t total) {
   const int percent =
       total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * 100 / total) : 0;

@@ -53,9 +53,23 @@ public:
   WorkProgress(std::string caption, std::string status);
   void report(std::int64_t done, std::int64_t total);
 
+  // The same window with "Annuleren" and the caller's tooltip, for work that runs in one piece
+  // yet may be stopped (a document built page by page): the work asks cancelled() between its
+  // steps.
+  struct Cancellable {
+    std::string tip;
+  };
+  WorkProgress(std::string caption, Cancellable cancel);
+  // Whether the user pressed "Annuleren" or closed the window; the window is looked at once a
+  // tick at most, so asking after every step costs nothing.
+  bool cancelled();
+
 private:
   Window window_;
   int percent_ = -1;
+  bool cancellable_ = false;
+  bool cancelled_ = false;
+  std::chrono::steady_clock::time_point next_look_;
 };
 
 class ProcessManager : public WindowManager {

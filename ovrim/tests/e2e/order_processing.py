@@ -4,7 +4,9 @@ which proposes the administration's first packing slip number; OK processes it: 
 "Orders" and stands on "Backorders" with the rest. Opened there, "Uit backorder" takes the rest
 and "Pakbon & Factuur" with OK processes it again, with the next packing slip: the order is in
 "Historie". The machine has no printer: each document's failure is told after the processing,
-which stands. Then "Orders per artikel" lists nothing of the order."""
+which stands. Then "Orders per artikel" lists nothing of the order. "Kopiëren" on "Historie" copies
+the processed order: the closing message names the new number, the copy stands on "Orders", and
+"Orders per artikel" lists its two lines open again with their full quantities."""
 
 import subprocess
 
@@ -31,6 +33,9 @@ def walk(d):
     process(d, number, "Backorders", from_backorder=True, expect_slip=str(int(first) + 1))
     on_tab(d, "Historie", number)
     nothing_open(d, number)
+    copy = copy_processed(d, number)
+    on_tab(d, "Orders", copy)
+    open_again(d, copy)
 
 
 def nothing_open(d, number):
@@ -39,6 +44,48 @@ def nothing_open(d, number):
     d.check(not settles(lambda: number in orders.numbers(d, table), 2),
             f'"{orders.PER_ARTICLE}" still lists the processed order {number}: {d.rows(table)}')
     d.shot("nothing-open")
+    relations.leave(d, w, orders.PER_ARTICLE)
+
+
+def copy_processed(d, number):
+    """"Kopiëren" on the processed order, OK with its own customer: the number the closing
+    message names. Should the stock be asked about, the short line goes to backorder."""
+    w, table = orders.open_list(d, "Orders")
+    to_tab(d, "Historie")
+    d.check(settles(lambda: number in orders.numbers(d, table), 5), f'"Historie" does not show {number}: {d.rows(table)}')
+    to_rows(d)
+    d.key("ctrl+Home")
+    d.press("Kopiëren")
+    form = wait_for("the copy window", lambda: orders.window_starting(d, "Kopiëren order"))
+    title = form.name
+    d.shot("copy-processed")
+    d.press_default(title, "OK", lambda: d.messages() or d.window(title) is None, limit=10)
+    told = wait_for("the copy's closing message", lambda: d.messages(), 10)
+    for _ in range(4):
+        if "gekopieerd naar nummer" in told[0][1]:
+            break
+        d.shot("copy-question")
+        d.press("Ja")
+        told = wait_for("the copy's closing message", lambda: d.messages(), 10)
+    text = told[0][1]
+    d.shot("copy-done")
+    d.check(text.startswith("De order") and "gekopieerd naar nummer " in text, f"the copy ends with {told}")
+    copy = text.split("gekopieerd naar nummer ", 1)[-1].split()[0].strip(".|") if "nummer " in text else ""
+    d.key("Return")
+    d.wait_gone(title)
+    d.check(copy.isdigit() and copy != number, f"the copy's number {copy!r} is not a new one")
+    relations.leave(d, w, orders.ORDERS)
+    return copy
+
+
+def open_again(d, copy):
+    """"Orders per artikel" lists both lines of the copy, open with what was ordered (3 and 2)."""
+    w, table = orders.open_lines_per_article(d)
+    d.check(settles(lambda: copy in orders.numbers(d, table), 5),
+            f'"{orders.PER_ARTICLE}" does not list the copy {copy}: {d.rows(table)}')
+    quantities = sorted(r[0].strip() for r in d.rows(table) if copy in (c.strip() for c in r))
+    d.check(quantities == ["2", "3"], f"the copy's open quantities are {quantities}, not 3 and 2")
+    d.shot("copy-open")
     relations.leave(d, w, orders.PER_ARTICLE)
 
 

@@ -53,27 +53,22 @@ def debtor_form(d):
 
 
 def to_agreements(d, form):
-    return list_on_tab(d, form, "Afspraken", lambda t: relations.headed(d, t, "Artikel(groep)"))
+    # The tab opens on its first field, the kind of agreement; its list stands after the fields.
+    return list_on_tab(d, form, "Afspraken", lambda t: relations.headed(d, t, "Artikel(groep)"),
+                       lambda f: f.getRoleName() == "radio button" and f.name == "Korting:")
 
 
-def list_on_tab(d, form, caption, probe, within=None):
-    """Ctrl+PgDn through the tabs to the list on the tab of that caption; where it does not get
-    there (the memo on "Memo" keeps the key, as a text box does; a tab within a tab is not
-    reached), the tab is clicked, and then its list."""
-    try:
-        return relations.to_tab(d, form, caption, probe)
-    except Stop as e:
-        print(e, flush=True)
-    # A tab within a tab is in sight once the tab around it is chosen: "Prijzen" > "Verkoopprijzen".
-    for name in (within, caption) if within else (caption,):
-        tab = wait_for(f'the tab "{name}"', lambda n=name: next(
-            (t for t in d.find_all("page tab", root=form) if (t.name or "").replace("&", "").strip() == n), None))
-        d.click(tab)
-    table = wait_for(f'the list on "{caption}"', lambda: next(
-        (t for t in d.find_all("table", root=form) if probe(t) and relations.on_screen(d, t)), None))
-    d.click(table)
-    d.wait_focus(f'the focus on the list on "{caption}"', lambda f: probe(f), 5)
-    return table
+def list_on_tab(d, form, caption, probe, first=None):
+    """Ctrl+PgDn through the tabs to the tab of that caption (to its first control, found by
+    `first`, where that is not the list itself), then Tab on to its list."""
+    relations.to_tab(d, form, caption, lambda f: probe(f) or (first is not None and first(f)))
+    for _ in range(12):
+        f = d.focused()
+        if f is not None and probe(f):
+            return probe(f)
+        d.key("Tab")
+        settles(lambda: d.focused() != f, 1.0, 0.05)
+    raise Stop(f'Tab does not reach the list on "{caption}"')
 
 
 def add_agreement(d):
@@ -133,7 +128,7 @@ def price_read_back(d):
     form = d.wait_window(CHANGE_ARTICLE)
     # The sales prices' list: a currency column, no supplier's.
     list_on_tab(d, form, "Verkoopprijzen",
-                lambda f: relations.headed(d, f, "Valuta") and not relations.headed(d, f, "Leverancier"), "Prijzen")
+                lambda f: relations.headed(d, f, "Valuta") and not relations.headed(d, f, "Leverancier"))
     d.key("ctrl+Return")
     d.wait_window(CHANGE_PRICE)
     # The form opens with the focus on the price.

@@ -196,8 +196,8 @@ TEST_P(OrderLines, AProductionOrderBalancesDebitAndCredit) {
   }
 }
 
-// Stock 12 of bolts. "In backorder" keeps every open line's delivery back, the line on a slip
-// untouched; "Uit backorder" delivers it again, under 'S' only what the user allows for a line
+// Stock 12 of bolts. "In backorder" keeps every open line's delivery back, the lines on a slip
+// untouched (also one whose rest is in backorder); "Uit backorder" delivers it again, under 'S' only what the user allows for a line
 // the free stock cannot cover, under 'B' none of those, under 'G' all without a question.
 TEST_P(OrderLines, InAndOutOfBackorderUnderEachStockControl) {
   if (IsSkipped()) return;
@@ -208,12 +208,14 @@ TEST_P(OrderLines, InAndOutOfBackorderUnderEachStockControl) {
     line(1, "2", "20", 1, bolts, "8", "5", "3");
     line(1, "3", "20", 1, service, "2", "2");
     line(1, "4", "20", 1, bolts, "4", "4", "0", 77);
+    // Delivered in part on slip 77: its rest is a line of its own, so this one stays as the slip has it.
+    line(1, "5", "20", 1, service, "6", "4", "2", 77);
     ASSERT_TRUE(ovlogic::refresh_stock_claims(bolts, 1));
     read(1);
   };
   all_or_nothing(world, [] { return lines_to_backorder(1); });
   ASSERT_TRUE(lines_to_backorder(1).written);
-  EXPECT_EQ(lines(1), (std::vector<std::string>{"1:10/10/0", "2:8/8/0", "3:2/2/0", "4:4/0/4"}));
+  EXPECT_EQ(lines(1), (std::vector<std::string>{"1:10/10/0", "2:8/8/0", "3:2/2/0", "4:4/0/4", "5:6/2/4"}));
   EXPECT_EQ(sold(bolts), "18/18");
 
   const struct {
@@ -222,19 +224,19 @@ TEST_P(OrderLines, InAndOutOfBackorderUnderEachStockControl) {
     std::vector<std::string> asked;
     std::vector<std::string> lines;
   } cases[] = {
-      {"G", false, {}, {"1:10/0/10", "2:8/0/8", "3:2/0/2", "4:4/0/4"}},
+      {"G", false, {}, {"1:10/0/10", "2:8/0/8", "3:2/0/2", "4:4/0/4", "5:6/2/4"}},
       // 12 in stock against 18 claimed: both bolt lines are short.
       {"S", true,
        {"Er is onvoldoende voorraad, wilt u regel 1 uit backorder halen?",
         "Er is onvoldoende voorraad, wilt u regel 2 uit backorder halen?"},
-       {"1:10/0/10", "2:8/0/8", "3:2/0/2", "4:4/0/4"}},
+       {"1:10/0/10", "2:8/0/8", "3:2/0/2", "4:4/0/4", "5:6/2/4"}},
       {"S", false,
        {"Er is onvoldoende voorraad, wilt u regel 1 uit backorder halen?",
         "Er is onvoldoende voorraad, wilt u regel 2 uit backorder halen?"},
-       {"1:10/10/0", "2:8/8/0", "3:2/0/2", "4:4/0/4"}},
+       {"1:10/10/0", "2:8/8/0", "3:2/0/2", "4:4/0/4", "5:6/2/4"}},
       {"B", false,
        {"Regel 1 kan niet uit backorder worden gehaald.", "Regel 2 kan niet uit backorder worden gehaald."},
-       {"1:10/10/0", "2:8/8/0", "3:2/0/2", "4:4/0/4"}},
+       {"1:10/10/0", "2:8/8/0", "3:2/0/2", "4:4/0/4", "5:6/2/4"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.control) + (c.yes ? " yes" : " no"));

@@ -3,7 +3,8 @@
 // rules as a table of the cases a person meets, and what follows the processing: the documents
 // each on its own printer with their copies, the invoice posted first, the note copied, a
 // document that fails told while the processing stands, and a posting that fails sending no
-// invoice.
+// invoice; the packing slip as the document library makes it, printed and mailed to the SMTP
+// stand-in, and a mail that cannot go told after the processing.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -14,13 +15,20 @@
 #include <utility>
 #include <vector>
 
+#include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
+#include "ovcodes/tests/report_support.h"
 #include "ovlogic/reservations.h"
+#include "ovprint/sales_documents.h"
 #include "ovtrade/orders/processing_window.h"
 #include "ovtrade/orders/tests/processing_world.h"
 #include "runtime/core/picture.h"
 #include "runtime/data/open_guard.h"
+#include "runtime/qt/report_devices.h"
+#include "runtime/report/devices.h"
 #include "runtime/report/print_job.h"
+#include "tests/report_fixture.h"
+#include "tests/smtp_server.h"
 
 namespace ovtrade::orders::testing {
 namespace {
@@ -392,6 +400,116 @@ TEST_P(ProcessingWindow, EachDocumentGoesToItsOwnPrinterWithItsCopiesAndTheInvoi
   // Posted under the number and on the date chosen in the window before it went out.
   EXPECT_EQ(stored_invoice(invoice), (std::pair<std::int64_t, std::int64_t>{900, 9}));
   EXPECT_EQ(static_cast<rt::DateNum>(VKF.DATUM), day(2026, 3, 10));
+}
+
+// The Qt front end's PDF writer for a mailed document; a printed one kept with its printer.
+class SlipDevices final : public rt::report::Devices {
+public:
+  explicit SlipDevices(std::shared_ptr<rt::report::Devices> qt) : qt_(std::move(qt)) {}
+  std::unique_ptr<rt::report::TextMetrics> metrics() override { return qt_->metrics(); }
+  std::unique_ptr<rt::report::PageSink> pdf(const std::filesystem::path& file, const rt::report::DocumentInfo& info,
+                                            std::string& why) override {
+    return qt_->pdf(file, info, why);
+  }
+  std::unique_ptr<rt::report::PageSink> printer(const rt::report::PrinterRequest& request, std::string&) override {
+    printers.push_back(request.printer);
+    return std::make_unique<Printed>(pages);
+  }
+  std::filesystem::path choose_pdf_file(const std::string&) override { return {}; }
+  std::string default_printer() override { return "Standaard"; }
+  bool has_printer() override { return true; }
+
+  std::vector<std::string> printers;
+  std::vector<rt::report::Page> pages;
+
+private:
+  struct Printed final : rt::report::PageSink {
+    explicit Printed(std::vector<rt::report::Page>& to) : to_(to) {}
+    void add(rt::report::Page page) override { to_.push_back(std::move(page)); }
+    bool finish() override { return true; }
+    void abort() override {}
+    std::vector<rt::report::Page>& to_;
+  };
+  std::shared_ptr<rt::report::Devices> qt_;
+};
+
+// The packing slip of the processing as the document library makes it: printed on the slip's
+// printer, and mailed as a PDF from the customer's document folder to the SMTP stand-in. With
+// the mail server gone the slip is told not to have gone out; the processing stands.
+TEST_P(ProcessingWindow, ThePackingSlipIsPrintedAndMailedAfterTheProcessingOrToldWhereItCannotGo) {
+  if (IsSkipped()) return;
+  const std::filesystem::path documents = folder_ / "Documenten";
+  std::filesystem::create_directories(documents);
+  ASSERT_EQ(Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "DocFolder", documents.string()), 0);
+  SMTP::SERVER = "127.0.0.1";
+  SMTP::SECURE = "G";
+  SMTP::USER = "";
+  SMTP::SENDERNAME = "Jansen Handel";
+  SMTP::SENDERADDRESS = "info@jansen.nl";
+  GLO::SENDBYOUTLOOK = 0;
+  ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+    if (name != "ReportPakbon") return {};
+    return [](const std::vector<std::string>& a) {
+      ReportPakbon(static_cast<std::uint8_t>(std::stoi(a.at(0))), static_cast<std::uint8_t>(std::stoi(a.at(1))),
+                   static_cast<std::uint8_t>(std::stoi(a.at(2))), a.at(3));
+      return rt::ui::Result();
+    };
+  });
+  order({.lines = {Line{.article = service, .ordered = "3", .deliver = "3", .price = "45"}}});
+  ASSERT_NE(run({.slip = 500}).invoice, 0);
+  ProcessingChoices c;
+  c.print_slip = 1;
+  c.slip_printer = "Pakbonprinter";
+  c.mail_slip = 1;
+  c.slip_address = "inkoop@klant.nl";
+  c.print_labels = 0;
+  {
+    const ovcodes::testing::PdfFrontEnd front_end(folder_ / "ongebruikt.pdf");
+    auto devices = std::make_shared<SlipDevices>(rt::qt::make_report_devices());
+    const std::shared_ptr<rt::report::Devices> before = rt::report::set_devices(devices);
+    {
+      ovtest::SmtpTestServer server(ovtest::SmtpTestServer::Mode::Plain, {});
+      SMTP::PORT = static_cast<std::int16_t>(server.port());
+      produce_documents(c, 0);
+      EXPECT_EQ(shown(), std::vector<std::string>{});
+      const std::vector<ovtest::ReceivedMail> mails = server.mails();
+      ASSERT_EQ(mails.size(), 1u);
+      EXPECT_EQ(mails[0].header("Subject"), "Pakbon 500");
+      EXPECT_NE(mails[0].to.find("inkoop@klant.nl"), std::string::npos) << mails[0].to;
+    }
+    EXPECT_EQ(devices->printers, std::vector<std::string>{"Pakbonprinter"});
+    ASSERT_FALSE(devices->pages.empty());
+    for (const char* t : {"Pakbon", "500", service})
+      EXPECT_TRUE(rt::report::fixture::has_text(devices->pages[0], t)) << t;
+
+    // The mail server is gone: the slip is told, the order stays processed with its slip.
+    int closed = 0;
+    {
+      const ovtest::SilentServer gone;
+      closed = gone.port();
+    }
+    SMTP::PORT = static_cast<std::int16_t>(closed);
+    c.print_slip = 0;
+    produce_documents(c, 0);
+    rt::report::set_devices(before);
+  }
+  std::vector<std::filesystem::path> pdfs;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(documents))
+    if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(pdfs[0].filename(), "Pakbon500.pdf");
+  const std::string text = ovcodes::testing::pdf_text(pdfs[0]);
+  for (const char* t : {"Pakbon", "500", service}) EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_NE(shown()[0].find("Er is geen verbinding met de mailserver 127.0.0.1"), std::string::npos) << shown()[0];
+  EXPECT_EQ(stored_status(1), 9);
+  EXPECT_EQ(lines_of(1).size(), 1u);
+
+  ovbase::set_procedure_finder(nullptr);
+  SMTP::SERVER = "";
+  SMTP::PORT = 0;
+  SMTP::SENDERNAME = "";
+  SMTP::SENDERADDRESS = "";
 }
 
 TEST_P(ProcessingWindow, APrinterThatFailsIsToldAndTheProcessingAndTheNextDocumentsStand) {

@@ -2,7 +2,7 @@
 // modes and captions, the printed full and short lists (bands, the foreign order's rate and
 // totals), the sheet of lines and the short sheet of orders with their number cells and sum,
 // and which lines each selection (status, customer, region, delivery date, period) lists, on
-// both stores.
+// both stores; the options window and the preview as the Qt front end draws them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -458,6 +458,27 @@ TEST_F(RunningOrdersTest, ThePeriodIsOfferedBySettingAndStartsToday) {
   const auto opened = documents_->opened();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(orders_of(rt::office::testing::read_xlsx(opened.back()).at(0)), (Texts{"101", "101"}));
+}
+
+// The options window and the full list's preview as the Qt front end draws them, offscreen
+// (ovtrade_lopende_orders_*.png beside the test program).
+class RunningOrdersShots : public ovcodes::testing::ScreensOn<RunningOrdersTest> {};
+
+TEST_F(RunningOrdersShots, TheOptionsWindowAndTheFullListsPreview) {
+  world();
+  auto run = driver_->start("PresetLopendeOrders", [] {
+    PresetLopendeOrders(4, 0, 0, "", 0, 0);
+    return 0;
+  });
+  Screen s = run.screen();
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(s.ref().id(), "ovtrade_lopende_orders_afdrukken.png"));
+  s.press("?OK");
+  Screen preview = driver_->wait_for("Afdrukvoorbeeld Lopende orders");
+  settle();
+  EXPECT_TRUE(app_->save_screenshot(preview.ref().id(), "ovtrade_lopende_orders_voorbeeld.png"));
+  preview.press("?Sluiten");
+  run.result();
 }
 
 }  // namespace

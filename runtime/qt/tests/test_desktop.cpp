@@ -210,6 +210,52 @@ TEST_F(DesktopTest, ShowsTheBrowseAndPostsWhatTheUserDoes) {
   EXPECT_EQ(run.result().response, ui::Response::Cancelled);
 }
 
+// A cell edited in place keeps the entries' keypad convention: a comma in a decimal-comma
+// column where the workstation asks for it, the point elsewhere.
+TEST_F(DesktopTest, TheKeypadTypesACommaInACellOfADecimalCommaColumn) {
+  auto run = driver_->start("Regels", [] {
+    std::string unused;
+    ui::WindowSpec spec{.caption = "Regels"};
+    std::vector<ui::ColumnSpec> columns{ui::column("Omschrijving", ui::bind(unused), 80),
+                                        ui::column("Prijs", ui::bind(unused), 40, "@n10`2")};
+    for (auto& c : columns) c.look.editable = true;
+    spec.controls = {ui::list("?Regels", std::move(columns), 4)};
+    ui::Window w(std::move(spec));
+    ui::ListData& d = w.change(w.id_of("?Regels")).list;
+    d.rows = {ui::ListRow{.cells = {{.text = "Kunstmest"}, {.text = "1,00"}}}};
+    d.selected = 0;
+    Scripted m(w, "Regels");
+    m.run();
+    return 0;
+  });
+  settle();
+  QMdiSubWindow* view = sub_window(desktop(), "Regels");
+  ASSERT_NE(view, nullptr);
+  auto* table = view->findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  struct Case {
+    bool setting;
+    int column;
+    const char* typed;
+  };
+  for (Case c : {Case{true, 1, "2,"}, Case{true, 0, "2."}, Case{false, 1, "2."}}) {
+    ui::set_keypad_comma_setting(c.setting);
+    table->setCurrentCell(0, c.column);
+    table->editItem(table->item(0, c.column));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "column " << c.column;
+    editor->clear();
+    press_key(editor, Qt::Key_2, Qt::KeypadModifier, "2");
+    press_key(editor, Qt::Key_Period, Qt::KeypadModifier, ".");
+    EXPECT_EQ(editor->text(), c.typed) << "column " << c.column << " setting " << c.setting;
+    press_key(editor, Qt::Key_Escape, Qt::NoModifier, {});
+    settle();
+  }
+  ui::set_keypad_comma_setting(false);
+  view->close();
+  run.result();
+}
+
 TEST_F(DesktopTest, AFieldCheckTakesTheFocusBackAndTheKeypadTypesACommaWhereTheModelSays) {
   auto run = driver_->start("Velden", [] {
     std::string code;

@@ -359,6 +359,42 @@ TEST_F(KeyboardTest, CtrlPageDownGoesPastTheLastTabOfAnInnerSheetToTheNextOuterT
   run.result();
 }
 
+// A memo keeps its own keys but not Ctrl+PgDn; a tab holding a sheet is entered at the first
+// field of the sheet's current tab, not at its tab bar, so that the next Ctrl+PgDn goes on from
+// there.
+TEST_F(KeyboardTest, CtrlPageDownLeavesAMemoAndEntersTheSheetOnTheNextTab) {
+  auto run = driver_->start("Relatie", [] {
+    std::string code, memo, verkoop, inkoop;
+    ui::WindowSpec spec{.caption = "Relatie"};
+    spec.controls = {ui::sheet("?Blad", {ui::tab("Algemeen", {ui::entry("?Code", ui::bind(code), "@s10")}),
+                                         ui::tab("Memo", {ui::ControlSpec(ui::ControlKind::Text, "?Memo").bind(ui::bind(memo)).lines(4)}),
+                                         ui::tab("Prijzen", {ui::sheet("?PrijzenBlad",
+                                                                       {ui::tab("Verkoop", {ui::entry("?Verkoop", ui::bind(verkoop), "@s10")}),
+                                                                        ui::tab("Inkoop", {ui::entry("?Inkoop", ui::bind(inkoop), "@s10")})})})})};
+    ui::Window w(std::move(spec));
+    ui::WindowManager m(w, "Relatie");
+    m.run();
+    return std::string();
+  });
+  settle();
+  QMdiSubWindow* form = sub_window("Relatie");
+  ASSERT_NE(form, nullptr);
+  auto* outer = form->findChild<QTabWidget*>("?Blad");
+  auto* inner = form->findChild<QTabWidget*>("?PrijzenBlad");
+  ASSERT_TRUE(outer && inner);
+  form->findChild<QLineEdit*>("?Code")->setFocus(Qt::TabFocusReason);
+  key(Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_EQ(outer->currentIndex(), 1);
+  ASSERT_EQ(QApplication::focusWidget(), form->findChild<QPlainTextEdit*>("?Memo"));
+  key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(outer->currentIndex(), 2) << "out of the memo";
+  EXPECT_EQ(QApplication::focusWidget(), form->findChild<QLineEdit*>("?Verkoop"));
+  key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(std::pair(outer->currentIndex(), inner->currentIndex()), std::pair(2, 1)) << "into the sheet on it";
+  run.screen().close();
+  run.result();
+}
+
 // A letter that several controls carry takes turns among all of them, prompts, boxes and
 // buttons alike, and presses or ticks nothing on the way; a letter of one button alone presses it.
 TEST_F(KeyboardTest, ControlsThatShareAMnemonicTakeTurns) {

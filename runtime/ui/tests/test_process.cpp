@@ -276,5 +276,33 @@ TEST(WorkProgress, ShowsEachStepAndGoesWithTheWork) {
   EXPECT_EQ(steps, (std::vector<std::string>{"0 0%", "0 0%", "25 25%", "25 25%", "100 100%"}));
 }
 
+// Work in one piece that may be stopped: "Annuleren" with its tooltip, and the press seen
+// between the work's steps, at the next tick.
+TEST(WorkProgress, CancellableWorkSeesAnnulerenAtItsNextStep) {
+  auto shown = [] {
+    for (const WindowRef& w : open_windows())
+      if (w.snapshot()->caption == "Factuur afdrukken") return w;
+    return WindowRef();
+  };
+  {
+    WorkProgress work("Factuur afdrukken", WorkProgress::Cancellable{"Afdrukken annuleren"});
+    const WindowRef w = shown();
+    ASSERT_TRUE(w);
+    const Control* cancel = w.snapshot()->find(progress_cancel_name);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->hidden);
+    EXPECT_EQ(cancel->tooltip, "Afdrukken annuleren");
+    EXPECT_FALSE(work.cancelled());
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_FALSE(work.cancelled()) << "nothing pressed";
+    w.post(Event{.kind = EventKind::Accepted, .control = cancel->id});
+    EXPECT_FALSE(work.cancelled()) << "looked at once a tick";
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_TRUE(work.cancelled());
+    EXPECT_TRUE(work.cancelled());
+  }
+  EXPECT_FALSE(shown());
+}
+
 }  // namespace
 }  // namespace rt::ui
