@@ -7,6 +7,7 @@
 #include "ovcodes/ovcodes.h"
 #include "ovledger/ledger/journal_access.h"
 #include "ovledger/ledger/ledger_reports.h"
+#include "ovledger/ledger/received_invoices.h"
 #include "ovledger/windows.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
@@ -57,6 +58,10 @@ std::vector<Export> windowless() {
            },
            .result = ArgType::Byte},
           {.name = "CONTROLEDUBBELEBOEKING", .procedure = CONTROLEDUBBELEBOEKING},
+          // The lines of a received purchase invoice in the entry in the DAGBOEKJOURNAAL buffer.
+          {.name = "PROCESSONTVANGENFACTUUR",
+           .parameters = {{.type = ArgType::Long}, {}},
+           .typed = [](const rt::ui::Arguments& a) { ProcessOntvangenFactuur(a.long_at(0), a.text(1)); }},
           // The ledger reports of their options windows and of the journal forms.
           {.name = "REPORTDAGBOEKJOURNAAL",
            .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}},

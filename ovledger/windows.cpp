@@ -8,6 +8,7 @@
 #include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/ledger/line_form.h"
 #include "ovledger/ledger/quick_entry.h"
+#include "ovledger/ledger/received_invoices.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
@@ -75,6 +76,20 @@ void register_windows() {
                       {.procedure = "BrowseGrootboekKostenplaats", .kind = DeclKind::List,
                        .run_with = BrowseGrootboekKostenplaats, .arguments = {""},
                        .list = [](std::string_view) { return cost_centre_card_list(0); }},
+                      // The received invoices still to book, of one supplier or all, chosen
+                      // for a purchase entry.
+                      {.procedure = "SelectOntvangenFactuur2017", .kind = DeclKind::List,
+                       .run_typed = [](const rt::ui::Arguments& a) { SelectOntvangenFactuur2017(a.long_at(0)); },
+                       .parameters = {{.type = rt::ui::ArgType::Long, .optional = true}},
+                       .calls = {{"0"}},
+                       .requests = {Request::None, Request::Select, Request::View},
+                       .list_typed = [](const rt::ui::Arguments& a) { return received_invoices_2017(a.long_at(0)); }},
+                      {.procedure = "SelectOntvangenFactuur", .kind = DeclKind::List, .run = SelectOntvangenFactuur,
+                       .requests = {Request::None, Request::Select, Request::View},
+                       .list = [](std::string_view) { return received_orders(); }},
+                      {.procedure = "UpdateTeOntvangenFacturen", .kind = DeclKind::Form, .run = UpdateTeOntvangenFacturen,
+                       // Its list also deletes through it, on the row it shows.
+                       .requests = {Request::View}, .form = received_invoice_form},
                       // The journal's print options, from the entries list with its journal in
                       // the buffer, its book year and period (0: the whole year).
                       {.procedure = "PresetDagboekJournaal", .kind = DeclKind::PrintOptions,

@@ -11,6 +11,7 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovlogic/ledger.h"
@@ -37,6 +38,7 @@ std::string trimmed(std::string_view s) {
 
 rt::FileManager& documents() { return manager_of(Access::DAGBOEKJOURNAAL, DBJ); }
 rt::FileManager& lines_file() { return manager_of(Access::GROOTBOEKJOURNAAL, GBJ); }
+rt::FileManager& received_file() { return manager_of(Access::TEONTVANGENFACTUREN, TOF); }
 
 // What line 0 and the lines take from their entry.
 struct Header {
@@ -149,11 +151,12 @@ public:
   explicit EntryWrite(bool keep_header = true)
       : use_documents_(documents(), keep_header ? use_silent : rt::OpenGuard::Options{.report = false}),
         use_lines_(lines_file(), use_silent),
-        tx_({&documents(), &lines_file()}) {}
+        use_received_(received_file(), use_silent),
+        tx_({&documents(), &lines_file(), &received_file()}) {}
 
   // Why the write cannot begin, or empty.
   std::string refusal() const {
-    if (!use_documents_ || !use_lines_) return "Het dagboekjournaal kan niet worden geopend.";
+    if (!use_documents_ || !use_lines_ || !use_received_) return "Het dagboekjournaal kan niet worden geopend.";
     if (tx_.status() != Status::Ok) return "De gegevens zijn bezet; probeer het zo nog eens. (" + tx_.error_text() + ")";
     return {};
   }
@@ -229,7 +232,7 @@ private:
            foreign.round(2).to_string() + ").";
   }
 
-  rt::OpenGuard use_documents_, use_lines_;
+  rt::OpenGuard use_documents_, use_lines_, use_received_;
   rt::Transaction tx_;
 };
 
@@ -245,6 +248,52 @@ bool delete_with_sub_lines(std::int32_t id, const rt::Decimal& number, const std
   }
   return true;
 }
+
+// The purchase orders whose received invoice points at line `number` of entry `id` (a number
+// of 0: at any line of it); nullopt when they could not be read.
+std::optional<std::vector<std::int32_t>> linked_orders(std::int32_t id, const rt::Decimal& number) {
+  rt::FileManager& file = received_file();
+  auto& tof = static_cast<TEONTVANGENFACTUREN&>(file.buffer());
+  rt::View view(file);
+  view.order(&tof.BoekstukKey);
+  tof.clear();
+  tof.BOEKSTUK = id;
+  tof.REGEL = number;
+  view.range(number.is_zero() ? 1 : 2);
+  if (view.open() != Status::Ok) return std::nullopt;
+  std::vector<std::int32_t> out;
+  const bool read = each_row<TEONTVANGENFACTUREN>(
+      view, [&](const TEONTVANGENFACTUREN& r) { out.push_back(static_cast<std::int32_t>(r.INKOOPORDER.value())); });
+  view.close();
+  if (!read) return std::nullopt;
+  return out;
+}
+
+// Points the received invoices of `orders` at line `number` of entry `id` (an entry of 0: at
+// none, so that they are to be booked again); false on a failed write.
+bool link_orders(const std::vector<std::int32_t>& orders, std::int32_t id, const rt::Decimal& number) {
+  rt::FileManager& file = received_file();
+  auto& tof = static_cast<TEONTVANGENFACTUREN&>(file.buffer());
+  for (const std::int32_t order : orders) {
+    tof.clear();
+    tof.INKOOPORDER = order;
+    if (file.try_fetch(tof.InkoopKey) != Status::Ok) continue;
+    tof.BOEKSTUK = id;
+    tof.REGEL = id == 0 ? rt::Decimal(0) : number.truncate(0);
+    if (file.try_update() != Status::Ok) return false;
+  }
+  return true;
+}
+
+// The received invoices booked on line `from` follow it to line `to` (0: the line is gone).
+bool move_links(std::int32_t id, const rt::Decimal& from, const rt::Decimal& to) {
+  if (from.is_zero() || !is_main(from) || from == to) return true;
+  const std::optional<std::vector<std::int32_t>> orders = linked_orders(id, from);
+  if (!orders) return false;
+  return link_orders(*orders, to.is_zero() ? 0 : id, to);
+}
+
+constexpr const char* links_refused = "De koppeling met de te ontvangen facturen kan niet worden bijgewerkt.";
 
 // The purchase orders of `relation` that carry invoice number `invoice` lose it, inside the
 // caller's transaction: read once, so that an order that cannot be written ends the run (the
@@ -508,6 +557,8 @@ Outcome<rt::Decimal> save_lines(std::int32_t id, const LedgerLine& line, const s
     std::string why = file.refused_text();
     return Result::refused(write.fail(why.empty() ? line_refused : why));
   }
+  if (subs != nullptr && !replaces.is_zero() && !move_links(id, replaces, number))
+    return Result::refused(write.fail(links_refused));
   if (subs != nullptr) {
     rt::Decimal sub = number;
     for (const LedgerLine& s : *subs) {
@@ -544,6 +595,7 @@ Outcome<bool> delete_entry_line(std::int32_t id, const rt::Decimal& number) {
   if (number.is_zero()) return Result::refused(write.fail("De tegenboeking wordt niet met de hand verwijderd."));
   if (!jd::delete_with_sub_lines(id, number, *lines))
     return Result::refused(write.fail("De journaalregel kan niet worden verwijderd."));
+  if (!jd::move_links(id, number, rt::Decimal(0))) return Result::refused(write.fail(jd::links_refused));
   if (std::string why = write.finish(*h); !why.empty()) return Result::refused(why);
   return Result::ok(true);
 }
@@ -558,6 +610,9 @@ Outcome<std::vector<std::int32_t>> delete_entry(std::int32_t id) {
   for (const jd::StoredLine& l : *lines)
     if (!jd::fetch_line(id, l.number) || file.try_delete_record() != Status::Ok)
       return Result::refused(write.fail("De journaalregels kunnen niet worden verwijderd."));
+  // The received invoices booked in it are to be booked again.
+  const std::optional<std::vector<std::int32_t>> linked = jd::linked_orders(id, rt::Decimal(0));
+  if (!linked || !jd::link_orders(*linked, 0, rt::Decimal(0))) return Result::refused(write.fail(jd::links_refused));
   rt::FileManager& headers = jd::documents();
   auto& dbj = static_cast<DAGBOEKJOURNAAL&>(headers.buffer());
   std::unique_ptr<rt::Record> caller = dbj.clone();
@@ -599,9 +654,109 @@ Outcome<rt::Decimal> free_line_after(std::int32_t id, const rt::Decimal& number)
     if (!jd::fetch_line(id, l.number)) return Result::refused(write.fail(jd::line_refused));
     gbj.REGEL = l.number + rt::Decimal(1);
     if (file.try_update() != Status::Ok) return Result::refused(write.fail(jd::line_refused));
+    if (!jd::move_links(id, l.number, l.number + rt::Decimal(1))) return Result::refused(write.fail(jd::links_refused));
   }
   if (std::string why = write.finish(*h); !why.empty()) return Result::refused(why);
   return Result::ok(after + rt::Decimal(1));
+}
+
+Outcome<std::vector<rt::Decimal>> add_entry_lines(std::int32_t id, const EntryAddition& addition) {
+  using Result = Outcome<std::vector<rt::Decimal>>;
+  jd::EntryWrite write;
+  if (std::string why = write.refusal(); !why.empty()) return Result::refused(why);
+  rt::FileManager& headers = jd::documents();
+  auto& dbj = static_cast<DAGBOEKJOURNAAL&>(headers.buffer());
+  std::unique_ptr<rt::Record> caller = dbj.clone();
+  const auto put_back = [&] { dbj.copy_from(*caller); };
+  dbj.clear();
+  dbj.ID = id;
+  if (headers.try_fetch(dbj.IDkey) != Status::Ok) {
+    put_back();
+    return Result::refused(write.fail("Het boekstuk bestaat niet meer."));
+  }
+  std::optional<std::vector<jd::StoredLine>> lines = jd::stored_lines(id);
+  if (!lines) {
+    put_back();
+    return Result::refused(write.fail("De regels van het boekstuk kunnen niet worden gelezen."));
+  }
+  // The entry's currency: one entry is booked in one currency.
+  const std::string own = jd::trimmed(GLO::ADMINVALUTA.get());
+  const std::string stored = jd::trimmed(dbj.VALUTA.str()).empty() ? own : jd::trimmed(dbj.VALUTA.str());
+  const std::string wanted = jd::trimmed(addition.currency).empty() ? own : jd::trimmed(addition.currency);
+  const bool has_lines = std::ranges::any_of(*lines, [](const jd::StoredLine& l) { return !l.number.is_zero(); });
+  if (has_lines && stored != wanted) {
+    put_back();
+    return Result::refused(write.fail("De journaalpost heeft al regels in " + stored + "; regels in " + wanted +
+                                      " kunnen er niet bij."));
+  }
+  const std::unique_ptr<rt::Record> stored_header = dbj.clone();
+  dbj.VALUTA = wanted;
+  dbj.KOERS = addition.rate;
+  if (dbj.RELATIE.value() == 0) dbj.RELATIE = addition.relation;
+  if (std::string why = jd::settle_rate(dbj); !why.empty()) {
+    put_back();
+    return Result::refused(write.fail(why));
+  }
+  // The header is written only where the addition changes it.
+  const auto& before = static_cast<const DAGBOEKJOURNAAL&>(*stored_header);
+  const bool header_changes = jd::trimmed(before.VALUTA.str()) != jd::trimmed(dbj.VALUTA.str()) ||
+                              before.KOERS.value() != dbj.KOERS.value() || before.RELATIE.value() != dbj.RELATIE.value();
+  if (header_changes && headers.try_update() != Status::Ok) {
+    put_back();
+    return Result::refused(write.fail("Het boekstuk kan niet worden opgeslagen."));
+  }
+  const jd::Header h = jd::header_of(dbj);
+  put_back();
+  for (const LineGroup& g : addition.groups) {
+    if (std::string why = account_refusal(g.line.account); !why.empty()) return Result::refused(write.fail(why));
+    for (const LedgerLine& sub : g.subs)
+      if (std::string why = account_refusal(sub.account); !why.empty()) return Result::refused(write.fail(why));
+  }
+  rt::FileManager& file = jd::lines_file();
+  auto& gbj = static_cast<GROOTBOEKJOURNAAL&>(file.buffer());
+  // Every main line takes the next whole number, so that no two lines of the entry share one.
+  rt::Decimal last = jd::highest_line(*lines);
+  std::vector<rt::Decimal> numbers;
+  rt::Decimal linked(0);
+  for (const LineGroup& g : addition.groups) {
+    const Outcome<rt::Decimal> next = next_line_number(last, false, journal_line_numbering);
+    if (!next) return Result::refused(write.fail(next.message));
+    const rt::Decimal number = next->round(1);
+    jd::fill_line(gbj, h, g.line, number);
+    if (file.try_insert() != Status::Ok) {
+      std::string why = file.refused_text();
+      return Result::refused(write.fail(why.empty() ? jd::line_refused : why));
+    }
+    rt::Decimal sub = number;
+    for (const LedgerLine& s : g.subs) {
+      const Outcome<rt::Decimal> step = next_line_number(sub, true, journal_line_numbering);
+      if (!step) return Result::refused(write.fail(step.message));
+      sub = *step;
+      jd::fill_line(gbj, h, s, sub);
+      if (file.try_insert() != Status::Ok) return Result::refused(write.fail(jd::line_refused));
+    }
+    numbers.push_back(number);
+    if (g.links_order) linked = number;
+    last = sub;
+  }
+  if (addition.received_order != 0 && !linked.is_zero() &&
+      !jd::link_orders({addition.received_order}, id, linked))
+    return Result::refused(write.fail(jd::links_refused));
+  if (std::string why = write.finish(h); !why.empty()) return Result::refused(why);
+  return Result::ok(numbers);
+}
+
+std::int32_t received_order_of(std::int32_t id, const rt::Decimal& number) {
+  if (id == 0 || number.is_zero()) return 0;
+  std::int32_t order = 0;
+  read_row(
+      Access::TEONTVANGENFACTUREN, TOF, &TEONTVANGENFACTUREN::BoekstukKey,
+      [&](TEONTVANGENFACTUREN& r) {
+        r.BOEKSTUK = id;
+        r.REGEL = number.truncate(0);
+      },
+      [&](const TEONTVANGENFACTUREN& r) { order = static_cast<std::int32_t>(r.INKOOPORDER.value()); });
+  return order;
 }
 
 bool duplicate_invoice(std::int32_t relation, std::int32_t invoice, std::int32_t except) {

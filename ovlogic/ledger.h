@@ -197,11 +197,13 @@ Outcome<rt::Decimal> save_entry_line(std::int32_t id, const LedgerLine& line, co
 // Saves a single line as it is, a sub-line opened on its own among them.
 Outcome<rt::Decimal> save_single_line(std::int32_t id, const LedgerLine& line, const rt::Decimal& replaces);
 
-// Deletes line `number` of entry `id` with its sub-lines.
+// Deletes line `number` of entry `id` with its sub-lines. A received invoice booked on it
+// returns to the invoices still to be booked (its row no longer points at a line); a line saved
+// in place of another keeps that link, under its new number, as Shift+Ins moves it with its line.
 Outcome<bool> delete_entry_line(std::int32_t id, const rt::Decimal& number);
 
 // Deletes entry `id`: its header and every line. Also what a cancelled new entry does: its ID
-// is never given again. A purchase entry whose purchase orders carry its invoice number (a
+// is never given again. The received invoices booked in it return to those still to be booked. A purchase entry whose purchase orders carry its invoice number (a
 // book year before 2017, or the setting "InkoopVoorraadFinancieel" not "M") gives them back to
 // the invoices still to be received, in the same transaction: the numbers of those orders, for
 // the caller to tell (none for another entry).
@@ -211,6 +213,33 @@ Outcome<std::vector<std::int32_t>> delete_entry(std::int32_t id);
 // moves one up. Nothing changes when the last line has the highest number a line can have.
 // The free number, or a Dutch message.
 Outcome<rt::Decimal> free_line_after(std::int32_t id, const rt::Decimal& number);
+
+// Lines a document adds to an entry at once (the lines of a received purchase invoice): each
+// main line with its sub-lines, numbered in turn after the entry's last line (n, then n.1 ...).
+struct LineGroup {
+  LedgerLine line;
+  std::vector<LedgerLine> subs;
+  // The received invoice's row points at this line; of several, at the last.
+  bool links_order = false;
+};
+struct EntryAddition {
+  std::vector<LineGroup> groups;
+  // The entry's currency and rate from now on (the administration's own books at 1). An entry
+  // that has lines in another currency is refused.
+  std::string currency;
+  rt::Decimal rate{1};
+  // The purchase order whose TEONTVANGENFACTUREN row is marked as booked in this entry (0: none).
+  std::int32_t received_order = 0;
+  // The relation of an entry that has none yet (the order's supplier), whose group's account
+  // takes line 0.
+  std::int32_t relation = 0;
+};
+// Adds the groups to entry `id` in one transaction with the header's currency and rate and the
+// received invoice's mark: a refused line refuses all of it. The numbers of the main lines.
+Outcome<std::vector<rt::Decimal>> add_entry_lines(std::int32_t id, const EntryAddition& addition);
+
+// The purchase order whose received invoice made line `number` of entry `id` (0: none).
+std::int32_t received_order_of(std::int32_t id, const rt::Decimal& number);
 
 // Opening entry DAGBOEKJOURNAAL's buffer holds for `request` (1 insert, 2 change, 3 delete, 6
 // view), before its form opens: the booking period (`period`, or when 0 the month of the booking

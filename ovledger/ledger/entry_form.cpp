@@ -11,9 +11,11 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovledger/ledger/journal_access.h"
+#include "ovledger/ledger/purchase_links.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/address_label.h"
 #include "ovlogic/checks.h"
@@ -23,6 +25,7 @@
 #include "ovlogic/ledger.h"
 #include "ovlogic/lookups.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 #include "runtime/core/picture.h"
@@ -95,6 +98,13 @@ struct EntryState {
   Decimal account_balance;  // the journal account's balance, proposed as begin balance
   std::string debit_text, credit_text, counter_text, still_text, address, period_warning, closing_account;
   std::string order_costs, shipping_costs;  // the supplier's costs, on a purchase entry
+  PurchaseLinks links;  // a purchase entry's orders
+  // A sales entry of an invoice the program made: its total, which the counter-booking must
+  // equal.
+  bool invoice_found = false;
+  Decimal invoice_total;
+  std::string invoice_total_text;
+  bool is_new = false;
 };
 
 bool in_view(const EntryState& s) { return s.request == Request::View; }
@@ -408,6 +418,15 @@ std::vector<rt::ui::FormButton> form_buttons(const std::shared_ptr<EntryState>& 
       }, "", true),
       button("?BUTTON:AFWIJKING", "Controle vreemde valuta afwijking", "", [s] { check_deviations(*s); }, ""),
   };
+  if (s->kind == 'I') {
+    b.push_back(button("?BUTTON:INKOOPORDERTOEVOEGEN", "Ontv.facturen", "Ontvangen facturen van deze crediteur boeken",
+                       [s] {
+                         if (choose_received_invoices(s->links)) reread(*s);
+                         refresh_texts(*s);
+                       }, "Icons\\door_in.ico", true));
+    b.push_back(button("?BUTTON:INKOOPORDER", "Inkooporder", "Inkooporder van deze factuur inzien",
+                       [s] { show_purchase_order(s->links.first_order); }, "Icons\\cart.ico"));
+  }
   if (s->kind == 'B' || s->kind == 'K' || s->kind == 'T') {
     const bool collection = s->kind == 'T' && DBJ.OPDRACHT.str() == "I";
     b.push_back({.name = "?BUTTON:ONTVANGSTEN", .text = collection ? "Incasso" : "Ontvangsten",
@@ -452,6 +471,16 @@ std::vector<rt::ui::ColumnLook> looks() {
     l.push_back({.mode = kind_text(k), .column = "Credit", .title = credit});
   }
   return l;
+}
+
+// The purchase order whose received invoice made the selected line (0: none).
+std::int32_t selected_order(const EntryState& s) {
+  if (s.grid == nullptr || s.grid->selected() < 0 || s.grid->selected() >= s.grid->size()) return 0;
+  const std::unique_ptr<rt::Record> keep = GBJ.clone();
+  s.grid->load(s.grid->selected());
+  const std::int32_t order = ovlogic::received_order_of(static_cast<std::int32_t>(DBJ.ID.value()), GBJ.REGEL.value());
+  GBJ.copy_from(*keep);
+  return order;
 }
 
 rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
@@ -521,6 +550,8 @@ rt::ui::LineGrid line_grid(const std::shared_ptr<EntryState>& st) {
   g.buttons.back().key = rt::ui::plain(rt::ui::KeyCode::Delete);
   button("?VIEW:1", "Raadplegen", [s] { open_line(*s, Request::View); }, true, "&Raadplegen");
   button("?CORRECTIE:1", "Correctie", [s] { correct_line(*s); }, true, "Correctie");
+  if (kind == 'I')
+    button("?INKOOPORDER:1", "Inkooporder", [s] { show_purchase_order(selected_order(*s)); }, true, "Inkooporder");
   return g;
 }
 
@@ -568,6 +599,34 @@ std::vector<std::pair<std::string, rt::ui::ControlState>> states(const EntryStat
       {"?LOC:OPDRACHTOPNIEUW", {.hidden = s.kind != 'T' || !s.export_again_shown, .disabled = view}},
       {"?LOC:BATCH", {.hidden = s.kind != 'T' || DBJ.OPDRACHTBATCH.value() == 0}},
   };
+  // The entry of an invoice the program made keeps that invoice's relation, numbers and date;
+  // the counter-booking is to equal the invoice's total.
+  out.push_back({"?SAVETOTAAL", {.hidden = !s.invoice_found || s.counter == s.invoice_total}});
+  const auto disable = [&out](const std::string& control) {
+    for (auto& [name, state] : out)
+      if (name == control) {
+        state.disabled = true;
+        return;
+      }
+    out.push_back({control, {.disabled = true}});
+  };
+  if (s.invoice_found)
+    for (const char* c : {"?DBJ:RELATIE", "?DBJ:VALUTA", "?DBJ:STUKNUMMER", "?DBJ:FACTUUR", "?DBJ:DATUM"}) disable(c);
+  if (s.kind == 'I') {
+    // Lines from received invoices, or the orders that carry the invoice number.
+    const bool lines_from_orders = s.links.line_method;
+    out.push_back({"?BUTTON:INKOOPORDERTOEVOEGEN",
+                   {.hidden = !lines_from_orders || DBJ.RELATIE.value() == 0,
+                    .disabled = view || !present("SelectOntvangenFactuur2017")}});
+    out.push_back({"?BUTTON:INKOOPORDER", {.hidden = lines_from_orders || s.is_new,
+                                           .disabled = s.links.first_order == 0 || !present("UpdateInkoopOrder")}});
+    out.push_back({"?INKOOPORDER:1", {.hidden = !lines_from_orders,
+                                      .disabled = selected_order(s) == 0 || !present("UpdateInkoopOrder")}});
+    if (s.links.first_order != 0) {
+      disable("?DBJ:RELATIE");
+      disable("?DBJ:VALUTA");
+    }
+  }
   if (s.kind != 'B' && s.kind != 'K' && s.kind != 'T') return out;
   // The open items to book: kinds that pay and receive, while the list of open items exists.
   const bool items = present(open_items) && !view;
@@ -616,6 +675,7 @@ std::vector<rt::ui::FormField> purchase_sales_fields(const std::shared_ptr<Entry
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?LOC:ADRESLABEL", .value = rt::ui::bind(st->address)});
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?ORDERKOSTEN", .value = rt::ui::bind(st->order_costs)});
   f.push_back({.kind = Kind::Display, .prompt = "", .name = "?VERZENDKOSTEN", .value = rt::ui::bind(st->shipping_costs)});
+  f.push_back({.kind = Kind::Display, .prompt = "", .name = "?SAVETOTAAL", .value = rt::ui::bind(st->invoice_total_text)});
   f.push_back(rt::ui::entry({.prompt = "&Factuurnummer:", .field = &DBJ.FACTUUR, .width = 10, .picture = "@n_10b"}));
   f.back().read_only_in_view = true;
   f.back().new_column = true;
@@ -776,6 +836,14 @@ rt::ui::DocumentDecl entry_document(const std::shared_ptr<EntryState>& st, bool 
     w.select(w.id_of(first));
   };
   f.on_open = [st] {
+    if (st->kind == 'V' && DBJ.FACTUUR.value() != 0) {
+      const auto invoice = static_cast<std::int32_t>(DBJ.FACTUUR.value());
+      st->invoice_found = ovlogic::read_row(
+          Access::VERKOOPFACTUUR, VKF, &VERKOOPFACTUUR::NummerKey, [invoice](VERKOOPFACTUUR& r) { r.NUMMER = invoice; },
+          [st](const VERKOOPFACTUUR& r) { st->invoice_total = r.TOTAALINCLUSIEF.value(); });
+      if (st->invoice_found)
+        st->invoice_total_text = "Tegenboeking moet gelijk zijn aan " + trimmed(rt::format("@n-14`2", st->invoice_total));
+    }
     st->saved_relation = static_cast<std::int32_t>(DBJ.RELATIE.value());
     st->saved_currency = trimmed(DBJ.VALUTA.str());
     st->saved_date = DBJ.DATUM.get_int();
@@ -926,16 +994,36 @@ void UpdateDagboekJournaal(std::uint8_t period, std::int32_t purchase_order, std
         const ovlogic::Outcome<std::vector<std::int32_t>> gone = ovlogic::delete_entry(id);
         if (gone) answer = rt::ui::Response::Completed;
         else ovlogic::tell({.title = "Fout", .text = gone.message, .icon = rt::MessageIcon::Stop});
+        // The orders that carried its invoice number count as received, not invoiced, again.
+        if (gone)
+          for (const std::int32_t number : *gone)
+            ovlogic::tell({.title = "Info",
+                           .text = "Inkooporder " + std::to_string(number) +
+                                   " is teruggeplaatst in de lijst nog te ontvangen facturen.",
+                           .icon = rt::MessageIcon::Information});
       }
       ovlogic::close_entry(opened, id);
       return answer;
     }
     st->request = opened.how == ovlogic::EntryOpening::View ? Request::View : Request::Change;
+    st->is_new = is_new;
+    if (st->kind == 'I') {
+      st->links = ovledger::purchase_links_of_entry();
+      // A new entry from received invoices has their lines before its window shows, and the
+      // relation they name brings its account, currency and terms.
+      if (is_new && st->request != Request::View && purchase_order != 0) {
+        ovledger::book_received_at_start(st->links, purchase_order);
+        st->lines = ovlogic::entry_totals(id).lines;
+        if (DBJ.RELATIE.value() != 0) relation_rule(*st);
+      }
+    }
     rt::ui::DocumentDecl d = entry_document(st, is_new);
     rt::ui::Call run = call;
     run.request = st->request;
     if (is_new && st->request != Request::View) d.header.captions.change = d.header.captions.insert;
     const rt::ui::Response answer = rt::ui::run_document(d, run);
+    if (st->kind == 'I')
+      ovledger::link_orders_at_close(st->links, answer == rt::ui::Response::Completed && st->request != Request::View);
     ovlogic::close_entry(opened, id);
     // A new entry given up goes with every line made for it, in one transaction.
     if (is_new && answer != rt::ui::Response::Completed) {

@@ -10,7 +10,9 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
+#include "ovbase/procedures.h"
 #include "ovledger/ovledger.h"
 #include "ovlogic/checks.h"
 #include "ovlogic/discounts.h"
@@ -19,6 +21,7 @@
 #include "ovlogic/money.h"
 #include "ovlogic/periods.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/table_access.h"
 #include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 #include "runtime/ui/binding.h"
@@ -54,7 +57,47 @@ struct LineState {
   std::int32_t last_account = 0, last_relation = 0;
   std::uint8_t last_vat = 0;
   rt::ui::Window* window = nullptr;
+  // The payment discount offered for the open item chosen last, its last date, and whether
+  // the user accepts it; the invoice it belongs to.
+  Decimal discount;
+  rt::DateNum discount_date = 0;
+  std::uint8_t accept_discount = 0;
+  std::int32_t discount_invoice = 0;
+  // A line made from a received purchase invoice keeps its account and amount.
+  bool from_received_invoice = false;
 };
+
+constexpr const char* open_items = "BrowseOpenposten";
+
+// The day the open items are reckoned at: the end of a past book year, else the booking date.
+rt::DateNum open_items_date() {
+  const int year = static_cast<int>(GBJ.BOEKJAAR.value());
+  return year != 0 && year < rt::year_of(rt::today()) ? rt::make_date(year, 12, 31) : GLO::BOEKINGSDATUM.load();
+}
+
+// The open items of the line's relation; the chosen one sets the amount that closes it, its
+// invoice and description, and the payment discount it offers.
+void choose_open_item(LineState& s) {
+  if (GBJ.RELATIE.value() == 0 || !ovbase::find_procedure(open_items)) return;
+  const std::string currency = foreign_entry() ? "VV" + trimmed(DBJ.VALUTA.str()) : std::string();
+  const std::vector<std::string> arguments = {std::to_string(GBJ.RELATIE.value()), std::to_string(open_items_date()),
+                                              currency};
+  if (ovlogic::call_window([&arguments] { (void)ovbase::call_procedure(open_items, arguments); },
+                           rt::ui::Request::Select) != rt::ui::Response::Completed)
+    return;
+  const bool foreign = foreign_entry();
+  const ovlogic::OpenItemOffer offer =
+      ovlogic::open_item_offer(foreign ? OPP.SALDOVV.value() : OPP.SALDO.value(),
+                               foreign ? OPP.BETALINGSKORTINGSALDOVV.value() : OPP.BETALINGSKORTINGSALDO.value());
+  s.amount = offer.amount;
+  s.discount = offer.discount;
+  s.discount_date = s.discount.is_zero() ? 0 : OPP.BETALINGSKORTINGVERVALDATUM.get_int();
+  s.accept_discount = 0;
+  const auto invoice = static_cast<std::int32_t>(OPP.FACTUUR.value());
+  s.discount_invoice = invoice;
+  GBJ.FACTUUR = invoice;
+  GBJ.OMSCHRIJVING = (s.amount.sign() < 0 ? "Ontvangst factuur " : "Betaling factuur ") + std::to_string(invoice);
+}
 
 bool fetch_vat(std::uint8_t code) {
   BTW.clear();
@@ -163,6 +206,12 @@ rt::ui::FormDecl line_form() {
   fields.push_back(rt::ui::entry({.prompt = "&Factuur:", .field = &GBJ.FACTUUR, .width = 10, .picture = "@n_10b",
                                   .tooltip = "Geef hier het factuurnummer i.v.m. afletteren van openstaande posten"}));
   fields.back().read_only_in_view = true;
+  fields.push_back({.kind = Kind::Button, .prompt = "Openstaande post", .width = 70,
+                    .tooltip = "Selecteer een openstaande post", .name = "?BUTTON:OPENPOSTEN",
+                    .accepted = [st] {
+                      choose_open_item(*st);
+                      if (st->window != nullptr) st->window->display();
+                    }});
   fields.push_back({.kind = Kind::Entry, .prompt = "&Bedrag:", .width = 14, .picture = "@n-14`2b",
                     .tooltip = "Geef hier het te boeken bedrag op (+ is debet , - is credit)",
                     .read_only_in_view = true, .name = "?LOC:BEDRAG", .value = rt::ui::bind(st->amount),
@@ -178,6 +227,17 @@ rt::ui::FormDecl line_form() {
   fields.push_back(rt::ui::entry({.prompt = "BT&W-bedrag:", .field = &GBJ.BTWBEDRAG, .width = 14, .picture = "@n-14`2b",
                                   .tooltip = "Geef hier het te boeken BTW-bedrag op (+ is debet , - is credit)"}));
   fields.back().read_only_in_view = true;
+  fields.push_back({.kind = Kind::Check, .prompt = "Betalingskorting accepteren",
+                    .tooltip = "Betalingskorting accepteren en boeken", .name = "?LOC:BETALINGSKORTINGACCEPTEREN",
+                    .value = rt::ui::bind(st->accept_discount)});
+  fields.push_back({.kind = Kind::Display, .prompt = "Vervaldatum:", .name = "?LOC:BETALINGSKORTINGVERVALDATUM",
+                    .value = rt::ui::bind([s = st.get()] {
+                      return s->discount_date == 0 ? std::string() : rt::format("@d6-", Decimal(s->discount_date));
+                    }, [](std::string_view) { return true; })});
+  fields.push_back({.kind = Kind::Display, .prompt = "Betalingskorting:", .name = "?LOC:BETALINGSKORTING",
+                    .value = rt::ui::bind([s = st.get()] {
+                      return s->discount.is_zero() ? std::string() : rt::format("@n-11`2", s->discount);
+                    }, [](std::string_view) { return true; })});
   fields.push_back({.kind = Kind::Display, .prompt = "Let op !", .name = "?LOC:LETOP",
                     .value = rt::ui::bind([kind = st->kind] {
                       return kind == 'V' ? std::string("Verkoop opbrengsten boekt u credit.")
@@ -226,6 +286,14 @@ rt::ui::FormDecl line_form() {
     st->last_account = static_cast<std::int32_t>(GBJ.REKENING.value());
     st->last_relation = static_cast<std::int32_t>(GBJ.RELATIE.value());
     st->last_vat = static_cast<std::uint8_t>(GBJ.BTWCODE.value());
+    // A line booked from a received invoice clears that invoice's account: its account and
+    // amount stay as they were made.
+    const std::int32_t order = ovlogic::received_order_of(static_cast<std::int32_t>(GBJ.ID.value()), GBJ.REGEL.value());
+    st->from_received_invoice = order != 0 && ovlogic::read_row(
+        Access::TEONTVANGENFACTUREN, TOF, &TEONTVANGENFACTUREN::InkoopKey,
+        [order](TEONTVANGENFACTUREN& r) { r.INKOOPORDER = order; },
+        [st](const TEONTVANGENFACTUREN& r) { st->from_received_invoice = r.REKENING.value() != 0; }) &&
+        st->from_received_invoice && whole(GBJ.REGEL.value());
   };
   f.control_states = [st]() -> std::vector<std::pair<std::string, rt::ui::ControlState>> {
     const auto account = static_cast<std::int32_t>(GBJ.REKENING.value());
@@ -238,12 +306,19 @@ rt::ui::FormDecl line_form() {
     const bool balance_account =
         Access::SCHEMA->try_fetch(SCH.NummerKey) == Status::Ok && trimmed(SCH.SOORT.str()) == "B";
     const bool view = st->view;
+    const bool locked = st->from_received_invoice;
+    const bool offered = !st->discount.is_zero();
     return {
+        {"?BUTTON:OPENPOSTEN", {.disabled = view || !relation || !ovbase::find_procedure(open_items)}},
+        {"?LOC:BETALINGSKORTINGACCEPTEREN", {.hidden = !offered, .disabled = view}},
+        {"?LOC:BETALINGSKORTINGVERVALDATUM", {.hidden = !offered}},
+        {"?LOC:BETALINGSKORTING", {.hidden = !offered}},
+        {"?LOC:BEDRAG", {.disabled = view || locked}},
         {"?GBJ:BTWCODE", {.disabled = view || no_vat}},
         {"?GBJ:BTWBEDRAG", {.disabled = view || !vat_rate}},
-        {"?GBJ:BTWINCLUSIEF", {.disabled = view || !vat_rate}},
+        {"?GBJ:BTWINCLUSIEF", {.disabled = view || !vat_rate || locked}},
         {"?GBJ:PERIODE", {.disabled = view || relation || st->kind == 'O'}},
-        {"?GBJ:REKENING", {.disabled = view || (relation && account != 0)}},
+        {"?GBJ:REKENING", {.disabled = view || (relation && account != 0) || locked}},
         {"?GBJ:FACTUUR", {.disabled = view || !relation}},
         {"?GBJ:KOSTENPLAATS", {.disabled = view || balance_account}},
     };
@@ -305,6 +380,9 @@ rt::ui::FormDecl line_form() {
     } else if (&field == &GBJ.BTWINCLUSIEF) {
       compute_vat(s);
     }
+    // The discount is accepted once the line is as it will be booked.
+    if (&field == &GBJ.REKENING || &field == &GBJ.RELATIE || &field == &GBJ.KOSTENPLAATS || &field == &GBJ.DATUM)
+      s.accept_discount = 0;
     // A line of a relation or on a VAT account carries no VAT of its own.
     const auto account = static_cast<std::int32_t>(GBJ.REKENING.value());
     if (GBJ.RELATIE.value() != 0 || account_is_vat_account(account)) {
@@ -376,6 +454,21 @@ rt::ui::FormDecl line_form() {
         return false;
       }
       saved = ovlogic::save_entry_line(id, line, *subs, replaces);
+      // An accepted payment discount is its own line, in the same transaction: without its
+      // account nothing of the line is kept.
+      if (saved && st->accept_discount != 0 && !st->discount.is_zero()) {
+        const ovlogic::Outcome<ovlogic::LedgerLine> discount = ovlogic::payment_discount_line(
+            st->discount, st->discount_invoice, foreign_entry(), DBJ.KOERS.value());
+        if (!discount) {
+          ovlogic::tell({.title = "Fout", .text = discount.message, .icon = rt::MessageIcon::Stop});
+          return false;
+        }
+        ovlogic::LedgerLine booked = *discount;
+        booked.period = static_cast<std::uint8_t>(DBJ.PERIODE.value());
+        booked.date = line.date;
+        const ovlogic::Outcome<Decimal> discount_saved = ovlogic::save_single_line(id, booked, Decimal(0));
+        if (!discount_saved) saved = ovlogic::Outcome<Decimal>::refused(discount_saved.message);
+      }
     }
     if (saved) return true;
     ovlogic::tell({.title = "Fout", .text = saved.message, .icon = rt::MessageIcon::Stop});

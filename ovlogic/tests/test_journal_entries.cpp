@@ -52,6 +52,8 @@ protected:
     BST::GROOTBOEKJOURNAAL = std::string("GBJ001");
     BST::RELATIE = std::string("REL001");
     BST::GROEP = std::string("GRP001");
+    // The received invoices booked in an entry follow its lines.
+    BST::TEONTVANGENFACTUREN = std::string("TOF001");
     ovbase::init_thread_managers(program_errors());
     for (rt::FileManager* f : tables()) ASSERT_EQ(f->open(), rt::Severity::Benign) << f->label();
     for (const std::int32_t account : {1000, 1100, 1300, 1600, 1900, 1950, 2000, 4000, 8000, 8100})
@@ -104,7 +106,7 @@ protected:
       ovbase::kill_thread_managers();
     }
     for (auto* name : {&BST::SCHEMA, &BST::DAGBOEK, &BST::DAGBOEKJOURNAAL, &BST::GROOTBOEKJOURNAAL, &BST::RELATIE,
-                       &BST::GROEP})
+                       &BST::GROEP, &BST::TEONTVANGENFACTUREN})
       *name = std::string();
     OvlogicTest::TearDown();
   }

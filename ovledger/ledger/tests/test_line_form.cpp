@@ -13,6 +13,7 @@
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/procedures.h"
 #include "ovcodes/tests/finance_fixture.h"
@@ -22,6 +23,7 @@
 #include "ovledger/ovledger.h"
 #include "ovlogic/ledger.h"
 #include "ovlogic/settings.h"
+#include "ovlogic/windows.h"
 #include "runtime/core/date.h"
 
 namespace ovledger::testing {
@@ -185,6 +187,62 @@ TEST_P(LineFormTest, ARelationsLineGoesOnItsGroupsAccountWithoutVatAndALineIsDel
   EXPECT_EQ(stored_lines(), (std::vector<std::string>{"0:1900:121", "2:1600:-121"}));
 }
 
+// The open items of the line's relation, as the list of open items would choose one: a
+// creditor's invoice 555 of 100,00 with 98,00 to pay before 20-03-2026.
+void offer_open_item() {
+  ovbase::set_procedure_finder([](std::string_view name) -> ovbase::NamedProcedure {
+    if (name == "UpdateGrootboekJournaal") return [](const std::vector<std::string>&) { UpdateGrootboekJournaal(); };
+    if (name != "BrowseOpenposten") return {};
+    return [](const std::vector<std::string>& arguments) {
+      (void)ovlogic::take_request();
+      OPP.clear();
+      OPP.RELATIE = std::stoi(arguments.at(0));
+      OPP.FACTUUR = 555;
+      OPP.SALDO = Decimal(-100);
+      OPP.BETALINGSKORTINGSALDO = Decimal(-98);
+      OPP.BETALINGSKORTINGVERVALDATUM = rt::make_date(2026, 3, 20);
+      ovlogic::set_response(rt::ui::Response::Completed);
+    };
+  });
+}
+
+// Paying an open item with its payment discount: the amount that closes it, the discount on
+// its own line; without the discount's account nothing of the line is kept.
+TEST_P(LineFormTest, AnOpenItemIsPaidWithItsPaymentDiscount) {
+  accounts({{8900, "Betalingskortingen"}});
+  offer_open_item();
+  auto entry = open_entry();
+  Screen e = entry.screen();
+  e.press("?INSERT:1");
+  Screen line = entry.screen();
+  EXPECT_FALSE(line.enabled("?BUTTON:OPENPOSTEN"));  // only for a relation's line
+  line.type("?GBJ:RELATIE", "2001");
+  EXPECT_TRUE(line.hidden("?LOC:BETALINGSKORTINGACCEPTEREN"));
+  line.press("?BUTTON:OPENPOSTEN");
+  EXPECT_EQ(bare(line.value("?LOC:BEDRAG")), "100,00");
+  EXPECT_EQ(bare(line.value("?GBJ:FACTUUR")), "555");
+  EXPECT_EQ(bare(line.value("?GBJ:OMSCHRIJVING")), "Betaling factuur 555");
+  EXPECT_FALSE(line.hidden("?LOC:BETALINGSKORTINGACCEPTEREN"));
+  EXPECT_EQ(bare(line.text("?LOC:BETALINGSKORTING")), "-2,00");
+  EXPECT_EQ(bare(line.text("?LOC:BETALINGSKORTINGVERVALDATUM")), "20-03-2026");
+  line.check("?LOC:BETALINGSKORTINGACCEPTEREN", true);
+  line.press("?OK");
+  Screen refused = entry.screen();
+  EXPECT_EQ(refused.message().text,
+            "De betalingskorting kon niet worden geboekt,|Fout: U heeft geen rekening opgegeven voor het boeken van "
+            "betalingskortingen.");
+  refused.answer(MessageAnswer::Ok);
+  EXPECT_EQ(stored_lines(), std::vector<std::string>{});
+  Ovlogic::PUTBASISVAR(GLO::ADMIN.load(), "RekeningBetalingskortingen", "8900");
+  line.press("?OK");
+  Screen back = entry.screen();
+  EXPECT_EQ(back.rows("?Regels").size(), 2U);
+  EXPECT_EQ(stored_lines(), (std::vector<std::string>{"0:1900:-98", "1:1600:100", "2:8900:-2"}));
+  back.press("?OK");
+  if (!entry.ended()) entry.screen().answer(MessageAnswer::Yes);
+  EXPECT_EQ(entry.result(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, LineFormTest, ::testing::Values("sqlite", "postgres"));
 
 using LineFormScreens = ovcodes::testing::ScreensOn<LineFormWorld>;
@@ -200,6 +258,24 @@ TEST_F(LineFormScreens, TheLineForm) {
   settle();
   ASSERT_TRUE(app_->settle());
   EXPECT_TRUE(app_->save_screenshot(line.ref().id(), "ovledger_regel.png"));
+  line.press("?Annuleren");
+  if (entry.screen().kind() == rt::ui::WindowKind::Message) entry.screen().answer(MessageAnswer::Yes);
+  entry.screen().press("?Annuleren");
+  if (!entry.ended()) entry.screen().answer(MessageAnswer::Yes);
+  entry.result();
+}
+
+TEST_F(LineFormScreens, TheLineFormWithAnOpenItem) {
+  offer_open_item();
+  auto entry = open_entry();
+  Screen e = entry.screen();
+  e.press("?INSERT:1");
+  Screen line = entry.screen();
+  line.type("?GBJ:RELATIE", "2001");
+  line.press("?BUTTON:OPENPOSTEN");
+  settle();
+  ASSERT_TRUE(app_->settle());
+  EXPECT_TRUE(app_->save_screenshot(line.ref().id(), "ovledger_regel_openpost.png"));
   line.press("?Annuleren");
   if (entry.screen().kind() == rt::ui::WindowKind::Message) entry.screen().answer(MessageAnswer::Yes);
   entry.screen().press("?Annuleren");

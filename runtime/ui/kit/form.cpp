@@ -749,7 +749,12 @@ void wire(const FormDecl& d, const Call& call, FormWindow& f, Wiring& wiring, Fo
       const ControlId id = w.id_of(name);
       if (field.kind == FormField::Kind::Button) {
         // The save-and-stay control is the manager's; any other button runs its action.
-        if (field.accepted && name != d.save_and_stay_button) f.add_button(id, field.accepted, !field.in_view);
+        // What the button changed decides the states again, as an accepted field does.
+        if (field.accepted && name != d.save_and_stay_button)
+          f.add_button(id, [&f, hook = field.accepted] {
+            hook();
+            f.apply_states();
+          }, !field.in_view);
         continue;
       }
       if (field.accepted) {

@@ -133,6 +133,8 @@ public:
       if (a.enable_key) window().add_key(a.enable_key);
       if (a.swap_key) window().add_key(a.swap_key);
     }
+    for (const ListControl& c : d_.controls)
+      if (c.show_key) window().add_key(c.show_key);
     // The first tab's state decides the first reading; another tab than the sheet's first is
     // then chosen as the user would.
     const std::size_t first =
@@ -221,6 +223,10 @@ public:
       if (d_.actions[i].loads_row && !browse->load_selected()) return Next::Handled;
       if (d_.actions[i].with_list) d_.actions[i].with_list(*this);
       else if (d_.actions[i].action) d_.actions[i].action();
+      if (d_.actions[i].completes) {
+        post_completed();
+        return Next::Handled;
+      }
       reset(true);
       window().select(list);
       return Next::Handled;
@@ -302,6 +308,12 @@ public:
           update_controls();
           return Next::Handled;
         }
+      }
+      for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (!d_.controls[i].show_key || e.key != d_.controls[i].show_key) continue;
+        if (window().control(controls[i]).hidden) window().unhide(controls[i]);
+        else window().hide(controls[i]);
+        return Next::Handled;
       }
     }
     const Next next = WindowManager::take_event(e);

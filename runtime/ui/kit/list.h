@@ -174,6 +174,9 @@ struct ListAction {
   // A double click (or Enter) on a row presses the button while it can be pressed: the
   // row's own action of a list that has no form to open.
   bool on_row_open = false;
+  // After its work the window ends completed, as a lookup's choice ends it (a choice of several
+  // tagged rows, which the caller reads where the work left them).
+  bool completes = false;
   // A key of the window that presses the button (F5).
   Keystroke key;
   // A key of the window that swaps this button with the action named `swap_with` (two buttons
@@ -232,6 +235,9 @@ struct ListControl {
   std::function<void(Window&)> changed;
   int low = 0, high = 0;  // spin boxes
   Keystroke key;          // buttons: a key of the window that presses it (F7)
+  // A key of the window that shows the control when it is hidden and hides it when shown (as
+  // ListAction::show_key).
+  Keystroke show_key;
   // Entries: what Enter in the entry does, before `accepted` and the reading of the rows (a
   // search that first tries the text as a code). False: the entry's value is taken, but the
   // list keeps its rows as they are and `accepted` does not run.

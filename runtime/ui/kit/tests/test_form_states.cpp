@@ -1,5 +1,5 @@
 // States that several values of the record decide, declared as one rule: asked at open and
-// after any accepted field, the prompt of a control's row following it; and a lookup's own
+// after any accepted field or button, the prompt of a control's row following it; and a lookup's own
 // name text and button.
 
 #include <gtest/gtest.h>
@@ -34,7 +34,10 @@ TEST_F(FormKitStoreTest, StatesFromSeveralValuesFollowEachAcceptedFieldWithTheir
                            .choices = "Debiteur|#D|Crediteur|#C"},
                           {.prompt = "Korting:", .field = &t.PAR.KORTING},
                           {.prompt = "Land:", .field = &t.PAR.LAND},
-                          {.prompt = "Groep:", .field = &t.PAR.GROEP}}}};
+                          {.prompt = "Groep:", .field = &t.PAR.GROEP},
+                          // A button that changes the record: the states follow it.
+                          {.kind = FormField::Kind::Button, .prompt = "Geen korting", .name = "?GeenKorting",
+                           .accepted = [&t] { t.PAR.KORTING = 0; }}}}};
     // No country without a discount; a creditor with a discount needs a group, a debtor
     // cannot have one.
     d.control_states = [&t] {
@@ -68,6 +71,9 @@ TEST_F(FormKitStoreTest, StatesFromSeveralValuesFollowEachAcceptedFieldWithTheir
   EXPECT_EQ(state(), (State{false, false, true, true}));
   f.type("?PAR:KORTING", "7");
   EXPECT_EQ(state(), (State{true, true, true, true}));
+  f.press("?GeenKorting");
+  EXPECT_EQ(state(), (State{false, false, true, true}));
+  f.type("?PAR:KORTING", "7");
   // Required now, and blank: "OK" refuses.
   f.press("?OK");
   Screen box = run.screen();

@@ -3,12 +3,14 @@
 // without a view button.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "runtime/core/settings_store.h"
 #include "runtime/core/text.h"
+#include "runtime/ui/binding.h"
 #include "runtime/ui/kit/tests/kit_fixture.h"
 
 namespace rt::ui::kit_testing {
@@ -54,6 +56,7 @@ protected:
   }
 
   Calls calls_;
+  std::uint8_t old_ = 0;
 };
 
 TEST_F(KitListActionsTest, FurtherButtonsFollowTheTableTheRowsTheirKeysAndTheContextMenu) {
@@ -259,6 +262,34 @@ TEST_F(KitListActionsTest, AListShowsTheRowsItDeclares) {
     EXPECT_EQ(s.rows("?Browse").size(), shown == 3 ? 3u : 4u);
     s.close();
     run.result();
+  }
+}
+
+// A button that ends the window as a choice does: completed after its work, in a lookup too,
+// where closing the window cancels; a check box that a key shows and hides.
+TEST_F(KitListActionsTest, AButtonThatCompletesTheWindow) {
+  seed({{"A", "Mango", 0, 0}});
+  for (const bool pressed : {true, false}) {
+    SCOPED_TRACE(pressed);
+    auto run = driver_->start("BrowseCode", [this] {
+      Tables t;
+      ListDecl d = code_list(t);
+      d.actions = {{.name = "?OK", .text = "OK", .action = [this] { calls_.add("ok"); }, .completes = true}};
+      d.controls = {{.kind = ListControl::Kind::Check, .name = "?Oud", .text = "Oude rijen", .value = bind(old_),
+                     .hidden = true, .show_key = ctrl(letter('u'))}};
+      return run_list(d, recording_call(Request::Select, settings_.get(), calls_));
+    });
+    Screen s = run.screen();
+    // A hidden further control comes and goes with its key.
+    EXPECT_TRUE(s.hidden("?Oud"));
+    s.key("?Browse", ctrl(letter('u')));
+    EXPECT_FALSE(s.hidden("?Oud"));
+    s.key("?Browse", ctrl(letter('u')));
+    EXPECT_TRUE(s.hidden("?Oud"));
+    if (pressed) s.press("?OK");
+    else s.close();
+    EXPECT_EQ(run.result(), pressed ? Response::Completed : Response::Cancelled);
+    EXPECT_EQ(calls_.taken(), pressed ? std::vector<std::string>{"ok"} : std::vector<std::string>{});
   }
 }
 
