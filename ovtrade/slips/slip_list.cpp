@@ -204,13 +204,14 @@ rt::ui::Response form_call(rt::ui::Request request, ListHandle&) {
   return ovlogic::last_response();
 }
 
-// The date columns' header sorts over a million slips, declared as keys of VERKOOPPAKBON so
-// that a sorted page is read by keyset from an index instead of sorting every slip (the year
-// filter is a range on the same date). Made when the program starts, before the table is first
-// described; the list names them so that they stay in the program.
+// The date columns' header sorts over a million slips (a day's slips the newest first),
+// declared as keys of VERKOOPPAKBON so that a sorted page is read by keyset from an index
+// instead of sorting every slip (the year filter is a range on the same date). Made when the
+// program starts, before the table is first described; the list names them so that they stay
+// in the program.
 const std::vector<std::string> slip_list_sorts = {
-    rt::declare_sort_key("VERKOOPPAKBON", {"DATUM", "NUMMER"}),
-    rt::declare_sort_key("VERKOOPPAKBON", {"LEVERDATUM", "NUMMER"}),
+    rt::declare_sort_key("VERKOOPPAKBON", {"DATUM", "-NUMMER"}),
+    rt::declare_sort_key("VERKOOPPAKBON", {"LEVERDATUM", "-NUMMER"}),
 };
 
 }  // namespace slip_list_detail
