@@ -37,8 +37,8 @@ using rt::data::Status;
 
 namespace {
 
-Decimal hundred() { return Decimal(100); }
-Decimal round2(const Decimal& d) { return ovlogic::ROUND(d, ovlogic::cent()); }
+Decimal receipt_hundred() { return Decimal(100); }
+Decimal receipt_round2(const Decimal& d) { return ovlogic::ROUND(d, ovlogic::cent()); }
 Decimal unit_or_one(const Decimal& u) { return u.is_zero() ? Decimal(1) : u; }
 
 std::string setting(std::string_view key) { return trimmed(Ovlogic::GETBASISVAR(GLO::ADMIN.load(), key)); }
@@ -150,8 +150,8 @@ bool ReceiptRun::mix_price(const std::string& article, const Decimal& quantity, 
   const Decimal before = stock - quantity;
   if (before.sign() < 0 || stock.sign() < 0) return fail("Mengprijs niet mogelijk bij negatieve voorraad");
   const Decimal old = ART.MAGAZIJNPRIJS.value();
-  const Decimal value = round2(before * old) + round2(quantity.abs() * unit_cost);
-  const Decimal mixed = round2(value / (quantity.abs() + before));
+  const Decimal value = receipt_round2(before * old) + receipt_round2(quantity.abs() * unit_cost);
+  const Decimal mixed = receipt_round2(value / (quantity.abs() + before));
   ART.MAGAZIJNPRIJS = mixed;
   GLO::SAVEWEBARTIKEL = static_cast<std::uint8_t>(ART.WEB.value());
   if (Access::ARTIKEL->try_update() != Status::Ok) {
@@ -188,7 +188,7 @@ bool ReceiptRun::book_lines() {
     if (!REG.BACKORDER.value().is_zero()) backorder_lines_.push_back(REG.clone());
     if (Access::REGEL->try_fetch(REG.InkoopKey) != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
     const std::string article = trimmed(REG.ARTIKEL.get_text());
-    const Decimal net = REG.PRIJS.value() * (hundred() - REG.KORTING.value()) / hundred();
+    const Decimal net = REG.PRIJS.value() * (receipt_hundred() - REG.KORTING.value()) / receipt_hundred();
     if (REG.EENHEIDPRIJS.value().is_zero()) REG.EENHEIDPRIJS = Decimal(1);
     if (!article.empty()) {
       const bool stock = fetch_article(article) && ART.VOORRAAD.value() != 0;
@@ -196,7 +196,7 @@ bool ReceiptRun::book_lines() {
       const SupplierTerms terms = supplier_terms(false);
       if (c_.price_list && !update_price_list()) return false;
       // The amount from the price as ordered, before the conversion rounds it: 10/12 × 24 is 20.00.
-      REG.BEDRAG = round2(net * in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
+      REG.BEDRAG = receipt_round2(net * in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
                                                REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0));
       const std::int64_t ratio = terms.ratio;
       const Decimal ordered_price = REG.PRIJS.value();
@@ -205,7 +205,7 @@ bool ReceiptRun::book_lines() {
         REG.BESTELD = REG.BESTELD.value() * r;
         REG.BACKORDER = REG.BACKORDER.value() * r;
         REG.GELEVERD = REG.GELEVERD.value() * r;
-        REG.PRIJS = round2(REG.PRIJS.value() / r);
+        REG.PRIJS = receipt_round2(REG.PRIJS.value() / r);
         fetch_article(article);
         REG.EENHEID = std::string(ART.EENHEID.get_text());
       }
@@ -231,7 +231,7 @@ bool ReceiptRun::book_lines() {
       if (Access::REGEL->try_update() != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
       if (to_mix && !mix_price(article, *to_mix, unit_cost)) return false;
     } else {
-      REG.BEDRAG = round2(net * REG.GELEVERD.value());
+      REG.BEDRAG = receipt_round2(net * REG.GELEVERD.value());
       REG.MAGAZIJNDATUM = c_.date;
       if (Access::REGEL->try_update() != Status::Ok) return fail("Orderregel " + number + " kan niet worden verwerkt");
     }
@@ -423,19 +423,19 @@ JournalPreview journal_preview(const ReceiptChoices& choices) {
     GRP.clear();
     GRP.NUMMER = ART.GROEP.value();
     if (Access::GROEP->try_fetch(GRP.NummerKey) != Status::Ok) GRP.clear();
-    const Decimal net = REG.PRIJS.value() * (hundred() - REG.KORTING.value()) / hundred();
+    const Decimal net = REG.PRIJS.value() * (receipt_hundred() - REG.KORTING.value()) / receipt_hundred();
     const Decimal units = in_price_units(REG.GELEVERD.value(), REG.EENHEIDPRIJS.value(),
                                          REG.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0);
-    const Decimal purchase = round2(round2(net * units) * choices.rate);
+    const Decimal purchase = receipt_round2(receipt_round2(net * units) * choices.rate);
     Decimal amount;
     std::int32_t account = 0;
     if (ART.VOORRAAD.value() != 0) {
       const std::int64_t ratio = supplier_terms(false).ratio;
       fetch_article(article);
       Decimal warehouse = ART.MAGAZIJNPRIJS.value();
-      if (ratio != 0) warehouse = round2(warehouse * Decimal(static_cast<long long>(ratio)));
+      if (ratio != 0) warehouse = receipt_round2(warehouse * Decimal(static_cast<long long>(ratio)));
       account = static_cast<std::int32_t>(GRP.REKENING.value());
-      amount = round2(in_price_units(warehouse * REG.GELEVERD.value(), ART.EENHEIDPRIJS.value(),
+      amount = receipt_round2(in_price_units(warehouse * REG.GELEVERD.value(), ART.EENHEIDPRIJS.value(),
                                      ART.EENHEIDPRIJSVERMENIGVULDIGING.value() != 0));
       if (amount != purchase) {
         if (choices.mix) amount = purchase;
