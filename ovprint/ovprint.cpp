@@ -10,6 +10,8 @@
 #include "ovprint/paklijst.h"
 #include "ovprint/purchase_documents.h"
 #include "ovprint/repair_documents.h"
+#include "ovprint/report_account_card.h"
+#include "ovprint/report_open_items.h"
 #include "ovprint/sales_documents.h"
 
 namespace Ovprint {
@@ -115,6 +117,15 @@ std::vector<Export> reports() {
       {.name = "REPORTARTIKELETIKET", .parameters = {text, text, text, text, byte, shrt, byte},
        .typed = [](const rt::ui::Arguments& a) {
          ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));
+       }},
+      {.name = "REPORTSUBGROOTBOEKKAART", .parameters = {lng, shrt, byte, text},
+       .typed = [](const rt::ui::Arguments& a) {
+         ovprint::ReportSubGrootboekkaart(a.long_at(0), a.short_at(1), a.byte_at(2), a.text(3));
+       }},
+      // The reference date is a day number, passed as a LONG.
+      {.name = "REPORTOPENPOSTEN", .parameters = {text, lng, text, text, byte},
+       .typed = [](const rt::ui::Arguments& a) {
+         ovprint::ReportOpenposten(a.text(0), a.long_at(1), a.text(2), a.text(3), a.byte_at(4));
        }},
   };
 }

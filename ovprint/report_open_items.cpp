@@ -1,5 +1,6 @@
 #include "ovprint/report_open_items.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +27,16 @@ namespace open_items_detail {
 namespace ui = rt::ui;
 using rt::report::mm;
 
-std::string text_of(const rt::FieldBase& f) { return std::string(rt::rtrim(f.to_display())); }
+std::string text_of(const rt::FieldBase& f) {
+  const std::string shown = f.to_display();
+  return std::string(rt::rtrim(shown));
+}
 std::string number_of(std::int64_t n) { return std::to_string(n); }
-std::string sheet_date(rt::DateNum d) { return rt::format_date("@d6-b", d); }
+// A date as its picture shows it, without the blank before a day under 10.
+std::string sheet_date(rt::DateNum d) {
+  const std::string shown = rt::format_date("@d6-b", d);
+  return shown.substr(std::min(shown.find_first_not_of(' '), shown.size()));
+}
 
 
 struct OpenItems {
@@ -40,7 +48,7 @@ struct OpenItems {
   std::string currency;
 };
 
-bool disputed() { return !rt::rtrim(MMS.CODE.str()).empty(); }
+bool disputed() { return !text_of(MMS.CODE).empty(); }
 
 void arrange(rt::View& view, std::string_view sort, bool overdue_only) {
   view.join(*Access::RELATIE, REL.NummerKey, {"RELATIE"});
@@ -63,9 +71,10 @@ ovlogic::TableReport report(std::string_view kind, rt::DateNum date, std::string
   r->overdue_only = overdue_only;
   r->kind = kind.empty() ? ' ' : kind.front();
   r->date = date;
-  r->currency = std::string(rt::rtrim(GLO::ADMINMUNT.get()));
+  const std::string sign = GLO::ADMINMUNT.get();
+  r->currency = std::string(rt::rtrim(sign));
   // The caller's relation (one relation's items) decides the kind where the kind is a number.
-  const std::string soort(rt::rtrim(REL.SOORT.str()));
+  const std::string soort = text_of(REL.SOORT);
   std::string title = overdue_only ? "Vervallen openstaandeposten" : "Openstaandeposten";
   if (kind == "D" || (kind != "C" && soort == "D")) {
     title += " debiteuren";
@@ -137,7 +146,7 @@ ovlogic::TableReport report(std::string_view kind, rt::DateNum date, std::string
        .cell_format = "D2b"},
       {.title = "Betalingsconditie", .width = 28, .format = "@", .value = text(BTC.OMSCHRIJVING)},
       {.title = "Dispuut", .width = 28, .format = "@",
-       .value = [] { return disputed() ? std::string(rt::rtrim(MMS.MEMO.str())) : std::string(); }},
+       .value = [] { return disputed() ? text_of(MMS.MEMO) : std::string(); }},
   };
   // The title row in dark blue with white letters, the figures' titles centred.
   t.sheet_titles = [](std::int32_t ole) {
