@@ -12,6 +12,7 @@
 #include "ovprint/repair_documents.h"
 #include "ovprint/report_account_card.h"
 #include "ovprint/report_open_items.h"
+#include "ovprint/report_price_list.h"
 #include "ovprint/sales_documents.h"
 
 namespace Ovprint {
@@ -121,6 +122,11 @@ std::vector<Export> reports() {
       {.name = "REPORTSUBGROOTBOEKKAART", .parameters = {lng, shrt, byte, text},
        .typed = [](const rt::ui::Arguments& a) {
          ovprint::ReportSubGrootboekkaart(a.long_at(0), a.short_at(1), a.byte_at(2), a.text(3));
+       }},
+      {.name = "REPORTPRIJSLIJST", .parameters = {text, text, shrt, lng, byte, byte, byte, lng, text, text, lng},
+       .typed = [](const rt::ui::Arguments& a) {
+         ovprint::ReportPrijslijst(a.text(0), a.text(1), a.short_at(2), a.long_at(3), a.byte_at(4), a.byte_at(5),
+                                   a.byte_at(6), a.long_at(7), a.text(8), a.text(9), a.long_at(10));
        }},
       // The reference date is a day number, passed as a LONG.
       {.name = "REPORTOPENPOSTEN", .parameters = {text, lng, text, text, byte},

@@ -18,6 +18,8 @@
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/article_tables.h"
+#include "ovbase/dictionary/price_tables.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
@@ -28,6 +30,7 @@
 #include "ovprint/ovprint.h"
 #include "ovprint/report_account_card.h"
 #include "ovprint/report_open_items.h"
+#include "ovprint/report_price_list.h"
 #include "ovprint/tests/kept_printer.h"
 #include "ovprint/tests/order_world.h"
 #include "runtime/core/date.h"
@@ -78,6 +81,13 @@ std::string palette_argb(std::int32_t palette) {
   char text[9];
   std::snprintf(text, sizeof text, "FF%06X", static_cast<unsigned>(Ovlogic::classic_palette_colour(palette)));
   return text;
+}
+
+// `n` texts from the first that reads `first` on.
+Texts after_text(const Texts& texts, const std::string& first, std::size_t n) {
+  const auto it = std::find(texts.begin(), texts.end(), first);
+  if (it == texts.end()) return {"(" + first + " not printed)"};
+  return Texts(it, std::min(texts.end(), it + static_cast<std::ptrdiff_t>(n) + 1));
 }
 
 std::string cell(const rt::office::testing::XlsxSheet& s, const std::string& at) {
@@ -404,7 +414,233 @@ TEST_P(ListReports, BothAreExportedByNameWithTheirParameters) {
   EXPECT_EQ(printer_->pages.size(), 1u);
 }
 
+// The price list's world: the euro rounding nets to 0,05 and the dollar to 0,10; articles
+// marked for the list (one expired, one left off it), a customer with an agreement on one.
+class PriceList : public ListReports {
+protected:
+  void SetUp() override {
+    ListReports::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    currency("EUR", "E", "0.05");
+    currency("USD", "$", "0.10");
+    GRP.clear();
+    GRP.NUMMER = 5;
+    GRP.SOORT = "A";
+    GRP.NAAM = "Bevestiging";
+    seed(*Access::GROEP);
+    GRP.NUMMER = 6;
+    GRP.NAAM = "Gereedschap";
+    seed(*Access::GROEP);
+    MRK.clear();
+    MRK.NUMMER = 1;
+    MRK.NAAM = "Stevig";
+    seed(*Access::MERK);
+    const rt::DateNum today = rt::today();
+    article({.code = "BOUT", .text = "Bout M8", .group = 5, .extended = "Verzinkt, doos van 100"});
+    price("BOUT", "EUR", "10.00", "12.50");
+    price("BOUT", "USD", "10.00", "12.50");
+    article({.code = "MOER", .text = "Moer M8", .group = 5});
+    price("MOER", "EUR", "4.00", "5.00");
+    article({.code = "RING", .text = "Ring M8", .group = 6, .per = "100"});
+    price("RING", "EUR", "20.00", "0", "0", today + 10, 0);
+    article({.code = "PLUG", .text = "Plug 6 mm", .group = 6, .per = "100", .times = 1});
+    price("PLUG", "EUR", "3.00", "0", "2.50", today - 1, 0, "P");
+    article({.code = "OUD", .text = "Vervallen", .group = 5, .expired = 1});
+    price("OUD", "EUR", "1.00", "0");
+    article({.code = "NIET", .text = "Niet op de lijst", .group = 5, .listed = 0});
+    price("NIET", "EUR", "1.00", "0");
+
+    relation(klant, "D", "Klant BV", "KLANT", "");
+    agreement("BOUT", "20", 0);   // a discount of its own
+    agreement("MOER", "5", 0);    // the same as the list's
+    agreement("PLUG", "0", 2);    // the price of the second break
+  }
+
+  static constexpr std::int32_t klant = 3001;
+
+  static void currency(const char* code, const char* sign, const char* rounding) {
+    // The trading world has the euro already: its rounding changes.
+    ASSERT_EQ(Access::VALUTA->open(), rt::Severity::Benign);
+    VAL.clear();
+    VAL.CODE = code;
+    if (Access::VALUTA->try_fetch(VAL.CodeKey) == rt::data::Status::Ok) {
+      VAL.MUNT = sign;
+      VAL.AFRONDING = dec(rounding);
+      EXPECT_EQ(Access::VALUTA->update(), rt::Severity::Benign);
+      Access::VALUTA->close();
+      return;
+    }
+    Access::VALUTA->close();
+    VAL.clear();
+    VAL.CODE = code;
+    VAL.MUNT = sign;
+    VAL.KOERS = dec("1");
+    VAL.AFRONDING = dec(rounding);
+    seed(*Access::VALUTA);
+  }
+  struct Article {
+    const char* code;
+    const char* text;
+    std::int16_t group = 5;
+    const char* extended = "";
+    const char* per = "1";
+    std::uint8_t times = 0;
+    std::uint8_t expired = 0;
+    std::uint8_t listed = 1;
+  };
+  static void article(const Article& a) {
+    ART.clear();
+    ART.CODE = a.code;
+    ART.ZOEKCODE = std::string("Z") + a.code;
+    ART.OMSCHRIJVING = a.text;
+    ART.GROEP = a.group;
+    ART.MERK = 1;
+    ART.EENHEID = "ST";
+    ART.EENHEIDPRIJS = dec(a.per);
+    ART.EENHEIDPRIJSVERMENIGVULDIGING = a.times;
+    ART.VERVALLEN = a.expired;
+    ART.PRIJSLIJST = a.listed;
+    ART.OMSCHRIJVINGUITGEBREID = a.extended;
+    ART.OMSCHRIJVINGUITGEBREIDFACTUUR = std::string_view(a.extended).empty() ? 0 : 1;
+    seed(*Access::ARTIKEL);
+  }
+  static void price(const char* article, const char* currency, const char* price, const char* discount,
+                    const char* promotion = "0", rt::DateNum from = 0, rt::DateNum to = 0, const char* scheme = "G") {
+    PRV.clear();
+    PRV.ARTIKEL = article;
+    PRV.VALUTA = currency;
+    PRV.PRIJS = dec(price);
+    PRV.KORTING = dec(discount);
+    PRV.ADVIESPRIJS = dec("12.00");
+    PRV.ACTIEPRIJS = dec(promotion);
+    PRV.ACTIEDATUMIN = from;
+    PRV.ACTIEDATUMUIT = to;
+    PRV.STAFFELS = scheme;
+    if (std::string_view(scheme) == "P") {
+      PRV.STAFFEL2 = 10;
+      PRV.PRIJS2 = dec("2.70");
+    }
+    seed(*Access::PRIJSVERKOOP);
+  }
+  static void agreement(const char* article, const char* discount, std::uint8_t level) {
+    PRA.clear();
+    PRA.RELATIE = klant;
+    PRA.VALUTA = "";  // an agreement in a currency is a net price
+    PRA.ARTIKEL = article;
+    PRA.KORTING = dec(discount);
+    PRA.STAFFEL = level;
+    PRA.STAFFELS = "G";
+    seed(*Access::PRIJSAFSPRAAK);
+  }
+
+  // The first page of the list's preview, on a thread of its own.
+  Texts list_previewed(const std::string& title, std::int32_t customer, const char* currency = "EUR") {
+    rt::ui::testing::Driver driver;
+    auto run = driver.start("ReportPrijslijst", [customer, currency] {
+      ovbase::init_thread_managers(ovtest::program_errors());
+      ReportPrijslijst(currency, "C", 0, 0, 0, 0, 0, customer, "", "P", 0);
+      ovbase::kill_thread_managers();
+      return 0;
+    });
+    rt::ui::testing::Screen preview = driver.wait_for("Afdrukvoorbeeld " + title);
+    const auto pages = report::preview_pages(preview.ref().id());
+    Texts texts;
+    if (pages && pages->count() > 0) texts = page_texts(*pages->page(0));
+    preview.press("?Sluiten");
+    run.result();
+    return texts;
+  }
+};
+
+// The standard list: the articles on it by code, the net price rounded to the currency's step,
+// the price unit of several pieces, the extended text under its article; no agreement marks.
+TEST_P(PriceList, TheStandardListPrintsNetPricesAndPriceUnits) {
+  const Texts page = list_previewed("Prijslijst", 0);
+  EXPECT_EQ(only(page, {"BOUT", "MOER", "RING", "PLUG", "OUD", "NIET"}), (Texts{"BOUT", "MOER", "PLUG", "RING"}));
+  for (const char* t : {"Prijslijst", "Prijzen in E exclusief btw", "Verzinkt, doos van 100", "100 ST", "8,75", "3,80"})
+    EXPECT_EQ(occurrences(page, t), 1u) << t;
+  EXPECT_EQ(occurrences(page, "*"), 0u);
+  EXPECT_EQ(occurrences(page, "* = prijs-/kortingafspraak"), 0u);
+  // PLUG's price is per 100 but multiplied: its unit alone.
+  EXPECT_EQ(occurrences(page, "ST"), 3u);
+
+  // The dollar rounds to 0,10: 8,75 becomes 8,80.
+  const Texts dollars = list_previewed("Prijslijst", 0, "USD");
+  EXPECT_EQ(occurrences(dollars, "8,80"), 1u);
+  EXPECT_EQ(occurrences(dollars, "Prijzen in $ exclusief btw"), 1u);
+}
+
+// For the customer: its own discount marked, the same discount unmarked, a further break's
+// price marked with the standard price kept.
+TEST_P(PriceList, TheConditionalListMarksTheCustomersAgreements) {
+  const Texts page = list_previewed("Conditionele prijslijst", klant);
+  EXPECT_EQ(occurrences(page, "Klant: 3001  Klant BV"), 1u);
+  EXPECT_EQ(occurrences(page, "* = prijs-/kortingafspraak"), 1u);
+  EXPECT_EQ(after_text(page, "BOUT", 7), (Texts{"BOUT", "ZBOUT", "Bout M8", "ST", "10,00", "20%", "8,00", "*"}));
+  EXPECT_EQ(after_text(page, "MOER", 7), (Texts{"MOER", "ZMOER", "Moer M8", "ST", "4,00", "5%", "3,80", "PLUG"}));
+  EXPECT_EQ(after_text(page, "PLUG", 6), (Texts{"PLUG", "ZPLUG", "Plug 6 mm", "ST", "3,00", "3,00", "*"}));
+}
+
+TEST_P(PriceList, ThePriceSheetHas35ColumnsWithBreaksPromotionsAndTheLegend) {
+  ReportPrijslijst("EUR", "C", 0, 0, 0, 0, 0, klant, "", "E", 0);
+  const auto s = last_sheet();
+  EXPECT_EQ(cell(s, "AI1"), "Uw code");
+  EXPECT_EQ(cell(s, "AJ1"), "-");
+  EXPECT_EQ(cell(s, "J1"), "Staffel2");
+  EXPECT_EQ(cell(s, "L1"), "Staffel 3");
+  EXPECT_EQ(cell(s, "K1"), "Pr./Kort.2");
+  // Rows by code: BOUT, MOER, PLUG, RING.
+  EXPECT_EQ(cell(s, "A2"), "BOUT");
+  EXPECT_EQ(cell(s, "E2"), "10");
+  EXPECT_EQ(s.cell("E2")->type, "n");
+  EXPECT_EQ(cell(s, "G2"), "8");
+  EXPECT_EQ(cell(s, "H2"), "*");
+  EXPECT_EQ(cell(s, "Z2"), "Bevestiging");
+  EXPECT_EQ(cell(s, "AA2"), "Stevig");
+  EXPECT_EQ(cell(s, "AD2"), "Verzinkt, doos van 100");
+  EXPECT_EQ(cell(s, "A4"), "PLUG");
+  EXPECT_EQ(cell(s, "I4"), "P");
+  EXPECT_EQ(cell(s, "J4"), "10");
+  EXPECT_EQ(cell(s, "K4"), "2.7");
+  EXPECT_EQ(cell(s, "Q4"), "2.5") << "a promotion in force";
+  EXPECT_EQ(cell(s, "Z4"), "Gereedschap") << "each article's own group";
+  EXPECT_EQ(cell(s, "A5"), "RING");
+  EXPECT_EQ(cell(s, "Q5"), "-") << "a promotion that starts later is not in force yet";
+  EXPECT_EQ(cell(s, "G6"), "* = prijs-/kortingafspraak");
+  EXPECT_EQ(cell(s, "A6"), "-");
+}
+
+// With a warehouse the 18 stock columns; positive stock only leaves out the articles without
+// stock, and without a warehouse no article has any.
+TEST_P(PriceList, TheStockSheetHas18ColumnsAndPositiveStockOnlyLeavesOutArticlesWithout) {
+  ReportPrijslijst("EUR", "Z", 5, 0, 0, 1, 0, 0, "", "E", 0);
+  const auto s = last_sheet();
+  EXPECT_EQ(cell(s, "I1"), "Beschikbare voorraad");
+  EXPECT_EQ(cell(s, "R1"), "Uw code");
+  EXPECT_EQ(cell(s, "S1"), "-");
+  EXPECT_EQ(cell(s, "A2"), "BOUT");
+  EXPECT_EQ(cell(s, "A3"), "MOER");
+  EXPECT_EQ(cell(s, "A4"), "-") << "one group";
+  EXPECT_EQ(cell(s, "M2"), "Bevestiging");
+
+  const std::size_t sheets = opener_->opened().size();
+  ReportPrijslijst("EUR", "C", 0, 0, 0, 1, 1, 0, "", "E", 0);
+  ReportPrijslijst("EUR", "C", 0, 0, 0, 0, 1, 0, "", "E", 0);
+  EXPECT_EQ(opener_->opened().size(), sheets);
+}
+
+TEST_P(PriceList, IsExportedByNameWithItsParameters) {
+  const ovbase::Export* e = Ovprint::find_export("REPORTPRIJSLIJST");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(ovlogic::parameters_fault(e->name, e->parameters), "");
+  (*e)({"EUR", "C", "0", "0", "0", "0", "0", "0", "", "E", "0"});
+  EXPECT_EQ(cell(last_sheet(), "A5"), "RING");
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ListReports, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "postgres" : "sqlite"; });
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PriceList, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "postgres" : "sqlite"; });
 
 }  // namespace list_reports_tests
