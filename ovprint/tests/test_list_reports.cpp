@@ -20,6 +20,9 @@
 #include "ovbase/dictionary/managers.h"
 #include "ovbase/dictionary/article_tables.h"
 #include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
+#include "ovbase/dictionary/sales_tables.h"
+#include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/dictionary/receivables_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
@@ -29,6 +32,7 @@
 #include "ovlogic/tests/trade_world.h"
 #include "ovprint/ovprint.h"
 #include "ovprint/report_account_card.h"
+#include "ovprint/report_goods_received.h"
 #include "ovprint/report_open_items.h"
 #include "ovprint/report_price_list.h"
 #include "ovprint/tests/kept_printer.h"
@@ -637,10 +641,112 @@ TEST_P(PriceList, IsExportedByNameWithItsParameters) {
   EXPECT_EQ(cell(last_sheet(), "A5"), "RING");
 }
 
+// The goods received on purchase order 1234, sequence 1: three lines in two warehouses, one
+// with nothing received yet, one with a memo; and order 1235 with nothing received at all.
+class GoodsReceived : public ListReports {
+protected:
+  void SetUp() override {
+    ListReports::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    line(77, "1", "BOUT", "Bout M8", "10", 2, "Pallet 3, achter in de hal");
+    line(77, "2", "MOER", "Moer M8", "0", 1, "");
+    line(77, "3", "RING", "Ring M8", "5", 1, "");
+    line(78, "1", "PLUG", "Plug 6 mm", "0", 1, "");
+    stock("BOUT", 2, "B-07");
+    stock("MOER", 1, "A-02");
+    stock("RING", 1, "A-01");
+  }
+  static void line(std::int32_t order, const char* number, const char* article, const char* text, const char* received,
+                   std::uint8_t warehouse, const char* memo) {
+    REG.clear();
+    REG.INKOOPID = order;
+    REG.INKOOPREGEL = dec(number);
+    REG.ARTIKEL = article;
+    REG.OMSCHRIJVING = text;
+    REG.EENHEID = "st";
+    REG.GELEVERD = dec(received);
+    REG.MAGAZIJN = warehouse;
+    REG.OMSCHRIJVINGUITGEBREID = memo;
+    seed(*Access::REGEL);
+  }
+  static void stock(const char* article, std::uint8_t warehouse, const char* place) {
+    VRD.clear();
+    VRD.ARTIKEL = article;
+    VRD.MAGAZIJN = warehouse;
+    VRD.LOCATIE = place;
+    seed(*Access::VOORRAAD);
+  }
+  // The order and its supplier in the buffers, as the print window leaves them.
+  static void order(std::int32_t id) {
+    IKO.clear();
+    IKO.ID = id;
+    IKO.NUMMER = id == 77 ? 1234 : 1235;
+    IKO.VOLGNUMMER = 1;
+    IKO.RELATIE = leverancier;
+    IKO.REFERENTIE = "Levering week 50";
+    IKO.OPMERKING = "Via achteringang";
+    REL.clear();
+    REL.NUMMER = leverancier;
+    REL.NAAM = "Groothandel";
+  }
+  Texts articles() {
+    return only(printed(), {"BOUT", "MOER", "RING", "PLUG"});
+  }
+};
+
+TEST_P(GoodsReceived, ListsTheOrdersLinesWithTheirPlacesInLineOrderOrByWarehouse) {
+  order(77);
+  EXPECT_EQ(ReportOntvangenGoederen(1, "R", 0), 1);
+  ASSERT_EQ(printer_->pages.size(), 1u);
+  EXPECT_EQ(articles(), (Texts{"BOUT", "MOER", "RING"}));
+  const Texts page = printed();
+  for (const char* t : {"Ontvangen goederen", "Inkooporder: 1234-01", "Leverancier: 2501  Groothandel",
+                        "Referentie: Levering week 50", "Opmerking: Via achteringang", "Pallet 3, achter in de hal"})
+    EXPECT_EQ(occurrences(page, t), 1u) << t;
+  EXPECT_EQ(after_text(page, "BOUT", 4), (Texts{"BOUT", "Bout M8", "10", "st", "B-07"}));
+
+  printer_->pages.clear();
+  EXPECT_EQ(ReportOntvangenGoederen(1, "L", 0), 1);
+  EXPECT_EQ(articles(), (Texts{"MOER", "RING", "BOUT"}));
+
+  printer_->pages.clear();
+  EXPECT_EQ(ReportOntvangenGoederen(1, "R", 1), 1);
+  EXPECT_EQ(articles(), (Texts{"BOUT", "RING"}));
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_P(GoodsReceived, AnswersZeroWithoutAReceivedLineAndWhenThePreviewClosesUnprinted) {
+  order(78);
+  EXPECT_EQ(ReportOntvangenGoederen(1, "R", 1), 0);
+  EXPECT_TRUE(printer_->pages.empty());
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Geen items: Er zijn geen gegevens gevonden voor verwerking."}));
+
+  rt::ui::testing::Driver driver;
+  auto run = driver.start("ReportOntvangenGoederen", [] {
+    ovbase::init_thread_managers(ovtest::program_errors());
+    order(77);
+    const std::uint8_t answer = ReportOntvangenGoederen(0, "R", 0);
+    ovbase::kill_thread_managers();
+    return int{answer};
+  });
+  rt::ui::testing::Screen preview = driver.wait_for("Afdrukvoorbeeld Ontvangen goederen");
+  preview.press("?Sluiten");
+  EXPECT_EQ(run.result(), 0);
+
+  const ovbase::Export* e = Ovprint::find_export("REPORTONTVANGENGOEDEREN");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(ovlogic::parameters_fault(e->name, e->parameters), "");
+  order(77);
+  EXPECT_EQ((*e)({"1", "R", "0"}).as_byte(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ListReports, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "postgres" : "sqlite"; });
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PriceList, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "postgres" : "sqlite"; });
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GoodsReceived, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "postgres" : "sqlite"; });
 
 }  // namespace list_reports_tests
