@@ -192,7 +192,7 @@ public:
         const bool first = !seen_group_ || key != group_key_;
         seen_group_ = true;
         group_key_ = key;
-        std::vector<report::Control>& detail = page_.bands.at(0).controls;
+        std::vector<report::Control>& detail = page_.band("DETAIL").controls;
         for (std::size_t c : d_.group->first_line_only)
           if (c < detail.size()) detail[c].hidden = !first;
       }

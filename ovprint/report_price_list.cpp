@@ -368,6 +368,8 @@ void ReportPrijslijst(std::string_view currency, std::string_view sort, std::int
                                      .warehouse = warehouse};
   // The prices of one run read each article, customer and agreement once.
   const ovlogic::PriceRun prices;
+  // The tables read per article stay open for the run, not opened again for each.
+  const rt::OpenGuard held({*Access::PRIJSVERKOOP, *Access::TAALARTIKEL}, {.report = false});
   ovlogic::run_report(price_list_detail::report(k), output, Ovprint::settings());
 }
 
