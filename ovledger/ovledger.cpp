@@ -6,6 +6,7 @@
 #include "ovbase/ovbase.h"
 #include "ovcodes/ovcodes.h"
 #include "ovledger/ledger/journal_access.h"
+#include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/windows.h"
 #include "ovlogic/library.h"
 #include "ovpick/ovpick.h"
@@ -55,7 +56,49 @@ std::vector<Export> windowless() {
              return rt::ui::Result::of_byte(VALIDATEDAGBOEK(a.byte_at(0), a.size() > 1 ? a.byte_at(1) : 0));
            },
            .result = ArgType::Byte},
-          {.name = "CONTROLEDUBBELEBOEKING", .procedure = CONTROLEDUBBELEBOEKING}};
+          {.name = "CONTROLEDUBBELEBOEKING", .procedure = CONTROLEDUBBELEBOEKING},
+          // The ledger reports of their options windows and of the journal forms.
+          {.name = "REPORTDAGBOEKJOURNAAL",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}},
+           .typed = [](const rt::ui::Arguments& a) { ReportDagboekJournaal(a.short_at(0), a.byte_at(1), a.byte_at(2)); }},
+          {.name = "EXCELDAGBOEKJOURNAAL",
+           .parameters = {{}, {}, {}},
+           .typed = [](const rt::ui::Arguments& a) { ExcelDagboekJournaal(a.text(0), a.text(1), a.text(2)); }},
+          {.name = "REPORTRECAPITULATIEGROOTBOEK",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportRecapitulatieGrootboek(a.short_at(0), a.byte_at(1), a.byte_at(2), a.text(3));
+           }},
+          {.name = "REPORTRECAPITULATIEDAGBOEK",
+           .parameters = {{.type = ArgType::Byte}, {.type = ArgType::Short}, {.type = ArgType::Byte},
+                          {.type = ArgType::Byte}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportRecapitulatieDagboek(a.byte_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.text(4));
+           }},
+          {.name = "REPORTRECAPITULATIEGROOTBOEKKOSTENPLAATS",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte},
+                          {.type = ArgType::Byte}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportRecapitulatieGrootboekKostenplaats(a.short_at(0), a.byte_at(1), a.byte_at(2), a.byte_at(3),
+                                                      a.text(4));
+           }},
+          {.name = "REPORTGROOTBOEKKAART",
+           .parameters = {{.type = ArgType::Long}, {.type = ArgType::Short}, {.type = ArgType::Byte},
+                          {.type = ArgType::Byte}, {.type = ArgType::Byte}, {}, {.type = ArgType::Byte}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportGrootboekkaart(a.long_at(0), a.short_at(1), a.byte_at(2), a.byte_at(3), a.byte_at(4), a.text(5),
+                                  a.byte_at(6));
+           }},
+          {.name = "REPORTGROOTBOEKKOSTENPLAATS",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Short}, {}},
+           .typed = [](const rt::ui::Arguments& a) { ReportGrootboekKostenplaats(a.short_at(0), a.short_at(1), a.text(2)); }},
+          {.name = "REPORTGROOTBOEKJOURNAAL", .procedure = ReportGrootboekJournaal},
+          {.name = "REPORTDAGBOEKJOURNAALINKOOP",
+           .parameters = {{.type = ArgType::Short}, {.type = ArgType::Byte}, {.type = ArgType::Byte}, {}},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportDagboekJournaalInkoop(a.short_at(0), a.byte_at(1), a.byte_at(2), a.text(3));
+           }},
+          {.name = "EXCELGROOTBOEKJOURNAAL", .procedure = ExcelGrootboekJournaal}};
 }
 
 }  // namespace

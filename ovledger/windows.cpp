@@ -2,10 +2,12 @@
 
 #include "ovledger/ledger/correction.h"
 #include "ovledger/ledger/entry_form.h"
+#include "ovledger/ledger/ledger_reports.h"
 #include "ovledger/ledger/line_form.h"
 #include "ovbase/dictionary/globals_session.h"
 #include "ovbase/dictionary/ledger_tables.h"
 #include "runtime/core/date.h"
+#include "runtime/ui/kit/print_options.h"
 #include "runtime/ui/kit/registry.h"
 
 namespace ovledger {
@@ -44,6 +46,49 @@ void register_windows() {
                       {.procedure = "UpdateGrootboekJournaalCorrectie", .kind = DeclKind::Form,
                        .run = UpdateGrootboekJournaalCorrectie, .requests = {Request::Change, Request::View},
                        .form = correction_form},
+                      // The journal's print options, from the entries list with its journal in
+                      // the buffer, its book year and period (0: the whole year).
+                      {.procedure = "PresetDagboekJournaal", .kind = DeclKind::PrintOptions,
+                       .run_typed = [](const rt::ui::Arguments& a) { PresetDagboekJournaal(a.short_at(0), a.byte_at(1)); },
+                       .parameters = {{.type = rt::ui::ArgType::Short}, {.type = rt::ui::ArgType::Byte}},
+                       .calls = {{"2026", "0"}, {"2026", "5"}},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return reports::journal_options(a.short_at(0), a.byte_at(1));
+                       }},
+                      // The recapitulations, from the frame's menu on threads of their own.
+                      {.procedure = "PresetRecapitulatieGrootboek", .kind = DeclKind::PrintOptions,
+                       .run = PresetRecapitulatieGrootboek,
+                       .print_options_typed = [](const rt::ui::Arguments&) { return reports::recap_account_options(); }},
+                      {.procedure = "PresetRecapitulatieDagboek", .kind = DeclKind::PrintOptions,
+                       .run = PresetRecapitulatieDagboek,
+                       .print_options_typed = [](const rt::ui::Arguments&) { return reports::recap_journal_options(); }},
+                      {.procedure = "PresetRecapitulatieGrootboekKostenplaats", .kind = DeclKind::PrintOptions,
+                       .run = PresetRecapitulatieGrootboekKostenplaats,
+                       .print_options_typed = [](const rt::ui::Arguments&) {
+                         return reports::recap_cost_centre_options();
+                       }},
+                      // The ledger card's print options: from the menu all accounts (three empty
+                      // texts), from a card its account, book year and period tab.
+                      {.procedure = "PresetGrootboekkaart", .kind = DeclKind::PrintOptions,
+                       .run_typed = [](const rt::ui::Arguments& a) { PresetGrootboekkaart(a.text(0), a.text(1), a.text(2)); },
+                       .parameters = {{}, {}, {}},
+                       .calls = {{"", "", ""}, {"4000", "2026", "0"}, {"4000", "2026", "3"}},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return reports::card_options(a.text(0), a.text(1), a.text(2));
+                       }},
+                      // The cost-centre card's: from the menu all (two empty texts), from the
+                      // cost-centre card its own.
+                      {.procedure = "PresetGrootboekKostenplaats", .kind = DeclKind::PrintOptions,
+                       .run_typed = [](const rt::ui::Arguments& a) { PresetGrootboekKostenplaats(a.text(0), a.text(1)); },
+                       .parameters = {{}, {}},
+                       .calls = {{"", ""}, {"1", "2026"}},
+                       .print_options_typed = [](const rt::ui::Arguments& a) {
+                         return reports::cost_centre_card_options(a.text(0), a.text(1));
+                       }},
+                      // The entry open in the entry form, its line in the buffer.
+                      {.procedure = "PresetGrootboekJournaal", .kind = DeclKind::PrintOptions,
+                       .run = PresetGrootboekJournaal,
+                       .print_options_typed = [](const rt::ui::Arguments&) { return reports::entry_print_options(); }},
                   });
 }
 

@@ -387,6 +387,8 @@ void carriers(Catalog& c) {
         Def("GLSuser", str(30)).glo(GV(GLO, GLSUSER)).on(T::Logistiek, "Username:").group("GLS").by({10, 19, 26}).save(11).load(16),
         Def("GLSpassword", str(20)).glo(GV(GLO, GLSPASSWORD)).on(T::Logistiek, "Password:").group("GLS").by({10, 19, 26}).save(11).load(16).secret(),
         Def("GLSlink", str(80)).dflt(default_gls_link).glo(GV(GLO, GLSLINK)).on(T::Logistiek, "URL:").group("GLS").by({10, 19, 26}).save(11).load(16),
+        // The key of the carrier's API gateway where the account needs one: sent as its header.
+        Def("GLSsubscriptionkey", str(40)).on(T::Logistiek, "Subscription key:").group("GLS").by({10}).save(11).load(16).secret(),
         Def("GLSprinter", str(80)).glo(GV(GLO, GLSPRINTER)).on(T::Logistiek, "Labelprinter:").group("GLS").hidden().save(11).load(16),
         Def("GLSmap", str(80)).folder("GLS").glo(GV(GLO, GLSMAP)).on(T::Logistiek, "Map voor labels:").group("GLS").by({10}).save(11).load(16),
         Def("SendParcelKey", str(40)).glo(GV(GLO, SENDPARCELKEY)).on(T::Logistiek, "API key:").group("Sendparcel (DHL)").by({10}).save(11).load(16).secret(),

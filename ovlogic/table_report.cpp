@@ -41,7 +41,7 @@ struct PageTexts {
 
   void fill(const TableReport& d) {
     for (std::size_t i = 0; i < d.header_lines.size() && i < lines.size(); ++i) lines[i] = d.header_lines[i]();
-    identification = Ovlogic::GETBASISID(0);
+    identification = Ovlogic::GETBASISID(d.book_year ? d.book_year() : std::int16_t{0});
     date = rt::today();
     time = rt::clock_time();
     footer = Ovlogic::GETPRINTSTRINGREPORTFOOTER();
@@ -208,6 +208,11 @@ public:
 private:
   // The sheet is made with the first row, so that a run without rows starts none.
   void write_row() {
+    if (d_.sheet_takes_row && !d_.sheet_takes_row()) return;
+    write_taken_row();
+  }
+
+  void write_taken_row() {
     if (rows_ == 0) {
       Ovlogic::EXCELWERKBLAD(ole_, 1, 1);
       std::int32_t column = 0;
@@ -243,21 +248,26 @@ private:
 public:
   bool sheet_started() const { return rows_ > 0; }
 
+  // The row the sheet keeps back until its end, where it has one.
+  void write_last_row() {
+    if (d_.sheet_last_row && d_.sheet_last_row()) write_taken_row();
+  }
+
   // The totals row under the rows, where the sheet has rows.
   void write_totals() {
     if (d_.sheet_totals.empty() || !sheet_started()) return;
     const std::int32_t first = d_.sheet_heading ? 3 : 2;
-    const std::int32_t row = rows_ + 1;
+    const std::int32_t last = rows_ + d_.sheet_totals_gap;
+    const std::int32_t row = last + 1;
     for (const SheetTotal& t : d_.sheet_totals) {
-      if (t.sum) {
+      if (t.formula) {
+        if (const std::string f = t.formula(row); !f.empty()) Ovlogic::EXCELCEL(ole_, row, t.column, Ovlogic::Formula(f));
+      } else if (t.sum) {
         // Columns up to Z; no list report has more.
         const std::string letter(1, static_cast<char>('A' + t.column - 1));
         Ovlogic::EXCELCEL(ole_, row, t.column,
                           Ovlogic::Formula("=SOM(" + letter + std::to_string(first) + ":" + letter +
-                                           std::to_string(std::max(rows_, first)) + ")"));
-      } else if (t.formula) {
-        if (const std::string f = t.formula(first, std::max(rows_, first)); !f.empty())
-          Ovlogic::EXCELCEL(ole_, row, t.column, Ovlogic::Formula(f));
+                                           std::to_string(std::max(last, first)) + ")"));
       } else if (t.text) {
         if (const std::string text = t.text(); !text.empty()) Ovlogic::EXCELCEL(ole_, row, t.column, text, t.format);
       }
@@ -326,13 +336,10 @@ bool run_report(const TableReport& d, std::string_view output, rt::SettingsStore
     if (d.shape) d.shape(page);
     std::optional<report::PrintJob> job;
     if (!to_sheet) {
-      report::Output out{.to = report::Destination::Preview, .settings = settings};
-      if (d.skip_preview) {
-        out.to = report::Destination::Printer;
-        out.ask = false;
-        out.settings = nullptr;
-      }
-      job.emplace(page, std::move(out));
+      report::Output to{.to = d.preview ? report::Destination::Preview : report::Destination::Printer,
+                        .settings = settings};
+      to.ask = d.preview;
+      job.emplace(page, std::move(to));
       if (!job->open()) return Response::Cancelled;
       texts.fill(d);
     }
@@ -346,6 +353,7 @@ bool run_report(const TableReport& d, std::string_view output, rt::SettingsStore
 
     if (to_sheet) {
       // Also after a cancel; a run that started no sheet has none to finish.
+      process.write_last_row();
       process.write_totals();
       if (process.sheet_started()) {
         Ovlogic::EXCELWERKBLAD(ole, 255);

@@ -20,6 +20,7 @@
 // holds the last row read when it returns (the list re-reads its page). GLOBALRESPONSE is 1
 // when the run went through to the end, 2 when it was cancelled.
 
+#include <cstdint>
 #include <functional>
 #include <cstddef>
 #include <cstdint>
@@ -84,9 +85,9 @@ struct SheetTotal {
   std::function<std::string()> text;
   bool sum = false;
   std::string format;  // the cell's format ("D2"); empty: as it stands
-  // A formula of its own in the sheet's Dutch notation, made from the first and the last data
-  // row ("=SOM(H12-I12)" in the row under them); an empty answer leaves the cell empty.
-  std::function<std::string(std::int32_t first, std::int32_t last)> formula;
+  // A formula of its own in the sheet's Dutch notation, given the totals row's number (the
+  // balance of two cells of the row); an empty answer leaves the cell empty.
+  std::function<std::string(std::int32_t row)> formula;
 };
 
 // A sum under a printed column (from 0, of TableReport::columns): of a value of each row.
@@ -190,10 +191,21 @@ struct TableReport {
   std::optional<ReportGroup> group;
   std::optional<ReportTotal> total;
   WhenEmpty when_empty = WhenEmpty::Preview;
-  // Straight to the workstation's printer, without preview or print dialog.
-  bool skip_preview = false;
   // The progress window's caption where it is not "Afdrukken " and the plural.
   std::string caption;
+  // Empty rows left between the sheet's rows and its totals row; the sums run over them too.
+  int sheet_totals_gap = 0;
+  // The book year whose identification line the page header shows (none: the administration's).
+  std::function<std::int16_t()> book_year;
+  // A sheet of fewer rows than the report reads (a row per document of several lines): the row
+  // read is written only where `sheet_takes_row` holds (after on_row), from what the columns
+  // give then; at the end, also after a cancel, one more where `sheet_last_row` holds. A sheet
+  // starts with its first row written.
+  std::function<bool()> sheet_takes_row;
+  std::function<bool()> sheet_last_row;
+  // false: straight to the printer, without the preview and without the print dialog (one
+  // report of a series).
+  bool preview = true;
 };
 
 // Runs the report on the calling thread; any output other than "E" prints. The print preview

@@ -1,6 +1,9 @@
 #include "ovprint/document_frame.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "ovbase/dictionary/article_tables.h"
@@ -10,13 +13,18 @@
 #include "ovbase/dictionary/globals_settings.h"
 #include "ovbase/dictionary/layout_tables.h"
 #include "ovbase/dictionary/managers.h"
+#include "ovbase/dictionary/price_tables.h"
+#include "ovbase/dictionary/purchase_tables.h"
 #include "ovbase/dictionary/relation_tables.h"
 #include "ovbase/dictionary/sales_tables.h"
 #include "ovbase/dictionary/stock_tables.h"
 #include "ovbase/dictionary/terms_tables.h"
 #include "ovbase/procedures.h"
 #include "ovlogic/documents.h"
+#include "ovlogic/salutation.h"
+#include "ovlogic/settings.h"
 #include "ovprint/plain_document.h"
+#include "runtime/core/date.h"
 #include "runtime/core/picture.h"
 #include "runtime/core/text.h"
 #include "runtime/data/open_guard.h"
@@ -116,6 +124,7 @@ LayoutHead layout_head(std::uint8_t layout, std::string_view fallback) {
     LAY.clear();
     LAY.NUMMER = layout;
     if (use && Access::LAYOUT->try_fetch(LAY.NummerKey) == rt::data::Status::Ok) {
+      head.found = true;
       head.document = std::string(clip(LAY.DOCUMENT.get_text()));
       head.font = std::string(clip(LAY.FONT.get_text()));
       head.font_size = static_cast<std::uint8_t>(LAY.FONTSIZE.value());
@@ -128,28 +137,157 @@ LayoutHead layout_head(std::uint8_t layout, std::string_view fallback) {
 
 namespace {
 
-// The band a layout row names by number; the page header when it names none.
-rt::report::Band& band_of(rt::report::Report& r, int number) {
-  if (rt::report::Band* b = r.find_band(number)) return *b;
-  return r.header;
+using rt::report::Control;
+using rt::report::ControlKind;
+
+// A control's text in upper case without its trailing blanks: how tokens and placeholders compare.
+std::string upper_clipped(std::string_view text) { return rt::upper(clip(text)); }
+
+// The control a row adds, of the row's kind: a value string shows a value through its picture, a
+// text box wraps; an unknown kind is a text.
+Control added_control(LayoutControlKind kind) {
+  switch (kind) {
+    case LayoutControlKind::Image:
+      return rt::report::image({}, {});
+    case LayoutControlKind::Line:
+      return rt::report::line(0, 0, 0, 0);
+    case LayoutControlKind::Box:
+      return rt::report::box({});
+    case LayoutControlKind::TextBox:
+      return rt::report::text({}, {}).wrapping();
+    default:
+      return rt::report::text({}, {});
+  }
 }
 
-void lay_over(rt::report::Control& c) {
-  c.at = {static_cast<int>(LYC.XPOS.value()), static_cast<int>(LYC.YPOS.value()), static_cast<int>(LYC.BREEDTE.value()),
-          static_cast<int>(LYC.HOOGTE.value())};
+// A date or a time of the moment the control is made, through the row's picture (its default
+// where the row's is none).
+std::string moment_text(bool date, const std::string& picture) {
+  const std::string fallback = date ? "@d6-" : "@t1";
+  for (const std::string& p : {picture, fallback}) {
+    if (p.empty()) continue;
+    try {
+      return date ? rt::format_date(p, rt::today()) : rt::format_time(p, rt::clock_time());
+    } catch (const std::invalid_argument&) {
+    }
+  }
+  return {};
+}
+
+// The field a token shows, in the order the tokens are tested; null for a token of the run or
+// one that matches nothing.
+rt::FieldBase* token_field(std::string_view token) {
+  const std::pair<std::string_view, rt::FieldBase*> fields[] = {
+      {"REL:TELEFOON", &REL.TELEFOON},         {"REL:TELEFAX", &REL.TELEFAX},
+      {"REL:EMAIL", &REL.EMAIL},               {"PER:EMAIL", &PER.EMAIL},
+      {"REL:BTWNUMMER", &REL.BTWREGNR},        {"REL:ID", &REL.ID},
+      {"MEST#", &REL.KLANTNUMMER},             {"KLANT#", &REL.NUMMER},
+      {"RAY:NAAM", &RAY.NAAM},                 {"REG:LEVERDATUM", &REG.LEVERDATUM},
+      {"REG:BTWCODE", &REG.BTWCODE},           {"VKB:BTWCODE", &VKB.BTWCODE},
+      {"VKB:BEDRAG", &VKB.BEDRAG},             {"LOC:BACKORDER", &REG.BACKORDER},
+      {"LOC:GELEVERD", &REG.GELEVERD},         {"PRI:BESTELCODE", &PRI.BESTELCODE},
+      {"ART:OEM", &ART.OEM},                   {"ART:EAN", &ART.EAN},
+      {"ART:STATCODE", &ART.STATISTIEKCODE},   {"HSCODE", &ART.HSCODE},
+      {"ART:VOLUME", &ART.VOLUME},             {"ART:GEWICHT", &ART.GEWICHT},
+      {"ART:EENHEID", &ART.EENHEID},           {"ART:VERPAKKING", &ART.EENHEIDVERPAKKING},
+      {"ART:VERVANGARTIKEL", &ART.VERVANGARTIKEL}, {"VRD:LOCATIE", &VRD.LOCATIE},
+      {"REG:EENHEIDPRIJS", &REG.EENHEIDPRIJS}, {"VKO:NUMMER", &VKO.NUMMER},
+      {"REG:VERKOOPORDER", &REG.VERKOOPORDER}, {"VKO:REFERENTIE", &VKO.REFERENTIE},
+      {"IKO:VOLGNUMMER", &IKO.VOLGNUMMER},     {"VAL:MUNT", &VAL.MUNT},
+      {"VKF:ID", &VKF.ID},                     {"VKP:GEWICHT", &VKP.GEWICHT},
+      {"VKP:COLLI", &VKP.COLLI},               {"VKP:PAKKETNUMMER", &VKP.PAKKETNUMMER},
+      {"INKOOPORDERREGEL", &REG.INKOOPREGEL},  {"VERKOOPORDERREGEL", &REG.VERKOOPORDERREGEL},
+      {"VERKOOPPAKBONREGEL", &REG.VERKOOPPAKBONREGEL},
+  };
+  for (const auto& [name, field] : fields)
+    if (name == token) return field;
+  return nullptr;
+}
+
+// The report values a run fills; they show as the run keeps them.
+bool run_token(std::string_view token) {
+  static constexpr std::string_view tokens[] = {
+      "VKP:VOLUME", "MOD:COLLI", "MOD:COLLITOTAAL", "MOD:NKG", "MOD:NKGTOTAAL", "MOD:BKG", "MOD:BKGTOTAAL",
+      "MOD:CBM", "MOD:CBMTOTAAL", "MOD:ADRPUNTEN", "MOD:ADRTOTAAL", "MOD:LEVERWEEK", "MOD:LEVERWEEKREGEL",
+      "MOD:TEKST", "MOD:LEVEREN", "MOD:ARTIKELCODEKLANT", "MOD:UFI",
+  };
+  for (std::string_view t : tokens)
+    if (t == token) return true;
+  return false;
+}
+
+// Binds an added control to what its token names. The control keeps its text when the token
+// names nothing.
+void bind_token(Control& c, const std::string& token, const std::string& picture, int number, DocumentRun& run) {
+  if (token == "ADRESLABEL") {
+    c.named("?Adreslabel");
+  } else if (token == "ART:AFBEELDING1") {
+    c.kind = ControlKind::Image;
+    run.image_control = number;
+  } else if (token == "MOD:SPOED") {
+    if (run.urgent) c.value = rt::ui::bind([&run] { return run.value("MOD:SPOED"); }, nullptr);
+  } else if (token == "MOD:DATUM" || token == "MOD:TIJD") {
+    c.value = rt::ui::bind([text = moment_text(token == "MOD:DATUM", picture)] { return text; }, nullptr);
+  } else if (token == "VAR:CONTRACT" || token == "VAC:REFERENTIE") {
+    // The call-off line of the line, and its contract, as they stand now; cleared when missing.
+    VAR.clear();
+    VAR.ID = REG.AFROEPCONTRACT.value();
+    document_read_or_clear(Access::VERKOOPAFROEPREGEL, VAR.IdKey, VAR);
+    if (token == "VAR:CONTRACT") {
+      c.value = rt::ui::bind(VAR.CONTACT);
+    } else {
+      VAC.clear();
+      VAC.NUMMER = VAR.CONTACT.value();
+      document_read_or_clear(Access::VERKOOPAFROEPCONTRACT, VAC.NummerKey, VAC);
+      c.value = rt::ui::bind(VAC.REFERENTIE);
+    }
+  } else if (run_token(token)) {
+    c.value = rt::ui::bind([&run, token] { return run.value(token); }, nullptr);
+  } else if (rt::FieldBase* field = token_field(token)) {
+    c.value = rt::ui::bind(*field);
+  }
+  if (c.value) c.picture = picture;
+}
+
+// Restyles a control from the row in LYC: place, size, text, font, style, alignment, the two
+// switches that are only ever set, and the placeholders of a whole text.
+void lay_over(Control& c, const LayoutHead& head) {
+  const auto kind = static_cast<LayoutControlKind>(LYC.TYPE.value());
+  const bool line = kind == LayoutControlKind::Line || c.kind == ControlKind::Line;
+  c.at.x = static_cast<int>(LYC.XPOS.value());
+  c.at.y = static_cast<int>(LYC.YPOS.value());
+  // 0 is automatic: as high as one line, as wide as the text; a line keeps its height.
+  if (LYC.HOOGTE.value() != 0) c.at.height = static_cast<int>(LYC.HOOGTE.value());
+  else if (!line) c.at.height = 0;
+  c.at.width = static_cast<int>(LYC.BREEDTE.value());
   const std::string text(clip(LYC.TEKST.get_text()));
-  if (c.kind == rt::report::ControlKind::Text && !text.empty() && !c.value && !c.page_number && !c.total) c.text = text;
+  if (!text.empty()) {
+    if (c.kind == ControlKind::Image) c.file = text;
+    else if (c.value) c.picture = text;
+    else if (!c.page_number && !c.total) c.text = text;
+  }
   const std::string font(clip(LYC.FONT.get_text()));
   if (!font.empty()) c.font.family = font;
+  else if (!head.font.empty()) c.font.family = head.font;
   if (LYC.FONTSIZE.value() != 0) c.font.size = static_cast<int>(LYC.FONTSIZE.value());
-  c.font.bold = LYC.FONTBOLD.value() != 0;
-  c.font.italic = LYC.FONTITALIC.value() != 0;
-  c.colour = static_cast<rt::report::Colour>(LYC.FONTCOLOR.value());
+  else if (head.font_size != 0) c.font.size = head.font_size;
+  if (LYC.FONTCOLOR.value() != 0) c.colour = static_cast<rt::report::Colour>(LYC.FONTCOLOR.value());
+  const bool bold = LYC.FONTBOLD.value() != 0, italic = LYC.FONTITALIC.value() != 0;
+  if (bold || italic) {
+    c.font.bold = bold;
+    c.font.italic = italic;
+  }
   const std::string align(rt::upper(clip(LYC.UITLIJNING.get_text())));
   if (align == "R") c.align = rt::report::Align::Right;
   else if (align == "C") c.align = rt::report::Align::Center;
   else if (align == "L") c.align = rt::report::Align::Left;
-  c.hidden = LYC.HIDE.value() != 0;
+  if (LYC.TRANSPARANT.value() != 0) c.fill = rt::report::no_colour;
+  if (LYC.HIDE.value() != 0) c.hidden = true;
+  if (!c.value) {
+    const std::string whole = upper_clipped(c.text);
+    if (whole == "[AUTO_AANHEF]") c.text = Ovlogic::GETAANHEF();
+    else if (whole == "[AUTO_GEBRUIKER]") c.text = clip(GLO::USERNAME.get());
+  }
 }
 
 }  // namespace
@@ -157,45 +295,65 @@ void lay_over(rt::report::Control& c) {
 void REPLACEREPORTCONTROLS(rt::report::Report& r, std::uint8_t layout, int first, int last, DocumentRun& run) {
   run.first_line_controls.clear();
   run.image_control = 0;
+  run.urgent = VKO.MARKER.value() == 3;
+  run.set("MOD:SPOED", run.urgent ? "Deze order zal met spoed worden behandeld." : "");
   run.set("MOD:LEVERWEEK", {});
   if (layout == 0) return;
   const LayoutHead head = layout_head(layout, {});
-  if (!head.font.empty()) r.font.family = head.font;
-  if (head.font_size != 0) r.font.size = head.font_size;
+  // A layout that is not there leaves the report as designed.
+  if (!head.found) return;
   r.page.landscape = head.landscape;
 
-  const rt::OpenGuard use(Access::LAYOUTCONTROL, {.report = true, .keep_position = true});
+  const rt::OpenGuard use(Access::LAYOUTCONTROL, {.report = false, .keep_position = true});
   if (!use) return;
+  std::array<int, 16> bands{};  // the report's band of each of the layout's bands 1 to 15
+  std::optional<int> header_bottom, footer_top;
+  struct Added {
+    int number, band;
+  };
+  std::vector<Added> added;
   LYC.clear();
   LYC.LAYOUT = layout;
   Access::LAYOUTCONTROL->set_from(LYC.LayoutKey);
   while (Access::LAYOUTCONTROL->try_next() == rt::data::Status::Ok && LYC.LAYOUT.value() == layout) {
-    const std::string name(rt::upper(clip(LYC.OMSCHRIJVING.get_text())));
     const int number = static_cast<int>(LYC.CONTROL.value());
-    if (name == "KOP PAGINA") {
-      r.header.height = static_cast<int>(LYC.HOOGTE.value());
-    } else if (name == "STAART PAGINA") {
-      r.detail_top = r.header.height;
-      r.detail_height = std::max(0, static_cast<int>(LYC.YPOS.value()) - r.header.height);
-    } else if (number >= 100) {
-      // An added control: its text, or the value of the token or field it names for this run.
-      const std::string token(rt::upper(clip(LYC.DATABASEVELD.get_text())));
-      rt::report::Control c;
-      if (token == "ART:AFBEELDING1") {
-        c = rt::report::image({}, {});
-        run.image_control = number;
-      } else if (token.starts_with("MOD:")) {
-        c = rt::report::expression([&run, token] { return run.value(token); }, "", {});
-      } else {
-        c = rt::report::text({}, {});
+    const int band = static_cast<int>(LYC.BAND.value());
+    if (number >= first && number <= last) {
+      if (LYC.TYPE.value() == 0 && band >= 1 && band <= 15) bands[static_cast<std::size_t>(band)] = number;
+      const std::string name(upper_clipped(LYC.OMSCHRIJVING.get_text()));
+      if (name == "KOP PAGINA") header_bottom = static_cast<int>(LYC.YPOS.value()) + static_cast<int>(LYC.HOOGTE.value());
+      else if (name == "STAART PAGINA") footer_top = static_cast<int>(LYC.YPOS.value());
+      if (Control* c = r.find(number)) {
+        lay_over(*c, head);
+      } else if (LYC.TYPE.value() == 0 && LYC.HOOGTE.value() != 0) {
+        if (rt::report::Band* b = r.find_band(number)) b->height = static_cast<int>(LYC.HOOGTE.value());
       }
-      c.numbered(number);
-      lay_over(c);
-      if (LYC.SYSTEM.value() == 2) run.first_line_controls.push_back(number);
-      band_of(r, LYC.BAND.value()).controls.push_back(std::move(c));
-    } else if (number >= first && number <= last) {
-      if (rt::report::Control* c = r.find(number)) lay_over(*c);
+    } else if (number >= 100 && number <= 255) {
+      // An added control's number is kept in a byte: none above 255.
+      added.push_back({number, band});
     }
+  }
+  // The page's geometry once every fixed row is read, whatever their order.
+  if (header_bottom) r.detail_top = *header_bottom;
+  if (footer_top) r.detail_height = std::max(0, *footer_top - header_bottom.value_or(0));
+
+  for (const Added& a : added) {
+    LYC.clear();
+    LYC.LAYOUT = layout;
+    LYC.CONTROL = static_cast<std::uint16_t>(a.number);
+    if (Access::LAYOUTCONTROL->try_fetch(LYC.LayoutKey) != rt::data::Status::Ok) continue;
+    // A band outside the layout's fifteen, or one without its band row, has nowhere to go.
+    if (a.band < 1 || a.band > 15 || bands[static_cast<std::size_t>(a.band)] == 0) continue;
+    rt::report::Band* band = r.find_band(bands[static_cast<std::size_t>(a.band)]);
+    if (band == nullptr) continue;
+    if (LYC.SYSTEM.value() == 2) run.first_line_controls.push_back(a.number);
+    Control c = added_control(static_cast<LayoutControlKind>(LYC.TYPE.value()));
+    c.numbered(a.number);
+    c.hidden = false;
+    const std::string token(upper_clipped(LYC.DATABASEVELD.get_text()));
+    if (!token.empty()) bind_token(c, token, std::string(clip(LYC.TEKST.get_text())), a.number, run);
+    lay_over(c, head);
+    band->controls.push_back(std::move(c));
   }
 }
 
@@ -242,11 +400,16 @@ DocumentOutcome send_document_mail(const std::filesystem::path& document, const 
   DocumentOutcome outcome = DocumentOutcome::Failed;
   const std::string subject = rt::fit_string(std::string(clip(SMTP::SUBJECT.get())), 40);
   if (ovbase::find_procedure("WINDOWSENDMAIL")) {
-    // The mail window attaches BST:EXPORT, the queue, the extra file, terms and flyer itself.
+    // The mail window attaches BST:EXPORT, the queue, the extra file, terms and flyer itself, and
+    // takes the body from the file that the administration's setting names.
     BST::EXPORT = document.string();
-    ovbase::call_procedure("WINDOWSENDMAIL", {request.recipient, request.body_setting, request.extra,
-                                              std::to_string(request.terms), std::to_string(request.flyer)});
-    outcome = DocumentOutcome::Mailed;
+    const std::string body_name = clip(Ovlogic::GETBASISVAR(GLO::ADMIN, request.body_setting));
+    const std::string body = body_name.empty() ? std::string() : Ovlogic::document_path({}, body_name).string();
+    GLOBALRESPONSE = 0;
+    ovbase::call_procedure("WINDOWSENDMAIL", {request.recipient, body, request.extra, std::to_string(request.terms),
+                                              std::to_string(request.flyer)});
+    // The window answers 1 sent, 2 not; a procedure in its place that answers nothing took the mail.
+    outcome = GLOBALRESPONSE == 2 ? DocumentOutcome::Cancelled : DocumentOutcome::Mailed;
   } else if (mail_files(request.recipient, subject, request.body_setting, mail_attachments(document, request)) == 1) {
     outcome = DocumentOutcome::Mailed;
   }
@@ -256,10 +419,30 @@ DocumentOutcome send_document_mail(const std::filesystem::path& document, const 
 }
 
 std::string FINDREPLACE(std::string_view text, std::string_view name, std::string_view value) {
-  const std::string placeholder = "[" + std::string(name) + "]";
-  std::string out(text);
-  if (const auto at = out.find(placeholder); at != std::string::npos) out.replace(at, placeholder.size(), value);
-  return out;
+  const std::string wanted = clip(name);
+  const std::string_view walked = std::string_view(text).substr(0, clip(text).size());
+  constexpr std::size_t name_room = 20;
+  bool inside = false;
+  std::size_t start = 0;
+  std::string collected;
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    const char c = walked[i];
+    if (c == '[') {
+      inside = true;
+      start = i;
+      collected.clear();
+    } else if (c == ']') {
+      // Only a name that a '[' opened: a stray ']' fills nothing.
+      if (inside && clip(collected) == wanted)
+        return std::string(text.substr(0, start)) + std::string(value) + std::string(text.substr(i + 1));
+      inside = false;
+    } else if (inside) {
+      // A blank is kept only until the next character: blanks inside a name fall away.
+      collected = clip(collected);
+      if (collected.size() < name_room) collected += c;
+    }
+  }
+  return std::string(text);
 }
 
 std::string money_text(const rt::Decimal& value) {

@@ -33,6 +33,8 @@ struct DocumentRun {
   std::map<std::string, std::string, std::less<>> tokens;  // by upper-case name
   std::vector<int> first_line_controls;
   int image_control = 0;  // the layout's control bound to ART:AFBEELDING1; 0 none
+  // The order in VKO is urgent (VKO:MARKER 3): "MOD:SPOED" shows the urgency text.
+  bool urgent = false;
 
   void set(std::string_view token, std::string value);
   std::string value(std::string_view token) const;
@@ -66,13 +68,31 @@ class PrefixedText {
   std::string kept_;
 };
 
-// Lays user layout `layout` over the report: every control numbered first..last with a
-// LAYOUTCONTROL row takes the row's place, size, text, font and visibility; "KOP PAGINA" sets
-// the page header's height and "STAART PAGINA" the footer's place; rows from 100 add text
-// controls to the band they name, showing their text or, with a token in DATABASEVELD, the run's
-// value of it. The run's first-line controls become the added ones marked system 2, its image
-// control the one bound to ART:AFBEELDING1. The layout's font and landscape are the report's.
-// Nothing changes for layout 0 or one that is not there.
+// The kinds of control a layout row names (LYC:TYPE), as the layout designer writes them.
+enum class LayoutControlKind : std::uint8_t {
+  Band = 0,       // the row describes a band: its number is the report's for that band
+  Value = 1,      // shows a value through a display picture
+  Text = 2,       // a fixed text of one line
+  Image = 3,
+  Line = 5,
+  Box = 6,
+  TextBox = 17,   // a text of several lines
+};
+
+// Lays user layout `layout` over the report before its first row. Rows numbered first..last
+// restyle the report's own control of that number (place; size, 0 automatic but a line keeps its
+// height; text, or a value's picture; font, else the layout's; colour when set; bold and italic
+// when either is set; alignment; transparent and hidden, never cleared; a text that is exactly
+// "[AUTO_AANHEF]" or "[AUTO_GEBRUIKER]" becomes the salutation or the user's name). Band rows
+// (kind 0) of that range give the report's band of each of the layout's bands 1 to 15; "KOP
+// PAGINA" ends the page header at its Y plus height, where the details start, and "STAART
+// PAGINA" ends them at its Y, both once every row is read. Rows numbered 100 to 255 add a control
+// of their kind to the report's band of their layout band (none: the row is skipped), bound by
+// the token in LYC:DATABASEVELD to a field of the thread's buffers, to a value of the run, or
+// to the article's picture (the run's image control); "ADRESLABEL" names it "?Adreslabel". The
+// run's first-line controls become the added ones marked system 2; its urgency follows
+// VKO:MARKER 3, and its delivery week is cleared. Nothing changes for layout 0 or one that is
+// not there; the report's landscape follows the layout's.
 void REPLACEREPORTCONTROLS(rt::report::Report& report, std::uint8_t layout, int first, int last, DocumentRun& run);
 
 // How a document's PDF takes the place of an earlier one of the same name.
@@ -101,6 +121,7 @@ struct LayoutHead {
   std::string document, font;
   std::uint8_t font_size = 0;
   bool landscape = false;
+  bool found = false;  // the layout is there
 };
 LayoutHead layout_head(std::uint8_t layout, std::string_view fallback);
 
@@ -122,8 +143,10 @@ std::vector<std::filesystem::path> mail_attachments(const std::filesystem::path&
 // is emptied afterwards, whatever came of it.
 DocumentOutcome send_document_mail(const std::filesystem::path& document, const MailRequest& request);
 
-// Fills the first "[name]" in `text` with `value`; text without it comes back as it is. The
-// result is never cut, however long it grows.
+// Fills the first placeholder "[name]" in `text` with `value`: the name as typed between the
+// brackets without its blanks, at most 20 characters, compared with `name` (case counts,
+// trailing blanks not). Text without it comes back as it is; the result is never cut, however
+// long it grows.
 std::string FINDREPLACE(std::string_view text, std::string_view name, std::string_view value);
 
 // A text without its trailing blanks, as the stored fields hold them.

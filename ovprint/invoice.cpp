@@ -223,7 +223,8 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
       return DocumentOutcome::Failed;
     }
     ovbase::call_procedure("PROCESSEDIVERKOOPFACTUUR", {std::to_string(VKF.ID.value())});
-    return DocumentOutcome::Sent;
+    // A message that was not written has been told about; the invoice did not go out.
+    return GLOBALRESPONSE == 1 ? DocumentOutcome::Sent : DocumentOutcome::Failed;
   }
   const std::int16_t admin = GLO::ADMIN.load();
   const bool slip_headings = rt::ui::number_argument(Ovlogic::GETBASISVAR(admin, "PakbonInfoFactuur"), 0, 255) != 0;
@@ -562,6 +563,8 @@ DocumentOutcome invoice_run(std::uint8_t layout, std::uint8_t copy, std::uint8_t
   if (digital != 0 && ovbase::find_procedure("PROCESSVERKOOPFACTUURUBL")) {
     mail.extra = file.path.string();
     ovbase::call_procedure("PROCESSVERKOOPFACTUURUBL", {std::to_string(id), file.path.string()});
+    // A refused or cancelled UBL file has been told about; the mail would miss it.
+    if (GLOBALRESPONSE != 1) return DocumentOutcome::Failed;
     main_file = fs::path(BST::EXPORT);
     if (digital == 2) mail.extra.clear();
   }

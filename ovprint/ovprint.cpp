@@ -5,9 +5,13 @@
 
 #include "ovbase/ovbase.h"
 #include "ovlogic/library.h"
+#include "ovprint/document_frame.h"
+#include "ovprint/electronic_documents.h"
 #include "ovprint/labels.h"
+#include "ovprint/mail_window.h"
 #include "ovprint/letters.h"
 #include "ovprint/paklijst.h"
+#include "ovprint/pdf_engine.h"
 #include "ovprint/purchase_documents.h"
 #include "ovprint/repair_documents.h"
 #include "ovprint/report_account_card.h"
@@ -45,7 +49,7 @@ static_assert(std::size(tables) == 87);
 
 std::vector<Export> g_exports;
 
-// Every report the library has so far; none has a window of its own to register.
+// Every procedure the library exports: its reports and its services.
 std::vector<Export> reports() {
   using rt::ui::ArgType;
   constexpr rt::ui::Parameter text{}, byte{.type = ArgType::Byte}, shrt{.type = ArgType::Short},
@@ -114,8 +118,37 @@ std::vector<Export> reports() {
          return rt::ui::Result::of_byte(ReportReparatie(a.byte_at(0), a.byte_at(1), a.byte_at(2), a.text(3)));
        },
        .result = ArgType::Byte},
+      // The services the documents of other libraries call by name.
+      {.name = "WINDOWSENDMAIL", .parameters = {text, text, text, byte, byte},
+       .typed = [](const rt::ui::Arguments& a) {
+         WindowSendMail(a.text(0), a.text(1), a.text(2), a.byte_at(3), a.byte_at(4));
+       }},
+      {.name = "CHECKPDFENGINE", .parameters = {},
+       .with_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_byte(CHECKPDFENGINE()); },
+       .result = ArgType::Byte},
+      {.name = "REPLACEPDF", .parameters = {text},
+       .with_result = [](const rt::ui::Arguments& a) { return rt::ui::Result::of_byte(REPLACEPDF(a.text(0))); },
+       .result = ArgType::Byte},
+      {.name = "FINDREPLACE", .parameters = {text, text, text},
+       .with_result = [](const rt::ui::Arguments& a) {
+         return rt::ui::Result::of_text(ovprint::FINDREPLACE(a.text(0), a.text(1), a.text(2)));
+       },
+       .result = ArgType::String},
       {.name = "REPORTPAKBONETIKET", .parameters = {byte, shrt, shrt},
        .typed = [](const rt::ui::Arguments& a) { ReportPakbonEtiket(a.byte_at(0), a.short_at(1), a.short_at(2)); }},
+      // The electronic documents; their result is GLOBALRESPONSE.
+      {.name = "PROCESSVERKOOPFACTUURUBL", .parameters = {lng, text},
+       .typed = [](const rt::ui::Arguments& a) { ProcessVerkoopFactuurUBL(a.long_at(0), a.text(1)); }},
+      {.name = "PROCESSEDIVERKOOPFACTUUR", .parameters = {lng, optional_byte},
+       .typed = [](const rt::ui::Arguments& a) { ProcessEDIverkoopFactuur(a.long_at(0), a.byte_at(1)); }},
+      {.name = "PROCESSPAKLIJSTEDI", .parameters = {lng},
+       .typed = [](const rt::ui::Arguments& a) { ProcessPaklijstEDI(a.long_at(0)); }},
+      {.name = "GETMESSAGEID", .parameters = {},
+       .with_result = [](const rt::ui::Arguments&) { return rt::ui::Result::of_text(GETMESSAGEID()); },
+       .result = ArgType::String},
+      {.name = "GETEAN", .parameters = {text},
+       .with_result = [](const rt::ui::Arguments& a) { return rt::ui::Result::of_real(rt::Decimal::from_double(GETEAN(a.text(0)), 0)); },
+       .result = ArgType::Real},
       {.name = "REPORTARTIKELETIKET", .parameters = {text, text, text, text, byte, shrt, byte},
        .typed = [](const rt::ui::Arguments& a) {
          ReportArtikelEtiket(a.text(0), a.text(1), a.text(2), a.text(3), a.byte_at(4), a.short_at(5), a.byte_at(6));

@@ -235,6 +235,8 @@ std::uint8_t mail(const PlainDocument& d, const Delivery& delivery) {
 
 }  // namespace
 
+rt::net::SmtpSettings outgoing_mail_settings() { return mail_settings(); }
+
 std::uint8_t mail_files(const std::string& recipient, const std::string& subject, const std::string& text_setting,
                         const std::vector<std::filesystem::path>& files) {
   const fs::path& file = files.front();

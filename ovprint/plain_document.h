@@ -16,6 +16,10 @@
 #include "runtime/core/decimal.h"
 #include "runtime/report/print_job.h"
 
+namespace rt::net {
+struct SmtpSettings;
+}
+
 namespace ovprint {
 
 // A cell of the table: what it shows, and for a figure the number a sheet keeps.
@@ -66,6 +70,9 @@ rt::report::Output paper_output(bool skip_preview);
 // Puts the document out. 1 when it went out (printed, written and opened, mailed or handed to
 // the mail program), 0 when the user cancelled or it failed; a failure is told in Dutch.
 std::uint8_t deliver(const PlainDocument& document, const Delivery& delivery);
+
+// The outgoing-mail settings as the session loaded them from the open administration.
+rt::net::SmtpSettings outgoing_mail_settings();
 
 // Mails `files` (the document first) to `recipient` with `subject`, the body the file that the
 // administration setting `text_setting` names (HTML when it is an .htm file): through the

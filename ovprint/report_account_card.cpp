@@ -83,7 +83,7 @@ ovlogic::TableReport report(std::int32_t relation, std::int16_t year, bool previ
     view.filter(0, "RELATIE", Op::Eq, std::int64_t{relation});
   };
   t.when_empty = ovlogic::WhenEmpty::Silent;
-  t.skip_preview = !preview;
+  t.preview = preview;
   t.on_row = [c] { take_line(*c); };
   // The relation as the caller has it, taken when the report opens.
   const std::string who = "Nummer: " + std::to_string(relation) + "  " + card_text(REL.NAAM);
@@ -126,9 +126,9 @@ ovlogic::TableReport report(std::int32_t relation, std::int16_t year, bool previ
   t.sheet_totals = {
       {.column = 5, .text = [] { return std::string("Saldo"); }},
       {.column = 6,
-       .formula = [](std::int32_t, std::int32_t last) {
-         const std::string row = std::to_string(last + 1);
-         return "=SOM(H" + row + "-I" + row + ")";
+       .formula = [](std::int32_t row) {
+         const std::string r = std::to_string(row);
+         return "=SOM(H" + r + "-I" + r + ")";
        }},
       {.column = 8, .sum = true},
       {.column = 9, .sum = true},

@@ -60,7 +60,7 @@ ovlogic::TableReport report(bool skip_preview, bool by_place, bool received_only
     if (received_only) view.filter(0, "GELEVERD", Op::Ne, std::int64_t{0});
   };
   t.when_empty = ovlogic::WhenEmpty::Notice;
-  t.skip_preview = skip_preview;
+  t.preview = !skip_preview;
   t.on_row = [quantity] { *quantity = Ovlogic::DECIMAALNAARSTRING(REG.GELEVERD.value()); };
   // The order as the caller has it.
   for (const std::string& line :

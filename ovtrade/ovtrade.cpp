@@ -17,6 +17,8 @@
 #include "ovtrade/orders/sales_to_purchase_windows.h"
 #include "ovtrade/prices/artikel_prijs_verkoop.h"
 #include "ovtrade/prices/prijs_bulk.h"
+#include "ovtrade/calloff/shipments.h"
+#include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_report.h"
 #include "ovtrade/windows.h"
 
@@ -114,6 +116,15 @@ std::vector<Export> windowless() {
            .typed = [](const rt::ui::Arguments& a) {
              UpdatePrijsAfsprakenBulk(a.text(0), a.text(1), a.real_at(2), a.real_at(3), a.short_at(4));
            }},
+          // The order intake report of its options window: period (day numbers), territory,
+          // customer, output, with margin.
+          {.name = "REPORTVERKOOPORDERINTAKE",
+           .parameters = {number, number, {}, number, {}, byte},
+           .typed = [](const rt::ui::Arguments& a) {
+             ReportVerkooporderIntake(a.long_at(0), a.long_at(1), a.text(2), a.long_at(3), a.text(4), a.byte_at(5));
+           }},
+          // A label cancelled at its carrier: the row in ZND's buffer, from the slip and registration windows.
+          {.name = "ZENDINGAFMELDEN", .procedure = ZENDINGAFMELDEN},
           {.name = "PROCESSVERKOOPNAARINKOOPORDER",
            .parameters = {number, number, byte, byte, byte},
            .with_result = [](const rt::ui::Arguments& a) {

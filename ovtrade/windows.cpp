@@ -28,6 +28,8 @@
 #include "ovtrade/prices/prijs_bulk.h"
 #include "ovtrade/prices/prijslijst_preset.h"
 #include "ovtrade/prices/relatie_prijsafspraak.h"
+#include "ovtrade/calloff/zending_window.h"
+#include "ovtrade/slips/order_intake_report.h"
 #include "ovtrade/slips/slip_copy_print.h"
 #include "ovtrade/slips/slip_list.h"
 #include "ovtrade/slips/slip_report.h"
@@ -89,6 +91,13 @@ void register_windows() {
        .print_options_typed = [](const rt::ui::Arguments& a) {
          return slips::slip_report_options(a.long_at(0), a.byte_at(1), a.byte_at(2));
        }},
+      // The order intake report, from the frame's menu on a thread of its own.
+      {.procedure = "PresetVerkooporderIntake", .kind = rt::ui::DeclKind::PrintOptions, .run = PresetVerkooporderIntake,
+       .print_options_typed = [](const rt::ui::Arguments&) { return slips::order_intake_options(); }},
+      // A slip's parcels registered with its carrier, from order processing and the slip window.
+      {.procedure = "ZendingAanmelden", .kind = rt::ui::DeclKind::Window,
+       .run_typed = [](const rt::ui::Arguments& a) { ZendingAanmelden(a.long_at(0)); },
+       .parameters = {{.type = rt::ui::ArgType::Long}}, .calls = {{"1"}}, .requests = {rt::ui::Request::None}},
       // Sales prices
       // The currency of a new price: blank from the article form, the list's from the price list.
       {.procedure = "UpdateArtikelPrijsVerkoop", .kind = rt::ui::DeclKind::Form, .run_with = UpdateArtikelPrijsVerkoop,

@@ -9,11 +9,16 @@ OVRIM_PACKAGES=(
   libre2-dev
   qt6-base-dev qt6-translations-l10n famfamfam-silk
   zlib1g-dev poppler-utils unzip libpugixml-dev libcurl4-openssl-dev
+  # The carriers' web-service replies, read as JSON.
+  nlohmann-json3-dev
   # The spreadsheet benchmark's reference: the same sheet through a general library.
   libxlsxwriter-dev
   # XML in other encodings than UTF-8, streamed (the reference chart's file), and xmllint for
   # the tests that check written files against their schemas.
   libxml2-dev libxml2-utils
+  # The electronic invoices' rule sets (EN 16931 and the Dutch rules) are XSLT 2.0: the tests
+  # run them, and the build compiles the Dutch Schematron, with Saxon-HE on a Java runtime.
+  libsaxonhe-java openjdk-17-jre-headless
   # The end-to-end suite: a virtual screen with a window manager, the session and accessibility
   # buses, keyboard and mouse, screenshots, and Debian's own Python with its accessibility module.
   xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3 python3-pyatspi fonts-dejavu-core

@@ -109,8 +109,11 @@ run_benchmarks() {
     "ovtrade/bench_running_orders|lopende orders .* \\(ingebed\\)|lopende orders .* \\(PostgreSQL\\)"
     "ovtrade/bench_facturen|^sqlite +[0-9]+ Historie, jaar .* page|^postgres +[0-9]+ Historie, jaar .* page"
     "ovtrade/bench_price_list|^sqlite .* prijslijst alles|^postgres .* prijslijst alles"
+    "ovtrade/bench_pakbonnen|^sqlite +[0-9]+ Algemeen, jaar .* page|^postgres +[0-9]+ Algemeen, jaar .* page"
+    "ovtrade/bench_pakbon_reports|pakbonnen \\(ingebed\\)|pakbonnen \\(PostgreSQL\\)"
     "ovtrade/bench_price_bulk|^sqlite: .* ratio|^postgres: .* ratio"
     "ovprint/bench_business_documents|^purchase order \\(20 lines\\)|"
+    "ovledger/bench_ledger_reports|grootboekregels .* \\(ingebed\\)|grootboekregels .* \\(PostgreSQL\\)"
   )
   local r run table server log n=0 started failed=
   for r in "${runs[@]}"; do

@@ -615,12 +615,20 @@ TEST_P(Documents, ALayoutShowsTheLinesWeekItsPictureAndAFirstLineControl) {
     const char* text;
     std::uint8_t system;
   };
+  // The layout's band 2 is the report's detail band 33.
+  LYC.clear();
+  LYC.LAYOUT = 6;
+  LYC.CONTROL = 33;
+  LYC.BAND = 2;
+  LYC.TYPE = 0;
+  seed(*Access::LAYOUTCONTROL);
   for (const Row& row : {Row{120, "MOD:LEVERWEEKREGEL", "", 0}, Row{121, "ART:AFBEELDING1", "", 0},
                          Row{122, "", "Alleen bij de eerste regel", 2}}) {
     LYC.clear();
     LYC.LAYOUT = 6;
     LYC.CONTROL = row.control;
-    LYC.BAND = 33;
+    LYC.BAND = 2;
+    LYC.TYPE = 2;
     LYC.DATABASEVELD = row.field;
     LYC.TEKST = row.text;
     LYC.XPOS = static_cast<std::int16_t>(5000 + (row.control - 120) * 700);

@@ -185,6 +185,7 @@ protected:
       LYC.BREEDTE = 3000;
       LYC.HOOGTE = 0;
       LYC.HIDE = static_cast<std::uint8_t>(hidden);
+      LYC.TYPE = 2;
       if (std::string_view(text).starts_with("MOD:")) {
         LYC.DATABASEVELD = text;
         LYC.TEKST = "";
@@ -289,13 +290,16 @@ TEST_P(Invoice, EachOutputAnswersWhatBecameOfTheInvoice) {
   EXPECT_EQ(GLOBALRESPONSE, 2);
   rt::report::set_devices(previous);
 
-  // No electronic message in this program yet: told, and not taken for sent.
+  // No EDI portal set: told, and not taken for sent.
   EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, "I"), DocumentOutcome::Failed);
   ASSERT_EQ(shown().size(), 1u);
   std::vector<std::vector<std::string>> edi;
   ovbase::set_procedure_finder([&edi](std::string_view name) -> ovbase::NamedProcedure {
     if (name != "PROCESSEDIVERKOOPFACTUUR") return nullptr;
-    return [&edi](const std::vector<std::string>& a) { edi.push_back(a); };
+    return [&edi](const std::vector<std::string>& a) {
+      edi.push_back(a);
+      GLOBALRESPONSE = 1;
+    };
   });
   EXPECT_EQ(ReportVerkoopFactuur(0, 0, 1, "I"), DocumentOutcome::Sent);
   EXPECT_EQ(edi, (std::vector<std::vector<std::string>>{{"70"}}));
@@ -357,6 +361,7 @@ TEST_P(Invoice, TheMailCarriesTheUblFilePerTheDigitalCopyAndThePaymentLinkIsALin
       xml.replace(xml.size() - 4, 4, ".xml");
       std::ofstream(xml) << "<Invoice/>";
       BST::EXPORT = xml;
+      GLOBALRESPONSE = 1;
     };
   });
   const ovcodes::testing::PdfFrontEnd front_end(temp_.path() / "ongebruikt.pdf");
@@ -437,7 +442,11 @@ TEST_P(Invoice, DocumentFileNamesFollowTheirRuleAndRefuseAHostileName) {
 // The overlay: a control moved and hidden, an added token control showing its run's value, a
 // first-line control hidden after the first line, a label prefixed and put back.
 TEST_P(Invoice, TheOverlayMovesHidesAndAddsControlsAndEachRunKeepsItsTokens) {
-  layout("Factuur", {{3, 1, "Duplicaat", 0}, {24, 1, "Artikel", 1}, {120, 37, "MOD:COLLI", 0}});
+  layout("Factuur", {{3, 1, "Duplicaat", 0}, {24, 1, "Artikel", 1}, {37, 5, "", 0}, {120, 5, "MOD:COLLI", 0}});
+  // Row 37 describes the layout's band 5: the report's detail band 37.
+  LYC.LAYOUT = 3;
+  LYC.CONTROL = 37;
+  change(*Access::LAYOUTCONTROL, LYC.LayoutKey, [] { LYC.TYPE = 0; });
   LYC.LAYOUT = 3;
   LYC.CONTROL = 120;
   change(*Access::LAYOUTCONTROL, LYC.LayoutKey, [] {

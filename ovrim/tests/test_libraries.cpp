@@ -138,10 +138,11 @@ TEST_F(LibraryExportsTest, EachRegisteredWindowIsExportedWithItsParametersAndEac
         return rt::upper(w.procedure) == e.name;
       });
       const bool windowless = e.name.starts_with("REPORT") || e.name.starts_with("PROCESS") ||
-                              e.name.starts_with("EXPORT") || e.name.starts_with("SHELL") ||
+                              e.name.starts_with("EXPORT") || e.name.starts_with("SHELL") || e.name.starts_with("EXCEL") ||
                               e.name == "UPDATEGERELATEERDARTIKEL" || e.name == "PRESETVERKOOPNAARINKOOPORDER" ||
                               e.name == "VALIDATEDAGBOEK" || e.name == "CONTROLEDUBBELEBOEKING" ||
-                              e.name == "UPDATEPRIJSVERKOOPBULK" || e.name == "UPDATEPRIJSAFSPRAKENBULK";
+                              e.name == "UPDATEPRIJSVERKOOPBULK" || e.name == "UPDATEPRIJSAFSPRAKENBULK" ||
+                              e.name == "ZENDINGAFMELDEN";
       EXPECT_TRUE(is_registered || windowless) << e.name << " is exported but not registered";
       EXPECT_TRUE(names.insert(e.name).second) << e.name << " is exported twice";
     }

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,13 +177,76 @@ std::string text_part(std::string_view text) {
   return m + "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + quoted_printable(text);
 }
 
-// A boundary that no line of the text holds (the files are base64, which cannot hold one).
-std::string boundary_for(std::string_view text) {
+// A boundary that no line of the text holds (the files are base64 and the HTML quoted-printable,
+// which cannot hold one); `kind` keeps the boundaries of nested parts apart.
+std::string boundary_for(std::string_view text, std::string_view kind = "part") {
   for (int n = 0;; ++n) {
-    std::string b = "=_ovrim_part_" + std::to_string(n);
+    std::string b = "=_ovrim_" + std::string(kind) + "_" + std::to_string(n);
     if (text.find(b) == std::string_view::npos) return b;
   }
 }
+
+std::string html_part(std::string_view html) {
+  return "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+         quoted_printable(html);
+}
+
+// The body without the attachments: the text, the HTML, or both as alternatives, with the
+// HTML's pictures beside them.
+std::string body_part(const MailMessage& message) {
+  if (message.html.empty()) return text_part(message.text);
+  std::string body;
+  if (message.text.empty()) {
+    body = html_part(message.html);
+  } else {
+    const std::string b = boundary_for(message.text, "alt");
+    body = "Content-Type: multipart/alternative; boundary=\"" + b + "\"\r\n\r\n";
+    body += "--" + b + "\r\n" + text_part(message.text);
+    body += "--" + b + "\r\n" + html_part(message.html);
+    body += "--" + b + "--\r\n";
+  }
+  if (message.related.empty()) return body;
+  const std::string b = boundary_for(message.text, "rel");
+  std::string m = "Content-Type: multipart/related; boundary=\"" + b + "\"\r\n\r\n";
+  m += "--" + b + "\r\n" + body;
+  for (const MailAttachment& a : message.related) {
+    const std::string type = a.content_type.empty() ? content_type_of(a.name) : a.content_type;
+    m += "--" + b + "\r\n";
+    m += "Content-Type: " + type + "; " + name_parameter("name", a.name) + "\r\n";
+    m += "Content-ID: <" + a.content_id + ">\r\n";
+    m += "Content-Disposition: inline; " + name_parameter("filename", a.name) + "\r\n";
+    m += "Content-Transfer-Encoding: base64\r\n\r\n";
+    m += base64_lines(a.content);
+  }
+  return m + "--" + b + "--\r\n";
+}
+
+// What an attribute value names as a file: "%xx" decoded, a backslash read as "/"; empty when it
+// is an address, starts at the root or climbs out.
+std::string local_picture(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '%' && i + 2 < value.size() && std::isxdigit(static_cast<unsigned char>(value[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(value[i + 2]))) {
+      out += static_cast<char>(std::stoi(std::string(value.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += c == '\\' ? '/' : c;
+    }
+  }
+  // "http:", "data:", "cid:", "C:" ...: not a file beside the body.
+  if (out.empty() || out.find(':') != std::string::npos || out.front() == '/' || out.find('\0') != std::string::npos)
+    return {};
+  for (std::size_t at = 0; at <= out.size();) {
+    const auto end = std::min(out.find('/', at), out.size());
+    if (out.compare(at, end - at, "..") == 0) return {};
+    at = end + 1;
+  }
+  return out;
+}
+
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':'; }
 
 std::string rfc5322_date() {
   static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -310,6 +374,53 @@ bool attach_file(const std::filesystem::path& file, MailAttachment& out) {
   return true;
 }
 
+EmbeddedHtml embed_images(std::string_view html, const std::filesystem::path& folder) {
+  EmbeddedHtml out;
+  std::map<std::string, std::string> ids;  // file as named -> its Content-ID
+  std::size_t copied = 0;
+  std::string lower(html);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // One pass over the text: at each "src=" or "background=" that begins an attribute, its value.
+  for (std::size_t at = 0; at < html.size(); ++at) {
+    std::size_t name_length = 0;
+    if (lower.compare(at, 3, "src") == 0) name_length = 3;
+    else if (lower.compare(at, 10, "background") == 0) name_length = 10;
+    if (name_length == 0 || (at > 0 && name_char(html[at - 1]))) continue;
+    std::size_t v = at + name_length;
+    while (v < html.size() && std::isspace(static_cast<unsigned char>(html[v]))) ++v;
+    if (v >= html.size() || html[v] != '=') continue;
+    ++v;
+    while (v < html.size() && std::isspace(static_cast<unsigned char>(html[v]))) ++v;
+    if (v >= html.size()) break;
+    std::size_t begin = v, end = 0;
+    if (html[v] == '"' || html[v] == '\'') {
+      begin = v + 1;
+      end = html.find(html[v], begin);
+      if (end == std::string_view::npos) break;
+    } else {
+      end = begin;
+      while (end < html.size() && !std::isspace(static_cast<unsigned char>(html[end])) && html[end] != '>') ++end;
+    }
+    const std::string value(html.substr(begin, end - begin));
+    const std::string file = local_picture(value);
+    at = end;
+    if (file.empty()) continue;
+    auto known = ids.find(file);
+    if (known == ids.end()) {
+      MailAttachment picture;
+      if (!attach_file(folder / file, picture)) continue;
+      picture.content_id = "image" + std::to_string(out.related.size() + 1) + "@ovrim";
+      known = ids.emplace(file, picture.content_id).first;
+      out.related.push_back(std::move(picture));
+    }
+    out.html.append(html.substr(copied, begin - copied));
+    out.html += "cid:" + known->second;
+    copied = end;
+  }
+  out.html.append(html.substr(copied));
+  return out;
+}
+
 std::string content_type_of(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string_view> types[] = {
       {"pdf", "application/pdf"},
@@ -349,10 +460,10 @@ std::string compose_mail(const SmtpSettings& settings, const MailMessage& messag
   m += "<" + std::string(trimmed(message.recipient)) + ">\r\n";
   m += "Subject: " + header_text(message.subject) + "\r\n";
   m += "MIME-Version: 1.0\r\n";
-  if (message.attachments.empty()) return m + text_part(message.text);
+  if (message.attachments.empty()) return m + body_part(message);
   const std::string boundary = boundary_for(message.text);
   m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-  m += "--" + boundary + "\r\n" + text_part(message.text);
+  m += "--" + boundary + "\r\n" + body_part(message);
   for (const MailAttachment& a : message.attachments) {
     const std::string type = a.content_type.empty() ? content_type_of(a.name) : a.content_type;
     m += "--" + boundary + "\r\n";
@@ -364,6 +475,8 @@ std::string compose_mail(const SmtpSettings& settings, const MailMessage& messag
   m += "--" + boundary + "--\r\n";
   return m;
 }
+
+std::string mail_date() { return rfc5322_date(); }
 
 std::string send_mail(const SmtpSettings& settings, const MailMessage& message, const std::atomic<bool>* cancel) {
   const std::string server(trimmed(settings.server));
@@ -379,6 +492,10 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
   for (const MailAttachment& a : message.attachments)
     if (has_line_break(a.name) || has_line_break(a.content_type) || trimmed(a.name).empty())
       return "De naam van een bijlage van de e-mail is ongeldig.";
+  for (const MailAttachment& a : message.related)
+    if (has_line_break(a.name) || has_line_break(a.content_type) || trimmed(a.name).empty() ||
+        a.content_id.empty() || a.content_id.find_first_of("<> \t\r\n") != std::string::npos)
+      return "Een afbeelding in de tekst van de e-mail is ongeldig.";
   if (!plausible_address(from)) return "Het e-mailadres van de afzender (" + from + ") is ongeldig.";
   if (!plausible_address(to)) return "Het e-mailadres " + to + " is ongeldig.";
   if (settings.port < 0 || settings.port > 65535)
@@ -408,7 +525,7 @@ std::string send_mail(const SmtpSettings& settings, const MailMessage& message, 
       (!helo.empty() && curl_url_set(url.get(), CURLUPART_PATH, ("/" + helo).c_str(), CURLU_URLENCODE) != CURLUE_OK))
     return "De naam van de mailserver (" + server + ") of de naam van deze computer (HELO) is ongeldig.";
 
-  const std::string mail = compose_mail(settings, message, rfc5322_date());
+  const std::string mail = compose_mail(settings, message, mail_date());
   Upload upload{mail};
   std::unique_ptr<curl_slist, detail::ListDeleter> recipients(curl_slist_append(nullptr, ("<" + to + ">").c_str()));
   char details[CURL_ERROR_SIZE] = {};

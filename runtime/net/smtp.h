@@ -48,6 +48,8 @@ struct MailAttachment {
   std::string name;          // without a folder: "Offerte4711.pdf"
   std::string content;
   std::string content_type;  // empty: by the name's extension (see content_type_of)
+  // A picture the HTML body shows ("cid:" and this): its Content-ID, without angle brackets.
+  std::string content_id;
 };
 
 struct MailMessage {
@@ -56,7 +58,22 @@ struct MailMessage {
   std::string subject;
   std::string text;            // the text body; lines end in "\n"
   std::vector<MailAttachment> attachments;  // in the order the recipient sees them
+  // An HTML body, with or in place of the text (an empty text and an HTML body: the HTML
+  // alone); empty: the text alone. `related` holds the pictures it shows by Content-ID.
+  std::string html;
+  std::vector<MailAttachment> related;
 };
+
+// An HTML body whose pictures in files beside it go with the mail: each "src" or
+// "background" that names a file in `folder` (or beneath it; a backslash read as "/", "%20" as a
+// blank) becomes "cid:" and a Content-ID, one per file. Addresses ("http:", "data:", "cid:"
+// ...), paths from the root or climbing out with "..", and files that cannot be read stay as
+// they are: the mail never carries a file from elsewhere.
+struct EmbeddedHtml {
+  std::string html;
+  std::vector<MailAttachment> related;
+};
+EmbeddedHtml embed_images(std::string_view html, const std::filesystem::path& folder);
 
 // The file `file` as an attachment under its own name; false (and `out` untouched) when it
 // cannot be read.
@@ -68,10 +85,16 @@ std::string content_type_of(std::string_view name);
 
 // The headers and body as they go to the server, lines ending in CRLF; `date` is the Date
 // header's value. The text goes as UTF-8 plain text, 7bit when it is all ASCII, else
-// quoted-printable. With attachments the mail is multipart/mixed: the text first, then each
-// file in base64 with its name (a name that is not ASCII in the RFC 2231 form as well).
+// quoted-printable. An HTML body goes quoted-printable, after the text in a
+// multipart/alternative where there is one, inside a multipart/related with its pictures
+// (base64, by Content-ID) where it has any. With attachments the mail is multipart/mixed: the
+// body first, then each file in base64 with its name (a name that is not ASCII in the RFC 2231
+// form as well).
 std::string compose_mail(const SmtpSettings& settings, const MailMessage& message,
                          std::string_view date);
+
+// The Date header's value for now, as compose_mail takes it ("Thu, 17 Dec 2026 09:00:00 +0000").
+std::string mail_date();
 
 // Sends `message`; returns empty when the server took it, else the Dutch text of the failure.
 // Blocks until the server answered, the connection failed or `cancel` (checked while waiting,

@@ -161,6 +161,99 @@ TEST(ComposeMail, TheTypeOfAFileFollowsItsExtension) {
   EXPECT_EQ(content_type_of("a.exe"), "application/octet-stream");
 }
 
+// A quoted-printable body read back.
+std::string unquote(std::string_view in) {
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '=') {
+      out += in[i];
+    } else if (in.substr(i + 1, 2) == "\r\n") {
+      i += 2;  // a soft line break
+    } else if (i + 2 < in.size()) {
+      out += static_cast<char>(std::stoi(std::string(in.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    }
+  }
+  return out;
+}
+std::vector<Part> parts_within(const Part& p) { return parts_of(p.headers + "\r\n\r\n" + p.body); }
+
+TEST(ComposeMail, AnHtmlBodyTravelsWithItsPicturesBeforeTheAttachments) {
+  const std::string png = binary_content();
+  const std::string html = "<html><body><p>Geachte heer, \xE2\x82\xAC 10 = tien</p><img src=\"cid:image1@ovrim\"></body></html>\n";
+  MailMessage m{.recipient = "piet@example.nl", .subject = "Factuur", .text = {},
+                .attachments = {{.name = "Factuur1.pdf", .content = "%PDF", .content_type = {}, .content_id = {}}},
+                .html = html,
+                .related = {{.name = "logo.png", .content = png, .content_type = {}, .content_id = "image1@ovrim"}}};
+  const std::string mail = compose_mail({.sender_address = "info@jansen.nl"}, m, "x");
+  const std::vector<Part> outer = parts_of(mail);
+  ASSERT_EQ(outer.size(), 2u) << mail;
+  EXPECT_NE(outer[1].headers.find("filename=\"Factuur1.pdf\""), std::string::npos);
+  ASSERT_NE(outer[0].headers.find("Content-Type: multipart/related;"), std::string::npos) << outer[0].headers;
+  const std::vector<Part> related = parts_within(outer[0]);
+  ASSERT_EQ(related.size(), 2u);
+  EXPECT_NE(related[0].headers.find("Content-Type: text/html; charset=UTF-8"), std::string::npos);
+  EXPECT_NE(related[0].headers.find("Content-Transfer-Encoding: quoted-printable"), std::string::npos);
+  EXPECT_EQ(unquote(related[0].body), "<html><body><p>Geachte heer, \xE2\x82\xAC 10 = tien</p><img src=\"cid:image1@ovrim\"></body></html>");  // the last CRLF is the delimiter's
+  EXPECT_NE(related[1].headers.find("Content-Type: image/png; name=\"logo.png\""), std::string::npos);
+  EXPECT_NE(related[1].headers.find("Content-ID: <image1@ovrim>"), std::string::npos);
+  EXPECT_NE(related[1].headers.find("Content-Disposition: inline;"), std::string::npos);
+  EXPECT_EQ(related[1].body, png);
+
+  // A text beside the HTML: the two as alternatives, the text first; without pictures or
+  // files nothing else is around them.
+  m.text = "Geachte heer,";
+  m.related.clear();
+  m.attachments.clear();
+  const std::string both = compose_mail({.sender_address = "info@jansen.nl"}, m, "x");
+  EXPECT_NE(both.find("\r\nContent-Type: multipart/alternative; boundary="), std::string::npos) << both;
+  const std::vector<Part> alternatives = parts_of(both);
+  ASSERT_EQ(alternatives.size(), 2u);
+  EXPECT_NE(alternatives[0].headers.find("text/plain"), std::string::npos);
+  EXPECT_NE(alternatives[1].headers.find("text/html"), std::string::npos);
+  // A picture whose Content-ID could end its header is refused before connecting.
+  m.related = {{.name = "a.png", .content = "x", .content_type = {}, .content_id = "a>\r\nBcc: x@y.nl"}};
+  EXPECT_EQ(send_mail({.server = "localhost", .sender_address = "info@jansen.nl"}, m),
+            "Een afbeelding in de tekst van de e-mail is ongeldig.");
+}
+
+TEST(EmbedImages, PicturesBesideTheBodyGoAlongAndNothingFromElsewhere) {
+  const ovtest::TempFolder folder("ovrim-embed");
+  std::filesystem::create_directories(folder / "img");
+  for (const char* name : {"logo.png", "img/voet.gif", "met spatie.jpg"}) std::ofstream(folder / name) << name;
+  std::ofstream(folder.path().parent_path() / "buiten.png") << "buiten";
+  const struct {
+    const char* html;
+    const char* expected;
+    std::vector<const char*> files;  // the names of the pictures that go along, in order
+  } cases[] = {
+      {"<img src=\"logo.png\"><IMG SRC='img/voet.gif'>", "<img src=\"cid:image1@ovrim\"><IMG SRC='cid:image2@ovrim'>",
+       {"logo.png", "voet.gif"}},
+      // One file shown twice goes once; a backslash and an escaped blank name files too.
+      {"<img src=logo.png><td background = \"logo.png\"><img src=\"met%20spatie.jpg\"><img src=\"img\\voet.gif\">",
+       "<img src=cid:image1@ovrim><td background = \"cid:image1@ovrim\"><img src=\"cid:image2@ovrim\"><img "
+       "src=\"cid:image3@ovrim\">",
+       {"logo.png", "met spatie.jpg", "voet.gif"}},
+      // Addresses, the root, climbing out, missing files and other attributes stay as written.
+      {"<img src=\"http://x.nl/a.png\"><img src=\"data:image/png;base64,AA\"><img src=\"/etc/passwd\">"
+       "<img src=\"../buiten.png\"><img src=\"img/../../buiten.png\"><img src=\"weg.png\"><img data-src=\"logo.png\">"
+       "<img src=\"C:\\logo.png\">",
+       nullptr, {}},
+      {"<p>src=</p><img src=\"logo.png", nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    const EmbeddedHtml e = embed_images(c.html, folder.path());
+    EXPECT_EQ(e.html, c.expected ? c.expected : c.html);
+    ASSERT_EQ(e.related.size(), c.files.size());
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      EXPECT_EQ(e.related[i].name, c.files[i]);
+      EXPECT_EQ(e.related[i].content_id, "image" + std::to_string(i + 1) + "@ovrim");
+    }
+  }
+  std::filesystem::remove(folder.path().parent_path() / "buiten.png");
+}
+
 class SmtpSendTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {

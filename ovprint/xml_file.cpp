@@ -1,0 +1,268 @@
+#include "ovprint/xml_file.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlstring.h>
+#include <libxml/xmlwriter.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "runtime/core/date.h"
+
+namespace ovprint {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const xmlChar* xml_chars(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+// What XML 1.0 cannot carry, not even as a character reference.
+bool xml_control(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// Why `text` cannot go into the file, or nothing.
+std::string unfit(std::string_view text) {
+  for (const unsigned char c : text)
+    if (xml_control(c)) return "het stuurteken " + std::to_string(static_cast<int>(c)) + " kan niet in een XML-bestand";
+  const std::string s(text);
+  if (!s.empty() && xmlCheckUTF8(xml_chars(s)) == 0) return "de tekst is geen geldige UTF-8";
+  return {};
+}
+
+std::mutex g_clock_mutex;
+XmlClock g_clock;
+
+constexpr char base64_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Three bytes at a time; the last group padded with "=".
+void append_base64(std::string& out, const unsigned char* in, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const unsigned v = (unsigned{in[i]} << 16) | (unsigned{in[i + 1]} << 8) | unsigned{in[i + 2]};
+    out += base64_alphabet[(v >> 18) & 63];
+    out += base64_alphabet[(v >> 12) & 63];
+    out += base64_alphabet[(v >> 6) & 63];
+    out += base64_alphabet[v & 63];
+  }
+  if (i < n) {
+    const unsigned v = (unsigned{in[i]} << 16) | (i + 1 < n ? unsigned{in[i + 1]} << 8 : 0u);
+    out += base64_alphabet[(v >> 18) & 63];
+    out += base64_alphabet[(v >> 12) & 63];
+    out += i + 1 < n ? base64_alphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+}
+
+void start_libxml() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+}  // namespace
+
+struct XmlFileWriter::Output {
+  std::FILE* file = nullptr;
+  xmlTextWriterPtr writer = nullptr;
+  bool write_failed = false;
+
+  static int write(void* context, const char* buffer, int len) {
+    auto* self = static_cast<Output*>(context);
+    if (std::fwrite(buffer, 1, static_cast<std::size_t>(len), self->file) != static_cast<std::size_t>(len)) {
+      self->write_failed = true;
+      return -1;
+    }
+    return len;
+  }
+  static int close(void*) { return 0; }  // the file is closed by its owner
+
+  ~Output() {
+    if (writer != nullptr) xmlFreeTextWriter(writer);
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+XmlFileWriter::XmlFileWriter() = default;
+XmlFileWriter::~XmlFileWriter() { abandon(); }
+
+bool XmlFileWriter::fail(std::string why) {
+  error_ = std::move(why);
+  abandon();
+  return false;
+}
+
+void XmlFileWriter::abandon() {
+  out_.reset();
+  if (!temporary_.empty()) {
+    std::error_code ec;
+    fs::remove(temporary_, ec);
+    temporary_.clear();
+  }
+}
+
+bool XmlFileWriter::create(const fs::path& target) {
+  start_libxml();
+  abandon();
+  error_.clear();
+  target_ = target;
+  // A name of our own beside the target, made exclusively: two runs at once never share it.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  out_ = std::make_unique<Output>();
+  for (int attempt = 0; attempt < 16 && out_->file == nullptr; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(random() & 0xffffffffu));
+    temporary_ = target;
+    temporary_ += suffix;
+    out_->file = std::fopen(temporary_.string().c_str(), "wbx");
+  }
+  if (out_->file == nullptr) {
+    temporary_.clear();
+    return fail("het bestand kan niet worden aangemaakt");
+  }
+  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&Output::write, &Output::close, out_.get(), nullptr);
+  if (buffer == nullptr) return fail("onvoldoende geheugen");
+  out_->writer = xmlNewTextWriter(buffer);  // owns the buffer from here on
+  if (out_->writer == nullptr) {
+    xmlOutputBufferClose(buffer);
+    return fail("onvoldoende geheugen");
+  }
+  xmlTextWriterPtr w = out_->writer;
+  if (xmlTextWriterSetIndent(w, 1) < 0 || xmlTextWriterSetIndentString(w, BAD_CAST "  ") < 0 ||
+      xmlTextWriterStartDocument(w, "1.0", "UTF-8", nullptr) < 0)
+    return fail("het bestand kan niet worden geschreven");
+  return true;
+}
+
+bool XmlFileWriter::comment(std::string_view text) {
+  if (!out_) return false;
+  const std::string t(text);
+  if (const std::string why = unfit(t); !why.empty()) return fail(why);
+  return xmlTextWriterWriteComment(out_->writer, xml_chars(t)) >= 0 || fail("het bestand kan niet worden geschreven");
+}
+
+bool XmlFileWriter::open(std::string_view name) {
+  if (!out_) return false;
+  return xmlTextWriterStartElement(out_->writer, xml_chars(std::string(name))) >= 0 ||
+         fail("het bestand kan niet worden geschreven");
+}
+
+bool XmlFileWriter::attribute(std::string_view name, std::string_view value) {
+  if (!out_) return false;
+  const std::string v(value);
+  if (const std::string why = unfit(v); !why.empty()) return fail(std::string(name) + ": " + why);
+  return xmlTextWriterWriteAttribute(out_->writer, xml_chars(std::string(name)), xml_chars(v)) >= 0 ||
+         fail("het bestand kan niet worden geschreven");
+}
+
+bool XmlFileWriter::element(std::string_view name, std::string_view value, std::string_view place) {
+  if (!out_) return false;
+  const std::string v(value);
+  if (const std::string why = unfit(v); !why.empty())
+    return fail((place.empty() ? std::string() : std::string(place) + ", ") + std::string(name) + ": " + why);
+  // The writer escapes & < > and quotes itself.
+  return xmlTextWriterWriteElement(out_->writer, xml_chars(std::string(name)), xml_chars(v)) >= 0 ||
+         fail("het bestand kan niet worden geschreven");
+}
+
+bool XmlFileWriter::text(std::string_view value, std::string_view place) {
+  if (!out_) return false;
+  const std::string v(value);
+  if (const std::string why = unfit(v); !why.empty())
+    return fail((place.empty() ? std::string() : std::string(place) + ": ") + why);
+  return xmlTextWriterWriteString(out_->writer, xml_chars(v)) >= 0 || fail("het bestand kan niet worden geschreven");
+}
+
+bool XmlFileWriter::base64_of(const fs::path& file) {
+  if (!out_) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("het bestand " + file.string() + " kan niet worden gelezen");
+  // A multiple of three, so that only the last piece is padded.
+  std::vector<char> piece(3 * 16384);
+  std::string text;
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    text.clear();
+    append_base64(text, reinterpret_cast<const unsigned char*>(piece.data()), got);
+    // The alphabet needs no escaping: written as it stands.
+    if (xmlTextWriterWriteRaw(out_->writer, xml_chars(text)) < 0) return fail("het bestand kan niet worden geschreven");
+  }
+  if (in.bad()) return fail("het bestand " + file.string() + " kan niet worden gelezen");
+  return true;
+}
+
+bool XmlFileWriter::close() {
+  if (!out_) return false;
+  return xmlTextWriterEndElement(out_->writer) >= 0 || fail("het bestand kan niet worden geschreven");
+}
+
+bool XmlFileWriter::commit() {
+  if (!out_) return false;
+  xmlTextWriterPtr w = out_->writer;
+  if (xmlTextWriterEndDocument(w) < 0 || xmlTextWriterFlush(w) < 0 || out_->write_failed)
+    return fail("het bestand kan niet worden geschreven");
+  xmlFreeTextWriter(w);
+  out_->writer = nullptr;
+  const bool closed = std::fclose(out_->file) == 0;
+  out_->file = nullptr;
+  if (!closed || out_->write_failed) return fail("het bestand kan niet worden geschreven");
+  std::error_code ec;
+  fs::rename(temporary_, target_, ec);
+  if (ec) return fail("het bestand kan niet worden vervangen");
+  temporary_.clear();
+  out_.reset();
+  return true;
+}
+
+std::string xml_number(const rt::Decimal& value) {
+  std::string s = value.to_string();
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+std::string xml_date(std::int32_t date) {
+  if (date <= 0) return {};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", rt::year_of(date), rt::month_of(date), rt::day_of(date));
+  return buf;
+}
+
+void set_xml_clock(XmlClock clock) {
+  const std::lock_guard lock(g_clock_mutex);
+  g_clock = std::move(clock);
+}
+
+std::string base64(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  append_base64(out, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return out;
+}
+
+std::string xml_timestamp_now() {
+  std::chrono::system_clock::time_point now;
+  {
+    const std::lock_guard lock(g_clock_mutex);
+    now = g_clock ? g_clock() : std::chrono::system_clock::now();
+  }
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return buf;
+}
+
+}  // namespace ovprint

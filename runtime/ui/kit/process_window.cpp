@@ -1,0 +1,168 @@
+#include "runtime/ui/kit/process_window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "runtime/core/messages.h"
+#include "runtime/ui/spec.h"
+#include "runtime/ui/window.h"
+#include "runtime/ui/window_manager.h"
+
+namespace rt::ui {
+
+namespace {
+
+class ProcessWindow final : public WindowManager {
+ public:
+  ProcessWindow(Window& w, const ProcessWindowDecl& d)
+      : WindowManager(w, d.procedure),
+        d_(d),
+        bar_(w.id_of("?Progress")),
+        status_(w.id_of("?Status")),
+        start_(w.id_of("?Start")) {
+    set_cancel_control(w.id_of("?Annuleren"));
+  }
+
+  bool init() override {
+    if (!WindowManager::init()) return false;
+    if (d_.start_at_once) window().post({.kind = EventKind::Accepted, .control = start_});
+    return true;
+  }
+
+  void kill() override {
+    if (working_.valid()) {
+      *stop_ = true;
+      working_.wait();
+    }
+    WindowManager::kill();
+  }
+
+  Next take_accepted(const Event& e) override {
+    if (e.control == start_) {
+      if (!working_.valid()) start();
+      return Next::Handled;
+    }
+    return WindowManager::take_accepted(e);
+  }
+
+  Next take_window_event(const Event& e) override {
+    if (e.kind == EventKind::Timer && working_.valid()) {
+      if (working_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return finish();
+      set_progress(std::min(progress_ + 1, d_.ceiling));
+      return Next::Handled;
+    }
+    return WindowManager::take_window_event(e);
+  }
+
+  Next take_close_event() override {
+    if (working_.valid()) {
+      const MessageAnswer a = message_service()->show({.title = d_.stop_title,
+                                                       .text = d_.stop_question,
+                                                       .icon = MessageIcon::Question,
+                                                       .buttons = MessageButtons::YesNo,
+                                                       .default_answer = MessageAnswer::No});
+      if (a != MessageAnswer::Yes) return Next::Handled;
+      *stop_ = true;
+    }
+    window().set_text(status_, d_.stopped_status);
+    ready_again();
+    return WindowManager::take_close_event();
+  }
+
+ private:
+  void start() {
+    ProcessWork work = d_.prepare ? d_.prepare(window()) : ProcessWork{};
+    if (!work.run) {
+      failed(work.refusal);
+      return;
+    }
+    set_progress(0);
+    window().disable(start_);
+    window().set_text(status_, d_.busy_status);
+    window().set_timer(d_.tick);
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    working_ = std::async(std::launch::async, [run = std::move(work.run), stop = stop_, wake = window().ref()] {
+      std::string error = run(*stop);
+      wake.post({.kind = EventKind::Timer});
+      return error;
+    });
+  }
+
+  Next finish() {
+    const std::string error = working_.get();
+    if (!error.empty()) {
+      if (!d_.ask_again) {
+        failed(error);
+        return Next::Handled;
+      }
+      window().set_text(status_, d_.failed_status);
+      ready_again();
+      if (message_service()->show({.title = d_.failure_title,
+                                   .text = failure_text(error),
+                                   .icon = MessageIcon::Question,
+                                   .buttons = MessageButtons::YesNo,
+                                   .default_answer = MessageAnswer::Yes}) != MessageAnswer::Yes) {
+        post_cancelled();
+        return Next::Close;
+      }
+      start();
+      return Next::Handled;
+    }
+    window().set_timer(0);
+    set_progress(100);
+    if (d_.done) d_.done(window());
+    post_completed();
+    return Next::Close;
+  }
+
+  void failed(const std::string& error) {
+    window().set_text(status_, d_.failed_status);
+    ready_again();
+    message_service()->show({.title = d_.failure_title,
+                             .text = failure_text(error),
+                             .icon = MessageIcon::Exclamation});
+  }
+
+  std::string failure_text(const std::string& error) const {
+    return d_.failure_lead.empty() ? error : d_.failure_lead + "||" + error;
+  }
+
+  void ready_again() {
+    window().set_text(start_, d_.again_text);
+    window().enable(start_);
+    window().set_timer(0);
+    set_progress(0);
+  }
+
+  void set_progress(int percent) {
+    progress_ = percent;
+    window().set_value(bar_, std::to_string(percent));
+  }
+
+  const ProcessWindowDecl& d_;
+  ControlId bar_, status_, start_;
+  int progress_ = 0;
+  std::shared_ptr<std::atomic<bool>> stop_;
+  std::future<std::string> working_;
+};
+
+}  // namespace
+
+Response run_process_window(const ProcessWindowDecl& d, const Call& call) {
+  WindowSpec spec{.caption = d.caption};
+  spec.controls = {
+      progress("?Progress", 0, 100),
+      string("?Status", std::string(60, ' ')),
+      row({button("?Start", d.start_text).default_button(), button("?Annuleren", "Annuleren")}),
+  };
+  Window w(std::move(spec));
+  ProcessWindow m(w, d);
+  m.set_settings(call.settings);
+  return completed_or_cancelled(m.run());
+}
+
+}  // namespace rt::ui
