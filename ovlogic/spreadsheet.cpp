@@ -353,7 +353,7 @@ void EXCELUITLIJNING(std::int32_t ole, std::int32_t row, std::int32_t column, st
   if (rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row)) sheet->set_align(row, column, a);
 }
 
-void EXCELRIJHOOGTE(std::int32_t ole, std::int32_t row, double points) {
+void EXCELRIJHOOGTE(std::int32_t ole, std::int32_t row, std::int32_t points) {
   if (rt::office::Sheet* sheet = ovlogic::sheet_for_row(ole, row)) sheet->set_row_height(row, points);
 }
 

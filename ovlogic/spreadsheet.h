@@ -86,8 +86,9 @@ void EXCELCELKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std:
 void EXCELFONTKLEUR(std::int32_t ole, std::int32_t row, std::int32_t column, std::int32_t palette);
 // The cell aligned "L", "C" or "R" over its column's alignment; another value changes nothing.
 void EXCELUITLIJNING(std::int32_t ole, std::int32_t row, std::int32_t column, std::string_view alignment);
-// Row `row` `points` high (a row with a note); a height of 0 or below, or above 409, changes nothing.
-void EXCELRIJHOOGTE(std::int32_t ole, std::int32_t row, double points);
+// Row `row` `points` (whole points) high (a row with a note); a height of 0 or below, or above 409,
+// changes nothing.
+void EXCELRIJHOOGTE(std::int32_t ole, std::int32_t row, std::int32_t points);
 // That palette's colour as 0xRRGGBB, or -1 outside 1..56.
 std::int64_t classic_palette_colour(std::int32_t palette);
 
